@@ -1,0 +1,42 @@
+# Shared compile settings and the two helpers every folder's CMakeLists.txt uses.
+
+add_library(quillon_config INTERFACE)
+target_compile_features(quillon_config INTERFACE cxx_std_20)
+# Designated initialisers leave the other members at their defaults on purpose.
+target_compile_options(quillon_config INTERFACE -Wall -Wextra -Werror -Wno-missing-field-initializers)
+target_compile_definitions(quillon_config INTERFACE
+    QT_NO_CONTEXTLESS_CONNECT
+    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+    QT_USE_QSTRINGBUILDER
+    QUILLON_SOURCE_RESOURCES="${PROJECT_SOURCE_DIR}/resources"
+    QUILLON_VERSION="${PROJECT_VERSION}")
+target_include_directories(quillon_config INTERFACE ${PROJECT_SOURCE_DIR})
+
+# quillon_add_library(<folder> SOURCES ... [LINKS ...])
+# Builds the static library quillon_<folder>.
+function(quillon_add_library folder)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+    add_library(quillon_${folder} STATIC ${ARG_SOURCES})
+    target_link_libraries(quillon_${folder} PUBLIC quillon_config ${ARG_LINKS})
+endfunction()
+
+# quillon_add_test(<name> LABEL <layer> [GUI] SOURCES ... [LINKS ...])
+# One GoogleTest executable, registered with CTest test by test. The label names the layer
+# ("core", "services", ...) so a preset can pick layers, as the asan run does. GUI tests get a
+# QApplication on the offscreen platform; the others a QCoreApplication.
+function(quillon_add_test name)
+    cmake_parse_arguments(ARG "GUI" "LABEL" "SOURCES;LINKS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    if(ARG_GUI)
+        set(test_main quillon_test_gui_main)
+    else()
+        set(test_main quillon_test_main)
+    endif()
+    target_link_libraries(${name} PRIVATE quillon_config ${ARG_LINKS} GTest::gtest GTest::gmock
+                                          ${test_main})
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                         PROPERTIES LABELS "${ARG_LABEL}"
+                                    ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+include(GoogleTest)
