@@ -1,0 +1,70 @@
+#pragma once
+// Where work runs: the main executor (the Qt event loop), serial queues and the general pool.
+// Each can run work now or after a delay; delayed work can be cancelled through its handle.
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace quillon {
+
+using Seconds = std::chrono::duration<double>;
+using Work = std::function<void()>;
+
+// Cancels delayed work that has not started yet; copies share one flag.
+class TimerHandle
+{
+public:
+    TimerHandle() : m_cancelled(std::make_shared<std::atomic<bool>>(false)) {}
+    void cancel() const { m_cancelled->store(true); }
+    bool isCancelled() const { return m_cancelled->load(); }
+
+private:
+    std::shared_ptr<std::atomic<bool>> m_cancelled;
+};
+
+class Executor
+{
+public:
+    virtual ~Executor() = default;
+    virtual void post(Work work) = 0;
+    virtual TimerHandle postAfter(Seconds delay, Work work) = 0;
+    virtual std::string label() const = 0;
+
+    // The executor running the calling thread's current work; the main executor when the thread
+    // runs no executor's work (the test thread, the entry before the event loop).
+    static Executor& current();
+
+protected:
+    // Runs one piece of work with `current()` set to this executor.
+    void runAsCurrent(const Work& work);
+};
+
+// The main thread's executor. Work runs from the Qt event loop, or in virtual time from advance().
+Executor& mainExecutor();
+
+// The general pool for work that needs no order.
+Executor& pool();
+
+// One thread, first in first out, named like "quillon.telemetry". Under virtual time its work runs
+// on the test thread, in order of virtual time.
+class SerialQueue : public Executor
+{
+public:
+    explicit SerialQueue(std::string label);
+    ~SerialQueue() override;
+    SerialQueue(const SerialQueue&) = delete;
+    SerialQueue& operator=(const SerialQueue&) = delete;
+
+    void post(Work work) override;
+    TimerHandle postAfter(Seconds delay, Work work) override;
+    std::string label() const override { return m_label; }
+
+private:
+    std::string m_label;
+    std::unique_ptr<Executor> m_backend;
+};
+
+} // namespace quillon

@@ -1,0 +1,112 @@
+#pragma once
+// The one JSON value type. Objects keep insertion order (the writer can sort); integers and
+// floating-point numbers stay distinct, as the files we read and write distinguish them.
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace quillon {
+
+class JsonValue;
+struct JsonMember;
+using JsonArray = std::vector<JsonValue>;
+
+class JsonObject
+{
+public:
+    JsonObject() = default;
+    JsonObject(std::initializer_list<JsonMember> members);
+
+    // Replaces an existing key in place, else appends.
+    void insert(const QString& key, JsonValue value);
+    bool remove(const QString& key);
+    bool contains(const QString& key) const;
+    // The member's value, or null when missing.
+    const JsonValue& value(const QString& key) const;
+    const JsonValue& operator[](const QString& key) const { return value(key); }
+    const JsonValue* find(const QString& key) const;
+
+    std::size_t size() const { return m_members.size(); }
+    bool isEmpty() const { return m_members.empty(); }
+    const std::vector<JsonMember>& members() const { return m_members; }
+    bool operator==(const JsonObject& other) const;
+
+private:
+    std::vector<JsonMember> m_members;
+};
+
+class JsonValue
+{
+public:
+    enum class Type { Null, Bool, Integer, Double, String, Array, Object };
+
+    JsonValue() = default;
+    JsonValue(std::nullptr_t) {}
+    JsonValue(bool value) : m_value(value) {}
+    JsonValue(int value) : m_value(std::int64_t(value)) {}
+    JsonValue(std::int64_t value) : m_value(value) {}
+    JsonValue(double value) : m_value(value) {}
+    JsonValue(const QString& value) : m_value(value) {}
+    JsonValue(const char* utf8) : m_value(QString::fromUtf8(utf8)) {}
+    JsonValue(JsonArray value) : m_value(std::move(value)) {}
+    JsonValue(JsonObject value) : m_value(std::move(value)) {}
+
+    Type type() const { return static_cast<Type>(m_value.index()); }
+    bool isNull() const { return type() == Type::Null; }
+    bool isBool() const { return type() == Type::Bool; }
+    bool isInteger() const { return type() == Type::Integer; }
+    bool isNumber() const { return type() == Type::Integer || type() == Type::Double; }
+    bool isString() const { return type() == Type::String; }
+    bool isArray() const { return type() == Type::Array; }
+    bool isObject() const { return type() == Type::Object; }
+
+    // Typed reads give the empty answer for another type; numbers convert between each other.
+    bool toBool(bool fallback = false) const;
+    std::int64_t toInteger(std::int64_t fallback = 0) const;
+    double toDouble(double fallback = 0) const;
+    QString toString(const QString& fallback = {}) const;
+    std::optional<QString> stringValue() const;
+    const JsonArray& toArray() const;
+    const JsonObject& toObject() const;
+    const JsonValue& operator[](const QString& key) const { return toObject().value(key); }
+
+    bool operator==(const JsonValue& other) const { return m_value == other.m_value; }
+
+private:
+    std::variant<std::monostate, bool, std::int64_t, double, QString, JsonArray, JsonObject>
+        m_value;
+};
+
+struct JsonMember
+{
+    QString key;
+    JsonValue value;
+    bool operator==(const JsonMember& other) const = default;
+};
+
+struct JsonWriteOptions
+{
+    bool sortedKeys = false;
+    // Two-space indent with "key" : value, one member or element per line.
+    bool pretty = false;
+    bool escapeSlashes = false;
+};
+
+QByteArray writeJson(const JsonValue& value, const JsonWriteOptions& options = {});
+
+struct JsonParseResult
+{
+    std::optional<JsonValue> value;
+    QString error;
+    explicit operator bool() const { return value.has_value(); }
+};
+
+// Strict RFC 8259 reader of UTF-8 text; nesting deeper than 512 levels is refused.
+JsonParseResult parseJson(QByteArrayView utf8);
+
+} // namespace quillon

@@ -1,0 +1,249 @@
+#pragma once
+// Coroutine tasks: lazy, awaitable, carrying exceptions and a cooperative cancel token that awaited
+// child tasks inherit.
+//
+//     Task<int> answer() { co_await after(0.15s); co_return 42; }
+//     spawn(mainExecutor(), answer(), [](int value) { ... });
+
+#include "core/CancelToken.h"
+#include "core/Executor.h"
+
+#include <coroutine>
+#include <cstdio>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+namespace quillon {
+
+template<typename T>
+class Task;
+
+namespace detail {
+
+struct PromiseBase
+{
+    std::coroutine_handle<> continuation;
+    std::exception_ptr error;
+    CancelToken cancel;
+
+    std::suspend_always initial_suspend() noexcept { return {}; }
+
+    struct FinalAwaiter
+    {
+        bool await_ready() noexcept { return false; }
+        template<typename P>
+        std::coroutine_handle<> await_suspend(std::coroutine_handle<P> self) noexcept
+        {
+            auto next = self.promise().continuation;
+            return next ? next : std::noop_coroutine();
+        }
+        void await_resume() noexcept {}
+    };
+    FinalAwaiter final_suspend() noexcept { return {}; }
+    void unhandled_exception() { error = std::current_exception(); }
+};
+
+template<typename T>
+struct Promise : PromiseBase
+{
+    std::optional<T> value;
+    Task<T> get_return_object();
+    template<typename U>
+    void return_value(U&& result)
+    {
+        value.emplace(std::forward<U>(result));
+    }
+    T take()
+    {
+        if (error)
+            std::rethrow_exception(error);
+        return std::move(*value);
+    }
+};
+
+template<>
+struct Promise<void> : PromiseBase
+{
+    Task<void> get_return_object();
+    void return_void() {}
+    void take()
+    {
+        if (error)
+            std::rethrow_exception(error);
+    }
+};
+
+} // namespace detail
+
+template<typename T = void>
+class [[nodiscard]] Task
+{
+public:
+    using promise_type = detail::Promise<T>;
+    using Handle = std::coroutine_handle<promise_type>;
+
+    explicit Task(Handle handle) : m_handle(handle) {}
+    Task(Task&& other) noexcept : m_handle(std::exchange(other.m_handle, {})) {}
+    Task& operator=(Task&& other) noexcept
+    {
+        if (this != &other) {
+            if (m_handle)
+                m_handle.destroy();
+            m_handle = std::exchange(other.m_handle, {});
+        }
+        return *this;
+    }
+    Task(const Task&) = delete;
+    Task& operator=(const Task&) = delete;
+    ~Task()
+    {
+        if (m_handle)
+            m_handle.destroy();
+    }
+
+    void setCancelToken(CancelToken token) { m_handle.promise().cancel = std::move(token); }
+
+    struct Awaiter
+    {
+        Handle handle;
+        bool await_ready() const noexcept { return !handle || handle.done(); }
+        template<typename P>
+        std::coroutine_handle<> await_suspend(std::coroutine_handle<P> parent) noexcept
+        {
+            handle.promise().continuation = parent;
+            if constexpr (std::is_base_of_v<detail::PromiseBase, P>)
+                handle.promise().cancel = parent.promise().cancel;
+            return handle;
+        }
+        T await_resume() { return handle.promise().take(); }
+    };
+    Awaiter operator co_await() noexcept { return Awaiter{m_handle}; }
+
+private:
+    Handle m_handle;
+};
+
+namespace detail {
+
+template<typename T>
+Task<T> Promise<T>::get_return_object()
+{
+    return Task<T>(std::coroutine_handle<Promise<T>>::from_promise(*this));
+}
+
+inline Task<void> Promise<void>::get_return_object()
+{
+    return Task<void>(std::coroutine_handle<Promise<void>>::from_promise(*this));
+}
+
+// A self-destroying coroutine that owns a spawned task until it ends.
+struct Detached
+{
+    struct promise_type
+    {
+        Detached get_return_object() noexcept { return {}; }
+        std::suspend_never initial_suspend() noexcept { return {}; }
+        std::suspend_never final_suspend() noexcept { return {}; }
+        void return_void() noexcept {}
+        void unhandled_exception() noexcept
+        {
+            // A spawned task's failure has nobody to report to: that is a programming error.
+            try {
+                throw;
+            } catch (const std::exception& error) {
+                std::fprintf(stderr, "unhandled error in task: %s\n", error.what());
+            } catch (...) {
+                std::fprintf(stderr, "unhandled error in task\n");
+            }
+            std::terminate();
+        }
+    };
+};
+
+template<typename T, typename Done>
+Detached runDetached(Task<T> task, Done done)
+{
+    if constexpr (std::is_void_v<T>) {
+        co_await task;
+        done();
+    } else {
+        done(co_await task);
+    }
+}
+
+} // namespace detail
+
+// Starts a task on an executor; `done` receives its value there.
+template<typename T, typename Done>
+void spawn(Executor& executor, Task<T> task, Done done, CancelToken cancel = {})
+{
+    task.setCancelToken(std::move(cancel));
+    auto shared = std::make_shared<Task<T>>(std::move(task));
+    executor.post([shared, done = std::move(done)]() mutable {
+        detail::runDetached(std::move(*shared), std::move(done));
+    });
+}
+
+inline void spawn(Executor& executor, Task<void> task, CancelToken cancel = {})
+{
+    spawn(executor, std::move(task), [] {}, std::move(cancel));
+}
+
+// co_await after(seconds): resumes on the same executor once the delay has passed.
+struct AfterAwaiter
+{
+    Seconds delay;
+    Executor* executor;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        executor->postAfter(delay, [handle] { handle.resume(); });
+    }
+    void await_resume() const noexcept {}
+};
+
+inline AfterAwaiter after(Seconds delay)
+{
+    return AfterAwaiter{delay, &Executor::current()};
+}
+
+// co_await on(executor): continues on that executor.
+struct OnAwaiter
+{
+    Executor* executor;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        executor->post([handle] { handle.resume(); });
+    }
+    void await_resume() const noexcept {}
+};
+
+inline OnAwaiter on(Executor& executor)
+{
+    return OnAwaiter{&executor};
+}
+
+// co_await currentCancelToken(): the running task's token, without suspending.
+struct CancelTokenAwaiter
+{
+    CancelToken token;
+    bool await_ready() const noexcept { return false; }
+    template<typename P>
+    bool await_suspend(std::coroutine_handle<P> self) noexcept
+    {
+        token = self.promise().cancel;
+        return false;
+    }
+    CancelToken await_resume() const noexcept { return token; }
+};
+
+inline CancelTokenAwaiter currentCancelToken()
+{
+    return {};
+}
+
+} // namespace quillon

@@ -1,0 +1,82 @@
+#pragma once
+// Text as the program means it: QString is UTF-16 (the unit accessibility ranges count in), a
+// "character" is a grapheme cluster, "exact" comparison is canonical equivalence, lower-casing is
+// the root locale's. ICU does the work.
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace quillon::text {
+
+// ---- grapheme clusters ----
+std::vector<QStringView> graphemes(QStringView text);
+qsizetype graphemeCount(QStringView text);
+// The first `count` grapheme clusters; the whole text when it has no more.
+QString cutGraphemes(QStringView text, qsizetype count);
+
+// ---- normalisation and case ----
+QString nfc(QStringView text);
+QString nfd(QStringView text);
+bool canonicallyEqual(QStringView a, QStringView b);
+QString rootLower(QStringView text);
+
+// ---- UTF-16 ranges ----
+struct Utf16Range
+{
+    qsizetype location = 0;
+    qsizetype length = 0;
+    qsizetype end() const { return location + length; }
+    bool operator==(const Utf16Range&) const = default;
+};
+// The part of the text the range covers, clamped to the text.
+QString substring(QStringView text, Utf16Range range);
+// Widens a range so it neither starts nor ends inside a grapheme cluster.
+Utf16Range alignToGraphemes(QStringView text, Utf16Range range);
+
+// ---- transliteration ----
+// Applies an ICU transform such as "Han-Latin" or "Traditional-Simplified"; nullopt when the
+// transform id is unknown.
+std::optional<QString> transliterate(QStringView text, const QString& transformId);
+
+// ---- regular expressions (ICU syntax, named groups) ----
+class Regex
+{
+public:
+    enum Option { None = 0, CaseInsensitive = 1 };
+
+    struct Match
+    {
+        Utf16Range range;
+        QString text;
+        std::vector<std::optional<Utf16Range>> groups; // index 0 is the whole match
+        std::vector<QString> groupNames;               // same indexes; empty when unnamed
+        std::optional<QString> group(const QString& name, QStringView subject) const;
+    };
+
+    explicit Regex(const QString& pattern, int options = None);
+    ~Regex();
+    Regex(Regex&&) noexcept;
+    Regex& operator=(Regex&&) noexcept;
+
+    bool isValid() const;
+    QString error() const { return m_error; }
+
+    std::optional<Match> firstMatch(QStringView subject) const;
+    std::vector<Match> allMatches(QStringView subject) const;
+    bool contains(QStringView subject) const { return firstMatch(subject).has_value(); }
+    // Replaces every match with a literal text.
+    QString replaceAll(QStringView subject, QStringView replacement) const;
+
+private:
+    std::vector<Match> matches(QStringView subject, std::size_t limit) const;
+
+    struct Compiled;
+    std::unique_ptr<Compiled> m_compiled;
+    QString m_error;
+};
+
+} // namespace quillon::text

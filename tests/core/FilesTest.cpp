@@ -1,0 +1,96 @@
+#include "core/Files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace quillon;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+TEST(WriteAtomically, ReplacesTheWholeFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.json");
+    ASSERT_TRUE(writeAtomically(path, "first version, rather long"));
+    ASSERT_TRUE(writeAtomically(path, "second"));
+    EXPECT_EQ(readAll(path), "second");
+    EXPECT_EQ(entries(dir.path()), QStringList{"a.json"});
+}
+
+TEST(WriteAtomically, AFailedWriteLeavesTheOldFileAndNoTemporary)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.json");
+    ASSERT_TRUE(writeAtomically(path, "kept"));
+    {
+        FileHooks hooks;
+        hooks.allowWrite = [](qsizetype written) { return written < (1 << 16); };
+        const auto result = writeAtomically(path, QByteArray(1 << 20, 'x'));
+        EXPECT_FALSE(result);
+        EXPECT_FALSE(result.error.isEmpty());
+    }
+    EXPECT_EQ(readAll(path), "kept");
+    EXPECT_EQ(entries(dir.path()), QStringList{"a.json"});
+}
+
+TEST(WriteAtomically, AFailedRenameLeavesNoTemporary)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("folder");
+    ASSERT_TRUE(QDir().mkpath(target + "/inside"));
+    EXPECT_FALSE(writeAtomically(target, "x"));
+    EXPECT_EQ(entries(dir.path()), QStringList{"folder"});
+}
+
+TEST(WriteAtomically, AppliesTheMode)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("secret");
+    ASSERT_TRUE(writeAtomically(path, "x", 0600));
+    struct stat info{};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST(RemoveTree, RemovesALinkButNotWhatItPointsTo)
+{
+    QTemporaryDir dir;
+    const QString outside = dir.filePath("outside");
+    ASSERT_TRUE(QDir().mkpath(outside));
+    ASSERT_TRUE(writeAtomically(outside + "/keep.txt", "keep"));
+    const QString tree = dir.filePath("tree");
+    ASSERT_TRUE(QDir().mkpath(tree));
+    ASSERT_TRUE(QFile::link(outside, tree + "/link"));
+    ASSERT_TRUE(removeTree(tree));
+    EXPECT_FALSE(QFile::exists(tree));
+    EXPECT_EQ(readAll(outside + "/keep.txt"), "keep");
+}
+
+TEST(PrivateTempRoot, IsAPrivateFolderOfOurs)
+{
+    const QString root = privateTempRoot();
+    struct stat info{};
+    ASSERT_EQ(::lstat(QFile::encodeName(root).constData(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_uid, ::getuid());
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(privateTempRoot(), root);
+}

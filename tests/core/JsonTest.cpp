@@ -1,0 +1,101 @@
+#include "core/IsoDate.h"
+#include "core/Json.h"
+
+#include <gtest/gtest.h>
+
+using namespace quillon;
+
+namespace {
+
+JsonValue sample()
+{
+    return JsonObject{{"zeta", 1},
+                      {"alpha", JsonArray{true, nullptr, 2.5}},
+                      {"path", "/tmp/a\"b"},
+                      {"empty", JsonObject{}},
+                      {"list", JsonArray{}}};
+}
+
+} // namespace
+
+TEST(JsonWriter, SortedPrettyUsesSpacedColonsAndTwoSpaceIndent)
+{
+    const QByteArray expected = "{\n"
+                                "  \"alpha\" : [\n"
+                                "    true,\n"
+                                "    null,\n"
+                                "    2.5\n"
+                                "  ],\n"
+                                "  \"empty\" : {},\n"
+                                "  \"list\" : [],\n"
+                                "  \"path\" : \"\\/tmp\\/a\\\"b\",\n"
+                                "  \"zeta\" : 1\n"
+                                "}";
+    EXPECT_EQ(writeJson(sample(), {.sortedKeys = true, .pretty = true, .escapeSlashes = true}),
+              expected);
+}
+
+TEST(JsonWriter, CompactKeepsInsertionOrderAndPlainSlashes)
+{
+    EXPECT_EQ(writeJson(sample()),
+              QByteArray(R"({"zeta":1,"alpha":[true,null,2.5],"path":"/tmp/a\"b","empty":{},"list":[]})"));
+}
+
+TEST(JsonWriter, EscapesControlsAndKeepsUnicodeRaw)
+{
+    EXPECT_EQ(writeJson(JsonValue(QStringLiteral("a\n\t\u0001é中😀"))),
+              QByteArray("\"a\\n\\t\\u0001") + QStringLiteral("é中😀\"").toUtf8());
+}
+
+TEST(JsonWriter, NumbersKeepTheirKind)
+{
+    EXPECT_EQ(writeJson(JsonArray{3, 3.0, 0.1, -2.75, std::int64_t(9007199254740993)}),
+              QByteArray("[3,3,0.1,-2.75,9007199254740993]"));
+}
+
+TEST(JsonReader, RoundTripsWhatTheWriterWrites)
+{
+    for (const JsonWriteOptions& options :
+         {JsonWriteOptions{}, JsonWriteOptions{false, true, true}}) {
+        const auto parsed = parseJson(writeJson(sample(), options));
+        ASSERT_TRUE(parsed) << parsed.error.toStdString();
+        EXPECT_EQ(*parsed.value, sample());
+    }
+}
+
+TEST(JsonReader, DecodesEscapesAndSurrogatePairs)
+{
+    const auto parsed = parseJson(R"(["\u00e9\ud83d\ude00\/", 12, 1e2, -0.5])");
+    ASSERT_TRUE(parsed);
+    const auto& array = parsed.value->toArray();
+    EXPECT_EQ(array[0].toString(), QStringLiteral("é😀/"));
+    EXPECT_TRUE(array[1].isInteger());
+    EXPECT_FALSE(array[2].isInteger());
+    EXPECT_DOUBLE_EQ(array[2].toDouble(), 100);
+}
+
+TEST(JsonReader, RefusesMalformedInput)
+{
+    const char* bad[] = {"", "{", "[1,]", "{\"a\" 1}", "01", "1.", "\"\x01\"", "tru", "[1] x",
+                         "\"\xff\"", "{\"a\":1,}", "1e400"};
+    for (const char* text : bad)
+        EXPECT_FALSE(parseJson(QByteArrayView(text))) << text;
+}
+
+TEST(JsonReader, RefusesDeepNesting)
+{
+    EXPECT_FALSE(parseJson(QByteArray(QByteArray(1000, '[') + QByteArray(1000, ']'))));
+    EXPECT_TRUE(parseJson(QByteArray(QByteArray(100, '[') + QByteArray(100, ']'))));
+}
+
+TEST(IsoDate, WholeSecondsInUtc)
+{
+    using namespace std::chrono;
+    const WallTime time = sys_days{year{2026} / December / 21} + 20h + 31min + 21s + 987ms;
+    EXPECT_EQ(isoDate(time), QStringLiteral("2026-12-21T20:31:21Z"));
+    const auto parsed = parseIsoDate(QStringLiteral("2026-12-21T20:31:21Z"));
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(*parsed, floor<seconds>(time));
+    EXPECT_EQ(parseIsoDate(QStringLiteral("2026-12-21T21:31:21+01:00")), parsed);
+    EXPECT_FALSE(parseIsoDate(QStringLiteral("yesterday")));
+}

@@ -1,0 +1,91 @@
+#include "core/Text.h"
+
+#include <gtest/gtest.h>
+
+using namespace quillon::text;
+
+namespace {
+const QString kComposed = QStringLiteral("caf\u00e9");
+const QString kDecomposed = QStringLiteral("cafe\u0301");
+const QString kFamily = QStringLiteral("👨‍👩‍👧");
+const QString kFlag = QStringLiteral("🇨🇳");
+} // namespace
+
+TEST(Graphemes, CountsUserPerceivedCharacters)
+{
+    struct Case
+    {
+        QString text;
+        qsizetype count;
+    } cases[] = {{kComposed, 4}, {kDecomposed, 4}, {kFamily, 1},
+                 {kFlag + kFlag, 2}, {QStringLiteral("中文字"), 3}, {QString(), 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(graphemeCount(c.text), c.count) << c.text.toStdString();
+}
+
+TEST(Graphemes, CuttingNeverSplitsACluster)
+{
+    EXPECT_EQ(cutGraphemes(kDecomposed, 4), kDecomposed);
+    EXPECT_EQ(cutGraphemes(QString(kDecomposed + "x"), 4), kDecomposed);
+    EXPECT_EQ(cutGraphemes(QString(QStringLiteral("a") + kFamily + "b"), 2), QStringLiteral("a") + kFamily);
+    EXPECT_EQ(cutGraphemes(QStringLiteral("中文字"), 2), QStringLiteral("中文"));
+    EXPECT_EQ(cutGraphemes(QStringLiteral("ab"), 10), QStringLiteral("ab"));
+    EXPECT_EQ(cutGraphemes(QStringLiteral("ab"), 0), QString());
+}
+
+TEST(Graphemes, RangesWidenToClusterBoundaries)
+{
+    const QString text = QString(QStringLiteral("a") + kFamily + "b");
+    EXPECT_EQ(alignToGraphemes(text, {2, 1}), (Utf16Range{1, kFamily.size()}));
+    EXPECT_EQ(substring(text, {0, 1}), QStringLiteral("a"));
+    EXPECT_EQ(substring(text, {text.size() - 1, 5}), QStringLiteral("b"));
+}
+
+TEST(Normalisation, ComposedAndDecomposedAreCanonicallyEqual)
+{
+    EXPECT_NE(kComposed, kDecomposed);
+    EXPECT_TRUE(canonicallyEqual(kComposed, kDecomposed));
+    EXPECT_FALSE(canonicallyEqual(kComposed, QStringLiteral("cafe")));
+    EXPECT_EQ(nfc(kDecomposed), kComposed);
+    EXPECT_EQ(nfd(kComposed), kDecomposed);
+}
+
+TEST(Case, RootLowerCasingIgnoresTurkishRules)
+{
+    EXPECT_EQ(rootLower(QStringLiteral("İSTANBUL Straße")), QStringLiteral("i̇stanbul straße"));
+    EXPECT_EQ(rootLower(QStringLiteral("ÀÉ")), QStringLiteral("àé"));
+}
+
+TEST(Transliteration, IcuTransforms)
+{
+    EXPECT_EQ(transliterate(QStringLiteral("漢語"), QStringLiteral("Traditional-Simplified")),
+              QStringLiteral("汉语"));
+    const auto pinyin = transliterate(QStringLiteral("中文"), QStringLiteral("Han-Latin"));
+    ASSERT_TRUE(pinyin);
+    EXPECT_EQ(*pinyin, QStringLiteral("zhōng wén"));
+    EXPECT_FALSE(transliterate(QStringLiteral("x"), QStringLiteral("No-Such-Transform")));
+}
+
+TEST(Regex, NamedGroupsGiveTheirText)
+{
+    const Regex regex(QStringLiteral("(?<word>[a-z]+)-(?<number>\\d+)"));
+    ASSERT_TRUE(regex.isValid());
+    const QString subject = QStringLiteral("x abc-12 de-3");
+    const auto matches = regex.allMatches(subject);
+    ASSERT_EQ(matches.size(), 2u);
+    EXPECT_EQ(matches[0].group("word", subject), QStringLiteral("abc"));
+    EXPECT_EQ(matches[1].group("number", subject), QStringLiteral("3"));
+    EXPECT_FALSE(matches[0].group("missing", subject));
+    EXPECT_EQ(matches[0].range, (Utf16Range{2, 6}));
+}
+
+TEST(Regex, OptionsReplacementAndErrors)
+{
+    const Regex vendor(QStringLiteral("soniox"), Regex::CaseInsensitive);
+    EXPECT_EQ(vendor.replaceAll(QStringLiteral("SONIOX and Soniox"), u"provider"),
+              QStringLiteral("provider and provider"));
+    const Regex broken(QStringLiteral("(unclosed"));
+    EXPECT_FALSE(broken.isValid());
+    EXPECT_FALSE(broken.error().isEmpty());
+    EXPECT_FALSE(broken.contains(QStringLiteral("unclosed")));
+}
