@@ -1,0 +1,65 @@
+#include "platform/Paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace quillon::platform::paths {
+
+namespace {
+
+QString g_sandboxHome;
+
+QString xdgFolder(const char* variable, const QString& fallbackUnderHome)
+{
+    if (g_sandboxHome.isEmpty()) {
+        const QString value = qEnvironmentVariable(variable);
+        if (!value.isEmpty() && QDir::isAbsolutePath(value))
+            return value;
+    }
+    return home() + u'/' + fallbackUnderHome;
+}
+
+} // namespace
+
+QString home()
+{
+    return g_sandboxHome.isEmpty() ? QDir::homePath() : g_sandboxHome;
+}
+
+QString dataFolder()
+{
+    return home() + QStringLiteral("/.quillon");
+}
+
+QString applicationSupport()
+{
+    return xdgFolder("XDG_DATA_HOME", QStringLiteral(".local/share")) + QStringLiteral("/Quillon");
+}
+
+QString settingsFolder()
+{
+    return xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config")) + QStringLiteral("/quillon");
+}
+
+QString resources()
+{
+    const QString installed =
+        QCoreApplication::instance()
+            ? QCoreApplication::applicationDirPath() + QStringLiteral("/../share/quillon")
+            : QString();
+    if (!installed.isEmpty() && QFileInfo(installed + QStringLiteral("/i18n")).isDir())
+        return QDir::cleanPath(installed);
+    return QStringLiteral(QUILLON_SOURCE_RESOURCES);
+}
+
+ScopedSandbox::ScopedSandbox(QString sandboxHome)
+    : m_previous(std::exchange(g_sandboxHome, std::move(sandboxHome)))
+{}
+
+ScopedSandbox::~ScopedSandbox()
+{
+    g_sandboxHome = m_previous;
+}
+
+} // namespace quillon::platform::paths

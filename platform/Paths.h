@@ -1,0 +1,33 @@
+#pragma once
+// The folders the program uses. All derive from the home folder and the XDG variables, and a
+// test can move all of them into a sandbox at once.
+
+#include <QString>
+
+namespace quillon::platform::paths {
+
+QString home();
+// The data folder with one folder per session: ~/.quillon
+QString dataFolder();
+// Application support: $XDG_DATA_HOME/Quillon (usage log, models, vocabulary, queues).
+QString applicationSupport();
+// Where the settings files live: $XDG_CONFIG_HOME/quillon
+QString settingsFolder();
+// The bundle resources: the installed share/quillon next to the executable, else the source
+// tree's resources/ (a build that runs from its build folder).
+QString resources();
+
+// Test hook: every folder above lives under `sandboxHome` for the life of the object.
+class ScopedSandbox
+{
+public:
+    explicit ScopedSandbox(QString sandboxHome);
+    ~ScopedSandbox();
+    ScopedSandbox(const ScopedSandbox&) = delete;
+    ScopedSandbox& operator=(const ScopedSandbox&) = delete;
+
+private:
+    QString m_previous;
+};
+
+} // namespace quillon::platform::paths

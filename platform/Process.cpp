@@ -1,0 +1,116 @@
+#include "platform/Process.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace quillon::platform::process {
+
+QString ownExecutablePath()
+{
+    return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+}
+
+qint64 currentPid()
+{
+    return ::getpid();
+}
+
+Liveness probe(qint64 pid)
+{
+    if (pid <= 0)
+        return Liveness::Gone; // 0 and negatives address process groups, never one owner
+    if (::kill(static_cast<pid_t>(pid), 0) == 0)
+        return Liveness::Alive;
+    return errno == ESRCH ? Liveness::Gone : Liveness::Alive;
+}
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Polls for the child's end until the deadline; true when it ended (status filled in).
+bool waitUntil(pid_t pid, SteadyClock::time_point deadline, int& status)
+{
+    while (true) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            return true;
+        if (done < 0 && errno != EINTR)
+            return true;
+        if (SteadyClock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+} // namespace
+
+ChildResult runChild(const QString& program, const QStringList& args, const ChildOptions& options)
+{
+    ChildResult result;
+    std::vector<QByteArray> storage;
+    storage.push_back(QFile::encodeName(program));
+    for (const QString& arg : args)
+        storage.push_back(arg.toLocal8Bit());
+    std::vector<char*> argv;
+    for (auto& item : storage)
+        argv.push_back(item.data());
+    argv.push_back(nullptr);
+
+    std::vector<QByteArray> environmentStorage;
+    for (char** entry = environ; *entry; ++entry)
+        environmentStorage.emplace_back(*entry);
+    for (const QString& extra : options.extraEnvironment)
+        environmentStorage.push_back(extra.toLocal8Bit());
+    std::vector<char*> envp;
+    for (auto& item : environmentStorage)
+        envp.push_back(item.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (options.discardOutput) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    }
+    pid_t pid = 0;
+    const int spawned =
+        ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        result.error = QString::fromLocal8Bit(std::strerror(spawned));
+        return result;
+    }
+    result.started = true;
+
+    int status = 0;
+    const auto limit = std::chrono::duration_cast<SteadyClock::duration>(
+        std::chrono::duration<double>(std::max(0.0, options.timeLimitSeconds)));
+    if (!waitUntil(pid, SteadyClock::now() + limit, status)) {
+        result.timedOut = true;
+        ::kill(pid, SIGTERM);
+        if (!waitUntil(pid, SteadyClock::now() + std::chrono::seconds(2), status)) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+        }
+        return result;
+    }
+    if (WIFEXITED(status))
+        result.exitStatus = WEXITSTATUS(status);
+    return result;
+}
+
+} // namespace quillon::platform::process

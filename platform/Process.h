@@ -1,0 +1,40 @@
+#pragma once
+// Process helpers: our own executable, child processes run from an argument vector (never a
+// shell string) with a time limit, and whether a process exists.
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace quillon::platform::process {
+
+// The running executable, from /proc/self/exe (argv[0] may name another program).
+QString ownExecutablePath();
+
+qint64 currentPid();
+
+enum class Liveness { Alive, Gone };
+// Signal 0: a process that exists but may not be signalled counts as alive.
+Liveness probe(qint64 pid);
+
+struct ChildResult
+{
+    bool started = false;
+    bool timedOut = false;  // terminated at the limit
+    std::optional<int> exitStatus;  // present when it exited normally
+    QString error;
+};
+
+struct ChildOptions
+{
+    double timeLimitSeconds = 60;
+    bool discardOutput = true;  // standard output and error to the null device
+    QStringList extraEnvironment;  // "NAME=value" entries added to ours
+};
+
+// Runs program with args, waiting at most the time limit; a child still running then is
+// terminated (and killed if it ignores that for 2 s).
+ChildResult runChild(const QString& program, const QStringList& args, const ChildOptions& options);
+
+} // namespace quillon::platform::process

@@ -1,0 +1,98 @@
+#include "platform/sim/SimWorkspace.h"
+
+#include "core/Executor.h"
+
+#include <algorithm>
+
+namespace quillon::platform::sim {
+
+void SimWorkspace::launch(RunningApplication application)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_running.push_back(application);
+    }
+    announce(Event::Launched, application);
+}
+
+void SimWorkspace::terminate(qint64 pid)
+{
+    std::optional<RunningApplication> ended;
+    {
+        std::lock_guard lock(m_lock);
+        auto found = std::find_if(m_running.begin(), m_running.end(),
+                                  [pid](const RunningApplication& app) { return app.pid == pid; });
+        if (found == m_running.end())
+            return;
+        ended = *found;
+        m_running.erase(found);
+        if (m_front == pid)
+            m_front.reset();
+    }
+    announce(Event::Terminated, *ended);
+}
+
+void SimWorkspace::setFront(qint64 pid)
+{
+    std::lock_guard lock(m_lock);
+    m_front = pid;
+}
+
+std::vector<qint64> SimWorkspace::terminateRequests() const
+{
+    std::lock_guard lock(m_lock);
+    return m_terminateRequests;
+}
+
+std::vector<RunningApplication> SimWorkspace::runningApplications() const
+{
+    std::lock_guard lock(m_lock);
+    return m_running;
+}
+
+std::optional<RunningApplication> SimWorkspace::frontApplication() const
+{
+    std::lock_guard lock(m_lock);
+    for (const auto& app : m_running) {
+        if (m_front && app.pid == *m_front)
+            return app;
+    }
+    return std::nullopt;
+}
+
+bool SimWorkspace::requestTerminate(qint64 pid)
+{
+    std::lock_guard lock(m_lock);
+    m_terminateRequests.push_back(pid);
+    return std::any_of(m_running.begin(), m_running.end(),
+                       [pid](const RunningApplication& app) { return app.pid == pid; });
+}
+
+int SimWorkspace::addObserver(Observer observer)
+{
+    std::lock_guard lock(m_lock);
+    m_observers.emplace_back(m_nextObserver, std::move(observer));
+    return m_nextObserver++;
+}
+
+void SimWorkspace::removeObserver(int token)
+{
+    std::lock_guard lock(m_lock);
+    std::erase_if(m_observers, [token](const auto& entry) { return entry.first == token; });
+}
+
+void SimWorkspace::announce(Event event, const RunningApplication& application)
+{
+    std::vector<Observer> observers;
+    {
+        std::lock_guard lock(m_lock);
+        for (const auto& entry : m_observers)
+            observers.push_back(entry.second);
+    }
+    mainExecutor().post([observers, event, application] {
+        for (const auto& observer : observers)
+            observer(event, application);
+    });
+}
+
+} // namespace quillon::platform::sim

@@ -1,0 +1,37 @@
+#pragma once
+// A scriptable workspace: tests and diagnostics launch, terminate and bring applications to the
+// front; observers hear of launches and terminations on the main executor, as on the desktop.
+
+#include "platform/Workspace.h"
+
+#include <mutex>
+
+namespace quillon::platform::sim {
+
+class SimWorkspace : public Workspace
+{
+public:
+    void launch(RunningApplication application);
+    void terminate(qint64 pid);
+    void setFront(qint64 pid);
+    // The pids that requestTerminate was asked about, in order.
+    std::vector<qint64> terminateRequests() const;
+
+    std::vector<RunningApplication> runningApplications() const override;
+    std::optional<RunningApplication> frontApplication() const override;
+    bool requestTerminate(qint64 pid) override;
+    int addObserver(Observer observer) override;
+    void removeObserver(int token) override;
+
+private:
+    void announce(Event event, const RunningApplication& application);
+
+    mutable std::mutex m_lock;
+    std::vector<RunningApplication> m_running;
+    std::optional<qint64> m_front;
+    std::vector<qint64> m_terminateRequests;
+    std::vector<std::pair<int, Observer>> m_observers;
+    int m_nextObserver = 1;
+};
+
+} // namespace quillon::platform::sim

@@ -1,0 +1,176 @@
+// The reader rules hold for every settings store, in memory or on disk.
+#include "platform/MemoryDefaults.h"
+#include "platform/Paths.h"
+#include "platform/linux/JsonFileDefaults.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace quillon::platform;
+
+namespace {
+
+struct ReaderCase
+{
+    const char* name;
+    std::function<void(Defaults&)> write;
+    std::function<void(const Defaults&)> check;
+};
+
+const ReaderCase kCases[] = {
+    {"a new store answers the empty value for everything", [](Defaults&) {},
+     [](const Defaults& d) {
+         EXPECT_FALSE(d.string("k"));
+         EXPECT_FALSE(d.boolValue("k"));
+         EXPECT_EQ(d.integer("k"), 0);
+         EXPECT_EQ(d.doubleValue("k"), 0.0);
+         EXPECT_FALSE(d.array("k"));
+         EXPECT_TRUE(d.dictionaryRepresentation().isEmpty());
+     }},
+    {"a stored bool reads as integer and double but not as text",
+     [](Defaults& d) { d.setBool("k", true); },
+     [](const Defaults& d) {
+         EXPECT_TRUE(d.boolValue("k"));
+         EXPECT_EQ(d.integer("k"), 1);
+         EXPECT_EQ(d.doubleValue("k"), 1.0);
+         EXPECT_FALSE(d.string("k"));
+         EXPECT_EQ(d.object("k"), QVariant(true));
+     }},
+    {"a double truncates toward zero as integer and is true",
+     [](Defaults& d) {
+         d.setDouble("k", 2.9);
+         d.setDouble("n", -2.9);
+     },
+     [](const Defaults& d) {
+         EXPECT_EQ(d.integer("k"), 2);
+         EXPECT_EQ(d.integer("n"), -2);
+         EXPECT_TRUE(d.boolValue("k"));
+     }},
+    {"the text YES or 1 is no bool and no number",
+     [](Defaults& d) {
+         d.setString("yes", "YES");
+         d.setString("one", "1");
+     },
+     [](const Defaults& d) {
+         EXPECT_FALSE(d.boolValue("yes"));
+         EXPECT_EQ(d.integer("one"), 0);
+         EXPECT_EQ(d.string("yes"), QString("YES"));
+     }},
+    {"a mixed list is an array but no string array",
+     [](Defaults& d) { d.setObject("k", QVariantList{QString("a"), 2}); },
+     [](const Defaults& d) {
+         ASSERT_TRUE(d.array("k"));
+         EXPECT_EQ(d.array("k")->size(), 2);
+         EXPECT_FALSE(d.stringArray("k"));
+     }},
+    {"a list of strings is a string array",
+     [](Defaults& d) { d.setStringArray("k", {"a", "b"}); },
+     [](const Defaults& d) { EXPECT_EQ(d.stringArray("k"), QStringList({"a", "b"})); }},
+    {"setting nothing removes the key",
+     [](Defaults& d) {
+         d.setString("k", "v");
+         d.setObject("k", QVariant());
+         d.setUrl("u", QUrl("https://example.org"));
+         d.setUrl("u", std::nullopt);
+     },
+     [](const Defaults& d) {
+         EXPECT_FALSE(d.contains("k"));
+         EXPECT_FALSE(d.contains("u"));
+     }},
+    {"a URL stays a URL and a path string is no URL",
+     [](Defaults& d) {
+         d.setUrl("u", QUrl("file:///tmp/x"));
+         d.setString("p", "/tmp/x");
+     },
+     [](const Defaults& d) {
+         EXPECT_EQ(d.url("u"), QUrl("file:///tmp/x"));
+         EXPECT_FALSE(d.url("p"));
+     }},
+    {"bytes, maps and nested values keep their kind",
+     [](Defaults& d) {
+         d.setObject("b", QByteArray("\x00\x01", 2));
+         d.setObject("m", QVariantMap{{"x", 1}, {"y", QVariantList{true}}});
+     },
+     [](const Defaults& d) {
+         EXPECT_EQ(d.data("b"), QByteArray("\x00\x01", 2));
+         ASSERT_TRUE(d.dictionary("m"));
+         EXPECT_EQ(d.dictionary("m")->value("x").toLongLong(), 1);
+         EXPECT_FALSE(d.data("m"));
+     }},
+};
+
+} // namespace
+
+TEST(MemoryDefaults, ReaderRules)
+{
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        MemoryDefaults store;
+        c.write(store);
+        c.check(store);
+        EXPECT_TRUE(store.synchronize());
+    }
+}
+
+TEST(JsonFileDefaults, ReaderRulesHoldAfterReloadingTheFile)
+{
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        paths::ScopedSandbox sandbox(home.path());
+        {
+            JsonFileDefaults store("test.domain");
+            c.write(store);
+            c.check(store);
+        }
+        JsonFileDefaults reloaded("test.domain");
+        c.check(reloaded);
+    }
+}
+
+TEST(MemoryDefaults, StoresAreSeparateAndNotifyNobody)
+{
+    MemoryDefaults first;
+    MemoryDefaults second;
+    int notified = 0;
+    first.addObserver([&](const QString&) { ++notified; });
+    first.setInteger("k", 5);
+    EXPECT_EQ(first.integer("k"), 5);
+    EXPECT_FALSE(second.contains("k"));
+    EXPECT_EQ(notified, 0);
+}
+
+TEST(JsonFileDefaults, NotifiesChangesAndToleratesABrokenFile)
+{
+    QTemporaryDir home;
+    paths::ScopedSandbox sandbox(home.path());
+    JsonFileDefaults store("test.domain");
+    QStringList changed;
+    store.addObserver([&](const QString& key) { changed.append(key); });
+    store.setBool("polishTranscript", true);
+    store.remove("polishTranscript");
+    store.remove("neverSet");
+    EXPECT_EQ(changed, QStringList({"polishTranscript", "polishTranscript"}));
+
+    QFile file(store.filePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{ not json");
+    file.close();
+    JsonFileDefaults reloaded("test.domain");
+    EXPECT_TRUE(reloaded.dictionaryRepresentation().isEmpty());
+}
+
+TEST(ProcessSettings, AScopedStoreReplacesAndRestoresTheProcessStore)
+{
+    auto memory = std::make_shared<MemoryDefaults>();
+    const auto before = settings();
+    {
+        ScopedSettings scoped(memory);
+        settings()->setString("k", "v");
+        EXPECT_EQ(memory->string("k"), QString("v"));
+    }
+    EXPECT_EQ(settings(), before);
+}

@@ -1,0 +1,64 @@
+#include "platform/Process.h"
+#include "platform/sim/SimWorkspace.h"
+#include "core/VirtualTime.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace quillon;
+using namespace quillon::platform;
+
+TEST(Process, OwnExecutableIsTheRunningBinary)
+{
+    EXPECT_TRUE(QFileInfo(process::ownExecutablePath()).isExecutable());
+    EXPECT_TRUE(process::ownExecutablePath().endsWith("platform_tests"));
+}
+
+TEST(Process, ChildStatusAndTimeLimit)
+{
+    const auto ok = process::runChild("/bin/sh", {"-c", "exit 3"}, {});
+    EXPECT_TRUE(ok.started);
+    EXPECT_EQ(ok.exitStatus, 3);
+    EXPECT_FALSE(ok.timedOut);
+
+    const auto slow = process::runChild("/bin/sleep", {"30"}, {.timeLimitSeconds = 0.2});
+    EXPECT_TRUE(slow.timedOut);
+    EXPECT_FALSE(slow.exitStatus);
+
+    const auto missing = process::runChild("/no/such/program", {}, {});
+    EXPECT_FALSE(missing.started);
+}
+
+TEST(Process, ProbeTellsGoneFromAlive)
+{
+    EXPECT_EQ(process::probe(process::currentPid()), process::Liveness::Alive);
+    // pid 1 exists but belongs to someone else when we are not root: still alive.
+    EXPECT_EQ(process::probe(1), process::Liveness::Alive);
+    EXPECT_EQ(process::probe(0), process::Liveness::Gone);
+    EXPECT_EQ(process::probe(-1), process::Liveness::Gone);
+}
+
+TEST(SimWorkspace, LaunchAndTerminateReachObserversOnTheMainExecutor)
+{
+    VirtualTime time;
+    sim::SimWorkspace workspace;
+    std::vector<std::pair<Workspace::Event, QString>> events;
+    workspace.addObserver([&](Workspace::Event event, const RunningApplication& app) {
+        EXPECT_EQ(&Executor::current(), &mainExecutor());
+        events.emplace_back(event, app.bundleId);
+    });
+    workspace.launch({.bundleId = "quillon.mac", .pid = 41});
+    workspace.launch({.bundleId = "org.example.editor", .pid = 42});
+    workspace.setFront(42);
+    EXPECT_EQ(workspace.frontApplication()->bundleId, "org.example.editor");
+    workspace.terminate(42);
+    EXPECT_FALSE(workspace.frontApplication());
+    EXPECT_TRUE(events.empty()); // delivered only when the main executor runs
+    time.runPending();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[2], std::make_pair(Workspace::Event::Terminated, QString("org.example.editor")));
+    EXPECT_TRUE(workspace.requestTerminate(41));
+    EXPECT_FALSE(workspace.requestTerminate(99));
+    EXPECT_EQ(workspace.terminateRequests(), (std::vector<qint64>{41, 99}));
+}
