@@ -1,0 +1,10 @@
+#include "app/SwitchRegistry.h"
+
+namespace quillon::app {
+
+// Each subsystem adds one call here when its diagnostic commands land.
+void registerAllSwitches(SwitchRegistry& /*registry*/)
+{
+}
+
+} // namespace quillon::app
