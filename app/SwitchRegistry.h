@@ -18,7 +18,7 @@ enum class RunMode {
     RunLoopTask,       // async (main thread or pool) under a plain run loop; it ends the process
     PoolSemaphore,     // async on the pool while the main thread waits; then status 0
     Sync,              // synchronous; then status 0
-    Check,             // synchronous, returns pass or fail; status 0 or 1
+    Check,             // synchronous; run gives 0 when every case held, 1 otherwise
     SelfExiting,       // synchronous; the command gives (or exits with) its status
     SyncThenEventLoop, // synchronous, then the GUI event loop; the command ends the process
 };
@@ -34,7 +34,8 @@ struct Switch
     bool onPool = false;   // RunLoopTask on the pool rather than the main thread
     bool needsGui = false; // draws (offscreen rendering, windows): a GUI application object
 
-    std::function<int()> run;             // Sync (value ignored), Check (0/1), SelfExiting, SyncThenEventLoop
+    // Sync (value ignored), Check and SelfExiting (the exit status), SyncThenEventLoop (ignored)
+    std::function<int()> run;
     std::function<Task<int>()> runAsync;  // Task, RunLoopTask, PoolSemaphore
 };
 
