@@ -69,7 +69,7 @@ PointerHoldKey PointerHoldKey::defaultFor(const TalkShortcut& talkShortcut)
     if (!talkShortcut.keyCode && talkShortcut.side) {
         if (const auto side = TalkShortcut::sideKey(*talkShortcut.side)) {
             const bool optionKey = side->flag == modifier::option
-                                   && (side->bit == leftOption || side->bit == rightOption);
+                                   && (side->bit & (modifier::leftOption | modifier::rightOption)) != 0;
             return optionKey ? rightCommand : option;
         }
     }

@@ -27,6 +27,10 @@ public:
     static PointerMode current();
     static void save(PointerMode mode);
 
+    // Whether a click or a drag selection is recorded: always, except in hold mode while the
+    // hold key is up.
+    bool recordsPresses(bool holdKeyHeld) const { return m_value != hold || holdKeyHeld; }
+
 private:
     Value m_value;
 };
