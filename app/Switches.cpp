@@ -11,13 +11,16 @@ namespace {
 void registerPointingSwitches(SwitchRegistry& registry)
 {
     using namespace diagnostics;
-    registry.add({.name = QStringLiteral("--pointer-mode-check"), .mode = RunMode::Check,
+    registry.add({.name = QStringLiteral("--pointer-mode-check"),
+                  .mode = RunMode::Check,
                   .order = 28,
                   .run = [] { return runPointerModeCheck(standardOutput()) ? 0 : 1; }});
-    registry.add({.name = QStringLiteral("--pointing-fling-grid"), .order = 31,
-                  .run = [] { return runPointingFlingGrid(true, true, standardOutput()); }});
-    registry.add({.name = QStringLiteral("--pointing-sim"), .order = 32,
-                  .run = [] { return runPointingSim(standardOutput()); }});
+    registry.add({.name = QStringLiteral("--pointing-fling-grid"), .order = 31, .run = [] {
+                      return runPointingFlingGrid(true, true, standardOutput());
+                  }});
+    registry.add({.name = QStringLiteral("--pointing-sim"), .order = 32, .run = [] {
+                      return runPointingSim(standardOutput());
+                  }});
 }
 
 } // namespace

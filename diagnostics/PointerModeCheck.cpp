@@ -40,8 +40,9 @@ bool sameTimes(const std::vector<double>& actual, const std::vector<double>& exp
 
 bool matches(const DriveResult& r, const Expected& e)
 {
-    return (!e.starts || sameTimes(r.starts, *e.starts)) && (!e.ends || sameTimes(r.ends, *e.ends))
-           && (!e.cancels || sameTimes(r.cancels, *e.cancels));
+    return (!e.starts || sameTimes(r.starts, *e.starts)) &&
+           (!e.ends || sameTimes(r.ends, *e.ends)) &&
+           (!e.cancels || sameTimes(r.cancels, *e.cancels));
 }
 
 QString shortest(double v)
@@ -98,14 +99,14 @@ std::vector<ModeCheckCase> holdCases()
                  {{'f', controlDown, 0}, {'f', 0, 0.6}}, {{{0.2}}, {{0.6}}, none}),
         holdCase("⌃C（0.2 秒内按了别的键）：不开始", ctrl, function,
                  {{'f', controlDown, 0}, {'k', 0, 0.05}, {'f', 0, 0.4}}, {none, none, {}}),
-        holdCase("⌃⇧ 一起按：不开始", ctrl, function,
-                 {{'f', controlDown, 0}, {'f', controlDown | shift | leftShift, 0.1}, {'f', 0, 0.5}},
-                 {none, {}, {}}),
+        holdCase(
+            "⌃⇧ 一起按：不开始", ctrl, function,
+            {{'f', controlDown, 0}, {'f', controlDown | shift | leftShift, 0.1}, {'f', 0, 0.5}},
+            {none, {}, {}}),
         holdCase("按了不到 0.2 秒就松开：不开始", ctrl, function,
                  {{'f', controlDown, 0}, {'f', 0, 0.15}}, {none, {}, {}}),
         holdCase("按住开始后又按了别的键（变成组合键）：作废，不记", ctrl, function,
-                 {{'f', controlDown, 0}, {'k', 0, 0.5}, {'f', 0, 0.8}},
-                 {{{0.2}}, none, {{0.5}}}),
+                 {{'f', controlDown, 0}, {'k', 0, 0.5}, {'f', 0, 0.8}}, {{{0.2}}, none, {{0.5}}}),
         holdCase("按住 fn 说话的同时按住 ⌃：照样算", ctrl, function,
                  {{'f', function, 0}, {'f', function | controlDown, 0.3}, {'f', function, 0.9}},
                  {{{0.5}}, {{0.9}}, {}}),
@@ -114,8 +115,8 @@ std::vector<ModeCheckCase> holdCases()
                   {'f', optionRightDown | controlDown, 0.3},
                   {'f', optionRightDown, 0.9}},
                  {{{0.5}}, {{0.9}}, {}}),
-        holdCase("右 ⌃ 也算 ⌃", ctrl, option,
-                 {{'f', control | rightControl, 0}, {'f', 0, 0.5}}, {{{0.2}}, {{0.5}}, {}}),
+        holdCase("右 ⌃ 也算 ⌃", ctrl, option, {{'f', control | rightControl, 0}, {'f', 0, 0.5}},
+                 {{{0.2}}, {{0.5}}, {}}),
         holdCase("选了右 ⌥：按左 ⌥ 不算", PointerHoldKey::rightOption, function,
                  {{'f', optionLeftDown, 0}, {'f', 0, 0.6}}, {none, {}, {}}),
         holdCase("选了右 ⌥：按右 ⌥ 算", PointerHoldKey::rightOption, function,
@@ -127,23 +128,24 @@ std::vector<ModeCheckCase> holdCases()
         holdCase("按两次：记两次", ctrl, function,
                  {{'f', controlDown, 0}, {'f', 0, 0.5}, {'f', controlDown, 0.7}, {'f', 0, 1.2}},
                  {{{0.2, 0.9}}, {{0.5, 1.2}}, {}}),
-        holdCase("默认的 ⌥：左 ⌥、右 ⌥ 都算", PointerHoldKey::option, function,
-                 {{'f', optionLeftDown, 0}, {'f', 0, 0.6}, {'f', optionRightDown, 0.8},
-                  {'f', 0, 1.3}},
-                 {{{0.2, 1.0}}, {{0.6, 1.3}}, {}}),
+        holdCase(
+            "默认的 ⌥：左 ⌥、右 ⌥ 都算", PointerHoldKey::option, function,
+            {{'f', optionLeftDown, 0}, {'f', 0, 0.6}, {'f', optionRightDown, 0.8}, {'f', 0, 1.3}},
+            {{{0.2, 1.0}}, {{0.6, 1.3}}, {}}),
         holdCase("⌥C 不算", PointerHoldKey::option, function,
                  {{'f', optionLeftDown, 0}, {'k', 8, 0.1}, {'f', 0, 0.6}}, {none, {}, {}}),
-        holdCase("说话键 ⌥Space、按住说话的同时按住 ⌃：照样算（Space 的自动重复也不算别的键）", ctrl,
-                 option,
+        holdCase("说话键 ⌥Space、按住说话的同时按住 ⌃：照样算（Space 的自动重复也不算别的键）",
+                 ctrl, option,
                  {{'f', optionLeftDown, 0},
                   {'k', 49, 0.02},
                   {'f', optionLeftDown | controlDown, 0.3},
                   {'k', 49, 0.4},
                   {'f', optionLeftDown, 0.9}},
                  {{{0.5}}, {{0.9}}, {}}, std::uint16_t(49)),
-        holdCase("松手的事件丢了：按真键盘的状态当松手（激光笔不会一直亮）", ctrl, function,
-                 {{'f', controlDown, 0}}, {{{0.2}}, {{0.7}}, {}}, std::nullopt,
-                 [](double clock) { return clock < 0.7 ? controlDown : 0; }, 1.2),
+        holdCase(
+            "松手的事件丢了：按真键盘的状态当松手（激光笔不会一直亮）", ctrl, function,
+            {{'f', controlDown, 0}}, {{{0.2}}, {{0.7}}, {}}, std::nullopt,
+            [](double clock) { return clock < 0.7 ? controlDown : 0; }, 1.2),
         holdCase("核对真键盘时按住照常", ctrl, function, {{'f', controlDown, 0}, {'f', 0, 0.6}},
                  {{{0.2}}, {{0.6}}, {}}, std::nullopt,
                  [](double clock) { return clock < 0.6 ? controlDown : 0; }),
@@ -155,18 +157,18 @@ std::vector<ModeCheckCase> defaultCases()
     return {
         fact("说话键 fn：默认 ⌥",
              [] {
-                 return PointerHoldKey::defaultFor(modifierAlone(function, 63))
-                        == PointerHoldKey::option;
+                 return PointerHoldKey::defaultFor(modifierAlone(function, 63)) ==
+                        PointerHoldKey::option;
              }),
         fact("说话键右 ⌥：默认右 ⌘",
              [] {
-                 return PointerHoldKey::defaultFor(modifierAlone(option, 61))
-                        == PointerHoldKey::rightCommand;
+                 return PointerHoldKey::defaultFor(modifierAlone(option, 61)) ==
+                        PointerHoldKey::rightCommand;
              }),
         fact("说话键 ⌥Space：默认右 ⌘",
              [] {
-                 return PointerHoldKey::defaultFor(withKey(option, 49))
-                        == PointerHoldKey::rightCommand;
+                 return PointerHoldKey::defaultFor(withKey(option, 49)) ==
+                        PointerHoldKey::rightCommand;
              }),
     };
 }
@@ -178,9 +180,9 @@ std::vector<ModeCheckCase> hintCases()
         const PointerHoldKey key(value);
         cases.push_back({QString(), key.rawValue() + QStringLiteral(" 的提示"), [key] {
                              const QString hint = key.clickLabel();
-                             const bool ok = !hint.startsWith(QStringLiteral("ptrmode."))
-                                             && (key == PointerHoldKey::control
-                                                 || hint.contains(key.label()));
+                             const bool ok =
+                                 !hint.startsWith(QStringLiteral("ptrmode.")) &&
+                                 (key == PointerHoldKey::control || hint.contains(key.label()));
                              return std::pair{ok, hint};
                          }});
     }
@@ -201,14 +203,14 @@ std::vector<ModeCheckCase> collisionCases()
         fact("说话键 ⌃⌥：⌃、右 ⌥ 都撞",
              [=] {
                  const TalkShortcut both = withKey(control | option, 0);
-                 return ctrl.isUsed(both)
-                        && PointerHoldKey(PointerHoldKey::rightOption).isUsed(both);
+                 return ctrl.isUsed(both) &&
+                        PointerHoldKey(PointerHoldKey::rightOption).isUsed(both);
              }),
         fact("说话键 ⌥Space：⌥ 撞了（按住说话时会被当成在指），⌃ 不撞",
              [=] {
                  const TalkShortcut optionSpace = withKey(option, 49);
-                 return PointerHoldKey(PointerHoldKey::option).isUsed(optionSpace)
-                        && !ctrl.isUsed(optionSpace);
+                 return PointerHoldKey(PointerHoldKey::option).isUsed(optionSpace) &&
+                        !ctrl.isUsed(optionSpace);
              }),
     };
 }
@@ -242,17 +244,17 @@ std::vector<ModeCheckCase> spanCases()
          [=] {
              const auto samples = samplePolyline({{0, 0}, {25, 30}, {85, -50}}, 1.0, 0.45);
              const auto g = GestureShape::recognizeSpan(samples, 1.0, 1.45);
-             const bool ok = g && g->shape == GestureShape::check && g->start == 1.0
-                             && g->end == 1.45;
+             const bool ok =
+                 g && g->shape == GestureShape::check && g->start == 1.0 && g->end == 1.45;
              return std::pair{ok, shapeText(g)};
          }},
         {QString(), QStringLiteral("按住画了个箭头：记成箭头，位置是箭尖"),
          [] {
-             const auto samples = samplePolyline(
-                 {{0, 0}, {220, 0}, {190, -30}, {220, 0}, {190, 30}}, 2.0, 0.7);
+             const auto samples =
+                 samplePolyline({{0, 0}, {220, 0}, {190, -30}, {220, 0}, {190, 30}}, 2.0, 0.7);
              const auto g = GestureShape::recognizeSpan(samples, 2.0, 2.7);
-             const bool ok = g && g->shape == GestureShape::arrow
-                             && distance(g->at, QPointF(1020, 500)) < 15;
+             const bool ok =
+                 g && g->shape == GestureShape::arrow && distance(g->at, QPointF(1020, 500)) < 15;
              return std::pair{ok, g ? QString::asprintf("(%.0f,%.0f)", g->at.x(), g->at.y())
                                     : QStringLiteral("nil")};
          }},
@@ -320,8 +322,8 @@ DriveResult driveHoldKey(PointerHoldKey key, std::uint64_t talkFlags,
 
 QString driveText(const DriveResult& r)
 {
-    return QStringLiteral("(starts: ") + listText(r.starts) + QStringLiteral(", ends: ")
-           + listText(r.ends) + QStringLiteral(", cancels: ") + listText(r.cancels) + u')';
+    return QStringLiteral("(starts: ") + listText(r.starts) + QStringLiteral(", ends: ") +
+           listText(r.ends) + QStringLiteral(", cancels: ") + listText(r.cancels) + u')';
 }
 
 std::vector<GestureShape::TimedPoint> samplePolyline(const std::vector<QPointF>& points,
@@ -370,8 +372,8 @@ bool runPointerModeCheck(const LineSink& out)
         const auto [ok, detail] = c.run();
         if (!ok)
             ++failures;
-        QString line = QStringLiteral("  ") + (ok ? QStringLiteral("✓") : QStringLiteral("✗"))
-                       + u' ' + c.name;
+        QString line =
+            QStringLiteral("  ") + (ok ? QStringLiteral("✓") : QStringLiteral("✗")) + u' ' + c.name;
         if (!detail.isEmpty())
             line += QStringLiteral("  ") + detail;
         out(line);

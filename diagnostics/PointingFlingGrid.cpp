@@ -76,9 +76,8 @@ std::vector<GridCombination> flingGrid(bool fullGrid)
                     for (const double perCorrection : {0.08, 0.16, 0.25})
                         for (const double drift : {0.0, 20.0})
                             for (const auto& [word, dir] : directions) {
-                                if (!fullGrid
-                                    && !inQuietGrid(overshoot, corrections, ratio, perCorrection,
-                                                    drift))
+                                if (!fullGrid && !inQuietGrid(overshoot, corrections, ratio,
+                                                              perCorrection, drift))
                                     continue;
                                 std::vector<Keyframe> keys{{0.3, -distance, 0},
                                                            {0.6, overshoot, 0}};
@@ -91,8 +90,8 @@ std::vector<GridCombination> flingGrid(bool fullGrid)
                                 keys.push_back({keys.back().t + perCorrection, 0, 0});
                                 const double seconds = keys.back().t + 0.2;
                                 grid.push_back(
-                                    {QString::fromUtf8(word)
-                                         + QString::asprintf(
+                                    {QString::fromUtf8(word) +
+                                         QString::asprintf(
                                              "甩 %.0fpt %.2fs 冲过头 %.0f 修正 %d 下×%.2f 每下 "
                                              "%.2fs 旁带 %.0f",
                                              distance, 0.3, overshoot, corrections, ratio,
@@ -105,8 +104,8 @@ std::vector<GridCombination> flingGrid(bool fullGrid)
 int runPointingFlingGrid(bool printEach, bool fullGrid, const LineSink& out)
 {
     const std::vector<GridCombination> grid = flingGrid(fullGrid);
-    const std::vector<bool> switchValues = fullGrid ? std::vector<bool>{false, true}
-                                                    : std::vector<bool>{true};
+    const std::vector<bool> switchValues =
+        fullGrid ? std::vector<bool>{false, true} : std::vector<bool>{true};
     // lit[switch on][sensitivity 0.5 or 1]
     int lit[2][2] = {{0, 0}, {0, 0}};
     for (const GridCombination& combination : grid) {
@@ -117,20 +116,21 @@ int runPointingFlingGrid(bool printEach, bool fullGrid, const LineSink& out)
                     continue;
                 ++lit[switchOn][level];
                 if (printEach)
-                    out(QStringLiteral("  ") + combination.name
-                        + QString::asprintf(" 灵敏度 %.2f：", sensitivity)
-                        + (switchOn ? QStringLiteral("认甩过来也") : QStringLiteral("不认甩过来时"))
-                        + QStringLiteral("亮了"));
+                    out(QStringLiteral("  ") + combination.name +
+                        QString::asprintf(" 灵敏度 %.2f：", sensitivity) +
+                        (switchOn ? QStringLiteral("认甩过来也") : QStringLiteral("不认甩过来时")) +
+                        QStringLiteral("亮了"));
             }
         }
     }
     PointingTracker::approachGating = true;
     const bool anyOn = lit[1][0] + lit[1][1] > 0;
-    QString summary = (anyOn ? QStringLiteral("  ✗ ") : QStringLiteral("  ✓ "))
-                      + QStringLiteral("冲过头修正的 %1 种组合，灵敏度 0.5 / 1 各亮了几种：认甩过来 %2/%3")
-                            .arg(grid.size())
-                            .arg(lit[1][0])
-                            .arg(lit[1][1]);
+    QString summary =
+        (anyOn ? QStringLiteral("  ✗ ") : QStringLiteral("  ✓ ")) +
+        QStringLiteral("冲过头修正的 %1 种组合，灵敏度 0.5 / 1 各亮了几种：认甩过来 %2/%3")
+            .arg(grid.size())
+            .arg(lit[1][0])
+            .arg(lit[1][1]);
     if (fullGrid)
         summary += QStringLiteral("，不认（改动前） %1/%2").arg(lit[0][0]).arg(lit[0][1]);
     else

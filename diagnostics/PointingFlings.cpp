@@ -25,7 +25,8 @@ double sway(double amplitude, double frequency, double t, double from)
     return t >= from ? amplitude * std::sin(twoPi * frequency * (t - from)) : 0;
 }
 
-// A fling from `distance` points before the anchor, resting there for 0.3 s first.
+// Distances along `dir` from the anchor, eased between the key points; the first key point
+// holds the pointer before the target until the fling starts.
 Path fling(QPointF anchor, QPointF dir, std::vector<KeyPoint> keys)
 {
     return motion::keyPointPath(std::move(keys), anchor, dir);
@@ -80,13 +81,11 @@ void addInertialCases(std::vector<FlingCase>& cases)
 }
 
 const std::vector<motion::TracePoint> traceNdt3Fling{
-    {0.138, 424, 572},  {0.238, 433, 574},  {0.337, 594, 609},  {0.438, 732, 617},
-    {0.541, 809, 618},  {0.638, 900, 618},  {0.708, 935, 618},  {0.761, 944, 620},
-    {0.825, 956, 628},  {0.875, 972, 642},  {0.925, 977, 647},  {0.977, 980, 650},
-    {1.042, 980, 650},  {1.099, 977, 648},  {1.158, 963, 641},  {1.208, 959, 639},
-    {1.277, 957, 636},  {1.342, 957, 635},  {1.394, 957, 635},  {1.458, 957, 635},
-    {1.525, 957, 635},  {1.577, 957, 633},  {1.627, 955, 630},  {1.694, 952, 625},
-    {1.76, 951, 624},
+    {0.138, 424, 572}, {0.238, 433, 574}, {0.337, 594, 609}, {0.438, 732, 617}, {0.541, 809, 618},
+    {0.638, 900, 618}, {0.708, 935, 618}, {0.761, 944, 620}, {0.825, 956, 628}, {0.875, 972, 642},
+    {0.925, 977, 647}, {0.977, 980, 650}, {1.042, 980, 650}, {1.099, 977, 648}, {1.158, 963, 641},
+    {1.208, 959, 639}, {1.277, 957, 636}, {1.342, 957, 635}, {1.394, 957, 635}, {1.458, 957, 635},
+    {1.525, 957, 635}, {1.577, 957, 633}, {1.627, 955, 630}, {1.694, 952, 625}, {1.76, 951, 624},
 };
 
 QString delayText(const FlingRun& run, double runEnd)
@@ -210,8 +209,8 @@ FlingRun pointingSimFlingRun(const FlingCase& c, bool switchOn, double sensitivi
     tracker.sensitivity = sensitivity;
     tracker.onGesture = [&run](double, double, QPointF, const auto&) { ++run.gestures; };
     const auto onDisplay = [&c](QPointF p) {
-        return p.x() >= c.display.left() && p.x() < c.display.right() && p.y() >= c.display.top()
-               && p.y() < c.display.bottom();
+        return p.x() >= c.display.left() && p.x() < c.display.right() && p.y() >= c.display.top() &&
+               p.y() < c.display.bottom();
     };
     motion::forEachStep(c.seconds + 0.8, simStep, [&](double t) {
         const QPointF p = c.f(std::min(t, c.seconds));
@@ -253,11 +252,11 @@ FlingResult checkFling(const FlingCase& c)
     QStringList counts;
     for (const FlingRun& run : runs)
         counts.append(QString::number(run.gestures));
-    QString line = c.name + QStringLiteral("  ") + counts.join(u' ') + QStringLiteral("（")
-                   + QString::number(before.gestures) + QStringLiteral("）");
+    QString line = c.name + QStringLiteral("  ") + counts.join(u' ') + QStringLiteral("（") +
+                   QString::number(before.gestures) + QStringLiteral("）");
     if (c.lit)
-        line += QStringLiteral("  延迟 ") + delayText(atHalf, c.runEnd) + QStringLiteral("（改动前 ")
-                + delayText(before, c.runEnd) + QStringLiteral("）");
+        line += QStringLiteral("  延迟 ") + delayText(atHalf, c.runEnd) +
+                QStringLiteral("（改动前 ") + delayText(before, c.runEnd) + QStringLiteral("）");
     result.line = withMessages(line, result.messages);
     return result;
 }
@@ -268,15 +267,15 @@ FlingResult checkBigCircle(const FlingCase& c)
     const FlingRun before = pointingSimFlingRun(c, false, 0.5);
     FlingResult result;
     if (now.gestures != before.gestures)
-        result.messages.append(QStringLiteral("改动前记 %1 次，现在 %2 次")
-                                   .arg(before.gestures)
-                                   .arg(now.gestures));
+        result.messages.append(
+            QStringLiteral("改动前记 %1 次，现在 %2 次").arg(before.gestures).arg(now.gestures));
     if (now.onset && before.onset && *now.onset > *before.onset + 0.15 + 1e-9)
         result.messages.append(QString::asprintf("亮得晚了 %.2f 秒", *now.onset - *before.onset));
-    const QString line = c.name + QStringLiteral("  灵敏度 0.5 记 ") + QString::number(now.gestures)
-                         + QStringLiteral("（改动前 ") + QString::number(before.gestures)
-                         + QStringLiteral("）  亮起 ") + onsetText(now) + QStringLiteral("（改动前 ")
-                         + onsetText(before) + QStringLiteral("）");
+    const QString line = c.name + QStringLiteral("  灵敏度 0.5 记 ") +
+                         QString::number(now.gestures) + QStringLiteral("（改动前 ") +
+                         QString::number(before.gestures) + QStringLiteral("）  亮起 ") +
+                         onsetText(now) + QStringLiteral("（改动前 ") + onsetText(before) +
+                         QStringLiteral("）");
     result.line = withMessages(line, result.messages);
     return result;
 }

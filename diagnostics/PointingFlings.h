@@ -19,8 +19,8 @@ struct FlingCase
     QString name;
     double seconds = 0;
     motion::Path f;
-    bool lit = false;    // must light the laser
-    double runEnd = 0;   // when the fling ends and the shake begins
+    bool lit = false;  // must light the laser
+    double runEnd = 0; // when the fling ends and the shake begins
     QRectF display{0, 0, 1920, 1200};
 };
 

@@ -126,8 +126,8 @@ DetectionResult checkDetection(const SimMotion& motion, const QHash<QString, Exp
     } else {
         const Expect& e = *expected;
         if (recorded.size() != e.ends.size())
-            result.faults.append(QStringLiteral("应记 ") + QString::number(e.ends.size())
-                                 + QStringLiteral(" 次"));
+            result.faults.append(QStringLiteral("应记 ") + QString::number(e.ends.size()) +
+                                 QStringLiteral(" 次"));
         for (size_t i = 0; i < std::min(recorded.size(), e.ends.size()); ++i) {
             const TimeRange& window = e.ends[i];
             if (recorded[i].end < window.lower || recorded[i].end > window.upper)
@@ -143,9 +143,9 @@ DetectionResult checkDetection(const SimMotion& motion, const QHash<QString, Exp
     QStringList shown;
     for (const Recorded& r : recorded)
         shown.append(recordingText(r.start, r.end, r.centre));
-    result.row = (result.faults.isEmpty() ? QStringLiteral("  ✓ ") : QStringLiteral("  ✗ "))
-                 + padToColumn(motion.name, 40)
-                 + (shown.isEmpty() ? QStringLiteral("（没有）") : shown.join(QStringLiteral("  ")));
+    result.row = (result.faults.isEmpty() ? QStringLiteral("  ✓ ") : QStringLiteral("  ✗ ")) +
+                 padToColumn(motion.name, 40) +
+                 (shown.isEmpty() ? QStringLiteral("（没有）") : shown.join(QStringLiteral("  ")));
     if (!result.faults.isEmpty())
         result.row += QStringLiteral("   ← ") + result.faults.join(QStringLiteral("；"));
     return result;
@@ -173,10 +173,11 @@ int pointingSimTremor(const LineSink& out)
     motion::Jitter jitter(tremorSeed);
     int failures = 0;
     for (const double amplitude : {0.5, 1.0, 2.0, 3.0}) {
-        QString row = padToColumn(QString::asprintf("手抖 %.1fpt", amplitude), 28)
-                      + QStringLiteral("  ");
+        QString row =
+            padToColumn(QString::asprintf("手抖 %.1fpt", amplitude), 28) + QStringLiteral("  ");
         for (const double level : sensitivityLadder) {
-            const int count = countRecordings(restingHand(amplitude, jitter), 6.6, level).recordings;
+            const int count =
+                countRecordings(restingHand(amplitude, jitter), 6.6, level).recordings;
             if (count > 0)
                 ++failures;
             row += fitCell(count == 0 ? QStringLiteral("✓")

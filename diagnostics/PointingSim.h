@@ -24,7 +24,8 @@ struct DetectionResult
     QString row;
     QStringList faults;
 };
-DetectionResult checkDetection(const SimMotion& motion, const QHash<QString, pointingsim::Expect>& table);
+DetectionResult checkDetection(const SimMotion& motion,
+                               const QHash<QString, pointingsim::Expect>& table);
 int pointingSimDetection(const LineSink& out);
 
 // Section 3: a resting, trembling hand is never taken for pointing.
@@ -38,7 +39,7 @@ struct BaselineResult
 {
     int recordings = 0;
     int unshown = 0;
-    std::optional<QString> excess;     // recorded more often than the baseline
+    std::optional<QString> excess; // recorded more often than the baseline
     bool fewer = false;
     std::optional<QString> mismatch;
     std::vector<double> oldLitLengths; // of the showing ranges holding a recording's start

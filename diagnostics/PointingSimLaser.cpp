@@ -30,14 +30,13 @@ bool agrees(const LaserRun& run)
 // Nothing recorded, and the laser dark or lit for less than `limit` seconds.
 bool droppedQuickly(const LaserRun& run, double limit)
 {
-    return run.gestures.empty() && (run.lit.empty() || firstLitLength(run) < limit)
-           && agrees(run);
+    return run.gestures.empty() && (run.lit.empty() || firstLitLength(run) < limit) && agrees(run);
 }
 
 bool startsWithTheLight(const LaserRun& run)
 {
-    return run.gestures.size() == 1 && !run.lit.empty()
-           && run.gestures.front().s == run.lit.front().lower && agrees(run);
+    return run.gestures.size() == 1 && !run.lit.empty() &&
+           run.gestures.front().s == run.lit.front().lower && agrees(run);
 }
 
 } // namespace
@@ -51,8 +50,8 @@ BaselineResult checkBaseline(const SimMotion& motion, double sensitivity,
     result.unshown = static_cast<int>(run.unshown.size());
     const auto digits = baseline.constFind(motion.name);
     const qsizetype position =
-        std::find(sensitivityLadder.begin(), sensitivityLadder.end(), sensitivity)
-        - sensitivityLadder.begin();
+        std::find(sensitivityLadder.begin(), sensitivityLadder.end(), sensitivity) -
+        sensitivityLadder.begin();
     if (digits == baseline.constEnd()) {
         result.excess = motion.name + QStringLiteral("：表里没有");
     } else {
@@ -76,8 +75,9 @@ BaselineResult checkBaseline(const SimMotion& motion, double sensitivity,
 int pointingSimBaseline(const LineSink& out)
 {
     out(QString());
-    out(QStringLiteral("检查（每一档灵敏度、上面所有用例和下面的慢扫）：记下的指示和激光笔一一对应；"
-                       "记的次数不比改动前多"));
+    out(QStringLiteral(
+        "检查（每一档灵敏度、上面所有用例和下面的慢扫）：记下的指示和激光笔一一对应；"
+        "记的次数不比改动前多"));
     const QHash<QString, QString> baseline = baselineCounts();
     const std::vector<SimMotion> motions = baselineMotions();
     QStringList excess;
@@ -97,8 +97,8 @@ int pointingSimBaseline(const LineSink& out)
                                  r.oldLitLengths.end());
             if (r.mismatch) {
                 ++mismatches;
-                out(QStringLiteral("  ✗ ") + padToColumn(motion.name, 40)
-                    + QString::asprintf("灵敏度 %.2f：", level) + *r.mismatch);
+                out(QStringLiteral("  ✗ ") + padToColumn(motion.name, 40) +
+                    QString::asprintf("灵敏度 %.2f：", level) + *r.mismatch);
             }
         }
     }
@@ -125,9 +125,10 @@ int pointingSimBaseline(const LineSink& out)
         oldLitLengths.empty() ? 0 : *std::min_element(oldLitLengths.begin(), oldLitLengths.end());
     const auto belowMinimum = std::count_if(oldLitLengths.begin(), oldLitLengths.end(),
                                             [](double l) { return l < 0.399999999; });
-    out(QString::asprintf("  （只报数）越过阈值、激光笔却没亮、不记的：%d 次；以前激光笔只按 isShowing "
-                          "亮，最短的一次亮了 %.2f 秒、不到 %.1f 秒的 %d 次（现在都至少亮 %.1f 秒）",
-                          unshown, shortest, 0.4, static_cast<int>(belowMinimum), 0.4));
+    out(QString::asprintf(
+        "  （只报数）越过阈值、激光笔却没亮、不记的：%d 次；以前激光笔只按 isShowing "
+        "亮，最短的一次亮了 %.2f 秒、不到 %.1f 秒的 %d 次（现在都至少亮 %.1f 秒）",
+        unshown, shortest, 0.4, static_cast<int>(belowMinimum), 0.4));
     return static_cast<int>(excess.size()) + mismatches;
 }
 
@@ -150,8 +151,8 @@ int pointingSimLaserTiming(const LineSink& out)
         }
         printCase(QString::asprintf("ndt3 移过来轻轻晃一下（灵敏度 %.2f）", s),
                   run.gestures.empty() && run.lit.empty() && !run.unshown.empty(),
-                  QStringLiteral("录制时记了 0.71-1.79；") + pointingSimMissedLightsText(run)
-                      + QStringLiteral("现在") + both(run));
+                  QStringLiteral("录制时记了 0.71-1.79；") + pointingSimMissedLightsText(run) +
+                      QStringLiteral("现在") + both(run));
     }
 
     int late = 0;
@@ -176,21 +177,23 @@ int pointingSimLaserTiming(const LineSink& out)
               both(shake));
     const double lit = shake.onset.value_or(0.5);
 
-    const LaserRun pressedSoon = simulateLaser(wiggle25(lit + 0.05), {lit + 0.05}, {}, lit + 1.5, 0.5);
+    const LaserRun pressedSoon =
+        simulateLaser(wiggle25(lit + 0.05), {lit + 0.05}, {}, lit + 1.5, 0.5);
     printCase(QStringLiteral("亮起 0.05 秒就按下鼠标"), droppedQuickly(pressedSoon, 0.1),
               both(pressedSoon));
 
-    const LaserRun pressedLater = simulateLaser(wiggle25(lit + 0.3), {lit + 0.3}, {}, lit + 1.5, 0.5);
+    const LaserRun pressedLater =
+        simulateLaser(wiggle25(lit + 0.3), {lit + 0.3}, {}, lit + 1.5, 0.5);
     printCase(QStringLiteral("亮起 0.3 秒后按下鼠标"),
-              pressedLater.gestures.size() == 1
-                  && (pressedLater.lit.empty() || firstLitLength(pressedLater) < 0.35)
-                  && agrees(pressedLater),
+              pressedLater.gestures.size() == 1 &&
+                  (pressedLater.lit.empty() || firstLitLength(pressedLater) < 0.35) &&
+                  agrees(pressedLater),
               both(pressedLater));
 
     const LaserRun scrolled = simulateLaser(wiggle25(lit + 0.05), {}, {lit + 0.05}, lit + 1.5, 0.5);
     printCase(QStringLiteral("亮起 0.05 秒就滚动了一下"),
-              !scrolled.lit.empty() && scrolled.gestures.size() == 1
-                  && firstLitLength(scrolled) >= 0.39166666666666666 && agrees(scrolled),
+              !scrolled.lit.empty() && scrolled.gestures.size() == 1 &&
+                  firstLitLength(scrolled) >= 0.39166666666666666 && agrees(scrolled),
               both(scrolled));
 
     const LaserRun stoppedSoon = simulateLaser(wiggle25(1.5), {}, {}, lit + 0.05, 0.5);
@@ -209,13 +212,14 @@ int pointingSimLaserTiming(const LineSink& out)
         if (!(end - on < 0.149999999))
             continue;
         ++shortLit;
-        const LaserRun pressed = simulateLaser(wiggle25(stop), {end + simStep}, {}, stop + 1.5, 0.5);
+        const LaserRun pressed =
+            simulateLaser(wiggle25(stop), {end + simStep}, {}, stop + 1.5, 0.5);
         const LaserRun stopped = simulateLaser(wiggle25(stop), {}, {}, end + simStep, 0.5);
         for (const auto& [variant, run] : {std::pair{QStringLiteral("按下鼠标"), &pressed},
                                            std::pair{QStringLiteral("停止录制"), &stopped}}) {
-            printCase(QString::asprintf("晃到 %.2f 秒停手、%.2f 亮起、%.2f 自己结束，下一帧", stop, on,
-                                        end)
-                          + variant,
+            printCase(QString::asprintf("晃到 %.2f 秒停手、%.2f 亮起、%.2f 自己结束，下一帧", stop,
+                                        on, end) +
+                          variant,
                       droppedQuickly(*run, 0.15), both(*run));
         }
         printCase(QStringLiteral("  同一次没按鼠标：亮够了照记"),
@@ -237,8 +241,8 @@ LongMoveResult checkLongMove(const SimMotion& motion)
         if (level <= 0.500000001) {
             const LaserRun run = simulateLaser(frozen(motion), {}, {}, motion.seconds + 1.0, level);
             if (!run.gestures.empty() || !run.lit.empty())
-                result.faults.append(QString::asprintf("灵敏度 %.2f：", level)
-                                     + recordingsAndLights(run));
+                result.faults.append(QString::asprintf("灵敏度 %.2f：", level) +
+                                     recordingsAndLights(run));
         } else {
             result.higherCounts.append(QString::number(plainRunCount(motion, 1.0, level)));
         }
@@ -249,15 +253,15 @@ LongMoveResult checkLongMove(const SimMotion& motion)
 int pointingSimLongMoves(const LineSink& out)
 {
     out(QString());
-    out(QStringLiteral("检查（默认灵敏度及以下）：长距离快移、长弧线、鼠标不动，激光笔一帧都不亮、不记"));
+    out(QStringLiteral(
+        "检查（默认灵敏度及以下）：长距离快移、长弧线、鼠标不动，激光笔一帧都不亮、不记"));
     int failures = 0;
     for (const SimMotion& motion : longMoves()) {
         const LongMoveResult result = checkLongMove(motion);
-        const QString text =
-            result.faults.isEmpty()
-                ? QStringLiteral("一帧都不亮（更高几档记了 ") + result.higherCounts.join(u'/')
-                      + QStringLiteral(" 次，只报数）")
-                : result.faults.join(QStringLiteral("；"));
+        const QString text = result.faults.isEmpty() ? QStringLiteral("一帧都不亮（更高几档记了 ") +
+                                                           result.higherCounts.join(u'/') +
+                                                           QStringLiteral(" 次，只报数）")
+                                                     : result.faults.join(QStringLiteral("；"));
         pointingSimPrintCase(out, motion.name, result.faults.isEmpty(), text, failures);
     }
     return failures;

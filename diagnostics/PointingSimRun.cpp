@@ -41,8 +41,8 @@ LineSink standardOutput()
 }
 
 LaserRun simulateLaser(const motion::Path& path, const std::vector<double>& presses,
-                       const std::vector<double>& otherEvents, double duration,
-                       double sensitivity, double dt)
+                       const std::vector<double>& otherEvents, double duration, double sensitivity,
+                       double dt)
 {
     LaserRun run;
     double now = 0;
@@ -133,10 +133,10 @@ std::optional<QString> pointingSimMismatches(const LaserRun& run, double dt)
             continue;
         // A press or the end of the run may cut a lighting short before it counts.
         const bool cutShort =
-            range.upper - range.lower < 0.15
-            && std::any_of(run.cuts.begin(), run.cuts.end(), [&](double c) {
-                   return range.upper - epsilon < c && c <= range.upper + dt + epsilon;
-               });
+            range.upper - range.lower < 0.15 &&
+            std::any_of(run.cuts.begin(), run.cuts.end(), [&](double c) {
+                return range.upper - epsilon < c && c <= range.upper + dt + epsilon;
+            });
         if (!cutShort)
             return QString::asprintf("激光笔亮了 %.2f-%.2f，没记", range.lower, range.upper);
     }
@@ -157,7 +157,8 @@ QString pointingSimMissedLightsText(const LaserRun& run)
 {
     QString text;
     for (const LaserRun::Missed& m : run.unshown)
-        text += QString::asprintf("%.2f 秒够上阈值、激光笔没亮（动作 %.2f-%.2f）→ ", m.at, m.s, m.e);
+        text +=
+            QString::asprintf("%.2f 秒够上阈值、激光笔没亮（动作 %.2f-%.2f）→ ", m.at, m.s, m.e);
     return text;
 }
 
@@ -206,8 +207,8 @@ QString ladderHeader(const QString& label)
     return header;
 }
 
-void pointingSimPrintCase(const LineSink& out, const QString& label, bool ok,
-                          const QString& text, int& failures)
+void pointingSimPrintCase(const LineSink& out, const QString& label, bool ok, const QString& text,
+                          int& failures)
 {
     if (!ok)
         ++failures;

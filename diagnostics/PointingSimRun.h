@@ -59,8 +59,8 @@ struct LaserRun
 // Runs `path` (sampled at the time itself) through a fresh tracker for `duration` seconds;
 // a press cuts the current pointing, another event (a scroll) ends it without a cut.
 LaserRun simulateLaser(const motion::Path& path, const std::vector<double>& presses,
-                       const std::vector<double>& otherEvents, double duration,
-                       double sensitivity, double dt = simStep);
+                       const std::vector<double>& otherEvents, double duration, double sensitivity,
+                       double dt = simStep);
 // The number of recordings of a plain run of the motion for its length plus `extra` seconds.
 int plainRunCount(const SimMotion& motion, double extra, double sensitivity);
 
@@ -82,8 +82,8 @@ QString fitCell(const QString& text, int length = 16);
 QString ladderHeader(const QString& label);
 
 // "  ✓ " or "  ✗ ", the label padded to 52 columns and the detail; a failure counts one.
-void pointingSimPrintCase(const LineSink& out, const QString& label, bool ok,
-                          const QString& text, int& failures);
+void pointingSimPrintCase(const LineSink& out, const QString& label, bool ok, const QString& text,
+                          int& failures);
 
 // Restores the tracker's approach handling when the scope ends.
 class ApproachGatingScope

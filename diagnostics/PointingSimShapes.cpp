@@ -49,8 +49,7 @@ std::vector<ShapeCase> shapeCases()
         stroke("大勾", {{0, 0}, {50, 60}, {190, -120}}, {0.2, 0.3}, GestureShape::check),
         stroke("快勾", {{0, 0}, {30, 35}, {110, -70}}, {0.08, 0.12}, GestureShape::check),
         stroke("连勾三下", threeTicks, {0.12, 0.18, 0.2, 0.12, 0.18, 0.2, 0.12, 0.18}),
-        stroke("叉", {{0, 0}, {80, 80}, {80, 0}, {0, 80}}, {0.22, 0.15, 0.22},
-               GestureShape::cross),
+        stroke("叉", {{0, 0}, {80, 80}, {80, 0}, {0, 80}}, {0.22, 0.15, 0.22}, GestureShape::cross),
         stroke("大叉", {{0, 0}, {160, 150}, {150, 0}, {0, 160}}, {0.3, 0.2, 0.3},
                GestureShape::cross),
         stroke("叉（先右上后左上）", {{0, 80}, {80, 0}, {0, 0}, {80, 80}}, {0.2, 0.15, 0.2},
@@ -69,26 +68,25 @@ std::vector<ShapeCase> shapeCases()
         stroke("三角形", {{0, 0}, {120, 0}, {60, -100}, {0, 0}}, {0.2, 0.2, 0.2}),
         stroke("L 形", {{0, 0}, {0, 120}, {120, 120}}, {0.2, 0.2}),
     };
-    for (const QPointF away : {QPointF(700, -450), QPointF(900, 0), QPointF(-600, -400),
-                               QPointF(0, -480)}) {
-        cases.push_back(plain(
-            QString::asprintf("晃 ±20pt 后甩向 (%.0f,%.0f)", away.x(), away.y()), 1.6,
-            [away](double t) {
-                if (t < 1.2)
-                    return origin + std::sin(6 * pi * t) * QPointF(20, 12);
-                return origin + motion::ease((t - 1.2) / 0.3) * away;
-            }));
-        cases.push_back(plain(
-            QString::asprintf("往下晃两下后甩向 (%.0f,%.0f)", away.x(), away.y()), 1.0,
-            [away](double t) {
-                if (t < 0.6)
-                    return QPointF(800 + 4 * std::sin(6 * pi * t),
-                                   500 + 30 * std::abs(std::sin(5 * pi * t)));
-                return origin + motion::ease((t - 0.6) / 0.3) * away;
-            }));
+    for (const QPointF away :
+         {QPointF(700, -450), QPointF(900, 0), QPointF(-600, -400), QPointF(0, -480)}) {
+        cases.push_back(plain(QString::asprintf("晃 ±20pt 后甩向 (%.0f,%.0f)", away.x(), away.y()),
+                              1.6, [away](double t) {
+                                  if (t < 1.2)
+                                      return origin + std::sin(6 * pi * t) * QPointF(20, 12);
+                                  return origin + motion::ease((t - 1.2) / 0.3) * away;
+                              }));
+        cases.push_back(plain(QString::asprintf("往下晃两下后甩向 (%.0f,%.0f)", away.x(), away.y()),
+                              1.0, [away](double t) {
+                                  if (t < 0.6)
+                                      return QPointF(800 + 4 * std::sin(6 * pi * t),
+                                                     500 + 30 * std::abs(std::sin(5 * pi * t)));
+                                  return origin + motion::ease((t - 0.6) / 0.3) * away;
+                              }));
     }
     const std::vector<std::pair<const char*, motion::Path>> wobbles{
-        {"左右晃 25pt 2.5Hz", [](double t) { return QPointF(800 + 25 * std::sin(5 * pi * t), 500); }},
+        {"左右晃 25pt 2.5Hz",
+         [](double t) { return QPointF(800 + 25 * std::sin(5 * pi * t), 500); }},
         {"上下晃 30pt 3Hz", [](double t) { return QPointF(800, 500 + 30 * std::sin(6 * pi * t)); }},
         {"斜着晃 40pt 3Hz",
          [](double t) { return origin + 28 * std::sin(6 * pi * t) * QPointF(1, 1); }},
@@ -131,8 +129,8 @@ ShapeResult checkShape(const ShapeCase& c)
     const std::optional<GestureShape> recognised =
         match ? std::optional<GestureShape>(match->shape) : std::nullopt;
     if (recognised != c.expect)
-        result.messages.append(QStringLiteral("应认成 ") + shapeName(c.expect)
-                               + QStringLiteral("，认成了 ") + shapeName(recognised));
+        result.messages.append(QStringLiteral("应认成 ") + shapeName(c.expect) +
+                               QStringLiteral("，认成了 ") + shapeName(recognised));
     if (c.tip && match && match->anchor) {
         const double off = distance(*match->anchor, *c.tip);
         if (off > 15)
@@ -145,9 +143,8 @@ ShapeResult checkShape(const ShapeCase& c)
         PointingTracker tracker;
         tracker.sensitivity = sensitivity;
         tracker.onPoint = [&gestures](const PointingTracker::Gesture& g) { gestures.push_back(g); };
-        motion::forEachStep(c.seconds + 0.8, simStep, [&](double t) {
-            tracker.add(c.f(std::min(t, c.seconds)), t, true);
-        });
+        motion::forEachStep(c.seconds + 0.8, simStep,
+                            [&](double t) { tracker.add(c.f(std::min(t, c.seconds)), t, true); });
         tracker.flush(false, true);
 
         QString letters;
@@ -157,8 +154,8 @@ ShapeResult checkShape(const ShapeCase& c)
                 continue;
             letters += g.shape->rawValue().left(2);
             if (!c.expect || *g.shape != *c.expect)
-                result.messages.append(QString::asprintf("灵敏度 %.2f 记成了 ", sensitivity)
-                                       + g.shape->rawValue());
+                result.messages.append(QString::asprintf("灵敏度 %.2f 记成了 ", sensitivity) +
+                                       g.shape->rawValue());
             if (c.tip && *g.shape == GestureShape::arrow && !measured) {
                 measured = true;
                 const double off = distance(g.at, *c.tip);
@@ -172,10 +169,10 @@ ShapeResult checkShape(const ShapeCase& c)
             column += u'(' + letters + u')';
         columns.append(column);
     }
-    result.line = (result.messages.isEmpty() ? QStringLiteral("  ✓ ") : QStringLiteral("  ✗ "))
-                  + c.name + QStringLiteral("  认成 ")
-                  + (recognised ? recognised->rawValue() : QStringLiteral("—"))
-                  + QStringLiteral("  检测 ") + columns.join(u' ');
+    result.line = (result.messages.isEmpty() ? QStringLiteral("  ✓ ") : QStringLiteral("  ✗ ")) +
+                  c.name + QStringLiteral("  认成 ") +
+                  (recognised ? recognised->rawValue() : QStringLiteral("—")) +
+                  QStringLiteral("  检测 ") + columns.join(u' ');
     if (!result.messages.isEmpty())
         result.line += QStringLiteral("   ← ") + result.messages.join(QStringLiteral("；"));
     return result;
@@ -193,8 +190,8 @@ std::vector<ActionLineCase> actionLineCases()
         return event;
     };
     std::vector<ActionLineCase> cases;
-    for (const QString& name : {QStringLiteral("check"), QStringLiteral("cross"),
-                               QStringLiteral("arrow")}) {
+    for (const QString& name :
+         {QStringLiteral("check"), QStringLiteral("cross"), QStringLiteral("arrow")}) {
         cases.push_back({pointing(button, name), L(QStringLiteral("act.") + name, {button})});
         cases.push_back({pointing(std::nullopt, name),
                          L(QStringLiteral("act.") + name + QStringLiteral("Plain"))});
@@ -215,8 +212,8 @@ std::pair<bool, QString> checkActionLines()
             ok = false;
         texts.append(text);
     }
-    return {ok, (ok ? QStringLiteral("  ✓ ") : QStringLiteral("  ✗ "))
-                    + QStringLiteral("结果里的那一行：") + texts.join(QStringLiteral(" / "))};
+    return {ok, (ok ? QStringLiteral("  ✓ ") : QStringLiteral("  ✗ ")) +
+                    QStringLiteral("结果里的那一行：") + texts.join(QStringLiteral(" / "))};
 }
 
 int pointingSimShapes(const LineSink& out)

@@ -45,9 +45,12 @@ std::vector<std::vector<double>> arrowPath()
         path.push_back(entry(0.5 + 0.05 * i, 200 + 40 * i, 600));
     for (int k = 1; k <= 16; ++k)
         path.push_back(entry(1 + 0.05 * k, 600 + 25 * k, 600 - 6.25 * k));
-    for (const auto& [t, x, y] : {std::tuple{1.85, 1000.0, 500.0}, {1.9, 960.0, 480.0},
-                                  {1.95, 1000.0, 500.0}, {2.0, 975.0, 535.0},
-                                  {2.05, 1000.0, 500.0}, {2.1, 1000.0, 500.0}})
+    for (const auto& [t, x, y] : {std::tuple{1.85, 1000.0, 500.0},
+                                  {1.9, 960.0, 480.0},
+                                  {1.95, 1000.0, 500.0},
+                                  {2.0, 975.0, 535.0},
+                                  {2.05, 1000.0, 500.0},
+                                  {2.1, 1000.0, 500.0}})
         path.push_back(entry(t, x, y));
     return path;
 }
@@ -65,8 +68,8 @@ std::vector<std::vector<double>> wanderPath()
 
 bool inside(const QRectF& r, QPointF p, double inset = 0)
 {
-    return p.x() >= r.left() + inset && p.x() <= r.right() - inset && p.y() >= r.top() + inset
-           && p.y() <= r.bottom() - inset;
+    return p.x() >= r.left() + inset && p.x() <= r.right() - inset && p.y() >= r.top() + inset &&
+           p.y() <= r.bottom() - inset;
 }
 
 QString cropText(const QRectF& crop)
@@ -101,11 +104,15 @@ std::vector<CropCase> cropCases()
         movedAway.push_back(entry(3 + 0.05 * j, 1080 + 120 * j, 500));
 
     return {
-        {QStringLiteral("亮起后画箭杆和箭头（没认出形状）"), pointing(1.0, {980, 505}, 2.1, arrow),
-         afterLighting, {entry(0.5, 200, 600)}},
+        {QStringLiteral("亮起后画箭杆和箭头（没认出形状）"),
+         pointing(1.0, {980, 505}, 2.1, arrow),
+         afterLighting,
+         {entry(0.5, 200, 600)}},
         {QStringLiteral("认出是箭头（亮起前画的箭杆也算）"), recognised, arrow, {}},
         {QStringLiteral("边晃边挪 3 秒"), pointing(0, {990, 500}, 3, wander), wander, {}},
-        {QStringLiteral("截图之后移走的点不算"), pointing(0, {990, 500}, 3, movedAway), wander,
+        {QStringLiteral("截图之后移走的点不算"),
+         pointing(0, {990, 500}, 3, movedAway),
+         wander,
          {movedAway.back()}},
     };
 }
@@ -129,9 +136,9 @@ CropResult checkCrop(const CropCase& c)
             firstMissed = p;
     }
     if (missed > 0)
-        result.messages.append(QString::asprintf("%d 个点没盖住（或离边不到 %.0fpx），比如 (%.0f,%.0f)",
-                                                 missed, inset, firstMissed->x(),
-                                                 firstMissed->y()));
+        result.messages.append(
+            QString::asprintf("%d 个点没盖住（或离边不到 %.0fpx），比如 (%.0f,%.0f)", missed, inset,
+                              firstMissed->x(), firstMissed->y()));
     for (const auto& e : c.mustNot) {
         const QPointF p = pixels(e);
         if (inside(crop, p))
@@ -182,12 +189,11 @@ CircleCrop checkCircleCrop(double radius, double speed, double turns)
     if (outside > 0)
         result.messages.append(QString::number(outside) + QStringLiteral(" 个圈上的点没截进来"));
     if (drawn.size() <= 5)
-        result.messages.append(QStringLiteral("图上的轨迹只有 ") + QString::number(drawn.size())
-                               + QStringLiteral(" 个点"));
+        result.messages.append(QStringLiteral("图上的轨迹只有 ") + QString::number(drawn.size()) +
+                               QStringLiteral(" 个点"));
     result.line = marked(result.messages,
-                         name + QString::asprintf("  亮起 %.2f 秒（开始画 0.30）", g.start)
-                             + cropText(crop)
-                             + QString::asprintf("  画 %d 个点", int(drawn.size())));
+                         name + QString::asprintf("  亮起 %.2f 秒（开始画 0.30）", g.start) +
+                             cropText(crop) + QString::asprintf("  画 %d 个点", int(drawn.size())));
     return result;
 }
 
@@ -201,9 +207,9 @@ std::pair<bool, QString> checkEarlyTrail()
     const InputEvent event = pointing(1.5, {960, 540}, 1.5, std::move(path));
     const auto drawn = PostProcessor::trailPoints(event, screenWidth, screenHeight);
     const bool ok = drawn.size() >= 6;
-    return {ok, (ok ? QStringLiteral("  ✓ ") : QStringLiteral("  ✗ "))
-                    + QStringLiteral("轨迹在亮起之前就结束了：图上照样画出 ")
-                    + QString::number(drawn.size()) + QStringLiteral(" 个点")};
+    return {ok, (ok ? QStringLiteral("  ✓ ") : QStringLiteral("  ✗ ")) +
+                    QStringLiteral("轨迹在亮起之前就结束了：图上照样画出 ") +
+                    QString::number(drawn.size()) + QStringLiteral(" 个点")};
 }
 
 int pointingSimShotCrop(const LineSink& out)

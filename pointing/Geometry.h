@@ -41,8 +41,7 @@ inline double wrapAngle(double a)
 }
 
 // Path length of a run of items that carry a point, read through `pointOf`.
-template<typename It, typename PointOf>
-double pathLengthOf(It first, It last, PointOf pointOf)
+template<typename It, typename PointOf> double pathLengthOf(It first, It last, PointOf pointOf)
 {
     double total = 0;
     if (first == last)
@@ -82,8 +81,7 @@ struct Box
         return p.x() >= minX && p.x() <= maxX && p.y() >= minY && p.y() <= maxY;
     }
 
-    template<typename Range>
-    static Box around(const Range& points)
+    template<typename Range> static Box around(const Range& points)
     {
         Box box;
         for (const QPointF& p : points)

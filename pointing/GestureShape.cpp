@@ -204,8 +204,8 @@ std::optional<GestureShape::Match> GestureShape::matchCheck(const std::vector<QP
     const double up = distance(v[1], v[2]);
     const double downAngle = degrees(std::atan2(v[1].y() - v[0].y(), v[1].x() - v[0].x()));
     const double riseAngle = degrees(std::atan2(v[1].y() - v[2].y(), v[2].x() - v[1].x()));
-    const bool ok = v[0].y() > v[2].y() && down >= 12 && up >= 1.3 * down && up <= 6 * down
-                    && downAngle >= 30 && downAngle <= 110 && riseAngle >= 25 && riseAngle <= 80;
+    const bool ok = v[0].y() > v[2].y() && down >= 12 && up >= 1.3 * down && up <= 6 * down &&
+                    downAngle >= 30 && downAngle <= 110 && riseAngle >= 25 && riseAngle <= 80;
     if (!ok)
         return std::nullopt;
     return Match{check, std::nullopt, v};

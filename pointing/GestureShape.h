@@ -32,7 +32,10 @@ public:
         QPointF p;
     };
 
-    constexpr GestureShape(Value value) : m_value(value) {}
+    constexpr GestureShape(Value value)
+        : m_value(value)
+    {
+    }
     constexpr operator Value() const { return m_value; }
 
     static std::optional<GestureShape> fromRawValue(QStringView raw);

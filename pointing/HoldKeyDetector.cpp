@@ -16,7 +16,8 @@ HoldKeyDetector::HoldKeyDetector(PointerHoldKey key, const TalkShortcut& talkSho
     , m_talkFlags(talkShortcut.modifiers & talkModifierMask)
     , m_talkKeyCode(talkShortcut.keyCode)
     , m_physicalFlags(std::move(physicalFlags))
-{}
+{
+}
 
 void HoldKeyDetector::flagsChanged(std::uint64_t flags, double t)
 {

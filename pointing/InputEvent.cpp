@@ -18,8 +18,7 @@ constexpr std::array<std::pair<InputEvent::Kind, const char16_t*>, 6> kindNames{
 }};
 
 // Every optional field with its key, in the order of the record.
-template<typename Event, typename Visitor>
-void forEachOptional(Event& e, Visitor&& visit)
+template<typename Event, typename Visitor> void forEachOptional(Event& e, Visitor&& visit)
 {
     visit(u"button", e.button);
     visit(u"clickCount", e.clickCount);
@@ -91,8 +90,8 @@ bool decode(const JsonValue& json, std::int64_t& out)
     }
     // A number written with a fraction part is an integer only when it has none.
     const double value = json.toDouble(NAN);
-    if (json.isNumber() && std::isfinite(value) && std::floor(value) == value
-        && std::abs(value) < 9.2e18) {
+    if (json.isNumber() && std::isfinite(value) && std::floor(value) == value &&
+        std::abs(value) < 9.2e18) {
         out = static_cast<std::int64_t>(value);
         return true;
     }
@@ -181,8 +180,8 @@ std::optional<InputEvent> InputEvent::fromJson(const JsonValue& json)
         return std::nullopt;
     InputEvent event;
     event.kind = *parsedKind;
-    for (const auto& [key, target] : {std::pair{u"t", &event.t}, std::pair{u"x", &event.x},
-                                      std::pair{u"y", &event.y}}) {
+    for (const auto& [key, target] :
+         {std::pair{u"t", &event.t}, std::pair{u"x", &event.x}, std::pair{u"y", &event.y}}) {
         if (!decode(object.value(QString::fromUtf16(key)), *target))
             return std::nullopt;
     }

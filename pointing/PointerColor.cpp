@@ -17,9 +17,8 @@ struct ColorFacts
 };
 
 constexpr ColorFacts facts[] = {
-    {u"red", 1.0f, 0.17f, 0.25f},   {u"orange", 1.0f, 0.5f, 0.05f},
-    {u"yellow", 1.0f, 0.78f, 0.0f}, {u"green", 0.12f, 0.78f, 0.36f},
-    {u"blue", 0.1f, 0.5f, 1.0f},    {u"purple", 0.6f, 0.32f, 1.0f},
+    {u"red", 1.0f, 0.17f, 0.25f},    {u"orange", 1.0f, 0.5f, 0.05f}, {u"yellow", 1.0f, 0.78f, 0.0f},
+    {u"green", 0.12f, 0.78f, 0.36f}, {u"blue", 0.1f, 0.5f, 1.0f},    {u"purple", 0.6f, 0.32f, 1.0f},
     {u"pink", 1.0f, 0.27f, 0.66f},
 };
 

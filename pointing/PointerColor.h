@@ -16,7 +16,10 @@ public:
     enum Value { red, orange, yellow, green, blue, purple, pink };
     static constexpr std::array<Value, 7> allCases{red, orange, yellow, green, blue, purple, pink};
 
-    constexpr PointerColor(Value value) : m_value(value) {}
+    constexpr PointerColor(Value value)
+        : m_value(value)
+    {
+    }
     constexpr operator Value() const { return m_value; }
 
     static std::optional<PointerColor> fromRawValue(QStringView raw);

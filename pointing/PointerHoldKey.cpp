@@ -68,8 +68,9 @@ PointerHoldKey PointerHoldKey::defaultFor(const TalkShortcut& talkShortcut)
     // Never default to a key the talk shortcut holds itself.
     if (!talkShortcut.keyCode && talkShortcut.side) {
         if (const auto side = TalkShortcut::sideKey(*talkShortcut.side)) {
-            const bool optionKey = side->flag == modifier::option
-                                   && (side->bit & (modifier::leftOption | modifier::rightOption)) != 0;
+            const bool optionKey =
+                side->flag == modifier::option &&
+                (side->bit & (modifier::leftOption | modifier::rightOption)) != 0;
             return optionKey ? rightCommand : option;
         }
     }

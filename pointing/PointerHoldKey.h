@@ -20,7 +20,10 @@ public:
     enum Value { option, control, rightOption, rightCommand };
     static constexpr std::array<Value, 4> allCases{option, control, rightOption, rightCommand};
 
-    constexpr PointerHoldKey(Value value) : m_value(value) {}
+    constexpr PointerHoldKey(Value value)
+        : m_value(value)
+    {
+    }
     constexpr operator Value() const { return m_value; }
 
     static std::optional<PointerHoldKey> fromRawValue(QStringView raw);
@@ -34,7 +37,7 @@ public:
     QString label() const;
     QString clickLabel() const;
 
-    std::uint64_t modifierFlag() const; // Option, Control, Option, Command
+    std::uint64_t modifierFlag() const;  // Option, Control, Option, Command
     std::uint64_t ownBits() const;       // the physical keys that count
     std::uint64_t otherSideBits() const; // the opposite key, which spoils a one-sided hold
     std::uint64_t chordModifiers() const;

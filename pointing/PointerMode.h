@@ -17,7 +17,10 @@ public:
     enum Value { automatic, hold, off };
     static constexpr std::array<Value, 3> allCases{automatic, hold, off};
 
-    constexpr PointerMode(Value value) : m_value(value) {}
+    constexpr PointerMode(Value value)
+        : m_value(value)
+    {
+    }
     constexpr operator Value() const { return m_value; }
 
     static std::optional<PointerMode> fromRawValue(QStringView raw);

@@ -60,8 +60,8 @@ std::vector<PathSample> thinnedPath(const std::vector<GestureSample>& source, bo
     double lastTaken = 0;
     for (size_t i = 0; i < source.size(); ++i) {
         const GestureSample& s = source[i];
-        const bool take = path.empty() || s.t - lastTaken >= 0.05
-                          || (keepLast && i + 1 == source.size());
+        const bool take =
+            path.empty() || s.t - lastTaken >= 0.05 || (keepLast && i + 1 == source.size());
         if (!take)
             continue;
         path.push_back({s.t, s.p.x(), s.p.y()});
@@ -77,7 +77,6 @@ double upperMedian(std::vector<double> values)
     std::nth_element(values.begin(), middle, values.end());
     return *middle;
 }
-
 
 } // namespace
 
@@ -105,8 +104,8 @@ void PointingTracker::commit(bool final, double at)
         dropAfter(m_gesture, end);
     }
 
-    const bool shown = !spans.empty()
-                       && !(final && spans.back().upper - spans.front().lower < 0.15);
+    const bool shown =
+        !spans.empty() && !(final && spans.back().upper - spans.front().lower < 0.15);
     if (!shown) {
         if (end - m_gestureStart >= 0.4 && onUnshown)
             onUnshown(m_gestureStart, end);
@@ -121,8 +120,7 @@ void PointingTracker::commit(bool final, double at)
     const size_t lead = (m_gesture.size() == 1 || m_afterApproach) ? 0 : leadInEnd(m_gesture);
     const int e = trimDeparture(m_gesture, static_cast<int>(lead));
     if (e < static_cast<int>(m_gesture.size()) - 1) {
-        end = std::max(m_gesture[static_cast<size_t>(e)].t,
-                       std::min(m_gestureStart + 0.2, end));
+        end = std::max(m_gesture[static_cast<size_t>(e)].t, std::min(m_gestureStart + 0.2, end));
         m_gesture.resize(static_cast<size_t>(e) + 1);
     }
     const QPointF center = weightedCentre(m_gesture, lead);

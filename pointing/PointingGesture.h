@@ -15,7 +15,7 @@ using PathSample = std::vector<double>;
 // One delivered pointing gesture (a tracker's pointing or the span of a held pointer key).
 struct PointingGesture
 {
-    double start = 0;  // the moment the laser first lit for it
+    double start = 0; // the moment the laser first lit for it
     double end = 0;
     QPointF center;
     std::vector<PathSample> path; // [t, x, y] at least 0.05 s apart

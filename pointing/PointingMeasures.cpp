@@ -40,14 +40,12 @@ double ramp(double v, PointingTracker::Range range, double factor = 1.0)
     return ramp(v, factor * range.lower, factor * range.upper);
 }
 
-
 double angleOf(QPointF v)
 {
     return std::atan2(v.y(), v.x());
 }
 
-template<typename T>
-double lengthOf(std::span<const T> items)
+template<typename T> double lengthOf(std::span<const T> items)
 {
     return pathLengthOf(items.begin(), items.end(), [](const T& s) { return s.p; });
 }
@@ -110,9 +108,9 @@ double PointingTracker::score(std::span<const Sample> samples, const ScoreProfil
     const double reversalTerm = ramp(turns, profile.reversalRange, factor);
     const double balanceTerm = ramp(balance(samples, w >= h ? Axis::x : Axis::y), 0.18, 0.38);
     const double curlTerm = std::pow(curl, profile.curlExponent);
-    const double sizeTerm = (1 - ramp(size, 900, 1500))
-                            * std::max(1 - ramp(size, 200, 380),
-                                       ramp(pathLen / std::max(size, 12.0), profile.densityRange));
+    const double sizeTerm = (1 - ramp(size, 900, 1500)) *
+                            std::max(1 - ramp(size, 200, 380),
+                                     ramp(pathLen / std::max(size, 12.0), profile.densityRange));
     return reversalTerm * curlTerm * lengthTerm * sizeTerm * balanceTerm;
 }
 
@@ -145,9 +143,7 @@ double PointingTracker::balance(std::span<const Sample> samples, Axis axis)
 {
     if (samples.size() < 4)
         return 1;
-    const auto coordinate = [axis](const Sample& s) {
-        return axis == Axis::x ? s.p.x() : s.p.y();
-    };
+    const auto coordinate = [axis](const Sample& s) { return axis == Axis::x ? s.p.x() : s.p.y(); };
     double forward = 0;
     double backward = 0;
     for (size_t k = 0; k + 3 < samples.size(); ++k) {
@@ -364,12 +360,12 @@ PointingTracker::approachCandidate(std::span<const Sample> trace)
     const QPointF leadIn = trace[s].p - trace[leadStart].p;
     const QPointF move = trace[farthest].p - trace[s].p;
     const double leadInLength = length(leadIn);
-    if (leadInLength >= std::max(80.0, 0.4 * reach)
-        && dot(leadIn, move) / (leadInLength * reach) < -0.3)
+    if (leadInLength >= std::max(80.0, 0.4 * reach) &&
+        dot(leadIn, move) / (leadInLength * reach) < -0.3)
         return std::nullopt; // a reversal
     for (size_t j = 0; j < s; ++j) {
-        if (trace[s].t - trace[j].t <= 2.0
-            && distance(trace[j].p, trace[farthest].p) < std::max(120.0, 0.4 * reach))
+        if (trace[s].t - trace[j].t <= 2.0 &&
+            distance(trace[j].p, trace[farthest].p) < std::max(120.0, 0.4 * reach))
             return std::nullopt; // a return to where the pointer was
     }
     const double moveLength = length(move);

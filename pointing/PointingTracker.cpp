@@ -17,26 +17,22 @@ constexpr double sameStart = 1e-9;
 // The samples of a time-ordered run from the first one at or after `from`.
 std::span<const Sample> samplesFrom(std::span<const Sample> run, double from)
 {
-    const auto first = std::find_if(run.begin(), run.end(), [from](const Sample& s) {
-        return s.t >= from;
-    });
+    const auto first =
+        std::find_if(run.begin(), run.end(), [from](const Sample& s) { return s.t >= from; });
     return run.subspan(static_cast<size_t>(first - run.begin()));
 }
 
 std::span<const Sample> samplesWithin(std::span<const Sample> run, double now, double seconds)
 {
-    const auto first = std::find_if(run.begin(), run.end(), [=](const Sample& s) {
-        return now - s.t <= seconds;
-    });
+    const auto first =
+        std::find_if(run.begin(), run.end(), [=](const Sample& s) { return now - s.t <= seconds; });
     return run.subspan(static_cast<size_t>(first - run.begin()));
 }
 
-template<typename T>
-void dropOlderThan(std::vector<T>& run, double now, double seconds)
+template<typename T> void dropOlderThan(std::vector<T>& run, double now, double seconds)
 {
-    const auto first = std::find_if(run.begin(), run.end(), [=](const T& s) {
-        return !(now - s.t > seconds);
-    });
+    const auto first =
+        std::find_if(run.begin(), run.end(), [=](const T& s) { return !(now - s.t > seconds); });
     run.erase(run.begin(), first);
 }
 
@@ -54,7 +50,10 @@ double approachStep(double target, double level, double dt)
 
 } // namespace
 
-PointingTracker::PointingTracker() : sensitivity(savedSensitivity()) {}
+PointingTracker::PointingTracker()
+    : sensitivity(savedSensitivity())
+{
+}
 
 double PointingTracker::savedSensitivity()
 {
@@ -170,8 +169,8 @@ void PointingTracker::add(QPointF p, double t, bool onDisplay)
     if (!m_armed)
         m_armed = m_level < 0.3 || !m_lastCenter || distance(p, *m_lastCenter) > 150;
 
-    if (m_armed && !m_isPointing && m_level >= onThreshold && !recent.empty()
-        && (!gate || gateWiggles(*gate))) {
+    if (m_armed && !m_isPointing && m_level >= onThreshold && !recent.empty() &&
+        (!gate || gateWiggles(*gate))) {
         if (!startGesture(t, p, recent, gate))
             return;
     }
@@ -250,9 +249,7 @@ bool PointingTracker::startGesture(double t, QPointF p, std::span<const Sample> 
     m_armed = false;
     m_lastOnsetT = t;
     if (gate) {
-        std::erase_if(m_samples, [cutoff = gate->cutoff](const Sample& s) {
-            return s.t < cutoff;
-        });
+        std::erase_if(m_samples, [cutoff = gate->cutoff](const Sample& s) { return s.t < cutoff; });
     }
     m_afterApproach = gate.has_value();
     m_gestureStart = startT;
@@ -289,9 +286,9 @@ void PointingTracker::updateApproach(double t)
         return;
     if (!m_approach) {
         m_approach = extended;
-    } else if (extended->end >= m_approach->end
-               && (std::abs(m_approach->start - m_candidate->start) >= sameStart
-                   || dot(extended->p - m_approach->p, m_candidate->dir) > 30)) {
+    } else if (extended->end >= m_approach->end &&
+               (std::abs(m_approach->start - m_candidate->start) >= sameStart ||
+                dot(extended->p - m_approach->p, m_candidate->dir) > 30)) {
         m_approach = extended;
     }
 }
@@ -304,9 +301,8 @@ std::optional<PointingTracker::Gate> PointingTracker::activeApproach(double t)
         liftApproach();
         return std::nullopt;
     }
-    const auto first = std::find_if(m_trace.begin(), m_trace.end(), [this](const Sample& s) {
-        return s.t >= m_approach->end;
-    });
+    const auto first = std::find_if(m_trace.begin(), m_trace.end(),
+                                    [this](const Sample& s) { return s.t >= m_approach->end; });
     if (first == m_trace.end())
         return Gate{m_approach->end, -1, m_approach->dir};
     Box box;
@@ -351,16 +347,16 @@ bool PointingTracker::isLeaving(double t) const
 {
     if (!m_isPointing || !m_strongBox || m_samples.empty() || !isDeparting(t))
         return false;
-    const double margin = std::max(0.25 * std::max(m_strongBox->width(), m_strongBox->height()),
-                                   60.0);
+    const double margin =
+        std::max(0.25 * std::max(m_strongBox->width(), m_strongBox->height()), 60.0);
     return !m_strongBox->grownBy(margin).contains(m_samples.back().p);
 }
 
 bool PointingTracker::isSettling(double t) const
 {
     const int n = static_cast<int>(m_gesture.size());
-    if (!(t - m_gestureStart > 0.8) || !m_lastOnsetT || !(t - *m_lastOnsetT >= 0.4) || n < 12
-        || static_cast<int>(m_gestureLen.size()) != n)
+    if (!(t - m_gestureStart > 0.8) || !m_lastOnsetT || !(t - *m_lastOnsetT >= 0.4) || n < 12 ||
+        static_cast<int>(m_gestureLen.size()) != n)
         return false;
     int j = -1;
     for (int i = n - 2; i >= 0; --i) {

@@ -12,8 +12,8 @@ constexpr double twoPi = 2 * std::numbers::pi;
 
 double tremorWave(double u)
 {
-    return 0.5 * std::sin(twoPi * 2.3 * u) + 0.3 * std::sin(twoPi * 5.1 * u + 1)
-           + 0.2 * std::sin(twoPi * 10.7 * u + 2);
+    return 0.5 * std::sin(twoPi * 2.3 * u) + 0.3 * std::sin(twoPi * 5.1 * u + 1) +
+           0.2 * std::sin(twoPi * 10.7 * u + 2);
 }
 
 } // namespace
@@ -89,9 +89,8 @@ Path keyPointPath(std::vector<KeyPoint> keys, QPointF anchor, QPointF dir)
 
 Path withTremor(Path path, double amplitude)
 {
-    return [path = std::move(path), amplitude](double t) {
-        return path(t) + amplitude * tremor(t);
-    };
+    return
+        [path = std::move(path), amplitude](double t) { return path(t) + amplitude * tremor(t); };
 }
 
 std::pair<Path, double> strokePath(std::vector<QPointF> points, std::vector<double> durations,

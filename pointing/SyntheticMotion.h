@@ -25,7 +25,10 @@ QPointF tremor(double t);
 class Jitter
 {
 public:
-    explicit Jitter(std::uint64_t seed) : m_state(seed) {}
+    explicit Jitter(std::uint64_t seed)
+        : m_state(seed)
+    {
+    }
     double next();
     QPointF nextPoint(); // x drawn first, then y
 

@@ -50,15 +50,14 @@ QString trimInlineSpace(const QString& line)
 
 bool startsWithListMarker(const QString& line)
 {
-    static const text::Regex marker(
-        QStringLiteral("^([•◦▪‣·*\\-]\\s|\\d{1,3}[.)、．](?!\\d))"));
+    static const text::Regex marker(QStringLiteral("^([•◦▪‣·*\\-]\\s|\\d{1,3}[.)、．](?!\\d))"));
     return marker.contains(line);
 }
 
 QString pointingText(const InputEvent& event)
 {
-    if (event.shape && (*event.shape == u"check" || *event.shape == u"cross"
-                        || *event.shape == u"arrow")) {
+    if (event.shape &&
+        (*event.shape == u"check" || *event.shape == u"cross" || *event.shape == u"arrow")) {
         const QString key = QStringLiteral("act.") + *event.shape;
         return event.element ? L(key, {*event.element}) : L(key + QStringLiteral("Plain"));
     }

@@ -47,8 +47,7 @@ double endOf(const InputEvent& event, const std::vector<PathEntry>& entries)
     return event.endT.value_or(entries.back()[0]);
 }
 
-std::vector<QPointF> pixelPoints(const std::vector<PathEntry>& entries, double width,
-                                 double height)
+std::vector<QPointF> pixelPoints(const std::vector<PathEntry>& entries, double width, double height)
 {
     std::vector<QPointF> points;
     points.reserve(entries.size());
@@ -122,7 +121,8 @@ InputEvent PostProcessor::scaleEvent(const InputEvent& event, double width, doub
     if (out.path) {
         for (PathEntry& entry : *out.path) {
             if (entry.size() >= 3)
-                entry = {roundedTime(entry[0]), std::round(entry[1] * sx), std::round(entry[2] * sy)};
+                entry = {roundedTime(entry[0]), std::round(entry[1] * sx),
+                         std::round(entry[2] * sy)};
         }
     }
     return out;
@@ -137,8 +137,8 @@ std::vector<PathEntry> PostProcessor::spanPath(const InputEvent& event)
     std::vector<PathEntry> result;
     if (event.t > s.front()[0]) {
         // Begin exactly at the event's time, between the two entries around it.
-        const auto j = std::find_if(s.begin(), s.end(),
-                                    [&](const PathEntry& e) { return e[0] >= event.t; });
+        const auto j =
+            std::find_if(s.begin(), s.end(), [&](const PathEntry& e) { return e[0] >= event.t; });
         if (j != s.end() && (*j)[0] > (*(j - 1))[0]) {
             const PathEntry& a = *(j - 1);
             const PathEntry& b = *j;
@@ -152,8 +152,8 @@ std::vector<PathEntry> PostProcessor::spanPath(const InputEvent& event)
             result.push_back(entry);
     }
     if (result.empty()) {
-        const auto before = std::find_if(s.rbegin(), s.rend(),
-                                         [&](const PathEntry& e) { return e[0] <= event.t; });
+        const auto before =
+            std::find_if(s.rbegin(), s.rend(), [&](const PathEntry& e) { return e[0] <= event.t; });
         result.push_back(before != s.rend() ? *before : s.back());
     }
     return result;
@@ -265,7 +265,8 @@ int PostProcessor::straightTail(const std::vector<PathEntry>& r, double width, d
     int i = n - 2;
     while (i >= 1 && pixelDistance(r[size_t(i)], last, width, height) < 4)
         --i;
-    const QPointF toLast = pixelPoint(last, width, height) - pixelPoint(r[size_t(i)], width, height);
+    const QPointF toLast =
+        pixelPoint(last, width, height) - pixelPoint(r[size_t(i)], width, height);
     const double reference = std::atan2(toLast.y(), toLast.x());
     constexpr double corner = 0.6108652381980153; // 35 degrees
     double straight = 0;

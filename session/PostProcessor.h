@@ -23,8 +23,7 @@ public:
     // The path entries within the event's time span.
     static std::vector<PathEntry> spanPath(const InputEvent& event);
     // The path of a pointing gesture, without the straight move that brought the pointer there.
-    static std::vector<PathEntry> gesturePath(const InputEvent& event, double width,
-                                              double height);
+    static std::vector<PathEntry> gesturePath(const InputEvent& event, double width, double height);
     // The crop of the event's shot, in whole pixels: its points with a margin of
     // max(60, 1/5 of their extent), at least a third of the image on each side.
     static QRectF shotCrop(const InputEvent& event, int width, int height);

@@ -1,8 +1,8 @@
 // The simulations' own expectations, case by case, from the same tables the commands run.
 
+#include "diagnostics/PointingSim.h"
 #include "diagnostics/PointerModeCheck.h"
 #include "diagnostics/PointingFlings.h"
-#include "diagnostics/PointingSim.h"
 #include "diagnostics/PointingSimShapes.h"
 #include "diagnostics/PointingSimShotCrop.h"
 #include "pointing/PointingTracker.h"
@@ -19,7 +19,10 @@ namespace {
 struct Collected
 {
     QStringList lines;
-    LineSink sink() { return [this](const QString& l) { lines.append(l); }; }
+    LineSink sink()
+    {
+        return [this](const QString& l) { lines.append(l); };
+    }
     std::string text() const { return lines.join('\n').toStdString(); }
 };
 
@@ -51,8 +54,8 @@ TEST(PointingSim, RestingHandAndLongMovesStayDark)
     EXPECT_EQ(pointingSimTremor(out.sink()), 0) << out.text();
     for (const SimMotion& motion : pointingsim::longMoves()) {
         const LongMoveResult result = checkLongMove(motion);
-        EXPECT_TRUE(result.faults.isEmpty()) << motion.name.toStdString() << ": "
-                                             << result.faults.join("；").toStdString();
+        EXPECT_TRUE(result.faults.isEmpty())
+            << motion.name.toStdString() << ": " << result.faults.join("；").toStdString();
     }
 }
 

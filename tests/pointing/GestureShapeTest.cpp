@@ -67,8 +67,7 @@ TEST(GestureShape, RecognisesDrawnShapes)
          drawn({{0, 0}, {220, 0}, {190, -30}, {220, 0}, {190, 30}}), GestureShape::arrow},
         {"arrow, barb to barb", drawn({{0, 0}, {220, 0}, {190, -30}, {190, 30}}),
          GestureShape::arrow},
-        {"arrow drawn head first", drawn({{190, -30}, {220, 0}, {0, 0}, {190, 30}}),
-         std::nullopt},
+        {"arrow drawn head first", drawn({{190, -30}, {220, 0}, {0, 0}, {190, 30}}), std::nullopt},
         {"arrow with both barbs on one side",
          drawn({{0, 0}, {220, 0}, {190, -30}, {220, 0}, {180, -15}}), std::nullopt},
         {"meander", meander(), std::nullopt},
@@ -81,8 +80,8 @@ TEST(GestureShape, RecognisesDrawnShapes)
 
 TEST(GestureShape, ArrowAnchorIsItsTip)
 {
-    const auto match = GestureShape::recognize(drawn({{0, 0}, {220, 0}, {190, -30}, {220, 0},
-                                                      {190, 30}}));
+    const auto match =
+        GestureShape::recognize(drawn({{0, 0}, {220, 0}, {190, -30}, {220, 0}, {190, 30}}));
     ASSERT_TRUE(match);
     ASSERT_TRUE(match->anchor);
     EXPECT_NEAR(match->anchor->x(), 720, 3);
@@ -114,8 +113,8 @@ TEST(GestureShape, CheckStrokeRatioBoundaries)
     // Vertices given directly: down-stroke 20 pt at 60°, up-stroke at 45° of the given ratio.
     const auto vertices = [](double ratio) {
         const QPointF v0(0, 0);
-        const QPointF v1 = v0 + 20 * QPointF(std::cos(std::numbers::pi / 3),
-                                             std::sin(std::numbers::pi / 3));
+        const QPointF v1 =
+            v0 + 20 * QPointF(std::cos(std::numbers::pi / 3), std::sin(std::numbers::pi / 3));
         const QPointF v2 = v1 + 20 * ratio * QPointF(std::sqrt(0.5), -std::sqrt(0.5));
         return std::vector<QPointF>{v0, v1, v2};
     };

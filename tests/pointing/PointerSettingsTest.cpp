@@ -59,9 +59,9 @@ TEST(PointerSettings, EffectIsOnUnlessABoolFalseIsStored)
 
 TEST(PointerSettings, SensitivityHintThresholdsAreStrict)
 {
-    const std::pair<double, const char*> cases[] = {
-        {0.0, "l0"}, {0.1999, "l0"}, {0.2, "l1"}, {0.5, "l2"},
-        {0.7999, "l3"}, {0.8, "l4"}, {1.0, "l4"}, {std::nan(""), "l4"}};
+    const std::pair<double, const char*> cases[] = {{0.0, "l0"}, {0.1999, "l0"},      {0.2, "l1"},
+                                                    {0.5, "l2"}, {0.7999, "l3"},      {0.8, "l4"},
+                                                    {1.0, "l4"}, {std::nan(""), "l4"}};
     for (const auto& [value, level] : cases)
         EXPECT_EQ(sensitivityHint(value), L(QStringLiteral("sensitivity.") + level)) << value;
 }

@@ -123,21 +123,20 @@ TEST(PointingCommit, CircleThenStraightExitIsCutCurvedExitIsNot)
         };
     };
     // From (860, 500) straight right to 150 points from the centre.
-    const auto straight = samples(circleThen([](double u) {
-                                      return QPointF(860 + 90 * std::min(u / 0.15, 1.0), 500);
-                                  }),
-                                  0, 1.2);
+    const auto straight = samples(
+        circleThen([](double u) { return QPointF(860 + 90 * std::min(u / 0.15, 1.0), 500); }), 0,
+        1.2);
     const int kept = PointingTracker::trimDeparture(straight, 0);
     EXPECT_LT(kept, static_cast<int>(straight.size()) - 1);
     EXPECT_LE(straight[size_t(kept)].t, 1.0 + 1e-9);
 
     // Leaving along a curve that turns through more than 120 degrees.
-    const auto curved = samples(circleThen([](double u) {
-                                    const double phi = pi * std::min(u / 0.3, 1.0);
-                                    return QPointF(860 + 100 * std::sin(phi),
-                                                   500 + 100 * (1 - std::cos(phi)));
-                                }),
-                                0, 1.3);
+    const auto curved =
+        samples(circleThen([](double u) {
+                    const double phi = pi * std::min(u / 0.3, 1.0);
+                    return QPointF(860 + 100 * std::sin(phi), 500 + 100 * (1 - std::cos(phi)));
+                }),
+                0, 1.3);
     EXPECT_EQ(PointingTracker::trimDeparture(curved, 0), static_cast<int>(curved.size()) - 1);
 }
 
@@ -169,9 +168,8 @@ TEST(PointingCommit, ArrowIsRecordedAtItsTipWithThePathThinned)
     r.tracker.sensitivity = 1;
     r.feed(motion::frozenAt(motion::withTremor(stroke, 1), end), end + 0.8);
     r.tracker.flush(false, true);
-    const auto arrow = std::find_if(r.delivered.begin(), r.delivered.end(), [](auto& g) {
-        return g.shape == GestureShape::arrow;
-    });
+    const auto arrow = std::find_if(r.delivered.begin(), r.delivered.end(),
+                                    [](auto& g) { return g.shape == GestureShape::arrow; });
     ASSERT_NE(arrow, r.delivered.end());
     EXPECT_LT(std::hypot(arrow->at.x() - 1020, arrow->at.y() - 500), 20);
     for (size_t i = 1; i + 1 < arrow->path.size(); ++i)

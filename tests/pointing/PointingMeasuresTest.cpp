@@ -48,8 +48,8 @@ TEST(PointingMeasures, ProfileInterpolatesBetweenRowsAndClamps)
 TEST(PointingMeasures, ScoreIsZeroForShortOrTinyWindows)
 {
     const auto profile = PointingTracker::profile(0.75);
-    const auto shake = sampled([](double t) { return QPointF(800 + 40 * std::sin(6 * pi * t), 500); },
-                               1.0);
+    const auto shake =
+        sampled([](double t) { return QPointF(800 + 40 * std::sin(6 * pi * t), 500); }, 1.0);
     EXPECT_GT(PointingTracker::score(shake, profile, 1), 0.5);
     EXPECT_EQ(PointingTracker::score(std::span(shake).first(5), profile, 1), 0);
     std::vector<Sample> tiny;
@@ -61,8 +61,8 @@ TEST(PointingMeasures, ScoreIsZeroForShortOrTinyWindows)
 TEST(PointingMeasures, ShakeScoresHighStraightAndDriftingShakeDoNot)
 {
     const auto profile = PointingTracker::profile(0.75);
-    const auto shake = sampled(
-        [](double t) { return QPointF(800 + 40 * std::sin(2 * pi * 2 * t), 500); }, 1.0);
+    const auto shake =
+        sampled([](double t) { return QPointF(800 + 40 * std::sin(2 * pi * 2 * t), 500); }, 1.0);
     const auto straight = sampled([](double t) { return QPointF(800 + 1200 * t, 500); }, 1.0);
     const auto drifting = sampled(
         [](double t) { return QPointF(800 + 40 * std::sin(2 * pi * 2 * t) + 400 * t, 500); }, 1.0);
@@ -104,8 +104,8 @@ TEST(PointingMeasures, TurningAndWiggle)
     EXPECT_NEAR(PointingTracker::turning(arc(1)), 2 * pi, 0.2);
     EXPECT_FALSE(PointingTracker::isWiggle(arc(0.5), {1, 0}));
     EXPECT_TRUE(PointingTracker::isWiggle(arc(1.5), {1, 0}));
-    const auto shake = pointsOf(sampled(
-        [](double t) { return QPointF(800 + 25 * std::sin(5 * pi * t), 500); }, 1.5));
+    const auto shake = pointsOf(
+        sampled([](double t) { return QPointF(800 + 25 * std::sin(5 * pi * t), 500); }, 1.5));
     EXPECT_TRUE(PointingTracker::isWiggle(shake, {0, 1}));
 }
 

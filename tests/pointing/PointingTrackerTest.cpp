@@ -1,5 +1,5 @@
-#include "platform/MemoryDefaults.h"
 #include "pointing/PointingTracker.h"
+#include "platform/MemoryDefaults.h"
 #include "pointing/SyntheticMotion.h"
 
 #include <gtest/gtest.h>
@@ -196,8 +196,8 @@ TEST(PointingTracker, SeededTremorNeverPoints)
         Feeder run(1.0);
         run.feed(
             [&](double t) {
-                return QPointF(800, 500) + amplitude * motion::tremor(t)
-                       + 0.5 * amplitude * jitter.nextPoint();
+                return QPointF(800, 500) + amplitude * motion::tremor(t) +
+                       0.5 * amplitude * jitter.nextPoint();
             },
             6.6);
         run.tracker.flush(false, true);

@@ -24,9 +24,9 @@ KeyFrame frameWith(std::optional<QString> selected, bool fromOCR = false)
 
 TEST(ActionLines, Timestamps)
 {
-    const std::pair<double, const char*> cases[] = {
-        {59.5, "01:00"}, {-2, "00:00"}, {3600, "60:00"}, {6005, "100:05"}, {7.4, "00:07"},
-        {7.5, "00:08"}};
+    const std::pair<double, const char*> cases[] = {{59.5, "01:00"}, {-2, "00:00"},
+                                                    {3600, "60:00"}, {6005, "100:05"},
+                                                    {7.4, "00:07"},  {7.5, "00:08"}};
     for (const auto& [seconds, stamp] : cases)
         EXPECT_EQ(SessionWriter::timestamp(seconds), stamp) << seconds;
 }
@@ -37,7 +37,9 @@ TEST(ActionLines, EventStamps)
     {
         double t, end;
         const char* stamp;
-    } cases[] = {{7.0, 9.0, "00:07-00:09"}, {7.0, 7.4, "00:07"}, {7.6, 8.2, "00:08"},
+    } cases[] = {{7.0, 9.0, "00:07-00:09"},
+                 {7.0, 7.4, "00:07"},
+                 {7.6, 8.2, "00:08"},
                  {7.0, 7.5, "00:07-00:08"}};
     for (const auto& c : cases) {
         InputEvent e = event(InputEvent::Kind::point);
@@ -114,8 +116,8 @@ TEST(ActionLines, Parenthesis)
     e.screen = QStringLiteral("HDMI-1");
     const QHash<int, KeyFrame> frames{{0, frameWith(std::nullopt)}};
     EXPECT_EQ(SessionWriter::eventMeta(0, {e}, frames),
-              " (00:07-00:09, Files, " + L("act.screen", {QString("HDMI-1")}) + ", "
-                  + L("act.shot", {QString("`/home/u/.quillon/s1/shots (a)/3.jpg`")}) + ")");
+              " (00:07-00:09, Files, " + L("act.screen", {QString("HDMI-1")}) + ", " +
+                  L("act.shot", {QString("`/home/u/.quillon/s1/shots (a)/3.jpg`")}) + ")");
     EXPECT_EQ(SessionWriter::shotLine("00:01", std::nullopt, std::nullopt, std::nullopt),
               " (00:01)");
 }
