@@ -15,6 +15,15 @@
 
 #include <atomic>
 #include <memory>
+#include <ostream>
+
+// Readable failure messages for texts.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
 
 namespace quillon::test {
 
