@@ -60,8 +60,7 @@ QString resources()
 
 ScopedSandbox::ScopedSandbox(QString sandboxHome)
     : m_previous(std::exchange(g_sandboxHome, std::move(sandboxHome)))
-{
-}
+{}
 
 ScopedSandbox::~ScopedSandbox()
 {
