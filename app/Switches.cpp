@@ -1,5 +1,7 @@
 #include "app/SwitchRegistry.h"
 
+#include "diagnostics/CommandLine.h"
+#include "diagnostics/ObfCheck.h"
 #include "diagnostics/PointerModeCheck.h"
 #include "diagnostics/PointingFlings.h"
 #include "diagnostics/PointingSim.h"
@@ -7,6 +9,15 @@
 namespace quillon::app {
 
 namespace {
+
+void registerListSwitches(SwitchRegistry& registry)
+{
+    registry.add({.name = QStringLiteral("--obf-check"),
+                  .minimumCount = 2,
+                  .mode = RunMode::SelfExiting,
+                  .order = 23,
+                  .run = [] { return diagnostics::runObfCheck(diagnostics::arguments()); }});
+}
 
 void registerPointingSwitches(SwitchRegistry& registry)
 {
@@ -28,6 +39,7 @@ void registerPointingSwitches(SwitchRegistry& registry)
 // Each subsystem adds one call here when its diagnostic commands land.
 void registerAllSwitches(SwitchRegistry& registry)
 {
+    registerListSwitches(registry);
     registerPointingSwitches(registry);
 }
 
