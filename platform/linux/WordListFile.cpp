@@ -23,8 +23,8 @@ void WordListFile::load() const
         return;
     while (!file.atEnd()) {
         const QString word = QString::fromUtf8(file.readLine()).trimmed();
-        if (!word.isEmpty())
-            m_words.insert(text::rootLower(word));
+        if (!word.isEmpty() && !word.contains(u'\'') && word == text::rootLower(word))
+            m_words.insert(word);
     }
 }
 

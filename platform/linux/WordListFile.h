@@ -1,6 +1,7 @@
 #pragma once
-// A word list read from a file of one word a line (the system's English list by default),
-// compared in lower case. A missing file gives an empty list.
+// A word list read from a file of one word a line (the system's English list by default). Only
+// the common words are kept: entries written in lower case, without possessive endings; names
+// and other capitalised entries are left out. A missing file gives an empty list.
 
 #include "platform/WordList.h"
 
