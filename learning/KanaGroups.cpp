@@ -8,6 +8,7 @@
 #include "learning/WordForms.h"
 
 #include <algorithm>
+#include <climits>
 #include <optional>
 
 // The East Asian alignment: hunks that belong to one Japanese, Korean or katakana word are
