@@ -1,6 +1,7 @@
 #include "diagnostics/LearnCheck.h"
 
 #include "diagnostics/CaseReport.h"
+#include "diagnostics/CommandLine.h"
 #include "learning/ModelPairs.h"
 #include "learning/RuleEvaluator.h"
 
@@ -59,13 +60,12 @@ RowOutcome checkEditPairRow(const EditPairRow& row)
     const bool passed = got.terms == row.learned && got.labels == row.remembered;
     const QString remembered =
         got.labels.isEmpty() ? QString() : u"记着: " + quotedList(got.labels);
-    const QString expectation =
-        passed ? QString()
-               : u"  （预期 学: " + quotedList(row.learned) + u" 记着: "
-                     + quotedList(row.remembered) + u"）";
-    return {passed, itemsLine({sign(passed), row.before, QStringLiteral("→"), row.after,
-                               QStringLiteral("  学:"), quotedList(got.terms), remembered,
-                               expectation})};
+    const QString expectation = passed ? QString()
+                                       : u"  （预期 学: " + quotedList(row.learned) + u" 记着: " +
+                                             quotedList(row.remembered) + u"）";
+    return {passed,
+            itemsLine({sign(passed), row.before, QStringLiteral("→"), row.after,
+                       QStringLiteral("  学:"), quotedList(got.terms), remembered, expectation})};
 }
 
 RowOutcome checkPastedChunkRow(const PastedChunkRow& row)
@@ -119,9 +119,16 @@ QStringList singleEditLines(const QString& before, const QString& after)
 
     return {itemsLine({QStringLiteral("学:"), quotedList(learned.terms),
                        QStringLiteral(" 再见到一次才学:"), quotedList(learned.labels)}),
-            itemsLine({QStringLiteral("问模型的词:"), quotedList(asked), QStringLiteral(" 只认模型:"),
-                       quotedList(modelOnly)}),
+            itemsLine({QStringLiteral("问模型的词:"), quotedList(asked),
+                       QStringLiteral(" 只认模型:"), quotedList(modelOnly)}),
             itemsLine({QStringLiteral("发给模型:"), quotedList(sent)})};
+}
+
+int runLearnCheckSingleEdit()
+{
+    for (const QString& line : singleEditLines(arguments().value(2), arguments().value(3)))
+        printLine(line);
+    return 0;
 }
 
 } // namespace quillon::diagnostics

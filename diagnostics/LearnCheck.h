@@ -42,4 +42,7 @@ void runEditPairRows(qint64& failures);
 // The three lines of the single-edit mode.
 QStringList singleEditLines(const QString& before, const QString& after);
 
+// "--learn-check BEFORE AFTER": prints the single-edit lines of arguments 2 and 3; status 0.
+int runLearnCheckSingleEdit();
+
 } // namespace quillon::diagnostics

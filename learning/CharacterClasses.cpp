@@ -10,22 +10,19 @@
 namespace quillon::CorrectionRules {
 namespace {
 
-template<typename Test>
-bool anyScalar(QStringView text, Test test)
+template<typename Test> bool anyScalar(QStringView text, Test test)
 {
     const QList<char32_t> list = scalars(text);
     return std::any_of(list.begin(), list.end(), test);
 }
 
-template<typename Test>
-bool everyScalar(QStringView text, Test test)
+template<typename Test> bool everyScalar(QStringView text, Test test)
 {
     const QList<char32_t> list = scalars(text);
     return std::all_of(list.begin(), list.end(), test);
 }
 
-template<typename Test>
-bool everyCharacter(QStringView text, Test test)
+template<typename Test> bool everyCharacter(QStringView text, Test test)
 {
     const QStringList list = characters(text);
     return std::all_of(list.begin(), list.end(), test);
@@ -33,9 +30,9 @@ bool everyCharacter(QStringView text, Test test)
 
 bool isCJKScalar(char32_t c)
 {
-    return (c >= 0x3040 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF)
-        || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF)
-        || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x2FA1F) || c == 0x3005;
+    return (c >= 0x3040 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF) ||
+           (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
+           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x2FA1F) || c == 0x3005;
 }
 
 bool isPhoneticScalar(char32_t c)
@@ -67,8 +64,8 @@ bool isWhiteSpaceScalar(char32_t c)
 
 bool isHanScalar(char32_t c)
 {
-    return (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF)
-        || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x2FA1F);
+    return (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x2FA1F);
 }
 
 bool isHanOrIterationMark(char32_t c)
@@ -181,17 +178,17 @@ bool isCJKScriptText(QStringView text)
 
 bool hasNoUppercase(QStringView text)
 {
-    return everyCharacter(text, [](const QString &ch) { return !isUppercaseCharacter(ch); });
+    return everyCharacter(text, [](const QString& ch) { return !isUppercaseCharacter(ch); });
 }
 
 bool isAllUppercase(QStringView text)
 {
-    return everyCharacter(text, [](const QString &ch) { return isUppercaseCharacter(ch); });
+    return everyCharacter(text, [](const QString& ch) { return isUppercaseCharacter(ch); });
 }
 
 bool isAllLetters(QStringView text)
 {
-    return everyCharacter(text, [](const QString &ch) { return isLetter(ch); });
+    return everyCharacter(text, [](const QString& ch) { return isLetter(ch); });
 }
 
 bool hasLineBreak(QStringView text)
@@ -202,17 +199,12 @@ bool hasLineBreak(QStringView text)
 bool hasLetter(QStringView text)
 {
     const QStringList list = characters(text);
-    return std::any_of(list.begin(), list.end(), [](const QString &ch) { return isLetter(ch); });
+    return std::any_of(list.begin(), list.end(), [](const QString& ch) { return isLetter(ch); });
 }
 
 bool hasWhitespace(QStringView text)
 {
     return anyScalar(text, isWhiteSpaceScalar);
-}
-
-bool hasNonHangul(QStringView text)
-{
-    return anyScalar(text, [](char32_t c) { return !isHangulSyllable(c); });
 }
 
 bool hasHangul(QStringView text)
@@ -225,25 +217,15 @@ bool hasNonHan(QStringView text)
     return anyScalar(text, [](char32_t c) { return !isHanOrIterationMark(c); });
 }
 
-bool hasNonCJK(QStringView text)
-{
-    return anyScalar(text, [](char32_t c) { return !isCJKScriptScalar(c); });
-}
-
 bool hasJapaneseOrKorean(QStringView text)
 {
     return anyScalar(text, isPhoneticScalar);
 }
 
-bool hasNonKatakana(QStringView text)
-{
-    return anyScalar(text, [](char32_t c) { return !isKatakana(c) && !isLengthMark(c); });
-}
-
 bool hasKanaOrHangul(QStringView text)
 {
-    return anyScalar(text,
-                     [](char32_t c) { return isHiragana(c) || isKatakana(c) || isHangulSyllable(c); });
+    return anyScalar(
+        text, [](char32_t c) { return isHiragana(c) || isKatakana(c) || isHangulSyllable(c); });
 }
 
 bool hasHanOrKatakana(QStringView text)
@@ -256,79 +238,50 @@ bool hasKana(QStringView text)
     return anyScalar(text, [](char32_t c) { return isHiragana(c) || isKatakana(c); });
 }
 
-bool hasNonKanaHangul(QStringView text)
-{
-    return anyScalar(text, [](char32_t c) { return !isPhoneticScalar(c); });
-}
-
 bool hasDigit(QStringView text)
 {
     const QStringList list = characters(text);
-    return std::any_of(list.begin(), list.end(), [](const QString &ch) { return isNumber(ch); });
+    return std::any_of(list.begin(), list.end(), [](const QString& ch) { return isNumber(ch); });
 }
 
 QString lettersOnly(QStringView text)
 {
     QString letters;
-    for (const QString &ch : characters(text)) {
+    for (const QString& ch : characters(text)) {
         if (isLetter(ch))
             letters += ch;
     }
     return letters;
 }
 
-QStringList lowercasedTexts(const Tokens &tokens)
+QStringList tokenTexts(const Tokens& tokens)
 {
     QStringList texts;
     texts.reserve(tokens.size());
-    for (const Token &token : tokens)
-        texts.append(lowercased(token.text));
-    return texts;
-}
-
-QStringList tokenTexts(const Tokens &tokens)
-{
-    QStringList texts;
-    texts.reserve(tokens.size());
-    for (const Token &token : tokens)
+    for (const Token& token : tokens)
         texts.append(token.text);
     return texts;
 }
 
-bool allHanTokens(const Tokens &tokens, const std::function<bool(QStringView)> &excluded)
-{
-    return std::all_of(tokens.begin(), tokens.end(), [&](const Token &token) {
-        return token.isHan() && !excluded(token.text);
-    });
-}
-
-bool isAllLengthMarks(const Tokens &tokens)
+bool isAllLengthMarks(const Tokens& tokens)
 {
     return std::all_of(tokens.begin(), tokens.end(),
-                       [](const Token &token) { return token.text == u"ー"; });
+                       [](const Token& token) { return token.text == u"ー"; });
 }
 
-bool isAllContractions(const Tokens &tokens)
+bool isAllContractions(const Tokens& tokens)
 {
-    return std::all_of(tokens.begin(), tokens.end(), [](const Token &token) {
+    return std::all_of(tokens.begin(), tokens.end(), [](const Token& token) {
         QString text = lowercased(token.text);
         text.replace(u'’', u'\'');
         return contractions().contains(text);
     });
 }
 
-bool isAllStopWords(const QStringList &words)
+bool isAllStopWords(const QStringList& words)
 {
     return std::all_of(words.begin(), words.end(),
-                       [](const QString &word) { return stopWords().contains(word); });
-}
-
-QList<char32_t> scalarsOf(const Tokens &tokens)
-{
-    QList<char32_t> list;
-    for (const Token &token : tokens)
-        list.append(scalars(token.text));
-    return list;
+                       [](const QString& word) { return stopWords().contains(word); });
 }
 
 } // namespace quillon::CorrectionRules

@@ -2,9 +2,8 @@
 
 #include "learning/CorrectionTypes.h"
 
+#include <QStringList>
 #include <QStringView>
-
-#include <functional>
 
 // The character classes every correction rule shares, and the small scanners over texts and
 // token lists. A character is classed by its first scalar.
@@ -48,28 +47,21 @@ bool isAllLetters(QStringView text);
 bool hasLineBreak(QStringView text);
 bool hasLetter(QStringView text);
 bool hasWhitespace(QStringView text);
-bool hasNonHangul(QStringView text);
 bool hasHangul(QStringView text);
 bool hasNonHan(QStringView text);
-bool hasNonCJK(QStringView text);
 bool hasJapaneseOrKorean(QStringView text);
-bool hasNonKatakana(QStringView text);
 bool hasKanaOrHangul(QStringView text);
 bool hasHanOrKatakana(QStringView text);
 bool hasKana(QStringView text);
-bool hasNonKanaHangul(QStringView text);
 bool hasDigit(QStringView text);
 
 // Characters of the text that have the letter property, in order.
 QString lettersOnly(QStringView text);
 
 // Token-list scanners.
-QStringList lowercasedTexts(const Tokens &tokens);
-QStringList tokenTexts(const Tokens &tokens);
-bool allHanTokens(const Tokens &tokens, const std::function<bool(QStringView)> &excluded);
-bool isAllLengthMarks(const Tokens &tokens);
-bool isAllContractions(const Tokens &tokens);
-bool isAllStopWords(const QStringList &words);
-QList<char32_t> scalarsOf(const Tokens &tokens);
+QStringList tokenTexts(const Tokens& tokens);
+bool isAllLengthMarks(const Tokens& tokens);
+bool isAllContractions(const Tokens& tokens);
+bool isAllStopWords(const QStringList& words);
 
 } // namespace quillon::CorrectionRules

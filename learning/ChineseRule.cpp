@@ -66,8 +66,8 @@ bool longerWordCovers(const QString& text, TextRange range)
 {
     const QList<TextRange> words = chineseWordRanges(text, lineRange(range, text));
     return std::any_of(words.begin(), words.end(), [&](const TextRange& word) {
-        return word.start <= range.start && word.end >= range.end
-            && characterCount(slice(text, word)) > 1;
+        return word.start <= range.start && word.end >= range.end &&
+               characterCount(slice(text, word)) > 1;
     });
 }
 
@@ -89,8 +89,8 @@ std::optional<Verdict> homophone(const Tokens& pasted, const Tokens& edited, con
     }
     const QString term = joinedTexts(edited);
     if (pasted.size() == 1 && edited.size() == 1) {
-        if (chineseFunctionCharacters().contains(firstCharacter(edited.front().text))
-            || longerWordCovers(editedText, editedRange))
+        if (chineseFunctionCharacters().contains(firstCharacter(edited.front().text)) ||
+            longerWordCovers(editedText, editedRange))
             return std::nullopt;
         return Verdict{term, from, false, true, false, false};
     }
@@ -124,8 +124,8 @@ std::optional<Verdict> nameRule(const Tokens& pasted, const Tokens& edited, cons
     const TextRange clause = clauseAround(editedText, range);
     const QList<TextRange> words = cache.segmented(clause);
     for (const TextRange& word : words) {
-        if ((word.start < range.start && word.end > range.start)
-            || (word.start < range.end && word.end > range.end))
+        if ((word.start < range.start && word.end > range.start) ||
+            (word.start < range.end && word.end > range.end))
             return std::nullopt;
     }
     QList<TextRange> inside;
@@ -146,11 +146,12 @@ std::optional<Verdict> nameRule(const Tokens& pasted, const Tokens& edited, cons
     };
     const Verdict keyed{joinedTexts(edited), from, false, false, true, false};
     for (int i = 0; i + 1 < inside.size(); ++i) {
-        if (isContent(inside[i]) && isContent(inside[i + 1]) && inside[i].end == inside[i + 1].start)
+        if (isContent(inside[i]) && isContent(inside[i + 1]) &&
+            inside[i].end == inside[i + 1].start)
             return keyed;
     }
-    if (!inside.isEmpty() && isContent(inside.front())
-        && chineseSurnames().contains(slice(editedText, inside.front()))) {
+    if (!inside.isEmpty() && isContent(inside.front()) &&
+        chineseSurnames().contains(slice(editedText, inside.front()))) {
         const QList<TextRange> names = cache.named(clause);
         if (std::any_of(names.begin(), names.end(), [&](const TextRange& n) {
                 return n.start <= range.start && n.end >= range.end;
@@ -225,8 +226,8 @@ std::optional<int> neighbourChange(const Tokens& edited, IndexRange range,
     for (const int direction : {-1, 1}) {
         const int edge = direction < 0 ? range.lo : range.hi - 1;
         const int neighbour = edge + direction;
-        if (!isPlainHanToken(edited, edge) || !isPlainHanToken(edited, neighbour)
-            || !touching(edge, neighbour))
+        if (!isPlainHanToken(edited, edge) || !isPlainHanToken(edited, neighbour) ||
+            !touching(edge, neighbour))
             continue;
         const std::optional<int> neighbourHunk = hunkOf.value(neighbour);
         if (!neighbourHunk) {
@@ -236,14 +237,14 @@ std::optional<int> neighbourChange(const Tokens& edited, IndexRange range,
             if (!isPlainHanToken(edited, further) || !touching(neighbour, further))
                 continue;
             const std::optional<int> furtherHunk = hunkOf.value(further);
-            if (furtherHunk && !startsWithFunctionCharacter(edited, further)
-                && *furtherHunk != ownHunk && hunks.contains(*furtherHunk))
+            if (furtherHunk && !startsWithFunctionCharacter(edited, further) &&
+                *furtherHunk != ownHunk && hunks.contains(*furtherHunk))
                 return furtherHunk;
             continue;
         }
         const std::optional<int> edgeHunk = hunkOf.value(edge);
-        if ((edgeHunk && edgeHunk == neighbourHunk) || *neighbourHunk == ownHunk
-            || startsWithFunctionCharacter(edited, neighbour))
+        if ((edgeHunk && edgeHunk == neighbourHunk) || *neighbourHunk == ownHunk ||
+            startsWithFunctionCharacter(edited, neighbour))
             continue;
         if (hunks.contains(*neighbourHunk) || chineseJoiners().contains(edited[edge].text))
             return neighbourHunk;

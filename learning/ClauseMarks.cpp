@@ -13,7 +13,7 @@ bool isSentenceParticle(char32_t c)
 }
 
 // The last occurrence of `needle` that ends at or before `searchEnd`, or -1.
-int lastOccurrenceBefore(const QString &text, const QString &needle, int searchEnd)
+int lastOccurrenceBefore(const QString& text, const QString& needle, int searchEnd)
 {
     const int from = searchEnd - int(needle.size());
     return from < 0 ? -1 : int(text.lastIndexOf(needle, from));
@@ -25,7 +25,7 @@ struct Clause
     ClauseKind kind;
 };
 
-QList<Clause> clausesOf(const QString &text, TextRange found)
+QList<Clause> clausesOf(const QString& text, TextRange found)
 {
     QList<Clause> clauses;
     int start = found.start;
@@ -34,7 +34,7 @@ QList<Clause> clausesOf(const QString &text, TextRange found)
         clauses.append({range, clauseKind(QStringView(text).mid(range.start, range.length()))});
     };
     const QString stretch = slice(text, found);
-    for (const TextRange &ch : characterRanges(stretch)) {
+    for (const TextRange& ch : characterRanges(stretch)) {
         if (!clausePunctuation().contains(slice(stretch, ch)))
             continue;
         close(found.start + ch.start);
@@ -69,7 +69,7 @@ ClauseKind clauseKind(QStringView stretch)
     return ClauseKind::japanese;
 }
 
-ClauseMarks clauseMarks(const Tokens &tokens, const QString &text, const QStringList &chunks)
+ClauseMarks clauseMarks(const Tokens& tokens, const QString& text, const QStringList& chunks)
 {
     ClauseMarks marks;
     marks.inChunk = QList<bool>(tokens.size(), false);
@@ -90,7 +90,7 @@ ClauseMarks clauseMarks(const Tokens &tokens, const QString &text, const QString
         const QList<Clause> clauses = clausesOf(text, found);
         bool anyJapanese = false;
         bool anyChinese = false;
-        for (const Clause &clause : clauses) {
+        for (const Clause& clause : clauses) {
             anyJapanese = anyJapanese || clause.kind == ClauseKind::japanese;
             anyChinese = anyChinese || clause.kind == ClauseKind::chinese;
         }
@@ -102,12 +102,12 @@ ClauseMarks clauseMarks(const Tokens &tokens, const QString &text, const QString
                 continue;
             marks.inChunk[t] = true;
             for (int c = 0; c < clauses.size(); ++c) {
-                const Clause &clause = clauses[c];
+                const Clause& clause = clauses[c];
                 if (clause.range.start > range.start || clause.range.end <= range.start)
                     continue;
                 marks.clauseIds[t] = clauseCounter + c;
-                marks.japanese[t] = clause.kind == ClauseKind::japanese
-                                 || (clause.kind == ClauseKind::neutral && japaneseLed);
+                marks.japanese[t] = clause.kind == ClauseKind::japanese ||
+                                    (clause.kind == ClauseKind::neutral && japaneseLed);
                 break;
             }
         }
@@ -117,7 +117,7 @@ ClauseMarks clauseMarks(const Tokens &tokens, const QString &text, const QString
     return marks;
 }
 
-bool allCJKTokens(const Tokens &tokens, int first, int end)
+bool allCJKTokens(const Tokens& tokens, int first, int end)
 {
     for (int i = first; i < end; ++i) {
         if (!tokens[i].isHan() || !isCJKScriptText(tokens[i].text))
@@ -126,16 +126,16 @@ bool allCJKTokens(const Tokens &tokens, int first, int end)
     return true;
 }
 
-bool allKanaTokens(const Tokens &tokens)
+bool allKanaTokens(const Tokens& tokens)
 {
-    for (const Token &token : tokens) {
+    for (const Token& token : tokens) {
         if (!token.isHan() || !isPhoneticText(token.text))
             return false;
     }
     return true;
 }
 
-bool isKanaRun(int first, int end, const Tokens &tokens, int exempt)
+bool isKanaRun(int first, int end, const Tokens& tokens, int exempt)
 {
     for (int i = first; i < end; ++i) {
         if (!tokens[i].isHan() || !isPhoneticText(tokens[i].text))
@@ -146,7 +146,7 @@ bool isKanaRun(int first, int end, const Tokens &tokens, int exempt)
     return true;
 }
 
-bool coversClause(const Tokens &tokens, int first, int end, const QList<int> &clauseIds)
+bool coversClause(const Tokens& tokens, int first, int end, const QList<int>& clauseIds)
 {
     if (end <= first || end > tokens.size())
         return false;
@@ -163,7 +163,7 @@ bool coversClause(const Tokens &tokens, int first, int end, const QList<int> &cl
 }
 
 bool clauseHasNoOtherWords(int first, int end, int innerFirst, int innerEnd,
-                           const QList<int> &clauseIds, int clauseId, const Tokens &tokens)
+                           const QList<int>& clauseIds, int clauseId, const Tokens& tokens)
 {
     for (int i = first; i < end; ++i) {
         if (i >= innerFirst && i < innerEnd)
@@ -174,7 +174,7 @@ bool clauseHasNoOtherWords(int first, int end, int innerFirst, int innerEnd,
     return true;
 }
 
-TextRange lineRange(TextRange range, const QString &text)
+TextRange lineRange(TextRange range, const QString& text)
 {
     int start = range.start;
     while (start > 0 && !isLineBreakScalar(text[start - 1].unicode()))
@@ -185,16 +185,16 @@ TextRange lineRange(TextRange range, const QString &text)
     return {start, end};
 }
 
-bool startsSentence(const Tokens &tokens, int index, const QString &text)
+bool startsSentence(const Tokens& tokens, int index, const QString& text)
 {
     if (index <= 0)
         return true;
-    const Token &previous = tokens[index - 1];
+    const Token& previous = tokens[index - 1];
     const int gapStart = previous.range.end;
     if (hasLineBreak(QStringView(text).mid(gapStart, tokens[index].range.start - gapStart)))
         return true;
-    return previous.isPunct() && previous.text.size() == 1
-        && QStringView(u".!?。！？:：").contains(previous.text.front());
+    return previous.isPunct() && previous.text.size() == 1 &&
+           QStringView(u".!?。！？:：").contains(previous.text.front());
 }
 
 } // namespace quillon::CorrectionRules

@@ -98,7 +98,8 @@ public:
         : draft(draft)
         , b(tokenize(draft.before))
         , a(tokenize(draft.after))
-    {}
+    {
+    }
 
     std::optional<JsonObject> build()
     {
@@ -163,9 +164,11 @@ private:
             {QStringLiteral("before"), excerpt(b, before, draft.before)},
             {QStringLiteral("after"), excerpt(a, after, draft.after)},
             {QStringLiteral("context_before"),
-             excerpt(b, {std::max(passage.lo, before.lo - contextTokens), before.lo}, draft.before)},
+             excerpt(b, {std::max(passage.lo, before.lo - contextTokens), before.lo},
+                     draft.before)},
             {QStringLiteral("context_after"),
-             excerpt(b, {before.hi, std::min(passage.hi, before.hi + contextTokens)}, draft.before)},
+             excerpt(b, {before.hi, std::min(passage.hi, before.hi + contextTokens)},
+                     draft.before)},
         };
 
         const QStringList words = tokenTexts(a.mid(after.lo, after.size()));

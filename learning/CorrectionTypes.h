@@ -21,7 +21,7 @@ struct TextRange
     int length() const { return end - start; }
     bool isEmpty() const { return end <= start; }
     bool contains(int position) const { return position >= start && position < end; }
-    friend bool operator==(const TextRange &, const TextRange &) = default;
+    friend bool operator==(const TextRange&, const TextRange&) = default;
 };
 
 // A range of token (or list) indexes.
@@ -33,11 +33,11 @@ struct IndexRange
     int size() const { return hi > lo ? hi - lo : 0; }
     bool isEmpty() const { return hi <= lo; }
     bool contains(int index) const { return index >= lo && index < hi; }
-    bool overlaps(const IndexRange &other) const
+    bool overlaps(const IndexRange& other) const
     {
         return !isEmpty() && !other.isEmpty() && lo < other.hi && other.lo < hi;
     }
-    friend bool operator==(const IndexRange &, const IndexRange &) = default;
+    friend bool operator==(const IndexRange&, const IndexRange&) = default;
 };
 
 struct Token
@@ -60,7 +60,7 @@ struct Hunk
 {
     IndexRange ra;
     IndexRange rb;
-    friend bool operator==(const Hunk &, const Hunk &) = default;
+    friend bool operator==(const Hunk&, const Hunk&) = default;
 };
 
 using Hunks = QList<Hunk>;
@@ -111,8 +111,8 @@ struct Evaluation
 
     bool isEmpty() const
     {
-        return sure.isEmpty() && from.isEmpty() && modelOnly.isEmpty() && pairs.isEmpty()
-            && pairKeyed.isEmpty() && noModel.isEmpty();
+        return sure.isEmpty() && from.isEmpty() && modelOnly.isEmpty() && pairs.isEmpty() &&
+               pairKeyed.isEmpty() && noModel.isEmpty();
     }
 };
 
@@ -122,12 +122,12 @@ struct PairEdges
     {
         int gap = 0;
         bool counts = false;
-        friend bool operator==(const Edge &, const Edge &) = default;
+        friend bool operator==(const Edge&, const Edge&) = default;
     };
 
     std::optional<Edge> left;
     std::optional<Edge> right;
-    friend bool operator==(const PairEdges &, const PairEdges &) = default;
+    friend bool operator==(const PairEdges&, const PairEdges&) = default;
 };
 
 struct ModelPair

@@ -15,8 +15,8 @@ struct EditScript
 };
 
 // Myers' shortest edit script, keeping each round's furthest reaching paths for the way back.
-EditScript shortestEditScript(const QStringList& a, const QStringList& b, int offset,
-                              int aCount, int bCount)
+EditScript shortestEditScript(const QStringList& a, const QStringList& b, int offset, int aCount,
+                              int bCount)
 {
     EditScript script{std::vector<bool>(aCount, false), std::vector<bool>(bCount, false)};
     auto same = [&](int x, int y) { return a[offset + x] == b[offset + y]; };
@@ -32,7 +32,7 @@ EditScript shortestEditScript(const QStringList& a, const QStringList& b, int of
         bool reached = false;
         for (int k = -d; k <= d; k += 2) {
             int x = (k == -d || (k != d && at(v, k - 1) < at(v, k + 1))) ? at(v, k + 1)
-                                                                       : at(v, k - 1) + 1;
+                                                                         : at(v, k - 1) + 1;
             int y = x - k;
             while (x < aCount && y < bCount && same(x, y)) {
                 ++x;
@@ -101,8 +101,8 @@ std::optional<Hunks> diffHunks(const QStringList& a, const QStringList& b)
     while (prefix < a.size() && prefix < b.size() && a[prefix] == b[prefix])
         ++prefix;
     int suffix = 0;
-    while (suffix < a.size() - prefix && suffix < b.size() - prefix
-           && a[a.size() - 1 - suffix] == b[b.size() - 1 - suffix])
+    while (suffix < a.size() - prefix && suffix < b.size() - prefix &&
+           a[a.size() - 1 - suffix] == b[b.size() - 1 - suffix])
         ++suffix;
     const int aCount = int(a.size()) - prefix - suffix;
     const int bCount = int(b.size()) - prefix - suffix;
@@ -137,11 +137,11 @@ Hunks splitConfusableTail(const Hunks& hunks, const Tokens& pasted, const Tokens
 {
     Hunks result;
     for (const Hunk& hunk : hunks) {
-        const bool split = hunk.ra.size() >= 2 && hunk.ra.size() == hunk.rb.size()
-                        && !japanese.value(hunk.ra.lo) && allHanOnly(pasted, hunk.ra)
-                        && allHanOnly(edited, hunk.rb)
-                        && confusablePairs().contains(pasted[hunk.ra.hi - 1].text
-                                                      + edited[hunk.rb.hi - 1].text);
+        const bool split =
+            hunk.ra.size() >= 2 && hunk.ra.size() == hunk.rb.size() &&
+            !japanese.value(hunk.ra.lo) && allHanOnly(pasted, hunk.ra) &&
+            allHanOnly(edited, hunk.rb) &&
+            confusablePairs().contains(pasted[hunk.ra.hi - 1].text + edited[hunk.rb.hi - 1].text);
         if (!split) {
             result.append(hunk);
             continue;
@@ -157,17 +157,17 @@ QList<std::pair<int, int>> joinedKoreanSpaces(const Tokens& pasted, const Tokens
 {
     QList<std::pair<int, int>> joins;
     Hunks bounds = hunks;
-    bounds.append(Hunk{{int(pasted.size()), int(pasted.size())},
-                   {int(edited.size()), int(edited.size())}});
+    bounds.append(
+        Hunk{{int(pasted.size()), int(pasted.size())}, {int(edited.size()), int(edited.size())}});
     int k = 0;
     int h = 0;
     for (const Hunk& hunk : bounds) {
         for (; k + 1 < hunk.ra.lo && h + 1 < hunk.rb.lo; ++k, ++h) {
             const Token& first = pasted[k];
             const Token& second = pasted[k + 1];
-            if (isHangulToken(first) && isHangulToken(second)
-                && first.range.end < second.range.start
-                && edited[h].range.end == edited[h + 1].range.start)
+            if (isHangulToken(first) && isHangulToken(second) &&
+                first.range.end < second.range.start &&
+                edited[h].range.end == edited[h + 1].range.start)
                 joins.append({k, h});
         }
         k = hunk.ra.hi;

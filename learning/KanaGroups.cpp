@@ -147,9 +147,9 @@ private:
             if (hasJapaneseOrKorean(b[i].text))
                 return true;
         }
-        return !item.ra.isEmpty() && !item.rb.isEmpty()
-            && everyToken(a, item.ra, isHanOnlyHanToken) && everyToken(b, item.rb, isHanOnlyHanToken)
-            && japaneseAt(item.ra.lo);
+        return !item.ra.isEmpty() && !item.rb.isEmpty() &&
+               everyToken(a, item.ra, isHanOnlyHanToken) &&
+               everyToken(b, item.rb, isHanOnlyHanToken) && japaneseAt(item.ra.lo);
     }
 
     // Where an edited side ends, or for an empty side the end of the token before it.
@@ -181,8 +181,8 @@ private:
     {
         QList<QList<Item>> groups;
         for (const Item& item : list) {
-            if (!groups.isEmpty() && qualifies(groups.last().last()) && qualifies(item)
-                && close(groups.last().last(), item))
+            if (!groups.isEmpty() && qualifies(groups.last().last()) && qualifies(item) &&
+                close(groups.last().last(), item))
                 groups.last().append(item);
             else
                 groups.append({item});
@@ -212,10 +212,10 @@ private:
     bool passesGate(Group& g) const
     {
         if (!g.x.isEmpty()) {
-            const bool hanOnly = !g.y.isEmpty() && everyToken(a, g.x, isHanOnlyHanToken)
-                              && everyToken(b, g.y, isHanOnlyHanToken);
-            return g.hangul || (japaneseAt(g.x.lo) && (g.kanaX || g.kanaY || hanOnly))
-                || (g.kanaX && g.kanaY);
+            const bool hanOnly = !g.y.isEmpty() && everyToken(a, g.x, isHanOnlyHanToken) &&
+                                 everyToken(b, g.y, isHanOnlyHanToken);
+            return g.hangul || (japaneseAt(g.x.lo) && (g.kanaX || g.kanaY || hanOnly)) ||
+                   (g.kanaX && g.kanaY);
         }
         const int i = g.x.lo;
         if (i == 0)
@@ -229,9 +229,8 @@ private:
             return true;
         if (jp)
             return g.katakana || g.kanaY;
-        return g.katakana && everyToken(b, g.y, [](const Token& t) {
-                   return isAllKatakanaText(t.text);
-               });
+        return g.katakana &&
+               everyToken(b, g.y, [](const Token& t) { return isAllKatakanaText(t.text); });
     }
 
     bool keptAfterGate(const Group& g) const
@@ -241,8 +240,8 @@ private:
         const bool wordInY = anyToken(b, g.y, [](const Token& t) { return t.isWord(); });
         const bool wordInX = anyToken(a, g.x, [](const Token& t) { return t.isWord(); });
         if (wordInY && !wordInX) {
-            const bool kanaRunOfPart = !g.x.isEmpty() && isKanaRun(g.x.lo, g.x.hi, a, g.x.lo)
-                                    && !coversClause(a, g.x.lo, g.x.hi, marks.clauseIds);
+            const bool kanaRunOfPart = !g.x.isEmpty() && isKanaRun(g.x.lo, g.x.hi, a, g.x.lo) &&
+                                       !coversClause(a, g.x.lo, g.x.hi, marks.clauseIds);
             if (!kanaRunOfPart)
                 return false;
         }
@@ -280,26 +279,26 @@ private:
 
     bool widensOver(int editedIndex, int pastedIndex, bool katakana) const
     {
-        if (editedIndex < 0 || editedIndex >= b.size() || pastedIndex < 0 || pastedIndex >= a.size())
+        if (editedIndex < 0 || editedIndex >= b.size() || pastedIndex < 0 ||
+            pastedIndex >= a.size())
             return false;
         if (unchanged[editedIndex] != pastedIndex || !inChunkAt(pastedIndex))
             return false;
         const Token& token = b[editedIndex];
-        return token.isHan()
-            && (katakana ? isAllKatakanaText(token.text) : isAllHangulText(token.text));
+        return token.isHan() &&
+               (katakana ? isAllKatakanaText(token.text) : isAllHangulText(token.text));
     }
 
     void widen(Group& g) const
     {
         const bool katakana = g.katakana;
-        while (widensOver(g.y.lo - 1, g.x.lo - 1, katakana)
-               && touches(b[g.y.lo - 1], b[g.y.lo])
-               && (g.hangul || g.x.lo >= a.size() || touches(a[g.x.lo - 1], a[g.x.lo]))) {
+        while (widensOver(g.y.lo - 1, g.x.lo - 1, katakana) && touches(b[g.y.lo - 1], b[g.y.lo]) &&
+               (g.hangul || g.x.lo >= a.size() || touches(a[g.x.lo - 1], a[g.x.lo]))) {
             --g.x.lo;
             --g.y.lo;
         }
-        while (widensOver(g.y.hi, g.x.hi, katakana) && touches(b[g.y.hi - 1], b[g.y.hi])
-               && (g.hangul || g.x.hi == 0 || touches(a[g.x.hi - 1], a[g.x.hi]))) {
+        while (widensOver(g.y.hi, g.x.hi, katakana) && touches(b[g.y.hi - 1], b[g.y.hi]) &&
+               (g.hangul || g.x.hi == 0 || touches(a[g.x.hi - 1], a[g.x.hi]))) {
             ++g.x.hi;
             ++g.y.hi;
         }
@@ -325,8 +324,8 @@ private:
     {
         for (const auto& [tokens, range] : {std::pair<const Tokens&, IndexRange>{a, g.x},
                                             std::pair<const Tokens&, IndexRange>{b, g.y}}) {
-            if (countKind(tokens, range, Token::Kind::han) > maxGroupHanTokens
-                || countKind(tokens, range, Token::Kind::word) > maxGroupWordTokens)
+            if (countKind(tokens, range, Token::Kind::han) > maxGroupHanTokens ||
+                countKind(tokens, range, Token::Kind::word) > maxGroupWordTokens)
                 return false;
         }
         for (int i = g.x.lo; i < g.x.hi; ++i) {
@@ -377,9 +376,12 @@ private:
         if (isParticleSwap(tokensIn(a, g.x), tokensIn(b, g.y), b, g.y.lo, g.y.hi, editedText,
                            g.hangul))
             return;
-        g.katakana = g.katakana || anyToken(a, g.x, [](const Token& t) {
-                         return std::ranges::any_of(scalars(t.text), isKatakana);
-                     }) || anyToken(b, g.y, [](const Token& t) {
+        g.katakana = g.katakana ||
+                     anyToken(a, g.x,
+                              [](const Token& t) {
+                                  return std::ranges::any_of(scalars(t.text), isKatakana);
+                              }) ||
+                     anyToken(b, g.y, [](const Token& t) {
                          return std::ranges::any_of(scalars(t.text), isKatakana);
                      });
         if (g.hangul || g.katakana)
@@ -405,8 +407,7 @@ private:
 } // namespace
 
 Alignment kanaGroups(const Tokens& pasted, const Tokens& edited, const Hunks& hunks,
-                     const QString& pastedText, const QString& editedText,
-                     const ClauseMarks& marks)
+                     const QString& pastedText, const QString& editedText, const ClauseMarks& marks)
 {
     return KanaAligner(pasted, edited, hunks, pastedText, editedText, marks).run();
 }

@@ -7,31 +7,31 @@
 namespace quillon::CorrectionRules {
 namespace {
 
-bool isHangulWordToken(const Token &token)
+bool isHangulWordToken(const Token& token)
 {
     return token.isHan() && isAllHangulText(token.text);
 }
 
-QString joinedTexts(const Tokens &tokens)
+QString joinedTexts(const Tokens& tokens)
 {
     QString joined;
-    for (const Token &token : tokens)
+    for (const Token& token : tokens)
         joined += token.text;
     return joined;
 }
 
 // The first particle the word ends with that is shorter than the word.
-QString trailingParticle(const QString &word)
+QString trailingParticle(const QString& word)
 {
     const int length = characterCount(word);
-    for (const QString &particle : koreanParticles()) {
+    for (const QString& particle : koreanParticles()) {
         if (word.endsWith(particle) && characterCount(particle) < length)
             return particle;
     }
     return {};
 }
 
-QString nextHangulWord(const Tokens &tokens, int index)
+QString nextHangulWord(const Tokens& tokens, int index)
 {
     QString word;
     for (int i = index + 1; i < tokens.size() && isHangulWordToken(tokens[i]); ++i) {
@@ -42,7 +42,7 @@ QString nextHangulWord(const Tokens &tokens, int index)
     return word;
 }
 
-QString previousHangulWord(const Tokens &tokens, int index)
+QString previousHangulWord(const Tokens& tokens, int index)
 {
     QString word;
     for (int i = index; i >= 0 && isHangulWordToken(tokens[i]); --i) {
@@ -53,17 +53,17 @@ QString previousHangulWord(const Tokens &tokens, int index)
     return word;
 }
 
-bool isJapaneseParticleText(const QString &text)
+bool isJapaneseParticleText(const QString& text)
 {
     return text.isEmpty() || japaneseParticles().contains(text);
 }
 
-bool isJapaneseParticleSwap(const QString &x, const QString &y, const Tokens &tokens, int first,
-                            int end, const QString &text)
+bool isJapaneseParticleSwap(const QString& x, const QString& y, const Tokens& tokens, int first,
+                            int end, const QString& text)
 {
     if (!isJapaneseParticleText(x) || !isJapaneseParticleText(y) || x == y || first == 0)
         return false;
-    const Token &before = tokens[first - 1];
+    const Token& before = tokens[first - 1];
     const int changeStart = first < tokens.size() ? tokens[first].range.start : int(text.size());
     if (before.range.end != changeStart && first != end)
         return false;
@@ -71,7 +71,7 @@ bool isJapaneseParticleSwap(const QString &x, const QString &y, const Tokens &to
     return isHanOrIterationMark(last) || isLengthMark(last) || isKatakana(last);
 }
 
-QString hangulBefore(const QString &text, int position)
+QString hangulBefore(const QString& text, int position)
 {
     int start = position;
     while (start > 0 && isHangulSyllable(text[start - 1].unicode()))
@@ -79,7 +79,7 @@ QString hangulBefore(const QString &text, int position)
     return text.mid(start, position - start);
 }
 
-QString hangulAfter(const QString &text, int position)
+QString hangulAfter(const QString& text, int position)
 {
     int end = position;
     while (end < text.size() && isHangulSyllable(text[end].unicode()))
@@ -87,8 +87,8 @@ QString hangulAfter(const QString &text, int position)
     return text.mid(position, end - position);
 }
 
-bool isKoreanParticleSwap(const QString &x, const QString &y, const Tokens &tokens, int first,
-                          int end, const QString &text)
+bool isKoreanParticleSwap(const QString& x, const QString& y, const Tokens& tokens, int first,
+                          int end, const QString& text)
 {
     if (first >= end)
         return false;
@@ -105,13 +105,13 @@ bool isKoreanParticleSwap(const QString &x, const QString &y, const Tokens &toke
 
 } // namespace
 
-std::pair<QString, QString> splitKoreanParticle(const QString &word)
+std::pair<QString, QString> splitKoreanParticle(const QString& word)
 {
     const QString particle = trailingParticle(word);
     return {word.left(word.size() - particle.size()), particle};
 }
 
-bool isKoreanGrammarJoin(const Tokens &tokens, int index)
+bool isKoreanGrammarJoin(const Tokens& tokens, int index)
 {
     const QString next = nextHangulWord(tokens, index);
     const QString previous = previousHangulWord(tokens, index);
@@ -131,7 +131,7 @@ bool isKoreanGrammarJoin(const Tokens &tokens, int index)
         return true;
     if (koreanBoundNouns().contains(word) || koreanBoundNouns().contains(next))
         return true;
-    for (const QString &stem : koreanVerbStems()) {
+    for (const QString& stem : koreanVerbStems()) {
         if (word.startsWith(stem)) {
             if (characterCount(word) <= 4)
                 return true;
@@ -141,15 +141,15 @@ bool isKoreanGrammarJoin(const Tokens &tokens, int index)
     const int length = characterCount(word);
     if (length < 2)
         return false;
-    for (const QString &ending : koreanEndings()) {
+    for (const QString& ending : koreanEndings()) {
         if (word.endsWith(ending) && characterCount(ending) < length)
             return true;
     }
     return false;
 }
 
-bool isParticleSwap(const Tokens &replaced, const Tokens &replacing, const Tokens &tokens,
-                    int first, int end, const QString &text, bool korean)
+bool isParticleSwap(const Tokens& replaced, const Tokens& replacing, const Tokens& tokens,
+                    int first, int end, const QString& text, bool korean)
 {
     const QString x = joinedTexts(replaced);
     const QString y = joinedTexts(replacing);

@@ -33,7 +33,8 @@ QString languagePart(const QString& code)
 
 QStringList candidateLanguageCodes(const QString& line)
 {
-    QStringList codes = platform::settings()->stringArray(QStringLiteral("spokenLanguages"))
+    QStringList codes = platform::settings()
+                            ->stringArray(QStringLiteral("spokenLanguages"))
                             .value_or(QStringList());
     if (codes.isEmpty()) {
         for (const QString& language : platform::languageTools()->preferredLanguages) {
@@ -185,8 +186,8 @@ QList<TextRange> chineseWordRanges(const QString& text, TextRange range)
 {
     const auto tools = platform::languageTools();
     const auto& recognizer = tools->recognizer;
-    const auto dominant = recognizer ? recognizer->dominantLanguage(slice(text, range))
-                                     : std::nullopt;
+    const auto dominant =
+        recognizer ? recognizer->dominantLanguage(slice(text, range)) : std::nullopt;
     const bool traditional = dominant && dominant->code == u"zh-Hant";
     return segmentWords(text, range, traditional ? "zh_Hant" : "zh_Hans");
 }
@@ -198,7 +199,8 @@ QList<TextRange> taggedNames(const QString& text, TextRange range)
 
 LineCache::LineCache(QString text)
     : m_text(std::move(text))
-{}
+{
+}
 
 QList<TextRange> LineCache::segmented(TextRange stretch)
 {

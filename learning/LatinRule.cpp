@@ -120,8 +120,8 @@ std::optional<Verdict> sameKey(const LatinContext& c)
                 term = true;
             else if (!c.latinLine && !c.start)
                 identifier = true;
-        } else if (c.fewerNewTokens() && length >= minTermLength && hasNoUppercase(w) && oldAllWords
-                   && !c.spelled(w)) {
+        } else if (c.fewerNewTokens() && length >= minTermLength && hasNoUppercase(w) &&
+                   oldAllWords && !c.spelled(w)) {
             join = true;
         }
     }
@@ -143,8 +143,8 @@ std::optional<Verdict> differentDigits(const LatinContext& c)
     if (characterCount(lettersA) < minTermLength || characterCount(lettersB) < minTermLength)
         return std::nullopt;
     const bool spelledOut = isAllUppercase(lettersOnly(c.newText));
-    const bool sure = soundsAlike(lettersA, lettersB, spelledOut)
-                   && (!spelledOut || !techAcronyms().contains(lettersA));
+    const bool sure = soundsAlike(lettersA, lettersB, spelledOut) &&
+                      (!spelledOut || !techAcronyms().contains(lettersA));
     return c.verdict(sure);
 }
 
@@ -157,7 +157,8 @@ bool sameBeforeLastHyphen(const QString& a, const QString& b)
 
 std::optional<Verdict> differentKeys(const LatinContext& c)
 {
-    if (isInflection(c.kA, c.kB, c.plain) || sameBeforeLastHyphen(oldJoined(c.oldTokens), c.newText))
+    if (isInflection(c.kA, c.kB, c.plain) ||
+        sameBeforeLastHyphen(oldJoined(c.oldTokens), c.newText))
         return std::nullopt;
     bool ask = false;
     bool term = false;
@@ -195,10 +196,10 @@ std::optional<Verdict> differentKeys(const LatinContext& c)
     }
     if (!ask && !term)
         return std::nullopt;
-    const bool spelledOut = isAllCaps(c.newText) && isAllLetters(c.newText)
-                         && isAllLetters(oldJoined(c.oldTokens));
-    const bool sure = term && soundsAlike(c.kA, c.kB, spelledOut)
-                   && (!spelledOut || !techAcronyms().contains(c.kA));
+    const bool spelledOut =
+        isAllCaps(c.newText) && isAllLetters(c.newText) && isAllLetters(oldJoined(c.oldTokens));
+    const bool sure = term && soundsAlike(c.kA, c.kB, spelledOut) &&
+                      (!spelledOut || !techAcronyms().contains(c.kA));
     return c.verdict(sure);
 }
 
@@ -237,10 +238,9 @@ std::optional<Verdict> judgeLatin(const Tokens& oldTokens, const Tokens& newToke
         c.plain = true;
     }
 
-    if (oldTokens.size() == 1 && !isAllCaps(oldTokens.front().text) && newTokens.size() == 1
-        && c.kA != c.kB && isCommonAcronym(newTokens.front().text)
-        && !techAcronyms().contains(c.kA)
-        && isSpelledCorrectly(lowercased(oldTokens.front().text), english))
+    if (oldTokens.size() == 1 && !isAllCaps(oldTokens.front().text) && newTokens.size() == 1 &&
+        c.kA != c.kB && isCommonAcronym(newTokens.front().text) && !techAcronyms().contains(c.kA) &&
+        isSpelledCorrectly(lowercased(oldTokens.front().text), english))
         return std::nullopt;
 
     if (isNamePair(c))

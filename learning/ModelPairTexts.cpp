@@ -21,11 +21,11 @@ constexpr int serverCJKCharacters = 15;
 
 bool isServerCJK(char32_t c)
 {
-    return (c >= 0x2E80 && c <= 0x2FDF) || (c >= 0x3000 && c <= 0x30FF)
-        || (c >= 0x31C0 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF)
-        || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F)
-        || (c >= 0xFF61 && c <= 0xFF9F) || (c >= 0x1AFF0 && c <= 0x1B16F)
-        || (c >= 0x1F200 && c <= 0x1F2FF) || (c >= 0x20000 && c <= 0x3FFFF);
+    return (c >= 0x2E80 && c <= 0x2FDF) || (c >= 0x3000 && c <= 0x30FF) ||
+           (c >= 0x31C0 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+           (c >= 0xFF61 && c <= 0xFF9F) || (c >= 0x1AFF0 && c <= 0x1B16F) ||
+           (c >= 0x1F200 && c <= 0x1F2FF) || (c >= 0x20000 && c <= 0x3FFFF);
 }
 
 bool isLetterMarkOrNumber(char32_t c)
@@ -88,11 +88,11 @@ bool hasControlCharacters(const QString& text)
 {
     for (char32_t c : scalars(text)) {
         const int8_t category = u_charType(UChar32(c));
-        if (category == U_CONTROL_CHAR || category == U_LINE_SEPARATOR
-            || category == U_PARAGRAPH_SEPARATOR)
+        if (category == U_CONTROL_CHAR || category == U_LINE_SEPARATOR ||
+            category == U_PARAGRAPH_SEPARATOR)
             return true;
-        if ((c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E
-            || c == 0x200F || c == 0x061C)
+        if ((c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E ||
+            c == 0x200F || c == 0x061C)
             return true;
     }
     return false;

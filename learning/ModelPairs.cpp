@@ -82,7 +82,8 @@ public:
         : request(request)
         , unsure(termTokenLists(request.unsure))
         , confirmed(termTokenLists(request.confirmed))
-    {}
+    {
+    }
 
     QList<ModelPair> build()
     {
@@ -258,20 +259,20 @@ private:
             return false;
         if (!next.ra.isEmpty() && !next.rb.isEmpty() && !hunkHoldsUnsure(next)) {
             const int gapToken = place.rb.hi;
-            if (!singleHan || gap != 1 || !chineseJoiners().contains(a[place.ra.hi].text)
-                || !chineseJoiners().contains(b[gapToken].text)
-                || everyEditedStartsWithFunction(next.rb) || oneWordCovers(gapToken, next.rb.lo))
+            if (!singleHan || gap != 1 || !chineseJoiners().contains(a[place.ra.hi].text) ||
+                !chineseJoiners().contains(b[gapToken].text) ||
+                everyEditedStartsWithFunction(next.rb) || oneWordCovers(gapToken, next.rb.lo))
                 return false;
         }
         for (int g = 0; g < gap; ++g) {
             if (!gapTokenFits(a, place.ra.hi + g, true) || !gapTokenFits(b, place.rb.hi + g, false))
                 return false;
         }
-        if (place.ra.hi < 1 || place.rb.hi < 1 || !isPlainHanToken(a, place.ra.hi - 1)
-            || !isPlainHanToken(b, place.rb.hi - 1))
+        if (place.ra.hi < 1 || place.rb.hi < 1 || !isPlainHanToken(a, place.ra.hi - 1) ||
+            !isPlainHanToken(b, place.rb.hi - 1))
             return false;
-        return allTouch(a, place.ra.hi - 1, next.ra.hi - 1)
-            && allTouch(b, place.rb.hi - 1, next.rb.hi - 1);
+        return allTouch(a, place.ra.hi - 1, next.ra.hi - 1) &&
+               allTouch(b, place.rb.hi - 1, next.rb.hi - 1);
     }
 
     bool joinsPrevious(const Hunk& previous, const Place& place, bool singleHan)
@@ -281,19 +282,19 @@ private:
             return false;
         if (!previous.ra.isEmpty() && !previous.rb.isEmpty() && !hunkHoldsUnsure(previous)) {
             const int gapToken = previous.rb.hi;
-            if (!singleHan || gap != 1 || !chineseJoiners().contains(a[previous.ra.hi].text)
-                || !chineseJoiners().contains(b[gapToken].text)
-                || everyEditedStartsWithFunction(previous.rb)
-                || oneWordCovers(previous.rb.hi - 1, gapToken))
+            if (!singleHan || gap != 1 || !chineseJoiners().contains(a[previous.ra.hi].text) ||
+                !chineseJoiners().contains(b[gapToken].text) ||
+                everyEditedStartsWithFunction(previous.rb) ||
+                oneWordCovers(previous.rb.hi - 1, gapToken))
                 return false;
         }
         for (int g = 0; g < gap; ++g) {
-            if (!gapTokenFits(a, previous.ra.hi + g, true)
-                || !gapTokenFits(b, previous.rb.hi + g, false))
+            if (!gapTokenFits(a, previous.ra.hi + g, true) ||
+                !gapTokenFits(b, previous.rb.hi + g, false))
                 return false;
         }
-        if (place.ra.lo >= a.size() || place.rb.lo >= b.size() || !isPlainHanToken(a, place.ra.lo)
-            || !isPlainHanToken(b, place.rb.lo))
+        if (place.ra.lo >= a.size() || place.rb.lo >= b.size() ||
+            !isPlainHanToken(a, place.ra.lo) || !isPlainHanToken(b, place.rb.lo))
             return false;
         return allTouch(a, previous.ra.lo, place.ra.lo) && allTouch(b, previous.rb.lo, place.rb.lo);
     }
@@ -339,7 +340,8 @@ private:
         Place widened = place;
         (left ? widened.ra.lo : widened.ra.hi) += left ? -1 : 1;
         (left ? widened.rb.lo : widened.rb.hi) += left ? -1 : 1;
-        if (countHan(a, widened.ra) > maxPlaceHanTokens || countHan(b, widened.rb) > maxPlaceHanTokens)
+        if (countHan(a, widened.ra) > maxPlaceHanTokens ||
+            countHan(b, widened.rb) > maxPlaceHanTokens)
             return false;
         place = widened;
         return true;
@@ -357,10 +359,10 @@ private:
         Place widened = place;
         (left ? widened.ra.lo : widened.ra.hi) += left ? -1 : 1;
         (left ? widened.rb.lo : widened.rb.hi) += left ? -1 : 1;
-        if (countHan(a, widened.ra) > maxKanaPlaceHanTokens
-            || countHan(b, widened.rb) > maxKanaPlaceHanTokens
-            || !fitsServer(textOf(a, widened.ra, request.before))
-            || !fitsServer(textOf(b, widened.rb, request.after)))
+        if (countHan(a, widened.ra) > maxKanaPlaceHanTokens ||
+            countHan(b, widened.rb) > maxKanaPlaceHanTokens ||
+            !fitsServer(textOf(a, widened.ra, request.before)) ||
+            !fitsServer(textOf(b, widened.rb, request.after)))
             return false;
         place = widened;
         return true;
@@ -392,8 +394,9 @@ private:
     bool sliceIsExcluded(const Place& place) const
     {
         const int hanLimit = place.kana ? maxKanaPlaceHanTokens : maxPlaceHanTokens;
-        if (countWords(a, place.ra) > maxPlaceWordTokens || countWords(b, place.rb) > maxPlaceWordTokens
-            || countHan(a, place.ra) > hanLimit || countHan(b, place.rb) > hanLimit)
+        if (countWords(a, place.ra) > maxPlaceWordTokens ||
+            countWords(b, place.rb) > maxPlaceWordTokens || countHan(a, place.ra) > hanLimit ||
+            countHan(b, place.rb) > hanLimit)
             return true;
         QStringList words;
         for (int i = place.rb.lo; i < place.rb.hi; ++i) {
@@ -404,7 +407,8 @@ private:
             return true;
         auto hidesNumberOrSecret = [](const Tokens& tokens, IndexRange range) {
             for (int i = range.lo; i < range.hi; ++i) {
-                if (tokens[i].isWord() && (looksLikeSecret(tokens[i].text) || isLongNumber(tokens[i].text)))
+                if (tokens[i].isWord() &&
+                    (looksLikeSecret(tokens[i].text) || isLongNumber(tokens[i].text)))
                     return true;
             }
             return false;
@@ -415,14 +419,16 @@ private:
     std::optional<PairEdges::Edge> edge(int t, Direction direction) const
     {
         const int n = direction == Direction::left ? t - 1 : t + 1;
-        if (!isPlainHanToken(b, t) || !isPlainHanToken(b, n) || !touches(b, std::min(t, n), std::max(t, n)))
+        if (!isPlainHanToken(b, t) || !isPlainHanToken(b, n) ||
+            !touches(b, std::min(t, n), std::max(t, n)))
             return std::nullopt;
         if (!changed(n)) {
             if (!chineseJoiners().contains(b[n].text))
                 return std::nullopt;
             const int m = direction == Direction::left ? n - 1 : n + 1;
-            if (!isPlainHanToken(b, m) || !touches(b, std::min(n, m), std::max(n, m)) || !changed(m)
-                || startsWithFunctionCharacter(b, m) || !holdsTerm(hunks[*hunkOf[m]].rb, confirmed))
+            if (!isPlainHanToken(b, m) || !touches(b, std::min(n, m), std::max(n, m)) ||
+                !changed(m) || startsWithFunctionCharacter(b, m) ||
+                !holdsTerm(hunks[*hunkOf[m]].rb, confirmed))
                 return std::nullopt;
             return PairEdges::Edge{1, true};
         }
@@ -447,9 +453,10 @@ private:
         QSet<int> breaks;
         for (int i = place.rb.lo + 1; i < place.rb.hi; ++i) {
             const int start = b[i].range.start;
-            const bool breaksHere = std::any_of(words.begin(), words.end(), [&](const TextRange& w) {
-                return w.start == start && w.end > lastChangedEnd;
-            });
+            const bool breaksHere =
+                std::any_of(words.begin(), words.end(), [&](const TextRange& w) {
+                    return w.start == start && w.end > lastChangedEnd;
+                });
             if (breaksHere)
                 breaks.insert(i - place.rb.lo);
         }
@@ -464,8 +471,8 @@ private:
         ModelPair pair;
         pair.from = textOf(a, place.ra, request.before);
         pair.to = textOf(b, place.rb, request.after);
-        if (!fitsServer(pair.from) || !fitsServer(pair.to) || looksLikeDomain(pair.from)
-            || looksLikeDomain(pair.to) || hasControlCharacters(pair.from + pair.to))
+        if (!fitsServer(pair.from) || !fitsServer(pair.to) || looksLikeDomain(pair.from) ||
+            looksLikeDomain(pair.to) || hasControlCharacters(pair.from + pair.to))
             return std::nullopt;
         pair.chinese = !place.kana;
         if (!place.kana) {

@@ -83,7 +83,8 @@ public:
         , after(after)
         , chunks(chunks)
         , cache(after)
-    {}
+    {
+    }
 
     Evaluation run()
     {
@@ -124,9 +125,10 @@ private:
     int changeSize(int n, int spokenCount) const
     {
         const Hunk& hunk = hunks[n];
-        const bool kanaWord = alignment.explained.contains(n) && hunk.rb.size() == 1
-                           && b[hunk.rb.lo].isWord() && !hunk.ra.isEmpty() && hunk.ra.hi <= a.size()
-                           && isKanaRun(hunk.ra.lo, hunk.ra.hi, a, hunk.ra.lo);
+        const bool kanaWord = alignment.explained.contains(n) && hunk.rb.size() == 1 &&
+                              b[hunk.rb.lo].isWord() && !hunk.ra.isEmpty() &&
+                              hunk.ra.hi <= a.size() &&
+                              isKanaRun(hunk.ra.lo, hunk.ra.hi, a, hunk.ra.lo);
         if (!kanaWord)
             return spokenCount;
         const int clause = marks.clauseIds[hunk.ra.lo];
@@ -134,8 +136,8 @@ private:
             return 1;
         return clauseHasNoOtherWords(0, int(a.size()), hunk.ra.lo, hunk.ra.hi, marks.clauseIds,
                                      clause, a)
-                 ? spokenCount
-                 : 1;
+                   ? spokenCount
+                   : 1;
     }
 
     bool isEastAsian(const Hunk& hunk) const
@@ -206,8 +208,8 @@ private:
             if (!verdict.sure || hasNonHan(verdict.term))
                 continue;
             const auto located = locatePhrase(verdict.term, b, candidate.rb);
-            if (located && candidate.rb.size() >= located->size()
-                && neighbourChange(b, *located, hunkOf, candidate.hunk, candidateHunks)) {
+            if (located && candidate.rb.size() >= located->size() &&
+                neighbourChange(b, *located, hunkOf, candidate.hunk, candidateHunks)) {
                 verdict.sure = false;
                 verdict.modelOnly = true;
             }
@@ -223,13 +225,12 @@ private:
             return false;
         if (chineseFunctionCharacters().contains(characters(b[j + 1].text).value(0)))
             return false;
-        if (b[j].range.start != b[located.hi - 1].range.end
-            || b[j + 1].range.start != b[j].range.end)
+        if (b[j].range.start != b[located.hi - 1].range.end ||
+            b[j + 1].range.start != b[j].range.end)
             return false;
         const int startJ = b[j].range.start;
         const int startNext = b[j + 1].range.start;
-        const QList<TextRange> words =
-            chineseWordRanges(after, lineRange({startJ, startJ}, after));
+        const QList<TextRange> words = chineseWordRanges(after, lineRange({startJ, startJ}, after));
         return std::any_of(words.begin(), words.end(), [&](const TextRange& word) {
             return word.contains(startJ) && word.contains(startNext);
         });
@@ -264,8 +265,8 @@ private:
             entries.append({candidate.ra.lo, candidate.order, candidate.verdict});
         int order = int(candidates.size());
         for (const KanaGroup& group : keptGroups)
-            entries.append({group.ra.lo, order++, Verdict{group.term, group.from, false, true,
-                                                          false, false}});
+            entries.append(
+                {group.ra.lo, order++, Verdict{group.term, group.from, false, true, false, false}});
         std::sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) {
             return x.oldStart != y.oldStart ? x.oldStart < y.oldStart : x.order < y.order;
         });
@@ -359,8 +360,8 @@ std::optional<Verdict> judgeHunk(const Tokens& oldTokens, IndexRange oldRange,
     const QString oldSpelling = tokenTexts(oldSide).join(u' ');
     const int start = newSide.front().range.start;
     const QString newText = after.mid(start, newSide.back().range.end - start);
-    if (characterCount(newText) > maxTermCharacters || hasLineBreak(newText)
-        || looksLikeSecret(newText))
+    if (characterCount(newText) > maxTermCharacters || hasLineBreak(newText) ||
+        looksLikeSecret(newText))
         return std::nullopt;
 
     if (newSide.front().isHan())

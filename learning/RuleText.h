@@ -23,7 +23,7 @@ QString lowercased(QStringView text);
 // "Exact" comparison under canonical equivalence.
 bool canonicallyEqual(QStringView a, QStringView b);
 
-inline QString slice(const QString &text, TextRange range)
+inline QString slice(const QString& text, TextRange range)
 {
     return text.mid(range.start, range.length());
 }

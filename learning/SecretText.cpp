@@ -19,13 +19,13 @@ struct RunShape
     int groups = 0;
 };
 
-bool pieceLooksLikeSecret(const QStringList &chars)
+bool pieceLooksLikeSecret(const QStringList& chars)
 {
     int digits = 0;
     int consecutiveDigits = 0;
     bool fourDigitsInARow = false;
     bool hasLatinLetter = false;
-    for (const QString &ch : chars) {
+    for (const QString& ch : chars) {
         const bool digit = isASCIIDigit(ch);
         digits += digit ? 1 : 0;
         consecutiveDigits = digit ? consecutiveDigits + 1 : 0;
@@ -40,7 +40,7 @@ bool pieceLooksLikeSecret(const QStringList &chars)
     QList<RunShape> runs;
     bool inRun = false;
     bool lastWasDigit = false;
-    for (const QString &ch : chars) {
+    for (const QString& ch : chars) {
         const bool digit = isASCIIDigit(ch);
         if (!digit && !isLatinSideLetter(ch)) {
             inRun = false;
@@ -53,7 +53,7 @@ bool pieceLooksLikeSecret(const QStringList &chars)
         } else if (digit != lastWasDigit) {
             ++runs.last().groups;
         }
-        RunShape &run = runs.last();
+        RunShape& run = runs.last();
         ++run.length;
         run.hasDigit = run.hasDigit || digit;
         run.hasLetter = run.hasLetter || !digit;
@@ -61,11 +61,11 @@ bool pieceLooksLikeSecret(const QStringList &chars)
     }
 
     bool longLetterRun = false;
-    for (const RunShape &run : runs)
+    for (const RunShape& run : runs)
         longLetterRun = longLetterRun || (!run.hasDigit && run.length >= 3);
     if (!longLetterRun && (digits > 3 || chars.size() > 11))
         return true;
-    for (const RunShape &run : runs) {
+    for (const RunShape& run : runs) {
         if (run.hasDigit && run.hasLetter && (run.length > 11 || run.groups >= 4))
             return true;
     }
@@ -77,7 +77,7 @@ bool pieceLooksLikeSecret(const QStringList &chars)
 bool looksLikeSecret(QStringView text)
 {
     QStringList piece;
-    for (const QString &ch : characters(text)) {
+    for (const QString& ch : characters(text)) {
         if (isWhiteSpace(ch)) {
             if (pieceLooksLikeSecret(piece))
                 return true;

@@ -38,7 +38,8 @@ bool matchesAt(const QStringList& pattern, const QStringList& words, int start)
         return false;
     for (int i = 0; i < pattern.size(); ++i) {
         const bool last = i == pattern.size() - 1;
-        if (last ? !matchesWithEnding(words[start + i], pattern[i]) : words[start + i] != pattern[i])
+        if (last ? !matchesWithEnding(words[start + i], pattern[i])
+                 : words[start + i] != pattern[i])
             return false;
     }
     return true;
@@ -74,13 +75,14 @@ bool passesChineseSpanTest(const QString& from, const QString& to, const QString
         return true;
     QList<IndexRange> kept;
     for (const IndexRange& range : changed) {
-        const bool inOptional = std::any_of(pair.optional.begin(), pair.optional.end(),
-                                            [&](const IndexRange& o) { return o.contains(range.lo); });
+        const bool inOptional =
+            std::any_of(pair.optional.begin(), pair.optional.end(),
+                        [&](const IndexRange& o) { return o.contains(range.lo); });
         if (!inOptional)
             kept.append(range);
     }
-    return !pair.optional.isEmpty() && !kept.isEmpty()
-        && fitsChangedSpan(kept, pair.optional, pair.breaks, termWords, toWords, pair.edges);
+    return !pair.optional.isEmpty() && !kept.isEmpty() &&
+           fitsChangedSpan(kept, pair.optional, pair.breaks, termWords, toWords, pair.edges);
 }
 
 QList<IndexRange> spansOf(const QList<IndexRange>& changed, const QSet<int>& breaks)
@@ -215,8 +217,8 @@ QString stripHonorifics(const QString& term, const QString& from, const QString&
         return from.contains(stem) ? stem : term;
     if (koreanHonorifics.contains(honorific))
         return rawStem.back().isSpace() ? stem : term;
-    if (characterCount(stem) < 2 || !hasHanOrKatakana(stem) || stem.startsWith(u"お")
-        || stem.startsWith(u"ご"))
+    if (characterCount(stem) < 2 || !hasHanOrKatakana(stem) || stem.startsWith(u"お") ||
+        stem.startsWith(u"ご"))
         return term;
     if (honorific != u"君")
         return stem;
@@ -278,8 +280,8 @@ std::optional<SpotReplacement> spotReplacement(int position, const QString& term
 
 bool extendsWord(const QString& word, const QString& term)
 {
-    return characterCount(word) > characterCount(term) && word.startsWith(term)
-        && !matchesWithEnding(word, term);
+    return characterCount(word) > characterCount(term) && word.startsWith(term) &&
+           !matchesWithEnding(word, term);
 }
 
 int occurrenceCount(const QString& term, const QString& text)

@@ -20,7 +20,7 @@ bool continuesWordAfterJoiner(QStringView next)
 
 } // namespace
 
-Tokens tokenize(const QString &text)
+Tokens tokenize(const QString& text)
 {
     Tokens tokens;
     const QList<TextRange> chars = characterRanges(text);
@@ -50,9 +50,9 @@ Tokens tokenize(const QString &text)
                 wordStart = range.start;
         } else if (wordStart) {
             const bool hasNext = i + 1 < chars.size();
-            const QStringView next = hasNext ? QStringView(text).mid(chars[i + 1].start,
-                                                                   chars[i + 1].length())
-                                             : QStringView();
+            const QStringView next =
+                hasNext ? QStringView(text).mid(chars[i + 1].start, chars[i + 1].length())
+                        : QStringView();
             if (isJoiner(ch) && hasNext && continuesWordAfterJoiner(next))
                 continue;
             if (ch == u"+" || ch == u"#")

@@ -8,7 +8,7 @@
 namespace quillon::CorrectionRules {
 
 // Cuts a text into word, han and punct tokens; white space belongs to no token.
-Tokens tokenize(const QString &text);
+Tokens tokenize(const QString& text);
 
 // The text without its White_Space scalars.
 QString stripWhitespaceScalars(QStringView text);

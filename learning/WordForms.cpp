@@ -23,7 +23,8 @@ bool isOneOf(const QString& ch, QStringView set)
     return ch.size() == 1 && set.contains(ch.front());
 }
 
-QString replaceAll(QString text, std::initializer_list<std::pair<const char16_t*, const char16_t*>> rules)
+QString replaceAll(QString text,
+                   std::initializer_list<std::pair<const char16_t*, const char16_t*>> rules)
 {
     for (const auto& [from, to] : rules)
         text.replace(QString::fromUtf16(from), QString::fromUtf16(to));
@@ -40,15 +41,14 @@ bool isInflectionOneWay(const QString& x, const QString& y, bool full)
         return false;
     const QStringList chars = characters(x);
     const int n = int(chars.size());
-    if (n >= 3 && !isOneOf(chars[n - 1], u"aeiouwxy") && isOneOf(chars[n - 2], u"aeiou")
-        && !isOneOf(chars[n - 3], u"aeiou")) {
+    if (n >= 3 && !isOneOf(chars[n - 1], u"aeiouwxy") && isOneOf(chars[n - 2], u"aeiou") &&
+        !isOneOf(chars[n - 3], u"aeiou")) {
         const QString doubled = x + chars[n - 1];
         if (y == doubled + u"ed" || y == doubled + u"ing")
             return true;
     }
     const QString stem = n > 0 ? QStringList(chars.mid(0, n - 1)).join(QString()) : QString();
-    if (n > 2 && chars[n - 1] == u"e"
-        && (y == x + u"d" || y == stem + u"ing" || y == stem + u"ed"))
+    if (n > 2 && chars[n - 1] == u"e" && (y == x + u"d" || y == stem + u"ing" || y == stem + u"ed"))
         return true;
     if (n > 2 && chars[n - 1] == u"y" && (y == stem + u"ies" || y == stem + u"ied"))
         return true;
@@ -105,7 +105,8 @@ bool wordsAlike(const QString& a, const QString& b, const QStringList& charsA,
 
 QString toLatinWithoutMarks(const QString& text)
 {
-    return text::transliterate(text, QStringLiteral("Any-Latin; NFD; [:Nonspacing Mark:] Remove; NFC"))
+    return text::transliterate(text,
+                               QStringLiteral("Any-Latin; NFD; [:Nonspacing Mark:] Remove; NFC"))
         .value_or(text);
 }
 
@@ -141,13 +142,13 @@ SyllableMatch compareSyllables(const QString& a, const QString& b)
     const Syllable x = splitSyllable(a);
     const Syllable y = splitSyllable(b);
     if (x.initial != y.initial) {
-        const bool near = x.final == y.final && !x.initial.isEmpty() && !y.initial.isEmpty()
-                       && nearInitials(x.initial, y.initial);
+        const bool near = x.final == y.final && !x.initial.isEmpty() && !y.initial.isEmpty() &&
+                          nearInitials(x.initial, y.initial);
         return near ? SyllableMatch::near : SyllableMatch::bad;
     }
-    const bool near = x.final == y.final + u"n" || y.final == x.final + u"n"
-                   || (x.final == u"ian" && y.final == u"ie")
-                   || (x.final == u"ie" && y.final == u"ian");
+    const bool near = x.final == y.final + u"n" || y.final == x.final + u"n" ||
+                      (x.final == u"ian" && y.final == u"ie") ||
+                      (x.final == u"ie" && y.final == u"ian");
     return near ? SyllableMatch::near : SyllableMatch::bad;
 }
 
@@ -200,8 +201,8 @@ bool matchesWithEnding(const QString& word, const QString& pattern)
         return false;
     const QString rest = word.mid(pattern.size());
     return std::any_of(joiners.begin(), joiners.end(),
-                       [&](const QString& joiner) { return rest.startsWith(joiner); })
-        || knownSuffixes().contains(rest);
+                       [&](const QString& joiner) { return rest.startsWith(joiner); }) ||
+           knownSuffixes().contains(rest);
 }
 
 bool containsWords(const QStringList& words, const QStringList& pattern)
@@ -223,9 +224,13 @@ bool containsWords(const QStringList& words, const QStringList& pattern)
 
 QString nameKey(const QString& word)
 {
-    const QStringList chars = characters(replaceAll(
-        lowercased(word), {{u"ph", u"f"}, {u"ck", u"k"}, {u"th", u"0"}, {u"q", u"k"},
-                           {u"x", u"ks"}, {u"z", u"s"}, {u"v", u"f"}}));
+    const QStringList chars = characters(replaceAll(lowercased(word), {{u"ph", u"f"},
+                                                                       {u"ck", u"k"},
+                                                                       {u"th", u"0"},
+                                                                       {u"q", u"k"},
+                                                                       {u"x", u"ks"},
+                                                                       {u"z", u"s"},
+                                                                       {u"v", u"f"}}));
     QString key;
     QString lastAppended;
     for (int i = 0; i < chars.size(); ++i) {
@@ -249,10 +254,17 @@ QString nameKey(const QString& word)
 
 QString consonantSkeleton(const QString& word)
 {
-    const QString replaced = replaceAll(
-        word, {{u"ph", u"f"}, {u"ck", u"k"}, {u"sh", u"s"}, {u"ch", u"s"}, {u"th", u"t"},
-               {u"wh", u"w"}, {u"qu", u"k"}, {u"ce", u"se"}, {u"ci", u"si"}, {u"cy", u"sy"},
-               {u"x", u"ks"}});
+    const QString replaced = replaceAll(word, {{u"ph", u"f"},
+                                               {u"ck", u"k"},
+                                               {u"sh", u"s"},
+                                               {u"ch", u"s"},
+                                               {u"th", u"t"},
+                                               {u"wh", u"w"},
+                                               {u"qu", u"k"},
+                                               {u"ce", u"se"},
+                                               {u"ci", u"si"},
+                                               {u"cy", u"sy"},
+                                               {u"x", u"ks"}});
     static constexpr QStringView mappedFrom = u"bdgcqvz";
     static constexpr QStringView mappedTo = u"ptkkkfs";
     QString skeleton;
@@ -313,9 +325,9 @@ QString latinFold(const QString& text)
 bool isCommonAcronym(const QString& word)
 {
     QStringList chars = characters(word);
-    if (!chars.isEmpty() && chars.last() == u"s"
-        && std::all_of(chars.begin(), chars.end() - 1,
-                       [](const QString& ch) { return isUppercaseCharacter(ch); }))
+    if (!chars.isEmpty() && chars.last() == u"s" &&
+        std::all_of(chars.begin(), chars.end() - 1,
+                    [](const QString& ch) { return isUppercaseCharacter(ch); }))
         chars.removeLast();
     if (chars.size() <= 1)
         return false;
@@ -336,16 +348,16 @@ bool isMixedCase(const QString& word)
     const QStringList chars = characters(word);
     const bool hasLower = std::any_of(chars.begin(), chars.end(),
                                       [](const QString& ch) { return isLowercaseCharacter(ch); });
-    return hasLower && std::any_of(chars.begin() + std::min<qsizetype>(1, chars.size()),
-                                   chars.end(),
-                                   [](const QString& ch) { return isUppercaseCharacter(ch); });
+    return hasLower &&
+           std::any_of(chars.begin() + std::min<qsizetype>(1, chars.size()), chars.end(),
+                       [](const QString& ch) { return isUppercaseCharacter(ch); });
 }
 
 bool isCapitalized(const QString& word)
 {
     const QStringList chars = characters(word);
-    return !chars.isEmpty() && isUppercaseCharacter(chars.front())
-        && std::none_of(chars.begin() + 1, chars.end(),
+    return !chars.isEmpty() && isUppercaseCharacter(chars.front()) &&
+           std::none_of(chars.begin() + 1, chars.end(),
                         [](const QString& ch) { return isUppercaseCharacter(ch); });
 }
 
@@ -394,9 +406,8 @@ bool isSpelledCorrectly(const QString& word, const std::optional<QStringList>& l
     const auto& checker = tools->spelling;
     if (!checker)
         return !languages->isEmpty();
-    return std::any_of(languages->begin(), languages->end(), [&](const QString& language) {
-        return checker->isCorrect(word, language);
-    });
+    return std::any_of(languages->begin(), languages->end(),
+                       [&](const QString& language) { return checker->isCorrect(word, language); });
 }
 
 bool isOutsideEnglishVocabulary(const QString& word)
@@ -419,8 +430,7 @@ bool overlapsName(TextRange range, const QString& text, TextRange searchRange)
     });
 }
 
-std::optional<TextRange> enclosingName(TextRange range, const QString& text,
-                                       TextRange searchRange)
+std::optional<TextRange> enclosingName(TextRange range, const QString& text, TextRange searchRange)
 {
     for (const TextRange& name : taggedNames(text, searchRange)) {
         if (name.start <= range.start && name.end >= range.end)

@@ -37,8 +37,7 @@ bool isSpelledCorrectly(const QString& word, const std::optional<QStringList>& l
 bool isOutsideEnglishVocabulary(const QString& word);
 
 bool overlapsName(TextRange range, const QString& text, TextRange searchRange);
-std::optional<TextRange> enclosingName(TextRange range, const QString& text,
-                                       TextRange searchRange);
+std::optional<TextRange> enclosingName(TextRange range, const QString& text, TextRange searchRange);
 
 QStringList pinyinSyllables(const QString& text);
 QString foldPinyin(const QString& syllable);

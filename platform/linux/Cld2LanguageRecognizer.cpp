@@ -1,6 +1,8 @@
 #include "platform/linux/Cld2LanguageRecognizer.h"
 
-#include <cstdio> // the CLD2 header uses FILE without including it
+// The CLD2 header uses FILE without including its declaration.
+#include <cstdio>
+
 #include <cld2/public/compact_lang_det.h>
 #include <cld2/public/encodings.h>
 

@@ -9,7 +9,8 @@ namespace quillon::platform {
 
 WordListFile::WordListFile(QString path)
     : m_path(std::move(path))
-{}
+{
+}
 
 bool WordListFile::isAvailable() const
 {

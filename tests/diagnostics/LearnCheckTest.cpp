@@ -43,8 +43,7 @@ TEST_F(LearnCheckTest, PastedChunkRowsLookOnlyAtTheLaterPaste)
         EXPECT_TRUE(outcome.passed) << outcome.line.toStdString();
     }
     EXPECT_EQ(checkPastedChunkRow(pastedChunkRows()[0]).line, u"✓ 别处的改动不看 [\"GLM\"]");
-    EXPECT_EQ(checkPastedChunkRow(pastedChunkRows()[2]).line,
-              u"✓ 改前面那句（不是这次贴的） []");
+    EXPECT_EQ(checkPastedChunkRow(pastedChunkRows()[2]).line, u"✓ 改前面那句（不是这次贴的） []");
 }
 
 TEST_F(LearnCheckTest, PassingRowPrintsNoExpectation)
@@ -58,21 +57,22 @@ TEST_F(LearnCheckTest, PassingRowPrintsNoExpectation)
 
 TEST_F(LearnCheckTest, FailingRowPrintsWhatItGotAndWhatWasExpected)
 {
-    const EditPairRow reordered{QStringLiteral("把 JRM、Gira 和 Whisper Flow 都换掉"),
-                                QStringLiteral("把 GLM、Jira 和 Wispr Flow 都换掉"),
-                                {QStringLiteral("Jira"), QStringLiteral("GLM"),
-                                 QStringLiteral("Wispr")},
-                                {}};
+    const EditPairRow reordered{
+        QStringLiteral("把 JRM、Gira 和 Whisper Flow 都换掉"),
+        QStringLiteral("把 GLM、Jira 和 Wispr Flow 都换掉"),
+        {QStringLiteral("Jira"), QStringLiteral("GLM"), QStringLiteral("Wispr")},
+        {}};
     const RowOutcome outcome = checkEditPairRow(reordered);
     EXPECT_FALSE(outcome.passed);
     EXPECT_TRUE(outcome.line.startsWith(u"✗ "));
-    EXPECT_TRUE(outcome.line.endsWith(
-        u"学: [\"GLM\", \"Jira\", \"Wispr\"]    （预期 学: [\"Jira\", \"GLM\", \"Wispr\"] 记着: []）"));
+    EXPECT_TRUE(outcome.line.endsWith(u"学: [\"GLM\", \"Jira\", \"Wispr\"]    （预期 学: "
+                                      u"[\"Jira\", \"GLM\", \"Wispr\"] 记着: []）"));
 }
 
 TEST_F(LearnCheckTest, SingleEditOfAnUnchangedTextPrintsEmptyLists)
 {
-    const QStringList lines = singleEditLines(QStringLiteral("看一下存档"), QStringLiteral("看一下存档"));
+    const QStringList lines =
+        singleEditLines(QStringLiteral("看一下存档"), QStringLiteral("看一下存档"));
     EXPECT_EQ(lines, QStringList({QStringLiteral("学: []  再见到一次才学: []"),
                                   QStringLiteral("问模型的词: []  只认模型: []"),
                                   QStringLiteral("发给模型: []")}));

@@ -16,8 +16,7 @@ WallTime at(int seconds)
     return WallTime(std::chrono::seconds(1'750'000'000 + seconds));
 }
 
-CorrectionRecord::Draft draft(const QString& before, const QString& after,
-                              QStringList chunks = {})
+CorrectionRecord::Draft draft(const QString& before, const QString& after, QStringList chunks = {})
 {
     CorrectionRecord::Draft d;
     d.before = before;
@@ -38,8 +37,8 @@ TEST(CorrectionRecord, NoChangeInThePassageGivesNoRecord)
 {
     EXPECT_FALSE(CorrectionRecord::make(draft(u"去看一下 JRM"_s, u"去看一下 JRM"_s)));
     const QString field = u"写在前面\n去看一下 JRM"_s;
-    EXPECT_FALSE(CorrectionRecord::make(
-        draft(field, u"写在后面\n去看一下 JRM 好"_s, {u"去看一下 JRM"_s})));
+    EXPECT_FALSE(
+        CorrectionRecord::make(draft(field, u"写在后面\n去看一下 JRM 好"_s, {u"去看一下 JRM"_s})));
 }
 
 TEST(CorrectionRecord, ChangesInsideThePassageWithContext)

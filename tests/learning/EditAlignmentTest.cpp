@@ -1,6 +1,6 @@
+#include "learning/EditAlignment.h"
 #include "learning/CharacterClasses.h"
 #include "learning/ClauseMarks.h"
-#include "learning/EditAlignment.h"
 #include "learning/Tokenizer.h"
 
 #include <gtest/gtest.h>

@@ -34,16 +34,16 @@ TEST_F(ModelPairsTest, HanContextAroundAChange)
               QStringList({u"质朴开会→智谱开会"_s}));
     EXPECT_EQ(shown(u"今天下午和质朴的同事开会"_s, u"今天下午和智谱的同事开会"_s, {u"智谱"_s}),
               QStringList({u"下午和质朴的同事→下午和智谱的同事"_s}));
-    EXPECT_EQ(shown(u"今天下午和斗暴鞋作的团队开会"_s, u"今天下午和豆包写作的团队开会"_s,
-                    {u"豆包"_s}),
-              QStringList({u"下午和斗暴鞋作的→下午和豆包写作的"_s}));
+    EXPECT_EQ(
+        shown(u"今天下午和斗暴鞋作的团队开会"_s, u"今天下午和豆包写作的团队开会"_s, {u"豆包"_s}),
+        QStringList({u"下午和斗暴鞋作的→下午和豆包写作的"_s}));
 }
 
 TEST_F(ModelPairsTest, PlacesWithTooManyWordsAreSkipped)
 {
-    EXPECT_TRUE(shown(u"Aa1 bb cc dd ee ff gg hh ii jj"_s, u"Ax1 bx cx dx ex ff gg hh ii jj"_s,
-                      {u"bx"_s})
-                    .isEmpty());
+    EXPECT_TRUE(
+        shown(u"Aa1 bb cc dd ee ff gg hh ii jj"_s, u"Ax1 bx cx dx ex ff gg hh ii jj"_s, {u"bx"_s})
+            .isEmpty());
 }
 
 TEST_F(ModelPairsTest, AtMostTheLimitInTextOrder)
@@ -63,10 +63,11 @@ TEST_F(ModelPairsTest, OnlyPlacesThatHoldAnUnsureTerm)
 
 TEST_F(ModelPairsTest, NumbersAndSecretsAreNeverSent)
 {
-    EXPECT_TRUE(shown(u"找 ServerBrush 5678 谈"_s, u"找 cerebras 5679 谈"_s, {u"cerebras"_s}).isEmpty());
-    EXPECT_TRUE(shown(u"找 ServerBrush 1234-5678 谈"_s, u"找 cerebras 1234-5679 谈"_s,
-                      {u"cerebras"_s})
-                    .isEmpty());
+    EXPECT_TRUE(
+        shown(u"找 ServerBrush 5678 谈"_s, u"找 cerebras 5679 谈"_s, {u"cerebras"_s}).isEmpty());
+    EXPECT_TRUE(
+        shown(u"找 ServerBrush 1234-5678 谈"_s, u"找 cerebras 1234-5679 谈"_s, {u"cerebras"_s})
+            .isEmpty());
     EXPECT_TRUE(shown(u"密码是 blue sky"_s, u"密码是 a8Kd93Lm2Q"_s, {u"a8Kd93Lm2Q"_s}).isEmpty());
     EXPECT_TRUE(shown(u"看 cerebras"_s, u"看 cerebras.com"_s, {u"cerebras.com"_s}).isEmpty());
 }
@@ -102,8 +103,9 @@ TEST(ModelPairTexts, FitsServer)
 
 TEST(ModelPairTexts, LooksLikeDomain)
 {
-    for (const QString& text : {u"me@example"_s, u"555-0100"_s, u"ftp://x"_s, u"www.x"_s,
-                                u"go to www.x"_s, u"cerebras.com"_s, u"cerebras.de/path"_s, QString()})
+    for (const QString& text :
+         {u"me@example"_s, u"555-0100"_s, u"ftp://x"_s, u"www.x"_s, u"go to www.x"_s,
+          u"cerebras.com"_s, u"cerebras.de/path"_s, QString()})
         EXPECT_TRUE(looksLikeDomain(text)) << text.toStdString();
     for (const QString& text : {u"cerebras"_s, u"cerebras.community"_s, u"U.S"_s})
         EXPECT_FALSE(looksLikeDomain(text)) << text.toStdString();

@@ -43,24 +43,26 @@ class RuleEvaluatorTest : public ::testing::Test
 TEST_F(RuleEvaluatorTest, LatinRuleVerdicts)
 {
     const VerdictCase cases[] = {
-        {u"the plan is ready", u"The plan is ready", Outcome::none, u""},       // sentence start
-        {u"this is not ok", u"this is NOT ok", Outcome::none, u""},             // emphasis
-        {u"this is so cool", u"this is so coool", Outcome::none, u""},          // drawn out
-        {u"接口走 HTTP", u"接口走 HTTPS", Outcome::none, u""},                   // inflection
-        {u"文件有 20MB", u"文件有 20GB", Outcome::none, u""},                    // unit after a number
-        {u"看 P99", u"看 P95", Outcome::none, u""},                              // other digits
-        {u"I wanna go", u"I gonna go", Outcome::none, u""},                     // contractions
+        {u"the plan is ready", u"The plan is ready", Outcome::none, u""}, // sentence start
+        {u"this is not ok", u"this is NOT ok", Outcome::none, u""},       // emphasis
+        {u"this is so cool", u"this is so coool", Outcome::none, u""},    // drawn out
+        {u"接口走 HTTP", u"接口走 HTTPS", Outcome::none, u""},            // inflection
+        {u"文件有 20MB", u"文件有 20GB", Outcome::none, u""},             // unit after a number
+        {u"看 P99", u"看 P95", Outcome::none, u""},                       // other digits
+        {u"I wanna go", u"I gonna go", Outcome::none, u""},               // contractions
         {u"Turn on the lead light", u"Turn on the LED light", Outcome::none, u""}, // acronym guard
-        {u"换成 Kwen3 试试", u"换成 Qwen3 试试", Outcome::sure, u"Qwen3"},        // same digits
+        {u"换成 Kwen3 试试", u"换成 Qwen3 试试", Outcome::sure, u"Qwen3"},         // same digits
         {u"把代码推到 github 上", u"把代码推到 GitHub 上", Outcome::sure, u"GitHub"},
-        {u"用 red is 做缓存", u"用 redis 做缓存", Outcome::modelOnly, u"redis"},  // joined words
-        {u"调用 get user by id 拿数据", u"调用 getUserById 拿数据", Outcome::unsure, u"getUserById"},
+        {u"用 red is 做缓存", u"用 redis 做缓存", Outcome::modelOnly, u"redis"}, // joined words
+        {u"调用 get user by id 拿数据", u"调用 getUserById 拿数据", Outcome::unsure,
+         u"getUserById"},
         {u"Steven said it's fine", u"Stephen said it's fine", Outcome::pairKeyedNoModel,
          u"Stephen"},
         {u"这个 Model 不太对", u"这个 Modal 不太对", Outcome::unsure, u"Modal"},
     };
     for (const VerdictCase& c : cases) {
-        const auto [outcome, term] = judge(QString::fromUtf16(c.before), QString::fromUtf16(c.after));
+        const auto [outcome, term] =
+            judge(QString::fromUtf16(c.before), QString::fromUtf16(c.after));
         EXPECT_EQ(outcome, c.outcome) << QString::fromUtf16(c.after).toStdString();
         EXPECT_EQ(term, QString::fromUtf16(c.term)) << QString::fromUtf16(c.after).toStdString();
     }
@@ -70,23 +72,25 @@ TEST_F(RuleEvaluatorTest, ChineseRuleVerdicts)
 {
     const VerdictCase cases[] = {
         {u"把这个发给付岚看一下", u"把这个发给傅岚看一下", Outcome::sure, u"傅岚"}, // tagged name
-        {u"模型是越之暗面的", u"模型是月之暗面的", Outcome::modelOnly, u"月"},      // lone homophone
-        {u"我在看一下", u"我再看一下", Outcome::none, u""},          // joined into a longer word
-        {u"我以为是这样", u"我已位是这样", Outcome::none, u""},      // function characters only
+        {u"模型是越之暗面的", u"模型是月之暗面的", Outcome::modelOnly, u"月"}, // lone homophone
+        {u"我在看一下", u"我再看一下", Outcome::none, u""},     // joined into a longer word
+        {u"我以为是这样", u"我已位是这样", Outcome::none, u""}, // function characters only
         {u"去看一下质朴的存档", u"去看一下智谱的存档", Outcome::unsure, u"智谱"},   // homophone
         {u"我昨天碰到挪起名了", u"我昨天碰到罗启明了", Outcome::unsure, u"罗启明"}, // near name
         {u"你让 AI 写个草稿，现往之后给我看", u"你让 AI 写个草稿，写完之后给我看", Outcome::none,
-         u""}, // ends in a result complement
-        {u"看一下存档", u"看一下账单", Outcome::none, u""},                          // rewording
-        {u"发到非输上", u"发到一二三四五六七上", Outcome::none, u""},                // seven tokens
+         u""},                                                        // ends in a result complement
+        {u"看一下存档", u"看一下账单", Outcome::none, u""},           // rewording
+        {u"发到非输上", u"发到一二三四五六七上", Outcome::none, u""}, // seven tokens
     };
     for (const VerdictCase& c : cases) {
-        const auto [outcome, term] = judge(QString::fromUtf16(c.before), QString::fromUtf16(c.after));
+        const auto [outcome, term] =
+            judge(QString::fromUtf16(c.before), QString::fromUtf16(c.after));
         EXPECT_EQ(outcome, c.outcome) << QString::fromUtf16(c.after).toStdString();
         EXPECT_EQ(term, QString::fromUtf16(c.term)) << QString::fromUtf16(c.after).toStdString();
     }
-    EXPECT_TRUE(evaluate(u"我昨天碰到挪起名了"_s, u"我昨天碰到罗启明了"_s, {u"我昨天碰到挪起名了"_s})
-                    .pairKeyed.contains(u"罗启明"_s));
+    EXPECT_TRUE(
+        evaluate(u"我昨天碰到挪起名了"_s, u"我昨天碰到罗启明了"_s, {u"我昨天碰到挪起名了"_s})
+            .pairKeyed.contains(u"罗启明"_s));
 }
 
 TEST_F(RuleEvaluatorTest, SureNameStartingWithASurnameKeepsItsVerdict)
@@ -111,8 +115,8 @@ TEST_F(RuleEvaluatorTest, NothingForEqualTextsOrEditsOutsideTheChunks)
 TEST_F(RuleEvaluatorTest, SizeLimitsTellARewriteFromAFix)
 {
     // Five spoken tokens: four changed is a rewrite, three are judged.
-    EXPECT_TRUE(evaluate(u"aa bb cc dd ee"_s, u"aa XX YY ZZ WW"_s, {u"aa bb cc dd ee"_s})
-                    .isEmpty());
+    EXPECT_TRUE(
+        evaluate(u"aa bb cc dd ee"_s, u"aa XX YY ZZ WW"_s, {u"aa bb cc dd ee"_s}).isEmpty());
     EXPECT_FALSE(evaluate(u"aa bb cc dd ee"_s, u"aa GitHub cc GitLab ee"_s, {u"aa bb cc dd ee"_s})
                      .isEmpty());
     // Ten spoken tokens: six changed is a rewrite, five are judged.
@@ -133,17 +137,17 @@ TEST_F(RuleEvaluatorTest, ReplacementsWithPunctuationOrTooManyWordsTeachNothing)
     EXPECT_TRUE(evaluate(u"用 a b 测"_s, u"用 Git,Hub 测"_s, {u"用 a b 测"_s}).isEmpty());
     const QString five = u"用 one two three four five 测 and more words here now"_s;
     EXPECT_TRUE(evaluate(five, u"用 GitHub 测 and more words here now"_s, {five}).isEmpty());
-    EXPECT_TRUE(evaluate(u"用 a 测"_s, u"用 GitHubGitHubGitHubGitHubGitHubGitHubGitHu 测"_s,
-                         {u"用 a 测"_s})
-                    .isEmpty());
-    EXPECT_TRUE(evaluate(u"用 Claude 模型"_s, u"用 Claude's 模型"_s, {u"用 Claude 模型"_s}).isEmpty());
+    EXPECT_TRUE(
+        evaluate(u"用 a 测"_s, u"用 GitHubGitHubGitHubGitHubGitHubGitHubGitHu 测"_s, {u"用 a 测"_s})
+            .isEmpty());
+    EXPECT_TRUE(
+        evaluate(u"用 Claude 模型"_s, u"用 Claude's 模型"_s, {u"用 Claude 模型"_s}).isEmpty());
 }
 
 TEST_F(RuleEvaluatorTest, AtMostThreeSureTermsAndFirstSpellingWins)
 {
     const QString before = u"看 github 和 gitlab 和 nuget 和 npmjs 吧"_s;
-    const Evaluation e =
-        evaluate(before, u"看 GitHub 和 GitLab 和 NuGet 和 NpmJs 吧"_s, {before});
+    const Evaluation e = evaluate(before, u"看 GitHub 和 GitLab 和 NuGet 和 NpmJs 吧"_s, {before});
     EXPECT_EQ(e.sure, QStringList({u"GitHub"_s, u"GitLab"_s, u"NuGet"_s}));
     EXPECT_EQ(e.from.size(), 4);
     EXPECT_EQ(e.from.value(u"NpmJs"_s), u"npmjs");

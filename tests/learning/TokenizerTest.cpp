@@ -1,7 +1,7 @@
+#include "learning/Tokenizer.h"
 #include "learning/ClauseMarks.h"
 #include "learning/KoreanGrammar.h"
 #include "learning/SecretText.h"
-#include "learning/Tokenizer.h"
 
 #include <gtest/gtest.h>
 
@@ -51,14 +51,14 @@ TEST(Tokenizer, RangesAreUtf16OffsetsOfTheText)
 TEST(SecretText, TellsSecretLookingWords)
 {
     const std::pair<const char16_t*, bool> cases[] = {
-        {u"abcd12345", true},      // four or more digits in a row
-        {u"2024年", false},        // no Latin-side letter
-        {u"ABCDE-12", false},      // a letters-only run and only two digits
-        {u"a1b2c3", true},         // four or more groups
-        {u"iPhone15", false},      // letters then digits
-        {u"abc-1234", true},       // four digits in a row
-        {u"ab12-cd34", true},      // no letters-only run, four digits
-        {u"hello world", false},   // no digit
+        {u"abcd12345", true},    // four or more digits in a row
+        {u"2024年", false},      // no Latin-side letter
+        {u"ABCDE-12", false},    // a letters-only run and only two digits
+        {u"a1b2c3", true},       // four or more groups
+        {u"iPhone15", false},    // letters then digits
+        {u"abc-1234", true},     // four digits in a row
+        {u"ab12-cd34", true},    // no letters-only run, four digits
+        {u"hello world", false}, // no digit
         {u"my key sK9dLm2Qx7Ba4", true},
         {u"", false},
     };
@@ -79,7 +79,8 @@ TEST(ClauseMarks, LaterChunkOccurrenceIsThePastedOne)
 {
     const QString text = QStringLiteral("去看一下 JRM\n去看一下 JRM");
     const Tokens tokens = tokenize(text);
-    const ClauseMarks marks = clauseMarks(tokens, text, {QStringLiteral("去看一下 JRM"), QStringLiteral("x")});
+    const ClauseMarks marks =
+        clauseMarks(tokens, text, {QStringLiteral("去看一下 JRM"), QStringLiteral("x")});
     ASSERT_EQ(tokens.size(), 10);
     for (int i = 0; i < 5; ++i)
         EXPECT_FALSE(marks.inChunk[i]) << i;
@@ -101,8 +102,8 @@ TEST(ClauseMarks, SentenceStarts)
     const QString text = QStringLiteral("note: Fine\nNext one");
     const Tokens tokens = tokenize(text);
     EXPECT_TRUE(startsSentence(tokens, 0, text));
-    EXPECT_TRUE(startsSentence(tokens, 2, text));  // after ":"
-    EXPECT_TRUE(startsSentence(tokens, 3, text));  // after a line break
+    EXPECT_TRUE(startsSentence(tokens, 2, text)); // after ":"
+    EXPECT_TRUE(startsSentence(tokens, 3, text)); // after a line break
     EXPECT_FALSE(startsSentence(tokens, 4, text));
     EXPECT_EQ(lineRange({8, 9}, text), (TextRange{0, 10}));
 }

@@ -1,8 +1,8 @@
+#include "learning/WordForms.h"
 #include "learning/CharacterClasses.h"
 #include "learning/CorrectionTables.h"
 #include "learning/LanguageHelpers.h"
 #include "learning/Tokenizer.h"
-#include "learning/WordForms.h"
 
 #include "platform/Defaults.h"
 #include "platform/MemoryDefaults.h"
@@ -54,13 +54,13 @@ TEST(CorrectionTables, LayBelongsToTwoGroups)
 TEST(WordForms, Inflections)
 {
     const std::tuple<const char16_t*, const char16_t*, bool, bool> cases[] = {
-        {u"config", u"configs", true, true},   {u"stopped", u"stop", true, true},
-        {u"run", u"running", true, true},      {u"ran", u"run", true, true},
-        {u"went", u"go", true, true},          {u"cities", u"city", true, true},
-        {u"tried", u"try", true, true},        {u"lead", u"led", true, true},
-        {u"model", u"modal", true, false},     {u"ran", u"go", true, false},
-        {u"seem", u"seemmed", true, false},    {u"lead", u"led", false, false},
-        {u"run", u"running", false, false},    {u"http", u"https", false, true},
+        {u"config", u"configs", true, true}, {u"stopped", u"stop", true, true},
+        {u"run", u"running", true, true},    {u"ran", u"run", true, true},
+        {u"went", u"go", true, true},        {u"cities", u"city", true, true},
+        {u"tried", u"try", true, true},      {u"lead", u"led", true, true},
+        {u"model", u"modal", true, false},   {u"ran", u"go", true, false},
+        {u"seem", u"seemmed", true, false},  {u"lead", u"led", false, false},
+        {u"run", u"running", false, false},  {u"http", u"https", false, true},
         {u"same", u"same", true, false},
     };
     for (const auto& [a, b, full, expected] : cases)
@@ -121,7 +121,9 @@ TEST(LanguageHelpers, SmallHelpers)
     EXPECT_EQ(splitGroups(u"a b|c\n|d"_s), QStringList({u"a b"_s, u"c"_s, u"d"_s}));
 
     const std::tuple<const char16_t*, bool, const char16_t*> possessives[] = {
-        {u"it's", true, u"it"}, {u"'s", false, u"s"}, {u"42's", false, u"42's"},
+        {u"it's", true, u"it"},
+        {u"'s", false, u"s"},
+        {u"42's", false, u"42's"},
         {u"GLM’s", true, u"GLM"}};
     for (const auto& [word, stripped, left] : possessives) {
         const QString text = QString::fromUtf16(word);
@@ -175,9 +177,15 @@ TEST(RealLanguageTools, PinyinNearSounds)
     EXPECT_EQ(foldPinyin(u"zhang"_s), u"zan");
     EXPECT_TRUE(nearSound(u"他们来"_s, u"大门来了"_s));
     EXPECT_TRUE(nearSound(u"公司"_s, u"工资"_s));
-    for (const auto& [a, b] : {std::pair{u"涉及", u"设计"}, {u"存档", u"账单"}, {u"方案", u"计划"},
-                               {u"急", u"及时"}, {u"这木头", u"这目前"}, {u"然后它", u"让他"},
-                               {u"一钱水", u"以前说"}, {u"事件", u"实践"}, {u"公司", u"公司"}})
+    for (const auto& [a, b] : {std::pair{u"涉及", u"设计"},
+                               {u"存档", u"账单"},
+                               {u"方案", u"计划"},
+                               {u"急", u"及时"},
+                               {u"这木头", u"这目前"},
+                               {u"然后它", u"让他"},
+                               {u"一钱水", u"以前说"},
+                               {u"事件", u"实践"},
+                               {u"公司", u"公司"}})
         EXPECT_FALSE(nearSound(QString::fromUtf16(a), QString::fromUtf16(b)))
             << QString::fromUtf16(a).toStdString();
 }

@@ -56,7 +56,8 @@ class CorrectionLanguageScope
 public:
     CorrectionLanguageScope()
         : m_tools(correctionLanguageTools())
-    {}
+    {
+    }
 
 private:
     platform::ScopedLanguageTools m_tools;
