@@ -6,39 +6,6 @@
 #include <hunspell/hunspell.hxx>
 
 namespace quillon::platform {
-namespace {
-
-// The words the checker is asked about: runs of letters and apostrophes. Runs that touch a
-// digit are names of things ("iOS17"), not words of a language, and are never misspelled.
-QStringList wordsToCheck(const QString& text)
-{
-    QStringList words;
-    QString run;
-    bool touchesDigit = false;
-    auto close = [&] {
-        while (run.startsWith(u'\'') || run.startsWith(u'’'))
-            run.remove(0, 1);
-        while (run.endsWith(u'\'') || run.endsWith(u'’'))
-            run.chop(1);
-        if (!run.isEmpty() && !touchesDigit)
-            words.append(run);
-        run.clear();
-        touchesDigit = false;
-    };
-    for (const QChar ch : text) {
-        if (ch.isLetter() || ch.isMark() || ch == u'\'' || ch == u'’' || ch.isSurrogate()) {
-            run += ch == u'’' ? QChar(u'\'') : ch;
-        } else if (ch.isDigit()) {
-            touchesDigit = true;
-        } else {
-            close();
-        }
-    }
-    close();
-    return words;
-}
-
-} // namespace
 
 HunspellSpellChecker::HunspellSpellChecker(QStringList folders)
 {

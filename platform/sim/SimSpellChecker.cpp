@@ -5,29 +5,6 @@
 namespace quillon::platform::sim {
 namespace {
 
-QStringList wordsToCheck(const QString& text)
-{
-    QStringList words;
-    QString run;
-    bool touchesDigit = false;
-    auto close = [&] {
-        if (!run.isEmpty() && !touchesDigit)
-            words.append(run);
-        run.clear();
-        touchesDigit = false;
-    };
-    for (const QChar ch : text) {
-        if (ch.isLetter() || ch == u'\'' || ch == u'’')
-            run += ch == u'’' ? QChar(u'\'') : ch;
-        else if (ch.isDigit())
-            touchesDigit = true;
-        else
-            close();
-    }
-    close();
-    return words;
-}
-
 QString capitalised(const QString& word)
 {
     return word.left(1).toUpper() + word.mid(1);
