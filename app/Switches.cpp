@@ -1,6 +1,7 @@
 #include "app/SwitchRegistry.h"
 
 #include "diagnostics/CommandLine.h"
+#include "diagnostics/LearnCheck.h"
 #include "diagnostics/ObfCheck.h"
 #include "diagnostics/PointerModeCheck.h"
 #include "diagnostics/PointingFlings.h"
@@ -34,6 +35,16 @@ void registerPointingSwitches(SwitchRegistry& registry)
                   }});
 }
 
+void registerLearningSwitches(SwitchRegistry& registry)
+{
+    // Only the single-edit mode for now: the full check needs the correction learner.
+    registry.add({.name = QStringLiteral("--learn-check"),
+                  .minimumCount = 4,
+                  .mode = RunMode::SelfExiting,
+                  .order = 49,
+                  .run = [] { return diagnostics::runLearnCheckSingleEdit(); }});
+}
+
 } // namespace
 
 // Each subsystem adds one call here when its diagnostic commands land.
@@ -41,6 +52,7 @@ void registerAllSwitches(SwitchRegistry& registry)
 {
     registerListSwitches(registry);
     registerPointingSwitches(registry);
+    registerLearningSwitches(registry);
 }
 
 } // namespace quillon::app
