@@ -5,10 +5,19 @@
 #include "platform/MemoryDefaults.h"
 #include "vocabulary/Vocabulary.h"
 #include "vocabulary/VocabularyStore.h"
+#include "vocabulary/VocabularyStoreSelfTest.h"
 
 #include <QTemporaryDir>
 
 #include <memory>
+#include <ostream>
+
+namespace quillon {
+inline void PrintTo(const VocabularyLists& lists, std::ostream* out)
+{
+    *out << listsText(lists).toStdString();
+}
+} // namespace quillon
 
 namespace quillon::testing {
 
