@@ -160,8 +160,9 @@ TEST(VocabularyIsolation, TheSweepKeepsLiveOwnersAndRemovesWhatTheDeadLeft)
 
     removeStaleSelfCheckFiles();
 
-    if (madeForeign)
+    if (madeForeign) {
         EXPECT_TRUE(QFileInfo::exists(foreign));
+    }
     for (const Entry& e : entries)
         EXPECT_EQ(QFileInfo::exists(f.temp(e.name)), e.kept) << e.name;
     for (const Setting& s : settings)
