@@ -25,8 +25,10 @@ Keychain& keychain()
     return real;
 }
 
-ScopedKeychain::ScopedKeychain(Keychain& replacement) : m_previous(g_override.exchange(&replacement))
-{}
+ScopedKeychain::ScopedKeychain(Keychain& replacement)
+    : m_previous(g_override.exchange(&replacement))
+{
+}
 
 ScopedKeychain::~ScopedKeychain()
 {

@@ -27,7 +27,8 @@ SessionEvents& sessionEvents()
 
 ScopedSessionEvents::ScopedSessionEvents(SessionEvents& replacement)
     : m_previous(g_override.exchange(&replacement))
-{}
+{
+}
 
 ScopedSessionEvents::~ScopedSessionEvents()
 {

@@ -20,12 +20,18 @@ const char* editAction(const QKeyEvent& event)
     if (modifiers != Qt::ControlModifier)
         return nullptr;
     switch (event.key()) {
-    case Qt::Key_X: return "cut()";
-    case Qt::Key_C: return "copy()";
-    case Qt::Key_V: return "paste()";
-    case Qt::Key_A: return "selectAll()";
-    case Qt::Key_Z: return "undo()";
-    default: return nullptr;
+    case Qt::Key_X:
+        return "cut()";
+    case Qt::Key_C:
+        return "copy()";
+    case Qt::Key_V:
+        return "paste()";
+    case Qt::Key_A:
+        return "selectAll()";
+    case Qt::Key_Z:
+        return "undo()";
+    default:
+        return nullptr;
     }
 }
 
@@ -45,15 +51,16 @@ bool performEditKey(const QKeyEvent& event)
     return false;
 }
 
-EditingWindow::EditingWindow(QWidget* parent) : QWidget(parent, Qt::Window)
+EditingWindow::EditingWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window)
 {
     qApp->installEventFilter(this);
 }
 
 bool EditingWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType()
-        && static_cast<QWidget*>(watched)->window() == this)
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this)
         return performEditKey(*static_cast<QKeyEvent*>(event));
     return QWidget::eventFilter(watched, event);
 }

@@ -17,7 +17,9 @@ constexpr int kMargin = 10;
 
 NoCopyTextEditor::NoCopyTextEditor(double size, double radius, const QString& accessibilityLabel,
                                    QWidget* parent)
-    : QWidget(parent), m_view(new NoCopyTextView(this)), m_radius(radius)
+    : QWidget(parent)
+    , m_view(new NoCopyTextView(this))
+    , m_radius(radius)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);

@@ -23,7 +23,8 @@ bool takesTextOut(const QKeyEvent* event)
 
 } // namespace
 
-NoCopyTextView::NoCopyTextView(QWidget* parent) : QPlainTextEdit(parent)
+NoCopyTextView::NoCopyTextView(QWidget* parent)
+    : QPlainTextEdit(parent)
 {
     setUndoRedoEnabled(true);
     setFrameShape(QFrame::NoFrame);

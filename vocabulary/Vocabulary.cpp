@@ -84,7 +84,13 @@ QString trimSpacesAndTabs(const QString& text)
 bool isLineBreak(QChar c)
 {
     switch (c.unicode()) {
-    case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x85: case 0x2028: case 0x2029:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x85:
+    case 0x2028:
+    case 0x2029:
         return true;
     default:
         return false;
@@ -210,9 +216,9 @@ void addManual(const QStringList& words)
     }
     QStringList terms = lists.terms;
     for (qsizetype excess = terms.size() + fresh.size() - kMaxTerms; excess > 0; --excess) {
-        const auto oldestLearned = std::find_if(terms.cbegin(), terms.cend(), [&](const QString& term) {
-            return holdsExactly(markers, term);
-        });
+        const auto oldestLearned =
+            std::find_if(terms.cbegin(), terms.cend(),
+                         [&](const QString& term) { return holdsExactly(markers, term); });
         if (oldestLearned == terms.cend())
             break;
         const QString evicted = *oldestLearned;
@@ -322,8 +328,8 @@ QStringList removeLearned(const std::vector<LearnedAdd>& records)
             if (!holdsExactly(seenOnce, pair))
                 seenOnce.append(pair);
         }
-        if (record->evicted && terms.size() < kMaxTerms
-            && !keys(terms, caseKey).contains(caseKey(*record->evicted))) {
+        if (record->evicted && terms.size() < kMaxTerms &&
+            !keys(terms, caseKey).contains(caseKey(*record->evicted))) {
             terms.insert(std::min(record->evictedAt, terms.size()), *record->evicted);
             markers.append(*record->evicted);
         }

@@ -37,8 +37,8 @@ struct LearnedAdd
 
 struct LearnedResult
 {
-    QStringList inList;             // the candidates now in the list (added or already there)
-    std::vector<LearnedAdd> added;  // the ones this call added
+    QStringList inList;            // the candidates now in the list (added or already there)
+    std::vector<LearnedAdd> added; // the ones this call added
 };
 
 // ---- the two replaceable references ----

@@ -22,15 +22,17 @@ namespace {
 constexpr qint64 kStaleAfterSeconds = 1800;
 
 const QStringList kSettingsPrefixes = {
-    QStringLiteral("Quillon.vocab-selftest."), QStringLiteral("Quillon.learn-test."),
-    QStringLiteral("Quillon.contrib-check."), QStringLiteral("Quillon.selftest."),
+    QStringLiteral("Quillon.vocab-selftest."),  QStringLiteral("Quillon.learn-test."),
+    QStringLiteral("Quillon.contrib-check."),   QStringLiteral("Quillon.selftest."),
     QStringLiteral("Quillon.vocab-store-test"),
 };
 // The settings store writes one "<domain>.json" per domain.
 const QString kSettingsSuffix = QStringLiteral(".json");
 
 const QStringList kTemporaryPrefixes = {
-    kIsolatedFolderPrefix, kSelfTestFolderPrefix, QStringLiteral("quillon-contrib-check-"),
+    kIsolatedFolderPrefix,
+    kSelfTestFolderPrefix,
+    QStringLiteral("quillon-contrib-check-"),
 };
 
 struct Registry
@@ -91,15 +93,17 @@ std::optional<QByteArray> readNoFollow(const QString& path)
 // Only our own real files and folders are candidates; links are never followed or removed.
 bool isOwnEntry(const QString& path)
 {
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISLNK(info.st_mode)
-           && info.st_uid == ::getuid();
+    struct stat info
+    {
+    };
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISLNK(info.st_mode) &&
+           info.st_uid == ::getuid();
 }
 
 QStringList entryNames(const QString& folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                  | QDir::NoDotAndDotDot);
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
 }
 
 void flushAndRemove(const std::shared_ptr<VocabularyStore>& store)
@@ -132,7 +136,9 @@ std::optional<qint32> isolatedFolderOwner(const QString& folder)
 
 bool modifiedBefore(const QString& path, const QDateTime& date)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
         return false;
     const qint64 modifiedMs = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1'000'000;
@@ -146,8 +152,8 @@ void removeStaleSelfCheckFiles()
     const QString settingsFolder = platform::paths::settingsFolder();
     for (const QString& name : entryNames(settingsFolder)) {
         const QString path = settingsFolder + u'/' + name;
-        if (name.endsWith(kSettingsSuffix) && startsWithAny(name, kSettingsPrefixes)
-            && isOwnEntry(path) && modifiedBefore(path, cutoff))
+        if (name.endsWith(kSettingsSuffix) && startsWithAny(name, kSettingsPrefixes) &&
+            isOwnEntry(path) && modifiedBefore(path, cutoff))
             QFile::remove(path);
     }
 
@@ -158,9 +164,8 @@ void removeStaleSelfCheckFiles()
         if (!startsWithAny(name, kTemporaryPrefixes) || !isOwnEntry(path))
             continue;
         const auto owner = isolatedFolderOwner(path);
-        const bool stale = owner ? *owner != self
-                                       && platform::process::probe(*owner)
-                                              == platform::process::Liveness::Gone
+        const bool stale = owner ? *owner != self && platform::process::probe(*owner) ==
+                                                         platform::process::Liveness::Gone
                                  : modifiedBefore(path, cutoff);
         if (stale)
             removeTree(path);
@@ -171,8 +176,8 @@ void removeStaleSelfCheckFiles()
 
 std::shared_ptr<VocabularyStore> VocabularyStore::isolatedForSelfCheck()
 {
-    const QString folder = privateTempRoot() + u'/' + kIsolatedFolderPrefix
-                           + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QString folder = privateTempRoot() + u'/' + kIsolatedFolderPrefix +
+                           QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     auto store = std::make_shared<VocabularyStore>(
         folder + QStringLiteral("/vocabulary.enc"),
         KeySource::file(folder + QStringLiteral("/vocabulary.key")),

@@ -18,7 +18,10 @@ struct VocabularyKeySource
     QString service; // Keychain
     QString path;    // File
 
-    static VocabularyKeySource keychain(QString service) { return {Kind::Keychain, std::move(service), {}}; }
+    static VocabularyKeySource keychain(QString service)
+    {
+        return {Kind::Keychain, std::move(service), {}};
+    }
     static VocabularyKeySource file(QString path) { return {Kind::File, {}, std::move(path)}; }
     static VocabularyKeySource unavailableForTesting() { return {}; }
 };

@@ -13,10 +13,8 @@ struct Field
 };
 
 constexpr Field kFields[] = {
-    {"terms", &VocabularyLists::terms},
-    {"auto", &VocabularyLists::automatic},
-    {"rejected", &VocabularyLists::rejected},
-    {"seenOnce", &VocabularyLists::seenOnce},
+    {"terms", &VocabularyLists::terms},         {"auto", &VocabularyLists::automatic},
+    {"rejected", &VocabularyLists::rejected},   {"seenOnce", &VocabularyLists::seenOnce},
     {"tentative", &VocabularyLists::tentative},
 };
 
@@ -39,8 +37,8 @@ std::optional<QStringList> stringList(const JsonValue& value)
 
 bool VocabularyLists::isEmpty() const
 {
-    return terms.isEmpty() && automatic.isEmpty() && rejected.isEmpty() && seenOnce.isEmpty()
-           && tentative.isEmpty();
+    return terms.isEmpty() && automatic.isEmpty() && rejected.isEmpty() && seenOnce.isEmpty() &&
+           tentative.isEmpty();
 }
 
 QByteArray VocabularyLists::toJson() const

@@ -66,14 +66,12 @@ bool moveWithoutReplacing(const QString& from, const QString& to)
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
     return ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(),
-                       RENAME_NOREPLACE)
-           == 0;
+                       RENAME_NOREPLACE) == 0;
 }
 
 } // namespace
 
-template<typename Work>
-void VocabularyStore::onMain(Work work)
+template<typename Work> void VocabularyStore::onMain(Work work)
 {
     mainExecutor().post([weak = weak_from_this(), work = std::move(work)] {
         if (auto store = weak.lock())
@@ -83,8 +81,11 @@ void VocabularyStore::onMain(Work work)
 
 VocabularyStore::VocabularyStore(QString file, KeySource keySource,
                                  std::shared_ptr<platform::Defaults> defaults)
-    : m_file(std::move(file)), m_keySource(std::move(keySource)), m_defaults(std::move(defaults))
-{}
+    : m_file(std::move(file))
+    , m_keySource(std::move(keySource))
+    , m_defaults(std::move(defaults))
+{
+}
 
 VocabularyStore::~VocabularyStore()
 {
@@ -98,8 +99,8 @@ std::shared_ptr<VocabularyStore> VocabularyStore::shared()
 {
     const QString identifier = platform::applicationIdentifier();
     return std::make_shared<VocabularyStore>(
-        platform::paths::applicationSupport() + QStringLiteral("/vocabulary.") + identifier
-            + QStringLiteral(".enc"),
+        platform::paths::applicationSupport() + QStringLiteral("/vocabulary.") + identifier +
+            QStringLiteral(".enc"),
         KeySource::keychain(identifier + QStringLiteral(".vocabulary")), platform::settings());
 }
 
@@ -157,8 +158,8 @@ void VocabularyStore::load(bool allowUI)
         case KeyState::Kind::Found: {
             result.key = state.key;
             QFile file(m_file);
-            const auto opened = file.open(QIODevice::ReadOnly) ? open(file.readAll(), state.key)
-                                                               : std::nullopt;
+            const auto opened =
+                file.open(QIODevice::ReadOnly) ? open(file.readAll(), state.key) : std::nullopt;
             if (!opened) {
                 result.keyUsable = setAside(QStringLiteral("can't decrypt"));
             } else {
@@ -272,8 +273,8 @@ bool VocabularyStore::replaceForTesting(const Lists& replacement)
 
 bool VocabularyStore::mutate(const Change& change)
 {
-    const std::optional<Lists> plain = hasPlainKeys() ? std::optional(readPlainLists())
-                                                      : std::nullopt;
+    const std::optional<Lists> plain =
+        hasPlainKeys() ? std::optional(readPlainLists()) : std::nullopt;
     enum class Through { Nothing, Cache, Pending } through = Through::Nothing;
     Lists held;
     {
@@ -387,8 +388,8 @@ void VocabularyStore::persist()
     if (!folded)
         return;
     QFile file(m_file);
-    const auto readBack = file.open(QIODevice::ReadOnly) ? open(file.readAll(), *key)
-                                                         : std::nullopt;
+    const auto readBack =
+        file.open(QIODevice::ReadOnly) ? open(file.readAll(), *key) : std::nullopt;
     if (readBack && *readBack == *copy) {
         removePlainKeys();
         std::lock_guard lock(m_lock);
@@ -404,7 +405,8 @@ bool VocabularyStore::save(const Lists& lists, const QByteArray& key) const
         error = QStringLiteral("cannot seal");
     } else if (!QDir().mkpath(QFileInfo(m_file).absolutePath())) {
         error = QStringLiteral("cannot create the folder");
-    } else if (const FileResult written = writeAtomically(m_file, QByteArray(kSignature + *box), 0600);
+    } else if (const FileResult written =
+                   writeAtomically(m_file, QByteArray(kSignature + *box), 0600);
                !written) {
         error = written.error;
     }
@@ -430,20 +432,22 @@ std::optional<VocabularyStore::Lists> VocabularyStore::open(const QByteArray& by
 bool VocabularyStore::setAside(const QString& reason)
 {
     const auto stamp = [] {
-        return QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("yyyyMMdd-HHmmss"));
+        return QLocale::c().toString(QDateTime::currentDateTime(),
+                                     QStringLiteral("yyyyMMdd-HHmmss"));
     };
     const QString prefix = m_file + QStringLiteral(".unreadable-");
     QString target = prefix + stamp();
     for (int count = 2; existsOrDangles(target); ++count)
         target = prefix + stamp() + u'-' + QString::number(count);
     if (!moveWithoutReplacing(m_file, target)) {
-        logVocabulary(QStringLiteral("Quillon vocabulary: ") + reason + QStringLiteral(", cannot move ")
-                      + QFileInfo(m_file).fileName() + QStringLiteral(" aside; keeping it"));
+        logVocabulary(QStringLiteral("Quillon vocabulary: ") + reason +
+                      QStringLiteral(", cannot move ") + QFileInfo(m_file).fileName() +
+                      QStringLiteral(" aside; keeping it"));
         return false;
     }
-    logVocabulary(QStringLiteral("Quillon vocabulary: ") + reason + QStringLiteral(", moved ")
-                  + QFileInfo(m_file).fileName() + QStringLiteral(" aside to ")
-                  + QFileInfo(target).fileName());
+    logVocabulary(QStringLiteral("Quillon vocabulary: ") + reason + QStringLiteral(", moved ") +
+                  QFileInfo(m_file).fileName() + QStringLiteral(" aside to ") +
+                  QFileInfo(target).fileName());
     return true;
 }
 
@@ -475,8 +479,8 @@ VocabularyStore::Lists VocabularyStore::merge(const Lists& base, const Lists& in
     merged.rejected = unionKeepingLast(base.rejected, incoming.rejected, kRejectedLimit);
     merged.seenOnce = unionKeepingLast(base.seenOnce, incoming.seenOnce, kSeenOnceLimit);
     merged.tentative.clear();
-    for (const QString& entry : unionKeepingLast(base.tentative, incoming.tentative,
-                                                 kTentativeLimit)) {
+    for (const QString& entry :
+         unionKeepingLast(base.tentative, incoming.tentative, kTentativeLimit)) {
         if (merged.terms.contains(entry))
             merged.tentative.append(entry);
     }

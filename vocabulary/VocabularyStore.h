@@ -41,7 +41,8 @@ public:
     static constexpr qsizetype kMergedTermsLimit = 300;
 
     // Stores are always held by shared_ptr: timers and notifications reach them weakly.
-    VocabularyStore(QString file, KeySource keySource, std::shared_ptr<platform::Defaults> defaults);
+    VocabularyStore(QString file, KeySource keySource,
+                    std::shared_ptr<platform::Defaults> defaults);
     ~VocabularyStore();
     VocabularyStore(const VocabularyStore&) = delete;
     VocabularyStore& operator=(const VocabularyStore&) = delete;
@@ -71,8 +72,8 @@ public:
     // ---- changing (each returns whether anything changed) ----
     bool setTerms(const QStringList& terms);
     bool setAuto(const QStringList& automatic);
-    bool setRejected(const QStringList& rejected); // keeps the last 500
-    bool setSeenOnce(const QStringList& seenOnce); // keeps the last 200
+    bool setRejected(const QStringList& rejected);     // keeps the last 500
+    bool setSeenOnce(const QStringList& seenOnce);     // keeps the last 200
     bool setTentative(const QSet<QString>& tentative); // stored sorted by code point
     bool replaceForTesting(const Lists& lists);
     // The change runs under the store's lock: quick, and never calling the store.
@@ -138,8 +139,7 @@ private:
     bool setAside(const QString& reason);
     void notifyChanged();
     static void announceChange(VocabularyStore& store);
-    template<typename Work>
-    void onMain(Work work);
+    template<typename Work> void onMain(Work work);
 
     bool hasPlainKeys() const;
     Lists readPlainLists() const;

@@ -42,8 +42,8 @@ VocabularyStore::KeyState VocabularyStore::readKey(bool allowUI) const
         }
         if (result.outcome == Outcome::NoItem)
             return keyState(Kind::Missing);
-        logVocabulary(QStringLiteral("Quillon vocabulary keychain read: ")
-                      + QString::number(result.outcome == Outcome::Success ? 0 : result.status));
+        logVocabulary(QStringLiteral("Quillon vocabulary keychain read: ") +
+                      QString::number(result.outcome == Outcome::Success ? 0 : result.status));
         return keyState(Kind::Unavailable);
     }
     case KeySource::Kind::File: {
@@ -75,8 +75,9 @@ std::optional<QByteArray> VocabularyStore::createKey()
     if (m_keySource.kind == KeySource::Kind::File) {
         const QString& path = m_keySource.path;
         const bool folder = QDir().mkpath(QFileInfo(path).absolutePath());
-        const FileResult written = folder ? writeAtomically(path, *key, 0600)
-                                          : FileResult::failure(QStringLiteral("cannot create the folder"));
+        const FileResult written =
+            folder ? writeAtomically(path, *key, 0600)
+                   : FileResult::failure(QStringLiteral("cannot create the folder"));
         if (!written) {
             logVocabulary(QStringLiteral("Quillon vocabulary key file: ") + written.error);
             return std::nullopt;
@@ -98,8 +99,8 @@ std::optional<QByteArray> VocabularyStore::createKey()
     }
     if (result.outcome == Outcome::Success)
         return key;
-    logVocabulary(QStringLiteral("Quillon vocabulary keychain save: ")
-                  + QString::number(result.status));
+    logVocabulary(QStringLiteral("Quillon vocabulary keychain save: ") +
+                  QString::number(result.status));
     return std::nullopt;
 }
 
@@ -134,11 +135,11 @@ void VocabularyStore::startRetryTimer()
 {
     if (m_retryTimer.isActive())
         return;
-    m_retryTimer = Timer::repeating(mainExecutor(), Seconds(kRetryInterval),
-                                    [weak = weak_from_this()] {
-                                        if (auto store = weak.lock())
-                                            store->loadInBackground(false);
-                                    });
+    m_retryTimer =
+        Timer::repeating(mainExecutor(), Seconds(kRetryInterval), [weak = weak_from_this()] {
+            if (auto store = weak.lock())
+                store->loadInBackground(false);
+        });
 }
 
 void VocabularyStore::stopRetryTimer()

@@ -37,14 +37,14 @@ QString runFolder(const VocabularyStoreSelfTest::Options& options)
     if (options.folder)
         return QDir::current().absoluteFilePath(*options.folder);
     // The stale sweep finds this folder's owner by its name.
-    return privateTempRoot() + u'/' + kSelfTestFolderPrefix
-           + QString::number(platform::process::currentPid());
+    return privateTempRoot() + u'/' + kSelfTestFolderPrefix +
+           QString::number(platform::process::currentPid());
 }
 
 } // namespace
 
-VocabularyStoreSelfTest::Options VocabularyStoreSelfTest::Options::fromArguments(
-    const QStringList& arguments)
+VocabularyStoreSelfTest::Options
+VocabularyStoreSelfTest::Options::fromArguments(const QStringList& arguments)
 {
     Options options;
     for (const QString& argument : arguments) {
@@ -79,8 +79,10 @@ void VocabularyStore::selfTest(const QStringList& arguments)
 }
 
 VocabularyStoreSelfTest::VocabularyStoreSelfTest(Options runOptions)
-    : options(std::move(runOptions)), folder(runFolder(options))
-{}
+    : options(std::move(runOptions))
+    , folder(runFolder(options))
+{
+}
 
 VocabularyStoreSelfTest::~VocabularyStoreSelfTest() = default;
 
@@ -99,8 +101,8 @@ int VocabularyStoreSelfTest::runAll(const std::function<void(const Case&, const 
 
 QString VocabularyStoreSelfTest::resultLine(const Case& testCase, const Outcome& outcome)
 {
-    return diagnostics::caseLine(outcome.passed, testCase.label) + u' '
-           + (outcome.passed ? QString() : outcome.detail);
+    return diagnostics::caseLine(outcome.passed, testCase.label) + u' ' +
+           (outcome.passed ? QString() : outcome.detail);
 }
 
 std::shared_ptr<VocabularyStore> VocabularyStoreSelfTest::newStore(StoreName name)
@@ -113,8 +115,8 @@ std::shared_ptr<VocabularyStore> VocabularyStoreSelfTest::newStore(StoreName nam
 
 std::shared_ptr<VocabularyStore> VocabularyStoreSelfTest::newUnavailableMainStore()
 {
-    return std::make_shared<VocabularyStore>(path(QStringLiteral("main.enc")),
-                                             VocabularyKeySource::unavailableForTesting(), settings);
+    return std::make_shared<VocabularyStore>(
+        path(QStringLiteral("main.enc")), VocabularyKeySource::unavailableForTesting(), settings);
 }
 
 QString VocabularyStoreSelfTest::path(const QString& fileName) const
@@ -162,24 +164,25 @@ void VocabularyStoreSelfTest::finish()
 QString listsText(const VocabularyLists& lists)
 {
     using diagnostics::quotedList;
-    return QStringLiteral("terms: ") + quotedList(lists.terms) + QStringLiteral(", auto: ")
-           + quotedList(lists.automatic) + QStringLiteral(", rejected: ")
-           + quotedList(lists.rejected) + QStringLiteral(", seenOnce: ")
-           + quotedList(lists.seenOnce) + QStringLiteral(", tentative: ")
-           + quotedList(lists.tentative);
+    return QStringLiteral("terms: ") + quotedList(lists.terms) + QStringLiteral(", auto: ") +
+           quotedList(lists.automatic) + QStringLiteral(", rejected: ") +
+           quotedList(lists.rejected) + QStringLiteral(", seenOnce: ") +
+           quotedList(lists.seenOnce) + QStringLiteral(", tentative: ") +
+           quotedList(lists.tentative);
 }
 
 QString recordsText(const std::vector<Vocabulary::LearnedAdd>& records)
 {
     QStringList texts;
     for (const auto& record : records) {
-        texts.append(QStringLiteral("{term: \"%1\", evicted: %2, evictedAt: %3, wasSeen: %4, "
-                                    "seenPairs: %5}")
-                         .arg(record.term,
-                              record.evicted ? u'"' + *record.evicted + u'"' : QStringLiteral("none"),
-                              QString::number(record.evictedAt),
-                              record.wasSeen ? QStringLiteral("true") : QStringLiteral("false"),
-                              diagnostics::quotedList(record.seenPairs)));
+        texts.append(
+            QStringLiteral("{term: \"%1\", evicted: %2, evictedAt: %3, wasSeen: %4, "
+                           "seenPairs: %5}")
+                .arg(record.term,
+                     record.evicted ? u'"' + *record.evicted + u'"' : QStringLiteral("none"),
+                     QString::number(record.evictedAt),
+                     record.wasSeen ? QStringLiteral("true") : QStringLiteral("false"),
+                     diagnostics::quotedList(record.seenPairs)));
     }
     return u'[' + texts.join(QStringLiteral(", ")) + u']';
 }

@@ -99,35 +99,40 @@ std::vector<Run::Case> makeCases()
     });
     add("文件：有文件头", [](Run& run) {
         const QByteArray bytes = mainFile(run);
-        return check(bytes.startsWith("QNV1"), QString::number(bytes.size()) + QStringLiteral(" 字节"));
+        return check(bytes.startsWith("QNV1"),
+                     QString::number(bytes.size()) + QStringLiteral(" 字节"));
     });
     add("文件：里面找不到任何一个词（UTF-8 / UTF-16）", [](Run& run) {
         const QByteArray bytes = mainFile(run);
         QStringList found;
         for (const QString& word : kMigrated + QStringList{"cloudx", "quuxly"}) {
-            if (bytes.contains(word.toUtf8()) || bytes.contains(utf16(word, false))
-                || bytes.contains(utf16(word, true)))
+            if (bytes.contains(word.toUtf8()) || bytes.contains(utf16(word, false)) ||
+                bytes.contains(utf16(word, true)))
                 found.append(word);
         }
         return check(found.isEmpty(), diagnostics::quotedList(found));
     });
     add("文件：权限 600", [](Run& run) {
-        struct stat info {};
+        struct stat info
+        {
+        };
         const bool read = ::stat(QFile::encodeName(run.path("main.enc")).constData(), &info) == 0;
         const unsigned permissions = read ? info.st_mode & 07777 : 0;
         return check(permissions == 0600, QString::number(permissions, 8));
     });
-    add("重启后读回来一样", [](Run& run) {
-        return check(run.newStore(Name::Main)->lists() == run.firstLists);
-    });
+    add("重启后读回来一样",
+        [](Run& run) { return check(run.newStore(Name::Main)->lists() == run.firstLists); });
     add("又冒出明文：并进来（重复的不加）", [](Run& run) {
         run.settings->setStringArray("vocabulary", {"Newword", "kubernetes"});
         run.settings->setStringArray("vocabularyAuto", {"Newword"});
         run.settings->setStringArray("vocabularyRejected", {"cloudx", "zzrej"});
         run.thirdMain = run.newStore(Name::Main);
         const Lists lists = run.thirdMain->lists();
-        const Lists expected{kMigrated + QStringList{"Newword"}, {"Wispr", "Newword"},
-                             {"cloudx", "zzrej"}, {"quuxly"}, {}};
+        const Lists expected{kMigrated + QStringList{"Newword"},
+                             {"Wispr", "Newword"},
+                             {"cloudx", "zzrej"},
+                             {"quuxly"},
+                             {}};
         return checkLists(lists == expected, lists);
     });
     add("又冒出明文：并完删掉", [](Run& run) { return check(noPlainKeys(run)); });
@@ -162,13 +167,13 @@ std::vector<Run::Case> makeCases()
         return check(empty && run.unavailableMain->isUnreadable());
     });
     add("钥匙拿不到：文件原样不动", [](Run& run) {
-        return check(QFileInfo::exists(run.path("main.enc"))
-                     && run.namesStartingWith(kSetAsidePrefix).size() == 2);
+        return check(QFileInfo::exists(run.path("main.enc")) &&
+                     run.namesStartingWith(kSetAsidePrefix).size() == 2);
     });
     add("钥匙拿不到：新加的暂存（明文键）", [](Run& run) {
         run.unavailableMain->mutate([](Lists& lists) { lists.terms.append("Later"); });
-        return check(termsAre(run.unavailableMain->lists(), {"Later"})
-                     && run.settings->stringArray("vocabulary") == QStringList{"Later"});
+        return check(termsAre(run.unavailableMain->lists(), {"Later"}) &&
+                     run.settings->stringArray("vocabulary") == QStringList{"Later"});
     });
     add("钥匙拿到了：暂存的并进去", [](Run& run) {
         const Lists lists = run.newStore(Name::Main)->lists();
@@ -191,11 +196,14 @@ std::vector<Run::Case> makeCases()
         timer.start();
         run.preloadedBg->mutate([](Lists& lists) { lists.terms.append("Fast"); });
         const qint64 elapsedNs = timer.nsecsElapsed();
-        return check(elapsedNs < 50'000'000 && termsAre(run.preloadedBg->lists(), {"Seed", "Fast"}));
+        return check(elapsedNs < 50'000'000 &&
+                     termsAre(run.preloadedBg->lists(), {"Seed", "Fast"}));
     });
     add("后台：随后写进文件", [](Run& run) {
         pollLists([&] { return run.newStore(Name::Bg)->lists(); },
-                  [](const Lists& l) { return termsAre(l, {"Seed", "Fast"}); });
+                  [](const Lists& l) {
+                      return termsAre(l, {"Seed", "Fast"});
+                  });
         return check(termsAre(run.newStore(Name::Bg)->lists(), {"Seed", "Fast"}),
                      QStringLiteral("bg.enc"));
     });
@@ -210,14 +218,14 @@ std::vector<Run::Case> makeCases()
     add("addLearned", [](Run& run) {
         const auto learned = Vocabulary::addLearned({"Gamma"});
         const Lists lists = run.api->lists();
-        return check(learned.inList == QStringList{"Gamma"}
-                     && termsAre(lists, {"Alpha", "Beta", "Gamma"})
-                     && lists.automatic.contains("Gamma"));
+        return check(learned.inList == QStringList{"Gamma"} &&
+                     termsAre(lists, {"Alpha", "Beta", "Gamma"}) &&
+                     lists.automatic.contains("Gamma"));
     });
     add("addLearned：已经有了（不分大小写）不重复加，照样算在词表里", [](Run& run) {
         const auto learned = Vocabulary::addLearned({"gamma"});
-        return check(learned.inList == QStringList{"gamma"}
-                     && termsAre(run.api->lists(), {"Alpha", "Beta", "Gamma"}));
+        return check(learned.inList == QStringList{"gamma"} &&
+                     termsAre(run.api->lists(), {"Alpha", "Beta", "Gamma"}));
     });
     add("edited：删掉的词不再标成学到的", [](Run& run) {
         QStringList terms = Vocabulary::store()->lists().terms;
@@ -230,24 +238,25 @@ std::vector<Run::Case> makeCases()
     });
     add("删掉之后还能再加（edited() 不给 before 就不记删过的词）", [](Run& run) {
         const auto learned = Vocabulary::addLearned({"Gamma"});
-        return check(learned.inList == QStringList{"Gamma"}
-                     && run.api->lists().automatic.contains("Gamma"));
+        return check(learned.inList == QStringList{"Gamma"} &&
+                     run.api->lists().automatic.contains("Gamma"));
     });
     add("addManual：学到的词手动再加一次，改成手动的", [](Run& run) {
         Vocabulary::addManual({"Gamma"});
         const Lists lists = run.api->lists();
-        return check(termsAre(lists, {"Alpha", "Beta", "Gamma"})
-                     && !lists.automatic.contains("Gamma"));
+        return check(termsAre(lists, {"Alpha", "Beta", "Gamma"}) &&
+                     !lists.automatic.contains("Gamma"));
     });
     add("seenBefore / noteSeen（不分大小写）", [](Run& run) {
         const bool before = run.api->lists().seenOnce.contains("delta");
         Vocabulary::noteSeen("delta");
-        return check(!before && run.api->lists().seenOnce.contains(QStringLiteral("DELTA").toLower()));
+        return check(!before &&
+                     run.api->lists().seenOnce.contains(QStringLiteral("DELTA").toLower()));
     });
     add("addLearned：加进去之后“见过一次”的记录消掉", [](Run& run) {
         const auto learned = Vocabulary::addLearned({"Delta"});
-        return check(learned.inList == QStringList{"Delta"}
-                     && !run.api->lists().seenOnce.contains("delta"));
+        return check(learned.inList == QStringList{"Delta"} &&
+                     !run.api->lists().seenOnce.contains("delta"));
     });
     add("满了：挤掉最旧的学到的词", [](Run& run) {
         QStringList terms = Vocabulary::store()->lists().terms;
@@ -263,21 +272,23 @@ std::vector<Run::Case> makeCases()
         Vocabulary::addLearned({"Old"});
         const auto learned = Vocabulary::addLearned({"Epsilon"});
         const QStringList after = run.api->lists().terms;
-        return check(!learned.added.empty() && learned.added.front().evicted == QStringLiteral("Old")
-                         && after.constLast() == "Epsilon",
+        return check(!learned.added.empty() &&
+                         learned.added.front().evicted == QStringLiteral("Old") &&
+                         after.constLast() == "Epsilon",
                      recordsText(learned.added));
     });
     add("protecting：不挤掉同一次先加的，放不下就不加", [](Run& run) {
         const auto learned = Vocabulary::addLearned({"Zeta"}, {"Epsilon"});
         const QStringList after = run.api->lists().terms;
-        return check(learned.added.empty() && after.constLast() == "Epsilon"
-                         && !Vocabulary::contains("Zeta"),
-                     recordsText(learned.added) + u' ' + diagnostics::quotedList(after.mid(after.size() - 2)));
+        return check(learned.added.empty() && after.constLast() == "Epsilon" &&
+                         !Vocabulary::contains("Zeta"),
+                     recordsText(learned.added) + u' ' +
+                         diagnostics::quotedList(after.mid(after.size() - 2)));
     });
     add("不保护时照旧挤掉最旧的学到的词", [](Run&) {
         const auto learned = Vocabulary::addLearned({"Zeta"});
-        return check(!learned.added.empty()
-                     && learned.added.front().evicted == QStringLiteral("Epsilon"));
+        return check(!learned.added.empty() &&
+                     learned.added.front().evicted == QStringLiteral("Epsilon"));
     });
     add("重新打开：上次没定下来的学到的词拿掉，手动的留着，标记清空", [](Run& run) {
         Vocabulary::store()->replaceForTesting(run.rememberedBeforeFull);
@@ -288,8 +299,8 @@ std::vector<Run::Case> makeCases()
         run.crash->flush(2.0);
         run.crash->reopenForTesting();
         const Lists lists = run.crash->lists();
-        return checkLists(termsAre(lists, {"Hand", "Kept"}) && lists.automatic == QStringList{"Kept"}
-                              && lists.tentative.isEmpty(),
+        return checkLists(termsAre(lists, {"Hand", "Kept"}) &&
+                              lists.automatic == QStringList{"Kept"} && lists.tentative.isEmpty(),
                           lists);
     });
     add("拿掉之后写回了文件", [](Run& run) {

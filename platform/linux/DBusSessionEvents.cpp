@@ -20,8 +20,8 @@ QString ownSessionPath()
         QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
         QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("GetSessionByPID"));
     lookup << quint32(::getpid());
-    const QDBusMessage reply = QDBusConnection::systemBus().call(lookup, QDBus::Block,
-                                                                 kLookupLimitMs);
+    const QDBusMessage reply =
+        QDBusConnection::systemBus().call(lookup, QDBus::Block, kLookupLimitMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return {};
     return reply.arguments().constFirst().value<QDBusObjectPath>().path();
@@ -33,11 +33,12 @@ class DBusSessionReceiver : public QObject
     Q_OBJECT
 
 public:
-    explicit DBusSessionReceiver(DBusSessionEvents& owner) : m_owner(owner)
+    explicit DBusSessionReceiver(DBusSessionEvents& owner)
+        : m_owner(owner)
     {
         QDBusConnection session = QDBusConnection::sessionBus();
-        for (const QString& name :
-             {QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("org.gnome.ScreenSaver")}) {
+        for (const QString& name : {QStringLiteral("org.freedesktop.ScreenSaver"),
+                                    QStringLiteral("org.gnome.ScreenSaver")}) {
             session.connect(QString(), QString(), name, QStringLiteral("ActiveChanged"), this,
                             SLOT(screenSaverActiveChanged(bool)));
         }

@@ -24,8 +24,7 @@ QString memoryName(const QString& service, const QString& account)
 
 // QtKeychain jobs are asynchronous; the store calls from its own queue and waits here, always
 // with a time limit. A job still running at the limit deletes itself when it ends.
-template<typename Job>
-QKeychain::Error runJob(Job* job, int limitMs)
+template<typename Job> QKeychain::Error runJob(Job* job, int limitMs)
 {
     QEventLoop loop;
     bool finished = false;

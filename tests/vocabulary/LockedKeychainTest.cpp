@@ -28,8 +28,8 @@ struct KeychainFixture : VocabularyFixture
 
     std::shared_ptr<VocabularyStore> keychainStore() const
     {
-        return std::make_shared<VocabularyStore>(path("v.enc"), VocabularyKeySource::keychain(kService),
-                                                 settings);
+        return std::make_shared<VocabularyStore>(path("v.enc"),
+                                                 VocabularyKeySource::keychain(kService), settings);
     }
     QByteArray file() const
     {

@@ -1,6 +1,6 @@
 // The bulk editor lets text in and never out; the edit keys map to their actions.
-#include "vocabulary/EditKeys.h"
 #include "vocabulary/NoCopyTextEditor.h"
+#include "vocabulary/EditKeys.h"
 #include "vocabulary/NoCopyTextView.h"
 
 #include <QApplication>
@@ -85,8 +85,9 @@ TEST(NoCopyTextEditor, TheContextMenuOffersOnlyWaysToBringTextIn)
     EXPECT_TRUE(names.contains("edit-paste"));
     EXPECT_TRUE(names.contains("select-all"));
     for (const QString& name : names)
-        EXPECT_TRUE(QStringList({"edit-undo", "edit-redo", "edit-paste", "edit-delete", "select-all"})
-                        .contains(name))
+        EXPECT_TRUE(
+            QStringList({"edit-undo", "edit-redo", "edit-paste", "edit-delete", "select-all"})
+                .contains(name))
             << name.toStdString();
 }
 

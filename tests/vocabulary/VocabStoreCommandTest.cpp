@@ -27,7 +27,8 @@ struct Sandbox
 
     Sandbox()
     {
-        for (const QString& folder : QStringList{home, config + "/quillon", data + "/Quillon", tempRoot})
+        for (const QString& folder :
+             QStringList{home, config + "/quillon", data + "/Quillon", tempRoot})
             QDir().mkpath(folder);
         ::chmod(QFile::encodeName(runtime).constData(), 0700);
         ::chmod(QFile::encodeName(tempRoot).constData(), 0700);
@@ -100,7 +101,8 @@ TEST(VocabStoreCommand, PassesEveryCaseAndLeavesTheUsersDataAlone)
     EXPECT_EQ(readAll(vocabulary), "QNV1 the user's sealed vocabulary");
     EXPECT_FALSE(QDir(dead).exists());
     EXPECT_TRUE(QDir(live).exists());
-    const QStringList left = QDir(sandbox.tempRoot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QStringList left =
+        QDir(sandbox.tempRoot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     EXPECT_EQ(left, QStringList{"Quillon-vocab-selftest-LIVE"})
         << "the isolated store and the run folder are gone";
 }

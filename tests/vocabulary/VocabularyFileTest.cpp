@@ -106,8 +106,8 @@ TEST(VocabularyFile, SetAsideNamesAreNumberedAndEarlierOnesKept)
     // Names of this and the next seconds are taken, so the move must number its name.
     const QDateTime now = QDateTime::currentDateTime();
     for (int second = 0; second < 3; ++second) {
-        writeAll(fixture.path("v.enc.unreadable-"
-                              + QLocale::c().toString(now.addSecs(second), "yyyyMMdd-HHmmss")),
+        writeAll(fixture.path("v.enc.unreadable-" +
+                              QLocale::c().toString(now.addSecs(second), "yyyyMMdd-HHmmss")),
                  "earlier");
     }
     writeAll(fixture.path("v.enc"), "garbage");
@@ -125,14 +125,16 @@ TEST(VocabularyFile, AFileThatCannotBeSetAsideIsNeverWrittenOver)
     VocabularyFixture fixture;
     // Too long a name for its set-aside name to exist: the move fails.
     const QString name = QString(230, u'v');
-    auto first = std::make_shared<VocabularyStore>(
-        fixture.path(name + ".enc"), VocabularyKeySource::file(fixture.path("k")), fixture.settings);
+    auto first = std::make_shared<VocabularyStore>(fixture.path(name + ".enc"),
+                                                   VocabularyKeySource::file(fixture.path("k")),
+                                                   fixture.settings);
     first->setTerms({"Precious"});
     QFile::remove(fixture.path("k"));
     const QByteArray before = readAll(fixture.path(name + ".enc"));
 
-    auto store = std::make_shared<VocabularyStore>(
-        fixture.path(name + ".enc"), VocabularyKeySource::file(fixture.path("k")), fixture.settings);
+    auto store = std::make_shared<VocabularyStore>(fixture.path(name + ".enc"),
+                                                   VocabularyKeySource::file(fixture.path("k")),
+                                                   fixture.settings);
     EXPECT_TRUE(store->lists().isEmpty());
     EXPECT_TRUE(store->isUnreadable());
     store->setTerms({"Later"});
@@ -157,7 +159,9 @@ TEST(VocabularyFile, RevealsNoWordAndIsPrivate)
         EXPECT_FALSE(bytes.contains(utf16be)) << word.toStdString();
     }
     for (const char* file : {"v.enc", "v.key"}) {
-        struct stat info {};
+        struct stat info
+        {
+        };
         ASSERT_EQ(::stat(QFile::encodeName(fixture.path(file)).constData(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0600u) << file;
     }

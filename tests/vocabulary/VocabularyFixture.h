@@ -24,15 +24,15 @@ namespace quillon::testing {
 struct VocabularyFixture
 {
     QTemporaryDir folder;
-    std::shared_ptr<platform::MemoryDefaults> settings = std::make_shared<platform::MemoryDefaults>();
+    std::shared_ptr<platform::MemoryDefaults> settings =
+        std::make_shared<platform::MemoryDefaults>();
 
     QString path(const QString& name) const { return folder.filePath(name); }
 
     std::shared_ptr<VocabularyStore> newStore(const QString& name = QStringLiteral("v")) const
     {
-        return std::make_shared<VocabularyStore>(path(name + ".enc"),
-                                                 VocabularyKeySource::file(path(name + ".key")),
-                                                 settings);
+        return std::make_shared<VocabularyStore>(
+            path(name + ".enc"), VocabularyKeySource::file(path(name + ".key")), settings);
     }
 };
 

@@ -28,11 +28,14 @@ TEST(VocabularyParseList, CleansTextIntoTerms)
         QStringList expected;
     } cases[] = {
         {"trims spaces and tabs, drops empty lines and case duplicates",
-         "  Alpha \t\n\nalpha\nBeta", {"Alpha", "Beta"}},
-        {"every line break kind splits", QStringLiteral("a\rb\u2028c\u2029d\r\ne"),
+         "  Alpha \t\n\nalpha\nBeta",
+         {"Alpha", "Beta"}},
+        {"every line break kind splits",
+         QStringLiteral("a\rb\u2028c\u2029d\r\ne"),
          {"a", "b", "c", "d", "e"}},
         {"a long line keeps its first 60 characters", seventy, {QString(60, u'x')}},
-        {"the cut counts characters, not UTF-16 units", QString(59, u'x') + "👍🏽z",
+        {"the cut counts characters, not UTF-16 units",
+         QString(59, u'x') + "👍🏽z",
          {QString(59, u'x') + "👍🏽"}},
         {"the cut is not trimmed again", QString(59, u'x') + " y", {QString(59, u'x') + " "}},
         {"no-break spaces are trimmed too", QStringLiteral("\u00A0Term\u3000"), {"Term"}},
@@ -77,60 +80,113 @@ std::vector<Case> operationCases()
     const QStringList full = numbered("M", 299) + QStringList{"Old"};
     const QStringList fullWithEpsilon = numbered("M", 299) + QStringList{"Epsilon"};
     return {
-        {"manual add to an empty vocabulary", {},
-         [] { Vocabulary::addManual({"Alpha", "Beta"}); return none(); },
+        {"manual add to an empty vocabulary",
+         {},
+         [] {
+             Vocabulary::addManual({"Alpha", "Beta"});
+             return none();
+         },
          {{"Alpha", "Beta"}}},
-        {"learned add appends and marks", {{"Alpha", "Beta"}},
+        {"learned add appends and marks",
+         {{"Alpha", "Beta"}},
          [] { return learned({"Gamma"}); },
-         {{"Alpha", "Beta", "Gamma"}, {"Gamma"}}, "in Gamma | Gamma evicted -@0 seen no pairs "},
-        {"learned term already present ignoring case counts as in the list", {{"Gamma"}},
-         [] { return learned({"gamma"}); }, {{"Gamma"}}, "in gamma"},
-        {"candidates longer than 60 characters or spanning lines are not learned", {},
-         [] { return learned({QString(61, u'x'), "two\nlines", " Fine "}); },
-         {{"Fine"}, {"Fine"}}, "in Fine | Fine evicted -@0 seen no pairs "},
-        {"manual add of a learned term makes it manual", {{"Alpha", "Gamma"}, {"Gamma"}},
-         [] { Vocabulary::addManual({"gamma"}); return none(); }, {{"Alpha", "Gamma"}}},
-        {"manual add un-rejects", {{}, {}, {"beta", "keep"}},
-         [] { Vocabulary::addManual({"Beta"}); return none(); }, {{"Beta"}, {}, {"keep"}}},
-        {"manual add on a full list evicts learned terms from the front", {full, {"Old"}},
-         [] { Vocabulary::addManual({"New"}); return none(); },
+         {{"Alpha", "Beta", "Gamma"}, {"Gamma"}},
+         "in Gamma | Gamma evicted -@0 seen no pairs "},
+        {"learned term already present ignoring case counts as in the list",
+         {{"Gamma"}},
+         [] { return learned({"gamma"}); },
+         {{"Gamma"}},
+         "in gamma"},
+        {"candidates longer than 60 characters or spanning lines are not learned",
+         {},
+         [] {
+             return learned({QString(61, u'x'), "two\nlines", " Fine "});
+         },
+         {{"Fine"}, {"Fine"}},
+         "in Fine | Fine evicted -@0 seen no pairs "},
+        {"manual add of a learned term makes it manual",
+         {{"Alpha", "Gamma"}, {"Gamma"}},
+         [] {
+             Vocabulary::addManual({"gamma"});
+             return none();
+         },
+         {{"Alpha", "Gamma"}}},
+        {"manual add un-rejects",
+         {{}, {}, {"beta", "keep"}},
+         [] {
+             Vocabulary::addManual({"Beta"});
+             return none();
+         },
+         {{"Beta"}, {}, {"keep"}}},
+        {"manual add on a full list evicts learned terms from the front",
+         {full, {"Old"}},
+         [] {
+             Vocabulary::addManual({"New"});
+             return none();
+         },
          {numbered("M", 299) + QStringList{"New"}}},
-        {"manual add on a full list of manual terms drops the new words", {numbered("M", 300)},
-         [] { Vocabulary::addManual({"New"}); return none(); }, {numbered("M", 300)}},
+        {"manual add on a full list of manual terms drops the new words",
+         {numbered("M", 300)},
+         [] {
+             Vocabulary::addManual({"New"});
+             return none();
+         },
+         {numbered("M", 300)}},
         {"deleting a learned term with edited() and no list records nothing",
          {{"Alpha"}, {"Alpha", "Gamma"}},
-         [] { Vocabulary::edited(); return none(); }, {{"Alpha"}, {"Alpha"}}},
+         [] {
+             Vocabulary::edited();
+             return none();
+         },
+         {{"Alpha"}, {"Alpha"}}},
         {"deleting a learned term with the old list rejects it; a manual one not",
          {{"Beta"}, {"Gamma"}},
-         [] { Vocabulary::edited(QStringList{"Alpha", "Beta", "Gamma"}); return none(); },
+         [] {
+             Vocabulary::edited(QStringList{"Alpha", "Beta", "Gamma"});
+             return none();
+         },
          {{"Beta"}, {}, {"gamma"}}},
-        {"a retyped rejected word is un-rejected", {{"Alpha", "Gamma"}, {}, {"gamma"}},
-         [] { Vocabulary::edited(QStringList{"Alpha"}); return none(); },
+        {"a retyped rejected word is un-rejected",
+         {{"Alpha", "Gamma"}, {}, {"gamma"}},
+         [] {
+             Vocabulary::edited(QStringList{"Alpha"});
+             return none();
+         },
          {{"Alpha", "Gamma"}}},
-        {"noteSeen lower-cases and seenBefore ignores case", {},
+        {"noteSeen lower-cases and seenBefore ignores case",
+         {},
          [] {
              Vocabulary::noteSeen("DeLta");
              Vocabulary::noteSeen("delta");
              return QString(Vocabulary::seenBefore("DELTA") ? "seen" : "unseen");
          },
-         {{}, {}, {}, {"delta"}}, "seen"},
+         {{}, {}, {}, {"delta"}},
+         "seen"},
         {"learning a term forgets its sightings and its pair sightings",
          {{}, {}, {}, {"delta", QString("delto") + kSep + "delta", "other"}},
-         [] { return learned({"Delta"}); }, {{"Delta"}, {"Delta"}, {}, {"other"}},
+         [] { return learned({"Delta"}); },
+         {{"Delta"}, {"Delta"}, {}, {"other"}},
          QString("in Delta | Delta evicted -@0 seen yes pairs delto") + kSep + "delta"},
-        {"a full list evicts the oldest learned term", {full, {"Old"}},
-         [] { return learned({"Epsilon"}); }, {fullWithEpsilon, {"Epsilon"}},
+        {"a full list evicts the oldest learned term",
+         {full, {"Old"}},
+         [] { return learned({"Epsilon"}); },
+         {fullWithEpsilon, {"Epsilon"}},
          "in Epsilon | Epsilon evicted Old@299 seen no pairs "},
-        {"a protected term is not evicted, and nothing else can be", {fullWithEpsilon, {"Epsilon"}},
+        {"a protected term is not evicted, and nothing else can be",
+         {fullWithEpsilon, {"Epsilon"}},
          [] {
              QString text = learned({"Zeta"}, {"Epsilon"});
              if (Vocabulary::contains("Zeta"))
                  text.append(" has Zeta");
              return text;
          },
-         {fullWithEpsilon, {"Epsilon"}}, "in "},
-        {"a term of the same call is never evicted for the next", {full, {"Old"}},
-         [] { return learned({"One", "Two"}); },
+         {fullWithEpsilon, {"Epsilon"}},
+         "in "},
+        {"a term of the same call is never evicted for the next",
+         {full, {"Old"}},
+         [] {
+             return learned({"One", "Two"});
+         },
          {numbered("M", 299) + QStringList{"One"}, {"One"}},
          "in One | One evicted Old@299 seen no pairs "},
         {"undo restores the evicted term at its index and in auto",
@@ -139,12 +195,13 @@ std::vector<Case> operationCases()
              const Vocabulary::LearnedAdd record{"Epsilon", QString("Old"), 299, false, {}};
              return Vocabulary::removeLearned({record}).join(',');
          },
-         {full, {"Old"}}, "Epsilon"},
+         {full, {"Old"}},
+         "Epsilon"},
         {"undo leaves a term made manual, but restores sightings and the evicted term",
          {{"Alpha", "Gamma"}, {}, {}, {"x"}},
          [] {
-             const Vocabulary::LearnedAdd record{"Gamma", QString("Old"), 0, true,
-                                                 {QString("gama") + kSep + "gamma"}};
+             const Vocabulary::LearnedAdd record{
+                 "Gamma", QString("Old"), 0, true, {QString("gama") + kSep + "gamma"}};
              return Vocabulary::removeLearned({record}).join(',');
          },
          {{"Old", "Alpha", "Gamma"}, {"Old"}, {}, {"x", "gamma", QString("gama") + kSep + "gamma"}},
@@ -155,15 +212,25 @@ std::vector<Case> operationCases()
              return Vocabulary::removeLearned({{"B", {}, 0, false, {}}, {"C", {}, 0, false, {}}})
                  .join(',');
          },
-         {{"A"}}, "B,C"},
-        {"reject appends new lower-cased words only", {{}, {}, {"old"}},
-         [] { Vocabulary::reject({"Old", "New", "new"}); return none(); },
+         {{"A"}},
+         "B,C"},
+        {"reject appends new lower-cased words only",
+         {{}, {}, {"old"}},
+         [] {
+             Vocabulary::reject({"Old", "New", "new"});
+             return none();
+         },
          {{}, {}, {"old", "new", "new"}}},
-        {"terms leaves out tentative ones", {{"A", "B"}, {"B"}, {}, {}, {"B"}},
-         [] { return Vocabulary::terms().join(','); }, {{"A", "B"}, {"B"}, {}, {}, {"B"}}, "A"},
-        {"contains trims and ignores case", {{"Kubernetes"}},
+        {"terms leaves out tentative ones",
+         {{"A", "B"}, {"B"}, {}, {}, {"B"}},
+         [] { return Vocabulary::terms().join(','); },
+         {{"A", "B"}, {"B"}, {}, {}, {"B"}},
+         "A"},
+        {"contains trims and ignores case",
+         {{"Kubernetes"}},
          [] { return QString(Vocabulary::contains(" kubernetes\t") ? "yes" : "no"); },
-         {{"Kubernetes"}}, "yes"},
+         {{"Kubernetes"}},
+         "yes"},
     };
 }
 

@@ -68,7 +68,8 @@ TEST(VocabularyStoreSelfTest, EveryCaseHoldsWithTheKeychainAndLeavesNothing)
     EXPECT_EQ(failedCases(run), QStringList());
     EXPECT_TRUE(QDir(temporary.path()).isEmpty()) << "the run folder is removed";
     for (const char* name : {"main", "bg", "api", "crash"})
-        EXPECT_FALSE(keychain.item(QStringLiteral("Quillon.vocab-store-test.") + name, "key")) << name;
+        EXPECT_FALSE(keychain.item(QStringLiteral("Quillon.vocab-store-test.") + name, "key"))
+            << name;
 }
 
 TEST(VocabularyStoreSelfTest, ABrokenStoreFailsCasesAndTheRunGoesOn)

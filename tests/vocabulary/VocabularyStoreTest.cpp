@@ -31,10 +31,11 @@ struct ChangeCounter
 {
     explicit ChangeCounter(const VocabularyStore* watched)
         : token(VocabularyStore::observeChanges([this, watched](VocabularyStore& store) {
-              if (&store == watched)
-                  ++count;
-          }))
-    {}
+            if (&store == watched)
+                ++count;
+        }))
+    {
+    }
     ~ChangeCounter() { VocabularyStore::stopObservingChanges(token); }
     int count = 0;
     int token;
@@ -68,9 +69,9 @@ TEST(VocabularyStore, PlainKeysStayWhenTheFileCannotBeWritten)
     QFile blocker(fixture.path("blocked"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    auto store = std::make_shared<VocabularyStore>(
-        fixture.path("blocked/v.enc"), VocabularyKeySource::file(fixture.path("v.key")),
-        fixture.settings);
+    auto store = std::make_shared<VocabularyStore>(fixture.path("blocked/v.enc"),
+                                                   VocabularyKeySource::file(fixture.path("v.key")),
+                                                   fixture.settings);
     EXPECT_EQ(store->lists().terms, QStringList{"Kept"});
     EXPECT_EQ(fixture.settings->stringArray("vocabulary"), QStringList{"Kept"});
 }
@@ -127,7 +128,8 @@ TEST(VocabularyStore, AReopenedStoreForgetsUnsettledLearnedTermsAndWritesThatBac
 {
     VocabularyFixture fixture;
     auto store = fixture.newStore();
-    store->replaceForTesting({{"Hand", "Wisp", "Kept"}, {"Wisp", "Kept"}, {"r"}, {"s"}, {"Wisp", "Hand"}});
+    store->replaceForTesting(
+        {{"Hand", "Wisp", "Kept"}, {"Wisp", "Kept"}, {"r"}, {"s"}, {"Wisp", "Hand"}});
     const Lists expected{{"Hand", "Kept"}, {"Kept"}, {"r"}, {"s"}, {}};
     store->reopenForTesting();
     EXPECT_EQ(store->lists(), expected);
