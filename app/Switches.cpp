@@ -6,6 +6,7 @@
 #include "diagnostics/PointerModeCheck.h"
 #include "diagnostics/PointingFlings.h"
 #include "diagnostics/PointingSim.h"
+#include "vocabulary/VocabImport.h"
 
 namespace quillon::app {
 
@@ -53,6 +54,7 @@ void registerAllSwitches(SwitchRegistry& registry)
     registerListSwitches(registry);
     registerPointingSwitches(registry);
     registerLearningSwitches(registry);
+    registry.addHandler(1, VocabImport::runCommand);
 }
 
 } // namespace quillon::app
