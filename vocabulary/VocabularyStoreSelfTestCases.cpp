@@ -3,7 +3,7 @@
 
 #include "vocabulary/VocabularyStoreSelfTest.h"
 
-#include "diagnostics/CaseReport.h"
+#include "core/CaseLines.h"
 
 #include <QElapsedTimer>
 #include <QFile>
