@@ -5,6 +5,7 @@
 #include "app/QuitSignals.h"
 #include "core/Executor.h"
 #include "diagnostics/CommandLine.h"
+#include "vocabulary/VocabularyIsolation.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -140,8 +141,11 @@ int runEntry(int argc, char** argv)
     const EntryPlan plan = planEntry(raw, registry);
     diagnostics::setArguments(plan.arguments);
 
-    if (plan.prepareDiagnosticRun && !plan.useVocabulary)
-        installSelfCheckIsolation();
+    if (plan.prepareDiagnosticRun) {
+        removeStaleSelfCheckFiles();
+        if (!plan.useVocabulary)
+            installSelfCheckIsolation();
+    }
     if (plan.lineBufferedOutput)
         std::setvbuf(stdout, nullptr, _IOLBF, 0);
 

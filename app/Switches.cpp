@@ -1,11 +1,13 @@
 #include "app/SwitchRegistry.h"
 
 #include "diagnostics/CommandLine.h"
+#include "diagnostics/LearnCheck.h"
 #include "diagnostics/ObfCheck.h"
-#include "diagnostics/PolishCheck.h"
 #include "diagnostics/PointerModeCheck.h"
+#include "diagnostics/PolishCheck.h"
 #include "diagnostics/PointingFlings.h"
 #include "diagnostics/PointingSim.h"
+#include "vocabulary/VocabImport.h"
 
 namespace quillon::app {
 
@@ -44,6 +46,16 @@ void registerPointingSwitches(SwitchRegistry& registry)
                   }});
 }
 
+void registerLearningSwitches(SwitchRegistry& registry)
+{
+    // Only the single-edit mode for now: the full check needs the correction learner.
+    registry.add({.name = QStringLiteral("--learn-check"),
+                  .minimumCount = 4,
+                  .mode = RunMode::SelfExiting,
+                  .order = 49,
+                  .run = [] { return diagnostics::runLearnCheckSingleEdit(); }});
+}
+
 } // namespace
 
 // Each subsystem adds one call here when its diagnostic commands land.
@@ -51,7 +63,9 @@ void registerAllSwitches(SwitchRegistry& registry)
 {
     registerListSwitches(registry);
     registerPointingSwitches(registry);
+    registerLearningSwitches(registry);
     registerPolishSwitches(registry);
+    registry.addHandler(1, VocabImport::runCommand);
 }
 
 } // namespace quillon::app

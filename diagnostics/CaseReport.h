@@ -1,32 +1,14 @@
 #pragma once
-// How diagnostic commands report: one line per case ("✓" or "✗", a blank, the label), a summary
-// line, and exit status 0 (all held), 1 (a case failed or input unreadable) or 2 (cannot run).
+// The case lines and summaries of every check, and the focus-probe line of the focus checks.
 
+#include "core/CaseLines.h"
 #include "paste/InputFocusState.h"
 
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 
 namespace quillon::diagnostics {
-
-// Writes one line of UTF-8 to standard output.
-void printLine(const QString& line);
-
-QString caseLine(bool ok, const QString& label);
-// Prints the case line; a failed case adds one to `failures`.
-void printCase(bool ok, const QString& label, int& failures);
-// Prints the case line; a failed case sets `failed`.
-void reportCase(bool ok, const QString& label, bool& failed);
-
-// "全部通过", or the count followed by " 项没通过".
-QString summaryLine(int failures);
-// Prints the summary line and gives the exit status.
-int finishCases(int failures);
-
-// ["a", "b"]: items double-quoted, joined by ", ", in brackets.
-QString quotedList(const QStringList& items);
 
 // "input(reason detail)": the state's name, then the reason and optional detail in parentheses.
 QString focusProbeText(InputFocusState state, const QString& reason,

@@ -2,7 +2,7 @@
 
 #include "core/Text.h"
 #include "platform/Defaults.h"
-#include "platform/NameTagger.h"
+#include "platform/LanguageTools.h"
 
 #include <QSet>
 
@@ -100,6 +100,19 @@ bool keepsZhu(const Characters& characters, std::size_t i, bool traditional)
     return !exception->second.contains(*beforePrevious);
 }
 
+// Whether the tagger reads the text's last word as a personal name (simplified Chinese).
+bool endsInPersonalName(const QString& text)
+{
+    const auto& tagger = platform::languageTools()->names;
+    if (!tagger)
+        return false;
+    for (const platform::TaggedName& name : tagger->names(text)) {
+        if (name.kind == platform::NameKind::personal && name.end == text.size())
+            return true;
+    }
+    return false;
+}
+
 bool isSpaceOrPunctuation(const QString& character)
 {
     const QChar first = character.isEmpty() ? QChar() : character.front();
@@ -125,8 +138,7 @@ QString protectTrailingZhu(const QString& text, bool traditional)
             QString before = joined(characters, b >= 3 ? b - 3 : 0, b);
             if (traditional)
                 before = hantToHans(before);
-            protect = platform::nameTagger().isPersonalNameEndingAt(
-                before, text::graphemeCount(before) - 1);
+            protect = endsInPersonalName(before);
         }
         if (protect)
             characters[b] = kZhuPlaceholder;

@@ -2,7 +2,7 @@
 #include "text/Tone.h"
 
 #include "core/Text.h"
-#include "platform/LanguageRecognizer.h"
+#include "platform/LanguageTools.h"
 
 #include <QSet>
 
@@ -205,9 +205,11 @@ QString Tone::applyVeryCasual(const QString& text)
 {
     if (containsCJK(text))
         return text;
-    const auto hypothesis = platform::languageRecognizer().dominantLanguage(text);
-    if (hypothesis && hypothesis->language != u"en" && hypothesis->probability >= 0.7)
-        return text;
+    if (const auto& recognizer = platform::languageTools()->recognizer) {
+        const auto guess = recognizer->dominantLanguage(text);
+        if (guess && guess->code != u"en" && guess->probability >= 0.7)
+            return text;
+    }
 
     Characters characters;
     for (const QStringView c : text::graphemes(text))

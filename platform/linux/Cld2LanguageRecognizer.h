@@ -1,14 +1,14 @@
 #pragma once
+// The language recogniser over CLD2 (Compact Language Detector 2).
 
 #include "platform/LanguageRecognizer.h"
 
 namespace quillon::platform {
 
-// CLD2's best language and its share of the text; an unreliable answer counts as half as sure.
 class Cld2LanguageRecognizer : public LanguageRecognizer
 {
 public:
-    std::optional<LanguageHypothesis> dominantLanguage(const QString& text) const override;
+    std::optional<LanguageGuess> dominantLanguage(const QString& text) const override;
 };
 
 } // namespace quillon::platform

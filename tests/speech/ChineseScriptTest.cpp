@@ -2,7 +2,8 @@
 #include "speech/SpokenLanguages.h"
 
 #include "platform/MemoryDefaults.h"
-#include "platform/NameTagger.h"
+#include "platform/LanguageTools.h"
+#include "platform/sim/SimNameTagger.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +31,9 @@ TEST(ChineseScript, SimplifiesWithTheZhuRule)
 
 TEST(ChineseScript, APersonalNameBeforeATrailingZhuKeepsIt)
 {
-    platform::sim::SimNameTagger tagger({"魯迅", "鲁迅"});
-    platform::ScopedNameTagger scoped(tagger);
+    auto tagger = std::make_shared<platform::sim::SimNameTagger>();
+    tagger->addName("鲁迅");
+    platform::ScopedLanguageTools scoped({.names = tagger});
     EXPECT_EQ(toSimplified("吶喊 魯迅著"), "呐喊 鲁迅著");
 }
 

@@ -1,6 +1,7 @@
 #include "text/Tone.h"
 
-#include "platform/LanguageRecognizer.h"
+#include "platform/LanguageTools.h"
+#include "platform/sim/SimLanguageRecognizer.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,10 @@ TEST(Tone, RawValuesRoundTrip)
 
 TEST(Tone, VeryCasualCases)
 {
-    platform::sim::SimLanguageRecognizer recognizer;
-    recognizer.answer("Sie haben recht. Was machst du heute", {"de", 0.96});
-    recognizer.answer("Gracias. Nos vemos mañana", {"es", 0.9});
-    recognizer.answer("Lol. Nice one", {"en", 0.3});
-    platform::ScopedLanguageRecognizer scoped(recognizer);
+    auto recognizer = std::make_shared<platform::sim::SimLanguageRecognizer>();
+    recognizer->addLanguage("de", {"sie", "haben", "machst"}, 0.96);
+    recognizer->addLanguage("es", {"gracias", "vemos"}, 0.9);
+    platform::ScopedLanguageTools scoped({.recognizer = recognizer});
     const std::pair<QString, QString> cases[] = {
         {"Hey, are you free? I think so. OK then. Let's go",
          "hey, are you free? I think so. OK then. let's go"},

@@ -1,0 +1,12 @@
+#include "vocabulary/VocabImport.h"
+
+#include "vocabulary/VocabularyStore.h"
+
+namespace quillon::VocabImport {
+
+void runCommand(const QStringList& arguments)
+{
+    VocabularyStore::selfTest(arguments);
+}
+
+} // namespace quillon::VocabImport
