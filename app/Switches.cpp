@@ -4,6 +4,7 @@
 #include "diagnostics/LearnCheck.h"
 #include "diagnostics/ObfCheck.h"
 #include "diagnostics/PointerModeCheck.h"
+#include "diagnostics/PolishCheck.h"
 #include "diagnostics/PointingFlings.h"
 #include "diagnostics/PointingSim.h"
 #include "vocabulary/VocabImport.h"
@@ -19,6 +20,15 @@ void registerListSwitches(SwitchRegistry& registry)
                   .mode = RunMode::SelfExiting,
                   .order = 23,
                   .run = [] { return diagnostics::runObfCheck(diagnostics::arguments()); }});
+}
+
+void registerPolishSwitches(SwitchRegistry& registry)
+{
+    registry.add({.name = QStringLiteral("--polish-check"),
+                  .minimumCount = 3,
+                  .mode = RunMode::SelfExiting,
+                  .order = 41,
+                  .run = [] { return diagnostics::runPolishCheck(diagnostics::arguments().at(2)); }});
 }
 
 void registerPointingSwitches(SwitchRegistry& registry)
@@ -54,6 +64,7 @@ void registerAllSwitches(SwitchRegistry& registry)
     registerListSwitches(registry);
     registerPointingSwitches(registry);
     registerLearningSwitches(registry);
+    registerPolishSwitches(registry);
     registry.addHandler(1, VocabImport::runCommand);
 }
 

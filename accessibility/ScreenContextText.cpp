@@ -1,0 +1,87 @@
+#include "accessibility/ScreenContextText.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+#include <mutex>
+
+namespace quillon::ScreenContext {
+
+namespace {
+
+bool isIdeograph(char32_t c)
+{
+    return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF)
+           || (c >= 0xF900 && c <= 0xFAFF);
+}
+
+bool isKana(char32_t c)
+{
+    return (c >= 0x3040 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF);
+}
+
+icu::Locale tokenizerLocale(const QString& text)
+{
+    const auto scalars = text.toUcs4();
+    if (std::any_of(scalars.begin(), scalars.end(), isKana))
+        return icu::Locale("ja");
+    if (std::any_of(scalars.begin(), scalars.end(), isIdeograph))
+        return icu::Locale("zh", "", "", "");
+    return icu::Locale::getRoot();
+}
+
+bool holdsLetter(QStringView token)
+{
+    for (const char32_t c : token.toString().toUcs4()) {
+        if (QChar::isLetter(c))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::vector<WordToken> wordTokens(const QString& text)
+{
+    std::vector<WordToken> tokens;
+    if (text.isEmpty())
+        return tokens;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> words(
+        icu::BreakIterator::createWordInstance(tokenizerLocale(text), status));
+    if (U_FAILURE(status))
+        return tokens;
+    const icu::UnicodeString subject(reinterpret_cast<const UChar*>(text.utf16()),
+                                     int32_t(text.size()));
+    words->setText(subject);
+    int32_t start = words->first();
+    for (int32_t end = words->next(); end != icu::BreakIterator::DONE;
+         start = end, end = words->next()) {
+        const QStringView token = QStringView(text).sliced(start, end - start);
+        if (holdsLetter(token))
+            tokens.push_back({token.toString(), {start, end - start}});
+    }
+    return tokens;
+}
+
+bool hasNonHan(const QString& text)
+{
+    const auto scalars = text.toUcs4();
+    return std::any_of(scalars.begin(), scalars.end(), [](char32_t c) { return !isIdeograph(c); });
+}
+
+const QSet<QString>& functionCharacters()
+{
+    static const QSet<QString> characters = [] {
+        QSet<QString> set;
+        for (const QStringView c : text::graphemes(QStringLiteral(
+                 "的了是一不有在和也就都还这那个我你他她它们吗呢吧啊呀把被给让要会能可以后前上下里中多少来"
+                 "去到说好很么着过得地再又才对与及或而")))
+            set.insert(c.toString());
+        return set;
+    }();
+    return characters;
+}
+
+} // namespace quillon::ScreenContext

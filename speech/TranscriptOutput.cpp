@@ -1,0 +1,168 @@
+#include "speech/TranscriptOutput.h"
+
+namespace quillon {
+
+namespace {
+
+// An optional key: missing or null is absent; a wrong type fails the whole record.
+template<typename T, typename Read>
+bool readOptional(const JsonObject& object, const QString& key, std::optional<T>& out, Read read)
+{
+    const JsonValue* value = object.find(key);
+    if (!value || value->isNull())
+        return true;
+    std::optional<T> parsed = read(*value);
+    if (!parsed)
+        return false;
+    out = std::move(parsed);
+    return true;
+}
+
+std::optional<QString> readString(const JsonValue& value)
+{
+    return value.stringValue();
+}
+
+std::optional<std::vector<int>> readIntegers(const JsonValue& value)
+{
+    if (!value.isArray())
+        return std::nullopt;
+    std::vector<int> numbers;
+    for (const JsonValue& item : value.toArray()) {
+        if (!item.isInteger())
+            return std::nullopt;
+        numbers.push_back(static_cast<int>(item.toInteger()));
+    }
+    return numbers;
+}
+
+JsonArray integersToJson(const std::vector<int>& numbers)
+{
+    JsonArray array;
+    for (const int number : numbers)
+        array.emplace_back(number);
+    return array;
+}
+
+template<typename T>
+void writeOptional(JsonObject& object, const QString& key, const std::optional<T>& value)
+{
+    if (value)
+        object.insert(key, JsonValue(*value));
+}
+
+} // namespace
+
+JsonObject SpeechSegment::toJson() const
+{
+    JsonObject object{{"start", start}, {"end", end}, {"text", text}};
+    writeOptional(object, "raw", raw);
+    if (unsure)
+        object.insert("unsure", integersToJson(*unsure));
+    return object;
+}
+
+std::optional<SpeechSegment> SpeechSegment::fromJson(const JsonValue& value)
+{
+    const JsonObject& object = value.toObject();
+    if (!value.isObject() || !object.value("start").isNumber() || !object.value("end").isNumber()
+        || !object.value("text").isString())
+        return std::nullopt;
+    SpeechSegment segment;
+    segment.start = object.value("start").toDouble();
+    segment.end = object.value("end").toDouble();
+    segment.text = object.value("text").toString();
+    if (!readOptional(object, "raw", segment.raw, readString))
+        return std::nullopt;
+    segment.unsure = readIntegers(object.value("unsure")); // malformed: dropped, not fatal
+    return segment;
+}
+
+JsonObject TranscriptOutput::toJson() const
+{
+    JsonObject object;
+    writeOptional(object, "language", language);
+    object.insert("model", model);
+    writeOptional(object, "prompt", prompt);
+    JsonArray segmentArray;
+    for (const SpeechSegment& segment : segments)
+        segmentArray.emplace_back(segment.toJson());
+    object.insert("segments", segmentArray);
+    if (speech) {
+        JsonArray stretches;
+        for (const auto& stretch : *speech) {
+            JsonArray pair;
+            for (const double second : stretch)
+                pair.emplace_back(second);
+            stretches.emplace_back(pair);
+        }
+        object.insert("speech", stretches);
+    }
+    writeOptional(object, "polishModel", polishModel);
+    writeOptional(object, "polishError", polishError);
+    writeOptional(object, "tone", tone);
+    writeOptional(object, "toneNote", toneNote);
+    writeOptional(object, "noteApplied", noteApplied);
+    writeOptional(object, "transcribeError", transcribeError);
+    if (paragraphBreaks)
+        object.insert("paragraphBreaks", integersToJson(*paragraphBreaks));
+    return object;
+}
+
+std::optional<TranscriptOutput> TranscriptOutput::fromJson(const JsonValue& value)
+{
+    const JsonObject& object = value.toObject();
+    if (!value.isObject() || !object.value("model").isString()
+        || !object.value("segments").isArray())
+        return std::nullopt;
+    TranscriptOutput output;
+    output.model = object.value("model").toString();
+    for (const JsonValue& item : object.value("segments").toArray()) {
+        auto segment = SpeechSegment::fromJson(item);
+        if (!segment)
+            return std::nullopt;
+        output.segments.push_back(std::move(*segment));
+    }
+    const auto readStretches = [](const JsonValue& v) -> std::optional<std::vector<std::vector<double>>> {
+        if (!v.isArray())
+            return std::nullopt;
+        std::vector<std::vector<double>> stretches;
+        for (const JsonValue& stretch : v.toArray()) {
+            if (!stretch.isArray())
+                return std::nullopt;
+            std::vector<double> pair;
+            for (const JsonValue& second : stretch.toArray()) {
+                if (!second.isNumber())
+                    return std::nullopt;
+                pair.push_back(second.toDouble());
+            }
+            stretches.push_back(pair);
+        }
+        return stretches;
+    };
+    const auto readBool = [](const JsonValue& v) -> std::optional<bool> {
+        if (!v.isBool())
+            return std::nullopt;
+        return v.toBool();
+    };
+    const bool ok = readOptional(object, "language", output.language, readString)
+                    && readOptional(object, "prompt", output.prompt, readString)
+                    && readOptional(object, "speech", output.speech, readStretches)
+                    && readOptional(object, "polishModel", output.polishModel, readString)
+                    && readOptional(object, "polishError", output.polishError, readString)
+                    && readOptional(object, "tone", output.tone, readString)
+                    && readOptional(object, "toneNote", output.toneNote, readString)
+                    && readOptional(object, "noteApplied", output.noteApplied, readBool)
+                    && readOptional(object, "transcribeError", output.transcribeError, readString)
+                    && readOptional(object, "paragraphBreaks", output.paragraphBreaks, readIntegers);
+    if (!ok)
+        return std::nullopt;
+    return output;
+}
+
+QByteArray TranscriptOutput::encoded() const
+{
+    return writeJson(toJson(), {.sortedKeys = true, .pretty = true});
+}
+
+} // namespace quillon
