@@ -37,7 +37,8 @@ QString writeFixtureA()
         event("click", 5.0, 0.3, 0.3, std::nullopt, std::nullopt),
     };
     return diagnostics::writeCountsFixture(
-        kFixtureAText, events, {FixtureSegment{1.0, 3.0, QStringLiteral("这个按钮太小 make it bigger")}});
+        kFixtureAText, events,
+        {FixtureSegment{1.0, 3.0, QStringLiteral("这个按钮太小 make it bigger")}});
 }
 
 JsonObject countsOf(const QString& folder)
@@ -90,12 +91,13 @@ std::vector<CountsCase> recordingCountsCases()
     std::vector<CountsCase> cases;
     const QString fixtureA = writeFixtureA();
     const JsonObject a = countsOf(fixtureA);
-    cases.push_back({isInteger(a, "points", 2),
-                     QStringLiteral("points：列出的指向 2 处（旧版本没有 shown 标记的算；被点击顶替的 "
-                                    "shown == false、点击不算）"),
-                     printed(a, "points")});
-    cases.push_back({isInteger(a, "words", 9), QStringLiteral("words：中文按字（6）、英文按词（3）"),
-                     printed(a, "words")});
+    cases.push_back(
+        {isInteger(a, "points", 2),
+         QStringLiteral("points：列出的指向 2 处（旧版本没有 shown 标记的算；被点击顶替的 "
+                        "shown == false、点击不算）"),
+         printed(a, "points")});
+    cases.push_back({isInteger(a, "words", 9),
+                     QStringLiteral("words：中文按字（6）、英文按词（3）"), printed(a, "words")});
 
     const auto item = HistoryItem::load(fixtureA);
     const JsonValue* words = a.find("words");
@@ -109,12 +111,13 @@ std::vector<CountsCase> recordingCountsCases()
     const QString fixtureB =
         diagnostics::writeCountsFixture(QStringLiteral("没有录到说话。\n"), {}, {});
     const JsonObject b = countsOf(fixtureB);
-    cases.push_back({zeroAndZero(b), QStringLiteral("没说话、没指：0 和 0"),
-                     QString::fromUtf8(writeJson(b))});
+    cases.push_back(
+        {zeroAndZero(b), QStringLiteral("没说话、没指：0 和 0"), QString::fromUtf8(writeJson(b))});
 
-    const QString missing = privateTempRoot() + QStringLiteral("/quillon-counts-missing-")
-                            + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    cases.push_back({zeroAndZero(countsOf(missing)), QStringLiteral("录制文件夹不在了：0 和 0"), {}});
+    const QString missing = privateTempRoot() + QStringLiteral("/quillon-counts-missing-") +
+                            QUuid::createUuid().toString(QUuid::WithoutBraces);
+    cases.push_back(
+        {zeroAndZero(countsOf(missing)), QStringLiteral("录制文件夹不在了：0 和 0"), {}});
 
     removeTree(fixtureA);
     removeTree(fixtureB);
@@ -125,8 +128,8 @@ int runRecordingCountsCheck()
 {
     bool failed = false;
     for (const CountsCase& c : recordingCountsCases()) {
-        diagnostics::printLine(diagnostics::caseLine(c.ok, c.label) + u' '
-                               + (c.ok ? QString() : c.detail));
+        diagnostics::printLine(diagnostics::caseLine(c.ok, c.label) + u' ' +
+                               (c.ok ? QString() : c.detail));
         failed = failed || !c.ok;
     }
     return failed ? 1 : 0;

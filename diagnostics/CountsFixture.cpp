@@ -10,8 +10,8 @@ namespace quillon::diagnostics {
 QString writeCountsFixture(const QString& sessionText, const JsonArray& events,
                            const std::vector<FixtureSegment>& segments)
 {
-    const QString folder = privateTempRoot() + QStringLiteral("/quillon-counts-")
-                           + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString folder = privateTempRoot() + QStringLiteral("/quillon-counts-") +
+                           QUuid::createUuid().toString(QUuid::WithoutBraces);
     QDir().mkpath(folder);
     writeAtomically(folder + QStringLiteral("/session.md"), sessionText.toUtf8());
 

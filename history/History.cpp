@@ -5,8 +5,9 @@
 #include "core/Files.h"
 #include "history/UsageLog.h"
 #include "platform/MediaDuration.h"
-#include "platform/Paths.h"
 #include "platform/Workspace.h"
+#include "services/SessionFiles.h"
+#include "services/SessionStore.h"
 #include "services/SessionText.h"
 
 #include <QDir>
@@ -21,17 +22,6 @@
 namespace quillon::history {
 
 namespace {
-
-const QString kOriginalSessionFile = QStringLiteral("session.orig.md");
-
-// The session's screen recording: "rec.mp4", else the older "recording.mp4" when only that
-// exists.
-QString sessionVideo(const QString& folder)
-{
-    const QString current = folder + QStringLiteral("/rec.mp4");
-    const QString legacy = folder + QStringLiteral("/recording.mp4");
-    return !QFileInfo::exists(current) && QFileInfo::exists(legacy) ? legacy : current;
-}
 
 std::optional<QString> readUtf8(const QString& path)
 {
@@ -80,7 +70,7 @@ History::History()
 
 History::History(Dependencies dependencies)
     : m_dependencies(completed(std::move(dependencies)))
-    , m_dataFolder(QDir::cleanPath(platform::paths::dataFolder()))
+    , m_dataFolder(QDir::cleanPath(sessionsRoot()))
     , m_usagePath(usageLogPath())
 {
     UsageLogRead log = readUsageLog(m_usagePath);
@@ -156,7 +146,7 @@ std::optional<CleanupCount> History::cleanupCounts(const HistoryItem& item,
     if (item.speech.isEmpty())
         return std::nullopt;
     QString cleaned = item.speech;
-    if (const auto original = readUtf8(item.dir + u'/' + kOriginalSessionFile)) {
+    if (const auto original = readUtf8(item.dir + u'/' + SessionFiles::sessionBeforeFirstEdit)) {
         const QString originalSpeech = sessionSpeech(*original).text;
         if (!originalSpeech.isEmpty())
             cleaned = originalSpeech;

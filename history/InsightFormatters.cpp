@@ -1,6 +1,7 @@
 #include "history/InsightFormatters.h"
 
 #include "core/Calendar.h"
+#include "services/L.h"
 
 #include <unicode/dtfmtsym.h>
 #include <unicode/dtptngen.h>
@@ -32,9 +33,6 @@ std::map<QString, Formatter>& cache()
     return entries;
 }
 
-std::mutex g_languageLock;
-QString g_language = QStringLiteral("en");
-
 icu::UnicodeString toIcu(const QString& text)
 {
     return icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()),
@@ -65,7 +63,7 @@ UDate toUDate(WallTime time)
 template<typename F, typename Build, typename Use>
 auto withFormatter(const QString& name, Build build, Use use)
 {
-    const QString language = formatterLanguage();
+    const QString language = currentUILanguage();
     std::lock_guard guard(g_cacheLock);
     Formatter& entry = cache()[language + u'|' + name];
     auto* held = std::get_if<std::unique_ptr<F>>(&entry);
@@ -125,28 +123,10 @@ double halfAwayFromZero(double value)
 
 } // namespace
 
-QString formatterLanguage()
-{
-    std::lock_guard guard(g_languageLock);
-    return g_language;
-}
-
 bool formatterCacheHolds(const QString& key)
 {
     std::lock_guard guard(g_cacheLock);
     return cache().count(key) > 0;
-}
-
-ScopedFormatterLanguage::ScopedFormatterLanguage(QString code)
-{
-    std::lock_guard guard(g_languageLock);
-    m_previous = std::exchange(g_language, std::move(code));
-}
-
-ScopedFormatterLanguage::~ScopedFormatterLanguage()
-{
-    std::lock_guard guard(g_languageLock);
-    g_language = m_previous;
 }
 
 QString formatDuration(double seconds)

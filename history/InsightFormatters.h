@@ -38,21 +38,7 @@ using CalendarWeek = std::array<std::optional<WallTime>, 7>;
 // today have no date.
 std::vector<CalendarWeek> calendarWeeks(int weeks);
 
-// The interface language the formatters follow, read at every call.
-QString formatterLanguage();
+// Whether the formatter cache holds an entry under the key ("de|percent").
 bool formatterCacheHolds(const QString& key);
-
-// Test hook: the formatters follow this language for the life of the object.
-class ScopedFormatterLanguage
-{
-public:
-    explicit ScopedFormatterLanguage(QString code);
-    ~ScopedFormatterLanguage();
-    ScopedFormatterLanguage(const ScopedFormatterLanguage&) = delete;
-    ScopedFormatterLanguage& operator=(const ScopedFormatterLanguage&) = delete;
-
-private:
-    QString m_previous;
-};
 
 } // namespace quillon::history

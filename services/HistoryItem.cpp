@@ -2,6 +2,8 @@
 
 #include "core/IsoDate.h"
 #include "core/Json.h"
+#include "services/SessionFiles.h"
+#include "services/SessionStore.h"
 #include "services/SessionText.h"
 
 #include <QDateTime>
@@ -17,14 +19,6 @@
 namespace quillon {
 
 namespace {
-
-// The session files read here; each belongs to the component that writes it.
-const QString kSessionFile = QStringLiteral("session.md");
-const QString kMetaFile = QStringLiteral(".meta.json");
-const QString kTranscriptFile = QStringLiteral("transcript.json");
-const QString kEventsFile = QStringLiteral("events.jsonl");
-const QString kVideoFile = QStringLiteral("rec.mp4");
-const QString kLegacyVideoFile = QStringLiteral("recording.mp4");
 
 struct Segment
 {
@@ -96,7 +90,7 @@ bool hasNumber(const JsonObject& object, const QString& key)
 // The start time of a ".meta.json" record; none when the file is missing or is no record.
 std::optional<WallTime> metaStart(const QString& dir)
 {
-    const auto json = readJson(dir + u'/' + kMetaFile);
+    const auto json = readJson(dir + u'/' + SessionFiles::meta);
     if (!json || !json->isObject())
         return std::nullopt;
     const JsonObject& meta = json->toObject();
@@ -145,7 +139,7 @@ std::optional<Segment> decodeSegment(const JsonValue& value)
 // The segments of "transcript.json"; none when the file is missing or does not decode.
 std::optional<std::vector<Segment>> transcriptSegments(const QString& dir)
 {
-    const auto json = readJson(dir + u'/' + kTranscriptFile);
+    const auto json = readJson(dir + u'/' + SessionFiles::transcript);
     if (!json || !json->isObject())
         return std::nullopt;
     const JsonObject& transcript = json->toObject();
@@ -206,7 +200,7 @@ std::optional<Event> decodeEvent(QStringView line)
 EventFacts readEvents(const QString& dir)
 {
     EventFacts facts;
-    const auto text = readUtf8(dir + u'/' + kEventsFile);
+    const auto text = readUtf8(dir + u'/' + SessionFiles::events);
     if (!text)
         return facts;
     for (const QStringView line : QStringView(*text).split(u'\n', Qt::SkipEmptyParts)) {
@@ -266,12 +260,6 @@ std::optional<QString> mostNamedApp(const QHash<QString, int>& counts)
     return best;
 }
 
-bool hasSessionVideo(const QString& dir)
-{
-    return QFileInfo::exists(dir + u'/' + kVideoFile) ||
-           QFileInfo::exists(dir + u'/' + kLegacyVideoFile);
-}
-
 QString makeId(const QString& dir, WallTime date)
 {
     const auto seconds =
@@ -286,7 +274,7 @@ std::optional<HistoryItem> HistoryItem::load(const QString& dir)
     const QFileInfo folder(dir);
     if (folder.isSymLink() || !folder.isDir())
         return std::nullopt;
-    const auto sessionText = readUtf8(dir + u'/' + kSessionFile);
+    const auto sessionText = readUtf8(dir + u'/' + SessionFiles::session);
     if (!sessionText)
         return std::nullopt;
 
@@ -325,7 +313,7 @@ std::optional<HistoryItem> HistoryItem::load(const QString& dir)
     item.typingSeconds = count.typingSeconds;
     if (item.raw.isEmpty())
         item.raw = item.speech;
-    item.hasVideo = hasSessionVideo(dir);
+    item.hasVideo = QFileInfo::exists(sessionVideo(dir));
     item.id = makeId(item.dir, item.date);
     item.duration = lastMoment > 0 ? lastMoment + 0.5 : 0;
     return item;

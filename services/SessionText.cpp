@@ -1,14 +1,14 @@
 #include "services/SessionText.h"
 
+#include "services/ProductSite.h"
+
 #include <unicode/uchar.h>
 
 namespace quillon {
 
 namespace {
 
-// The markers of the agent-guide paragraph that the session writer adds: the guide's web address
-// and the local copy in the data folder.
-constexpr QStringView kGuideWebMarker = u"quillon.app/agent.md";
+// The local copy of the agent guide in the data folder, as the guide link names it.
 constexpr QStringView kGuideLocalMarker = u"/.quillon/GUIDE.md";
 
 bool hasCategory(char32_t scalar, uint32_t mask)
@@ -55,9 +55,11 @@ char32_t lastScalar(QStringView text)
     return text.sliced(text.size() - tail).toUcs4().value(0);
 }
 
+// The paragraph of the agent-guide reference: the guide's web address or its local copy.
 bool isGuideParagraph(QStringView block)
 {
-    return block.contains(kGuideWebMarker) || block.contains(kGuideLocalMarker);
+    static const QString webGuide = productHost() + QStringLiteral("/agent.md");
+    return block.contains(webGuide) || block.contains(kGuideLocalMarker);
 }
 
 bool isActionLine(QStringView line)

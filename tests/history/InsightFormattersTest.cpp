@@ -3,6 +3,8 @@
 #include "core/Calendar.h"
 #include "core/IsoDate.h"
 #include "core/VirtualTime.h"
+#include "platform/MemoryDefaults.h"
+#include "services/L.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,11 @@ protected:
     // Wednesday 18 March 2026 in Berlin, weeks from Monday.
     VirtualTime time{at("2026-03-18T12:00:00Z")};
     ScopedCalendar calendar{"Europe/Berlin", 2};
+    platform::ScopedSettings settings{std::make_shared<platform::MemoryDefaults>()};
+    LocalisationHooks localisation;
+
+    void SetUp() override { localisation.preferredLanguages = QStringList{"en"}; }
+    static void useLanguage(const char* code) { setUILanguage(QString::fromLatin1(code)); }
 };
 
 // Non-breaking spaces as ICU writes them, shown plainly.
@@ -52,11 +59,9 @@ TEST_F(InsightFormatters, DurationsInEnglishAndGerman)
         {std::nan(""), "0 sec", "0 Sek."},
     };
     for (const Case& c : cases) {
-        {
-            ScopedFormatterLanguage language("en");
-            EXPECT_EQ(plain(formatDuration(c.seconds)), c.english) << c.seconds;
-        }
-        ScopedFormatterLanguage language("de");
+        useLanguage("en");
+        EXPECT_EQ(plain(formatDuration(c.seconds)), c.english) << c.seconds;
+        useLanguage("de");
         EXPECT_EQ(plain(formatDuration(c.seconds)), c.german) << c.seconds;
     }
 }
@@ -79,22 +84,18 @@ TEST_F(InsightFormatters, RatiosAndPercentagesInEnglishAndGerman)
     };
     for (const Case& c : cases) {
         const auto format = c.percent ? formatPercent : formatRatio;
-        {
-            ScopedFormatterLanguage language("en");
-            EXPECT_EQ(plain(format(c.value)), c.english) << c.value;
-        }
-        ScopedFormatterLanguage language("de");
+        useLanguage("en");
+        EXPECT_EQ(plain(format(c.value)), c.english) << c.value;
+        useLanguage("de");
         EXPECT_EQ(plain(format(c.value)), c.german) << c.value;
     }
 }
 
 TEST_F(InsightFormatters, ALanguageChangeBuildsNewFormattersBesideTheOld)
 {
-    {
-        ScopedFormatterLanguage language("en");
-        EXPECT_EQ(formatPercent(0.5), "50%");
-    }
-    ScopedFormatterLanguage language("de");
+    useLanguage("en");
+    EXPECT_EQ(formatPercent(0.5), "50%");
+    useLanguage("de");
     EXPECT_EQ(formatPercent(0.5), QString("50\u00A0%"));
     EXPECT_TRUE(formatterCacheHolds("en|percent"));
     EXPECT_TRUE(formatterCacheHolds("de|percent"));
@@ -102,7 +103,7 @@ TEST_F(InsightFormatters, ALanguageChangeBuildsNewFormattersBesideTheOld)
 
 TEST_F(InsightFormatters, WeekdayRowsStartOnTheCalendarsFirstWeekday)
 {
-    ScopedFormatterLanguage language("en");
+    useLanguage("en");
     EXPECT_EQ(weekdayShort(0), "M");
     EXPECT_EQ(weekdayShort(6), "S");
     {
@@ -110,20 +111,20 @@ TEST_F(InsightFormatters, WeekdayRowsStartOnTheCalendarsFirstWeekday)
         EXPECT_EQ(weekdayShort(0), "S");
         EXPECT_EQ(weekdayShort(1), "M");
     }
-    ScopedFormatterLanguage german("de");
+    useLanguage("de");
     EXPECT_EQ(weekdayShort(1), "D");
 }
 
 TEST_F(InsightFormatters, DatesShowTheYearOnlyOutsideTheCurrentOne)
 {
-    ScopedFormatterLanguage language("en");
+    useLanguage("en");
     EXPECT_EQ(formatMonthDay(at("2026-03-05T12:00:00Z")), "March 5");
     EXPECT_EQ(formatMonthDay(at("2025-12-31T12:00:00Z")), "December 31, 2025");
     // 23:30 UTC on New Year's Eve is already the new year in Berlin.
     EXPECT_EQ(formatMonthDay(at("2025-12-31T23:30:00Z")), "January 1");
     EXPECT_EQ(formatLongDate(at("2026-03-18T12:00:00Z")), "March 18, 2026");
     EXPECT_EQ(formatDate(at("2026-03-18T12:00:00Z"), "month", "MMM"), "Mar");
-    ScopedFormatterLanguage german("de");
+    useLanguage("de");
     EXPECT_EQ(formatMonthDay(at("2026-03-05T12:00:00Z")), "5. März");
     EXPECT_EQ(formatLongDate(at("2024-03-05T12:00:00Z")), "5. März 2024");
 }

@@ -168,6 +168,8 @@ TEST(UsageLog, AFileThatIsNoArrayIsCopiedAsideAndReadsEmpty)
 
 TEST(UsageLog, ADamagedFileThatCannotBeCopiedAsideMustBeKept)
 {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
     QTemporaryDir dir;
     const QString folder = dir.filePath("locked");
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -176,8 +178,6 @@ TEST(UsageLog, ADamagedFileThatCannotBeCopiedAsideMustBeKept)
     const UsageLogRead read = readUsageLog(folder + "/usage.json");
     QFile::setPermissions(folder,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
     EXPECT_TRUE(read.damaged);
     EXPECT_TRUE(read.keepFile);
 }

@@ -48,6 +48,7 @@ TEST(WordCount, CountsCjkLettersOneByOneAndRunsOfOtherLettersAsWords)
         {u"abc你def", 3, 4.0},      // a CJK letter ends the run before it
         {u"\U0001F600 ok", 1, 1.5}, // an emoji is no word
         {u"x2", 1, 1.5},
+        {u"カタカナ abc-def", 6, 7.0},
     };
     for (const Case& c : cases) {
         const WordCount count = wordCount(QString::fromUtf16(c.text));
