@@ -1,30 +1,15 @@
 #include "history/CleanupCount.h"
 
-#include "core/Text.h"
-
-#include <QRegularExpression>
+#include "text/Cleanup.h"
 
 namespace quillon::history {
 
-namespace {
-
-QStringList wordList(const QString& text)
+std::optional<CleanupCount> transcriptCleanupCount(const QString& raw, const QString& cleaned)
 {
-    static const QRegularExpression separators(QStringLiteral("[\\s\\p{P}]+"));
-    return text::rootLower(text).split(separators, Qt::SkipEmptyParts);
-}
-
-} // namespace
-
-std::optional<CleanupCount> sameWordsCleanupCount(const QString& raw, const QString& cleaned)
-{
-    const QStringList before = wordList(raw);
-    const QStringList after = wordList(cleaned);
-    if (before.isEmpty() && after.isEmpty())
+    const auto count = Cleanup::count(raw, cleaned);
+    if (!count)
         return std::nullopt;
-    if (before == after)
-        return CleanupCount{};
-    return std::nullopt;
+    return CleanupCount{count->fillers, count->fixes};
 }
 
 } // namespace quillon::history

@@ -21,8 +21,7 @@ struct CleanupCount
 using CleanupCounter =
     std::function<std::optional<CleanupCount>(const QString& raw, const QString& cleaned)>;
 
-// Stands in for the clean-up's own counter until it is wired in: texts with the same words give
-// (0, 0), and every other pair is left uncounted rather than guessed.
-std::optional<CleanupCount> sameWordsCleanupCount(const QString& raw, const QString& cleaned);
+// The transcript clean-up's own count (fillers removed, other fixes).
+std::optional<CleanupCount> transcriptCleanupCount(const QString& raw, const QString& cleaned);
 
 } // namespace quillon::history

@@ -43,7 +43,7 @@ std::optional<QString> nonEmpty(const QString& text)
 History::Dependencies completed(History::Dependencies dependencies)
 {
     if (!dependencies.cleanupCount)
-        dependencies.cleanupCount = sameWordsCleanupCount;
+        dependencies.cleanupCount = transcriptCleanupCount;
     if (!dependencies.videoDuration)
         dependencies.videoDuration = [](const QString& path) {
             return platform::mediaDuration().seconds(path);

@@ -24,7 +24,7 @@ public:
     // What the store asks of the rest of the program; tests put stand-ins in place.
     struct Dependencies
     {
-        CleanupCounter cleanupCount = sameWordsCleanupCount;
+        CleanupCounter cleanupCount = transcriptCleanupCount;
         // The length of a session's screen recording in seconds; none when it cannot be read.
         std::function<std::optional<double>(const QString& videoPath)> videoDuration;
         // Moves a folder to the desktop's trash; false when it could not.
