@@ -45,7 +45,7 @@ Scan walked(const QVariant& value)
 
 std::optional<QString> decodeStrict(const QByteArray& bytes, QStringConverter::Encoding encoding)
 {
-    QStringDecoder decoder(encoding);
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
         return std::nullopt;
@@ -58,6 +58,10 @@ std::optional<QString> decodeUtf16(const QByteArray& bytes)
         return std::nullopt;
     const bool bigEndian = bytes.startsWith("\xFE\xFF");
     const bool littleEndian = bytes.startsWith("\xFF\xFE");
+    // Without a byte-order mark only text with zero bytes is taken as UTF-16: any even number of
+    // bytes would decode, and single-byte text never holds a zero byte.
+    if (!bigEndian && !littleEndian && !bytes.contains('\0'))
+        return std::nullopt;
     const QByteArray body = bigEndian || littleEndian ? bytes.mid(2) : bytes;
     return decodeStrict(body, bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE);
 }
