@@ -64,7 +64,7 @@ TEST(ImportFile, KindsAreRecognisedByExtensionAndFirstBytes)
         {"latin1.txt", "caf\xE9", scanOf({{QStringLiteral("café")}})},
         {"utf16.txt", QByteArray("\xFF\xFE" "K\0a\0f\0k\0a\0", 12), scanOf({{"Kafka"}})},
         {"utf16be.txt", QByteArray("\xFE\xFF" "\0K\0a", 6), scanOf({{"Ka"}})},
-        {"utf16-no-mark.txt", QByteArray("K\0a\0", 4), scanOf({{"Ka"}})},
+        {"utf16-no-mark.txt", QByteArray("\xE9\0K\0", 4), scanOf({{QStringLiteral("éK")}})},
         {"empty.json", "{}", {}},
     };
     for (const Case& c : cases)
