@@ -8,9 +8,8 @@ namespace quillon::app {
 void registerAllSwitches(SwitchRegistry& registry)
 {
     // Vocabulary import: called on every start, after the table.
-    registry.addHandler(0, [](const QStringList& arguments) {
-        VocabImport::runCommand(arguments);
-    });
+    registry.addHandler(0,
+                        [](const QStringList& arguments) { VocabImport::runCommand(arguments); });
 }
 
 } // namespace quillon::app

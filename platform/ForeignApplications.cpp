@@ -27,7 +27,8 @@ ForeignApplications& foreignApplications()
 
 ScopedForeignApplications::ScopedForeignApplications(ForeignApplications& replacement)
     : m_previous(g_override.exchange(&replacement))
-{}
+{
+}
 
 ScopedForeignApplications::~ScopedForeignApplications()
 {

@@ -35,12 +35,12 @@ public:
         const auto count = bigEndian(data, trailer + 8, 8);
         const auto top = bigEndian(data, trailer + 16, 8);
         const auto table = bigEndian(data, trailer + 24, 8);
-        if (!count || !top || !table || m_offsetWidth < 1 || m_offsetWidth > 8 || m_refWidth < 1
-            || m_refWidth > 8 || *count == 0 || *top >= *count)
+        if (!count || !top || !table || m_offsetWidth < 1 || m_offsetWidth > 8 || m_refWidth < 1 ||
+            m_refWidth > 8 || *count == 0 || *top >= *count)
             return false;
         // The offset table lies between the header and the trailer.
-        if (*table < uint64_t(kHeaderSize) || *table > uint64_t(trailer)
-            || *count > (uint64_t(trailer) - *table) / m_offsetWidth)
+        if (*table < uint64_t(kHeaderSize) || *table > uint64_t(trailer) ||
+            *count > (uint64_t(trailer) - *table) / m_offsetWidth)
             return false;
         m_count = *count;
         m_top = *top;
@@ -53,8 +53,8 @@ public:
     // The references an object holds (none for a scalar); none when the object is malformed.
     std::optional<std::vector<uint64_t>> children(uint64_t index) const
     {
-        const auto offset = bigEndian(m_data, m_table + qsizetype(index) * m_offsetWidth,
-                                      m_offsetWidth);
+        const auto offset =
+            bigEndian(m_data, m_table + qsizetype(index) * m_offsetWidth, m_offsetWidth);
         if (!offset || *offset < uint64_t(kHeaderSize) || *offset >= uint64_t(m_table))
             return std::nullopt;
         qsizetype position = qsizetype(*offset);
@@ -83,8 +83,8 @@ public:
         std::vector<uint64_t> result;
         result.reserve(size_t(references));
         for (uint64_t i = 0; i < references; ++i) {
-            const auto reference = bigEndian(m_data, position + qsizetype(i) * m_refWidth,
-                                             m_refWidth);
+            const auto reference =
+                bigEndian(m_data, position + qsizetype(i) * m_refWidth, m_refWidth);
             if (!reference || *reference >= m_count)
                 return std::nullopt;
             result.push_back(*reference);

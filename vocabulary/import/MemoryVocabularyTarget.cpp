@@ -15,7 +15,8 @@ QStringList cleanedList(const QStringList& texts)
     QStringList result;
     QSet<QString> seen;
     for (const QString& text : texts) {
-        const QString cut = text::cutGraphemes(trimmedWhiteSpaceAndLineBreaks(text), kMaxTermLength);
+        const QString cut =
+            text::cutGraphemes(trimmedWhiteSpaceAndLineBreaks(text), kMaxTermLength);
         if (cut.isEmpty() || seen.contains(caseKey(cut)))
             continue;
         seen.insert(caseKey(cut));

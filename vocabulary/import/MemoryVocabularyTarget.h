@@ -14,7 +14,10 @@ class MemoryVocabularyTarget : public VocabularyTarget
 {
 public:
     MemoryVocabularyTarget() = default;
-    explicit MemoryVocabularyTarget(VocabularyLists lists) : m_lists(std::move(lists)) {}
+    explicit MemoryVocabularyTarget(VocabularyLists lists)
+        : m_lists(std::move(lists))
+    {
+    }
 
     VocabularyLists lists() const override;
     void addManual(const QStringList& terms) override;

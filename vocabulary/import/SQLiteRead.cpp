@@ -10,7 +10,7 @@ namespace quillon::SQLiteRead {
 
 namespace {
 
-constexpr int kDamaged = SQLITE_CORRUPT; // 11
+constexpr int kDamaged = SQLITE_CORRUPT;     // 11
 constexpr int kNotADatabase = SQLITE_NOTADB; // 26
 
 struct ConnectionClose
@@ -76,8 +76,8 @@ auto attempt(const QString& database, bool lastAttempt, Work work) -> decltype(w
         return work(connection.get());
     } catch (const VocabImport::Failure&) {
         const int primary = sqlite3_errcode(connection.get()) & 0xFF;
-        if (!lastAttempt && (primary == kDamaged || primary == kNotADatabase)
-            && signature(database) != before)
+        if (!lastAttempt && (primary == kDamaged || primary == kNotADatabase) &&
+            signature(database) != before)
             throw Race();
         throw;
     }
@@ -86,15 +86,18 @@ auto attempt(const QString& database, bool lastAttempt, Work work) -> decltype(w
 QVariant columnValue(sqlite3_stmt* statement, int column)
 {
     switch (sqlite3_column_type(statement, column)) {
-    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(statement, column)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(statement, column));
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(statement, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(statement, column));
     case SQLITE_TEXT: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
         if (!text)
             return {};
         return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(statement, column)));
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -143,9 +146,9 @@ Rows rows(sqlite3* connection, const QString& sql)
 {
     sqlite3_stmt* raw = nullptr;
     const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(connection, text.constData(), int(text.size()), &raw, nullptr)
-            != SQLITE_OK
-        || !raw) {
+    if (sqlite3_prepare_v2(connection, text.constData(), int(text.size()), &raw, nullptr) !=
+            SQLITE_OK ||
+        !raw) {
         sqlite3_finalize(raw);
         throw VocabImport::Failure::unreadable(errorMessage(connection));
     }
@@ -184,19 +187,19 @@ std::optional<Rows> select(sqlite3* connection, const QString& table, const QStr
     const QStringList actualColumns = columnNames(connection, *actualTable);
     for (const QString& name : required) {
         if (!findIgnoringCase(actualColumns, name))
-            throw VocabImport::Failure::unreadable(table + QStringLiteral(" has no ") + name
-                                                   + QStringLiteral(" column"));
+            throw VocabImport::Failure::unreadable(table + QStringLiteral(" has no ") + name +
+                                                   QStringLiteral(" column"));
     }
     QStringList selectList;
     for (const QString& wanted : columns) {
         if (const auto column = findIgnoringCase(actualColumns, wanted))
-            selectList.append(quotedIdentifier(*column) + QStringLiteral(" AS ")
-                              + quotedIdentifier(wanted));
+            selectList.append(quotedIdentifier(*column) + QStringLiteral(" AS ") +
+                              quotedIdentifier(wanted));
     }
     if (selectList.isEmpty())
         return Rows{};
-    return rows(connection, QStringLiteral("SELECT ") + selectList.join(QStringLiteral(", "))
-                                + QStringLiteral(" FROM ") + quotedIdentifier(*actualTable));
+    return rows(connection, QStringLiteral("SELECT ") + selectList.join(QStringLiteral(", ")) +
+                                QStringLiteral(" FROM ") + quotedIdentifier(*actualTable));
 }
 
 std::optional<Rows> readTable(const QString& database, bool lastAttempt, const QString& table,
@@ -209,8 +212,7 @@ std::optional<Rows> readTable(const QString& database, bool lastAttempt, const Q
 
 Schema readSchema(const QString& database, bool lastAttempt)
 {
-    return attempt(database, lastAttempt,
-                   [](sqlite3* connection) { return schema(connection); });
+    return attempt(database, lastAttempt, [](sqlite3* connection) { return schema(connection); });
 }
 
 std::optional<Rows> tableWithRetry(const QString& database, const QString& table,

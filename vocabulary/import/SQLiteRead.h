@@ -48,8 +48,7 @@ Schema readSchema(const QString& database, bool lastAttempt);
 void startStaleCleanupOnce();
 void pause(double seconds);
 
-template<typename Attempt>
-auto withRetry(Attempt attempt) -> decltype(attempt(false))
+template<typename Attempt> auto withRetry(Attempt attempt) -> decltype(attempt(false))
 {
     startStaleCleanupOnce();
     for (int number = 1;; ++number) {

@@ -5,17 +5,17 @@
 #include "vocabulary/import/VocabImportFiles.h"
 
 #include <QDateTime>
-#include <QFileInfo>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimeZone>
 #include <QUuid>
 
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,7 +34,10 @@ const QStringList& companionSuffixes()
 class Descriptor
 {
 public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
+    explicit Descriptor(int fd)
+        : m_fd(fd)
+    {
+    }
     ~Descriptor()
     {
         if (m_fd >= 0)
@@ -70,7 +73,9 @@ int copyRegularFile(const QString& source, const QString& target)
         ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (in.get() < 0)
         return errno;
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::fstat(in.get(), &info) != 0)
         return errno;
     if (!S_ISREG(info.st_mode))
@@ -105,8 +110,8 @@ WallTime now()
 
 Snapshot::Snapshot(const QString& database)
 {
-    m_folder = privateTempRoot() + u'/' + kFolderPrefix
-               + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    m_folder = privateTempRoot() + u'/' + kFolderPrefix +
+               QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     // A folder that cannot be made makes the copy below fail.
     ::mkdir(QFile::encodeName(m_folder).constData(), 0700);
     m_copy = m_folder + u'/' + VocabImport::fileName(database);
@@ -115,8 +120,8 @@ Snapshot::Snapshot(const QString& database)
         const std::error_code code(error, std::generic_category());
         if (VocabImport::isPermissionError(code))
             throw VocabImport::Failure::noAccess();
-        throw VocabImport::Failure::unreadable(QStringLiteral("copy failed: ")
-                                               + QString::fromLocal8Bit(std::strerror(error)));
+        throw VocabImport::Failure::unreadable(QStringLiteral("copy failed: ") +
+                                               QString::fromLocal8Bit(std::strerror(error)));
     }
     for (const QString& suffix : companionSuffixes()) {
         if (QFileInfo::exists(database + suffix))
@@ -131,13 +136,15 @@ Snapshot::~Snapshot()
 
 QString fileStamp(const QString& database, const QString& suffix)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::stat(QFile::encodeName(database + suffix).constData(), &info) != 0)
         return QStringLiteral("-");
     // Seconds since 2001-01-01T00:00:00Z, the reference date of the stamps.
     constexpr double kReferenceOffset = 978307200;
-    const double modified = double(info.st_mtim.tv_sec) + double(info.st_mtim.tv_nsec) / 1e9
-                            - kReferenceOffset;
+    const double modified =
+        double(info.st_mtim.tv_sec) + double(info.st_mtim.tv_nsec) / 1e9 - kReferenceOffset;
     return QString::number(qint64(info.st_size)) + u' ' + QString::number(modified, 'f', 9);
 }
 
@@ -164,13 +171,15 @@ void removeStaleCopies()
         if (!itemName.startsWith(kFolderPrefix))
             continue;
         const QString path = root + u'/' + itemName;
-        struct stat info{};
+        struct stat info
+        {
+        };
         // Only what this user owns; the item itself, never what a link points to.
         if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || info.st_uid != ::getuid())
             continue;
         const WallTime modified = WallTime(std::chrono::duration_cast<WallTime::duration>(
-            std::chrono::seconds(info.st_mtim.tv_sec)
-            + std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
+            std::chrono::seconds(info.st_mtim.tv_sec) +
+            std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
         if (std::chrono::duration<double>(current - modified).count() > kStaleAgeSeconds)
             stale.append(path);
     }
@@ -194,7 +203,8 @@ void startStaleCleanupOnce()
     std::call_once(once, [] { removeStaleCopies(); });
 }
 
-Hooks::Hooks() : m_previous(g_hooks)
+Hooks::Hooks()
+    : m_previous(g_hooks)
 {
     g_hooks = this;
 }

@@ -26,13 +26,22 @@ const std::vector<AppRow>& appTable()
     static const std::vector<AppRow> table{
         {App::wisprFlow, "wisprFlow", "Wispr Flow", {"com.electron.wispr-flow"}, "Wispr Flow"},
         {App::typeless, "typeless", "Typeless", {"now.typeless.desktop"}, "Typeless"},
-        {App::superwhisper, "superwhisper", "Superwhisper",
-         {"com.superduper.superwhisper", "com.superduper.superwhisper-setapp"}, "superwhisper"},
+        {App::superwhisper,
+         "superwhisper",
+         "Superwhisper",
+         {"com.superduper.superwhisper", "com.superduper.superwhisper-setapp"},
+         "superwhisper"},
         {App::voiceInk, "voiceInk", "VoiceInk", {kVoiceInkIdentifier}, kVoiceInkIdentifier},
         {App::aquaVoice, "aquaVoice", "Aqua Voice", {"com.electron.aqua-voice"}, "Aqua Voice"},
-        {App::willowVoice, "willowVoice", "Willow Voice", {"com.seewillow.WillowMac"},
+        {App::willowVoice,
+         "willowVoice",
+         "Willow Voice",
+         {"com.seewillow.WillowMac"},
          "com.seewillow.WillowMac"},
-        {App::voiceCursor, "voiceCursor", "Voice Cursor", {"com.signalratio.voicecursor.app.osx"},
+        {App::voiceCursor,
+         "voiceCursor",
+         "Voice Cursor",
+         {"com.signalratio.voicecursor.app.osx"},
          "VoiceCursor"},
     };
     return table;
@@ -45,8 +54,8 @@ const AppRow& row(App app)
 
 QString preferencesFile(const Env& env, const QString& domain)
 {
-    return joinPath(env.home, QStringLiteral("Library/Preferences/") + domain
-                                  + QStringLiteral(".plist"));
+    return joinPath(env.home,
+                    QStringLiteral("Library/Preferences/") + domain + QStringLiteral(".plist"));
 }
 
 std::optional<QVariantMap> fixturePreferences(const Env& env, const QString& domain)
@@ -65,7 +74,9 @@ std::optional<QVariantMap> fixturePreferences(const Env& env, const QString& dom
 
 bool itemExists(const QString& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
 }
 

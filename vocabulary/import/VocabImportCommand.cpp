@@ -34,8 +34,8 @@ Env environment(const QStringList& arguments, qsizetype homeIndex)
 
 QString candidateLine(const Candidate& candidate)
 {
-    QString line = QStringLiteral("   [") + (candidate.suggested ? u'x' : u' ')
-                   + QStringLiteral("] ") + candidate.term;
+    QString line = QStringLiteral("   [") + (candidate.suggested ? u'x' : u' ') +
+                   QStringLiteral("] ") + candidate.term;
     if (candidate.original)
         line += QStringLiteral("   ← ") + *candidate.original;
     return line;
@@ -97,9 +97,9 @@ void printSummary(const QString& name, const ReadOutcome& result,
 void runScan(const Env& env, const LineSink& print)
 {
     for (App app : installedApps(env)) {
-        const ReadOutcome result =
-            app == App::typeless ? ReadOutcome(Failure::cloudOnly().description())
-                                 : outcomeOf([&] { return *readApp(app, env, true); });
+        const ReadOutcome result = app == App::typeless
+                                       ? ReadOutcome(Failure::cloudOnly().description())
+                                       : outcomeOf([&] { return *readApp(app, env, true); });
         printSummary(name(app), result, name(app), print);
     }
     printSummary(QStringLiteral("Text Replacements"),
@@ -125,8 +125,8 @@ int runMerge(const QStringList& arguments, const Env& env, const LineSink& print
             suggested.append(candidate.term);
     }
     const int added = merge(suggested);
-    print(QStringLiteral("added %1: ").arg(added)
-          + diagnostics::quotedList(vocabularyTarget().lists().terms));
+    print(QStringLiteral("added %1: ").arg(added) +
+          diagnostics::quotedList(vocabularyTarget().lists().terms));
     return 0;
 }
 

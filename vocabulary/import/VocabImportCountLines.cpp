@@ -14,8 +14,8 @@ bool holdsLetterOrNumber(const QString& text)
 {
     for (const QStringView character : text::graphemes(text)) {
         const char32_t first = character.toUcs4().value(0);
-        if (u_hasBinaryProperty(UChar32(first), UCHAR_ALPHABETIC)
-            || u_getIntPropertyValue(UChar32(first), UCHAR_NUMERIC_TYPE) != U_NT_NONE)
+        if (u_hasBinaryProperty(UChar32(first), UCHAR_ALPHABETIC) ||
+            u_getIntPropertyValue(UChar32(first), UCHAR_NUMERIC_TYPE) != U_NT_NONE)
             return true;
     }
     return false;
@@ -32,14 +32,47 @@ const text::Regex& countPattern()
 
 const QSet<QString>& chromeWords()
 {
-    static const QSet<QString> words{
-        "dictionary", "my dictionary", "personal dictionary", "team dictionary", "terms", "words",
-        "vocabulary", "all terms", "my terms", "team terms", "personal terms", "auto learning",
-        "auto-learning", "auto learned", "auto-learned", "personal", "team", "shortcuts",
-        "snippets", "replacements", "add", "add term", "add word", "add new", "new term",
-        "new word", "search", "search terms", "search dictionary", "search words", "edit",
-        "delete", "remove", "cancel", "save", "done", "replace with", "replacement",
-        "sounds like", "import", "export"};
+    static const QSet<QString> words{"dictionary",
+                                     "my dictionary",
+                                     "personal dictionary",
+                                     "team dictionary",
+                                     "terms",
+                                     "words",
+                                     "vocabulary",
+                                     "all terms",
+                                     "my terms",
+                                     "team terms",
+                                     "personal terms",
+                                     "auto learning",
+                                     "auto-learning",
+                                     "auto learned",
+                                     "auto-learned",
+                                     "personal",
+                                     "team",
+                                     "shortcuts",
+                                     "snippets",
+                                     "replacements",
+                                     "add",
+                                     "add term",
+                                     "add word",
+                                     "add new",
+                                     "new term",
+                                     "new word",
+                                     "search",
+                                     "search terms",
+                                     "search dictionary",
+                                     "search words",
+                                     "edit",
+                                     "delete",
+                                     "remove",
+                                     "cancel",
+                                     "save",
+                                     "done",
+                                     "replace with",
+                                     "replacement",
+                                     "sounds like",
+                                     "import",
+                                     "export"};
     return words;
 }
 

@@ -17,8 +17,10 @@ bool isNumber(const QVariant& value)
     case QMetaType::LongLong:
     case QMetaType::UInt:
     case QMetaType::ULongLong:
-    case QMetaType::Double: return true;
-    default: return false;
+    case QMetaType::Double:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -67,15 +69,16 @@ std::optional<QString> joinedSources(const QVariant& value)
 
 // ---- separated values ----
 
-const QStringList kReplacementColumns{"replacement", "replacement_text", "to", "with", "correct",
-                                      "correct_spelling", "spelling"};
-const QStringList kTermColumns{"word", "term", "phrase", "vocabulary", "text", "name",
-                               "value", "words", "terms", "keyword", "entry"};
-const QStringList kOriginalColumns{"original", "from", "original_text", "shortcut", "replace",
-                                   "heard", "misspelling", "sounds_like", "phrase", "word"};
+const QStringList kReplacementColumns{"replacement", "replacement_text", "to",      "with",
+                                      "correct",     "correct_spelling", "spelling"};
+const QStringList kTermColumns{"word",  "term",  "phrase", "vocabulary", "text", "name",
+                               "value", "words", "terms",  "keyword",    "entry"};
+const QStringList kOriginalColumns{"original", "from",  "original_text", "shortcut",
+                                   "replace",  "heard", "misspelling",   "sounds_like",
+                                   "phrase",   "word"};
 const QStringList kSnippetColumns{"is_snippet", "issnippet", "type"};
-const QStringList kOneColumnHeaders{"word", "words", "term", "terms", "vocabulary", "keyword",
-                                    "keywords"};
+const QStringList kOneColumnHeaders{"word",       "words",   "term",    "terms",
+                                    "vocabulary", "keyword", "keywords"};
 
 std::optional<qsizetype> firstColumnIn(const QStringList& header, const QStringList& names)
 {
@@ -118,8 +121,8 @@ void readHeaderRow(const QStringList& row, const Columns& columns, Scan& scan)
 {
     if (const auto type = cellAt(row, columns.snippet)) {
         const QString lowered = text::rootLower(*type);
-        if (lowered == QLatin1String("1") || lowered == QLatin1String("true")
-            || lowered.contains(QLatin1String("snippet"))) {
+        if (lowered == QLatin1String("1") || lowered == QLatin1String("true") ||
+            lowered.contains(QLatin1String("snippet"))) {
             ++scan.snippets;
             return;
         }
@@ -202,11 +205,11 @@ const text::Regex& listMarker()
 
 void readRecord(const QVariantMap& record, Scan& scan, bool snippet)
 {
-    if (holdsTrue(record.value(QStringLiteral("isDeleted")))
-        || holdsFalse(record.value(QStringLiteral("on"))))
+    if (holdsTrue(record.value(QStringLiteral("isDeleted"))) ||
+        holdsFalse(record.value(QStringLiteral("on"))))
         return;
-    if (snippet || holdsTrue(record.value(QStringLiteral("isSnippet")))
-        || holdsSnippetType(record.value(QStringLiteral("type")))) {
+    if (snippet || holdsTrue(record.value(QStringLiteral("isSnippet"))) ||
+        holdsSnippetType(record.value(QStringLiteral("type")))) {
         ++scan.snippets;
         return;
     }
@@ -218,9 +221,9 @@ void readRecord(const QVariantMap& record, Scan& scan, bool snippet)
     }
     if (const auto term = firstNonBlankText(
             record, {"replacement", "with", "to", "replacementText", "replace_with"})) {
-        std::optional<QString> original = firstNonBlankText(
-            record, {"original", "from", "originalText", "replace", "phrase", "word", "text",
-                     "term"});
+        std::optional<QString> original =
+            firstNonBlankText(record, {"original", "from", "originalText", "replace", "phrase",
+                                       "word", "text", "term"});
         if (!original)
             original = joinedSources(record.value(QStringLiteral("sources")));
         if (original && text::canonicallyEqual(*original, *term))
@@ -228,8 +231,8 @@ void readRecord(const QVariantMap& record, Scan& scan, bool snippet)
         scan.add(*term, original);
         return;
     }
-    if (const auto term =
-            firstNonBlankText(record, {"word", "term", "text", "phrase", "value", "name", "original"}))
+    if (const auto term = firstNonBlankText(
+            record, {"word", "term", "text", "phrase", "value", "name", "original"}))
         scan.add(*term);
 }
 
@@ -292,7 +295,8 @@ Scan readDelimited(const QString& text, QChar separator)
     const bool oneColumn = std::all_of(rows.begin(), rows.end(),
                                        [](const QStringList& row) { return row.size() == 1; });
     if (oneColumn) {
-        const bool header = kOneColumnHeaders.contains(text::rootLower(rows[0][0]).replace(u' ', u'_'));
+        const bool header =
+            kOneColumnHeaders.contains(text::rootLower(rows[0][0]).replace(u' ', u'_'));
         for (qsizetype i = header ? 1 : 0; i < rows.size(); ++i)
             scan.add(rows[i][0]);
         return scan;

@@ -19,7 +19,10 @@ std::error_code lastError()
 class FileDescriptor
 {
 public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    explicit FileDescriptor(int fd)
+        : m_fd(fd)
+    {
+    }
     ~FileDescriptor()
     {
         if (m_fd >= 0)
@@ -45,7 +48,9 @@ BoundedRead readRegularFile(const QString& path, qint64 limit)
         result.error = lastError();
         return result;
     }
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::fstat(file.get(), &info) != 0) {
         result.error = lastError();
         return result;
@@ -61,7 +66,8 @@ BoundedRead readRegularFile(const QString& path, qint64 limit)
     QByteArray bytes(qsizetype(limit) + 1, Qt::Uninitialized);
     qsizetype filled = 0;
     while (filled < bytes.size()) {
-        const ssize_t count = ::read(file.get(), bytes.data() + filled, size_t(bytes.size() - filled));
+        const ssize_t count =
+            ::read(file.get(), bytes.data() + filled, size_t(bytes.size() - filled));
         if (count < 0) {
             if (errno == EINTR)
                 continue;

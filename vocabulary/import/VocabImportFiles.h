@@ -13,8 +13,8 @@ namespace quillon::VocabImport {
 struct BoundedRead
 {
     QByteArray bytes;
-    bool tooBig = false;    // larger than the limit (nothing is returned)
-    std::error_code error;  // the file could not be opened or read; a non-regular file is EINVAL
+    bool tooBig = false;   // larger than the limit (nothing is returned)
+    std::error_code error; // the file could not be opened or read; a non-regular file is EINVAL
     bool ok() const { return !tooBig && !error; }
 };
 

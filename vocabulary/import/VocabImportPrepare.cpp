@@ -100,8 +100,8 @@ Prepared prepare(const QList<Entry>& entries, int snippets, const QStringList& t
             if (!cleanedOriginal.isEmpty() && caseKey(cleanedOriginal) != key)
                 original = cleanedOriginal;
         }
-        prepared.candidates.append(Candidate{int(prepared.candidates.size()), term, original,
-                                             isSuggested(term)});
+        prepared.candidates.append(
+            Candidate{int(prepared.candidates.size()), term, original, isSuggested(term)});
     }
     prepared.snippets = snippets;
     prepared.total = int(entries.size()) + snippets;

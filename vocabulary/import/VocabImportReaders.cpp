@@ -111,10 +111,10 @@ std::optional<QString> columnWithRole(const QStringList& columns, const QStringL
     return std::nullopt;
 }
 
-const QStringList kTermRole{"word", "term", "phrase", "text", "value",
+const QStringList kTermRole{"word", "term",   "phrase",   "text",         "value",
                             "name", "spoken", "original", "originaltext", "source"};
-const QStringList kReplacementRole{"replacement", "replacementtext", "replacewith", "written",
-                                   "to", "with", "target"};
+const QStringList kReplacementRole{"replacement", "replacementtext", "replacewith", "written", "to",
+                                   "with",        "target"};
 const QStringList kDeletedRole{"isdeleted", "deleted", "removed"};
 const QStringList kSnippetRole{"issnippet", "snippet", "type", "kind"};
 
@@ -201,9 +201,10 @@ Scan readVoiceCursor(const Env& env)
 {
     const QString folder = env.applicationSupport(supportFolder(App::voiceCursor));
     QStringList files;
-    for (const QString& entry : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                                       | QDir::NoDotAndDotDot)) {
-        if (entry.startsWith(QLatin1String("voicecursor")) && entry.endsWith(QLatin1String(".sqlite")))
+    for (const QString& entry : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
+                                                       QDir::System | QDir::NoDotAndDotDot)) {
+        if (entry.startsWith(QLatin1String("voicecursor")) &&
+            entry.endsWith(QLatin1String(".sqlite")))
             files.append(entry);
     }
     std::sort(files.begin(), files.end(), scalarLess);
@@ -222,7 +223,8 @@ Scan readVoiceCursor(const Env& env)
             const auto word = nonBlankText(row.values.value(QStringLiteral("word")));
             if (!word)
                 continue;
-            const QString type = nonBlankText(row.values.value(QStringLiteral("type"))).value_or(QString());
+            const QString type =
+                nonBlankText(row.values.value(QStringLiteral("type"))).value_or(QString());
             if (text::rootLower(type).contains(QLatin1String("snippet"))) {
                 ++scan.snippets;
                 continue;
@@ -258,8 +260,8 @@ std::optional<Scan> readVocabularyTable(const QString& database, const QString& 
         if (snippet) {
             const QVariant kind = row.values.value(*snippet);
             const auto kindText = nonBlankText(kind);
-            if (flag(*snippet, row.values)
-                || (kindText && text::rootLower(*kindText).contains(QLatin1String("snippet")))) {
+            if (flag(*snippet, row.values) ||
+                (kindText && text::rootLower(*kindText).contains(QLatin1String("snippet")))) {
                 ++scan.snippets;
                 continue;
             }
@@ -280,13 +282,20 @@ std::optional<Scan> readVocabularyTable(const QString& database, const QString& 
 std::optional<Scan> readApp(App app, const Env& env, bool allowAccess)
 {
     switch (app) {
-    case App::wisprFlow: return readWisprFlow(env);
-    case App::typeless: return std::nullopt;
-    case App::superwhisper: return readSuperwhisper(env, allowAccess);
-    case App::voiceInk: return readVoiceInk(env);
-    case App::aquaVoice: return readAquaVoice(env);
-    case App::willowVoice: return readWillowVoice(env);
-    case App::voiceCursor: return readVoiceCursor(env);
+    case App::wisprFlow:
+        return readWisprFlow(env);
+    case App::typeless:
+        return std::nullopt;
+    case App::superwhisper:
+        return readSuperwhisper(env, allowAccess);
+    case App::voiceInk:
+        return readVoiceInk(env);
+    case App::aquaVoice:
+        return readAquaVoice(env);
+    case App::willowVoice:
+        return readWillowVoice(env);
+    case App::voiceCursor:
+        return readVoiceCursor(env);
     }
     return std::nullopt;
 }

@@ -24,8 +24,8 @@ namespace {
 
 constexpr int kMaxFolderDepth = 4;
 
-const QStringList kSkippedFolders{"Cache", "Code Cache", "GPUCache", "Crashpad",
-                                  "blob_storage", "Logs", "sentry", "Partitions"};
+const QStringList kSkippedFolders{"Cache",        "Code Cache", "GPUCache", "Crashpad",
+                                  "blob_storage", "Logs",       "sentry",   "Partitions"};
 // Folders the desktop shows as single files; their contents are not the application's data.
 const QStringList kPackageExtensions{"app", "bundle", "framework", "plugin"};
 
@@ -41,9 +41,9 @@ struct Gathered
 void readVoiceInkStore(const QString& store, Gathered& gathered)
 {
     try {
-        const auto words = SQLiteRead::tableWithRetry(store, QStringLiteral("ZVOCABULARYWORD"),
-                                                      {QStringLiteral("ZWORD")},
-                                                      {QStringLiteral("ZWORD")});
+        const auto words =
+            SQLiteRead::tableWithRetry(store, QStringLiteral("ZVOCABULARYWORD"),
+                                       {QStringLiteral("ZWORD")}, {QStringLiteral("ZWORD")});
         if (words) {
             for (const SQLiteRead::Row& row : *words) {
                 if (const auto word = nonBlankText(row.values.value(QStringLiteral("ZWORD"))))
@@ -56,10 +56,11 @@ void readVoiceInkStore(const QString& store, Gathered& gathered)
             {QStringLiteral("ZORIGINALTEXT"), QStringLiteral("ZREPLACEMENTTEXT")});
         if (replacements) {
             for (const SQLiteRead::Row& row : *replacements) {
-                const auto text = nonBlankText(row.values.value(QStringLiteral("ZREPLACEMENTTEXT")));
+                const auto text =
+                    nonBlankText(row.values.value(QStringLiteral("ZREPLACEMENTTEXT")));
                 if (text)
-                    gathered.scan.add(*text,
-                                      nonBlankText(row.values.value(QStringLiteral("ZORIGINALTEXT"))));
+                    gathered.scan.add(
+                        *text, nonBlankText(row.values.value(QStringLiteral("ZORIGINALTEXT"))));
             }
             gathered.found = true;
         }
@@ -124,8 +125,8 @@ void scanDatabase(const QString& path, Gathered& gathered)
 void scanFile(const QString& path, const QString& name, Gathered& gathered)
 {
     const QString extension = lowerExtension(name);
-    if ((extension == QLatin1String("json") || extension == QLatin1String("plist"))
-        && looksLikeVocabularyName(name)) {
+    if ((extension == QLatin1String("json") || extension == QLatin1String("plist")) &&
+        looksLikeVocabularyName(name)) {
         try {
             gathered.scan.append(readFile(path));
             gathered.found = true;
@@ -143,14 +144,16 @@ void scanLevel(const QString& folder, int depth, Gathered& gathered)
 {
     if (depth >= kMaxFolderDepth)
         return;
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                               | QDir::NoDotAndDotDot);
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                               QDir::NoDotAndDotDot);
     std::stable_sort(names.begin(), names.end(), scalarLess);
     for (const QString& name : names) {
         if (isHidden(name) || kSkippedFolders.contains(name))
             continue;
         const QString path = joinPath(folder, name);
-        struct stat info{};
+        struct stat info
+        {
+        };
         if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
             continue;
         if (S_ISDIR(info.st_mode)) {
@@ -196,7 +199,8 @@ Scan readWillowVoice(const Env& env)
     const QString domainName = bundleIdentifiers(App::willowVoice).first();
     Scan scan;
     bool found = false;
-    for (const auto& [key, value] : sortedPairs(preferences(env, domainName).value_or(QVariantMap()))) {
+    for (const auto& [key, value] :
+         sortedPairs(preferences(env, domainName).value_or(QVariantMap()))) {
         if (!looksLikeVocabularyName(key))
             continue;
         const auto decoded = decodedJSONValue(value);
@@ -218,7 +222,9 @@ Scan readWillowVoice(const Env& env)
 
 std::optional<Scan> scanFolder(const QString& folder)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::stat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
         return std::nullopt;
     Gathered gathered;

@@ -21,7 +21,8 @@ VocabularyTarget& vocabularyTarget()
 
 ScopedVocabularyTarget::ScopedVocabularyTarget(VocabularyTarget& replacement)
     : m_previous(g_override.exchange(&replacement))
-{}
+{
+}
 
 ScopedVocabularyTarget::~ScopedVocabularyTarget()
 {

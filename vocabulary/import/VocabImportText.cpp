@@ -21,8 +21,7 @@ bool isLineBreak(char32_t c)
 namespace {
 
 // Every character trimmed here lies in the Basic Multilingual Plane, so UTF-16 units will do.
-template<typename Predicate>
-QString trimmedBy(QStringView text, Predicate trims)
+template<typename Predicate> QString trimmedBy(QStringView text, Predicate trims)
 {
     qsizetype start = 0;
     qsizetype end = text.size();

@@ -33,6 +33,7 @@ std::vector<std::pair<QString, QVariant>> sortedPairs(const QVariantMap& map);
 // The value as a text when it holds one that is not blank.
 std::optional<QString> nonBlankText(const QVariant& value);
 // The first text that is not blank under one of the keys, in order.
-std::optional<QString> firstNonBlankText(const QVariantMap& map, std::initializer_list<const char*> keys);
+std::optional<QString> firstNonBlankText(const QVariantMap& map,
+                                         std::initializer_list<const char*> keys);
 
 } // namespace quillon::VocabImport

@@ -15,9 +15,9 @@ bool switchedOff(const QVariant& on)
 {
     if (on.typeId() == QMetaType::Bool)
         return !on.toBool();
-    return (on.typeId() == QMetaType::LongLong || on.typeId() == QMetaType::Int
-            || on.typeId() == QMetaType::Double)
-           && on.toDouble() == 0;
+    return (on.typeId() == QMetaType::LongLong || on.typeId() == QMetaType::Int ||
+            on.typeId() == QMetaType::Double) &&
+           on.toDouble() == 0;
 }
 
 QVariantMap fixtureReplacements(const Env& env)
@@ -29,7 +29,8 @@ QVariantMap fixtureReplacements(const Env& env)
     if (!isList(items))
         return {};
     const QVariantList list = items.toList();
-    if (!std::all_of(list.begin(), list.end(), [](const QVariant& item) { return isDictionary(item); }))
+    if (!std::all_of(list.begin(), list.end(),
+                     [](const QVariant& item) { return isDictionary(item); }))
         return {};
     QVariantMap pairs;
     for (const QVariant& item : list) {

@@ -5,11 +5,16 @@ namespace quillon::VocabImport {
 QString Failure::description() const
 {
     switch (m_kind) {
-    case Kind::unreadable: return QStringLiteral("unreadable(\"") + m_text + QStringLiteral("\")");
-    case Kind::notFound: return QStringLiteral("notFound");
-    case Kind::cloudOnly: return QStringLiteral("cloudOnly");
-    case Kind::noAccess: return QStringLiteral("noAccess");
-    case Kind::tooBig: return QStringLiteral("tooBig");
+    case Kind::unreadable:
+        return QStringLiteral("unreadable(\"") + m_text + QStringLiteral("\")");
+    case Kind::notFound:
+        return QStringLiteral("notFound");
+    case Kind::cloudOnly:
+        return QStringLiteral("cloudOnly");
+    case Kind::noAccess:
+        return QStringLiteral("noAccess");
+    case Kind::tooBig:
+        return QStringLiteral("tooBig");
     }
     return {};
 }

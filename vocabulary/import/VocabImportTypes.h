@@ -108,7 +108,11 @@ public:
     }
 
 private:
-    explicit Failure(Kind kind, QString text = {}) : m_kind(kind), m_text(std::move(text)) {}
+    explicit Failure(Kind kind, QString text = {})
+        : m_kind(kind)
+        , m_text(std::move(text))
+    {
+    }
     Kind m_kind;
     QString m_text;
 };

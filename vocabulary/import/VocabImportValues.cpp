@@ -132,11 +132,16 @@ QVariant fromPlist(plist_t node, int depth)
 QVariant fromJson(const JsonValue& value)
 {
     switch (value.type()) {
-    case JsonValue::Type::Null: return {};
-    case JsonValue::Type::Bool: return QVariant(value.toBool());
-    case JsonValue::Type::Integer: return QVariant(qint64(value.toInteger()));
-    case JsonValue::Type::Double: return QVariant(value.toDouble());
-    case JsonValue::Type::String: return QVariant(text::nfc(value.toString()));
+    case JsonValue::Type::Null:
+        return {};
+    case JsonValue::Type::Bool:
+        return QVariant(value.toBool());
+    case JsonValue::Type::Integer:
+        return QVariant(qint64(value.toInteger()));
+    case JsonValue::Type::Double:
+        return QVariant(value.toDouble());
+    case JsonValue::Type::String:
+        return QVariant(text::nfc(value.toString()));
     case JsonValue::Type::Array: {
         QVariantList list;
         for (const JsonValue& element : value.toArray())

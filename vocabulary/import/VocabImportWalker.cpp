@@ -13,11 +13,22 @@ namespace {
 
 constexpr int kMaxWalkDepth = 3;
 
-const QStringList kContainerKeys{"vocabulary", "dictionary", "dictionaryItems", "customVocabulary",
-                                 "customWords", "words", "terms", "CustomVocabularyItems",
-                                 "CustomDictionaryItems", "items", "entries", "data",
-                                 "replacements", "wordReplacements",
-                                 "NSUserDictionaryReplacementItems", "snippets"};
+const QStringList kContainerKeys{"vocabulary",
+                                 "dictionary",
+                                 "dictionaryItems",
+                                 "customVocabulary",
+                                 "customWords",
+                                 "words",
+                                 "terms",
+                                 "CustomVocabularyItems",
+                                 "CustomDictionaryItems",
+                                 "items",
+                                 "entries",
+                                 "data",
+                                 "replacements",
+                                 "wordReplacements",
+                                 "NSUserDictionaryReplacementItems",
+                                 "snippets"};
 
 const char* const kRecordKeys[] = {"word", "term", "text", "phrase", "replacement", "with", "to"};
 
@@ -64,8 +75,8 @@ bool walkContainers(const QVariantMap& map, Scan& scan, int depth)
         const auto value = valueIgnoringCase(map, key);
         if (!value)
             continue;
-        if (isDictionary(*value) && allValuesAreTexts(value->toMap())
-            && key.toLower().contains(QLatin1String("replacement"))) {
+        if (isDictionary(*value) && allValuesAreTexts(value->toMap()) &&
+            key.toLower().contains(QLatin1String("replacement"))) {
             addPairs(value->toMap(), scan);
             recognised = true;
         } else if (isList(*value) || isDictionary(*value)) {

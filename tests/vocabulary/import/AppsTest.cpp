@@ -50,14 +50,16 @@ TEST(ImportApps, InstalledOnAFixtureHome)
          },
          {App::superwhisper}},
         {"an empty preference file",
-         [](const FixtureHome& home) { home.writePreferences("now.typeless.desktop", {}); }, {}},
+         [](const FixtureHome& home) { home.writePreferences("now.typeless.desktop", {}); },
+         {}},
         {"an unreadable preference file",
          [](const FixtureHome& home) {
              home.write("Library/Preferences/now.typeless.desktop.plist", "garbage");
          },
          {}},
         {"an item named superwhisper in the home",
-         [](const FixtureHome& home) { home.write("superwhisper", "x"); }, {App::superwhisper}},
+         [](const FixtureHome& home) { home.write("superwhisper", "x"); },
+         {App::superwhisper}},
     };
     for (const Case& c : cases) {
         FixtureHome home;
@@ -135,5 +137,6 @@ TEST(ImportAccess, AHomeReachedThroughALinkIsResolved)
     fixture.mkdir("real-home/Documents");
     QFile::link(real, fixture.file("linked-home"));
     EXPECT_TRUE(needsAccess(real + "/Documents/x", fixture.file("linked-home")));
-    EXPECT_TRUE(needsAccess(fixture.file("linked-home") + "/Documents/x", fixture.file("linked-home")));
+    EXPECT_TRUE(
+        needsAccess(fixture.file("linked-home") + "/Documents/x", fixture.file("linked-home")));
 }

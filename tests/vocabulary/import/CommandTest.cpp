@@ -20,13 +20,14 @@ const QString kProgram = QStringLiteral(QUILLON_EXECUTABLE);
 
 void buildHome(const FixtureHome& home)
 {
-    home.makeDatabase("Library/Application Support/Wispr Flow/flow.sqlite",
-                      {"CREATE TABLE Dictionary(phrase TEXT, replacement TEXT, isSnippet, isDeleted)",
-                       "INSERT INTO Dictionary VALUES('Kubernetes', NULL, 0, 0)",
-                       "INSERT INTO Dictionary VALUES('Wispr Flow', NULL, 0, 0)",
-                       "INSERT INTO Dictionary VALUES('teh', 'the', 0, 0)",
-                       "INSERT INTO Dictionary VALUES('Thank you for your message.', NULL, 0, 0)",
-                       "INSERT INTO Dictionary VALUES('sig', NULL, 1, 0)"});
+    home.makeDatabase(
+        "Library/Application Support/Wispr Flow/flow.sqlite",
+        {"CREATE TABLE Dictionary(phrase TEXT, replacement TEXT, isSnippet, isDeleted)",
+         "INSERT INTO Dictionary VALUES('Kubernetes', NULL, 0, 0)",
+         "INSERT INTO Dictionary VALUES('Wispr Flow', NULL, 0, 0)",
+         "INSERT INTO Dictionary VALUES('teh', 'the', 0, 0)",
+         "INSERT INTO Dictionary VALUES('Thank you for your message.', NULL, 0, 0)",
+         "INSERT INTO Dictionary VALUES('sig', NULL, 1, 0)"});
     home.mkdir("Library/Application Support/Typeless");
     home.write("Library/Application Support/Aqua Voice/settings.json", "[]");
     home.writePreferences(".GlobalPreferences",
@@ -108,8 +109,8 @@ TEST(ImportCommand, MergeAddsOnlySuggestedCandidates)
     InProcess process(home);
     const CommandRun run = process.run({"--vocab-import-merge", "wisprFlow", home.path()});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.lines, (QStringList{"before: [\"kubernetes\"]",
-                                      "added 1: [\"kubernetes\", \"the\"]"}));
+    EXPECT_EQ(run.lines,
+              (QStringList{"before: [\"kubernetes\"]", "added 1: [\"kubernetes\", \"the\"]"}));
 }
 
 TEST(ImportCommand, MergeOfFilesAndTextReplacements)
@@ -142,7 +143,8 @@ TEST(ImportCommand, StatusesAndUnreadableSources)
         {{"--vocab-import-merge", "typeless", home.path()}, 1, {"can't read typeless"}},
         {{"--vocab-import-merge", "notAnApp", home.path()}, 1, {"can't read notAnApp"}},
         {{"--vocab-import-merge", "aquaVoice", home.path()}, 1, {"can't read aquaVoice"}},
-        {{"--vocab-import-file", "missing.json"}, 0,
+        {{"--vocab-import-file", "missing.json"},
+         0,
          {"== missing.json", "   error: unreadable(\"can't open missing.json\")"}},
         {{"--vocab-import-scanner"}, std::nullopt, {}},
         {{"--other"}, std::nullopt, {}},

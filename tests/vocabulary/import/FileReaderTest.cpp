@@ -54,7 +54,8 @@ TEST(ImportFile, KindsAreRecognisedByExtensionAndFirstBytes)
         {"export.plist", propertyList(kWordsAndSnippets, false), wordsAndSnippets},
         {"binary.dat", propertyList(kWordsAndSnippets, true), wordsAndSnippets},
         {"xml.txt", propertyList(kWordsAndSnippets, false), wordsAndSnippets},
-        {"bom.json", "\xEF\xBB\xBF{\"words\":[\"Kafka\",\"Kubernetes\"],\"snippets\":[\"my address\"]}",
+        {"bom.json",
+         "\xEF\xBB\xBF{\"words\":[\"Kafka\",\"Kubernetes\"],\"snippets\":[\"my address\"]}",
          wordsAndSnippets},
         {"array.txt", "[\"Kafka\", \"Kubernetes\"]", scanOf({{"Kafka"}, {"Kubernetes"}})},
         {"brackets.txt", "[not json", scanOf({{"[not json"}})},
@@ -62,8 +63,16 @@ TEST(ImportFile, KindsAreRecognisedByExtensionAndFirstBytes)
         {"table.TSV", "from\tto\nteh\tthe", scanOf({{"the", "teh"}})},
         {"list.md", "- Kafka\n- Kubernetes\n", scanOf({{"Kafka"}, {"Kubernetes"}})},
         {"latin1.txt", "caf\xE9", scanOf({{QStringLiteral("café")}})},
-        {"utf16.txt", QByteArray("\xFF\xFE" "K\0a\0f\0k\0a\0", 12), scanOf({{"Kafka"}})},
-        {"utf16be.txt", QByteArray("\xFE\xFF" "\0K\0a", 6), scanOf({{"Ka"}})},
+        {"utf16.txt",
+         QByteArray("\xFF\xFE"
+                    "K\0a\0f\0k\0a\0",
+                    12),
+         scanOf({{"Kafka"}})},
+        {"utf16be.txt",
+         QByteArray("\xFE\xFF"
+                    "\0K\0a",
+                    6),
+         scanOf({{"Ka"}})},
         {"utf16-no-mark.txt", QByteArray("\xE9\0K\0", 4), scanOf({{QStringLiteral("éK")}})},
         {"empty.json", "{}", {}},
     };
@@ -142,14 +151,18 @@ TEST(ImportWalker, ContainersRecordsAndFlatMaps)
         {"a blank record", QVariantMap{{"word", "  "}, {"count", 3}}, {}},
         {"container key in another case", QVariantMap{{"WORDS", QVariantList{"Kafka"}}},
          scanOf({{"Kafka"}})},
-        {"records in a list", QVariantMap{{"items", QVariantList{QVariantMap{{"term", "Kafka"}}, 3}}},
+        {"records in a list",
+         QVariantMap{{"items", QVariantList{QVariantMap{{"term", "Kafka"}}, 3}}},
          scanOf({{"Kafka"}})},
         {"three levels down",
-         QVariantMap{{"data", QVariantMap{{"items", QVariantMap{{"words", QVariantList{"deep"}}}}}}},
+         QVariantMap{
+             {"data", QVariantMap{{"items", QVariantMap{{"words", QVariantList{"deep"}}}}}}},
          scanOf({{"deep"}})},
         {"four levels down",
-         QVariantMap{{"data", QVariantMap{{"items", QVariantMap{{"entries", QVariantMap{
-                                                                     {"words", QVariantList{"deep"}}}}}}}}},
+         QVariantMap{
+             {"data",
+              QVariantMap{{"items", QVariantMap{{"entries",
+                                                 QVariantMap{{"words", QVariantList{"deep"}}}}}}}}},
          {}},
         {"JSON held as data", QVariantMap{{"customWords", QByteArray("[\"Kafka\"]")}},
          scanOf({{"Kafka"}})},
@@ -174,13 +187,13 @@ TEST(ImportValues, DeepOrCyclicPropertyListsAreRefused)
 {
     // A binary list whose only object is an array holding itself.
     QByteArray cyclic("bplist00");
-    cyclic += "\xA1\x00";                      // object 0 at offset 8: array of one ref, to 0
-    cyclic += '\x08';                          // offset table at 10: object 0 at 8
+    cyclic += "\xA1\x00"; // object 0 at offset 8: array of one ref, to 0
+    cyclic += '\x08';     // offset table at 10: object 0 at 8
     QByteArray trailer(32, '\0');
-    trailer[6] = 1;                            // offset size
-    trailer[7] = 1;                            // reference size
-    trailer[15] = 1;                           // one object
-    trailer[31] = 10;                          // offset table at 10
+    trailer[6] = 1;   // offset size
+    trailer[7] = 1;   // reference size
+    trailer[15] = 1;  // one object
+    trailer[31] = 10; // offset table at 10
     cyclic += trailer;
     EXPECT_FALSE(parsePropertyList(cyclic));
 
@@ -204,7 +217,8 @@ TEST(ImportValues, SharedObjectsCannotMultiplyWithoutBound)
     QByteArray data("bplist00");
     QList<int> offsets;
     offsets.append(int(data.size()));
-    data += "\x51" "a";                        // object 0: the string "a"
+    data += "\x51"
+            "a"; // object 0: the string "a"
     for (int level = 1; level <= kLevels; ++level) {
         offsets.append(int(data.size()));
         data += '\xA2';

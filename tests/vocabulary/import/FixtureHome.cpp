@@ -17,10 +17,13 @@ namespace {
 plist_t toPlist(const QVariant& value)
 {
     switch (value.typeId()) {
-    case QMetaType::Bool: return plist_new_bool(value.toBool());
+    case QMetaType::Bool:
+        return plist_new_bool(value.toBool());
     case QMetaType::Int:
-    case QMetaType::LongLong: return plist_new_uint(uint64_t(value.toLongLong()));
-    case QMetaType::Double: return plist_new_real(value.toDouble());
+    case QMetaType::LongLong:
+        return plist_new_uint(uint64_t(value.toLongLong()));
+    case QMetaType::Double:
+        return plist_new_real(value.toDouble());
     case QMetaType::QByteArray: {
         const QByteArray bytes = value.toByteArray();
         return plist_new_data(bytes.constData(), uint64_t(bytes.size()));
@@ -38,7 +41,8 @@ plist_t toPlist(const QVariant& value)
             plist_dict_set_item(dict, it.key().toUtf8().constData(), toPlist(it.value()));
         return dict;
     }
-    default: return plist_new_string(value.toString().toUtf8().constData());
+    default:
+        return plist_new_string(value.toString().toUtf8().constData());
     }
 }
 

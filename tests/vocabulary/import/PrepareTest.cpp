@@ -45,8 +45,8 @@ TEST(ImportPrepare, DuplicatesAndTheVocabulary)
     EXPECT_EQ(known.snippets, 2);
     EXPECT_EQ(known.total, 5);
     // Canonically equivalent texts are one term.
-    const Prepared composed =
-        prepare(terms({QStringLiteral("Caf\u00E9"), QStringLiteral("cafe\u0301")}), 0, {}, std::nullopt);
+    const Prepared composed = prepare(
+        terms({QStringLiteral("Caf\u00E9"), QStringLiteral("cafe\u0301")}), 0, {}, std::nullopt);
     EXPECT_EQ(composed.candidates.size(), 1);
 }
 

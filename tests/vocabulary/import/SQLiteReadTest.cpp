@@ -1,7 +1,7 @@
 // The snapshot reader on real SQLite databases built by the tests.
+#include "vocabulary/import/SQLiteRead.h"
 #include "core/Files.h"
 #include "tests/vocabulary/import/FixtureHome.h"
-#include "vocabulary/import/SQLiteRead.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,8 +63,8 @@ TEST(SQLiteRead, AChangeOnlyInTheWriteAheadLogIsSeenThroughTheCopy)
     // The writer stays open, so the last insert exists only in the "-wal" file.
     ASSERT_TRUE(QFile::exists(database + QStringLiteral("-wal")));
 
-    const auto rows = SQLiteRead::tableWithRetry(database, QStringLiteral("words"), {},
-                                                 {QStringLiteral("word")});
+    const auto rows =
+        SQLiteRead::tableWithRetry(database, QStringLiteral("words"), {}, {QStringLiteral("word")});
     sqlite3_close(writer);
     ASSERT_TRUE(rows);
     EXPECT_EQ(texts(*rows, QStringLiteral("word")),
@@ -75,9 +75,9 @@ TEST(SQLiteRead, AChangeOnlyInTheWriteAheadLogIsSeenThroughTheCopy)
 TEST(SQLiteRead, AHotJournalOfTheSourceIsRolledBackInTheCopy)
 {
     Sandbox sandbox;
-    const QString database = sandbox.root.makeDatabase(
-        QStringLiteral("journal.sqlite"),
-        {"CREATE TABLE t(x TEXT)", "INSERT INTO t VALUES('committed')"});
+    const QString database =
+        sandbox.root.makeDatabase(QStringLiteral("journal.sqlite"),
+                                  {"CREATE TABLE t(x TEXT)", "INSERT INTO t VALUES('committed')"});
     // A writer in the middle of a large transaction leaves a hot journal beside the file.
     sqlite3* writer = nullptr;
     sqlite3_open(database.toUtf8().constData(), &writer);
@@ -147,8 +147,8 @@ TEST(SQLiteRead, AHostileIdentifierCannotChangeTheStatement)
     const QString hostile = QStringLiteral("x\" FROM sqlite_master; --");
     const QString database = sandbox.root.makeDatabase(
         QStringLiteral("hostile.sqlite"),
-        {QStringLiteral("CREATE TABLE \"dict\"\"ionary\"(\"") + QString(hostile).replace("\"", "\"\"")
-             + QStringLiteral("\" TEXT, word TEXT)"),
+        {QStringLiteral("CREATE TABLE \"dict\"\"ionary\"(\"") +
+             QString(hostile).replace("\"", "\"\"") + QStringLiteral("\" TEXT, word TEXT)"),
          QStringLiteral("INSERT INTO \"dict\"\"ionary\" VALUES('kept', 'term')")});
     const auto schema = SQLiteRead::schemaWithRetry(database);
     ASSERT_TRUE(schema.contains(QStringLiteral("dict\"ionary")));
@@ -185,8 +185,7 @@ TEST(SQLiteRead, ASourceThatChangesDuringTheCopyIsReadAgainAtMostThreeTimes)
 TEST(SQLiteRead, ADamagedCopyOfAnUnchangedSourceFailsAtOnce)
 {
     Sandbox sandbox;
-    const QString database =
-        sandbox.root.write(QStringLiteral("broken.db"), QByteArray(4096, 'x'));
+    const QString database = sandbox.root.write(QStringLiteral("broken.db"), QByteArray(4096, 'x'));
     try {
         SQLiteRead::tableWithRetry(database, QStringLiteral("t"), {}, {});
         FAIL();
@@ -199,8 +198,7 @@ TEST(SQLiteRead, ADamagedCopyOfAnUnchangedSourceFailsAtOnce)
 TEST(SQLiteRead, ADamagedCopyOfAChangingSourceIsReadAgain)
 {
     Sandbox sandbox;
-    const QString database =
-        sandbox.root.write(QStringLiteral("broken.db"), QByteArray(4096, 'x'));
+    const QString database = sandbox.root.write(QStringLiteral("broken.db"), QByteArray(4096, 'x'));
     int stamps = 0;
     // Equal around the copy, different afterwards: only the statement error reveals the race.
     sandbox.hooks.signature = [&stamps](const QString&) {
@@ -219,7 +217,10 @@ TEST(SQLiteRead, StaleCopiesOlderThanTenMinutesAreRemoved)
     auto makeFolder = [&](const QString& name, int ageSeconds) {
         const QString path = sandbox.root.mkdir(QStringLiteral("tmp/") + name);
         const auto when = std::chrono::system_clock::to_time_t(now) - ageSeconds;
-        const struct utimbuf times{when, when};
+        const struct utimbuf times
+        {
+            when, when
+        };
         ::utime(QFile::encodeName(path).constData(), &times);
     };
     makeFolder(QStringLiteral("Quillon-import-OLD"), 601);
@@ -234,20 +235,22 @@ TEST(SQLiteRead, StaleCopiesOlderThanTenMinutesAreRemoved)
     ::lutimes(QFile::encodeName(sandbox.root.file("tmp/Quillon-import-LINK")).constData(), times);
 
     SQLiteRead::removeStaleCopies();
-    EXPECT_EQ(sandbox.leftovers(),
-              (QStringList{QStringLiteral("Quillon-import-YOUNG"), QStringLiteral("quillon-other")}));
+    EXPECT_EQ(sandbox.leftovers(), (QStringList{QStringLiteral("Quillon-import-YOUNG"),
+                                                QStringLiteral("quillon-other")}));
     EXPECT_TRUE(QFile::exists(sandbox.root.file(QStringLiteral("outside/keep"))));
 }
 
 TEST(SQLiteRead, SnapshotFoldersAreClosedToOtherUsers)
 {
     Sandbox sandbox;
-    const QString database = sandbox.root.makeDatabase(QStringLiteral("p.sqlite"),
-                                                       {"CREATE TABLE t(x TEXT)"});
+    const QString database =
+        sandbox.root.makeDatabase(QStringLiteral("p.sqlite"), {"CREATE TABLE t(x TEXT)"});
     sandbox.hooks.signature = [&](const QString& path) {
         // Looks into the snapshot folder while the attempt holds it.
         for (const QString& name : sandbox.leftovers()) {
-            struct stat info{};
+            struct stat info
+            {
+            };
             ::stat(QFile::encodeName(sandbox.files.tempRoot + "/" + name).constData(), &info);
             EXPECT_TRUE(name.startsWith(QStringLiteral("Quillon-import-")));
             EXPECT_EQ(info.st_mode & 0777, 0700u);
@@ -259,8 +262,8 @@ TEST(SQLiteRead, SnapshotFoldersAreClosedToOtherUsers)
 
 TEST(SQLiteRead, RowFlags)
 {
-    const QVariantMap row{{"one", qint64(1)},     {"two", qint64(-2)},  {"zero", qint64(0)},
-                          {"text1", "1"},         {"textTrue", "TRUE"}, {"textYes", "yes"},
+    const QVariantMap row{{"one", qint64(1)}, {"two", qint64(-2)},  {"zero", qint64(0)},
+                          {"text1", "1"},     {"textTrue", "TRUE"}, {"textYes", "yes"},
                           {"double", 1.0}};
     EXPECT_TRUE(flag("one", row));
     EXPECT_TRUE(flag("two", row));

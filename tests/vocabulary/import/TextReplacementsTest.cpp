@@ -25,19 +25,18 @@ TEST(ImportTextReplacements, FixtureItems)
         QVariantMap{{"replace", 7}, {"with", "number"}},
     };
     home.writePreferences(".GlobalPreferences", {{"NSUserDictionaryReplacementItems", items}});
-    EXPECT_EQ(readTextReplacements(Env{home.path(), false}),
-              scanOf({{"capital first", "Omw"},
-                      {"be right back", "brb"},
-                      {"on my way", "omw"},
-                      {"thank you", "ty"}}));
+    EXPECT_EQ(readTextReplacements(Env{home.path(), false}), scanOf({{"capital first", "Omw"},
+                                                                     {"be right back", "brb"},
+                                                                     {"on my way", "omw"},
+                                                                     {"thank you", "ty"}}));
 }
 
 TEST(ImportTextReplacements, MissingOrMalformedGiveNothing)
 {
     FixtureHome home;
     EXPECT_EQ(readTextReplacements(Env{home.path(), false}), Scan{});
-    home.writePreferences(".GlobalPreferences",
-                          {{"NSUserDictionaryReplacementItems", QVariantList{"text", QVariantMap{}}}});
+    home.writePreferences(".GlobalPreferences", {{"NSUserDictionaryReplacementItems",
+                                                  QVariantList{"text", QVariantMap{}}}});
     EXPECT_EQ(readTextReplacements(Env{home.path(), false}), Scan{});
 }
 
