@@ -1,12 +1,23 @@
 #include "app/DiagnosticIsolation.h"
 
 #include "platform/MemoryDefaults.h"
+#include "vocabulary/Vocabulary.h"
+
+#include <cstdlib>
 
 namespace quillon::app {
 
 void installSelfCheckIsolation()
 {
-    platform::installSettings(std::make_shared<platform::MemoryDefaults>());
+    auto settings = std::make_shared<platform::MemoryDefaults>();
+    platform::installSettings(settings);
+    Vocabulary::setDefaults(settings);
+    Vocabulary::setStore(VocabularyStore::isolatedForSelfCheck());
+    // Registered after the first isolated store exists, so the registry outlives the handler.
+    static const bool registered = [] {
+        return std::atexit([] { VocabularyStore::discardAllIsolated(); }) == 0;
+    }();
+    (void)registered;
 }
 
 } // namespace quillon::app

@@ -2,6 +2,7 @@
 
 #include "core/Executor.h"
 #include "diagnostics/CaseReport.h"
+#include "vocabulary/VocabularyStore.h"
 #include "vocabulary/import/SQLiteRead.h"
 #include "vocabulary/import/VocabImportApps.h"
 #include "vocabulary/import/VocabImportFileReader.h"
@@ -161,6 +162,7 @@ std::optional<int> dispatch(const QStringList& arguments, const LineSink& print)
 void runCommand(const QStringList& arguments)
 {
     pool().post([] { SQLiteRead::removeStaleCopies(); });
+    VocabularyStore::selfTest(arguments);
     if (const auto status = dispatch(arguments, diagnostics::printLine)) {
         std::fflush(stdout);
         std::exit(*status);

@@ -1,22 +1,32 @@
 #include "vocabulary/import/VocabImportTarget.h"
 
-#include "vocabulary/import/MemoryVocabularyTarget.h"
+#include "vocabulary/Vocabulary.h"
+#include "vocabulary/VocabularyStore.h"
 
 #include <atomic>
 
 namespace quillon::VocabImport {
 
 namespace {
+
 std::atomic<VocabularyTarget*> g_override{nullptr};
-}
+
+// The vocabulary store, through the vocabulary's own operations.
+class StoreVocabularyTarget : public VocabularyTarget
+{
+public:
+    VocabularyLists lists() const override { return Vocabulary::store()->lists(); }
+    void addManual(const QStringList& terms) override { Vocabulary::addManual(terms); }
+};
+
+} // namespace
 
 VocabularyTarget& vocabularyTarget()
 {
     if (VocabularyTarget* replacement = g_override.load())
         return *replacement;
-    // Stands in for the vocabulary store until it is wired in.
-    static MemoryVocabularyTarget standIn;
-    return standIn;
+    static StoreVocabularyTarget store;
+    return store;
 }
 
 ScopedVocabularyTarget::ScopedVocabularyTarget(VocabularyTarget& replacement)

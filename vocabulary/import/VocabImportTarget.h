@@ -1,17 +1,14 @@
 #pragma once
 // The import's view of the user's vocabulary: it reads the terms (and which of them were learned
 // automatically) and adds terms by hand, nothing else. The process-wide target is the vocabulary
-// store; tests put their own in place.
+// store (in a diagnostic run the isolated one the entry put in place); tests put their own.
 
-#include <QStringList>
+#include "vocabulary/VocabularyLists.h"
 
 namespace quillon::VocabImport {
 
-struct VocabularyLists
-{
-    QStringList terms;     // every term, learned or added by hand
-    QStringList automatic; // the terms learned automatically
-};
+// The import reads `terms` and `automatic` only.
+using VocabularyLists = quillon::VocabularyLists;
 
 class VocabularyTarget
 {

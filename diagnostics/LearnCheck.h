@@ -1,0 +1,48 @@
+#pragma once
+// The correction-learning check ("--learn-check"): the edit-pair corpus and the pasted-chunk
+// rows, which run the text rules alone, and the single-edit mode, which prints what the rules
+// would learn, remember and send to the language model for one edit.
+
+#include "diagnostics/LearnCheckCorpus.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <utility>
+
+namespace quillon::diagnostics {
+
+struct LearnedPairs
+{
+    QStringList terms;  // learned at once
+    QStringList labels; // remembered for a second sighting, as pair labels
+};
+
+// Evaluates the edit with the lines of `before` as the pasted chunks.
+LearnedPairs learnPairsText(const QString& before, const QString& after);
+
+// from, "→", to with no blanks.
+QString pairLabel(const QString& from, const QString& to);
+QStringList pairLabels(const QList<std::pair<QString, QString>>& pairs);
+// from, " → ", to.
+QString spacedPairLabel(const QString& from, const QString& to);
+
+struct RowOutcome
+{
+    bool passed = false;
+    QString line;
+};
+
+RowOutcome checkEditPairRow(const EditPairRow& row);
+RowOutcome checkPastedChunkRow(const PastedChunkRow& row);
+
+// Stages 1 and 2 of the full check: prints one line per row and counts the failures.
+void runEditPairRows(qint64& failures);
+
+// The three lines of the single-edit mode.
+QStringList singleEditLines(const QString& before, const QString& after);
+
+// "--learn-check BEFORE AFTER": prints the single-edit lines of arguments 2 and 3; status 0.
+int runLearnCheckSingleEdit();
+
+} // namespace quillon::diagnostics

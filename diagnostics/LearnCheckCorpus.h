@@ -1,0 +1,37 @@
+#pragma once
+// The fixed rows of the correction-learning check: 170 edits of a pasted text with the words the
+// rules must learn at once and the pairs they must remember for a second sighting, and three rows
+// on where an edit must fall in the field to count.
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace quillon::diagnostics {
+
+struct EditPairRow
+{
+    QString before;
+    QString after;
+    QStringList learned;
+    // Pair labels: from, "→", to.
+    QStringList remembered;
+};
+
+struct PastedChunkRow
+{
+    QString name;
+    QString before;
+    QString after;
+    // Whether the words obtained include the to-word of every unsure pair after the sure terms.
+    bool withPairTargets = false;
+    QStringList expected;
+};
+
+const std::vector<EditPairRow>& editPairCorpus();
+const std::vector<PastedChunkRow>& pastedChunkRows();
+// The text that was pasted in every pasted-chunk row.
+QString pastedChunk();
+
+} // namespace quillon::diagnostics

@@ -1,0 +1,415 @@
+#include "learning/EditAlignment.h"
+
+#include "learning/CharacterClasses.h"
+#include "learning/ClauseMarks.h"
+#include "learning/KoreanGrammar.h"
+#include "learning/RuleText.h"
+#include "learning/SecretText.h"
+#include "learning/WordForms.h"
+
+#include <algorithm>
+#include <climits>
+#include <optional>
+
+// The East Asian alignment: hunks that belong to one Japanese, Korean or katakana word are
+// gathered, widened to the whole word and offered as one candidate term.
+namespace quillon::CorrectionRules {
+namespace {
+
+constexpr int maxGroupGap = 2;
+constexpr int maxGroupHanTokens = 12;
+constexpr int maxGroupWordTokens = 3;
+constexpr int maxTermCharacters = 40;
+
+struct Item
+{
+    IndexRange ra;
+    IndexRange rb;
+    std::optional<int> hunk;
+    bool join = false;
+};
+
+struct Side
+{
+    const Tokens& tokens;
+    const QString& text;
+};
+
+Tokens tokensIn(const Tokens& tokens, IndexRange range)
+{
+    return tokens.mid(range.lo, range.size());
+}
+
+bool anyToken(const Tokens& tokens, IndexRange range, bool (*test)(const Token&))
+{
+    for (int i = range.lo; i < range.hi; ++i) {
+        if (test(tokens[i]))
+            return true;
+    }
+    return false;
+}
+
+bool everyToken(const Tokens& tokens, IndexRange range, bool (*test)(const Token&))
+{
+    for (int i = range.lo; i < range.hi; ++i) {
+        if (!test(tokens[i]))
+            return false;
+    }
+    return true;
+}
+
+bool isHanOnlyHanToken(const Token& token)
+{
+    return token.isHan() && isHanOnlyText(token.text);
+}
+
+bool holdsKana(const Token& token)
+{
+    return hasKana(token.text);
+}
+
+bool holdsHangul(const Token& token)
+{
+    return hasHangul(token.text);
+}
+
+bool touches(const Token& first, const Token& second)
+{
+    return first.range.end == second.range.start;
+}
+
+class KanaAligner
+{
+public:
+    KanaAligner(const Tokens& pasted, const Tokens& edited, const Hunks& hunks,
+                const QString& pastedText, const QString& editedText, const ClauseMarks& marks)
+        : a(pasted)
+        , b(edited)
+        , hunks(hunks)
+        , pastedText(pastedText)
+        , editedText(editedText)
+        , marks(marks)
+    {
+        buildUnchangedMap();
+    }
+
+    Alignment run()
+    {
+        const QList<QList<Item>> groups = group(items());
+        for (const QList<Item>& members : groups)
+            judgeGroup(members);
+        return result;
+    }
+
+private:
+    void buildUnchangedMap()
+    {
+        unchanged = QList<std::optional<int>>(b.size());
+        Hunks bounds = hunks;
+        bounds.append(Hunk{{int(a.size()), int(a.size())}, {int(b.size()), int(b.size())}});
+        int pa = 0;
+        int pb = 0;
+        for (const Hunk& hunk : bounds) {
+            for (; pb < hunk.rb.lo && pa < hunk.ra.lo; ++pa, ++pb)
+                unchanged[pb] = pa;
+            pa = hunk.ra.hi;
+            pb = hunk.rb.hi;
+        }
+    }
+
+    bool japaneseAt(int index) const { return marks.japanese.value(index); }
+    bool inChunkAt(int index) const { return marks.inChunk.value(index); }
+
+    QList<Item> items() const
+    {
+        QList<Item> list;
+        for (int n = 0; n < hunks.size(); ++n)
+            list.append({hunks[n].ra, hunks[n].rb, n, false});
+        for (const auto& [k, h] : joinedKoreanSpaces(a, b, hunks)) {
+            if (inChunkAt(k) && inChunkAt(k + 1) && !isKoreanGrammarJoin(a, k))
+                list.append({{k, k + 2}, {h, h + 2}, std::nullopt, true});
+        }
+        std::stable_sort(list.begin(), list.end(), [](const Item& x, const Item& y) {
+            return x.rb.lo != y.rb.lo ? x.rb.lo < y.rb.lo : x.ra.lo < y.ra.lo;
+        });
+        return list;
+    }
+
+    bool qualifies(const Item& item) const
+    {
+        if (item.join)
+            return true;
+        for (int i = item.ra.lo; i < item.ra.hi; ++i) {
+            if (hasJapaneseOrKorean(a[i].text))
+                return true;
+        }
+        for (int i = item.rb.lo; i < item.rb.hi; ++i) {
+            if (hasJapaneseOrKorean(b[i].text))
+                return true;
+        }
+        return !item.ra.isEmpty() && !item.rb.isEmpty() &&
+               everyToken(a, item.ra, isHanOnlyHanToken) &&
+               everyToken(b, item.rb, isHanOnlyHanToken) && japaneseAt(item.ra.lo);
+    }
+
+    // Where an edited side ends, or for an empty side the end of the token before it.
+    int editedSideEnd(IndexRange rb) const
+    {
+        if (!rb.isEmpty())
+            return b[rb.hi - 1].range.end;
+        return rb.lo > 0 ? b[rb.lo - 1].range.end : 0;
+    }
+
+    int editedSideStart(IndexRange rb) const
+    {
+        if (!rb.isEmpty())
+            return b[rb.lo].range.start;
+        return rb.lo > 0 ? b[rb.lo - 1].range.end : 0;
+    }
+
+    bool close(const Item& previous, const Item& next) const
+    {
+        const int m = std::max(previous.rb.hi, next.rb.lo);
+        if (m - previous.rb.hi > maxGroupGap || !allCJKTokens(b, previous.rb.hi, m))
+            return false;
+        const int from = editedSideEnd(previous.rb);
+        const int to = editedSideStart(next.rb);
+        return to <= from || !hasWhitespace(QStringView(editedText).mid(from, to - from));
+    }
+
+    QList<QList<Item>> group(const QList<Item>& list) const
+    {
+        QList<QList<Item>> groups;
+        for (const Item& item : list) {
+            if (!groups.isEmpty() && qualifies(groups.last().last()) && qualifies(item) &&
+                close(groups.last().last(), item))
+                groups.last().append(item);
+            else
+                groups.append({item});
+        }
+        return groups;
+    }
+
+    static IndexRange trimmed(const Tokens& tokens, IndexRange range)
+    {
+        while (range.lo < range.hi && tokens[range.lo].isPunct())
+            ++range.lo;
+        while (range.hi > range.lo && tokens[range.hi - 1].isPunct())
+            --range.hi;
+        return range;
+    }
+
+    struct Group
+    {
+        IndexRange x;
+        IndexRange y;
+        bool hangul = false;
+        bool kanaX = false;
+        bool kanaY = false;
+        bool katakana = false;
+    };
+
+    bool passesGate(Group& g) const
+    {
+        if (!g.x.isEmpty()) {
+            const bool hanOnly = !g.y.isEmpty() && everyToken(a, g.x, isHanOnlyHanToken) &&
+                                 everyToken(b, g.y, isHanOnlyHanToken);
+            return g.hangul || (japaneseAt(g.x.lo) && (g.kanaX || g.kanaY || hanOnly)) ||
+                   (g.kanaX && g.kanaY);
+        }
+        const int i = g.x.lo;
+        if (i == 0)
+            return g.hangul || (g.kanaY && japaneseAt(0));
+        const bool jp = (i < a.size() && japaneseAt(i)) || japaneseAt(i - 1);
+        const Token& before = a[i - 1];
+        if (!before.isHan())
+            return g.hangul || (jp && g.kanaY);
+        g.katakana = isAllKatakanaText(before.text);
+        if (g.hangul)
+            return true;
+        if (jp)
+            return g.katakana || g.kanaY;
+        return g.katakana &&
+               everyToken(b, g.y, [](const Token& t) { return isAllKatakanaText(t.text); });
+    }
+
+    bool keptAfterGate(const Group& g) const
+    {
+        if (g.y.isEmpty() || anyToken(a, g.x, [](const Token& t) { return t.isPunct(); }))
+            return false;
+        const bool wordInY = anyToken(b, g.y, [](const Token& t) { return t.isWord(); });
+        const bool wordInX = anyToken(a, g.x, [](const Token& t) { return t.isWord(); });
+        if (wordInY && !wordInX) {
+            const bool kanaRunOfPart = !g.x.isEmpty() && isKanaRun(g.x.lo, g.x.hi, a, g.x.lo) &&
+                                       !coversClause(a, g.x.lo, g.x.hi, marks.clauseIds);
+            if (!kanaRunOfPart)
+                return false;
+        }
+        for (int i = g.x.lo; i < g.x.hi; ++i) {
+            if (!inChunkAt(i))
+                return false;
+        }
+        return true;
+    }
+
+    bool insertionFits(const Group& g) const
+    {
+        const int i = g.x.lo;
+        auto allKatakanaHan = [](const Token& t) { return t.isHan() && isAllKatakanaText(t.text); };
+        if (!g.hangul && (!g.katakana || !everyToken(b, g.y, allKatakanaHan)))
+            return false;
+        if (i <= 0 || i > a.size() || (i == a.size() && !g.katakana))
+            return false;
+        if (!inChunkAt(i - 1))
+            return false;
+        if (i < a.size() && (!inChunkAt(i) || !touches(a[i - 1], a[i])))
+            return false;
+        if (g.y.lo == 0 || !touches(b[g.y.lo - 1], b[g.y.lo]))
+            return false;
+        if (g.y.hi < b.size() && !touches(b[g.y.hi - 1], b[g.y.hi]))
+            return false;
+        auto cjkHan = [](const Token& t) { return t.isHan() && isCJKScriptText(t.text); };
+        if (!cjkHan(a[i - 1]) || (i < a.size() && !cjkHan(a[i])))
+            return false;
+        const Tokens inserted = tokensIn(b, g.y);
+        if (!allKanaTokens(inserted))
+            return false;
+        return g.katakana || !isAllLengthMarks(inserted);
+    }
+
+    bool widensOver(int editedIndex, int pastedIndex, bool katakana) const
+    {
+        if (editedIndex < 0 || editedIndex >= b.size() || pastedIndex < 0 ||
+            pastedIndex >= a.size())
+            return false;
+        if (unchanged[editedIndex] != pastedIndex || !inChunkAt(pastedIndex))
+            return false;
+        const Token& token = b[editedIndex];
+        return token.isHan() &&
+               (katakana ? isAllKatakanaText(token.text) : isAllHangulText(token.text));
+    }
+
+    void widen(Group& g) const
+    {
+        const bool katakana = g.katakana;
+        while (widensOver(g.y.lo - 1, g.x.lo - 1, katakana) && touches(b[g.y.lo - 1], b[g.y.lo]) &&
+               (g.hangul || g.x.lo >= a.size() || touches(a[g.x.lo - 1], a[g.x.lo]))) {
+            --g.x.lo;
+            --g.y.lo;
+        }
+        while (widensOver(g.y.hi, g.x.hi, katakana) && touches(b[g.y.hi - 1], b[g.y.hi]) &&
+               (g.hangul || g.x.hi == 0 || touches(a[g.x.hi - 1], a[g.x.hi]))) {
+            ++g.x.hi;
+            ++g.y.hi;
+        }
+    }
+
+    static int countKind(const Tokens& tokens, IndexRange range, Token::Kind kind)
+    {
+        int count = 0;
+        for (int i = range.lo; i < range.hi; ++i)
+            count += tokens[i].kind == kind ? 1 : 0;
+        return count;
+    }
+
+    QString textOf(Side side, IndexRange range) const
+    {
+        if (range.isEmpty())
+            return {};
+        const int start = side.tokens[range.lo].range.start;
+        return side.text.mid(start, side.tokens[range.hi - 1].range.end - start);
+    }
+
+    bool withinLimits(const Group& g) const
+    {
+        for (const auto& [tokens, range] : {std::pair<const Tokens&, IndexRange>{a, g.x},
+                                            std::pair<const Tokens&, IndexRange>{b, g.y}}) {
+            if (countKind(tokens, range, Token::Kind::han) > maxGroupHanTokens ||
+                countKind(tokens, range, Token::Kind::word) > maxGroupWordTokens)
+                return false;
+        }
+        for (int i = g.x.lo; i < g.x.hi; ++i) {
+            if (!inChunkAt(i))
+                return false;
+        }
+        return true;
+    }
+
+    bool termAcceptable(const Group& g, const QString& term) const
+    {
+        if (characterCount(term) > maxTermCharacters || hasLineBreak(term) || looksLikeSecret(term))
+            return false;
+        for (int i = g.y.lo; i < g.y.hi; ++i) {
+            if (b[i].isWord() && isLongNumber(b[i].text))
+                return false;
+        }
+        return countKind(b, g.y, Token::Kind::han) > 0 || hasLetter(term);
+    }
+
+    void judgeGroup(const QList<Item>& members)
+    {
+        Group g;
+        IndexRange x{INT_MAX, INT_MIN};
+        IndexRange y{INT_MAX, INT_MIN};
+        for (const Item& item : members) {
+            x = {std::min(x.lo, item.ra.lo), std::max(x.hi, item.ra.hi)};
+            y = {std::min(y.lo, item.rb.lo), std::max(y.hi, item.rb.hi)};
+        }
+        g.x = trimmed(a, x);
+        g.y = trimmed(b, y);
+        g.hangul = anyToken(a, g.x, holdsHangul) || anyToken(b, g.y, holdsHangul);
+        g.kanaX = anyToken(a, g.x, holdsKana);
+        g.kanaY = anyToken(b, g.y, holdsKana);
+
+        if (!passesGate(g))
+            return;
+        for (const Item& item : members) {
+            if (item.hunk)
+                result.explained.insert(*item.hunk);
+            else
+                ++result.joinCount;
+        }
+        if (!keptAfterGate(g))
+            return;
+        if (g.x.isEmpty() && !insertionFits(g))
+            return;
+        if (isParticleSwap(tokensIn(a, g.x), tokensIn(b, g.y), b, g.y.lo, g.y.hi, editedText,
+                           g.hangul))
+            return;
+        g.katakana = g.katakana ||
+                     anyToken(a, g.x,
+                              [](const Token& t) {
+                                  return std::ranges::any_of(scalars(t.text), isKatakana);
+                              }) ||
+                     anyToken(b, g.y, [](const Token& t) {
+                         return std::ranges::any_of(scalars(t.text), isKatakana);
+                     });
+        if (g.hangul || g.katakana)
+            widen(g);
+        if (!withinLimits(g))
+            return;
+        const QString term = textOf({b, editedText}, g.y);
+        if (!termAcceptable(g, term))
+            return;
+        result.groups.append({g.x, g.y, term, textOf({a, pastedText}, g.x)});
+    }
+
+    const Tokens& a;
+    const Tokens& b;
+    const Hunks& hunks;
+    const QString& pastedText;
+    const QString& editedText;
+    const ClauseMarks& marks;
+    QList<std::optional<int>> unchanged;
+    Alignment result;
+};
+
+} // namespace
+
+Alignment kanaGroups(const Tokens& pasted, const Tokens& edited, const Hunks& hunks,
+                     const QString& pastedText, const QString& editedText, const ClauseMarks& marks)
+{
+    return KanaAligner(pasted, edited, hunks, pastedText, editedText, marks).run();
+}
+
+} // namespace quillon::CorrectionRules

@@ -1,0 +1,68 @@
+#include "learning/RuleText.h"
+
+#include "core/Text.h"
+
+namespace quillon::CorrectionRules {
+
+QList<TextRange> characterRanges(QStringView text)
+{
+    QList<TextRange> ranges;
+    for (QStringView cluster : text::graphemes(text)) {
+        const int start = int(cluster.data() - text.data());
+        ranges.append({start, start + int(cluster.size())});
+    }
+    return ranges;
+}
+
+QStringList characters(QStringView text)
+{
+    QStringList list;
+    for (QStringView cluster : text::graphemes(text))
+        list.append(cluster.toString());
+    return list;
+}
+
+int characterCount(QStringView text)
+{
+    return int(text::graphemeCount(text));
+}
+
+QList<char32_t> scalars(QStringView text)
+{
+    QList<char32_t> list;
+    list.reserve(text.size());
+    for (uint scalar : text.toUcs4())
+        list.append(char32_t(scalar));
+    return list;
+}
+
+char32_t firstScalar(QStringView text)
+{
+    if (text.isEmpty())
+        return 0;
+    if (text.size() > 1 && text[0].isHighSurrogate() && text[1].isLowSurrogate())
+        return QChar::surrogateToUcs4(text[0], text[1]);
+    return text[0].unicode();
+}
+
+char32_t lastScalar(QStringView text)
+{
+    const qsizetype n = text.size();
+    if (n == 0)
+        return 0;
+    if (n > 1 && text[n - 1].isLowSurrogate() && text[n - 2].isHighSurrogate())
+        return QChar::surrogateToUcs4(text[n - 2], text[n - 1]);
+    return text[n - 1].unicode();
+}
+
+QString lowercased(QStringView text)
+{
+    return text::rootLower(text);
+}
+
+bool canonicallyEqual(QStringView a, QStringView b)
+{
+    return text::canonicallyEqual(a, b);
+}
+
+} // namespace quillon::CorrectionRules

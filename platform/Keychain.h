@@ -1,0 +1,53 @@
+#pragma once
+// The per-user secret store: one secret per service and account. Callers must be able to tell
+// "no such item", "an item exists already" and "refused for now" (locked, prompt not allowed,
+// no permission) apart, because each leads somewhere else.
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace quillon::platform {
+
+class Keychain
+{
+public:
+    enum class Outcome { Success, NoItem, Duplicate, Refused };
+
+    struct Result
+    {
+        Outcome outcome = Outcome::Success;
+        // The store's own status code, for log lines; 0 on success.
+        int status = 0;
+        // The secret, for a successful find that returned data.
+        std::optional<QByteArray> data;
+    };
+
+    virtual ~Keychain() = default;
+    // With allowUI false the store never shows a prompt: it refuses instead.
+    virtual Result find(const QString& service, const QString& account, bool allowUI) = 0;
+    // Duplicate when an item with this service and account exists already.
+    virtual Result add(const QString& service, const QString& account, const QByteArray& data) = 0;
+    virtual Result update(const QString& service, const QString& account,
+                          const QByteArray& data) = 0;
+    virtual void remove(const QString& service, const QString& account) = 0;
+};
+
+// The keychain of the selected desktop (the simulated one under QUILLON_PLATFORM=sim).
+Keychain& keychain();
+
+// Test hook: puts a keychain in place for one scope.
+class ScopedKeychain
+{
+public:
+    explicit ScopedKeychain(Keychain& replacement);
+    ~ScopedKeychain();
+    ScopedKeychain(const ScopedKeychain&) = delete;
+    ScopedKeychain& operator=(const ScopedKeychain&) = delete;
+
+private:
+    Keychain* m_previous;
+};
+
+} // namespace quillon::platform

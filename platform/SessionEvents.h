@@ -1,0 +1,37 @@
+#pragma once
+// Moments when a secret store refused earlier may answer again: the screen was unlocked, the
+// machine woke, or the user's session became active again.
+
+#include <functional>
+
+namespace quillon::platform {
+
+class SessionEvents
+{
+public:
+    enum class Event { ScreenUnlocked, DidWake, SessionBecameActive };
+    // Observers are called on the main executor.
+    using Observer = std::function<void(Event)>;
+
+    virtual ~SessionEvents() = default;
+    virtual int addObserver(Observer observer) = 0;
+    virtual void removeObserver(int token) = 0;
+};
+
+// The session events of the selected desktop.
+SessionEvents& sessionEvents();
+
+// Test hook: puts an event source in place for one scope.
+class ScopedSessionEvents
+{
+public:
+    explicit ScopedSessionEvents(SessionEvents& replacement);
+    ~ScopedSessionEvents();
+    ScopedSessionEvents(const ScopedSessionEvents&) = delete;
+    ScopedSessionEvents& operator=(const ScopedSessionEvents&) = delete;
+
+private:
+    SessionEvents* m_previous;
+};
+
+} // namespace quillon::platform
