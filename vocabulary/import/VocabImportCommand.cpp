@@ -11,6 +11,7 @@
 #include "vocabulary/import/VocabImportTarget.h"
 #include "vocabulary/import/VocabImportTextReplacements.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -59,6 +60,19 @@ mergeSource(const QString& source, const Env& env)
         return std::nullopt;
     return std::pair{std::function<Scan()>([app, env] { return *readApp(*app, env, true); }),
                      std::optional<QString>(name(*app))};
+}
+
+// The vocabulary store hands its notifications to the main thread's event loop, which needs an
+// application object; the entry calls this runner before it makes one. The process ends with the
+// command, so the object is never destroyed.
+void ensureApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char program[] = "quillon";
+    static char* argv[] = {program, nullptr};
+    new QCoreApplication(argc, argv);
 }
 
 } // namespace
@@ -136,9 +150,16 @@ void runFile(const QString& path, const LineSink& print)
     printSummary(path, outcomeOf([&] { return readFile(path); }), std::nullopt, print);
 }
 
+bool isImportSwitch(const QStringList& arguments)
+{
+    return arguments.size() >= 2 &&
+           (arguments.at(1) == kScanSwitch || arguments.at(1) == kMergeSwitch ||
+            arguments.at(1) == kFileSwitch);
+}
+
 std::optional<int> dispatch(const QStringList& arguments, const LineSink& print)
 {
-    if (arguments.size() < 2)
+    if (!isImportSwitch(arguments))
         return std::nullopt;
     const QString& command = arguments.at(1);
     if (command == kScanSwitch) {
@@ -163,10 +184,12 @@ void runCommand(const QStringList& arguments)
 {
     pool().post([] { SQLiteRead::removeStaleCopies(); });
     VocabularyStore::selfTest(arguments);
-    if (const auto status = dispatch(arguments, diagnostics::printLine)) {
-        std::fflush(stdout);
-        std::exit(*status);
-    }
+    if (!isImportSwitch(arguments))
+        return;
+    ensureApplication();
+    const auto status = dispatch(arguments, diagnostics::printLine);
+    std::fflush(stdout);
+    std::exit(status.value_or(2));
 }
 
 } // namespace quillon::VocabImport

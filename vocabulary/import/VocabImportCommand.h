@@ -26,6 +26,8 @@ void runScan(const Env& env, const LineSink& print);
 int runMerge(const QStringList& arguments, const Env& env, const LineSink& print);
 void runFile(const QString& path, const LineSink& print);
 
+// Whether argument 1 is one of the import's switches.
+bool isImportSwitch(const QStringList& arguments);
 // The status of one of the import's switches after it ran; none when the first argument is none
 // of them.
 std::optional<int> dispatch(const QStringList& arguments, const LineSink& print);
