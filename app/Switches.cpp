@@ -8,7 +8,7 @@
 #include "diagnostics/PolishCheck.h"
 #include "diagnostics/PointingFlings.h"
 #include "diagnostics/PointingSim.h"
-#include "vocabulary/VocabImport.h"
+#include "vocabulary/import/VocabImportCommand.h"
 
 namespace quillon::app {
 
