@@ -3,6 +3,7 @@
 // are installed, their own preference domains, and the user's text replacements. Read only; the
 // vocabulary import is the reader.
 
+#include "platform/Facility.h"
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -28,16 +29,6 @@ public:
 ForeignApplications& foreignApplications();
 
 // Test hook: puts a replacement in place for one scope.
-class ScopedForeignApplications
-{
-public:
-    explicit ScopedForeignApplications(ForeignApplications& replacement);
-    ~ScopedForeignApplications();
-    ScopedForeignApplications(const ScopedForeignApplications&) = delete;
-    ScopedForeignApplications& operator=(const ScopedForeignApplications&) = delete;
-
-private:
-    ForeignApplications* m_previous;
-};
+using ScopedForeignApplications = ScopedFacility<ForeignApplications>;
 
 } // namespace quillon::platform

@@ -1,6 +1,7 @@
 #pragma once
 // The length of a recorded media file, read from its container.
 
+#include "platform/Facility.h"
 #include <QString>
 
 #include <optional>
@@ -19,16 +20,6 @@ public:
 MediaDuration& mediaDuration();
 
 // Test hook: puts a reader in place for one scope.
-class ScopedMediaDuration
-{
-public:
-    explicit ScopedMediaDuration(MediaDuration& replacement);
-    ~ScopedMediaDuration();
-    ScopedMediaDuration(const ScopedMediaDuration&) = delete;
-    ScopedMediaDuration& operator=(const ScopedMediaDuration&) = delete;
-
-private:
-    MediaDuration* m_previous;
-};
+using ScopedMediaDuration = ScopedFacility<MediaDuration>;
 
 } // namespace quillon::platform
