@@ -591,4 +591,21 @@ JsonParseResult parseJson(QByteArrayView utf8)
     return Parser(utf8).run();
 }
 
+bool holdsOnlyFiniteNumbers(const JsonValue& value)
+{
+    switch (value.type()) {
+    case JsonValue::Type::Double:
+        return std::isfinite(value.toDouble());
+    case JsonValue::Type::Array:
+        return std::all_of(value.toArray().begin(), value.toArray().end(), holdsOnlyFiniteNumbers);
+    case JsonValue::Type::Object:
+        return std::all_of(value.toObject().members().begin(), value.toObject().members().end(),
+                           [](const JsonMember& member) {
+                               return holdsOnlyFiniteNumbers(member.value);
+                           });
+    default:
+        return true;
+    }
+}
+
 } // namespace quillon
