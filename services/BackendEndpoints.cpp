@@ -28,9 +28,10 @@ Task<SttTokenAnswer> sttToken(std::optional<QString> recording)
     JsonObject body;
     if (recording)
         body.insert(QStringLiteral("recording"), *recording);
-    const JsonObject answer =
-        co_await request(QStringLiteral("api/stt-token"), QStringLiteral("POST"),
-                         {.body = std::move(body), .timeout = 5});
+    // Named, not a temporary inside co_await: g++ 12 destroys such temporaries twice.
+    RequestOptions options{.body = std::move(body), .timeout = 5};
+    const JsonObject answer = co_await request(QStringLiteral("api/stt-token"),
+                                               QStringLiteral("POST"), std::move(options));
     const auto token = answer.value(QStringLiteral("token")).stringValue();
     if (!token)
         throw Failure::badResponse();
@@ -45,9 +46,9 @@ Task<SttTokenAnswer> sttToken(std::optional<QString> recording)
 
 Task<LearnWordsAnswer> learnWords(std::vector<WordPair> pairs)
 {
-    const JsonObject answer =
-        co_await request(QStringLiteral("api/learn-words"), QStringLiteral("POST"),
-                         {.body = pairsBody(pairs), .timeout = 30});
+    RequestOptions options{.body = pairsBody(pairs), .timeout = 30};
+    const JsonObject answer = co_await request(QStringLiteral("api/learn-words"),
+                                               QStringLiteral("POST"), std::move(options));
     const JsonValue& results = answer.value(QStringLiteral("results"));
     if (!results.isArray() || results.toArray().size() != pairs.size())
         throw Failure::badResponse();
