@@ -62,8 +62,11 @@ EntryPlan planEntry(const QStringList& raw, const SwitchRegistry& registry)
 
 namespace {
 
+// The application object a command needs; an existing one (a test's) is used as it is.
 std::unique_ptr<QCoreApplication> makeApplication(const Switch& command, int& argc, char** argv)
 {
+    if (QCoreApplication::instance())
+        return nullptr;
     const bool gui = command.needsGui || command.mode == RunMode::Task
                      || command.mode == RunMode::SyncThenEventLoop;
     if (gui)
@@ -77,9 +80,11 @@ void exitOnMain(int status)
     mainExecutor().post([status] { std::exit(status); });
 }
 
-[[noreturn]] void runCommand(const Switch& command, int& argc, char** argv)
+} // namespace
+
+void runCommand(const Switch& command, int& argc, char** argv)
 {
-    auto application = makeApplication(command, argc, argv);
+    const auto application = makeApplication(command, argc, argv);
     switch (command.mode) {
     case RunMode::Sync:
         command.run();
@@ -89,13 +94,13 @@ void exitOnMain(int status)
         std::exit(command.run());
     case RunMode::SyncThenEventLoop:
         command.run();
-        std::exit(application->exec());
+        std::exit(QCoreApplication::exec());
     case RunMode::Task:
         spawn(mainExecutor(), command.runAsync(), [](int status) { std::exit(status); });
-        std::exit(application->exec());
+        std::exit(QCoreApplication::exec());
     case RunMode::RunLoopTask:
         spawn(command.onPool ? pool() : mainExecutor(), command.runAsync(), exitOnMain);
-        std::exit(application->exec());
+        std::exit(QCoreApplication::exec());
     case RunMode::PoolSemaphore: {
         std::binary_semaphore finished(0);
         spawn(pool(), command.runAsync(), [&finished](int) { finished.release(); });
@@ -105,6 +110,8 @@ void exitOnMain(int status)
     }
     std::exit(2);
 }
+
+namespace {
 
 int runNormalStart(int& argc, char** argv)
 {

@@ -31,6 +31,9 @@ struct EntryPlan
 
 EntryPlan planEntry(const QStringList& raw, const SwitchRegistry& registry);
 
+// Runs one command in its run mode and ends the process with its status.
+[[noreturn]] void runCommand(const Switch& command, int& argc, char** argv);
+
 // Runs the whole entry; returns the process status (commands usually exit themselves).
 int runEntry(int argc, char** argv);
 

@@ -42,6 +42,11 @@ QString settingsFolder()
     return xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config")) + QStringLiteral("/quillon");
 }
 
+QString caches()
+{
+    return xdgFolder("XDG_CACHE_HOME", QStringLiteral(".cache"));
+}
+
 QString resources()
 {
     const QString installed =

@@ -13,6 +13,8 @@ QString dataFolder();
 QString applicationSupport();
 // Where the settings files live: $XDG_CONFIG_HOME/quillon
 QString settingsFolder();
+// The user's cache folder: $XDG_CACHE_HOME, else ~/.cache.
+QString caches();
 // The bundle resources: the installed share/quillon next to the executable, else the source
 // tree's resources/ (a build that runs from its build folder).
 QString resources();

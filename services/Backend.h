@@ -13,7 +13,7 @@
 #include "core/Task.h"
 #include "services/CloudGateBlock.h"
 #include "services/HttpTransport.h"
-#include "services/ServicesLink.h"
+#include "services/RecordingDiag.h"
 
 #include <QByteArray>
 #include <QString>
@@ -91,7 +91,7 @@ struct Connection
 
     // Into the recording's diagnostics: "polish_req_ms" always; "polish_conn_reused",
     // "polish_connect_ms", "polish_req_status" (not when 200) and "polish_req_failed" when known.
-    void record(link::DiagnosticsTarget& into) const;
+    void record(RecordingDiag& into) const;
 };
 
 struct RequestOptions
@@ -111,10 +111,8 @@ struct RequestOptions
 };
 
 // QUILLON_API whenever it is set (even empty), else the "apiBase" setting, else the built-in
-// base address.
+// base address, https on the product's own host (productHost()).
 QUrl baseURL();
-// The host of the built-in base address: the product's own backend.
-QString builtInHost();
 // A web page of the product on the base host, with the interface language as the first path
 // segment unless it is "en".
 QUrl webURL(const QString& page, const std::optional<QString>& anchor = std::nullopt);

@@ -3,6 +3,8 @@
 #include "services/Backend.h"
 
 #include "platform/Defaults.h"
+#include "services/L.h"
+#include "services/ProductSite.h"
 
 #include <QUuid>
 
@@ -16,11 +18,6 @@ std::mutex g_deviceIdLock;
 
 } // namespace
 
-QString builtInHost()
-{
-    return QStringLiteral(QUILLON_PRODUCT_HOST);
-}
-
 QUrl baseURL()
 {
     QString text;
@@ -29,7 +26,7 @@ QUrl baseURL()
     else if (auto stored = platform::settings()->string(QStringLiteral("apiBase")))
         text = *stored;
     else
-        text = QStringLiteral("https://") + builtInHost();
+        text = QStringLiteral("https://") + productHost();
     return QUrl(text, QUrl::StrictMode);
 }
 
@@ -41,7 +38,7 @@ QUrl webURL(const QString& page, const std::optional<QString>& anchor)
     while (base.startsWith(u'/'))
         base.remove(0, 1);
     QString address = base + u'/';
-    const QString language = link::interfaceLanguage();
+    const QString language = currentUILanguage();
     if (language != u"en")
         address += language + u'/';
     address += page;

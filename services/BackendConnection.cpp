@@ -31,17 +31,17 @@ Connection::Connection(std::int64_t ms, const std::optional<HttpMetrics>& metric
         connectMs = std::int64_t(std::trunc((*hop->connectEnd - *hop->connectStart) * 1000));
 }
 
-void Connection::record(link::DiagnosticsTarget& into) const
+void Connection::record(RecordingDiag& into) const
 {
-    into.set(JsonValue(ms), QStringLiteral("polish_req_ms"));
+    into.set(QStringLiteral("polish_req_ms"), ms);
     if (reused)
-        into.set(JsonValue(*reused), QStringLiteral("polish_conn_reused"));
+        into.set(QStringLiteral("polish_conn_reused"), *reused);
     if (connectMs)
-        into.set(JsonValue(*connectMs), QStringLiteral("polish_connect_ms"));
+        into.set(QStringLiteral("polish_connect_ms"), *connectMs);
     if (status && *status != 200)
-        into.set(JsonValue(*status), QStringLiteral("polish_req_status"));
+        into.set(QStringLiteral("polish_req_status"), *status);
     if (failure)
-        into.set(JsonValue(*failure), QStringLiteral("polish_req_failed"));
+        into.set(QStringLiteral("polish_req_failed"), *failure);
 }
 
 } // namespace quillon::Backend

@@ -5,6 +5,7 @@
 #include "core/Text.h"
 #include "services/FeatureSwitches.h"
 #include "services/L.h"
+#include "services/ProductSite.h"
 #include "services/UrlError.h"
 
 namespace quillon::Backend {
@@ -26,7 +27,7 @@ Failure Failure::badResponse()
 QString Failure::description() const
 {
     if (m_kind == Kind::badResponse)
-        return builtInHost() + QStringLiteral(": bad response");
+        return productHost() + QStringLiteral(": bad response");
     switch (m_status) {
     case 401:
         return L(QStringLiteral("plan.err.signIn"));
@@ -35,7 +36,7 @@ QString Failure::description() const
     case 429:
         return L(QStringLiteral("out.rateLimited"));
     default:
-        return builtInHost() + u' ' + QString::number(m_status) + QStringLiteral(": ")
+        return productHost() + u' ' + QString::number(m_status) + QStringLiteral(": ")
                + text::cutGraphemes(m_body, 200);
     }
 }

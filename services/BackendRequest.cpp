@@ -4,6 +4,9 @@
 
 #include "core/Clock.h"
 #include "services/AccountLink.h"
+#include "services/AppVersion.h"
+#include "services/L.h"
+#include "services/ProductSite.h"
 #include "services/TestBuild.h"
 #include "services/UrlError.h"
 
@@ -64,15 +67,15 @@ HttpRequest buildRequest(const QString& path, const QString& method,
     };
     if (!options.anonymous && options.device)
         add("X-Quillon-Device", deviceID());
-    add("X-Quillon-Version", link::appVersion());
-    add("X-Quillon-Locale", link::interfaceLanguage());
+    add("X-Quillon-Version", appVersion());
+    add("X-Quillon-Locale", currentUILanguage());
     if (!options.anonymous) {
         if (const auto token = bearerToken(options))
             add("Authorization", QStringLiteral("Bearer ") + *token);
     }
     // Preview deployments of the backend want the bypass value; the product's own host never
     // gets it, and only the test build sends it at all.
-    if (TestBuild::isTestBuild() && request.url.host() != builtInHost()) {
+    if (TestBuild::isTestBuild() && request.url.host() != productHost()) {
         if (const auto bypass = TestBuild::previewBypass())
             add(kPreviewBypassHeader, *bypass);
     }

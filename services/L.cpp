@@ -1,41 +1,112 @@
 #include "services/L.h"
 
 #include "core/Json.h"
-#include "platform/Paths.h"
+#include "platform/Defaults.h"
+#include "services/UILanguage.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
-#include <QHash>
+#include <QRegularExpression>
 
+#include <memory>
 #include <mutex>
 
 namespace quillon {
 
 namespace {
 
-using Table = QHash<QString, QString>;
+using SharedTable = std::shared_ptr<const StringTable>;
 
-Table loadTable(const QString& language)
+// The process-wide values. `lock` guards reading and replacing them (held only for a pointer
+// copy); `firstUse` makes each first-use computation run once, and is recursive so that a
+// lookup made while resolving (a settings observer, say) cannot deadlock.
+struct Localisation
 {
-    Table table;
-    QFile file(platform::paths::resources() + QStringLiteral("/i18n/") + language
-               + QStringLiteral(".json"));
-    if (!file.open(QIODevice::ReadOnly))
-        return table;
-    const auto parsed = parseJson(file.readAll());
-    if (!parsed)
-        return table;
-    for (const auto& member : parsed.value->toObject().members()) {
-        if (member.value.isString())
-            table.insert(member.key, member.value.toString());
-    }
-    return table;
+    std::mutex lock;
+    std::recursive_mutex firstUse;
+    std::optional<QString> language;
+    SharedTable current;
+    SharedTable english;
+};
+
+Localisation& state()
+{
+    static Localisation instance;
+    return instance;
 }
 
-const Table& englishTable()
+void resetState()
 {
-    static std::once_flag once;
-    static Table table;
-    std::call_once(once, [] { table = loadTable(QStringLiteral("en")); });
+    Localisation& s = state();
+    std::scoped_lock guard(s.firstUse, s.lock);
+    s.language.reset();
+    s.current.reset();
+    s.english.reset();
+}
+
+LocalisationHooks* g_hooks = nullptr;
+
+// Reads a value under the lock; when it is unset, computes it once and stores it.
+template<typename Get, typename Compute, typename Set>
+auto valueOnFirstUse(Get get, Compute compute, Set set)
+{
+    Localisation& s = state();
+    {
+        std::lock_guard guard(s.lock);
+        if (auto value = get(s))
+            return *value;
+    }
+    std::lock_guard once(s.firstUse);
+    {
+        std::lock_guard guard(s.lock);
+        if (auto value = get(s))
+            return *value;
+    }
+    auto computed = compute();
+    std::lock_guard guard(s.lock);
+    if (auto value = get(s))
+        return *value;
+    set(s, computed);
+    return computed;
+}
+
+SharedTable currentTable()
+{
+    return valueOnFirstUse(
+        [](Localisation& s) { return s.current ? std::optional(s.current) : std::nullopt; },
+        [] { return std::make_shared<const StringTable>(loadStrings(currentUILanguage())); },
+        [](Localisation& s, const SharedTable& table) { s.current = table; });
+}
+
+SharedTable englishTable()
+{
+    return valueOnFirstUse(
+        [](Localisation& s) { return s.english ? std::optional(s.english) : std::nullopt; },
+        [] { return std::make_shared<const StringTable>(loadStrings(QStringLiteral("en"))); },
+        [](Localisation& s, const SharedTable& table) { s.english = table; });
+}
+
+bool isPlainCode(const QString& code)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z]+(-[A-Za-z]+)*$"));
+    return pattern.match(code).hasMatch();
+}
+
+std::optional<StringTable> readTable(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const auto parsed = parseJson(file.readAll());
+    if (!parsed || !parsed.value->isObject())
+        return std::nullopt;
+    StringTable table;
+    for (const auto& member : parsed.value->toObject().members()) {
+        if (!member.value.isString())
+            return std::nullopt;
+        table.insert(member.key, member.value.toString());
+    }
     return table;
 }
 
@@ -43,12 +114,78 @@ const Table& englishTable()
 
 QString L(const QString& key)
 {
-    return englishTable().value(key, key);
+    const SharedTable current = currentTable();
+    if (const auto found = current->constFind(key); found != current->cend())
+        return *found;
+    const SharedTable english = englishTable();
+    return english->value(key, key);
 }
 
 QString L(const QString& key, std::initializer_list<FormatArg> args)
 {
     return format(L(key), args);
+}
+
+QString currentUILanguage()
+{
+    return valueOnFirstUse([](Localisation& s) { return s.language; },
+                           [] { return resolveUILanguage(); },
+                           [](Localisation& s, const QString& code) { s.language = code; });
+}
+
+void setUILanguage(const QString& code)
+{
+    platform::settings()->setString(QStringLiteral("uiLanguage"), code);
+    const QString language = resolveUILanguage();
+    auto table = std::make_shared<const StringTable>(loadStrings(language));
+    Localisation& s = state();
+    std::lock_guard guard(s.lock);
+    s.language = language;
+    s.current = std::move(table);
+}
+
+StringTable loadStrings(const QString& code)
+{
+    if (!isPlainCode(code))
+        return {};
+    for (const QString& folder : i18nFolders()) {
+        if (auto table = readTable(folder + u'/' + code + QStringLiteral(".json")))
+            return *table;
+    }
+    return {};
+}
+
+QStringList i18nFolders()
+{
+    if (g_hooks && g_hooks->folders)
+        return *g_hooks->folders;
+    QStringList folders;
+    if (QCoreApplication::instance()) {
+        const QString bundle = QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                                               QStringLiteral("/../share/quillon"));
+        if (QDir(bundle).exists())
+            folders.append(bundle + QStringLiteral("/i18n"));
+    }
+    folders.append(QStringLiteral(QUILLON_SOURCE_RESOURCES) + QStringLiteral("/i18n"));
+    folders.append(QStringLiteral("/usr/share/quillon/i18n"));
+    return folders;
+}
+
+LocalisationHooks::LocalisationHooks()
+    : m_previous(std::exchange(g_hooks, this))
+{
+    resetState();
+}
+
+LocalisationHooks::~LocalisationHooks()
+{
+    g_hooks = m_previous;
+    resetState();
+}
+
+const LocalisationHooks* LocalisationHooks::active()
+{
+    return g_hooks;
 }
 
 } // namespace quillon

@@ -62,8 +62,9 @@ TEST_F(BackendFacts, WebPagesCarryTheLanguageSegmentExceptForEnglish)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
         store->setString("apiBase", c.base);
-        link::LinkHooks hooks;
-        hooks.interfaceLanguage = QString::fromUtf8(c.language);
+        LocalisationHooks hooks;
+        hooks.preferredLanguages = QStringList{QString::fromUtf8(c.language)};
+        ASSERT_EQ(currentUILanguage(), c.language);
         EXPECT_EQ(Backend::webURL(c.page, c.anchor).toString(), c.expected);
     }
 }
@@ -124,13 +125,6 @@ TEST(BackendRefusalCodes, ErrorCodesAndCloudBlocks)
     EXPECT_EQ(Backend::cloudBlock(426, update), Block::update);
 }
 
-class RecordedDiagnostics : public link::DiagnosticsTarget
-{
-public:
-    void set(const JsonValue& value, const QString& key) override { values[key] = value; }
-    std::map<QString, JsonValue> values;
-};
-
 TEST(BackendConnection, FactsComeFromTheLastNetworkLoad)
 {
     using Fetch = HttpTransaction::FetchType;
@@ -156,20 +150,32 @@ TEST(BackendConnection, FactsComeFromTheLastNetworkLoad)
     EXPECT_FALSE(unasked.reused);
 }
 
+// The "polish_" keys of a diagnostics snapshot.
+std::map<QString, JsonValue> polishKeys(const RecordingDiag& diag)
+{
+    std::map<QString, JsonValue> keys;
+    const JsonObject snapshot = diag.lockedSnapshot();
+    for (const JsonMember& member : snapshot.members()) {
+        if (member.key.startsWith(u"polish_"))
+            keys.emplace(member.key, member.value);
+    }
+    return keys;
+}
+
 TEST(BackendConnection, RecordsIntoTheDiagnosticsWhatIsKnown)
 {
-    RecordedDiagnostics ok;
+    RecordingDiag ok;
     Backend::Connection(80, HttpMetrics{{{HttpTransaction::FetchType::networkLoad, false, 0, 0.02}}},
                         200, std::nullopt)
         .record(ok);
-    EXPECT_EQ(ok.values, (std::map<QString, JsonValue>{{"polish_req_ms", 80},
-                                                       {"polish_conn_reused", false},
-                                                       {"polish_connect_ms", 20}}));
-    RecordedDiagnostics failed;
+    EXPECT_EQ(polishKeys(ok), (std::map<QString, JsonValue>{{"polish_req_ms", 80},
+                                                            {"polish_conn_reused", false},
+                                                            {"polish_connect_ms", 20}}));
+    RecordingDiag failed;
     Backend::Connection(3000, std::nullopt, 503, QStringLiteral("timeout")).record(failed);
-    EXPECT_EQ(failed.values, (std::map<QString, JsonValue>{{"polish_req_ms", 3000},
-                                                           {"polish_req_status", 503},
-                                                           {"polish_req_failed", "timeout"}}));
+    EXPECT_EQ(polishKeys(failed), (std::map<QString, JsonValue>{{"polish_req_ms", 3000},
+                                                                {"polish_req_status", 503},
+                                                                {"polish_req_failed", "timeout"}}));
 }
 
 // The fixed endpoints and the request's own rules over a scripted transport, in virtual time.

@@ -5,6 +5,7 @@
 #include "services/AccountLink.h"
 #include "services/Backend.h"
 #include "services/CurlTransport.h"
+#include "services/L.h"
 #include "services/TestBuild.h"
 #include "services/UrlError.h"
 #include "tests/support/MockBackend.h"
@@ -36,6 +37,7 @@ class BackendOverLoopback : public ::testing::Test
 protected:
     BackendOverLoopback()
     {
+        localisation.preferredLanguages = QStringList{QStringLiteral("en")};
         account.readToken = [this] { return storedToken; };
         account.handleRefusal = [this](int status, std::optional<QString> code,
                                        std::optional<QString> token) {
@@ -68,6 +70,7 @@ protected:
     ScopedEnvironment api{"QUILLON_API", mock.baseAddress().toUtf8()};
     ScopedEnvironment bypass{"QUILLON_BYPASS", std::nullopt};
     TestBuildHooks build;
+    LocalisationHooks localisation;
     StoredToken storedToken = StoredToken::found(QStringLiteral("stored-token"));
     AccountLink account;
     std::vector<Refusal> refusals;

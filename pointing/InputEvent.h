@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/Json.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace quillon {
+
+// One tracked input event of a recording, as it travels through ".raw-events.json",
+// "events.jsonl" and a parked recording. Times are seconds since the tracker's reference time;
+// positions are fractions of the display the event belongs to (y growing downwards).
+struct InputEvent
+{
+    enum class Kind { click, drag, scroll, hover, point, move };
+
+    static std::optional<Kind> kindFromRawValue(QStringView raw);
+    static QString rawValue(Kind kind);
+
+    Kind kind = Kind::move;
+    double t = 0;
+    double x = 0;
+    double y = 0;
+    std::optional<QString> button;
+    std::optional<std::int64_t> clickCount;
+    std::optional<double> endT;
+    std::optional<double> endX;
+    std::optional<double> endY;
+    // Samples [t, x, y]; readers skip entries of fewer than three numbers.
+    std::optional<std::vector<std::vector<double>>> path;
+    std::optional<double> scrollDX;
+    std::optional<double> scrollDY;
+    std::optional<QString> app;
+    std::optional<QString> bundle;
+    std::optional<QString> window;
+    std::optional<std::int64_t> windowID;
+    std::optional<std::int64_t> id;
+    std::optional<QString> selectedText;
+    std::optional<bool> selectionStale;
+    std::optional<QString> element;
+    std::optional<bool> shown;
+    std::optional<std::int64_t> shot;
+    std::optional<QString> shape; // any text; the recogniser writes "check", "cross" or "arrow"
+    std::optional<QString> screen;
+    std::optional<std::vector<double>> screenSize; // pixels, width then height
+
+    JsonObject toJson() const;
+    // Nothing when a required key is missing, the kind is unknown or a listed key has the wrong
+    // type; unknown keys are ignored and null reads as absent.
+    static std::optional<InputEvent> fromJson(const JsonValue& json);
+
+    bool operator==(const InputEvent&) const = default;
+};
+
+} // namespace quillon

@@ -1,0 +1,81 @@
+#pragma once
+// The session store: where session folders live (the data folder ~/.quillon), how a new one is
+// named, the agent guide beside them, and two look-ups over them. Stateless functions over the
+// file system; the roots come from platform::paths, so a test sandbox moves them all.
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+namespace quillon {
+
+// A session folder could not be made; the text names the path and the system's reason.
+class SessionStoreError : public std::runtime_error
+{
+public:
+    explicit SessionStoreError(const QString& message)
+        : std::runtime_error(message.toStdString())
+        , m_message(message)
+    {
+    }
+    const QString& message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// Session ids are four characters of this alphabet (no "l", "o", "0" or "1").
+inline constexpr char kSessionIdAlphabet[] = "abcdefghijkmnpqrstuvwxyz23456789";
+
+// ~/.quillon; not created.
+QString sessionsRoot();
+
+// Creates the data folder when needed and a new, empty session folder named by a fresh id, and
+// gives its path. A name that is already taken, by a file or a folder, makes another draw; the
+// folder is created exclusively, so two racing creators never share one. Throws
+// SessionStoreError when a folder cannot be made or no free id turns up.
+QString newSessionDir();
+
+// Four characters drawn independently from the alphabet with the system's secure random source.
+QString drawSessionId();
+
+// The session's video: "rec.mp4", or an older session's "recording.mp4" when only that exists.
+QString sessionVideo(const QString& sessionFolder);
+
+// The "session.md" of the session with a result (a transcript with segments or an error, or
+// an event that was shown) whose session file was modified last; none when no session has one.
+std::optional<QString> latestSessionWithResult();
+
+// The on-device models folder in the application support folder; not created.
+QString modelsDir();
+
+// The reference to the agent guide put into results: the local GUIDE.md path when the setting
+// "guideReference" is exactly "local", else the guide's web address.
+QString guideLink();
+
+// The closing footer of a result: "out.footer" with the guide link and the given reference, or
+// "out.footerShort" with the link alone. A space keeps the link apart from a following character
+// other than white space, "." or ",".
+QString footerText(const std::optional<QString>& reference = std::nullopt);
+
+// Copies the bundle's AGENT_GUIDE.md to GUIDE.md in the data folder when it differs. Reports
+// nothing.
+void installGuide();
+
+// Test hooks, restored when the struct goes out of scope.
+struct SessionStoreHooks
+{
+    std::function<QString()> drawId;
+
+    SessionStoreHooks();
+    ~SessionStoreHooks();
+    SessionStoreHooks(const SessionStoreHooks&) = delete;
+    SessionStoreHooks& operator=(const SessionStoreHooks&) = delete;
+
+private:
+    SessionStoreHooks* m_previous;
+};
+
+} // namespace quillon

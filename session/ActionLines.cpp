@@ -1,0 +1,205 @@
+// The action lines of the session file.
+
+#include "session/SessionWriter.h"
+
+#include "core/Text.h"
+#include "services/L.h"
+
+#include <QStringList>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace quillon {
+
+namespace {
+
+constexpr qsizetype selectionLimit = 200;
+
+bool isLineBreak(QChar c)
+{
+    switch (c.unicode()) {
+    case 0x0A: // LF
+    case 0x0B: // VT
+    case 0x0C: // FF
+    case 0x0D: // CR
+    case 0x85:
+    case 0x2028:
+    case 0x2029:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isInlineSpace(QChar c)
+{
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+QString trimInlineSpace(const QString& line)
+{
+    qsizetype from = 0;
+    qsizetype to = line.size();
+    while (from < to && isInlineSpace(line.at(from)))
+        ++from;
+    while (to > from && isInlineSpace(line.at(to - 1)))
+        --to;
+    return line.mid(from, to - from);
+}
+
+bool startsWithListMarker(const QString& line)
+{
+    static const text::Regex marker(QStringLiteral("^([•◦▪‣·*\\-]\\s|\\d{1,3}[.)、．](?!\\d))"));
+    return marker.contains(line);
+}
+
+QString pointingText(const InputEvent& event)
+{
+    if (event.shape &&
+        (*event.shape == u"check" || *event.shape == u"cross" || *event.shape == u"arrow")) {
+        const QString key = QStringLiteral("act.") + *event.shape;
+        return event.element ? L(key, {*event.element}) : L(key + QStringLiteral("Plain"));
+    }
+    return event.element ? L(QStringLiteral("act.point"), {*event.element})
+                         : L(QStringLiteral("act.pointPlain"));
+}
+
+QString clickText(const InputEvent& event, const std::optional<KeyFrame>& keyFrame)
+{
+    const std::int64_t count = event.clickCount.value_or(1);
+    QString text;
+    if (event.button == u"right")
+        text = L(QStringLiteral("act.rightClick"));
+    else if (event.button == u"middle")
+        text = L(QStringLiteral("act.middleClick"));
+    else if (count < 2)
+        text = L(QStringLiteral("act.click"));
+    else if (count == 2)
+        text = L(QStringLiteral("act.doubleClick"));
+    else
+        text = L(QStringLiteral("act.tripleClick"));
+    if (count >= 2 && keyFrame && keyFrame->selectedText)
+        return L(QStringLiteral("act.clickSelect"),
+                 {text, SessionWriter::quoteSelection(*keyFrame->selectedText)});
+    if (event.element)
+        return text + u' ' + *event.element;
+    return text;
+}
+
+QString dragText(const std::optional<KeyFrame>& keyFrame)
+{
+    if (keyFrame && keyFrame->selectedText) {
+        const QString quoted = SessionWriter::quoteSelection(*keyFrame->selectedText);
+        return L(keyFrame->selectionFromOCR ? QStringLiteral("act.selectOCR")
+                                            : QStringLiteral("act.select"),
+                 {quoted});
+    }
+    return L(QStringLiteral("act.drag"));
+}
+
+QString scrollText(const InputEvent& event)
+{
+    const double dx = event.scrollDX.value_or(0);
+    const double dy = event.scrollDY.value_or(0);
+    if (std::abs(dy) >= std::abs(dx))
+        return L(dy >= 0 ? QStringLiteral("act.scrollUp") : QStringLiteral("act.scrollDown"));
+    return L(dx >= 0 ? QStringLiteral("act.scrollLeft") : QStringLiteral("act.scrollRight"));
+}
+
+QString eventStamp(const InputEvent& event)
+{
+    const QString stamp = SessionWriter::timestamp(event.t);
+    if (event.endT && *event.endT - event.t >= 0.5) {
+        const QString end = SessionWriter::timestamp(*event.endT);
+        if (end != stamp)
+            return stamp + u'-' + end;
+    }
+    return stamp;
+}
+
+} // namespace
+
+QString SessionWriter::timestamp(double seconds)
+{
+    const double rounded = std::isfinite(seconds) ? std::round(seconds) : 0;
+    const long long n = rounded < 0 ? 0 : static_cast<long long>(rounded);
+    return QString::asprintf("%02lld:%02lld", n / 60, n % 60);
+}
+
+QString SessionWriter::quoteSelection(const QString& selected)
+{
+    QString source = selected;
+    source.replace(QStringLiteral("⏎"), QStringLiteral("\n"));
+    QStringList lines;
+    QString current;
+    const auto endLine = [&] {
+        const QString trimmed = trimInlineSpace(current);
+        if (!trimmed.isEmpty())
+            lines.append(trimmed);
+        current.clear();
+    };
+    for (const QChar c : source) {
+        if (isLineBreak(c))
+            endLine();
+        else
+            current.append(c);
+    }
+    endLine();
+
+    QString joined;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            joined += startsWithListMarker(lines[i]) ? QStringLiteral(" ") : QStringLiteral(" ⏎ ");
+        joined += lines[i];
+    }
+    if (text::graphemeCount(joined) > selectionLimit)
+        joined = text::cutGraphemes(joined, selectionLimit) + QStringLiteral("……");
+    return u'"' + joined + u'"';
+}
+
+QString SessionWriter::actionLine(const InputEvent& event, const std::optional<KeyFrame>& keyFrame)
+{
+    switch (event.kind) {
+    case InputEvent::Kind::click:
+        return clickText(event, keyFrame);
+    case InputEvent::Kind::drag:
+        return dragText(keyFrame);
+    case InputEvent::Kind::scroll:
+        return scrollText(event);
+    case InputEvent::Kind::hover:
+        return event.element ? L(QStringLiteral("act.point"), {*event.element})
+                             : L(QStringLiteral("act.pointPlain"));
+    case InputEvent::Kind::point:
+        return pointingText(event);
+    case InputEvent::Kind::move:
+        return {};
+    }
+    return {};
+}
+
+QString SessionWriter::shotLine(const QString& eventStamp, const std::optional<QString>& app,
+                                const std::optional<QString>& screen,
+                                const std::optional<QString>& shotPath)
+{
+    QStringList items{eventStamp};
+    if (app)
+        items.append(*app);
+    if (screen)
+        items.append(L(QStringLiteral("act.screen"), {*screen}));
+    if (shotPath)
+        items.append(L(QStringLiteral("act.shot"), {QString(u'`' + *shotPath + u'`')}));
+    return QStringLiteral(" (") + items.join(QStringLiteral(", ")) + u')';
+}
+
+QString SessionWriter::eventMeta(int index, const std::vector<InputEvent>& events,
+                                 const QHash<int, KeyFrame>& keyFrames)
+{
+    const InputEvent& event = events.at(static_cast<size_t>(index));
+    std::optional<QString> path;
+    if (const auto frame = keyFrames.constFind(index); frame != keyFrames.constEnd())
+        path = frame->file.toLocalFile();
+    return shotLine(eventStamp(event), event.app, event.screen, path);
+}
+
+} // namespace quillon

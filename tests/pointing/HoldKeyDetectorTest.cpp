@@ -1,0 +1,198 @@
+#include "pointing/HoldKeyDetector.h"
+#include "core/Timer.h"
+#include "core/VirtualTime.h"
+
+#include <gtest/gtest.h>
+
+using namespace quillon;
+using namespace quillon::modifier;
+
+namespace {
+
+constexpr std::uint64_t controlDown = control | leftControl;
+
+struct Event
+{
+    double at;
+    std::optional<std::uint64_t> flags;        // a flags-changed event
+    std::optional<std::uint16_t> keyCode = {}; // else a key press
+};
+
+struct Timeline
+{
+    std::vector<double> starts, ends, cancels;
+};
+
+// Runs the detector on the virtual clock: events at their times, ticks every 10 ms.
+Timeline play(PointerHoldKey key, const TalkShortcut& talk, const std::vector<Event>& events,
+              double seconds = 1.5, std::function<std::uint64_t(double)> physical = {})
+{
+    VirtualTime time;
+    HoldKeyDetector::FlagsSource source;
+    if (physical)
+        source = [&time, physical] { return physical(time.now()); };
+    HoldKeyDetector detector(key, talk, source);
+    Timeline result;
+    detector.onStart = [&](double t) { result.starts.push_back(t); };
+    detector.onEnd = [&](double t) { result.ends.push_back(t); };
+    detector.onCancel = [&](double t) { result.cancels.push_back(t); };
+    std::vector<Timer> timers;
+    for (const Event& e : events) {
+        timers.push_back(Timer::once(time.main(), Seconds(e.at), [&detector, &time, e] {
+            if (e.flags)
+                detector.flagsChanged(*e.flags, time.now());
+            else
+                detector.keyDown(e.keyCode, time.now());
+        }));
+    }
+    Timer ticks = Timer::repeating(time.main(), Seconds(0.01), [&] { detector.tick(time.now()); });
+    time.advance(seconds);
+    return result;
+}
+
+void expectTimes(const std::vector<double>& actual, const std::vector<double>& expected,
+                 const char* what)
+{
+    ASSERT_EQ(actual.size(), expected.size()) << what;
+    for (size_t i = 0; i < actual.size(); ++i)
+        EXPECT_NEAR(actual[i], expected[i], 0.011) << what << " " << i;
+}
+
+const TalkShortcut fnTalk = TalkShortcut::fnKey();
+
+} // namespace
+
+TEST(HoldKeyDetector, CleanHoldStartsAfterAFifthOfASecondAndEndsAtTheRelease)
+{
+    const Timeline t = play(PointerHoldKey::control, fnTalk, {{0, controlDown}, {0.6, 0}});
+    expectTimes(t.starts, {0.2}, "starts");
+    expectTimes(t.ends, {0.6}, "ends");
+    EXPECT_TRUE(t.cancels.empty());
+}
+
+TEST(HoldKeyDetector, TransitionTable)
+{
+    struct Case
+    {
+        const char* name;
+        PointerHoldKey key;
+        TalkShortcut talk;
+        std::vector<Event> events;
+        std::vector<double> starts, ends, cancels;
+    } cases[] = {
+        {"released before 0.2 s",
+         PointerHoldKey::control,
+         fnTalk,
+         {{0, controlDown}, {0.15, 0}},
+         {},
+         {},
+         {}},
+        {"a key within 0.2 s",
+         PointerHoldKey::control,
+         fnTalk,
+         {{0, controlDown}, {0.05, std::nullopt, 0}, {0.4, 0}},
+         {},
+         {},
+         {}},
+        {"a chord with Shift",
+         PointerHoldKey::control,
+         fnTalk,
+         {{0, controlDown}, {0.1, controlDown | shift | leftShift}, {0.5, 0}},
+         {},
+         {},
+         {}},
+        {"a key during the hold cancels",
+         PointerHoldKey::control,
+         fnTalk,
+         {{0, controlDown}, {0.5, std::nullopt, 0}, {0.8, 0}},
+         {0.2},
+         {},
+         {0.5}},
+        {"Function of the talk key is no chord",
+         PointerHoldKey::control,
+         fnTalk,
+         {{0, function}, {0.3, function | controlDown}, {0.9, function}},
+         {0.5},
+         {0.9},
+         {}},
+        {"the talk key's own Option is no chord",
+         PointerHoldKey::control,
+         {option, std::nullopt, 61},
+         {{0, option | rightOption},
+          {0.3, option | rightOption | controlDown},
+          {0.9, option | rightOption}},
+         {0.5},
+         {0.9},
+         {}},
+        {"right Option alone for rightOption",
+         PointerHoldKey::rightOption,
+         fnTalk,
+         {{0, option | rightOption}, {0.6, 0}},
+         {0.2},
+         {0.6},
+         {}},
+        {"left Option does not count for rightOption",
+         PointerHoldKey::rightOption,
+         fnTalk,
+         {{0, option | leftOption}, {0.6, 0}},
+         {},
+         {},
+         {}},
+        {"both Option keys spoil rightOption",
+         PointerHoldKey::rightOption,
+         fnTalk,
+         {{0, option | leftOption | rightOption}, {0.6, 0}},
+         {},
+         {},
+         {}},
+        {"two holds",
+         PointerHoldKey::control,
+         fnTalk,
+         {{0, controlDown}, {0.5, 0}, {0.7, controlDown}, {1.2, 0}},
+         {0.2, 0.9},
+         {0.5, 1.2},
+         {}},
+        {"Option-Space talk key with auto-repeat",
+         PointerHoldKey::control,
+         {option, std::uint16_t(49), std::nullopt},
+         {{0, option | leftOption},
+          {0.02, std::nullopt, 49},
+          {0.3, option | leftOption | controlDown},
+          {0.4, std::nullopt, 49},
+          {0.45, std::nullopt, 49},
+          {0.9, option | leftOption}},
+         {0.5},
+         {0.9},
+         {}},
+        {"released chord modifier re-arms",
+         PointerHoldKey::control,
+         fnTalk,
+         {{0, controlDown},
+          {0.3, controlDown | command | leftCommand},
+          {0.4, controlDown},
+          {0.9, 0}},
+         {0.2, 0.6},
+         {0.9},
+         {0.3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Timeline t = play(c.key, c.talk, c.events);
+        expectTimes(t.starts, c.starts, "starts");
+        expectTimes(t.ends, c.ends, "ends");
+        expectTimes(t.cancels, c.cancels, "cancels");
+    }
+}
+
+TEST(HoldKeyDetector, LostReleaseEndsAtTheNextTickThatSeesTheKeyUp)
+{
+    const Timeline lost = play(PointerHoldKey::control, fnTalk, {{0, controlDown}}, 1.2,
+                               [](double now) { return now < 0.7 ? controlDown : 0; });
+    expectTimes(lost.starts, {0.2}, "starts");
+    expectTimes(lost.ends, {0.7}, "ends");
+
+    const Timeline held = play(PointerHoldKey::control, fnTalk, {{0, controlDown}}, 1.2,
+                               [](double) { return controlDown; });
+    expectTimes(held.starts, {0.2}, "starts");
+    EXPECT_TRUE(held.ends.empty());
+}

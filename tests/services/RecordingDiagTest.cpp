@@ -1,0 +1,180 @@
+#include "services/RecordingDiag.h"
+#include "services/AppVersion.h"
+#include "services/SessionWordCount.h"
+
+#include "ServicesTestSupport.h"
+
+#include "core/Text.h"
+#include "core/VirtualTime.h"
+
+using namespace quillon;
+using quillon::test::readFile;
+using quillon::test::writeFile;
+
+namespace {
+
+class RecordingDiagTest : public quillon::test::SandboxTest
+{
+protected:
+    QString folder(const QString& name) const { return home() + "/.quillon/" + name; }
+    VirtualTime time; // 2026-01-01T00:00:00Z
+};
+
+TEST_F(RecordingDiagTest, AFreshSnapshotHoldsTheFourInitialValuesAndTheTimings)
+{
+    RecordingDiag diag;
+    const JsonObject snapshot = diag.lockedSnapshot();
+    QStringList keys;
+    for (const auto& member : snapshot.members())
+        keys.append(member.key);
+    keys.sort();
+    EXPECT_EQ(keys,
+              (QStringList{"elapsed_ms", "paste", "polish", "stages_ms", "target", "transcriber"}));
+    EXPECT_EQ(snapshot["transcriber"], JsonValue("none"));
+    EXPECT_EQ(snapshot["polish"], JsonValue("skipped"));
+    EXPECT_EQ(snapshot["paste"], JsonValue("none"));
+    EXPECT_EQ(snapshot["target"], JsonValue("agent"));
+    EXPECT_TRUE(snapshot["stages_ms"].toObject().isEmpty());
+}
+
+TEST_F(RecordingDiagTest, ARepeatedStageKeepsTheLatestTime)
+{
+    RecordingDiag diag;
+    time.advance(0.2505);
+    diag.stage("polish");
+    time.advance(1.0);
+    diag.stage("polish");
+    EXPECT_EQ(diag.lockedSnapshot()["stages_ms"]["polish"], JsonValue(std::int64_t(1250)));
+}
+
+TEST_F(RecordingDiagTest, TheFileHasSortedKeysEscapedSlashesAndAnIsoDate)
+{
+    time.advance(3600 + 61);
+    RecordingDiag diag;
+    time.advance(1.5);
+    diag.stage("stop");
+    diag.set("paste_focus_app", "a/b");
+    diag.set("duration_s", 2.5);
+    diag.set("focus_moved", true);
+    time.advance(0.25);
+    QDir().mkpath(folder("abcd"));
+    diag.write(folder("abcd"));
+    const QByteArray expected = "{\n"
+                                "  \"duration_s\" : 2.5,\n"
+                                "  \"elapsed_ms\" : 1750,\n"
+                                "  \"focus_moved\" : true,\n"
+                                "  \"paste\" : \"none\",\n"
+                                "  \"paste_focus_app\" : \"a\\/b\",\n"
+                                "  \"polish\" : \"skipped\",\n"
+                                "  \"stages_ms\" : {\n"
+                                "    \"stop\" : 1500\n"
+                                "  },\n"
+                                "  \"started_at\" : \"2026-01-01T01:01:01Z\",\n"
+                                "  \"target\" : \"agent\",\n"
+                                "  \"transcriber\" : \"none\",\n"
+                                "  \"version\" : \"" +
+                                appVersion().toUtf8() +
+                                "\"\n"
+                                "}";
+    EXPECT_EQ(readFile(folder("abcd") + "/.diag.json"), expected);
+}
+
+TEST_F(RecordingDiagTest, WritingIntoAVanishedFolderCreatesNothing)
+{
+    RecordingDiag diag;
+    diag.write(folder("gone"));
+    EXPECT_FALSE(QFileInfo::exists(folder("gone")));
+}
+
+TEST_F(RecordingDiagTest, MaskedTextsShowHomeAsTildeAreCutAndNeverLeakAVendorName)
+{
+    RecordingDiag diag;
+    // After "~" the vendor name starts 298 characters in: a cut before masking would leave "So".
+    const QString text = home() + "/x " + QString(294, u'a') + "Soniox" + QString(400, u'b');
+    diag.setMasked(text, "polish_error");
+    const QString stored = diag.lockedSnapshot()["polish_error"].toString();
+    EXPECT_EQ(stored, QString("~/x " + QString(294, u'a') + "pr"));
+    EXPECT_EQ(text::graphemeCount(stored), 300);
+}
+
+TEST_F(RecordingDiagTest, MaskingCountsCharactersNotBytesAndMasksEveryName)
+{
+    const QString text =
+        QString(10, u'说') + " ElevenLabs, whisper and GROQ " + QString(400, u'字');
+    const QString masked = maskErrorText(text);
+    EXPECT_TRUE(masked.startsWith(QString(10, u'说') + " provider, provider and provider "));
+    EXPECT_EQ(text::graphemeCount(masked), 300);
+}
+
+TEST_F(RecordingDiagTest, CountsPointsThatWereShownAndTheSessionsWords)
+{
+    writeFile(folder("abcd") + "/events.jsonl",
+              "{\"kind\":\"point\",\"t\":1,\"x\":0.1,\"y\":0.2}\n"
+              "\n"
+              "{\"kind\":\"point\",\"t\":2,\"x\":0.1,\"y\":0.2,\"shown\":true}\n"
+              "{\"kind\":\"point\",\"t\":3,\"x\":0.1,\"y\":0.2,\"shown\":false}\n"
+              "{\"kind\":\"point\",\"t\":\"late\"}\n"
+              "not json\n"
+              "{\"kind\":\"click\",\"t\":4,\"x\":0.1,\"y\":0.2}\n");
+    writeFile(folder("abcd") + "/session.md",
+              "> 指向 按钮\n\n这个按钮太小 make it bigger\n\n- 点击 OK\n\nSee "
+              "https://" QUILLON_PRODUCT_HOST "/agent.md");
+    RecordingDiag diag;
+    diag.setCounts(folder("abcd"));
+    EXPECT_EQ(diag.lockedSnapshot()["points"], JsonValue(2));
+    EXPECT_EQ(diag.lockedSnapshot()["words"], JsonValue(9));
+}
+
+TEST_F(RecordingDiagTest, ASessionWithoutAnItemCountsNoWordsAndNoPoints)
+{
+    RecordingDiag diag;
+    diag.setCounts(folder("none"));
+    EXPECT_EQ(diag.lockedSnapshot()["points"], JsonValue(0));
+    EXPECT_EQ(diag.lockedSnapshot()["words"], JsonValue(0));
+
+    writeFile(folder("empty") + "/session.md", "words that were never heard");
+    writeFile(folder("empty") + "/transcript.json", R"({"model":"m","segments":[]})");
+    diag.setCounts(folder("empty"));
+    EXPECT_EQ(diag.lockedSnapshot()["words"], JsonValue(0));
+}
+
+TEST_F(RecordingDiagTest, TheHistoryCanSupplyTheWordCount)
+{
+    RecordingDiag::setWordCounter([](const QString&) { return std::optional<std::int64_t>(42); });
+    RecordingDiag diag;
+    diag.setCounts(folder("none"));
+    RecordingDiag::setWordCounter(nullptr);
+    EXPECT_EQ(diag.lockedSnapshot()["words"], JsonValue(42));
+}
+
+TEST_F(RecordingDiagTest, CurrentIsSharedUntilCleared)
+{
+    auto diag = std::make_shared<RecordingDiag>();
+    RecordingDiag::setCurrent(diag);
+    EXPECT_EQ(RecordingDiag::current(), diag);
+    RecordingDiag::setCurrent(nullptr);
+    EXPECT_EQ(RecordingDiag::current(), nullptr);
+}
+
+struct WordCase
+{
+    const char16_t* text;
+    std::int64_t words;
+};
+
+class WordCount : public ::testing::TestWithParam<WordCase>
+{
+};
+
+TEST_P(WordCount, CountsCjkLettersAndOtherWords)
+{
+    EXPECT_EQ(wordCount(QString::fromUtf16(GetParam().text)), GetParam().words);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WordCount,
+                         ::testing::Values(WordCase{u"你好 world", 3}, WordCase{u"。", 0},
+                                           WordCase{u"don't 2024", 2}, WordCase{u"it’s", 1},
+                                           WordCase{u"Hello world", 2}, WordCase{u"", 0},
+                                           WordCase{u"カタカナ abc-def", 6}));
+
+} // namespace

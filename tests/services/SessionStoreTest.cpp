@@ -1,0 +1,279 @@
+#include "services/SessionStore.h"
+#include "services/L.h"
+#include "services/SessionFiles.h"
+#include "services/TranscriptFacts.h"
+
+#include "ServicesTestSupport.h"
+
+#include <QDateTime>
+
+#include <atomic>
+#include <barrier>
+#include <thread>
+
+#include <sys/stat.h>
+
+using namespace quillon;
+using quillon::test::readFile;
+using quillon::test::writeFile;
+
+namespace {
+
+class SessionStore : public quillon::test::SandboxTest
+{
+protected:
+    QString session(const QString& id) const { return dataFolder() + '/' + id; }
+    void setModified(const QString& path, qint64 secondsSinceEpoch)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::fromSecsSinceEpoch(secondsSinceEpoch),
+                                     QFileDevice::FileModificationTime));
+    }
+};
+
+TEST_F(SessionStore, IdsUseOnlyTheAlphabet)
+{
+    const QString alphabet = QString::fromLatin1(kSessionIdAlphabet);
+    ASSERT_EQ(alphabet.size(), 32);
+    QSet<QChar> seen;
+    for (int i = 0; i < 3000; ++i) {
+        const QString id = drawSessionId();
+        ASSERT_EQ(id.size(), 4);
+        for (const QChar c : id) {
+            ASSERT_TRUE(alphabet.contains(c)) << qPrintable(id);
+            seen.insert(c);
+        }
+    }
+    EXPECT_EQ(seen.size(), 32) << "every letter of the alphabet turns up";
+}
+
+TEST_F(SessionStore, ANewSessionFolderIsEmptyPrivateAndInTheDataFolder)
+{
+    const QString folder = newSessionDir();
+    EXPECT_EQ(QFileInfo(folder).absolutePath(), dataFolder());
+    EXPECT_TRUE(QDir(folder).isEmpty());
+    struct stat info;
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_TRUE(readFile(dataFolder() + "/CACHEDIR.TAG").startsWith("Signature: 8a477f597d28d172"));
+}
+
+TEST_F(SessionStore, ATakenNameMakesAnotherDraw)
+{
+    writeFile(session("aaaa"), "a file, not a folder");
+    QDir().mkpath(session("bbbb"));
+    QStringList draws = {"aaaa", "bbbb", "cccc"};
+    SessionStoreHooks hooks;
+    hooks.drawId = [&draws] { return draws.takeFirst(); };
+    EXPECT_EQ(newSessionDir(), session("cccc"));
+    EXPECT_TRUE(draws.isEmpty());
+    EXPECT_EQ(readFile(session("aaaa")), QByteArray("a file, not a folder"));
+}
+
+TEST_F(SessionStore, EndlessCollisionsEndInAnError)
+{
+    QDir().mkpath(session("aaaa"));
+    SessionStoreHooks hooks;
+    hooks.drawId = [] { return QStringLiteral("aaaa"); };
+    EXPECT_THROW(newSessionDir(), SessionStoreError);
+}
+
+TEST_F(SessionStore, AnUnusableDataFolderIsReportedToTheCaller)
+{
+    writeFile(dataFolder(), "not a folder");
+    EXPECT_THROW(newSessionDir(), SessionStoreError);
+}
+
+TEST_F(SessionStore, TwoRacingCreatorsNeverShareAFolder)
+{
+    SessionStoreHooks hooks;
+    std::barrier bothDrew(2);
+    std::atomic<int> next = 0;
+    thread_local int drawsOfThisThread = 0;
+    hooks.drawId = [&]() -> QString {
+        if (drawsOfThisThread++ == 0) {
+            bothDrew.arrive_and_wait(); // both threads now try the same name at once
+            return QStringLiteral("same");
+        }
+        return QStringLiteral("alt") + QString::number(next++);
+    };
+    QString first, second;
+    std::thread a([&] { first = newSessionDir(); });
+    std::thread b([&] { second = newSessionDir(); });
+    a.join();
+    b.join();
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(first == session("same") || second == session("same"));
+}
+
+TEST_F(SessionStore, SessionVideoPrefersRecMp4AndFallsBackToTheOlderName)
+{
+    QDir().mkpath(session("both"));
+    writeFile(session("both") + "/rec.mp4", "v");
+    writeFile(session("both") + "/recording.mp4", "v");
+    writeFile(session("old") + "/recording.mp4", "v");
+    QDir().mkpath(session("none"));
+    EXPECT_EQ(sessionVideo(session("both")), session("both") + "/rec.mp4");
+    EXPECT_EQ(sessionVideo(session("old")), session("old") + "/recording.mp4");
+    EXPECT_EQ(sessionVideo(session("none")), session("none") + "/rec.mp4");
+}
+
+TEST_F(SessionStore, LatestSessionWithResultTakesTheNewestSessionFileOfASessionWithAResult)
+{
+    const QByteArray withSegment = R"({"model":"m","segments":[{"start":0,"end":1,"text":"hi"}]})";
+    const QByteArray empty = R"({"model":"m","segments":[]})";
+    auto make = [&](const QString& id, const QByteArray& transcript, const QByteArray& events,
+                    qint64 modified, bool withSession = true) {
+        if (!transcript.isEmpty())
+            writeFile(session(id) + "/transcript.json", transcript);
+        if (!events.isEmpty())
+            writeFile(session(id) + "/events.jsonl", events);
+        if (withSession) {
+            writeFile(session(id) + "/session.md", "text");
+            setModified(session(id) + "/session.md", modified);
+        }
+    };
+    make("aaaa", withSegment, {}, 1000);
+    make("bbbb", empty, R"({"kind":"point","shown":false})", 5000); // no result
+    make("cccc", R"({"model":"m","segments":[],"transcribeError":"x"})", {}, 3000);
+    make("dddd", withSegment, {}, 9000, false); // no session.md
+    make("eeee", "garbage", R"({"kind":"point","shown":true})", 2000);
+    make(".hid", withSegment, {}, 4000); // hidden entries count
+    EXPECT_EQ(latestSessionWithResult(), session(".hid") + "/session.md");
+
+    make("ffff", empty, R"({"kind":"point", "shown": true})", 8000); // spaced: not the exact text
+    make("gggg", withSegment, {}, 4000);                             // ties keep the first listed
+    EXPECT_EQ(latestSessionWithResult(), session(".hid") + "/session.md");
+
+    make("hhhh", empty, "x\n{\"kind\":\"point\",\"shown\":true}\n", 7000);
+    EXPECT_EQ(latestSessionWithResult(), session("hhhh") + "/session.md");
+}
+
+TEST_F(SessionStore, LatestSessionWithResultIsNoneWithoutAny)
+{
+    EXPECT_EQ(latestSessionWithResult(), std::nullopt);
+    writeFile(session("aaaa") + "/session.md", "text");
+    EXPECT_EQ(latestSessionWithResult(), std::nullopt);
+}
+
+TEST_F(SessionStore, TheGuideLinkIsLocalOnlyForExactlyLocal)
+{
+    EXPECT_EQ(guideLink(), QStringLiteral("https://" QUILLON_PRODUCT_HOST "/agent.md"));
+    settings().setString("guideReference", "Local");
+    EXPECT_EQ(guideLink(), QStringLiteral("https://" QUILLON_PRODUCT_HOST "/agent.md"));
+    settings().setString("guideReference", "local");
+    EXPECT_EQ(guideLink(), dataFolder() + "/GUIDE.md");
+}
+
+TEST_F(SessionStore, ModelsLiveInTheSupportFolder)
+{
+    EXPECT_EQ(modelsDir(), platform::paths::applicationSupport() + "/models");
+    EXPECT_TRUE(modelsDir().endsWith("/Quillon/models"));
+}
+
+TEST_F(SessionStore, InstallGuideCopiesTheBundleGuideAndLeavesAnIdenticalCopyAlone)
+{
+    const QByteArray source = readFile(platform::paths::resources() + "/AGENT_GUIDE.md");
+    ASSERT_FALSE(source.isEmpty());
+    const QString copy = dataFolder() + "/GUIDE.md";
+    installGuide();
+    EXPECT_EQ(readFile(copy), source);
+
+    setModified(copy, 1000);
+    installGuide();
+    EXPECT_EQ(QFileInfo(copy).lastModified().toSecsSinceEpoch(), 1000) << "not rewritten";
+
+    writeFile(copy, "an older guide");
+    installGuide();
+    EXPECT_EQ(readFile(copy), source);
+}
+
+struct FooterCase
+{
+    const char16_t* shortTemplate;
+    const char16_t* expected; // with L for the link
+};
+
+class Footer : public quillon::test::SandboxTest, public ::testing::WithParamInterface<FooterCase>
+{
+protected:
+    void SetUp() override
+    {
+        hooks.folders = QStringList{home() + "/i18n"};
+        hooks.preferredLanguages = QStringList{"en"};
+    }
+    void useTemplates(const QString& shortTemplate, const QString& longTemplate)
+    {
+        writeFile(home() + "/i18n/en.json", writeJson(JsonObject{{"out.footerShort", shortTemplate},
+                                                                 {"out.footer", longTemplate}}));
+    }
+    LocalisationHooks hooks;
+};
+
+TEST_P(Footer, KeepsTheLinkApartFromAFollowingCharacter)
+{
+    useTemplates(QString::fromUtf16(GetParam().shortTemplate), QString());
+    const QString expected = QString::fromUtf16(GetParam().expected).replace("LINK", guideLink());
+    EXPECT_EQ(footerText(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Footer,
+                         ::testing::Values(FooterCase{u"Guide: %@。", u"Guide: LINK 。"},
+                                           FooterCase{u"Guide: %@)", u"Guide: LINK )"},
+                                           FooterCase{u"Guide %@and", u"Guide LINK and"},
+                                           FooterCase{u"Guide: %@.", u"Guide: LINK."},
+                                           FooterCase{u"Guide: %@, then", u"Guide: LINK, then"},
+                                           FooterCase{u"Guide: %@ then", u"Guide: LINK then"},
+                                           FooterCase{u"Guide: %@\nthen", u"Guide: LINK\nthen"},
+                                           FooterCase{u"Guide: %@", u"Guide: LINK"},
+                                           FooterCase{u"No link here", u"No link here"}));
+
+TEST_F(Footer, WithAReferenceTheLongTemplateTakesTheLinkThenTheReference)
+{
+    useTemplates("unused", "Guide %1$@: video %2$@");
+    EXPECT_EQ(footerText(QStringLiteral("`/x/rec.mp4`")),
+              "Guide " + guideLink() + " : video `/x/rec.mp4`");
+}
+
+struct TranscriptCase
+{
+    const char* json;
+    std::optional<qsizetype> segments; // none: does not decode
+    bool transcribeError = false;
+};
+
+class TranscriptDecoding : public ::testing::TestWithParam<TranscriptCase>
+{
+};
+
+TEST_P(TranscriptDecoding, FollowsTheRecordRules)
+{
+    const auto parsed = parseJson(GetParam().json);
+    ASSERT_TRUE(parsed);
+    const auto facts = transcriptFacts(*parsed.value);
+    ASSERT_EQ(facts.has_value(), GetParam().segments.has_value()) << GetParam().json;
+    if (facts) {
+        EXPECT_EQ(facts->segmentCount, *GetParam().segments);
+        EXPECT_EQ(facts->hasTranscribeError, GetParam().transcribeError);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TranscriptDecoding,
+    ::testing::Values(
+        TranscriptCase{R"({"model":"m","segments":[]})", 0},
+        TranscriptCase{
+            R"({"model":"m","segments":[{"start":0,"end":1.5,"text":"a","unsure":"0,1"}]})", 1},
+        TranscriptCase{R"({"model":"m","segments":[],"transcribeError":null,"language":null})", 0},
+        TranscriptCase{R"({"model":"m","segments":[],"transcribeError":"boom"})", 0, true},
+        TranscriptCase{R"({"model":"m","segments":[],"paragraphBreaks":[2],"speech":[[0,1]]})", 0},
+        TranscriptCase{R"({"segments":[]})", std::nullopt},
+        TranscriptCase{R"({"model":"m"})", std::nullopt},
+        TranscriptCase{R"({"model":"m","segments":[{"start":0,"text":"a"}]})", std::nullopt},
+        TranscriptCase{R"({"model":"m","segments":[],"paragraphBreaks":[1.5]})", std::nullopt},
+        TranscriptCase{R"({"model":"m","segments":[],"noteApplied":"yes"})", std::nullopt},
+        TranscriptCase{R"({"model":"m","segments":[],"transcribeError":7})", std::nullopt},
+        TranscriptCase{R"([1,2])", std::nullopt}));
+
+} // namespace
