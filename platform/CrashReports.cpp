@@ -27,7 +27,8 @@ CrashReports& crashReports()
 
 ScopedCrashReports::ScopedCrashReports(CrashReports& replacement)
     : m_previous(g_override.exchange(&replacement))
-{}
+{
+}
 
 ScopedCrashReports::~ScopedCrashReports()
 {

@@ -8,7 +8,10 @@ namespace {
 std::atomic<AccountLink*> g_installed{nullptr};
 }
 
-AccountLink::AccountLink() : m_previous(g_installed.exchange(this)) {}
+AccountLink::AccountLink()
+    : m_previous(g_installed.exchange(this))
+{
+}
 
 AccountLink::~AccountLink()
 {

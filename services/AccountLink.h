@@ -14,8 +14,8 @@ struct StoredToken
 {
     enum class State { found, notFound, failed };
     State state = State::notFound;
-    QString token;       // when found
-    int keychainStatus = 0;  // when failed
+    QString token;          // when found
+    int keychainStatus = 0; // when failed
 
     static StoredToken found(QString token) { return {State::found, std::move(token), 0}; }
     static StoredToken notFound() { return {}; }

@@ -86,8 +86,8 @@ struct Connection
 
     Connection() = default;
     // The facts come from the last network-load hop of the metrics, else from the last hop.
-    Connection(std::int64_t ms, const std::optional<HttpMetrics>& metrics, std::optional<int> status,
-               std::optional<QString> failure);
+    Connection(std::int64_t ms, const std::optional<HttpMetrics>& metrics,
+               std::optional<int> status, std::optional<QString> failure);
 
     // Into the recording's diagnostics: "polish_req_ms" always; "polish_conn_reused",
     // "polish_connect_ms", "polish_req_status" (not when 200) and "polish_req_failed" when known.

@@ -21,7 +21,9 @@ const HttpTransaction* factsHop(const HttpMetrics& metrics)
 
 Connection::Connection(std::int64_t ms, const std::optional<HttpMetrics>& metrics,
                        std::optional<int> status, std::optional<QString> failure)
-    : ms(ms), status(status), failure(std::move(failure))
+    : ms(ms)
+    , status(status)
+    , failure(std::move(failure))
 {
     const HttpTransaction* hop = metrics ? factsHop(*metrics) : nullptr;
     if (!hop)

@@ -11,8 +11,11 @@
 namespace quillon::Backend {
 
 Failure::Failure(Kind kind, int status, QString body)
-    : m_kind(kind), m_status(status), m_body(std::move(body))
-{}
+    : m_kind(kind)
+    , m_status(status)
+    , m_body(std::move(body))
+{
+}
 
 Failure Failure::http(int status, QString body)
 {
@@ -36,8 +39,8 @@ QString Failure::description() const
     case 429:
         return L(QStringLiteral("out.rateLimited"));
     default:
-        return productHost() + u' ' + QString::number(m_status) + QStringLiteral(": ")
-               + text::cutGraphemes(m_body, 200);
+        return productHost() + u' ' + QString::number(m_status) + QStringLiteral(": ") +
+               text::cutGraphemes(m_body, 200);
     }
 }
 

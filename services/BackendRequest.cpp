@@ -54,8 +54,7 @@ std::optional<QString> bearerToken(const RequestOptions& options)
     return stored.token;
 }
 
-HttpRequest buildRequest(const QString& path, const QString& method,
-                         const RequestOptions& options)
+HttpRequest buildRequest(const QString& path, const QString& method, const RequestOptions& options)
 {
     HttpRequest request;
     request.url = addressFor(path);
@@ -179,8 +178,8 @@ Task<JsonObject> request(QString path, QString method, RequestOptions options)
 
     if (outcome.error) {
         if (options.metrics)
-            options.metrics(Connection(ms, outcome.metrics, std::nullopt,
-                                       failureKind(outcome.error)));
+            options.metrics(
+                Connection(ms, outcome.metrics, std::nullopt, failureKind(outcome.error)));
         std::rethrow_exception(outcome.error);
     }
     if (options.metrics)

@@ -43,8 +43,8 @@ void CrashReporter::start()
     platform::crashReports().subscribe(&CrashReporter::report);
 }
 
-std::optional<CrashReporter::Event> CrashReporter::eventFor(
-    const platform::DiagnosticPayload& payload)
+std::optional<CrashReporter::Event>
+CrashReporter::eventFor(const platform::DiagnosticPayload& payload)
 {
     QString type;
     if (holds(payload.crashDiagnostics))

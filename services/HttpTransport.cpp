@@ -15,8 +15,8 @@ std::atomic<HttpTransport*> g_override{nullptr};
 
 bool sameOrigin(const QUrl& a, const QUrl& b)
 {
-    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
-           && a.port(a.scheme() == u"https" ? 443 : 80) == b.port(b.scheme() == u"https" ? 443 : 80);
+    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+           a.port(a.scheme() == u"https" ? 443 : 80) == b.port(b.scheme() == u"https" ? 443 : 80);
 }
 
 } // namespace
@@ -47,7 +47,8 @@ HttpTransport& httpTransport()
 
 ScopedHttpTransport::ScopedHttpTransport(HttpTransport& replacement)
     : m_previous(g_override.exchange(&replacement))
-{}
+{
+}
 
 ScopedHttpTransport::~ScopedHttpTransport()
 {
@@ -85,8 +86,8 @@ RedirectHop nextRedirectHop(const HttpRequest& current, int status, const QUrl& 
     }
     HttpRequest next = current;
     next.url = target;
-    const bool becomesGet = status == 303 || ((status == 301 || status == 302)
-                                              && current.method == "POST");
+    const bool becomesGet =
+        status == 303 || ((status == 301 || status == 302) && current.method == "POST");
     if (becomesGet) {
         next.method = "GET";
         next.body.clear();

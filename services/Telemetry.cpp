@@ -43,10 +43,10 @@ QString localeRegion()
 
 const QStringList& usageOptOutRegions()
 {
-    static const QStringList regions{
-        "AT", "BE", "BG", "HR", "CY", "CZ", "DK", "EE", "FI", "FR", "DE", "GR", "HU",
-        "IE", "IT", "LV", "LT", "LU", "MT", "NL", "PL", "PT", "RO", "SK", "SI", "ES",
-        "SE", "IS", "LI", "NO", "GB", "CH", "RE", "GP", "MQ", "GF", "YT", "MF", "AX"};
+    static const QStringList regions{"AT", "BE", "BG", "HR", "CY", "CZ", "DK", "EE", "FI", "FR",
+                                     "DE", "GR", "HU", "IE", "IT", "LV", "LT", "LU", "MT", "NL",
+                                     "PL", "PT", "RO", "SK", "SI", "ES", "SE", "IS", "LI", "NO",
+                                     "GB", "CH", "RE", "GP", "MQ", "GF", "YT", "MF", "AX"};
     return regions;
 }
 
@@ -99,7 +99,10 @@ void startTelemetry()
     CrashReporter::shared().start();
 }
 
-TelemetryHooks::TelemetryHooks() : m_previous(g_hooks.exchange(this)) {}
+TelemetryHooks::TelemetryHooks()
+    : m_previous(g_hooks.exchange(this))
+{
+}
 
 TelemetryHooks::~TelemetryHooks()
 {

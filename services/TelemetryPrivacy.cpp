@@ -33,8 +33,8 @@ const QSet<QString>& diagnosticsKeys()
         "paste_mods_session", "paste_focus_app", "paste_top_window", "paste_owned",
         // focus decision
         "focus_state", "focus_action", "focus_reason", "focus_first", "focus_role",
-        "focus_fallback", "focus_blind", "focus_wait_ms", "focus_app_kind",
-        "focus_app_category", "focus_secure_input",
+        "focus_fallback", "focus_blind", "focus_wait_ms", "focus_app_kind", "focus_app_category",
+        "focus_secure_input",
         // paste check
         "paste_check", "paste_check_ms", "paste_read_ms", "paste_read_before_ms",
         "paste_read_types", "paste_read_ignored", "paste_field", "paste_clipboard_replaced"};

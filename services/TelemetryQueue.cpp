@@ -31,7 +31,10 @@ QString TelemetryQueue::queueFile()
     return folder + QStringLiteral("/telemetry-queue.json");
 }
 
-TelemetryQueue::TelemetryQueue(QString file) : m_file(std::move(file)) {}
+TelemetryQueue::TelemetryQueue(QString file)
+    : m_file(std::move(file))
+{
+}
 
 void TelemetryQueue::track(JsonObject record)
 {
@@ -81,9 +84,8 @@ void TelemetryQueue::finish(const Batch& batch, bool sent)
     if (!sent)
         return;
     const std::unordered_set<std::uint64_t> done(batch.sequences.begin(), batch.sequences.end());
-    std::erase_if(m_pending, [&done](const Record& record) {
-        return done.count(record.sequence) > 0;
-    });
+    std::erase_if(m_pending,
+                  [&done](const Record& record) { return done.count(record.sequence) > 0; });
     save();
 }
 
@@ -132,9 +134,8 @@ void TelemetryQueue::save() const
 
 void TelemetryQueue::scheduleFlush()
 {
-    m_queue.postAfter(Seconds(kFlushDelaySeconds), [self = shared_from_this()] {
-        spawn(self->m_queue, flush(self));
-    });
+    m_queue.postAfter(Seconds(kFlushDelaySeconds),
+                      [self = shared_from_this()] { spawn(self->m_queue, flush(self)); });
 }
 
 Task<void> TelemetryQueue::flush(std::shared_ptr<TelemetryQueue> self)

@@ -31,8 +31,8 @@ bool computeIsTestBuild()
 
 std::optional<QString> bypassFromFile()
 {
-    const QString folder = QFileInfo(platform::paths::applicationSupport()).path()
-                           + QStringLiteral("/Quillon Test");
+    const QString folder =
+        QFileInfo(platform::paths::applicationSupport()).path() + QStringLiteral("/Quillon Test");
     QFile file(folder + QStringLiteral("/preview-bypass"));
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -165,7 +165,10 @@ void TestBuildState::publish(bool running)
         observer(running);
 }
 
-TestBuildHooks::TestBuildHooks() : m_previous(g_hooks.exchange(this)) {}
+TestBuildHooks::TestBuildHooks()
+    : m_previous(g_hooks.exchange(this))
+{
+}
 
 TestBuildHooks::~TestBuildHooks()
 {

@@ -6,6 +6,7 @@ UrlError::UrlError(int code, QString detail)
     : m_code(code)
     , m_detail(std::move(detail))
     , m_what(QStringLiteral("URL error %1: %2").arg(code).arg(m_detail).toUtf8())
-{}
+{
+}
 
 } // namespace quillon

@@ -137,8 +137,8 @@ TEST(BackendConnection, FactsComeFromTheLastNetworkLoad)
     EXPECT_EQ(reused.reused, true);
     EXPECT_FALSE(reused.connectMs);
 
-    const Backend::Connection fresh(
-        120, HttpMetrics{{{Fetch::networkLoad, false, 0.010, 0.0425}}}, 200, std::nullopt);
+    const Backend::Connection fresh(120, HttpMetrics{{{Fetch::networkLoad, false, 0.010, 0.0425}}},
+                                    200, std::nullopt);
     EXPECT_EQ(fresh.reused, false);
     EXPECT_EQ(fresh.connectMs, 32);
 
@@ -165,7 +165,8 @@ std::map<QString, JsonValue> polishKeys(const RecordingDiag& diag)
 TEST(BackendConnection, RecordsIntoTheDiagnosticsWhatIsKnown)
 {
     RecordingDiag ok;
-    Backend::Connection(80, HttpMetrics{{{HttpTransaction::FetchType::networkLoad, false, 0, 0.02}}},
+    Backend::Connection(80,
+                        HttpMetrics{{{HttpTransaction::FetchType::networkLoad, false, 0, 0.02}}},
                         200, std::nullopt)
         .record(ok);
     EXPECT_EQ(polishKeys(ok), (std::map<QString, JsonValue>{{"polish_req_ms", 80},
@@ -182,8 +183,7 @@ TEST(BackendConnection, RecordsIntoTheDiagnosticsWhatIsKnown)
 class BackendScripted : public BackendFacts
 {
 protected:
-    template<typename T>
-    T run(Task<T> task)
+    template<typename T> T run(Task<T> task)
     {
         return quillon::testing::runInVirtualTime(time, std::move(task))->get();
     }
@@ -259,9 +259,8 @@ TEST_F(BackendScripted, TheTimingFactsCountFromSendingToTheReply)
 {
     transport.reply("/api/slow", 200, "{}", 1.25);
     std::optional<Backend::Connection> facts;
-    run(Backend::request("api/slow", "POST", {.metrics = [&](const Backend::Connection& c) {
-                             facts = c;
-                         }}));
+    run(Backend::request("api/slow", "POST",
+                         {.metrics = [&](const Backend::Connection& c) { facts = c; }}));
     ASSERT_TRUE(facts);
     EXPECT_NEAR(double(facts->ms), 1250, 1);
     EXPECT_EQ(facts->status, 200);

@@ -19,8 +19,8 @@
 
 using namespace quillon;
 using quillon::testing::MockBackend;
-using quillon::testing::ScopedEnvironment;
 using quillon::testing::runOnMainLoop;
+using quillon::testing::ScopedEnvironment;
 
 namespace {
 
@@ -41,14 +41,15 @@ protected:
         account.readToken = [this] { return storedToken; };
         account.handleRefusal = [this](int status, std::optional<QString> code,
                                        std::optional<QString> token) {
-            refusals.push_back({status, code, token,
-                                QThread::currentThread() == QCoreApplication::instance()->thread()});
+            refusals.push_back(
+                {status, code, token,
+                 QThread::currentThread() == QCoreApplication::instance()->thread()});
         };
     }
 
     // The request's outcome, and its error rethrown by get().
-    std::shared_ptr<quillon::testing::TaskOutcome<JsonObject>> send(
-        QString path, QString method, Backend::RequestOptions options = {})
+    std::shared_ptr<quillon::testing::TaskOutcome<JsonObject>>
+    send(QString path, QString method, Backend::RequestOptions options = {})
     {
         return runOnMainLoop(
             Backend::request(std::move(path), std::move(method), std::move(options)));
@@ -89,15 +90,31 @@ struct HeaderCase
 TEST_F(BackendOverLoopback, EachKindOfRequestCarriesItsHeaders)
 {
     const HeaderCase cases[] = {
-        {"POST with the stored token", "POST", {}, StoredToken::found("stored-token"),
-         "Bearer stored-token", true},
+        {"POST with the stored token",
+         "POST",
+         {},
+         StoredToken::found("stored-token"),
+         "Bearer stored-token",
+         true},
         {"GET", "GET", {}, StoredToken::found("stored-token"), "Bearer stored-token", true},
-        {"the caller's own token", "POST", {.token = QStringLiteral("own-token")},
-         StoredToken::found("stored-token"), "Bearer own-token", true},
-        {"anonymous", "POST", {.token = QStringLiteral("own-token"), .anonymous = true},
-         StoredToken::found("stored-token"), std::nullopt, false},
-        {"device off", "POST", {.device = false}, StoredToken::found("stored-token"),
-         "Bearer stored-token", false},
+        {"the caller's own token",
+         "POST",
+         {.token = QStringLiteral("own-token")},
+         StoredToken::found("stored-token"),
+         "Bearer own-token",
+         true},
+        {"anonymous",
+         "POST",
+         {.token = QStringLiteral("own-token"), .anonymous = true},
+         StoredToken::found("stored-token"),
+         std::nullopt,
+         false},
+        {"device off",
+         "POST",
+         {.device = false},
+         StoredToken::found("stored-token"),
+         "Bearer stored-token",
+         false},
         {"no stored token", "POST", {}, StoredToken::notFound(), std::nullopt, true},
         {"the token store failed", "POST", {}, StoredToken::failed(-25300), std::nullopt, true},
     };
@@ -118,8 +135,7 @@ TEST_F(BackendOverLoopback, EachKindOfRequestCarriesItsHeaders)
 
 TEST_F(BackendOverLoopback, GetSendsNoBodyAndPostSendsJsonOrAnEmptyObject)
 {
-    send(QStringLiteral("api/get"), QStringLiteral("GET"),
-         {.body = JsonObject{{"ignored", true}}})
+    send(QStringLiteral("api/get"), QStringLiteral("GET"), {.body = JsonObject{{"ignored", true}}})
         ->get();
     send(QStringLiteral("api/empty"), QStringLiteral("POST"))->get();
     send(QStringLiteral("api/full"), QStringLiteral("POST"),
@@ -176,10 +192,14 @@ TEST_F(BackendOverLoopback, OnlyA200WithAJsonObjectSucceeds)
         {"200 empty", {.body = "", .contentType = "text/plain"}, "parse", {}},
         {"200 scalar", {.body = "5"}, "parse", {}},
         {"201", {.status = 201, .body = R"({"a":1})"}, "http", "quillon.app 201: {\"a\":1}"},
-        {"500 with a long body", {.status = 500, .body = longBody, .contentType = "text/plain"},
-         "http", "quillon.app 500: " + QString(200, u'x')},
-        {"500 not UTF-8", {.status = 500, .body = "\xff\xfe", .contentType = "text/plain"},
-         "http", "quillon.app 500: "},
+        {"500 with a long body",
+         {.status = 500, .body = longBody, .contentType = "text/plain"},
+         "http",
+         "quillon.app 500: " + QString(200, u'x')},
+        {"500 not UTF-8",
+         {.status = 500, .body = "\xff\xfe", .contentType = "text/plain"},
+         "http",
+         "quillon.app 500: "},
     };
     for (const ReplyCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -194,8 +214,8 @@ TEST_F(BackendOverLoopback, OnlyA200WithAJsonObjectSucceeds)
             outcome->get();
             ADD_FAILURE() << "the request succeeded";
         } catch (const Backend::Failure& failure) {
-            EXPECT_EQ(expected, failure.kind() == Backend::Failure::Kind::http ? "http"
-                                                                                : "badResponse");
+            EXPECT_EQ(expected,
+                      failure.kind() == Backend::Failure::Kind::http ? "http" : "badResponse");
             EXPECT_EQ(failure.description(), c.description);
         } catch (const Backend::ParseError&) {
             EXPECT_EQ(expected, "parse");
@@ -235,8 +255,8 @@ TEST_F(BackendOverLoopback, PlainHttpIsRefusedForAHostOtherThanThisMachine)
     EXPECT_EQ(Backend::failureKind(outcome->error), "url_-1022");
     EXPECT_EQ(facts->failure, "url_-1022");
 
-    ScopedEnvironment local{"QUILLON_API", QStringLiteral("http://localhost:%1").arg(mock.port())
-                                               .toUtf8()};
+    ScopedEnvironment local{"QUILLON_API",
+                            QStringLiteral("http://localhost:%1").arg(mock.port()).toUtf8()};
     EXPECT_NO_THROW(send(QStringLiteral("api/x"), QStringLiteral("POST"))->get());
 }
 
@@ -246,14 +266,13 @@ TEST_F(BackendOverLoopback, RedirectsKeepTheTokenOnlyWithinTheOrigin)
     CurlTransport ownCurl;
     ScopedHttpTransport ownTransport{ownCurl};
     mock.script("/api/same", MockBackend::Answer{.status = 307, .location = "/api/landed"});
-    mock.script("/api/away", MockBackend::Answer{.status = 307,
-                                                 .location = other.baseAddress().toStdString()
-                                                             + "/api/landed"});
+    mock.script("/api/away",
+                MockBackend::Answer{.status = 307,
+                                    .location = other.baseAddress().toStdString() + "/api/landed"});
     build.bundleId = TestBuild::testBundleId();
     ScopedEnvironment value{"QUILLON_BYPASS", "preview-secret"};
 
-    send(QStringLiteral("api/same"), QStringLiteral("POST"), {.body = JsonObject{{"k", 1}}})
-        ->get();
+    send(QStringLiteral("api/same"), QStringLiteral("POST"), {.body = JsonObject{{"k", 1}}})->get();
     const auto within = mock.lastTo("/api/landed");
     ASSERT_TRUE(within);
     EXPECT_EQ(within->header("authorization"), "Bearer stored-token");
@@ -338,8 +357,8 @@ TEST_F(BackendOverLoopback, RefusalsOutsideSignInReachTheAccountOnTheMainThread)
 
 TEST_F(BackendOverLoopback, ARefusalOfARequestFromAnotherQueueStillReachesTheMainThread)
 {
-    mock.script("/api/polish", MockBackend::Answer{.status = 401,
-                                                   .body = R"({"error":"sign_in_required"})"});
+    mock.script("/api/polish",
+                MockBackend::Answer{.status = 401, .body = R"({"error":"sign_in_required"})"});
     SerialQueue queue("quillon.test.backend");
     auto fromQueue = [](SerialQueue& on_) -> Task<JsonObject> {
         co_await on(on_);

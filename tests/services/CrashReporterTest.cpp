@@ -1,7 +1,7 @@
 // Crash and hang reports become telemetry events: crash over hang, one event per report, the
 // 50,000-byte cut at a character boundary, the home folder shown as "~", and one subscription.
-#include "platform/sim/SimCrashReports.h"
 #include "services/CrashReporter.h"
+#include "platform/sim/SimCrashReports.h"
 #include "tests/services/TelemetryFixture.h"
 
 using namespace quillon;
@@ -50,9 +50,9 @@ TEST(CrashReporterEvents, TheHomeFolderIsShownAsATilde)
 {
     platform::paths::ScopedSandbox sandbox("/home/ada");
     const QByteArray report = R"({"path":"/home/ada/app","escaped":"\/home\/ada\/lib"})";
-    EXPECT_EQ(CrashReporter::eventFor({.hangDiagnostics = 1, .jsonRepresentation = report})
-                  ->payload,
-              R"({"path":"~/app","escaped":"~\/lib"})");
+    EXPECT_EQ(
+        CrashReporter::eventFor({.hangDiagnostics = 1, .jsonRepresentation = report})->payload,
+        R"({"path":"~/app","escaped":"~\/lib"})");
 }
 
 class CrashReports : public quillon::testing::TelemetryFixture

@@ -103,8 +103,7 @@ TEST_F(Telemetry, QueuedEventsGoInBatchesOfFiftyOneAfterTheOther)
     transport.reply("/api/events", 200, "{}", 0.5);
     trackRecordings(0, 120);
     time.advance(10);
-    EXPECT_EQ(sentBatches(),
-              (std::vector<Words>{range(0, 50), range(50, 100), range(100, 120)}));
+    EXPECT_EQ(sentBatches(), (std::vector<Words>{range(0, 50), range(50, 100), range(100, 120)}));
     EXPECT_EQ(queueFileBytes(), "[]");
 }
 
@@ -144,8 +143,7 @@ TEST_F(Telemetry, ARefusedBatchIsDroppedAndAFailedOneKept)
         transport.reply("/api/events", 200, "{}");
         trackRecording(words++);
         time.advance(3);
-        EXPECT_EQ(sentBatches().back(),
-                  c.kept ? range(first, words) : range(first + 3, words));
+        EXPECT_EQ(sentBatches().back(), c.kept ? range(first, words) : range(first + 3, words));
         EXPECT_TRUE(queuedWords().empty());
     }
 }
@@ -154,11 +152,11 @@ TEST_F(Telemetry, AnEventTrackedDuringASendGoesInTheNextBatch)
 {
     transport.reply("/api/events", 200, "{}", 5);
     trackRecording(1);
-    time.advance(3);  // the batch [1] is in flight until 7 s
+    time.advance(3); // the batch [1] is in flight until 7 s
     trackRecording(2);
-    time.advance(3);  // its own flush at 5 s finds the batch in flight
+    time.advance(3); // its own flush at 5 s finds the batch in flight
     EXPECT_EQ(sentBatches(), std::vector<Words>{{1}});
-    time.advance(2);  // [1] is answered at 7 s; [2] goes at once
+    time.advance(2); // [1] is answered at 7 s; [2] goes at once
     EXPECT_EQ(sentBatches(), (std::vector<Words>{{1}, {2}}));
 }
 
@@ -167,8 +165,8 @@ TEST_F(Telemetry, TheCapDuringASendNeverDropsUnsentEvents)
     transport.reply("/api/events", 200, "{}", 10);
     transport.reply("/api/events", 200, "{}");
     trackRecordings(0, 50);
-    time.advance(3);  // [0, 50) in flight until 12 s
-    trackRecordings(50, 550);  // the cap trims the in-flight records away
+    time.advance(3);          // [0, 50) in flight until 12 s
+    trackRecordings(50, 550); // the cap trims the in-flight records away
     time.runPending();
     EXPECT_EQ(queuedWords(), range(50, 550));
 
@@ -185,8 +183,8 @@ TEST_F(Telemetry, AClearDuringASendNeverDropsEventsTrackedAfterIt)
     transport.reply("/api/events", 200, "{}", 10);
     transport.reply("/api/events", 200, "{}");
     trackRecordings(0, 10);
-    time.advance(3);  // [0, 10) in flight until 12 s
-    setShareUsageData(true);  // explicit now: the default's queue is cleared
+    time.advance(3);         // [0, 10) in flight until 12 s
+    setShareUsageData(true); // explicit now: the default's queue is cleared
     trackRecordings(10, 15);
     time.advance(20);
     EXPECT_EQ(sentBatches(), (std::vector<Words>{range(0, 10), range(10, 15)}));

@@ -1,10 +1,10 @@
 // The test build beside the production build, the preview-bypass value and the feature switches.
+#include "services/TestBuild.h"
 #include "core/VirtualTime.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
 #include "platform/sim/SimWorkspace.h"
 #include "services/FeatureSwitches.h"
-#include "services/TestBuild.h"
 #include "tests/support/ScopedEnvironment.h"
 
 #include <QDir>

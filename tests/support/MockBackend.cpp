@@ -38,8 +38,8 @@ MockBackend::Answer refusal(int status)
 
 JsonObject sampleUser(const char* name)
 {
-    return JsonObject{{"id", "u_mock"}, {"email", kSampleEmail}, {"name", name},
-                      {"provider", "google"}};
+    return JsonObject{
+        {"id", "u_mock"}, {"email", kSampleEmail}, {"name", name}, {"provider", "google"}};
 }
 
 } // namespace
@@ -50,7 +50,8 @@ std::optional<std::string> MockBackend::Received::header(const std::string& lowe
     return found == headers.end() ? std::nullopt : std::optional(found->second);
 }
 
-MockBackend::MockBackend() : m_server(std::make_unique<httplib::Server>())
+MockBackend::MockBackend()
+    : m_server(std::make_unique<httplib::Server>())
 {
     route();
     m_port = m_server->bind_to_any_port("127.0.0.1");
@@ -122,7 +123,9 @@ void MockBackend::route()
 
 void MockBackend::serve(const httplib::Request& request, httplib::Response& response)
 {
-    Received received{.method = request.method, .path = request.path, .body = request.body,
+    Received received{.method = request.method,
+                      .path = request.path,
+                      .body = request.body,
                       .query = {request.params.begin(), request.params.end()},
                       .remotePort = request.remote_port};
     for (const auto& [name, value] : request.headers) {
@@ -170,9 +173,10 @@ MockBackend::Answer MockBackend::builtInAnswer(const Received& received)
         const std::string code = "mc_" + std::to_string(m_nextCode++);
         m_liveCodes.insert(code);
         const auto state = received.query.find("state");
-        return {.status = 302, .body = "",
-                .location = "quillon://auth?code=" + code + "&state="
-                            + (state == received.query.end() ? "" : state->second)};
+        return {.status = 302,
+                .body = "",
+                .location = "quillon://auth?code=" + code +
+                            "&state=" + (state == received.query.end() ? "" : state->second)};
     }
     if (received.path.rfind("/test/", 0) == 0)
         return answerTestPath(received);
@@ -187,15 +191,17 @@ MockBackend::Answer MockBackend::builtInAnswer(const Received& received)
         m_last["stt-token"] = {auth, received.body};
         if (auto status = m_statusOverrides.find("stt"); status != m_statusOverrides.end())
             return refusal(status->second);
-        return json(200, JsonObject{{"provider", "soniox"}, {"token", "mock-stt-token"},
-                                    {"model", "mock"}, {"max_seconds", 3600}});
+        return json(200, JsonObject{{"provider", "soniox"},
+                                    {"token", "mock-stt-token"},
+                                    {"model", "mock"},
+                                    {"max_seconds", 3600}});
     }
     if (received.path == "/api/polish") {
         m_last["polish"] = {auth, received.body};
         if (auto status = m_statusOverrides.find("polish"); status != m_statusOverrides.end())
             return refusal(status->second);
-        return json(200, JsonObject{{"texts", body.value("sentences").toArray()},
-                                    {"model", "mock"}});
+        return json(200,
+                    JsonObject{{"texts", body.value("sentences").toArray()}, {"model", "mock"}});
     }
     if (received.path == "/api/learn-words") {
         JsonArray results;

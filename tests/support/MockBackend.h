@@ -91,7 +91,7 @@ private:
     std::map<std::string, Script> m_scripts;
 
     // The state the account checks drive through "test/".
-    std::map<std::string, int> m_statusOverrides;  // "stt", "polish", "me"
+    std::map<std::string, int> m_statusOverrides; // "stt", "polish", "me"
     bool m_authDown = false;
     bool m_failNextMe = false;
     bool m_signOutNextMe = false;
@@ -99,7 +99,7 @@ private:
     std::set<std::string> m_expiredCodes;
     std::string m_lastAuth;
     std::string m_logoutAuth;
-    std::map<std::string, std::pair<std::string, std::string>> m_last;  // name → (auth, body)
+    std::map<std::string, std::pair<std::string, std::string>> m_last; // name → (auth, body)
     int m_nextCode = 1;
 };
 

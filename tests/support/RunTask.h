@@ -17,8 +17,7 @@
 
 namespace quillon::testing {
 
-template<typename T>
-struct TaskOutcome
+template<typename T> struct TaskOutcome
 {
     bool done = false;
     std::optional<T> value;

@@ -12,7 +12,8 @@ class ScopedEnvironment
 {
 public:
     // A null value unsets the variable.
-    ScopedEnvironment(const char* name, std::optional<QByteArray> value) : m_name(name)
+    ScopedEnvironment(const char* name, std::optional<QByteArray> value)
+        : m_name(name)
     {
         if (qEnvironmentVariableIsSet(name))
             m_previous = qgetenv(name);

@@ -5,8 +5,7 @@
 
 namespace quillon::testing {
 
-void ScriptedTransport::reply(const QString& path, int status, QByteArray body,
-                              double delaySeconds)
+void ScriptedTransport::reply(const QString& path, int status, QByteArray body, double delaySeconds)
 {
     enqueue(path, {.outcome = {.reply = HttpReply{status, std::move(body)}},
                    .delaySeconds = delaySeconds});
@@ -15,8 +14,8 @@ void ScriptedTransport::reply(const QString& path, int status, QByteArray body,
 void ScriptedTransport::fail(const QString& path, int urlErrorCode, double delaySeconds)
 {
     const UrlError error(urlErrorCode, QStringLiteral("scripted"));
-    enqueue(path, {.outcome = {.error = std::make_exception_ptr(error)},
-                   .delaySeconds = delaySeconds});
+    enqueue(path,
+            {.outcome = {.error = std::make_exception_ptr(error)}, .delaySeconds = delaySeconds});
 }
 
 void ScriptedTransport::enqueue(const QString& path, Step step)
