@@ -260,6 +260,17 @@ TEST_F(BackendOverLoopback, PlainHttpIsRefusedForAHostOtherThanThisMachine)
     EXPECT_NO_THROW(send(QStringLiteral("api/x"), QStringLiteral("POST"))->get());
 }
 
+TEST_F(BackendOverLoopback, AnUntrustedCertificateIsNeverAccepted)
+{
+    MockBackend secure(MockBackend::Scheme::httpsSelfSigned);
+    CurlTransport ownCurl;
+    ScopedHttpTransport ownTransport{ownCurl};
+    ScopedEnvironment address{"QUILLON_API", secure.baseAddress().toUtf8()};
+    auto outcome = send(QStringLiteral("api/x"), QStringLiteral("POST"));
+    EXPECT_EQ(Backend::failureKind(outcome->error), "url_-1202");
+    EXPECT_TRUE(secure.received().empty());
+}
+
 TEST_F(BackendOverLoopback, RedirectsKeepTheTokenOnlyWithinTheOrigin)
 {
     MockBackend other;

@@ -1,6 +1,7 @@
 #include "tests/support/MockBackend.h"
 
 #include "core/Json.h"
+#include "tests/support/SelfSignedCertificate.h"
 
 #include <httplib.h>
 
@@ -50,9 +51,16 @@ std::optional<std::string> MockBackend::Received::header(const std::string& lowe
     return found == headers.end() ? std::nullopt : std::optional(found->second);
 }
 
-MockBackend::MockBackend()
-    : m_server(std::make_unique<httplib::Server>())
+MockBackend::MockBackend(Scheme scheme)
+    : m_scheme(scheme)
 {
+    if (scheme == Scheme::httpsSelfSigned) {
+        m_certificate = std::make_unique<SelfSignedCertificate>();
+        m_server = std::make_unique<httplib::SSLServer>(m_certificate->certificatePath().c_str(),
+                                                        m_certificate->keyPath().c_str());
+    } else {
+        m_server = std::make_unique<httplib::Server>();
+    }
     route();
     m_port = m_server->bind_to_any_port("127.0.0.1");
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
@@ -71,7 +79,9 @@ MockBackend::~MockBackend()
 
 QString MockBackend::baseAddress() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+    return QStringLiteral("%1://127.0.0.1:%2")
+        .arg(m_scheme == Scheme::http ? "http" : "https")
+        .arg(m_port);
 }
 
 void MockBackend::script(const std::string& path, Answer answer)

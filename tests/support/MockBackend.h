@@ -25,6 +25,8 @@ struct Response;
 
 namespace quillon::testing {
 
+class SelfSignedCertificate;
+
 class MockBackend
 {
 public:
@@ -53,13 +55,16 @@ public:
     };
     using Script = std::function<Answer(const Received&)>;
 
-    MockBackend();
+    // Plain http, or https with a freshly made self-signed certificate that no client trusts.
+    enum class Scheme { http, httpsSelfSigned };
+
+    explicit MockBackend(Scheme scheme = Scheme::http);
     ~MockBackend();
     MockBackend(const MockBackend&) = delete;
     MockBackend& operator=(const MockBackend&) = delete;
 
     int port() const { return m_port; }
-    // "http://127.0.0.1:<port>"
+    // "http://127.0.0.1:<port>" (or https)
     QString baseAddress() const;
 
     // Every later request to the path (with its leading "/") gets this answer.
@@ -80,6 +85,8 @@ private:
     Answer answerAuth(const Received& received);
     void waitOrStop(double seconds);
 
+    Scheme m_scheme;
+    std::unique_ptr<SelfSignedCertificate> m_certificate;
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;
     int m_port = 0;
