@@ -1,0 +1,19 @@
+#pragma once
+
+namespace quillon::whisper {
+
+class ComputePool;
+struct ModelConfig;
+
+// The machine's own limits, against which whisper-bench states the engine's speed.
+
+// GFLOP/s of multi-threaded cblas_sgemm over the matrix products of one encoder pass (the
+// convolutions as products, the projections, the feed-forward layers and the attention's two
+// products per head), weighted as often as the encoder runs each.
+double measureSgemmGflops(const ModelConfig& config, int threads, ComputePool& pool);
+
+// Bytes per second that the pool's threads read from memory together (best of a few passes
+// over a buffer far larger than the caches).
+double measureReadBandwidth(ComputePool& pool);
+
+} // namespace quillon::whisper

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace quillon::whisper {
+
+// The engine's one pool of compute threads. Matrix products run single-threaded BLAS calls
+// on its workers, so no second pool (BLAS's own) competes with it for the cores.
+class ComputePool
+{
+public:
+    explicit ComputePool(int threadCount);
+    ~ComputePool();
+    ComputePool(const ComputePool&) = delete;
+    ComputePool& operator=(const ComputePool&) = delete;
+
+    // The process-wide pool, sized to the machine (or QUILLON_WHISPER_THREADS) on first use.
+    static ComputePool& shared();
+
+    int threadCount() const { return static_cast<int>(workers_.size()) + 1; }
+
+    // Runs body(i) for every i in [0, count), spread over the workers and the calling thread;
+    // returns when all have run. Calls from several threads are served one after another.
+    void parallelFor(std::size_t count, const std::function<void(std::size_t)>& body);
+
+private:
+    void workerLoop();
+    void drainCurrentJob();
+
+    std::vector<std::thread> workers_;
+    std::mutex submitMutex_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    const std::function<void(std::size_t)>* body_ = nullptr;
+    std::size_t count_ = 0;
+    std::size_t next_ = 0;
+    std::size_t finished_ = 0;
+    unsigned long generation_ = 0;
+    bool stopping_ = false;
+};
+
+} // namespace quillon::whisper

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+
+namespace quillon::whisper {
+
+class ComputePool;
+
+// The optimised kernels of the forward pass. Matrices are row-major; a weight matrix holds
+// one output per row, as the model files store them. Each kernel has a plain scalar twin in
+// ReferenceKernels.h that the tests compare it with.
+namespace kernels {
+
+// C[m×n] = A[m×k] · B[n×k]ᵀ (+ bias[n]); with accumulate, the product is added to C.
+void matmulTransposed(const float* a, int m, int k, int lda, const float* b, int n, int ldb,
+                      const float* bias, float* c, int ldc, bool accumulate, ComputePool& pool);
+
+// Per row: (x − mean) / sqrt(variance + eps) · gamma + beta.
+void layerNorm(const float* x, int rows, int cols, const float* gamma, const float* beta,
+               float eps, float* out, ComputePool& pool);
+
+// GELU with the exact (erf) form, in place.
+void gelu(float* x, std::size_t count, ComputePool& pool);
+
+// Numerically stable softmax of each row, in place.
+void softmaxRows(float* x, int rows, int cols, ComputePool& pool);
+
+// 1-D convolution with kernel width 3 and padding 1 over time-major input [tIn × cIn];
+// weight [cOut × cIn × 3]; output time-major [tOut × cOut], tOut = (tIn − 1) / stride + 1.
+void conv1d(const float* in, int tIn, int cIn, const float* weight, const float* bias, int cOut,
+            int stride, float* out, ComputePool& pool);
+
+// Multi-head scaled dot-product attention. q [tq × heads·headDim] with row stride ldq, k and
+// v [tk × heads·headDim] with row stride ldkv, out [tq × heads·headDim] dense. With causal,
+// query i sees keys 0 … causalOffset + i.
+void attention(const float* q, int ldq, const float* k, const float* v, int ldkv, int tq, int tk,
+               int heads, int headDim, bool causal, int causalOffset, float* out,
+               ComputePool& pool);
+
+// Exponential with about one ulp of error that the compiler can vectorise.
+float fastExp(float x);
+
+} // namespace kernels
+} // namespace quillon::whisper
