@@ -82,4 +82,30 @@ Result<std::vector<float>> readWavFile(const std::string& path)
     return Error{path + " has no audio data"};
 }
 
+Status writeWavFile(const std::string& path, const std::vector<float>& samples)
+{
+    std::ofstream file(path, std::ios::binary);
+    auto put = [&](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            file.put(char((value >> (8 * i)) & 0xFF));
+    };
+    const auto dataBytes = std::uint32_t(samples.size() * 4);
+    file.write("RIFF", 4);
+    put(36 + dataBytes, 4);
+    file.write("WAVEfmt ", 8);
+    put(16, 4);
+    put(3, 2); // IEEE float
+    put(1, 2);
+    put(16000, 4);
+    put(16000 * 4, 4);
+    put(4, 2);
+    put(32, 2);
+    file.write("data", 4);
+    put(dataBytes, 4);
+    file.write(reinterpret_cast<const char*>(samples.data()), std::streamsize(dataBytes));
+    if (!file)
+        return Error{"cannot write " + path};
+    return {};
+}
+
 } // namespace quillon::whisper

@@ -11,4 +11,7 @@ namespace quillon::whisper {
 // are averaged, other rates resampled linearly (good enough for a benchmark input).
 Result<std::vector<float>> readWavFile(const std::string& path);
 
+// Writes 16 kHz mono 32-bit float samples as a WAVE file.
+Status writeWavFile(const std::string& path, const std::vector<float>& samples);
+
 } // namespace quillon::whisper

@@ -34,6 +34,7 @@ struct Arguments
     std::string size;
     std::string keepModel;
     std::string wav;
+    std::string saveAudio;
     double seconds = 30;
     int threads = 8;
     std::optional<std::string> language;
@@ -45,8 +46,8 @@ void usage()
     std::fprintf(stderr,
                  "usage: whisper-bench (--model FOLDER | --size tiny|base|small|large-v3-turbo|"
                  "tiny-80|tiny-128 [--keep FOLDER])\n"
-                 "                     [--wav FILE | --seconds N] [--threads N] [--language CODE]"
-                 " [--no-limits]\n");
+                 "                     [--wav FILE | --seconds N [--save-audio FILE]] [--threads N]"
+                 " [--language CODE] [--no-limits]\n");
 }
 
 std::optional<Arguments> parseArguments(int argc, char** argv)
@@ -68,6 +69,8 @@ std::optional<Arguments> parseArguments(int argc, char** argv)
             arguments.size = value;
         else if (name == "--keep")
             arguments.keepModel = value;
+        else if (name == "--save-audio")
+            arguments.saveAudio = value;
         else if (name == "--wav")
             arguments.wav = value;
         else if (name == "--seconds")
@@ -159,6 +162,12 @@ int run(const Arguments& arguments)
         samples = std::move(*audio);
     } else {
         samples = syntheticAudio(arguments.seconds, 7);
+        if (!arguments.saveAudio.empty()) {
+            if (Status status = writeWavFile(arguments.saveAudio, samples); !status) {
+                std::fprintf(stderr, "whisper-bench: %s\n", status.error().message.c_str());
+                return 1;
+            }
+        }
     }
     const double audioSeconds = double(samples.size()) / 16000;
 

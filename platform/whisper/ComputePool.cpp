@@ -3,12 +3,16 @@
 #include <cblas.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
-#include <string>
 
 namespace quillon::whisper {
 
 namespace {
+
+// How long an idle worker keeps watching for the next job before it sleeps: the decoder
+// hands out many small jobs in a row, and waking a sleeping thread costs more than a job.
+constexpr auto spinTime = std::chrono::microseconds(200);
 
 int defaultThreadCount()
 {
@@ -17,7 +21,7 @@ int defaultThreadCount()
         if (wanted > 0)
             return std::min(wanted, 256);
     }
-    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
 }
 
 } // namespace
@@ -35,6 +39,7 @@ ComputePool::~ComputePool()
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
+        generation_.fetch_add(1);
     }
     wake_.notify_all();
     for (auto& worker : workers_)
@@ -57,41 +62,32 @@ void ComputePool::parallelFor(std::size_t count, const std::function<void(std::s
         return;
     }
     std::lock_guard submit(submitMutex_);
+    Job job{&body, count};
     {
         std::lock_guard lock(mutex_);
-        body_ = &body;
-        count_ = count;
-        next_ = 0;
-        finished_ = 0;
-        ++generation_;
+        job_ = &job;
+        generation_.fetch_add(1);
     }
     wake_.notify_all();
-    drainCurrentJob();
-    std::unique_lock lock(mutex_);
-    done_.wait(lock, [this] { return finished_ == count_; });
-    body_ = nullptr;
+    drain(job);
+    while (job.finished.load(std::memory_order_acquire) != count)
+        std::this_thread::yield();
+    {
+        std::lock_guard lock(mutex_);
+        job_ = nullptr;
+    }
+    while (job.workers.load() != 0)
+        std::this_thread::yield();
 }
 
-void ComputePool::drainCurrentJob()
+void ComputePool::drain(Job& job)
 {
     for (;;) {
-        std::size_t index;
-        const std::function<void(std::size_t)>* body;
-        {
-            std::lock_guard lock(mutex_);
-            if (body_ == nullptr || next_ >= count_)
-                return;
-            index = next_++;
-            body = body_;
-        }
-        (*body)(index);
-        bool last;
-        {
-            std::lock_guard lock(mutex_);
-            last = ++finished_ == count_;
-        }
-        if (last)
-            done_.notify_all();
+        const std::size_t index = job.next.fetch_add(1);
+        if (index >= job.count)
+            return;
+        (*job.body)(index);
+        job.finished.fetch_add(1, std::memory_order_release);
     }
 }
 
@@ -99,14 +95,21 @@ void ComputePool::workerLoop()
 {
     unsigned long seen = 0;
     for (;;) {
-        {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [&] { return stopping_ || (generation_ != seen && body_ != nullptr); });
-            if (stopping_)
-                return;
-            seen = generation_;
-        }
-        drainCurrentJob();
+        const auto spinUntil = std::chrono::steady_clock::now() + spinTime;
+        while (generation_.load() == seen && std::chrono::steady_clock::now() < spinUntil)
+            std::this_thread::yield();
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [&] { return generation_.load() != seen; });
+        seen = generation_.load();
+        if (stopping_)
+            return;
+        Job* job = job_;
+        if (job == nullptr)
+            continue;
+        job->workers.fetch_add(1);
+        lock.unlock();
+        drain(*job);
+        job->workers.fetch_sub(1);
     }
 }
 

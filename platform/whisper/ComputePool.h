@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -29,19 +30,24 @@ public:
     void parallelFor(std::size_t count, const std::function<void(std::size_t)>& body);
 
 private:
+    struct Job
+    {
+        const std::function<void(std::size_t)>* body;
+        std::size_t count;
+        std::atomic<std::size_t> next{0};
+        std::atomic<std::size_t> finished{0};
+        std::atomic<int> workers{0}; // workers inside drain(); the job outlives them
+    };
+
     void workerLoop();
-    void drainCurrentJob();
+    static void drain(Job& job);
 
     std::vector<std::thread> workers_;
     std::mutex submitMutex_;
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::condition_variable done_;
-    const std::function<void(std::size_t)>* body_ = nullptr;
-    std::size_t count_ = 0;
-    std::size_t next_ = 0;
-    std::size_t finished_ = 0;
-    unsigned long generation_ = 0;
+    Job* job_ = nullptr; // guarded by mutex_
+    std::atomic<unsigned long> generation_{0};
     bool stopping_ = false;
 };
 

@@ -17,6 +17,14 @@ namespace {
 
 constexpr float negativeInfinity = -std::numeric_limits<float>::infinity();
 
+// Below this many multiply-adds a piece of work is not worth handing to another thread.
+constexpr double minimumWorkPerPart = 32768;
+
+int partsFor(double work, int available)
+{
+    return int(std::clamp(work / minimumWorkPerPart, 1.0, double(std::max(1, available))));
+}
+
 // Splits [0, total) into `parts` nearly equal ranges, each a multiple of `granule` long
 // except the last.
 struct Split
@@ -90,23 +98,6 @@ void softmaxRow(float* row, int cols)
 
 } // namespace
 
-float fastExp(float x)
-{
-    // e^x = 2^n · e^r with |r| ≤ ln2/2; the polynomial is Taylor to degree 6.
-    x = std::clamp(x, -87.0f, 88.0f);
-    const float shifter = 12582912.0f; // 1.5 · 2^23 rounds to the nearest integer
-    const float n = (x * 1.44269504f + shifter) - shifter;
-    const float r = (x - n * 0.693145752f) - n * 1.42860677e-6f;
-    const float p =
-        1.0f +
-        r * (1.0f +
-             r * (0.5f +
-                  r * (0.166666672f +
-                       r * (0.0416666418f + r * (0.00833336264f + r * 0.00138888892f)))));
-    const std::int32_t bits = (static_cast<std::int32_t>(n) + 127) << 23;
-    return p * std::bit_cast<float>(bits);
-}
-
 void matmulTransposed(const float* a, int m, int k, int lda, const float* b, int n, int ldb,
                       const float* bias, float* c, int ldc, bool accumulate, ComputePool& pool)
 {
@@ -115,7 +106,7 @@ void matmulTransposed(const float* a, int m, int k, int lda, const float* b, int
     const float beta = accumulate ? 1.0f : 0.0f;
     if (m == 1) {
         // One row: a matrix-vector product over slices of B's rows.
-        const int parts = std::max(1, std::min(pool.threadCount() * 2, n / 64));
+        const int parts = partsFor(double(n) * k, std::min(pool.threadCount() * 2, n / 16));
         const Split split{n, parts, 16};
         pool.parallelFor(parts, [&](std::size_t part) {
             const int begin = split.begin(int(part)), end = split.end(int(part));
@@ -129,7 +120,7 @@ void matmulTransposed(const float* a, int m, int k, int lda, const float* b, int
         return;
     }
     int mParts, nParts;
-    chooseTiles(m, n, pool.threadCount(), mParts, nParts);
+    chooseTiles(m, n, partsFor(double(m) * n * k, pool.threadCount()), mParts, nParts);
     const Split rows{m, mParts, 4};
     const Split cols{n, nParts, 16};
     pool.parallelFor(std::size_t(mParts) * nParts, [&](std::size_t tile) {
@@ -149,7 +140,7 @@ void matmulTransposed(const float* a, int m, int k, int lda, const float* b, int
 void layerNorm(const float* x, int rows, int cols, const float* gamma, const float* beta,
                float eps, float* out, ComputePool& pool)
 {
-    const int parts = std::max(1, std::min(pool.threadCount(), rows / 8));
+    const int parts = partsFor(double(rows) * cols, std::min(pool.threadCount(), rows));
     const Split split{rows, parts, 1};
     pool.parallelFor(parts, [&](std::size_t part) {
         for (int r = split.begin(int(part)); r < split.end(int(part)); ++r) {
@@ -171,8 +162,7 @@ void layerNorm(const float* x, int rows, int cols, const float* gamma, const flo
 
 void gelu(float* x, std::size_t count, ComputePool& pool)
 {
-    const std::size_t parts = std::max<std::size_t>(
-        1, std::min<std::size_t>(std::size_t(pool.threadCount()), count / 16384));
+    const auto parts = std::size_t(partsFor(double(count) / 4, pool.threadCount()));
     pool.parallelFor(parts, [&](std::size_t part) {
         const std::size_t begin = count * part / parts, end = count * (part + 1) / parts;
         for (std::size_t i = begin; i < end; ++i)
@@ -182,7 +172,7 @@ void gelu(float* x, std::size_t count, ComputePool& pool)
 
 void softmaxRows(float* x, int rows, int cols, ComputePool& pool)
 {
-    const int parts = std::max(1, std::min(pool.threadCount(), rows / 4));
+    const int parts = partsFor(double(rows) * cols, std::min(pool.threadCount(), rows));
     const Split split{rows, parts, 1};
     pool.parallelFor(parts, [&](std::size_t part) {
         for (int r = split.begin(int(part)); r < split.end(int(part)); ++r)
@@ -197,7 +187,7 @@ void conv1d(const float* in, int tIn, int cIn, const float* weight, const float*
     const int tOut = (tIn - 1) / stride + 1;
     const int width = cIn * 3;
     std::vector<float> columns(std::size_t(tOut) * width);
-    const int parts = std::max(1, std::min(pool.threadCount(), tOut / 16));
+    const int parts = partsFor(double(tOut) * width / 4, std::min(pool.threadCount(), tOut));
     const Split split{tOut, parts, 1};
     pool.parallelFor(parts, [&](std::size_t part) {
         for (int t = split.begin(int(part)); t < split.end(int(part)); ++t) {
@@ -225,9 +215,9 @@ void attention(const float* q, int ldq, const float* k, const float* v, int ldkv
     const int blocks = (tq + blockRows - 1) / blockRows;
     const int width = heads * headDim;
     const float scale = 1.0f / std::sqrt(float(headDim));
-    pool.parallelFor(std::size_t(heads) * blocks, [&](std::size_t task) {
-        const int h = int(task) / blocks;
-        const int r0 = (int(task) % blocks) * blockRows;
+    auto task = [&](std::size_t index) {
+        const int h = int(index) / blocks;
+        const int r0 = (int(index) % blocks) * blockRows;
         const int rowsHere = std::min(blockRows, tq - r0);
         const int visible = causal ? std::min(tk, causalOffset + r0 + rowsHere) : tk;
         thread_local std::vector<float> scores;
@@ -244,7 +234,14 @@ void attention(const float* q, int ldq, const float* k, const float* v, int ldkv
         cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, rowsHere, headDim, visible, 1.0f,
                     scores.data(), visible, v + h * headDim, ldkv, 0.0f,
                     out + std::size_t(r0) * width + h * headDim, width);
-    });
+    };
+    const std::size_t tasks = std::size_t(heads) * blocks;
+    if (partsFor(2.0 * tq * tk * width, pool.threadCount()) == 1) {
+        for (std::size_t i = 0; i < tasks; ++i)
+            task(i);
+    } else {
+        pool.parallelFor(tasks, task);
+    }
 }
 
 } // namespace quillon::whisper::kernels

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 
 namespace quillon::whisper {
 
@@ -37,8 +40,22 @@ void attention(const float* q, int ldq, const float* k, const float* v, int ldkv
                int heads, int headDim, bool causal, int causalOffset, float* out,
                ComputePool& pool);
 
-// Exponential with about one ulp of error that the compiler can vectorise.
-float fastExp(float x);
+// Exponential with a relative error of a few 1e-7 that the compiler can vectorise:
+// e^x = 2^n · e^r with |r| ≤ ln2/2, e^r by its Taylor polynomial to degree 6.
+inline float fastExp(float x)
+{
+    x = std::clamp(x, -87.0f, 88.0f);
+    const float shifter = 12582912.0f; // 1.5 · 2^23: adding it rounds to an integer
+    const float n = (x * 1.44269504f + shifter) - shifter;
+    const float r = (x - n * 0.693145752f) - n * 1.42860677e-6f;
+    const float p =
+        1.0f +
+        r * (1.0f +
+             r * (0.5f +
+                  r * (0.166666672f +
+                       r * (0.0416666418f + r * (0.00833336264f + r * 0.00138888892f)))));
+    return p * std::bit_cast<float>((static_cast<std::int32_t>(n) + 127) << 23);
+}
 
 } // namespace kernels
 } // namespace quillon::whisper

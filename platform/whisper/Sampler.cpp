@@ -1,11 +1,11 @@
 #include "platform/whisper/Sampler.h"
 
+#include "platform/whisper/Kernels.h"
 #include "platform/whisper/SpecialTokens.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numeric>
 
 namespace quillon::whisper {
 
@@ -73,44 +73,50 @@ void applyRules(std::vector<float>& logits, const std::vector<int>& sampled,
         mask(logits, special.timestampBegin, *lastTimestamp + (closing ? 0 : 1));
     }
 
-    const std::vector<float> logProbabilities = logSoftmax(logits);
-    float timestampMass = negativeInfinity;
-    for (int t = special.timestampBegin; t < vocabulary; ++t) {
-        const float value = logProbabilities[t];
-        if (value == negativeInfinity)
-            continue;
-        const float high = std::max(timestampMass, value), low = std::min(timestampMass, value);
-        timestampMass = high + std::log1p(std::exp(low - high));
-    }
-    const float bestText = *std::max_element(logProbabilities.begin(),
-                                             logProbabilities.begin() + special.timestampBegin);
+    // Force a timestamp when all of them together are likelier than the best text token.
+    const float timestampMass = logSumExp(logits.data(), special.timestampBegin, vocabulary);
+    const float bestText =
+        *std::max_element(logits.begin(), logits.begin() + special.timestampBegin);
     if (timestampMass > bestText)
         mask(logits, 0, special.timestampBegin);
 }
 
-std::vector<float> logSoftmax(const std::vector<float>& logits)
+float logSumExp(const float* logits, int begin, int end)
 {
-    const float highest = *std::max_element(logits.begin(), logits.end());
-    double sum = 0;
-    for (float value : logits)
-        sum += std::exp(double(value) - highest);
-    const float logSum = highest + static_cast<float>(std::log(sum));
-    std::vector<float> out(logits.size());
-    for (std::size_t i = 0; i < logits.size(); ++i)
-        out[i] = logits[i] - logSum;
-    return out;
+    float highest = negativeInfinity;
+    for (int i = begin; i < end; ++i)
+        highest = std::max(highest, logits[i]);
+    if (highest == negativeInfinity)
+        return negativeInfinity;
+    float sum = 0;
+    for (int i = begin; i < end; ++i)
+        sum += kernels::fastExp(logits[i] - highest);
+    return highest + std::log(sum);
+}
+
+float logProbability(const std::vector<float>& logits, int token)
+{
+    return logits[token] - logSumExp(logits.data(), 0, int(logits.size()));
 }
 
 int choose(const std::vector<float>& logits, float temperature, int topK, Random& random)
 {
     if (temperature <= 0 || topK <= 1)
         return int(std::max_element(logits.begin(), logits.end()) - logits.begin());
-    std::vector<int> order(logits.size());
-    std::iota(order.begin(), order.end(), 0);
-    const int keep = std::min<int>(topK, int(order.size()));
-    std::partial_sort(order.begin(), order.begin() + keep, order.end(), [&](int a, int b) {
-        return logits[a] > logits[b] || (logits[a] == logits[b] && a < b);
-    });
+    // The topK best in one pass, best first; equal logits keep the lower number first.
+    const int keep = std::min<int>(topK, int(logits.size()));
+    std::vector<int> order;
+    order.reserve(keep + 1);
+    for (int i = 0; i < int(logits.size()); ++i) {
+        if (int(order.size()) == keep && logits[i] <= logits[order.back()])
+            continue;
+        auto at = std::upper_bound(order.begin(), order.end(), i, [&](int a, int b) {
+            return logits[a] > logits[b];
+        });
+        order.insert(at, i);
+        if (int(order.size()) > keep)
+            order.pop_back();
+    }
     std::vector<double> weights(keep);
     double total = 0;
     for (int i = 0; i < keep; ++i) {

@@ -30,8 +30,11 @@ namespace sampler {
 void applyRules(std::vector<float>& logits, const std::vector<int>& sampled,
                 const SpecialTokens& special, bool timestamps);
 
-// log-softmax of the masked logits at one token.
-std::vector<float> logSoftmax(const std::vector<float>& logits);
+// log Σ exp(logits[i]) over [begin, end); −infinity when all are masked.
+float logSumExp(const float* logits, int begin, int end);
+
+// The log-probability of one token under softmax(logits).
+float logProbability(const std::vector<float>& logits, int token);
 
 // Temperature 0: the most likely token (the lowest number on ties). Otherwise a draw from
 // the topK likeliest tokens with probabilities softmax(logit / temperature).

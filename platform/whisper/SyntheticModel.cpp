@@ -252,6 +252,9 @@ std::vector<TensorPlan> tensorPlans(const SyntheticModelSpec& spec)
         linear(layer + ".fc2", c.width, c.decoderFeedForward, true);
     }
     norm("model.decoder.layer_norm");
+    // A projection of its own rather than the embedding: with random weights a tied one makes
+    // every token predict itself.
+    plans.push_back({"proj_out.weight", {c.vocabularySize, c.width}, random(spec.embeddingScale)});
     return plans;
 }
 

@@ -21,8 +21,8 @@ struct SyntheticModelSpec
     ModelConfig config;
     TensorType storage = TensorType::F32;
     std::uint64_t seed = 1;
-    // Spread of the token embedding, which also projects onto the vocabulary: large enough
-    // that the decoder prefers some tokens clearly over others.
+    // Spread of the token embedding and of the output projection: large enough that the
+    // decoder prefers some tokens clearly over others.
     float embeddingScale = 0.5f;
 };
 

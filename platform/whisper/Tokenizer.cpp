@@ -95,6 +95,18 @@ std::vector<int> Tokenizer::encode(std::string_view text) const
     return tokens;
 }
 
+std::vector<int> Tokenizer::promptTokens(std::string_view prompt, std::size_t limit) const
+{
+    std::vector<int> tokens;
+    for (int token : encode(" " + std::string(prompt))) {
+        if (tokens.size() == limit)
+            break;
+        if (token < firstSpecial_)
+            tokens.push_back(token);
+    }
+    return tokens;
+}
+
 void Tokenizer::encodeWord(const std::string& bytes, std::vector<int>& out) const
 {
     std::vector<int> symbols;

@@ -35,6 +35,10 @@ public:
     // text encodes as ordinary characters.
     std::vector<int> encode(std::string_view text) const;
 
+    // The tokens of a decoding prompt: the prompt after one space, encoded, ordinary text
+    // tokens only, at most `limit` of them (the first ones).
+    std::vector<int> promptTokens(std::string_view prompt, std::size_t limit = 150) const;
+
     // UTF-8 text of token numbers; invalid byte sequences become U+FFFD. With skipSpecial,
     // tokens from firstSpecialToken() on are left out; otherwise they appear as their texts.
     std::string decode(const std::vector<int>& tokens, bool skipSpecial = true) const;

@@ -51,7 +51,7 @@ Result<WindowAttempt> sampleAttempt(const WhisperModel& model, DecodingState& st
             return cancelledError();
         sampler::applyRules(logits, attempt.tokens, special, options.timestamps);
         const int token = sampler::choose(logits, temperature, options.topK, random);
-        attempt.sumLogProb += sampler::logSoftmax(logits)[token];
+        attempt.sumLogProb += sampler::logProbability(logits, token);
         ++sampledCount;
         if (token == special.endOfText)
             break;
