@@ -39,6 +39,7 @@ struct Arguments
     int threads = 8;
     std::optional<std::string> language;
     bool measureLimits = true;
+    bool singleAttempt = false;
 };
 
 void usage()
@@ -47,7 +48,9 @@ void usage()
                  "usage: whisper-bench (--model FOLDER | --size tiny|base|small|large-v3-turbo|"
                  "tiny-80|tiny-128 [--keep FOLDER])\n"
                  "                     [--wav FILE | --seconds N [--save-audio FILE]] [--threads N]"
-                 " [--language CODE] [--no-limits]\n");
+                 " [--language CODE] [--single-attempt] [--no-limits]\n"
+                 "--single-attempt decodes each window once, without the temperature fallback,\n"
+                 "which random weights would otherwise always take.\n");
 }
 
 std::optional<Arguments> parseArguments(int argc, char** argv)
@@ -59,6 +62,10 @@ std::optional<Arguments> parseArguments(int argc, char** argv)
         const char* value = nullptr;
         if (name == "--no-limits") {
             arguments.measureLimits = false;
+            continue;
+        }
+        if (name == "--single-attempt") {
+            arguments.singleAttempt = true;
             continue;
         }
         if (!(value = next()))
@@ -197,6 +204,8 @@ int run(const Arguments& arguments)
 
     DecodingOptions options;
     options.language = arguments.language;
+    if (arguments.singleAttempt)
+        options.temperatureFallbackCount = 0;
     DecodingTimings timings;
     start = std::chrono::steady_clock::now();
     auto results = recognizer.transcribe(samples, options, &timings);
@@ -217,9 +226,12 @@ int run(const Arguments& arguments)
                               {"tokens", timings.decodedTokens},
                               {"weightBytesPerToken", weightBytes}};
     if (arguments.measureLimits) {
-        const double sgemm = measureSgemmGflops(model.config(), arguments.threads, pool);
-        encoderFigures.insert("sgemmGflops", sgemm);
-        encoderFigures.insert("fractionOfSgemm", encoderFlops / 1e9 / encoderSeconds / sgemm);
+        const SgemmThroughput sgemm = measureSgemmGflops(model.config(), arguments.threads);
+        const double achieved = encoderFlops / 1e9 / encoderSeconds;
+        encoderFigures.insert("sgemmGflops", sgemm.allProducts);
+        encoderFigures.insert("fractionOfSgemm", achieved / sgemm.allProducts);
+        encoderFigures.insert("sgemmDenseLayersGflops", sgemm.denseLayers);
+        encoderFigures.insert("fractionOfDenseSgemm", achieved / sgemm.denseLayers);
         const double bandwidth = measureReadBandwidth(pool);
         decoderFigures.insert("bandwidthGBs", bandwidth / 1e9);
         decoderFigures.insert("floorSecondsPerToken", weightBytes / bandwidth);

@@ -19,6 +19,7 @@ struct Product
     int m, n, k;
     bool transposeB;
     double count; // how many of them one encoder pass runs
+    bool attention;
 };
 
 double seconds(std::chrono::steady_clock::time_point start)
@@ -48,29 +49,35 @@ double timeProduct(const Product& product)
 
 } // namespace
 
-double measureSgemmGflops(const ModelConfig& config, int threads, ComputePool&)
+SgemmThroughput measureSgemmGflops(const ModelConfig& config, int threads)
 {
     const int steps = config.audioPositions, width = config.width;
     const int headDim = width / config.encoderHeads;
     const double layers = config.encoderLayers, heads = config.encoderHeads;
     const Product products[] = {
-        {LogMel::frames, width, 3 * config.melBins, true, 1},
-        {steps, width, 3 * width, true, 1},
-        {steps, width, width, true, 4 * layers},
-        {steps, config.encoderFeedForward, width, true, layers},
-        {steps, width, config.encoderFeedForward, true, layers},
-        {steps, steps, headDim, true, layers * heads},
-        {steps, headDim, steps, false, layers * heads},
+        {LogMel::frames, width, 3 * config.melBins, true, 1, false},
+        {steps, width, 3 * width, true, 1, false},
+        {steps, width, width, true, 4 * layers, false},
+        {steps, config.encoderFeedForward, width, true, layers, false},
+        {steps, width, config.encoderFeedForward, true, layers, false},
+        {steps, steps, headDim, true, layers * heads, true},
+        {steps, headDim, steps, false, layers * heads, true},
     };
     openblas_set_num_threads(threads);
-    double flops = 0, time = 0;
+    double flops = 0, time = 0, denseFlops = 0, denseTime = 0;
     for (const Product& product : products) {
-        flops += product.count * 2.0 * product.m * product.n * product.k;
-        time += product.count * timeProduct(product);
+        const double productFlops = product.count * 2.0 * product.m * product.n * product.k;
+        const double productTime = product.count * timeProduct(product);
+        flops += productFlops;
+        time += productTime;
+        if (!product.attention) {
+            denseFlops += productFlops;
+            denseTime += productTime;
+        }
     }
     // The engine runs BLAS single-threaded inside its own pool.
     openblas_set_num_threads(1);
-    return flops / time / 1e9;
+    return {flops / time / 1e9, denseFlops / denseTime / 1e9};
 }
 
 double measureReadBandwidth(ComputePool& pool)

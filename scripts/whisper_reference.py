@@ -20,6 +20,7 @@ import torch
 import torch.nn.functional as F
 
 torch.set_default_dtype(torch.float64)
+torch.set_num_threads(2)  # the tensors are small; more threads only wait on each other
 
 SAMPLE_RATE = 16000
 N_FFT = 400
@@ -257,7 +258,8 @@ def apply_rules(logits, sampled, tok):
 def choose(logits, temperature, rng, top_k=5):
     if temperature <= 0:
         return int(torch.argmax(logits))
-    order = sorted(range(logits.shape[0]), key=lambda i: (-float(logits[i]), i))[:top_k]
+    values = logits.numpy()
+    order = [int(i) for i in np.lexsort((np.arange(values.shape[0]), -values))[:top_k]]
     best = float(logits[order[0]])
     weights = [0.0 if float(logits[i]) == -math.inf else
                math.exp((float(logits[i]) - best) / temperature) for i in order]

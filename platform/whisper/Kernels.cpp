@@ -72,28 +72,52 @@ void addBias(float* c, int rows, int cols, int ldc, const float* bias)
 float erfApprox(float x)
 {
     // Abramowitz and Stegun 7.1.26: absolute error below 1.5e-7.
-    const float sign = x < 0 ? -1.0f : 1.0f;
     const float a = std::fabs(x);
     const float t = 1.0f / (1.0f + 0.3275911f * a);
     const float poly =
         t * (0.254829592f +
              t * (-0.284496736f + t * (1.421413741f + t * (-1.453152027f + t * 1.061405429f))));
-    return sign * (1.0f - poly * fastExp(-a * a));
+    return std::copysign(1.0f - poly * fastExp(-a * a), x);
+}
+
+// Eight running lanes let the compiler vectorise the reductions, which a single float
+// accumulator forbids without reordering permission.
+constexpr int lanes = 8;
+
+float rowMaximum(const float* row, int cols)
+{
+    float best[lanes];
+    std::fill(best, best + lanes, negativeInfinity);
+    int i = 0;
+    for (; i + lanes <= cols; i += lanes)
+        for (int lane = 0; lane < lanes; ++lane)
+            best[lane] = std::max(best[lane], row[i + lane]);
+    float highest = *std::max_element(best, best + lanes);
+    for (; i < cols; ++i)
+        highest = std::max(highest, row[i]);
+    return highest;
 }
 
 void softmaxRow(float* row, int cols)
 {
-    float highest = negativeInfinity;
-    for (int i = 0; i < cols; ++i)
-        highest = std::max(highest, row[i]);
+    const float highest = rowMaximum(row, cols);
+    float sums[lanes] = {};
+    int i = 0;
+    for (; i + lanes <= cols; i += lanes)
+        for (int lane = 0; lane < lanes; ++lane) {
+            row[i + lane] = fastExp(row[i + lane] - highest);
+            sums[lane] += row[i + lane];
+        }
     float sum = 0;
-    for (int i = 0; i < cols; ++i) {
+    for (float part : sums)
+        sum += part;
+    for (; i < cols; ++i) {
         row[i] = fastExp(row[i] - highest);
         sum += row[i];
     }
     const float inverse = 1.0f / sum;
-    for (int i = 0; i < cols; ++i)
-        row[i] *= inverse;
+    for (int j = 0; j < cols; ++j)
+        row[j] *= inverse;
 }
 
 } // namespace
@@ -211,7 +235,8 @@ void attention(const float* q, int ldq, const float* k, const float* v, int ldkv
 {
     // One task per head and block of queries: scores by one product, softmax in place, then
     // the weighted values by a second product, all in a block-sized scratch buffer.
-    const int blockRows = tq >= 64 ? 32 : tq;
+    // Long blocks make better products; short sequences still get one task per head.
+    const int blockRows = tq >= 1024 ? 96 : tq >= 64 ? 32 : tq;
     const int blocks = (tq + blockRows - 1) / blockRows;
     const int width = heads * headDim;
     const float scale = 1.0f / std::sqrt(float(headDim));

@@ -254,7 +254,20 @@ std::vector<TensorPlan> tensorPlans(const SyntheticModelSpec& spec)
     norm("model.decoder.layer_norm");
     // A projection of its own rather than the embedding: with random weights a tied one makes
     // every token predict itself.
-    plans.push_back({"proj_out.weight", {c.vocabularySize, c.width}, random(spec.embeddingScale)});
+    const std::size_t firstTimestamp =
+        std::size_t(c.vocabularySize - SpecialTokens::timestampCount) * c.width;
+    const float textSpread = spec.embeddingScale;
+    const int rowWidth = c.width;
+    const float timestampScale = spec.timestampScale;
+    plans.push_back({"proj_out.weight", {c.vocabularySize, c.width},
+                     [=](std::size_t index, Random& r) {
+                         if (index < firstTimestamp)
+                             return uniformSpread(r, textSpread);
+                         const double time = double((index - firstTimestamp) / rowWidth) /
+                                             (SpecialTokens::timestampCount - 1);
+                         return uniformSpread(
+                             r, float(textSpread * timestampScale * (1.0 - 0.5 * time)));
+                     }});
     return plans;
 }
 

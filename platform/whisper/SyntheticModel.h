@@ -24,6 +24,10 @@ struct SyntheticModelSpec
     // Spread of the token embedding and of the output projection: large enough that the
     // decoder prefers some tokens clearly over others.
     float embeddingScale = 0.5f;
+    // The output projection's rows of the timestamp tokens are wider still, most of all for
+    // the early ones (this much at 0 s, half of it at 30 s), so that a random model emits
+    // timestamps, and with them segments, in the order a real one does.
+    float timestampScale = 1.8f;
 };
 
 // "tiny-80" and "tiny-128" are the small test models (80 and 128 mel bins); "tiny", "base",
