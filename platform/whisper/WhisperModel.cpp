@@ -37,6 +37,7 @@ Result<std::shared_ptr<const WhisperModel>> WhisperModel::load(const std::string
         return config.error();
     model->config_ = *config;
 
+    // The cheap checks first: the tokenizer is the largest text to parse.
     if (QFile::exists(QString::fromStdString(folder + "/generation_config.json"))) {
         auto bytes = readSmallFile(folder + "/generation_config.json", maxConfigBytes);
         if (!bytes)
@@ -45,6 +46,15 @@ Result<std::shared_ptr<const WhisperModel>> WhisperModel::load(const std::string
         if (!parsed || !parsed.value->isObject())
             return Error{"generation_config.json is not a valid JSON object"};
     }
+
+    auto tensors = SafeTensors::open(folder + "/model.safetensors");
+    if (!tensors)
+        return tensors.error();
+    model->tensors_ = std::move(*tensors);
+    auto weights = WhisperWeights::load(model->tensors_, model->config_);
+    if (!weights)
+        return weights.error();
+    model->weights_ = *weights;
 
     auto tokenizerBytes = readSmallFile(folder + "/tokenizer.json", maxTokenizerBytes);
     if (!tokenizerBytes)
@@ -60,15 +70,6 @@ Result<std::shared_ptr<const WhisperModel>> WhisperModel::load(const std::string
     if (!special)
         return special.error();
     model->special_ = *special;
-
-    auto tensors = SafeTensors::open(folder + "/model.safetensors");
-    if (!tensors)
-        return tensors.error();
-    model->tensors_ = std::move(*tensors);
-    auto weights = WhisperWeights::load(model->tensors_, model->config_);
-    if (!weights)
-        return weights.error();
-    model->weights_ = *weights;
 
     model->logMel_ = std::make_unique<LogMel>(model->config_.melBins);
     return std::shared_ptr<const WhisperModel>(model);

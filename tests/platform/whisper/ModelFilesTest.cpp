@@ -25,8 +25,10 @@ QByteArray readAll(const std::string& path)
     return file.readAll();
 }
 
+// Replaces the file (never writes into it: the copies share their contents with the original).
 void writeAll(const std::string& path, const QByteArray& bytes)
 {
+    QFile::remove(QString::fromStdString(path));
     QFile file(QString::fromStdString(path));
     file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     file.write(bytes);

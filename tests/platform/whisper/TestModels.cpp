@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace quillon::whisper::testing {
 
@@ -68,8 +69,13 @@ std::string copyOfModelFolder(const std::string& name)
     static int copies = 0;
     const QString target = scratch().path() + QStringLiteral("/copy-%1").arg(++copies);
     QDir().mkpath(target);
-    for (const QString& file : QDir(source).entryList(QDir::Files))
-        QFile::copy(source + QLatin1Char('/') + file, target + QLatin1Char('/') + file);
+    // Hard links are cheap; a test that damages a file replaces it rather than writing into
+    // it, so the original stays whole.
+    for (const QString& file : QDir(source).entryList(QDir::Files)) {
+        const QString from = source + QLatin1Char('/') + file, to = target + QLatin1Char('/') + file;
+        if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+            QFile::copy(from, to);
+    }
     return target.toStdString();
 }
 

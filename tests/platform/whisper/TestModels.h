@@ -15,7 +15,8 @@ const std::string& syntheticModelFolder(const std::string& name,
 // The synthetic model, loaded once per test run.
 std::shared_ptr<const WhisperModel> syntheticModel(const std::string& name);
 
-// A fresh copy of a synthetic model's folder that a test may damage.
+// A fresh copy of a synthetic model's folder that a test may damage by replacing its files
+// (the copies may share their contents with the original).
 std::string copyOfModelFolder(const std::string& name);
 
 // The normalised difference ‖a − b‖ / ‖b‖.
