@@ -216,8 +216,8 @@ int run(const Arguments& arguments)
         return 1;
     }
 
-    const double perToken = timings.decodedTokens ? timings.decoderSeconds / timings.decodedTokens
-                                                  : 0.0;
+    const double perToken =
+        timings.decodedTokens ? timings.decoderSeconds / timings.decodedTokens : 0.0;
     JsonObject encoderFigures{{"seconds", encoderSeconds},
                               {"gflop", encoderFlops / 1e9},
                               {"gflops", encoderFlops / 1e9 / encoderSeconds}};
@@ -244,15 +244,14 @@ int run(const Arguments& arguments)
         {"audioSeconds", audioSeconds},
         {"language", languageJson(*detection)},
         {"results", resultsJson(*results)},
-        {"timings",
-         JsonObject{{"loadSeconds", loadSeconds},
-                    {"melSeconds", melSeconds},
-                    {"encoderSeconds", encoderSeconds},
-                    {"detectLanguageSeconds", detectSeconds},
-                    {"transcribeSeconds", transcribeSeconds},
-                    {"windows", timings.windows},
-                    {"fallbacks", timings.fallbacks},
-                    {"decoderSecondsPerToken", perToken}}},
+        {"timings", JsonObject{{"loadSeconds", loadSeconds},
+                               {"melSeconds", melSeconds},
+                               {"encoderSeconds", encoderSeconds},
+                               {"detectLanguageSeconds", detectSeconds},
+                               {"transcribeSeconds", transcribeSeconds},
+                               {"windows", timings.windows},
+                               {"fallbacks", timings.fallbacks},
+                               {"decoderSecondsPerToken", perToken}}},
         {"encoder", encoderFigures},
         {"decoder", decoderFigures},
         {"realTimeFactor", transcribeSeconds / audioSeconds},

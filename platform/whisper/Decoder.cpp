@@ -30,8 +30,7 @@ void prepareCrossAttention(const WhisperModel& model, const std::vector<float>& 
     for (std::size_t i = 0; i < cache.layers.size(); ++i) {
         const AttentionWeights& cross = model.weights().decoderLayers[i].crossAttention;
         linear(encoded.data(), steps, cross.key, cache.layers[i].crossKeys.data(), false, pool);
-        linear(encoded.data(), steps, cross.value, cache.layers[i].crossValues.data(), false,
-               pool);
+        linear(encoded.data(), steps, cross.value, cache.layers[i].crossValues.data(), false, pool);
     }
 }
 
@@ -73,9 +72,9 @@ void forward(const WhisperModel& model, const int* tokens, int count, KvCache& c
         kernels::layerNorm(x.data(), count, width, layer.crossAttentionNorm.gamma,
                            layer.crossAttentionNorm.beta, layerNormEpsilon, normed.data(), pool);
         linear(normed.data(), count, layer.crossAttention.query, query.data(), false, pool);
-        kernels::attention(query.data(), width, memory.crossKeys.data(),
-                           memory.crossValues.data(), width, count, config.audioPositions, heads,
-                           width / heads, false, 0, attended.data(), pool);
+        kernels::attention(query.data(), width, memory.crossKeys.data(), memory.crossValues.data(),
+                           width, count, config.audioPositions, heads, width / heads, false, 0,
+                           attended.data(), pool);
         linear(attended.data(), count, layer.crossAttention.output, x.data(), true, pool);
 
         kernels::layerNorm(x.data(), count, width, layer.feedForwardNorm.gamma,
@@ -99,8 +98,8 @@ double weightBytesPerToken(const ModelConfig& config)
 {
     const double width = config.width;
     const double attention = 4 * width * width + 3 * width;
-    const double feedForward = 2 * width * config.decoderFeedForward + config.decoderFeedForward +
-                               width;
+    const double feedForward =
+        2 * width * config.decoderFeedForward + config.decoderFeedForward + width;
     // Self-attention is read whole; of cross-attention only the query and output projections.
     const double perLayer = attention + 2 * width * width + 2 * width + feedForward + 6 * width;
     return 4.0 * (config.decoderLayers * perLayer + double(config.vocabularySize) * width);

@@ -14,9 +14,8 @@ constexpr float layerNormEpsilon = 1e-5f;
 void linear(const std::vector<float>& in, int rows, const LinearWeights& weights, float* out,
             bool accumulate, ComputePool& pool)
 {
-    kernels::matmulTransposed(in.data(), rows, weights.in, weights.in, weights.weight,
-                              weights.out, weights.in, weights.bias, out, weights.out,
-                              accumulate, pool);
+    kernels::matmulTransposed(in.data(), rows, weights.in, weights.in, weights.weight, weights.out,
+                              weights.in, weights.bias, out, weights.out, accumulate, pool);
 }
 
 } // namespace
@@ -67,8 +66,8 @@ void encode(const WhisperModel& model, const std::vector<float>& mel, std::vecto
 double flopCount(const ModelConfig& config)
 {
     const double width = config.width, steps = config.audioPositions;
-    const double convolutions = 2.0 * LogMel::frames * width * config.melBins * 3 +
-                                2.0 * steps * width * width * 3;
+    const double convolutions =
+        2.0 * LogMel::frames * width * config.melBins * 3 + 2.0 * steps * width * width * 3;
     const double projections = 4 * 2.0 * steps * width * width;
     const double attention = 2 * 2.0 * steps * steps * width;
     const double feedForward = 2 * 2.0 * steps * width * config.encoderFeedForward;

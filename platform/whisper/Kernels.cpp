@@ -161,8 +161,8 @@ void matmulTransposed(const float* a, int m, int k, int lda, const float* b, int
     });
 }
 
-void layerNorm(const float* x, int rows, int cols, const float* gamma, const float* beta,
-               float eps, float* out, ComputePool& pool)
+void layerNorm(const float* x, int rows, int cols, const float* gamma, const float* beta, float eps,
+               float* out, ComputePool& pool)
 {
     const int parts = partsFor(double(rows) * cols, std::min(pool.threadCount(), rows));
     const Split split{rows, parts, 1};
@@ -230,8 +230,7 @@ void conv1d(const float* in, int tIn, int cIn, const float* weight, const float*
 }
 
 void attention(const float* q, int ldq, const float* k, const float* v, int ldkv, int tq, int tk,
-               int heads, int headDim, bool causal, int causalOffset, float* out,
-               ComputePool& pool)
+               int heads, int headDim, bool causal, int causalOffset, float* out, ComputePool& pool)
 {
     // One task per head and block of queries: scores by one product, softmax in place, then
     // the weighted values by a second product, all in a block-sized scratch buffer.

@@ -19,8 +19,8 @@ void matmulTransposed(const float* a, int m, int k, int lda, const float* b, int
                       const float* bias, float* c, int ldc, bool accumulate, ComputePool& pool);
 
 // Per row: (x − mean) / sqrt(variance + eps) · gamma + beta.
-void layerNorm(const float* x, int rows, int cols, const float* gamma, const float* beta,
-               float eps, float* out, ComputePool& pool);
+void layerNorm(const float* x, int rows, int cols, const float* gamma, const float* beta, float eps,
+               float* out, ComputePool& pool);
 
 // GELU with the exact (erf) form, in place.
 void gelu(float* x, std::size_t count, ComputePool& pool);
@@ -51,9 +51,8 @@ inline float fastExp(float x)
     const float p =
         1.0f +
         r * (1.0f +
-             r * (0.5f +
-                  r * (0.166666672f +
-                       r * (0.0416666418f + r * (0.00833336264f + r * 0.00138888892f)))));
+             r * (0.5f + r * (0.166666672f +
+                              r * (0.0416666418f + r * (0.00833336264f + r * 0.00138888892f)))));
     return p * std::bit_cast<float>((static_cast<std::int32_t>(n) + 127) << 23);
 }
 

@@ -14,7 +14,9 @@ Result<std::shared_ptr<const MappedFile>> MappedFile::open(const std::string& pa
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return Error{"cannot open " + path + ": " + std::strerror(errno)};
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         return Error{path + " is not a readable file"};

@@ -21,7 +21,11 @@ public:
     std::size_t size() const { return size_; }
 
 private:
-    MappedFile(const unsigned char* data, std::size_t size) : data_(data), size_(size) {}
+    MappedFile(const unsigned char* data, std::size_t size)
+        : data_(data)
+        , size_(size)
+    {
+    }
 
     const unsigned char* data_;
     std::size_t size_;

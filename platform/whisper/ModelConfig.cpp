@@ -47,9 +47,9 @@ Result<ModelConfig> ModelConfig::parse(QByteArrayView json)
             return Error{std::string("config.json lacks the whole number ") + field.key};
         const auto number = value->toInteger();
         if (number < field.minimum || number > field.maximum)
-            return Error{std::string("config.json: ") + field.key + " = " +
-                         std::to_string(number) + " is outside " + std::to_string(field.minimum) +
-                         ".." + std::to_string(field.maximum)};
+            return Error{std::string("config.json: ") + field.key + " = " + std::to_string(number) +
+                         " is outside " + std::to_string(field.minimum) + ".." +
+                         std::to_string(field.maximum)};
         config.*field.member = static_cast<int>(number);
     }
     if (config.melBins != 80 && config.melBins != 128)

@@ -20,8 +20,8 @@ void matmulTransposed(const float* a, int m, int k, int lda, const float* b, int
     }
 }
 
-void layerNorm(const float* x, int rows, int cols, const float* gamma, const float* beta,
-               float eps, float* out)
+void layerNorm(const float* x, int rows, int cols, const float* gamma, const float* beta, float eps,
+               float* out)
 {
     for (int r = 0; r < rows; ++r) {
         const float* row = x + std::size_t(r) * cols;

@@ -9,8 +9,8 @@ namespace quillon::whisper::reference {
 
 void matmulTransposed(const float* a, int m, int k, int lda, const float* b, int n, int ldb,
                       const float* bias, float* c, int ldc, bool accumulate);
-void layerNorm(const float* x, int rows, int cols, const float* gamma, const float* beta,
-               float eps, float* out);
+void layerNorm(const float* x, int rows, int cols, const float* gamma, const float* beta, float eps,
+               float* out);
 void gelu(float* x, std::size_t count);
 void softmaxRows(float* x, int rows, int cols);
 void conv1d(const float* in, int tIn, int cIn, const float* weight, const float* bias, int cOut,

@@ -64,9 +64,8 @@ void applyRules(std::vector<float>& logits, const std::vector<int>& sampled,
             mask(logits, 0, textEnd); // a segment's end: its pair or end of text follows
     }
 
-    const auto lastTimestamp =
-        std::find_if(sampled.rbegin(), sampled.rend(),
-                     [&](int token) { return special.isTimestamp(token); });
+    const auto lastTimestamp = std::find_if(sampled.rbegin(), sampled.rend(),
+                                            [&](int token) { return special.isTimestamp(token); });
     if (lastTimestamp != sampled.rend()) {
         // An end may repeat its segment's start only as the pair that closes it.
         const bool closing = lastWasTimestamp && !penultimateWasTimestamp;
@@ -110,9 +109,8 @@ int choose(const std::vector<float>& logits, float temperature, int topK, Random
     for (int i = 0; i < int(logits.size()); ++i) {
         if (int(order.size()) == keep && logits[i] <= logits[order.back()])
             continue;
-        auto at = std::upper_bound(order.begin(), order.end(), i, [&](int a, int b) {
-            return logits[a] > logits[b];
-        });
+        auto at = std::upper_bound(order.begin(), order.end(), i,
+                                   [&](int a, int b) { return logits[a] > logits[b]; });
         order.insert(at, i);
         if (int(order.size()) > keep)
             order.pop_back();

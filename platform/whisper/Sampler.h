@@ -11,7 +11,10 @@ struct SpecialTokens;
 class Random
 {
 public:
-    explicit Random(std::uint64_t seed) : state_(seed) {}
+    explicit Random(std::uint64_t seed)
+        : state_(seed)
+    {
+    }
     std::uint64_t next();
     double uniform(); // in [0, 1)
 

@@ -102,8 +102,8 @@ std::vector<std::string> controlTokens(int languageCount)
     std::vector<std::string> contents = {"<|endoftext|>", "<|startoftranscript|>"};
     for (int i = 0; i < languageCount; ++i)
         contents.push_back("<|" + whisperLanguageCodes()[i] + "|>");
-    for (const char* name : {"<|translate|>", "<|transcribe|>", "<|startoflm|>",
-                             "<|startofprev|>", "<|nospeech|>", "<|notimestamps|>"})
+    for (const char* name : {"<|translate|>", "<|transcribe|>", "<|startoflm|>", "<|startofprev|>",
+                             "<|nospeech|>", "<|notimestamps|>"})
         contents.push_back(name);
     for (int i = 0; i < SpecialTokens::timestampCount; ++i) {
         char text[16];
@@ -210,24 +210,26 @@ std::vector<TensorPlan> tensorPlans(const SyntheticModelSpec& spec)
         linear(name + ".out_proj", c.width, c.width, true);
     };
 
-    plans.push_back({"model.encoder.conv1.weight", {c.width, c.melBins, 3},
+    plans.push_back({"model.encoder.conv1.weight",
+                     {c.width, c.melBins, 3},
                      random(1.0f / std::sqrt(3.0f * c.melBins))});
     plans.push_back({"model.encoder.conv1.bias", {c.width}, random(0.02f)});
-    plans.push_back({"model.encoder.conv2.weight", {c.width, c.width, 3},
+    plans.push_back({"model.encoder.conv2.weight",
+                     {c.width, c.width, 3},
                      random(1.0f / std::sqrt(3.0f * c.width))});
     plans.push_back({"model.encoder.conv2.bias", {c.width}, random(0.02f)});
     const int width = c.width;
-    plans.push_back({"model.encoder.embed_positions.weight", {c.audioPositions, c.width},
-                     [width](std::size_t index, Random&) {
-                         // Sines in the first half of each row, cosines in the second.
-                         const int position = int(index / width), channel = int(index % width);
-                         const int half = width / 2;
-                         const int k = channel % half;
-                         const double rate =
-                             std::exp(-std::log(10000.0) * k / std::max(1, half - 1));
-                         return float(channel < half ? std::sin(position * rate)
-                                                     : std::cos(position * rate));
-                     }});
+    plans.push_back(
+        {"model.encoder.embed_positions.weight",
+         {c.audioPositions, c.width},
+         [width](std::size_t index, Random&) {
+             // Sines in the first half of each row, cosines in the second.
+             const int position = int(index / width), channel = int(index % width);
+             const int half = width / 2;
+             const int k = channel % half;
+             const double rate = std::exp(-std::log(10000.0) * k / std::max(1, half - 1));
+             return float(channel < half ? std::sin(position * rate) : std::cos(position * rate));
+         }});
     for (int i = 0; i < c.encoderLayers; ++i) {
         const std::string layer = "model.encoder.layers." + std::to_string(i);
         norm(layer + ".self_attn_layer_norm");
@@ -237,10 +239,11 @@ std::vector<TensorPlan> tensorPlans(const SyntheticModelSpec& spec)
         linear(layer + ".fc2", c.width, c.encoderFeedForward, true);
     }
     norm("model.encoder.layer_norm");
-    plans.push_back({"model.decoder.embed_tokens.weight", {c.vocabularySize, c.width},
+    plans.push_back({"model.decoder.embed_tokens.weight",
+                     {c.vocabularySize, c.width},
                      random(spec.embeddingScale)});
-    plans.push_back({"model.decoder.embed_positions.weight", {c.textPositions, c.width},
-                     random(0.1f)});
+    plans.push_back(
+        {"model.decoder.embed_positions.weight", {c.textPositions, c.width}, random(0.1f)});
     for (int i = 0; i < c.decoderLayers; ++i) {
         const std::string layer = "model.decoder.layers." + std::to_string(i);
         norm(layer + ".self_attn_layer_norm");
@@ -259,15 +262,14 @@ std::vector<TensorPlan> tensorPlans(const SyntheticModelSpec& spec)
     const float textSpread = spec.embeddingScale;
     const int rowWidth = c.width;
     const float timestampScale = spec.timestampScale;
-    plans.push_back({"proj_out.weight", {c.vocabularySize, c.width},
-                     [=](std::size_t index, Random& r) {
-                         if (index < firstTimestamp)
-                             return uniformSpread(r, textSpread);
-                         const double time = double((index - firstTimestamp) / rowWidth) /
-                                             (SpecialTokens::timestampCount - 1);
-                         return uniformSpread(
-                             r, float(textSpread * timestampScale * (1.0 - 0.5 * time)));
-                     }});
+    plans.push_back(
+        {"proj_out.weight", {c.vocabularySize, c.width}, [=](std::size_t index, Random& r) {
+             if (index < firstTimestamp)
+                 return uniformSpread(r, textSpread);
+             const double time =
+                 double((index - firstTimestamp) / rowWidth) / (SpecialTokens::timestampCount - 1);
+             return uniformSpread(r, float(textSpread * timestampScale * (1.0 - 0.5 * time)));
+         }});
     return plans;
 }
 
@@ -311,11 +313,12 @@ Status writeSafeTensors(const SyntheticModelSpec& spec, const std::string& path)
         for (auto dimension : plan.shape)
             shape.push_back(JsonValue(dimension));
         const std::size_t bytes = elementCount(plan.shape) * elementBytes;
-        header.insert(QString::fromStdString(plan.name),
-                      JsonObject{{"dtype", dtype},
-                                 {"shape", shape},
-                                 {"data_offsets", JsonArray{JsonValue(std::int64_t(offset)),
-                                                            JsonValue(std::int64_t(offset + bytes))}}});
+        header.insert(
+            QString::fromStdString(plan.name),
+            JsonObject{{"dtype", dtype},
+                       {"shape", shape},
+                       {"data_offsets", JsonArray{JsonValue(std::int64_t(offset)),
+                                                  JsonValue(std::int64_t(offset + bytes))}}});
         offset += bytes;
     }
     QByteArray headerText = writeJson(header);
@@ -393,8 +396,8 @@ Status writeSyntheticModel(const SyntheticModelSpec& spec, const std::string& fo
     if (Status status = writeText(folder + "/config.json", configJson(spec.config).toStdString());
         !status)
         return status;
-    if (Status status = writeText(folder + "/tokenizer.json",
-                                  tokenizerJson(spec.config.vocabularySize));
+    if (Status status =
+            writeText(folder + "/tokenizer.json", tokenizerJson(spec.config.vocabularySize));
         !status)
         return status;
     return writeSafeTensors(spec, folder + "/model.safetensors");

@@ -44,8 +44,8 @@ Result<TranscriptionResult> ChunkDecode::run(const VoiceChunk& chunk)
     while (seek < chunk.end && (seek == chunk.begin || chunk.end - seek >= minimumLaterWindow)) {
         if (options.cancel && options.cancel->load())
             return Error{"decoding was cancelled"};
-        const std::size_t windowCount = std::min<std::size_t>(LogMel::windowSamples,
-                                                              chunk.end - seek);
+        const std::size_t windowCount =
+            std::min<std::size_t>(LogMel::windowSamples, chunk.end - seek);
         state.prepareWindow(model, samples + seek, windowCount, pool);
         if (!language) {
             const LanguageDetection detection = window::detectLanguage(model, state, pool);
@@ -86,8 +86,8 @@ Result<TranscriptionResult> ChunkDecode::run(const VoiceChunk& chunk)
 
 } // namespace
 
-Result<std::vector<TranscriptionResult>> transcribe(const WhisperModel& model,
-                                                    const float* samples, std::size_t count,
+Result<std::vector<TranscriptionResult>> transcribe(const WhisperModel& model, const float* samples,
+                                                    std::size_t count,
                                                     const DecodingOptions& options,
                                                     DecodingState& state, ComputePool& pool)
 {
@@ -109,13 +109,11 @@ Result<std::vector<TranscriptionResult>> transcribe(const WhisperModel& model,
 }
 
 Result<LanguageDetection> detectLanguage(const WhisperModel& model, const float* samples,
-                                         std::size_t count, DecodingState& state,
-                                         ComputePool& pool)
+                                         std::size_t count, DecodingState& state, ComputePool& pool)
 {
     if (count == 0)
         return Error{"no audio to detect the language of"};
-    state.prepareWindow(model, samples, std::min<std::size_t>(count, LogMel::windowSamples),
-                        pool);
+    state.prepareWindow(model, samples, std::min<std::size_t>(count, LogMel::windowSamples), pool);
     return window::detectLanguage(model, state, pool);
 }
 

@@ -19,8 +19,8 @@ namespace transcriber {
 // One result per chunk that holds sound. Without a language in the options each chunk's
 // language is detected on its first window. The prompt, when given, conditions every window;
 // earlier windows' text does not, which keeps one bad window from repeating itself.
-Result<std::vector<TranscriptionResult>> transcribe(const WhisperModel& model,
-                                                    const float* samples, std::size_t count,
+Result<std::vector<TranscriptionResult>> transcribe(const WhisperModel& model, const float* samples,
+                                                    std::size_t count,
                                                     const DecodingOptions& options,
                                                     DecodingState& state, ComputePool& pool);
 

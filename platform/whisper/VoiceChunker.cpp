@@ -34,13 +34,14 @@ bool isSilent(const std::vector<float>& levels, std::size_t frame, const VoiceCh
 std::vector<VoiceChunk> voiceChunks(const float* samples, std::size_t count,
                                     const VoiceChunkerParameters& parameters)
 {
-    const auto frame = std::max<std::size_t>(1, std::size_t(parameters.frameSeconds * parameters.sampleRate));
-    const auto maxFrames = std::max<std::size_t>(1, std::size_t(parameters.maxChunkSeconds *
-                                                                parameters.sampleRate) / frame);
+    const auto frame =
+        std::max<std::size_t>(1, std::size_t(parameters.frameSeconds * parameters.sampleRate));
+    const auto maxFrames = std::max<std::size_t>(
+        1, std::size_t(parameters.maxChunkSeconds * parameters.sampleRate) / frame);
     const auto searchFrames = std::clamp<std::size_t>(
         std::size_t(parameters.searchSeconds * parameters.sampleRate) / frame, 1, maxFrames);
-    const auto pauseFrames =
-        std::max<std::size_t>(1, std::size_t(parameters.pauseSeconds * parameters.sampleRate) / frame);
+    const auto pauseFrames = std::max<std::size_t>(
+        1, std::size_t(parameters.pauseSeconds * parameters.sampleRate) / frame);
     const std::vector<float> levels = frameLevels(samples, count, frame);
 
     std::vector<VoiceChunk> chunks;

@@ -15,8 +15,7 @@ Result<std::shared_ptr<WhisperRecognizer>> WhisperRecognizer::create(const std::
     return std::make_shared<WhisperRecognizer>(*model);
 }
 
-WhisperRecognizer::WhisperRecognizer(std::shared_ptr<const WhisperModel> model,
-                                     ComputePool* pool)
+WhisperRecognizer::WhisperRecognizer(std::shared_ptr<const WhisperModel> model, ComputePool* pool)
     : model_(std::move(model))
     , pool_(pool ? *pool : ComputePool::shared())
 {

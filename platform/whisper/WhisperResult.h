@@ -13,12 +13,17 @@ struct Error
 };
 
 // Either a value or an Error.
-template<typename T>
-class Result
+template<typename T> class Result
 {
 public:
-    Result(T value) : state_(std::move(value)) {}
-    Result(Error error) : state_(std::move(error)) {}
+    Result(T value)
+        : state_(std::move(value))
+    {
+    }
+    Result(Error error)
+        : state_(std::move(error))
+    {
+    }
 
     bool ok() const { return state_.index() == 0; }
     explicit operator bool() const { return ok(); }
@@ -41,7 +46,11 @@ class Status
 {
 public:
     Status() = default;
-    Status(Error error) : error_(std::move(error)), failed_(true) {}
+    Status(Error error)
+        : error_(std::move(error))
+        , failed_(true)
+    {
+    }
 
     bool ok() const { return !failed_; }
     explicit operator bool() const { return ok(); }

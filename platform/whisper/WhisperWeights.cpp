@@ -16,7 +16,9 @@ using Shape = std::vector<std::int64_t>;
 class TensorReader
 {
 public:
-    TensorReader(SafeTensors& file, std::string prefix) : file_(file), prefix_(std::move(prefix))
+    TensorReader(SafeTensors& file, std::string prefix)
+        : file_(file)
+        , prefix_(std::move(prefix))
     {
     }
 
@@ -47,7 +49,8 @@ public:
 
     AttentionWeights attention(const std::string& name, int width)
     {
-        return {linear(name + ".q_proj", width, width), linear(name + ".k_proj", width, width, false),
+        return {linear(name + ".q_proj", width, width),
+                linear(name + ".k_proj", width, width, false),
                 linear(name + ".v_proj", width, width), linear(name + ".out_proj", width, width)};
     }
 

@@ -80,9 +80,9 @@ std::vector<int> prefix(const WhisperModel& model, const DecodingOptions& option
             if (token >= 0 && token < special.endOfText)
                 prompt.push_back(token);
         // Leave room for the sampled tokens: at most half the context goes to the prompt.
-        const int room = std::max(0, std::min(model.config().textPositions / 2 - 1,
-                                              model.config().textPositions -
-                                                  options.sampleLength - 4));
+        const int room =
+            std::max(0, std::min(model.config().textPositions / 2 - 1,
+                                 model.config().textPositions - options.sampleLength - 4));
         if (int(prompt.size()) > room)
             prompt.erase(prompt.begin(), prompt.end() - room);
         tokens.push_back(special.startOfPrevious);
@@ -123,8 +123,7 @@ Result<WindowAttempt> decode(const WhisperModel& model, DecodingState& state,
     }
 }
 
-LanguageDetection detectLanguage(const WhisperModel& model, DecodingState& state,
-                                 ComputePool& pool)
+LanguageDetection detectLanguage(const WhisperModel& model, DecodingState& state, ComputePool& pool)
 {
     const SpecialTokens& special = model.specialTokens();
     state.cache.length = 0;

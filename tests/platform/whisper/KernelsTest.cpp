@@ -76,8 +76,7 @@ TEST(Kernels, LayerNormGeluAndSoftmaxMatchTheReference)
         std::vector<float> fast(count), plain(count);
         kernels::layerNorm(x.data(), rows, cols, gamma.data(), beta.data(), 1e-5f, fast.data(),
                            pool());
-        reference::layerNorm(x.data(), rows, cols, gamma.data(), beta.data(), 1e-5f,
-                             plain.data());
+        reference::layerNorm(x.data(), rows, cols, gamma.data(), beta.data(), 1e-5f, plain.data());
         EXPECT_LT(normalisedError(fast.data(), plain.data(), count), tolerance);
 
         fast = plain = randomValues(count, 8, 6.0f);
@@ -98,8 +97,8 @@ TEST(Kernels, ConvolutionsMatchTheReference)
     {
         int tIn, cIn, cOut, stride;
     };
-    for (const auto& c : {Case{3000, 80, 64, 1}, Case{3000, 64, 64, 2}, Case{9, 5, 7, 2},
-                          Case{1, 3, 4, 1}}) {
+    for (const auto& c :
+         {Case{3000, 80, 64, 1}, Case{3000, 64, 64, 2}, Case{9, 5, 7, 2}, Case{1, 3, 4, 1}}) {
         SCOPED_TRACE(::testing::Message() << c.tIn << " " << c.cIn << "->" << c.cOut);
         const auto in = randomValues(std::size_t(c.tIn) * c.cIn, 10);
         const auto weight = randomValues(std::size_t(c.cOut) * c.cIn * 3, 11);
@@ -138,8 +137,8 @@ TEST(Kernels, AttentionMatchesTheReference)
         std::vector<float> fast(std::size_t(c.tq) * width), plain(fast.size());
         kernels::attention(q.data(), ld, k.data(), v.data(), ld, c.tq, c.tk, c.heads, c.headDim,
                            c.causal, c.offset, fast.data(), pool());
-        reference::attention(q.data(), ld, k.data(), v.data(), ld, c.tq, c.tk, c.heads,
-                             c.headDim, c.causal, c.offset, plain.data());
+        reference::attention(q.data(), ld, k.data(), v.data(), ld, c.tq, c.tk, c.heads, c.headDim,
+                             c.causal, c.offset, plain.data());
         EXPECT_LT(normalisedError(fast.data(), plain.data(), fast.size()), tolerance);
     }
 }

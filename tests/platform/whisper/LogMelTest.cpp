@@ -1,8 +1,8 @@
 // The front end against values worked out by hand: a pure tone that falls exactly on a
 // frequency bin leaves, through a periodic Hann window, power in that bin and its two
 // neighbours only, so its mel values follow from the filter formulas alone.
-#include "platform/whisper/ComputePool.h"
 #include "platform/whisper/LogMel.h"
+#include "platform/whisper/ComputePool.h"
 #include "platform/whisper/MelFilterbank.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // message, never crash or read outside the file (this suite also runs under AddressSanitizer).
 #include "TestModels.h"
 
-#include "platform/whisper/Encoder.h"
 #include "platform/whisper/ComputePool.h"
+#include "platform/whisper/Encoder.h"
 #include "platform/whisper/SyntheticModel.h"
 #include "platform/whisper/WhisperModel.h"
 
@@ -85,8 +85,7 @@ TEST(ModelFiles, DamagedFilesFailWithAClearError)
 {
     const DamageCase cases[] = {
         {"safetensors shorter than its length field",
-         [](const std::string& f) { writeAll(f + "/model.safetensors", "abc"); },
-         "truncated"},
+         [](const std::string& f) { writeAll(f + "/model.safetensors", "abc"); }, "truncated"},
         {"header longer than the file",
          [](const std::string& f) {
              writeAll(f + "/model.safetensors", readAll(f + "/model.safetensors").left(64));
@@ -150,23 +149,17 @@ TEST(ModelFiles, DamagedFilesFailWithAClearError)
          "too large"},
         {"missing tensor",
          [](const std::string& f) {
-             editHeader(f, [](JsonObject& h) {
-                 h.remove("model.decoder.layers.1.fc2.bias");
-             });
+             editHeader(f, [](JsonObject& h) { h.remove("model.decoder.layers.1.fc2.bias"); });
          },
          "lacks the tensor model.decoder.layers.1.fc2.bias"},
         {"config that does not match the tensors",
-         [](const std::string& f) { editConfig(f, "encoder_ffn_dim", 100); },
-         "the config needs"},
+         [](const std::string& f) { editConfig(f, "encoder_ffn_dim", 100); }, "the config needs"},
         {"config with an impossible size",
-         [](const std::string& f) { editConfig(f, "d_model", 1 << 30); },
-         "d_model"},
+         [](const std::string& f) { editConfig(f, "d_model", 1 << 30); }, "d_model"},
         {"config with other mel bins",
-         [](const std::string& f) { editConfig(f, "num_mel_bins", 81); },
-         "num_mel_bins"},
+         [](const std::string& f) { editConfig(f, "num_mel_bins", 81); }, "num_mel_bins"},
         {"config with a text size",
-         [](const std::string& f) { editConfig(f, "decoder_layers", "two"); },
-         "decoder_layers"},
+         [](const std::string& f) { editConfig(f, "decoder_layers", "two"); }, "decoder_layers"},
         {"config that is not JSON",
          [](const std::string& f) { writeAll(f + "/config.json", "{\"d_model\": 64,"); },
          "config.json is not valid JSON"},
@@ -183,7 +176,9 @@ TEST(ModelFiles, DamagedFilesFailWithAClearError)
          [](const std::string& f) { writeAll(f + "/generation_config.json", "nope"); },
          "generation_config.json"},
         {"missing weights file",
-         [](const std::string& f) { QFile::remove(QString::fromStdString(f + "/model.safetensors")); },
+         [](const std::string& f) {
+             QFile::remove(QString::fromStdString(f + "/model.safetensors"));
+         },
          "cannot open"},
     };
     for (const auto& c : cases) {

@@ -28,7 +28,8 @@ namespace {
 
 JsonValue readReference(const std::string& name)
 {
-    QFile file(QStringLiteral(WHISPER_TEST_DATA "/reference-%1.json").arg(QString::fromStdString(name)));
+    QFile file(
+        QStringLiteral(WHISPER_TEST_DATA "/reference-%1.json").arg(QString::fromStdString(name)));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return parseJson(file.readAll()).value.value_or(JsonValue());

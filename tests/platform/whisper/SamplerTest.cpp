@@ -66,9 +66,11 @@ TEST(Sampler, TimestampRules)
         {"a segment's end or its pair follows text", {timestamp(0.4), 100}, true, true, 0.42},
         {"after text, timestamps must move on", {timestamp(0.4), 100, 101}, true, true, 0.42},
         {"after an end, its pair or end of text",
-         {timestamp(0), 100, timestamp(1.5)}, false, true, 1.5},
-        {"after a pair, text", {timestamp(0), 100, timestamp(1.5), timestamp(1.5)}, true, true,
-         -1},
+         {timestamp(0), 100, timestamp(1.5)},
+         false,
+         true,
+         1.5},
+        {"after a pair, text", {timestamp(0), 100, timestamp(1.5), timestamp(1.5)}, true, true, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -138,7 +140,8 @@ TEST(Sampler, LogProbabilityIsNormalised)
     for (int i = 0; i < 3; ++i)
         total += std::exp(sampler::logProbability(logits, i));
     EXPECT_NEAR(total, 1.0, 1e-6);
-    EXPECT_NEAR(sampler::logProbability(logits, 2), 3.0 - std::log(std::exp(1.0) + std::exp(2.0) + std::exp(3.0)), 1e-6);
+    EXPECT_NEAR(sampler::logProbability(logits, 2),
+                3.0 - std::log(std::exp(1.0) + std::exp(2.0) + std::exp(3.0)), 1e-6);
 }
 
 } // namespace

@@ -38,8 +38,8 @@ const std::string& syntheticModelFolder(const std::string& name, TensorType stor
         if (!spec)
             throw std::runtime_error("no synthetic model " + name);
         spec->storage = storage;
-        const std::string path = scratch().path().toStdString() + "/" + name + "-" +
-                                 std::to_string(int(storage));
+        const std::string path =
+            scratch().path().toStdString() + "/" + name + "-" + std::to_string(int(storage));
         QDir().mkpath(QString::fromStdString(path));
         if (Status status = writeSyntheticModel(*spec, path); !status)
             throw std::runtime_error(status.error().message);
@@ -72,7 +72,8 @@ std::string copyOfModelFolder(const std::string& name)
     // Hard links are cheap; a test that damages a file replaces it rather than writing into
     // it, so the original stays whole.
     for (const QString& file : QDir(source).entryList(QDir::Files)) {
-        const QString from = source + QLatin1Char('/') + file, to = target + QLatin1Char('/') + file;
+        const QString from = source + QLatin1Char('/') + file,
+                      to = target + QLatin1Char('/') + file;
         if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
             QFile::copy(from, to);
     }

@@ -100,7 +100,7 @@ TEST(ByteLevel, AlphabetRoundTripsEveryByte)
         bytes.push_back(char(b));
     const std::string text = byteLevelEncode(bytes);
     EXPECT_EQ(byteLevelDecode(text), bytes);
-    EXPECT_EQ(byteLevelEncode(" "), "\xC4\xA0"); // U+0120, the familiar "Ġ"
+    EXPECT_EQ(byteLevelEncode(" "), "\xC4\xA0");               // U+0120, the familiar "Ġ"
     EXPECT_FALSE(byteLevelDecode("\xE4\xBD\xA0").has_value()); // 你 is not in the alphabet
 }
 

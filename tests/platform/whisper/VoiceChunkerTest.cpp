@@ -1,5 +1,5 @@
-#include "platform/whisper/SyntheticModel.h"
 #include "platform/whisper/VoiceChunker.h"
+#include "platform/whisper/SyntheticModel.h"
 
 #include <gtest/gtest.h>
 
