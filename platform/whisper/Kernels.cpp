@@ -69,7 +69,7 @@ void addBias(float* c, int rows, int cols, int ldc, const float* bias)
             c[std::size_t(i) * ldc + j] += bias[j];
 }
 
-float erfApprox(float x)
+inline float erfApprox(float x)
 {
     // Abramowitz and Stegun 7.1.26: absolute error below 1.5e-7.
     const float a = std::fabs(x);
@@ -78,6 +78,12 @@ float erfApprox(float x)
         t * (0.254829592f +
              t * (-0.284496736f + t * (1.421413741f + t * (-1.453152027f + t * 1.061405429f))));
     return std::copysign(1.0f - poly * fastExp(-a * a), x);
+}
+
+[[gnu::target_clones("arch=x86-64-v3", "default")]] void geluRange(float* x, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        x[i] = 0.5f * x[i] * (1.0f + erfApprox(x[i] * 0.707106781f));
 }
 
 // Eight running lanes let the compiler vectorise the reductions, which a single float
@@ -98,26 +104,31 @@ float rowMaximum(const float* row, int cols)
     return highest;
 }
 
-void softmaxRow(float* row, int cols)
+float rowSum(const float* row, int cols)
 {
-    const float highest = rowMaximum(row, cols);
     float sums[lanes] = {};
     int i = 0;
     for (; i + lanes <= cols; i += lanes)
-        for (int lane = 0; lane < lanes; ++lane) {
-            row[i + lane] = fastExp(row[i + lane] - highest);
+        for (int lane = 0; lane < lanes; ++lane)
             sums[lane] += row[i + lane];
-        }
     float sum = 0;
     for (float part : sums)
         sum += part;
-    for (; i < cols; ++i) {
-        row[i] = fastExp(row[i] - highest);
+    for (; i < cols; ++i)
         sum += row[i];
-    }
-    const float inverse = 1.0f / sum;
-    for (int j = 0; j < cols; ++j)
-        row[j] *= inverse;
+    return sum;
+}
+
+// The exponentials are a large share of the encoder's attention: use wide vectors where the
+// processor has them.
+[[gnu::target_clones("arch=x86-64-v3", "default")]] void softmaxRow(float* row, int cols)
+{
+    const float highest = rowMaximum(row, cols);
+    for (int i = 0; i < cols; ++i)
+        row[i] = fastExp(row[i] - highest);
+    const float inverse = 1.0f / rowSum(row, cols);
+    for (int i = 0; i < cols; ++i)
+        row[i] *= inverse;
 }
 
 } // namespace
@@ -144,7 +155,8 @@ void matmulTransposed(const float* a, int m, int k, int lda, const float* b, int
         return;
     }
     int mParts, nParts;
-    chooseTiles(m, n, partsFor(double(m) * n * k, pool.threadCount()), mParts, nParts);
+    // A few tiles per thread, so that one slow thread does not hold the others up.
+    chooseTiles(m, n, partsFor(double(m) * n * k, 6 * pool.threadCount()), mParts, nParts);
     const Split rows{m, mParts, 4};
     const Split cols{n, nParts, 16};
     pool.parallelFor(std::size_t(mParts) * nParts, [&](std::size_t tile) {
@@ -189,8 +201,7 @@ void gelu(float* x, std::size_t count, ComputePool& pool)
     const auto parts = std::size_t(partsFor(double(count) / 4, pool.threadCount()));
     pool.parallelFor(parts, [&](std::size_t part) {
         const std::size_t begin = count * part / parts, end = count * (part + 1) / parts;
-        for (std::size_t i = begin; i < end; ++i)
-            x[i] = 0.5f * x[i] * (1.0f + erfApprox(x[i] * 0.707106781f));
+        geluRange(x + begin, end - begin);
     });
 }
 

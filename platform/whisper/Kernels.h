@@ -44,7 +44,7 @@ void attention(const float* q, int ldq, const float* k, const float* v, int ldkv
 // e^x = 2^n · e^r with |r| ≤ ln2/2, e^r by its Taylor polynomial to degree 6.
 inline float fastExp(float x)
 {
-    x = std::clamp(x, -87.0f, 88.0f);
+    x = std::min(std::max(x, -87.0f), 88.0f);
     const float shifter = 12582912.0f; // 1.5 · 2^23: adding it rounds to an integer
     const float n = (x * 1.44269504f + shifter) - shifter;
     const float r = (x - n * 0.693145752f) - n * 1.42860677e-6f;
