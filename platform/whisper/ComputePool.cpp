@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 
 namespace quillon::whisper {
 
@@ -14,13 +13,9 @@ namespace {
 // hands out many small jobs in a row, and waking a sleeping thread costs more than a job.
 constexpr auto spinTime = std::chrono::microseconds(200);
 
+// Matrix products gain little beyond eight threads, and the rest of the desktop keeps cores.
 int defaultThreadCount()
 {
-    if (const char* text = std::getenv("QUILLON_WHISPER_THREADS")) {
-        const int wanted = std::atoi(text);
-        if (wanted > 0)
-            return std::min(wanted, 256);
-    }
     return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
 }
 

@@ -20,7 +20,7 @@ public:
     ComputePool(const ComputePool&) = delete;
     ComputePool& operator=(const ComputePool&) = delete;
 
-    // The process-wide pool, sized to the machine (or QUILLON_WHISPER_THREADS) on first use.
+    // The process-wide pool: one thread per core, at most eight, created on first use.
     static ComputePool& shared();
 
     int threadCount() const { return static_cast<int>(workers_.size()) + 1; }

@@ -273,6 +273,15 @@ std::vector<TensorPlan> tensorPlans(const SyntheticModelSpec& spec)
     return plans;
 }
 
+// FNV-1a: the same tensor gets the same values on every platform and library version.
+std::uint64_t stableHash(const std::string& text)
+{
+    std::uint64_t hash = 0xCBF29CE484222325ull;
+    for (unsigned char c : text)
+        hash = (hash ^ c) * 0x100000001B3ull;
+    return hash;
+}
+
 std::size_t elementCount(const std::vector<std::int64_t>& shape)
 {
     std::size_t count = 1;
@@ -338,7 +347,7 @@ Status writeSafeTensors(const SyntheticModelSpec& spec, const std::string& path)
     for (const auto& plan : plans) {
         if (!written)
             break;
-        Random random(spec.seed ^ std::hash<std::string>{}(plan.name));
+        Random random(spec.seed ^ stableHash(plan.name));
         const std::size_t count = elementCount(plan.shape);
         buffer.resize(count * elementBytes);
         for (std::size_t i = 0; i < count; ++i) {

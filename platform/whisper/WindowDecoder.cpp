@@ -10,10 +10,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 namespace quillon::whisper::window {
 
 namespace {
+
+constexpr float negativeInfinity = -std::numeric_limits<float>::infinity();
 
 bool cancelled(const DecodingOptions& options)
 {
@@ -128,7 +131,7 @@ LanguageDetection detectLanguage(const WhisperModel& model, DecodingState& state
     const SpecialTokens& special = model.specialTokens();
     state.cache.length = 0;
     decoder::forward(model, &special.startOfTranscript, 1, state.cache, state.logits, pool);
-    float highest = -INFINITY;
+    float highest = negativeInfinity;
     for (const auto& language : special.languages)
         highest = std::max(highest, state.logits[language.token]);
     double sum = 0;
@@ -137,7 +140,7 @@ LanguageDetection detectLanguage(const WhisperModel& model, DecodingState& state
     const float logSum = highest + float(std::log(sum));
 
     LanguageDetection detection;
-    float best = -INFINITY;
+    float best = negativeInfinity;
     for (const auto& language : special.languages) {
         const float logProb = state.logits[language.token] - logSum;
         detection.logProbs.emplace_back(language.code, logProb);
