@@ -34,14 +34,11 @@ public:
     static Result<SafeTensors> open(const std::string& path);
 
     const TensorInfo* find(const std::string& name) const;
-    const std::map<std::string, TensorInfo>& tensors() const { return tensors_; }
 
     // The tensor as 32-bit floats, after checking that it exists with exactly this shape.
     // Aligned F32 data is used in place, inside the mapping; F16 and BF16 data, or misaligned
     // F32, are converted once into buffers this object keeps.
     Result<const float*> floats(const std::string& name, const std::vector<std::int64_t>& shape);
-
-    const std::shared_ptr<const MappedFile>& file() const { return file_; }
 
 private:
     std::shared_ptr<const MappedFile> file_;

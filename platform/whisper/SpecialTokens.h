@@ -41,9 +41,6 @@ struct SpecialTokens
 
     int languageToken(std::string_view code) const; // -1 when the model lacks it
     bool isTimestamp(int token) const { return token >= timestampBegin; }
-    // Tokens the decoder must never choose: every control token other than end of text and
-    // the timestamps.
-    bool isControl(int token) const { return token > endOfText && token < timestampBegin; }
 };
 
 } // namespace quillon::whisper
