@@ -1,5 +1,7 @@
 #include "core/Json.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -18,6 +20,22 @@ JsonObject::JsonObject(std::initializer_list<JsonMember> members)
 {
     for (const auto& member : members)
         insert(member.key, member.value);
+}
+
+JsonObject::JsonObject(std::vector<JsonMember> members)
+{
+    QHash<QString, std::size_t> places;
+    places.reserve(qsizetype(members.size()));
+    m_members.reserve(members.size());
+    for (auto& member : members) {
+        const auto found = places.constFind(member.key);
+        if (found != places.constEnd()) {
+            m_members[*found].value = std::move(member.value);
+        } else {
+            places.insert(member.key, m_members.size());
+            m_members.push_back(std::move(member));
+        }
+    }
 }
 
 void JsonObject::insert(const QString& key, JsonValue value)
@@ -357,11 +375,11 @@ private:
     bool parseObject(JsonValue& out, int depth)
     {
         ++m_pos; // {
-        JsonObject object;
+        std::vector<JsonMember> members;
         skipSpace();
         if (peek() == '}') {
             ++m_pos;
-            out = JsonValue(std::move(object));
+            out = JsonValue(JsonObject());
             return true;
         }
         while (true) {
@@ -383,7 +401,7 @@ private:
             JsonValue value;
             if (!parseValue(value, depth + 1))
                 return false;
-            object.insert(key, std::move(value));
+            members.push_back(JsonMember{std::move(key), std::move(value)});
             skipSpace();
             if (peek() == ',') {
                 ++m_pos;
@@ -391,7 +409,7 @@ private:
             }
             if (peek() == '}') {
                 ++m_pos;
-                out = JsonValue(std::move(object));
+                out = JsonValue(JsonObject(std::move(members)));
                 return true;
             }
             fail("expected ',' or '}'");

@@ -21,6 +21,9 @@ class JsonObject
 public:
     JsonObject() = default;
     JsonObject(std::initializer_list<JsonMember> members);
+    // In linear time, for large objects: a repeated key keeps its first place and last value,
+    // as with insert.
+    explicit JsonObject(std::vector<JsonMember> members);
 
     // Replaces an existing key in place, else appends.
     void insert(const QString& key, JsonValue value);

@@ -63,6 +63,16 @@ TEST(JsonReader, RoundTripsWhatTheWriterWrites)
     }
 }
 
+TEST(JsonReader, ARepeatedKeyKeepsItsFirstPlaceAndLastValue)
+{
+    const auto parsed = parseJson(R"({"a": 1, "b": 2, "a": 3})");
+    ASSERT_TRUE(parsed);
+    const JsonObject& object = parsed.value->toObject();
+    ASSERT_EQ(object.size(), 2u);
+    EXPECT_EQ(object.members()[0].key, QStringLiteral("a"));
+    EXPECT_EQ(object["a"].toInteger(), 3);
+}
+
 TEST(JsonReader, DecodesEscapesAndSurrogatePairs)
 {
     const auto parsed = parseJson(R"(["\u00e9\ud83d\ude00\/", 12, 1e2, -0.5])");

@@ -64,6 +64,11 @@ MockBackend::MockBackend(Scheme scheme)
     route();
     m_port = m_server->bind_to_any_port("127.0.0.1");
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    // stop() is a no-op until the server loop runs; a test that ends at once would otherwise
+    // leave the loop running and the destructor waiting on it for ever.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!m_server->is_running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 MockBackend::~MockBackend()

@@ -1,0 +1,111 @@
+#include "bench/WavFile.h"
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace quillon::whisper {
+
+namespace {
+
+std::uint32_t little(const unsigned char* bytes, int count)
+{
+    std::uint32_t value = 0;
+    for (int i = count - 1; i >= 0; --i)
+        value = (value << 8) | bytes[i];
+    return value;
+}
+
+std::vector<float> resample(const std::vector<float>& samples, std::uint32_t rate)
+{
+    if (rate == 16000 || samples.empty())
+        return samples;
+    std::vector<float> out(std::size_t(double(samples.size()) * 16000 / rate));
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double source = double(i) * rate / 16000;
+        const std::size_t left = std::size_t(source);
+        const std::size_t right = std::min(left + 1, samples.size() - 1);
+        const double fraction = source - double(left);
+        out[i] = float(samples[left] * (1 - fraction) + samples[right] * fraction);
+    }
+    return out;
+}
+
+} // namespace
+
+Result<std::vector<float>> readWavFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return Error{"cannot open " + path};
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
+                                           std::istreambuf_iterator<char>());
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+        std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+        return Error{path + " is not a WAVE file"};
+    std::uint32_t format = 0, channels = 0, rate = 0, bits = 0;
+    for (std::size_t at = 12; at + 8 <= bytes.size();) {
+        const std::uint32_t size = little(&bytes[at + 4], 4);
+        const std::size_t body = at + 8;
+        if (size > bytes.size() - body)
+            return Error{path + " is truncated"};
+        if (std::memcmp(&bytes[at], "fmt ", 4) == 0 && size >= 16) {
+            format = little(&bytes[body], 2);
+            channels = little(&bytes[body + 2], 2);
+            rate = little(&bytes[body + 4], 4);
+            bits = little(&bytes[body + 14], 2);
+        } else if (std::memcmp(&bytes[at], "data", 4) == 0) {
+            const bool pcm16 = format == 1 && bits == 16, float32 = format == 3 && bits == 32;
+            if (!(pcm16 || float32) || channels == 0 || rate == 0)
+                return Error{path + ": only 16-bit PCM and 32-bit float WAVE files are read"};
+            const std::size_t frameBytes = channels * (bits / 8);
+            std::vector<float> samples(size / frameBytes);
+            for (std::size_t i = 0; i < samples.size(); ++i) {
+                double sum = 0;
+                for (std::uint32_t c = 0; c < channels; ++c) {
+                    const unsigned char* sample = &bytes[body + i * frameBytes + c * (bits / 8)];
+                    if (pcm16) {
+                        sum += std::int16_t(little(sample, 2)) / 32768.0;
+                    } else {
+                        float value;
+                        std::memcpy(&value, sample, 4);
+                        sum += value;
+                    }
+                }
+                samples[i] = float(sum / channels);
+            }
+            return resample(samples, rate);
+        }
+        at = body + size + (size & 1);
+    }
+    return Error{path + " has no audio data"};
+}
+
+Status writeWavFile(const std::string& path, const std::vector<float>& samples)
+{
+    std::ofstream file(path, std::ios::binary);
+    auto put = [&](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            file.put(char((value >> (8 * i)) & 0xFF));
+    };
+    const auto dataBytes = std::uint32_t(samples.size() * 4);
+    file.write("RIFF", 4);
+    put(36 + dataBytes, 4);
+    file.write("WAVEfmt ", 8);
+    put(16, 4);
+    put(3, 2); // IEEE float
+    put(1, 2);
+    put(16000, 4);
+    put(16000 * 4, 4);
+    put(4, 2);
+    put(32, 2);
+    file.write("data", 4);
+    put(dataBytes, 4);
+    file.write(reinterpret_cast<const char*>(samples.data()), std::streamsize(dataBytes));
+    if (!file)
+        return Error{"cannot write " + path};
+    return {};
+}
+
+} // namespace quillon::whisper

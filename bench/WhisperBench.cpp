@@ -1,0 +1,276 @@
+// whisper-bench: runs the on-device engine on one model and one audio and prints JSON with the
+// decoded tokens and segments, the language probabilities and the speed figures, each beside
+// the machine's own limit measured in the same run (cblas_sgemm on the encoder's shapes, the
+// memory bandwidth for the decoder's weights).
+#include "bench/WavFile.h"
+#include "bench/WhisperLimits.h"
+#include "platform/whisper/ComputePool.h"
+#include "platform/whisper/Decoder.h"
+#include "platform/whisper/DecodingState.h"
+#include "platform/whisper/Encoder.h"
+#include "platform/whisper/SyntheticModel.h"
+#include "platform/whisper/WhisperModel.h"
+#include "platform/whisper/WhisperRecognizer.h"
+
+#include "core/Files.h"
+#include "core/Json.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+using namespace quillon;
+using namespace quillon::whisper;
+
+namespace {
+
+struct Arguments
+{
+    std::string modelFolder;
+    std::string size;
+    std::string keepModel;
+    std::string wav;
+    std::string saveAudio;
+    double seconds = 30;
+    int threads = 8;
+    std::optional<std::string> language;
+    bool measureLimits = true;
+    bool singleAttempt = false;
+};
+
+void usage()
+{
+    std::fprintf(stderr,
+                 "usage: whisper-bench (--model FOLDER | --size tiny|base|small|large-v3-turbo|"
+                 "tiny-80|tiny-128 [--keep FOLDER])\n"
+                 "                     [--wav FILE | --seconds N [--save-audio FILE]] [--threads N]"
+                 " [--language CODE] [--single-attempt] [--no-limits]\n"
+                 "--single-attempt decodes each window once, without the temperature fallback,\n"
+                 "which random weights would otherwise always take.\n");
+}
+
+std::optional<Arguments> parseArguments(int argc, char** argv)
+{
+    Arguments arguments;
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        const char* value = nullptr;
+        if (name == "--no-limits") {
+            arguments.measureLimits = false;
+            continue;
+        }
+        if (name == "--single-attempt") {
+            arguments.singleAttempt = true;
+            continue;
+        }
+        if (!(value = next()))
+            return std::nullopt;
+        if (name == "--model")
+            arguments.modelFolder = value;
+        else if (name == "--size")
+            arguments.size = value;
+        else if (name == "--keep")
+            arguments.keepModel = value;
+        else if (name == "--save-audio")
+            arguments.saveAudio = value;
+        else if (name == "--wav")
+            arguments.wav = value;
+        else if (name == "--seconds")
+            arguments.seconds = std::atof(value);
+        else if (name == "--threads")
+            arguments.threads = std::max(1, std::atoi(value));
+        else if (name == "--language")
+            arguments.language = value;
+        else
+            return std::nullopt;
+    }
+    if (arguments.modelFolder.empty() == arguments.size.empty())
+        return std::nullopt;
+    return arguments;
+}
+
+double since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+JsonValue configJson(const ModelConfig& config)
+{
+    return JsonObject{{"melBins", config.melBins},
+                      {"width", config.width},
+                      {"encoderLayers", config.encoderLayers},
+                      {"decoderLayers", config.decoderLayers},
+                      {"heads", config.encoderHeads},
+                      {"vocabulary", config.vocabularySize}};
+}
+
+JsonValue resultsJson(const std::vector<TranscriptionResult>& results)
+{
+    JsonArray array;
+    for (const auto& result : results) {
+        JsonArray segments;
+        for (const auto& segment : result.segments) {
+            JsonArray tokens;
+            for (int token : segment.tokens)
+                tokens.push_back(token);
+            segments.push_back(JsonObject{{"start", double(segment.start)},
+                                          {"end", double(segment.end)},
+                                          {"text", QString::fromStdString(segment.text)},
+                                          {"averageLogProb", double(segment.averageLogProb)},
+                                          {"temperature", double(segment.temperature)},
+                                          {"tokens", tokens}});
+        }
+        array.push_back(JsonObject{{"language", QString::fromStdString(result.language)},
+                                   {"text", QString::fromStdString(result.text)},
+                                   {"segments", segments}});
+    }
+    return array;
+}
+
+JsonValue languageJson(const LanguageDetection& detection)
+{
+    JsonObject probabilities;
+    for (const auto& [code, logProb] : detection.logProbs)
+        probabilities.insert(QString::fromStdString(code), double(std::exp(logProb)));
+    return JsonObject{{"detected", QString::fromStdString(detection.language)},
+                      {"probabilities", probabilities}};
+}
+
+int run(const Arguments& arguments)
+{
+    std::string folder = arguments.modelFolder;
+    QTemporaryDir scratch(privateTempRoot() + QStringLiteral("/whisper-bench-XXXXXX"));
+    if (!arguments.size.empty()) {
+        auto spec = syntheticModelSpec(arguments.size);
+        if (!spec) {
+            std::fprintf(stderr, "whisper-bench: unknown size %s\n", arguments.size.c_str());
+            return 2;
+        }
+        folder = arguments.keepModel.empty() ? scratch.path().toStdString() : arguments.keepModel;
+        QDir().mkpath(QString::fromStdString(folder));
+        if (Status status = writeSyntheticModel(*spec, folder); !status) {
+            std::fprintf(stderr, "whisper-bench: %s\n", status.error().message.c_str());
+            return 1;
+        }
+    }
+
+    std::vector<float> samples;
+    if (!arguments.wav.empty()) {
+        auto audio = readWavFile(arguments.wav);
+        if (!audio) {
+            std::fprintf(stderr, "whisper-bench: %s\n", audio.error().message.c_str());
+            return 1;
+        }
+        samples = std::move(*audio);
+    } else {
+        samples = syntheticAudio(arguments.seconds, 7);
+        if (!arguments.saveAudio.empty()) {
+            if (Status status = writeWavFile(arguments.saveAudio, samples); !status) {
+                std::fprintf(stderr, "whisper-bench: %s\n", status.error().message.c_str());
+                return 1;
+            }
+        }
+    }
+    const double audioSeconds = double(samples.size()) / 16000;
+
+    ComputePool pool(arguments.threads);
+    auto start = std::chrono::steady_clock::now();
+    auto loaded = WhisperModel::load(folder);
+    if (!loaded) {
+        std::fprintf(stderr, "whisper-bench: %s\n", loaded.error().message.c_str());
+        return 1;
+    }
+    const double loadSeconds = since(start);
+    const WhisperModel& model = **loaded;
+    WhisperRecognizer recognizer(*loaded, &pool);
+
+    // One window on its own, warmed up, for the encoder's throughput.
+    DecodingState state(model);
+    state.prepareWindow(model, samples.data(), samples.size(), pool);
+    state.timings = {};
+    state.prepareWindow(model, samples.data(), samples.size(), pool);
+    const double encoderSeconds = state.timings.encoderSeconds;
+    const double melSeconds = state.timings.melSeconds;
+    const double encoderFlops = encoder::flopCount(model.config());
+
+    start = std::chrono::steady_clock::now();
+    auto detection = recognizer.detectLanguage(samples);
+    const double detectSeconds = since(start);
+
+    DecodingOptions options;
+    options.language = arguments.language;
+    if (arguments.singleAttempt)
+        options.temperatureFallbackCount = 0;
+    DecodingTimings timings;
+    start = std::chrono::steady_clock::now();
+    auto results = recognizer.transcribe(samples, options, &timings);
+    const double transcribeSeconds = since(start);
+    if (!results || !detection) {
+        std::fprintf(stderr, "whisper-bench: %s\n",
+                     (results ? detection.error() : results.error()).message.c_str());
+        return 1;
+    }
+
+    const double perToken =
+        timings.decodedTokens ? timings.decoderSeconds / timings.decodedTokens : 0.0;
+    JsonObject encoderFigures{{"seconds", encoderSeconds},
+                              {"gflop", encoderFlops / 1e9},
+                              {"gflops", encoderFlops / 1e9 / encoderSeconds}};
+    const double weightBytes = decoder::weightBytesPerToken(model.config());
+    JsonObject decoderFigures{{"secondsPerToken", perToken},
+                              {"tokens", timings.decodedTokens},
+                              {"weightBytesPerToken", weightBytes}};
+    if (arguments.measureLimits) {
+        const SgemmThroughput sgemm = measureSgemmGflops(model.config(), arguments.threads);
+        const double achieved = encoderFlops / 1e9 / encoderSeconds;
+        encoderFigures.insert("sgemmGflops", sgemm.allProducts);
+        encoderFigures.insert("fractionOfSgemm", achieved / sgemm.allProducts);
+        encoderFigures.insert("sgemmDenseLayersGflops", sgemm.denseLayers);
+        encoderFigures.insert("fractionOfDenseSgemm", achieved / sgemm.denseLayers);
+        const double bandwidth = measureReadBandwidth(pool);
+        decoderFigures.insert("bandwidthGBs", bandwidth / 1e9);
+        decoderFigures.insert("floorSecondsPerToken", weightBytes / bandwidth);
+        decoderFigures.insert("timesFloor", perToken / (weightBytes / bandwidth));
+    }
+
+    const JsonObject report{
+        {"model", configJson(model.config())},
+        {"threads", arguments.threads},
+        {"audioSeconds", audioSeconds},
+        {"language", languageJson(*detection)},
+        {"results", resultsJson(*results)},
+        {"timings", JsonObject{{"loadSeconds", loadSeconds},
+                               {"melSeconds", melSeconds},
+                               {"encoderSeconds", encoderSeconds},
+                               {"detectLanguageSeconds", detectSeconds},
+                               {"transcribeSeconds", transcribeSeconds},
+                               {"windows", timings.windows},
+                               {"fallbacks", timings.fallbacks},
+                               {"decoderSecondsPerToken", perToken}}},
+        {"encoder", encoderFigures},
+        {"decoder", decoderFigures},
+        {"realTimeFactor", transcribeSeconds / audioSeconds},
+    };
+    const QByteArray text = writeJson(report, {.pretty = true});
+    std::fwrite(text.constData(), 1, std::size_t(text.size()), stdout);
+    std::fputc('\n', stdout);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    const auto arguments = parseArguments(argc, argv);
+    if (!arguments) {
+        usage();
+        return 2;
+    }
+    return run(*arguments);
+}

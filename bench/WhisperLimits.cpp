@@ -1,0 +1,110 @@
+#include "bench/WhisperLimits.h"
+
+#include "platform/whisper/ComputePool.h"
+#include "platform/whisper/LogMel.h"
+#include "platform/whisper/ModelConfig.h"
+
+#include <cblas.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace quillon::whisper {
+
+namespace {
+
+struct Product
+{
+    int m, n, k;
+    bool transposeB;
+    double count; // how many of them one encoder pass runs
+    bool attention;
+};
+
+double seconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double timeProduct(const Product& product)
+{
+    std::vector<float> a(std::size_t(product.m) * product.k, 0.5f);
+    std::vector<float> b(std::size_t(product.n) * product.k, 0.25f);
+    std::vector<float> c(std::size_t(product.m) * product.n);
+    auto once = [&] {
+        cblas_sgemm(CblasRowMajor, CblasNoTrans, product.transposeB ? CblasTrans : CblasNoTrans,
+                    product.m, product.n, product.k, 1.0f, a.data(), product.k, b.data(),
+                    product.transposeB ? product.k : product.n, 0.0f, c.data(), product.n);
+    };
+    once();
+    double best = 1e30;
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        const auto start = std::chrono::steady_clock::now();
+        once();
+        best = std::min(best, seconds(start));
+    }
+    return best;
+}
+
+} // namespace
+
+SgemmThroughput measureSgemmGflops(const ModelConfig& config, int threads)
+{
+    const int steps = config.audioPositions, width = config.width;
+    const int headDim = width / config.encoderHeads;
+    const double layers = config.encoderLayers, heads = config.encoderHeads;
+    const Product products[] = {
+        {LogMel::frames, width, 3 * config.melBins, true, 1, false},
+        {steps, width, 3 * width, true, 1, false},
+        {steps, width, width, true, 4 * layers, false},
+        {steps, config.encoderFeedForward, width, true, layers, false},
+        {steps, width, config.encoderFeedForward, true, layers, false},
+        {steps, steps, headDim, true, layers * heads, true},
+        {steps, headDim, steps, false, layers * heads, true},
+    };
+    openblas_set_num_threads(threads);
+    double flops = 0, time = 0, denseFlops = 0, denseTime = 0;
+    for (const Product& product : products) {
+        const double productFlops = product.count * 2.0 * product.m * product.n * product.k;
+        const double productTime = product.count * timeProduct(product);
+        flops += productFlops;
+        time += productTime;
+        if (!product.attention) {
+            denseFlops += productFlops;
+            denseTime += productTime;
+        }
+    }
+    // The engine runs BLAS single-threaded inside its own pool.
+    openblas_set_num_threads(1);
+    return {flops / time / 1e9, denseFlops / denseTime / 1e9};
+}
+
+double measureReadBandwidth(ComputePool& pool)
+{
+    const std::size_t count = std::size_t(256) << 20; // 1 GiB of floats
+    std::vector<float> buffer(count, 1.0f);
+    const int parts = pool.threadCount();
+    std::vector<double> sums(parts);
+    double best = 1e30;
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        const auto start = std::chrono::steady_clock::now();
+        pool.parallelFor(std::size_t(parts), [&](std::size_t part) {
+            const std::size_t begin = count * part / parts, end = count * (part + 1) / parts;
+            float lanes[8] = {};
+            for (std::size_t i = begin; i + 8 <= end; i += 8)
+                for (int lane = 0; lane < 8; ++lane)
+                    lanes[lane] += buffer[i + lane];
+            double sum = 0;
+            for (float lane : lanes)
+                sum += lane;
+            sums[part] = sum;
+        });
+        best = std::min(best, seconds(start));
+    }
+    volatile double keep = sums[0];
+    (void)keep;
+    return double(count) * sizeof(float) / best;
+}
+
+} // namespace quillon::whisper

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <vector>
+
+namespace quillon::whisper {
+
+class ComputePool;
+class WhisperModel;
+struct KvCache;
+struct ModelConfig;
+
+// The text decoder: token and learned position embeddings, blocks of causal self-attention
+// (over the key/value cache), cross-attention (over the encoder output) and feed-forward, each
+// pre-LayerNorm, then the final LayerNorm and the output projection onto the vocabulary.
+namespace decoder {
+
+// Fills the cross-attention keys and values of every layer from the encoder output.
+void prepareCrossAttention(const WhisperModel& model, const std::vector<float>& encoded,
+                           KvCache& cache, ComputePool& pool);
+
+// Runs `count` tokens at the positions after the cache's length, appends their keys and
+// values to the cache, and writes the logits of the last of them into `logits`.
+// The caller keeps cache.length + count within the cache's capacity.
+void forward(const WhisperModel& model, const int* tokens, int count, KvCache& cache,
+             std::vector<float>& logits, ComputePool& pool);
+
+// Bytes of weights one decoded token reads (the layers and the output projection).
+double weightBytesPerToken(const ModelConfig& config);
+
+} // namespace decoder
+} // namespace quillon::whisper

@@ -1,0 +1,41 @@
+#include "platform/whisper/DecodingState.h"
+
+#include "platform/whisper/Decoder.h"
+#include "platform/whisper/Encoder.h"
+#include "platform/whisper/WhisperModel.h"
+
+#include <chrono>
+
+namespace quillon::whisper {
+
+namespace {
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
+
+DecodingState::DecodingState(const WhisperModel& model)
+    : cache(model.config())
+{
+}
+
+void DecodingState::prepareWindow(const WhisperModel& model, const float* samples,
+                                  std::size_t count, ComputePool& pool)
+{
+    auto start = std::chrono::steady_clock::now();
+    model.logMel().compute(samples, count, mel, pool);
+    timings.melSeconds += secondsSince(start);
+    start = std::chrono::steady_clock::now();
+    encoder::encode(model, mel, encoded, pool);
+    timings.encoderSeconds += secondsSince(start);
+    start = std::chrono::steady_clock::now();
+    decoder::prepareCrossAttention(model, encoded, cache, pool);
+    cache.length = 0;
+    timings.decoderSeconds += secondsSince(start);
+    ++timings.windows;
+}
+
+} // namespace quillon::whisper

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/whisper/DecodingOptions.h"
+#include "platform/whisper/KvCache.h"
+
+#include <vector>
+
+namespace quillon::whisper {
+
+class ComputePool;
+class WhisperModel;
+
+// Everything one decode changes, kept apart from the shared model so that streams decode
+// concurrently: the window's mel and encoder output, the key/value caches and the timings.
+class DecodingState
+{
+public:
+    explicit DecodingState(const WhisperModel& model);
+
+    // Computes the mel of one window (samples beyond 30 s are ignored, missing ones are
+    // silence), encodes it and fills the cross-attention caches.
+    void prepareWindow(const WhisperModel& model, const float* samples, std::size_t count,
+                       ComputePool& pool);
+
+    std::vector<float> mel;
+    std::vector<float> encoded;
+    std::vector<float> logits;
+    KvCache cache;
+    DecodingTimings timings;
+};
+
+} // namespace quillon::whisper

@@ -1,0 +1,45 @@
+#include "platform/whisper/MappedFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quillon::whisper {
+
+Result<std::shared_ptr<const MappedFile>> MappedFile::open(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return Error{"cannot open " + path + ": " + std::strerror(errno)};
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return Error{path + " is not a readable file"};
+    }
+    const auto size = static_cast<std::size_t>(info.st_size);
+    const void* address = nullptr;
+    if (size > 0) {
+        address = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (address == MAP_FAILED) {
+            const int error = errno;
+            ::close(fd);
+            return Error{"cannot map " + path + ": " + std::strerror(error)};
+        }
+    }
+    ::close(fd);
+    return std::shared_ptr<const MappedFile>(
+        new MappedFile(static_cast<const unsigned char*>(address), size));
+}
+
+MappedFile::~MappedFile()
+{
+    if (size_ > 0)
+        ::munmap(const_cast<unsigned char*>(data_), size_);
+}
+
+} // namespace quillon::whisper

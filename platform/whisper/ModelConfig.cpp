@@ -1,0 +1,62 @@
+#include "platform/whisper/ModelConfig.h"
+
+#include "core/Json.h"
+
+#include <string>
+
+namespace quillon::whisper {
+
+namespace {
+
+struct Field
+{
+    const char* key;
+    int ModelConfig::*member;
+    int minimum;
+    int maximum;
+};
+
+constexpr Field fields[] = {
+    {"num_mel_bins", &ModelConfig::melBins, 80, 128},
+    {"d_model", &ModelConfig::width, 1, 8192},
+    {"encoder_layers", &ModelConfig::encoderLayers, 1, 128},
+    {"encoder_attention_heads", &ModelConfig::encoderHeads, 1, 256},
+    {"encoder_ffn_dim", &ModelConfig::encoderFeedForward, 1, 65536},
+    {"decoder_layers", &ModelConfig::decoderLayers, 1, 128},
+    {"decoder_attention_heads", &ModelConfig::decoderHeads, 1, 256},
+    {"decoder_ffn_dim", &ModelConfig::decoderFeedForward, 1, 65536},
+    {"vocab_size", &ModelConfig::vocabularySize, 1, 1 << 20},
+    {"max_source_positions", &ModelConfig::audioPositions, 1500, 1500},
+    {"max_target_positions", &ModelConfig::textPositions, 8, 4096},
+};
+
+} // namespace
+
+Result<ModelConfig> ModelConfig::parse(QByteArrayView json)
+{
+    const auto parsed = parseJson(json);
+    if (!parsed)
+        return Error{"config.json is not valid JSON: " + parsed.error.toStdString()};
+    if (!parsed.value->isObject())
+        return Error{"config.json does not hold an object"};
+    const JsonObject& object = parsed.value->toObject();
+    ModelConfig config;
+    for (const Field& field : fields) {
+        const JsonValue* value = object.find(QString::fromLatin1(field.key));
+        if (!value || !value->isInteger())
+            return Error{std::string("config.json lacks the whole number ") + field.key};
+        const auto number = value->toInteger();
+        if (number < field.minimum || number > field.maximum)
+            return Error{std::string("config.json: ") + field.key + " = " + std::to_string(number) +
+                         " is outside " + std::to_string(field.minimum) + ".." +
+                         std::to_string(field.maximum)};
+        config.*field.member = static_cast<int>(number);
+    }
+    if (config.melBins != 80 && config.melBins != 128)
+        return Error{"config.json: num_mel_bins must be 80 or 128"};
+    if (config.width % config.encoderHeads != 0 || config.width % config.decoderHeads != 0)
+        return Error{"config.json: d_model is not divisible by the attention heads"};
+    return config;
+}
+
+} // namespace quillon::whisper

@@ -1,0 +1,199 @@
+#include "platform/whisper/SafeTensors.h"
+
+#include "core/Json.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
+
+namespace quillon::whisper {
+
+namespace {
+
+constexpr std::uint64_t maxHeaderBytes = 100u << 20;
+constexpr int maxRank = 8;
+
+float halfToFloat(std::uint16_t half)
+{
+    const std::uint32_t sign = std::uint32_t(half & 0x8000) << 16;
+    std::uint32_t exponent = (half >> 10) & 0x1F;
+    std::uint32_t mantissa = half & 0x3FF;
+    std::uint32_t bits;
+    if (exponent == 0x1F) {
+        bits = sign | 0x7F800000 | (mantissa << 13);
+    } else if (exponent != 0) {
+        bits = sign | ((exponent + 112) << 23) | (mantissa << 13);
+    } else if (mantissa == 0) {
+        bits = sign;
+    } else {
+        // Subnormal: shift the mantissa up until its leading one is the implicit bit.
+        exponent = 113;
+        while ((mantissa & 0x400) == 0) {
+            mantissa <<= 1;
+            --exponent;
+        }
+        bits = sign | (exponent << 23) | ((mantissa & 0x3FF) << 13);
+    }
+    return std::bit_cast<float>(bits);
+}
+
+std::optional<TensorType> parseType(const QString& name)
+{
+    if (name == QLatin1String("F32"))
+        return TensorType::F32;
+    if (name == QLatin1String("F16"))
+        return TensorType::F16;
+    if (name == QLatin1String("BF16"))
+        return TensorType::BF16;
+    return std::nullopt;
+}
+
+std::size_t elementBytes(TensorType type)
+{
+    return type == TensorType::F32 ? 4 : 2;
+}
+
+Result<TensorInfo> parseEntry(const std::string& name, const JsonValue& entry,
+                              std::size_t dataStart, std::size_t fileSize)
+{
+    const std::string where = "model.safetensors: tensor " + name;
+    if (!entry.isObject())
+        return Error{where + " is not described by an object"};
+    TensorInfo info;
+    const auto type = parseType(entry["dtype"].toString());
+    if (!type)
+        return Error{where + " has the unsupported dtype \"" +
+                     entry["dtype"].toString().toStdString() + "\""};
+    info.type = *type;
+
+    const JsonValue& shape = entry["shape"];
+    if (!shape.isArray() || shape.toArray().size() > maxRank)
+        return Error{where + " has no valid shape"};
+    std::uint64_t elements = 1;
+    for (const JsonValue& dimension : shape.toArray()) {
+        if (!dimension.isInteger() || dimension.toInteger() < 0)
+            return Error{where + " has a shape that is not a list of sizes"};
+        const auto size = static_cast<std::uint64_t>(dimension.toInteger());
+        if (size != 0 && elements > std::numeric_limits<std::uint64_t>::max() / size)
+            return Error{where + " has a shape too large to hold"};
+        elements *= size;
+        info.shape.push_back(dimension.toInteger());
+    }
+
+    const JsonValue& offsets = entry["data_offsets"];
+    if (!offsets.isArray() || offsets.toArray().size() != 2 || !offsets.toArray()[0].isInteger() ||
+        !offsets.toArray()[1].isInteger())
+        return Error{where + " has no valid data_offsets"};
+    const std::int64_t begin = offsets.toArray()[0].toInteger();
+    const std::int64_t end = offsets.toArray()[1].toInteger();
+    const std::size_t dataSize = fileSize - dataStart;
+    if (begin < 0 || end < begin || static_cast<std::uint64_t>(end) > dataSize)
+        return Error{where + " lies outside the file (offsets " + std::to_string(begin) + ".." +
+                     std::to_string(end) + ", data of " + std::to_string(dataSize) + " bytes)"};
+    if (elements > std::numeric_limits<std::uint64_t>::max() / elementBytes(info.type) ||
+        elements * elementBytes(info.type) != static_cast<std::uint64_t>(end - begin))
+        return Error{where + " has shape " + describeShape(info.shape) +
+                     " that does not match its " + std::to_string(end - begin) + " bytes"};
+    info.offset = dataStart + static_cast<std::size_t>(begin);
+    info.bytes = static_cast<std::size_t>(end - begin);
+    return info;
+}
+
+} // namespace
+
+std::string describeShape(const std::vector<std::int64_t>& shape)
+{
+    std::string text = "[";
+    for (std::size_t i = 0; i < shape.size(); ++i)
+        text += (i ? ", " : "") + std::to_string(shape[i]);
+    return text + "]";
+}
+
+Result<SafeTensors> SafeTensors::open(const std::string& path)
+{
+    auto mapped = MappedFile::open(path);
+    if (!mapped)
+        return mapped.error();
+    const MappedFile& file = **mapped;
+    if (file.size() < 8)
+        return Error{"model.safetensors is truncated: no header length"};
+    std::uint64_t headerBytes = 0;
+    for (int i = 7; i >= 0; --i)
+        headerBytes = (headerBytes << 8) | file.data()[i];
+    if (headerBytes > maxHeaderBytes || headerBytes > file.size() - 8)
+        return Error{"model.safetensors is truncated or damaged: a header of " +
+                     std::to_string(headerBytes) + " bytes in a file of " +
+                     std::to_string(file.size())};
+    const auto parsed = parseJson(QByteArrayView(reinterpret_cast<const char*>(file.data() + 8),
+                                                 static_cast<qsizetype>(headerBytes)));
+    if (!parsed || !parsed.value->isObject())
+        return Error{"model.safetensors has a damaged header: " + parsed.error.toStdString()};
+
+    SafeTensors tensors;
+    tensors.file_ = *mapped;
+    const std::size_t dataStart = 8 + static_cast<std::size_t>(headerBytes);
+    for (const JsonMember& member : parsed.value->toObject().members()) {
+        if (member.key == QLatin1String("__metadata__"))
+            continue;
+        const std::string name = member.key.toStdString();
+        auto info = parseEntry(name, member.value, dataStart, file.size());
+        if (!info)
+            return info.error();
+        tensors.tensors_[name] = *info;
+    }
+
+    std::vector<std::pair<std::size_t, const std::string*>> ranges;
+    for (const auto& [name, info] : tensors.tensors_)
+        ranges.emplace_back(info.offset, &name);
+    std::sort(ranges.begin(), ranges.end());
+    for (std::size_t i = 1; i < ranges.size(); ++i) {
+        const TensorInfo& previous = tensors.tensors_[*ranges[i - 1].second];
+        if (previous.offset + previous.bytes > ranges[i].first)
+            return Error{"model.safetensors: tensors " + *ranges[i - 1].second + " and " +
+                         *ranges[i].second + " overlap"};
+    }
+    return tensors;
+}
+
+const TensorInfo* SafeTensors::find(const std::string& name) const
+{
+    const auto found = tensors_.find(name);
+    return found == tensors_.end() ? nullptr : &found->second;
+}
+
+Result<const float*> SafeTensors::floats(const std::string& name,
+                                         const std::vector<std::int64_t>& shape)
+{
+    const TensorInfo* info = find(name);
+    if (!info)
+        return Error{"model.safetensors lacks the tensor " + name};
+    if (info->shape != shape)
+        return Error{"model.safetensors: tensor " + name + " has shape " +
+                     describeShape(info->shape) + ", the config needs " + describeShape(shape)};
+    const unsigned char* bytes = file_->data() + info->offset;
+    const std::size_t count = info->elementCount();
+    if (info->type == TensorType::F32 && reinterpret_cast<std::uintptr_t>(bytes) % 4 == 0)
+        return reinterpret_cast<const float*>(bytes);
+
+    std::vector<float>& out = converted_.emplace_back(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint16_t half;
+        switch (info->type) {
+        case TensorType::F32:
+            std::memcpy(&out[i], bytes + 4 * i, 4);
+            break;
+        case TensorType::F16:
+            std::memcpy(&half, bytes + 2 * i, 2);
+            out[i] = halfToFloat(half);
+            break;
+        case TensorType::BF16:
+            std::memcpy(&half, bytes + 2 * i, 2);
+            out[i] = std::bit_cast<float>(std::uint32_t(half) << 16);
+            break;
+        }
+    }
+    return static_cast<const float*>(out.data());
+}
+
+} // namespace quillon::whisper

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/whisper/MappedFile.h"
+#include "platform/whisper/WhisperResult.h"
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quillon::whisper {
+
+enum class TensorType { F32, F16, BF16 };
+
+// One tensor of a safetensors file: where its bytes lie in the mapping and what they mean.
+struct TensorInfo
+{
+    TensorType type = TensorType::F32;
+    std::vector<std::int64_t> shape;
+    std::size_t offset = 0; // from the start of the file
+    std::size_t bytes = 0;
+
+    std::size_t elementCount() const { return bytes / (type == TensorType::F32 ? 4 : 2); }
+};
+
+// A memory-mapped safetensors file whose header has been checked completely: every dtype is
+// supported, every shape matches its byte range, every range lies inside the file, and no two
+// ranges overlap. Nothing is read outside a checked range afterwards.
+class SafeTensors
+{
+public:
+    static Result<SafeTensors> open(const std::string& path);
+
+    const TensorInfo* find(const std::string& name) const;
+
+    // The tensor as 32-bit floats, after checking that it exists with exactly this shape.
+    // Aligned F32 data is used in place, inside the mapping; F16 and BF16 data, or misaligned
+    // F32, are converted once into buffers this object keeps.
+    Result<const float*> floats(const std::string& name, const std::vector<std::int64_t>& shape);
+
+private:
+    std::shared_ptr<const MappedFile> file_;
+    std::map<std::string, TensorInfo> tensors_;
+    std::list<std::vector<float>> converted_;
+};
+
+std::string describeShape(const std::vector<std::int64_t>& shape);
+
+} // namespace quillon::whisper

@@ -1,0 +1,160 @@
+#include "platform/whisper/Tokenizer.h"
+
+#include "platform/whisper/ByteLevel.h"
+#include "platform/whisper/PreTokenizer.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace quillon::whisper {
+
+namespace {
+
+constexpr int maxVocabulary = 1 << 20;
+
+unsigned long long pairKey(int left, int right)
+{
+    return (static_cast<unsigned long long>(static_cast<unsigned>(left)) << 32) |
+           static_cast<unsigned>(right);
+}
+
+} // namespace
+
+Result<std::shared_ptr<const Tokenizer>> Tokenizer::create(const TokenizerData& data)
+{
+    std::shared_ptr<Tokenizer> tokenizer(new Tokenizer);
+    int highest = -1;
+    for (const auto& [text, id] : data.vocabulary)
+        highest = std::max(highest, id);
+    for (const auto& token : data.addedTokens)
+        highest = std::max(highest, token.id);
+    if (highest < 0 || highest >= maxVocabulary)
+        return Error{"tokenizer.json: the vocabulary is empty or too large"};
+    tokenizer->pieces_.resize(std::size_t(highest) + 1);
+    tokenizer->added_.resize(std::size_t(highest) + 1, false);
+
+    for (const auto& [text, id] : data.vocabulary) {
+        if (id < 0)
+            return Error{"tokenizer.json: negative token number"};
+        auto bytes = byteLevelDecode(text);
+        if (!bytes)
+            return Error{"tokenizer.json: token " + std::to_string(id) +
+                         " is not in the byte-level alphabet"};
+        tokenizer->pieces_[id] = *bytes;
+        tokenizer->ordinaryIds_.emplace(*bytes, id);
+    }
+    for (const auto& token : data.addedTokens) {
+        if (token.id < 0)
+            return Error{"tokenizer.json: negative token number"};
+        tokenizer->pieces_[token.id] = token.content;
+        tokenizer->added_[token.id] = true;
+        tokenizer->addedIds_[token.content] = token.id;
+        tokenizer->ordinaryIds_.erase(token.content);
+    }
+    for (int byte = 0; byte < 256; ++byte) {
+        const auto found = tokenizer->ordinaryIds_.find(std::string(1, char(byte)));
+        if (found == tokenizer->ordinaryIds_.end())
+            return Error{"tokenizer.json: the vocabulary lacks the token of byte " +
+                         std::to_string(byte)};
+        tokenizer->byteTokens_[byte] = found->second;
+    }
+    const auto endOfText = tokenizer->addedIds_.find("<|endoftext|>");
+    if (endOfText == tokenizer->addedIds_.end())
+        return Error{"tokenizer.json: no <|endoftext|> token"};
+    tokenizer->firstSpecial_ = endOfText->second;
+
+    int rank = 0;
+    for (const auto& [left, right] : data.merges) {
+        const auto leftBytes = byteLevelDecode(left), rightBytes = byteLevelDecode(right);
+        if (!leftBytes || !rightBytes)
+            return Error{"tokenizer.json: merge " + std::to_string(rank) +
+                         " is not in the byte-level alphabet"};
+        const auto& ids = tokenizer->ordinaryIds_;
+        const auto l = ids.find(*leftBytes), r = ids.find(*rightBytes),
+                   result = ids.find(*leftBytes + *rightBytes);
+        // A merge whose parts or result the vocabulary lacks can never apply.
+        if (l != ids.end() && r != ids.end() && result != ids.end())
+            tokenizer->merges_.try_emplace(pairKey(l->second, r->second),
+                                           Merge{rank, result->second});
+        ++rank;
+    }
+    return std::shared_ptr<const Tokenizer>(tokenizer);
+}
+
+int Tokenizer::addedTokenId(std::string_view content) const
+{
+    const auto found = addedIds_.find(std::string(content));
+    return found == addedIds_.end() ? -1 : found->second;
+}
+
+std::vector<int> Tokenizer::encode(std::string_view text) const
+{
+    std::vector<int> tokens;
+    for (const auto& word : splitWords(text))
+        encodeWord(word, tokens);
+    return tokens;
+}
+
+std::vector<int> Tokenizer::promptTokens(std::string_view prompt, std::size_t limit) const
+{
+    std::vector<int> tokens;
+    for (int token : encode(" " + std::string(prompt))) {
+        if (tokens.size() == limit)
+            break;
+        if (token < firstSpecial_)
+            tokens.push_back(token);
+    }
+    return tokens;
+}
+
+void Tokenizer::encodeWord(const std::string& bytes, std::vector<int>& out) const
+{
+    std::vector<int> symbols;
+    symbols.reserve(bytes.size());
+    for (unsigned char byte : bytes)
+        symbols.push_back(byteTokens_[byte]);
+    // Repeatedly merge the adjacent pair of lowest rank, every occurrence at once.
+    for (;;) {
+        int bestRank = std::numeric_limits<int>::max();
+        Merge best{0, 0};
+        std::size_t bestAt = 0;
+        for (std::size_t i = 0; i + 1 < symbols.size(); ++i) {
+            const auto found = merges_.find(pairKey(symbols[i], symbols[i + 1]));
+            if (found != merges_.end() && found->second.rank < bestRank) {
+                bestRank = found->second.rank;
+                best = found->second;
+                bestAt = i;
+            }
+        }
+        if (bestRank == std::numeric_limits<int>::max())
+            break;
+        const int left = symbols[bestAt], right = symbols[bestAt + 1];
+        std::vector<int> merged;
+        merged.reserve(symbols.size());
+        for (std::size_t i = 0; i < symbols.size(); ++i) {
+            if (i + 1 < symbols.size() && symbols[i] == left && symbols[i + 1] == right) {
+                merged.push_back(best.result);
+                ++i;
+            } else {
+                merged.push_back(symbols[i]);
+            }
+        }
+        symbols.swap(merged);
+    }
+    out.insert(out.end(), symbols.begin(), symbols.end());
+}
+
+std::string Tokenizer::decode(const std::vector<int>& tokens, bool skipSpecial) const
+{
+    std::string bytes;
+    for (int token : tokens) {
+        if (token < 0 || token >= size())
+            continue;
+        if (skipSpecial && (token >= firstSpecial_ || added_[token]))
+            continue;
+        bytes += pieces_[token];
+    }
+    return repairUtf8(bytes);
+}
+
+} // namespace quillon::whisper

@@ -1,0 +1,120 @@
+#include "platform/whisper/Transcriber.h"
+
+#include "platform/whisper/DecodingState.h"
+#include "platform/whisper/LogMel.h"
+#include "platform/whisper/VoiceChunker.h"
+#include "platform/whisper/WhisperModel.h"
+#include "platform/whisper/WindowDecoder.h"
+#include "platform/whisper/WindowSegments.h"
+
+#include <cmath>
+
+namespace quillon::whisper::transcriber {
+
+namespace {
+
+// A window after the first of a chunk is decoded only when this much audio is left.
+constexpr std::size_t minimumLaterWindow = LogMel::sampleRate * 3 / 10;
+
+struct ChunkDecode
+{
+    const WhisperModel& model;
+    const float* samples;
+    const DecodingOptions& options;
+    DecodingState& state;
+    ComputePool& pool;
+    std::uint64_t windowIndex = 0;
+
+    Result<TranscriptionResult> run(const VoiceChunk& chunk);
+};
+
+Result<TranscriptionResult> ChunkDecode::run(const VoiceChunk& chunk)
+{
+    const SpecialTokens& special = model.specialTokens();
+    TranscriptionResult result;
+    std::optional<std::string> language = options.language;
+    int languageToken = -1;
+    if (language) {
+        languageToken = special.languageToken(*language);
+        if (languageToken < 0)
+            return Error{"the model does not know the language \"" + *language + "\""};
+    }
+
+    std::size_t seek = chunk.begin;
+    while (seek < chunk.end && (seek == chunk.begin || chunk.end - seek >= minimumLaterWindow)) {
+        if (options.cancel && options.cancel->load())
+            return Error{"decoding was cancelled"};
+        const std::size_t windowCount =
+            std::min<std::size_t>(LogMel::windowSamples, chunk.end - seek);
+        state.prepareWindow(model, samples + seek, windowCount, pool);
+        if (!language) {
+            const LanguageDetection detection = window::detectLanguage(model, state, pool);
+            language = detection.language;
+            languageToken = special.languageToken(*language);
+        }
+        const auto attempt =
+            window::decode(model, state, window::prefix(model, options, languageToken), options,
+                           options.seed + 1000003ull * windowIndex++, pool);
+        if (!attempt)
+            return attempt.error();
+
+        const double windowSeconds = double(windowCount) / LogMel::sampleRate;
+        const bool lastWindow = seek + windowCount >= chunk.end;
+        const WindowSegments split = splitWindow(attempt->tokens, special, windowSeconds,
+                                                 lastWindow, options.windowClipTime);
+        const double offset = double(seek) / LogMel::sampleRate;
+        for (const WindowSegment& piece : split.segments) {
+            TranscriptionSegment segment;
+            segment.start = float(offset + piece.start);
+            segment.end = float(offset + piece.end);
+            segment.text = model.tokenizer().decode(piece.textTokens);
+            segment.tokens = piece.textTokens;
+            segment.averageLogProb = attempt->averageLogProb;
+            segment.temperature = attempt->temperature;
+            segment.compressionRatio = attempt->compressionRatio;
+            result.text += segment.text;
+            result.segments.push_back(std::move(segment));
+        }
+        const auto advance = static_cast<std::size_t>(
+            std::llround(split.advanceSeconds * LogMel::sampleRate / LogMel::hopLength) *
+            LogMel::hopLength);
+        seek += std::max<std::size_t>(advance, LogMel::hopLength);
+    }
+    result.language = language.value_or("");
+    return result;
+}
+
+} // namespace
+
+Result<std::vector<TranscriptionResult>> transcribe(const WhisperModel& model, const float* samples,
+                                                    std::size_t count,
+                                                    const DecodingOptions& options,
+                                                    DecodingState& state, ComputePool& pool)
+{
+    std::vector<VoiceChunk> chunks;
+    if (options.voiceActivityChunking)
+        chunks = voiceChunks(samples, count);
+    else if (count > 0)
+        chunks.push_back({0, count});
+
+    ChunkDecode decode{model, samples, options, state, pool};
+    std::vector<TranscriptionResult> results;
+    for (const VoiceChunk& chunk : chunks) {
+        auto result = decode.run(chunk);
+        if (!result)
+            return result.error();
+        results.push_back(std::move(*result));
+    }
+    return results;
+}
+
+Result<LanguageDetection> detectLanguage(const WhisperModel& model, const float* samples,
+                                         std::size_t count, DecodingState& state, ComputePool& pool)
+{
+    if (count == 0)
+        return Error{"no audio to detect the language of"};
+    state.prepareWindow(model, samples, std::min<std::size_t>(count, LogMel::windowSamples), pool);
+    return window::detectLanguage(model, state, pool);
+}
+
+} // namespace quillon::whisper::transcriber

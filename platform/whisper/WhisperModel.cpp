@@ -1,0 +1,78 @@
+#include "platform/whisper/WhisperModel.h"
+
+#include "platform/whisper/TokenizerFile.h"
+
+#include "core/Json.h"
+
+#include <QFile>
+
+namespace quillon::whisper {
+
+namespace {
+
+constexpr qint64 maxConfigBytes = 1 << 20;
+constexpr qint64 maxTokenizerBytes = 64 << 20;
+
+Result<QByteArray> readSmallFile(const std::string& path, qint64 limit)
+{
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return Error{"cannot read " + path + ": " + file.errorString().toStdString()};
+    if (file.size() > limit)
+        return Error{path + " is larger than " + std::to_string(limit) + " bytes"};
+    return file.read(limit + 1);
+}
+
+} // namespace
+
+Result<std::shared_ptr<const WhisperModel>> WhisperModel::load(const std::string& folder)
+{
+    std::shared_ptr<WhisperModel> model(new WhisperModel);
+
+    auto configBytes = readSmallFile(folder + "/config.json", maxConfigBytes);
+    if (!configBytes)
+        return configBytes.error();
+    auto config = ModelConfig::parse(*configBytes);
+    if (!config)
+        return config.error();
+    model->config_ = *config;
+
+    // The cheap checks first: the tokenizer is the largest text to parse.
+    if (QFile::exists(QString::fromStdString(folder + "/generation_config.json"))) {
+        auto bytes = readSmallFile(folder + "/generation_config.json", maxConfigBytes);
+        if (!bytes)
+            return bytes.error();
+        const auto parsed = parseJson(*bytes);
+        if (!parsed || !parsed.value->isObject())
+            return Error{"generation_config.json is not a valid JSON object"};
+    }
+
+    auto tensors = SafeTensors::open(folder + "/model.safetensors");
+    if (!tensors)
+        return tensors.error();
+    model->tensors_ = std::move(*tensors);
+    auto weights = WhisperWeights::load(model->tensors_, model->config_);
+    if (!weights)
+        return weights.error();
+    model->weights_ = *weights;
+
+    auto tokenizerBytes = readSmallFile(folder + "/tokenizer.json", maxTokenizerBytes);
+    if (!tokenizerBytes)
+        return tokenizerBytes.error();
+    auto tokenizerData = parseTokenizerJson(*tokenizerBytes);
+    if (!tokenizerData)
+        return tokenizerData.error();
+    auto tokenizer = Tokenizer::create(*tokenizerData);
+    if (!tokenizer)
+        return tokenizer.error();
+    model->tokenizer_ = *tokenizer;
+    auto special = SpecialTokens::find(**tokenizer, model->config_.vocabularySize);
+    if (!special)
+        return special.error();
+    model->special_ = *special;
+
+    model->logMel_ = std::make_unique<LogMel>(model->config_.melBins);
+    return std::shared_ptr<const WhisperModel>(model);
+}
+
+} // namespace quillon::whisper

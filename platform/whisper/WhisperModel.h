@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/whisper/LogMel.h"
+#include "platform/whisper/ModelConfig.h"
+#include "platform/whisper/SafeTensors.h"
+#include "platform/whisper/SpecialTokens.h"
+#include "platform/whisper/Tokenizer.h"
+#include "platform/whisper/WhisperResult.h"
+#include "platform/whisper/WhisperWeights.h"
+
+#include <memory>
+#include <string>
+
+namespace quillon::whisper {
+
+// A loaded Whisper model: immutable and shared. Every decode holds its own reference, so the
+// weights (mapped from model.safetensors) stay valid until the last user lets go, whatever
+// unloads in the meantime.
+class WhisperModel
+{
+public:
+    // Loads config.json, tokenizer.json, model.safetensors and, when present,
+    // generation_config.json from a folder in the Hugging Face layout.
+    static Result<std::shared_ptr<const WhisperModel>> load(const std::string& folder);
+
+    const ModelConfig& config() const { return config_; }
+    const WhisperWeights& weights() const { return weights_; }
+    const Tokenizer& tokenizer() const { return *tokenizer_; }
+    std::shared_ptr<const Tokenizer> tokenizerHandle() const { return tokenizer_; }
+    const SpecialTokens& specialTokens() const { return special_; }
+    const LogMel& logMel() const { return *logMel_; }
+
+private:
+    WhisperModel() = default;
+
+    ModelConfig config_;
+    SafeTensors tensors_;
+    WhisperWeights weights_;
+    std::shared_ptr<const Tokenizer> tokenizer_;
+    SpecialTokens special_;
+    std::unique_ptr<LogMel> logMel_;
+};
+
+} // namespace quillon::whisper

@@ -1,0 +1,84 @@
+#include "platform/whisper/WhisperRecognizer.h"
+
+#include "platform/whisper/ComputePool.h"
+#include "platform/whisper/DecodingState.h"
+#include "platform/whisper/Transcriber.h"
+#include "platform/whisper/WhisperModel.h"
+
+namespace quillon::whisper {
+
+Result<std::shared_ptr<WhisperRecognizer>> WhisperRecognizer::create(const std::string& folder)
+{
+    auto model = WhisperModel::load(folder);
+    if (!model)
+        return model.error();
+    return std::make_shared<WhisperRecognizer>(*model);
+}
+
+WhisperRecognizer::WhisperRecognizer(std::shared_ptr<const WhisperModel> model, ComputePool* pool)
+    : model_(std::move(model))
+    , pool_(pool ? *pool : ComputePool::shared())
+{
+}
+
+void WhisperRecognizer::unload()
+{
+    std::shared_ptr<const WhisperModel> released;
+    std::lock_guard lock(mutex_);
+    released.swap(model_);
+}
+
+bool WhisperRecognizer::isLoaded() const
+{
+    std::lock_guard lock(mutex_);
+    return model_ != nullptr;
+}
+
+std::shared_ptr<const WhisperModel> WhisperRecognizer::model() const
+{
+    std::lock_guard lock(mutex_);
+    return model_;
+}
+
+std::shared_ptr<const Tokenizer> WhisperRecognizer::tokenizer() const
+{
+    const auto model = this->model();
+    return model ? model->tokenizerHandle() : nullptr;
+}
+
+Result<std::shared_ptr<const WhisperModel>> WhisperRecognizer::loadedModel() const
+{
+    auto model = this->model();
+    if (!model)
+        return Error{"the Whisper model is not loaded"};
+    return model;
+}
+
+Result<LanguageDetection> WhisperRecognizer::detectLanguage(const std::vector<float>& samples,
+                                                            const std::atomic<bool>* cancel) const
+{
+    const auto model = loadedModel();
+    if (!model)
+        return model.error();
+    if (cancel && cancel->load())
+        return Error{"decoding was cancelled"};
+    DecodingState state(**model);
+    return transcriber::detectLanguage(**model, samples.data(), samples.size(), state, pool_);
+}
+
+Result<std::vector<TranscriptionResult>>
+WhisperRecognizer::transcribe(const std::vector<float>& samples, const DecodingOptions& options,
+                              DecodingTimings* timings) const
+{
+    const auto model = loadedModel();
+    if (!model)
+        return model.error();
+    DecodingState state(**model);
+    auto results =
+        transcriber::transcribe(**model, samples.data(), samples.size(), options, state, pool_);
+    if (timings)
+        *timings = state.timings;
+    return results;
+}
+
+} // namespace quillon::whisper

@@ -1,0 +1,148 @@
+#include "TestModels.h"
+
+#include "platform/whisper/SyntheticModel.h"
+#include "platform/whisper/WhisperRecognizer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace quillon::whisper {
+namespace {
+
+// Short windows keep the suite fast; the decoding rules are the same at any length.
+DecodingOptions quickOptions()
+{
+    DecodingOptions options;
+    options.language = "en";
+    options.sampleLength = 24;
+    return options;
+}
+
+std::shared_ptr<WhisperRecognizer> recognizer()
+{
+    return std::make_shared<WhisperRecognizer>(testing::syntheticModel("tiny-80"));
+}
+
+TEST(WhisperRecognizer, CreatesFromAFolderOrFailsWithTheLoadError)
+{
+    auto created = WhisperRecognizer::create(testing::syntheticModelFolder("tiny-128"));
+    ASSERT_TRUE(created.ok()) << created.error().message;
+    EXPECT_TRUE((*created)->isLoaded());
+    ASSERT_NE((*created)->tokenizer(), nullptr);
+    EXPECT_EQ((*created)->tokenizer()->firstSpecialToken(), 50257);
+
+    auto missing = WhisperRecognizer::create("/nonexistent/model");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_NE(missing.error().message.find("config.json"), std::string::npos);
+}
+
+TEST(WhisperRecognizer, TranscriptionIsDeterministicWithGlobalTimes)
+{
+    const auto engine = recognizer();
+    // Two bursts of sound separated by a minute of silence: chunks at 0-20 s, 20-40 s
+    // (silent, left out) and 40-68 s.
+    auto samples = syntheticAudio(4, 5);
+    samples.resize(16000 * 64, 0.0f);
+    const auto tail = syntheticAudio(4, 6);
+    samples.insert(samples.end(), tail.begin(), tail.end());
+
+    DecodingTimings timings;
+    const auto first = engine->transcribe(samples, quickOptions(), &timings);
+    const auto second = engine->transcribe(samples, quickOptions());
+    ASSERT_TRUE(first.ok()) << first.error().message;
+    ASSERT_TRUE(second.ok());
+    ASSERT_EQ(first->size(), 2u);
+    EXPECT_GE(timings.windows, 2);
+    EXPECT_GT(timings.decodedTokens, 0);
+    for (std::size_t r = 0; r < first->size(); ++r) {
+        const auto& result = (*first)[r];
+        EXPECT_EQ(result.language, "en");
+        ASSERT_EQ(result.segments.size(), (*second)[r].segments.size());
+        for (std::size_t s = 0; s < result.segments.size(); ++s) {
+            const auto& segment = result.segments[s];
+            EXPECT_EQ(segment.tokens, (*second)[r].segments[s].tokens);
+            EXPECT_LE(segment.start, segment.end);
+            EXPECT_LE(segment.end, 68.0f + 1e-4f);
+        }
+    }
+    // The second chunk's times are global: they lie after the silent chunk.
+    ASSERT_FALSE((*first)[1].segments.empty());
+    EXPECT_GE((*first)[1].segments.front().start, 40.0f);
+}
+
+TEST(WhisperRecognizer, DetectsTheLanguageWhenNoneIsGiven)
+{
+    const auto engine = recognizer();
+    const auto samples = syntheticAudio(3, 8);
+    const auto detection = engine->detectLanguage(samples);
+    ASSERT_TRUE(detection.ok());
+    EXPECT_EQ(detection->logProbs.size(), 99u);
+    double total = 0;
+    for (const auto& [code, logProb] : detection->logProbs)
+        total += std::exp(logProb);
+    EXPECT_NEAR(total, 1.0, 1e-4);
+
+    auto options = quickOptions();
+    options.language.reset();
+    const auto results = engine->transcribe(samples, options);
+    ASSERT_TRUE(results.ok());
+    ASSERT_EQ(results->size(), 1u);
+    EXPECT_EQ((*results)[0].language, detection->language);
+
+    options.language = "yue"; // the 80-bin family has no Cantonese
+    EXPECT_FALSE(engine->transcribe(samples, options).ok());
+}
+
+TEST(WhisperRecognizer, ADecodeSurvivesAConcurrentUnload)
+{
+    const auto engine = std::make_shared<WhisperRecognizer>(
+        *WhisperModel::load(testing::syntheticModelFolder("tiny-80")));
+    std::weak_ptr<const WhisperModel> weights = engine->model();
+    const auto samples = syntheticAudio(3, 9);
+
+    Result<std::vector<TranscriptionResult>> result = Error{"not run"};
+    std::thread decode([&] { result = engine->transcribe(samples, quickOptions()); });
+    // Unload once the decode holds its own reference (the recogniser's plus the decode's).
+    while (weights.use_count() < 2 && !result.ok())
+        std::this_thread::yield();
+    engine->unload();
+    decode.join();
+    ASSERT_TRUE(result.ok()) << result.error().message;
+    EXPECT_TRUE(weights.expired()); // freed when the decode let go
+    EXPECT_FALSE(engine->isLoaded());
+    EXPECT_EQ(engine->tokenizer(), nullptr);
+    const auto after = engine->transcribe(samples, quickOptions());
+    ASSERT_FALSE(after.ok());
+    EXPECT_NE(after.error().message.find("not loaded"), std::string::npos);
+}
+
+TEST(WhisperRecognizer, ACancelledDecodeStopsWithinOneWindow)
+{
+    const auto engine = recognizer();
+    const auto samples = syntheticAudio(90, 10);
+    std::atomic<bool> cancel{true};
+    auto options = quickOptions();
+    options.cancel = &cancel;
+    DecodingTimings timings;
+    const auto cancelled = engine->transcribe(samples, options, &timings);
+    ASSERT_FALSE(cancelled.ok());
+    EXPECT_NE(cancelled.error().message.find("cancelled"), std::string::npos);
+    EXPECT_EQ(timings.decodedTokens, 0);
+
+    // Cancelled while it runs: it stops before the next window at the latest.
+    cancel = false;
+    options.sampleLength = 224;
+    std::thread canceller([&] {
+        while (!cancel)
+            cancel = true;
+    });
+    const auto stopped = engine->transcribe(samples, options, &timings);
+    canceller.join();
+    ASSERT_FALSE(stopped.ok());
+    EXPECT_LE(timings.windows, 1);
+}
+
+} // namespace
+} // namespace quillon::whisper

@@ -1,0 +1,167 @@
+// The engine against an independent PyTorch forward pass (scripts/whisper_reference.py, in
+// float64) over the same random-weight models and audio; the reference outputs are checked in
+// under data/ and made again by scripts/whisper-reference.
+//
+// Tolerances: the engine computes in float32, the reference in float64. Mel values (log10
+// scale) agree within 2e-3; the encoder output and the logits within a normalised error of
+// 1e-4 (1e-3 for the logits, which sum thousands of products more); log-probabilities
+// within 1e-3. Token sequences, chosen by argmax or by seeded draws, must agree exactly.
+#include "TestModels.h"
+
+#include "platform/whisper/ComputePool.h"
+#include "platform/whisper/Decoder.h"
+#include "platform/whisper/DecodingState.h"
+#include "platform/whisper/SyntheticModel.h"
+#include "platform/whisper/WindowDecoder.h"
+#include "platform/whisper/WindowSegments.h"
+
+#include "core/Json.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace quillon::whisper {
+namespace {
+
+JsonValue readReference(const std::string& name)
+{
+    QFile file(
+        QStringLiteral(WHISPER_TEST_DATA "/reference-%1.json").arg(QString::fromStdString(name)));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return parseJson(file.readAll()).value.value_or(JsonValue());
+}
+
+// Compares a strided sample of the engine's values with the reference's.
+void expectClose(const std::vector<float>& engine, const JsonValue& sample, double tolerance,
+                 bool normalised)
+{
+    const auto stride = std::size_t(sample["stride"].toInteger());
+    ASSERT_EQ(engine.size(), std::size_t(sample["count"].toInteger()));
+    std::vector<float> mine, theirs;
+    for (const JsonValue& value : sample["values"].toArray()) {
+        mine.push_back(engine[mine.size() * stride]);
+        theirs.push_back(float(value.toDouble()));
+    }
+    if (normalised) {
+        EXPECT_LT(testing::normalisedError(mine.data(), theirs.data(), mine.size()), tolerance);
+        return;
+    }
+    double worst = 0;
+    for (std::size_t i = 0; i < mine.size(); ++i)
+        worst = std::max(worst, std::abs(double(mine[i]) - theirs[i]));
+    EXPECT_LT(worst, tolerance);
+}
+
+std::vector<int> tokensOf(const JsonValue& list)
+{
+    std::vector<int> tokens;
+    for (const JsonValue& token : list.toArray())
+        tokens.push_back(int(token.toInteger()));
+    return tokens;
+}
+
+void expectSameAttempt(const WindowAttempt& engine, const JsonValue& reference)
+{
+    EXPECT_EQ(engine.tokens, tokensOf(reference["tokens"]));
+    EXPECT_NEAR(engine.averageLogProb, reference["averageLogProb"].toDouble(), 1e-3);
+    EXPECT_NEAR(engine.compressionRatio, reference["compressionRatio"].toDouble(), 1e-5);
+    EXPECT_NEAR(engine.temperature, reference["temperature"].toDouble(), 1e-6);
+}
+
+class ReferenceAgreement : public ::testing::TestWithParam<const char*>
+{
+protected:
+    void SetUp() override
+    {
+        reference = readReference(GetParam());
+        ASSERT_TRUE(reference.isObject()) << "missing reference data for " << GetParam();
+        model = testing::syntheticModel(GetParam());
+        state = std::make_unique<DecodingState>(*model);
+        const auto audio = syntheticAudio(5, 7);
+        state->prepareWindow(*model, audio.data(), audio.size(), pool);
+    }
+
+    DecodingOptions options(std::optional<float> ratio, std::optional<float> logProb) const
+    {
+        DecodingOptions options;
+        options.compressionRatioThreshold = ratio;
+        options.logProbThreshold = logProb;
+        return options;
+    }
+
+    ComputePool pool{4};
+    JsonValue reference;
+    std::shared_ptr<const WhisperModel> model;
+    std::unique_ptr<DecodingState> state;
+};
+
+TEST_P(ReferenceAgreement, MelAndEncoderOutput)
+{
+    expectClose(state->mel, reference["mel"], 2e-3, false);
+    expectClose(state->encoded, reference["encoder"], 1e-4, true);
+}
+
+TEST_P(ReferenceAgreement, LogitsAfterTheForcedPrefix)
+{
+    const auto prefix = tokensOf(reference["prefix"]);
+    std::vector<float> logits;
+    decoder::forward(*model, prefix.data(), int(prefix.size()), state->cache, logits, pool);
+    expectClose(logits, reference["prefixLogits"], 1e-3, true);
+}
+
+TEST_P(ReferenceAgreement, LanguageLogProbabilities)
+{
+    const LanguageDetection detection = window::detectLanguage(*model, *state, pool);
+    const JsonObject& expected = reference["languageLogProbs"].toObject();
+    ASSERT_EQ(detection.logProbs.size(), expected.size());
+    for (const auto& [code, logProb] : detection.logProbs)
+        EXPECT_NEAR(logProb, expected[QString::fromStdString(code)].toDouble(), 1e-3) << code;
+}
+
+TEST_P(ReferenceAgreement, GreedyWindowWithTimestamps)
+{
+    const auto prefix = tokensOf(reference["prefix"]);
+    const auto attempt = window::decode(*model, *state, prefix, options({}, {}), 0, pool);
+    ASSERT_TRUE(attempt.ok());
+    expectSameAttempt(*attempt, reference["greedy"]);
+
+    const auto split = splitWindow(attempt->tokens, model->specialTokens(), 5.0, true, 1.0);
+    const JsonArray& segments = reference["greedy"]["segments"].toArray();
+    ASSERT_EQ(split.segments.size(), segments.size());
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        EXPECT_NEAR(split.segments[i].start, segments[i].toArray()[0].toDouble(), 1e-6);
+        EXPECT_NEAR(split.segments[i].end, segments[i].toArray()[1].toDouble(), 1e-6);
+        EXPECT_EQ(split.segments[i].textTokens, tokensOf(segments[i].toArray()[2]));
+    }
+}
+
+TEST_P(ReferenceAgreement, PromptAfterStartOfPrevious)
+{
+    DecodingOptions prompted = options({}, {});
+    prompted.promptTokens = tokensOf(reference["prompt"]);
+    const int english = model->specialTokens().languageToken("en");
+    const auto prefix = window::prefix(*model, prompted, english);
+    EXPECT_EQ(prefix.front(), model->specialTokens().startOfPrevious);
+    const auto attempt = window::decode(*model, *state, prefix, prompted, 0, pool);
+    ASSERT_TRUE(attempt.ok());
+    expectSameAttempt(*attempt, reference["prompted"]);
+}
+
+TEST_P(ReferenceAgreement, TemperatureFallback)
+{
+    const auto prefix = tokensOf(reference["prefix"]);
+    const auto seed = std::uint64_t(reference["fallbackSeed"].toInteger());
+    const auto attempt = window::decode(*model, *state, prefix, options(2.4f, -1.0f), seed, pool);
+    ASSERT_TRUE(attempt.ok());
+    EXPECT_GT(attempt->temperature, 0.0f);
+    expectSameAttempt(*attempt, reference["fallback"]);
+}
+
+INSTANTIATE_TEST_SUITE_P(TinyModels, ReferenceAgreement, ::testing::Values("tiny-80", "tiny-128"));
+
+} // namespace
+} // namespace quillon::whisper

@@ -1,0 +1,93 @@
+#include "TestModels.h"
+
+#include "platform/whisper/SyntheticModel.h"
+
+#include "core/Files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace quillon::whisper::testing {
+
+namespace {
+
+std::mutex mutex;
+
+QTemporaryDir& scratch()
+{
+    static QTemporaryDir folder(privateTempRoot() + QStringLiteral("/whisper-tests-XXXXXX"));
+    return folder;
+}
+
+} // namespace
+
+const std::string& syntheticModelFolder(const std::string& name, TensorType storage)
+{
+    static std::map<std::pair<std::string, TensorType>, std::string> folders;
+    std::lock_guard lock(mutex);
+    auto& folder = folders[{name, storage}];
+    if (folder.empty()) {
+        auto spec = syntheticModelSpec(name);
+        if (!spec)
+            throw std::runtime_error("no synthetic model " + name);
+        spec->storage = storage;
+        const std::string path =
+            scratch().path().toStdString() + "/" + name + "-" + std::to_string(int(storage));
+        QDir().mkpath(QString::fromStdString(path));
+        if (Status status = writeSyntheticModel(*spec, path); !status)
+            throw std::runtime_error(status.error().message);
+        folder = path;
+    }
+    return folder;
+}
+
+std::shared_ptr<const WhisperModel> syntheticModel(const std::string& name)
+{
+    static std::map<std::string, std::shared_ptr<const WhisperModel>> models;
+    const std::string& folder = syntheticModelFolder(name);
+    std::lock_guard lock(mutex);
+    auto& model = models[name];
+    if (!model) {
+        auto loaded = WhisperModel::load(folder);
+        if (!loaded)
+            throw std::runtime_error(loaded.error().message);
+        model = *loaded;
+    }
+    return model;
+}
+
+std::string copyOfModelFolder(const std::string& name)
+{
+    const QString source = QString::fromStdString(syntheticModelFolder(name));
+    static int copies = 0;
+    const QString target = scratch().path() + QStringLiteral("/copy-%1").arg(++copies);
+    QDir().mkpath(target);
+    // Hard links are cheap; a test that damages a file replaces it rather than writing into
+    // it, so the original stays whole.
+    for (const QString& file : QDir(source).entryList(QDir::Files)) {
+        const QString from = source + QLatin1Char('/') + file,
+                      to = target + QLatin1Char('/') + file;
+        if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+            QFile::copy(from, to);
+    }
+    return target.toStdString();
+}
+
+double normalisedError(const float* a, const float* b, std::size_t count)
+{
+    double difference = 0, reference = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        difference += (double(a[i]) - b[i]) * (double(a[i]) - b[i]);
+        reference += double(b[i]) * b[i];
+    }
+    return std::sqrt(difference / std::max(reference, 1e-30));
+}
+
+} // namespace quillon::whisper::testing
