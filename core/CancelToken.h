@@ -9,12 +9,12 @@ namespace quillon {
 class CancelToken
 {
 public:
-    CancelToken() : m_flag(std::make_shared<std::atomic<bool>>(false)) {}
-    void cancel() const { m_flag->store(true); }
-    bool isCancelled() const
+    CancelToken()
+        : m_flag(std::make_shared<std::atomic<bool>>(false))
     {
-        return m_flag->load() || (m_parent && m_parent->isCancelled());
     }
+    void cancel() const { m_flag->store(true); }
+    bool isCancelled() const { return m_flag->load() || (m_parent && m_parent->isCancelled()); }
 
     // A token cancelled with this one that can also be cancelled on its own, for work that the
     // holder may stop without stopping the rest.

@@ -25,7 +25,10 @@ struct Outcome
 class HedgeGroup : public std::enable_shared_from_this<HedgeGroup>
 {
 public:
-    explicit HedgeGroup(CancelToken caller) : m_caller(std::move(caller)) {}
+    explicit HedgeGroup(CancelToken caller)
+        : m_caller(std::move(caller))
+    {
+    }
 
     void addRequest(Task<Result> request)
     {
@@ -194,7 +197,8 @@ Task<Result> hedgedPolish(QString model, ModelRequest request)
     if (model == QLatin1String(kFallbackModel))
         co_return co_await request(model);
 
-    auto group = std::make_shared<HedgeGroup>(co_await currentCancelToken());
+    const CancelToken caller = co_await currentCancelToken();
+    auto group = std::make_shared<HedgeGroup>(caller);
     group->addRequest(request(model));
     group->addTimer(kFallbackDelay);
     std::exception_ptr remembered;
@@ -222,14 +226,6 @@ Task<Result> hedgedPolish(QString model, ModelRequest request)
             throw Failure::badOutput(L(QStringLiteral("polish.noResult")));
         }
     }
-}
-
-Task<Result> polishDirect(QStringList sentences, QString screen, QString key)
-{
-    co_return co_await hedgedPolish(
-        modelID(), [sentences, screen, key](const QString& model) {
-            return directRequest(sentences, screen, model, key);
-        });
 }
 
 } // namespace quillon::TranscriptPolisher

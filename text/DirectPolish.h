@@ -55,6 +55,8 @@ JsonObject directBody(const QStringList& sentences, const QString& screen, const
                       const std::optional<QString>& sort, const QString& systemPrompt);
 // The body of the one retry for a model that refuses to switch reasoning off.
 void askForMinimalReasoning(JsonObject& body);
+// The content without its reasoning blocks ("<think>…</think>", across lines, shortest match).
+QString withoutReasoning(const QString& content);
 // The model's answer as one text per sentence. Throws Failure::badOutput or MalformedJson.
 QStringList parseDirectContent(const QString& content, int count);
 

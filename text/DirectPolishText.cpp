@@ -21,7 +21,8 @@ QString providerSort(const std::optional<QString>& override)
 {
     if (override)
         return *override;
-    return platform::settings()->string(QStringLiteral("polishProviderSort"))
+    return platform::settings()
+        ->string(QStringLiteral("polishProviderSort"))
         .value_or(QStringLiteral("latency"));
 }
 
@@ -39,7 +40,8 @@ std::optional<QString> directKey()
 
 QString modelID()
 {
-    return platform::settings()->string(QStringLiteral("polishModel"))
+    return platform::settings()
+        ->string(QStringLiteral("polishModel"))
         .value_or(QString::fromLatin1(kDefaultModel));
 }
 
@@ -77,9 +79,9 @@ JsonObject directBody(const QStringList& sentences, const QString& screen, const
 {
     JsonObject body{
         {"model", model},
-        {"messages",
-         JsonArray{JsonObject{{"role", "system"}, {"content", systemPrompt}},
-                   JsonObject{{"role", "user"}, {"content", directUserMessage(sentences, screen)}}}},
+        {"messages", JsonArray{JsonObject{{"role", "system"}, {"content", systemPrompt}},
+                               JsonObject{{"role", "user"},
+                                          {"content", directUserMessage(sentences, screen)}}}},
         {"temperature", 0},
         {"max_tokens", maxTokens(sentences)},
         {"reasoning", JsonObject{{"enabled", false}}},
@@ -99,6 +101,12 @@ void askForMinimalReasoning(JsonObject& body)
     const std::int64_t tokens = previous.isInteger() ? previous.toInteger() : kLeastMaxTokens;
     body.insert("reasoning", JsonObject{{"effort", "minimal"}, {"exclude", true}});
     body.insert("max_tokens", tokens + kRetryExtraTokens);
+}
+
+QString withoutReasoning(const QString& content)
+{
+    static const text::Regex reasoning(QStringLiteral("(?s)<think>.*?</think>"));
+    return reasoning.replaceAll(content, u"");
 }
 
 QStringList parseDirectContent(const QString& content, int count)

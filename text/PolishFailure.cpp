@@ -16,7 +16,8 @@ Failure::Failure(Kind kind, int status, QString text)
     : m_kind(kind)
     , m_status(status)
     , m_text(std::move(text))
-{}
+{
+}
 
 Failure Failure::http(int status, QString body)
 {

@@ -10,13 +10,6 @@ namespace quillon::TranscriptPolisher {
 
 namespace {
 
-QString executableFolder()
-{
-    if (!QCoreApplication::instance())
-        return {};
-    return QDir::cleanPath(QCoreApplication::applicationDirPath());
-}
-
 // The program runs from the build folder it was built in, not from an installation.
 bool runsFromBuildTree(const QString& folder)
 {
@@ -40,16 +33,22 @@ std::optional<QString> readUtf8(const QString& path)
 
 } // namespace
 
-QStringList promptCandidates()
+QString executableFolder()
 {
-    const QString folder = executableFolder();
+    if (!QCoreApplication::instance())
+        return {};
+    return QDir::cleanPath(QCoreApplication::applicationDirPath());
+}
+
+QStringList promptCandidates(const QString& folder)
+{
     QStringList candidates;
     const QString bundle = QDir::cleanPath(folder + QStringLiteral("/../share/quillon"));
     if (!folder.isEmpty() && QFileInfo(bundle).isDir())
         candidates.append(bundle + u'/' + QString::fromLatin1(kPromptFileName));
     if (runsFromBuildTree(folder))
-        candidates.append(QStringLiteral(QUILLON_SOURCE_RESOURCES "/")
-                          + QString::fromLatin1(kPromptFileName));
+        candidates.append(QStringLiteral(QUILLON_SOURCE_RESOURCES "/") +
+                          QString::fromLatin1(kPromptFileName));
     return candidates;
 }
 

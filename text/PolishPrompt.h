@@ -10,9 +10,11 @@ namespace quillon::TranscriptPolisher {
 
 inline constexpr char kPromptFileName[] = "POLISH_PROMPT.md";
 
-// The files tried, in order: the installed bundle's resource, then (from a build tree only) the
-// source tree's.
-QStringList promptCandidates();
+// The folder of the running executable; empty without an application object.
+QString executableFolder();
+// The files tried, in order, for an executable in `folder`: the installed bundle's resource, then
+// (from a build tree only) the source tree's.
+QStringList promptCandidates(const QString& folder = executableFolder());
 // The first candidate that reads as UTF-8, trimmed; empty when none does.
 QString loadPrompt(const QStringList& candidates = promptCandidates());
 // loadPrompt(), once per process.

@@ -36,8 +36,8 @@ std::optional<int> sentenceNumber(const JsonValue& value, int count)
 bool containsCJK(QStringView text)
 {
     for (const char32_t c : text.toUcs4()) {
-        if ((c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF)
-            || (c >= 0x3040 && c <= 0x30FF) || (c >= 0xAC00 && c <= 0xD7AF))
+        if ((c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) ||
+            (c >= 0x3040 && c <= 0x30FF) || (c >= 0xAC00 && c <= 0xD7AF))
             return true;
     }
     return false;
@@ -53,10 +53,10 @@ QString fullWidthPunctuation(const QString& text)
         const auto form = fullWidthForms().constFind(character.toString());
         const bool atEnd = i + 1 == characters.size();
         const QStringView following = atEnd ? QStringView() : characters[i + 1];
-        const bool fitsAfter = atEnd || following == u" " || following == u"\n"
-                               || containsCJK(following);
-        if (form != fullWidthForms().constEnd() && !last.isEmpty() && containsCJK(last)
-            && fitsAfter) {
+        const bool fitsAfter =
+            atEnd || following == u" " || following == u"\n" || containsCJK(following);
+        if (form != fullWidthForms().constEnd() && !last.isEmpty() && containsCJK(last) &&
+            fitsAfter) {
             output += *form;
             last = *form;
             if (following == u" ")
@@ -72,8 +72,8 @@ QString fullWidthPunctuation(const QString& text)
 std::optional<std::vector<int>> paragraphBreaks(const std::optional<JsonValue>& breaks, int count,
                                                 const std::vector<bool>& kept)
 {
-    if (!breaks || !breaks->isArray() || breaks->toArray().empty() || count == 0
-        || std::size_t(count) != kept.size())
+    if (!breaks || !breaks->isArray() || breaks->toArray().empty() || count == 0 ||
+        std::size_t(count) != kept.size())
         return std::nullopt;
     std::vector<int> numbers;
     for (const JsonValue& value : breaks->toArray()) {

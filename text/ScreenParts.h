@@ -33,9 +33,8 @@ struct ScreenParts
 inline constexpr int kScreenBudget = 2500;
 inline constexpr double kScreenFilterSeconds = 0.15;
 
-using FilterFunction =
-    std::function<ScreenFilter::Result(const QStringList& lines, const QString& transcript,
-                                       double limitSeconds)>;
+using FilterFunction = std::function<ScreenFilter::Result(
+    const QStringList& lines, const QString& transcript, double limitSeconds)>;
 
 // `sentences`: each segment's raw text where it has one, else its text. Never fails.
 ScreenParts screenParts(const std::vector<InputEvent>& events, const QStringList& ocrTexts,
