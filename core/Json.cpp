@@ -591,4 +591,33 @@ JsonParseResult parseJson(QByteArrayView utf8)
     return Parser(utf8).run();
 }
 
+std::optional<std::int64_t> exactInteger(const JsonValue& value)
+{
+    if (value.isInteger())
+        return value.toInteger();
+    if (value.type() != JsonValue::Type::Double)
+        return std::nullopt;
+    const double number = value.toDouble();
+    if (!std::isfinite(number) || std::trunc(number) != number || std::abs(number) >= 9.2e18)
+        return std::nullopt;
+    return static_cast<std::int64_t>(number);
+}
+
+bool holdsOnlyFiniteNumbers(const JsonValue& value)
+{
+    switch (value.type()) {
+    case JsonValue::Type::Double:
+        return std::isfinite(value.toDouble());
+    case JsonValue::Type::Array:
+        return std::all_of(value.toArray().begin(), value.toArray().end(), holdsOnlyFiniteNumbers);
+    case JsonValue::Type::Object:
+        return std::all_of(value.toObject().members().begin(), value.toObject().members().end(),
+                           [](const JsonMember& member) {
+                               return holdsOnlyFiniteNumbers(member.value);
+                           });
+    default:
+        return true;
+    }
+}
+
 } // namespace quillon
