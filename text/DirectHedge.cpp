@@ -9,6 +9,9 @@
 #include <mutex>
 #include <vector>
 
+// Tasks are made into named variables before they are awaited: g++ 12 destroys the temporaries
+// of a co_await expression twice.
+
 namespace quillon::TranscriptPolisher {
 
 namespace {
@@ -194,8 +197,10 @@ private:
 
 Task<Result> hedgedPolish(QString model, ModelRequest request)
 {
-    if (model == QLatin1String(kFallbackModel))
-        co_return co_await request(model);
+    if (model == QLatin1String(kFallbackModel)) {
+        Task<Result> alone = request(model);
+        co_return co_await alone;
+    }
 
     const CancelToken caller = co_await currentCancelToken();
     auto group = std::make_shared<HedgeGroup>(caller);

@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <utility>
 
+// Tasks are made into named variables before they are awaited: g++ 12 destroys the temporaries
+// of a co_await expression twice.
+
 namespace quillon::TranscriptPolisher {
 
 namespace {
@@ -113,19 +116,23 @@ Task<Result> directRequest(QStringList sentences, QString screen, QString model,
         throw Failure::noKey();
     const double start = currentClock().uptime();
     JsonObject body = directBody(sentences, screen, model, sort, prompt());
-    HttpReply reply = co_await exchange(body, key);
+    Task<HttpReply> first = exchange(body, key);
+    HttpReply reply = co_await first;
     if (reply.status == 400 && bodyText(reply.body).contains(u"Reasoning is mandatory")) {
         askForMinimalReasoning(body);
-        reply = co_await exchange(body, key);
+        Task<HttpReply> retry = exchange(body, key);
+        reply = co_await retry;
     }
     co_return judged(reply, sentences, model, start);
 }
 
 Task<Result> polishDirect(QStringList sentences, QString screen, QString key)
 {
-    co_return co_await hedgedPolish(modelID(), [sentences, screen, key](const QString& model) {
+    ModelRequest request = [sentences, screen, key](const QString& model) {
         return directRequest(sentences, screen, model, key);
-    });
+    };
+    Task<Result> hedged = hedgedPolish(modelID(), std::move(request));
+    co_return co_await hedged;
 }
 
 DirectEndpointHook::DirectEndpointHook(QUrl base)

@@ -9,6 +9,9 @@
 #include "text/PolishChecks.h"
 #include "text/PolishFailure.h"
 
+// Tasks are made into named variables before they are awaited: g++ 12 destroys the temporaries
+// of a co_await expression twice.
+
 namespace quillon::TranscriptPolisher {
 
 namespace {
@@ -41,14 +44,16 @@ Task<Reply> askBackend(QStringList sentences, JsonObject body,
             connection.record(*diagnostics);
         };
     }
-    const JsonObject answer =
-        co_await Backend::request(QStringLiteral("api/polish"), QStringLiteral("POST"), options);
+    Task<JsonObject> request =
+        Backend::request(QStringLiteral("api/polish"), QStringLiteral("POST"), std::move(options));
+    const JsonObject answer = co_await request;
     co_return backendReply(answer, int(sentences.size()));
 }
 
 Task<Reply> askDirect(QStringList sentences, QString screen, QString key)
 {
-    const Result result = co_await polishDirect(sentences, screen, key);
+    Task<Result> direct = polishDirect(sentences, screen, key);
+    const Result result = co_await direct;
     Reply reply;
     reply.texts = result.texts;
     reply.model = result.model;
@@ -140,10 +145,12 @@ Task<Polished> polish(TranscriptOutput transcript, QString screen, std::optional
     try {
         Reply reply;
         if (key) {
-            reply = co_await askDirect(sentences, screen, *key);
+            Task<Reply> direct = askDirect(sentences, screen, *key);
+            reply = co_await direct;
         } else {
             JsonObject body = backendBody(sentences, screen, recording, tone, toneNote);
-            reply = co_await askBackend(sentences, std::move(body), diagnostics);
+            Task<Reply> backend = askBackend(sentences, std::move(body), diagnostics);
+            reply = co_await backend;
         }
         outcome.transcript = applyReply(transcript, reply, diagnostics.get());
         co_return outcome;

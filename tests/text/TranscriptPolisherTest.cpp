@@ -31,11 +31,12 @@ class BackendPolish : public ScriptedPolishTest
 protected:
     Polished run(const TranscriptOutput& transcript, Call call = {})
     {
+        const double startedAt = time.now();
         auto outcome = runInVirtualTime(
             time, polish(transcript, call.screen, call.recording, call.streamedToCloud, call.tone,
                          call.toneNote, call.diagnostics,
                          [this](const QString& text) { progress.append(text); }));
-        finishedAt = time.now();
+        took = time.now() - startedAt;
         EXPECT_TRUE(outcome->done);
         return outcome->get();
     }
@@ -46,7 +47,7 @@ protected:
     }
 
     QStringList progress;
-    double finishedAt = 0;
+    double took = 0; // virtual seconds of the last run
 };
 
 const TranscriptOutput kThree = transcriptOf({"um first one", "second one", "third one"});
@@ -200,7 +201,7 @@ TEST_F(BackendPolish, ATimedOutRequestEndsAtItsLimit)
     EXPECT_EQ(polished.transcript, kThree);
     ASSERT_TRUE(polished.error);
     EXPECT_TRUE(polished.error->startsWith(L("polish.failed", {""})));
-    EXPECT_NEAR(finishedAt, kBackendTimeout, 0.11);
+    EXPECT_NEAR(took, kBackendTimeout, 0.11);
     EXPECT_EQ(diagnostics->lockedSnapshot()["polish_req_failed"].toString(), "timeout");
     EXPECT_EQ(progress.size(), 1);
 }
