@@ -22,18 +22,6 @@ bool isNewline(QChar c)
     return (u >= 0x000A && u <= 0x000D) || u == 0x0085 || u == 0x2028 || u == 0x2029;
 }
 
-QString trimmedSpacesAndTabs(QStringView text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (first < last && isBlank(text[first]))
-        ++first;
-    while (last > first && isBlank(text[last - 1]))
-        --last;
-    return text.sliced(first, last - first).toString();
-}
-
 QString trimmedNewlines(const QString& text)
 {
     qsizetype first = 0;
@@ -54,7 +42,8 @@ std::optional<QString> elementText(const std::optional<QString>& element)
     const qsizetype close = element->lastIndexOf(u'」');
     if (open < 0 || close < 0 || open >= close)
         return std::nullopt;
-    QString inner = trimmedSpacesAndTabs(QStringView(*element).sliced(open + 1, close - open - 1));
+    QString inner =
+        text::trimSpacesAndTabs(QStringView(*element).sliced(open + 1, close - open - 1));
     if (inner.endsWith(u'…'))
         inner.chop(1);
     return inner;
@@ -96,7 +85,7 @@ void addDistinctLines(const std::optional<QString>& text, QStringList& lines, QS
     for (qsizetype i = 0; i <= text->size(); ++i) {
         if (i < text->size() && !isNewline(text->at(i)))
             continue;
-        const QString piece = trimmedSpacesAndTabs(QStringView(*text).sliced(start, i - start));
+        const QString piece = text::trimSpacesAndTabs(QStringView(*text).sliced(start, i - start));
         start = i + 1;
         const qsizetype length = text::graphemeCount(piece);
         if (length < kShortestLine || length > kLongestLine || seen.contains(piece))
