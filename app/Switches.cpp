@@ -6,6 +6,7 @@
 #include "diagnostics/ObfCheck.h"
 #include "diagnostics/PointerModeCheck.h"
 #include "diagnostics/PolishCheck.h"
+#include "diagnostics/PolishInput.h"
 #include "diagnostics/PointingFlings.h"
 #include "diagnostics/PointingSim.h"
 #include "vocabulary/import/VocabImportCommand.h"
@@ -25,6 +26,11 @@ void registerListSwitches(SwitchRegistry& registry)
 
 void registerPolishSwitches(SwitchRegistry& registry)
 {
+    registry.add({.name = QStringLiteral("--polish-input"),
+                  .minimumCount = 3,
+                  .mode = RunMode::SelfExiting,
+                  .order = 37,
+                  .run = [] { return diagnostics::runPolishInput(diagnostics::arguments().at(2)); }});
     registry.add({.name = QStringLiteral("--polish-check"),
                   .minimumCount = 3,
                   .mode = RunMode::SelfExiting,

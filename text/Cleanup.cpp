@@ -36,7 +36,8 @@ const std::vector<Sequence>& fillerTable()
     std::call_once(once, [] {
         for (const char* filler : kCjkFillers) {
             Sequence characters;
-            for (const QStringView character : text::graphemes(QString::fromUtf8(filler)))
+            const QString spelled = QString::fromUtf8(filler); // the views below point into it
+            for (const QStringView character : text::graphemes(spelled))
                 characters.append(text::nfc(character));
             table.push_back(characters);
         }

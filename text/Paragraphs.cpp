@@ -229,7 +229,8 @@ QString withoutFinalPeriod(const QString& text)
 
 bool isShortSentence(const QString& text)
 {
-    auto clusters = text::graphemes(text.trimmed());
+    const QString trimmed = text.trimmed(); // the clusters point into it
+    auto clusters = text::graphemes(trimmed);
     if (clusters.empty())
         return true;
     clusters.pop_back();

@@ -21,7 +21,8 @@ QSet<QString> splitSet(const char* words, QChar separator)
 QSet<QString> characterSet(const char* characters)
 {
     QSet<QString> set;
-    for (const QStringView c : text::graphemes(QString::fromUtf8(characters)))
+    const QString spelled = QString::fromUtf8(characters); // the views below point into it
+    for (const QStringView c : text::graphemes(spelled))
         set.insert(c.toString());
     return set;
 }

@@ -201,3 +201,17 @@ TEST(Generation, StaleCallbackNeverRuns)
     time.advance(2);
     EXPECT_EQ(ran, 10);
 }
+
+TEST(Cancellation, ChildTokensFollowTheirParentOnly)
+{
+    const CancelToken parent;
+    const CancelToken first = parent.child();
+    const CancelToken second = parent.child();
+    first.cancel();
+    EXPECT_TRUE(first.isCancelled());
+    EXPECT_FALSE(second.isCancelled());
+    EXPECT_FALSE(parent.isCancelled());
+    parent.cancel();
+    EXPECT_TRUE(second.isCancelled());
+    EXPECT_TRUE(second.child().isCancelled());
+}

@@ -1,0 +1,98 @@
+#include "diagnostics/PolishInput.h"
+
+#include "core/Files.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace quillon;
+using namespace quillon::diagnostics;
+
+namespace {
+
+class PolishInputTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir folder;
+
+    void write(const QString& name, const QByteArray& bytes)
+    {
+        ASSERT_TRUE(writeAtomically(folder.filePath(name), bytes));
+    }
+
+    std::string run()
+    {
+        ::testing::internal::CaptureStdout();
+        status = runPolishInput(folder.path());
+        return ::testing::internal::GetCapturedStdout();
+    }
+
+    int status = -1;
+};
+
+const QByteArray kTranscript = R"({"model": "cloud-c1", "segments": [
+    {"start": 0, "end": 1.5, "text": "Hello there.", "raw": "hello there"},
+    {"start": 1.5, "end": 3, "text": "See docs/guide."}]})";
+
+} // namespace
+
+TEST_F(PolishInputTest, OnlyTheTranscript)
+{
+    write("transcript.json", kTranscript);
+    EXPECT_EQ(run(), R"({"language":null,"model":"cloud-c1","polishModel":null,"screen":"",)"
+                     R"("screenFull":"","segments":[{"end":1.5,"raw":"hello there","start":0,)"
+                     R"("text":"Hello there."},{"end":3,"raw":"See docs/guide.","start":1.5,)"
+                     R"("text":"See docs/guide."}]})");
+    EXPECT_EQ(status, 0);
+    const auto session = readPolishSession(folder.path());
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->sentences, QStringList({"hello there", "See docs/guide."}));
+}
+
+TEST_F(PolishInputTest, EventsAndShotTexts)
+{
+    write("transcript.json", R"({"language": "en", "model": "m", "polishModel": "p",
+                                 "segments": []})");
+    write(".raw-events.json", R"([{"kind": "click", "t": 1, "x": 0.5, "y": 0.5,
+                                   "window": "Docs/Guide", "element": "按钮「Save」"},
+                                  {"kind": "hover", "t": 2, "x": 0.5, "y": 0.5, "window": "Nope"}])");
+    write("2.txt", "shot two");
+    write("10.txt", "shot ten\nDocs/Guide");
+    write("1.txt", "\xff\xfe bad");
+    ASSERT_TRUE(QDir(folder.path()).mkdir("3.txt"));
+    write("notes.md", "not a shot");
+
+    const auto session = readPolishSession(folder.path());
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->parts.structLines, QStringList({"Docs/Guide", "Save"}));
+    EXPECT_EQ(session->parts.ocrLines, QStringList({"shot ten", "shot two"}));
+    const JsonObject input = polishInput(*session);
+    EXPECT_EQ(input["language"].toString(), "en");
+    EXPECT_EQ(input["polishModel"].toString(), "p");
+    EXPECT_EQ(input["screen"].toString(), "Docs/Guide\nSave\nshot ten\nshot two");
+    EXPECT_EQ(input["screenFull"].toString(), input["screen"].toString());
+    EXPECT_TRUE(input["segments"].toArray().empty());
+}
+
+TEST_F(PolishInputTest, ABrokenEventTakesAllEventsAway)
+{
+    write("transcript.json", kTranscript);
+    write(".raw-events.json", R"([{"kind": "click", "t": 1, "x": 0, "y": 0, "window": "Kept?"},
+                                  {"kind": "wobble", "t": 2, "x": 0, "y": 0}])");
+    write("1.txt", "shot line");
+    const auto session = readPolishSession(folder.path());
+    ASSERT_TRUE(session);
+    EXPECT_TRUE(session->parts.structLines.isEmpty());
+    EXPECT_EQ(session->parts.text, "shot line");
+}
+
+TEST_F(PolishInputTest, UnusableTranscript)
+{
+    EXPECT_EQ(run(), "读不到 transcript.json\n");
+    EXPECT_EQ(status, 1);
+    write("transcript.json", R"({"segments": []})");
+    EXPECT_EQ(run(), "读不到 transcript.json\n");
+    EXPECT_EQ(status, 1);
+}

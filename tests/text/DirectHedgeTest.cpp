@@ -1,0 +1,168 @@
+#include "text/DirectPolish.h"
+
+#include "core/VirtualTime.h"
+#include "text/PolishFailure.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <stdexcept>
+
+using namespace quillon;
+using namespace quillon::TranscriptPolisher;
+
+namespace {
+
+// What a scripted model does: answers or fails after its own delay.
+struct Step
+{
+    double delay = 0;
+    bool fails = false;
+};
+
+struct Started
+{
+    QString model;
+    double at = 0;
+    CancelToken token;
+};
+
+class DirectHedge : public ::testing::Test
+{
+protected:
+    VirtualTime time;
+    std::map<QString, Step> script;
+    std::vector<Started> started;
+
+    ModelRequest request()
+    {
+        return [this](const QString& model) { return answer(model, script.at(model)); };
+    }
+
+    Task<Result> answer(QString model, Step step)
+    {
+        const CancelToken token = co_await currentCancelToken();
+        started.push_back({model, time.now(), token});
+        co_await after(Seconds(step.delay));
+        if (step.fails)
+            throw std::runtime_error(model.toStdString());
+        Result result;
+        result.texts = {model};
+        result.model = model;
+        result.seconds = step.delay;
+        co_return result;
+    }
+
+    struct Run
+    {
+        bool done = false;
+        double endedAt = 0;
+        std::optional<Result> result;
+        std::string error;
+    };
+
+    Task<void> capture(Task<Result> task, Run& run)
+    {
+        try {
+            run.result = co_await task;
+        } catch (const std::exception& error) {
+            run.error = error.what();
+        }
+        run.done = true;
+        run.endedAt = time.now();
+    }
+
+    Run hedge(const QString& model, CancelToken cancel = {}, double cancelAt = -1)
+    {
+        Run run;
+        spawn(mainExecutor(), capture(hedgedPolish(model, request()), run), cancel);
+        for (int step = 0; step < 200 && !run.done; ++step) {
+            time.advance(0.05);
+            if (cancelAt >= 0 && time.now() >= cancelAt)
+                cancel.cancel();
+        }
+        return run;
+    }
+
+    std::vector<QString> startedModels() const
+    {
+        std::vector<QString> models;
+        for (const Started& entry : started)
+            models.push_back(entry.model);
+        return models;
+    }
+};
+
+const QString kFirst = "first/model";
+const QString kFallback = kFallbackModel;
+
+} // namespace
+
+TEST_F(DirectHedge, FallbackModelRunsAlone)
+{
+    script[kFallback] = {3.0, false};
+    const Run run = hedge(kFallback);
+    ASSERT_TRUE(run.result);
+    EXPECT_EQ(run.result->model, kFallback);
+    EXPECT_EQ(startedModels(), std::vector<QString>({kFallback}));
+    EXPECT_NEAR(run.endedAt, 3.0, 0.051);
+}
+
+TEST_F(DirectHedge, QuickFirstAnswerNeedsNoFallback)
+{
+    script[kFirst] = {1.2, false};
+    script[kFallback] = {0.1, false};
+    const Run run = hedge(kFirst);
+    ASSERT_TRUE(run.result);
+    EXPECT_EQ(run.result->model, kFirst);
+    EXPECT_NEAR(run.endedAt, 1.2, 0.051); // the timer ends at once when cancelled
+    time.advance(5);
+    EXPECT_EQ(startedModels(), std::vector<QString>({kFirst}));
+}
+
+TEST_F(DirectHedge, SlowFirstModelLosesToTheFallback)
+{
+    script[kFirst] = {2.0, false};
+    script[kFallback] = {0.4, false};
+    const Run run = hedge(kFirst);
+    ASSERT_TRUE(run.result);
+    EXPECT_EQ(run.result->model, kFallback);
+    EXPECT_DOUBLE_EQ(run.result->seconds, 0.4);
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_NEAR(started[1].at, 1.5, 1e-9);
+    EXPECT_TRUE(started[0].token.isCancelled()); // the loser is cancelled
+    EXPECT_GE(run.endedAt, 2.0 - 1e-9);          // and the call waits until it has ended
+}
+
+TEST_F(DirectHedge, EarlyFailureStartsTheFallbackAtOnce)
+{
+    script[kFirst] = {0.2, true};
+    script[kFallback] = {0.8, true};
+    const Run run = hedge(kFirst);
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_NEAR(started[1].at, 0.2, 1e-9);
+    EXPECT_FALSE(run.result);
+    // The third outcome is the timer at 1.5 s; the most recent failure is the fallback's.
+    EXPECT_EQ(run.error, kFallback.toStdString());
+    EXPECT_NEAR(run.endedAt, 1.5, 0.051);
+}
+
+TEST_F(DirectHedge, BothFailingLateReportsTheLastFailure)
+{
+    script[kFirst] = {5.0, true};
+    script[kFallback] = {5.0, true};
+    const Run run = hedge(kFirst);
+    EXPECT_EQ(run.error, kFallback.toStdString());
+    EXPECT_NEAR(run.endedAt, 6.5, 0.051);
+}
+
+TEST_F(DirectHedge, CancellingTheCallerCancelsEveryRequest)
+{
+    script[kFirst] = {3.0, false};
+    script[kFallback] = {3.0, false};
+    CancelToken caller;
+    hedge(kFirst, caller, 2.0);
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_TRUE(started[0].token.isCancelled());
+    EXPECT_TRUE(started[1].token.isCancelled());
+}

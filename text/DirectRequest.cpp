@@ -1,0 +1,154 @@
+// One chat-completions exchange of the direct polish, over the process's shared HTTP transport.
+
+#include "core/Clock.h"
+#include "services/HttpTransport.h"
+#include "text/DirectPolish.h"
+#include "text/PolishFailure.h"
+#include "text/PolishPrompt.h"
+
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <utility>
+
+// Tasks are made into named variables before they are awaited: g++ 12 destroys the temporaries
+// of a co_await expression twice.
+
+namespace quillon::TranscriptPolisher {
+
+namespace {
+
+const QUrl kOpenRouter(QStringLiteral("https://openrouter.ai"));
+DirectEndpointHook* g_endpointHook = nullptr;
+
+// Suspends until the transport answers, then resumes on the executor the request came from.
+struct ExchangeAwaiter
+{
+    HttpRequest request;
+    HttpOutcome outcome;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        Executor* resumeOn = &Executor::current();
+        httpTransport().send(std::move(request), [this, handle, resumeOn](HttpOutcome result) {
+            outcome = std::move(result);
+            resumeOn->post([handle] { handle.resume(); });
+        });
+    }
+    HttpOutcome await_resume() { return std::move(outcome); }
+};
+
+// The body as UTF-8 text, or empty when it is not valid UTF-8.
+QString bodyText(const QByteArray& body)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(body);
+    return decoder.hasError() ? QString() : text;
+}
+
+HttpRequest chatRequest(const JsonObject& body, const QString& key)
+{
+    HttpRequest request;
+    QUrl url = DirectEndpointHook::endpoint();
+    url.setPath(QString::fromLatin1(kDirectPath));
+    request.url = url;
+    request.method = "POST";
+    request.headers = {{"Authorization", "Bearer " + key.toUtf8()},
+                       {"Content-Type", "application/json"},
+                       {"X-Title", "Quillon"}};
+    request.body = writeJson(body);
+    request.timeoutSeconds = directTimeout();
+    return request;
+}
+
+Task<HttpReply> exchange(const JsonObject& body, QString key)
+{
+    HttpRequest request = chatRequest(body, key);
+    request.cancel = co_await currentCancelToken();
+    ExchangeAwaiter awaiter{std::move(request), {}};
+    HttpOutcome outcome = co_await awaiter;
+    if (outcome.error)
+        std::rethrow_exception(outcome.error);
+    co_return std::move(*outcome.reply);
+}
+
+// The content of the first choice's message, or the bad-output failure with the body.
+QString replyContent(const QByteArray& body)
+{
+    const auto parsed = parseJson(body);
+    if (!parsed)
+        throw MalformedJson(parsed.error.toStdString());
+    const JsonValue& choices = parsed.value->toObject().value("choices");
+    const bool wellFormed = parsed.value->isObject() && choices.isArray() &&
+                            !choices.toArray().empty() &&
+                            std::all_of(choices.toArray().begin(), choices.toArray().end(),
+                                        [](const JsonValue& choice) { return choice.isObject(); });
+    const JsonValue& message = wellFormed ? choices.toArray().front()["message"] : JsonValue();
+    if (!message.isObject() || !message["content"].isString())
+        throw Failure::badOutput(bodyText(body));
+    return message["content"].toString();
+}
+
+Result judged(const HttpReply& reply, const QStringList& sentences, const QString& model,
+              double start)
+{
+    if (reply.status != 200)
+        throw Failure::http(reply.status, bodyText(reply.body));
+    const QString content = replyContent(reply.body);
+    Result result;
+    result.texts = parseDirectContent(withoutReasoning(content), int(sentences.size()));
+    result.seconds = currentClock().uptime() - start;
+    const JsonObject answer = parseJson(reply.body).value->toObject();
+    result.model = answer.value("model").stringValue().value_or(model);
+    result.provider = answer.value("provider").stringValue();
+    if (answer.value("usage").isObject())
+        result.usage = answer.value("usage").toObject();
+    return result;
+}
+
+} // namespace
+
+Task<Result> directRequest(QStringList sentences, QString screen, QString model, QString key,
+                           std::optional<QString> sort)
+{
+    if (key.isEmpty())
+        throw Failure::noKey();
+    const double start = currentClock().uptime();
+    JsonObject body = directBody(sentences, screen, model, sort, prompt());
+    Task<HttpReply> first = exchange(body, key);
+    HttpReply reply = co_await first;
+    if (reply.status == 400 && bodyText(reply.body).contains(u"Reasoning is mandatory")) {
+        askForMinimalReasoning(body);
+        Task<HttpReply> retry = exchange(body, key);
+        reply = co_await retry;
+    }
+    co_return judged(reply, sentences, model, start);
+}
+
+Task<Result> polishDirect(QStringList sentences, QString screen, QString key)
+{
+    ModelRequest request = [sentences, screen, key](const QString& model) {
+        return directRequest(sentences, screen, model, key);
+    };
+    Task<Result> hedged = hedgedPolish(modelID(), std::move(request));
+    co_return co_await hedged;
+}
+
+DirectEndpointHook::DirectEndpointHook(QUrl base)
+    : base(std::move(base))
+    , m_previous(std::exchange(g_endpointHook, this))
+{
+}
+
+DirectEndpointHook::~DirectEndpointHook()
+{
+    g_endpointHook = m_previous;
+}
+
+QUrl DirectEndpointHook::endpoint()
+{
+    return g_endpointHook ? g_endpointHook->base : kOpenRouter;
+}
+
+} // namespace quillon::TranscriptPolisher

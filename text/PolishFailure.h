@@ -1,0 +1,40 @@
+#pragma once
+// The failures of the direct polish. The backend polish fails with the backend client's own
+// failures instead.
+
+#include <QByteArray>
+#include <QString>
+
+#include <exception>
+
+namespace quillon::TranscriptPolisher {
+
+class Failure : public std::exception
+{
+public:
+    enum class Kind { http, badOutput, noKey };
+
+    // Any status but 200; 0 when the reply was not an HTTP reply.
+    static Failure http(int status, QString body);
+    // An answer that cannot be read as one polished text per sentence.
+    static Failure badOutput(QString text);
+    static Failure noKey();
+
+    Kind kind() const { return m_kind; }
+    int status() const { return m_status; }
+    // The body of an http failure, the text of a badOutput one.
+    const QString& text() const { return m_text; }
+
+    // The localised text shown for the failure; vendor names in a body are masked.
+    QString description() const;
+    const char* what() const noexcept override;
+
+private:
+    Failure(Kind kind, int status, QString text);
+    Kind m_kind;
+    int m_status;
+    QString m_text;
+    mutable QByteArray m_what;
+};
+
+} // namespace quillon::TranscriptPolisher
