@@ -1,6 +1,9 @@
 #include "platform/Workspace.h"
 
+#include "platform/linux/DesktopWorkspace.h"
 #include "platform/sim/SimWorkspace.h"
+
+#include <QString>
 
 #include <atomic>
 
@@ -14,10 +17,12 @@ Workspace& workspace()
 {
     if (Workspace* replacement = g_override.load())
         return *replacement;
-    // No desktop integration for running applications yet: the simulated workspace serves both
-    // selections until the X11 one lands.
-    static sim::SimWorkspace simulated;
-    return simulated;
+    if (qEnvironmentVariable("QUILLON_PLATFORM") == QStringLiteral("sim")) {
+        static sim::SimWorkspace simulated;
+        return simulated;
+    }
+    static DesktopWorkspace desktop;
+    return desktop;
 }
 
 ScopedWorkspace::ScopedWorkspace(Workspace& replacement)
