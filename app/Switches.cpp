@@ -1,5 +1,6 @@
 #include "app/SwitchRegistry.h"
 
+#include "app/RecordingCountsCheck.h"
 #include "diagnostics/CommandLine.h"
 #include "diagnostics/LearnCheck.h"
 #include "diagnostics/ObfCheck.h"
@@ -7,7 +8,7 @@
 #include "diagnostics/PolishCheck.h"
 #include "diagnostics/PointingFlings.h"
 #include "diagnostics/PointingSim.h"
-#include "vocabulary/VocabImport.h"
+#include "vocabulary/import/VocabImportCommand.h"
 
 namespace quillon::app {
 
@@ -56,6 +57,14 @@ void registerLearningSwitches(SwitchRegistry& registry)
                   .run = [] { return diagnostics::runLearnCheckSingleEdit(); }});
 }
 
+void registerHistorySwitches(SwitchRegistry& registry)
+{
+    registry.add({.name = QStringLiteral("--recording-counts-check"),
+                  .mode = RunMode::Check,
+                  .order = 53,
+                  .run = runRecordingCountsCheck});
+}
+
 } // namespace
 
 // Each subsystem adds one call here when its diagnostic commands land.
@@ -65,6 +74,7 @@ void registerAllSwitches(SwitchRegistry& registry)
     registerPointingSwitches(registry);
     registerLearningSwitches(registry);
     registerPolishSwitches(registry);
+    registerHistorySwitches(registry);
     registry.addHandler(1, VocabImport::runCommand);
 }
 

@@ -591,4 +591,16 @@ JsonParseResult parseJson(QByteArrayView utf8)
     return Parser(utf8).run();
 }
 
+std::optional<std::int64_t> exactInteger(const JsonValue& value)
+{
+    if (value.isInteger())
+        return value.toInteger();
+    if (value.type() != JsonValue::Type::Double)
+        return std::nullopt;
+    const double number = value.toDouble();
+    if (!std::isfinite(number) || std::trunc(number) != number || std::abs(number) >= 9.2e18)
+        return std::nullopt;
+    return static_cast<std::int64_t>(number);
+}
+
 } // namespace quillon

@@ -109,4 +109,8 @@ struct JsonParseResult
 // Strict RFC 8259 reader of UTF-8 text; nesting deeper than 512 levels is refused.
 JsonParseResult parseJson(QByteArrayView utf8);
 
+// The value as a whole number when it is one: an integer, or a floating-point number with no
+// fraction inside the 64-bit range (2.0 reads as 2, 2.5 as none), as record decoders require.
+std::optional<std::int64_t> exactInteger(const JsonValue& value);
+
 } // namespace quillon

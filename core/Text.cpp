@@ -93,6 +93,20 @@ QString cutGraphemes(QStringView text, qsizetype count)
     return text.first(boundaries[std::size_t(count)]).toString();
 }
 
+QString trimSpacesAndTabs(QStringView text)
+{
+    const auto isSpaceOrTab = [](QChar c) {
+        return c == u'\t' || c.category() == QChar::Separator_Space;
+    };
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && isSpaceOrTab(text[start]))
+        ++start;
+    while (end > start && isSpaceOrTab(text[end - 1]))
+        --end;
+    return text.sliced(start, end - start).toString();
+}
+
 QString nfc(QStringView text)
 {
     return normalize(text, true);

@@ -18,6 +18,10 @@ qsizetype graphemeCount(QStringView text);
 // The first `count` grapheme clusters; the whole text when it has no more.
 QString cutGraphemes(QStringView text, qsizetype count);
 
+// ---- trimming ----
+// Spaces (any space separator) and tabs, not line breaks, off both ends.
+QString trimSpacesAndTabs(QStringView text);
+
 // ---- normalisation and case ----
 QString nfc(QStringView text);
 QString nfd(QStringView text);

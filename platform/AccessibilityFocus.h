@@ -3,6 +3,8 @@
 // system-wide focused element's process, and the web address of the focused web page. A small
 // stand-in until the accessibility tree (AT-SPI) lands behind the same questions.
 
+#include "platform/Facility.h"
+
 #include <QUrl>
 #include <QtGlobal>
 
@@ -34,16 +36,6 @@ public:
 AccessibilityFocus& accessibilityFocus();
 
 // Test hook: puts a replacement in place for one scope.
-class ScopedAccessibilityFocus
-{
-public:
-    explicit ScopedAccessibilityFocus(AccessibilityFocus& replacement);
-    ~ScopedAccessibilityFocus();
-    ScopedAccessibilityFocus(const ScopedAccessibilityFocus&) = delete;
-    ScopedAccessibilityFocus& operator=(const ScopedAccessibilityFocus&) = delete;
-
-private:
-    AccessibilityFocus* m_previous;
-};
+using ScopedAccessibilityFocus = ScopedFacility<AccessibilityFocus>;
 
 } // namespace quillon::platform

@@ -3,6 +3,7 @@
 // "no such item", "an item exists already" and "refused for now" (locked, prompt not allowed,
 // no permission) apart, because each leads somewhere else.
 
+#include "platform/Facility.h"
 #include <QByteArray>
 #include <QString>
 
@@ -38,16 +39,6 @@ public:
 Keychain& keychain();
 
 // Test hook: puts a keychain in place for one scope.
-class ScopedKeychain
-{
-public:
-    explicit ScopedKeychain(Keychain& replacement);
-    ~ScopedKeychain();
-    ScopedKeychain(const ScopedKeychain&) = delete;
-    ScopedKeychain& operator=(const ScopedKeychain&) = delete;
-
-private:
-    Keychain* m_previous;
-};
+using ScopedKeychain = ScopedFacility<Keychain>;
 
 } // namespace quillon::platform

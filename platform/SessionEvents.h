@@ -2,6 +2,7 @@
 // Moments when a secret store refused earlier may answer again: the screen was unlocked, the
 // machine woke, or the user's session became active again.
 
+#include "platform/Facility.h"
 #include <functional>
 
 namespace quillon::platform {
@@ -22,16 +23,6 @@ public:
 SessionEvents& sessionEvents();
 
 // Test hook: puts an event source in place for one scope.
-class ScopedSessionEvents
-{
-public:
-    explicit ScopedSessionEvents(SessionEvents& replacement);
-    ~ScopedSessionEvents();
-    ScopedSessionEvents(const ScopedSessionEvents&) = delete;
-    ScopedSessionEvents& operator=(const ScopedSessionEvents&) = delete;
-
-private:
-    SessionEvents* m_previous;
-};
+using ScopedSessionEvents = ScopedFacility<SessionEvents>;
 
 } // namespace quillon::platform

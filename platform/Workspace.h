@@ -2,6 +2,8 @@
 // Running applications, the front application, and their launch and terminate events.
 // Applications are identified by a reverse-DNS id (the desktop-file id or WM_CLASS on Linux).
 
+#include "platform/Facility.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -69,16 +71,6 @@ public:
 // The process-wide workspace of the selected desktop.
 Workspace& workspace();
 // Test hook: puts a workspace in place for one scope.
-class ScopedWorkspace
-{
-public:
-    explicit ScopedWorkspace(Workspace& replacement);
-    ~ScopedWorkspace();
-    ScopedWorkspace(const ScopedWorkspace&) = delete;
-    ScopedWorkspace& operator=(const ScopedWorkspace&) = delete;
-
-private:
-    Workspace* m_previous;
-};
+using ScopedWorkspace = ScopedFacility<Workspace>;
 
 } // namespace quillon::platform

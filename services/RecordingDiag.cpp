@@ -5,8 +5,8 @@
 #include "core/Text.h"
 #include "platform/Paths.h"
 #include "services/AppVersion.h"
+#include "services/HistoryItem.h"
 #include "services/SessionFiles.h"
-#include "services/SessionWordCount.h"
 #include "services/Vendor.h"
 
 #include <QFile>
@@ -17,9 +17,8 @@ namespace {
 
 constexpr qsizetype kMaskedTextLength = 300;
 
-std::mutex g_sharedLock; // guards the two process-wide values below
+std::mutex g_sharedLock; // guards the process-wide value below
 std::shared_ptr<RecordingDiag> g_current;
-RecordingDiag::WordCounter g_wordCounter;
 
 bool isShownPoint(const JsonValue& event)
 {
@@ -90,12 +89,6 @@ void RecordingDiag::setCurrent(std::shared_ptr<RecordingDiag> diag)
     g_current = std::move(diag);
 }
 
-void RecordingDiag::setWordCounter(WordCounter counter)
-{
-    std::lock_guard guard(g_sharedLock);
-    g_wordCounter = std::move(counter);
-}
-
 std::int64_t RecordingDiag::millisecondsSinceStart() const
 {
     return std::int64_t((currentClock().hostTime() - m_start) * 1000.0);
@@ -124,13 +117,9 @@ void RecordingDiag::setCounts(const QString& sessionFolder)
 {
     const std::int64_t points = shownPointCount(sessionFolder);
     set(QStringLiteral("points"), points);
-    WordCounter counter;
-    {
-        std::lock_guard guard(g_sharedLock);
-        counter = g_wordCounter;
-    }
-    const auto words = counter ? counter(sessionFolder) : sessionWordCount(sessionFolder);
-    set(QStringLiteral("words"), words.value_or(0));
+    // The history's own count, so diagnostics and statistics report one number.
+    const auto item = HistoryItem::load(sessionFolder);
+    set(QStringLiteral("words"), item ? item->words : std::int64_t(0));
 }
 
 JsonObject RecordingDiag::snapshotWhileLocked() const

@@ -15,7 +15,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -50,7 +49,7 @@ public:
     void set(const QString& key, JsonValue value);
     // Stores maskErrorText(text).
     void setMasked(const QString& text, const QString& key);
-    // Stores "points" (shownPointCount) and "words" (the history's count, 0 without an item).
+    // Stores "points" (shownPointCount) and "words" (the history item's count, 0 without an item).
     // Reads the files outside the lock.
     void setCounts(const QString& sessionFolder);
 
@@ -62,11 +61,6 @@ public:
     void write(const QString& sessionFolder) const;
 
     WallTime startedAt() const { return m_startedAt; }
-
-    // Where "words" comes from: the history's item loader once the history is built; the session
-    // word count (SessionWordCount.h) until then. Null restores the default.
-    using WordCounter = std::function<std::optional<std::int64_t>(const QString& sessionFolder)>;
-    static void setWordCounter(WordCounter counter);
 
 private:
     JsonObject snapshotWhileLocked() const;

@@ -32,21 +32,7 @@ bool isLineBreak(QChar c)
     }
 }
 
-bool isInlineSpace(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
 
-QString trimInlineSpace(const QString& line)
-{
-    qsizetype from = 0;
-    qsizetype to = line.size();
-    while (from < to && isInlineSpace(line.at(from)))
-        ++from;
-    while (to > from && isInlineSpace(line.at(to - 1)))
-        --to;
-    return line.mid(from, to - from);
-}
 
 bool startsWithListMarker(const QString& line)
 {
@@ -134,7 +120,7 @@ QString SessionWriter::quoteSelection(const QString& selected)
     QStringList lines;
     QString current;
     const auto endLine = [&] {
-        const QString trimmed = trimInlineSpace(current);
+        const QString trimmed = text::trimSpacesAndTabs(current);
         if (!trimmed.isEmpty())
             lines.append(trimmed);
         current.clear();

@@ -45,16 +45,6 @@ QString lastGrapheme(const QString& text)
     return clusters.empty() ? QString() : clusters.back().toString();
 }
 
-QString trimmedHorizontal(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && (text[start] == u' ' || text[start] == u'\t'))
-        ++start;
-    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.mid(start, end - start);
-}
 
 bool lastLineIsListItem(const QString& text)
 {
@@ -150,7 +140,7 @@ bool isUnfinished(const QString& text, bool assumeOpen)
 
 bool startsWithCue(const QString& text)
 {
-    return cue().contains(trimmedHorizontal(text));
+    return cue().contains(text::trimSpacesAndTabs(text));
 }
 
 std::vector<Paragraph> splitParagraphs(const std::vector<SpeechSegment>& segments, bool punctuated,
@@ -197,7 +187,7 @@ QString detectList(const Paragraph& texts)
             if (line.startsWith(QStringLiteral("- ")))
                 line = QStringLiteral("• ") + line.mid(2);
         }
-        const QString t = trimmedHorizontal(lines.join(u'\n'));
+        const QString t = text::trimSpacesAndTabs(lines.join(u'\n'));
         if (t.isEmpty())
             continue;
         if (result.isEmpty()) {
@@ -229,7 +219,7 @@ bool dropsFinalPeriod()
 
 QString withoutFinalPeriod(const QString& text)
 {
-    const QString trimmed = trimmedHorizontal(text);
+    const QString trimmed = text::trimSpacesAndTabs(text);
     const QString last = lastGrapheme(trimmed);
     if (last.size() == 1 && kFinalPeriods.contains(last.front())
         && !trimmed.endsWith(QStringLiteral("..")) && !trimmed.endsWith(QStringLiteral("。。")))

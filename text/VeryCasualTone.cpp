@@ -241,11 +241,7 @@ QString Tone::applyVeryCasual(const QString& text)
 
 QString Tone::excitedEnding(const QString& text)
 {
-    QString trimmed = text;
-    while (!trimmed.isEmpty() && (trimmed.front() == u' ' || trimmed.front() == u'\t'))
-        trimmed.remove(0, 1);
-    while (!trimmed.isEmpty() && (trimmed.back() == u' ' || trimmed.back() == u'\t'))
-        trimmed.chop(1);
+    QString trimmed = text::trimSpacesAndTabs(text);
     if (trimmed.endsWith(u'。')) {
         trimmed.back() = u'！';
     } else if (trimmed.endsWith(u'.') && !trimmed.endsWith(QStringLiteral(".."))) {

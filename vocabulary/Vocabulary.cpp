@@ -65,21 +65,7 @@ QStringList markersIn(const QStringList& markers, const QStringList& terms)
     return out;
 }
 
-bool isSpaceOrTab(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
 
-QString trimSpacesAndTabs(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isSpaceOrTab(text.at(start)))
-        ++start;
-    while (end > start && isSpaceOrTab(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
-}
 
 bool isLineBreak(QChar c)
 {
@@ -184,7 +170,7 @@ QStringList parseList(const QString& text)
     QStringList out;
     QSet<QString> taken;
     for (const QString& line : splitLines(text)) {
-        const QString piece = text::cutGraphemes(trimSpacesAndTabs(line), kMaxTermLength);
+        const QString piece = text::cutGraphemes(text::trimSpacesAndTabs(line), kMaxTermLength);
         if (piece.isEmpty())
             continue;
         const QString key = caseKey(piece);
@@ -238,7 +224,7 @@ LearnedResult addLearned(const QStringList& candidates, const QStringList& prote
     for (const QString& candidate : candidates) {
         const QStringList parsed = parseList(candidate);
         // Longer than 60 characters, or spanning lines: not a term.
-        if (parsed.isEmpty() || parsed.constFirst() != trimSpacesAndTabs(candidate))
+        if (parsed.isEmpty() || parsed.constFirst() != text::trimSpacesAndTabs(candidate))
             continue;
         const QString key = caseKey(parsed.constFirst());
         if (acceptedKeys.contains(key))
@@ -407,7 +393,7 @@ bool seenBefore(const QString& entry)
 
 bool contains(const QString& term)
 {
-    return keys(store()->lists().terms, caseKey).contains(caseKey(trimSpacesAndTabs(term)));
+    return keys(store()->lists().terms, caseKey).contains(caseKey(text::trimSpacesAndTabs(term)));
 }
 
 bool autoLearn()

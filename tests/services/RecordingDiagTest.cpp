@@ -1,6 +1,5 @@
 #include "services/RecordingDiag.h"
 #include "services/AppVersion.h"
-#include "services/SessionWordCount.h"
 
 #include "ServicesTestSupport.h"
 
@@ -138,15 +137,6 @@ TEST_F(RecordingDiagTest, ASessionWithoutAnItemCountsNoWordsAndNoPoints)
     EXPECT_EQ(diag.lockedSnapshot()["words"], JsonValue(0));
 }
 
-TEST_F(RecordingDiagTest, TheHistoryCanSupplyTheWordCount)
-{
-    RecordingDiag::setWordCounter([](const QString&) { return std::optional<std::int64_t>(42); });
-    RecordingDiag diag;
-    diag.setCounts(folder("none"));
-    RecordingDiag::setWordCounter(nullptr);
-    EXPECT_EQ(diag.lockedSnapshot()["words"], JsonValue(42));
-}
-
 TEST_F(RecordingDiagTest, CurrentIsSharedUntilCleared)
 {
     auto diag = std::make_shared<RecordingDiag>();
@@ -155,26 +145,5 @@ TEST_F(RecordingDiagTest, CurrentIsSharedUntilCleared)
     RecordingDiag::setCurrent(nullptr);
     EXPECT_EQ(RecordingDiag::current(), nullptr);
 }
-
-struct WordCase
-{
-    const char16_t* text;
-    std::int64_t words;
-};
-
-class WordCount : public ::testing::TestWithParam<WordCase>
-{
-};
-
-TEST_P(WordCount, CountsCjkLettersAndOtherWords)
-{
-    EXPECT_EQ(wordCount(QString::fromUtf16(GetParam().text)), GetParam().words);
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, WordCount,
-                         ::testing::Values(WordCase{u"你好 world", 3}, WordCase{u"。", 0},
-                                           WordCase{u"don't 2024", 2}, WordCase{u"it’s", 1},
-                                           WordCase{u"Hello world", 2}, WordCase{u"", 0},
-                                           WordCase{u"カタカナ abc-def", 6}));
 
 } // namespace

@@ -1,0 +1,241 @@
+// Reading files of every shape, the value walker, and the parsers' limits.
+#include "tests/vocabulary/import/FixtureHome.h"
+#include "tests/vocabulary/import/TestPrinting.h"
+#include "vocabulary/import/VocabImportFileReader.h"
+#include "vocabulary/import/VocabImportValues.h"
+#include "vocabulary/import/VocabImportWalker.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace quillon::VocabImport;
+using quillon::VocabImport::testing::FixtureHome;
+using quillon::VocabImport::testing::propertyList;
+
+namespace {
+
+Scan walked(const QVariant& value)
+{
+    Scan scan;
+    walk(value, scan, 0, false);
+    return scan;
+}
+
+Failure failureOf(const std::function<void()>& read)
+{
+    try {
+        read();
+    } catch (const Failure& failure) {
+        return failure;
+    }
+    ADD_FAILURE() << "no failure";
+    return Failure::notFound();
+}
+
+const QVariantMap kWordsAndSnippets{{"words", QVariantList{"Kafka", "Kubernetes"}},
+                                    {"snippets", QVariantList{"my address"}}};
+
+} // namespace
+
+TEST(ImportFile, KindsAreRecognisedByExtensionAndFirstBytes)
+{
+    FixtureHome home;
+    struct Case
+    {
+        QString name;
+        QByteArray bytes;
+        Scan expected;
+    };
+    const Scan wordsAndSnippets = scanOf({{"Kafka"}, {"Kubernetes"}}, 1);
+    const std::vector<Case> cases{
+        {"export.plist", propertyList(kWordsAndSnippets, false), wordsAndSnippets},
+        {"binary.dat", propertyList(kWordsAndSnippets, true), wordsAndSnippets},
+        {"xml.txt", propertyList(kWordsAndSnippets, false), wordsAndSnippets},
+        {"bom.json",
+         "\xEF\xBB\xBF{\"words\":[\"Kafka\",\"Kubernetes\"],\"snippets\":[\"my address\"]}",
+         wordsAndSnippets},
+        {"array.txt", "[\"Kafka\", \"Kubernetes\"]", scanOf({{"Kafka"}, {"Kubernetes"}})},
+        {"brackets.txt", "[not json", scanOf({{"[not json"}})},
+        {"table.csv", "from,to\nteh,the", scanOf({{"the", "teh"}})},
+        {"table.TSV", "from\tto\nteh\tthe", scanOf({{"the", "teh"}})},
+        {"list.md", "- Kafka\n- Kubernetes\n", scanOf({{"Kafka"}, {"Kubernetes"}})},
+        {"latin1.txt", "caf\xE9", scanOf({{QStringLiteral("café")}})},
+        {"utf16.txt",
+         QByteArray("\xFF\xFE"
+                    "K\0a\0f\0k\0a\0",
+                    12),
+         scanOf({{"Kafka"}})},
+        {"utf16be.txt",
+         QByteArray("\xFE\xFF"
+                    "\0K\0a",
+                    6),
+         scanOf({{"Ka"}})},
+        {"utf16-no-mark.txt", QByteArray("\xE9\0K\0", 4), scanOf({{QStringLiteral("éK")}})},
+        {"empty.json", "{}", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(readFile(home.write(c.name, c.bytes)), c.expected) << c.name.toStdString();
+}
+
+TEST(ImportFile, Failures)
+{
+    FixtureHome home;
+    EXPECT_EQ(failureOf([&] { readFile(home.write("bad.json", "{\"a\":")); }),
+              Failure::unreadable("invalid JSON"));
+    EXPECT_EQ(failureOf([&] { readFile(home.write("bad.plist", "<?xml nope")); }),
+              Failure::unreadable("not a property list"));
+    EXPECT_EQ(failureOf([&] { readFile(home.file("missing.txt")); }),
+              Failure::unreadable("can't open missing.txt"));
+    EXPECT_EQ(failureOf([&] { readFile(home.mkdir("folder.json")); }),
+              Failure::unreadable("can't open folder.json"));
+    const QString fifo = home.file("pipe.txt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_EQ(failureOf([&] { readFile(fifo); }), Failure::unreadable("can't open pipe.txt"));
+    if (::geteuid() != 0) {
+        const QString locked = home.write("locked.txt", "x");
+        QFile::setPermissions(locked, QFileDevice::WriteOwner);
+        EXPECT_EQ(failureOf([&] { readFile(locked); }), Failure::noAccess());
+    }
+}
+
+TEST(ImportFile, SizeLimit)
+{
+    FixtureHome home;
+    const QByteArray atLimit = "[\"x\"]" + QByteArray(kMaxFileBytes - 5, ' ');
+    EXPECT_EQ(readFile(home.write("limit.json", atLimit)), scanOf({{"x"}}));
+    EXPECT_EQ(failureOf([&] { readFile(home.write("over.json", atLimit + ' ')); }),
+              Failure::tooBig());
+    EXPECT_EQ(failureOf([&] { readJSONObject(home.write("over.json", atLimit + ' ')); }),
+              Failure::tooBig());
+}
+
+TEST(ImportFile, JsonSettingsObject)
+{
+    FixtureHome home;
+    EXPECT_EQ(readJSONObject(home.write("s.json", "{\"a\":[1]}")),
+              (QVariantMap{{"a", QVariantList{qint64(1)}}}));
+    EXPECT_EQ(failureOf([&] { readJSONObject(home.write("settings.json", "[1]")); }),
+              Failure::unreadable("settings.json is not a JSON object"));
+    EXPECT_EQ(failureOf([&] { readJSONObject(home.write("empty.json", "")); }),
+              Failure::unreadable("empty.json is not a JSON object"));
+}
+
+TEST(ImportFile, SQLiteHeader)
+{
+    FixtureHome home;
+    EXPECT_TRUE(isSQLiteFile(home.write("exact.db", QByteArray("SQLite format 3\0", 16))));
+    EXPECT_FALSE(isSQLiteFile(home.write("short.db", QByteArray("SQLite format 3", 15))));
+    EXPECT_FALSE(isSQLiteFile(home.write("other.db", QByteArray(64, 'x'))));
+    EXPECT_FALSE(isSQLiteFile(home.file("missing.db")));
+}
+
+TEST(ImportWalker, ContainersRecordsAndFlatMaps)
+{
+    struct Case
+    {
+        const char* label;
+        QVariant value;
+        Scan expected;
+    };
+    const QVariantMap corrections{{"teh", "the"}, {"Adn", "and"}};
+    const std::vector<Case> cases{
+        {"words and snippets", kWordsAndSnippets, scanOf({{"Kafka"}, {"Kubernetes"}}, 1)},
+        {"replacement map, sorted", QVariantMap{{"replacements", corrections}},
+         scanOf({{"and", "Adn"}, {"the", "teh"}})},
+        {"flat map at the top", corrections, scanOf({{"and", "Adn"}, {"the", "teh"}})},
+        {"flat map one level down", QVariantMap{{"other", corrections}}, {}},
+        {"a record at the top", QVariantMap{{"word", "Kafka"}, {"count", 3}}, scanOf({{"Kafka"}})},
+        {"a blank record", QVariantMap{{"word", "  "}, {"count", 3}}, {}},
+        {"container key in another case", QVariantMap{{"WORDS", QVariantList{"Kafka"}}},
+         scanOf({{"Kafka"}})},
+        {"records in a list",
+         QVariantMap{{"items", QVariantList{QVariantMap{{"term", "Kafka"}}, 3}}},
+         scanOf({{"Kafka"}})},
+        {"three levels down",
+         QVariantMap{
+             {"data", QVariantMap{{"items", QVariantMap{{"words", QVariantList{"deep"}}}}}}},
+         scanOf({{"deep"}})},
+        {"four levels down",
+         QVariantMap{
+             {"data",
+              QVariantMap{{"items", QVariantMap{{"entries",
+                                                 QVariantMap{{"words", QVariantList{"deep"}}}}}}}}},
+         {}},
+        {"JSON held as data", QVariantMap{{"customWords", QByteArray("[\"Kafka\"]")}},
+         scanOf({{"Kafka"}})},
+        {"a text is no container", QVariantMap{{"words", "Kafka"}, {"count", 3}}, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(walked(c.value), c.expected) << c.label;
+}
+
+TEST(ImportValues, DecodedJSON)
+{
+    EXPECT_EQ(decodedJSONValue(QVariant("[\"a\"]")), QVariant(QVariantList{"a"}));
+    EXPECT_EQ(decodedJSONValue(QVariant(QByteArray("{\"a\":1}"))),
+              QVariant(QVariantMap{{"a", qint64(1)}}));
+    EXPECT_EQ(decodedJSONValue(QVariant(" [\"a\"]")), QVariant(" [\"a\"]"));
+    EXPECT_EQ(decodedJSONValue(QVariant("[broken")), std::nullopt);
+    EXPECT_EQ(decodedJSONValue(QVariant(qint64(4))), QVariant(qint64(4)));
+    EXPECT_EQ(decodedJSONValue(std::nullopt), std::nullopt);
+}
+
+TEST(ImportValues, DeepOrCyclicPropertyListsAreRefused)
+{
+    // A binary list whose only object is an array holding itself.
+    QByteArray cyclic("bplist00");
+    cyclic += "\xA1\x00"; // object 0 at offset 8: array of one ref, to 0
+    cyclic += '\x08';     // offset table at 10: object 0 at 8
+    QByteArray trailer(32, '\0');
+    trailer[6] = 1;   // offset size
+    trailer[7] = 1;   // reference size
+    trailer[15] = 1;  // one object
+    trailer[31] = 10; // offset table at 10
+    cyclic += trailer;
+    EXPECT_FALSE(parsePropertyList(cyclic));
+
+    QVariant nested = QVariantList{"bottom"};
+    for (int i = 0; i < kMaxNesting + 5; ++i)
+        nested = QVariantList{nested};
+    EXPECT_FALSE(parsePropertyList(propertyList(nested, true)));
+    EXPECT_FALSE(parsePropertyList(propertyList(nested, false)));
+
+    QVariant shallow = QVariantList{"bottom"};
+    for (int i = 0; i < 20; ++i)
+        shallow = QVariantList{shallow};
+    EXPECT_TRUE(parsePropertyList(propertyList(shallow, true)));
+    EXPECT_TRUE(parsePropertyList(propertyList(shallow, false)));
+}
+
+TEST(ImportValues, SharedObjectsCannotMultiplyWithoutBound)
+{
+    // Object n is an array referring twice to object n-1: 2^40 values once expanded.
+    constexpr int kLevels = 40;
+    QByteArray data("bplist00");
+    QList<int> offsets;
+    offsets.append(int(data.size()));
+    data += "\x51"
+            "a"; // object 0: the string "a"
+    for (int level = 1; level <= kLevels; ++level) {
+        offsets.append(int(data.size()));
+        data += '\xA2';
+        data += char(level - 1);
+        data += char(level - 1);
+    }
+    const int table = int(data.size());
+    for (int offset : offsets) {
+        data += char(offset >> 8);
+        data += char(offset & 0xFF);
+    }
+    QByteArray trailer(32, '\0');
+    trailer[6] = 2;
+    trailer[7] = 1;
+    trailer[15] = char(kLevels + 1);
+    trailer[23] = char(kLevels);
+    trailer[30] = char(table >> 8);
+    trailer[31] = char(table & 0xFF);
+    EXPECT_FALSE(parsePropertyList(QByteArray(data + trailer)));
+}

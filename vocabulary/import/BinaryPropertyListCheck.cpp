@@ -1,0 +1,153 @@
+#include "vocabulary/import/BinaryPropertyListCheck.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace quillon::VocabImport {
+
+namespace {
+
+constexpr qsizetype kHeaderSize = 8;
+constexpr qsizetype kTrailerSize = 32;
+
+std::optional<uint64_t> bigEndian(QByteArrayView data, qsizetype offset, int width)
+{
+    if (width < 1 || width > 8 || offset < 0 || offset + width > data.size())
+        return std::nullopt;
+    uint64_t value = 0;
+    for (int i = 0; i < width; ++i)
+        value = (value << 8) | uint8_t(data[offset + i]);
+    return value;
+}
+
+class ObjectTable
+{
+public:
+    bool load(QByteArrayView data)
+    {
+        m_data = data;
+        if (data.size() < kHeaderSize + kTrailerSize || !data.startsWith("bplist00"))
+            return false;
+        const qsizetype trailer = data.size() - kTrailerSize;
+        m_offsetWidth = uint8_t(data[trailer + 6]);
+        m_refWidth = uint8_t(data[trailer + 7]);
+        const auto count = bigEndian(data, trailer + 8, 8);
+        const auto top = bigEndian(data, trailer + 16, 8);
+        const auto table = bigEndian(data, trailer + 24, 8);
+        if (!count || !top || !table || m_offsetWidth < 1 || m_offsetWidth > 8 || m_refWidth < 1 ||
+            m_refWidth > 8 || *count == 0 || *top >= *count)
+            return false;
+        // The offset table lies between the header and the trailer.
+        if (*table < uint64_t(kHeaderSize) || *table > uint64_t(trailer) ||
+            *count > (uint64_t(trailer) - *table) / m_offsetWidth)
+            return false;
+        m_count = *count;
+        m_top = *top;
+        m_table = qsizetype(*table);
+        return true;
+    }
+
+    uint64_t top() const { return m_top; }
+
+    // The references an object holds (none for a scalar); none when the object is malformed.
+    std::optional<std::vector<uint64_t>> children(uint64_t index) const
+    {
+        const auto offset =
+            bigEndian(m_data, m_table + qsizetype(index) * m_offsetWidth, m_offsetWidth);
+        if (!offset || *offset < uint64_t(kHeaderSize) || *offset >= uint64_t(m_table))
+            return std::nullopt;
+        qsizetype position = qsizetype(*offset);
+        const uint8_t marker = uint8_t(m_data[position++]);
+        const uint8_t kind = marker >> 4;
+        // Arrays (0xA), sets (0xC) and dictionaries (0xD) hold references.
+        if (kind != 0xA && kind != 0xC && kind != 0xD)
+            return std::vector<uint64_t>{};
+        uint64_t length = marker & 0x0F;
+        if (length == 0x0F) {
+            if (position >= m_data.size())
+                return std::nullopt;
+            const uint8_t lengthMarker = uint8_t(m_data[position++]);
+            if ((lengthMarker >> 4) != 0x1)
+                return std::nullopt;
+            const int width = 1 << (lengthMarker & 0x0F);
+            const auto value = bigEndian(m_data, position, width);
+            if (!value)
+                return std::nullopt;
+            length = *value;
+            position += width;
+        }
+        const uint64_t references = kind == 0xD ? length * 2 : length;
+        if (length > uint64_t(m_table) || references > uint64_t(m_table - position) / m_refWidth)
+            return std::nullopt;
+        std::vector<uint64_t> result;
+        result.reserve(size_t(references));
+        for (uint64_t i = 0; i < references; ++i) {
+            const auto reference =
+                bigEndian(m_data, position + qsizetype(i) * m_refWidth, m_refWidth);
+            if (!reference || *reference >= m_count)
+                return std::nullopt;
+            result.push_back(*reference);
+        }
+        return result;
+    }
+
+private:
+    QByteArrayView m_data;
+    int m_offsetWidth = 0;
+    int m_refWidth = 0;
+    uint64_t m_count = 0;
+    uint64_t m_top = 0;
+    qsizetype m_table = 0;
+};
+
+struct Frame
+{
+    uint64_t index;
+    std::vector<uint64_t> children;
+    std::size_t next = 0;
+};
+
+} // namespace
+
+bool binaryPropertyListIsSafe(QByteArrayView data, int maxDepth, qint64 maxNodes)
+{
+    ObjectTable table;
+    if (!table.load(data))
+        return false;
+    // Depth first without recursion; the frames on the stack are the path from the top.
+    std::vector<Frame> path;
+    std::vector<bool> onPath;
+    qint64 nodes = 0;
+    auto enter = [&](uint64_t index) {
+        if (++nodes > maxNodes || qsizetype(path.size()) > maxDepth)
+            return false;
+        if (index < onPath.size() && onPath[index])
+            return false;
+        auto children = table.children(index);
+        if (!children)
+            return false;
+        if (!children->empty()) {
+            if (onPath.size() <= index)
+                onPath.resize(size_t(index) + 1, false);
+            onPath[index] = true;
+            path.push_back(Frame{index, std::move(*children)});
+        }
+        return true;
+    };
+    if (!enter(table.top()))
+        return false;
+    while (!path.empty()) {
+        Frame& frame = path.back();
+        if (frame.next == frame.children.size()) {
+            onPath[frame.index] = false;
+            path.pop_back();
+            continue;
+        }
+        if (!enter(frame.children[frame.next++]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace quillon::VocabImport

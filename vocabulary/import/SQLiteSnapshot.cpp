@@ -1,0 +1,217 @@
+#include "vocabulary/import/SQLiteSnapshot.h"
+
+#include "core/Files.h"
+#include "vocabulary/import/SQLiteRead.h"
+#include "vocabulary/import/VocabImportFiles.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimeZone>
+#include <QUuid>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quillon::SQLiteRead {
+
+namespace {
+
+Hooks* g_hooks = nullptr;
+
+const QStringList& companionSuffixes()
+{
+    static const QStringList suffixes{QStringLiteral("-wal"), QStringLiteral("-journal")};
+    return suffixes;
+}
+
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd)
+        : m_fd(fd)
+    {
+    }
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+bool writeAll(int fd, const char* data, ssize_t length)
+{
+    while (length > 0) {
+        const ssize_t written = ::write(fd, data, size_t(length));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        length -= written;
+    }
+    return true;
+}
+
+// Copies a regular file byte for byte into a new file only we can read; 0 or the errno.
+int copyRegularFile(const QString& source, const QString& target)
+{
+    const Descriptor in(
+        ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (in.get() < 0)
+        return errno;
+    struct stat info
+    {
+    };
+    if (::fstat(in.get(), &info) != 0)
+        return errno;
+    if (!S_ISREG(info.st_mode))
+        return EINVAL;
+    const Descriptor out(::open(QFile::encodeName(target).constData(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (out.get() < 0)
+        return errno;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t count = ::read(in.get(), buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (count == 0)
+            return 0;
+        if (!writeAll(out.get(), buffer, count))
+            return errno;
+    }
+}
+
+WallTime now()
+{
+    if (g_hooks && g_hooks->now)
+        return g_hooks->now();
+    return std::chrono::system_clock::now();
+}
+
+} // namespace
+
+Snapshot::Snapshot(const QString& database)
+{
+    m_folder = privateTempRoot() + u'/' + kFolderPrefix +
+               QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    // A folder that cannot be made makes the copy below fail.
+    ::mkdir(QFile::encodeName(m_folder).constData(), 0700);
+    m_copy = m_folder + u'/' + VocabImport::fileName(database);
+    if (const int error = copyRegularFile(database, m_copy)) {
+        removeTree(m_folder);
+        const std::error_code code(error, std::generic_category());
+        if (VocabImport::isPermissionError(code))
+            throw VocabImport::Failure::noAccess();
+        throw VocabImport::Failure::unreadable(QStringLiteral("copy failed: ") +
+                                               QString::fromLocal8Bit(std::strerror(error)));
+    }
+    for (const QString& suffix : companionSuffixes()) {
+        if (QFileInfo::exists(database + suffix))
+            copyRegularFile(database + suffix, m_copy + suffix);
+    }
+}
+
+Snapshot::~Snapshot()
+{
+    removeTree(m_folder);
+}
+
+QString fileStamp(const QString& database, const QString& suffix)
+{
+    struct stat info
+    {
+    };
+    if (::stat(QFile::encodeName(database + suffix).constData(), &info) != 0)
+        return QStringLiteral("-");
+    // Seconds since 2001-01-01T00:00:00Z, the reference date of the stamps.
+    constexpr double kReferenceOffset = 978307200;
+    const double modified =
+        double(info.st_mtim.tv_sec) + double(info.st_mtim.tv_nsec) / 1e9 - kReferenceOffset;
+    return QString::number(qint64(info.st_size)) + u' ' + QString::number(modified, 'f', 9);
+}
+
+QStringList signature(const QString& database)
+{
+    if (g_hooks && g_hooks->signature)
+        return g_hooks->signature(database);
+    QStringList stamps{fileStamp(database, {})};
+    for (const QString& suffix : companionSuffixes())
+        stamps.append(fileStamp(database, suffix));
+    return stamps;
+}
+
+void removeStaleCopies()
+{
+    const QString root = privateTempRoot();
+    DIR* folder = ::opendir(QFile::encodeName(root).constData());
+    if (!folder)
+        return;
+    QStringList stale;
+    const WallTime current = now();
+    while (const dirent* item = ::readdir(folder)) {
+        const QString itemName = QFile::decodeName(item->d_name);
+        if (!itemName.startsWith(kFolderPrefix))
+            continue;
+        const QString path = root + u'/' + itemName;
+        struct stat info
+        {
+        };
+        // Only what this user owns; the item itself, never what a link points to.
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || info.st_uid != ::getuid())
+            continue;
+        const WallTime modified = WallTime(std::chrono::duration_cast<WallTime::duration>(
+            std::chrono::seconds(info.st_mtim.tv_sec) +
+            std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
+        if (std::chrono::duration<double>(current - modified).count() > kStaleAgeSeconds)
+            stale.append(path);
+    }
+    ::closedir(folder);
+    for (const QString& path : stale)
+        removeTree(path);
+}
+
+void pause(double seconds)
+{
+    if (g_hooks && g_hooks->sleep) {
+        g_hooks->sleep(seconds);
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+void startStaleCleanupOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { removeStaleCopies(); });
+}
+
+Hooks::Hooks()
+    : m_previous(g_hooks)
+{
+    g_hooks = this;
+}
+
+Hooks::~Hooks()
+{
+    g_hooks = m_previous;
+}
+
+} // namespace quillon::SQLiteRead

@@ -1,0 +1,23 @@
+#pragma once
+// Reading one file as an import source: a property list (binary or XML), a JSON export, a comma-
+// or tab-separated table, or a plain list of words, recognised by extension and first bytes. Also
+// the readers of a JSON settings file and the SQLite header test.
+
+#include "vocabulary/import/VocabImportTypes.h"
+
+#include <QVariantMap>
+
+namespace quillon::VocabImport {
+
+// Throws Failure: tooBig, noAccess, or unreadable.
+Scan readFile(const QString& path);
+// A JSON settings file whose top is an object. Throws Failure: tooBig, noAccess, unreadable.
+QVariantMap readJSONObject(const QString& path);
+// The file begins with the 16-byte SQLite header.
+bool isSQLiteFile(const QString& path);
+
+// The file's bytes decoded as text: UTF-8, else UTF-16 (a byte-order mark sets the byte order),
+// else ISO Latin 1.
+QString decodeText(const QByteArray& bytes);
+
+} // namespace quillon::VocabImport

@@ -1,0 +1,22 @@
+#include "vocabulary/import/VocabImportTypes.h"
+
+namespace quillon::VocabImport {
+
+QString Failure::description() const
+{
+    switch (m_kind) {
+    case Kind::unreadable:
+        return QStringLiteral("unreadable(\"") + m_text + QStringLiteral("\")");
+    case Kind::notFound:
+        return QStringLiteral("notFound");
+    case Kind::cloudOnly:
+        return QStringLiteral("cloudOnly");
+    case Kind::noAccess:
+        return QStringLiteral("noAccess");
+    case Kind::tooBig:
+        return QStringLiteral("tooBig");
+    }
+    return {};
+}
+
+} // namespace quillon::VocabImport

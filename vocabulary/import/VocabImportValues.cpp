@@ -1,0 +1,219 @@
+#include "vocabulary/import/VocabImportValues.h"
+
+#include "core/Json.h"
+#include "core/Text.h"
+#include "vocabulary/import/BinaryPropertyListCheck.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+
+#include <plist/plist.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace quillon::VocabImport {
+
+namespace {
+
+// Property lists count dates from 2001-01-01T00:00:00Z.
+const QDateTime& referenceDate()
+{
+    static const QDateTime date(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+    return date;
+}
+
+// The deepest nesting of arrays and dictionaries an XML property list can have, over-estimated:
+// every opening tag counts, so text that merely looks like a tag can only make it larger.
+int xmlNestingBound(QByteArrayView data)
+{
+    int depth = 0;
+    int deepest = 0;
+    for (qsizetype i = 0; i + 1 < data.size(); ++i) {
+        if (data[i] != '<')
+            continue;
+        const QByteArrayView rest = data.sliced(i + 1);
+        const bool closing = rest.startsWith("/array") || rest.startsWith("/dict");
+        const bool opening = rest.startsWith("array") || rest.startsWith("dict");
+        if (closing) {
+            depth = std::max(0, depth - 1);
+        } else if (opening) {
+            const qsizetype end = rest.indexOf('>');
+            const bool selfClosing = end > 0 && rest[end - 1] == '/';
+            if (!selfClosing)
+                deepest = std::max(deepest, ++depth);
+        }
+    }
+    return deepest;
+}
+
+struct PlistFree
+{
+    void operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
+};
+
+QString takeCString(char* text)
+{
+    QString result = text ? QString::fromUtf8(text) : QString();
+    std::free(text);
+    return result;
+}
+
+QVariant fromPlist(plist_t node, int depth)
+{
+    switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+        uint8_t value = 0;
+        plist_get_bool_val(node, &value);
+        return QVariant(value != 0);
+    }
+    case PLIST_UINT: {
+        uint64_t value = 0;
+        plist_get_uint_val(node, &value);
+        return QVariant(qint64(value));
+    }
+    case PLIST_REAL: {
+        double value = 0;
+        plist_get_real_val(node, &value);
+        return QVariant(value);
+    }
+    case PLIST_STRING: {
+        char* value = nullptr;
+        plist_get_string_val(node, &value);
+        return QVariant(text::nfc(takeCString(value)));
+    }
+    case PLIST_DATA: {
+        char* value = nullptr;
+        uint64_t length = 0;
+        plist_get_data_val(node, &value, &length);
+        QByteArray bytes(value, qsizetype(length));
+        std::free(value);
+        return QVariant(bytes);
+    }
+    case PLIST_DATE: {
+        int32_t seconds = 0;
+        int32_t micros = 0;
+        plist_get_date_val(node, &seconds, &micros);
+        return QVariant(referenceDate().addMSecs(qint64(seconds) * 1000 + micros / 1000));
+    }
+    case PLIST_ARRAY: {
+        QVariantList list;
+        if (depth >= kMaxNesting)
+            return list;
+        const uint32_t count = plist_array_get_size(node);
+        for (uint32_t i = 0; i < count; ++i)
+            list.append(fromPlist(plist_array_get_item(node, i), depth + 1));
+        return list;
+    }
+    case PLIST_DICT: {
+        QVariantMap map;
+        if (depth >= kMaxNesting)
+            return map;
+        plist_dict_iter iterator = nullptr;
+        plist_dict_new_iter(node, &iterator);
+        for (;;) {
+            char* key = nullptr;
+            plist_t value = nullptr;
+            plist_dict_next_item(node, iterator, &key, &value);
+            if (!value) {
+                std::free(key);
+                break;
+            }
+            map.insert(text::nfc(takeCString(key)), fromPlist(value, depth + 1));
+        }
+        std::free(iterator);
+        return map;
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant fromJson(const JsonValue& value)
+{
+    switch (value.type()) {
+    case JsonValue::Type::Null:
+        return {};
+    case JsonValue::Type::Bool:
+        return QVariant(value.toBool());
+    case JsonValue::Type::Integer:
+        return QVariant(qint64(value.toInteger()));
+    case JsonValue::Type::Double:
+        return QVariant(value.toDouble());
+    case JsonValue::Type::String:
+        return QVariant(text::nfc(value.toString()));
+    case JsonValue::Type::Array: {
+        QVariantList list;
+        for (const JsonValue& element : value.toArray())
+            list.append(fromJson(element));
+        return list;
+    }
+    case JsonValue::Type::Object: {
+        QVariantMap map;
+        for (const JsonMember& member : value.toObject().members())
+            map.insert(text::nfc(member.key), fromJson(member.value));
+        return map;
+    }
+    }
+    return {};
+}
+
+} // namespace
+
+std::optional<QVariant> parsePropertyList(QByteArrayView data)
+{
+    if (data.isEmpty() || data.size() > std::numeric_limits<uint32_t>::max())
+        return std::nullopt;
+    const bool binary = data.startsWith("bplist");
+    if (binary ? !binaryPropertyListIsSafe(data, kMaxNesting, kMaxPropertyListNodes)
+               : xmlNestingBound(data) > kMaxNesting)
+        return std::nullopt;
+    plist_t root = nullptr;
+    if (binary)
+        plist_from_bin(data.data(), uint32_t(data.size()), &root);
+    else
+        plist_from_xml(data.data(), uint32_t(data.size()), &root);
+    if (!root)
+        return std::nullopt;
+    const std::unique_ptr<void, PlistFree> owner(root);
+    return fromPlist(root, 0);
+}
+
+std::optional<QVariant> parseJSON(QByteArrayView utf8)
+{
+    const JsonParseResult parsed = parseJson(utf8);
+    if (!parsed || !(parsed.value->isArray() || parsed.value->isObject()))
+        return std::nullopt;
+    return fromJson(*parsed.value);
+}
+
+std::optional<QVariant> decodedJSONValue(const std::optional<QVariant>& value)
+{
+    if (!value)
+        return std::nullopt;
+    if (isData(*value))
+        return parseJSON(value->toByteArray());
+    if (value->typeId() == QMetaType::QString) {
+        const QString text = value->toString();
+        if (text.startsWith(u'[') || text.startsWith(u'{'))
+            return parseJSON(text.toUtf8());
+    }
+    return value;
+}
+
+bool isDictionary(const QVariant& value)
+{
+    return value.typeId() == QMetaType::QVariantMap;
+}
+
+bool isList(const QVariant& value)
+{
+    return value.typeId() == QMetaType::QVariantList;
+}
+
+bool isData(const QVariant& value)
+{
+    return value.typeId() == QMetaType::QByteArray;
+}
+
+} // namespace quillon::VocabImport
