@@ -8,6 +8,7 @@
 #include "diagnostics/PolishCheck.h"
 #include "diagnostics/PointingFlings.h"
 #include "diagnostics/PointingSim.h"
+#include "diagnostics/ToneCheck.h"
 #include "vocabulary/import/VocabImportCommand.h"
 
 namespace quillon::app {
@@ -76,6 +77,7 @@ void registerAllSwitches(SwitchRegistry& registry)
     registerPolishSwitches(registry);
     registerHistorySwitches(registry);
     registry.addHandler(1, VocabImport::runCommand);
+    registry.addHandler(3, diagnostics::toneCheck);
 }
 
 } // namespace quillon::app
