@@ -67,7 +67,8 @@ std::vector<TargetCase> targetCases()
         {"读不到网址的网页 App → 其他", "com.google.Chrome.app.abc", "", C::other},
         {"Raycast 的浮窗 → 其他（不算后面那个 App）", "com.raycast.macos", "", C::other},
     };
-    for (const QString path : {"/sheets/shtcn1", "/base/bascn1", "/slides/sldcn1", "/minutes/obcn1"})
+    for (const QString path :
+         {"/sheets/shtcn1", "/base/bascn1", "/slides/sldcn1", "/minutes/obcn1"})
         cases.push_back({"飞书网页版 " + path + " → 其他", "com.google.Chrome",
                          "https://acme.feishu.cn" + path, C::other});
     const std::vector<TargetCase> rest = {
@@ -143,15 +144,15 @@ std::vector<ToneCheckOutcome> applicationLists()
     for (const ToneCategory::Value value : kListedCategories) {
         const ToneCategory category(value);
         const QString r = category.rawValue();
-        outcomes.push_back({r + QStringLiteral("：列的 App 都分在这一类"), misclassified(category),
-                            QString()});
+        outcomes.push_back(
+            {r + QStringLiteral("：列的 App 都分在这一类"), misclassified(category), QString()});
         const std::vector<ToneCategory::ListedApp> listed = ToneCategory::forApp(category);
         QStringList names;
         for (const ToneCategory::ListedApp& app : listed)
             names.append(app.displayName);
-        outcomes.push_back({r + QStringLiteral("：装了的按顺序、最多 4 个 → ") +
-                                names.join(QStringLiteral(", ")),
-                            yesNo(listsInGroupOrder(category, listed)), QStringLiteral("true")});
+        outcomes.push_back(
+            {r + QStringLiteral("：装了的按顺序、最多 4 个 → ") + names.join(QStringLiteral(", ")),
+             yesNo(listsInGroupOrder(category, listed)), QStringLiteral("true")});
     }
     return outcomes;
 }
@@ -162,7 +163,8 @@ std::vector<ToneCheckOutcome> systemApplications()
     // promise that these categories always list one; elsewhere the lists above say it all.
     bool listed = true;
     if (platform::workspace().providesSystemApplications()) {
-        for (const auto category : {ToneCategory::personal, ToneCategory::email, ToneCategory::agent})
+        for (const auto category :
+             {ToneCategory::personal, ToneCategory::email, ToneCategory::agent})
             listed = listed && !ToneCategory::forApp(category).empty();
     }
     return {{QStringLiteral("信息、邮件、终端是系统自带的：这三类总有 App 可列"), yesNo(listed),

@@ -118,10 +118,9 @@ std::vector<ToneCheckOutcome> toneNotes()
         {"要求：换行换成空格，打到一半的空格留着",
          Tone::flattenNote("Never use\nexclamation\r\nmarks "), "Never use exclamation marks "},
         {"要求：最多 200 个字", Tone::flattenNote(repeated("x", 250)), repeated("x", 200)},
-        {"要求：带元音符号的字算一个", Tone::flattenNote(repeated("कि", 250)),
-         repeated("कि", 200)},
-        {"要求：发出去前空白并成一个、去掉首尾",
-         orNil(Tone::cleanNote("  数字用   阿拉伯数字\n ")), "数字用 阿拉伯数字"},
+        {"要求：带元音符号的字算一个", Tone::flattenNote(repeated("कि", 250)), repeated("कि", 200)},
+        {"要求：发出去前空白并成一个、去掉首尾", orNil(Tone::cleanNote("  数字用   阿拉伯数字\n ")),
+         "数字用 阿拉伯数字"},
         {"要求：只有空白就是没写", orNil(Tone::cleanNote(" \n  ")), "nil"},
         {"要求：没写不带", orNil(Tone::cleanNote(QString())), "nil"},
         {"要求：只有看不见的字符就是没写", orNil(Tone::cleanNote(invisible)), "nil"},
@@ -138,7 +137,8 @@ std::vector<ToneCheckOutcome> renderedTone()
     TranscriptOutput transcript;
     transcript.language = QStringLiteral("en");
     transcript.model = QStringLiteral("m");
-    transcript.segments = {{.start = 0, .end = 1, .text = "Sounds good. I'll organise it tomorrow."}};
+    transcript.segments = {
+        {.start = 0, .end = 1, .text = "Sounds good. I'll organise it tomorrow."}};
     transcript.polishModel = QStringLiteral("m");
     transcript.tone = QStringLiteral("very_casual");
     transcript.toneNote = QStringLiteral("Use British spelling");
@@ -185,14 +185,15 @@ std::vector<ToneCheckOutcome> emptiedSentences()
         {"（不要删这个文件。）", "不要删这个文件夹。"},
     };
     for (const auto& [raw, next] : notRestarts)
-        cases.push_back({"要求 + 不是重说（" + raw + " → " + next + "）：用原句", raw, true, next,
-                         false});
+        cases.push_back(
+            {"要求 + 不是重说（" + raw + " → " + next + "）：用原句", raw, true, next, false});
     cases.push_back({"要求 + 省略号结尾的重说：算数", "So I was gonna say…", true,
                      "So I was gonna say we ship Friday.", true});
     std::vector<ToneCheckOutcome> outcomes;
     for (const EmptiedCase& c : cases)
         outcomes.push_back(
-            {c.label, yesNo(TranscriptPolisher::checkOutput(QString(), c.raw, c.noteApplied, c.next)),
+            {c.label,
+             yesNo(TranscriptPolisher::checkOutput(QString(), c.raw, c.noteApplied, c.next)),
              yesNo(c.expected)});
     return outcomes;
 }
@@ -222,10 +223,10 @@ std::vector<ToneCheckOutcome> shareCopy()
     } else {
         QFile file(*copy);
         const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        const bool stripped = QFileInfo(*copy).absoluteFilePath() !=
-                                  QFileInfo(source).absoluteFilePath() &&
-                              QFileInfo(*copy).fileName() == u"transcript.json" &&
-                              !text.contains("toneNote") && text.contains("formal");
+        const bool stripped =
+            QFileInfo(*copy).absoluteFilePath() != QFileInfo(source).absoluteFilePath() &&
+            QFileInfo(*copy).fileName() == u"transcript.json" && !text.contains("toneNote") &&
+            text.contains("formal");
         outcomes.push_back({label + QStringLiteral("，别的都在"), yesNo(stripped), "true"});
         TranscriptOutput::removeShareCopy(*copy, source);
         const bool gone = !QFileInfo::exists(*copy) && QFileInfo::exists(source);
@@ -260,9 +261,10 @@ std::vector<ToneCheckOutcome> localTone()
     const QString twoSentences = QStringLiteral("我看了一下这个页面，按钮太小了。我们下午再改。");
     const QString english = QStringLiteral("Sounds good. See you at 7.");
     std::vector<LocalCase> cases = {{"正式：一小段话也留句号", short_, Tone::formal, true, ""}};
-    for (const QString text :
-         {"帮我看一下 README", "我们周五发布 v2", "我们可以先用", "ขอบคุณครับ", "I'll sign it by Friday"})
-        cases.push_back({"正式：结尾没标点的不自己补（" + text + "）", text, Tone::formal, true, ""});
+    for (const QString text : {"帮我看一下 README", "我们周五发布 v2", "我们可以先用", "ขอบคุณครับ",
+                               "I'll sign it by Friday"})
+        cases.push_back(
+            {"正式：结尾没标点的不自己补（" + text + "）", text, Tone::formal, true, ""});
     const std::vector<LocalCase> rest = {
         {"正式：问号不动", "要不要今天发？", Tone::formal, true, ""},
         {"随意：一小段话去掉句号", short_, Tone::casual, true, "好的，我马上到"},
@@ -278,8 +280,8 @@ std::vector<ToneCheckOutcome> localTone()
     cases.insert(cases.end(), rest.begin(), rest.end());
     std::vector<ToneCheckOutcome> outcomes;
     for (const LocalCase& c : cases) {
-        const QStringList texts = SessionWriter::applyLocalTone({c.text}, {{c.text}}, c.tone,
-                                                                c.dropFinalPeriod);
+        const QStringList texts =
+            SessionWriter::applyLocalTone({c.text}, {{c.text}}, c.tone, c.dropFinalPeriod);
         outcomes.push_back({c.label, texts.value(0), c.expected.isEmpty() ? c.text : c.expected});
     }
     return outcomes;

@@ -125,7 +125,8 @@ bool pathPasses(const DocumentRule& rule, const QString& path)
     case PathTest::containsAny:
         return std::any_of(rule.markers.cbegin(), rule.markers.cend(),
                            [&path](const QString& marker) { return path.contains(marker); });
-    case PathTest::any: break;
+    case PathTest::any:
+        break;
     }
     return true;
 }
@@ -143,9 +144,8 @@ bool isLinuxWebApp(const QString& bundleId)
 
 const std::vector<Clipboard::ChatApp>& Clipboard::chatApps()
 {
-    static const auto rows = tableRows<ChatApp>(Clipboard_chatApps_bundleIDs,
-                                                Clipboard_chatApps_hosts,
-                                                Clipboard_chatApps_bundleIDs_linux);
+    static const auto rows = tableRows<ChatApp>(
+        Clipboard_chatApps_bundleIDs, Clipboard_chatApps_hosts, Clipboard_chatApps_bundleIDs_linux);
     return rows;
 }
 
@@ -191,9 +191,8 @@ bool Clipboard::isWebDocument(const QString& host, const QString& path)
 {
     const QString lowerPath = path.toLower();
     for (const DocumentHost& entry : documentHosts()) {
-        const bool hostPasses = entry.rule->host == HostTest::equal
-                                    ? host == entry.host
-                                    : hostMatches(host, entry.host);
+        const bool hostPasses = entry.rule->host == HostTest::equal ? host == entry.host
+                                                                    : hostMatches(host, entry.host);
         if (hostPasses)
             return pathPasses(*entry.rule, lowerPath);
     }
@@ -202,9 +201,8 @@ bool Clipboard::isWebDocument(const QString& host, const QString& path)
 
 bool hostMatches(const QString& host, const QString& listed)
 {
-    return host == listed
-           || (host.size() > listed.size() && host.endsWith(listed)
-               && host.at(host.size() - listed.size() - 1) == u'.');
+    return host == listed || (host.size() > listed.size() && host.endsWith(listed) &&
+                              host.at(host.size() - listed.size() - 1) == u'.');
 }
 
 bool isWebAppBundle(const QString& bundleId)
@@ -212,9 +210,10 @@ bool isWebAppBundle(const QString& bundleId)
     if (bundleId.startsWith(QStringLiteral("com.apple.Safari.WebApp.")))
         return true;
     const QSet<QString>& browsers = Clipboard::browsers();
-    const bool chromiumForm = std::any_of(browsers.cbegin(), browsers.cend(), [&](const QString& b) {
-        return bundleId.startsWith(b + QStringLiteral(".app."));
-    });
+    const bool chromiumForm =
+        std::any_of(browsers.cbegin(), browsers.cend(), [&](const QString& b) {
+            return bundleId.startsWith(b + QStringLiteral(".app."));
+        });
     return chromiumForm || isLinuxWebApp(bundleId);
 }
 

@@ -44,7 +44,8 @@ std::optional<WallTime> ownModificationTime(const QString& path)
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || info.st_uid != ::getuid())
         return std::nullopt;
     return WallTime(std::chrono::duration_cast<WallTime::duration>(
-        std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
+        std::chrono::seconds(info.st_mtim.tv_sec) +
+        std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
 }
 
 QStringList entryNames(const QString& folder)
@@ -95,9 +96,9 @@ void TranscriptOutput::removeShareCopy(const QString& copy, const QString& sourc
 void TranscriptOutput::sweepShareCopies()
 {
     const QString root = privateTempRoot();
-    const WallTime cutOff = currentClock().wallTime() -
-                            std::chrono::duration_cast<WallTime::duration>(
-                                std::chrono::duration<double>(kStaleAgeSeconds));
+    const WallTime cutOff =
+        currentClock().wallTime() - std::chrono::duration_cast<WallTime::duration>(
+                                        std::chrono::duration<double>(kStaleAgeSeconds));
     for (const QString& name : entryNames(root)) {
         if (!name.startsWith(kShareFolderPrefix) && !name.startsWith(kContributionPrefix))
             continue;

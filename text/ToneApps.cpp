@@ -26,12 +26,14 @@ std::vector<ScrambledTable> groupTables(ToneCategory category)
     switch (category.value()) {
     case ToneCategory::personal:
         return {ToneCategory_appGroups_personal, ToneCategory_appGroups_personal_linux};
-    case ToneCategory::work: return {ToneCategory_appGroups_work};
+    case ToneCategory::work:
+        return {ToneCategory_appGroups_work};
     case ToneCategory::email:
         return {ToneCategory_appGroups_email, ToneCategory_appGroups_email_linux};
     case ToneCategory::agent:
         return {ToneCategory_appGroups_agent, ToneCategory_appGroups_agent_linux};
-    case ToneCategory::other: break;
+    case ToneCategory::other:
+        break;
     }
     return {};
 }
@@ -58,8 +60,8 @@ QStringList groupOf(const ScrambledRow& row)
 bool isNameTrim(QChar c)
 {
     const char16_t u = c.unicode();
-    return c.isSpace() || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E)
-           || (u >= 0x2066 && u <= 0x2069);
+    return c.isSpace() || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) ||
+           (u >= 0x2066 && u <= 0x2069);
 }
 
 QString trimmedName(const QString& name)
@@ -128,15 +130,19 @@ std::vector<ToneCategory::ListedApp> ToneCategory::forApp(ToneCategory category)
 QStringList ToneCategory::workChatApps(ToneCategory category)
 {
     switch (category.value()) {
-    case personal: return {"WhatsApp", "Messenger", "Telegram"};
+    case personal:
+        return {"WhatsApp", "Messenger", "Telegram"};
     case work: {
         const bool chinese = currentUILanguage().startsWith(QStringLiteral("zh"));
         return {"Slack", "Teams", "Google Chat",
                 chinese ? QStringLiteral("飞书") : QStringLiteral("Lark")};
     }
-    case email: return {"Gmail", "Outlook"};
-    case agent: return {"ChatGPT", "Claude", "Gemini"};
-    case other: break;
+    case email:
+        return {"Gmail", "Outlook"};
+    case agent:
+        return {"ChatGPT", "Claude", "Gemini"};
+    case other:
+        break;
     }
     return {};
 }
@@ -186,8 +192,8 @@ std::optional<QString> ToneCategory::matchingLocalization(const QStringList& loc
             continue;
         const bool hasRegion = normalizedLocalization(candidate).contains(u'-');
         const int rank = locale.territory() == preferred.territory() && hasRegion ? 3
-                         : !hasRegion                                           ? 2
-                                                                                : 1;
+                         : !hasRegion                                             ? 2
+                                                                                  : 1;
         if (rank > bestRank) {
             best = candidate;
             bestRank = rank;

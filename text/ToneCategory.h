@@ -22,7 +22,10 @@ public:
     enum Value { personal, work, email, agent, other };
     static constexpr std::array<Value, 5> allCases{personal, work, email, agent, other};
 
-    constexpr ToneCategory(Value value) : m_value(value) {}
+    constexpr ToneCategory(Value value)
+        : m_value(value)
+    {
+    }
     constexpr Value value() const { return m_value; }
     constexpr bool operator==(const ToneCategory&) const = default;
 
@@ -39,8 +42,8 @@ public:
     // ---- the decision ----
     // The category of the application that will receive the text when a recording stops; none
     // when it is this program or nothing is in front. Makes blocking accessibility reads.
-    static std::optional<ToneCategory> forFocusedTarget(
-        const std::optional<platform::RunningApplication>& front);
+    static std::optional<ToneCategory>
+    forFocusedTarget(const std::optional<platform::RunningApplication>& front);
     static ToneCategory forTarget(const QString& bundleId, const std::optional<QUrl>& webAddress);
     static std::optional<ToneCategory> forChatApp(const QString& name);
 

@@ -23,14 +23,14 @@ constexpr double kFocusReadTimeout = 0.3;
 
 const QStringList& personalChatNames()
 {
-    static const QStringList names = {"WhatsApp", "Discord", "Telegram", "Signal", "LINE",
-                                      "KakaoTalk"};
+    static const QStringList names = {"WhatsApp", "Discord", "Telegram",
+                                      "Signal",   "LINE",    "KakaoTalk"};
     return names;
 }
 
 const QStringList& workChatNames()
 {
-    static const QStringList names = {"Slack", "Teams",  "WeCom",      "DingTalk",
+    static const QStringList names = {"Slack", "Teams", "WeCom",      "DingTalk",
                                       "Zoom",  "Webex", "Mattermost", "Element"};
     return names;
 }
@@ -43,15 +43,15 @@ const QStringList& emailChatNames()
 
 const QSet<QString>& personalApps()
 {
-    static const QSet<QString> set = unscrambleStringSet(ToneCategory_personalApps)
-                                     | unscrambleStringSet(ToneCategory_personalApps_linux);
+    static const QSet<QString> set = unscrambleStringSet(ToneCategory_personalApps) |
+                                     unscrambleStringSet(ToneCategory_personalApps_linux);
     return set;
 }
 
 const QSet<QString>& emailApps()
 {
-    static const QSet<QString> set = unscrambleStringSet(ToneCategory_emailApps)
-                                     | unscrambleStringSet(ToneCategory_emailApps_linux);
+    static const QSet<QString> set = unscrambleStringSet(ToneCategory_emailApps) |
+                                     unscrambleStringSet(ToneCategory_emailApps_linux);
     return set;
 }
 
@@ -81,7 +81,7 @@ const QStringList& workHosts()
 
 const QStringList& larkDocPaths()
 {
-    static const QStringList paths = {"/sheets/", "/base/",      "/slides/", "/minutes/",
+    static const QStringList paths = {"/sheets/",    "/base/", "/slides/", "/minutes/",
                                       "/mindnotes/", "/file/", "/drive/",  "/bitable/"};
     return paths;
 }
@@ -100,18 +100,18 @@ ToneCategory chatCategory(const QString& name)
 // JetBrains IDEs: "com.jetbrains.*" and, on Linux, the "jetbrains-*" desktop files and windows.
 bool isJetBrains(const QString& bundleId)
 {
-    return bundleId.startsWith(QStringLiteral("com.jetbrains."))
-           || bundleId.startsWith(QStringLiteral("jetbrains-"));
+    return bundleId.startsWith(QStringLiteral("com.jetbrains.")) ||
+           bundleId.startsWith(QStringLiteral("jetbrains-"));
 }
 
 bool isAgentApplication(const QString& bundleId)
 {
-    if (Clipboard::agentApps().contains(bundleId) || isJetBrains(bundleId)
-        || Clipboard::terminalApps().contains(bundleId) || Clipboard::ideApps().contains(bundleId))
+    if (Clipboard::agentApps().contains(bundleId) || isJetBrains(bundleId) ||
+        Clipboard::terminalApps().contains(bundleId) || Clipboard::ideApps().contains(bundleId))
         return true;
     // The ChatGPT applications, but not an OpenAI browser: its page decides.
-    return bundleId.toLower().startsWith(QStringLiteral("com.openai."))
-           && !Clipboard::browsers().contains(bundleId);
+    return bundleId.toLower().startsWith(QStringLiteral("com.openai.")) &&
+           !Clipboard::browsers().contains(bundleId);
 }
 
 ToneCategory forWebPage(const QUrl& address)
@@ -150,8 +150,8 @@ ToneCategory forWebPage(const QUrl& address)
 
 bool readsWebAddress(const QString& bundleId)
 {
-    return Clipboard::browsers().contains(bundleId) || isWebAppBundle(bundleId)
-           || Clipboard::larkApps().contains(bundleId);
+    return Clipboard::browsers().contains(bundleId) || isWebAppBundle(bundleId) ||
+           Clipboard::larkApps().contains(bundleId);
 }
 
 // The application that owns the focused element when it is another one than the front
@@ -189,8 +189,7 @@ std::optional<ToneCategory> ToneCategory::forChatApp(const QString& name)
     return std::nullopt;
 }
 
-ToneCategory ToneCategory::forTarget(const QString& bundleId,
-                                     const std::optional<QUrl>& webAddress)
+ToneCategory ToneCategory::forTarget(const QString& bundleId, const std::optional<QUrl>& webAddress)
 {
     for (const Clipboard::ChatApp& app : Clipboard::chatApps()) {
         if (app.bundleIDs.contains(bundleId))
@@ -214,8 +213,8 @@ ToneCategory ToneCategory::forTarget(const QString& bundleId,
     return forWebPage(*webAddress);
 }
 
-std::optional<ToneCategory> ToneCategory::forFocusedTarget(
-    const std::optional<platform::RunningApplication>& front)
+std::optional<ToneCategory>
+ToneCategory::forFocusedTarget(const std::optional<platform::RunningApplication>& front)
 {
     const qint64 ownPid = QCoreApplication::applicationPid();
     if (!front || front->pid == ownPid)

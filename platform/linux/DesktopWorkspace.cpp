@@ -14,8 +14,8 @@ const QString kDesktopSuffix = QStringLiteral(".desktop");
 // A desktop-file id is a file name with "-" for folder separators; nothing else may reach a path.
 bool isDesktopFileId(const QString& id)
 {
-    return !id.isEmpty() && !id.startsWith(u'.') && !id.contains(u'/') && !id.contains(u'\\')
-           && !id.contains(u'\0');
+    return !id.isEmpty() && !id.startsWith(u'.') && !id.contains(u'/') && !id.contains(u'\\') &&
+           !id.contains(u'\0');
 }
 
 QStringList relativeCandidates(const QString& id)
@@ -88,7 +88,8 @@ ApplicationNames DesktopWorkspace::applicationNames(const QString& location) con
     const auto entry = DesktopEntry::read(location);
     if (!entry)
         return {.fileDisplayName = fileName};
-    ApplicationNames names{.fileDisplayName = entry->value(QStringLiteral("Name")).value_or(fileName),
+    ApplicationNames names{.fileDisplayName =
+                               entry->value(QStringLiteral("Name")).value_or(fileName),
                            .readable = true};
     const QMap<QString, QString> localized = entry->localizedNames();
     for (auto it = localized.constBegin(); it != localized.constEnd(); ++it) {
