@@ -603,4 +603,21 @@ std::optional<std::int64_t> exactInteger(const JsonValue& value)
     return static_cast<std::int64_t>(number);
 }
 
+bool holdsOnlyFiniteNumbers(const JsonValue& value)
+{
+    switch (value.type()) {
+    case JsonValue::Type::Double:
+        return std::isfinite(value.toDouble());
+    case JsonValue::Type::Array:
+        return std::all_of(value.toArray().begin(), value.toArray().end(), holdsOnlyFiniteNumbers);
+    case JsonValue::Type::Object:
+        return std::all_of(value.toObject().members().begin(), value.toObject().members().end(),
+                           [](const JsonMember& member) {
+                               return holdsOnlyFiniteNumbers(member.value);
+                           });
+    default:
+        return true;
+    }
+}
+
 } // namespace quillon

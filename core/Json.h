@@ -99,6 +99,10 @@ struct JsonWriteOptions
 
 QByteArray writeJson(const JsonValue& value, const JsonWriteOptions& options = {});
 
+// False when a number anywhere in the value is NaN or infinite: JSON cannot carry it, and the
+// writer would put null in its place.
+bool holdsOnlyFiniteNumbers(const JsonValue& value);
+
 struct JsonParseResult
 {
     std::optional<JsonValue> value;

@@ -1,0 +1,98 @@
+// How the backend client names what went wrong: the failure texts, the failure kinds for
+// diagnostics, and what a refused reply means for the account and the cloud gate.
+#include "services/Backend.h"
+
+#include "core/Text.h"
+#include "services/FeatureSwitches.h"
+#include "services/L.h"
+#include "services/ProductSite.h"
+#include "services/UrlError.h"
+
+namespace quillon::Backend {
+
+Failure::Failure(Kind kind, int status, QString body)
+    : m_kind(kind)
+    , m_status(status)
+    , m_body(std::move(body))
+{
+}
+
+Failure Failure::http(int status, QString body)
+{
+    return Failure(Kind::http, status, std::move(body));
+}
+
+Failure Failure::badResponse()
+{
+    return Failure(Kind::badResponse, 0, {});
+}
+
+QString Failure::description() const
+{
+    if (m_kind == Kind::badResponse)
+        return productHost() + QStringLiteral(": bad response");
+    switch (m_status) {
+    case 401:
+        return L(QStringLiteral("plan.err.signIn"));
+    case 426:
+        return L(QStringLiteral("plan.err.update"));
+    case 429:
+        return L(QStringLiteral("out.rateLimited"));
+    default:
+        return productHost() + u' ' + QString::number(m_status) + QStringLiteral(": ") +
+               text::cutGraphemes(m_body, 200);
+    }
+}
+
+const char* Failure::what() const noexcept
+{
+    if (m_what.isEmpty())
+        m_what = description().toUtf8();
+    return m_what.constData();
+}
+
+std::optional<QString> errorCode(const QString& body)
+{
+    const auto parsed = parseJson(body.toUtf8());
+    if (!parsed || !parsed.value->isObject())
+        return std::nullopt;
+    return parsed.value->toObject().value(QStringLiteral("error")).stringValue();
+}
+
+std::optional<CloudGate::Block> cloudBlock(int status, const std::optional<QString>& body)
+{
+    const std::optional<QString> code = body ? errorCode(*body) : std::nullopt;
+    if (!code)
+        return std::nullopt;
+    if (status == 401 && *code == u"sign_in_required")
+        return featureAccountEnabled() ? std::optional(CloudGate::Block::signIn) : std::nullopt;
+    if (status == 426 && *code == u"update_required")
+        return CloudGate::Block::update;
+    return std::nullopt;
+}
+
+QString failureKind(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const UrlError& urlError) {
+        switch (urlError.code()) {
+        case UrlError::timedOut:
+            return QStringLiteral("timeout");
+        case UrlError::notConnectedToInternet:
+        case UrlError::networkConnectionLost:
+        case UrlError::cannotFindHost:
+        case UrlError::cannotConnectToHost:
+        case UrlError::dnsLookupFailed:
+            return QStringLiteral("offline");
+        case UrlError::cancelled:
+            return QStringLiteral("cancelled");
+        default:
+            return QStringLiteral("url_") + QString::number(urlError.code());
+        }
+    } catch (...) {
+        return QStringLiteral("error");
+    }
+}
+
+} // namespace quillon::Backend

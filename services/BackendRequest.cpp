@@ -1,0 +1,190 @@
+// One backend request: built with the standard headers, sent through the transport, and its
+// reply accepted only as a 200 with a JSON object.
+#include "services/Backend.h"
+
+#include "core/Clock.h"
+#include "services/AccountLink.h"
+#include "services/AppVersion.h"
+#include "services/L.h"
+#include "services/ProductSite.h"
+#include "services/TestBuild.h"
+#include "services/UrlError.h"
+
+#include <QStringDecoder>
+
+#include <cmath>
+
+namespace quillon::Backend {
+
+namespace {
+
+QUrl addressFor(const QString& path)
+{
+    QUrl url = baseURL();
+    QString fullPath = url.path();
+    if (!fullPath.endsWith(u'/'))
+        fullPath += u'/';
+    url.setPath(fullPath + path);
+    return url;
+}
+
+// The error that stops a request before anything is sent to its address, if any.
+std::exception_ptr addressError(const QUrl& url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return std::make_exception_ptr(
+            UrlError(UrlError::badURL, QStringLiteral("the backend address is not a URL")));
+    if (!isPermittedAddress(url))
+        return std::make_exception_ptr(
+            UrlError(UrlError::appTransportSecurityRequiresSecureConnection,
+                     QStringLiteral("plain http is allowed only to this machine")));
+    return nullptr;
+}
+
+std::optional<QString> bearerToken(const RequestOptions& options)
+{
+    if (options.token)
+        return options.token;
+    const AccountLink* account = AccountLink::installed();
+    if (!account || !account->readToken)
+        return std::nullopt;
+    const StoredToken stored = account->readToken();
+    if (stored.state != StoredToken::State::found)
+        return std::nullopt;
+    return stored.token;
+}
+
+HttpRequest buildRequest(const QString& path, const QString& method, const RequestOptions& options)
+{
+    HttpRequest request;
+    request.url = addressFor(path);
+    request.method = method.toUtf8();
+    request.timeoutSeconds = options.timeout;
+    request.collectMetrics = bool(options.metrics);
+    auto add = [&request](QByteArray name, const QString& value) {
+        request.headers.emplace_back(std::move(name), value.toUtf8());
+    };
+    if (!options.anonymous && options.device)
+        add("X-Quillon-Device", deviceID());
+    add("X-Quillon-Version", appVersion());
+    add("X-Quillon-Locale", currentUILanguage());
+    if (!options.anonymous) {
+        if (const auto token = bearerToken(options))
+            add("Authorization", QStringLiteral("Bearer ") + *token);
+    }
+    // Preview deployments of the backend want the bypass value; the product's own host never
+    // gets it, and only the test build sends it at all.
+    if (TestBuild::isTestBuild() && request.url.host() != productHost()) {
+        if (const auto bypass = TestBuild::previewBypass())
+            add(kPreviewBypassHeader, *bypass);
+    }
+    if (method != u"GET") {
+        const JsonObject body = options.body.value_or(JsonObject{});
+        if (!holdsOnlyFiniteNumbers(body))
+            throw SerializationError("the request body holds a number JSON cannot carry");
+        add("Content-Type", QStringLiteral("application/json"));
+        request.body = writeJson(body);
+    }
+    return request;
+}
+
+std::optional<QString> tokenSent(const HttpRequest& request, const RequestOptions& options)
+{
+    if (options.anonymous)
+        return std::nullopt;
+    const auto authorization = request.header("Authorization");
+    if (!authorization)
+        return std::nullopt;
+    return QString::fromUtf8(authorization->mid(7));
+}
+
+QString bodyText(const QByteArray& body)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder(body);
+    return decoder.hasError() ? QString() : text;
+}
+
+void handRefusalToAccount(int status, std::optional<QString> code, std::optional<QString> token)
+{
+    mainExecutor().post([status, code = std::move(code), token = std::move(token)] {
+        const AccountLink* account = AccountLink::installed();
+        if (account && account->handleRefusal)
+            account->handleRefusal(status, code, token);
+    });
+}
+
+JsonObject evaluateReply(const QString& path, const HttpReply& reply,
+                         const std::optional<QString>& token)
+{
+    if (reply.status == 200) {
+        const auto parsed = parseJson(reply.body);
+        if (!parsed)
+            throw ParseError(parsed.error.toStdString());
+        if (parsed.value->isObject())
+            return parsed.value->toObject();
+        if (parsed.value->isArray())
+            throw Failure::badResponse();
+        throw ParseError("the reply's top level is neither an object nor an array");
+    }
+    const QString text = bodyText(reply.body);
+    if ((reply.status == 401 || reply.status == 426) && !path.startsWith(u"api/auth/"))
+        handRefusalToAccount(reply.status, errorCode(text), token);
+    throw Failure::http(reply.status, text);
+}
+
+// Suspends the request until the transport answers, then resumes it on the executor it was
+// sent from.
+struct TransportAwaiter
+{
+    HttpRequest request;
+    HttpOutcome outcome;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        Executor* resumeOn = &Executor::current();
+        httpTransport().send(std::move(request), [this, handle, resumeOn](HttpOutcome result) {
+            outcome = std::move(result);
+            resumeOn->post([handle] { handle.resume(); });
+        });
+    }
+    HttpOutcome await_resume() { return std::move(outcome); }
+};
+
+std::int64_t millisecondsSince(double start)
+{
+    return std::int64_t(std::trunc((currentClock().uptime() - start) * 1000));
+}
+
+} // namespace
+
+Task<JsonObject> request(QString path, QString method, RequestOptions options)
+{
+    HttpRequest http = buildRequest(path, method, options);
+    http.cancel = co_await currentCancelToken();
+    const std::optional<QString> token = tokenSent(http, options);
+
+    if (std::exception_ptr refused = addressError(http.url)) {
+        if (options.metrics)
+            options.metrics(Connection(0, std::nullopt, std::nullopt, failureKind(refused)));
+        std::rethrow_exception(refused);
+    }
+
+    const double start = currentClock().uptime();
+    TransportAwaiter exchange{std::move(http), {}};
+    HttpOutcome outcome = co_await exchange;
+    const std::int64_t ms = millisecondsSince(start);
+
+    if (outcome.error) {
+        if (options.metrics)
+            options.metrics(
+                Connection(ms, outcome.metrics, std::nullopt, failureKind(outcome.error)));
+        std::rethrow_exception(outcome.error);
+    }
+    if (options.metrics)
+        options.metrics(Connection(ms, outcome.metrics, outcome.reply->status, std::nullopt));
+    co_return evaluateReply(path, *outcome.reply, token);
+}
+
+} // namespace quillon::Backend

@@ -1,0 +1,109 @@
+#pragma once
+// The seam under the backend client: one HTTP exchange in, one outcome out. The real transport
+// speaks libcurl; tests put a scripted one in place. A transport follows redirects itself, under
+// the rules of nextRedirectHop.
+
+#include "core/CancelToken.h"
+
+#include <QByteArray>
+#include <QUrl>
+
+#include <exception>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace quillon {
+
+// The header that lets requests into the backend's preview deployments: a credential like
+// "Authorization".
+inline constexpr char kPreviewBypassHeader[] = "x-vercel-protection-bypass";
+
+struct HttpRequest
+{
+    QUrl url;
+    QByteArray method = "GET";
+    std::vector<std::pair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    double timeoutSeconds = 60;
+    // Collect per-hop timing facts for the outcome.
+    bool collectMetrics = false;
+    CancelToken cancel;
+
+    std::optional<QByteArray> header(QByteArrayView name) const;
+    void removeHeader(QByteArrayView name);
+};
+
+// The timing facts of one hop (one request and its reply) of an exchange.
+struct HttpTransaction
+{
+    enum class FetchType { unknown, networkLoad, localCache };
+    FetchType fetchType = FetchType::networkLoad;
+    bool reusedConnection = false;
+    // Seconds on any one time base; absent when no connection was made (a reused one).
+    std::optional<double> connectStart;
+    std::optional<double> connectEnd;
+};
+
+struct HttpMetrics
+{
+    std::vector<HttpTransaction> transactions;
+};
+
+struct HttpReply
+{
+    // 0 when the reply was not an HTTP reply.
+    int status = 0;
+    QByteArray body;
+};
+
+// Either a reply or the error (a UrlError, as a rule) that ended the exchange.
+struct HttpOutcome
+{
+    std::optional<HttpReply> reply;
+    std::exception_ptr error;
+    // Present when the request asked for metrics.
+    std::optional<HttpMetrics> metrics;
+};
+
+class HttpTransport
+{
+public:
+    using Completion = std::function<void(HttpOutcome)>;
+    virtual ~HttpTransport() = default;
+    // Starts the exchange and returns at once; `done` runs once, on any thread.
+    virtual void send(HttpRequest request, Completion done) = 0;
+};
+
+// The process-wide transport: libcurl unless a test put another in place.
+HttpTransport& httpTransport();
+
+class ScopedHttpTransport
+{
+public:
+    explicit ScopedHttpTransport(HttpTransport& replacement);
+    ~ScopedHttpTransport();
+    ScopedHttpTransport(const ScopedHttpTransport&) = delete;
+    ScopedHttpTransport& operator=(const ScopedHttpTransport&) = delete;
+
+private:
+    HttpTransport* m_previous;
+};
+
+// https, or http to this machine only (127.0.0.0/8, ::1, "localhost").
+bool isPermittedAddress(const QUrl& url);
+bool isLoopbackHost(const QString& host);
+
+// The request a redirect leads to, or the error that stops it. 303, and 301/302 after a POST,
+// become a GET without a body; credentials ("Authorization" and the preview-bypass header) never
+// follow to another origin; a redirect to a forbidden address is refused.
+struct RedirectHop
+{
+    std::optional<HttpRequest> next;
+    std::exception_ptr error;
+};
+RedirectHop nextRedirectHop(const HttpRequest& current, int status, const QUrl& location);
+bool isRedirectStatus(int status);
+
+} // namespace quillon
