@@ -9,6 +9,7 @@
 #include "diagnostics/PolishInput.h"
 #include "diagnostics/PointingFlings.h"
 #include "diagnostics/PointingSim.h"
+#include "diagnostics/ToneCheck.h"
 #include "vocabulary/import/VocabImportCommand.h"
 
 namespace quillon::app {
@@ -82,6 +83,7 @@ void registerAllSwitches(SwitchRegistry& registry)
     registerPolishSwitches(registry);
     registerHistorySwitches(registry);
     registry.addHandler(1, VocabImport::runCommand);
+    registry.addHandler(3, diagnostics::toneCheck);
 }
 
 } // namespace quillon::app

@@ -2,7 +2,12 @@
 // Running applications, the front application, and their launch and terminate events.
 // Applications are identified by a reverse-DNS id (the desktop-file id or WM_CLASS on Linux).
 
+#include "platform/Facility.h"
+
+#include <QMap>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -23,6 +28,21 @@ struct RunningApplication
     bool operator==(const RunningApplication&) const = default;
 };
 
+// What an installed application says of its name: the file manager's name of its location and
+// the localised name tables of its bundle (on Linux, the desktop entry's Name and Name[xx] keys,
+// given as "CFBundleName" of the localisation xx).
+struct ApplicationNames
+{
+    QString fileDisplayName;
+    // False when the bundle (the desktop entry) cannot be opened; the tables are then empty.
+    bool readable = false;
+    // The bundle's single table of localised names ("InfoPlist.loctable"), by localisation.
+    std::optional<QMap<QString, QVariantMap>> localizedTable;
+    // The bundle's localisations and, for those that have one, its "InfoPlist.strings" table.
+    QStringList localizations;
+    QMap<QString, QVariantMap> infoPlistStrings;
+};
+
 class Workspace
 {
 public:
@@ -38,21 +58,19 @@ public:
 
     virtual int addObserver(Observer observer) = 0;
     virtual void removeObserver(int token) = 0;
+
+    // Where the application with this id is installed (its bundle, or its desktop file); none
+    // when no such application is installed.
+    virtual std::optional<QString> applicationLocation(const QString& bundleId) const = 0;
+    virtual ApplicationNames applicationNames(const QString& location) const = 0;
+    // Whether the desktop itself installs a messaging, a mail and a terminal application, as
+    // macOS does (Messages, Mail, Terminal). Linux desktops promise no such set.
+    virtual bool providesSystemApplications() const = 0;
 };
 
 // The process-wide workspace of the selected desktop.
 Workspace& workspace();
 // Test hook: puts a workspace in place for one scope.
-class ScopedWorkspace
-{
-public:
-    explicit ScopedWorkspace(Workspace& replacement);
-    ~ScopedWorkspace();
-    ScopedWorkspace(const ScopedWorkspace&) = delete;
-    ScopedWorkspace& operator=(const ScopedWorkspace&) = delete;
-
-private:
-    Workspace* m_previous;
-};
+using ScopedWorkspace = ScopedFacility<Workspace>;
 
 } // namespace quillon::platform

@@ -48,6 +48,16 @@ struct TranscriptOutput
     static std::optional<TranscriptOutput> fromJson(const JsonValue& value);
     // Pretty, sorted keys, "/" unescaped.
     QByteArray encoded() const;
+
+    // ---- the copy that leaves the machine (contribution, feedback) without the tone note ----
+    // A copy of the file without its "toneNote" key, in a fresh "quillon-share-<UUID>" folder of
+    // the private temporary root; the file itself when it has no note; none when the file is
+    // not a JSON object or no copy could be written.
+    static std::optional<QString> shareCopy(const QString& transcriptFile);
+    // Removes the copy's folder, unless the copy is the source itself. Never fails.
+    static void removeShareCopy(const QString& copy, const QString& source);
+    // Removes "quillon-share-" and "quillon-contrib-" entries last modified over an hour ago.
+    static void sweepShareCopies();
 };
 
 } // namespace quillon

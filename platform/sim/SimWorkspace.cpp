@@ -2,6 +2,8 @@
 
 #include "core/Executor.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 namespace quillon::platform::sim {
@@ -79,6 +81,51 @@ void SimWorkspace::removeObserver(int token)
 {
     std::lock_guard lock(m_lock);
     std::erase_if(m_observers, [token](const auto& entry) { return entry.first == token; });
+}
+
+void SimWorkspace::install(const QString& bundleId, const QString& location,
+                           std::optional<ApplicationNames> names)
+{
+    std::lock_guard lock(m_lock);
+    m_locations[bundleId] = location;
+    if (names)
+        m_names[location] = std::move(*names);
+}
+
+void SimWorkspace::uninstall(const QString& bundleId)
+{
+    std::lock_guard lock(m_lock);
+    m_locations.erase(bundleId);
+}
+
+void SimWorkspace::setProvidesSystemApplications(bool provides)
+{
+    std::lock_guard lock(m_lock);
+    m_providesSystemApplications = provides;
+}
+
+std::optional<QString> SimWorkspace::applicationLocation(const QString& bundleId) const
+{
+    std::lock_guard lock(m_lock);
+    const auto found = m_locations.find(bundleId);
+    if (found == m_locations.end())
+        return std::nullopt;
+    return found->second;
+}
+
+ApplicationNames SimWorkspace::applicationNames(const QString& location) const
+{
+    std::lock_guard lock(m_lock);
+    const auto found = m_names.find(location);
+    if (found != m_names.end())
+        return found->second;
+    return {.fileDisplayName = QFileInfo(location).fileName()};
+}
+
+bool SimWorkspace::providesSystemApplications() const
+{
+    std::lock_guard lock(m_lock);
+    return m_providesSystemApplications;
 }
 
 void SimWorkspace::announce(Event event, const RunningApplication& application)

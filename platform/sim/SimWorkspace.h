@@ -4,6 +4,7 @@
 
 #include "platform/Workspace.h"
 
+#include <map>
 #include <mutex>
 
 namespace quillon::platform::sim {
@@ -16,12 +17,20 @@ public:
     void setFront(qint64 pid);
     // The pids that requestTerminate was asked about, in order.
     std::vector<qint64> terminateRequests() const;
+    // Installs an application at a location; names default to the location's last component.
+    void install(const QString& bundleId, const QString& location,
+                 std::optional<ApplicationNames> names = std::nullopt);
+    void uninstall(const QString& bundleId);
+    void setProvidesSystemApplications(bool provides);
 
     std::vector<RunningApplication> runningApplications() const override;
     std::optional<RunningApplication> frontApplication() const override;
     bool requestTerminate(qint64 pid) override;
     int addObserver(Observer observer) override;
     void removeObserver(int token) override;
+    std::optional<QString> applicationLocation(const QString& bundleId) const override;
+    ApplicationNames applicationNames(const QString& location) const override;
+    bool providesSystemApplications() const override;
 
 private:
     void announce(Event event, const RunningApplication& application);
@@ -32,6 +41,9 @@ private:
     std::vector<qint64> m_terminateRequests;
     std::vector<std::pair<int, Observer>> m_observers;
     int m_nextObserver = 1;
+    std::map<QString, QString> m_locations;
+    std::map<QString, ApplicationNames> m_names;
+    bool m_providesSystemApplications = false;
 };
 
 } // namespace quillon::platform::sim

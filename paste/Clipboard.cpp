@@ -1,0 +1,220 @@
+#include "paste/Clipboard.h"
+
+#include "core/Text.h"
+#include "paste/ScrambledPasteLists.h"
+#include "services/Unscramble.h"
+
+#include <algorithm>
+#include <map>
+
+namespace quillon {
+
+namespace {
+
+using namespace quillon::scrambled;
+
+// The rows of a table by name, each row's entries unscrambled.
+std::map<QString, QStringList> rowsByName(ScrambledTable table)
+{
+    std::map<QString, QStringList> rows;
+    for (const ScrambledRow& row : table)
+        rows[QString::fromUtf8(row.name.data(), qsizetype(row.name.size()))] +=
+            unscrambleStrings(row.entries);
+    return rows;
+}
+
+QSet<QString> setWithCompanion(ScrambledList stored, ScrambledList linuxCompanion)
+{
+    return unscrambleStringSet(stored) | unscrambleStringSet(linuxCompanion);
+}
+
+QString rowName(const ScrambledRow& row)
+{
+    return QString::fromUtf8(row.name.data(), qsizetype(row.name.size()));
+}
+
+// The table's rows in the order of the identifier table, with hosts and Linux ids joined by name.
+template<typename Row>
+std::vector<Row> tableRows(ScrambledTable bundleIDs, ScrambledTable hosts,
+                           ScrambledTable linuxBundleIDs)
+{
+    const auto hostsByName = rowsByName(hosts);
+    const auto linuxByName = rowsByName(linuxBundleIDs);
+    std::vector<Row> rows;
+    auto rowFor = [&rows](const QString& name) -> Row& {
+        auto found = std::find_if(rows.begin(), rows.end(),
+                                  [&name](const Row& row) { return row.name == name; });
+        if (found != rows.end())
+            return *found;
+        rows.push_back(Row{.name = name});
+        return rows.back();
+    };
+    for (const ScrambledRow& stored : bundleIDs)
+        rowFor(rowName(stored)).bundleIDs.unite(unscrambleStringSet(stored.entries));
+    for (const ScrambledRow& stored : hosts)
+        rowFor(rowName(stored));
+    for (Row& row : rows) {
+        if (const auto found = hostsByName.find(row.name); found != hostsByName.end())
+            row.hosts = found->second;
+        if (const auto found = linuxByName.find(row.name); found != linuxByName.end())
+            row.bundleIDs.unite(QSet<QString>(found->second.cbegin(), found->second.cend()));
+    }
+    return rows;
+}
+
+enum class HostTest { equal, suffix };
+enum class PathTest { beginsWithAny, containsAny, any };
+
+struct DocumentRule
+{
+    HostTest host;
+    PathTest path;
+    QStringList markers;
+};
+
+// The rule of each group of the document list, by its row name there.
+const std::map<QString, DocumentRule>& documentRules()
+{
+    static const std::map<QString, DocumentRule> rules = {
+        {QStringLiteral("equal, path begins with /document/"),
+         {HostTest::equal, PathTest::beginsWithAny, {QStringLiteral("/document/")}}},
+        {QStringLiteral("suffix, path begins with /docx/ /wiki/ /docs/ /doc/"),
+         {HostTest::suffix,
+          PathTest::beginsWithAny,
+          {QStringLiteral("/docx/"), QStringLiteral("/wiki/"), QStringLiteral("/docs/"),
+           QStringLiteral("/doc/")}}},
+        {QStringLiteral("equal, path begins with /doc/"),
+         {HostTest::equal, PathTest::beginsWithAny, {QStringLiteral("/doc/")}}},
+        {QStringLiteral("suffix, path contains /wiki/"),
+         {HostTest::suffix, PathTest::containsAny, {QStringLiteral("/wiki/")}}},
+        {QStringLiteral("equal, any path"), {HostTest::equal, PathTest::any, {}}},
+        {QStringLiteral("suffix, any path"), {HostTest::suffix, PathTest::any, {}}},
+    };
+    return rules;
+}
+
+struct DocumentHost
+{
+    QString host;
+    const DocumentRule* rule;
+};
+
+const std::vector<DocumentHost>& documentHosts()
+{
+    static const std::vector<DocumentHost> hosts = [] {
+        std::vector<DocumentHost> entries;
+        for (const ScrambledRow& row : Clipboard_webDocuments) {
+            const auto rule = documentRules().find(rowName(row));
+            // A group without a rule would match nothing sensible; the unit tests pin the names.
+            if (rule == documentRules().end())
+                continue;
+            for (const QString& host : unscrambleStrings(row.entries))
+                entries.push_back({host, &rule->second});
+        }
+        return entries;
+    }();
+    return hosts;
+}
+
+bool pathPasses(const DocumentRule& rule, const QString& path)
+{
+    switch (rule.path) {
+    case PathTest::beginsWithAny:
+        return std::any_of(rule.markers.cbegin(), rule.markers.cend(),
+                           [&path](const QString& marker) { return path.startsWith(marker); });
+    case PathTest::containsAny:
+        return std::any_of(rule.markers.cbegin(), rule.markers.cend(),
+                           [&path](const QString& marker) { return path.contains(marker); });
+    case PathTest::any:
+        break;
+    }
+    return true;
+}
+
+// Chromium's application windows on Linux: the window class "crx_<key>" and the desktop files
+// "<browser>-<key>-<profile>" that the browsers write for installed web applications.
+bool isLinuxWebApp(const QString& bundleId)
+{
+    static const text::Regex form(QStringLiteral(
+        "^(crx_[a-p]{32}|(chrome|chromium|brave|msedge|vivaldi)-[a-p]{32}-[A-Za-z0-9_]+)$"));
+    return form.contains(bundleId);
+}
+
+} // namespace
+
+const std::vector<Clipboard::ChatApp>& Clipboard::chatApps()
+{
+    static const auto rows = tableRows<ChatApp>(
+        Clipboard_chatApps_bundleIDs, Clipboard_chatApps_hosts, Clipboard_chatApps_bundleIDs_linux);
+    return rows;
+}
+
+const std::vector<Clipboard::AIApp>& Clipboard::aiApps()
+{
+    static const auto rows =
+        tableRows<AIApp>(Clipboard_aiApps_bundleIDs, Clipboard_aiApps_hosts, ScrambledTable{});
+    return rows;
+}
+
+const QSet<QString>& Clipboard::agentApps()
+{
+    static const QSet<QString> set = unscrambleStringSet(Clipboard_agentApps);
+    return set;
+}
+
+const QSet<QString>& Clipboard::terminalApps()
+{
+    static const QSet<QString> set =
+        setWithCompanion(Clipboard_terminalApps, Clipboard_terminalApps_linux);
+    return set;
+}
+
+const QSet<QString>& Clipboard::ideApps()
+{
+    static const QSet<QString> set = setWithCompanion(Clipboard_ideApps, Clipboard_ideApps_linux);
+    return set;
+}
+
+const QSet<QString>& Clipboard::browsers()
+{
+    static const QSet<QString> set = setWithCompanion(Clipboard_browsers, Clipboard_browsers_linux);
+    return set;
+}
+
+const QSet<QString>& Clipboard::larkApps()
+{
+    static const QSet<QString> set = unscrambleStringSet(Clipboard_larkApps);
+    return set;
+}
+
+bool Clipboard::isWebDocument(const QString& host, const QString& path)
+{
+    const QString lowerPath = path.toLower();
+    for (const DocumentHost& entry : documentHosts()) {
+        const bool hostPasses = entry.rule->host == HostTest::equal ? host == entry.host
+                                                                    : hostMatches(host, entry.host);
+        if (hostPasses)
+            return pathPasses(*entry.rule, lowerPath);
+    }
+    return false;
+}
+
+bool hostMatches(const QString& host, const QString& listed)
+{
+    return host == listed || (host.size() > listed.size() && host.endsWith(listed) &&
+                              host.at(host.size() - listed.size() - 1) == u'.');
+}
+
+bool isWebAppBundle(const QString& bundleId)
+{
+    if (bundleId.startsWith(QStringLiteral("com.apple.Safari.WebApp.")))
+        return true;
+    const QSet<QString>& browsers = Clipboard::browsers();
+    const bool chromiumForm =
+        std::any_of(browsers.cbegin(), browsers.cend(), [&](const QString& b) {
+            return bundleId.startsWith(b + QStringLiteral(".app."));
+        });
+    return chromiumForm || isLinuxWebApp(bundleId);
+}
+
+} // namespace quillon

@@ -1,0 +1,116 @@
+#include "platform/linux/DesktopEntry.h"
+
+#include <QFile>
+#include <QStringList>
+
+namespace quillon::platform {
+
+namespace {
+
+const QString kMainGroup = QStringLiteral("[Desktop Entry]");
+// A desktop entry is a few kilobytes; anything far larger is not one.
+constexpr qint64 kLargestEntry = 1 << 20;
+
+QString unescaped(const QString& value)
+{
+    QString text;
+    text.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c != u'\\' || i + 1 == value.size()) {
+            text += c;
+            continue;
+        }
+        const QChar next = value.at(++i);
+        switch (next.unicode()) {
+        case 's':
+            text += u' ';
+            break;
+        case 'n':
+            text += u'\n';
+            break;
+        case 't':
+            text += u'\t';
+            break;
+        case 'r':
+            text += u'\r';
+            break;
+        default:
+            text += next;
+            break;
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+std::optional<DesktopEntry> DesktopEntry::read(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestEntry)
+        return std::nullopt;
+    return parse(QString::fromUtf8(file.read(kLargestEntry)));
+}
+
+std::optional<DesktopEntry> DesktopEntry::parse(const QString& text)
+{
+    DesktopEntry entry;
+    bool inMainGroup = false;
+    bool hasMainGroup = false;
+    for (const QString& raw : text.split(u'\n')) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        if (line.startsWith(u'[')) {
+            inMainGroup = line == kMainGroup;
+            hasMainGroup = hasMainGroup || inMainGroup;
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        if (!inMainGroup || equals <= 0)
+            continue;
+        const QString key = line.left(equals).trimmed();
+        // The first occurrence of a key counts.
+        if (!entry.keys.contains(key))
+            entry.keys.insert(key, unescaped(line.mid(equals + 1).trimmed()));
+    }
+    if (!hasMainGroup)
+        return std::nullopt;
+    return entry;
+}
+
+std::optional<QString> DesktopEntry::value(const QString& key) const
+{
+    const auto found = keys.constFind(key);
+    if (found == keys.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+bool DesktopEntry::isHidden() const
+{
+    return value(QStringLiteral("Hidden")) == QStringLiteral("true");
+}
+
+QMap<QString, QString> DesktopEntry::localizedNames() const
+{
+    QMap<QString, QString> names;
+    for (auto it = keys.constBegin(); it != keys.constEnd(); ++it) {
+        const QString& key = it.key();
+        if (!key.startsWith(QStringLiteral("Name[")) || !key.endsWith(u']'))
+            continue;
+        QString locale = key.mid(5, key.size() - 6);
+        // lang_COUNTRY.ENCODING@MODIFIER: the encoding says nothing of the language.
+        const qsizetype dot = locale.indexOf(u'.');
+        if (dot >= 0) {
+            const qsizetype at = locale.indexOf(u'@', dot);
+            locale = locale.left(dot) + (at >= 0 ? locale.mid(at) : QString());
+        }
+        if (!locale.isEmpty())
+            names.insert(locale, it.value());
+    }
+    return names;
+}
+
+} // namespace quillon::platform

@@ -1,0 +1,27 @@
+#pragma once
+// The keys of a desktop entry file's "[Desktop Entry]" group, as the XDG desktop entry format
+// writes them ("Name=Terminal", "Name[de]=Terminal", "Hidden=true").
+
+#include <QMap>
+#include <QString>
+
+#include <optional>
+
+namespace quillon::platform {
+
+struct DesktopEntry
+{
+    QMap<QString, QString> keys; // values with their escapes (\s, \n, \t, \r, \\) resolved
+
+    // None when the file cannot be read or has no "[Desktop Entry]" group.
+    static std::optional<DesktopEntry> read(const QString& path);
+    static std::optional<DesktopEntry> parse(const QString& text);
+
+    std::optional<QString> value(const QString& key) const;
+    // A deleted entry ("Hidden=true") hides the same id in folders of lower precedence.
+    bool isHidden() const;
+    // The localisations of "Name[xx]" keys, their encodings dropped ("de", "zh_CN", "sr@latin").
+    QMap<QString, QString> localizedNames() const;
+};
+
+} // namespace quillon::platform

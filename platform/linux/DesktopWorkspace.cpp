@@ -1,0 +1,107 @@
+#include "platform/linux/DesktopWorkspace.h"
+
+#include "platform/linux/DesktopEntry.h"
+
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace quillon::platform {
+
+namespace {
+
+const QString kDesktopSuffix = QStringLiteral(".desktop");
+
+// A desktop-file id is a file name with "-" for folder separators; nothing else may reach a path.
+bool isDesktopFileId(const QString& id)
+{
+    return !id.isEmpty() && !id.startsWith(u'.') && !id.contains(u'/') && !id.contains(u'\\') &&
+           !id.contains(u'\0');
+}
+
+QStringList relativeCandidates(const QString& id)
+{
+    QStringList candidates{id + kDesktopSuffix};
+    const qsizetype dash = id.indexOf(u'-');
+    if (dash > 0 && dash + 1 < id.size())
+        candidates.append(id.left(dash) + u'/' + id.mid(dash + 1) + kDesktopSuffix);
+    return candidates;
+}
+
+} // namespace
+
+DesktopWorkspace::DesktopWorkspace()
+    : DesktopWorkspace(QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation))
+{
+}
+
+DesktopWorkspace::DesktopWorkspace(QStringList applicationFolders)
+    : m_folders(std::move(applicationFolders))
+{
+}
+
+std::vector<RunningApplication> DesktopWorkspace::runningApplications() const
+{
+    return {};
+}
+
+std::optional<RunningApplication> DesktopWorkspace::frontApplication() const
+{
+    return std::nullopt;
+}
+
+bool DesktopWorkspace::requestTerminate(qint64)
+{
+    return false;
+}
+
+int DesktopWorkspace::addObserver(Observer)
+{
+    // Nothing is launched or terminated that this workspace could see.
+    return 0;
+}
+
+void DesktopWorkspace::removeObserver(int) {}
+
+std::optional<QString> DesktopWorkspace::applicationLocation(const QString& bundleId) const
+{
+    if (!isDesktopFileId(bundleId))
+        return std::nullopt;
+    for (const QString& folder : m_folders) {
+        for (const QString& relative : relativeCandidates(bundleId)) {
+            const QString path = folder + u'/' + relative;
+            if (!QFileInfo(path).isFile())
+                continue;
+            const auto entry = DesktopEntry::read(path);
+            if (entry && entry->isHidden())
+                return std::nullopt;
+            return path;
+        }
+    }
+    return std::nullopt;
+}
+
+ApplicationNames DesktopWorkspace::applicationNames(const QString& location) const
+{
+    QString fileName = QFileInfo(location).fileName();
+    if (fileName.endsWith(kDesktopSuffix))
+        fileName.chop(kDesktopSuffix.size());
+    const auto entry = DesktopEntry::read(location);
+    if (!entry)
+        return {.fileDisplayName = fileName};
+    ApplicationNames names{.fileDisplayName =
+                               entry->value(QStringLiteral("Name")).value_or(fileName),
+                           .readable = true};
+    const QMap<QString, QString> localized = entry->localizedNames();
+    for (auto it = localized.constBegin(); it != localized.constEnd(); ++it) {
+        names.localizations.append(it.key());
+        names.infoPlistStrings.insert(it.key(), {{QStringLiteral("CFBundleName"), it.value()}});
+    }
+    return names;
+}
+
+bool DesktopWorkspace::providesSystemApplications() const
+{
+    return false;
+}
+
+} // namespace quillon::platform

@@ -1,0 +1,113 @@
+#include "platform/linux/DesktopWorkspace.h"
+#include "platform/linux/DesktopEntry.h"
+#include "platform/sim/SimWorkspace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace quillon::platform;
+
+namespace {
+
+// Two application folders, the user's first, as $XDG_DATA_HOME and $XDG_DATA_DIRS give them.
+class DesktopWorkspaceTest : public testing::Test
+{
+protected:
+    QTemporaryDir root;
+    QString user = root.path() + "/home/applications";
+    QString system = root.path() + "/usr/applications";
+    DesktopWorkspace workspace{{user, system}};
+
+    void SetUp() override
+    {
+        QDir().mkpath(user);
+        QDir().mkpath(system);
+    }
+
+    QString entry(const QString& folder, const QString& relative, const QByteArray& text)
+    {
+        const QString path = folder + "/" + relative;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return path;
+    }
+};
+
+} // namespace
+
+TEST_F(DesktopWorkspaceTest, FindsApplicationsByDesktopFileIdInFolderOrder)
+{
+    const QString systemTerminal =
+        entry(system, "org.gnome.Terminal.desktop", "[Desktop Entry]\nName=Terminal\n");
+    EXPECT_EQ(workspace.applicationLocation("org.gnome.Terminal"), systemTerminal);
+    const QString userTerminal =
+        entry(user, "org.gnome.Terminal.desktop", "[Desktop Entry]\nName=My Terminal\n");
+    EXPECT_EQ(workspace.applicationLocation("org.gnome.Terminal"), userTerminal);
+    // A folder one level down stands as the id's first "-".
+    const QString konsole =
+        entry(system, "kde4/konsole.desktop", "[Desktop Entry]\nName=Konsole\n");
+    EXPECT_EQ(workspace.applicationLocation("kde4-konsole"), konsole);
+    EXPECT_FALSE(workspace.applicationLocation("slack"));
+}
+
+TEST_F(DesktopWorkspaceTest, ADeletedEntryHidesTheApplication)
+{
+    entry(system, "thunderbird.desktop", "[Desktop Entry]\nName=Thunderbird\n");
+    entry(user, "thunderbird.desktop", "[Desktop Entry]\nName=Thunderbird\nHidden=true\n");
+    EXPECT_FALSE(workspace.applicationLocation("thunderbird"));
+}
+
+TEST_F(DesktopWorkspaceTest, IdsThatAreNotFileNamesReachNoPath)
+{
+    entry(root.path() + "/home", "secret.desktop", "[Desktop Entry]\nName=Secret\n");
+    for (const QString id : {"", "../secret", "a/b", ".hidden", "..", "x\\y"})
+        EXPECT_FALSE(workspace.applicationLocation(id)) << id.toStdString();
+}
+
+TEST_F(DesktopWorkspaceTest, NamesComeFromTheEntry)
+{
+    const QString mail = entry(system, "org.gnome.Evolution.desktop",
+                               "[Desktop Entry]\nName=Evolution\nName[de]=Evolution-Mail\n"
+                               "Name[zh_CN.UTF-8]=Evolution 邮件\nName[sr@latin]=Evolucija\n"
+                               "[Desktop Action new]\nName[fr]=Nouveau\n");
+    const ApplicationNames names = workspace.applicationNames(mail);
+    EXPECT_EQ(names.fileDisplayName, "Evolution");
+    EXPECT_TRUE(names.readable);
+    EXPECT_FALSE(names.localizedTable);
+    EXPECT_EQ(names.localizations, QStringList({"de", "sr@latin", "zh_CN"}));
+    EXPECT_EQ(names.infoPlistStrings.value("zh_CN").value("CFBundleName").toString(),
+              "Evolution 邮件");
+
+    const QString nameless = entry(system, "tool.desktop", "[Desktop Entry]\nExec=tool\n");
+    EXPECT_EQ(workspace.applicationNames(nameless).fileDisplayName, "tool");
+    const QString broken = entry(system, "broken.desktop", "Name=Broken\n");
+    EXPECT_EQ(workspace.applicationNames(broken).fileDisplayName, "broken");
+    EXPECT_FALSE(workspace.applicationNames(broken).readable);
+}
+
+TEST(DesktopEntry, ResolvesEscapesAndKeepsTheFirstKey)
+{
+    const auto entry = DesktopEntry::parse(
+        "# comment\n[Desktop Entry]\nName=A\\sB\\\\C\nName=Second\n Hidden = true\n");
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->value("Name"), "A B\\C");
+    EXPECT_TRUE(entry->isHidden());
+    EXPECT_FALSE(DesktopEntry::parse("[Other]\nName=x\n"));
+}
+
+TEST(SimWorkspace, InstalledApplicationsAreScripted)
+{
+    sim::SimWorkspace workspace;
+    EXPECT_FALSE(workspace.applicationLocation("com.apple.mail"));
+    workspace.install("com.apple.mail", "/System/Applications/Mail.app");
+    EXPECT_EQ(workspace.applicationLocation("com.apple.mail"), "/System/Applications/Mail.app");
+    EXPECT_EQ(workspace.applicationNames("/System/Applications/Mail.app").fileDisplayName,
+              "Mail.app");
+    workspace.uninstall("com.apple.mail");
+    EXPECT_FALSE(workspace.applicationLocation("com.apple.mail"));
+}
