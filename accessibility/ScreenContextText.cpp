@@ -75,9 +75,10 @@ const QSet<QString>& functionCharacters()
 {
     static const QSet<QString> characters = [] {
         QSet<QString> set;
-        for (const QStringView c : text::graphemes(QStringLiteral(
-                 "的了是一不有在和也就都还这那个我你他她它们吗呢吧啊呀把被给让要会能可以后前上下里中多少来"
-                 "去到说好很么着过得地再又才对与及或而")))
+        const QString list = QStringLiteral(
+            "的了是一不有在和也就都还这那个我你他她它们吗呢吧啊呀把被给让要会能可以后前上下里中多少来"
+            "去到说好很么着过得地再又才对与及或而");
+        for (const QStringView c : text::graphemes(list))
             set.insert(c.toString());
         return set;
     }();

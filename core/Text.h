@@ -13,7 +13,9 @@
 namespace quillon::text {
 
 // ---- grapheme clusters ----
+// The clusters are views into `text`, so it must outlive them: a temporary string is refused.
 std::vector<QStringView> graphemes(QStringView text);
+std::vector<QStringView> graphemes(QString&& text) = delete;
 qsizetype graphemeCount(QStringView text);
 // The first `count` grapheme clusters; the whole text when it has no more.
 QString cutGraphemes(QStringView text, qsizetype count);
