@@ -44,6 +44,13 @@ NoCopyTextEditor::NoCopyTextEditor(double size, double radius, const QString& ac
     });
 }
 
+NoCopyTextEditor::~NoCopyTextEditor()
+{
+    // The view loses its focus while the children are torn down, when this editor is no longer
+    // an editor: it must not report to it then.
+    m_view->onFocusChange = nullptr;
+}
+
 QString NoCopyTextEditor::text() const
 {
     return m_view->toPlainText();

@@ -16,6 +16,7 @@ class NoCopyTextEditor : public QWidget
 public:
     NoCopyTextEditor(double size, double radius, const QString& accessibilityLabel,
                      QWidget* parent = nullptr);
+    ~NoCopyTextEditor() override;
 
     QString text() const;
     // Replaces the text from outside; what the selection still covers stays selected.
