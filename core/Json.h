@@ -120,4 +120,17 @@ JsonParseResult parseJson(QByteArrayView utf8);
 // fraction inside the 64-bit range (2.0 reads as 2, 2.5 as none), as record decoders require.
 std::optional<std::int64_t> exactInteger(const JsonValue& value);
 
+// Reads an optional member of a record: missing or null leaves `out` absent and succeeds; a value
+// that `read` refuses (gives none for) fails, as a wrong type fails the record.
+template<typename T, typename Read>
+bool readOptionalMember(const JsonObject& object, const QString& key, std::optional<T>& out,
+                        Read read)
+{
+    const JsonValue* value = object.find(key);
+    if (!value || value->isNull())
+        return true;
+    out = read(*value);
+    return out.has_value();
+}
+
 } // namespace quillon

@@ -6,17 +6,6 @@ namespace quillon::history {
 
 namespace {
 
-// An optional member: null counts as absent, another type makes the element unreadable.
-template<typename T, typename Read>
-bool readOptional(const JsonObject& object, const QString& key, std::optional<T>& out, Read read)
-{
-    const JsonValue* value = object.find(key);
-    if (!value || value->isNull())
-        return true;
-    out = read(*value);
-    return out.has_value();
-}
-
 std::optional<double> number(const JsonValue& value)
 {
     return value.isNumber() ? std::optional(value.toDouble()) : std::nullopt;
@@ -98,11 +87,11 @@ std::optional<UsageEntry> UsageEntry::fromJson(const JsonValue& value)
     const auto boolean = [](const JsonValue& v) {
         return v.isBool() ? std::optional(v.toBool()) : std::nullopt;
     };
-    const bool optionalsRead = readOptional(object, "app", entry.app, string) &&
-                               readOptional(object, "bundleID", entry.bundleID, string) &&
-                               readOptional(object, "pasted", entry.pasted, boolean) &&
-                               readOptional(object, "fillers", entry.fillers, exactInteger) &&
-                               readOptional(object, "fixes", entry.fixes, exactInteger);
+    const bool optionalsRead = readOptionalMember(object, "app", entry.app, string) &&
+                               readOptionalMember(object, "bundleID", entry.bundleID, string) &&
+                               readOptionalMember(object, "pasted", entry.pasted, boolean) &&
+                               readOptionalMember(object, "fillers", entry.fillers, exactInteger) &&
+                               readOptionalMember(object, "fixes", entry.fixes, exactInteger);
     if (!optionalsRead)
         return std::nullopt;
     return entry;

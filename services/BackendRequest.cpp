@@ -133,24 +133,6 @@ JsonObject evaluateReply(const QString& path, const HttpReply& reply,
     throw Failure::http(reply.status, text);
 }
 
-// Suspends the request until the transport answers, then resumes it on the executor it was
-// sent from.
-struct TransportAwaiter
-{
-    HttpRequest request;
-    HttpOutcome outcome;
-
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> handle)
-    {
-        Executor* resumeOn = &Executor::current();
-        httpTransport().send(std::move(request), [this, handle, resumeOn](HttpOutcome result) {
-            outcome = std::move(result);
-            resumeOn->post([handle] { handle.resume(); });
-        });
-    }
-    HttpOutcome await_resume() { return std::move(outcome); }
-};
 
 std::int64_t millisecondsSince(double start)
 {
@@ -172,7 +154,7 @@ Task<JsonObject> request(QString path, QString method, RequestOptions options)
     }
 
     const double start = currentClock().uptime();
-    TransportAwaiter exchange{std::move(http), {}};
+    HttpExchange exchange{std::move(http), {}};
     HttpOutcome outcome = co_await exchange;
     const std::int64_t ms = millisecondsSince(start);
 

@@ -100,4 +100,13 @@ RedirectHop nextRedirectHop(const HttpRequest& current, int status, const QUrl& 
     return {.next = std::move(next)};
 }
 
+void HttpExchange::await_suspend(std::coroutine_handle<> handle)
+{
+    Executor* resumeOn = &Executor::current();
+    httpTransport().send(std::move(request), [this, handle, resumeOn](HttpOutcome result) {
+        outcome = std::move(result);
+        resumeOn->post([handle] { handle.resume(); });
+    });
+}
+
 } // namespace quillon

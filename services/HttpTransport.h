@@ -4,9 +4,12 @@
 // the rules of nextRedirectHop.
 
 #include "core/CancelToken.h"
+#include "core/Executor.h"
 
 #include <QByteArray>
 #include <QUrl>
+
+#include <coroutine>
 
 #include <exception>
 #include <functional>
@@ -78,6 +81,19 @@ public:
 
 // The process-wide transport: libcurl unless a test put another in place.
 HttpTransport& httpTransport();
+
+// co_await on a named HttpExchange sends its request on the process-wide transport and resumes
+// on the executor it was sent from with the outcome. (Name it before awaiting: g++ 12 destroys
+// aggregate temporaries of a co_await expression twice.)
+struct HttpExchange
+{
+    HttpRequest request;
+    HttpOutcome outcome;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle);
+    HttpOutcome await_resume() { return std::move(outcome); }
+};
 
 class ScopedHttpTransport
 {

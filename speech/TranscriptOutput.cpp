@@ -4,20 +4,6 @@ namespace quillon {
 
 namespace {
 
-// An optional key: missing or null is absent; a wrong type fails the whole record.
-template<typename T, typename Read>
-bool readOptional(const JsonObject& object, const QString& key, std::optional<T>& out, Read read)
-{
-    const JsonValue* value = object.find(key);
-    if (!value || value->isNull())
-        return true;
-    std::optional<T> parsed = read(*value);
-    if (!parsed)
-        return false;
-    out = std::move(parsed);
-    return true;
-}
-
 std::optional<QString> readString(const JsonValue& value)
 {
     return value.stringValue();
@@ -72,7 +58,7 @@ std::optional<SpeechSegment> SpeechSegment::fromJson(const JsonValue& value)
     segment.start = object.value("start").toDouble();
     segment.end = object.value("end").toDouble();
     segment.text = object.value("text").toString();
-    if (!readOptional(object, "raw", segment.raw, readString))
+    if (!readOptionalMember(object, "raw", segment.raw, readString))
         return std::nullopt;
     segment.unsure = readIntegers(object.value("unsure")); // malformed: dropped, not fatal
     return segment;
@@ -145,16 +131,16 @@ std::optional<TranscriptOutput> TranscriptOutput::fromJson(const JsonValue& valu
             return std::nullopt;
         return v.toBool();
     };
-    const bool ok = readOptional(object, "language", output.language, readString)
-                    && readOptional(object, "prompt", output.prompt, readString)
-                    && readOptional(object, "speech", output.speech, readStretches)
-                    && readOptional(object, "polishModel", output.polishModel, readString)
-                    && readOptional(object, "polishError", output.polishError, readString)
-                    && readOptional(object, "tone", output.tone, readString)
-                    && readOptional(object, "toneNote", output.toneNote, readString)
-                    && readOptional(object, "noteApplied", output.noteApplied, readBool)
-                    && readOptional(object, "transcribeError", output.transcribeError, readString)
-                    && readOptional(object, "paragraphBreaks", output.paragraphBreaks, readIntegers);
+    const bool ok = readOptionalMember(object, "language", output.language, readString)
+                    && readOptionalMember(object, "prompt", output.prompt, readString)
+                    && readOptionalMember(object, "speech", output.speech, readStretches)
+                    && readOptionalMember(object, "polishModel", output.polishModel, readString)
+                    && readOptionalMember(object, "polishError", output.polishError, readString)
+                    && readOptionalMember(object, "tone", output.tone, readString)
+                    && readOptionalMember(object, "toneNote", output.toneNote, readString)
+                    && readOptionalMember(object, "noteApplied", output.noteApplied, readBool)
+                    && readOptionalMember(object, "transcribeError", output.transcribeError, readString)
+                    && readOptionalMember(object, "paragraphBreaks", output.paragraphBreaks, readIntegers);
     if (!ok)
         return std::nullopt;
     return output;

@@ -21,23 +21,6 @@ namespace {
 const QUrl kOpenRouter(QStringLiteral("https://openrouter.ai"));
 DirectEndpointHook* g_endpointHook = nullptr;
 
-// Suspends until the transport answers, then resumes on the executor the request came from.
-struct ExchangeAwaiter
-{
-    HttpRequest request;
-    HttpOutcome outcome;
-
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> handle)
-    {
-        Executor* resumeOn = &Executor::current();
-        httpTransport().send(std::move(request), [this, handle, resumeOn](HttpOutcome result) {
-            outcome = std::move(result);
-            resumeOn->post([handle] { handle.resume(); });
-        });
-    }
-    HttpOutcome await_resume() { return std::move(outcome); }
-};
 
 // The body as UTF-8 text, or empty when it is not valid UTF-8.
 QString bodyText(const QByteArray& body)
@@ -66,7 +49,7 @@ Task<HttpReply> exchange(const JsonObject& body, QString key)
 {
     HttpRequest request = chatRequest(body, key);
     request.cancel = co_await currentCancelToken();
-    ExchangeAwaiter awaiter{std::move(request), {}};
+    HttpExchange awaiter{std::move(request), {}};
     HttpOutcome outcome = co_await awaiter;
     if (outcome.error)
         std::rethrow_exception(outcome.error);

@@ -9,36 +9,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "tests/support/ScopedEnvironment.h"
+
 #include <gtest/gtest.h>
 
 using namespace quillon;
 using namespace quillon::TranscriptPolisher;
 
 namespace {
-
-class ScopedVariable
-{
-public:
-    ScopedVariable(const char* name, std::optional<QByteArray> value)
-        : m_name(name)
-    {
-        if (qEnvironmentVariableIsSet(name))
-            m_previous = qgetenv(name);
-        apply(value);
-    }
-    ~ScopedVariable() { apply(m_previous); }
-
-private:
-    void apply(const std::optional<QByteArray>& value)
-    {
-        if (value)
-            qputenv(m_name, *value);
-        else
-            qunsetenv(m_name);
-    }
-    const char* m_name;
-    std::optional<QByteArray> m_previous;
-};
 
 class DirectPolishText : public ::testing::Test
 {
@@ -74,8 +52,8 @@ TEST_F(DirectPolishText, KeyOnlyInDirectMode)
         {std::nullopt, "sk-test", std::nullopt},
     };
     for (const Case& c : cases) {
-        ScopedVariable direct("QUILLON_DIRECT", c.direct);
-        ScopedVariable key("OPENROUTER_API_KEY", c.key);
+        quillon::testing::ScopedEnvironment direct("QUILLON_DIRECT", c.direct);
+        quillon::testing::ScopedEnvironment key("OPENROUTER_API_KEY", c.key);
         EXPECT_EQ(directKey(), c.expected) << c.direct.value_or("unset").constData();
     }
 }
