@@ -146,14 +146,14 @@ int run(const Arguments& arguments)
     std::string folder = arguments.modelFolder;
     QTemporaryDir scratch(privateTempRoot() + QStringLiteral("/whisper-bench-XXXXXX"));
     if (!arguments.size.empty()) {
-        auto spec = syntheticModelSpec(arguments.size);
-        if (!spec) {
+        auto design = syntheticModelSpec(arguments.size);
+        if (!design) {
             std::fprintf(stderr, "whisper-bench: unknown size %s\n", arguments.size.c_str());
             return 2;
         }
         folder = arguments.keepModel.empty() ? scratch.path().toStdString() : arguments.keepModel;
         QDir().mkpath(QString::fromStdString(folder));
-        if (Status status = writeSyntheticModel(*spec, folder); !status) {
+        if (Status status = writeSyntheticModel(*design, folder); !status) {
             std::fprintf(stderr, "whisper-bench: %s\n", status.error().message.c_str());
             return 1;
         }

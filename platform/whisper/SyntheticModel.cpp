@@ -184,9 +184,9 @@ float uniformSpread(Random& random, float deviation)
     return float((random.uniform() * 2 - 1) * std::sqrt(3.0) * deviation);
 }
 
-std::vector<TensorPlan> tensorPlans(const SyntheticModelSpec& spec)
+std::vector<TensorPlan> tensorPlans(const SyntheticModelSpec& design)
 {
-    const ModelConfig& c = spec.config;
+    const ModelConfig& c = design.config;
     std::vector<TensorPlan> plans;
     auto random = [](float deviation) {
         return [deviation](std::size_t, Random& r) { return uniformSpread(r, deviation); };
@@ -241,7 +241,7 @@ std::vector<TensorPlan> tensorPlans(const SyntheticModelSpec& spec)
     norm("model.encoder.layer_norm");
     plans.push_back({"model.decoder.embed_tokens.weight",
                      {c.vocabularySize, c.width},
-                     random(spec.embeddingScale)});
+                     random(design.embeddingScale)});
     plans.push_back(
         {"model.decoder.embed_positions.weight", {c.textPositions, c.width}, random(0.1f)});
     for (int i = 0; i < c.decoderLayers; ++i) {
@@ -259,9 +259,9 @@ std::vector<TensorPlan> tensorPlans(const SyntheticModelSpec& spec)
     // every token predict itself.
     const std::size_t firstTimestamp =
         std::size_t(c.vocabularySize - SpecialTokens::timestampCount) * c.width;
-    const float textSpread = spec.embeddingScale;
+    const float textSpread = design.embeddingScale;
     const int rowWidth = c.width;
-    const float timestampScale = spec.timestampScale;
+    const float timestampScale = design.timestampScale;
     plans.push_back(
         {"proj_out.weight", {c.vocabularySize, c.width}, [=](std::size_t index, Random& r) {
              if (index < firstTimestamp)
@@ -308,12 +308,12 @@ std::uint16_t toHalf(float value)
     return std::uint16_t(half);
 }
 
-Status writeSafeTensors(const SyntheticModelSpec& spec, const std::string& path)
+Status writeSafeTensors(const SyntheticModelSpec& design, const std::string& path)
 {
-    const auto plans = tensorPlans(spec);
-    const std::size_t elementBytes = spec.storage == TensorType::F32 ? 4 : 2;
-    const char* dtype = spec.storage == TensorType::F32   ? "F32"
-                        : spec.storage == TensorType::F16 ? "F16"
+    const auto plans = tensorPlans(design);
+    const std::size_t elementBytes = design.storage == TensorType::F32 ? 4 : 2;
+    const char* dtype = design.storage == TensorType::F32   ? "F32"
+                        : design.storage == TensorType::F16 ? "F16"
                                                           : "BF16";
     JsonObject header;
     std::size_t offset = 0;
@@ -347,17 +347,17 @@ Status writeSafeTensors(const SyntheticModelSpec& spec, const std::string& path)
     for (const auto& plan : plans) {
         if (!written)
             break;
-        Random random(spec.seed ^ stableHash(plan.name));
+        Random random(design.seed ^ stableHash(plan.name));
         const std::size_t count = elementCount(plan.shape);
         buffer.resize(count * elementBytes);
         for (std::size_t i = 0; i < count; ++i) {
             const float value = plan.value(i, random);
-            if (spec.storage == TensorType::F32) {
+            if (design.storage == TensorType::F32) {
                 std::memcpy(&buffer[i * 4], &value, 4);
             } else {
                 std::uint32_t bits;
                 std::memcpy(&bits, &value, 4);
-                const std::uint16_t half = spec.storage == TensorType::F16
+                const std::uint16_t half = design.storage == TensorType::F16
                                                ? toHalf(value)
                                                : std::uint16_t((bits + 0x8000) >> 16);
                 std::memcpy(&buffer[i * 2], &half, 2);
@@ -382,34 +382,34 @@ Status writeText(const std::string& path, std::string_view text)
 
 std::optional<SyntheticModelSpec> syntheticModelSpec(std::string_view name)
 {
-    SyntheticModelSpec spec;
+    SyntheticModelSpec design;
     if (name == "tiny-80")
-        spec.config = shape(80, 64, 4, 2, 2, 128);
+        design.config = shape(80, 64, 4, 2, 2, 128);
     else if (name == "tiny-128")
-        spec.config = shape(128, 48, 2, 2, 2, 96);
+        design.config = shape(128, 48, 2, 2, 2, 96);
     else if (name == "tiny")
-        spec.config = shape(80, 384, 6, 4, 4, 1536);
+        design.config = shape(80, 384, 6, 4, 4, 1536);
     else if (name == "base")
-        spec.config = shape(80, 512, 8, 6, 6, 2048);
+        design.config = shape(80, 512, 8, 6, 6, 2048);
     else if (name == "small")
-        spec.config = shape(80, 768, 12, 12, 12, 3072);
+        design.config = shape(80, 768, 12, 12, 12, 3072);
     else if (name == "large-v3-turbo")
-        spec.config = shape(128, 1280, 20, 32, 4, 5120);
+        design.config = shape(128, 1280, 20, 32, 4, 5120);
     else
         return std::nullopt;
-    return spec;
+    return design;
 }
 
-Status writeSyntheticModel(const SyntheticModelSpec& spec, const std::string& folder)
+Status writeSyntheticModel(const SyntheticModelSpec& design, const std::string& folder)
 {
-    if (Status status = writeText(folder + "/config.json", configJson(spec.config).toStdString());
+    if (Status status = writeText(folder + "/config.json", configJson(design.config).toStdString());
         !status)
         return status;
     if (Status status =
-            writeText(folder + "/tokenizer.json", tokenizerJson(spec.config.vocabularySize));
+            writeText(folder + "/tokenizer.json", tokenizerJson(design.config.vocabularySize));
         !status)
         return status;
-    return writeSafeTensors(spec, folder + "/model.safetensors");
+    return writeSafeTensors(design, folder + "/model.safetensors");
 }
 
 std::vector<float> syntheticAudio(double seconds, std::uint64_t seed)

@@ -34,7 +34,7 @@ struct SyntheticModelSpec
 // "small" and "large-v3-turbo" have the sizes of the published models.
 std::optional<SyntheticModelSpec> syntheticModelSpec(std::string_view name);
 
-Status writeSyntheticModel(const SyntheticModelSpec& spec, const std::string& folder);
+Status writeSyntheticModel(const SyntheticModelSpec& design, const std::string& folder);
 
 // Voice-like test audio at 16 kHz: harmonic tones with a moving pitch in bursts, separated by
 // pauses, with a little noise; the same seed gives the same samples.

@@ -34,14 +34,14 @@ const std::string& syntheticModelFolder(const std::string& name, TensorType stor
     std::lock_guard lock(mutex);
     auto& folder = folders[{name, storage}];
     if (folder.empty()) {
-        auto spec = syntheticModelSpec(name);
-        if (!spec)
+        auto design = syntheticModelSpec(name);
+        if (!design)
             throw std::runtime_error("no synthetic model " + name);
-        spec->storage = storage;
+        design->storage = storage;
         const std::string path =
             scratch().path().toStdString() + "/" + name + "-" + std::to_string(int(storage));
         QDir().mkpath(QString::fromStdString(path));
-        if (Status status = writeSyntheticModel(*spec, path); !status)
+        if (Status status = writeSyntheticModel(*design, path); !status)
             throw std::runtime_error(status.error().message);
         folder = path;
     }
