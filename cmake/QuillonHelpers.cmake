@@ -34,7 +34,7 @@ function(quillon_add_test name)
     endif()
     target_link_libraries(${name} PRIVATE quillon_config ${ARG_LINKS} GTest::gtest GTest::gmock
                                           ${test_main})
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                          PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT 120
                                     ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
