@@ -12,8 +12,8 @@ namespace {
 
 bool isIdeograph(char32_t c)
 {
-    return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF)
-           || (c >= 0xF900 && c <= 0xFAFF);
+    return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) ||
+           (c >= 0xF900 && c <= 0xFAFF);
 }
 
 bool isKana(char32_t c)
@@ -75,9 +75,9 @@ const QSet<QString>& functionCharacters()
 {
     static const QSet<QString> characters = [] {
         QSet<QString> set;
-        const QString list = QStringLiteral(
-            "的了是一不有在和也就都还这那个我你他她它们吗呢吧啊呀把被给让要会能可以后前上下里中多少来"
-            "去到说好很么着过得地再又才对与及或而");
+        const QString list = QStringLiteral("的了是一不有在和也就都还这那个我你他她它们吗呢吧啊呀把"
+                                            "被给让要会能可以后前上下里中多少来"
+                                            "去到说好很么着过得地再又才对与及或而");
         for (const QStringView c : text::graphemes(list))
             set.insert(c.toString());
         return set;

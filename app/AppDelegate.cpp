@@ -2,12 +2,8 @@
 
 namespace quillon::app {
 
-void AppDelegate::applicationDidFinishLaunching()
-{
-}
+void AppDelegate::applicationDidFinishLaunching() {}
 
-void AppDelegate::applicationWillTerminate()
-{
-}
+void AppDelegate::applicationWillTerminate() {}
 
 } // namespace quillon::app

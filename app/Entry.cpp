@@ -30,14 +30,14 @@ QStringList argumentsWithoutVocabularyFlag(const QStringList& raw)
 
 bool isUnknownSwitch(const QString& argument)
 {
-    return argument.startsWith(QStringLiteral("--")) && argument != QStringLiteral("--relaunch")
-           && argument != QStringLiteral("--eject");
+    return argument.startsWith(QStringLiteral("--")) && argument != QStringLiteral("--relaunch") &&
+           argument != QStringLiteral("--eject");
 }
 
 QString unknownSwitchMessage(const QString& argument)
 {
-    return QStringLiteral("Quillon: 不认识的参数 ") + argument
-           + QStringLiteral("，不启动 App（调试命令要在这之前处理完并退出）");
+    return QStringLiteral("Quillon: 不认识的参数 ") + argument +
+           QStringLiteral("，不启动 App（调试命令要在这之前处理完并退出）");
 }
 
 EntryPlan planEntry(const QStringList& raw, const SwitchRegistry& registry)
@@ -68,8 +68,8 @@ std::unique_ptr<QCoreApplication> makeApplication(const Switch& command, int& ar
 {
     if (QCoreApplication::instance())
         return nullptr;
-    const bool gui = command.needsGui || command.mode == RunMode::Task
-                     || command.mode == RunMode::SyncThenEventLoop;
+    const bool gui = command.needsGui || command.mode == RunMode::Task ||
+                     command.mode == RunMode::SyncThenEventLoop;
     if (gui)
         return std::make_unique<QApplication>(argc, argv);
     return std::make_unique<QCoreApplication>(argc, argv);

@@ -20,11 +20,11 @@ QString unknownSwitchMessage(const QString& argument);
 // What the entry will do with a command line, before anything runs.
 struct EntryPlan
 {
-    QStringList arguments;          // raw without "--use-vocabulary"
+    QStringList arguments; // raw without "--use-vocabulary"
     bool useVocabulary = false;
     bool prepareDiagnosticRun = false; // stale clean-up, and isolation unless useVocabulary
     bool lineBufferedOutput = false;
-    const Switch* command = nullptr;   // the matched switch, if any
+    const Switch* command = nullptr; // the matched switch, if any
     // When no switch matched and no handler takes it: the first raw argument to refuse, if any.
     std::optional<QString> refused;
 };

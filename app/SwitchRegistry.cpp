@@ -14,9 +14,9 @@ void SwitchRegistry::add(Switch entry)
 
 void SwitchRegistry::addHandler(int order, FallbackHandler handler)
 {
-    const auto position = std::upper_bound(
-        m_handlers.begin(), m_handlers.end(), order,
-        [](int value, const auto& existing) { return value < existing.first; });
+    const auto position =
+        std::upper_bound(m_handlers.begin(), m_handlers.end(), order,
+                         [](int value, const auto& existing) { return value < existing.first; });
     m_handlers.emplace(position, order, std::move(handler));
 }
 

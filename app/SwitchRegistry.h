@@ -36,7 +36,7 @@ struct Switch
 
     // Sync (value ignored), Check and SelfExiting (the exit status), SyncThenEventLoop (ignored)
     std::function<int()> run;
-    std::function<Task<int>()> runAsync;  // Task, RunLoopTask, PoolSemaphore
+    std::function<Task<int>()> runAsync; // Task, RunLoopTask, PoolSemaphore
 };
 
 // A handler after the table: returns when argument 1 is none of its switches; otherwise it runs

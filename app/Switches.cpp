@@ -5,10 +5,10 @@
 #include "diagnostics/LearnCheck.h"
 #include "diagnostics/ObfCheck.h"
 #include "diagnostics/PointerModeCheck.h"
-#include "diagnostics/PolishCheck.h"
-#include "diagnostics/PolishInput.h"
 #include "diagnostics/PointingFlings.h"
 #include "diagnostics/PointingSim.h"
+#include "diagnostics/PolishCheck.h"
+#include "diagnostics/PolishInput.h"
 #include "diagnostics/ToneCheck.h"
 #include "vocabulary/import/VocabImportCommand.h"
 
@@ -27,16 +27,18 @@ void registerListSwitches(SwitchRegistry& registry)
 
 void registerPolishSwitches(SwitchRegistry& registry)
 {
-    registry.add({.name = QStringLiteral("--polish-input"),
-                  .minimumCount = 3,
-                  .mode = RunMode::SelfExiting,
-                  .order = 37,
-                  .run = [] { return diagnostics::runPolishInput(diagnostics::arguments().at(2)); }});
-    registry.add({.name = QStringLiteral("--polish-check"),
-                  .minimumCount = 3,
-                  .mode = RunMode::SelfExiting,
-                  .order = 41,
-                  .run = [] { return diagnostics::runPolishCheck(diagnostics::arguments().at(2)); }});
+    registry.add(
+        {.name = QStringLiteral("--polish-input"),
+         .minimumCount = 3,
+         .mode = RunMode::SelfExiting,
+         .order = 37,
+         .run = [] { return diagnostics::runPolishInput(diagnostics::arguments().at(2)); }});
+    registry.add(
+        {.name = QStringLiteral("--polish-check"),
+         .minimumCount = 3,
+         .mode = RunMode::SelfExiting,
+         .order = 41,
+         .run = [] { return diagnostics::runPolishCheck(diagnostics::arguments().at(2)); }});
 }
 
 void registerPointingSwitches(SwitchRegistry& registry)

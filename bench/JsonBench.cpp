@@ -21,7 +21,8 @@ void writeSortedPretty(benchmark::State& state)
 {
     const auto document = sampleDocument();
     for (auto _ : state)
-        benchmark::DoNotOptimize(quillon::writeJson(document, {.sortedKeys = true, .pretty = true}));
+        benchmark::DoNotOptimize(
+            quillon::writeJson(document, {.sortedKeys = true, .pretty = true}));
 }
 BENCHMARK(writeSortedPretty);
 

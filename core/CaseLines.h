@@ -1,6 +1,7 @@
 #pragma once
-// How diagnostic commands report (here in core because subsystems carry checks of their own): one line per case ("✓" or "✗", a blank, the label), a summary
-// line, and exit status 0 (all held), 1 (a case failed or input unreadable) or 2 (cannot run).
+// How diagnostic commands report (here in core because subsystems carry checks of their own): one
+// line per case ("✓" or "✗", a blank, the label), a summary line, and exit status 0 (all held), 1
+// (a case failed or input unreadable) or 2 (cannot run).
 
 #include <QString>
 #include <QStringList>

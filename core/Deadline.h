@@ -11,8 +11,7 @@ namespace quillon {
 
 namespace detail {
 
-template<typename T>
-struct DeadlineOnce
+template<typename T> struct DeadlineOnce
 {
     std::mutex lock;
     bool done = false;
@@ -44,8 +43,7 @@ Task<void> deliverIfFirst(std::shared_ptr<DeadlineOnce<T>> once, Task<T> operati
     }
 }
 
-template<typename T>
-struct DeadlineAwaiter
+template<typename T> struct DeadlineAwaiter
 {
     std::shared_ptr<DeadlineOnce<T>> once;
     Task<T> operation;
@@ -70,8 +68,7 @@ struct DeadlineAwaiter
 
 } // namespace detail
 
-template<typename T>
-Task<std::optional<T>> withDeadline(double limitSeconds, Task<T> operation)
+template<typename T> Task<std::optional<T>> withDeadline(double limitSeconds, Task<T> operation)
 {
     auto once = std::make_shared<detail::DeadlineOnce<T>>();
     // A named awaiter: g++ 12 mishandles aggregate temporaries inside co_await.

@@ -48,8 +48,7 @@ class SystemClock : public Clock
 public:
     double uptime() const override
     {
-        return std::chrono::duration<double>(
-                   std::chrono::steady_clock::now().time_since_epoch())
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
     }
     double hostTime() const override { return uptime(); }
@@ -83,8 +82,8 @@ Executor& pool()
 {
     if (auto* virtualTime = VirtualTime::installed())
         return virtualTime->pool();
-    static WorkerExecutor workers("quillon.pool",
-                                  static_cast<int>(std::max(2u, std::thread::hardware_concurrency())));
+    static WorkerExecutor workers(
+        "quillon.pool", static_cast<int>(std::max(2u, std::thread::hardware_concurrency())));
     return workers;
 }
 
@@ -96,7 +95,8 @@ const Clock& currentClock()
     return system;
 }
 
-SerialQueue::SerialQueue(std::string label) : m_label(std::move(label))
+SerialQueue::SerialQueue(std::string label)
+    : m_label(std::move(label))
 {
     if (auto* virtualTime = VirtualTime::installed())
         m_backend = virtualTime->makeQueue(m_label);

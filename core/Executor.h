@@ -17,7 +17,10 @@ using Work = std::function<void()>;
 class TimerHandle
 {
 public:
-    TimerHandle() : m_cancelled(std::make_shared<std::atomic<bool>>(false)) {}
+    TimerHandle()
+        : m_cancelled(std::make_shared<std::atomic<bool>>(false))
+    {
+    }
     void cancel() const { m_cancelled->store(true); }
     bool isCancelled() const { return m_cancelled->load(); }
 

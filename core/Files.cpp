@@ -19,8 +19,8 @@ FileHooks* g_hooks = nullptr;
 
 QString errnoText(const char* what, const QString& path)
 {
-    return QStringLiteral("%1 %2: %3").arg(QLatin1String(what), path,
-                                           QString::fromLocal8Bit(std::strerror(errno)));
+    return QStringLiteral("%1 %2: %3")
+        .arg(QLatin1String(what), path, QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 bool writeAll(int fd, QByteArrayView bytes)
@@ -47,9 +47,11 @@ bool writeAll(int fd, QByteArrayView bytes)
 // A folder we may use as the private root: ours, not a link, and closed to everyone else.
 bool isPrivateFolder(const QByteArray& path)
 {
-    struct stat info{};
-    return ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode)
-           && info.st_uid == ::getuid() && (info.st_mode & 0777) == 0700;
+    struct stat info
+    {
+    };
+    return ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == ::getuid() && (info.st_mode & 0777) == 0700;
 }
 
 bool makePrivateFolder(const QByteArray& path)
@@ -95,8 +97,8 @@ FileResult writeAtomically(const QString& path, QByteArrayView bytes, unsigned m
         ::unlink(temporary.constData());
         return FileResult::failure(written ? errnoText("cannot close", path) : writeError);
     }
-    if (::rename(temporary.constData(), QFile::encodeName(target.absoluteFilePath()).constData())
-        != 0) {
+    if (::rename(temporary.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) !=
+        0) {
         const QString error = errnoText("cannot replace", path);
         ::unlink(temporary.constData());
         return FileResult::failure(error);
@@ -126,7 +128,8 @@ QString privateTempRoot()
     return root;
 }
 
-FileHooks::FileHooks() : m_previous(g_hooks)
+FileHooks::FileHooks()
+    : m_previous(g_hooks)
 {
     g_hooks = this;
 }

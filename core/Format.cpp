@@ -11,10 +11,10 @@ namespace {
 
 struct Placeholder
 {
-    qsizetype length = 0;          // characters of the pattern it covers
-    std::optional<int> position;   // "%2$@" gives 2
-    std::optional<int> precision;  // "%.1f" gives 1
-    QChar conversion;              // '@', 'd', 'i', 'u', 'f', 's'
+    qsizetype length = 0;         // characters of the pattern it covers
+    std::optional<int> position;  // "%2$@" gives 2
+    std::optional<int> precision; // "%.1f" gives 1
+    QChar conversion;             // '@', 'd', 'i', 'u', 'f', 's'
 };
 
 // Parses the placeholder starting at pattern[at] == '%'; nullopt when it is not one we know.
@@ -110,8 +110,8 @@ QString format(const QString& pattern, const std::vector<FormatArg>& args)
             out += pattern[i++];
             continue;
         }
-        const std::size_t index = placeholder->position ? std::size_t(*placeholder->position - 1)
-                                                        : nextSequential++;
+        const std::size_t index =
+            placeholder->position ? std::size_t(*placeholder->position - 1) : nextSequential++;
         std::optional<QString> rendered;
         if (index < args.size())
             rendered = render(*placeholder, args[index]);

@@ -16,13 +16,34 @@ namespace quillon {
 class FormatArg
 {
 public:
-    FormatArg(const QString& text) : m_value(text) {}
-    FormatArg(const char* utf8) : m_value(QString::fromUtf8(utf8)) {}
-    FormatArg(int number) : m_value(std::int64_t(number)) {}
-    FormatArg(long number) : m_value(std::int64_t(number)) {}
-    FormatArg(long long number) : m_value(std::int64_t(number)) {}
-    FormatArg(unsigned number) : m_value(std::int64_t(number)) {}
-    FormatArg(double number) : m_value(number) {}
+    FormatArg(const QString& text)
+        : m_value(text)
+    {
+    }
+    FormatArg(const char* utf8)
+        : m_value(QString::fromUtf8(utf8))
+    {
+    }
+    FormatArg(int number)
+        : m_value(std::int64_t(number))
+    {
+    }
+    FormatArg(long number)
+        : m_value(std::int64_t(number))
+    {
+    }
+    FormatArg(long long number)
+        : m_value(std::int64_t(number))
+    {
+    }
+    FormatArg(unsigned number)
+        : m_value(std::int64_t(number))
+    {
+    }
+    FormatArg(double number)
+        : m_value(number)
+    {
+    }
 
     const std::variant<QString, std::int64_t, double>& value() const { return m_value; }
 

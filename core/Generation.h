@@ -21,8 +21,10 @@ public:
     private:
         friend class Generation;
         Token(std::shared_ptr<std::atomic<std::uint64_t>> counter, std::uint64_t value)
-            : m_counter(std::move(counter)), m_value(value)
-        {}
+            : m_counter(std::move(counter))
+            , m_value(value)
+        {
+        }
         std::shared_ptr<std::atomic<std::uint64_t>> m_counter;
         std::uint64_t m_value;
     };

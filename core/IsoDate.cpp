@@ -7,8 +7,7 @@ namespace quillon {
 
 QString isoDate(WallTime time)
 {
-    const auto seconds =
-        std::chrono::floor<std::chrono::seconds>(time).time_since_epoch().count();
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(time).time_since_epoch().count();
     return QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc())
         .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
 }

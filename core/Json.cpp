@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <cmath>
 
 namespace quillon {
 
@@ -136,7 +136,10 @@ namespace {
 class Writer
 {
 public:
-    explicit Writer(const JsonWriteOptions& options) : m_options(options) {}
+    explicit Writer(const JsonWriteOptions& options)
+        : m_options(options)
+    {
+    }
 
     QByteArray take() { return std::move(m_out); }
 
@@ -198,14 +201,30 @@ private:
         for (const char c : utf8) {
             const auto byte = static_cast<unsigned char>(c);
             switch (c) {
-            case '"': m_out += "\\\""; break;
-            case '\\': m_out += "\\\\"; break;
-            case '/': m_out += m_options.escapeSlashes ? "\\/" : "/"; break;
-            case '\n': m_out += "\\n"; break;
-            case '\r': m_out += "\\r"; break;
-            case '\t': m_out += "\\t"; break;
-            case '\b': m_out += "\\b"; break;
-            case '\f': m_out += "\\f"; break;
+            case '"':
+                m_out += "\\\"";
+                break;
+            case '\\':
+                m_out += "\\\\";
+                break;
+            case '/':
+                m_out += m_options.escapeSlashes ? "\\/" : "/";
+                break;
+            case '\n':
+                m_out += "\\n";
+                break;
+            case '\r':
+                m_out += "\\r";
+                break;
+            case '\t':
+                m_out += "\\t";
+                break;
+            case '\b':
+                m_out += "\\b";
+                break;
+            case '\f':
+                m_out += "\\f";
+                break;
             default:
                 if (byte < 0x20) {
                     char escape[8];
@@ -246,8 +265,9 @@ private:
         for (const auto& member : object.members())
             members.push_back(&member);
         if (m_options.sortedKeys) {
-            std::stable_sort(members.begin(), members.end(),
-                             [](const JsonMember* a, const JsonMember* b) { return a->key < b->key; });
+            std::stable_sort(
+                members.begin(), members.end(),
+                [](const JsonMember* a, const JsonMember* b) { return a->key < b->key; });
         }
         m_out += '{';
         for (std::size_t i = 0; i < members.size(); ++i) {
@@ -284,7 +304,10 @@ constexpr int kMaxDepth = 512;
 class Parser
 {
 public:
-    explicit Parser(QByteArrayView text) : m_text(text) {}
+    explicit Parser(QByteArrayView text)
+        : m_text(text)
+    {
+    }
 
     JsonParseResult run()
     {
@@ -337,8 +360,10 @@ private:
             return false;
         }
         switch (peek()) {
-        case '{': return parseObject(out, depth);
-        case '[': return parseArray(out, depth);
+        case '{':
+            return parseObject(out, depth);
+        case '[':
+            return parseArray(out, depth);
         case '"': {
             QString text;
             if (!parseString(text))
@@ -571,14 +596,30 @@ private:
             }
             const char e = m_text[m_pos++];
             switch (e) {
-            case '"': escaped += u'"'; break;
-            case '\\': escaped += u'\\'; break;
-            case '/': escaped += u'/'; break;
-            case 'b': escaped += u'\b'; break;
-            case 'f': escaped += u'\f'; break;
-            case 'n': escaped += u'\n'; break;
-            case 'r': escaped += u'\r'; break;
-            case 't': escaped += u'\t'; break;
+            case '"':
+                escaped += u'"';
+                break;
+            case '\\':
+                escaped += u'\\';
+                break;
+            case '/':
+                escaped += u'/';
+                break;
+            case 'b':
+                escaped += u'\b';
+                break;
+            case 'f':
+                escaped += u'\f';
+                break;
+            case 'n':
+                escaped += u'\n';
+                break;
+            case 'r':
+                escaped += u'\r';
+                break;
+            case 't':
+                escaped += u'\t';
+                break;
             case 'u': {
                 char16_t unit = 0;
                 if (!parseHex4(unit))
@@ -629,10 +670,9 @@ bool holdsOnlyFiniteNumbers(const JsonValue& value)
     case JsonValue::Type::Array:
         return std::all_of(value.toArray().begin(), value.toArray().end(), holdsOnlyFiniteNumbers);
     case JsonValue::Type::Object:
-        return std::all_of(value.toObject().members().begin(), value.toObject().members().end(),
-                           [](const JsonMember& member) {
-                               return holdsOnlyFiniteNumbers(member.value);
-                           });
+        return std::all_of(
+            value.toObject().members().begin(), value.toObject().members().end(),
+            [](const JsonMember& member) { return holdsOnlyFiniteNumbers(member.value); });
     default:
         return true;
     }

@@ -50,14 +50,38 @@ public:
 
     JsonValue() = default;
     JsonValue(std::nullptr_t) {}
-    JsonValue(bool value) : m_value(value) {}
-    JsonValue(int value) : m_value(std::int64_t(value)) {}
-    JsonValue(std::int64_t value) : m_value(value) {}
-    JsonValue(double value) : m_value(value) {}
-    JsonValue(const QString& value) : m_value(value) {}
-    JsonValue(const char* utf8) : m_value(QString::fromUtf8(utf8)) {}
-    JsonValue(JsonArray value) : m_value(std::move(value)) {}
-    JsonValue(JsonObject value) : m_value(std::move(value)) {}
+    JsonValue(bool value)
+        : m_value(value)
+    {
+    }
+    JsonValue(int value)
+        : m_value(std::int64_t(value))
+    {
+    }
+    JsonValue(std::int64_t value)
+        : m_value(value)
+    {
+    }
+    JsonValue(double value)
+        : m_value(value)
+    {
+    }
+    JsonValue(const QString& value)
+        : m_value(value)
+    {
+    }
+    JsonValue(const char* utf8)
+        : m_value(QString::fromUtf8(utf8))
+    {
+    }
+    JsonValue(JsonArray value)
+        : m_value(std::move(value))
+    {
+    }
+    JsonValue(JsonObject value)
+        : m_value(std::move(value))
+    {
+    }
 
     Type type() const { return static_cast<Type>(m_value.index()); }
     bool isNull() const { return type() == Type::Null; }

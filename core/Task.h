@@ -18,8 +18,7 @@
 
 namespace quillon {
 
-template<typename T>
-class Task;
+template<typename T> class Task;
 
 namespace detail {
 
@@ -46,16 +45,11 @@ struct PromiseBase
     void unhandled_exception() { error = std::current_exception(); }
 };
 
-template<typename T>
-struct Promise : PromiseBase
+template<typename T> struct Promise : PromiseBase
 {
     std::optional<T> value;
     Task<T> get_return_object();
-    template<typename U>
-    void return_value(U&& result)
-    {
-        value.emplace(std::forward<U>(result));
-    }
+    template<typename U> void return_value(U&& result) { value.emplace(std::forward<U>(result)); }
     T take()
     {
         if (error)
@@ -64,8 +58,7 @@ struct Promise : PromiseBase
     }
 };
 
-template<>
-struct Promise<void> : PromiseBase
+template<> struct Promise<void> : PromiseBase
 {
     Task<void> get_return_object();
     void return_void() {}
@@ -78,15 +71,20 @@ struct Promise<void> : PromiseBase
 
 } // namespace detail
 
-template<typename T = void>
-class [[nodiscard]] Task
+template<typename T = void> class [[nodiscard]] Task
 {
 public:
     using promise_type = detail::Promise<T>;
     using Handle = std::coroutine_handle<promise_type>;
 
-    explicit Task(Handle handle) : m_handle(handle) {}
-    Task(Task&& other) noexcept : m_handle(std::exchange(other.m_handle, {})) {}
+    explicit Task(Handle handle)
+        : m_handle(handle)
+    {
+    }
+    Task(Task&& other) noexcept
+        : m_handle(std::exchange(other.m_handle, {}))
+    {
+    }
     Task& operator=(Task&& other) noexcept
     {
         if (this != &other) {
@@ -128,8 +126,7 @@ private:
 
 namespace detail {
 
-template<typename T>
-Task<T> Promise<T>::get_return_object()
+template<typename T> Task<T> Promise<T>::get_return_object()
 {
     return Task<T>(std::coroutine_handle<Promise<T>>::from_promise(*this));
 }
@@ -163,8 +160,7 @@ struct Detached
     };
 };
 
-template<typename T, typename Done>
-Detached runDetached(Task<T> task, Done done)
+template<typename T, typename Done> Detached runDetached(Task<T> task, Done done)
 {
     if constexpr (std::is_void_v<T>) {
         co_await task;
@@ -189,7 +185,8 @@ void spawn(Executor& executor, Task<T> task, Done done, CancelToken cancel = {})
 
 inline void spawn(Executor& executor, Task<void> task, CancelToken cancel = {})
 {
-    spawn(executor, std::move(task), [] {}, std::move(cancel));
+    spawn(
+        executor, std::move(task), [] {}, std::move(cancel));
 }
 
 // co_await after(seconds): resumes on the same executor once the delay has passed.
@@ -232,8 +229,7 @@ struct CancelTokenAwaiter
 {
     CancelToken token;
     bool await_ready() const noexcept { return false; }
-    template<typename P>
-    bool await_suspend(std::coroutine_handle<P> self) noexcept
+    template<typename P> bool await_suspend(std::coroutine_handle<P> self) noexcept
     {
         token = self.promise().cancel;
         return false;

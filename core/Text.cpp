@@ -43,8 +43,7 @@ std::vector<qsizetype> graphemeBoundaries(QStringView text)
     const icu::UnicodeString subject = toIcu(text);
     iterator->setText(subject);
     iterator->first();
-    for (int32_t next = iterator->next(); next != icu::BreakIterator::DONE;
-         next = iterator->next())
+    for (int32_t next = iterator->next(); next != icu::BreakIterator::DONE; next = iterator->next())
         boundaries.push_back(next);
     return boundaries;
 }
@@ -163,8 +162,8 @@ std::optional<QString> transliterate(QStringView text, const QString& transformI
     auto found = cache.find(transformId);
     if (found == cache.end()) {
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::Transliterator> made(icu::Transliterator::createInstance(
-            toIcu(transformId), UTRANS_FORWARD, status));
+        std::unique_ptr<icu::Transliterator> made(
+            icu::Transliterator::createInstance(toIcu(transformId), UTRANS_FORWARD, status));
         if (U_FAILURE(status) || !made)
             return std::nullopt;
         found = cache.emplace(transformId, std::move(made)).first;

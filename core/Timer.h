@@ -24,7 +24,10 @@ public:
     bool isActive() const { return m_handle && !m_handle->isCancelled(); }
 
 private:
-    explicit Timer(std::shared_ptr<TimerHandle> handle) : m_handle(std::move(handle)) {}
+    explicit Timer(std::shared_ptr<TimerHandle> handle)
+        : m_handle(std::move(handle))
+    {
+    }
     std::shared_ptr<TimerHandle> m_handle;
 };
 

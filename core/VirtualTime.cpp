@@ -11,8 +11,11 @@ std::atomic<VirtualTime*> g_installed{nullptr};
 class VirtualExecutor : public Executor
 {
 public:
-    VirtualExecutor(VirtualTime& time, std::string label) : m_time(time), m_label(std::move(label))
-    {}
+    VirtualExecutor(VirtualTime& time, std::string label)
+        : m_time(time)
+        , m_label(std::move(label))
+    {
+    }
     // Work still queued for a destroyed executor is dropped, never run on a dead owner.
     ~VirtualExecutor() override { m_alive->store(false); }
     void post(Work work) override { m_time.schedule(this, m_alive, 0, std::move(work)); }
@@ -34,7 +37,8 @@ VirtualTime::VirtualTime(WallTime wallStart)
     , m_main(std::make_unique<VirtualExecutor>(*this, "main"))
     , m_pool(std::make_unique<VirtualExecutor>(*this, "pool"))
     , m_previous(g_installed.exchange(this))
-{}
+{
+}
 
 VirtualTime::~VirtualTime()
 {
@@ -63,7 +67,8 @@ TimerHandle VirtualTime::schedule(Executor* owner, std::shared_ptr<std::atomic<b
     TimerHandle handle;
     std::lock_guard lock(m_mutex);
     const double due = m_now + (delay > 0 ? delay : 0);
-    m_items.push(Item{due, m_nextSequence++, std::move(work), handle, owner, std::move(ownerAlive)});
+    m_items.push(
+        Item{due, m_nextSequence++, std::move(work), handle, owner, std::move(ownerAlive)});
     return handle;
 }
 

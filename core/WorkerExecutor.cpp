@@ -2,7 +2,8 @@
 
 namespace quillon {
 
-WorkerExecutor::WorkerExecutor(std::string label, int threadCount) : m_label(std::move(label))
+WorkerExecutor::WorkerExecutor(std::string label, int threadCount)
+    : m_label(std::move(label))
 {
     for (int i = 0; i < threadCount; ++i)
         m_threads.emplace_back([this] { serve(); });

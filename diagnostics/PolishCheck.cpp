@@ -48,8 +48,8 @@ JsonObject judgePolishCase(const JsonObject& polishCase)
     const QString polished = polishCase.value("new").toString();
     const bool noteApplied = polishCase.contains("note");
     const std::optional<QString> next = polishCase.value("next").stringValue();
-    if (polished != kMissingSentence
-        && TranscriptPolisher::checkOutput(polished, raw, noteApplied, next))
+    if (polished != kMissingSentence &&
+        TranscriptPolisher::checkOutput(polished, raw, noteApplied, next))
         return {{"ok", true}};
     QString why = QStringLiteral("length_or_tags");
     if (polished.isEmpty())

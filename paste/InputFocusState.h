@@ -10,9 +10,12 @@ enum class InputFocusState { input, notInput, unknown };
 inline QString inputFocusStateName(InputFocusState state)
 {
     switch (state) {
-    case InputFocusState::input: return QStringLiteral("input");
-    case InputFocusState::notInput: return QStringLiteral("not_input");
-    case InputFocusState::unknown: break;
+    case InputFocusState::input:
+        return QStringLiteral("input");
+    case InputFocusState::notInput:
+        return QStringLiteral("not_input");
+    case InputFocusState::unknown:
+        break;
     }
     return QStringLiteral("unknown");
 }

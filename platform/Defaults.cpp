@@ -115,8 +115,7 @@ qint64 Defaults::integer(const QString& key) const
         return 0;
     if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
         const double number = value.toDouble();
-        return std::isfinite(number) && std::abs(number) < 9.2e18 ? static_cast<qint64>(number)
-                                                                   : 0;
+        return std::isfinite(number) && std::abs(number) < 9.2e18 ? static_cast<qint64>(number) : 0;
     }
     return value.toLongLong();
 }

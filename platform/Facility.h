@@ -10,11 +10,13 @@
 namespace quillon::platform {
 
 // Test hook: puts a replacement in place for one scope and restores the previous one.
-template<typename Interface>
-class ScopedFacility
+template<typename Interface> class ScopedFacility
 {
 public:
-    explicit ScopedFacility(Interface& replacement) : m_previous(slot().exchange(&replacement)) {}
+    explicit ScopedFacility(Interface& replacement)
+        : m_previous(slot().exchange(&replacement))
+    {
+    }
     ~ScopedFacility() { slot().store(m_previous); }
     ScopedFacility(const ScopedFacility&) = delete;
     ScopedFacility& operator=(const ScopedFacility&) = delete;
@@ -35,8 +37,7 @@ inline bool simulatedDesktop()
     return qEnvironmentVariable("QUILLON_PLATFORM") == QLatin1String("sim");
 }
 
-template<typename Interface, typename Simulated, typename Real>
-Interface& selectFacility()
+template<typename Interface, typename Simulated, typename Real> Interface& selectFacility()
 {
     if (Interface* replacement = ScopedFacility<Interface>::replacement())
         return *replacement;

@@ -7,7 +7,8 @@ namespace quillon::platform {
 
 ForeignApplications& foreignApplications()
 {
-    return selectFacility<ForeignApplications, sim::SimForeignApplications, DesktopForeignApplications>();
+    return selectFacility<ForeignApplications, sim::SimForeignApplications,
+                          DesktopForeignApplications>();
 }
 
 } // namespace quillon::platform

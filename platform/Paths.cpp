@@ -60,7 +60,8 @@ QString resources()
 
 ScopedSandbox::ScopedSandbox(QString sandboxHome)
     : m_previous(std::exchange(g_sandboxHome, std::move(sandboxHome)))
-{}
+{
+}
 
 ScopedSandbox::~ScopedSandbox()
 {

@@ -21,16 +21,16 @@ Liveness probe(qint64 pid);
 struct ChildResult
 {
     bool started = false;
-    bool timedOut = false;  // terminated at the limit
-    std::optional<int> exitStatus;  // present when it exited normally
+    bool timedOut = false;         // terminated at the limit
+    std::optional<int> exitStatus; // present when it exited normally
     QString error;
 };
 
 struct ChildOptions
 {
     double timeLimitSeconds = 60;
-    bool discardOutput = true;  // standard output and error to the null device
-    QStringList extraEnvironment;  // "NAME=value" entries added to ours
+    bool discardOutput = true;    // standard output and error to the null device
+    QStringList extraEnvironment; // "NAME=value" entries added to ours
 };
 
 // Runs program with args, waiting at most the time limit; a child still running then is

@@ -133,7 +133,6 @@ JsonObject evaluateReply(const QString& path, const HttpReply& reply,
     throw Failure::http(reply.status, text);
 }
 
-
 std::int64_t millisecondsSince(double start)
 {
     return std::int64_t(std::trunc((currentClock().uptime() - start) * 1000));

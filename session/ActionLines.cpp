@@ -32,8 +32,6 @@ bool isLineBreak(QChar c)
     }
 }
 
-
-
 bool startsWithListMarker(const QString& line)
 {
     static const text::Regex marker(QStringLiteral("^([•◦▪‣·*\\-]\\s|\\d{1,3}[.)、．](?!\\d))"));

@@ -42,15 +42,17 @@ const ZhuTables& zhuTables()
     static ZhuTables tables;
     std::call_once(once, [] {
         tables.verbs = characterSet(QStringLiteral("寫写拿穿戴握抱盯看叫帶带笑坐站睡合"));
-        for (const QString& word : QStringLiteral(
+        for (const QString& word :
+             QStringLiteral(
                  "著名 著作 著有 著称 著稱 著述 著录 著錄 著者 著书 著書 名著 合著 所著 显著 顯著 "
                  "卓著 昭著 土著 原著 巨著 专著 專著 编著 編著 论著 論著 遗著 遺著 拙著 译著 譯著 "
                  "撰著 新著")
-                                       .split(u' '))
+                 .split(u' '))
             tables.words.insert(word);
-        tables.exceptions = {{QStringLiteral("名著"), characterSet(QStringLiteral("莫"))},
-                             {QStringLiteral("合著"), characterSet(QStringLiteral("配结結组組融缝縫混整符"))},
-                             {QStringLiteral("新著"), characterSet(QStringLiteral("重更"))}};
+        tables.exceptions = {
+            {QStringLiteral("名著"), characterSet(QStringLiteral("莫"))},
+            {QStringLiteral("合著"), characterSet(QStringLiteral("配结結组組融缝縫混整符"))},
+            {QStringLiteral("新著"), characterSet(QStringLiteral("重更"))}};
     });
     return tables;
 }
@@ -131,8 +133,8 @@ QString protectTrailingZhu(const QString& text, bool traditional)
         if (b == 0) {
             protect = true;
         } else if (const QString& previous = characters[b - 1];
-                   previous.front().isSpace() || previous == QStringLiteral("）")
-                   || previous == QStringLiteral(")") || previous == QStringLiteral("》")) {
+                   previous.front().isSpace() || previous == QStringLiteral("）") ||
+                   previous == QStringLiteral(")") || previous == QStringLiteral("》")) {
             protect = true;
         } else if (b >= 2) {
             QString before = joined(characters, b >= 3 ? b - 3 : 0, b);
@@ -178,8 +180,8 @@ QString toSimplified(const QString& text)
 
 QString applyChineseScript(const QString& text, const QString& interfaceLanguage)
 {
-    if (platform::settings()->string(QStringLiteral("chineseScript"))
-        == QStringLiteral("traditional"))
+    if (platform::settings()->string(QStringLiteral("chineseScript")) ==
+        QStringLiteral("traditional"))
         return text;
     if (interfaceLanguage == QStringLiteral("zh-Hant") || !containsHan(text))
         return text;

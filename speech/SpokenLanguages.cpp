@@ -45,11 +45,13 @@ const std::vector<QString>& spokenLanguageCodes()
 {
     static const std::vector<QString> codes = [] {
         std::vector<QString> list;
-        const QString table = QStringLiteral(
-            "en zh de es ru ko fr ja pt tr pl ca nl ar sv it id hi fi vi he uk el ms cs ro da hu ta "
-            "no th ur hr bg lt la mi ml cy sk te fa lv bn sr az sl kn et mk br eu is hy ne mn bs kk "
-            "sq sw gl mr pa si km sn yo so af oc ka be tg sd gu am yi lo uz fo ht ps tk nn mt sa lb "
-            "my bo tl mg as tt haw ln ha ba jw su yue");
+        const QString table = QStringLiteral("en zh de es ru ko fr ja pt tr pl ca nl ar sv it id "
+                                             "hi fi vi he uk el ms cs ro da hu ta "
+                                             "no th ur hr bg lt la mi ml cy sk te fa lv bn sr az "
+                                             "sl kn et mk br eu is hy ne mn bs kk "
+                                             "sq sw gl mr pa si km sn yo so af oc ka be tg sd gu "
+                                             "am yi lo uz fo ht ps tk nn mt sa lb "
+                                             "my bo tl mg as tt haw ln ha ba jw su yue");
         for (const QString& code : table.split(u' '))
             list.push_back(code);
         return list;
@@ -79,8 +81,8 @@ std::vector<SpokenLanguageOption> spokenLanguageOptions(const QString& interface
         if (U_FAILURE(status) || !collator)
             return a.displayName < b.displayName;
         UErrorCode compareStatus = U_ZERO_ERROR;
-        return collator->compare(toIcu(a.displayName), toIcu(b.displayName), compareStatus)
-               == UCOL_LESS;
+        return collator->compare(toIcu(a.displayName), toIcu(b.displayName), compareStatus) ==
+               UCOL_LESS;
     });
     return options;
 }

@@ -51,8 +51,8 @@ JsonObject SpeechSegment::toJson() const
 std::optional<SpeechSegment> SpeechSegment::fromJson(const JsonValue& value)
 {
     const JsonObject& object = value.toObject();
-    if (!value.isObject() || !object.value("start").isNumber() || !object.value("end").isNumber()
-        || !object.value("text").isString())
+    if (!value.isObject() || !object.value("start").isNumber() || !object.value("end").isNumber() ||
+        !object.value("text").isString())
         return std::nullopt;
     SpeechSegment segment;
     segment.start = object.value("start").toDouble();
@@ -98,8 +98,8 @@ JsonObject TranscriptOutput::toJson() const
 std::optional<TranscriptOutput> TranscriptOutput::fromJson(const JsonValue& value)
 {
     const JsonObject& object = value.toObject();
-    if (!value.isObject() || !object.value("model").isString()
-        || !object.value("segments").isArray())
+    if (!value.isObject() || !object.value("model").isString() ||
+        !object.value("segments").isArray())
         return std::nullopt;
     TranscriptOutput output;
     output.model = object.value("model").toString();
@@ -109,7 +109,8 @@ std::optional<TranscriptOutput> TranscriptOutput::fromJson(const JsonValue& valu
             return std::nullopt;
         output.segments.push_back(std::move(*segment));
     }
-    const auto readStretches = [](const JsonValue& v) -> std::optional<std::vector<std::vector<double>>> {
+    const auto readStretches =
+        [](const JsonValue& v) -> std::optional<std::vector<std::vector<double>>> {
         if (!v.isArray())
             return std::nullopt;
         std::vector<std::vector<double>> stretches;
@@ -131,16 +132,17 @@ std::optional<TranscriptOutput> TranscriptOutput::fromJson(const JsonValue& valu
             return std::nullopt;
         return v.toBool();
     };
-    const bool ok = readOptionalMember(object, "language", output.language, readString)
-                    && readOptionalMember(object, "prompt", output.prompt, readString)
-                    && readOptionalMember(object, "speech", output.speech, readStretches)
-                    && readOptionalMember(object, "polishModel", output.polishModel, readString)
-                    && readOptionalMember(object, "polishError", output.polishError, readString)
-                    && readOptionalMember(object, "tone", output.tone, readString)
-                    && readOptionalMember(object, "toneNote", output.toneNote, readString)
-                    && readOptionalMember(object, "noteApplied", output.noteApplied, readBool)
-                    && readOptionalMember(object, "transcribeError", output.transcribeError, readString)
-                    && readOptionalMember(object, "paragraphBreaks", output.paragraphBreaks, readIntegers);
+    const bool ok =
+        readOptionalMember(object, "language", output.language, readString) &&
+        readOptionalMember(object, "prompt", output.prompt, readString) &&
+        readOptionalMember(object, "speech", output.speech, readStretches) &&
+        readOptionalMember(object, "polishModel", output.polishModel, readString) &&
+        readOptionalMember(object, "polishError", output.polishError, readString) &&
+        readOptionalMember(object, "tone", output.tone, readString) &&
+        readOptionalMember(object, "toneNote", output.toneNote, readString) &&
+        readOptionalMember(object, "noteApplied", output.noteApplied, readBool) &&
+        readOptionalMember(object, "transcribeError", output.transcribeError, readString) &&
+        readOptionalMember(object, "paragraphBreaks", output.paragraphBreaks, readIntegers);
     if (!ok)
         return std::nullopt;
     return output;

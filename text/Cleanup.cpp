@@ -14,19 +14,20 @@ namespace {
 
 using Sequence = QStringList;
 
-const char* const kCjkFillers[] = {
-    "嗯", "啊", "呃", "额", "哦", "噢", "唔", "诶", "欸", "哎", "嘛", "那个",
-    "這個", "这个", "那個", "就是", "然后", "然後", "其实", "其實", "反正", "就是说",
-    "就是說", "对吧", "對吧", "えー", "えーと", "ええと", "えっと", "あのー", "あの", "まあ",
-    "なんか", "うーん", "えと"};
+const char* const kCjkFillers[] = {"嗯",     "啊",     "呃",   "额",   "哦",     "噢",     "唔",
+                                   "诶",     "欸",     "哎",   "嘛",   "那个",   "這個",   "这个",
+                                   "那個",   "就是",   "然后", "然後", "其实",   "其實",   "反正",
+                                   "就是说", "就是說", "对吧", "對吧", "えー",   "えーと", "ええと",
+                                   "えっと", "あのー", "あの", "まあ", "なんか", "うーん", "えと"};
 
 const char* const kOtherFillers[] = {
-    "um", "umm", "uh", "uhh", "uhm", "erm", "er", "ah", "eh", "hmm", "hm", "mm", "mhm",
-    "you know", "i mean", "like", "so", "well", "basically", "actually", "literally", "kind of",
-    "sort of", "okay", "ok", "euh", "ben", "bah", "du coup", "en fait", "genre", "äh", "ähm",
-    "öh", "öhm", "halt", "quasi", "sozusagen", "este", "pues", "o sea", "bueno", "tipo", "né",
-    "então", "hum", "ehm", "cioè", "allora", "insomma", "э", "эм", "ну", "типа", "как бы",
-    "вот", "음", "어", "아", "그", "저기", "뭐", "막"};
+    "um",        "umm",       "uh",        "uhh",     "uhm",      "erm",    "er",   "ah",  "eh",
+    "hmm",       "hm",        "mm",        "mhm",     "you know", "i mean", "like", "so",  "well",
+    "basically", "actually",  "literally", "kind of", "sort of",  "okay",   "ok",   "euh", "ben",
+    "bah",       "du coup",   "en fait",   "genre",   "äh",       "ähm",    "öh",   "öhm", "halt",
+    "quasi",     "sozusagen", "este",      "pues",    "o sea",    "bueno",  "tipo", "né",  "então",
+    "hum",       "ehm",       "cioè",      "allora",  "insomma",  "э",      "эм",   "ну",  "типа",
+    "как бы",    "вот",       "음",        "어",      "아",       "그",     "저기", "뭐",  "막"};
 
 // Longest sequences first, so "就是说" wins over "就是".
 const std::vector<Sequence>& fillerTable()
@@ -43,18 +44,17 @@ const std::vector<Sequence>& fillerTable()
         }
         for (const char* filler : kOtherFillers)
             table.push_back(text::nfc(QString::fromUtf8(filler)).split(u' '));
-        std::stable_sort(table.begin(), table.end(), [](const Sequence& a, const Sequence& b) {
-            return a.size() > b.size();
-        });
+        std::stable_sort(table.begin(), table.end(),
+                         [](const Sequence& a, const Sequence& b) { return a.size() > b.size(); });
     });
     return table;
 }
 
 bool isCjkScalar(char32_t c)
 {
-    return (c >= 0x3000 && c <= 0x303F) || (c >= 0x3040 && c <= 0x30FF)
-           || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF)
-           || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF);
+    return (c >= 0x3000 && c <= 0x303F) || (c >= 0x3040 && c <= 0x30FF) ||
+           (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF);
 }
 
 bool isLetterOrMark(char32_t c)
@@ -79,8 +79,8 @@ bool isAlphanumeric(char32_t c)
     if (isLetterOrMark(c))
         return true;
     const auto category = QChar::category(c);
-    return category == QChar::Number_DecimalDigit || category == QChar::Number_Letter
-           || category == QChar::Number_Other;
+    return category == QChar::Number_DecimalDigit || category == QChar::Number_Letter ||
+           category == QChar::Number_Other;
 }
 
 // Length of the filler sequence matching at `at`, or 0.
@@ -120,8 +120,8 @@ bool tooFarApartToCompare(qsizetype a, qsizetype b)
 {
     const qsizetype total = a + b;
     const qsizetype difference = std::abs(a - b);
-    return total > 7999 || (total < 400 && difference >= 200)
-           || (total >= 400 && difference >= total / 2);
+    return total > 7999 || (total < 400 && difference >= 200) ||
+           (total >= 400 && difference >= total / 2);
 }
 
 } // namespace
@@ -175,8 +175,8 @@ bool repeatedByNext(const QString& sentence, const QString& next)
         return false;
     const QStringList first = contentWords(sentence);
     const QStringList following = contentWords(next);
-    return !first.isEmpty() && following.size() >= first.size()
-           && std::equal(first.begin(), first.end(), following.begin());
+    return !first.isEmpty() && following.size() >= first.size() &&
+           std::equal(first.begin(), first.end(), following.begin());
 }
 
 std::optional<Count> count(const QString& raw, const QString& cleaned)

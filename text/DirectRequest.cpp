@@ -21,7 +21,6 @@ namespace {
 const QUrl kOpenRouter(QStringLiteral("https://openrouter.ai"));
 DirectEndpointHook* g_endpointHook = nullptr;
 
-
 // The body as UTF-8 text, or empty when it is not valid UTF-8.
 QString bodyText(const QByteArray& body)
 {

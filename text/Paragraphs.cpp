@@ -32,9 +32,12 @@ const text::Regex& listMarker()
 const text::Regex& cue()
 {
     static const text::Regex pattern(QStringLiteral(
-        "^(首先|其次|另外(?![一二两三四五六七八九十几个的些半那这])|此外|再者|再一个|还有一个|再有就是|"
-        "还有就是|另一个|另外一个|(第[二三四五六七八九十][点个条段]?|最后)(就是|是(?!不是|否)|[，,、：:])|"
-        "接下来(?!的)|除此之外|对了|(First|Second|Third)ly\\b|(First|Second|Third|Finally|Lastly)\\s*,|"
+        "^(首先|其次|另外(?![一二两三四五六七八九十几个的些半那这])|此外|再者|再一个|还有一个|"
+        "再有就是|"
+        "还有就是|另一个|另外一个|(第[二三四五六七八九十][点个条段]?|最后)(就是|是(?!不是|否)|[，,"
+        "、：:])|"
+        "接下来(?!的)|除此之外|对了|(First|Second|Third)ly\\b|(First|Second|Third|Finally|Lastly)"
+        "\\s*,|"
         "Another thing\\b|One more thing\\b|In addition\\b|Besides\\b|By the way\\b)"));
     return pattern;
 }
@@ -44,7 +47,6 @@ QString lastGrapheme(const QString& text)
     const auto clusters = text::graphemes(text);
     return clusters.empty() ? QString() : clusters.back().toString();
 }
-
 
 bool lastLineIsListItem(const QString& text)
 {
@@ -67,9 +69,9 @@ bool isWideScalar(char32_t c)
 
 bool isCJKScalar(char32_t c)
 {
-    return (c >= 0x3000 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF)
-           || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF)
-           || (c >= 0xFF00 && c <= 0xFFEF);
+    return (c >= 0x3000 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF) ||
+           (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFF00 && c <= 0xFFEF);
 }
 
 char32_t firstScalar(const QString& text)
@@ -85,8 +87,7 @@ char32_t lastScalar(const QString& text)
 }
 
 bool splitsGeneral(const QString& previous, const QString& current, qsizetype paragraphLength,
-                   double gap, int index, bool longText, bool assumeOpen,
-                   const QSet<int>& breaks)
+                   double gap, int index, bool longText, bool assumeOpen, const QSet<int>& breaks)
 {
     const bool open = isUnfinished(previous, assumeOpen);
     const bool extended = open && !startsWithCue(current);
@@ -94,8 +95,8 @@ bool splitsGeneral(const QString& previous, const QString& current, qsizetype pa
         return true;
     if (gap > (extended ? kUnfinishedPause : kPlainPause))
         return true;
-    return longText && endsSentence(previous) && paragraphLength >= kParagraphMinimum
-           && (gap >= kSentencePause || startsWithCue(current));
+    return longText && endsSentence(previous) && paragraphLength >= kParagraphMinimum &&
+           (gap >= kSentencePause || startsWithCue(current));
 }
 
 bool splitsSoniox(const QString& previous, const QString& current, qsizetype paragraphLength,
@@ -221,8 +222,8 @@ QString withoutFinalPeriod(const QString& text)
 {
     const QString trimmed = text::trimSpacesAndTabs(text);
     const QString last = lastGrapheme(trimmed);
-    if (last.size() == 1 && kFinalPeriods.contains(last.front())
-        && !trimmed.endsWith(QStringLiteral("..")) && !trimmed.endsWith(QStringLiteral("。。")))
+    if (last.size() == 1 && kFinalPeriods.contains(last.front()) &&
+        !trimmed.endsWith(QStringLiteral("..")) && !trimmed.endsWith(QStringLiteral("。。")))
         return trimmed.chopped(1);
     return trimmed;
 }
@@ -263,8 +264,8 @@ QStringList applyLocalTone(const QStringList& texts, const std::vector<Paragraph
     }
     if (tone == Tone::formal)
         return texts;
-    if (dropFinalPeriod && texts.size() == 1 && !paragraphs.empty()
-        && paragraphs.front().size() == 1 && isShortSentence(texts.front()))
+    if (dropFinalPeriod && texts.size() == 1 && !paragraphs.empty() &&
+        paragraphs.front().size() == 1 && isShortSentence(texts.front()))
         return {withoutFinalPeriod(texts.front())};
     return texts;
 }

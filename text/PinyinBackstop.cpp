@@ -47,16 +47,17 @@ const QSet<QString>& commonWords()
 
 const QSet<QString>& polyphonicCharacters()
 {
-    static const QSet<QString> characters = characterSet(
-        "重行长便乐还都得地着了好差发和为种只少数调背处传当倒分干更间将角结解空量难切参藏曾查称冲从答"
-        "大担弹度朝奇模石识似宿提通相应于载扎占正中转作给乘假省盛的率");
+    static const QSet<QString> characters =
+        characterSet("重行长便乐还都得地着了好差发和为种只少数调背处传当倒分干更间将角结解空量难切"
+                     "参藏曾查称冲从答"
+                     "大担弹度朝奇模石识似宿提通相应于载扎占正中转作给乘假省盛的率");
     return characters;
 }
 
 bool isIdeograph(char32_t c)
 {
-    return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF)
-           || (c >= 0xF900 && c <= 0xFAFF);
+    return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) ||
+           (c >= 0xF900 && c <= 0xFAFF);
 }
 
 bool isAllIdeographs(const QString& text)
@@ -102,8 +103,8 @@ std::optional<QString> candidateAt(const std::vector<ScreenContext::WordToken>& 
             return std::nullopt;
         if (k > at && tokens[k - 1].range.end() != token.range.location)
             return std::nullopt;
-        if (count > 1 && text::graphemeCount(token.text) == 1
-            && ScreenContext::functionCharacters().contains(token.text))
+        if (count > 1 && text::graphemeCount(token.text) == 1 &&
+            ScreenContext::functionCharacters().contains(token.text))
             return std::nullopt;
         joined += token.text;
     }
@@ -180,8 +181,8 @@ Index buildIndex(const QStringList& terms)
     for (const QString& original : terms) {
         const QString term = foldToSimplified(original);
         const qsizetype length = text::graphemeCount(term);
-        if (term.isEmpty() || ScreenContext::hasNonHan(term) || length < 2 || length > 4
-            || !isReplaceable(term))
+        if (term.isEmpty() || ScreenContext::hasNonHan(term) || length < 2 || length > 4 ||
+            !isReplaceable(term))
             continue;
         index.known.insert(term);
         index.known.insert(toSimplified(term));
@@ -201,8 +202,8 @@ FixResult fixText(const QString& text, const std::optional<std::vector<int>>& un
                   const Index& index)
 {
     FixResult result{text, {}};
-    if (!unsure || unsure->empty() || index.termByPinyin.isEmpty() || !hasHanRange(text)
-        || containsKana(text) || toSimplified(text) != text)
+    if (!unsure || unsure->empty() || index.termByPinyin.isEmpty() || !hasHanRange(text) ||
+        containsKana(text) || toSimplified(text) != text)
         return result;
 
     const auto tokens = ScreenContext::wordTokens(text);
@@ -224,8 +225,8 @@ FixResult fixText(const QString& text, const std::optional<std::vector<int>>& un
             if (!candidate)
                 continue;
             const text::Utf16Range range{tokens[at].range.location,
-                                         tokens[at + count - 1].range.end()
-                                             - tokens[at].range.location};
+                                         tokens[at + count - 1].range.end() -
+                                             tokens[at].range.location};
             const auto [first, last] = characterSpan(starts, range);
             bool anyUnsure = false;
             for (int position = first; position <= last && first >= 0; ++position)
@@ -233,8 +234,8 @@ FixResult fixText(const QString& text, const std::optional<std::vector<int>>& un
             if (!anyUnsure)
                 continue;
             const auto entry = index.termByPinyin.constFind(pinyin(*candidate, cache));
-            if (entry == index.termByPinyin.constEnd() || *entry == *candidate
-                || toSimplified(*entry) == *candidate)
+            if (entry == index.termByPinyin.constEnd() || *entry == *candidate ||
+                toSimplified(*entry) == *candidate)
                 continue;
             pending.push_back({range, *entry, *candidate});
             at += count;

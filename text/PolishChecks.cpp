@@ -19,13 +19,13 @@ struct ScriptRange
 };
 
 constexpr ScriptRange kScriptRanges[] = {
-    {0x0041, 0x024F, WritingSystem::latin, 1},      {0x1E00, 0x1EFF, WritingSystem::latin, 1},
-    {0x0370, 0x03FF, WritingSystem::greek, 1},      {0x0400, 0x052F, WritingSystem::cyrillic, 1},
-    {0x0590, 0x05FF, WritingSystem::hebrew, 1},     {0x0600, 0x06FF, WritingSystem::arabic, 1},
-    {0x0750, 0x077F, WritingSystem::arabic, 1},     {0x0900, 0x097F, WritingSystem::devanagari, 1},
-    {0x0E00, 0x0E7F, WritingSystem::thai, 1},       {0x3040, 0x30FF, WritingSystem::kana, 2},
-    {0x3400, 0x4DBF, WritingSystem::han, 3},        {0x4E00, 0x9FFF, WritingSystem::han, 3},
-    {0x1100, 0x11FF, WritingSystem::hangul, 2},     {0xAC00, 0xD7AF, WritingSystem::hangul, 2},
+    {0x0041, 0x024F, WritingSystem::latin, 1},  {0x1E00, 0x1EFF, WritingSystem::latin, 1},
+    {0x0370, 0x03FF, WritingSystem::greek, 1},  {0x0400, 0x052F, WritingSystem::cyrillic, 1},
+    {0x0590, 0x05FF, WritingSystem::hebrew, 1}, {0x0600, 0x06FF, WritingSystem::arabic, 1},
+    {0x0750, 0x077F, WritingSystem::arabic, 1}, {0x0900, 0x097F, WritingSystem::devanagari, 1},
+    {0x0E00, 0x0E7F, WritingSystem::thai, 1},   {0x3040, 0x30FF, WritingSystem::kana, 2},
+    {0x3400, 0x4DBF, WritingSystem::han, 3},    {0x4E00, 0x9FFF, WritingSystem::han, 3},
+    {0x1100, 0x11FF, WritingSystem::hangul, 2}, {0xAC00, 0xD7AF, WritingSystem::hangul, 2},
 };
 
 const char* const kRefusedTags[] = {"<think", "</think", "<transcript", "<screen"};
@@ -33,21 +33,21 @@ const char* const kRefusedTags[] = {"<think", "</think", "<transcript", "<screen
 bool isLetterOrMark(char32_t c)
 {
     const auto category = QChar::category(c);
-    return (category >= QChar::Letter_Uppercase && category <= QChar::Letter_Other)
-           || (category >= QChar::Mark_NonSpacing && category <= QChar::Mark_Enclosing);
+    return (category >= QChar::Letter_Uppercase && category <= QChar::Letter_Other) ||
+           (category >= QChar::Mark_NonSpacing && category <= QChar::Mark_Enclosing);
 }
 
 bool isAlphanumeric(char32_t c)
 {
     const auto category = QChar::category(c);
-    return isLetterOrMark(c)
-           || (category >= QChar::Number_DecimalDigit && category <= QChar::Number_Other);
+    return isLetterOrMark(c) ||
+           (category >= QChar::Number_DecimalDigit && category <= QChar::Number_Other);
 }
 
 bool isOwnWordScalar(char32_t c)
 {
-    return (c >= 0x3040 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF)
-           || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF);
+    return (c >= 0x3040 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF) ||
+           (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF);
 }
 
 int total(const QMap<WritingSystem, int>& weights)

@@ -11,7 +11,18 @@
 
 namespace quillon::TranscriptPolisher {
 
-enum class WritingSystem { latin, greek, cyrillic, hebrew, arabic, devanagari, thai, kana, han, hangul };
+enum class WritingSystem {
+    latin,
+    greek,
+    cyrillic,
+    hebrew,
+    arabic,
+    devanagari,
+    thai,
+    kana,
+    han,
+    hangul
+};
 
 // The "polishTranscript" setting; on unless stored as a false number.
 bool isEnabled();

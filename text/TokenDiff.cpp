@@ -24,7 +24,8 @@ std::vector<int> lcsRow(const QStringList& a, Span aSpan, const QStringList& b, 
         for (qsizetype y = 0; y < bSpan.size(); ++y) {
             const QString& other = backwards ? b.at(bSpan.end - 1 - y) : b.at(bSpan.begin + y);
             const auto k = std::size_t(y + 1);
-            current[k] = token == other ? previous[k - 1] + 1 : std::max(previous[k], current[k - 1]);
+            current[k] =
+                token == other ? previous[k - 1] + 1 : std::max(previous[k], current[k - 1]);
         }
         std::swap(previous, current);
     }
@@ -75,9 +76,10 @@ TokenDiff diffTokens(const QStringList& a, const QStringList& b)
         ++prefix;
     }
     qsizetype suffix = 0;
-    while (suffix < a.size() - prefix && suffix < b.size() - prefix
-           && a.at(a.size() - 1 - suffix) == b.at(b.size() - 1 - suffix)) {
-        keptA[std::size_t(a.size() - 1 - suffix)] = keptB[std::size_t(b.size() - 1 - suffix)] = true;
+    while (suffix < a.size() - prefix && suffix < b.size() - prefix &&
+           a.at(a.size() - 1 - suffix) == b.at(b.size() - 1 - suffix)) {
+        keptA[std::size_t(a.size() - 1 - suffix)] = keptB[std::size_t(b.size() - 1 - suffix)] =
+            true;
         ++suffix;
     }
     markCommon(a, {prefix, a.size() - suffix}, b, {prefix, b.size() - suffix}, keptA, keptB);

@@ -5,11 +5,16 @@ namespace quillon {
 QString Tone::rawValue(Value tone)
 {
     switch (tone) {
-    case formal: return QStringLiteral("formal");
-    case casual: return QStringLiteral("casual");
-    case veryCasual: return QStringLiteral("very_casual");
-    case excited: return QStringLiteral("excited");
-    case structured: break;
+    case formal:
+        return QStringLiteral("formal");
+    case casual:
+        return QStringLiteral("casual");
+    case veryCasual:
+        return QStringLiteral("very_casual");
+    case excited:
+        return QStringLiteral("excited");
+    case structured:
+        break;
     }
     return QStringLiteral("structured");
 }

@@ -8,11 +8,16 @@ namespace quillon {
 QString ToneCategory::rawValue() const
 {
     switch (m_value) {
-    case personal: return QStringLiteral("personal");
-    case work: return QStringLiteral("work");
-    case email: return QStringLiteral("email");
-    case agent: return QStringLiteral("agent");
-    case other: break;
+    case personal:
+        return QStringLiteral("personal");
+    case work:
+        return QStringLiteral("work");
+    case email:
+        return QStringLiteral("email");
+    case agent:
+        return QStringLiteral("agent");
+    case other:
+        break;
     }
     return QStringLiteral("other");
 }
@@ -36,9 +41,12 @@ std::vector<Tone::Value> ToneCategory::allowedTones() const
 Tone::Value ToneCategory::defaultTone() const
 {
     switch (m_value) {
-    case email: return Tone::formal;
-    case agent: return Tone::structured;
-    default: return Tone::casual;
+    case email:
+        return Tone::formal;
+    case agent:
+        return Tone::structured;
+    default:
+        return Tone::casual;
     }
 }
 

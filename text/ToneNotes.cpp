@@ -28,8 +28,8 @@ QString noteKey(ToneCategory category)
 
 bool isLineBreak(char32_t c)
 {
-    return c == 0x0A || c == 0x0B || c == 0x0C || c == 0x0D || c == 0x85 || c == 0x2028
-           || c == 0x2029;
+    return c == 0x0A || c == 0x0B || c == 0x0C || c == 0x0D || c == 0x85 || c == 0x2028 ||
+           c == 0x2029;
 }
 
 } // namespace
@@ -97,8 +97,8 @@ QString Tone::dropFormatCharacters(const QString& text)
 std::optional<QString> Tone::cleanNote(const QString& text)
 {
     const QString cleaned =
-        dropFormatCharacters(flattenNote(text)).split(QRegularExpression(QStringLiteral("\\s+")),
-                                                      Qt::SkipEmptyParts)
+        dropFormatCharacters(flattenNote(text))
+            .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)
             .join(u' ');
     if (cleaned.isEmpty())
         return std::nullopt;

@@ -45,7 +45,8 @@ const QSet<QString>& casualStarters()
         "make made tell ask need want think know guess hope wish feel looks look seems seem try "
         "use add fix remove update change move open close run stop start wait hold keep find show "
         "read write work working ship said says told thought went saw heard meet join bring grab "
-        "pick leave remember forgot note sign review merge push pull test build deploy reply share");
+        "pick leave remember forgot note sign review merge push pull test build deploy reply "
+        "share");
     return words;
 }
 
@@ -65,8 +66,8 @@ const QSet<QString>& nameLikeWords()
 
 const QSet<QString>& nameVerbs()
 {
-    static const QSet<QString> words = wordSet(
-        "is was has had said says does did isn't wasn't hasn't hadn't doesn't didn't");
+    static const QSet<QString> words =
+        wordSet("is was has had said says does did isn't wasn't hasn't hadn't doesn't didn't");
     return words;
 }
 
@@ -109,10 +110,10 @@ bool isUpper(const QString& character)
 bool containsCJK(const QString& text)
 {
     for (const char32_t c : text.toUcs4()) {
-        if ((c >= 0x1100 && c <= 0x11FF) || (c >= 0x3000 && c <= 0x30FF)
-            || (c >= 0x3130 && c <= 0x318F) || (c >= 0x3400 && c <= 0x4DBF)
-            || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF)
-            || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF))
+        if ((c >= 0x1100 && c <= 0x11FF) || (c >= 0x3000 && c <= 0x30FF) ||
+            (c >= 0x3130 && c <= 0x318F) || (c >= 0x3400 && c <= 0x4DBF) ||
+            (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
+            (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF))
             return true;
     }
     return false;
@@ -156,8 +157,7 @@ bool shouldLowercase(const Characters& characters, std::size_t i)
     while (j < characters.size() && isWhite(characters[j]) && characters[j] != u"\n")
         ++j;
     const bool found = j < characters.size();
-    const bool noTrailingPunctuation =
-        word.end - i == std::size_t(text::graphemeCount(word.text));
+    const bool noTrailingPunctuation = word.end - i == std::size_t(text::graphemeCount(word.text));
     if (noTrailingPunctuation && word.end < j && found) {
         const QString next = nextWord(characters, j).text;
         if (nameLikeWords().contains(lower) && nameVerbs().contains(next.toLower()))

@@ -65,8 +65,6 @@ QStringList markersIn(const QStringList& markers, const QStringList& terms)
     return out;
 }
 
-
-
 bool isLineBreak(QChar c)
 {
     switch (c.unicode()) {

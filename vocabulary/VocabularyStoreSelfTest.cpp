@@ -1,7 +1,7 @@
 #include "vocabulary/VocabularyStoreSelfTest.h"
 
-#include "core/Files.h"
 #include "core/CaseLines.h"
+#include "core/Files.h"
 #include "platform/Process.h"
 #include "vocabulary/VocabularyIsolation.h"
 

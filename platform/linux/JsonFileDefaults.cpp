@@ -112,8 +112,8 @@ bool JsonFileDefaults::save() const
     for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
         object.insert(it.key(), toJson(it.value()));
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    return bool(writeAtomically(m_path, writeJson(object, {.sortedKeys = true, .pretty = true}),
-                                0600));
+    return bool(
+        writeAtomically(m_path, writeJson(object, {.sortedKeys = true, .pretty = true}), 0600));
 }
 
 QVariant JsonFileDefaults::object(const QString& key) const

@@ -314,7 +314,7 @@ Status writeSafeTensors(const SyntheticModelSpec& design, const std::string& pat
     const std::size_t elementBytes = design.storage == TensorType::F32 ? 4 : 2;
     const char* dtype = design.storage == TensorType::F32   ? "F32"
                         : design.storage == TensorType::F16 ? "F16"
-                                                          : "BF16";
+                                                            : "BF16";
     JsonObject header;
     std::size_t offset = 0;
     for (const auto& plan : plans) {

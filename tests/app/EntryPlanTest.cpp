@@ -21,9 +21,9 @@ SwitchRegistry sampleRegistry()
 struct PlanCase
 {
     QStringList raw;
-    QString command;  // the switch run, or empty
-    QString refused;  // the argument refused, or empty (normal start)
-    bool prepares;    // stale clean-up and isolation step
+    QString command; // the switch run, or empty
+    QString refused; // the argument refused, or empty (normal start)
+    bool prepares;   // stale clean-up and isolation step
     bool useVocabulary;
     bool lineBuffered;
 };
@@ -77,15 +77,16 @@ TEST(EntryPlan, FirstMatchInTableOrderWins)
 
 TEST(EntryPlan, ArgumentsKeepTheirOrderWithoutTheVocabularyFlag)
 {
-    EXPECT_EQ(argumentsWithoutVocabularyFlag(
-                  {"q", "--use-vocabulary", "a", "--use-vocabulary", "b"}),
-              QStringList({"q", "a", "b"}));
+    EXPECT_EQ(
+        argumentsWithoutVocabularyFlag({"q", "--use-vocabulary", "a", "--use-vocabulary", "b"}),
+        QStringList({"q", "a", "b"}));
 }
 
 TEST(EntryPlan, UnknownSwitchMessage)
 {
-    EXPECT_EQ(unknownSwitchMessage("--x"),
-              QStringLiteral("Quillon: 不认识的参数 --x，不启动 App（调试命令要在这之前处理完并退出）"));
+    EXPECT_EQ(
+        unknownSwitchMessage("--x"),
+        QStringLiteral("Quillon: 不认识的参数 --x，不启动 App（调试命令要在这之前处理完并退出）"));
     EXPECT_FALSE(isUnknownSwitch("--relaunch"));
     EXPECT_FALSE(isUnknownSwitch("-x"));
     EXPECT_TRUE(isUnknownSwitch("--"));

@@ -19,7 +19,8 @@ TEST(EntryProcess, AnUnknownSwitchIsRefusedWithStatusTwo)
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 2);
     EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()),
-              QStringLiteral("Quillon: 不认识的参数 --no-such-switch，不启动 App（调试命令要在这之前处理完并退出）\n"));
+              QStringLiteral("Quillon: 不认识的参数 --no-such-switch，不启动 "
+                             "App（调试命令要在这之前处理完并退出）\n"));
     EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
 }
 

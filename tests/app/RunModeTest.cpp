@@ -41,8 +41,10 @@ Task<int> reportThreadThenFinish(std::thread::id mainThread)
 TEST(RunModeDeathTest, SynchronousModes)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(runAndExit({.mode = RunMode::Sync, .run = [] { return 5; }}), ExitedWithCode(0), "");
-    EXPECT_EXIT(runAndExit({.mode = RunMode::Check, .run = [] { return 1; }}), ExitedWithCode(1), "");
+    EXPECT_EXIT(runAndExit({.mode = RunMode::Sync, .run = [] { return 5; }}), ExitedWithCode(0),
+                "");
+    EXPECT_EXIT(runAndExit({.mode = RunMode::Check, .run = [] { return 1; }}), ExitedWithCode(1),
+                "");
     EXPECT_EXIT(runAndExit({.mode = RunMode::SelfExiting, .run = [] { return 3; }}),
                 ExitedWithCode(3), "");
 }
@@ -50,16 +52,18 @@ TEST(RunModeDeathTest, SynchronousModes)
 TEST(RunModeDeathTest, AsynchronousModesEndWithTheTasksStatus)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(runAndExit({.mode = RunMode::RunLoopTask, .runAsync = [] { return statusAfterAHop(4); }}),
-                ExitedWithCode(4), "");
+    EXPECT_EXIT(
+        runAndExit({.mode = RunMode::RunLoopTask, .runAsync = [] { return statusAfterAHop(4); }}),
+        ExitedWithCode(4), "");
     EXPECT_EXIT(runAndExit({.mode = RunMode::RunLoopTask,
                             .onPool = true,
                             .runAsync = [] { return statusAfterAHop(6); }}),
                 ExitedWithCode(6), "");
     const auto mainThread = std::this_thread::get_id();
-    EXPECT_EXIT(runAndExit({.mode = RunMode::PoolSemaphore,
-                            .runAsync = [mainThread] { return reportThreadThenFinish(mainThread); }}),
-                ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        runAndExit({.mode = RunMode::PoolSemaphore,
+                    .runAsync = [mainThread] { return reportThreadThenFinish(mainThread); }}),
+        ExitedWithCode(0), "");
 }
 
 TEST(RunModeDeathTest, ExitHandlersRunWhenACommandEnds)

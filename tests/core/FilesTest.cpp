@@ -65,7 +65,9 @@ TEST(WriteAtomically, AppliesTheMode)
     QTemporaryDir dir;
     const QString path = dir.filePath("secret");
     ASSERT_TRUE(writeAtomically(path, "x", 0600));
-    struct stat info{};
+    struct stat info
+    {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
@@ -87,7 +89,9 @@ TEST(RemoveTree, RemovesALinkButNotWhatItPointsTo)
 TEST(PrivateTempRoot, IsAPrivateFolderOfOurs)
 {
     const QString root = privateTempRoot();
-    struct stat info{};
+    struct stat info
+    {
+    };
     ASSERT_EQ(::lstat(QFile::encodeName(root).constData(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
     EXPECT_EQ(info.st_uid, ::getuid());

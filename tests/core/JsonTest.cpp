@@ -1,5 +1,5 @@
-#include "core/IsoDate.h"
 #include "core/Json.h"
+#include "core/IsoDate.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,8 @@ TEST(JsonWriter, SortedPrettyUsesSpacedColonsAndTwoSpaceIndent)
 TEST(JsonWriter, CompactKeepsInsertionOrderAndPlainSlashes)
 {
     EXPECT_EQ(writeJson(sample()),
-              QByteArray(R"({"zeta":1,"alpha":[true,null,2.5],"path":"/tmp/a\"b","empty":{},"list":[]})"));
+              QByteArray(
+                  R"({"zeta":1,"alpha":[true,null,2.5],"path":"/tmp/a\"b","empty":{},"list":[]})"));
 }
 
 TEST(JsonWriter, EscapesControlsAndKeepsUnicodeRaw)
@@ -86,8 +87,8 @@ TEST(JsonReader, DecodesEscapesAndSurrogatePairs)
 
 TEST(JsonReader, RefusesMalformedInput)
 {
-    const char* bad[] = {"", "{", "[1,]", "{\"a\" 1}", "01", "1.", "\"\x01\"", "tru", "[1] x",
-                         "\"\xff\"", "{\"a\":1,}", "1e400"};
+    const char* bad[] = {"",         "{",   "[1,]",  "{\"a\" 1}", "01",         "1.",
+                         "\"\x01\"", "tru", "[1] x", "\"\xff\"",  "{\"a\":1,}", "1e400"};
     for (const char* text : bad)
         EXPECT_FALSE(parseJson(QByteArrayView(text))) << text;
 }

@@ -32,8 +32,7 @@ Task<int> cancellableWork(double seconds, bool* sawCancel)
     co_return 7;
 }
 
-template<typename T>
-Task<void> storeInto(Task<T> task, std::optional<T>* out, double* at)
+template<typename T> Task<void> storeInto(Task<T> task, std::optional<T>* out, double* at)
 {
     *out = co_await task;
     *at = currentClock().uptime();

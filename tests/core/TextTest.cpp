@@ -17,8 +17,12 @@ TEST(Graphemes, CountsUserPerceivedCharacters)
     {
         QString text;
         qsizetype count;
-    } cases[] = {{kComposed, 4}, {kDecomposed, 4}, {kFamily, 1},
-                 {kFlag + kFlag, 2}, {QStringLiteral("中文字"), 3}, {QString(), 0}};
+    } cases[] = {{kComposed, 4},
+                 {kDecomposed, 4},
+                 {kFamily, 1},
+                 {kFlag + kFlag, 2},
+                 {QStringLiteral("中文字"), 3},
+                 {QString(), 0}};
     for (const auto& c : cases)
         EXPECT_EQ(graphemeCount(c.text), c.count) << c.text.toStdString();
 }
@@ -27,7 +31,8 @@ TEST(Graphemes, CuttingNeverSplitsACluster)
 {
     EXPECT_EQ(cutGraphemes(kDecomposed, 4), kDecomposed);
     EXPECT_EQ(cutGraphemes(QString(kDecomposed + "x"), 4), kDecomposed);
-    EXPECT_EQ(cutGraphemes(QString(QStringLiteral("a") + kFamily + "b"), 2), QStringLiteral("a") + kFamily);
+    EXPECT_EQ(cutGraphemes(QString(QStringLiteral("a") + kFamily + "b"), 2),
+              QStringLiteral("a") + kFamily);
     EXPECT_EQ(cutGraphemes(QStringLiteral("中文字"), 2), QStringLiteral("中文"));
     EXPECT_EQ(cutGraphemes(QStringLiteral("ab"), 10), QStringLiteral("ab"));
     EXPECT_EQ(cutGraphemes(QStringLiteral("ab"), 0), QString());

@@ -35,19 +35,29 @@ TEST(PolishCheck, Verdicts)
         QByteArray expected;
     } cases[] = {
         {"emptied without a note", {{"raw", fourWords}, {"new", ""}}, kOk},
-        {"emptied with a note", {{"raw", fourWords}, {"new", ""}, {"note", ""}}, refused("emptied")},
+        {"emptied with a note",
+         {{"raw", fourWords}, {"new", ""}, {"note", ""}},
+         refused("emptied")},
         {"a restart with a note",
-         {{"raw", fourWords}, {"new", ""}, {"note", "x"}, {"next", "We should ship it today."}}, kOk},
+         {{"raw", fourWords}, {"new", ""}, {"note", "x"}, {"next", "We should ship it today."}},
+         kOk},
         {"a finished sentence is no restart",
-         {{"raw", QString(fourWords + ".")}, {"new", ""}, {"note", "x"}, {"next", "We should ship it today."}},
+         {{"raw", QString(fourWords + ".")},
+          {"new", ""},
+          {"note", "x"},
+          {"next", "We should ship it today."}},
          refused("emptied")},
         {"the missing-sentence placeholder",
-         {{"raw", "one two three four five six"}, {"new", QString(QChar(0))}}, refused("rewritten")},
-        {"a reasoning tag", {{"raw", "Keep these words"}, {"new", "Keep these words</THINK>"}},
+         {{"raw", "one two three four five six"}, {"new", QString(QChar(0))}},
+         refused("rewritten")},
+        {"a reasoning tag",
+         {{"raw", "Keep these words"}, {"new", "Keep these words</THINK>"}},
          refused("length_or_tags")},
-        {"too long", {{"raw", "Short one"}, {"new", QString("Short one " + QString("one ").repeated(10))}},
+        {"too long",
+         {{"raw", "Short one"}, {"new", QString("Short one " + QString("one ").repeated(10))}},
          refused("length_or_tags")},
-        {"translated", {{"raw", "我们今天就把它发出去吧"}, {"new", "We ship it today."}},
+        {"translated",
+         {{"raw", "我们今天就把它发出去吧"}, {"new", "We ship it today."}},
          refused("translated")},
         {"accepted", {{"raw", "i think we can ship it"}, {"new", "I think we can ship it."}}, kOk},
     };
@@ -69,7 +79,8 @@ TEST(PolishCheck, FileHandling)
 
     testing::internal::CaptureStdout();
     EXPECT_EQ(runPolishCheck(mixed), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), QString("读不到 " + mixed + "\n").toStdString());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              QString("读不到 " + mixed + "\n").toStdString());
 
     testing::internal::CaptureStdout();
     EXPECT_EQ(runPolishCheck(dir.filePath("missing.json")), 1);

@@ -60,15 +60,21 @@ const ReaderCase kCases[] = {
          EXPECT_EQ(d.string("yes"), QString("YES"));
      }},
     {"a mixed list is an array but no string array",
-     [](Defaults& d) { d.setObject("k", QVariantList{QString("a"), 2}); },
+     [](Defaults& d) {
+         d.setObject("k", QVariantList{QString("a"), 2});
+     },
      [](const Defaults& d) {
          ASSERT_TRUE(d.array("k"));
          EXPECT_EQ(d.array("k")->size(), 2);
          EXPECT_FALSE(d.stringArray("k"));
      }},
     {"a list of strings is a string array",
-     [](Defaults& d) { d.setStringArray("k", {"a", "b"}); },
-     [](const Defaults& d) { EXPECT_EQ(d.stringArray("k"), QStringList({"a", "b"})); }},
+     [](Defaults& d) {
+         d.setStringArray("k", {"a", "b"});
+     },
+     [](const Defaults& d) {
+         EXPECT_EQ(d.stringArray("k"), QStringList({"a", "b"}));
+     }},
     {"setting nothing removes the key",
      [](Defaults& d) {
          d.setString("k", "v");

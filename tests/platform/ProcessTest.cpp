@@ -1,6 +1,6 @@
 #include "platform/Process.h"
-#include "platform/sim/SimWorkspace.h"
 #include "core/VirtualTime.h"
+#include "platform/sim/SimWorkspace.h"
 
 #include <QFileInfo>
 
@@ -57,7 +57,8 @@ TEST(SimWorkspace, LaunchAndTerminateReachObserversOnTheMainExecutor)
     EXPECT_TRUE(events.empty()); // delivered only when the main executor runs
     time.runPending();
     ASSERT_EQ(events.size(), 3u);
-    EXPECT_EQ(events[2], std::make_pair(Workspace::Event::Terminated, QString("org.example.editor")));
+    EXPECT_EQ(events[2],
+              std::make_pair(Workspace::Event::Terminated, QString("org.example.editor")));
     EXPECT_TRUE(workspace.requestTerminate(41));
     EXPECT_FALSE(workspace.requestTerminate(99));
     EXPECT_EQ(workspace.terminateRequests(), (std::vector<qint64>{41, 99}));

@@ -1,8 +1,8 @@
 #include "speech/ChineseScript.h"
 #include "speech/SpokenLanguages.h"
 
-#include "platform/MemoryDefaults.h"
 #include "platform/LanguageTools.h"
+#include "platform/MemoryDefaults.h"
 #include "platform/sim/SimNameTagger.h"
 
 #include <gtest/gtest.h>
@@ -64,8 +64,8 @@ TEST(SpokenLanguages, HundredOptionsWithLocalNames)
     EXPECT_TRUE(find("jw").startsWith("Javanese"));
     auto position = [&](const QString& code) {
         return std::find_if(options.begin(), options.end(),
-                            [&](const auto& option) { return option.code == code; })
-               - options.begin();
+                            [&](const auto& option) { return option.code == code; }) -
+               options.begin();
     };
     EXPECT_EQ(options.front().code, "af"); // sorted by name, not by code
     EXPECT_LT(position("en"), position("de"));

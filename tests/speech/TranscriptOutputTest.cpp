@@ -36,7 +36,9 @@ TEST(TranscriptOutput, WritesSortedKeysAndOmitsAbsentFields)
 
 TEST(TranscriptOutput, DecodingRules)
 {
-    auto decode = [](const char* json) { return TranscriptOutput::fromJson(*parseJson(json).value); };
+    auto decode = [](const char* json) {
+        return TranscriptOutput::fromJson(*parseJson(json).value);
+    };
     EXPECT_TRUE(decode(R"({"model":"cloud-c1","segments":[]})"));
     EXPECT_FALSE(decode(R"({"segments":[]})"));
     EXPECT_FALSE(decode(R"({"model":"local","segments":[{"start":0,"text":"x"}]})"));

@@ -41,8 +41,11 @@ TEST(PinyinBackstop, OnlyTheUnsureWindowIsRepaired)
 
 TEST(PinyinBackstop, SafeWordsAndTermsAreNeverTouched)
 {
-    for (const auto& [word, term] : std::vector<std::pair<QString, QString>>{
-             {"那个", "哪个"}, {"一次", "依次"}, {"说是", "硕士"}, {"重要", "中药"}, {"设计", "涉及"}}) {
+    for (const auto& [word, term] : std::vector<std::pair<QString, QString>>{{"那个", "哪个"},
+                                                                             {"一次", "依次"},
+                                                                             {"说是", "硕士"},
+                                                                             {"重要", "中药"},
+                                                                             {"设计", "涉及"}}) {
         const QString text = "我们说" + word + "吧";
         EXPECT_EQ(fixText(text, positionsOf(text, word), buildIndex({term})).text, text)
             << word.toStdString();
@@ -58,10 +61,12 @@ TEST(PinyinBackstop, SameSoundingTermsCancelAndScriptsFold)
 {
     EXPECT_TRUE(buildIndex({"密钥", "秘钥"}).termByPinyin.isEmpty());
     const QString text = "把资料和设计发我";
-    EXPECT_EQ(fixText(text, std::vector<int>{0, 1, 2}, buildIndex({"請把資料和設計發給我"})).text, text);
+    EXPECT_EQ(fixText(text, std::vector<int>{0, 1, 2}, buildIndex({"請把資料和設計發給我"})).text,
+              text);
     EXPECT_EQ(foldToSimplified("資料"), "资料");
     EXPECT_EQ(foldToSimplified("资料"), "资料");
-    EXPECT_EQ(fixText("鍵をください", std::vector<int>{0}, buildIndex({"密钥"})).text, "鍵をください");
+    EXPECT_EQ(fixText("鍵をください", std::vector<int>{0}, buildIndex({"密钥"})).text,
+              "鍵をください");
     EXPECT_EQ(fixText("給過你迷藥", std::vector<int>{3}, buildIndex({"密钥"})).text, "給過你迷藥");
 }
 

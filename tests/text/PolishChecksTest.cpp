@@ -13,7 +13,8 @@ TEST(PolishChecks, EmptiedSentences)
     EXPECT_TRUE(checkOutput("", "Um, okay.", true, std::nullopt));
     EXPECT_TRUE(checkOutput("", "we go now", true, std::nullopt));
     EXPECT_FALSE(checkOutput("", "Hope you had a great weekend.", true, std::nullopt));
-    EXPECT_TRUE(checkOutput("", "I think we should,", true, QString("I think we should go with option B.")));
+    EXPECT_TRUE(checkOutput("", "I think we should,", true,
+                            QString("I think we should go with option B.")));
     EXPECT_FALSE(checkOutput("", "Hope you had a great weekend.", true,
                              QString("Hope you had a great weekend and a rest.")));
 }

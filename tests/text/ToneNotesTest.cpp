@@ -37,7 +37,8 @@ TEST_F(ToneNotes, ChosenToneFallsBackToTheCategoryDefault)
 
 TEST_F(ToneNotes, FlatteningAsTyped)
 {
-    EXPECT_EQ(Tone::flattenNote("Never use\nexclamation\r\nmarks "), "Never use exclamation marks ");
+    EXPECT_EQ(Tone::flattenNote("Never use\nexclamation\r\nmarks "),
+              "Never use exclamation marks ");
     EXPECT_EQ(Tone::flattenNote(QString("x").repeated(250)).size(), 200);
     EXPECT_EQ(text::graphemeCount(Tone::flattenNote(QString("कि").repeated(250))), 200);
     EXPECT_EQ(Tone::flattenNote("Never" + QString(QChar(0x0301)).repeated(50) + " shout"),
@@ -52,7 +53,8 @@ TEST_F(ToneNotes, CleaningForUse)
     EXPECT_FALSE(Tone::cleanNote(" \n  "));
     EXPECT_FALSE(Tone::cleanNote(""));
     EXPECT_FALSE(Tone::cleanNote(QString(QChar(0x200B)) + QChar(0x00AD) + QChar(0xFEFF)));
-    EXPECT_EQ(Tone::cleanNote(QString("a") + QChar(0x200B) + "b 👨‍👩‍👧"), QString("ab 👨‍👩‍👧"));
+    EXPECT_EQ(Tone::cleanNote(QString("a") + QChar(0x200B) + "b 👨‍👩‍👧"),
+              QString("ab 👨‍👩‍👧"));
 }
 
 TEST_F(ToneNotes, StoringAndReadingNotes)
@@ -68,9 +70,13 @@ TEST_F(ToneNotes, ExamplesFollowTheTone)
     const QString structured = ToneCategory::examples(Tone::structured, ToneCategory::personal);
     for (const auto category : ToneCategory::allCases)
         EXPECT_EQ(ToneCategory::examples(Tone::structured, category), structured);
-    EXPECT_EQ(ToneCategory::examples(Tone::veryCasual, ToneCategory::personal), "sounds good. see you at 7");
-    EXPECT_EQ(ToneCategory::examples(Tone::excited, ToneCategory::other), "Meeting notes for Monday!");
-    EXPECT_EQ(ToneCategory::examples(Tone::formal, ToneCategory::other), "Meeting notes for Monday.");
-    EXPECT_EQ(ToneCategory::examples(Tone::casual, ToneCategory::other), "Meeting notes for Monday");
+    EXPECT_EQ(ToneCategory::examples(Tone::veryCasual, ToneCategory::personal),
+              "sounds good. see you at 7");
+    EXPECT_EQ(ToneCategory::examples(Tone::excited, ToneCategory::other),
+              "Meeting notes for Monday!");
+    EXPECT_EQ(ToneCategory::examples(Tone::formal, ToneCategory::other),
+              "Meeting notes for Monday.");
+    EXPECT_EQ(ToneCategory::examples(Tone::casual, ToneCategory::other),
+              "Meeting notes for Monday");
     EXPECT_FALSE(Tone::label(Tone::formal).startsWith("tone."));
 }
