@@ -106,6 +106,17 @@ QString trimSpacesAndTabs(QStringView text)
     return text.sliced(start, end - start).toString();
 }
 
+QString stripZeroWidth(QStringView text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (const QChar c : text) {
+        if (c != QChar(0x200B) && c != QChar(0xFEFF) && c != QChar(0x2060))
+            result += c;
+    }
+    return result;
+}
+
 QString nfc(QStringView text)
 {
     return normalize(text, true);

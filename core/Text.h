@@ -24,6 +24,10 @@ QString cutGraphemes(QStringView text, qsizetype count);
 // Spaces (any space separator) and tabs, not line breaks, off both ends.
 QString trimSpacesAndTabs(QStringView text);
 
+// Without zero-width spaces (U+200B), zero-width no-break spaces (U+FEFF) and word joiners
+// (U+2060); everything else kept in order.
+QString stripZeroWidth(QStringView text);
+
 // ---- normalisation and case ----
 QString nfc(QStringView text);
 QString nfd(QStringView text);
