@@ -20,6 +20,13 @@ qsizetype graphemeCount(QStringView text);
 // The first `count` grapheme clusters; the whole text when it has no more.
 QString cutGraphemes(QStringView text, qsizetype count);
 
+// ---- characters ----
+// The line breaks: U+000A to U+000D, U+0085, U+2028 and U+2029.
+inline bool isLineBreak(char32_t c)
+{
+    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
 // ---- trimming ----
 // Spaces (any space separator) and tabs, not line breaks, off both ends.
 QString trimSpacesAndTabs(QStringView text);

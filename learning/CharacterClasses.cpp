@@ -1,4 +1,5 @@
 #include "learning/CharacterClasses.h"
+#include "core/Text.h"
 
 #include "learning/CorrectionTables.h"
 #include "learning/RuleText.h"
@@ -91,11 +92,6 @@ bool isLengthMark(char32_t c)
 bool isHangulSyllable(char32_t c)
 {
     return c >= 0xAC00 && c <= 0xD7AF;
-}
-
-bool isLineBreakScalar(char32_t c)
-{
-    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
 bool isLetter(QStringView ch)
@@ -193,7 +189,7 @@ bool isAllLetters(QStringView text)
 
 bool hasLineBreak(QStringView text)
 {
-    return anyScalar(text, isLineBreakScalar);
+    return anyScalar(text, quillon::text::isLineBreak);
 }
 
 bool hasLetter(QStringView text)

@@ -19,7 +19,6 @@ bool isHiragana(char32_t c);
 bool isKatakana(char32_t c);
 bool isLengthMark(char32_t c);
 bool isHangulSyllable(char32_t c);
-bool isLineBreakScalar(char32_t c);
 
 // Character classes (by the first scalar unless said otherwise).
 bool isLetter(QStringView ch);

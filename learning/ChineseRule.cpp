@@ -1,4 +1,5 @@
 #include "learning/ChineseRule.h"
+#include "core/Text.h"
 
 #include "learning/CharacterClasses.h"
 #include "learning/ClauseMarks.h"
@@ -58,7 +59,7 @@ bool isFunctionOrAdverb(const QString& ch)
 
 bool isClauseStop(QChar ch)
 {
-    return isLineBreakScalar(ch.unicode()) || QStringView(u"。！？!?；;").contains(ch);
+    return quillon::text::isLineBreak(ch.unicode()) || QStringView(u"。！？!?；;").contains(ch);
 }
 
 // Whether a word of more than one character of the line holding `range` covers it.

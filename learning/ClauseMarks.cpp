@@ -1,4 +1,5 @@
 #include "learning/ClauseMarks.h"
+#include "core/Text.h"
 
 #include "learning/CharacterClasses.h"
 #include "learning/CorrectionTables.h"
@@ -177,10 +178,10 @@ bool clauseHasNoOtherWords(int first, int end, int innerFirst, int innerEnd,
 TextRange lineRange(TextRange range, const QString& text)
 {
     int start = range.start;
-    while (start > 0 && !isLineBreakScalar(text[start - 1].unicode()))
+    while (start > 0 && !quillon::text::isLineBreak(text[start - 1].unicode()))
         --start;
     int end = range.end;
-    while (end < text.size() && !isLineBreakScalar(text[end].unicode()))
+    while (end < text.size() && !quillon::text::isLineBreak(text[end].unicode()))
         ++end;
     return {start, end};
 }

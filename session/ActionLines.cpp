@@ -16,22 +16,6 @@ namespace {
 
 constexpr qsizetype selectionLimit = 200;
 
-bool isLineBreak(QChar c)
-{
-    switch (c.unicode()) {
-    case 0x0A: // LF
-    case 0x0B: // VT
-    case 0x0C: // FF
-    case 0x0D: // CR
-    case 0x85:
-    case 0x2028:
-    case 0x2029:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool startsWithListMarker(const QString& line)
 {
     static const text::Regex marker(QStringLiteral("^([•◦▪‣·*\\-]\\s|\\d{1,3}[.)、．](?!\\d))"));
@@ -124,7 +108,7 @@ QString SessionWriter::quoteSelection(const QString& selected)
         current.clear();
     };
     for (const QChar c : source) {
-        if (isLineBreak(c))
+        if (text::isLineBreak(c.unicode()))
             endLine();
         else
             current.append(c);

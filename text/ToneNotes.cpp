@@ -26,12 +26,6 @@ QString noteKey(ToneCategory category)
     return toneKey(category) + QStringLiteral(".note");
 }
 
-bool isLineBreak(char32_t c)
-{
-    return c == 0x0A || c == 0x0B || c == 0x0C || c == 0x0D || c == 0x85 || c == 0x2028 ||
-           c == 0x2029;
-}
-
 } // namespace
 
 Tone::Value Tone::setting(ToneCategory category)
@@ -71,7 +65,7 @@ QString Tone::flattenNote(const QString& text)
     for (const QStringView cluster : text::graphemes(text)) {
         if (kept == kNoteCharacters)
             break;
-        if (isLineBreak(cluster.toString().toUcs4().front())) {
+        if (text::isLineBreak(cluster.toString().toUcs4().front())) {
             result += u' ';
         } else if (cluster.size() > kLongestCluster) {
             continue;

@@ -65,28 +65,12 @@ QStringList markersIn(const QStringList& markers, const QStringList& terms)
     return out;
 }
 
-bool isLineBreak(QChar c)
-{
-    switch (c.unicode()) {
-    case 0x0A:
-    case 0x0B:
-    case 0x0C:
-    case 0x0D:
-    case 0x85:
-    case 0x2028:
-    case 0x2029:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QStringList splitLines(const QString& text)
 {
     QStringList lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (isLineBreak(text.at(i))) {
+        if (quillon::text::isLineBreak(text.at(i).unicode())) {
             lines.append(text.mid(start, i - start));
             start = i + 1;
         }

@@ -13,11 +13,6 @@ bool isWhiteSpace(char32_t c)
     return c == U'\t' || u_charType(UChar32(c)) == U_SPACE_SEPARATOR;
 }
 
-bool isLineBreak(char32_t c)
-{
-    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
-}
-
 namespace {
 
 // Every character trimmed here lies in the Basic Multilingual Plane, so UTF-16 units will do.

@@ -2,6 +2,8 @@
 // The import's text rules: what counts as white space and line breaks, blank texts, the
 // case-insensitive key of a text, and the ascending string order of its sorts.
 
+#include "core/Text.h"
+
 #include <QString>
 #include <QVariantMap>
 
@@ -12,8 +14,7 @@ namespace quillon::VocabImport {
 
 // Tab and the space separators (Unicode category Zs).
 bool isWhiteSpace(char32_t c);
-// U+000A to U+000D, U+0085, U+2028 and U+2029.
-bool isLineBreak(char32_t c);
+using text::isLineBreak;
 
 QString trimmedWhiteSpace(QStringView text);
 QString trimmedWhiteSpaceAndLineBreaks(QStringView text);
