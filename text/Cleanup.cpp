@@ -1,6 +1,7 @@
 #include "text/Cleanup.h"
 
 #include "core/Text.h"
+#include "services/SessionText.h"
 #include "text/Paragraphs.h"
 #include "text/TokenDiff.h"
 
@@ -48,13 +49,6 @@ const std::vector<Sequence>& fillerTable()
                          [](const Sequence& a, const Sequence& b) { return a.size() > b.size(); });
     });
     return table;
-}
-
-bool isCjkScalar(char32_t c)
-{
-    return (c >= 0x3000 && c <= 0x303F) || (c >= 0x3040 && c <= 0x30FF) ||
-           (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
-           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF);
 }
 
 bool isLetterOrMark(char32_t c)
@@ -137,7 +131,7 @@ QStringList words(const QString& text)
     };
     const QString lowered = text::rootLower(text);
     for (const char32_t c : lowered.toUcs4()) {
-        if (isCjkScalar(c)) {
+        if (isCJK(c)) {
             flushWord();
             if (isLetterOrMark(c))
                 tokens.append(text::nfc(QString::fromUcs4(&c, 1)));

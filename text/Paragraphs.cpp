@@ -2,6 +2,7 @@
 
 #include "core/Text.h"
 #include "platform/Defaults.h"
+#include "services/SessionText.h"
 
 #include <cmath>
 #include <limits>
@@ -65,13 +66,6 @@ qsizetype characterCount(const Paragraph& paragraph)
 bool isWideScalar(char32_t c)
 {
     return (c >= 0x3000 && c <= 0x9FFF) || (c >= 0xFF00 && c <= 0xFFEF);
-}
-
-bool isCJKScalar(char32_t c)
-{
-    return (c >= 0x3000 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF) ||
-           (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
-           (c >= 0xFF00 && c <= 0xFFEF);
 }
 
 char32_t firstScalar(const QString& text)
@@ -243,7 +237,7 @@ bool isShortSentence(const QString& text)
             return false;
         if ((c == u"." || c == u"!" || c == u"?") && i + 1 < clusters.size()) {
             const QString next = clusters[i + 1].toString();
-            if (next.front().isSpace() || isCJKScalar(firstScalar(next)))
+            if (next.front().isSpace() || isCJK(firstScalar(next)))
                 return false;
         }
     }
