@@ -32,10 +32,12 @@ std::vector<qsizetype> graphemeBoundaries(QStringView text)
     std::vector<qsizetype> boundaries{0};
     if (text.isEmpty())
         return boundaries;
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> iterator(
+    // Building an iterator costs far more than one short text's walk, and counts run in loops;
+    // an iterator is not shared between threads, so each thread keeps its own.
+    thread_local UErrorCode status = U_ZERO_ERROR;
+    thread_local std::unique_ptr<icu::BreakIterator> iterator(
         icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status)) {
+    if (U_FAILURE(status) || !iterator) {
         for (qsizetype i = 1; i <= text.size(); ++i)
             boundaries.push_back(i);
         return boundaries;
