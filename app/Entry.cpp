@@ -114,6 +114,16 @@ void runCommand(const Switch& command, int& argc, char** argv)
 
 namespace {
 
+// The handlers' commands post to the main executor, which needs an application object; it is
+// gone again before a normal start makes its own.
+void runFallbackHandlers(const SwitchRegistry& registry, const QStringList& arguments, int& argc,
+                         char** argv)
+{
+    QCoreApplication application(argc, argv);
+    for (const auto& handler : registry.handlers())
+        handler(arguments);
+}
+
 int runNormalStart(int& argc, char** argv)
 {
     QApplication application(argc, argv);
@@ -151,8 +161,8 @@ int runEntry(int argc, char** argv)
 
     if (plan.command)
         runCommand(*plan.command, argc, argv);
-    for (const auto& handler : registry.handlers())
-        handler(plan.arguments);
+    if (plan.arguments.size() >= 2)
+        runFallbackHandlers(registry, plan.arguments, argc, argv);
     if (plan.refused) {
         const QByteArray message = unknownSwitchMessage(*plan.refused).toUtf8() + '\n';
         std::fwrite(message.constData(), 1, size_t(message.size()), stderr);

@@ -5,7 +5,6 @@
 #include "platform/Process.h"
 #include "vocabulary/VocabularyIsolation.h"
 
-#include <QCoreApplication>
 #include <QDir>
 
 #include <cstdlib>
@@ -61,14 +60,6 @@ void VocabularyStore::selfTest(const QStringList& arguments)
     using Run = VocabularyStoreSelfTest;
     if (arguments.size() < 2 || arguments.at(1) != Run::kSwitch)
         return;
-    // Loads and changes queue work on the main executor, which needs an application object.
-    static int argc = 1;
-    static char name[] = "quillon";
-    static char* argv[] = {name, nullptr};
-    std::unique_ptr<QCoreApplication> application;
-    if (!QCoreApplication::instance())
-        application = std::make_unique<QCoreApplication>(argc, argv);
-
     Run run(Run::Options::fromArguments(arguments.mid(2)));
     const int failures = run.runAll([](const Run::Case& testCase, const Run::Outcome& outcome) {
         diagnostics::printLine(Run::resultLine(testCase, outcome));

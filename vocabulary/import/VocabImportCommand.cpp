@@ -11,7 +11,6 @@
 #include "vocabulary/import/VocabImportTarget.h"
 #include "vocabulary/import/VocabImportTextReplacements.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -60,19 +59,6 @@ mergeSource(const QString& source, const Env& env)
         return std::nullopt;
     return std::pair{std::function<Scan()>([app, env] { return *readApp(*app, env, true); }),
                      std::optional<QString>(name(*app))};
-}
-
-// The vocabulary store hands its notifications to the main thread's event loop, which needs an
-// application object; the entry calls this runner before it makes one. The process ends with the
-// command, so the object is never destroyed.
-void ensureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char program[] = "quillon";
-    static char* argv[] = {program, nullptr};
-    new QCoreApplication(argc, argv);
 }
 
 } // namespace
@@ -186,7 +172,6 @@ void runCommand(const QStringList& arguments)
     VocabularyStore::selfTest(arguments);
     if (!isImportSwitch(arguments))
         return;
-    ensureApplication();
     const auto status = dispatch(arguments, diagnostics::printLine);
     std::fflush(stdout);
     std::exit(status.value_or(2));
