@@ -2,6 +2,8 @@
 // The system's diagnostic reports about this application: crashes, hangs and other exceptions,
 // handed to subscribers whenever the system delivers them.
 
+#include "platform/Facility.h"
+
 #include <QByteArray>
 
 #include <functional>
@@ -36,16 +38,6 @@ public:
 CrashReports& crashReports();
 
 // Test hook: puts a source in place for one scope.
-class ScopedCrashReports
-{
-public:
-    explicit ScopedCrashReports(CrashReports& replacement);
-    ~ScopedCrashReports();
-    ScopedCrashReports(const ScopedCrashReports&) = delete;
-    ScopedCrashReports& operator=(const ScopedCrashReports&) = delete;
-
-private:
-    CrashReports* m_previous;
-};
+using ScopedCrashReports = ScopedFacility<CrashReports>;
 
 } // namespace quillon::platform
