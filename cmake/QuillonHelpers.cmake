@@ -20,23 +20,31 @@ function(quillon_add_library folder)
     target_link_libraries(quillon_${folder} PUBLIC quillon_config ${ARG_LINKS})
 endfunction()
 
-# quillon_add_test(<name> LABEL <layer> [GUI] SOURCES ... [LINKS ...])
+# quillon_add_test(<name> LABEL <layer> [GUI] [DESKTOP] SOURCES ... [LINKS ...])
 # One GoogleTest executable, registered with CTest test by test. The label names the layer
 # ("core", "services", ...) so a preset can pick layers, as the asan run does. GUI tests get a
-# QApplication on the offscreen platform; the others a QCoreApplication.
+# QApplication on the offscreen platform; the others a QCoreApplication. DESKTOP tests get a
+# QApplication on a private headless X11 desktop of their own (tests/support/desktop-session),
+# one per test, and the label "desktop" instead of their layer's.
 function(quillon_add_test name)
-    cmake_parse_arguments(ARG "GUI" "LABEL" "SOURCES;LINKS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;DESKTOP" "LABEL" "SOURCES;LINKS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    if(ARG_GUI)
+    if(ARG_GUI OR ARG_DESKTOP)
         set(test_main quillon_test_gui_main)
     else()
         set(test_main quillon_test_main)
     endif()
     target_link_libraries(${name} PRIVATE quillon_config ${ARG_LINKS} GTest::gtest GTest::gmock
                                           ${test_main})
+    set(label "${ARG_LABEL}")
+    if(ARG_DESKTOP)
+        # Discovery and every test run through the harness, so each test has its own desktop.
+        # One label only: discovered tests' properties cannot carry a list.
+        set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+                              "${PROJECT_SOURCE_DIR}/tests/support/desktop-session")
+        set(label desktop)
+    endif()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-                         PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT 120
+                         PROPERTIES LABELS "${label}" TIMEOUT 120
                                     ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
-
-include(GoogleTest)

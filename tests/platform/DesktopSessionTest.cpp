@@ -1,0 +1,65 @@
+// The shared headless desktop offers what the real-desktop tests rely on: a tray host, a window
+// manager that tracks the active window, a microphone that hears the test sink, a Secret Service.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <QWidget>
+
+namespace {
+
+constexpr int kProcessDeadlineMs = 10'000;
+
+struct ProcessOutput {
+    int exitCode = -1;
+    QString standardOutput;
+};
+
+ProcessOutput run(const QString& program, const QStringList& arguments, const QByteArray& input = {})
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForStarted(kProcessDeadlineMs))
+        return {};
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(kProcessDeadlineMs))
+        return {};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput())};
+}
+
+TEST(DesktopSession, RunsOnX11WithATrayHost)
+{
+    EXPECT_EQ(QGuiApplication::platformName(), "xcb");
+    EXPECT_TRUE(QSystemTrayIcon::isSystemTrayAvailable());
+}
+
+TEST(DesktopSession, WindowManagerReportsTheActiveWindow)
+{
+    QWidget window;
+    window.setWindowTitle("fixture");
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto active = run("xprop", {"-root", "_NET_ACTIVE_WINDOW"});
+    EXPECT_TRUE(active.standardOutput.contains(
+        QString::number(window.winId(), 16), Qt::CaseInsensitive))
+        << active.standardOutput.toStdString();
+}
+
+TEST(DesktopSession, DefaultSourceIsTheRemappedTestSinkMonitor)
+{
+    const auto info = run("pactl", {"get-default-source"});
+    EXPECT_EQ(info.standardOutput.trimmed(), qEnvironmentVariable("QUILLON_TEST_MIC"));
+}
+
+TEST(DesktopSession, SecretServiceStoresAndReadsBack)
+{
+    const auto stored = run("secret-tool", {"store", "--label=harness", "harness", "probe"}, "s3cret");
+    ASSERT_EQ(stored.exitCode, 0);
+    const auto read = run("secret-tool", {"lookup", "harness", "probe"});
+    EXPECT_EQ(read.standardOutput, "s3cret");
+}
+
+} // namespace
