@@ -1,0 +1,135 @@
+// The real X11 clipboard, read and taken by another client (xclip) while this process keeps
+// answering selection requests from its event loop.
+#include "platform/linux/QtClipboardPasteboard.h"
+
+#include <QEventLoop>
+#include <QProcess>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace quillon::platform {
+namespace {
+
+constexpr int kProcessDeadlineMs = 10000;
+
+struct Run
+{
+    bool finished = false;
+    QByteArray output;
+};
+
+// Runs a program while the event loop keeps going, so this process can serve its clipboard.
+Run runClient(const QStringList& arguments, const QByteArray& input = {})
+{
+    QProcess process;
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kProcessDeadlineMs, &loop, &QEventLoop::quit);
+    process.start(QStringLiteral("xclip"), arguments);
+    if (!input.isNull()) {
+        process.write(input);
+        process.closeWriteChannel();
+    }
+    loop.exec();
+    Run run{.finished = process.state() == QProcess::NotRunning,
+            .output = process.readAllStandardOutput()};
+    if (!run.finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    return run;
+}
+
+QByteArray readAsOtherClient(const QString& target)
+{
+    const Run run = runClient({QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                               QStringLiteral("-o"), QStringLiteral("-t"), target});
+    EXPECT_TRUE(run.finished) << target.toStdString();
+    return run.output;
+}
+
+class QtClipboardPasteboardTest : public ::testing::Test
+{
+protected:
+    QtClipboardPasteboard board;
+    std::vector<PasteboardRequest> requests;
+
+    std::vector<PasteboardItemId> writeLazyItem()
+    {
+        board.clearContents();
+        return board.writeItems({PasteboardItem{
+            .lazyTypes = {PasteboardType::html, PasteboardType::string,
+                          PasteboardType::webCustomData},
+            .data = {{PasteboardType::transient, QByteArrayLiteral("secret")}},
+            .provider = [this](const PasteboardRequest& request) -> std::optional<QByteArray> {
+                requests.push_back(request);
+                if (request.type == PasteboardType::string)
+                    return QStringLiteral("schön <b> 你好").toUtf8();
+                if (request.type == PasteboardType::html)
+                    return QByteArrayLiteral("<p>x</p>");
+                return QByteArray("\x04\x00\x00\x00\x00\x00\x00\x00", 8);
+            }}});
+    }
+};
+
+TEST_F(QtClipboardPasteboardTest, AnotherClientReadsEachAnnouncedTypeProducedOnlyWhenAsked)
+{
+    const auto ids = writeLazyItem();
+    ASSERT_EQ(ids.size(), 1u);
+    EXPECT_TRUE(requests.empty());
+
+    const QByteArray targets = readAsOtherClient(QStringLiteral("TARGETS"));
+    for (const char* name : {"text/html", "text/plain", "UTF8_STRING", "chromium/x-web-custom-data",
+                             "x-kde-passwordManagerHint"})
+        EXPECT_TRUE(targets.contains(name)) << name << " in " << targets.toStdString();
+    EXPECT_TRUE(requests.empty()) << "listing the types produces nothing";
+
+    EXPECT_EQ(readAsOtherClient(QStringLiteral("UTF8_STRING")),
+              QStringLiteral("schön <b> 你好").toUtf8());
+    EXPECT_EQ(readAsOtherClient(QStringLiteral("text/html")), QByteArrayLiteral("<p>x</p>"));
+    EXPECT_EQ(readAsOtherClient(QStringLiteral("chromium/x-web-custom-data")),
+              QByteArray("\x04\x00\x00\x00\x00\x00\x00\x00", 8));
+    EXPECT_EQ(readAsOtherClient(QStringLiteral("x-kde-passwordManagerHint")), "secret");
+
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].type, PasteboardType::string);
+    EXPECT_EQ(requests[0].item, ids[0]);
+    EXPECT_EQ(requests[1].type, PasteboardType::html);
+    EXPECT_EQ(requests[2].type, PasteboardType::webCustomData);
+}
+
+TEST_F(QtClipboardPasteboardTest, ChangeCountMovesWhenAnotherClientTakesTheClipboard)
+{
+    writeLazyItem();
+    const qint64 ours = board.changeCount();
+    EXPECT_EQ(board.changeCount(), ours) << "our own write is not another client's";
+
+    // xclip owns the clipboard until one client has read it, then exits.
+    QProcess owner;
+    owner.start(QStringLiteral("xclip"),
+                {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i"),
+                 QStringLiteral("-loops"), QStringLiteral("1"), QStringLiteral("-quiet")});
+    owner.write("theirs");
+    owner.closeWriteChannel();
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (board.changeCount() != ours)
+            loop.quit();
+    });
+    poll.start(20);
+    QTimer::singleShot(kProcessDeadlineMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_NE(board.changeCount(), ours);
+    EXPECT_EQ(board.read(PasteboardType::string), "theirs");
+    owner.waitForFinished(kProcessDeadlineMs);
+
+    writeLazyItem();
+    const qint64 oursAgain = board.changeCount();
+    EXPECT_GT(oursAgain, ours);
+    EXPECT_EQ(board.changeCount(), oursAgain);
+}
+
+} // namespace
+} // namespace quillon::platform
