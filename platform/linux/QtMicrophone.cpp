@@ -1,0 +1,196 @@
+#include "platform/linux/QtMicrophone.h"
+
+#include "core/Clock.h"
+
+#include <QAudioDevice>
+#include <QAudioSource>
+#include <QMediaDevices>
+#include <QThread>
+
+#include <mutex>
+
+namespace quillon::platform {
+
+namespace {
+
+// The device buffer asked for: small, so the first samples arrive soon after the start.
+constexpr double kDeviceBufferSeconds = 0.02;
+
+MicrophoneDevice describe(const QAudioDevice& device)
+{
+    return {QString::fromUtf8(device.id()), device.description()};
+}
+
+AudioFormat toAudioFormat(const QAudioFormat& format)
+{
+    return {format.sampleRate(), format.channelCount(),
+            format.sampleFormat() == QAudioFormat::Float ? SampleType::Float32 : SampleType::Int16};
+}
+
+// 48 kHz mono float when the device takes it, else the device's own format if it is one we read,
+// else 16-bit at the device's rate and channel count.
+QAudioFormat chooseFormat(const QAudioDevice& device)
+{
+    QAudioFormat wanted;
+    wanted.setSampleRate(48000);
+    wanted.setChannelCount(1);
+    wanted.setSampleFormat(QAudioFormat::Float);
+    if (device.isFormatSupported(wanted))
+        return wanted;
+    QAudioFormat preferred = device.preferredFormat();
+    if (preferred.sampleFormat() == QAudioFormat::Float
+        || preferred.sampleFormat() == QAudioFormat::Int16)
+        return preferred;
+    preferred.setSampleFormat(QAudioFormat::Int16);
+    return preferred;
+}
+
+class QtCapture : public MicrophoneCapture
+{
+public:
+    explicit QtCapture(QAudioDevice device)
+        : m_device(std::move(device))
+    {
+        m_thread.setObjectName(QStringLiteral("quillon.microphone"));
+    }
+    ~QtCapture() override { stop(); }
+
+    bool start(BufferHandler onBuffer, FailureHandler onFailure) override
+    {
+        {
+            std::lock_guard guard(m_lock);
+            m_onBuffer = std::move(onBuffer);
+            m_onFailure = std::move(onFailure);
+        }
+        m_thread.start();
+        m_anchor.moveToThread(&m_thread);
+        bool running = false;
+        QMetaObject::invokeMethod(
+            &m_anchor, [this, &running] { running = openOnThread(); },
+            Qt::BlockingQueuedConnection);
+        if (!running)
+            stop();
+        return running;
+    }
+
+    void stop() override
+    {
+        {
+            std::lock_guard guard(m_lock);
+            m_onBuffer = nullptr;
+            m_onFailure = nullptr;
+        }
+        if (!m_thread.isRunning())
+            return;
+        QMetaObject::invokeMethod(
+            &m_anchor, [this] { closeOnThread(); }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    MicrophoneDevice device() const override { return describe(m_device); }
+
+private:
+    bool openOnThread()
+    {
+        const QAudioFormat format = chooseFormat(m_device);
+        m_format = toAudioFormat(format);
+        m_source = new QAudioSource(m_device, format, &m_anchor);
+        m_source->setBufferSize(qsizetype(format.bytesForDuration(qint64(kDeviceBufferSeconds * 1e6))));
+        m_io = m_source->start();
+        if (!m_io || m_source->error() != QAudio::NoError)
+            return false;
+        QObject::connect(m_io, &QIODevice::readyRead, &m_anchor, [this] { readAvailable(); });
+        QObject::connect(m_source, &QAudioSource::stateChanged, &m_anchor, [this](QAudio::State) {
+            if (m_source->error() != QAudio::NoError)
+                fail(QStringLiteral("the microphone stopped (Qt audio error %1)")
+                         .arg(int(m_source->error())));
+        });
+        return true;
+    }
+
+    void closeOnThread()
+    {
+        if (m_source) {
+            m_source->disconnect(&m_anchor);
+            m_source->stop();
+            delete m_source;
+            m_source = nullptr;
+            m_io = nullptr;
+        }
+    }
+
+    void readAvailable()
+    {
+        if (!m_io)
+            return;
+        QByteArray data = m_io->readAll();
+        data.truncate(data.size() - data.size() % std::max(1, m_format.bytesPerFrame()));
+        if (data.isEmpty())
+            return;
+        AudioBuffer buffer{m_format, std::move(data), 0};
+        // The newest frame was captured about now; the buffer began its own length earlier.
+        buffer.hostTime = currentClock().hostTime() - buffer.duration();
+        std::lock_guard guard(m_lock);
+        if (m_onBuffer)
+            m_onBuffer(std::move(buffer));
+    }
+
+    void fail(const QString& reason)
+    {
+        FailureHandler handler;
+        {
+            std::lock_guard guard(m_lock);
+            handler = std::exchange(m_onFailure, nullptr);
+        }
+        if (handler)
+            handler(reason);
+    }
+
+    const QAudioDevice m_device;
+    QThread m_thread;
+    // Owns the source and receives its signals on m_thread.
+    QObject m_anchor;
+    // Touched only on m_thread.
+    QAudioSource* m_source = nullptr;
+    QIODevice* m_io = nullptr;
+    AudioFormat m_format;
+    // m_lock guards the two handlers; it is held while a buffer is handed over, so no buffer is
+    // delivered once stop() has cleared them.
+    std::mutex m_lock;
+    BufferHandler m_onBuffer;
+    FailureHandler m_onFailure;
+};
+
+} // namespace
+
+std::vector<MicrophoneDevice> QtMicrophone::devices()
+{
+    std::vector<MicrophoneDevice> result;
+    for (const QAudioDevice& device : QMediaDevices::audioInputs())
+        result.push_back(describe(device));
+    return result;
+}
+
+std::optional<MicrophoneDevice> QtMicrophone::defaultDevice()
+{
+    const QAudioDevice device = QMediaDevices::defaultAudioInput();
+    if (device.isNull())
+        return std::nullopt;
+    return describe(device);
+}
+
+std::unique_ptr<MicrophoneCapture> QtMicrophone::open(const QString& uniqueId)
+{
+    QAudioDevice chosen;
+    for (const QAudioDevice& device : QMediaDevices::audioInputs())
+        if (QString::fromUtf8(device.id()) == uniqueId)
+            chosen = device;
+    if (chosen.isNull())
+        chosen = QMediaDevices::defaultAudioInput();
+    if (chosen.isNull())
+        return nullptr;
+    return std::make_unique<QtCapture>(chosen);
+}
+
+} // namespace quillon::platform

@@ -1,0 +1,290 @@
+#include "recording/ScreenRecorder.h"
+
+#include "core/Clock.h"
+#include "core/Deadline.h"
+#include "platform/Defaults.h"
+#include "recording/Mp4Writer.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace quillon {
+
+using platform::AudioBuffer;
+using platform::SampleType;
+
+namespace {
+
+const QString kMicrophoneSetting = QStringLiteral("microphoneID");
+
+// The outcome of completing the file, carried through the stop's deadline.
+struct FinishOutcome
+{
+    std::optional<RecordingError> error;
+};
+
+Task<FinishOutcome> finishFile(std::shared_ptr<Mp4Writer> writer, Executor* captureQueue,
+                               Executor* sampleQueue, double end)
+{
+    // Work already queued on both queues goes into the file first.
+    co_await on(*captureQueue);
+    co_await on(*sampleQueue);
+    try {
+        writer->finish(end);
+    } catch (const RecordingError& error) {
+        co_return FinishOutcome{error};
+    }
+    co_return FinishOutcome{};
+}
+
+} // namespace
+
+ScreenRecorder::ScreenRecorder()
+    : m_sampleQueue(std::make_unique<SerialQueue>("vantrel.samples"))
+    , m_captureQueue(std::make_unique<SerialQueue>("quillon.capture"))
+{
+}
+
+ScreenRecorder::~ScreenRecorder()
+{
+    stopCapture();
+    // Queued work refers to this recorder: the queues go first, finishing what runs now.
+    m_captureQueue.reset();
+    m_sampleQueue.reset();
+    if (m_writer && !m_stopped)
+        m_writer->cancel();
+}
+
+void ScreenRecorder::setOnAudio(AudioHandler handler)
+{
+    std::lock_guard guard(m_lock);
+    m_onAudio = std::move(handler);
+}
+
+void ScreenRecorder::setOnLevel(LevelHandler handler)
+{
+    std::lock_guard guard(m_lock);
+    m_onLevel = std::move(handler);
+}
+
+void ScreenRecorder::setOnUnexpectedStop(StopHandler handler)
+{
+    std::lock_guard guard(m_lock);
+    m_onUnexpectedStop = std::move(handler);
+}
+
+std::optional<double> ScreenRecorder::firstAudioAt() const
+{
+    std::lock_guard guard(m_lock);
+    return m_firstAudioAt;
+}
+
+std::optional<double> ScreenRecorder::firstFrameAt() const
+{
+    std::lock_guard guard(m_lock);
+    return m_firstFrameAt;
+}
+
+QImage ScreenRecorder::latestFrame() const
+{
+    std::lock_guard guard(m_lock);
+    return m_latestFrame;
+}
+
+int ScreenRecorder::videoFramesWritten() const
+{
+    return m_writer ? m_writer->videoFramesWritten() : 0;
+}
+
+QSize ScreenRecorder::videoSizeFor(QSizeF pixels, double maxLongEdge)
+{
+    double w = pixels.width();
+    double h = pixels.height();
+    if (!std::isfinite(w) || !std::isfinite(h) || w <= 0 || h <= 0 || !(maxLongEdge > 0))
+        return {};
+    const double larger = std::max(w, h);
+    if (maxLongEdge < larger) {
+        const double factor = maxLongEdge / larger;
+        w = w * factor;
+        h = h * factor;
+    }
+    // Beyond what any encoder takes; real displays never come near.
+    constexpr double kLargest = 1 << 16;
+    if (w > kLargest || h > kLargest)
+        return {};
+    const auto evenW = std::int64_t(w) & ~std::int64_t(1);
+    const auto evenH = std::int64_t(h) & ~std::int64_t(1);
+    if (evenW == 0 || evenH == 0)
+        return {};
+    return QSize(int(evenW), int(evenH));
+}
+
+std::optional<double> ScreenRecorder::level(const AudioBuffer& buffer)
+{
+    const std::int64_t samples = buffer.frameCount() * buffer.format.channels;
+    if (samples <= 0)
+        return std::nullopt;
+    double sum = 0;
+    if (buffer.format.sampleType == SampleType::Float32) {
+        const auto* x = reinterpret_cast<const float*>(buffer.data.constData());
+        for (std::int64_t i = 0; i < samples; ++i)
+            sum += double(x[i]) * x[i];
+    } else {
+        const auto* x = reinterpret_cast<const std::int16_t*>(buffer.data.constData());
+        for (std::int64_t i = 0; i < samples; ++i) {
+            const double v = x[i] / 32768.0;
+            sum += v * v;
+        }
+    }
+    const double mean = sum / double(samples);
+    return std::clamp((10 * std::log10(mean + 1e-12) + 55) / 40, 0.0, 1.0);
+}
+
+Task<void> ScreenRecorder::start(QString videoPath, std::optional<QPointF> point)
+{
+    if (m_started)
+        co_return;
+    platform::Displays& desktop = platform::displays();
+    const std::optional<QPointF> where = point ? point : desktop.pointerLocation();
+    const std::optional<platform::DisplayInfo> chosen =
+        platform::displayAt(desktop.list(), where.value_or(QPointF(0, 0)));
+    const QSize size = chosen ? videoSizeFor(chosen->pixelSize()) : QSize();
+    if (!chosen || size.isEmpty())
+        throw RecordingError(RecordingError::NoDisplay, QStringLiteral("error.noDisplay"));
+
+    auto microphone =
+        platform::microphone().open(platform::settings()->string(kMicrophoneSetting).value_or(
+            QString()));
+    if (!microphone)
+        throw RecordingError(RecordingError::NoMicrophone, QStringLiteral("error.noMicrophone"));
+
+    const double t0 = currentClock().hostTime();
+    auto writer = std::make_shared<Mp4Writer>(videoPath, Mp4WriterSettings{.videoSize = size}, t0);
+    m_display = chosen;
+    m_displayBounds = chosen->bounds;
+    m_displayName = chosen->name.isEmpty() ? std::nullopt : std::optional(chosen->name);
+    m_videoSize = size;
+    m_t0 = t0;
+    m_writer = writer;
+
+    const bool running = microphone->start(
+        [this](AudioBuffer buffer) { enqueueAudio(std::move(buffer)); },
+        [this](const QString&) {
+            reportUnexpectedStop(
+                RecordingError(RecordingError::NoMicrophone, QStringLiteral("error.noMicrophone")));
+        });
+    if (!running) {
+        writer->cancel();
+        m_writer.reset();
+        throw RecordingError(RecordingError::NoMicrophone, QStringLiteral("error.noMicrophone"));
+    }
+    m_microphone = std::move(microphone);
+    m_captureQueue->post([this] { captureFrame(); });
+    m_frameTimer = Timer::repeating(*m_captureQueue, Seconds(1.0 / kFramesPerSecond),
+                                    [this] { captureFrame(); });
+    m_started = true;
+    co_return;
+}
+
+Task<void> ScreenRecorder::stop()
+{
+    if (!m_started || m_stopped)
+        co_return;
+    m_stopped = true;
+    {
+        std::lock_guard guard(m_lock);
+        m_stopRequested = true;
+    }
+    stopCapture();
+    const double end = currentClock().hostTime();
+    const std::optional<FinishOutcome> outcome = co_await withDeadline(
+        kStopLimitSeconds, finishFile(m_writer, m_captureQueue.get(), m_sampleQueue.get(), end));
+    if (!outcome)
+        throw RecordingError(RecordingError::WriteTimeout, QStringLiteral("error.writeTimeout"));
+    if (outcome->error)
+        throw *outcome->error;
+}
+
+void ScreenRecorder::stopCapture()
+{
+    m_frameTimer.cancel();
+    if (m_microphone)
+        m_microphone->stop();
+}
+
+void ScreenRecorder::enqueueAudio(AudioBuffer buffer)
+{
+    if (m_pendingAudio.load() >= kAudioQueueLimit) {
+        ++m_droppedAudio;
+        return;
+    }
+    ++m_pendingAudio;
+    m_sampleQueue->post([this, buffer = std::move(buffer)]() mutable {
+        --m_pendingAudio;
+        handleAudio(std::move(buffer));
+    });
+}
+
+void ScreenRecorder::handleAudio(AudioBuffer buffer)
+{
+    AudioHandler onAudio;
+    LevelHandler onLevel;
+    {
+        std::lock_guard guard(m_lock);
+        if (!m_firstAudioAt)
+            m_firstAudioAt = currentClock().hostTime();
+        onAudio = m_onAudio;
+        onLevel = m_onLevel;
+    }
+    m_writer->appendAudio(buffer);
+    if (onAudio)
+        onAudio(buffer);
+    if (!onLevel)
+        return;
+    const std::optional<double> value = level(buffer);
+    if (!value)
+        return;
+    m_levelPeak = std::max(m_levelPeak, *value);
+    const double now = currentClock().hostTime();
+    if (now - m_lastLevelEmit >= kLevelInterval) {
+        onLevel(m_levelPeak);
+        m_levelPeak = 0;
+        m_lastLevelEmit = now;
+    }
+}
+
+void ScreenRecorder::captureFrame()
+{
+    const QImage frame = platform::displays().capture(m_display->id, platform::CaptureOptions{});
+    if (frame.isNull()) {
+        if (++m_failedFrames == kFailedFramesBeforeStop)
+            reportUnexpectedStop(
+                RecordingError(RecordingError::NoDisplay, QStringLiteral("error.noDisplay")));
+        return;
+    }
+    m_failedFrames = 0;
+    const double time = currentClock().hostTime();
+    {
+        std::lock_guard guard(m_lock);
+        m_latestFrame = frame;
+        if (!m_firstFrameAt)
+            m_firstFrameAt = time;
+    }
+    m_writer->appendVideo(frame, time);
+}
+
+void ScreenRecorder::reportUnexpectedStop(const RecordingError& error)
+{
+    StopHandler handler;
+    {
+        std::lock_guard guard(m_lock);
+        if (m_stopRequested || m_unexpectedStopReported)
+            return;
+        m_unexpectedStopReported = true;
+        handler = m_onUnexpectedStop;
+    }
+    if (handler)
+        handler(error);
+}
+
+} // namespace quillon
