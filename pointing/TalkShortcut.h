@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/KeyCodes.h"
+
 #include <cstdint>
 #include <optional>
 
@@ -24,21 +26,5 @@ struct TalkShortcut
     // The fn key alone, the talk key when nothing else is set.
     static TalkShortcut fnKey();
 };
-
-namespace modifier {
-inline constexpr std::uint64_t shift = 0x20000;
-inline constexpr std::uint64_t control = 0x40000;
-inline constexpr std::uint64_t option = 0x80000;
-inline constexpr std::uint64_t command = 0x100000;
-inline constexpr std::uint64_t function = 0x800000;
-inline constexpr std::uint64_t leftControl = 0x1;
-inline constexpr std::uint64_t leftShift = 0x2;
-inline constexpr std::uint64_t rightShift = 0x4;
-inline constexpr std::uint64_t leftCommand = 0x8;
-inline constexpr std::uint64_t rightCommand = 0x10;
-inline constexpr std::uint64_t leftOption = 0x20;
-inline constexpr std::uint64_t rightOption = 0x40;
-inline constexpr std::uint64_t rightControl = 0x2000;
-} // namespace modifier
 
 } // namespace quillon

@@ -1,0 +1,160 @@
+#pragma once
+// The desktop's key and pointer events: system-wide taps that see every event before the
+// applications do and may swallow the ones they claim, passive monitors, the physical modifier
+// state, the keyboard layout, global hot keys and the list of installed taps. Codes and flags
+// are the canonical ones of platform/KeyCodes.h; positions are global points, y growing
+// downwards. Every handler runs on the main executor.
+
+#include "core/Executor.h"
+#include "platform/Facility.h"
+#include "platform/KeyCodes.h"
+
+#include <QPointF>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace quillon::platform {
+
+struct KeyEvent
+{
+    // The raw values are the event type numbers the talk keys compare.
+    enum class Type { keyDown = 10, keyUp = 11, flagsChanged = 12 };
+
+    Type type = Type::keyDown;
+    std::uint16_t keyCode = 0;
+    // Device-independent modifier flags with the device bits of the modifier keys held, as they
+    // are after the event.
+    std::uint64_t flags = 0;
+    bool isRepeat = false;
+    // Host clock seconds.
+    double time = 0;
+
+    bool operator==(const KeyEvent&) const = default;
+};
+
+struct PointerEvent
+{
+    enum class Type { moved, buttonDown, buttonUp, dragged, scrolled };
+
+    Type type = Type::moved;
+    // A mousebutton number; meaningful for the button and drag types.
+    int button = mousebutton::left;
+    QPointF position;
+    // Scroll amounts in lines, positive up and left.
+    double scrollDX = 0;
+    double scrollDY = 0;
+    std::uint64_t flags = 0;
+    double time = 0;
+
+    bool operator==(const PointerEvent&) const = default;
+};
+
+enum class TapVerdict { pass, swallow };
+
+// A key a tap may swallow. A desktop that cannot ask its tap about each event grabs its claims
+// in advance; everything else is only watched there.
+struct KeyClaim
+{
+    std::uint16_t keyCode = 0;
+    // The exact modifier flags the key must come with; none for any (a modifier key alone).
+    std::optional<std::uint64_t> modifiers;
+
+    bool operator==(const KeyClaim&) const = default;
+};
+
+// One entry of the desktop's list of installed taps, front first.
+struct TapInfo
+{
+    enum class Location { hid = 0, session = 1, annotatedSession = 2 };
+    enum class Option { activeFilter = 0, listenOnly = 1 };
+
+    int tapID = 0;
+    Location location = Location::hid;
+    Option option = Option::activeFilter;
+    // Bit n set: the tap watches events of type n (10 key down, 11 key up, 12 flags changed,
+    // 25 to 27 other-mouse down, up and dragged).
+    std::uint64_t eventsOfInterest = 0;
+    qint64 tappingProcess = 0;
+    // 0 for all processes.
+    qint64 processBeingTapped = 0;
+    bool enabled = true;
+};
+
+inline constexpr std::uint64_t flagsChangedMask = 1u << 12;
+inline constexpr std::uint64_t keyEventsMask = (1u << 10) | (1u << 11) | (1u << 12);
+inline constexpr std::uint64_t otherMouseEventsMask = (1u << 25) | (1u << 26) | (1u << 27);
+
+// A system hot key the desktop itself answers (a symbolic hot key), as key code and the
+// modifier flags it needs.
+struct SystemHotKey
+{
+    std::uint16_t keyCode = 0;
+    std::uint64_t modifiers = 0;
+    bool operator==(const SystemHotKey&) const = default;
+};
+
+class InputEvents
+{
+public:
+    using KeyTapHandler = std::function<TapVerdict(const KeyEvent&)>;
+    using KeyObserver = std::function<void(const KeyEvent&)>;
+    using PointerTapHandler = std::function<TapVerdict(const PointerEvent&)>;
+    using PointerObserver = std::function<void(const PointerEvent&)>;
+
+    // Why global keys are not available; the desktop reports the first that applies.
+    enum class Availability { available, needsX11Session, noDisplay };
+
+    virtual ~InputEvents() = default;
+
+    virtual Availability availability() const = 0;
+
+    // Installs a key tap in front of every other: it sees each key event of the desktop first
+    // and swallows those it claims and answers swallow to. Nothing when the desktop refuses it.
+    virtual std::optional<int> installKeyTap(KeyTapHandler handler) = 0;
+    virtual void setKeyClaims(int tap, std::vector<KeyClaim> claims) = 0;
+    // A pointer tap for the other buttons (middle, back, forward): swallows the events of its
+    // claimed buttons.
+    virtual std::optional<int> installButtonTap(PointerTapHandler handler) = 0;
+    virtual void setButtonClaims(int tap, std::vector<int> buttons) = 0;
+    // Gives the tap back; what it held is released at once.
+    virtual void removeTap(int tap) = 0;
+
+    // Watch only: every key or pointer event that reached the desktop, swallowed ones included.
+    virtual int addKeyMonitor(KeyObserver observer) = 0;
+    virtual int addPointerMonitor(PointerObserver observer) = 0;
+    virtual void removeMonitor(int token) = 0;
+
+    // The modifiers physically held now, whoever swallowed their events.
+    virtual std::uint64_t physicalModifierFlags() const = 0;
+    virtual QPointF pointerLocation() const = 0;
+    // Secure keyboard input (a password field holds every key for itself).
+    virtual bool secureInputEnabled() const = 0;
+
+    // The characters a key types with the current layout (shift the only modifier taken into
+    // account), lower case; none when it types nothing.
+    virtual std::optional<QString> characterOfKey(std::uint16_t keyCode,
+                                                  std::uint64_t modifiers) const = 0;
+
+    // Registers a global hot key; its action runs on the main executor at each press. Nothing
+    // when another application already holds the combination or the desktop has no hot keys.
+    virtual std::optional<int> registerHotKey(std::uint16_t keyCode, std::uint64_t modifiers,
+                                              Work action) = 0;
+    virtual void unregisterHotKey(int token) = 0;
+
+    // The installed taps, front first; only this process's own where the desktop shows no
+    // others.
+    virtual std::vector<TapInfo> tapList() const = 0;
+    // The desktop's own enabled hot keys.
+    virtual std::vector<SystemHotKey> systemHotKeys() const = 0;
+};
+
+// The process-wide event source of the selected desktop.
+InputEvents& inputEvents();
+// Test hook: puts an event source in place for one scope.
+using ScopedInputEvents = ScopedFacility<InputEvents>;
+
+} // namespace quillon::platform

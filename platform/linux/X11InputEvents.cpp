@@ -1,0 +1,519 @@
+#include "platform/linux/X11InputEvents.h"
+
+#include "core/Clock.h"
+#include "platform/linux/X11KeyCodes.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+
+#include <array>
+
+namespace quillon::platform {
+
+namespace {
+
+// Caps Lock and Num Lock change the state a grab compares; each grab is made with both off and
+// on so the key is held back whatever the lights show.
+constexpr std::array<unsigned, 4> lockVariants{0, LockMask, Mod2Mask, LockMask | Mod2Mask};
+
+// X reports grab refusals asynchronously; the handler notes the last one for the synchronous
+// check after XSync. Only our connections use Xlib (Qt speaks xcb), so it sees only ours.
+int g_lastErrorCode = 0;
+
+int noteError(Display*, XErrorEvent* error)
+{
+    g_lastErrorCode = error->error_code;
+    return 0;
+}
+
+bool sessionIsWayland()
+{
+    return qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland") ||
+           qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+}
+
+std::optional<QString> textOfKeysym(KeySym keysym)
+{
+    if ((keysym >= 0x20 && keysym <= 0x7e) || (keysym >= 0xa0 && keysym <= 0xff))
+        return QString(QChar(char16_t(keysym)));
+    if ((keysym & 0xff000000) == 0x01000000) {
+        const char32_t code = char32_t(keysym & 0x00ffffff);
+        return QString::fromUcs4(&code, 1);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+X11InputEvents::X11InputEvents()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return;
+    m_display = XOpenDisplay(nullptr);
+    if (!m_display)
+        return;
+    int event = 0;
+    int error = 0;
+    int major = 2;
+    int minor = 2;
+    if (!XQueryExtension(m_display, "XInputExtension", &m_xinputOpcode, &event, &error) ||
+        XIQueryVersion(m_display, &major, &minor) != Success) {
+        XCloseDisplay(m_display);
+        m_display = nullptr;
+        return;
+    }
+    XSetErrorHandler(noteError);
+    m_availability = sessionIsWayland() ? Availability::needsX11Session : Availability::available;
+
+    std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
+    for (const int type : {XI_RawKeyPress, XI_RawKeyRelease, XI_RawButtonPress,
+                           XI_RawButtonRelease, XI_RawMotion})
+        XISetMask(bits.data(), type);
+    XIEventMask mask{XIAllMasterDevices, int(bits.size()), bits.data()};
+    XISelectEvents(m_display, DefaultRootWindow(m_display), &mask, 1);
+
+    if (const KeySym fn = XStringToKeysym("XF86Fn"); fn != NoSymbol)
+        m_fnKeyCode = XKeysymToKeycode(m_display, fn);
+
+    // Keys already held when we connect count for the modifier state.
+    std::array<char, 32> keymap{};
+    XQueryKeymap(m_display, keymap.data());
+    for (unsigned code = 0; code < 256; ++code) {
+        if (keymap[code / 8] & (1 << (code % 8))) {
+            if (const auto key = canonical(code))
+                m_heldKeys.insert(*key);
+        }
+    }
+    XFlush(m_display);
+
+    if (QCoreApplication::instance()) {
+        m_notifier = std::make_unique<QSocketNotifier>(ConnectionNumber(m_display),
+                                                       QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(),
+                         [this] { readEvents(); });
+    }
+}
+
+X11InputEvents::~X11InputEvents()
+{
+    m_notifier.reset();
+    if (m_display)
+        XCloseDisplay(m_display);
+}
+
+std::optional<std::uint16_t> X11InputEvents::canonical(unsigned xKeyCode) const
+{
+    if (m_fnKeyCode != 0 && xKeyCode == m_fnKeyCode)
+        return keycode::function;
+    return x11::canonicalKeyCode(xKeyCode);
+}
+
+std::uint64_t X11InputEvents::currentFlags() const
+{
+    std::uint64_t flags = 0;
+    for (const std::uint16_t key : m_heldKeys)
+        flags |= x11::modifierBits(key);
+    return flags;
+}
+
+void X11InputEvents::readEvents()
+{
+    if (!m_display)
+        return;
+    while (XPending(m_display) > 0) {
+        XEvent event;
+        XNextEvent(m_display, &event);
+        if (event.type == KeyPress) {
+            // A grabbed hot key; the raw event of the same press feeds the taps.
+            const unsigned state = event.xkey.state & ~(LockMask | Mod2Mask);
+            for (const auto& [token, hotKey] : m_hotKeys) {
+                if (hotKey.xKeyCode == event.xkey.keycode && hotKey.mask == state)
+                    mainExecutor().post(hotKey.action);
+            }
+            continue;
+        }
+        if (event.type != GenericEvent || event.xcookie.extension != m_xinputOpcode ||
+            !XGetEventData(m_display, &event.xcookie))
+            continue;
+        const auto* raw = static_cast<const XIRawEvent*>(event.xcookie.data);
+        switch (event.xcookie.evtype) {
+        case XI_RawKeyPress:
+        case XI_RawKeyRelease:
+            handleRawKey(unsigned(raw->detail), event.xcookie.evtype == XI_RawKeyPress);
+            break;
+        case XI_RawButtonPress:
+        case XI_RawButtonRelease:
+            handleRawButton(unsigned(raw->detail), event.xcookie.evtype == XI_RawButtonPress);
+            break;
+        case XI_RawMotion:
+            m_motionPending = true;
+            break;
+        }
+        XFreeEventData(m_display, &event.xcookie);
+    }
+    // One position query for a burst of motion.
+    if (m_motionPending)
+        reportMotion();
+}
+
+void X11InputEvents::handleRawKey(unsigned xKeyCode, bool press)
+{
+    const auto key = canonical(xKeyCode);
+    if (!key)
+        return;
+    const bool wasHeld = m_heldKeys.contains(*key);
+    if (press)
+        m_heldKeys.insert(*key);
+    else
+        m_heldKeys.erase(*key);
+    KeyEvent event{.keyCode = *key,
+                   .flags = currentFlags(),
+                   .time = currentClock().hostTime()};
+    if (x11::isModifierKey(*key)) {
+        if (press == wasHeld)
+            return;
+        event.type = KeyEvent::Type::flagsChanged;
+    } else {
+        event.type = press ? KeyEvent::Type::keyDown : KeyEvent::Type::keyUp;
+        event.isRepeat = press && wasHeld;
+    }
+    dispatch(event);
+}
+
+void X11InputEvents::handleRawButton(unsigned xButton, bool press)
+{
+    if (m_motionPending)
+        reportMotion();
+    PointerEvent event{.position = m_pointer,
+                       .flags = currentFlags(),
+                       .time = currentClock().hostTime()};
+    // The wheel arrives as buttons 4 to 7, one press per notch.
+    if (xButton >= 4 && xButton <= 7) {
+        if (!press)
+            return;
+        event.type = PointerEvent::Type::scrolled;
+        event.scrollDY = xButton == 4 ? 1 : xButton == 5 ? -1 : 0;
+        event.scrollDX = xButton == 6 ? 1 : xButton == 7 ? -1 : 0;
+        dispatch(event);
+        return;
+    }
+    const auto button = x11::canonicalButton(xButton);
+    if (!button)
+        return;
+    if (press)
+        m_heldButtons.insert(*button);
+    else
+        m_heldButtons.erase(*button);
+    event.type = press ? PointerEvent::Type::buttonDown : PointerEvent::Type::buttonUp;
+    event.button = *button;
+    dispatch(event);
+}
+
+void X11InputEvents::reportMotion()
+{
+    m_motionPending = false;
+    Window root = 0;
+    Window child = 0;
+    int rootX = 0;
+    int rootY = 0;
+    int windowX = 0;
+    int windowY = 0;
+    unsigned state = 0;
+    if (!XQueryPointer(m_display, DefaultRootWindow(m_display), &root, &child, &rootX, &rootY,
+                       &windowX, &windowY, &state))
+        return;
+    const QPointF position(rootX, rootY);
+    if (position == m_pointer)
+        return;
+    m_pointer = position;
+    PointerEvent event{.position = position,
+                       .flags = currentFlags(),
+                       .time = currentClock().hostTime()};
+    if (m_heldButtons.empty()) {
+        event.type = PointerEvent::Type::moved;
+    } else {
+        event.type = PointerEvent::Type::dragged;
+        event.button = *m_heldButtons.begin();
+    }
+    dispatch(event);
+}
+
+void X11InputEvents::dispatch(const KeyEvent& event)
+{
+    // Copies: a handler may install or remove taps.
+    const auto taps = m_keyTaps;
+    const auto monitors = m_keyMonitors;
+    // The grabs already decided what was held back; the verdicts cannot change it here.
+    for (auto it = taps.rbegin(); it != taps.rend(); ++it)
+        it->second.handler(event);
+    for (const auto& [token, monitor] : monitors)
+        monitor(event);
+}
+
+void X11InputEvents::dispatch(const PointerEvent& event)
+{
+    const auto taps = m_buttonTaps;
+    const auto monitors = m_pointerMonitors;
+    const bool otherButton =
+        (event.type == PointerEvent::Type::buttonDown ||
+         event.type == PointerEvent::Type::buttonUp ||
+         event.type == PointerEvent::Type::dragged) &&
+        event.button >= mousebutton::middle;
+    if (otherButton) {
+        for (auto it = taps.rbegin(); it != taps.rend(); ++it)
+            it->second.handler(event);
+    }
+    for (const auto& [token, monitor] : monitors)
+        monitor(event);
+}
+
+InputEvents::Availability X11InputEvents::availability() const
+{
+    return m_availability;
+}
+
+std::optional<int> X11InputEvents::installKeyTap(KeyTapHandler handler)
+{
+    if (!connected())
+        return std::nullopt;
+    const int token = m_nextToken++;
+    m_keyTaps.emplace(token, KeyTap{std::move(handler), {}});
+    return token;
+}
+
+void X11InputEvents::setKeyClaims(int tap, std::vector<KeyClaim> claims)
+{
+    const auto found = m_keyTaps.find(tap);
+    if (found == m_keyTaps.end())
+        return;
+    found->second.claims = std::move(claims);
+    updateKeyGrabs();
+}
+
+std::optional<int> X11InputEvents::installButtonTap(PointerTapHandler handler)
+{
+    if (!connected())
+        return std::nullopt;
+    const int token = m_nextToken++;
+    m_buttonTaps.emplace(token, ButtonTap{std::move(handler), {}});
+    return token;
+}
+
+void X11InputEvents::setButtonClaims(int tap, std::vector<int> buttons)
+{
+    const auto found = m_buttonTaps.find(tap);
+    if (found == m_buttonTaps.end())
+        return;
+    found->second.buttons = std::move(buttons);
+    updateButtonGrabs();
+}
+
+void X11InputEvents::removeTap(int tap)
+{
+    if (m_keyTaps.erase(tap))
+        updateKeyGrabs();
+    if (m_buttonTaps.erase(tap))
+        updateButtonGrabs();
+}
+
+void X11InputEvents::updateKeyGrabs()
+{
+    std::set<Grab> wanted;
+    for (const auto& [token, tap] : m_keyTaps) {
+        for (const KeyClaim& claim : tap.claims) {
+            if (claim.modifiers && (*claim.modifiers & modifier::function) &&
+                claim.keyCode != keycode::function)
+                continue; // no X key state carries fn: such a key never arrives
+            const std::optional<unsigned> code = claim.keyCode == keycode::function
+                                                     ? std::optional<unsigned>(m_fnKeyCode)
+                                                     : x11::xKeyCode(claim.keyCode);
+            if (!code || *code == 0)
+                continue;
+            wanted.insert({*code, claim.modifiers ? x11::xModifierMask(*claim.modifiers)
+                                                  : unsigned(AnyModifier)});
+        }
+    }
+    for (const Grab& grab : m_keyGrabs) {
+        if (!wanted.contains(grab))
+            ungrabKey(grab.first, grab.second);
+    }
+    std::set<Grab> held;
+    for (const Grab& grab : wanted) {
+        if (m_keyGrabs.contains(grab) || grabKey(grab.first, grab.second))
+            held.insert(grab);
+    }
+    m_keyGrabs = std::move(held);
+    XFlush(m_display);
+}
+
+void X11InputEvents::updateButtonGrabs()
+{
+    std::set<unsigned> wanted;
+    for (const auto& [token, tap] : m_buttonTaps) {
+        for (const int button : tap.buttons) {
+            if (const unsigned x = x11::xButton(button); x != 0)
+                wanted.insert(x);
+        }
+    }
+    for (const unsigned button : m_buttonGrabs) {
+        if (!wanted.contains(button))
+            ungrabButton(button);
+    }
+    std::set<unsigned> held;
+    for (const unsigned button : wanted) {
+        if (m_buttonGrabs.contains(button) || grabButton(button))
+            held.insert(button);
+    }
+    m_buttonGrabs = std::move(held);
+    XFlush(m_display);
+}
+
+bool X11InputEvents::grabKey(unsigned xKeyCode, unsigned mask)
+{
+    g_lastErrorCode = 0;
+    const Window root = DefaultRootWindow(m_display);
+    if (mask == unsigned(AnyModifier)) {
+        XGrabKey(m_display, int(xKeyCode), AnyModifier, root, False, GrabModeAsync, GrabModeAsync);
+    } else {
+        for (const unsigned lock : lockVariants)
+            XGrabKey(m_display, int(xKeyCode), mask | lock, root, False, GrabModeAsync,
+                     GrabModeAsync);
+    }
+    XSync(m_display, False);
+    if (g_lastErrorCode == 0)
+        return true;
+    ungrabKey(xKeyCode, mask);
+    return false;
+}
+
+void X11InputEvents::ungrabKey(unsigned xKeyCode, unsigned mask)
+{
+    const Window root = DefaultRootWindow(m_display);
+    if (mask == unsigned(AnyModifier)) {
+        XUngrabKey(m_display, int(xKeyCode), AnyModifier, root);
+    } else {
+        for (const unsigned lock : lockVariants)
+            XUngrabKey(m_display, int(xKeyCode), mask | lock, root);
+    }
+    XSync(m_display, False);
+}
+
+bool X11InputEvents::grabButton(unsigned xButton)
+{
+    g_lastErrorCode = 0;
+    XGrabButton(m_display, xButton, AnyModifier, DefaultRootWindow(m_display), False,
+                ButtonPressMask | ButtonReleaseMask, GrabModeAsync, GrabModeAsync, None, None);
+    XSync(m_display, False);
+    if (g_lastErrorCode == 0)
+        return true;
+    ungrabButton(xButton);
+    return false;
+}
+
+void X11InputEvents::ungrabButton(unsigned xButton)
+{
+    XUngrabButton(m_display, xButton, AnyModifier, DefaultRootWindow(m_display));
+    XSync(m_display, False);
+}
+
+int X11InputEvents::addKeyMonitor(KeyObserver observer)
+{
+    const int token = m_nextToken++;
+    m_keyMonitors.emplace(token, std::move(observer));
+    return token;
+}
+
+int X11InputEvents::addPointerMonitor(PointerObserver observer)
+{
+    const int token = m_nextToken++;
+    m_pointerMonitors.emplace(token, std::move(observer));
+    return token;
+}
+
+void X11InputEvents::removeMonitor(int token)
+{
+    m_keyMonitors.erase(token);
+    m_pointerMonitors.erase(token);
+}
+
+std::uint64_t X11InputEvents::physicalModifierFlags() const
+{
+    return currentFlags();
+}
+
+QPointF X11InputEvents::pointerLocation() const
+{
+    return m_pointer;
+}
+
+bool X11InputEvents::secureInputEnabled() const
+{
+    // X11 has no such state; a client that grabs the whole keyboard keeps raw events flowing.
+    return false;
+}
+
+std::optional<QString> X11InputEvents::characterOfKey(std::uint16_t keyCode,
+                                                      std::uint64_t modifiers) const
+{
+    if (!m_display)
+        return std::nullopt;
+    const auto code = x11::xKeyCode(keyCode);
+    if (!code)
+        return std::nullopt;
+    const int level = (modifiers & modifier::shift) ? 1 : 0;
+    const KeySym keysym = XkbKeycodeToKeysym(m_display, KeyCode(*code), 0, level);
+    auto text = textOfKeysym(keysym);
+    if (text)
+        *text = text->toLower();
+    return text;
+}
+
+std::optional<int> X11InputEvents::registerHotKey(std::uint16_t keyCode, std::uint64_t modifiers,
+                                                  Work action)
+{
+    if (!connected())
+        return std::nullopt;
+    const auto code = x11::xKeyCode(keyCode);
+    if (!code)
+        return std::nullopt;
+    const unsigned mask = x11::xModifierMask(modifiers);
+    if (!grabKey(*code, mask))
+        return std::nullopt;
+    const int token = m_nextToken++;
+    m_hotKeys.emplace(token, HotKey{*code, mask, std::move(action)});
+    return token;
+}
+
+void X11InputEvents::unregisterHotKey(int token)
+{
+    const auto found = m_hotKeys.find(token);
+    if (found == m_hotKeys.end())
+        return;
+    ungrabKey(found->second.xKeyCode, found->second.mask);
+    m_hotKeys.erase(found);
+}
+
+std::vector<TapInfo> X11InputEvents::tapList() const
+{
+    // X11 shows no other client's listeners; the list holds our own taps.
+    std::vector<TapInfo> list;
+    const qint64 pid = QCoreApplication::applicationPid();
+    for (const auto& [token, tap] : m_keyTaps)
+        list.push_back({.tapID = token, .eventsOfInterest = keyEventsMask, .tappingProcess = pid});
+    for (const auto& [token, tap] : m_buttonTaps)
+        list.push_back(
+            {.tapID = token, .eventsOfInterest = otherMouseEventsMask, .tappingProcess = pid});
+    return list;
+}
+
+std::vector<SystemHotKey> X11InputEvents::systemHotKeys() const
+{
+    // X11 keeps no registry of the desktop's own shortcuts; a taken one shows as a refused grab.
+    return {};
+}
+
+} // namespace quillon::platform

@@ -1,0 +1,100 @@
+#pragma once
+// Key and pointer events of an X11 desktop, on a connection of our own. XInput2 raw events show
+// every key and button whoever has the focus; what a tap claims is grabbed on the root window
+// (with the Caps Lock and Num Lock variants), so the X server hands it to us alone. Grabs
+// belong to the connection: when the process ends, however it ends, the server frees them.
+// Only the main thread uses it.
+
+#include "platform/InputEvents.h"
+
+#include <map>
+#include <memory>
+#include <set>
+
+class QSocketNotifier;
+typedef struct _XDisplay Display;
+
+namespace quillon::platform {
+
+class X11InputEvents : public InputEvents
+{
+public:
+    X11InputEvents();
+    ~X11InputEvents() override;
+
+    Availability availability() const override;
+    std::optional<int> installKeyTap(KeyTapHandler handler) override;
+    void setKeyClaims(int tap, std::vector<KeyClaim> claims) override;
+    std::optional<int> installButtonTap(PointerTapHandler handler) override;
+    void setButtonClaims(int tap, std::vector<int> buttons) override;
+    void removeTap(int tap) override;
+    int addKeyMonitor(KeyObserver observer) override;
+    int addPointerMonitor(PointerObserver observer) override;
+    void removeMonitor(int token) override;
+    std::uint64_t physicalModifierFlags() const override;
+    QPointF pointerLocation() const override;
+    bool secureInputEnabled() const override;
+    std::optional<QString> characterOfKey(std::uint16_t keyCode,
+                                          std::uint64_t modifiers) const override;
+    std::optional<int> registerHotKey(std::uint16_t keyCode, std::uint64_t modifiers,
+                                      Work action) override;
+    void unregisterHotKey(int token) override;
+    std::vector<TapInfo> tapList() const override;
+    std::vector<SystemHotKey> systemHotKeys() const override;
+
+private:
+    struct KeyTap
+    {
+        KeyTapHandler handler;
+        std::vector<KeyClaim> claims;
+    };
+    struct ButtonTap
+    {
+        PointerTapHandler handler;
+        std::vector<int> buttons;
+    };
+    struct HotKey
+    {
+        unsigned xKeyCode;
+        unsigned mask;
+        Work action;
+    };
+    using Grab = std::pair<unsigned, unsigned>; // X key code or button, modifier mask
+
+    bool connected() const { return m_display != nullptr; }
+    void readEvents();
+    void handleRawKey(unsigned xKeyCode, bool press);
+    void handleRawButton(unsigned xButton, bool press);
+    void reportMotion();
+    void dispatch(const KeyEvent& event);
+    void dispatch(const PointerEvent& event);
+    std::optional<std::uint16_t> canonical(unsigned xKeyCode) const;
+    std::uint64_t currentFlags() const;
+    void updateKeyGrabs();
+    void updateButtonGrabs();
+    // Grabs in every lock variant; false when another client holds one of them (all undone).
+    bool grabKey(unsigned xKeyCode, unsigned mask);
+    void ungrabKey(unsigned xKeyCode, unsigned mask);
+    bool grabButton(unsigned xButton);
+    void ungrabButton(unsigned xButton);
+
+    Display* m_display = nullptr;
+    int m_xinputOpcode = 0;
+    unsigned m_fnKeyCode = 0;
+    Availability m_availability = Availability::noDisplay;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    std::map<int, KeyTap> m_keyTaps;
+    std::map<int, ButtonTap> m_buttonTaps;
+    std::map<int, KeyObserver> m_keyMonitors;
+    std::map<int, PointerObserver> m_pointerMonitors;
+    std::map<int, HotKey> m_hotKeys;
+    std::set<Grab> m_keyGrabs;
+    std::set<unsigned> m_buttonGrabs;
+    std::set<std::uint16_t> m_heldKeys;
+    std::set<int> m_heldButtons;
+    QPointF m_pointer;
+    bool m_motionPending = false;
+    int m_nextToken = 1;
+};
+
+} // namespace quillon::platform
