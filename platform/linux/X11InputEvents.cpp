@@ -24,6 +24,9 @@ constexpr std::array<unsigned, 4> lockVariants{0, LockMask, Mod2Mask, LockMask |
 // check after XSync. Only our connections use Xlib (Qt speaks xcb), so it sees only ours.
 int g_lastErrorCode = 0;
 
+// Buttons share the duplicate check with keys, numbered above every key code.
+constexpr unsigned buttonCodeOffset = 0x1000;
+
 int noteError(Display*, XErrorEvent* error)
 {
     g_lastErrorCode = error->error_code;
@@ -70,8 +73,8 @@ X11InputEvents::X11InputEvents()
     m_availability = sessionIsWayland() ? Availability::needsX11Session : Availability::available;
 
     std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
-    for (const int type : {XI_RawKeyPress, XI_RawKeyRelease, XI_RawButtonPress,
-                           XI_RawButtonRelease, XI_RawMotion})
+    for (const int type :
+         {XI_RawKeyPress, XI_RawKeyRelease, XI_RawButtonPress, XI_RawButtonRelease, XI_RawMotion})
         XISetMask(bits.data(), type);
     XIEventMask mask{XIAllMasterDevices, int(bits.size()), bits.data()};
     XISelectEvents(m_display, DefaultRootWindow(m_display), &mask, 1);
@@ -91,8 +94,8 @@ X11InputEvents::X11InputEvents()
     XFlush(m_display);
 
     if (QCoreApplication::instance()) {
-        m_notifier = std::make_unique<QSocketNotifier>(ConnectionNumber(m_display),
-                                                       QSocketNotifier::Read);
+        m_notifier =
+            std::make_unique<QSocketNotifier>(ConnectionNumber(m_display), QSocketNotifier::Read);
         QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(),
                          [this] { readEvents(); });
     }
@@ -127,13 +130,18 @@ void X11InputEvents::readEvents()
     while (XPending(m_display) > 0) {
         XEvent event;
         XNextEvent(m_display, &event);
-        if (event.type == KeyPress) {
-            // A grabbed hot key; the raw event of the same press feeds the taps.
-            const unsigned state = event.xkey.state & ~(LockMask | Mod2Mask);
-            for (const auto& [token, hotKey] : m_hotKeys) {
-                if (hotKey.xKeyCode == event.xkey.keycode && hotKey.mask == state)
-                    mainExecutor().post(hotKey.action);
-            }
+        switch (event.type) {
+        case KeyPress:
+            runHotKeys(event.xkey.keycode, event.xkey.state);
+            [[fallthrough]];
+        case KeyRelease:
+            // While a grab of ours is active the server sends the grabbed device's events to
+            // us as core events, and not always as raw ones too.
+            handleRawKey(event.xkey.keycode, event.type == KeyPress, event.xkey.time);
+            continue;
+        case ButtonPress:
+        case ButtonRelease:
+            handleRawButton(event.xbutton.button, event.type == ButtonPress, event.xbutton.time);
             continue;
         }
         if (event.type != GenericEvent || event.xcookie.extension != m_xinputOpcode ||
@@ -143,11 +151,12 @@ void X11InputEvents::readEvents()
         switch (event.xcookie.evtype) {
         case XI_RawKeyPress:
         case XI_RawKeyRelease:
-            handleRawKey(unsigned(raw->detail), event.xcookie.evtype == XI_RawKeyPress);
+            handleRawKey(unsigned(raw->detail), event.xcookie.evtype == XI_RawKeyPress, raw->time);
             break;
         case XI_RawButtonPress:
         case XI_RawButtonRelease:
-            handleRawButton(unsigned(raw->detail), event.xcookie.evtype == XI_RawButtonPress);
+            handleRawButton(unsigned(raw->detail), event.xcookie.evtype == XI_RawButtonPress,
+                            raw->time);
             break;
         case XI_RawMotion:
             m_motionPending = true;
@@ -160,19 +169,38 @@ void X11InputEvents::readEvents()
         reportMotion();
 }
 
-void X11InputEvents::handleRawKey(unsigned xKeyCode, bool press)
+void X11InputEvents::runHotKeys(unsigned xKeyCode, unsigned state)
+{
+    const unsigned modifiers = state & ~(LockMask | Mod2Mask);
+    for (const auto& [token, hotKey] : m_hotKeys) {
+        if (hotKey.xKeyCode == xKeyCode && hotKey.mask == modifiers)
+            mainExecutor().post(hotKey.action);
+    }
+}
+
+bool X11InputEvents::seenBefore(unsigned code, bool press, unsigned long serverTime)
+{
+    // The raw and the core event of one press carry the same server time.
+    const SeenEvent seen{code, press, serverTime};
+    if (m_lastSeen == seen)
+        return true;
+    m_lastSeen = seen;
+    return false;
+}
+
+void X11InputEvents::handleRawKey(unsigned xKeyCode, bool press, unsigned long serverTime)
 {
     const auto key = canonical(xKeyCode);
-    if (!key)
+    if (!key || seenBefore(xKeyCode, press, serverTime))
         return;
     const bool wasHeld = m_heldKeys.contains(*key);
+    if (!press && !wasHeld)
+        return;
     if (press)
         m_heldKeys.insert(*key);
     else
         m_heldKeys.erase(*key);
-    KeyEvent event{.keyCode = *key,
-                   .flags = currentFlags(),
-                   .time = currentClock().hostTime()};
+    KeyEvent event{.keyCode = *key, .flags = currentFlags(), .time = currentClock().hostTime()};
     if (x11::isModifierKey(*key)) {
         if (press == wasHeld)
             return;
@@ -184,13 +212,14 @@ void X11InputEvents::handleRawKey(unsigned xKeyCode, bool press)
     dispatch(event);
 }
 
-void X11InputEvents::handleRawButton(unsigned xButton, bool press)
+void X11InputEvents::handleRawButton(unsigned xButton, bool press, unsigned long serverTime)
 {
+    if (seenBefore(xButton + buttonCodeOffset, press, serverTime))
+        return;
     if (m_motionPending)
         reportMotion();
-    PointerEvent event{.position = m_pointer,
-                       .flags = currentFlags(),
-                       .time = currentClock().hostTime()};
+    PointerEvent event{
+        .position = m_pointer, .flags = currentFlags(), .time = currentClock().hostTime()};
     // The wheel arrives as buttons 4 to 7, one press per notch.
     if (xButton >= 4 && xButton <= 7) {
         if (!press)
@@ -203,6 +232,8 @@ void X11InputEvents::handleRawButton(unsigned xButton, bool press)
     }
     const auto button = x11::canonicalButton(xButton);
     if (!button)
+        return;
+    if (!press && !m_heldButtons.contains(*button))
         return;
     if (press)
         m_heldButtons.insert(*button);
@@ -230,9 +261,8 @@ void X11InputEvents::reportMotion()
     if (position == m_pointer)
         return;
     m_pointer = position;
-    PointerEvent event{.position = position,
-                       .flags = currentFlags(),
-                       .time = currentClock().hostTime()};
+    PointerEvent event{
+        .position = position, .flags = currentFlags(), .time = currentClock().hostTime()};
     if (m_heldButtons.empty()) {
         event.type = PointerEvent::Type::moved;
     } else {
@@ -260,8 +290,7 @@ void X11InputEvents::dispatch(const PointerEvent& event)
     const auto monitors = m_pointerMonitors;
     const bool otherButton =
         (event.type == PointerEvent::Type::buttonDown ||
-         event.type == PointerEvent::Type::buttonUp ||
-         event.type == PointerEvent::Type::dragged) &&
+         event.type == PointerEvent::Type::buttonUp || event.type == PointerEvent::Type::dragged) &&
         event.button >= mousebutton::middle;
     if (otherButton) {
         for (auto it = taps.rbegin(); it != taps.rend(); ++it)

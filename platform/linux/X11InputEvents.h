@@ -63,8 +63,18 @@ private:
 
     bool connected() const { return m_display != nullptr; }
     void readEvents();
-    void handleRawKey(unsigned xKeyCode, bool press);
-    void handleRawButton(unsigned xButton, bool press);
+    struct SeenEvent
+    {
+        unsigned code = 0;
+        bool press = false;
+        unsigned long serverTime = 0;
+        bool operator==(const SeenEvent&) const = default;
+    };
+
+    void runHotKeys(unsigned xKeyCode, unsigned state);
+    bool seenBefore(unsigned code, bool press, unsigned long serverTime);
+    void handleRawKey(unsigned xKeyCode, bool press, unsigned long serverTime);
+    void handleRawButton(unsigned xButton, bool press, unsigned long serverTime);
     void reportMotion();
     void dispatch(const KeyEvent& event);
     void dispatch(const PointerEvent& event);
@@ -94,6 +104,7 @@ private:
     std::set<int> m_heldButtons;
     QPointF m_pointer;
     bool m_motionPending = false;
+    SeenEvent m_lastSeen;
     int m_nextToken = 1;
 };
 

@@ -18,23 +18,21 @@ struct LayoutKey
 
 // The US English layout by key code.
 constexpr std::array<LayoutKey, 48> usLayout{{
-    {0, u'a', u'A'},   {1, u's', u'S'},   {2, u'd', u'D'},   {3, u'f', u'F'},
-    {4, u'h', u'H'},   {5, u'g', u'G'},   {6, u'z', u'Z'},   {7, u'x', u'X'},
-    {8, u'c', u'C'},   {9, u'v', u'V'},   {11, u'b', u'B'},  {12, u'q', u'Q'},
-    {13, u'w', u'W'},  {14, u'e', u'E'},  {15, u'r', u'R'},  {16, u'y', u'Y'},
-    {17, u't', u'T'},  {18, u'1', u'!'},  {19, u'2', u'@'},  {20, u'3', u'#'},
-    {21, u'4', u'$'},  {22, u'6', u'^'},  {23, u'5', u'%'},  {24, u'=', u'+'},
-    {25, u'9', u'('},  {26, u'7', u'&'},  {27, u'-', u'_'},  {28, u'8', u'*'},
-    {29, u'0', u')'},  {30, u']', u'}'},  {31, u'o', u'O'},  {32, u'u', u'U'},
-    {33, u'[', u'{'},  {34, u'i', u'I'},  {35, u'p', u'P'},  {37, u'l', u'L'},
-    {38, u'j', u'J'},  {39, u'\'', u'"'}, {40, u'k', u'K'},  {41, u';', u':'},
-    {42, u'\\', u'|'}, {43, u',', u'<'},  {44, u'/', u'?'},  {45, u'n', u'N'},
-    {46, u'm', u'M'},  {47, u'.', u'>'},  {49, u' ', u' '},  {50, u'`', u'~'},
+    {0, u'a', u'A'},   {1, u's', u'S'},  {2, u'd', u'D'},   {3, u'f', u'F'},  {4, u'h', u'H'},
+    {5, u'g', u'G'},   {6, u'z', u'Z'},  {7, u'x', u'X'},   {8, u'c', u'C'},  {9, u'v', u'V'},
+    {11, u'b', u'B'},  {12, u'q', u'Q'}, {13, u'w', u'W'},  {14, u'e', u'E'}, {15, u'r', u'R'},
+    {16, u'y', u'Y'},  {17, u't', u'T'}, {18, u'1', u'!'},  {19, u'2', u'@'}, {20, u'3', u'#'},
+    {21, u'4', u'$'},  {22, u'6', u'^'}, {23, u'5', u'%'},  {24, u'=', u'+'}, {25, u'9', u'('},
+    {26, u'7', u'&'},  {27, u'-', u'_'}, {28, u'8', u'*'},  {29, u'0', u')'}, {30, u']', u'}'},
+    {31, u'o', u'O'},  {32, u'u', u'U'}, {33, u'[', u'{'},  {34, u'i', u'I'}, {35, u'p', u'P'},
+    {37, u'l', u'L'},  {38, u'j', u'J'}, {39, u'\'', u'"'}, {40, u'k', u'K'}, {41, u';', u':'},
+    {42, u'\\', u'|'}, {43, u',', u'<'}, {44, u'/', u'?'},  {45, u'n', u'N'}, {46, u'm', u'M'},
+    {47, u'.', u'>'},  {49, u' ', u' '}, {50, u'`', u'~'},
 }};
 
 // Modifier flags a claim compares; the function flag some keys carry by themselves is left out.
-constexpr std::uint64_t claimMask = modifier::shift | modifier::control | modifier::option |
-                                    modifier::command;
+constexpr std::uint64_t claimMask =
+    modifier::shift | modifier::control | modifier::option | modifier::command;
 
 std::uint64_t typeBit(KeyEvent::Type type)
 {
@@ -81,7 +79,8 @@ TapVerdict SimInputEvents::postKey(KeyEvent event)
 
     std::optional<int> swallowedBy;
     for (const Tap& tap : taps) {
-        if (!tap.keyHandler || !tap.info.enabled || !(tap.info.eventsOfInterest & typeBit(event.type)))
+        if (!tap.keyHandler || !tap.info.enabled ||
+            !(tap.info.eventsOfInterest & typeBit(event.type)))
             continue;
         const TapVerdict verdict = tap.keyHandler(event);
         if (tap.info.option != TapInfo::Option::activeFilter || verdict != TapVerdict::swallow)

@@ -1,0 +1,227 @@
+// The X11 event source on a real (headless) X server: XTest presses from another connection
+// reach the taps, claimed keys and buttons never reach a fixture window, hot keys fire, and a
+// grab dies with the process that held it.
+#include "platform/linux/X11InputEvents.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QTest>
+#include <QWidget>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace quillon::platform {
+namespace {
+
+constexpr int kDeadlineMs = 5'000;
+constexpr unsigned kRightControl = 105;
+constexpr unsigned kF8 = 74;
+constexpr unsigned kKeyA = 38;
+
+bool waitUntil(const std::function<bool()>& condition)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > kDeadlineMs)
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+// A second client that types, as the user's keyboard would.
+class Typist
+{
+public:
+    Typist()
+        : m_display(XOpenDisplay(nullptr))
+    {
+    }
+    ~Typist()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    bool ok() const { return m_display != nullptr; }
+    void key(unsigned code, bool press)
+    {
+        XTestFakeKeyEvent(m_display, code, press, CurrentTime);
+        XFlush(m_display);
+    }
+    void button(unsigned button, bool press)
+    {
+        XTestFakeButtonEvent(m_display, button, press, CurrentTime);
+        XFlush(m_display);
+    }
+    void moveTo(int x, int y)
+    {
+        XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
+        XFlush(m_display);
+    }
+
+private:
+    Display* m_display;
+};
+
+// A focused window that counts the keys and clicks it gets.
+class Fixture : public QWidget
+{
+public:
+    std::vector<int> keys;
+    int mousePresses = 0;
+    bool typed(int key) const { return std::find(keys.begin(), keys.end(), key) != keys.end(); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override { keys.push_back(event->key()); }
+    void mousePressEvent(QMouseEvent*) override { ++mousePresses; }
+};
+
+class X11InputEventsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(typist.ok());
+        fixture.setGeometry(100, 100, 300, 200);
+        fixture.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&fixture));
+        fixture.activateWindow();
+        fixture.setFocus();
+    }
+
+    Typist typist;
+    Fixture fixture;
+};
+
+TEST_F(X11InputEventsTest, TalkKeyReachesTheTapAndClaimedKeysMissTheFocusedWindow)
+{
+    X11InputEvents desktop;
+    ASSERT_EQ(desktop.availability(), InputEvents::Availability::available);
+    std::vector<KeyEvent> seen;
+    const auto tap = desktop.installKeyTap([&](const KeyEvent& event) {
+        seen.push_back(event);
+        return TapVerdict::swallow;
+    });
+    ASSERT_TRUE(tap);
+
+    typist.key(kRightControl, true);
+    ASSERT_TRUE(waitUntil([&] { return !seen.empty(); }));
+    EXPECT_EQ(seen.front().type, KeyEvent::Type::flagsChanged);
+    EXPECT_EQ(seen.front().keyCode, keycode::rightControl);
+    EXPECT_EQ(seen.front().flags, modifier::control | modifier::rightControl);
+    EXPECT_EQ(desktop.physicalModifierFlags(), modifier::control | modifier::rightControl);
+    typist.key(kRightControl, false);
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 2; }));
+    EXPECT_EQ(seen.back().flags, 0u);
+
+    // F8 claimed: held back from the window; A not claimed: the window types it.
+    desktop.setKeyClaims(*tap, {{.keyCode = 100, .modifiers = 0}});
+    typist.key(kF8, true);
+    typist.key(kF8, false);
+    typist.key(kKeyA, true);
+    typist.key(kKeyA, false);
+    ASSERT_TRUE(waitUntil([&] { return fixture.typed(Qt::Key_A) && seen.size() == 6; }));
+    QTest::qWait(100);
+    EXPECT_FALSE(fixture.typed(Qt::Key_F8));
+    EXPECT_EQ(seen[2].keyCode, 100);
+    EXPECT_EQ(seen[2].type, KeyEvent::Type::keyDown);
+
+    // Claims given back: F8 reaches the window again.
+    desktop.setKeyClaims(*tap, {});
+    typist.key(kF8, true);
+    typist.key(kF8, false);
+    EXPECT_TRUE(waitUntil([&] { return fixture.typed(Qt::Key_F8); }));
+}
+
+TEST_F(X11InputEventsTest, HotKeyFiresAndAGrabDiesWithItsProcess)
+{
+    X11InputEvents desktop;
+    int fired = 0;
+    const auto hotKey =
+        desktop.registerHotKey(15, modifier::option | modifier::command, [&] { ++fired; });
+    ASSERT_TRUE(hotKey);
+    const unsigned altL = 64;
+    const unsigned superL = 133;
+    const unsigned keyR = 27;
+    typist.key(altL, true);
+    typist.key(superL, true);
+    typist.key(keyR, true);
+    typist.key(keyR, false);
+    typist.key(superL, false);
+    typist.key(altL, false);
+    EXPECT_TRUE(waitUntil([&] { return fired == 1; }));
+    EXPECT_FALSE(fixture.typed(Qt::Key_R)) << "the grabbed key never reached the window";
+    desktop.unregisterHotKey(*hotKey);
+
+    // Another process grabs F8 and then dies without letting go.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        Display* display = XOpenDisplay(nullptr);
+        XGrabKey(display, int(kF8), AnyModifier, DefaultRootWindow(display), False, GrabModeAsync,
+                 GrabModeAsync);
+        XSync(display, False);
+        const char byte = 1;
+        (void)!write(ready[1], &byte, 1);
+        pause();
+        _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    EXPECT_FALSE(desktop.registerHotKey(100, 0, [] {})) << "taken by the other process";
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    EXPECT_TRUE(waitUntil([&] { return desktop.registerHotKey(100, 0, [] {}).has_value(); }));
+}
+
+TEST_F(X11InputEventsTest, MouseTalkButtonIsSeenAndHeldBack)
+{
+    X11InputEvents desktop;
+    std::vector<PointerEvent> tapped;
+    std::vector<PointerEvent> watched;
+    const auto tap = desktop.installButtonTap([&](const PointerEvent& event) {
+        tapped.push_back(event);
+        return TapVerdict::swallow;
+    });
+    ASSERT_TRUE(tap);
+    desktop.setButtonClaims(*tap, {mousebutton::middle});
+    desktop.addPointerMonitor([&](const PointerEvent& event) { watched.push_back(event); });
+
+    typist.moveTo(200, 150);
+    ASSERT_TRUE(waitUntil([&] { return desktop.pointerLocation() == QPointF(200, 150); }));
+    typist.button(2, true);
+    typist.button(2, false);
+    ASSERT_TRUE(waitUntil([&] { return tapped.size() == 2; })) << watched.size();
+    EXPECT_EQ(tapped[0].type, PointerEvent::Type::buttonDown);
+    EXPECT_EQ(tapped[0].button, mousebutton::middle);
+    EXPECT_EQ(tapped[1].type, PointerEvent::Type::buttonUp);
+
+    typist.button(1, true);
+    typist.button(1, false);
+    ASSERT_TRUE(waitUntil([&] { return fixture.mousePresses == 1; }));
+    QTest::qWait(100);
+    EXPECT_EQ(fixture.mousePresses, 1) << "the middle button never reached the window";
+    EXPECT_EQ(tapped.size(), 2u) << "the left button is not the tap's";
+    EXPECT_GE(watched.size(), 5u); // the move and four button events
+}
+
+TEST_F(X11InputEventsTest, LayoutNamesTheKeyThatTypesV)
+{
+    X11InputEvents desktop;
+    EXPECT_EQ(desktop.characterOfKey(keycode::v, 0), QStringLiteral("v"));
+    EXPECT_EQ(desktop.characterOfKey(18, modifier::shift), QStringLiteral("!"));
+    EXPECT_FALSE(desktop.characterOfKey(122, 0)) << "F1 types nothing";
+}
+
+} // namespace
+} // namespace quillon::platform
