@@ -140,20 +140,87 @@ bool isLinuxWebApp(const QString& bundleId)
     return form.contains(bundleId);
 }
 
+struct ChatLimits
+{
+    int maxFiles;
+    double maxVideoMB;
+};
+
+// How many files and how large a video each chat application takes in one message.
+const std::map<QString, ChatLimits>& chatLimits()
+{
+    static const std::map<QString, ChatLimits> limits = {
+        {QStringLiteral("Slack"), {10, 1000}},    {QStringLiteral("Notion"), {20, 5}},
+        {QStringLiteral("WhatsApp"), {30, 16}},   {QStringLiteral("Discord"), {10, 10}},
+        {QStringLiteral("Teams"), {10, 250}},     {QStringLiteral("Telegram"), {10, 2000}},
+        {QStringLiteral("WeCom"), {9, 200}},      {QStringLiteral("DingTalk"), {9, 200}},
+        {QStringLiteral("Signal"), {30, 100}},    {QStringLiteral("LINE"), {20, 200}},
+        {QStringLiteral("KakaoTalk"), {30, 300}}, {QStringLiteral("Zoom"), {10, 500}},
+        {QStringLiteral("Webex"), {10, 100}},     {QStringLiteral("Mattermost"), {10, 50}},
+        {QStringLiteral("Element"), {10, 50}},    {QStringLiteral("Spark"), {20, 20}},
+    };
+    return limits;
+}
+
+// How many files each AI chat takes; the ones not named take the common limit.
+constexpr int kAIMaxFiles = 10;
+const std::map<QString, int>& aiFileLimits()
+{
+    static const std::map<QString, int> limits = {{QStringLiteral("Claude"), 20},
+                                                  {QStringLiteral("DeepSeek"), 50},
+                                                  {QStringLiteral("Kimi"), 50}};
+    return limits;
+}
+
 } // namespace
 
 const std::vector<Clipboard::ChatApp>& Clipboard::chatApps()
 {
-    static const auto rows = tableRows<ChatApp>(
-        Clipboard_chatApps_bundleIDs, Clipboard_chatApps_hosts, Clipboard_chatApps_bundleIDs_linux);
+    static const auto rows = [] {
+        auto rows = tableRows<ChatApp>(Clipboard_chatApps_bundleIDs, Clipboard_chatApps_hosts,
+                                       Clipboard_chatApps_bundleIDs_linux);
+        for (ChatApp& row : rows) {
+            if (const auto found = chatLimits().find(row.name); found != chatLimits().end()) {
+                row.maxFiles = found->second.maxFiles;
+                row.maxVideoMB = found->second.maxVideoMB;
+            }
+        }
+        return rows;
+    }();
     return rows;
 }
 
 const std::vector<Clipboard::AIApp>& Clipboard::aiApps()
 {
-    static const auto rows =
-        tableRows<AIApp>(Clipboard_aiApps_bundleIDs, Clipboard_aiApps_hosts, ScrambledTable{});
+    static const auto rows = [] {
+        auto rows =
+            tableRows<AIApp>(Clipboard_aiApps_bundleIDs, Clipboard_aiApps_hosts, ScrambledTable{});
+        for (AIApp& row : rows) {
+            const auto found = aiFileLimits().find(row.name);
+            row.maxFiles = found != aiFileLimits().end() ? found->second : kAIMaxFiles;
+        }
+        return rows;
+    }();
     return rows;
+}
+
+const QSet<QString>& Clipboard::richApps()
+{
+    static const QSet<QString> set = unscrambleStringSet(Clipboard_richApps);
+    return set;
+}
+
+const QStringList& Clipboard::codeEditors()
+{
+    static const QStringList list =
+        unscrambleStrings(Clipboard_codeEditors) + unscrambleStrings(Clipboard_codeEditors_linux);
+    return list;
+}
+
+const QString& Clipboard::developerToolsCategory()
+{
+    static const QString category = unscrambleStrings(Clipboard_developerToolsCategory).value(0);
+    return category;
 }
 
 const QSet<QString>& Clipboard::agentApps()

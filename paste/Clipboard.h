@@ -12,34 +12,42 @@
 
 namespace quillon {
 
-class Clipboard
+namespace Clipboard {
+
+struct ChatApp
 {
-public:
-    struct ChatApp
-    {
-        QString name;
-        QSet<QString> bundleIDs;
-        QStringList hosts;
-    };
-    struct AIApp
-    {
-        QString name;
-        QSet<QString> bundleIDs;
-        QStringList hosts;
-    };
-
-    // Rows in table order: Slack, Notion, WhatsApp, ... Spark.
-    static const std::vector<ChatApp>& chatApps();
-    static const std::vector<AIApp>& aiApps();
-    static const QSet<QString>& agentApps();
-    static const QSet<QString>& terminalApps();
-    static const QSet<QString>& ideApps();
-    static const QSet<QString>& browsers();
-    static const QSet<QString>& larkApps();
-
-    // Whether the page (host lower-cased, path as in the address) is in a web document editor.
-    static bool isWebDocument(const QString& host, const QString& path);
+    QString name;
+    QSet<QString> bundleIDs;
+    QStringList hosts;
+    int maxFiles = 0;
+    double maxVideoMB = 0;
 };
+struct AIApp
+{
+    QString name;
+    QSet<QString> bundleIDs;
+    QStringList hosts;
+    int maxFiles = 0;
+};
+
+// Rows in table order: Slack, Notion, WhatsApp, ... Spark.
+const std::vector<ChatApp>& chatApps();
+const std::vector<AIApp>& aiApps();
+const QSet<QString>& agentApps();
+const QSet<QString>& terminalApps();
+const QSet<QString>& ideApps();
+const QSet<QString>& browsers();
+const QSet<QString>& larkApps();
+// Applications that always get the rich payload when the result has screenshots.
+const QSet<QString>& richApps();
+// Entries lower-cased; one ending in "." is a prefix.
+const QStringList& codeEditors();
+const QString& developerToolsCategory();
+
+// Whether the page (host lower-cased, path as in the address) is in a web document editor.
+bool isWebDocument(const QString& host, const QString& path);
+
+} // namespace Clipboard
 
 // A web page installed as an application: Safari's web applications, the "<browser>.app.<key>"
 // form of Chromium browsers, and on Linux the Chromium application windows ("crx_<key>",

@@ -1,0 +1,59 @@
+#include "paste/BlindPaste.h"
+
+#include "paste/ScrambledPasteLists.h"
+#include "services/Unscramble.h"
+
+namespace quillon {
+
+using namespace quillon::scrambled;
+
+const QStringList& BlindPaste::files()
+{
+    static const QStringList list = unscrambleStrings(BlindPaste_files);
+    return list;
+}
+
+const QStringList& BlindPaste::canvas()
+{
+    static const QStringList list = unscrambleStrings(BlindPaste_canvas);
+    return list;
+}
+
+const QStringList& BlindPaste::remote()
+{
+    static const QStringList list = unscrambleStrings(BlindPaste_remote);
+    return list;
+}
+
+const QStringList& BlindPaste::system()
+{
+    static const QStringList list = unscrambleStrings(BlindPaste_system);
+    return list;
+}
+
+const QStringList& BlindPaste::notificationUI()
+{
+    static const QStringList list = unscrambleStrings(BlindPaste_notificationUI);
+    return list;
+}
+
+const QStringList& BlindPaste::deniedCategories()
+{
+    static const QStringList list = unscrambleStrings(BlindPaste_deniedCategories);
+    return list;
+}
+
+bool bundleIDMatches(const std::optional<QString>& bundleId, const QStringList& entries)
+{
+    if (!bundleId || bundleId->isEmpty())
+        return false;
+    const QString id = bundleId->toLower();
+    for (const QString& entry : entries) {
+        if (entry.endsWith(u'.') ? id.startsWith(entry)
+                                 : id == entry || id.startsWith(entry + u'.'))
+            return true;
+    }
+    return false;
+}
+
+} // namespace quillon
