@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <stdexcept>
 #include <thread>
 
 namespace quillon {
@@ -76,6 +77,13 @@ Executor& mainExecutor()
         return virtualTime->main();
     static QtMainExecutor main;
     return main;
+}
+
+void requireMainExecutor(const char* where)
+{
+    if (&Executor::current() != &mainExecutor())
+        throw std::logic_error(std::string(where) + " runs on the main executor only, not on " +
+                               Executor::current().label());
 }
 
 Executor& pool()

@@ -46,7 +46,14 @@ protected:
 };
 
 // The main thread's executor. Work runs from the Qt event loop, or in virtual time from advance().
+// State that the interface and the dictation state machine own lives here: it is read and changed
+// only by work on the main executor, so it needs no lock. Workers never touch it; they post their
+// results back with mainExecutor().post(...).
 Executor& mainExecutor();
+
+// For code that owns main-executor state: throws std::logic_error (a programming error) when
+// called from work of any other executor.
+void requireMainExecutor(const char* where);
 
 // The general pool for work that needs no order.
 Executor& pool();

@@ -8,10 +8,12 @@
 #include "core/CancelToken.h"
 #include "core/Executor.h"
 
+#include <atomic>
 #include <coroutine>
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -189,22 +191,57 @@ inline void spawn(Executor& executor, Task<void> task, CancelToken cancel = {})
         executor, std::move(task), [] {}, std::move(cancel));
 }
 
-// co_await after(seconds): resumes on the same executor once the delay has passed.
+namespace detail {
+
+// One resumption of a sleeping coroutine, claimed by whichever comes first: its timer or the
+// cancellation of its token.
+struct Wake
+{
+    std::coroutine_handle<> handle;
+    std::atomic<bool> claimed{false};
+    void resumeOnce()
+    {
+        if (!claimed.exchange(true))
+            handle.resume();
+    }
+};
+
+} // namespace detail
+
+// co_await after(seconds): resumes on the same executor once the delay has passed, or early
+// (still on that executor) as soon as the awaiting task is cancelled; at once when it already is.
+// It does not throw: the task asks its token afterwards whether it should go on.
 struct AfterAwaiter
 {
     Seconds delay;
     Executor* executor;
+    std::shared_ptr<detail::Wake> wake;
+    CancelToken::Subscription subscription;
+
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> handle)
+    template<typename P> bool await_suspend(std::coroutine_handle<P> handle)
     {
-        executor->postAfter(delay, [handle] { handle.resume(); });
+        CancelToken cancel;
+        if constexpr (std::is_base_of_v<detail::PromiseBase, P>) {
+            cancel = handle.promise().cancel;
+            if (cancel.isCancelled())
+                return false;
+        }
+        wake = std::make_shared<detail::Wake>();
+        wake->handle = handle;
+        const TimerHandle timer = executor->postAfter(delay, [wake = wake] { wake->resumeOnce(); });
+        subscription = cancel.onCancel([wake = wake, timer, executor = executor] {
+            timer.cancel();
+            executor->post([wake] { wake->resumeOnce(); });
+        });
+        return true;
     }
-    void await_resume() const noexcept {}
+    void await_resume() noexcept { subscription.reset(); }
 };
 
 inline AfterAwaiter after(Seconds delay)
 {
-    return AfterAwaiter{delay, &Executor::current()};
+    return AfterAwaiter{delay, &Executor::current(), {}, {}};
 }
 
 // co_await on(executor): continues on that executor.

@@ -32,6 +32,44 @@ Task<int> cancellableWork(double seconds, bool* sawCancel)
     co_return 7;
 }
 
+Task<int> failAfter(double seconds)
+{
+    co_await after(Seconds(seconds));
+    throw std::runtime_error("operation failed");
+}
+
+// An executor in front of the main one that keeps every timer it is asked for, so a test can see
+// whether a timer was cancelled.
+class TimerRecordingExecutor : public Executor
+{
+public:
+    void post(Work work) override
+    {
+        mainExecutor().post([this, work = std::move(work)] { runAsCurrent(work); });
+    }
+    TimerHandle postAfter(Seconds delay, Work work) override
+    {
+        const TimerHandle handle =
+            mainExecutor().postAfter(delay, [this, work = std::move(work)] { runAsCurrent(work); });
+        timers.push_back({delay.count(), handle});
+        return handle;
+    }
+    std::string label() const override { return "recording"; }
+
+    // The timer asked for with this delay.
+    TimerHandle timer(double delay) const
+    {
+        for (const auto& [seconds, handle] : timers) {
+            if (seconds == delay)
+                return handle;
+        }
+        ADD_FAILURE() << "no timer of " << delay << " s";
+        return {};
+    }
+
+    std::vector<std::pair<double, TimerHandle>> timers;
+};
+
 template<typename T> Task<void> storeInto(Task<T> task, std::optional<T>* out, double* at)
 {
     *out = co_await task;
@@ -187,6 +225,139 @@ TEST(Deadline, NegativeLimitCountsAsZeroAndOptionalValueStaysDistinct)
     ASSERT_TRUE(inner);
     ASSERT_TRUE(inner->has_value()); // finished in time, with no value inside
     EXPECT_FALSE(inner->value().has_value());
+}
+
+TEST(Deadline, AThrowingOperationsErrorReachesTheCaller)
+{
+    VirtualTime time;
+    std::string message;
+    double at = -1;
+    auto catching = [](std::string* message, double* at) -> Task<void> {
+        try {
+            co_await withDeadline(5, failAfter(1));
+        } catch (const std::runtime_error& error) {
+            *message = error.what();
+        }
+        *at = currentClock().uptime();
+    };
+    spawn(mainExecutor(), catching(&message, &at));
+    time.advance(10);
+    EXPECT_EQ(message, "operation failed");
+    EXPECT_DOUBLE_EQ(at, 1);
+}
+
+TEST(Deadline, TheOperationAndTheCallerRunOnTheCallersExecutor)
+{
+    VirtualTime time;
+    SerialQueue queue("quillon.caller");
+    std::string operationRanOn;
+    std::string callerResumedOn;
+    auto operation = [](std::string* ranOn) -> Task<int> {
+        *ranOn = Executor::current().label();
+        co_return 1;
+    };
+    auto caller = [&]() -> Task<void> {
+        co_await withDeadline(5, operation(&operationRanOn));
+        callerResumedOn = Executor::current().label();
+    };
+    spawn(queue, caller());
+    time.advance(1);
+    EXPECT_EQ(operationRanOn, "quillon.caller");
+    EXPECT_EQ(callerResumedOn, "quillon.caller");
+}
+
+TEST(Deadline, TheTimerIsCancelledWhenTheValueWins)
+{
+    VirtualTime time;
+    TimerRecordingExecutor executor;
+    std::optional<std::optional<int>> result;
+    double at = -1;
+    spawn(executor, storeInto(withDeadline(5, valueAfter(1, 3)), &result, &at));
+    time.advance(2);
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(executor.timer(5).isCancelled());
+}
+
+TEST(Deadline, CancellingTheCallerCancelsTheOperationAndTheTimer)
+{
+    VirtualTime time;
+    TimerRecordingExecutor executor;
+    const CancelToken caller;
+    bool sawCancel = false;
+    std::optional<std::optional<int>> result;
+    double at = -1;
+    spawn(executor, storeInto(withDeadline(5, cancellableWork(10, &sawCancel)), &result, &at),
+          caller);
+    time.advance(0.25);
+    caller.cancel();
+    time.advance(0);
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(result->has_value());
+    EXPECT_DOUBLE_EQ(at, 0.25); // at once, not at the next step of the operation
+    EXPECT_TRUE(executor.timer(5).isCancelled());
+    time.advance(1);
+    EXPECT_TRUE(sawCancel);
+}
+
+TEST(After, ReturnsEarlyWhenTheTaskIsCancelled)
+{
+    VirtualTime time;
+    const CancelToken token;
+    std::optional<int> value;
+    double at = -1;
+    spawn(mainExecutor(), storeInto(valueAfter(10, 1), &value, &at), token);
+    time.advance(2);
+    token.cancel();
+    time.advance(0);
+    EXPECT_DOUBLE_EQ(at, 2);
+
+    // Already cancelled: no wait at all.
+    std::optional<int> again;
+    spawn(mainExecutor(), storeInto(valueAfter(10, 2), &again, &at), token);
+    time.advance(0);
+    EXPECT_EQ(again, std::optional<int>(2));
+    EXPECT_DOUBLE_EQ(at, 2);
+}
+
+TEST(After, ACancellationAfterTheWakeChangesNothing)
+{
+    VirtualTime time;
+    const CancelToken token;
+    int resumed = 0;
+    auto twice = [&]() -> Task<void> {
+        co_await after(1s);
+        ++resumed;
+        co_await after(1s);
+        ++resumed;
+    };
+    spawn(mainExecutor(), twice(), token);
+    time.advance(1.5);
+    EXPECT_EQ(resumed, 1);
+    token.cancel();
+    time.advance(5);
+    EXPECT_EQ(resumed, 2); // the second wait ended early, and nothing resumed twice
+}
+
+TEST(VirtualTime, MainExecutorStateRefusesWorkFromOtherExecutors)
+{
+    VirtualTime time;
+    SerialQueue worker("quillon.worker");
+    bool refused = false;
+    bool acceptedOnMain = false;
+    worker.post([&] {
+        try {
+            requireMainExecutor("the state machine");
+        } catch (const std::logic_error&) {
+            refused = true;
+        }
+        mainExecutor().post([&] {
+            requireMainExecutor("the state machine");
+            acceptedOnMain = true;
+        });
+    });
+    time.runPending();
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(acceptedOnMain);
 }
 
 TEST(Generation, StaleCallbackNeverRuns)

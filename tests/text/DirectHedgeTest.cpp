@@ -130,8 +130,8 @@ TEST_F(DirectHedge, SlowFirstModelLosesToTheFallback)
     EXPECT_DOUBLE_EQ(run.result->seconds, 0.4);
     ASSERT_EQ(started.size(), 2u);
     EXPECT_NEAR(started[1].at, 1.5, 1e-9);
-    EXPECT_TRUE(started[0].token.isCancelled()); // the loser is cancelled
-    EXPECT_GE(run.endedAt, 2.0 - 1e-9);          // and the call waits until it has ended
+    EXPECT_TRUE(started[0].token.isCancelled()); // the loser is cancelled, its wait ends at once
+    EXPECT_NEAR(run.endedAt, 1.9, 1e-9);
 }
 
 TEST_F(DirectHedge, EarlyFailureStartsTheFallbackAtOnce)
