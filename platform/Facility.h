@@ -3,34 +3,14 @@
 // simulated implementation when QUILLON_PLATFORM=sim, else the real one. Nothing outside
 // platform/ knows which one runs.
 
-#include <QString>
+#include "core/ScopedOverride.h"
 
-#include <atomic>
+#include <QString>
 
 namespace quillon::platform {
 
 // Test hook: puts a replacement in place for one scope and restores the previous one.
-template<typename Interface> class ScopedFacility
-{
-public:
-    explicit ScopedFacility(Interface& replacement)
-        : m_previous(slot().exchange(&replacement))
-    {
-    }
-    ~ScopedFacility() { slot().store(m_previous); }
-    ScopedFacility(const ScopedFacility&) = delete;
-    ScopedFacility& operator=(const ScopedFacility&) = delete;
-
-    static Interface* replacement() { return slot().load(); }
-
-private:
-    static std::atomic<Interface*>& slot()
-    {
-        static std::atomic<Interface*> current{nullptr};
-        return current;
-    }
-    Interface* m_previous;
-};
+template<typename Interface> using ScopedFacility = ScopedOverride<Interface>;
 
 inline bool simulatedDesktop()
 {
@@ -39,7 +19,7 @@ inline bool simulatedDesktop()
 
 template<typename Interface, typename Simulated, typename Real> Interface& selectFacility()
 {
-    if (Interface* replacement = ScopedFacility<Interface>::replacement())
+    if (Interface* replacement = ScopedOverride<Interface>::active())
         return *replacement;
     if (simulatedDesktop()) {
         static Simulated simulated;

@@ -5,13 +5,9 @@
 
 #include <QHostAddress>
 
-#include <atomic>
-
 namespace quillon {
 
 namespace {
-
-std::atomic<HttpTransport*> g_override{nullptr};
 
 bool sameOrigin(const QUrl& a, const QUrl& b)
 {
@@ -39,20 +35,10 @@ void HttpRequest::removeHeader(QByteArrayView name)
 
 HttpTransport& httpTransport()
 {
-    if (HttpTransport* replacement = g_override.load())
+    if (HttpTransport* replacement = ScopedOverride<HttpTransport>::active())
         return *replacement;
     static CurlTransport curl;
     return curl;
-}
-
-ScopedHttpTransport::ScopedHttpTransport(HttpTransport& replacement)
-    : m_previous(g_override.exchange(&replacement))
-{
-}
-
-ScopedHttpTransport::~ScopedHttpTransport()
-{
-    g_override.store(m_previous);
 }
 
 bool isLoopbackHost(const QString& host)

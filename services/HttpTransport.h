@@ -5,6 +5,7 @@
 
 #include "core/CancelToken.h"
 #include "core/Executor.h"
+#include "core/ScopedOverride.h"
 
 #include <QByteArray>
 #include <QUrl>
@@ -95,17 +96,8 @@ struct HttpExchange
     HttpOutcome await_resume() { return std::move(outcome); }
 };
 
-class ScopedHttpTransport
-{
-public:
-    explicit ScopedHttpTransport(HttpTransport& replacement);
-    ~ScopedHttpTransport();
-    ScopedHttpTransport(const ScopedHttpTransport&) = delete;
-    ScopedHttpTransport& operator=(const ScopedHttpTransport&) = delete;
-
-private:
-    HttpTransport* m_previous;
-};
+// Test hook: puts a transport in place for one scope.
+using ScopedHttpTransport = ScopedOverride<HttpTransport>;
 
 // https, or http to this machine only (127.0.0.0/8, ::1, "localhost").
 bool isPermittedAddress(const QUrl& url);

@@ -1,5 +1,7 @@
 // Runs the GoogleTest suites of one test executable inside a Qt application object, so code that
 // posts to the main executor or reads QCoreApplication facts behaves as in the program.
+#include "core/ScopedOverride.h"
+
 #include <gtest/gtest.h>
 
 #ifdef QUILLON_TEST_GUI
@@ -10,10 +12,43 @@ using TestApplication = QApplication;
 using TestApplication = QCoreApplication;
 #endif
 
+#include <cstdio>
+
+namespace {
+
+// Fails the run when a test leaves a replacement of a process-wide thing in place, so that no
+// test's replacement leaks into the next one.
+class OverrideLeakCheck : public ::testing::EmptyTestEventListener
+{
+public:
+    bool leaked() const { return m_leaked; }
+
+private:
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        m_atStart = quillon::overridesInPlace();
+    }
+    void OnTestEnd(const ::testing::TestInfo& test) override
+    {
+        if (quillon::overridesInPlace() == m_atStart)
+            return;
+        std::fprintf(stderr, "%s.%s left a ScopedOverride in place\n", test.test_suite_name(),
+                     test.name());
+        m_leaked = true;
+    }
+    int m_atStart = 0;
+    bool m_leaked = false;
+};
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("QT_QPA_PLATFORM", "offscreen").toUtf8());
     TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    auto* leakCheck = new OverrideLeakCheck; // owned by GoogleTest's listener list
+    ::testing::UnitTest::GetInstance()->listeners().Append(leakCheck);
+    const int status = RUN_ALL_TESTS();
+    return leakCheck->leaked() ? 1 : status;
 }

@@ -1,0 +1,85 @@
+#pragma once
+// Result<T> and Status: what a reader of outside data (a file, a reply, a stored record) returns,
+// a value or an Error with a kind for code and a message for people. Exceptions stay for
+// programming errors and for task cancellation.
+//
+//     Result<Settings> read(const QString& path);
+//     auto settings = read(path);
+//     if (!settings)
+//         return settings.error();          // passes the Error on
+//     use(*settings);
+
+#include <QString>
+
+#include <utility>
+#include <variant>
+
+namespace quillon {
+
+enum class ErrorKind {
+    NotFound,    // the file, key or record is not there
+    Unreadable,  // it is there but could not be read (permissions, I/O)
+    Malformed,   // it was read but is not in the expected form
+    Unsupported, // a well-formed input this program does not handle (a newer version, a kind)
+    Refused,     // a peer or the system said no
+    TimedOut,    // no answer within the limit
+};
+
+struct Error
+{
+    ErrorKind kind = ErrorKind::Malformed;
+    QString message;
+};
+
+template<typename T> class [[nodiscard]] Result
+{
+public:
+    Result(T value)
+        : m_state(std::in_place_index<0>, std::move(value))
+    {
+    }
+    Result(Error error)
+        : m_state(std::in_place_index<1>, std::move(error))
+    {
+    }
+
+    bool ok() const { return m_state.index() == 0; }
+    explicit operator bool() const { return ok(); }
+
+    T& value() & { return std::get<0>(m_state); }
+    const T& value() const& { return std::get<0>(m_state); }
+    T&& value() && { return std::get<0>(std::move(m_state)); }
+    T& operator*() & { return value(); }
+    const T& operator*() const& { return value(); }
+    T* operator->() { return &value(); }
+    const T* operator->() const { return &value(); }
+    // The value, or `fallback` when there is none.
+    T valueOr(T fallback) const& { return ok() ? value() : std::move(fallback); }
+
+    const Error& error() const { return std::get<1>(m_state); }
+
+private:
+    std::variant<T, Error> m_state;
+};
+
+// Success, or an Error, for operations without a value.
+class [[nodiscard]] Status
+{
+public:
+    Status() = default;
+    Status(Error error)
+        : m_error(std::move(error))
+        , m_failed(true)
+    {
+    }
+
+    bool ok() const { return !m_failed; }
+    explicit operator bool() const { return ok(); }
+    const Error& error() const { return m_error; }
+
+private:
+    Error m_error;
+    bool m_failed = false;
+};
+
+} // namespace quillon
