@@ -1,9 +1,170 @@
 #include "app/AppDelegate.h"
 
+#include "platform/Defaults.h"
+#include "services/FeatureSwitches.h"
+
 namespace quillon::app {
 
-void AppDelegate::applicationDidFinishLaunching() {}
+namespace {
 
-void AppDelegate::applicationWillTerminate() {}
+const QString kPlacedStatusItem = QStringLiteral("placedStatusItem");
+const QString kStatusItemPositionKey = QStringLiteral("NSStatusItem Preferred Position Item-0");
+const QString kDefaultedLaunchAtLogin = QStringLiteral("defaultedLaunchAtLogin");
+const QString kOnboardingDone = QStringLiteral("onboardingDone");
+
+} // namespace
+
+AppDelegate::AppDelegate(ControllerPorts ports, Options options)
+    : m_controller(std::make_shared<DictationController>(std::move(ports)))
+    , m_options(std::move(options))
+{
+}
+
+AppDelegate::~AppDelegate()
+{
+    if (m_settingsObserver)
+        platform::settings()->removeObserver(m_settingsObserver);
+}
+
+bool AppDelegate::applicationDidFinishLaunching()
+{
+    if (m_options.handOverToRunningCopy())
+        return false;
+    const ControllerPorts& ports = m_controller->ports();
+    std::weak_ptr<DictationController> weak = m_controller;
+
+    ports.records->startTelemetry();
+    ports.recording->restoreAudio();
+    ports.accessibility->restoreLeftovers();
+    if (featureAccountEnabled())
+        ports.account->startObservers(
+            [weak] {
+                auto controller = weak.lock();
+                return controller && controller->isBusy();
+            },
+            [weak](const QString& note) {
+                if (auto controller = weak.lock())
+                    controller->showNote(note);
+            });
+    if (featureContributeEnabled())
+        ports.contribution->start([weak] {
+            auto controller = weak.lock();
+            return controller && controller->state().phase != DictationPhase::idle;
+        });
+    m_options.listenForOtherCopies(*this);
+    ports.records->migrateLegacy();
+
+    auto settings = platform::settings();
+    if (!settings->boolValue(kPlacedStatusItem)) {
+        settings->setInteger(kStatusItemPositionKey, kStatusItemPosition);
+        settings->setBool(kPlacedStatusItem, true);
+    }
+    if (m_options.makeStatusItem) {
+        m_statusItem = m_options.makeStatusItem(*m_controller);
+        m_controller->refreshStatusItem = [item = m_statusItem.get()] { item->refresh(); };
+    }
+    wireTalkKeys();
+
+    m_controller->cancelled().onDiscard = [weak](const CancelledRecording::Pending& pending) {
+        if (auto controller = weak.lock())
+            controller->ports().pill->dropNotice(pending.tag);
+    };
+    pool().post([] { CancelledRecording::purgeMarked(); });
+    ports.pill->setUp(
+        [weak] {
+            if (auto controller = weak.lock())
+                controller->startRequest();
+        },
+        [weak] {
+            if (auto controller = weak.lock())
+                controller->stopRequest();
+        },
+        [weak] {
+            if (auto controller = weak.lock())
+                controller->cancelRequest();
+        });
+    m_controller->refreshStatusItem();
+    m_controller->refreshPill();
+    pool().post([records = ports.records] { records->launchCleanUps(); });
+    ports.speech->prewarmOnce();
+
+    const bool launchedAtLogin =
+        m_options.systemUptime && m_options.systemUptime() < kLoginLaunchUptime;
+    if (!settings->boolValue(kDefaultedLaunchAtLogin)) {
+        settings->setBool(kDefaultedLaunchAtLogin, true);
+        if (!ports.windows->launchAtLoginRegistered())
+            ports.windows->registerLaunchAtLogin();
+    }
+    ports.onboarding->launch();
+    const bool showMainWindow = settings->boolValue(kOnboardingDone) && !launchedAtLogin &&
+                                !ports.onboarding->windowVisible();
+    ports.windows->startUpdater([weak] {
+        auto controller = weak.lock();
+        return controller && controller->isBusy();
+    });
+    ports.windows->updateActivationPolicy();
+    ports.windows->startPrefs();
+    if (showMainWindow)
+        ports.windows->showMain(MainPage::none);
+    m_settingsObserver = settings->addObserver([weak](const QString&) {
+        mainExecutor().post([weak] {
+            if (auto controller = weak.lock())
+                controller->settingsChanged();
+        });
+    });
+    return true;
+}
+
+void AppDelegate::wireTalkKeys()
+{
+    std::weak_ptr<DictationController> weak = m_controller;
+    auto on = [weak](void (DictationController::*entry)()) {
+        return [weak, entry] {
+            if (auto controller = weak.lock())
+                (controller.get()->*entry)();
+        };
+    };
+    TalkKeyCallbacks callbacks;
+    callbacks.toggle = on(&DictationController::toggle);
+    callbacks.pasteLast = on(&DictationController::pasteLast);
+    callbacks.onStart = on(&DictationController::startRequest);
+    callbacks.onStop = on(&DictationController::stopRequest);
+    callbacks.isRecording = [weak] {
+        auto controller = weak.lock();
+        return controller && controller->isRecordingForKeys();
+    };
+    callbacks.isBusy = [weak] {
+        auto controller = weak.lock();
+        return controller && controller->isBusyForNudge();
+    };
+    m_controller->ports().keys->start(std::move(callbacks));
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    const ControllerPorts& ports = m_controller->ports();
+    ports.accessibility->restoreAll(kWebAccessibilityRestoreLimit);
+    ports.recording->restoreAudio();
+    ports.learner->settleAllAtQuit();
+}
+
+void AppDelegate::openUrls(const QStringList& urls)
+{
+    if (!featureAccountEnabled())
+        return;
+    for (const QString& url : urls)
+        m_controller->ports().account->handleCallback(url);
+}
+
+bool AppDelegate::applicationShouldHandleReopen()
+{
+    showMain();
+    return false;
+}
+
+void AppDelegate::showMain()
+{
+    m_controller->ports().windows->showMain(MainPage::none);
+}
 
 } // namespace quillon::app

@@ -1,6 +1,6 @@
 #include "app/Entry.h"
 
-#include "app/AppDelegate.h"
+#include "app/ApplicationWiring.h"
 #include "app/DiagnosticIsolation.h"
 #include "app/QuitSignals.h"
 #include "core/Executor.h"
@@ -124,20 +124,6 @@ void runFallbackHandlers(const SwitchRegistry& registry, const QStringList& argu
         handler(arguments);
 }
 
-int runNormalStart(int& argc, char** argv)
-{
-    QApplication application(argc, argv);
-    // A tray application: closing its last window does not end it.
-    application.setQuitOnLastWindowClosed(false);
-    static AppDelegate delegate;
-    quitOnTerminationSignals();
-    QObject::connect(&application, &QCoreApplication::aboutToQuit, &application,
-                     [] { delegate.applicationWillTerminate(); });
-    QTimer::singleShot(0, &application, [] { delegate.applicationDidFinishLaunching(); });
-    application.exec();
-    return 0;
-}
-
 } // namespace
 
 int runEntry(int argc, char** argv)
@@ -168,7 +154,7 @@ int runEntry(int argc, char** argv)
         std::fwrite(message.constData(), 1, size_t(message.size()), stderr);
         return 2;
     }
-    return runNormalStart(argc, argv);
+    return runApplication(argc, argv);
 }
 
 } // namespace quillon::app

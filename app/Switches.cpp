@@ -1,6 +1,7 @@
 #include "app/SwitchRegistry.h"
 
 #include "app/RecordingCountsCheck.h"
+#include "app/TrayStatusItem.h"
 #include "diagnostics/CommandLine.h"
 #include "diagnostics/LearnCheck.h"
 #include "diagnostics/ObfCheck.h"
@@ -74,6 +75,16 @@ void registerHistorySwitches(SwitchRegistry& registry)
                   .run = runRecordingCountsCheck});
 }
 
+void registerControllerSwitches(SwitchRegistry& registry)
+{
+    registry.add({.name = QStringLiteral("--menu-preview"),
+                  .minimumCount = 3,
+                  .mode = RunMode::SelfExiting,
+                  .order = 11,
+                  .needsGui = true,
+                  .run = [] { return runMenuPreview(diagnostics::arguments().at(2)); }});
+}
+
 } // namespace
 
 // Each subsystem adds one call here when its diagnostic commands land.
@@ -84,6 +95,7 @@ void registerAllSwitches(SwitchRegistry& registry)
     registerLearningSwitches(registry);
     registerPolishSwitches(registry);
     registerHistorySwitches(registry);
+    registerControllerSwitches(registry);
     registry.addHandler(1, VocabImport::runCommand);
     registry.addHandler(3, diagnostics::toneCheck);
 }

@@ -1,0 +1,208 @@
+#include "app/ApplicationWiring.h"
+
+#include "app/QuitSignals.h"
+#include "app/SingleInstance.h"
+#include "app/TrayStatusItem.h"
+#include "history/History.h"
+#include "platform/Paths.h"
+#include "platform/Workspace.h"
+#include "services/L.h"
+#include "services/LegacyMigration.h"
+#include "services/SessionRetention.h"
+#include "services/SessionStore.h"
+#include "services/Telemetry.h"
+#include "speech/TranscriptOutput.h"
+#include "text/ToneCategory.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QSoundEffect>
+#include <QTimer>
+#include <QUrl>
+
+#include <fstream>
+
+namespace quillon::app {
+
+namespace {
+
+// The build number compared between copies (a whole number; the development build has none).
+QString buildNumber()
+{
+    return QStringLiteral(QUILLON_VERSION).section(QLatin1Char('.'), -1);
+}
+
+double systemUptime()
+{
+    std::ifstream file("/proc/uptime");
+    double seconds = 0;
+    return file >> seconds ? seconds : 1e9;
+}
+
+// The desktop through Qt: alerts as message boxes, the cues through Qt Multimedia.
+class QtDesktop : public DesktopPort
+{
+public:
+    std::optional<FrontApplication> frontApplication() const override
+    {
+        const std::optional<platform::RunningApplication> front =
+            platform::workspace().frontApplication();
+        if (!front)
+            return std::nullopt;
+        return FrontApplication{front->pid, front->bundleId, front->localizedName};
+    }
+    std::optional<QPointF> pointerPosition() const override { return QPointF(QCursor::pos()); }
+    // Linux asks no permission for capture: the recorder reports what it cannot do.
+    bool screenCaptureAllowed() const override { return true; }
+    void requestScreenCapture() override {}
+    Task<bool> microphoneAllowed() override { co_return true; }
+    int runAlert(const Alert& alert) override
+    {
+        QMessageBox box;
+        box.setText(L(alert.messageKey));
+        box.setInformativeText(alert.informative);
+        for (const QString& button : alert.buttons)
+            box.addButton(button, QMessageBox::AcceptRole);
+        box.exec();
+        if (alert.buttons.isEmpty())
+            return 0;
+        return int(box.buttons().indexOf(box.clickedButton()));
+    }
+    bool showsModalWindow() const override { return QApplication::activeModalWidget(); }
+    void bringModalWindowForward() override
+    {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            modal->raise();
+            modal->activateWindow();
+        }
+    }
+    bool modifiersHeld() const override
+    {
+        return QGuiApplication::queryKeyboardModifiers() &
+               (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    }
+    void beep() override { QApplication::beep(); }
+    void playCue(Cue cue) override
+    {
+        play(cue == Cue::start ? QStringLiteral("record-start") : QStringLiteral("record-stop"));
+    }
+    void playCountdownCue() override { play(QStringLiteral("countdown"), 0.3); }
+    void openAddress(const QString& address) override { QDesktopServices::openUrl(QUrl(address)); }
+    void quitApplication() override { QCoreApplication::quit(); }
+
+private:
+    // Cues are bundle resources; a missing one is silent. A cue still sounding restarts.
+    void play(const QString& name, double volume = 0.6)
+    {
+        const QString path =
+            platform::paths::resources() + QStringLiteral("/cues/") + name + QStringLiteral(".wav");
+        auto& effect = m_effects[name];
+        if (!effect) {
+            if (!QFileInfo::exists(path))
+                return;
+            effect = std::make_unique<QSoundEffect>();
+            effect->setSource(QUrl::fromLocalFile(path));
+        }
+        effect->setVolume(float(volume));
+        effect->stop();
+        effect->play();
+    }
+    std::map<QString, std::unique_ptr<QSoundEffect>> m_effects;
+};
+
+// The records through the shared services.
+class ServiceRecords : public StandInRecords
+{
+public:
+    using StandInRecords::StandInRecords;
+    void recordHistory(const QString& sessionFolder, bool pasted) override
+    {
+        history::History::shared().recordSession(sessionFolder, pasted);
+    }
+    void trackEvent(const QString& type, const JsonObject& props) override
+    {
+        quillon::trackEvent(type, props);
+    }
+    void sweepSessions(const std::optional<QString>& keeping) override
+    {
+        quillon::sweepSessions(keeping);
+    }
+    void startTelemetry() override { quillon::startTelemetry(); }
+    void migrateLegacy() override
+    {
+        migrateLegacySupportFolder();
+        migrateLegacyDefaults();
+    }
+    void launchCleanUps() override
+    {
+        installGuide();
+        quillon::sweepSessions();
+        TranscriptOutput::sweepShareCopies();
+    }
+};
+
+} // namespace
+
+ControllerPorts applicationPorts(const StandInSet& standIns)
+{
+    ControllerPorts ports = standIns.ports();
+    if (!platform::simulatedDesktop())
+        ports.desktop = std::make_shared<QtDesktop>();
+    ports.records = std::make_shared<ServiceRecords>(standIns.trace);
+    ports.toneCategory = [](std::optional<FrontApplication> front) {
+        std::optional<platform::RunningApplication> running;
+        if (front)
+            running = platform::RunningApplication{front->bundleId, front->pid, front->name};
+        return std::async(std::launch::async,
+                          [running]() -> std::optional<QString> {
+                              if (auto category = ToneCategory::forFocusedTarget(running))
+                                  return category->rawValue();
+                              return std::nullopt;
+                          })
+            .share();
+    };
+    return ports;
+}
+
+int runApplication(int& argc, char** argv)
+{
+    QApplication application(argc, argv);
+    // A tray application: closing its last window does not end it.
+    application.setQuitOnLastWindowClosed(false);
+    quitOnTerminationSignals();
+
+    StandInSet standIns;
+    SingleInstance instance;
+    AppDelegate::Options options;
+    options.handOverToRunningCopy = [] {
+        return SingleInstance::handOverToRunningCopy(buildNumber());
+    };
+    options.listenForOtherCopies = [&instance](AppDelegate& delegate) {
+        instance.listen(buildNumber(),
+                        {.showMain = [&delegate] { delegate.showMain(); },
+                         .quit = [&delegate] { delegate.controller().quit(); },
+                         .openUrl = [&delegate](const QString& url) { delegate.openUrls({url}); }});
+    };
+    options.makeStatusItem = [](DictationController& controller) {
+        return std::make_unique<TrayStatusItem>(controller);
+    };
+    options.systemUptime = systemUptime;
+    AppDelegate delegate(applicationPorts(standIns), options);
+
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &application,
+                     [&delegate] { delegate.applicationWillTerminate(); });
+    bool launched = false;
+    QTimer::singleShot(0, &application, [&] {
+        launched = delegate.applicationDidFinishLaunching();
+        if (!launched)
+            QCoreApplication::quit();
+    });
+    application.exec();
+    return 0;
+}
+
+} // namespace quillon::app

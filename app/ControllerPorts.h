@@ -1,0 +1,474 @@
+#pragma once
+// What the dictation controller asks of the subsystems around it. Each port is the narrow slice
+// the controller uses; the struct ControllerPorts holds one of each. The stand-ins of
+// app/StandIns.h fill the ports of subsystems that are not wired yet; adapters over the real
+// subsystems replace them as those land. Every port is called on the main executor.
+
+#include "core/Clock.h"
+#include "core/Task.h"
+#include "pointing/InputEvent.h"
+#include "services/RecordingDiag.h"
+
+#include <QPointF>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace quillon::app {
+
+// The front application as the controller needs it.
+struct FrontApplication
+{
+    qint64 pid = 0;
+    QString bundleId;
+    QString name;
+};
+
+// The session's ".meta.json".
+struct SessionMeta
+{
+    WallTime startedAt;
+    int videoWidth = 0;
+    int videoHeight = 0;
+    std::optional<QString> displayName;
+
+    JsonObject toJson() const;
+};
+
+// ---- recording ----
+
+// One recording of the display under the pointer and the microphone into the session's video.
+class ScreenRecording
+{
+public:
+    virtual ~ScreenRecording() = default;
+    // Microphone level 0..1, at most 25 times a second, from any thread.
+    std::function<void(double level)> onLevel;
+    // The recording stopped by itself; from any thread.
+    std::function<void()> onUnexpectedStop;
+    // 16 kHz mono 16-bit samples with their host time, on the recorder's sample queue.
+    std::function<void(QByteArray samples, double hostTime)> onAudio;
+
+    // Throws std::exception on failure.
+    virtual Task<void> start(const QString& videoFile, std::optional<QPointF> point) = 0;
+    // Finishes the file; throws when it could not.
+    virtual Task<void> stop() = 0;
+    virtual double t0() const = 0;
+    virtual std::optional<double> firstAudioAt() const = 0;
+    virtual QSize videoSize() const = 0;
+    virtual std::optional<QString> displayName() const = 0;
+};
+
+// The still captures of the other displays and the live shots of the recording.
+class ShotTakers
+{
+public:
+    virtual ~ShotTakers() = default;
+    // Live shots of input events that ended shortly before `now` (seconds on the recording clock).
+    virtual void captureRecent(const std::vector<InputEvent>& events, double now) = 0;
+    virtual void stopLiveShots() = 0;
+    virtual void stopStills() = 0;
+    virtual int pendingStills() const = 0;
+    virtual void removeLitFiles() = 0;
+};
+
+class RecordingPort
+{
+public:
+    virtual ~RecordingPort() = default;
+    virtual std::unique_ptr<ScreenRecording> makeRecording() = 0;
+    virtual std::unique_ptr<ShotTakers> makeShotTakers(const QString& sessionFolder) = 0;
+    // Lowers other audio `after` seconds from now; restore puts it back.
+    virtual void duck(double after) = 0;
+    virtual void restoreAudio() = 0;
+};
+
+// ---- input tracking ----
+
+class InputTracking
+{
+public:
+    virtual ~InputTracking() = default;
+    virtual void start(double t0) = 0;
+    virtual Task<std::vector<InputEvent>> stop() = 0;
+    virtual std::vector<InputEvent> events() const = 0;
+    virtual void refresh() = 0;
+};
+
+class TrackingPort
+{
+public:
+    virtual ~TrackingPort() = default;
+    virtual std::unique_ptr<InputTracking> makeTracker() = 0;
+};
+
+// ---- recognition ----
+
+class LiveRecogniser
+{
+public:
+    virtual ~LiveRecogniser() = default;
+    virtual bool isCloud() const = 0;
+    virtual void setT0(double t0) = 0;
+    virtual void push(const QByteArray& samples, double time) = 0;
+    // Marks the recogniser stopped and closes its connection; waits for its queue.
+    virtual void cancel() = 0;
+    // The credential's limit of seconds, cloud only.
+    virtual std::optional<int> maxSeconds() const = 0;
+};
+
+class SpeechPort
+{
+public:
+    virtual ~SpeechPort() = default;
+    // Cloud mode with the cloud gate open.
+    virtual bool cloudAllowed() const = 0;
+    // The on-device model is downloaded and no download runs.
+    virtual bool localReady() const = 0;
+    virtual std::shared_ptr<LiveRecogniser> startCloud(const QString& recordingId) = 0;
+    virtual std::shared_ptr<LiveRecogniser> startLocal() = 0;
+    virtual void warmUp() = 0;
+    virtual void prewarmOnce() = 0;
+    virtual Task<void> unload() = 0;
+};
+
+// ---- accessibility and screen context ----
+
+class ScreenContextRead
+{
+public:
+    virtual ~ScreenContextRead() = default;
+    // Waits at most until key-down + 1.6 s; writes ".screen-context.json" unless the read found
+    // nothing. Blocking: run off the main thread.
+    virtual void writeTo(const QString& sessionFolder) = 0;
+};
+
+class AccessibilityPort
+{
+public:
+    virtual ~AccessibilityPort() = default;
+    virtual bool trusted() const = 0;
+    virtual void promptForTrust() = 0;
+    virtual void noteFrontApp(std::optional<qint64> pid) = 0;
+    virtual void prepare(qint64 pid, bool front) = 0;
+    virtual std::vector<qint64> windowPids() const = 0;
+    virtual void setRecording(bool recording) = 0;
+    virtual void dictationFinished() = 0;
+    virtual void restoreLeftovers() = 0;
+    // Waits at most `limit` seconds.
+    virtual void restoreAll(double limit) = 0;
+    virtual std::shared_ptr<ScreenContextRead> startScreenContext(const FrontApplication& front,
+                                                                  double keyDown) = 0;
+};
+
+// ---- post-processing ----
+
+struct ProcessingInput
+{
+    QString sessionFolder;
+    std::vector<InputEvent> events;
+    SessionMeta meta;
+    std::shared_ptr<LiveRecogniser> recogniser;
+    std::shared_ptr<ShotTakers> liveShots;
+    std::shared_future<std::optional<QString>> toneCategory;
+    std::shared_ptr<ScreenContextRead> keyDownContext;
+    std::shared_ptr<RecordingDiag> diag;
+    // Reports a progress text for the pill.
+    std::function<void(const QString&)> setProcessing;
+};
+
+class PostProcessingPort
+{
+public:
+    virtual ~PostProcessingPort() = default;
+    // Writes "transcript.json", the shots, "events.jsonl" and "session.md"; gives the path of
+    // "session.md". Throws std::exception on failure.
+    virtual Task<QString> run(ProcessingInput input) = 0;
+    // An event of the session was shown (a pointing gesture drawn on screen).
+    virtual bool hasShownEvents(const QString& sessionFolder) const = 0;
+};
+
+// ---- paste ----
+
+enum class FocusAction { paste, blindPaste, card };
+
+struct FocusDecision
+{
+    FocusAction action = FocusAction::card;
+    std::optional<qint64> frontPID;
+    std::optional<qint64> focusPID;
+    std::optional<QString> otherApp;
+    bool moved = false;
+    bool notificationReply = false;
+    bool isBlind() const { return action == FocusAction::blindPaste; }
+};
+
+struct PasteAttempt
+{
+    double at = 0;
+    qint64 pid = 0;
+    bool elsewhere = false;
+};
+
+enum class PillAction {
+    pastedLabel,
+    copiedWithCard,
+    closeCardPastedLabel,
+    missedNotice,
+    cancelMissedNotice,
+    nothing
+};
+
+// One paste under verification.
+struct PasteCheckRun
+{
+    std::uint64_t id = 0;
+    qint64 pid = 0;
+    std::optional<qint64> fieldPID;
+    QString bundleID;
+    QStringList lines;
+    double since = 0;
+    std::optional<double> blindSince;
+    bool elsewhere = false;
+    QString dir;
+    std::function<void()> onMissed;
+    std::function<void()> onLate;
+    std::function<void()> onLanded;
+    std::function<void(const QString& verdict)> onVerdict;
+};
+
+class PastePort
+{
+public:
+    virtual ~PastePort() = default;
+    // Writes the result's payloads to the pasteboard and starts tracking the target.
+    virtual Task<void> setResult(const QString& text, const QString& sessionFolder) = 0;
+    virtual void cancelPending() = 0;
+    virtual bool autoPasteEnabled() const = 0;
+    virtual Task<FocusDecision> decideNow() = 0;
+    virtual void writeFocusDiagnostics(RecordingDiag& diag, const FocusDecision& decision) = 0;
+    virtual Task<bool> autoPaste(bool blind, std::optional<qint64> expectedPID,
+                                 std::optional<qint64> focusPID) = 0;
+    // Absolute times in seconds (the wall clock), 0 when never.
+    virtual double lastPasteAt() const = 0;
+    virtual double genuineReadAt() const = 0;
+    virtual double blindWrittenAt() const = 0;
+    virtual std::optional<PasteAttempt> takeLastAttempt() = 0;
+    virtual bool lastPastedAgentVersion() const = 0;
+    virtual std::optional<QString> frontTargetName() const = 0;
+    virtual QString targetKind() const = 0;
+    virtual void scheduleCheck(PasteCheckRun run) = 0;
+    // A new recording starts: pending verifications go stale, a pending blind paste ends.
+    virtual void newRecordingStarting() = 0;
+};
+
+// ---- the pill ----
+
+enum class PillPhase { idle, starting, recording, processing, done, notice };
+
+struct PillNotice
+{
+    QString text;
+    std::optional<std::int64_t> tag;
+    std::optional<QString> actionTitle;
+    // The action's result text, shown in place of the notice.
+    std::function<std::optional<QString>()> action;
+    QString icon;
+    double lifetime = 6;
+    bool holdOnHover = false;
+    bool dropOnRecording = false;
+    bool urgent = false;
+    bool wrap = false;
+    std::function<void()> onShow;
+};
+
+class PillPort
+{
+public:
+    virtual ~PillPort() = default;
+    virtual void setHint(const QString& hint) = 0;
+    virtual void setPhase(PillPhase phase, const QString& text = {}) = 0;
+    virtual PillPhase phase() const = 0;
+    virtual QString doneText() const = 0;
+    virtual void showDone(const QString& text, double seconds) = 0;
+    virtual void showNotice(PillNotice notice) = 0;
+    virtual void dropNotice(std::int64_t tag) = 0;
+    virtual void showResultCard(const QString& text, const QString& sessionFolder) = 0;
+    // Closes the card when it shows this session's result.
+    virtual void closeResultCard(const QString& sessionFolder) = 0;
+    virtual bool resultCardVisible() const = 0;
+    virtual void pushLevel(double level) = 0;
+    virtual std::vector<double> levels() const = 0;
+    virtual void setElapsed(int seconds) = 0;
+    virtual void setRemaining(std::optional<int> seconds) = 0;
+    virtual void setUp(std::function<void()> onRecord, std::function<void()> onStop,
+                       std::function<void()> onCancel) = 0;
+};
+
+// ---- the desktop: permissions, alerts, sounds ----
+
+enum class Cue { start, stop };
+
+struct Alert
+{
+    QString messageKey;
+    QString informative;
+    QStringList buttons; // texts; empty gives the one default button
+};
+
+class DesktopPort
+{
+public:
+    virtual ~DesktopPort() = default;
+    virtual std::optional<FrontApplication> frontApplication() const = 0;
+    virtual std::optional<QPointF> pointerPosition() const = 0;
+    virtual bool screenCaptureAllowed() const = 0;
+    virtual void requestScreenCapture() = 0;
+    virtual Task<bool> microphoneAllowed() = 0;
+    // Runs modally; gives the index of the chosen button (0 the first).
+    virtual int runAlert(const Alert& alert) = 0;
+    virtual bool showsModalWindow() const = 0;
+    virtual void bringModalWindowForward() = 0;
+    virtual bool modifiersHeld() const = 0;
+    virtual void beep() = 0;
+    virtual void playCue(Cue cue) = 0;
+    virtual void playCountdownCue() = 0;
+    virtual void openAddress(const QString& address) = 0;
+    virtual void quitApplication() = 0;
+};
+
+// ---- records ----
+
+class RecordsPort
+{
+public:
+    virtual ~RecordsPort() = default;
+    virtual void recordHistory(const QString& sessionFolder, bool pasted) = 0;
+    virtual void trackEvent(const QString& type, const JsonObject& props) = 0;
+    virtual void sweepSessions(const std::optional<QString>& keeping) = 0;
+    virtual std::optional<QString> latestSessionWithResult() const = 0;
+    virtual QString newSessionDir() = 0; // throws SessionStoreError
+    // Launch: the launch event and crash reports; the move of an earlier product's data; the
+    // agent guide, the retention sweep and the share copies (blocking, off the main thread).
+    virtual void startTelemetry() = 0;
+    virtual void migrateLegacy() = 0;
+    virtual void launchCleanUps() = 0;
+};
+
+// ---- later work: each does nothing visible until its subsystem lands ----
+
+class LearnerPort
+{
+public:
+    virtual ~LearnerPort() = default;
+    virtual void settle(bool nextRecording, const std::optional<QString>& reason) = 0;
+    virtual void startWatching(const QString& pasted, const QString& sessionFolder) = 0;
+    virtual void settleAllAtQuit() = 0;
+};
+
+class ContributionPort
+{
+public:
+    virtual ~ContributionPort() = default;
+    virtual void start(std::function<bool()> isBusy) = 0;
+    virtual void writeMarker(const QString& sessionFolder, bool local) = 0;
+    virtual void enqueue(const QString& sessionFolder) = 0;
+    virtual void removeMarker(const QString& sessionFolder) = 0;
+};
+
+class OnboardingPort
+{
+public:
+    virtual ~OnboardingPort() = default;
+    virtual void launch() = 0;
+    virtual bool isPracticing() const = 0;
+    virtual bool windowVisible() const = 0;
+    virtual void recordingStarted() = 0;
+    virtual void talkKeyReleased() = 0;
+    virtual void dictationFinished(bool pasted, const QString& sessionFolder) = 0;
+    virtual void promptSignIn() = 0;
+};
+
+class AccountPort
+{
+public:
+    virtual ~AccountPort() = default;
+    virtual bool signedIn() const = 0;
+    virtual bool signInServiceDown() const = 0;
+    virtual void startObservers(std::function<bool()> isBusy,
+                                std::function<void(const QString&)> showNote) = 0;
+    virtual Task<void> probeSignIn() = 0;
+    virtual void probeIfDue() = 0;
+    virtual void checkIfStale(double seconds) = 0;
+    virtual void handleCallback(const QString& url) = 0;
+};
+
+enum class MainPage { none, home, general, recording };
+
+class WindowsPort
+{
+public:
+    virtual ~WindowsPort() = default;
+    virtual void showMain(MainPage page) = 0;
+    virtual void updateActivationPolicy() = 0;
+    virtual void startPrefs() = 0;
+    virtual void startUpdater(std::function<bool()> isBusy) = 0;
+    virtual void checkForUpdates() = 0;
+    virtual void showFeedback() = 0;
+    virtual void pauseAllPlayback() = 0;
+    virtual bool registerLaunchAtLogin() = 0;
+    virtual bool launchAtLoginRegistered() const = 0;
+};
+
+// The talk keys, hot keys and the typing nudge, as the launch wires them.
+struct TalkKeyCallbacks
+{
+    std::function<void()> toggle;
+    std::function<void()> pasteLast;
+    std::function<void()> onStart;
+    std::function<void()> onStop;
+    std::function<bool()> isRecording;
+    std::function<bool()> isBusy;
+};
+
+class KeysPort
+{
+public:
+    virtual ~KeysPort() = default;
+    virtual void start(TalkKeyCallbacks callbacks) = 0;
+    virtual bool fnHotkeyEnabled() const = 0;
+    virtual QString talkShortcutText() const = 0;
+    virtual QString toggleShortcutText() const = 0;
+    virtual bool pasteLastRegistered() const = 0;
+};
+
+struct ControllerPorts
+{
+    std::shared_ptr<RecordingPort> recording;
+    std::shared_ptr<TrackingPort> tracking;
+    std::shared_ptr<SpeechPort> speech;
+    std::shared_ptr<AccessibilityPort> accessibility;
+    std::shared_ptr<PostProcessingPort> postProcessing;
+    std::shared_ptr<PastePort> paste;
+    std::shared_ptr<PillPort> pill;
+    std::shared_ptr<DesktopPort> desktop;
+    std::shared_ptr<RecordsPort> records;
+    std::shared_ptr<LearnerPort> learner;
+    std::shared_ptr<ContributionPort> contribution;
+    std::shared_ptr<OnboardingPort> onboarding;
+    std::shared_ptr<AccountPort> account;
+    std::shared_ptr<WindowsPort> windows;
+    std::shared_ptr<KeysPort> keys;
+    // The tone category of the front application, worked out off the main thread.
+    std::function<std::shared_future<std::optional<QString>>(std::optional<FrontApplication>)>
+        toneCategory;
+};
+
+} // namespace quillon::app

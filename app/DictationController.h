@@ -1,0 +1,154 @@
+#pragma once
+// The dictation state machine: one dictation at a time from the talk key through starting,
+// recording, stopping and processing to delivery, records and back to idle. Everything here runs
+// on the main executor; the subsystems are reached through ControllerPorts. Callbacks handed to
+// long-lived components and timers hold the controller weakly.
+
+#include "app/CancelledRecording.h"
+#include "app/ControllerPorts.h"
+#include "app/MainDeadline.h"
+#include "core/Timer.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace quillon::app {
+
+enum class DictationPhase { idle, starting, recording, stopping, processing };
+
+struct DictationState
+{
+    DictationPhase phase = DictationPhase::idle;
+    WallTime recordingStartedAt{}; // recording only
+    QString progress;              // processing only
+
+    static DictationState idle() { return {}; }
+    static DictationState starting() { return {DictationPhase::starting}; }
+    static DictationState recording(WallTime at) { return {DictationPhase::recording, at}; }
+    static DictationState stopping() { return {DictationPhase::stopping}; }
+    static DictationState processing(QString text)
+    {
+        return {DictationPhase::processing, {}, std::move(text)};
+    }
+};
+
+QString phaseName(DictationPhase phase);
+
+// Whether the pill counts down with `remaining` seconds left of a cap of `cap` seconds.
+bool countdownShown(int cap, int remaining);
+
+// Time limits the recorder's own operations do not promise: a start or stop past them ends as a
+// failure instead of leaving the controller starting or stopping for ever.
+inline constexpr double kRecorderStartLimit = 15.0;
+inline constexpr double kRecorderStopLimit = 15.0;
+
+class DictationController : public std::enable_shared_from_this<DictationController>
+{
+public:
+    explicit DictationController(ControllerPorts ports);
+    ~DictationController();
+    DictationController(const DictationController&) = delete;
+    DictationController& operator=(const DictationController&) = delete;
+
+    const DictationState& state() const { return m_state; }
+    bool flash() const { return m_flash; }
+    const ControllerPorts& ports() const { return m_ports; }
+    CancelledRecording& cancelled() { return m_cancelled; }
+    const CancelledRecording& cancelled() const { return m_cancelled; }
+    // Redraws the menu-bar item; the status item installs it.
+    std::function<void()> refreshStatusItem = [] {};
+
+    // ---- entry points (the talk keys, hot keys, pill and menu) ----
+    void toggle();
+    void startRequest();             // Fn key, mouse key and the pill's record
+    void stopRequest();              // their release and the pill's stop
+    void cancelRequest();            // the pill's cancel
+    bool isRecordingForKeys() const; // starting or recording
+    bool isBusyForNudge() const;     // anything but idle
+    void pasteLast();
+    void restoreCancelled();
+    // Quit from the menu: a recording is stopped (and processed) first.
+    void quit();
+
+    bool isBusy() const;
+    void setProcessing(const QString& text);
+    void showNote(const QString& text);
+    void refreshPill();
+    // A setting changed: the tracker, the menu-bar item and the pill follow.
+    void settingsChanged();
+
+    // ---- the road (public for the launch, the menu and tests) ----
+    Task<void> startRecording(std::optional<QPointF> point);
+    Task<void> stopRecording();
+    Task<void> cancelRecording();
+
+private:
+    friend struct ControllerAccess;
+
+    void changeState(DictationState next);
+    void abandonStart();
+    std::weak_ptr<DictationController> weak() { return weak_from_this(); }
+
+    // start
+    void recordingTick(std::shared_ptr<struct TickFlags> flags);
+    int recordingCap() const;
+    void scheduleCapStop();
+    void liveShotTick();
+
+    // stop and processing
+    void writeSideFiles(const QString& folder, const std::vector<InputEvent>& events,
+                        const SessionMeta& meta) const;
+    SessionMeta buildMeta(const ScreenRecording& recorder, bool withDisplayName) const;
+    Task<void> runProcessing(ProcessingInput input);
+    void armSlowWatchdog(const std::shared_ptr<RecordingDiag>& diag, const QString& folder);
+
+    // delivery and endings
+    Task<void> finishDictation(QString folder, QString markdown,
+                               std::shared_ptr<RecordingDiag> diag);
+    Task<void> deliver(QString folder, QString text, std::shared_ptr<RecordingDiag> diag);
+    void commonTail(const QString& folder, RecordingDiag& diag, bool pasted, bool practising,
+                    std::optional<QString> claim, std::optional<int> claimWaitMs,
+                    const std::function<void()>& pillOutcome);
+    void nothingEnding(const QString& folder, RecordingDiag& diag);
+    void failedEnding(const QString& folder, RecordingDiag& diag);
+    void failDictation(const QString& folder, RecordingDiag& diag, const QString& description);
+    void finishRecords(const QString& folder, RecordingDiag& diag);
+    void tailCleanUp(const QString& folder);
+    void applyPillAction(PillAction action, const QString& label,
+                         const std::optional<QString>& text, const QString& folder);
+    Task<QString> waitForPasteClaim(int& waitedMs);
+    void schedulePasteCheck(const QString& text, const QString& folder,
+                            const std::optional<FocusDecision>& decision, bool blind,
+                            double pasteStart, bool cardFlag, const QString& label);
+    void offerActionLineTip(const QString& verdict, const QString& text, bool agentVersion);
+    void showCopied(const std::optional<QString>& text, const QString& folder);
+
+    ControllerPorts m_ports;
+    CancelledRecording m_cancelled;
+
+    DictationState m_state;
+    double m_stateChangedAt = 0;
+    double m_keyDownAt = 0;
+    std::shared_ptr<ScreenContextRead> m_keyDownContext;
+    bool m_stopWhenStarted = false;
+    bool m_cancelWhenStarted = false;
+    bool m_flash = false;
+    bool m_signInLaterShown = false;
+
+    // The recording under way; all empty between dictations.
+    std::shared_ptr<ScreenRecording> m_recorder;
+    std::shared_ptr<InputTracking> m_tracker;
+    std::shared_ptr<LiveRecogniser> m_recogniser;
+    std::shared_ptr<ShotTakers> m_shots;
+    Timer m_liveTimer;
+    Timer m_tickTimer;
+    Timer m_capTimer;
+    std::optional<QString> m_sessionDir;
+    WallTime m_startedAt{};
+
+    Timer m_finishedMarkTimer;
+};
+
+} // namespace quillon::app

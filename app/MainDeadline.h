@@ -1,0 +1,76 @@
+#pragma once
+// A deadline for work that must stay on the main executor (the recorder's start and stop): the
+// operation runs as its own task on the main executor and the first of its end and the time
+// limit resumes the caller. A late end is dropped; its error, if any, with it.
+
+#include "core/Task.h"
+
+#include <exception>
+#include <memory>
+
+namespace quillon::app {
+
+struct DeadlineOutcome
+{
+    bool finished = false;    // the operation ended before the limit
+    std::exception_ptr error; // it ended by throwing
+    bool succeeded() const { return finished && !error; }
+};
+
+namespace detail {
+
+struct MainDeadlineState
+{
+    bool settled = false;
+    DeadlineOutcome outcome;
+    std::coroutine_handle<> caller;
+};
+
+inline Task<void> runToState(std::shared_ptr<MainDeadlineState> state, Task<void> operation)
+{
+    std::exception_ptr error;
+    try {
+        co_await operation;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (state->settled)
+        co_return;
+    state->settled = true;
+    state->outcome = {true, error};
+    mainExecutor().post([handle = state->caller] { handle.resume(); });
+}
+
+struct MainDeadlineAwaiter
+{
+    std::shared_ptr<MainDeadlineState> state;
+    Task<void> operation;
+    double limit;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        state->caller = handle;
+        spawn(mainExecutor(), runToState(state, std::move(operation)));
+        mainExecutor().postAfter(Seconds(limit), [state = state] {
+            if (state->settled)
+                return;
+            state->settled = true;
+            state->caller.resume();
+        });
+    }
+    void await_resume() const noexcept {}
+};
+
+} // namespace detail
+
+// Must be awaited from a task on the main executor.
+inline Task<DeadlineOutcome> withMainDeadline(double limitSeconds, Task<void> operation)
+{
+    auto state = std::make_shared<detail::MainDeadlineState>();
+    detail::MainDeadlineAwaiter awaiter{state, std::move(operation), limitSeconds};
+    co_await awaiter;
+    co_return state->outcome;
+}
+
+} // namespace quillon::app

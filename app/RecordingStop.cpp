@@ -1,0 +1,194 @@
+// The stop of a recording, in its fixed order, and the hand-over to post-processing.
+
+#include "app/DictationController.h"
+#include "app/MainDeadline.h"
+
+#include "core/Files.h"
+#include "core/IsoDate.h"
+#include "services/L.h"
+#include "services/SessionFiles.h"
+#include "services/SessionStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace quillon::app {
+
+namespace {
+
+// The wait for still captures of the other displays still being written.
+constexpr double kStillsWait = 3.0;
+constexpr double kStillsPoll = 0.05;
+constexpr double kSlowProcessingSeconds = 30.0;
+
+// One encoder for the side files: compact, ISO 8601 dates, "/" escaped.
+const JsonWriteOptions kSideFileJson{.sortedKeys = false, .pretty = false, .escapeSlashes = true};
+
+QString describe(const std::exception_ptr& error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const std::exception& failure) {
+        return QString::fromUtf8(failure.what());
+    } catch (...) {
+    }
+    return L("error.writeTimeout");
+}
+
+} // namespace
+
+JsonObject SessionMeta::toJson() const
+{
+    JsonObject object{{QStringLiteral("startedAt"), isoDate(startedAt)},
+                      {QStringLiteral("videoWidth"), videoWidth},
+                      {QStringLiteral("videoHeight"), videoHeight}};
+    if (displayName)
+        object.insert(QStringLiteral("displayName"), *displayName);
+    return object;
+}
+
+SessionMeta DictationController::buildMeta(const ScreenRecording& recorder,
+                                           bool withDisplayName) const
+{
+    const QSize size = recorder.videoSize();
+    return {m_startedAt, size.width(), size.height(),
+            withDisplayName ? recorder.displayName() : std::nullopt};
+}
+
+void DictationController::writeSideFiles(const QString& folder,
+                                         const std::vector<InputEvent>& events,
+                                         const SessionMeta& meta) const
+{
+    JsonArray list;
+    list.reserve(events.size());
+    for (const InputEvent& event : events)
+        list.push_back(event.toJson());
+    const QDir dir(folder);
+    // Best effort: a session that cannot take these files still goes on.
+    writeAtomically(dir.filePath(SessionFiles::rawEvents), writeJson(list, kSideFileJson));
+    writeAtomically(dir.filePath(SessionFiles::meta), writeJson(meta.toJson(), kSideFileJson));
+}
+
+Task<void> DictationController::stopRecording()
+{
+    // A stop runs once: key-up, the cap and a quit may all ask, and only the first finds the
+    // state recording; the state is stopping before the first suspension below.
+    if (!m_recorder || !m_tracker || !m_sessionDir || m_state.phase != DictationPhase::recording)
+        co_return;
+    const std::optional<FrontApplication> front = m_ports.desktop->frontApplication();
+    std::shared_future<std::optional<QString>> tone = m_ports.toneCategory(front);
+    if (m_ports.accessibility->trusted() && front)
+        m_ports.accessibility->prepare(front->pid, true);
+    auto diag = std::make_shared<RecordingDiag>();
+    RecordingDiag::setCurrent(diag);
+    m_tickTimer.cancel();
+    m_capTimer.cancel();
+    changeState(DictationState::stopping());
+    m_ports.onboarding->talkKeyReleased();
+    m_ports.recording->restoreAudio();
+    m_ports.desktop->playCue(Cue::stop);
+
+    auto tracker = std::move(m_tracker);
+    std::shared_ptr<ScreenRecording> recorder = m_recorder;
+    std::vector<InputEvent> events = co_await tracker->stop();
+    if (m_keyDownAt > 0) {
+        diag->set(QStringLiteral("keydown_to_t0_ms"),
+                  std::int64_t((recorder->t0() - m_keyDownAt) * 1000));
+        if (const std::optional<double> firstAudio = recorder->firstAudioAt())
+            diag->set(QStringLiteral("keydown_to_audio_ms"),
+                      std::int64_t((*firstAudio - m_keyDownAt) * 1000));
+    }
+    m_ports.accessibility->setRecording(true);
+    m_recorder.reset();
+    m_liveTimer.cancel();
+
+    std::shared_ptr<ShotTakers> shots = std::move(m_shots);
+    if (shots) {
+        shots->captureRecent(events, currentClock().hostTime() - recorder->t0());
+        shots->stopLiveShots();
+        shots->stopStills();
+        const double deadline = currentClock().uptime() + kStillsWait;
+        while (shots->pendingStills() > 0 && currentClock().uptime() < deadline)
+            co_await after(Seconds(kStillsPoll));
+        shots->removeLitFiles();
+    }
+
+    const QString folder = *m_sessionDir;
+    const DeadlineOutcome stopped = co_await withMainDeadline(kRecorderStopLimit, recorder->stop());
+    m_sessionDir.reset();
+    if (!stopped.succeeded() && !QFileInfo::exists(sessionVideo(folder))) {
+        changeState(DictationState::idle());
+        if (auto recogniser = std::move(m_recogniser))
+            recogniser->cancel();
+        m_keyDownContext.reset();
+        writeSideFiles(folder, events, buildMeta(*recorder, false));
+        spawn(mainExecutor(), m_ports.speech->unload());
+        m_ports.accessibility->dictationFinished();
+        m_ports.desktop->runAlert(
+            {QStringLiteral("error.save"),
+             stopped.finished ? describe(stopped.error) : L("error.writeTimeout"),
+             {}});
+        co_return;
+    }
+
+    const SessionMeta meta = buildMeta(*recorder, true);
+    writeSideFiles(folder, events, meta);
+    diag->stage(QStringLiteral("stop"));
+
+    ProcessingInput input;
+    input.sessionFolder = folder;
+    input.events = std::move(events);
+    input.meta = meta;
+    input.recogniser = std::move(m_recogniser);
+    input.liveShots = shots;
+    input.toneCategory = tone;
+    input.keyDownContext = std::move(m_keyDownContext);
+    input.diag = diag;
+    co_await runProcessing(std::move(input));
+}
+
+void DictationController::armSlowWatchdog(const std::shared_ptr<RecordingDiag>& diag,
+                                          const QString& folder)
+{
+    // Never cancelled: it reports only while its record is still the current one.
+    mainExecutor().postAfter(
+        Seconds(kSlowProcessingSeconds), [self = weak(), record = std::weak_ptr(diag), folder] {
+            auto controller = self.lock();
+            auto diag = record.lock();
+            if (!controller || !diag || RecordingDiag::current() != diag)
+                return;
+            diag->write(folder);
+            JsonObject props = diag->lockedSnapshot();
+            props.insert(QStringLiteral("where"), "processing");
+            props.insert(QStringLiteral("code"), "slow");
+            controller->m_ports.records->trackEvent(QStringLiteral("error"), props);
+        });
+}
+
+Task<void> DictationController::runProcessing(ProcessingInput input)
+{
+    changeState(DictationState::processing(L("progress.processing")));
+    const QString folder = input.sessionFolder;
+    std::shared_ptr<RecordingDiag> diag = input.diag;
+    armSlowWatchdog(diag, folder);
+    input.setProcessing = [self = weak()](const QString& text) {
+        if (auto controller = self.lock())
+            controller->setProcessing(text);
+    };
+    std::optional<QString> markdown;
+    QString failure;
+    try {
+        markdown = co_await m_ports.postProcessing->run(std::move(input));
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    } catch (...) {
+        failure = L("error.writeTimeout");
+    }
+    if (markdown)
+        co_await finishDictation(folder, *markdown, diag);
+    else
+        failDictation(folder, *diag, failure);
+}
+
+} // namespace quillon::app

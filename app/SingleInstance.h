@@ -1,0 +1,62 @@
+#pragma once
+// One running copy per user: the first copy listens on a local socket in the private runtime
+// folder; a later copy sends its request there and quits. A request is one line: "version",
+// "showMain", "quit", or "open " followed by a quillon:// address; every answer is the running
+// copy's version. A copy whose version is older than the
+// one starting is asked to quit instead, and the newer copy goes on.
+
+#include <QLocalServer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quillon::app {
+
+inline constexpr int kSingleInstanceReplyMs = 2000;
+
+enum class InstanceRequest { version, showMain, quit, openUrl };
+
+struct InstanceMessage
+{
+    InstanceRequest request = InstanceRequest::showMain;
+    QString url;
+
+    QByteArray encoded() const;
+    // None for anything but the three forms; an open request only for a quillon:// address.
+    static std::optional<InstanceMessage> decode(QByteArrayView line);
+};
+
+// The socket's path: "instance" in the private runtime folder (mode 0700, ours alone).
+QString instanceSocketPath();
+
+// Whether a running copy of version `running` (its build number) is older than this one.
+bool isOlderCopy(const QString& running, const QString& ours);
+
+class SingleInstance
+{
+public:
+    struct Handlers
+    {
+        std::function<void()> showMain;
+        std::function<void()> quit;
+        std::function<void(const QString& url)> openUrl;
+    };
+
+    // Hands over to a running copy: true when one of our version or newer took the request
+    // and this process must stop. An older copy is asked to quit and false returned.
+    static bool handOverToRunningCopy(const QString& ourVersion);
+    // Sends one request to the running copy; its answer line (its version), or none.
+    static std::optional<QString> send(const InstanceMessage& message);
+
+    // Starts listening; false when the socket could not be made.
+    bool listen(const QString& ourVersion, Handlers handlers);
+
+private:
+    std::unique_ptr<QLocalServer> m_server;
+    Handlers m_handlers;
+    QString m_version;
+};
+
+} // namespace quillon::app

@@ -1,0 +1,45 @@
+#pragma once
+// The menu-bar item as a tray icon: the image and tooltip of the dictation state, and a menu
+// built afresh from the controller each time it opens. Trays have no title, so the elapsed time
+// of a recording goes into the tooltip.
+
+#include "app/AppDelegate.h"
+#include "app/StatusMenu.h"
+
+#include <QIcon>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+#include <memory>
+
+namespace quillon::app {
+
+// The icon for a status image, drawn here: the application's mark, the finished check, the
+// hourglass of a busy controller, the mark with its dot in the pointer colour while recording.
+QIcon statusIcon(StatusImage image);
+
+// Fills a Qt menu from the entries; the actions run on the controller.
+void fillMenu(QMenu& menu, const std::vector<MenuEntry>& entries, DictationController& controller);
+
+// The microphones the menu lists.
+std::vector<MicrophoneDevice> currentMicrophones();
+
+class TrayStatusItem : public StatusItemView
+{
+public:
+    explicit TrayStatusItem(DictationController& controller);
+    void refresh() override;
+    bool isVisible() const { return m_icon.isVisible(); }
+
+private:
+    void rebuildMenu();
+
+    DictationController& m_controller;
+    QSystemTrayIcon m_icon;
+    QMenu m_menu;
+};
+
+// "--menu-preview": renders the idle menu of a new, unlaunched controller to a PNG image.
+int runMenuPreview(const QString& outputPath);
+
+} // namespace quillon::app

@@ -1,0 +1,136 @@
+#include "ControllerFixture.h"
+
+#include "core/Files.h"
+#include "services/SessionFiles.h"
+
+#include <QFile>
+
+namespace quillon::app::testing {
+namespace {
+
+class CancelledRecordings : public ControllerFixture
+{
+protected:
+    // Records and cancels; gives the parked folder.
+    QString cancelOne()
+    {
+        startRecording();
+        controller->cancelRequest();
+        run();
+        EXPECT_EQ(phase(), DictationPhase::idle);
+        return controller->cancelled().current() ? controller->cancelled().current()->dir
+                                                 : QString();
+    }
+};
+
+TEST_F(CancelledRecordings, ACancelWithAVideoIsParkedWithItsFilesAndMarker)
+{
+    const QString dir = cancelOne();
+    ASSERT_FALSE(dir.isEmpty());
+    const QDir folder(dir);
+    for (const QString& name : {SessionFiles::video, SessionFiles::rawEvents, SessionFiles::meta,
+                                SessionFiles::cancelled})
+        EXPECT_TRUE(folder.exists(name)) << name.toStdString();
+    EXPECT_EQ(controller->cancelled().current()->tag, 900001);
+    EXPECT_TRUE(trace().matching("cue stop").isEmpty());
+    EXPECT_TRUE(trace().matching("postProcessor.run").isEmpty());
+    EXPECT_TRUE(controller->cancelled().canRestore());
+}
+
+TEST_F(CancelledRecordings, ACancelBeforeAnyVideoDeletesTheFolderAndKeepsAnEarlierParking)
+{
+    const QString parked = cancelOne();
+    run(1);
+    standIns.recording->writeVideo = false;
+    startRecording();
+    controller->cancelRequest();
+    run();
+    EXPECT_EQ(standIns.pill->doneText(), "status.cancelled");
+    EXPECT_EQ(sessionFolders().size(), 1);
+    ASSERT_TRUE(controller->cancelled().current());
+    EXPECT_EQ(controller->cancelled().current()->dir, parked);
+}
+
+TEST_F(CancelledRecordings, RestoreWithinTheMinuteProcessesTheRecording)
+{
+    const QString dir = cancelOne();
+    run(59);
+    controller->restoreCancelled();
+    run(1);
+    EXPECT_TRUE(
+        trace().inOrder({"pill.dropNotice 900001", "postProcessor.run", "history.record true"}));
+    EXPECT_FALSE(QDir(dir).exists(SessionFiles::cancelled));
+    EXPECT_TRUE(QDir(dir).exists(SessionFiles::diagnostics));
+    EXPECT_TRUE(QFile(QDir(dir).filePath(SessionFiles::diagnostics)).open(QIODevice::ReadOnly));
+}
+
+TEST_F(CancelledRecordings, AtSixtySecondsTheRestoreIsGoneAndTheFolderDeleted)
+{
+    const QString dir = cancelOne();
+    run(60);
+    controller->restoreCancelled();
+    run();
+    EXPECT_TRUE(trace().matching("postProcessor.run").isEmpty());
+    EXPECT_FALSE(QDir(dir).exists());
+}
+
+TEST_F(CancelledRecordings, ASecondParkingDiscardsTheFirst)
+{
+    controller->cancelled().onDiscard = [this](const CancelledRecording::Pending& pending) {
+        standIns.pill->dropNotice(pending.tag);
+    };
+    const QString first = cancelOne();
+    run(1);
+    const QString second = cancelOne();
+    EXPECT_FALSE(QDir(first).exists());
+    EXPECT_TRUE(QDir(second).exists());
+    EXPECT_EQ(controller->cancelled().current()->tag, 900002);
+    EXPECT_EQ(trace().matching("pill.dropNotice 900001").size(), 1);
+    // The first one's expiry leaves the second alone.
+    run(59.5);
+    EXPECT_TRUE(QDir(second).exists());
+}
+
+TEST_F(CancelledRecordings, NoRestoreWhileBusyOrWithoutTheVideo)
+{
+    const QString dir = cancelOne();
+    startRecording();
+    controller->restoreCancelled();
+    run();
+    EXPECT_TRUE(trace().matching("postProcessor.run").isEmpty());
+    controller->stopRequest();
+    run(1);
+    trace().clear();
+    QFile::remove(QDir(dir).filePath(SessionFiles::video));
+    EXPECT_FALSE(controller->cancelled().canRestore());
+    controller->restoreCancelled();
+    run();
+    EXPECT_TRUE(trace().matching("postProcessor.run").isEmpty());
+}
+
+TEST_F(CancelledRecordings, PurgeAtLaunchDeletesOnlyMarkedFolders)
+{
+    const QDir data(platform::paths::dataFolder());
+    ASSERT_TRUE(data.mkpath("marked") && data.mkpath("kept"));
+    writeAtomically(data.filePath("marked/" + SessionFiles::cancelled), QByteArray());
+    writeAtomically(data.filePath("kept/session.md"), "text");
+    CancelledRecording::purgeMarked();
+    EXPECT_FALSE(data.exists("marked"));
+    EXPECT_TRUE(data.exists("kept/session.md"));
+}
+
+TEST_F(CancelledRecordings, TheNoticeOffersTheRestore)
+{
+    cancelOne();
+    ASSERT_EQ(standIns.pill->notices.size(), 1u);
+    const PillNotice& notice = standIns.pill->notices.front();
+    EXPECT_EQ(notice.tag, 900001);
+    EXPECT_EQ(notice.lifetime, kCancelNoticeSeconds);
+    EXPECT_TRUE(notice.holdOnHover && notice.dropOnRecording);
+    EXPECT_EQ(notice.action(), "cancel.restoring");
+    run();
+    EXPECT_EQ(trace().matching("postProcessor.run").size(), 1);
+}
+
+} // namespace
+} // namespace quillon::app::testing
