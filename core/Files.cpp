@@ -1,6 +1,7 @@
 #include "core/Files.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -79,7 +80,93 @@ QString computeTempRoot()
     return QDir::tempPath();
 }
 
+FileRead readFailure(FileRead::Failure failure, QString error)
+{
+    FileRead read;
+    read.failure = failure;
+    read.error = std::move(error);
+    return read;
+}
+
+QString limitText(const QString& path, qint64 limitBytes)
+{
+    return QStringLiteral("%1 is larger than the limit of %2 bytes").arg(path).arg(limitBytes);
+}
+
 } // namespace
+
+int openRegularFile(const QString& path, qint64 limitBytes, FileRead& failure)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // Non-blocking, so a FIFO without a writer cannot hold the open; the check below refuses it.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        failure = readFailure(errno == ENOENT ? FileRead::Failure::Missing
+                                              : FileRead::Failure::Unreadable,
+                              errnoText("cannot open", path));
+        return -1;
+    }
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        failure = readFailure(FileRead::Failure::NotRegular,
+                              QStringLiteral("%1 is not a regular file").arg(path));
+        return -1;
+    }
+    if (info.st_size > limitBytes) {
+        ::close(fd);
+        failure = readFailure(FileRead::Failure::TooLarge, limitText(path, limitBytes));
+        return -1;
+    }
+    // Reads of a regular file never block; clearing the flag keeps later readers simple.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+FileRead readRegularFile(const QString& path, qint64 limitBytes)
+{
+    FileRead read;
+    const int fd = openRegularFile(path, limitBytes, read);
+    if (fd < 0)
+        return read;
+    // The file may grow while it is read: one byte past the limit tells.
+    constexpr qint64 kChunk = 1 << 16;
+    while (read.bytes.size() <= limitBytes) {
+        const qsizetype before = read.bytes.size();
+        const qint64 wanted = std::min(kChunk, limitBytes + 1 - before);
+        read.bytes.resize(before + qsizetype(wanted));
+        const ssize_t got = ::read(fd, read.bytes.data() + before, size_t(wanted));
+        if (got < 0 && errno == EINTR) {
+            read.bytes.resize(before);
+            continue;
+        }
+        if (got < 0) {
+            ::close(fd);
+            return readFailure(FileRead::Failure::Unreadable, errnoText("cannot read", path));
+        }
+        read.bytes.resize(before + got);
+        if (got == 0)
+            break;
+    }
+    ::close(fd);
+    if (read.bytes.size() > limitBytes)
+        return readFailure(FileRead::Failure::TooLarge, limitText(path, limitBytes));
+    return read;
+}
+
+QString freeSetAsidePath(const QString& path)
+{
+    const QFileInfo file(path);
+    for (int n = 1;; ++n) {
+        const QString candidate = file.absolutePath() + u'/' + file.completeBaseName() +
+                                  QStringLiteral(".unreadable-") + QString::number(n) + u'.' +
+                                  file.suffix();
+        if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink())
+            return candidate;
+    }
+}
 
 FileResult writeAtomically(const QString& path, QByteArrayView bytes, unsigned mode)
 {

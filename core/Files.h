@@ -22,6 +22,30 @@ struct FileResult
 // On any failure the target is left as it was and the temporary file removed.
 FileResult writeAtomically(const QString& path, QByteArrayView bytes, unsigned mode = 0644);
 
+// What reading a file from outside gave: its bytes, or why there are none. Only regular files are
+// read (a FIFO would block, a device never end), and never more than the reader's limit.
+struct FileRead
+{
+    enum class Failure { None, Missing, Unreadable, NotRegular, TooLarge };
+    Failure failure = Failure::None;
+    QByteArray bytes;
+    // Names the file and, for TooLarge, the limit that was hit.
+    QString error;
+    explicit operator bool() const { return failure == Failure::None; }
+};
+
+// Opens the path non-blocking, checks the opened descriptor is a regular file, and reads it
+// whole when it holds at most limitBytes.
+FileRead readRegularFile(const QString& path, qint64 limitBytes);
+
+// Opens the path for reading like readRegularFile and answers the descriptor of a regular file
+// of at most limitBytes (the caller closes it), or -1 with the reason in `failure`.
+int openRegularFile(const QString& path, qint64 limitBytes, FileRead& failure);
+
+// "name.unreadable-1.ext", "-2", ... beside the file: the first such name not yet taken, where an
+// unreadable file is set aside before its place is written.
+QString freeSetAsidePath(const QString& path);
+
 // Removes a file, a symbolic link (the link only) or a folder tree without following links.
 FileResult removeTree(const QString& path);
 

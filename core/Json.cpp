@@ -304,8 +304,10 @@ constexpr int kMaxDepth = 512;
 class Parser
 {
 public:
-    explicit Parser(QByteArrayView text)
+    // memberTexts, when given, receives the exact text of each member value of a top-level object.
+    explicit Parser(QByteArrayView text, std::vector<JsonMemberText>* memberTexts = nullptr)
         : m_text(text)
+        , m_memberTexts(memberTexts)
     {
     }
 
@@ -424,8 +426,12 @@ private:
             ++m_pos;
             skipSpace();
             JsonValue value;
+            const qsizetype valueStart = m_pos;
             if (!parseValue(value, depth + 1))
                 return false;
+            if (depth == 0 && m_memberTexts)
+                m_memberTexts->push_back(
+                    {key, m_text.sliced(valueStart, m_pos - valueStart).toByteArray()});
             members.push_back(JsonMember{std::move(key), std::move(value)});
             skipSpace();
             if (peek() == ',') {
@@ -639,6 +645,7 @@ private:
     }
 
     QByteArrayView m_text;
+    std::vector<JsonMemberText>* m_memberTexts;
     qsizetype m_pos = 0;
     QString m_error;
 };
@@ -648,6 +655,15 @@ private:
 JsonParseResult parseJson(QByteArrayView utf8)
 {
     return Parser(utf8).run();
+}
+
+std::optional<std::vector<JsonMemberText>> parseJsonObjectMemberTexts(QByteArrayView utf8)
+{
+    std::vector<JsonMemberText> texts;
+    const JsonParseResult parsed = Parser(utf8, &texts).run();
+    if (!parsed || !parsed.value->isObject())
+        return std::nullopt;
+    return texts;
 }
 
 std::optional<std::int64_t> exactInteger(const JsonValue& value)

@@ -140,6 +140,17 @@ struct JsonParseResult
 // Strict RFC 8259 reader of UTF-8 text; nesting deeper than 512 levels is refused.
 JsonParseResult parseJson(QByteArrayView utf8);
 
+struct JsonMemberText
+{
+    QString key;
+    QByteArray text; // the member's value exactly as written
+};
+
+// The members of a top-level JSON object with each value's own text, in file order; none when
+// the text is no JSON object. A file's untouched values can so be written back byte for byte,
+// however the value type would have rendered them.
+std::optional<std::vector<JsonMemberText>> parseJsonObjectMemberTexts(QByteArrayView utf8);
+
 // The value as a whole number when it is one: an integer, or a floating-point number with no
 // fraction inside the 64-bit range (2.0 reads as 2, 2.5 as none), as record decoders require.
 std::optional<std::int64_t> exactInteger(const JsonValue& value);

@@ -11,19 +11,6 @@ namespace quillon::history {
 
 namespace {
 
-// "usage.unreadable-1.json", "-2", ... beside the log: the first name not yet taken.
-QString freeSetAsidePath(const QString& path)
-{
-    const QFileInfo log(path);
-    for (int n = 1;; ++n) {
-        const QString candidate = log.absolutePath() + u'/' + log.completeBaseName() +
-                                  QStringLiteral(".unreadable-") + QString::number(n) + u'.' +
-                                  log.suffix();
-        if (!QFileInfo::exists(candidate))
-            return candidate;
-    }
-}
-
 void setAside(const QString& path, const QByteArray& bytes, UsageLogRead& read)
 {
     read.damaged = true;

@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cstdio>
+
 namespace quillon::platform {
 
 namespace {
@@ -86,6 +89,34 @@ QVariant fromJson(const JsonValue& value)
     return {};
 }
 
+void warn(const QString& line)
+{
+    std::fprintf(stderr, "%s\n", line.toUtf8().constData());
+}
+
+const JsonWriteOptions kFileFormat{.sortedKeys = true, .pretty = true};
+
+// The value's JSON as the file shows it one level down.
+QByteArray valueText(const QVariant& value)
+{
+    return writeJson(toJson(value), kFileFormat).replace('\n', "\n  ");
+}
+
+// The pretty, sorted object of the stored texts: untouched values keep their own spelling.
+template<typename Values> QByteArray objectText(const Values& values)
+{
+    QStringList keys = values.keys();
+    if (keys.isEmpty())
+        return writeJson(JsonObject(), kFileFormat);
+    std::sort(keys.begin(), keys.end());
+    QByteArray text = "{";
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        text += i == 0 ? "\n  " : ",\n  ";
+        text += writeJson(JsonValue(keys.at(i))) + " : " + values.value(keys.at(i)).text;
+    }
+    return text + "\n}";
+}
+
 } // namespace
 
 JsonFileDefaults::JsonFileDefaults(const QString& domain)
@@ -96,30 +127,55 @@ JsonFileDefaults::JsonFileDefaults(const QString& domain)
 
 void JsonFileDefaults::load()
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
+    const FileRead read = readRegularFile(m_path, kFileLimitBytes);
+    if (read.failure == FileRead::Failure::Missing)
         return;
-    const auto parsed = parseJson(file.readAll());
-    if (!parsed || !parsed.value->isObject())
-        return; // an unreadable file counts as empty; it is replaced on the next change
-    for (const auto& member : parsed.value->toObject().members())
-        m_values.insert(member.key, fromJson(member.value));
+    if (!read) {
+        m_fileState = FileState::NeverOverwrite;
+        warn(QStringLiteral("Quillon settings: %1; its values are not used and it is not replaced")
+                 .arg(read.error));
+        return;
+    }
+    const auto members = parseJsonObjectMemberTexts(read.bytes);
+    if (!members) {
+        m_fileState = FileState::SetAsideBeforeWriting;
+        m_unreadableBytes = read.bytes;
+        warn(QStringLiteral("Quillon settings: %1 does not parse; it is set aside before the next "
+                            "change")
+                 .arg(m_path));
+        return;
+    }
+    for (const JsonMemberText& member : *members) {
+        const auto parsed = parseJson(member.text);
+        m_values.insert(member.key, {fromJson(*parsed.value), member.text});
+    }
 }
 
-bool JsonFileDefaults::save() const
+bool JsonFileDefaults::setAsideUnreadableFile()
 {
-    JsonObject object;
-    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
-        object.insert(it.key(), toJson(it.value()));
+    const QString target = freeSetAsidePath(m_path);
+    if (!writeAtomically(target, m_unreadableBytes, 0600))
+        return false;
+    warn(QStringLiteral("Quillon settings: the unreadable file was kept as %1").arg(target));
+    m_fileState = FileState::Readable;
+    m_unreadableBytes.clear();
+    return true;
+}
+
+bool JsonFileDefaults::save()
+{
+    if (m_fileState == FileState::NeverOverwrite)
+        return false;
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    return bool(
-        writeAtomically(m_path, writeJson(object, {.sortedKeys = true, .pretty = true}), 0600));
+    if (m_fileState == FileState::SetAsideBeforeWriting && !setAsideUnreadableFile())
+        return false;
+    return bool(writeAtomically(m_path, objectText(m_values), 0600));
 }
 
 QVariant JsonFileDefaults::object(const QString& key) const
 {
     std::lock_guard lock(m_lock);
-    return m_values.value(key);
+    return m_values.value(key).value;
 }
 
 void JsonFileDefaults::setObject(const QString& key, const QVariant& value)
@@ -130,7 +186,7 @@ void JsonFileDefaults::setObject(const QString& key, const QVariant& value)
     }
     {
         std::lock_guard lock(m_lock);
-        m_values.insert(key, value);
+        m_values.insert(key, {value, valueText(value)});
         save();
     }
     notifyChanged(key);
@@ -152,7 +208,7 @@ QVariantMap JsonFileDefaults::dictionaryRepresentation() const
     std::lock_guard lock(m_lock);
     QVariantMap copy;
     for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
-        copy.insert(it.key(), it.value());
+        copy.insert(it.key(), it.value().value);
     return copy;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The real settings store: one JSON file per settings domain in the settings folder, written
-// atomically on every change, observers told of each change.
+// atomically on every change, observers told of each change. Values are written back exactly as
+// they were read unless their own key is set; a file that does not parse is set aside (a numbered
+// copy beside it) before its place is written, and one that cannot be read is never overwritten.
 
 #include "platform/Defaults.h"
 
@@ -24,13 +26,26 @@ public:
     QVariantMap dictionaryRepresentation() const override;
     bool synchronize() override;
 
+    // Larger than any settings file the program writes; a bigger one is not read.
+    static constexpr qint64 kFileLimitBytes = 16 << 20;
+
 private:
+    struct Stored
+    {
+        QVariant value;
+        QByteArray text; // the value's JSON as it stands in the file
+    };
+    enum class FileState { Readable, SetAsideBeforeWriting, NeverOverwrite };
+
     void load();
-    bool save() const;
+    bool save();
+    bool setAsideUnreadableFile();
 
     QString m_path;
-    mutable std::mutex m_lock;
-    QHash<QString, QVariant> m_values;
+    mutable std::mutex m_lock; // guards everything below
+    QHash<QString, Stored> m_values;
+    FileState m_fileState = FileState::Readable;
+    QByteArray m_unreadableBytes; // SetAsideBeforeWriting: the file as it was found
 };
 
 } // namespace quillon::platform

@@ -98,3 +98,50 @@ TEST(PrivateTempRoot, IsAPrivateFolderOfOurs)
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     EXPECT_EQ(privateTempRoot(), root);
 }
+
+TEST(ReadRegularFile, ReadsOnlyRegularFilesWithinTheLimit)
+{
+    QTemporaryDir dir;
+    const QString small = dir.filePath("small");
+    ASSERT_TRUE(writeAtomically(small, "12345"));
+    const QString fifo = dir.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+    struct Case
+    {
+        const char* name;
+        QString path;
+        qint64 limit;
+        FileRead::Failure failure;
+        const char* errorMentions;
+    };
+    const Case cases[] = {
+        {"a file within the limit", small, 5, FileRead::Failure::None, ""},
+        {"a file one byte over", small, 4, FileRead::Failure::TooLarge, "limit of 4 bytes"},
+        {"a missing file", dir.filePath("none"), 5, FileRead::Failure::Missing, "none"},
+        {"a FIFO without a writer does not block", fifo, 5, FileRead::Failure::NotRegular,
+         "not a regular file"},
+        {"a device that never ends", "/dev/zero", 5, FileRead::Failure::NotRegular,
+         "not a regular file"},
+        {"a folder", dir.path(), 5, FileRead::Failure::NotRegular, "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FileRead read = readRegularFile(c.path, c.limit);
+        EXPECT_EQ(read.failure, c.failure);
+        EXPECT_TRUE(read.error.contains(QString::fromUtf8(c.errorMentions)))
+            << read.error.toStdString();
+        if (read) {
+            EXPECT_EQ(read.bytes, "12345");
+        }
+    }
+}
+
+TEST(FreeSetAsidePath, TakesTheFirstUnusedNumber)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("usage.json");
+    EXPECT_EQ(freeSetAsidePath(path), dir.filePath("usage.unreadable-1.json"));
+    ASSERT_TRUE(writeAtomically(dir.filePath("usage.unreadable-1.json"), "x"));
+    EXPECT_EQ(freeSetAsidePath(path), dir.filePath("usage.unreadable-2.json"));
+}

@@ -110,3 +110,16 @@ TEST(IsoDate, WholeSecondsInUtc)
     EXPECT_EQ(parseIsoDate(QStringLiteral("2026-12-21T21:31:21+01:00")), parsed);
     EXPECT_FALSE(parseIsoDate(QStringLiteral("yesterday")));
 }
+
+TEST(JsonMemberTexts, GivesEachTopLevelValueAsWritten)
+{
+    const auto members =
+        parseJsonObjectMemberTexts(R"( {"a" : 18446744073709551615, "b":{"c": [1, "\ud800"]}} )");
+    ASSERT_TRUE(members);
+    ASSERT_EQ(members->size(), 2u);
+    EXPECT_EQ(members->at(0).key, "a");
+    EXPECT_EQ(members->at(0).text, "18446744073709551615");
+    EXPECT_EQ(members->at(1).text, R"({"c": [1, "\ud800"]})");
+    EXPECT_FALSE(parseJsonObjectMemberTexts("[1]"));
+    EXPECT_FALSE(parseJsonObjectMemberTexts(R"({"a":1,})"));
+}

@@ -3,11 +3,18 @@
 #include "platform/Paths.h"
 #include "platform/linux/JsonFileDefaults.h"
 
+#include "core/Json.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <sys/stat.h>
 
 using namespace quillon::platform;
 
@@ -149,7 +156,7 @@ TEST(MemoryDefaults, StoresAreSeparateAndNotifyNobody)
     EXPECT_EQ(notified, 0);
 }
 
-TEST(JsonFileDefaults, NotifiesChangesAndToleratesABrokenFile)
+TEST(JsonFileDefaults, NotifiesChanges)
 {
     QTemporaryDir home;
     paths::ScopedSandbox sandbox(home.path());
@@ -160,13 +167,106 @@ TEST(JsonFileDefaults, NotifiesChangesAndToleratesABrokenFile)
     store.remove("polishTranscript");
     store.remove("neverSet");
     EXPECT_EQ(changed, QStringList({"polishTranscript", "polishTranscript"}));
+}
 
-    QFile file(store.filePath());
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("{ not json");
-    file.close();
-    JsonFileDefaults reloaded("test.domain");
-    EXPECT_TRUE(reloaded.dictionaryRepresentation().isEmpty());
+    file.write(bytes);
+}
+
+} // namespace
+
+TEST(JsonFileDefaults, AFileThatDoesNotParseIsSetAsideBeforeItsPlaceIsWritten)
+{
+    QTemporaryDir home;
+    paths::ScopedSandbox sandbox(home.path());
+    const QString path = JsonFileDefaults("test.domain").filePath();
+    const QByteArray broken = R"({"keepDays":30,"uiLanguage":"fr",})";
+    writeBytes(path, broken);
+
+    JsonFileDefaults store("test.domain");
+    EXPECT_TRUE(store.dictionaryRepresentation().isEmpty());
+    EXPECT_EQ(fileBytes(path), broken) << "reading alone changes nothing";
+    store.setInteger("keepDays", 7);
+    EXPECT_EQ(fileBytes(home.filePath(".config/quillon/test.domain.unreadable-1.json")), broken);
+    EXPECT_EQ(JsonFileDefaults("test.domain").integer("keepDays"), 7);
+
+    // A second broken file takes the next number; the first copy stays.
+    writeBytes(path, "{");
+    JsonFileDefaults("test.domain").setBool("x", true);
+    EXPECT_EQ(fileBytes(home.filePath(".config/quillon/test.domain.unreadable-2.json")), "{");
+    EXPECT_EQ(fileBytes(home.filePath(".config/quillon/test.domain.unreadable-1.json")), broken);
+}
+
+TEST(JsonFileDefaults, AFileThatCannotBeReadIsNeverReplaced)
+{
+    QTemporaryDir home;
+    paths::ScopedSandbox sandbox(home.path());
+    const QString path = JsonFileDefaults("test.domain").filePath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    // A FIFO would block a plain open for ever; it is neither read nor replaced.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+
+    JsonFileDefaults store("test.domain");
+    store.setInteger("keepDays", 7);
+    EXPECT_EQ(store.integer("keepDays"), 7) << "the change holds for this run";
+    EXPECT_FALSE(store.synchronize());
+    EXPECT_TRUE(QFileInfo(path).isFile() == false && QFileInfo::exists(path));
+}
+
+TEST(JsonFileDefaults, ValuesItDoesNotSetAreWrittenBackExactlyAsRead)
+{
+    struct Kept
+    {
+        const char* key;
+        const char* text;
+    };
+    const Kept kept[] = {
+        {"apiBase", R"({"$url":"ht tp://bad url"})"},
+        {"blob", R"({"$data":"not base64 at all!"})"},
+        {"nothing", "null"},
+        {"lone", R"("\ud800 alone")"},
+        {"huge", "18446744073709551615"},
+        {"precise", "0.1000000000000000055511151231257827"},
+        {"spelled", R"("caf\u00e9 \/ slash")"},
+        {"nested", R"({"b":[1, 2.50,{"$url":""}],"a":{}})"},
+    };
+    QByteArray file = "{";
+    for (const Kept& k : kept)
+        file += QByteArray("\"") + k.key + "\":" + k.text + ",";
+    file += R"("keepDays":30})";
+
+    QTemporaryDir home;
+    paths::ScopedSandbox sandbox(home.path());
+    const QString path = JsonFileDefaults("test.domain").filePath();
+    writeBytes(path, file);
+    {
+        JsonFileDefaults store("test.domain");
+        store.setInteger("keepDays", 7);
+        store.setString("added", "yes");
+    }
+    const auto members = quillon::parseJsonObjectMemberTexts(fileBytes(path));
+    ASSERT_TRUE(members);
+    QHash<QString, QByteArray> written;
+    for (const auto& member : *members)
+        written.insert(member.key, member.text);
+    for (const Kept& k : kept) {
+        SCOPED_TRACE(k.key);
+        EXPECT_EQ(written.value(k.key), QByteArray(k.text));
+    }
+    EXPECT_EQ(written.value("keepDays"), "7");
+    EXPECT_EQ(written.value("added"), R"("yes")");
 }
 
 TEST(ProcessSettings, AScopedStoreReplacesAndRestoresTheProcessStore)
