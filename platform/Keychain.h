@@ -23,6 +23,9 @@ public:
         int status = 0;
         // The secret, for a successful find that returned data.
         std::optional<QByteArray> data;
+        // The secret lives in a file protected by its permissions only: there is no secret
+        // store on this desktop.
+        bool keptInFile = false;
     };
 
     virtual ~Keychain() = default;

@@ -6,12 +6,16 @@
 #include "core/Files.h"
 #include "platform/Keychain.h"
 #include "platform/SessionEvents.h"
+#include "services/L.h"
 #include "vocabulary/VocabularyCipher.h"
 #include "vocabulary/VocabularyLog.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <atomic>
+#include <cstdio>
 
 namespace quillon {
 
@@ -27,6 +31,15 @@ VocabularyKeyState keyState(VocabularyKeyState::Kind kind, QByteArray key = {})
     return {kind, std::move(key)};
 }
 
+// Without a keychain the key sits in a file: the user hears of it once per run.
+void noticeWhenKeptInFile(const platform::Keychain::Result& result)
+{
+    static std::atomic<bool> told{false};
+    if (result.keptInFile && !told.exchange(true))
+        std::fprintf(stderr, "%s\n",
+                     L(QStringLiteral("vocab.keyInFileNotice")).toUtf8().constData());
+}
+
 } // namespace
 
 VocabularyStore::KeyState VocabularyStore::readKey(bool allowUI) const
@@ -35,6 +48,7 @@ VocabularyStore::KeyState VocabularyStore::readKey(bool allowUI) const
     switch (m_keySource.kind) {
     case KeySource::Kind::Keychain: {
         const auto result = platform::keychain().find(m_keySource.service, kAccount, allowUI);
+        noticeWhenKeptInFile(result);
         if (result.outcome == Outcome::Success && result.data) {
             if (result.data->size() == VocabularyCipher::kKeyLength)
                 return keyState(Kind::Found, *result.data);
@@ -88,6 +102,7 @@ std::optional<QByteArray> VocabularyStore::createKey()
 
     auto& keychain = platform::keychain();
     auto result = keychain.add(m_keySource.service, kAccount, *key);
+    noticeWhenKeptInFile(result);
     if (result.outcome == Outcome::Duplicate) {
         // Someone stored a key meanwhile: theirs wins, unless it is of no use.
         const KeyState stored = readKey(true);

@@ -1,164 +1,218 @@
 #include "platform/linux/SecretServiceKeychain.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
-#include <QEventLoop>
-#include <QTimer>
+#include "core/Files.h"
+#include "platform/Paths.h"
+#include "platform/linux/SecretServiceClient.h"
 
-#include <qt6keychain/keychain.h>
+#include <QDir>
+#include <QFile>
+#include <QUrl>
 
 namespace quillon::platform {
 
 namespace {
 
-// A prompt may wait for the user; without one the service answers at once or not at all.
-constexpr int kPromptLimitMs = 120'000;
-constexpr int kQuietLimitMs = 10'000;
-constexpr int kProbeLimitMs = 2'000;
+using Status = SecretServiceClient::Status;
+using Prompts = SecretServiceClient::Prompts;
 
-QString memoryName(const QString& service, const QString& account)
+// Attributes as other Secret Service clients of Qt programs write them, so an item stored by one
+// is found by the other; binary secrets travel as base64 text.
+const QString kSchemaAttribute = QStringLiteral("xdg:schema");
+const QString kSchema = QStringLiteral("org.qt.keychain");
+const QString kServiceAttribute = QStringLiteral("server");
+const QString kAccountAttribute = QStringLiteral("user");
+const QString kTypeAttribute = QStringLiteral("type");
+const QString kBase64Type = QStringLiteral("base64");
+
+constexpr qint64 kFallbackLimitBytes = 1 << 16;
+
+// Status codes for log lines, in the spirit of the store's own numbers.
+constexpr int kNoItemStatus = 1;
+constexpr int kRefusedStatus = 2;
+constexpr int kFailedStatus = 3;
+
+SecretServiceClient::Attributes searchAttributes(const QString& service, const QString& account)
 {
-    return service + QChar(0x1F) + account;
+    return {{kServiceAttribute, service}, {kAccountAttribute, account}};
 }
 
-// QtKeychain jobs are asynchronous; the store calls from its own queue and waits here, always
-// with a time limit. A job still running at the limit deletes itself when it ends.
-template<typename Job> QKeychain::Error runJob(Job* job, int limitMs)
+Keychain::Result refusal(Status status)
 {
-    QEventLoop loop;
-    bool finished = false;
-    QObject::connect(job, &QKeychain::Job::finished, &loop, [&] {
-        finished = true;
-        loop.quit();
-    });
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-    job->setAutoDelete(false);
-    job->setInsecureFallback(false);
-    job->start();
-    limit.start(limitMs);
-    loop.exec();
-    if (!finished) {
-        QObject::disconnect(job, nullptr, &loop, nullptr);
-        job->setAutoDelete(true);
-        return QKeychain::OtherError;
-    }
-    const QKeychain::Error error = job->error();
-    delete job;
-    return error;
+    return {
+        Keychain::Outcome::Refused, status == Status::Refused ? kRefusedStatus : kFailedStatus, {}};
 }
 
-bool backendMissing(QKeychain::Error error)
+Keychain::Result success(std::optional<QByteArray> data = std::nullopt, bool inFile = false)
 {
-    return error == QKeychain::NoBackendAvailable || error == QKeychain::NotImplemented;
+    return {Keychain::Outcome::Success, 0, std::move(data), inFile};
 }
 
-// Asking a locked collection for a secret would prompt for the password; callers that may not
-// prompt learn about the lock first and are refused.
-bool defaultCollectionLocked()
+QByteArray decoded(const SecretServiceClient::Item& item, const QByteArray& value)
 {
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.secrets"),
-        QStringLiteral("/org/freedesktop/secrets/aliases/default"),
-        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get << QStringLiteral("org.freedesktop.Secret.Collection") << QStringLiteral("Locked");
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, kProbeLimitMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+    return item.attributes.value(kTypeAttribute) == kBase64Type ? QByteArray::fromBase64(value)
+                                                                : value;
+}
+
+std::optional<QByteArray> readFallback(const QString& service, const QString& account)
+{
+    FileRead read =
+        readRegularFile(SecretServiceKeychain::fallbackFile(service, account), kFallbackLimitBytes);
+    if (!read)
+        return std::nullopt;
+    return std::move(read.bytes);
+}
+
+bool writeFallback(const QString& service, const QString& account, const QByteArray& data)
+{
+    const QString path = SecretServiceKeychain::fallbackFile(service, account);
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
         return false;
-    return reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
+    QFile::setPermissions(folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return bool(writeAtomically(path, data, 0600));
+}
+
+// One connection per call: the bus may come and go between calls.
+struct Connection
+{
+    SecretServiceClient client;
+    Status status = client.open();
+};
+
+Status addItem(SecretServiceClient& client, const QString& service, const QString& account,
+               const QByteArray& data, bool& duplicate)
+{
+    SecretServiceClient::Attributes attributes = searchAttributes(service, account);
+    attributes.insert(kSchemaAttribute, kSchema);
+    attributes.insert(kTypeAttribute, kBase64Type);
+    const QString label = service + QStringLiteral(" / ") + account;
+    if (const Status status = client.create(attributes, label, data.toBase64(), Prompts::Allowed);
+        status != Status::Ok)
+        return status;
+    // Whoever stored first keeps the item; every later copy, ours among them, goes again.
+    std::vector<SecretServiceClient::Item> items;
+    if (const Status status =
+            client.search(searchAttributes(service, account), Prompts::Allowed, items);
+        status != Status::Ok)
+        return status;
+    duplicate = false;
+    for (std::size_t i = 1; i < items.size(); ++i) {
+        QByteArray value;
+        if (client.secret(items[i], value) == Status::Ok && decoded(items[i], value) == data) {
+            client.remove(items[i], Prompts::Allowed);
+            duplicate = true;
+        }
+    }
+    return Status::Ok;
+}
+
+// A secret kept in a file while there was no Secret Service goes into the service now there is.
+void moveFallbackIntoService(SecretServiceClient& client, const QString& service,
+                             const QString& account)
+{
+    const auto kept = readFallback(service, account);
+    if (!kept)
+        return;
+    bool duplicate = false;
+    if (addItem(client, service, account, *kept, duplicate) == Status::Ok)
+        QFile::remove(SecretServiceKeychain::fallbackFile(service, account));
 }
 
 } // namespace
 
+QString SecretServiceKeychain::fallbackFile(const QString& service, const QString& account)
+{
+    return paths::settingsFolder() + QStringLiteral("/secrets/") +
+           QString::fromLatin1(QUrl::toPercentEncoding(service)) + u'.' +
+           QString::fromLatin1(QUrl::toPercentEncoding(account));
+}
+
 Keychain::Result SecretServiceKeychain::find(const QString& service, const QString& account,
                                              bool allowUI)
 {
-    if (!usesMemory()) {
-        if (!allowUI && defaultCollectionLocked())
-            return {Outcome::Refused, QKeychain::AccessDenied, {}};
-        auto* job = new QKeychain::ReadPasswordJob(service);
-        job->setKey(account);
-        QByteArray data;
-        QObject::connect(job, &QKeychain::Job::finished, job,
-                         [job, &data] { data = job->binaryData(); });
-        const QKeychain::Error error = runJob(job, allowUI ? kPromptLimitMs : kQuietLimitMs);
-        if (error == QKeychain::NoError)
-            return {Outcome::Success, 0, data};
-        if (error == QKeychain::EntryNotFound)
-            return {Outcome::NoItem, error, {}};
-        if (!backendMissing(error))
-            return {Outcome::Refused, error, {}};
-        switchToMemory();
+    Connection connection;
+    if (connection.status == Status::NoService) {
+        if (auto kept = readFallback(service, account))
+            return success(std::move(kept), true);
+        return {Outcome::NoItem, kNoItemStatus, {}};
     }
-    std::lock_guard lock(m_lock);
-    const auto found = m_memory.constFind(memoryName(service, account));
-    if (found == m_memory.cend())
-        return {Outcome::NoItem, QKeychain::EntryNotFound, {}};
-    return {Outcome::Success, 0, *found};
+    if (connection.status != Status::Ok)
+        return refusal(connection.status);
+    moveFallbackIntoService(connection.client, service, account);
+    std::vector<SecretServiceClient::Item> items;
+    const Status searched = connection.client.search(
+        searchAttributes(service, account), allowUI ? Prompts::Allowed : Prompts::Refused, items);
+    if (searched != Status::Ok)
+        return refusal(searched);
+    if (items.empty())
+        return {Outcome::NoItem, kNoItemStatus, {}};
+    QByteArray value;
+    if (const Status read = connection.client.secret(items.front(), value); read != Status::Ok)
+        return refusal(read);
+    return success(decoded(items.front(), value));
 }
 
 Keychain::Result SecretServiceKeychain::add(const QString& service, const QString& account,
                                             const QByteArray& data)
 {
-    // The Secret Service replaces an item silently; a duplicate is found by looking first.
-    const Result existing = find(service, account, true);
-    if (existing.outcome == Outcome::Success)
+    Connection connection;
+    if (connection.status == Status::NoService) {
+        if (readFallback(service, account))
+            return {Outcome::Duplicate, 0, {}};
+        return writeFallback(service, account, data) ? success({}, true) : refusal(Status::Failed);
+    }
+    if (connection.status != Status::Ok)
+        return refusal(connection.status);
+    moveFallbackIntoService(connection.client, service, account);
+    bool duplicate = false;
+    if (const Status added = addItem(connection.client, service, account, data, duplicate);
+        added != Status::Ok)
+        return refusal(added);
+    if (duplicate)
         return {Outcome::Duplicate, 0, {}};
-    if (existing.outcome == Outcome::Refused)
-        return existing;
-    return write(service, account, data);
+    return success();
 }
 
 Keychain::Result SecretServiceKeychain::update(const QString& service, const QString& account,
                                                const QByteArray& data)
 {
-    return write(service, account, data);
+    Connection connection;
+    if (connection.status == Status::NoService) {
+        return writeFallback(service, account, data) ? success({}, true) : refusal(Status::Failed);
+    }
+    if (connection.status != Status::Ok)
+        return refusal(connection.status);
+    moveFallbackIntoService(connection.client, service, account);
+    std::vector<SecretServiceClient::Item> items;
+    if (const Status searched =
+            connection.client.search(searchAttributes(service, account), Prompts::Allowed, items);
+        searched != Status::Ok)
+        return refusal(searched);
+    if (items.empty()) {
+        bool duplicate = false;
+        const Status added = addItem(connection.client, service, account, data, duplicate);
+        return added == Status::Ok ? success() : refusal(added);
+    }
+    // Rewritten in place, keeping the item's attributes (a base64 item stays base64).
+    const bool base64 = items.front().attributes.value(kTypeAttribute) == kBase64Type;
+    const Status written =
+        connection.client.setSecret(items.front(), base64 ? data.toBase64() : data);
+    return written == Status::Ok ? success() : refusal(written);
 }
 
 void SecretServiceKeychain::remove(const QString& service, const QString& account)
 {
-    if (!usesMemory()) {
-        auto* job = new QKeychain::DeletePasswordJob(service);
-        job->setKey(account);
-        if (!backendMissing(runJob(job, kQuietLimitMs)))
-            return;
-        switchToMemory();
-    }
-    std::lock_guard lock(m_lock);
-    m_memory.remove(memoryName(service, account));
-}
-
-Keychain::Result SecretServiceKeychain::write(const QString& service, const QString& account,
-                                              const QByteArray& data)
-{
-    if (!usesMemory()) {
-        auto* job = new QKeychain::WritePasswordJob(service);
-        job->setKey(account);
-        job->setBinaryData(data);
-        const QKeychain::Error error = runJob(job, kPromptLimitMs);
-        if (error == QKeychain::NoError)
-            return {};
-        if (!backendMissing(error))
-            return {Outcome::Refused, error, {}};
-        switchToMemory();
-    }
-    std::lock_guard lock(m_lock);
-    m_memory.insert(memoryName(service, account), data);
-    return {};
-}
-
-bool SecretServiceKeychain::usesMemory() const
-{
-    std::lock_guard lock(m_lock);
-    return m_memoryOnly;
-}
-
-void SecretServiceKeychain::switchToMemory()
-{
-    std::lock_guard lock(m_lock);
-    m_memoryOnly = true;
+    QFile::remove(fallbackFile(service, account));
+    Connection connection;
+    if (connection.status != Status::Ok)
+        return;
+    std::vector<SecretServiceClient::Item> items;
+    if (connection.client.search(searchAttributes(service, account), Prompts::Allowed, items) !=
+        Status::Ok)
+        return;
+    for (const auto& item : items)
+        connection.client.remove(item, Prompts::Allowed);
 }
 
 } // namespace quillon::platform

@@ -1,14 +1,15 @@
 #pragma once
-// The keychain on Linux: the Secret Service (through QtKeychain). Without a Secret Service the
-// secrets stay in memory for this session and are never written in the clear.
+// The keychain on Linux: the Secret Service, over the session bus. Adding never replaces an
+// item: when two processes add at once, the item stored first wins and the other learns of a
+// duplicate. Where no Secret Service exists at all, secrets are kept in files of mode 0600 in
+// the settings folder (so they outlive the run), and moved into the Secret Service once one
+// appears; a locked or refusing service is never bypassed that way.
 
 #include "platform/Keychain.h"
 
-#include <QHash>
-
-#include <mutex>
-
 namespace quillon::platform {
+
+class SecretServiceClient;
 
 class SecretServiceKeychain : public Keychain
 {
@@ -18,14 +19,8 @@ public:
     Result update(const QString& service, const QString& account, const QByteArray& data) override;
     void remove(const QString& service, const QString& account) override;
 
-private:
-    bool usesMemory() const;
-    void switchToMemory();
-    Result write(const QString& service, const QString& account, const QByteArray& data);
-
-    mutable std::mutex m_lock;
-    bool m_memoryOnly = false;
-    QHash<QString, QByteArray> m_memory;
+    // Where a secret lives while no Secret Service exists.
+    static QString fallbackFile(const QString& service, const QString& account);
 };
 
 } // namespace quillon::platform
