@@ -5,7 +5,11 @@
 #include "platform/linux/JsonFileDefaults.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 #include <memory>
 
@@ -43,6 +47,18 @@ void migrateLegacySupportFolder()
     const QString legacy = QFileInfo(support).absolutePath() + QStringLiteral("/Vantrel");
     if (existsOrIsLink(legacy) && !existsOrIsLink(support))
         QDir().rename(legacy, support); // a failure leaves both as they were
+}
+
+QString makeSupportFolder()
+{
+    const QString support = platform::paths::applicationSupport();
+    if (QFileInfo(support).isDir())
+        return support;
+    migrateLegacySupportFolder();
+    QDir().mkpath(QFileInfo(support).absolutePath());
+    if (::mkdir(QFile::encodeName(support).constData(), 0700) != 0 && errno != EEXIST)
+        return support; // the writer's own failure says what went wrong
+    return support;
 }
 
 void migrateLegacyDefaults(const platform::Defaults* legacyDomain)

@@ -3,9 +3,9 @@
 #include "core/Files.h"
 #include "platform/Paths.h"
 #include "services/Backend.h"
+#include "services/LegacyMigration.h"
 #include "services/Telemetry.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -26,9 +26,7 @@ std::shared_ptr<TelemetryQueue> TelemetryQueue::shared()
 
 QString TelemetryQueue::queueFile()
 {
-    const QString folder = platform::paths::applicationSupport();
-    QDir().mkpath(folder);
-    return folder + QStringLiteral("/telemetry-queue.json");
+    return platform::paths::applicationSupport() + QStringLiteral("/telemetry-queue.json");
 }
 
 TelemetryQueue::TelemetryQueue(QString file)
@@ -128,8 +126,11 @@ void TelemetryQueue::save() const
     records.reserve(m_pending.size());
     for (const Record& record : m_pending)
         records.push_back(record.event);
+    // The folder is made on the first write, not before: the launch's move of the earlier
+    // product's folder must find it missing. The queue holds masked window titles: private.
+    makeSupportFolder();
     // Housekeeping: a queue that cannot be written still holds its events in memory.
-    (void)writeAtomically(m_file, writeJson(JsonValue(std::move(records))));
+    (void)writeAtomically(m_file, writeJson(JsonValue(std::move(records))), 0600);
 }
 
 void TelemetryQueue::scheduleFlush()

@@ -1,5 +1,6 @@
 // Usage telemetry in virtual time: consent, the 2 s flush, batches, what a failure keeps, one
 // batch in flight, the cap and a clear during a send, and the queue file across launches.
+#include "services/LegacyMigration.h"
 #include "services/TelemetryPrivacy.h"
 #include "services/UrlError.h"
 #include "tests/services/TelemetryFixture.h"
@@ -257,6 +258,40 @@ TEST_F(Telemetry, ALaunchWithSharingOnSendsTheLaunchEvent)
     EXPECT_EQ(event["props"]["locale"], "en");
     EXPECT_EQ(event["props"]["arch"], "x86_64");
     EXPECT_FALSE(event["props"]["os"].toString().isEmpty());
+}
+
+TEST_F(Telemetry, TheLaunchTakesOverTheEarlierFolderThoughTelemetryStartsFirst)
+{
+    const QString legacy = home.path() + "/.local/share/Vantrel";
+    const QString support = QFileInfo(queuePath()).path();
+    ASSERT_TRUE(QDir().mkpath(legacy));
+    QFile usage(legacy + "/usage.json");
+    ASSERT_TRUE(usage.open(QIODevice::WriteOnly));
+    usage.write("[]");
+    usage.close();
+    transport.fail("/api/events", UrlError::timedOut);
+
+    // The launch order: the telemetry start, its queue's first write, then the migration.
+    startTelemetry();
+    EXPECT_FALSE(QFileInfo::exists(support)) << "the queue alone makes no folder";
+    time.advance(3);
+    migrateLegacySupportFolder();
+
+    EXPECT_TRUE(QFileInfo::exists(support + "/usage.json")) << "the earlier folder was taken over";
+    EXPECT_FALSE(QFileInfo::exists(legacy));
+    EXPECT_EQ(queuedWords().size(), 1u) << "the launch event is queued in it";
+}
+
+TEST_F(Telemetry, TheQueueFileIsPrivate)
+{
+    trackRecording(1);
+    time.advance(1);
+    const QString support = QFileInfo(queuePath()).path();
+    EXPECT_EQ(QFile::permissions(queuePath()), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ReadUser | QFileDevice::WriteUser);
+    EXPECT_EQ(QFile::permissions(support) & (QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                             QFileDevice::ReadOther | QFileDevice::ExeOther),
+              QFileDevice::Permissions());
 }
 
 TEST_F(Telemetry, OnlyNamedPropertiesLeaveAndTheirTextsAreMasked)
