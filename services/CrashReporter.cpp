@@ -23,6 +23,34 @@ QString withHomeShortened(QString text)
     return text.replace(home, QStringLiteral("~")).replace(escaped, QStringLiteral("~"));
 }
 
+// The bytes of a character that the cut leaves at the end without its continuation bytes.
+qsizetype splitCharacterBytes(QByteArrayView bytes)
+{
+    const qsizetype size = bytes.size();
+    for (qsizetype back = 1; back <= std::min<qsizetype>(3, size); ++back) {
+        const auto byte = static_cast<unsigned char>(bytes[size - back]);
+        if ((byte & 0xC0) == 0x80)
+            continue; // a continuation byte: look further back for its leading byte
+        const qsizetype length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        return length > back ? back : 0;
+    }
+    return 0;
+}
+
+// The report's first bytes up to the limit as text; a character split by the cut becomes one
+// replacement character, however many of its bytes were kept.
+QString cutAtLimit(const QByteArray& report)
+{
+    if (report.size() <= CrashReporter::kPayloadLimitBytes)
+        return QString::fromUtf8(report);
+    const QByteArrayView kept = QByteArrayView(report).first(CrashReporter::kPayloadLimitBytes);
+    const qsizetype split = splitCharacterBytes(kept);
+    QString text = QString::fromUtf8(kept.first(kept.size() - split));
+    if (split > 0)
+        text += QChar(QChar::ReplacementCharacter);
+    return text;
+}
+
 } // namespace
 
 CrashReporter& CrashReporter::shared()
@@ -53,10 +81,7 @@ CrashReporter::eventFor(const platform::DiagnosticPayload& payload)
         type = QStringLiteral("hang");
     else
         return std::nullopt;
-    // A character cut by the limit decodes as one replacement character.
-    const QString text = QString::fromUtf8(payload.jsonRepresentation.first(
-        std::min(payload.jsonRepresentation.size(), kPayloadLimitBytes)));
-    return Event{type, withHomeShortened(text)};
+    return Event{type, withHomeShortened(cutAtLimit(payload.jsonRepresentation))};
 }
 
 void CrashReporter::report(const std::vector<platform::DiagnosticPayload>& payloads)

@@ -40,10 +40,21 @@ TEST(CrashReporterEvents, TheReportIsCutAt50000BytesAndASplitCharacterReplaced)
     EXPECT_EQ(CrashReporter::eventFor({.crashDiagnostics = 1, .jsonRepresentation = fits})->payload,
               QString(49'998, u'a') + QStringLiteral("é"));
 
-    const QByteArray split = QByteArray(49'999, 'a') + "\xc3\xa9" + "tail";
-    const QString cut =
-        CrashReporter::eventFor({.crashDiagnostics = 1, .jsonRepresentation = split})->payload;
-    EXPECT_EQ(cut, QString(49'999, u'a') + QChar(QChar::ReplacementCharacter));
+    // Characters of 2, 3 and 4 bytes cut after each of their leading bytes: one replacement
+    // character each time, whatever the number of bytes left over.
+    const QByteArray characters[] = {"\xc3\xa9", "\xe4\xb8\xad", "\xf0\x9f\x98\x80"};
+    for (const QByteArray& character : characters) {
+        for (qsizetype kept = 1; kept < character.size(); ++kept) {
+            SCOPED_TRACE(character.toHex().toStdString() + " cut after " + std::to_string(kept));
+            const QByteArray split =
+                QByteArray(CrashReporter::kPayloadLimitBytes - kept, 'a') + character + "tail";
+            const QString cut =
+                CrashReporter::eventFor({.crashDiagnostics = 1, .jsonRepresentation = split})
+                    ->payload;
+            EXPECT_EQ(cut, QString(CrashReporter::kPayloadLimitBytes - kept, u'a') +
+                               QChar(QChar::ReplacementCharacter));
+        }
+    }
 }
 
 TEST(CrashReporterEvents, TheHomeFolderIsShownAsATilde)
