@@ -402,3 +402,17 @@ TEST_F(BackendOverLoopback, TheSpeechCredentialAndTheLearningDecisionFromTheMock
 }
 
 } // namespace
+
+TEST_F(BackendOverLoopback, TheMockTakesAStatusOf200AsNormalAnswersAgain)
+{
+    const auto set = [this](JsonObject body) {
+        send(QStringLiteral("test/set"), QStringLiteral("POST"), {.body = std::move(body)})->get();
+    };
+    set(JsonObject{{"stt", 426}});
+    EXPECT_THROW(runOnMainLoop(Backend::sttToken(QStringLiteral("rec-1")))->get(),
+                 Backend::Failure);
+    set(JsonObject{{"stt", 200}});
+    EXPECT_EQ(runOnMainLoop(Backend::sttToken(QStringLiteral("rec-1")))->get().token,
+              "mock-stt-token");
+    settle();
+}

@@ -31,6 +31,8 @@ MockBackend::Answer json(int status, const JsonObject& object)
     return {.status = status, .body = toUtf8(object)};
 }
 
+constexpr int kNormalStatus = 200;
+
 MockBackend::Answer refusal(int status)
 {
     const char* code = status == 426 ? "update_required" : "sign_in_required";
@@ -281,9 +283,9 @@ MockBackend::Answer MockBackend::answerTestPath(const Received& received)
         for (const auto& member : settings.members()) {
             if (member.key == u"auth_down")
                 m_authDown = member.value.toBool();
-            else if (member.value.isNumber())
+            else if (member.value.isNumber() && member.value.toInteger() != kNormalStatus)
                 m_statusOverrides[member.key.toStdString()] = int(member.value.toInteger());
-            else
+            else // 200 (or anything but a number) puts the normal answers back
                 m_statusOverrides.erase(member.key.toStdString());
         }
     } else if (received.path == "/test/fail-next-me") {
