@@ -6,6 +6,8 @@
 
 #ifdef QUILLON_TEST_GUI
 #include <QApplication>
+#include <QSystemTrayIcon>
+#include <QTest>
 using TestApplication = QApplication;
 #else
 #include <QCoreApplication>
@@ -46,6 +48,14 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("QT_QPA_PLATFORM", "offscreen").toUtf8());
     TestApplication app(argc, argv);
+#ifdef QUILLON_TEST_GUI
+    // On the headless desktop the tray host may still be taking its selection when the tests
+    // start; every desktop test may rely on it.
+    constexpr int kTrayWaitMs = 10'000;
+    if (QGuiApplication::platformName() == u"xcb")
+        [[maybe_unused]] const bool trayUp = QTest::qWaitFor(
+            [] { return QSystemTrayIcon::isSystemTrayAvailable(); }, kTrayWaitMs);
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     auto* leakCheck = new OverrideLeakCheck; // owned by GoogleTest's listener list
     ::testing::UnitTest::GetInstance()->listeners().Append(leakCheck);
