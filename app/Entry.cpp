@@ -147,8 +147,8 @@ int runEntry(int argc, char** argv)
 
     if (plan.command)
         runCommand(*plan.command, argc, argv);
-    if (plan.arguments.size() >= 2)
-        runFallbackHandlers(registry, plan.arguments, argc, argv);
+    // On every start, the normal one too: the handlers also start clean-ups of their own.
+    runFallbackHandlers(registry, plan.arguments, argc, argv);
     if (plan.refused) {
         const QByteArray message = unknownSwitchMessage(*plan.refused).toUtf8() + '\n';
         std::fwrite(message.constData(), 1, size_t(message.size()), stderr);

@@ -1,9 +1,16 @@
 // The built program, run as a user would run it.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ctime>
+#include <sys/stat.h>
+#include <sys/time.h>
 
 namespace {
 
@@ -38,4 +45,34 @@ TEST(EntryProcess, TheNormalStartQuitsCleanlyOnAQuitRequest)
     ASSERT_TRUE(process.waitForFinished(30000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0);
+}
+
+TEST(EntryProcess, TheNormalStartSweepsStaleImportCopies)
+{
+    QTemporaryDir runtime;
+    ASSERT_TRUE(QFile::setPermissions(
+        runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const QString root = runtime.filePath("quillon");
+    ASSERT_EQ(::mkdir(QFile::encodeName(root).constData(), 0700), 0);
+    const QString stale = root + "/Quillon-import-stale";
+    const QString fresh = root + "/Quillon-import-fresh";
+    ASSERT_TRUE(QDir().mkpath(stale));
+    ASSERT_TRUE(QDir().mkpath(fresh));
+    const timeval hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimes(QFile::encodeName(stale).constData(), hourAgo), 0);
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("XDG_RUNTIME_DIR", runtime.path());
+    process.setProcessEnvironment(environment);
+    process.start(kProgram, {});
+    ASSERT_TRUE(process.waitForStarted(30000));
+    // The sweep runs in the background of the start: wait for it, within a limit.
+    for (int wait = 0; wait < 100 && QFileInfo::exists(stale); ++wait)
+        process.waitForFinished(100);
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_TRUE(QFileInfo::exists(fresh)) << "a copy in use is left alone";
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(30000));
 }
