@@ -53,19 +53,6 @@ std::function<QStringList()> rowsAsLists(const ScrambledTable& table)
     return [&table] { return tableEntries(table, asList); };
 }
 
-// Control characters are written as \u{..}, so a damaged entry cannot garble the report.
-QString visible(const QString& entry)
-{
-    QString text;
-    for (const QChar c : entry) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            text += QStringLiteral("\\u{") + QString::number(c.unicode(), 16) + u'}';
-        else
-            text += c;
-    }
-    return text;
-}
-
 } // namespace
 
 const std::vector<ScrambledListCheck>& scrambledListChecks()
@@ -112,7 +99,7 @@ ScrambledListResult checkScrambledList(const QStringList& entries, int expected)
     result.expected = expected;
     for (const QString& entry : entries) {
         if (isDamagedEntry(entry))
-            result.damaged.append(visible(entry));
+            result.damaged.append(entry);
     }
     return result;
 }
@@ -138,7 +125,7 @@ int runObfCheck(const QStringList& arguments)
         if (dump) {
             entries.sort();
             for (const QString& entry : entries)
-                printLine(QStringLiteral("    · ") + visible(entry));
+                printLine(QStringLiteral("    · ") + entry);
         }
     }
     return failed ? 1 : 0;

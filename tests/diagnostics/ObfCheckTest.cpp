@@ -71,14 +71,14 @@ TEST(ObfCheck, AnEmptyEntryFailsEvenWithTheExpectedCount)
     EXPECT_EQ(obfCheckLine("Some.list", result), QStringLiteral("✗ Some.list: 3/3 坏: [\"\"]"));
 }
 
-TEST(ObfCheck, ControlCharactersAreDamageAndShownEscaped)
+TEST(ObfCheck, ControlCharactersAreDamageAndTheEntryIsShownAsItIs)
 {
     EXPECT_TRUE(isDamagedEntry(QStringLiteral("a\nb")));
     EXPECT_TRUE(isDamagedEntry(QString(QChar(0x7f))));
     EXPECT_FALSE(isDamagedEntry(QStringLiteral("com.example.app")));
     EXPECT_FALSE(isDamagedEntry(QStringLiteral(u"\uFFFD")));
     const auto result = checkScrambledList({"ok", "a\tb"}, 3);
-    EXPECT_EQ(obfCheckLine("L", result), QStringLiteral("✗ L: 2/3 坏: [\"a\\u{9}b\"]"));
+    EXPECT_EQ(obfCheckLine("L", result), QStringLiteral("✗ L: 2/3 坏: [\"a\tb\"]"));
 }
 
 TEST(ObfCheck, TheCommandPrintsOneLinePerListAndDumpsSortedEntriesOnRequest)
