@@ -52,27 +52,48 @@ std::optional<QString> decodeStrict(const QByteArray& bytes, QStringConverter::E
     return text;
 }
 
+// The byte order of UTF-16 text: from its byte-order mark, or, without one, from the pattern of
+// mostly Latin text, whose every other byte is zero. Checked before UTF-8, which would accept
+// such text with its zero bytes as characters.
+std::optional<QStringConverter::Encoding> utf16Order(const QByteArray& bytes)
+{
+    if (bytes.size() % 2 != 0 || bytes.isEmpty())
+        return std::nullopt;
+    if (bytes.startsWith("\xFE\xFF"))
+        return QStringConverter::Utf16BE;
+    if (bytes.startsWith("\xFF\xFE"))
+        return QStringConverter::Utf16LE;
+    qsizetype zeroEven = 0;
+    qsizetype zeroOdd = 0;
+    for (qsizetype i = 0; i < bytes.size(); i += 2) {
+        zeroEven += bytes[i] == '\0';
+        zeroOdd += bytes[i + 1] == '\0';
+    }
+    // Zero bytes on one side only, and in at least a quarter of the units.
+    const qsizetype units = bytes.size() / 2;
+    if (zeroOdd * 4 >= units && zeroEven == 0)
+        return QStringConverter::Utf16LE;
+    if (zeroEven * 4 >= units && zeroOdd == 0)
+        return QStringConverter::Utf16BE;
+    return std::nullopt;
+}
+
 std::optional<QString> decodeUtf16(const QByteArray& bytes)
 {
-    if (bytes.size() % 2 != 0)
+    const auto order = utf16Order(bytes);
+    if (!order)
         return std::nullopt;
-    const bool bigEndian = bytes.startsWith("\xFE\xFF");
-    const bool littleEndian = bytes.startsWith("\xFF\xFE");
-    // Without a byte-order mark only text with zero bytes is taken as UTF-16: any even number of
-    // bytes would decode, and single-byte text never holds a zero byte.
-    if (!bigEndian && !littleEndian && !bytes.contains('\0'))
-        return std::nullopt;
-    const QByteArray body = bigEndian || littleEndian ? bytes.mid(2) : bytes;
-    return decodeStrict(body, bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE);
+    const bool marked = bytes.startsWith("\xFE\xFF") || bytes.startsWith("\xFF\xFE");
+    return decodeStrict(marked ? bytes.mid(2) : bytes, *order);
 }
 
 } // namespace
 
 QString decodeText(const QByteArray& bytes)
 {
-    if (auto text = decodeStrict(bytes, QStringConverter::Utf8))
-        return *text;
     if (auto text = decodeUtf16(bytes))
+        return *text;
+    if (auto text = decodeStrict(bytes, QStringConverter::Utf8))
         return *text;
     return QString::fromLatin1(bytes);
 }

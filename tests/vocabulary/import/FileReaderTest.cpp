@@ -74,6 +74,13 @@ TEST(ImportFile, KindsAreRecognisedByExtensionAndFirstBytes)
                     6),
          scanOf({{"Ka"}})},
         {"utf16-no-mark.txt", QByteArray("\xE9\0K\0", 4), scanOf({{QStringLiteral("éK")}})},
+        // Valid UTF-8 too, with zero bytes as characters: the UTF-16 pattern wins.
+        {"utf16le-ascii-no-mark.txt", QByteArray("K\0a\0f\0k\0a\0\n\0J\0o\0", 16),
+         scanOf({{"Kafka"}, {"Jo"}})},
+        {"utf16be-ascii-no-mark.txt", QByteArray("\0K\0a\0f\0k\0a", 10), scanOf({{"Kafka"}})},
+        {"utf16le-chinese-and-latin.txt", QByteArray("\x2D\x4E\x87\x65K\0a\0", 8),
+         scanOf({{QStringLiteral(u"中文Ka")}})},
+        {"utf8-even-length.txt", QByteArray("Kafka!"), scanOf({{"Kafka!"}})},
         {"empty.json", "{}", {}},
     };
     for (const Case& c : cases)
