@@ -159,14 +159,15 @@ std::vector<ToneCheckOutcome> applicationLists()
 
 std::vector<ToneCheckOutcome> systemApplications()
 {
-    // Only a desktop that installs a messaging, a mail and a terminal application itself can
-    // promise that these categories always list one; elsewhere the lists above say it all.
-    bool listed = true;
-    if (platform::workspace().providesSystemApplications()) {
-        for (const auto category :
-             {ToneCategory::personal, ToneCategory::email, ToneCategory::agent})
-            listed = listed && !ToneCategory::forApp(category).empty();
-    }
+    // Each kind the desktop has of its own must be listed in its category: all three on the
+    // simulated desktop as on macOS, whatever the desktop files say on Linux.
+    const platform::SystemApplications system = platform::workspace().systemApplications();
+    const auto lists = [](ToneCategory::Value category) {
+        return !ToneCategory::forApp(category).empty();
+    };
+    const bool listed = (!system.messaging || lists(ToneCategory::personal)) &&
+                        (!system.mail || lists(ToneCategory::email)) &&
+                        (!system.terminal || lists(ToneCategory::agent));
     return {{QStringLiteral("信息、邮件、终端是系统自带的：这三类总有 App 可列"), yesNo(listed),
              QStringLiteral("true")}};
 }

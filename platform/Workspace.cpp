@@ -7,7 +7,7 @@ namespace quillon::platform {
 
 Workspace& workspace()
 {
-    return selectFacility<Workspace, sim::SimWorkspace, DesktopWorkspace>();
+    return selectFacility<Workspace, sim::StandardSimWorkspace, DesktopWorkspace>();
 }
 
 } // namespace quillon::platform

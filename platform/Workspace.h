@@ -43,6 +43,13 @@ struct ApplicationNames
     QMap<QString, QVariantMap> infoPlistStrings;
 };
 
+struct SystemApplications
+{
+    bool messaging = false;
+    bool mail = false;
+    bool terminal = false;
+};
+
 class Workspace
 {
 public:
@@ -63,9 +70,10 @@ public:
     // when no such application is installed.
     virtual std::optional<QString> applicationLocation(const QString& bundleId) const = 0;
     virtual ApplicationNames applicationNames(const QString& location) const = 0;
-    // Whether the desktop itself installs a messaging, a mail and a terminal application, as
-    // macOS does (Messages, Mail, Terminal). Linux desktops promise no such set.
-    virtual bool providesSystemApplications() const = 0;
+    // Which of a messaging, a mail and a terminal application the desktop itself has: macOS
+    // comes with all three (Messages, Mail, Terminal); a Linux desktop has what its installed
+    // desktop files say they are.
+    virtual SystemApplications systemApplications() const = 0;
 };
 
 // The process-wide workspace of the selected desktop.

@@ -2,6 +2,8 @@
 
 #include "platform/linux/DesktopEntry.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -99,9 +101,25 @@ ApplicationNames DesktopWorkspace::applicationNames(const QString& location) con
     return names;
 }
 
-bool DesktopWorkspace::providesSystemApplications() const
+SystemApplications DesktopWorkspace::systemApplications() const
 {
-    return false;
+    // The desktop-entry categories of the three kinds.
+    SystemApplications found;
+    for (const QString& folder : m_folders) {
+        QDirIterator files(folder, {u'*' + kDesktopSuffix}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const auto entry = DesktopEntry::read(files.next());
+            if (!entry || entry->isHidden())
+                continue;
+            const QStringList categories =
+                entry->value(QStringLiteral("Categories")).value_or(QString()).split(u';');
+            found.messaging = found.messaging || categories.contains(u"InstantMessaging");
+            found.mail = found.mail || categories.contains(u"Email");
+            found.terminal = found.terminal || categories.contains(u"TerminalEmulator");
+        }
+    }
+    return found;
 }
 
 } // namespace quillon::platform

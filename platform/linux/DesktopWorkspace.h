@@ -29,7 +29,7 @@ public:
     std::optional<QString> applicationLocation(const QString& bundleId) const override;
     // The entry's Name (else its file name) and its Name[xx] keys.
     ApplicationNames applicationNames(const QString& location) const override;
-    bool providesSystemApplications() const override;
+    SystemApplications systemApplications() const override;
 
 private:
     QStringList m_folders;

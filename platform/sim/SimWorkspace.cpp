@@ -122,10 +122,21 @@ ApplicationNames SimWorkspace::applicationNames(const QString& location) const
     return {.fileDisplayName = QFileInfo(location).fileName()};
 }
 
-bool SimWorkspace::providesSystemApplications() const
+SystemApplications SimWorkspace::systemApplications() const
 {
     std::lock_guard lock(m_lock);
-    return m_providesSystemApplications;
+    const bool provided = m_providesSystemApplications;
+    return {.messaging = provided, .mail = provided, .terminal = provided};
+}
+
+void SimWorkspace::installSystemApplications()
+{
+    setProvidesSystemApplications(true);
+    install(QStringLiteral("com.apple.MobileSMS"),
+            QStringLiteral("/System/Applications/Messages.app"));
+    install(QStringLiteral("com.apple.mail"), QStringLiteral("/System/Applications/Mail.app"));
+    install(QStringLiteral("com.apple.Terminal"),
+            QStringLiteral("/System/Applications/Utilities/Terminal.app"));
 }
 
 void SimWorkspace::announce(Event event, const RunningApplication& application)

@@ -22,6 +22,8 @@ public:
                  std::optional<ApplicationNames> names = std::nullopt);
     void uninstall(const QString& bundleId);
     void setProvidesSystemApplications(bool provides);
+    // Messages, Mail and Terminal, installed where macOS puts them, and promised as its own.
+    void installSystemApplications();
 
     std::vector<RunningApplication> runningApplications() const override;
     std::optional<RunningApplication> frontApplication() const override;
@@ -30,7 +32,7 @@ public:
     void removeObserver(int token) override;
     std::optional<QString> applicationLocation(const QString& bundleId) const override;
     ApplicationNames applicationNames(const QString& location) const override;
-    bool providesSystemApplications() const override;
+    SystemApplications systemApplications() const override;
 
 private:
     void announce(Event event, const RunningApplication& application);
@@ -44,6 +46,14 @@ private:
     std::map<QString, QString> m_locations;
     std::map<QString, ApplicationNames> m_names;
     bool m_providesSystemApplications = false;
+};
+
+// The simulated desktop of a run under QUILLON_PLATFORM=sim: its messaging, mail and terminal
+// applications come with it, as on the desktop the tone lists were written for.
+class StandardSimWorkspace : public SimWorkspace
+{
+public:
+    StandardSimWorkspace() { installSystemApplications(); }
 };
 
 } // namespace quillon::platform::sim

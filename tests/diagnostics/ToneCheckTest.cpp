@@ -8,6 +8,7 @@
 #include "tests/support/ScriptedDesktop.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -85,16 +86,32 @@ TEST_F(ToneCheck, ADesktopWithoutTheCategoriesApplicationsStillPasses)
     EXPECT_EQ(outcome(outcomes, "agent：装了").label, "agent：装了的按顺序、最多 4 个 → ");
 }
 
-TEST_F(ToneCheck, ASystemApplicationMissingFromItsListFailsOnlyWhereTheDesktopPromisesOne)
+TEST_F(ToneCheck, ASystemApplicationMissingFromItsListFailsWhereTheDesktopHasOne)
 {
     const QString label = "信息、邮件、终端是系统自带的";
     workspace.uninstall("com.apple.mail");
     EXPECT_EQ(outcome(runToneCheckCases(), label).result, "false");
-    workspace.setProvidesSystemApplications(false);
-    EXPECT_EQ(outcome(runToneCheckCases(), label).result, "true");
-    platform::DesktopWorkspace linuxDesktop{QStringList{temp.path() + "/applications"}};
+
+    // On Linux the desktop files say what the desktop has.
+    const QString folder = temp.path() + "/applications";
+    QDir().mkpath(folder);
+    const auto writeEntry = [&](const QString& id, const QString& categories) {
+        QFile file(folder + "/" + id + ".desktop");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(("[Desktop Entry]\nType=Application\nName=" + id + "\nExec=" + id +
+                    "\nCategories=" + categories + "\n")
+                       .toUtf8());
+    };
+    platform::DesktopWorkspace linuxDesktop{QStringList{folder}};
     platform::ScopedWorkspace scopedLinux{linuxDesktop};
+    EXPECT_EQ(outcome(runToneCheckCases(), label).result, "true") << "no such applications";
+    writeEntry("org.example.UnlistedTerminal", "System;TerminalEmulator;");
+    EXPECT_EQ(outcome(runToneCheckCases(), label).result, "false")
+        << "a terminal that the agent list does not know";
+    writeEntry("org.gnome.Terminal", "GNOME;GTK;System;TerminalEmulator;");
     EXPECT_EQ(outcome(runToneCheckCases(), label).result, "true");
+    QFile::remove(folder + "/org.example.UnlistedTerminal.desktop");
+    QFile::remove(folder + "/org.gnome.Terminal.desktop");
 }
 
 TEST(ToneCheckOutput, AFailureGetsASecondLineAndStatusOne)
@@ -132,4 +149,21 @@ TEST(ToneCheckCommand, TheProgramPrintsAllPassedAndExitsZero)
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.last(), "全部通过");
     EXPECT_EQ(lines.size(), 113);
+}
+
+TEST(ToneCheckCommand, TheSimulatedDesktopBringsItsOwnApplications)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QUILLON_PLATFORM", "sim");
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(QUILLON_EXECUTABLE), {"--tone-check"});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString output = QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_EQ(process.exitCode(), 0) << output.toStdString();
+    // The case on system applications ran against Messages, Mail and Terminal.
+    EXPECT_TRUE(output.contains("personal：装了的按顺序、最多 4 个 → Messages\n"));
+    EXPECT_TRUE(output.contains("email：装了的按顺序、最多 4 个 → Mail\n"));
+    EXPECT_TRUE(output.contains("agent：装了的按顺序、最多 4 个 → Terminal\n"));
+    EXPECT_TRUE(output.contains("✓ 信息、邮件、终端是系统自带的"));
 }

@@ -8,10 +8,7 @@ namespace quillon::tests {
 
 inline void installMacLikeDesktop(platform::sim::SimWorkspace& workspace)
 {
-    workspace.setProvidesSystemApplications(true);
-    workspace.install("com.apple.MobileSMS", "/System/Applications/Messages.app");
-    workspace.install("com.apple.mail", "/System/Applications/Mail.app");
-    workspace.install("com.apple.Terminal", "/System/Applications/Utilities/Terminal.app");
+    workspace.installSystemApplications();
     workspace.install("net.whatsapp.WhatsApp", "/Applications/WhatsApp.app");
     workspace.install("com.tinyspeck.slackmacgap", "/Applications/Slack.app");
     workspace.install("com.microsoft.Outlook", "/Users/me/.Trash/Microsoft Outlook.app");
