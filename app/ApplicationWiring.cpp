@@ -1,6 +1,7 @@
 #include "app/ApplicationWiring.h"
 
 #include "app/QuitSignals.h"
+#include "app/SceneDriver.h"
 #include "app/SingleInstance.h"
 #include "app/TrayStatusItem.h"
 #include "history/History.h"
@@ -170,6 +171,8 @@ ControllerPorts applicationPorts(const StandInSet& standIns)
 
 int runApplication(int& argc, char** argv)
 {
+    if (platform::simulatedDesktop() && qEnvironmentVariableIsSet("QUILLON_SIM_SCENE"))
+        return runScene(qEnvironmentVariable("QUILLON_SIM_SCENE"), argc, argv);
     QApplication application(argc, argv);
     // A tray application: closing its last window does not end it.
     application.setQuitOnLastWindowClosed(false);

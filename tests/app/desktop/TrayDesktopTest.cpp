@@ -1,0 +1,138 @@
+// The real program on the headless desktop: its tray item docks in the tray, a second start
+// hands over to the first and ends, and Quit from the tray menu ends the program cleanly.
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPoint>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kStartLimitMs = 15000;
+constexpr int kExitLimitMs = 10000;
+
+// Runs an X tool and gives its standard output.
+QString tool(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(5000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QStringList visibleWindows(qint64 pid)
+{
+    return tool("xdotool",
+                {"search", "--onlyvisible", "--pid", QString::number(pid), "--name", "^quillon$"})
+        .split('\n', Qt::SkipEmptyParts);
+}
+
+// Whether the window sits inside the tray's panel (trayer's "panel" window).
+bool dockedInTray(const QString& window)
+{
+    const QString hex = QStringLiteral("0x%1").arg(window.toULongLong(), 0, 16);
+    for (const QString& panel :
+         tool("xdotool", {"search", "--name", "^panel$"}).split('\n', Qt::SkipEmptyParts)) {
+        if (tool("xwininfo", {"-id", panel, "-tree"}).contains(hex + ' '))
+            return true;
+    }
+    return false;
+}
+
+QPoint centreOf(const QString& window)
+{
+    const QString info = tool("xwininfo", {"-id", window});
+    auto number = [&](const char* label) {
+        const QRegularExpressionMatch match =
+            QRegularExpression(QString(label) + R"(:\s+(-?\d+))").match(info);
+        return match.hasMatch() ? match.captured(1).toInt() : 0;
+    };
+    return {number("Absolute upper-left X") + number("Width") / 2,
+            number("Absolute upper-left Y") + number("Height") / 2};
+}
+
+template<typename Condition> bool waitFor(Condition condition, int limitMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!condition()) {
+        if (waited.elapsed() > limitMs)
+            return false;
+        QThread::msleep(100);
+    }
+    return true;
+}
+
+class TrayDesktop : public ::testing::Test
+{
+protected:
+    QTemporaryDir home;
+
+    void startQuillon(QProcess& process)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", home.path());
+        environment.remove("XDG_CONFIG_HOME");
+        environment.remove("XDG_DATA_HOME");
+        environment.remove("QUILLON_PLATFORM");
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QUILLON_EXECUTABLE, {});
+        ASSERT_TRUE(process.waitForStarted());
+    }
+
+    // The docked tray icon of the running program.
+    QString trayIcon(const QProcess& process)
+    {
+        QString icon;
+        waitFor(
+            [&] {
+                for (const QString& window : visibleWindows(process.processId())) {
+                    if (dockedInTray(window)) {
+                        icon = window;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            kStartLimitMs);
+        return icon;
+    }
+};
+
+TEST_F(TrayDesktop, TheTrayItemDocksASecondStartHandsOverAndQuitEndsCleanly)
+{
+    QProcess first;
+    ASSERT_NO_FATAL_FAILURE(startQuillon(first));
+    const QString icon = trayIcon(first);
+    ASSERT_FALSE(icon.isEmpty()) << "no tray icon docked in the tray";
+
+    QProcess second;
+    ASSERT_NO_FATAL_FAILURE(startQuillon(second));
+    ASSERT_TRUE(second.waitForFinished(kExitLimitMs)) << "the second start did not hand over";
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    // Quit from the menu: open it with a click on the icon; the last item is Quit.
+    const QPoint centre = centreOf(icon);
+    const int windowsBefore = int(visibleWindows(first.processId()).size());
+    tool("xdotool", {"mousemove", QString::number(centre.x()), QString::number(centre.y())});
+    QThread::msleep(300);
+    tool("xdotool", {"click", "1"});
+    ASSERT_TRUE(
+        waitFor([&] { return visibleWindows(first.processId()).size() > windowsBefore; }, 5000))
+        << "the tray menu did not open";
+    tool("xdotool", {"key", "Up", "Return"});
+    ASSERT_TRUE(first.waitForFinished(kExitLimitMs)) << "Quit did not end the program";
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
+}
+
+} // namespace
