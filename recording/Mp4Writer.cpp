@@ -260,6 +260,8 @@ struct Mp4Writer::Streams
 Mp4Writer::Mp4Writer(const QString& path, const Mp4WriterSettings& settings, double t0)
     : m_streams(std::make_unique<Streams>())
 {
+    // The encoders describe themselves on every open; only their errors are of interest.
+    av_log_set_level(AV_LOG_ERROR);
     m_streams->settings = settings;
     m_streams->t0 = t0;
     m_streams->open(path);

@@ -76,8 +76,6 @@ QImage SimDisplays::capture(DisplayId display, const CaptureOptions&)
     QImage image(size, QImage::Format_RGB32);
     image.fill(QColor::fromHsv(int(info.id * 67 % 360), 90, 200));
     QPainter painter(&image);
-    painter.setPen(Qt::black);
-    painter.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, info.name);
     // A marker that crosses the display once every four seconds.
     const double phase = std::fmod(currentClock().hostTime(), 4.0) / 4.0;
     const int side = std::max(8, size.height() / 10);

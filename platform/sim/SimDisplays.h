@@ -1,6 +1,6 @@
 #pragma once
 // Scriptable displays: a list of displays, a pointer position, and captures drawn from them (each
-// display a flat colour with its name and a marker that moves with the clock, so frames differ).
+// display a flat colour of its own and a marker that moves with the clock, so frames differ).
 
 #include "platform/Displays.h"
 

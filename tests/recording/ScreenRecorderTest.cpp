@@ -1,0 +1,291 @@
+#include "recording/ScreenRecorder.h"
+
+#include "core/VirtualTime.h"
+#include "platform/Defaults.h"
+#include "platform/MemoryDefaults.h"
+#include "platform/sim/SimDisplays.h"
+#include "platform/sim/SimMicrophone.h"
+#include "recording/AudioLoading.h"
+#include "tests/support/RunTask.h"
+
+#include "AudioSignals.h"
+#include "Mp4Probe.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace quillon {
+namespace {
+
+using platform::AudioBuffer;
+using platform::AudioFormat;
+using platform::DisplayInfo;
+using platform::SampleType;
+
+Task<bool> finished(Task<void> task)
+{
+    co_await task;
+    co_return true;
+}
+
+// The recorder on the simulated desktop in virtual time: one 1280 × 720 display, a microphone
+// playing a 440 Hz tone at 44.1 kHz.
+class ScreenRecorderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        displays.setDisplays({{.id = 7, .name = QStringLiteral("Left"),
+                               .bounds = QRectF(0, 0, 1280, 720), .scale = 1, .isMain = true}});
+        const QString wav = dir.filePath(QStringLiteral("tone.wav"));
+        ASSERT_TRUE(testing::writeWav(wav, testing::tone(10, 440, 0.5f, 44100), 44100));
+        microphone.setWav(QStringLiteral("sim-mic"), wav);
+        video = dir.filePath(QStringLiteral("rec.mp4"));
+    }
+
+    std::exception_ptr run(Task<void> task)
+    {
+        auto outcome = testing::runInVirtualTime(time, finished(std::move(task)), 30, 0.01);
+        EXPECT_TRUE(outcome->done);
+        return outcome->error;
+    }
+
+    // Starts, records for `seconds` of virtual time and stops; gives the stop's time.
+    double record(ScreenRecorder& recorder, double seconds)
+    {
+        EXPECT_FALSE(run(recorder.start(video)));
+        time.advance(seconds);
+        const double stoppedAt = time.now();
+        EXPECT_FALSE(run(recorder.stop()));
+        return stoppedAt;
+    }
+
+    static std::optional<RecordingError> errorOf(std::exception_ptr error)
+    {
+        try {
+            if (error)
+                std::rethrow_exception(error);
+        } catch (const RecordingError& recordingError) {
+            return recordingError;
+        }
+        return std::nullopt;
+    }
+
+    VirtualTime time;
+    QTemporaryDir dir;
+    QString video;
+    platform::sim::SimDisplays displays;
+    platform::ScopedDisplays useDisplays{displays};
+    platform::sim::SimMicrophone microphone;
+    platform::ScopedMicrophone useMicrophone{microphone};
+    platform::ScopedSettings settings{std::make_shared<platform::MemoryDefaults>()};
+};
+
+TEST_F(ScreenRecorderTest, WritesAValidVideoWithTheTimingRules)
+{
+    ScreenRecorder recorder;
+    int buffers = 0;
+    recorder.setOnAudio([&buffers](const AudioBuffer&) { ++buffers; });
+    const double stoppedAt = record(recorder, 3.02);
+    EXPECT_DOUBLE_EQ(recorder.t0(), 0);
+    EXPECT_EQ(recorder.videoSize(), QSize(1280, 720));
+    EXPECT_EQ(recorder.displayName(), QStringLiteral("Left"));
+
+    const auto probe = testing::probeMp4(video);
+    ASSERT_TRUE(probe);
+    EXPECT_EQ(probe->videoCodec, QStringLiteral("h264"));
+    EXPECT_EQ(probe->width, 1280);
+    EXPECT_EQ(probe->height, 720);
+    EXPECT_EQ(probe->audioCodec, QStringLiteral("aac"));
+    EXPECT_EQ(probe->audioRate, 48000);
+    EXPECT_EQ(probe->audioChannels, 1);
+    ASSERT_GE(probe->videoTimes.size(), 40u);
+    EXPECT_EQ(probe->decodedVideoFrames, int(probe->videoTimes.size()));
+    EXPECT_GE(probe->videoTimes.front(), 0);
+    for (std::size_t i = 1; i < probe->videoTimes.size(); ++i)
+        ASSERT_GT(probe->videoTimes[i], probe->videoTimes[i - 1]) << i;
+    // The last frame is repeated at the stop time.
+    EXPECT_NEAR(probe->videoTimes.back(), stoppedAt, 0.001);
+    const auto& times = probe->videoTimes;
+    const double rate = double(times.size() - 2) / (times[times.size() - 2] - times.front());
+    EXPECT_NEAR(rate, 15, 0.5);
+    EXPECT_NEAR(probe->duration, stoppedAt, 0.1);
+    for (std::size_t i = 1; i < probe->audioTimes.size(); ++i)
+        ASSERT_GT(probe->audioTimes[i], probe->audioTimes[i - 1]) << i;
+
+    // Every microphone buffer reached the owner, and the tone is in the file's audio.
+    EXPECT_EQ(buffers, int(std::lround(stoppedAt / 0.01)));
+    const std::vector<float> audio = loadAudioSamples(video);
+    EXPECT_NEAR(double(audio.size()) / 16000, 3.0, 0.1);
+    double sum = 0;
+    for (std::size_t i = 8000; i < audio.size(); ++i)
+        sum += double(audio[i]) * audio[i];
+    EXPECT_NEAR(std::sqrt(sum / double(audio.size() - 8000)), 0.5 / std::sqrt(2.0), 0.05);
+}
+
+TEST_F(ScreenRecorderTest, RecordsTheDisplayUnderThePoint)
+{
+    displays.setDisplays({
+        {.id = 1, .name = QStringLiteral("Main"), .bounds = QRectF(0, 0, 640, 480), .isMain = true},
+        {.id = 2, .name = QStringLiteral("Right"), .bounds = QRectF(640, 0, 1512, 982), .scale = 2},
+        {.id = 3, .name = QStringLiteral("Broken"), .bounds = QRectF(0, 480, qQNaN(), 100)},
+    });
+    const struct
+    {
+        const char* name;
+        std::optional<QPointF> point;
+        const char* display;
+        QSize size;
+    } cases[] = {
+        {"on the right display", QPointF(700, 10), "Right", QSize(1920, 1246)},
+        {"on the shared edge: the right one", QPointF(640, 10), "Right", QSize(1920, 1246)},
+        {"outside every display: the main one", QPointF(-50, -50), "Main", QSize(640, 480)},
+        {"over unusable geometry: the main one", QPointF(10, 500), "Main", QSize(640, 480)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenRecorder recorder;
+        ASSERT_FALSE(run(recorder.start(video, c.point)));
+        EXPECT_EQ(recorder.displayName(), QString::fromLatin1(c.display));
+        EXPECT_EQ(recorder.videoSize(), c.size);
+        ASSERT_FALSE(run(recorder.stop()));
+    }
+    // No point: the pointer's position.
+    displays.setPointer(QPointF(1000, 100));
+    ScreenRecorder recorder;
+    ASSERT_FALSE(run(recorder.start(video)));
+    EXPECT_EQ(recorder.displayName(), QStringLiteral("Right"));
+    ASSERT_FALSE(run(recorder.stop()));
+}
+
+TEST_F(ScreenRecorderTest, StartFailures)
+{
+    {
+        displays.setDisplays({});
+        ScreenRecorder recorder;
+        EXPECT_EQ(errorOf(run(recorder.start(video)))->code(), RecordingError::NoDisplay);
+        // A recorder whose start failed stops at once.
+        EXPECT_FALSE(run(recorder.stop()));
+    }
+    displays.setDisplays({{.id = 1, .name = QStringLiteral("Main"),
+                           .bounds = QRectF(0, 0, 640, 480), .isMain = true}});
+    {
+        microphone.setDevices({}, QString());
+        ScreenRecorder recorder;
+        EXPECT_EQ(errorOf(run(recorder.start(video)))->code(), RecordingError::NoMicrophone);
+    }
+    {
+        microphone.setDevices({{QStringLiteral("sim-mic"), QStringLiteral("Sim")}},
+                              QStringLiteral("sim-mic"));
+        microphone.refuseNextStart();
+        ScreenRecorder recorder;
+        EXPECT_EQ(errorOf(run(recorder.start(video)))->code(), RecordingError::NoMicrophone);
+    }
+    {
+        ScreenRecorder recorder;
+        const auto error = errorOf(run(recorder.start(dir.filePath(QStringLiteral("no/such/rec.mp4")))));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code(), RecordingError::WriterFailed);
+    }
+}
+
+TEST_F(ScreenRecorderTest, AnUnpluggedMicrophoneSettingFallsBackToTheDefault)
+{
+    platform::settings()->setString(QStringLiteral("microphoneID"), QStringLiteral("gone"));
+    ScreenRecorder recorder;
+    record(recorder, 0.5);
+    EXPECT_TRUE(recorder.firstAudioAt());
+}
+
+TEST_F(ScreenRecorderTest, AnUnpluggedDisplayStopsOnceAndTheFileStaysPlayable)
+{
+    ScreenRecorder recorder;
+    int stops = 0;
+    recorder.setOnUnexpectedStop([&stops](const RecordingError& error) {
+        EXPECT_EQ(error.code(), RecordingError::NoDisplay);
+        ++stops;
+    });
+    ASSERT_FALSE(run(recorder.start(video)));
+    time.advance(1);
+    displays.setUnplugged(1, true);
+    displays.setUnplugged(7, true);
+    time.advance(3);
+    EXPECT_EQ(stops, 1);
+    ASSERT_FALSE(run(recorder.stop()));
+    EXPECT_EQ(stops, 1);
+    const auto probe = testing::probeMp4(video);
+    ASSERT_TRUE(probe);
+    // The last frame before the display went is repeated at the stop.
+    EXPECT_NEAR(probe->videoTimes.back(), 4, 0.02);
+}
+
+TEST_F(ScreenRecorderTest, AMicrophoneThatGoesAwayStopsOnceButNotAfterTheStop)
+{
+    microphone.failAfter(QStringLiteral("sim-mic"), 0.5);
+    int stops = 0;
+    {
+        ScreenRecorder recorder;
+        recorder.setOnUnexpectedStop([&stops](const RecordingError&) { ++stops; });
+        record(recorder, 1);
+    }
+    EXPECT_EQ(stops, 1);
+    {
+        ScreenRecorder recorder;
+        recorder.setOnUnexpectedStop([&stops](const RecordingError&) { ++stops; });
+        record(recorder, 0.2);
+        time.advance(1);
+    }
+    EXPECT_EQ(stops, 1);
+}
+
+TEST_F(ScreenRecorderTest, LevelPeaksAreReportedAtMost25TimesASecond)
+{
+    ScreenRecorder recorder;
+    std::vector<double> levels;
+    recorder.setOnLevel([&levels](double level) { levels.push_back(level); });
+    record(recorder, 1);
+    // 100 buffers of 10 ms; one report every 40 ms or more.
+    EXPECT_GE(levels.size(), 20u);
+    EXPECT_LE(levels.size(), 26u);
+    // A 0.5 sine is about −9 dB: full level.
+    for (double level : levels)
+        EXPECT_DOUBLE_EQ(level, 1.0);
+}
+
+TEST(ScreenRecorderLevel, MapsDecibelsOntoZeroToOne)
+{
+    const AudioFormat floats{48000, 1, SampleType::Float32};
+    EXPECT_FALSE(ScreenRecorder::level(testing::bufferOf({}, floats)));
+    EXPECT_DOUBLE_EQ(*ScreenRecorder::level(testing::bufferOf(std::vector<float>(480, 0), floats)), 0);
+    std::vector<float> square(480);
+    for (std::size_t i = 0; i < square.size(); ++i)
+        square[i] = i % 2 ? 1.0f : -1.0f;
+    EXPECT_DOUBLE_EQ(*ScreenRecorder::level(testing::bufferOf(square, floats)), 1);
+    // −35 dB full scale sits in the middle: (−35 + 55) ÷ 40.
+    const float amplitude = float(std::pow(10.0, -35.0 / 20));
+    std::vector<float> quiet(480, amplitude);
+    EXPECT_NEAR(*ScreenRecorder::level(testing::bufferOf(quiet, floats)), 0.5, 1e-3);
+    EXPECT_NEAR(*ScreenRecorder::level(testing::bufferOf(quiet, {48000, 2, SampleType::Int16})),
+                0.5, 1e-2);
+}
+
+TEST(ScreenRecorderVideoSize, CapsTheLongerSideAndKeepsSidesEven)
+{
+    const struct
+    {
+        QSizeF pixels;
+        QSize expected;
+    } cases[] = {
+        {{3024, 1964}, {1920, 1246}}, {{2940, 1912}, {1918, 1248}}, {{1440, 900}, {1440, 900}},
+        {{1441, 901}, {1440, 900}},   {{1080, 1920}, {1080, 1920}}, {{0, 900}, {}},
+        {{qQNaN(), 900}, {}},         {{1, 1}, {}},                 {{1e300, 1e300}, {1920, 1920}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.pixels.width() << " x " << c.pixels.height());
+        EXPECT_EQ(ScreenRecorder::videoSizeFor(c.pixels), c.expected);
+    }
+}
+
+} // namespace
+} // namespace quillon
