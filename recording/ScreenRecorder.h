@@ -42,8 +42,8 @@ public:
     static constexpr int kFramesPerSecond = 15;
     static constexpr double kStopLimitSeconds = 10;
     static constexpr double kLevelInterval = 0.04;
-    // About 30 s of 10 ms buffers waiting for the sample queue.
-    static constexpr int kAudioQueueLimit = 3000;
+    // About 30 s of 5 ms device buffers waiting for the sample queue.
+    static constexpr int kAudioQueueLimit = 6000;
     // A display that cannot be captured this many frames in a row has gone away.
     static constexpr int kFailedFramesBeforeStop = 15;
 

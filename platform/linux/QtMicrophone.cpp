@@ -13,8 +13,9 @@ namespace quillon::platform {
 
 namespace {
 
-// The device buffer asked for: small, so the first samples arrive soon after the start.
-constexpr double kDeviceBufferSeconds = 0.02;
+// The device buffer asked for: small, so the first samples arrive soon after the start (with
+// 20 ms PulseAudio delivered the first ones only after a quarter of a second).
+constexpr double kDeviceBufferSeconds = 0.005;
 
 MicrophoneDevice describe(const QAudioDevice& device)
 {
