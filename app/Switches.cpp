@@ -11,7 +11,13 @@
 #include "diagnostics/PolishCheck.h"
 #include "diagnostics/PolishInput.h"
 #include "diagnostics/ToneCheck.h"
+#include "recording/AudioDucker.h"
+#include "recording/AudioStartCheck.h"
+#include "recording/DuckChecks.h"
 #include "vocabulary/import/VocabImportCommand.h"
+
+#include <QEventLoop>
+#include <QTimer>
 
 namespace quillon::app {
 
@@ -85,6 +91,53 @@ void registerControllerSwitches(SwitchRegistry& registry)
                   .run = [] { return runMenuPreview(diagnostics::arguments().at(2)); }});
 }
 
+// Serves the main loop for the given time, so the ducker's timers run.
+void serveMainLoop(double seconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void registerRecordingSwitches(SwitchRegistry& registry)
+{
+    registry.add(
+        {.name = QStringLiteral("--audio-start-check"),
+         .minimumCount = 2,
+         .mode = RunMode::RunLoopTask,
+         .order = 4,
+         .runAsync = []() -> Task<int> {
+             const auto print = diagnostics::standardOutput();
+             if (!canMeasureAudioStart()) {
+                 print(QStringLiteral("没有麦克风或录屏权限：不量"));
+                 co_return 0;
+             }
+             const QStringList& arguments = diagnostics::arguments();
+             const int trials = audioStartTrials(arguments.size() > 2 ? std::optional(arguments.at(2))
+                                                                      : std::nullopt);
+             // StandInScreenContextRead: the key-down read of accessibility is not built yet,
+             // so the series "with the read" run without one.
+             co_return co_await runAudioStartCheck(trials, {}, print);
+         }});
+    registry.add({.name = QStringLiteral("--duck-test"),
+                  .mode = RunMode::Sync,
+                  .order = 25,
+                  .run = [] {
+                      const auto print = diagnostics::standardOutput();
+                      for (const QString& line : duckReport(AudioDucker::shared(), serveMainLoop))
+                          print(line);
+                      return 0;
+                  }});
+    registry.add({.name = QStringLiteral("--duck-route-check"),
+                  .mode = RunMode::Check,
+                  .order = 26,
+                  .run = [] {
+                      return runDuckRouteCheck(AudioDucker::shared(), diagnostics::standardOutput())
+                                 ? 0
+                                 : 1;
+                  }});
+}
+
 } // namespace
 
 // Each subsystem adds one call here when its diagnostic commands land.
@@ -96,6 +149,7 @@ void registerAllSwitches(SwitchRegistry& registry)
     registerPolishSwitches(registry);
     registerHistorySwitches(registry);
     registerControllerSwitches(registry);
+    registerRecordingSwitches(registry);
     registry.addHandler(1, VocabImport::runCommand);
     registry.addHandler(3, diagnostics::toneCheck);
 }

@@ -1,0 +1,390 @@
+#include "platform/linux/PulseAudioOutputs.h"
+
+#include "core/Executor.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <chrono>
+#include <thread>
+#include <unistd.h>
+
+namespace quillon::platform {
+
+namespace {
+
+constexpr auto kServerLimit = std::chrono::seconds(2);
+
+QString property(const pa_proplist* properties, const char* key)
+{
+    const char* value = properties ? pa_proplist_gets(properties, key) : nullptr;
+    return value ? QString::fromUtf8(value) : QString();
+}
+
+FourCharCode transportOf(const pa_proplist* properties, const char* activePort)
+{
+    const QString port = QString::fromUtf8(activePort ? activePort : "").toLower();
+    if (port.contains(QLatin1String("hdmi")))
+        return Transport::Hdmi;
+    if (port.contains(QLatin1String("displayport")))
+        return Transport::DisplayPort;
+    const QString bus = property(properties, PA_PROP_DEVICE_BUS);
+    if (bus == QLatin1String("usb"))
+        return Transport::Usb;
+    if (bus == QLatin1String("bluetooth"))
+        return Transport::Bluetooth;
+    if (bus == QLatin1String("firewire"))
+        return Transport::FireWire;
+    if (bus == QLatin1String("pci") || bus == QLatin1String("isa"))
+        return Transport::BuiltIn;
+    // No bus at all: a sink made by a module (null, combine, remap) rather than hardware.
+    if (bus.isEmpty())
+        return property(properties, "device.class") == QLatin1String("sound") ? Transport::Unknown
+                                                                               : Transport::Virtual;
+    return Transport::Unknown;
+}
+
+std::optional<FourCharCode> dataSourceOf(const pa_proplist* properties, const char* activePort)
+{
+    const QString port = QString::fromUtf8(activePort ? activePort : "").toLower();
+    const QString formFactor = property(properties, PA_PROP_DEVICE_FORM_FACTOR);
+    if (port.contains(QLatin1String("headphone")) || formFactor == QLatin1String("headphone")
+        || formFactor == QLatin1String("headset"))
+        return DataSource::Headphones;
+    if (port.contains(QLatin1String("speaker")) || formFactor == QLatin1String("internal"))
+        return DataSource::InternalSpeaker;
+    if (port.contains(QLatin1String("lineout")) || port.contains(QLatin1String("line-out")))
+        return DataSource::LineOut;
+    return std::nullopt;
+}
+
+QString hardwareOf(const pa_proplist* properties, std::uint32_t card)
+{
+    if (card != PA_INVALID_INDEX)
+        return QStringLiteral("card-%1").arg(card);
+    return property(properties, PA_PROP_DEVICE_BUS_PATH);
+}
+
+} // namespace
+
+struct PulseAudioOutputs::SinkState
+{
+    QString name;
+    pa_cvolume volume{};
+    bool muted = false;
+};
+
+namespace {
+
+struct Gathered
+{
+    std::vector<AudioDevice> devices;
+    std::vector<PulseAudioOutputs::SinkState> sinks;
+    std::vector<PlayingProcess> playing;
+    QString defaultSink;
+    QString defaultSource;
+    bool succeeded = true;
+};
+
+void onSink(pa_context*, const pa_sink_info* info, int eol, void* data)
+{
+    auto* gathered = static_cast<Gathered*>(data);
+    if (eol < 0)
+        gathered->succeeded = false;
+    if (eol != 0 || !info)
+        return;
+    const char* port = info->active_port ? info->active_port->name : nullptr;
+    gathered->devices.push_back({.uid = QString::fromUtf8(info->name),
+                                 .name = QString::fromUtf8(info->description),
+                                 .hardwareId = hardwareOf(info->proplist, info->card),
+                                 .hasOutput = true,
+                                 .transport = transportOf(info->proplist, port),
+                                 .dataSource = dataSourceOf(info->proplist, port)});
+    gathered->sinks.push_back({QString::fromUtf8(info->name), info->volume, info->mute != 0});
+}
+
+void onSource(pa_context*, const pa_source_info* info, int eol, void* data)
+{
+    auto* gathered = static_cast<Gathered*>(data);
+    if (eol < 0)
+        gathered->succeeded = false;
+    // Monitors of outputs are not microphones.
+    if (eol != 0 || !info || info->monitor_of_sink != PA_INVALID_INDEX)
+        return;
+    const char* port = info->active_port ? info->active_port->name : nullptr;
+    gathered->devices.push_back({.uid = QString::fromUtf8(info->name),
+                                 .name = QString::fromUtf8(info->description),
+                                 .hardwareId = hardwareOf(info->proplist, info->card),
+                                 .hasInput = true,
+                                 .transport = transportOf(info->proplist, port)});
+}
+
+void onServer(pa_context*, const pa_server_info* info, void* data)
+{
+    auto* gathered = static_cast<Gathered*>(data);
+    if (!info) {
+        gathered->succeeded = false;
+        return;
+    }
+    gathered->defaultSink = QString::fromUtf8(info->default_sink_name ? info->default_sink_name : "");
+    gathered->defaultSource =
+        QString::fromUtf8(info->default_source_name ? info->default_source_name : "");
+}
+
+void onSinkInput(pa_context*, const pa_sink_input_info* info, int eol, void* data)
+{
+    auto* gathered = static_cast<Gathered*>(data);
+    if (eol < 0)
+        gathered->succeeded = false;
+    if (eol != 0 || !info || info->corked)
+        return;
+    gathered->playing.push_back(
+        {property(info->proplist, PA_PROP_APPLICATION_PROCESS_ID).toLongLong(),
+         property(info->proplist, PA_PROP_APPLICATION_PROCESS_BINARY)});
+}
+
+void onSuccess(pa_context*, int success, void* data)
+{
+    *static_cast<bool*>(data) = success != 0;
+}
+
+void onEvent(pa_context*, pa_subscription_event_type_t type, std::uint32_t, void* data)
+{
+    const auto kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
+    if (kind == PA_SUBSCRIPTION_EVENT_NEW || kind == PA_SUBSCRIPTION_EVENT_REMOVE)
+        static_cast<PulseAudioOutputs*>(data)->devicesChanged();
+}
+
+} // namespace
+
+PulseAudioOutputs::PulseAudioOutputs() = default;
+
+PulseAudioOutputs::~PulseAudioOutputs()
+{
+    if (!m_loop)
+        return;
+    pa_threaded_mainloop_stop(m_loop);
+    if (m_context) {
+        pa_context_disconnect(m_context);
+        pa_context_unref(m_context);
+    }
+    pa_threaded_mainloop_free(m_loop);
+}
+
+bool PulseAudioOutputs::connected()
+{
+    std::lock_guard guard(m_connectLock);
+    if (m_tried)
+        return m_context != nullptr;
+    m_tried = true;
+    m_loop = pa_threaded_mainloop_new();
+    if (!m_loop)
+        return false;
+    pa_context* context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "Quillon");
+    if (!context || pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0
+        || pa_threaded_mainloop_start(m_loop) < 0) {
+        if (context)
+            pa_context_unref(context);
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kServerLimit;
+    pa_context_state_t state = PA_CONTEXT_UNCONNECTED;
+    while (std::chrono::steady_clock::now() < deadline) {
+        pa_threaded_mainloop_lock(m_loop);
+        state = pa_context_get_state(context);
+        pa_threaded_mainloop_unlock(m_loop);
+        if (state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (state != PA_CONTEXT_READY) {
+        pa_threaded_mainloop_lock(m_loop);
+        pa_context_disconnect(context);
+        pa_context_unref(context);
+        pa_threaded_mainloop_unlock(m_loop);
+        return false;
+    }
+    m_context = context;
+    pa_threaded_mainloop_lock(m_loop);
+    pa_context_set_subscribe_callback(m_context, onEvent, this);
+    pa_operation_unref(
+        pa_context_subscribe(m_context, PA_SUBSCRIPTION_MASK_SINK, nullptr, nullptr));
+    pa_threaded_mainloop_unlock(m_loop);
+    return true;
+}
+
+bool PulseAudioOutputs::await(pa_operation* operation)
+{
+    if (!operation)
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + kServerLimit;
+    while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            pa_operation_cancel(operation);
+            pa_operation_unref(operation);
+            return false;
+        }
+        pa_threaded_mainloop_unlock(m_loop);
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        pa_threaded_mainloop_lock(m_loop);
+    }
+    const bool done = pa_operation_get_state(operation) == PA_OPERATION_DONE;
+    pa_operation_unref(operation);
+    return done;
+}
+
+std::vector<AudioDevice> PulseAudioOutputs::devices()
+{
+    if (!connected())
+        return {};
+    Gathered gathered;
+    pa_threaded_mainloop_lock(m_loop);
+    await(pa_context_get_sink_info_list(m_context, onSink, &gathered));
+    await(pa_context_get_source_info_list(m_context, onSource, &gathered));
+    pa_threaded_mainloop_unlock(m_loop);
+    return gathered.devices;
+}
+
+std::optional<QString> PulseAudioOutputs::defaultOutputUid()
+{
+    if (!connected())
+        return std::nullopt;
+    Gathered gathered;
+    pa_threaded_mainloop_lock(m_loop);
+    const bool answered = await(pa_context_get_server_info(m_context, onServer, &gathered));
+    pa_threaded_mainloop_unlock(m_loop);
+    if (!answered || gathered.defaultSink.isEmpty())
+        return std::nullopt;
+    return gathered.defaultSink;
+}
+
+std::optional<QString> PulseAudioOutputs::defaultInputUid()
+{
+    if (!connected())
+        return std::nullopt;
+    Gathered gathered;
+    pa_threaded_mainloop_lock(m_loop);
+    const bool answered = await(pa_context_get_server_info(m_context, onServer, &gathered));
+    pa_threaded_mainloop_unlock(m_loop);
+    if (!answered || gathered.defaultSource.isEmpty())
+        return std::nullopt;
+    return gathered.defaultSource;
+}
+
+std::optional<PulseAudioOutputs::SinkState> PulseAudioOutputs::sink(const QString& uid)
+{
+    if (!connected())
+        return std::nullopt;
+    Gathered gathered;
+    const QByteArray name = uid.toUtf8();
+    pa_threaded_mainloop_lock(m_loop);
+    const bool answered =
+        await(pa_context_get_sink_info_by_name(m_context, name.constData(), onSink, &gathered));
+    pa_threaded_mainloop_unlock(m_loop);
+    if (!answered || !gathered.succeeded || gathered.sinks.empty())
+        return std::nullopt;
+    return gathered.sinks.front();
+}
+
+std::optional<float> PulseAudioOutputs::volume(const QString& uid)
+{
+    const auto state = sink(uid);
+    if (!state || state->volume.channels == 0)
+        return std::nullopt;
+    return float(pa_cvolume_avg(&state->volume)) / float(PA_VOLUME_NORM);
+}
+
+bool PulseAudioOutputs::volumeSettable(const QString& uid)
+{
+    // PulseAudio scales in software where the hardware cannot: every sink has a volume.
+    return sink(uid).has_value();
+}
+
+bool PulseAudioOutputs::setVolume(const QString& uid, float volume)
+{
+    const auto state = sink(uid);
+    if (!state || state->volume.channels == 0)
+        return false;
+    pa_cvolume target;
+    pa_cvolume_set(&target, state->volume.channels,
+                   pa_volume_t(std::clamp(volume, 0.0f, 1.0f) * float(PA_VOLUME_NORM) + 0.5f));
+    bool success = false;
+    const QByteArray name = uid.toUtf8();
+    pa_threaded_mainloop_lock(m_loop);
+    const bool answered = await(pa_context_set_sink_volume_by_name(
+        m_context, name.constData(), &target, onSuccess, &success));
+    pa_threaded_mainloop_unlock(m_loop);
+    return answered && success;
+}
+
+std::optional<bool> PulseAudioOutputs::muted(const QString& uid)
+{
+    const auto state = sink(uid);
+    if (!state)
+        return std::nullopt;
+    return state->muted;
+}
+
+bool PulseAudioOutputs::muteSettable(const QString& uid)
+{
+    return sink(uid).has_value();
+}
+
+bool PulseAudioOutputs::setMuted(const QString& uid, bool muted)
+{
+    if (!connected())
+        return false;
+    bool success = false;
+    const QByteArray name = uid.toUtf8();
+    pa_threaded_mainloop_lock(m_loop);
+    const bool answered = await(pa_context_set_sink_mute_by_name(
+        m_context, name.constData(), muted ? 1 : 0, onSuccess, &success));
+    pa_threaded_mainloop_unlock(m_loop);
+    return answered && success;
+}
+
+std::optional<std::vector<PlayingProcess>> PulseAudioOutputs::playingProcesses()
+{
+    if (!connected())
+        return std::nullopt;
+    Gathered gathered;
+    pa_threaded_mainloop_lock(m_loop);
+    const bool answered =
+        await(pa_context_get_sink_input_info_list(m_context, onSinkInput, &gathered));
+    pa_threaded_mainloop_unlock(m_loop);
+    if (!answered || !gathered.succeeded)
+        return std::nullopt;
+    return gathered.playing;
+}
+
+int PulseAudioOutputs::addDevicesListener(DevicesListener listener)
+{
+    connected();
+    std::lock_guard guard(m_listenerLock);
+    const int token = m_nextListener++;
+    m_listeners.emplace(token, std::move(listener));
+    return token;
+}
+
+void PulseAudioOutputs::removeDevicesListener(int token)
+{
+    std::lock_guard guard(m_listenerLock);
+    m_listeners.erase(token);
+}
+
+void PulseAudioOutputs::devicesChanged()
+{
+    // On the server's thread: the listeners run on the main thread, looked up there, so a
+    // listener removed meanwhile is not called.
+    mainExecutor().post([this] {
+        std::vector<DevicesListener> listeners;
+        {
+            std::lock_guard guard(m_listenerLock);
+            for (const auto& [token, listener] : m_listeners)
+                listeners.push_back(listener);
+        }
+        for (const DevicesListener& listener : listeners)
+            listener();
+    });
+}
+
+} // namespace quillon::platform

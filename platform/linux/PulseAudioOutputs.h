@@ -1,0 +1,62 @@
+#pragma once
+// The audio devices through libpulse (PulseAudio, or PipeWire's PulseAudio server): sinks are the
+// outputs and sources the inputs, by their names; the route comes from the device properties
+// (bus, form factor) and the active port; playing processes are the uncorked sink inputs.
+// Every request waits at most two seconds for the server.
+
+#include "platform/AudioOutputs.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+struct pa_threaded_mainloop;
+struct pa_context;
+struct pa_operation;
+
+namespace quillon::platform {
+
+class PulseAudioOutputs : public AudioOutputs
+{
+public:
+    PulseAudioOutputs();
+    ~PulseAudioOutputs() override;
+
+    std::vector<AudioDevice> devices() override;
+    std::optional<QString> defaultOutputUid() override;
+    std::optional<QString> defaultInputUid() override;
+    std::optional<float> volume(const QString& uid) override;
+    bool volumeSettable(const QString& uid) override;
+    bool setVolume(const QString& uid, float volume) override;
+    std::optional<bool> muted(const QString& uid) override;
+    bool muteSettable(const QString& uid) override;
+    bool setMuted(const QString& uid, bool muted) override;
+    std::optional<std::vector<PlayingProcess>> playingProcesses() override;
+    int addDevicesListener(DevicesListener listener) override;
+    void removeDevicesListener(int token) override;
+
+    struct SinkState;
+    // Called from the server's thread.
+    void devicesChanged();
+
+private:
+    // Connects on first use; false when there is no server.
+    bool connected();
+    // Waits for the operation with the main loop locked; false on a timeout or failure.
+    bool await(pa_operation* operation);
+    std::optional<SinkState> sink(const QString& uid);
+
+    // m_connectLock guards the connection's creation; libpulse calls go under the main loop's
+    // own lock.
+    std::mutex m_connectLock;
+    pa_threaded_mainloop* m_loop = nullptr;
+    pa_context* m_context = nullptr;
+    bool m_tried = false;
+
+    // m_listenerLock guards m_listeners and m_nextListener.
+    std::mutex m_listenerLock;
+    std::map<int, DevicesListener> m_listeners;
+    int m_nextListener = 1;
+};
+
+} // namespace quillon::platform
