@@ -1,6 +1,7 @@
 #include "app/ApplicationWiring.h"
 
 #include "app/QuitSignals.h"
+#include "app/RecordingAdapter.h"
 #include "app/SceneDriver.h"
 #include "app/SingleInstance.h"
 #include "app/TrayStatusItem.h"
@@ -151,8 +152,10 @@ public:
 ControllerPorts applicationPorts(const StandInSet& standIns)
 {
     ControllerPorts ports = standIns.ports();
-    if (!platform::simulatedDesktop())
+    if (!platform::simulatedDesktop()) {
         ports.desktop = std::make_shared<QtDesktop>();
+        ports.recording = std::make_shared<RecorderRecording>(standIns.trace);
+    }
     ports.records = std::make_shared<ServiceRecords>(standIns.trace);
     ports.toneCategory = [](std::optional<FrontApplication> front) {
         std::optional<platform::RunningApplication> running;

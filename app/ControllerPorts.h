@@ -18,6 +18,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -53,8 +54,6 @@ public:
     std::function<void(double level)> onLevel;
     // The recording stopped by itself; from any thread.
     std::function<void()> onUnexpectedStop;
-    // 16 kHz mono 16-bit samples with their host time, on the recorder's sample queue.
-    std::function<void(QByteArray samples, double hostTime)> onAudio;
 
     // Throws std::exception on failure.
     virtual Task<void> start(const QString& videoFile, std::optional<QPointF> point) = 0;
@@ -64,6 +63,31 @@ public:
     virtual std::optional<double> firstAudioAt() const = 0;
     virtual QSize videoSize() const = 0;
     virtual std::optional<QString> displayName() const = 0;
+
+    // Where 16 kHz mono 16-bit samples go, with their host time. Set on the main thread while
+    // the recorder runs; the samples arrive on the recorder's sample queue.
+    using AudioSink = std::function<void(QByteArray samples, double hostTime)>;
+    void setAudioSink(AudioSink sink)
+    {
+        std::lock_guard guard(m_audioLock);
+        m_audioSink = std::move(sink);
+    }
+
+protected:
+    void deliverAudio(QByteArray samples, double hostTime)
+    {
+        AudioSink sink;
+        {
+            std::lock_guard guard(m_audioLock);
+            sink = m_audioSink;
+        }
+        if (sink)
+            sink(std::move(samples), hostTime);
+    }
+
+private:
+    std::mutex m_audioLock; // guards m_audioSink
+    AudioSink m_audioSink;
 };
 
 // The still captures of the other displays and the live shots of the recording.

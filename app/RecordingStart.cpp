@@ -149,12 +149,13 @@ Task<void> DictationController::startRecording(std::optional<QPointF> point)
 
     if (recogniser) {
         recogniser->setT0(recorder->t0());
-        recorder->onAudio = [recogniser, t0 = recorder->t0()](QByteArray samples, double hostTime) {
-            const double now = currentClock().hostTime();
-            const double time =
-                std::isfinite(hostTime) && std::abs(hostTime - now) < 5 ? hostTime : now;
-            recogniser->push(samples, time - t0);
-        };
+        recorder->setAudioSink(
+            [recogniser, t0 = recorder->t0()](QByteArray samples, double hostTime) {
+                const double now = currentClock().hostTime();
+                const double time =
+                    std::isfinite(hostTime) && std::abs(hostTime - now) < 5 ? hostTime : now;
+                recogniser->push(samples, time - t0);
+            });
     }
     m_recogniser = recogniser;
     m_tracker = m_ports.tracking->makeTracker();

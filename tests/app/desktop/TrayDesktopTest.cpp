@@ -1,8 +1,10 @@
 // The real program on the headless desktop: its tray item docks in the tray, a second start
-// hands over to the first and ends, and Quit from the tray menu ends the program cleanly.
+// hands over to the first and ends, a dictation started and stopped from the tray menu records
+// its session, and Quit from the menu ends the program cleanly.
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPoint>
 #include <QProcess>
 #include <QRegularExpression>
@@ -87,6 +89,21 @@ protected:
         ASSERT_TRUE(process.waitForStarted());
     }
 
+    // Opens the tray menu with a click on the icon and presses the keys in it.
+    void chooseFromMenu(const QProcess& process, const QString& icon, const QStringList& keys)
+    {
+        const QPoint centre = centreOf(icon);
+        const qsizetype windowsBefore = visibleWindows(process.processId()).size();
+        tool("xdotool", {"mousemove", QString::number(centre.x()), QString::number(centre.y())});
+        QThread::msleep(300);
+        tool("xdotool", {"click", "1"});
+        ASSERT_TRUE(waitFor(
+            [&] { return visibleWindows(process.processId()).size() > windowsBefore; }, 5000))
+            << "the tray menu did not open";
+        tool("xdotool", QStringList{"key"} + keys);
+        waitFor([&] { return visibleWindows(process.processId()).size() == windowsBefore; }, 5000);
+    }
+
     // The docked tray icon of the running program.
     QString trayIcon(const QProcess& process)
     {
@@ -106,7 +123,7 @@ protected:
     }
 };
 
-TEST_F(TrayDesktop, TheTrayItemDocksASecondStartHandsOverAndQuitEndsCleanly)
+TEST_F(TrayDesktop, TheTrayItemDocksHandsOverDictatesFromTheMenuAndQuitsCleanly)
 {
     QProcess first;
     ASSERT_NO_FATAL_FAILURE(startQuillon(first));
@@ -120,16 +137,26 @@ TEST_F(TrayDesktop, TheTrayItemDocksASecondStartHandsOverAndQuitEndsCleanly)
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(first.state(), QProcess::Running);
 
-    // Quit from the menu: open it with a click on the icon; the last item is Quit.
-    const QPoint centre = centreOf(icon);
-    const int windowsBefore = int(visibleWindows(first.processId()).size());
-    tool("xdotool", {"mousemove", QString::number(centre.x()), QString::number(centre.y())});
-    QThread::msleep(300);
-    tool("xdotool", {"click", "1"});
-    ASSERT_TRUE(
-        waitFor([&] { return visibleWindows(first.processId()).size() > windowsBefore; }, 5000))
-        << "the tray menu did not open";
-    tool("xdotool", {"key", "Up", "Return"});
+    // From the menu: start a dictation (the first item), stop it, then Quit (the last item).
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(first, icon, {"Down", "Return"}));
+    QThread::msleep(2000);
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(first, icon, {"Down", "Return"}));
+    const QDir data(home.filePath(".quillon"));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const QStringList sessions = data.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+            return sessions.size() == 1 &&
+                   QFileInfo::exists(data.filePath(sessions.first() + "/session.md"));
+        },
+        kExitLimitMs))
+        << "the dictation from the menu left no session";
+    const QString session =
+        data.filePath(data.entryList(QDir::Dirs | QDir::NoDotAndDotDot).first());
+    EXPECT_GT(QFileInfo(session + "/rec.mp4").size(), 0);
+    EXPECT_TRUE(QFileInfo::exists(session + "/.meta.json"));
+    EXPECT_TRUE(QFileInfo::exists(session + "/.diag.json"));
+
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(first, icon, {"Up", "Return"}));
     ASSERT_TRUE(first.waitForFinished(kExitLimitMs)) << "Quit did not end the program";
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
