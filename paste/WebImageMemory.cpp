@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 
 namespace quillon::WebImageMemory {
@@ -37,6 +38,9 @@ struct State
     std::optional<Entries> memory;
     std::optional<QString> file;
     PendingWrites pending;
+    // Made on first use and again after a switch of file, so it runs on the time base (real or
+    // a test's virtual one) of the file's users.
+    std::unique_ptr<SerialQueue> queue;
 };
 
 State& state()
@@ -47,8 +51,10 @@ State& state()
 
 SerialQueue& writeQueue()
 {
-    static SerialQueue queue("quillon.webimages");
-    return queue;
+    std::unique_ptr<SerialQueue>& queue = state().queue;
+    if (!queue)
+        queue = std::make_unique<SerialQueue>("quillon.webimages");
+    return *queue;
 }
 
 double ageSeconds(const Entry& entry, WallTime now)
@@ -164,6 +170,7 @@ void useFile(const QString& path)
         std::unique_lock guard(pending.lock);
         pending.done.wait_for(guard, kWriteWait, [&pending] { return pending.count == 0; });
     }
+    state().queue.reset();
     state().file = path;
     state().memory.reset();
 }

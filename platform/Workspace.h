@@ -53,7 +53,8 @@ struct SystemApplications
 class Workspace
 {
 public:
-    enum class Event { Launched, Terminated };
+    // Activated: an application came to the front.
+    enum class Event { Launched, Terminated, Activated };
     // Events arrive on the main executor.
     using Observer = std::function<void(Event, const RunningApplication&)>;
 
@@ -74,6 +75,10 @@ public:
     // comes with all three (Messages, Mail, Terminal); a Linux desktop has what its installed
     // desktop files say they are.
     virtual SystemApplications systemApplications() const = 0;
+    // The category the installed application declares, in the other platform's form
+    // ("public.app-category.developer-tools"); on Linux mapped from the desktop entry's main
+    // categories. None when it declares none that maps.
+    virtual std::optional<QString> applicationCategory(const QString& location) const = 0;
 };
 
 // The process-wide workspace of the selected desktop.

@@ -82,6 +82,28 @@ std::optional<QString> DesktopWorkspace::applicationLocation(const QString& bund
     return std::nullopt;
 }
 
+std::optional<QString> DesktopWorkspace::applicationCategory(const QString& location) const
+{
+    // The freedesktop main categories that have a counterpart among the declared categories.
+    static const QMap<QString, QString> counterparts = {
+        {QStringLiteral("Development"), QStringLiteral("public.app-category.developer-tools")},
+        {QStringLiteral("Game"), QStringLiteral("public.app-category.games")},
+        {QStringLiteral("Graphics"), QStringLiteral("public.app-category.graphics-design")},
+        {QStringLiteral("Photography"), QStringLiteral("public.app-category.photography")},
+        {QStringLiteral("Video"), QStringLiteral("public.app-category.video")},
+        {QStringLiteral("Music"), QStringLiteral("public.app-category.music")},
+    };
+    const auto entry = DesktopEntry::read(location);
+    if (!entry)
+        return std::nullopt;
+    for (const QString& category :
+         entry->value(QStringLiteral("Categories")).value_or(QString()).split(u';')) {
+        if (const auto found = counterparts.find(category); found != counterparts.end())
+            return *found;
+    }
+    return std::nullopt;
+}
+
 ApplicationNames DesktopWorkspace::applicationNames(const QString& location) const
 {
     QString fileName = QFileInfo(location).fileName();

@@ -30,6 +30,7 @@ public:
     // The entry's Name (else its file name) and its Name[xx] keys.
     ApplicationNames applicationNames(const QString& location) const override;
     SystemApplications systemApplications() const override;
+    std::optional<QString> applicationCategory(const QString& location) const override;
 
 private:
     QStringList m_folders;

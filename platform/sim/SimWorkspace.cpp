@@ -36,8 +36,12 @@ void SimWorkspace::terminate(qint64 pid)
 
 void SimWorkspace::setFront(qint64 pid)
 {
-    std::lock_guard lock(m_lock);
-    m_front = pid;
+    {
+        std::lock_guard lock(m_lock);
+        m_front = pid;
+    }
+    if (const auto front = frontApplication())
+        announce(Event::Activated, *front);
 }
 
 std::vector<qint64> SimWorkspace::terminateRequests() const
@@ -120,6 +124,21 @@ ApplicationNames SimWorkspace::applicationNames(const QString& location) const
     if (found != m_names.end())
         return found->second;
     return {.fileDisplayName = QFileInfo(location).fileName()};
+}
+
+std::optional<QString> SimWorkspace::applicationCategory(const QString& location) const
+{
+    std::lock_guard lock(m_lock);
+    const auto found = m_categories.find(location);
+    if (found == m_categories.end())
+        return std::nullopt;
+    return found->second;
+}
+
+void SimWorkspace::setCategory(const QString& location, const QString& category)
+{
+    std::lock_guard lock(m_lock);
+    m_categories[location] = category;
 }
 
 SystemApplications SimWorkspace::systemApplications() const

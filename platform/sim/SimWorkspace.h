@@ -24,6 +24,7 @@ public:
     void setProvidesSystemApplications(bool provides);
     // Messages, Mail and Terminal, installed where macOS puts them, and promised as its own.
     void installSystemApplications();
+    void setCategory(const QString& location, const QString& category);
 
     std::vector<RunningApplication> runningApplications() const override;
     std::optional<RunningApplication> frontApplication() const override;
@@ -33,6 +34,7 @@ public:
     std::optional<QString> applicationLocation(const QString& bundleId) const override;
     ApplicationNames applicationNames(const QString& location) const override;
     SystemApplications systemApplications() const override;
+    std::optional<QString> applicationCategory(const QString& location) const override;
 
 private:
     void announce(Event event, const RunningApplication& application);
@@ -45,6 +47,7 @@ private:
     int m_nextObserver = 1;
     std::map<QString, QString> m_locations;
     std::map<QString, ApplicationNames> m_names;
+    std::map<QString, QString> m_categories;
     bool m_providesSystemApplications = false;
 };
 

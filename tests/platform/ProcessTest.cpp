@@ -56,8 +56,10 @@ TEST(SimWorkspace, LaunchAndTerminateReachObserversOnTheMainExecutor)
     EXPECT_FALSE(workspace.frontApplication());
     EXPECT_TRUE(events.empty()); // delivered only when the main executor runs
     time.runPending();
-    ASSERT_EQ(events.size(), 3u);
+    ASSERT_EQ(events.size(), 4u);
     EXPECT_EQ(events[2],
+              std::make_pair(Workspace::Event::Activated, QString("org.example.editor")));
+    EXPECT_EQ(events[3],
               std::make_pair(Workspace::Event::Terminated, QString("org.example.editor")));
     EXPECT_TRUE(workspace.requestTerminate(41));
     EXPECT_FALSE(workspace.requestTerminate(99));

@@ -1,6 +1,7 @@
 // The real X11 clipboard, read and taken by another client (xclip) while this process keeps
 // answering selection requests from its event loop.
 #include "platform/linux/QtClipboardPasteboard.h"
+#include "tests/support/ClipboardClient.h"
 
 #include <QEventLoop>
 #include <QProcess>
@@ -11,40 +12,13 @@
 namespace quillon::platform {
 namespace {
 
-constexpr int kProcessDeadlineMs = 10000;
-
-struct Run
-{
-    bool finished = false;
-    QByteArray output;
-};
-
-// Runs a program while the event loop keeps going, so this process can serve its clipboard.
-Run runClient(const QStringList& arguments, const QByteArray& input = {})
-{
-    QProcess process;
-    QEventLoop loop;
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(kProcessDeadlineMs, &loop, &QEventLoop::quit);
-    process.start(QStringLiteral("xclip"), arguments);
-    if (!input.isNull()) {
-        process.write(input);
-        process.closeWriteChannel();
-    }
-    loop.exec();
-    Run run{.finished = process.state() == QProcess::NotRunning,
-            .output = process.readAllStandardOutput()};
-    if (!run.finished) {
-        process.kill();
-        process.waitForFinished();
-    }
-    return run;
-}
+using testing::kClipboardClientDeadlineMs;
 
 QByteArray readAsOtherClient(const QString& target)
 {
-    const Run run = runClient({QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                               QStringLiteral("-o"), QStringLiteral("-t"), target});
+    const testing::ClientRun run =
+        testing::runXclip({QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                           QStringLiteral("-o"), QStringLiteral("-t"), target});
     EXPECT_TRUE(run.finished) << target.toStdString();
     return run.output;
 }
@@ -119,11 +93,11 @@ TEST_F(QtClipboardPasteboardTest, ChangeCountMovesWhenAnotherClientTakesTheClipb
             loop.quit();
     });
     poll.start(20);
-    QTimer::singleShot(kProcessDeadlineMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kClipboardClientDeadlineMs, &loop, &QEventLoop::quit);
     loop.exec();
     EXPECT_NE(board.changeCount(), ours);
     EXPECT_EQ(board.read(PasteboardType::string), "theirs");
-    owner.waitForFinished(kProcessDeadlineMs);
+    owner.waitForFinished(kClipboardClientDeadlineMs);
 
     writeLazyItem();
     const qint64 oursAgain = board.changeCount();

@@ -1,0 +1,218 @@
+#pragma once
+// The one owner of the pasteboard on the program's behalf. It holds the current result in every
+// form a paste can need, puts it on the pasteboard as one lazily provided item (each
+// representation is made when an application reads it), follows the front application so the
+// representation fits where the user pastes, and keeps the timing facts the paste verification
+// reads afterwards. Main thread only; delayed work holds the controller weakly and compares the
+// content generation it started with.
+
+#include "core/Timer.h"
+#include "paste/ClipContents.h"
+#include "platform/Pasteboard.h"
+
+#include <QByteArray>
+#include <QMap>
+
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+
+namespace quillon {
+
+// What has the focus in the front application: a web host, or one of the keys below.
+namespace FocusKey {
+inline const QString webDocument = QStringLiteral("doc.local");
+inline const QString chatGPTWork = QStringLiteral("chatgpt-work.local");
+inline const QString ideChat = QStringLiteral("ide-chat.local");
+} // namespace FocusKey
+
+struct FocusKeyRead
+{
+    std::optional<QString> key;
+    bool conclusive = false;
+    bool singleLine = false;
+};
+
+// Reads the focus key of an application (bundle id, process) from accessibility, off the main
+// thread. Until accessibility lands, the stand-in reads nothing and says so.
+using FocusKeyReader = std::function<FocusKeyRead(const QString& bundleId, qint64 pid)>;
+FocusKeyRead standInFocusKeyReader(const QString& bundleId, qint64 pid);
+
+class PasteController : public std::enable_shared_from_this<PasteController>
+{
+public:
+    // What the pasteboard holds of the controller's.
+    struct Mode
+    {
+        enum class Kind { files, step, none, combined };
+        Kind kind = Kind::none;
+        QString target;
+        int step = 0;
+        bool operator==(const Mode&) const = default;
+        static Mode combined() { return {Kind::combined}; }
+        static Mode none() { return {Kind::none}; }
+        static Mode files(QString target) { return {Kind::files, std::move(target)}; }
+        static Mode ofStep(QString target, int index)
+        {
+            return {Kind::step, std::move(target), index};
+        }
+    };
+
+    // Whether the item carries the transient mark; keep leaves the current choice.
+    enum class Transient { keep, yes, no };
+    enum class Blindness { normal, blind };
+
+    struct Ownership
+    {
+        bool owned = false;
+        double at = 0;
+    };
+
+    // The shared controller on the general pasteboard.
+    static std::shared_ptr<PasteController> shared();
+    // A controller of its own on the given pasteboard (self-checks, tests).
+    static std::shared_ptr<PasteController> make(platform::Pasteboard& pasteboard);
+
+    ~PasteController();
+    PasteController(const PasteController&) = delete;
+    PasteController& operator=(const PasteController&) = delete;
+
+    // ---- content ----
+    void set(const Clipboard::Contents& contents);
+    void setForPreview(const Clipboard::Contents& contents,
+                       const std::optional<QString>& frontBundleId,
+                       const std::optional<QString>& focusKey);
+    void setRich(const QString& agentText, const std::optional<Clipboard::Rich>& rich);
+    void replaceText(const QString& text, std::vector<PasteTarget> targets);
+
+    // ---- the pasteboard ----
+    double writePasteboard(Transient transient = Transient::keep);
+    Ownership preparePasteboard(Blindness blindness);
+    Ownership reclaimPasteboard(Blindness blindness);
+    void scheduleReclaim(int tries, Seconds delay);
+    void refreshVariant();
+    void cancelPending();
+    void scheduleRestore();
+    // The bytes of one representation for a reader; notes the read.
+    std::optional<QByteArray> provideData(const platform::PasteboardRequest& request);
+    bool owns() const;
+
+    // ---- targeting ----
+    QString frontBundleID() const;
+    std::optional<PasteTarget> target(const std::optional<QString>& bundleId) const;
+    bool sameTarget(const QString& name) const;
+    bool wantsRich() const;
+    void trackTarget();
+
+    // ---- state other parts read ----
+    platform::Pasteboard& pasteboard() const { return m_pasteboard; }
+    const Mode& mode() const { return m_mode; }
+    int contentGen() const { return m_contentGen; }
+    const QString& agentText() const { return m_agentText; }
+    const std::vector<PasteTarget>& targets() const { return m_targets; }
+    const std::optional<Clipboard::Rich>& rich() const { return m_rich; }
+    bool transientContent() const { return m_transientContent; }
+    bool writtenRich() const { return m_writtenRich; }
+    const std::optional<QString>& providedKey() const { return m_providedKey; }
+    qint64 changeCount() const { return m_changeCount; }
+    double readAt() const { return m_readAt; }
+    double genuineReadAt() const { return m_genuineReadAt; }
+    double writtenAt() const { return m_writtenAt; }
+    double blindWrittenAt() const { return m_blindWrittenAt; }
+    double userInputAt() const { return m_userInputAt; }
+    const QStringList& readTypesSincePaste() const { return m_readTypesSincePaste; }
+    const std::optional<QString>& focusKey() const { return m_focusKey; }
+    bool hasFocusTimer() const { return m_focusTimer.isActive(); }
+    bool hasKeyMonitor() const { return m_keyMonitor.has_value(); }
+    bool hasMouseMonitor() const { return m_mouseMonitor.has_value(); }
+
+    // ---- settings of the next served text and of the running paste ----
+    void setAffix(std::pair<QString, QString> affix) { m_affix = std::move(affix); }
+    void setDropFooter(bool drop) { m_dropFooter = drop; }
+    void setOneLine(bool oneLine) { m_oneLine = oneLine; }
+    void setAutoPasting(bool pasting) { m_autoPasting = pasting; }
+    bool autoPasting() const { return m_autoPasting; }
+    void setLastPasteAt(double at) { m_lastPasteAt = at; }
+    void setFocusKeyReader(FocusKeyReader reader) { m_focusKeyReader = std::move(reader); }
+    void setFocusOwnerOverride(std::optional<QString> bundleId)
+    {
+        m_focusOwnerOverride = std::move(bundleId);
+    }
+    // Runs once at the next read that counts as the paste's own.
+    void setWaitingRead(std::function<void()> action) { m_waitingRead = std::move(action); }
+    // Makes every pending wait and continuation of the paste void.
+    void voidSequence();
+
+private:
+    explicit PasteController(platform::Pasteboard& pasteboard);
+
+    void beginContent();
+    void storeContent(const Clipboard::Contents& contents);
+    void prepareRichAhead();
+    void installActivationObserver();
+    void installMonitors();
+    void removeMonitors();
+    void noteRead(std::optional<platform::PasteboardItemId> item, const QString& type);
+    std::optional<QByteArray> provideStep(const platform::PasteboardRequest& request);
+    std::optional<QByteArray> provideCombined(const platform::PasteboardRequest& request);
+    std::optional<QByteArray> provideRich(const QString& type);
+    QString servedPlainText();
+    void onActivation();
+    void onFocusTick();
+    void applyFocusKey(const QString& bundleId, qint64 pid, FocusKeyRead read);
+    std::optional<bool> imagesPasteInto(const QString& focusKey) const;
+
+    platform::Pasteboard& m_pasteboard;
+    QString m_agentText;
+    std::optional<QByteArray> m_larkData;
+    std::vector<PasteTarget> m_targets;
+    std::optional<Clipboard::Rich> m_rich;
+    QMap<QString, QByteArray> m_richCache;
+    bool m_writtenRich = false;
+    std::optional<int> m_activationObserver;
+    std::optional<QString> m_providedKey;
+    Mode m_mode;
+    qint64 m_changeCount = 0;
+    std::optional<int> m_keyMonitor;
+    std::optional<int> m_mouseMonitor;
+    Timer m_restoreWork;
+    bool m_autoPasting = false;
+    std::pair<QString, QString> m_affix;
+    bool m_dropFooter = false;
+    bool m_oneLine = false;
+    double m_readAt = 0;
+    double m_blindWrittenAt = 0;
+    double m_writtenAt = 0;
+    bool m_transientContent = false;
+    double m_genuineReadAt = 0;
+    std::optional<platform::PasteboardItemId> m_combinedItem;
+    double m_lastPasteAt = std::numeric_limits<double>::infinity();
+    QStringList m_readTypesSincePaste;
+    std::function<void()> m_waitingRead;
+    int m_readWaitID = 0;
+    bool m_blindPending = false;
+    QMap<platform::PasteboardItemId, QString> m_fileForItem;
+    std::optional<QString> m_focusKey;
+    std::optional<qint64> m_focusKeyPID;
+    std::optional<qint64> m_focusReadingPID;
+    bool m_focusRereadPending = false;
+    Timer m_focusTimer;
+    int m_webVerifyID = 0;
+    int m_contentGen = 0;
+    bool m_focusSingleLine = false;
+    std::optional<QByteArray> m_stepImage;
+    double m_userInputAt = 0;
+    bool m_webTextHinted = false;
+    double m_setAt = 0;
+    std::optional<QString> m_testFrontBundleID;
+    std::optional<QString> m_focusOwnerOverride;
+    Timer m_reclaimTimer;
+    FocusKeyReader m_focusKeyReader = standInFocusKeyReader;
+    // "quillon.pasteimage": screenshots read and payloads prepared ahead.
+    std::unique_ptr<SerialQueue> m_imageQueue;
+    // "quillon.pastefocus": accessibility reads of the focus.
+    std::unique_ptr<SerialQueue> m_focusQueue;
+};
+
+} // namespace quillon

@@ -1,0 +1,178 @@
+// Choosing the target that fits the front application and keeping the choice current while the
+// content sits on the pasteboard.
+#include "paste/PasteController.h"
+
+#include "core/Clock.h"
+#include "paste/ClipApps.h"
+#include "paste/Clipboard.h"
+#include "paste/WebImageMemory.h"
+#include "platform/Workspace.h"
+
+namespace quillon {
+
+namespace {
+
+// The front application is followed this long after the content was set.
+constexpr double kFollowSeconds = 60;
+
+bool isWebTarget(const QString& name)
+{
+    return name == Clipboard::kWeb || name == Clipboard::kWebText || name == Clipboard::kWebTry;
+}
+
+bool hostServedBy(const QString& key, const QStringList& hosts)
+{
+    return std::any_of(hosts.begin(), hosts.end(),
+                       [&key](const QString& host) { return hostMatches(key, host); });
+}
+
+} // namespace
+
+QString PasteController::frontBundleID() const
+{
+    if (m_focusOwnerOverride)
+        return *m_focusOwnerOverride;
+    if (m_testFrontBundleID)
+        return *m_testFrontBundleID;
+    if (const auto front = platform::workspace().frontApplication())
+        return front->bundleId;
+    return QString();
+}
+
+// Yes, no or unknown: whether images paste into the focused site.
+std::optional<bool> PasteController::imagesPasteInto(const QString& focusKey) const
+{
+    if (m_focusSingleLine)
+        return false;
+    return WebImageMemory::lookup(focusKey);
+}
+
+std::optional<PasteTarget> PasteController::target(const std::optional<QString>& bundleId) const
+{
+    if (!bundleId)
+        return std::nullopt;
+    const QString& id = *bundleId;
+    const bool browser = Clipboard::browsers().contains(id);
+    for (const PasteTarget& candidate : m_targets) {
+        bool qualifies = false;
+        if (isWebTarget(candidate.name)) {
+            if (!browser || !m_focusKey || *m_focusKey == FocusKey::webDocument ||
+                Clipboard::isLocalHost(*m_focusKey))
+                continue;
+            const std::optional<bool> images = imagesPasteInto(*m_focusKey);
+            qualifies = candidate.name == Clipboard::kWeb      ? images == true
+                        : candidate.name == Clipboard::kWebTry ? !images.has_value()
+                                                               : images == false;
+        } else if (candidate.bundleIDs.contains(id)) {
+            qualifies = true;
+        } else if (!candidate.hosts.isEmpty() && (browser || Clipboard::ideApps().contains(id)) &&
+                   m_focusKey) {
+            qualifies = hostServedBy(*m_focusKey, candidate.hosts);
+        }
+        if (!qualifies)
+            continue;
+        if (Clipboard::isChatGPTApp(id) && m_focusKey == FocusKey::chatGPTWork)
+            return std::nullopt;
+        return candidate;
+    }
+    return std::nullopt;
+}
+
+bool PasteController::sameTarget(const QString& name) const
+{
+    const auto front = platform::workspace().frontApplication();
+    if (!front)
+        return false;
+    const auto found = target(front->bundleId);
+    if (!found)
+        return false;
+    const auto webOrTry = [](const QString& n) {
+        return n == Clipboard::kWeb || n == Clipboard::kWebTry;
+    };
+    return found->name == name || (webOrTry(found->name) && webOrTry(name));
+}
+
+bool PasteController::wantsRich() const
+{
+    if (!m_rich || m_rich->pieces.empty())
+        return false;
+    const QString id = frontBundleID();
+    if (Clipboard::richApps().contains(id))
+        return true;
+    if (Clipboard::browsers().contains(id) || Clipboard::ideApps().contains(id) ||
+        Clipboard::isChatGPTApp(id) || (Clipboard::larkApps().contains(id) && m_focusKey))
+        return m_focusKey == FocusKey::webDocument;
+    return !target(id) && !Clipboard::isAgentTextApp(id);
+}
+
+void PasteController::trackTarget()
+{
+    const auto front = platform::workspace().frontApplication();
+    if (!front || front->bundleId.isEmpty() || !Clipboard::usesFocusKey(front->bundleId)) {
+        m_focusKey.reset();
+        m_focusKeyPID.reset();
+        return;
+    }
+    if (m_focusReadingPID) {
+        if (*m_focusReadingPID != front->pid)
+            m_focusRereadPending = true;
+        return;
+    }
+    m_focusReadingPID = front->pid;
+    const QString bundleId = front->bundleId;
+    const qint64 pid = front->pid;
+    std::weak_ptr<PasteController> weak = weak_from_this();
+    m_focusQueue->post([weak, reader = m_focusKeyReader, bundleId, pid] {
+        const FocusKeyRead read = reader(bundleId, pid);
+        mainExecutor().post([weak, bundleId, pid, read] {
+            if (const auto self = weak.lock())
+                self->applyFocusKey(bundleId, pid, read);
+        });
+    });
+}
+
+void PasteController::applyFocusKey(const QString&, qint64 pid, FocusKeyRead read)
+{
+    m_focusReadingPID.reset();
+    const auto front = platform::workspace().frontApplication();
+    if (front && front->pid == pid) {
+        if (read.conclusive)
+            m_focusKeyPID = pid;
+        if (read.key != m_focusKey || read.singleLine != m_focusSingleLine) {
+            m_focusKey = read.key;
+            m_focusSingleLine = read.singleLine;
+            refreshVariant();
+        }
+    }
+    if (m_focusRereadPending) {
+        m_focusRereadPending = false;
+        trackTarget();
+    }
+}
+
+void PasteController::onActivation()
+{
+    if (m_blindPending)
+        voidSequence();
+    if (!owns())
+        return;
+    m_focusKey.reset();
+    m_focusOwnerOverride.reset();
+    m_focusSingleLine = false;
+    m_focusKeyPID.reset();
+    refreshVariant();
+    trackTarget();
+}
+
+void PasteController::onFocusTick()
+{
+    const bool following = m_mode.kind != Mode::Kind::none &&
+                           m_pasteboard.changeCount() == m_changeCount &&
+                           currentClock().uptime() - m_setAt < kFollowSeconds;
+    if (following)
+        trackTarget();
+    else
+        m_focusTimer.cancel();
+}
+
+} // namespace quillon
