@@ -1,5 +1,6 @@
 #include "core/VirtualTime.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace quillon {
@@ -91,8 +92,9 @@ void VirtualTime::advance(double seconds)
         if (!item.handle.isCancelled() && item.ownerAlive->load())
             static_cast<VirtualExecutor*>(item.owner)->run(item.work);
     }
+    // Work run meanwhile may itself have advanced time (a simulated call charging its cost).
     std::lock_guard lock(m_mutex);
-    m_now = target;
+    m_now = std::max(m_now, target);
 }
 
 double VirtualTime::now() const

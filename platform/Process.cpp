@@ -28,6 +28,16 @@ qint64 currentPid()
     return ::getpid();
 }
 
+std::optional<QString> executablePath(qint64 pid)
+{
+    if (pid < 1)
+        return std::nullopt;
+    const QString target = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+    if (target.isEmpty())
+        return std::nullopt;
+    return target;
+}
+
 Liveness probe(qint64 pid)
 {
     if (pid <= 0)

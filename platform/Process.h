@@ -14,6 +14,9 @@ QString ownExecutablePath();
 
 qint64 currentPid();
 
+// Another process's executable, from /proc/<pid>/exe; none when it cannot be read.
+std::optional<QString> executablePath(qint64 pid);
+
 enum class Liveness { Alive, Gone };
 // Signal 0: a process that exists but may not be signalled counts as alive.
 Liveness probe(qint64 pid);
