@@ -3,8 +3,8 @@
 
 #include "text/ToneCategory.h"
 
+#include "accessibility/AX.h"
 #include "paste/Clipboard.h"
-#include "platform/AccessibilityFocus.h"
 #include "services/Unscramble.h"
 #include "text/ScrambledTextLists.h"
 
@@ -17,9 +17,6 @@ namespace quillon {
 namespace {
 
 using namespace quillon::scrambled;
-
-// The read of the focused element waits no longer than this on another process.
-constexpr double kFocusReadTimeout = 0.3;
 
 const QStringList& personalChatNames()
 {
@@ -159,18 +156,18 @@ bool readsWebAddress(const QString& bundleId)
 std::optional<platform::RunningApplication> focusedTarget(const platform::RunningApplication& front,
                                                           qint64 ownPid)
 {
-    const platform::AccessibilityFocus& focus = platform::accessibilityFocus();
-    if (!focus.isTrusted())
+    if (!AX::isProcessTrusted())
         return front;
-    const platform::FocusedElementRead read = focus.focusedElement(kFocusReadTimeout);
-    if (read.outcome != platform::FocusedElementRead::Outcome::element)
+    const std::optional<AX::AXElement> focused = AX::systemFocusedElement();
+    if (!focused)
         return front;
-    if (read.pid == ownPid)
+    const qint64 pid = AX::pidOf(*focused).value_or(0);
+    if (pid == ownPid)
         return std::nullopt;
-    if (read.pid < 1 || read.pid == front.pid)
+    if (pid < 1 || pid == front.pid)
         return front;
     for (const platform::RunningApplication& app : platform::workspace().runningApplications()) {
-        if (app.pid == read.pid)
+        if (app.pid == pid)
             return app;
     }
     return front;
@@ -226,7 +223,7 @@ ToneCategory::forFocusedTarget(const std::optional<platform::RunningApplication>
         return other;
     std::optional<QUrl> webAddress;
     if (readsWebAddress(target->bundleId))
-        webAddress = platform::accessibilityFocus().focusedWebAreaURL();
+        webAddress = AX::focusedWebAreaURL();
     return forTarget(target->bundleId, webAddress);
 }
 

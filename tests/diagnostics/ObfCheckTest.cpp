@@ -13,9 +13,9 @@ namespace {
 // The plain list the build step scrambled, as written in its owner's folder.
 QStringList plainEntries(const QString& name)
 {
-    const QString owner = name.startsWith("ToneTarget") ? "text"
-                          : name == "AX attrs"          ? "accessibility"
-                                                        : "paste";
+    const QString owner = name.startsWith("ToneTarget")                         ? "text"
+                          : name == "AX attrs" || name.startsWith("InputFocus") ? "accessibility"
+                                                                                : "paste";
     const QString file = name == "AX attrs" ? "AX.attrs" : name;
     QFile list(QStringLiteral(QUILLON_SOURCE_ROOT "/") + owner + "/lists/" + file + ".txt");
     EXPECT_TRUE(list.open(QIODevice::ReadOnly)) << qPrintable(list.fileName());

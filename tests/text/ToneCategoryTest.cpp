@@ -1,7 +1,7 @@
 #include "text/ToneCategory.h"
 
 #include "platform/MemoryDefaults.h"
-#include "platform/sim/SimAccessibilityFocus.h"
+#include "platform/sim/SimAccessibility.h"
 #include "platform/sim/SimWorkspace.h"
 #include "services/L.h"
 #include "tests/support/ScriptedDesktop.h"
@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 using namespace quillon;
-using platform::FocusedElementRead;
 using platform::RunningApplication;
 
 namespace {
@@ -102,9 +101,9 @@ class FocusedTarget : public testing::Test
 {
 protected:
     platform::sim::SimWorkspace workspace;
-    platform::sim::SimAccessibilityFocus focus;
+    platform::sim::SimAccessibility accessibility;
     platform::ScopedWorkspace scopedWorkspace{workspace};
-    platform::ScopedAccessibilityFocus scopedFocus{focus};
+    platform::ScopedAccessibility scopedAccessibility{accessibility};
     const qint64 ownPid = QCoreApplication::applicationPid();
     const RunningApplication chrome{.bundleId = "com.google.Chrome", .pid = ownPid + 10};
     const RunningApplication raycast{.bundleId = "com.raycast.macos", .pid = ownPid + 20};
@@ -112,14 +111,32 @@ protected:
 
     void SetUp() override
     {
+        accessibility.setTrusted(false);
         workspace.launch(chrome);
         workspace.launch(raycast);
-        focus.setFocusedWebAreaURL(QUrl("https://mail.google.com/mail/u/0/"));
     }
+    // A text field in a window of the application with this pid, inside a web page for Chrome.
     void focusOn(qint64 pid)
     {
-        focus.setTrusted(true);
-        focus.setFocusedElement({FocusedElementRead::Outcome::element, pid});
+        using platform::sim::SimNode;
+        accessibility.setTrusted(true);
+        SimNode application = accessibility.applicationNode(pid);
+        if (!application)
+            application = accessibility.addApplication(pid);
+        SimNode container = accessibility.addWindow(application, QRectF(0, 0, 800, 600));
+        if (pid == chrome.pid)
+            container = accessibility.addChild(
+                container, "AXWebArea", {{"AXURL", QUrl("https://mail.google.com/mail/u/0/")}});
+        accessibility.setFocus(accessibility.addChild(container, "AXTextField"));
+    }
+    std::vector<double> focusReadTimeouts() const
+    {
+        std::vector<double> timeouts;
+        for (const platform::sim::SimAXCall& call : accessibility.calls()) {
+            if (call.name == "AXFocusedUIElement")
+                timeouts.push_back(call.timeout);
+        }
+        return timeouts;
     }
 };
 
@@ -137,37 +154,38 @@ TEST_F(FocusedTarget, WithoutTrustTheFrontApplicationDecidesAndNoAddressIsRead)
 {
     EXPECT_EQ(ToneCategory::forFocusedTarget(chrome), ToneCategory::other);
     EXPECT_EQ(ToneCategory::forFocusedTarget(slack), ToneCategory::work);
-    EXPECT_TRUE(focus.readTimeouts().empty());
+    EXPECT_TRUE(accessibility.calls().empty());
 }
 
 TEST_F(FocusedTarget, ABrowserIsDecidedByItsFocusedPage)
 {
     focusOn(chrome.pid);
     EXPECT_EQ(ToneCategory::forFocusedTarget(chrome), ToneCategory::email);
-    EXPECT_EQ(focus.readTimeouts(), std::vector<double>{0.3});
+    // The target's read and the page address's read, both on the system-wide time-out.
+    EXPECT_EQ(focusReadTimeouts(), (std::vector<double>{0.3, 0.3}));
 }
 
 TEST_F(FocusedTarget, AFloatingPanelOfAnotherApplicationCountsAsThatApplication)
 {
     focusOn(raycast.pid);
     EXPECT_EQ(ToneCategory::forFocusedTarget(chrome), ToneCategory::other);
-    focusOn(raycast.pid);
     EXPECT_EQ(ToneCategory::forFocusedTarget(slack), ToneCategory::other);
 }
 
 TEST_F(FocusedTarget, UnusableReadsKeepTheFrontApplication)
 {
-    const FocusedElementRead reads[] = {
-        {FocusedElementRead::Outcome::failed, 0},
-        {FocusedElementRead::Outcome::notElement, 0},
-        {FocusedElementRead::Outcome::element, 0},           // below 1
-        {FocusedElementRead::Outcome::element, ownPid + 99}, // no such application
-    };
-    focus.setTrusted(true);
-    for (const FocusedElementRead& read : reads) {
-        focus.setFocusedElement(read);
-        EXPECT_EQ(ToneCategory::forFocusedTarget(slack), ToneCategory::work);
-    }
+    accessibility.setTrusted(true);
+    // Nothing focused.
+    EXPECT_EQ(ToneCategory::forFocusedTarget(slack), ToneCategory::work);
+    // An application that does not answer.
+    focusOn(ownPid + 99);
+    accessibility.setApplicationLatency(ownPid + 99, platform::sim::SimAccessibility::kHangs);
+    accessibility.setLatency(accessibility.nodeOf(accessibility.systemWide()),
+                             platform::sim::SimAccessibility::kHangs);
+    EXPECT_EQ(ToneCategory::forFocusedTarget(slack), ToneCategory::work);
+    // A focused element of no running application.
+    accessibility.setLatency(accessibility.nodeOf(accessibility.systemWide()), 0);
+    EXPECT_EQ(ToneCategory::forFocusedTarget(slack), ToneCategory::work);
 }
 
 TEST_F(FocusedTarget, ATargetWithoutIdIsOther)
