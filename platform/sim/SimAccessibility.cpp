@@ -8,21 +8,25 @@ namespace quillon::platform::sim {
 
 namespace {
 
+// Handles refer to nodes weakly: the scene owns its nodes, and a node's attributes may hold
+// handles of its own ancestors.
 class SimObjectRef : public AXObjectRef
 {
 public:
-    explicit SimObjectRef(SimNode node)
-        : node(std::move(node))
+    explicit SimObjectRef(const SimNode& node)
+        : node(node)
+        , identity(node.get())
     {
     }
     bool sameObject(const AXObjectRef& other) const override
     {
         const auto* sim = dynamic_cast<const SimObjectRef*>(&other);
-        return sim && sim->node == node;
+        return sim && sim->identity == identity;
     }
-    std::size_t hash() const override { return std::hash<const void*>()(node.get()); }
+    std::size_t hash() const override { return std::hash<const void*>()(identity); }
 
-    const SimNode node;
+    const std::weak_ptr<SimAXNode> node;
+    const void* const identity;
 };
 
 bool contains(const std::optional<QRectF>& frame, QPointF point)
@@ -193,7 +197,7 @@ AXElement SimAccessibility::handle(const SimNode& node) const
 SimNode SimAccessibility::nodeOf(const AXElement& element) const
 {
     const auto* ref = element.objectAs<SimObjectRef>();
-    return ref ? ref->node : nullptr;
+    return ref ? ref->node.lock() : nullptr;
 }
 
 SimNode SimAccessibility::applicationNode(qint64 pid) const
@@ -263,6 +267,7 @@ AXElement SimAccessibility::application(qint64 pid)
         node = std::make_shared<SimAXNode>();
         node->pid = pid;
         node->removed = true;
+        m_goneApplications.push_back(node);
     }
     return handle(node);
 }

@@ -76,7 +76,9 @@ public:
     SimNode addWindow(const SimNode& application, QRectF frame, const QString& title = {});
     SimNode addChild(const SimNode& parent, const QString& role,
                      std::initializer_list<std::pair<QString, AXValue>> attributes = {});
-    void remove(const SimNode& node); // later calls on its handles answer "invalid element"
+    // Later calls on its handles answer "invalid element". The scene owns its nodes; handles
+    // do not keep them alive.
+    void remove(const SimNode& node);
     void raiseWindow(const SimNode& window);
 
     void setAttribute(const SimNode& node, const QString& name, AXValue value);
@@ -149,7 +151,8 @@ private:
     SimNode m_systemWide;
     QHash<qint64, SimNode> m_applications;
     QHash<qint64, double> m_applicationLatency;
-    std::vector<SimNode> m_windowOrder; // front first
+    std::vector<SimNode> m_windowOrder;      // front first
+    std::vector<SimNode> m_goneApplications; // the handles of processes that do not exist
     SimNode m_focus;
     bool m_trusted = true;
     bool m_screenReader = false;
