@@ -1,5 +1,6 @@
 #include "platform/Accessibility.h"
 
+#include "platform/linux/AtspiAccessibility.h"
 #include "platform/sim/SimAccessibility.h"
 
 namespace quillon::platform {
@@ -36,7 +37,7 @@ double effectiveTimeout(const AXElement& element)
 
 Accessibility& accessibility()
 {
-    return selectFacility<Accessibility, sim::SimAccessibility, sim::SimAccessibility>();
+    return selectFacility<Accessibility, sim::SimAccessibility, AtspiAccessibility>();
 }
 
 } // namespace quillon::platform

@@ -1,0 +1,111 @@
+#pragma once
+// Accessibility on Linux: AT-SPI 2 over its own D-Bus bus, spoken to directly with QtDBus so that
+// every call carries its handle's time-out (libatspi only has one process-wide time-out). Roles,
+// states and interfaces are mapped to the canonical attributes; text offsets, which AT-SPI counts
+// in code points, are converted to UTF-16 units, and ranges are cut from the UTF-16 text. The focus
+// is tracked from focus events and, when none was heard, searched for in the active window. This
+// process's own objects are never asked over the bus: its accessibility bridge answers on our own
+// main thread, so a synchronous call to it from there would only time out.
+
+#include "platform/Accessibility.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QHash>
+#include <QObject>
+
+#include <mutex>
+
+namespace quillon::platform {
+
+// One remote object: the unique bus name of its application and its object path. The system-wide
+// element has neither.
+class AtspiRef : public AXObjectRef
+{
+public:
+    AtspiRef(QString service, QString path)
+        : service(std::move(service))
+        , path(std::move(path))
+    {
+    }
+    bool sameObject(const AXObjectRef& other) const override;
+    std::size_t hash() const override;
+    bool isSystemWide() const { return service.isEmpty(); }
+
+    QString service;
+    QString path;
+};
+
+class AtspiFocusListener;
+
+class AtspiAccessibility : public Accessibility
+{
+public:
+    AtspiAccessibility();
+    ~AtspiAccessibility() override;
+
+    bool isProcessTrusted() const override;
+    bool screenReaderRunning() const override;
+    AXElement systemWide() override;
+    AXElement application(qint64 pid) override;
+    AXResult<AXValue> copyAttribute(const AXElement& element, const QString& name) override;
+    AXBatch copyAttributes(const AXElement& element, const QStringList& names) override;
+    AXResult<QStringList> attributeNames(const AXElement& element) override;
+    AXResult<QStringList> parameterizedAttributeNames(const AXElement& element) override;
+    AXResult<AXValue> copyParameterized(const AXElement& element, const QString& name,
+                                        const AXValue& parameter) override;
+    AXResult<bool> isSettable(const AXElement& element, const QString& name) override;
+    AXError setAttribute(const AXElement& element, const QString& name,
+                         const AXValue& value) override;
+    AXResult<qint64> attributeValueCount(const AXElement& element, const QString& name) override;
+    AXResult<qint64> pid(const AXElement& element) override;
+    AXResult<AXElement> elementAtPosition(const AXElement& element, QPointF point) override;
+    int addFocusObserver(FocusObserver observer) override;
+    void removeFocusObserver(int token) override;
+
+    // Called by the focus listener with the object that gained the focus.
+    void noteFocused(const QString& service, const QString& path);
+
+    class Call;
+
+    // The toolkit an application is built with, from its "ToolkitName": Qt hands out UTF-16
+    // text positions where the others count code points.
+    enum class Toolkit { qt, gtk, chromium, firefox, other };
+    Toolkit toolkitOf(const QString& service) const;
+
+private:
+    std::optional<QDBusConnection> bus() const;
+    qint64 pidOfService(const QString& service) const;
+    std::vector<AtspiRef> applications(Call& call) const;
+    AXResult<AXValue> read(Call& call, const AtspiRef& ref, const QString& name);
+    AXResult<AXValue> focusedElement(Call& call, const AtspiRef& ref);
+    AXResult<AXValue> searchFocus(Call& call, const AtspiRef& application);
+
+    mutable std::once_flag m_connectOnce;
+    mutable std::optional<QDBusConnection> m_bus;
+    mutable std::mutex m_lock; // guards the members below
+    mutable QHash<QString, qint64> m_pidOfService;
+    mutable QHash<QString, Toolkit> m_toolkitOfService;
+    std::optional<AtspiRef> m_trackedFocus;
+    QHash<int, FocusObserver> m_focusObservers;
+    int m_nextObserver = 1;
+    std::unique_ptr<AtspiFocusListener> m_listener;
+};
+
+// Receives the bus's focus events (on the thread it lives on, the main one).
+class AtspiFocusListener : public QObject
+{
+    Q_OBJECT
+public:
+    explicit AtspiFocusListener(AtspiAccessibility& owner)
+        : m_owner(owner)
+    {
+    }
+public Q_SLOTS:
+    void stateChanged(const QDBusMessage& message);
+
+private:
+    AtspiAccessibility& m_owner;
+};
+
+} // namespace quillon::platform
