@@ -1,0 +1,143 @@
+// The AT-SPI accessibility on a real (headless) desktop, against a fixture Qt window in its own
+// process: the focused line edit, text edit and password field are read with their roles,
+// values and UTF-16 selections, the password field is refused, and the element under the
+// label's centre is the label.
+#include "platform/linux/AtspiAccessibility.h"
+#include "accessibility/FieldText.h"
+#include "accessibility/FocusElement.h"
+#include "accessibility/InsertionContext.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace quillon {
+namespace {
+
+constexpr int kDeadlineMs = 15'000;
+
+class FixtureWindow
+{
+public:
+    explicit FixtureWindow(const QString& focus)
+    {
+        m_process.start(QStringLiteral(QUILLON_AX_FIXTURE), {"--focus", focus});
+        m_process.waitForStarted(kDeadlineMs);
+        QElapsedTimer timer;
+        timer.start();
+        while (!m_process.canReadLine() && timer.elapsed() < kDeadlineMs)
+            m_process.waitForReadyRead(100);
+        const QStringList ready = QString::fromUtf8(m_process.readLine()).split(' ');
+        if (ready.size() == 3 && ready[0] == u"ready")
+            labelCentre = QPointF(ready[1].toDouble(), ready[2].trimmed().toDouble());
+    }
+    ~FixtureWindow()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(3000))
+            m_process.kill();
+        m_process.waitForFinished(3000);
+    }
+    qint64 pid() const { return m_process.processId(); }
+
+    std::optional<QPointF> labelCentre;
+
+private:
+    QProcess m_process;
+};
+
+class AtspiDesktop : public testing::Test
+{
+protected:
+    platform::AtspiAccessibility atspi;
+    platform::ScopedAccessibility scoped{atspi};
+
+    // The fixture's focused element, once its accessibility has reached the bus.
+    std::optional<AX::AXElement> focusOf(const FixtureWindow& fixture)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < kDeadlineMs) {
+            if (auto focused = AX::systemFocusedElement();
+                focused && AX::pidOf(*focused) == fixture.pid())
+                return focused;
+            QTest::qWait(100);
+        }
+        return std::nullopt;
+    }
+};
+
+TEST_F(AtspiDesktop, TheFocusedLineEditIsReadInUtf16Units)
+{
+    FixtureWindow fixture("line");
+    ASSERT_TRUE(fixture.labelCentre);
+    ASSERT_TRUE(AX::isProcessTrusted());
+    const auto focused = focusOf(fixture);
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(AX::stringAttribute(*focused, "AXRole"), QString("AXTextField"));
+    EXPECT_EQ(AX::stringAttribute(*focused, "AXValue"), QString::fromUtf8("a😀b世界c"));
+    const auto range = AX::rangeValue(AX::attribute(*focused, "AXSelectedTextRange"));
+    ASSERT_TRUE(range);
+    EXPECT_EQ(range->location, 3);
+    EXPECT_EQ(range->length, 2);
+    EXPECT_EQ(AX::stringAttribute(*focused, "AXSelectedText"), QString::fromUtf8("b世"));
+
+    AX::FocusElement element(*focused);
+    EXPECT_EQ(AX::classifyFocus(element, false), (AX::FocusClass{InputFocusState::input, "text"}));
+
+    const auto context = AX::insertionContext(4000, 4000);
+    ASSERT_TRUE(context);
+    EXPECT_EQ(context->before, QString::fromUtf8("a😀"));
+    EXPECT_EQ(context->after, QString::fromUtf8("界c"));
+    EXPECT_EQ(AX::fieldText(*focused, 200000, 0.5), QString::fromUtf8("a😀b世界c"));
+    EXPECT_EQ(focused->messagingTimeout(), 0.3);
+}
+
+TEST_F(AtspiDesktop, TheFocusedTextEditIsATextArea)
+{
+    FixtureWindow fixture("text");
+    const auto focused = focusOf(fixture);
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(AX::stringAttribute(*focused, "AXRole"), QString("AXTextArea"));
+    EXPECT_EQ(AX::stringAttribute(*focused, "AXValue"), QString::fromUtf8("第一行\n😀 second"));
+    const auto range = AX::rangeValue(AX::attribute(*focused, "AXSelectedTextRange"));
+    ASSERT_TRUE(range);
+    EXPECT_EQ(range->location, 4);
+    EXPECT_EQ(range->length, 2);
+    EXPECT_EQ(AX::stringAttribute(*focused, "AXSelectedText"), QString::fromUtf8("😀"));
+    const auto context = AX::insertionContext(2, 3);
+    ASSERT_TRUE(context);
+    EXPECT_EQ(context->before, QString::fromUtf8("行\n"));
+    EXPECT_EQ(context->after, QString::fromUtf8(" se"));
+}
+
+TEST_F(AtspiDesktop, APasswordFieldIsRefused)
+{
+    FixtureWindow fixture("password");
+    const auto focused = focusOf(fixture);
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(AX::stringAttribute(*focused, "AXSubrole"), QString("AXSecureTextField"));
+    AX::FocusElement element(*focused);
+    EXPECT_EQ(AX::classifyFocus(element, false),
+              (AX::FocusClass{InputFocusState::notInput, "secure"}));
+    EXPECT_FALSE(AX::insertionContext(4000, 4000));
+    EXPECT_FALSE(AX::fieldText(*focused, 200000));
+}
+
+TEST_F(AtspiDesktop, TheElementAtTheLabelIsTheLabel)
+{
+    FixtureWindow fixture("line");
+    ASSERT_TRUE(fixture.labelCentre);
+    ASSERT_TRUE(focusOf(fixture));
+    const platform::AXResult<AX::AXElement> hit =
+        atspi.elementAtPosition(atspi.systemWide(), *fixture.labelCentre);
+    ASSERT_TRUE(hit.ok());
+    EXPECT_EQ(AX::stringAttribute(hit.value, "AXRole"), QString("AXStaticText"));
+    EXPECT_EQ(AX::stringAttribute(hit.value, "AXTitle"), QString("Fixture label"));
+    EXPECT_EQ(AX::pidOf(hit.value), fixture.pid());
+}
+
+} // namespace
+} // namespace quillon
