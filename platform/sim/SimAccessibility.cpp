@@ -115,10 +115,13 @@ void SimAccessibility::setSettable(const SimNode& node, const QString& name, boo
         node->settable.remove(name);
 }
 
-void SimAccessibility::setSetError(const SimNode& node, AXError error)
+void SimAccessibility::setSetError(const SimNode& node, AXError error, const QString& name)
 {
     std::lock_guard lock(m_lock);
-    node->setError = error;
+    if (name.isEmpty())
+        node->setError = error;
+    else
+        node->setErrorByName.insert(name, error);
 }
 
 void SimAccessibility::setFrame(const SimNode& node, QRectF frame)
@@ -490,7 +493,7 @@ AXError SimAccessibility::setAttribute(const AXElement& element, const QString& 
     AXError error = admission.error;
     if (error == AXError::success) {
         std::lock_guard lock(m_lock);
-        error = admission.node->setError;
+        error = admission.node->setErrorByName.value(name, admission.node->setError);
         if (error == AXError::success)
             admission.node->attributes.insert(name, value);
     }

@@ -39,7 +39,8 @@ private:
     QHash<QString, double> attributeLatency; // single reads of these names, instead
     BatchMode batchMode = BatchMode::perSlot;
     AXError batchError = AXError::failure;
-    AXError setError = AXError::success; // the answer of every set on this element
+    AXError setError = AXError::success;    // the answer of every set on this element
+    QHash<QString, AXError> setErrorByName; // instead, for these attributes
     bool removed = false;
 };
 
@@ -84,7 +85,8 @@ public:
     void setAttribute(const SimNode& node, const QString& name, AXValue value);
     void setError(const SimNode& node, const QString& name, AXError error);
     void setSettable(const SimNode& node, const QString& name, bool settable = true);
-    void setSetError(const SimNode& node, AXError error);
+    // What sets answer: of every attribute, or of the one named.
+    void setSetError(const SimNode& node, AXError error, const QString& name = {});
     void setFrame(const SimNode& node, QRectF frame);
     void
     setParameterized(const SimNode& node, QStringList names,
