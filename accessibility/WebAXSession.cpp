@@ -1,0 +1,427 @@
+#include "accessibility/WebAXSession.h"
+
+#include "accessibility/WebAccessibility.h"
+#include "core/Clock.h"
+#include "core/VirtualTime.h"
+#include "platform/Defaults.h"
+#include "platform/Identity.h"
+#include "platform/Process.h"
+#include "platform/Workspace.h"
+
+#include <QThread>
+
+#include <condition_variable>
+
+namespace quillon {
+
+namespace {
+
+const QString kTurnedOnKey = QStringLiteral("webAXTurnedOn");
+const QString kKeepMinutesKey = QStringLiteral("keepWebAXMinutes");
+constexpr double kSwitchTimeout = 0.3;
+constexpr double kSettlePollSeconds = 0.2;
+constexpr double kLaunchTolerance = 1.0;
+
+double now()
+{
+    return currentClock().uptime();
+}
+
+// Sets one switch off in the process, within the switch time-out; the answer is not used.
+void switchOff(qint64 pid, const QString& name)
+{
+    platform::AXElement application = AX::api().application(pid);
+    application.setMessagingTimeout(kSwitchTimeout);
+    AX::api().setAttribute(application, name, false);
+}
+
+std::optional<qint64> integerOf(const QVariant& value)
+{
+    if (!platform::Defaults::isNumber(value) || value.typeId() == QMetaType::Double ||
+        value.typeId() == QMetaType::Float)
+        return std::nullopt;
+    return value.toLongLong();
+}
+
+QVariantList storedRecords()
+{
+    QVariantList records;
+    for (const QVariant& entry :
+         platform::settings()->array(kTurnedOnKey).value_or(QVariantList{})) {
+        if (entry.typeId() == QMetaType::QVariantMap)
+            records.append(entry);
+    }
+    return records;
+}
+
+bool ownerIs(const QVariantMap& record, qint64 owner, qint64 pid)
+{
+    return integerOf(record.value("owner")) == owner && integerOf(record.value("pid")) == pid;
+}
+
+std::optional<platform::RunningApplication> runningApplication(qint64 pid)
+{
+    for (const platform::RunningApplication& app : platform::workspace().runningApplications()) {
+        if (app.pid == pid)
+            return app;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+WebAXSession& WebAXSession::shared()
+{
+    static const std::shared_ptr<WebAXSession> session = make(platform::process::currentPid());
+    return *session;
+}
+
+std::shared_ptr<WebAXSession> WebAXSession::make(qint64 ownPid)
+{
+    auto session = std::shared_ptr<WebAXSession>(new WebAXSession(ownPid));
+    if (const auto front = platform::workspace().frontApplication())
+        session->m_frontPid = front->pid;
+    return session;
+}
+
+WebAXSession::WebAXSession(qint64 ownPid)
+    : m_ownPid(ownPid)
+    , m_queue(std::make_unique<SerialQueue>("vantrel.webax"))
+{
+}
+
+double WebAXSession::keepMinutes()
+{
+    const QVariant stored = platform::settings()->object(kKeepMinutesKey);
+    if (!platform::Defaults::isNumber(stored))
+        return kDefaultKeepMinutes;
+    return std::max(0.0, stored.toDouble());
+}
+
+void WebAXSession::prepare(qint64 pid, bool allowFallback)
+{
+    if (pid == m_ownPid)
+        return;
+    bool go = false;
+    {
+        std::lock_guard lock(m_lock);
+        const auto handled = m_handled.constFind(pid);
+        go = handled == m_handled.cend() ||
+             (allowFallback && !*handled && !m_turnedOn.contains(pid));
+        if (go) {
+            m_handled[pid] = allowFallback || (handled != m_handled.cend() && *handled);
+            m_pending[pid] += 1;
+        }
+    }
+    std::weak_ptr<WebAXSession> weak = weak_from_this();
+    m_queue->post([weak, pid, allowFallback, go] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        if (self->m_restoreWork)
+            self->m_restoreWork->cancel();
+        self->m_restoreWork.reset();
+        if (allowFallback) {
+            if (self->m_euiWork)
+                self->m_euiWork->cancel();
+            self->m_euiWork.reset();
+        }
+        if (!go)
+            return;
+        const std::optional<QString> name = AX::turnOnWebAccessibility(pid, allowFallback);
+        {
+            std::lock_guard lock(self->m_lock);
+            if (self->m_pending.value(pid) > 1)
+                self->m_pending[pid] -= 1;
+            else
+                self->m_pending.remove(pid);
+            if (name) {
+                self->m_turnedOn.insert(pid, *name);
+                self->m_enabledAt.insert(pid, now());
+            }
+        }
+        if (name == AX::fallbackSwitch())
+            self->rememberTurnedOn(pid);
+    });
+}
+
+bool WebAXSession::isSettling(qint64 pid) const
+{
+    std::lock_guard lock(m_lock);
+    if (m_pending.contains(pid))
+        return true;
+    const auto enabled = m_enabledAt.constFind(pid);
+    return enabled != m_enabledAt.cend() && now() - *enabled < kSettlingSeconds;
+}
+
+bool WebAXSession::waitUntilSettled(qint64 pid, double limit,
+                                    const std::function<std::optional<bool>()>& probe)
+{
+    const double deadline = now() + limit;
+    while (true) {
+        if (!isSettling(pid) || now() >= deadline)
+            return false;
+        if (VirtualTime* time = VirtualTime::installed())
+            time->advance(kSettlePollSeconds);
+        else
+            QThread::msleep(qulonglong(kSettlePollSeconds * 1000));
+        const std::optional<bool> answer = probe();
+        if (!answer)
+            return false;
+        if (*answer)
+            return true;
+    }
+}
+
+void WebAXSession::noteFrontApp(std::optional<qint64> pid)
+{
+    std::weak_ptr<WebAXSession> weak = weak_from_this();
+    m_queue->post([weak, pid] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        const std::optional<qint64> keep = pid ? pid : self->m_frontPid;
+        if (keep)
+            self->restore(keep);
+        self->m_euiArmed = false;
+        self->m_recording = true;
+        self->m_euiFloor.reset();
+        for (std::optional<TimerHandle>* work : {&self->m_restoreWork, &self->m_euiWork}) {
+            if (*work)
+                (*work)->cancel();
+            work->reset();
+        }
+    });
+}
+
+void WebAXSession::setRecording(bool active)
+{
+    std::weak_ptr<WebAXSession> weak = weak_from_this();
+    m_queue->post([weak, active] {
+        if (auto self = weak.lock()) {
+            self->m_recording = false;
+            self->m_euiFloor =
+                active ? std::optional<double>(now() + kRecordingFloorSeconds) : std::nullopt;
+        }
+    });
+    scheduleRestore(true);
+}
+
+void WebAXSession::scheduleRestore(bool armFallback)
+{
+    const double minutes = keepMinutes();
+    std::weak_ptr<WebAXSession> weak = weak_from_this();
+    m_queue->post([weak, minutes, armFallback] {
+        auto self = weak.lock();
+        if (!self || self->m_recording)
+            return;
+        if (self->m_restoreWork)
+            self->m_restoreWork->cancel();
+        self->m_restoreWork = self->m_queue->postAfter(Seconds(minutes * 60), [weak] {
+            if (auto session = weak.lock())
+                session->restoreEverything();
+        });
+        if (!armFallback)
+            return;
+        if (self->m_euiWork)
+            self->m_euiWork->cancel();
+        const double untilFloor = self->m_euiFloor ? *self->m_euiFloor - now() : 0;
+        const double delay = std::max(kFallbackRestoreSeconds, untilFloor);
+        self->m_euiWork = self->m_queue->postAfter(Seconds(delay), [weak] {
+            if (auto session = weak.lock())
+                session->restore(std::nullopt);
+        });
+    });
+}
+
+void WebAXSession::dictationFinished()
+{
+    std::weak_ptr<WebAXSession> weak = weak_from_this();
+    m_queue->post([weak] {
+        if (auto self = weak.lock())
+            self->m_euiFloor.reset();
+    });
+    scheduleRestore(true);
+    m_queue->post([weak] {
+        auto self = weak.lock();
+        if (!self || self->m_recording)
+            return;
+        self->m_euiArmed = true;
+        if (self->m_frontPid)
+            self->restore(self->m_frontPid);
+    });
+}
+
+void WebAXSession::applicationActivated(std::optional<qint64> pid)
+{
+    std::weak_ptr<WebAXSession> weak = weak_from_this();
+    m_queue->post([weak, pid] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        self->m_frontPid = pid;
+        if (self->m_euiArmed && pid && !self->m_recording)
+            self->restore(pid);
+    });
+}
+
+void WebAXSession::restore(std::optional<qint64> keep)
+{
+    std::vector<qint64> picks;
+    {
+        std::lock_guard lock(m_lock);
+        for (auto it = m_turnedOn.cbegin(); it != m_turnedOn.cend(); ++it) {
+            if (it.value() == AX::fallbackSwitch() && it.key() != keep)
+                picks.push_back(it.key());
+        }
+        for (qint64 pick : picks) {
+            m_turnedOn.remove(pick);
+            m_enabledAt.remove(pick);
+            if (!m_pending.contains(pick))
+                m_handled.remove(pick);
+        }
+    }
+    const bool screenReader = AX::api().screenReaderRunning();
+    for (qint64 pick : picks) {
+        if (!screenReader)
+            switchOff(pick, AX::fallbackSwitch());
+        forgetTurnedOn(pick);
+    }
+    if (!keep)
+        m_euiWork.reset();
+}
+
+void WebAXSession::restoreEverything()
+{
+    QHash<qint64, QString> taken;
+    {
+        std::lock_guard lock(m_lock);
+        taken.swap(m_turnedOn);
+        for (auto it = m_handled.begin(); it != m_handled.end();) {
+            if (m_pending.contains(it.key()))
+                ++it;
+            else
+                it = m_handled.erase(it);
+        }
+        m_enabledAt.clear();
+    }
+    const bool screenReader = AX::api().screenReaderRunning();
+    for (auto it = taken.cbegin(); it != taken.cend(); ++it) {
+        if (!screenReader)
+            switchOff(it.key(), it.value());
+        forgetTurnedOn(it.key());
+    }
+    m_restoreWork.reset();
+    if (m_euiWork)
+        m_euiWork->cancel();
+    m_euiWork.reset();
+}
+
+void WebAXSession::restoreAll(double limit)
+{
+    auto done = std::make_shared<std::pair<std::mutex, std::condition_variable>>();
+    auto finished = std::make_shared<bool>(false);
+    std::weak_ptr<WebAXSession> weak = weak_from_this();
+    m_queue->post([weak, done, finished] {
+        if (auto self = weak.lock())
+            self->restoreEverything();
+        std::lock_guard lock(done->first);
+        *finished = true;
+        done->second.notify_all();
+    });
+    if (VirtualTime* time = VirtualTime::installed()) {
+        time->runPending();
+        return;
+    }
+    std::unique_lock lock(done->first);
+    done->second.wait_for(lock, std::chrono::duration<double>(limit), [&] { return *finished; });
+}
+
+void WebAXSession::rememberTurnedOn(qint64 pid)
+{
+    QVariantMap record{{"owner", m_ownPid}, {"pid", pid}, {"attr", AX::fallbackSwitch()}};
+    record.insert("ownerBundle", platform::applicationIdentifier());
+    if (const auto app = runningApplication(pid); app && !app->bundleId.isEmpty())
+        record.insert("bundle", app->bundleId);
+    QVariantList records;
+    for (const QVariant& entry : storedRecords()) {
+        if (!ownerIs(entry.toMap(), m_ownPid, pid))
+            records.append(entry);
+    }
+    records.append(record);
+    platform::settings()->setObject(kTurnedOnKey, records);
+}
+
+void WebAXSession::forgetTurnedOn(qint64 pid)
+{
+    const QVariantList stored = storedRecords();
+    QVariantList kept;
+    for (const QVariant& entry : stored) {
+        if (!ownerIs(entry.toMap(), m_ownPid, pid))
+            kept.append(entry);
+    }
+    if (kept.size() != stored.size())
+        platform::settings()->setObject(kTurnedOnKey, kept);
+}
+
+void WebAXSession::restoreLeftovers()
+{
+    std::weak_ptr<WebAXSession> weak = weak_from_this();
+    m_queue->post([weak] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        const bool screenReader = AX::api().screenReaderRunning();
+        QVariantList kept;
+        for (const QVariant& entry : storedRecords()) {
+            const QVariantMap record = entry.toMap();
+            const std::optional<qint64> owner = integerOf(record.value("owner"));
+            const std::optional<qint64> pid = integerOf(record.value("pid"));
+            const QVariant attr = record.value("attr");
+            if (!owner || !pid || attr.typeId() != QMetaType::QString ||
+                attr.toString() != AX::fallbackSwitch())
+                continue;
+            const QVariant ownerBundle = record.value("ownerBundle");
+            if (*owner != self->m_ownPid && ownerBundle.typeId() == QMetaType::QString &&
+                platform::process::probe(*owner) == platform::process::Liveness::Alive) {
+                const auto ownerApp = runningApplication(*owner);
+                if (ownerApp && ownerApp->bundleId == ownerBundle.toString()) {
+                    kept.append(entry); // another live instance owns it
+                    continue;
+                }
+            }
+            if (screenReader)
+                continue;
+            const auto app = runningApplication(*pid);
+            if (!app)
+                continue;
+            const QVariant bundle = record.value("bundle");
+            const std::optional<QString> storedBundle = bundle.typeId() == QMetaType::QString
+                                                            ? std::optional(bundle.toString())
+                                                            : std::nullopt;
+            const std::optional<QString> appBundle =
+                app->bundleId.isEmpty() ? std::nullopt : std::optional(app->bundleId);
+            if (storedBundle != appBundle)
+                continue;
+            // The workspace gives no launch dates: a stored one cannot be matched.
+            if (record.contains("launch"))
+                continue;
+            if (!AX::isProcessTrusted()) {
+                kept.append(entry);
+                continue;
+            }
+            switchOff(*pid, AX::fallbackSwitch());
+        }
+        platform::settings()->setObject(kTurnedOnKey, kept);
+    });
+}
+
+std::optional<QString> WebAXSession::turnedOn(qint64 pid) const
+{
+    std::lock_guard lock(m_lock);
+    if (!m_turnedOn.contains(pid))
+        return std::nullopt;
+    return m_turnedOn.value(pid);
+}
+
+} // namespace quillon

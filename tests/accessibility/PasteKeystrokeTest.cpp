@@ -1,0 +1,115 @@
+#include "accessibility/PasteKeystroke.h"
+
+#include "core/VirtualTime.h"
+#include "platform/KeyCodes.h"
+#include "platform/sim/SimInputEvents.h"
+#include "platform/sim/SimSyntheticKeystrokes.h"
+
+#include <QMap>
+
+#include <gtest/gtest.h>
+
+namespace quillon {
+namespace {
+
+TEST(PasteKeystroke, TheKeyThatTypesVInTheLayout)
+{
+    using Layout = QMap<std::uint16_t, QString>;
+    struct Case
+    {
+        const char* label;
+        Layout layout;
+        std::optional<std::uint16_t> expected;
+    };
+    const Case cases[] = {
+        {"US: the fast path", {{0, "a"}, {9, "v"}}, 9},
+        {"Dvorak: the first key typing v", {{9, "k"}, {47, "v"}, {60, "v"}}, 47},
+        {"upper case output counts", {{9, "x"}, {20, "V"}}, 20},
+        {"no key types v", {{9, "k"}, {0, "a"}, {128, "v"}}, std::nullopt},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.label);
+        auto translate = [&](std::uint16_t code) -> std::optional<QString> {
+            if (!each.layout.contains(code))
+                return std::nullopt;
+            return each.layout.value(code);
+        };
+        EXPECT_EQ(AX::keyCodeForCharacter(translate, "V"), each.expected);
+    }
+}
+
+TEST(PasteKeystroke, ThePosterSaysWhetherItPosted)
+{
+    platform::sim::SimInputEvents events;
+    platform::sim::SimSyntheticKeystrokes keystrokes;
+    platform::ScopedInputEvents scopedEvents{events};
+    platform::ScopedSyntheticKeystrokes scopedKeystrokes{keystrokes};
+    events.setPhysicalModifierFlags(modifier::shift);
+    EXPECT_TRUE(AX::sendPasteKeystroke());
+    // Exactly the paste modifier, whatever the user still holds.
+    using Posted = platform::sim::SimSyntheticKeystrokes::Posted;
+    EXPECT_EQ(keystrokes.posted(), (std::vector<Posted>{{keycode::v, modifier::command}}));
+    keystrokes.setRefuses(true);
+    EXPECT_FALSE(AX::sendPasteKeystroke());
+}
+
+class ModifierWait : public testing::Test
+{
+protected:
+    VirtualTime time;
+    platform::sim::SimInputEvents events;
+    platform::ScopedInputEvents scoped{events};
+    std::optional<std::pair<std::int64_t, std::uint64_t>> result;
+
+    void start(double limit = 0.8)
+    {
+        AX::pasteWhenModifiersReleased(time.now(), limit,
+                                       [this](std::int64_t ms, std::uint64_t left) {
+                                           EXPECT_FALSE(result) << "the step runs once";
+                                           result = {ms, left};
+                                       });
+    }
+};
+
+TEST_F(ModifierWait, ReleasedModifiersRunTheStepAtOnce)
+{
+    events.setPhysicalModifierFlags(0x10000 | modifier::function); // Caps Lock and Fn
+    start();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->first, 0);
+    EXPECT_EQ(result->second, 0u);
+}
+
+TEST_F(ModifierWait, TheStepWaitsForTheRelease)
+{
+    events.setPhysicalModifierFlags(modifier::option);
+    time.main().postAfter(Seconds(0.3), [this] { events.setPhysicalModifierFlags(0); });
+    start();
+    EXPECT_FALSE(result);
+    time.advance(1.0);
+    ASSERT_TRUE(result);
+    EXPECT_NEAR(double(result->first), 300, 20);
+    EXPECT_EQ(result->second, 0u);
+}
+
+TEST_F(ModifierWait, TheLimitEndsTheWaitWithTheKeysStillHeld)
+{
+    events.setPhysicalModifierFlags(modifier::command);
+    start();
+    time.advance(2.0);
+    ASSERT_TRUE(result);
+    EXPECT_GE(result->first, 800);
+    EXPECT_LT(result->first, 820);
+    EXPECT_EQ(result->second, modifier::command);
+}
+
+TEST(PasteKeystroke, ModifierNames)
+{
+    EXPECT_EQ(AX::modifierNames(0), "");
+    EXPECT_EQ(AX::modifierNames(0x1e0000), "ctrl,opt,shift,cmd");
+    EXPECT_EQ(AX::modifierNames(0x900000), "cmd,fn");
+    EXPECT_EQ(AX::modifierNames(0x10000), "");
+}
+
+} // namespace
+} // namespace quillon
