@@ -22,8 +22,13 @@ double steadySeconds()
         .count();
 }
 
-UrlError urlErrorFor(CURLcode result, bool replyTooLarge)
+std::once_flag g_curlInit;
+
+} // namespace
+
+UrlError urlErrorForCurl(int code, bool replyTooLarge)
 {
+    const auto result = static_cast<CURLcode>(code);
     const QString detail = QString::fromUtf8(curl_easy_strerror(result));
     switch (result) {
     case CURLE_OPERATION_TIMEDOUT:
@@ -62,10 +67,6 @@ UrlError urlErrorFor(CURLcode result, bool replyTooLarge)
         return UrlError(UrlError::unknown, detail);
     }
 }
-
-std::once_flag g_curlInit;
-
-} // namespace
 
 // One request through all its hops. The easy handle and header list belong to the current hop.
 struct CurlTransport::Exchange
@@ -267,7 +268,7 @@ void CurlTransport::finishHop(void* easy, int code)
     exchange->recordHopMetrics();
     const auto result = static_cast<CURLcode>(code);
     if (result != CURLE_OK) {
-        const UrlError error = urlErrorFor(result, exchange->replyTooLarge);
+        const UrlError error = urlErrorForCurl(result, exchange->replyTooLarge);
         complete(std::move(exchange), {.error = std::make_exception_ptr(error)});
         return;
     }

@@ -4,6 +4,7 @@
 // redirects are followed here, hop by hop, under nextRedirectHop.
 
 #include "services/HttpTransport.h"
+#include "services/UrlError.h"
 
 #include <memory>
 #include <mutex>
@@ -12,6 +13,10 @@
 #include <vector>
 
 namespace quillon {
+
+// The UrlError of a libcurl result code (a CURLcode); `replyTooLarge` tells a refused reply from
+// another write error.
+UrlError urlErrorForCurl(int code, bool replyTooLarge = false);
 
 class CurlTransport : public HttpTransport
 {
