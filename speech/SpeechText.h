@@ -1,7 +1,10 @@
 #pragma once
 // Small text tests the recognisers and their consumers share.
 
+#include <QList>
 #include <QString>
+
+#include <set>
 
 namespace quillon {
 
@@ -14,5 +17,14 @@ inline bool containsKana(const QString& text)
     }
     return false;
 }
+
+// The letters (general categories L and M) and decimal digits of a text, in order.
+QString lettersAndDigits(const QString& text);
+
+// The letters (general categories L and M) of a text, in order.
+QString lettersOnly(const QString& text);
+
+// The single hesitation sounds that never make a segment on their own.
+const std::set<char32_t>& hesitationCharacters();
 
 } // namespace quillon

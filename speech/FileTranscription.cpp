@@ -1,0 +1,94 @@
+#include "speech/FileTranscription.h"
+
+#include "core/Clock.h"
+#include "platform/Defaults.h"
+#include "services/L.h"
+#include "services/SessionStore.h"
+#include "speech/DebugLine.h"
+#include "speech/LocalDecoding.h"
+#include "speech/LocalModel.h"
+#include "speech/LocalRecognitionError.h"
+#include "speech/StandInAudioFile.h"
+
+#include <QDir>
+
+#include <cmath>
+
+namespace quillon {
+
+namespace {
+
+constexpr std::size_t kMinimumSamples = 8000; // half a second
+
+TranscriptOutput emptyResult()
+{
+    return TranscriptOutput{.model = QStringLiteral("local")};
+}
+
+} // namespace
+
+void printStageTime(const QString& stage, double start)
+{
+    debugLine(
+        QStringLiteral("[time] %1s %2").arg(currentClock().uptime() - start, 0, 'f', 2).arg(stage));
+}
+
+double roundedSpeechBound(double seconds)
+{
+    return std::round(seconds * 100) / 100;
+}
+
+Task<TranscriptOutput> transcribeFile(QString file, std::vector<QString> hintTerms,
+                                      TranscriptionProgress progress, WhisperHost& host)
+{
+    if (!QDir().mkpath(modelsDir()))
+        throw LocalRecognitionError(L(QStringLiteral("error.modelWrite"), {modelsDir()}));
+    if (!LocalModel::isReady() && !LocalModel::isDownloading())
+        throw LocalRecognitionError(L(QStringLiteral("error.noLocalModel")));
+    co_await LocalModel::waitUntilReady(progress);
+    if (!host.hasRecognizer())
+        progress(WhisperHost::progressLabel());
+
+    const double start = currentClock().uptime();
+    co_await on(pool());
+    const std::vector<float> samples = loadAudioSamples(file);
+    printStageTime(QStringLiteral("decode audio"), start);
+    if (samples.size() <= kMinimumSamples)
+        co_return emptyResult();
+
+    const LocalRecognizerPtr recognizer = co_await host.load();
+    printStageTime(QStringLiteral("load model"), start);
+    co_await on(pool());
+    progress(L(QStringLiteral("progress.detectLanguage")));
+
+    const SpeechMask mask = speechMask(samples);
+    const float gain = speechGain(mask);
+    const std::vector<float> gained = applyGain(samples, gain);
+    debugLine(QStringLiteral("[debug] gain=%1").arg(gain));
+    const std::vector<float> voiced = voicedAudio(gained, mask);
+    if (voiced.size() <= kMinimumSamples)
+        co_return emptyResult();
+    const SpokenLanguageChoice choice = detectSpokenLanguage(*recognizer, voiced);
+    printStageTime(QStringLiteral("detect language"), start);
+
+    const bool usePrompt = platform::settings()->boolValue(QStringLiteral("usePromptHints"));
+    const QString prompt = usePrompt ? promptText(hintTerms) : QString();
+    progress(L(QStringLiteral("progress.transcribe")));
+    DecodedAudio decoded = decodeAudio(*recognizer, gained, mask, choice.forced, prompt, 0);
+    printStageTime(QStringLiteral("transcribe"), start);
+
+    TranscriptOutput output = emptyResult();
+    output.language = choice.forced     ? choice.forced
+                      : choice.detected ? choice.detected
+                                        : decoded.language;
+    if (decoded.promptUsed)
+        output.prompt = prompt;
+    output.segments = std::move(decoded.segments);
+    std::vector<std::vector<double>> speech;
+    for (const auto& [from, to] : speechSpans(mask))
+        speech.push_back({roundedSpeechBound(from), roundedSpeechBound(to)});
+    output.speech = std::move(speech);
+    co_return output;
+}
+
+} // namespace quillon

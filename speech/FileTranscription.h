@@ -1,0 +1,28 @@
+#pragma once
+// Transcribing a stored recording on the device in one pass: post-processing's fallback when no
+// live transcript came back, and the "--transcribe" diagnostic.
+
+#include "core/Task.h"
+#include "speech/TranscriptOutput.h"
+#include "speech/WhisperHost.h"
+
+#include <functional>
+
+namespace quillon {
+
+using TranscriptionProgress = std::function<void(const QString& text)>;
+
+// Throws the first failing step's error (LocalRecognitionError, or the download's error). A
+// missing model fails at once unless its download is already running: a download of hundreds of
+// megabytes is never started from here.
+Task<TranscriptOutput> transcribeFile(QString file, std::vector<QString> hintTerms,
+                                      TranscriptionProgress progress,
+                                      WhisperHost& host = WhisperHost::shared());
+
+// "[time] 1.23s stage" while QUILLON_DEBUG is set; `start` is an uptime.
+void printStageTime(const QString& stage, double start);
+
+// A bound of a speech span as stored: two decimals, halves away from zero.
+double roundedSpeechBound(double seconds);
+
+} // namespace quillon

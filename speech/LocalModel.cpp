@@ -1,0 +1,155 @@
+#include "speech/LocalModel.h"
+
+#include "core/Timer.h"
+#include "services/L.h"
+#include "services/SessionStore.h"
+#include "services/UrlError.h"
+#include "speech/LocalRecognitionError.h"
+#include "speech/ModelFetch.h"
+#include "speech/ModelManifest.h"
+
+#include <QDir>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <thread>
+
+namespace quillon {
+
+namespace {
+
+constexpr Seconds kProgressInterval{0.5};
+
+std::mutex g_downloadLock;
+// Guarded by g_downloadLock.
+LocalModel::Download g_download;
+double g_bestFraction = 0;
+
+QString describe(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const LocalRecognitionError& failure) {
+        return failure.description();
+    } catch (const UrlError& failure) {
+        return L(QStringLiteral("error.modelTransfer"), {failure.detail()});
+    } catch (const std::exception& failure) {
+        return QString::fromUtf8(failure.what());
+    }
+}
+
+} // namespace
+
+LocalModel& LocalModel::shared()
+{
+    static LocalModel instance;
+    return instance;
+}
+
+void LocalModel::ensureDownloaded()
+{
+    start();
+}
+
+LocalModel::Download LocalModel::start()
+{
+    std::lock_guard guard(g_downloadLock);
+    if (g_download)
+        return g_download;
+    g_bestFraction = 0;
+    g_download = std::make_shared<SharedResult<void>>();
+    // Posted under the lock, so this reset reaches the main thread before the download's end.
+    mainExecutor().post([] { shared().publish(0.0, std::nullopt); });
+    std::thread(runDownload, g_download, whisperModelSetting()).detach();
+    return g_download;
+}
+
+void LocalModel::runDownload(Download download, QString variantName)
+{
+    try {
+        if (!QDir().mkpath(modelsDir()))
+            throw LocalRecognitionError(L(QStringLiteral("error.modelWrite"), {modelsDir()}));
+        const auto variant = findModelVariant(variantName);
+        if (!variant)
+            throw LocalRecognitionError(L(QStringLiteral("error.modelUnknown"), {variantName}));
+        fetchModelFiles(*variant, modelHubAddress(), reportProgress);
+        if (!isModelComplete(variantName))
+            throw LocalRecognitionError(L(QStringLiteral("error.modelMissing")));
+        endDownload();
+        download->succeed();
+    } catch (...) {
+        const auto error = std::current_exception();
+        mainExecutor().post(
+            [text = describe(error)] { shared().publish(shared().m_fraction, text); });
+        endDownload();
+        download->fail(error);
+    }
+}
+
+void LocalModel::reportProgress(double fraction)
+{
+    const double capped = std::min(fraction, 1.0);
+    {
+        std::lock_guard guard(g_downloadLock);
+        g_bestFraction = std::max(g_bestFraction, capped);
+    }
+    mainExecutor().post([capped] {
+        if (!isDownloading())
+            return;
+        LocalModel& model = shared();
+        model.publish(std::max(model.m_fraction.value_or(0), capped), model.m_failure);
+    });
+}
+
+void LocalModel::endDownload()
+{
+    {
+        std::lock_guard guard(g_downloadLock);
+        g_download.reset();
+    }
+    mainExecutor().post([] { shared().publish(std::nullopt, shared().m_failure); });
+}
+
+void LocalModel::publish(std::optional<double> fraction, std::optional<QString> failure)
+{
+    m_fraction = fraction;
+    m_failure = std::move(failure);
+    if (m_observer)
+        m_observer();
+}
+
+Task<void> LocalModel::waitUntilReady(Progress progress)
+{
+    if (isReady())
+        co_return;
+    const Download download = start();
+    pool().post([progress] { progress(progressText()); });
+    const Timer ticks =
+        Timer::repeating(pool(), kProgressInterval, [progress] { progress(progressText()); });
+    co_await download->wait();
+}
+
+bool LocalModel::isReady()
+{
+    return isModelComplete(whisperModelSetting()) && !isDownloading();
+}
+
+bool LocalModel::isDownloading()
+{
+    std::lock_guard guard(g_downloadLock);
+    return g_download != nullptr;
+}
+
+QString LocalModel::progressText()
+{
+    double best = 0;
+    {
+        std::lock_guard guard(g_downloadLock);
+        best = g_bestFraction;
+    }
+    const int percent = int(std::floor(best * 100));
+    return L(QStringLiteral("progress.downloadModelPct"), {QStringLiteral("%1%").arg(percent)});
+}
+
+} // namespace quillon

@@ -1,0 +1,57 @@
+#pragma once
+// The download of the on-device model: at most one at a time, observable by the interface (the
+// fraction done, the text of the last failure), and a wait with a progress text every 0.5 s.
+
+#include "core/SharedResult.h"
+#include "core/Task.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quillon {
+
+class LocalModel
+{
+public:
+    using Download = std::shared_ptr<SharedResult<void>>;
+    using Progress = std::function<void(const QString& text)>;
+
+    static LocalModel& shared();
+
+    // ---- published state, changed and read on the main thread only ----
+    // 0 to 1 while a download runs, never decreasing; absent otherwise.
+    std::optional<double> fraction() const { return m_fraction; }
+    // The text of the error that ended the last download.
+    std::optional<QString> failure() const { return m_failure; }
+    // Called on the main thread after either changes.
+    void setObserver(std::function<void()> observer) { m_observer = std::move(observer); }
+
+    // Starts a download unless one runs.
+    void ensureDownloaded();
+
+    // The running download, started when none runs.
+    static Download start();
+    // Returns once the model is ready; throws the download's error. `progress` gets the
+    // percent text at once and every 0.5 s from the pool while it waits.
+    static Task<void> waitUntilReady(Progress progress);
+    // Every model file in place and no download running.
+    static bool isReady();
+    static bool isDownloading();
+    // "progress.downloadModelPct" with the best fraction seen in this download.
+    static QString progressText();
+
+private:
+    static void runDownload(Download download, QString variant);
+    static void reportProgress(double fraction);
+    static void endDownload();
+    void publish(std::optional<double> fraction, std::optional<QString> failure);
+
+    std::optional<double> m_fraction;
+    std::optional<QString> m_failure;
+    std::function<void()> m_observer;
+};
+
+} // namespace quillon

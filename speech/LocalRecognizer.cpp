@@ -1,0 +1,56 @@
+#include "speech/LocalRecognizer.h"
+
+#include "platform/whisper/Tokenizer.h"
+#include "platform/whisper/WhisperRecognizer.h"
+
+namespace quillon {
+
+namespace {
+
+class EngineRecognizer : public LocalRecognizer
+{
+public:
+    explicit EngineRecognizer(std::shared_ptr<whisper::WhisperRecognizer> engine)
+        : m_engine(std::move(engine))
+    {
+    }
+
+    whisper::Result<whisper::LanguageDetection>
+    detectLanguage(const std::vector<float>& samples) const override
+    {
+        return m_engine->detectLanguage(samples);
+    }
+
+    std::optional<std::vector<int>> promptTokens(const QString& prompt,
+                                                 std::size_t limit) const override
+    {
+        const auto tokenizer = m_engine->tokenizer();
+        if (!tokenizer)
+            return std::nullopt;
+        return tokenizer->promptTokens(prompt.toStdString(), limit);
+    }
+
+    whisper::Result<std::vector<whisper::TranscriptionResult>>
+    transcribe(const std::vector<float>& samples,
+               const whisper::DecodingOptions& options) const override
+    {
+        return m_engine->transcribe(samples, options);
+    }
+
+    void unload() override { m_engine->unload(); }
+
+private:
+    std::shared_ptr<whisper::WhisperRecognizer> m_engine;
+};
+
+} // namespace
+
+whisper::Result<LocalRecognizerPtr> loadEngineRecognizer(const QString& modelFolder)
+{
+    auto engine = whisper::WhisperRecognizer::create(modelFolder.toStdString());
+    if (!engine)
+        return engine.error();
+    return LocalRecognizerPtr(std::make_shared<EngineRecognizer>(std::move(*engine)));
+}
+
+} // namespace quillon

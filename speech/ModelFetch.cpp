@@ -1,0 +1,283 @@
+#include "speech/ModelFetch.h"
+
+#include "platform/Defaults.h"
+#include "services/CurlTransport.h"
+#include "services/HttpTransport.h"
+#include "services/L.h"
+#include "speech/LocalRecognitionError.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+namespace quillon {
+
+namespace {
+
+constexpr char kPublicHub[] = "https://huggingface.co";
+// Attempts per file: a cut connection resumes, a corrupt file starts over.
+constexpr int kAttemptsPerFile = 4;
+constexpr long kConnectTimeoutSeconds = 30;
+// A transfer that moves less than this for kStallSeconds is given up (and resumed).
+constexpr long kStallBytesPerSecond = 1;
+constexpr long kStallSeconds = 30;
+constexpr qint64 kHashChunkBytes = 4 * 1024 * 1024;
+
+std::once_flag g_curlInit;
+
+[[noreturn]] void refuse(const QString& key, std::initializer_list<FormatArg> args = {})
+{
+    throw LocalRecognitionError(L(key, args));
+}
+
+QByteArray sha256Of(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    while (!file.atEnd()) {
+        const QByteArray chunk = file.read(kHashChunkBytes);
+        if (chunk.isEmpty() && file.error() != QFile::NoError)
+            return {};
+        hash.addData(chunk);
+    }
+    return hash.result().toHex();
+}
+
+bool matchesManifest(const QString& path, const ModelFile& file)
+{
+    return QFileInfo(path).size() == *file.size && sha256Of(path) == *file.sha256;
+}
+
+// One GET of a file from `offset` on, appended to the temporary file.
+class Transfer
+{
+public:
+    Transfer(const QUrl& address, QFile& target, qint64 offset, qint64 expected,
+             const std::function<void(qint64)>& received, const CancelToken& cancel)
+        : m_address(address)
+        , m_target(target)
+        , m_offset(offset)
+        , m_expected(expected)
+        , m_received(received)
+        , m_cancel(cancel)
+    {
+    }
+
+    enum class Outcome { complete, cut };
+
+    Outcome run()
+    {
+        CURL* easy = curl_easy_init();
+        const QByteArray url = m_address.toEncoded();
+        const QByteArray range = QByteArray::number(m_offset) + '-';
+        const bool loopback = isLoopbackHost(m_address.host());
+        curl_easy_setopt(easy, CURLOPT_URL, url.constData());
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, loopback ? "http,https" : "https");
+        // The hub sends large files on from a storage host: follow, over https only.
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, loopback ? "http,https" : "https");
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, kStallBytesPerSecond);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+        if (loopback)
+            curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
+        if (m_offset > 0)
+            curl_easy_setopt(easy, CURLOPT_RANGE, range.constData());
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::header);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::write);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::progress);
+        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+        const CURLcode result = curl_easy_perform(easy);
+        curl_easy_cleanup(easy);
+        m_target.flush();
+
+        if (m_failedStatus)
+            refuse(QStringLiteral("error.modelHttp"), {m_failedStatus, m_address.path()});
+        if (result == CURLE_OK)
+            return Outcome::complete;
+        if (result == CURLE_ABORTED_BY_CALLBACK)
+            throw urlErrorForCurl(result);
+        if (result == CURLE_WRITE_ERROR && m_tooLong)
+            return Outcome::complete; // verification rejects it
+        switch (result) {
+        case CURLE_PARTIAL_FILE:
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_GOT_NOTHING:
+        case CURLE_OPERATION_TIMEDOUT:
+        case CURLE_HTTP2:
+        case CURLE_HTTP2_STREAM:
+            return Outcome::cut;
+        default:
+            throw urlErrorForCurl(result);
+        }
+    }
+
+private:
+    static size_t header(char* data, size_t size, size_t count, void* self)
+    {
+        auto* transfer = static_cast<Transfer*>(self);
+        const QByteArray line(data, qsizetype(size * count));
+        // A status line starts every hop, redirects included; the last one decides.
+        if (line.startsWith("HTTP/")) {
+            const QList<QByteArray> parts = line.split(' ');
+            transfer->m_status = parts.size() > 1 ? parts[1].toInt() : 0;
+        }
+        return size * count;
+    }
+
+    // The first body byte of the final hop decides whether the server honoured the range.
+    bool startBody()
+    {
+        if (m_status == 200 && m_offset > 0) {
+            m_target.resize(0);
+            m_target.seek(0);
+            m_offset = 0;
+        } else if (m_status != 200 && m_status != 206) {
+            m_failedStatus = m_status;
+            return false;
+        }
+        return true;
+    }
+
+    static size_t write(char* data, size_t size, size_t count, void* self)
+    {
+        auto* transfer = static_cast<Transfer*>(self);
+        const qint64 bytes = qint64(size * count);
+        if (!transfer->m_bodyStarted) {
+            transfer->m_bodyStarted = true;
+            if (!transfer->startBody())
+                return 0;
+        }
+        if (transfer->m_target.pos() + bytes > transfer->m_expected) {
+            transfer->m_tooLong = true;
+            transfer->m_target.write(data, bytes);
+            return 0;
+        }
+        if (transfer->m_target.write(data, bytes) != bytes)
+            return 0;
+        transfer->m_received(transfer->m_target.pos());
+        return size_t(bytes);
+    }
+
+    static int progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+    {
+        return static_cast<Transfer*>(self)->m_cancel.isCancelled() ? 1 : 0;
+    }
+
+    QUrl m_address;
+    QFile& m_target;
+    qint64 m_offset;
+    qint64 m_expected;
+    const std::function<void(qint64)>& m_received;
+    const CancelToken& m_cancel;
+    int m_status = 0;
+    int m_failedStatus = 0;
+    bool m_bodyStarted = false;
+    bool m_tooLong = false;
+};
+
+void fetchFile(const QUrl& address, const QString& destination, const ModelFile& file,
+               const std::function<void(qint64)>& received, const CancelToken& cancel)
+{
+    const QString partial = destination + QStringLiteral(".part");
+    if (QFileInfo(destination).isFile() && QFileInfo(destination).size() == *file.size) {
+        received(*file.size);
+        return;
+    }
+    QFile::remove(destination);
+    for (int attempt = 0; attempt < kAttemptsPerFile; ++attempt) {
+        if (!hasNoLinksBelowModels(partial))
+            refuse(QStringLiteral("error.modelUnsafeName"), {file.path});
+        QFile target(partial);
+        if (!target.open(QIODevice::ReadWrite))
+            refuse(QStringLiteral("error.modelWrite"), {file.path});
+        qint64 offset = target.size();
+        if (offset > *file.size) {
+            target.resize(0);
+            offset = 0;
+        }
+        target.seek(offset);
+        Transfer::Outcome outcome = Transfer::Outcome::complete;
+        if (offset < *file.size)
+            outcome = Transfer(address, target, offset, *file.size, received, cancel).run();
+        target.close();
+        if (outcome == Transfer::Outcome::cut)
+            continue;
+        if (matchesManifest(partial, file)) {
+            if (!QFile::rename(partial, destination))
+                refuse(QStringLiteral("error.modelWrite"), {file.path});
+            return;
+        }
+        // Truncated, too long or corrupted: never kept, fetched again from the start.
+        QFile::remove(partial);
+    }
+    QFile::remove(partial);
+    refuse(QStringLiteral("error.modelCorrupt"), {file.path});
+}
+
+} // namespace
+
+QUrl modelHubAddress()
+{
+    if (qEnvironmentVariableIsSet("QUILLON_HUB"))
+        return QUrl(qEnvironmentVariable("QUILLON_HUB"));
+    return QUrl(platform::settings()
+                    ->string(QStringLiteral("modelHub"))
+                    .value_or(QString::fromLatin1(kPublicHub)));
+}
+
+QUrl modelFileAddress(const QUrl& hub, const ModelVariant& variant, const ModelFile& file)
+{
+    QUrl address = hub;
+    QString base = hub.path();
+    if (base.endsWith(u'/'))
+        base.chop(1);
+    address.setPath(base + u'/' + variant.owner + u'/' + variant.repository +
+                    QStringLiteral("/resolve/") + variant.revision + u'/' + file.path);
+    return address;
+}
+
+void fetchModelFiles(const ModelVariant& variant, const QUrl& hub, const FetchProgress& progress,
+                     const CancelToken& cancel)
+{
+    std::call_once(g_curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    if (!hub.isValid() || !isPermittedAddress(hub))
+        refuse(QStringLiteral("error.modelHubAddress"));
+    if (!variant.isVerifiable())
+        refuse(QStringLiteral("error.modelUnverified"), {variant.name});
+    const auto folder = modelFolder(variant);
+    if (!folder || !isSafePathComponent(variant.revision))
+        refuse(QStringLiteral("error.modelUnsafeName"), {variant.name});
+    const qint64 total = std::max<qint64>(1, variant.totalBytes());
+    qint64 before = 0;
+    for (const ModelFile& file : variant.files) {
+        if (!isSafeRelativePath(file.path))
+            refuse(QStringLiteral("error.modelUnsafeName"), {file.path});
+        const QString destination = *folder + u'/' + file.path;
+        if (!QDir().mkpath(QFileInfo(destination).path()) || !hasNoLinksBelowModels(destination))
+            refuse(QStringLiteral("error.modelUnsafeName"), {file.path});
+        const std::function<void(qint64)> received = [&](qint64 bytesOfFile) {
+            progress(double(before + bytesOfFile) / double(total));
+        };
+        fetchFile(modelFileAddress(hub, variant, file), destination, file, received, cancel);
+        before += *file.size;
+    }
+    progress(1.0);
+}
+
+} // namespace quillon

@@ -1,0 +1,30 @@
+#pragma once
+// Fetching a model variant's files from the model hub into its folder: one plain GET per file
+// under a temporary name, resumed with range requests after a cut connection, moved to its final
+// name only once its size and SHA-256 match the manifest. A file that does not match is removed
+// and fetched again; nothing downloaded is ever run.
+
+#include "core/CancelToken.h"
+#include "speech/ModelManifest.h"
+
+#include <QUrl>
+
+#include <functional>
+
+namespace quillon {
+
+// The hub's base address: QUILLON_HUB, else the "modelHub" setting, else the public hub.
+// Plain http only to this machine.
+QUrl modelHubAddress();
+
+// Where one file of a variant is published on the hub.
+QUrl modelFileAddress(const QUrl& hub, const ModelVariant& variant, const ModelFile& file);
+
+using FetchProgress = std::function<void(double fraction)>;
+
+// Blocks until every file is in place; throws LocalRecognitionError (refused names, a file that
+// stays corrupt, an http status) or UrlError (the transfer) otherwise.
+void fetchModelFiles(const ModelVariant& variant, const QUrl& hub, const FetchProgress& progress,
+                     const CancelToken& cancel = {});
+
+} // namespace quillon

@@ -1,0 +1,168 @@
+#include "speech/ModelManifest.h"
+
+#include "platform/Defaults.h"
+#include "services/SessionStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <mutex>
+
+namespace quillon {
+
+namespace {
+
+// Published by the model hub for each repository's "main" revision (the Git LFS pointer of
+// model.safetensors; the plain files' own digests). large-v3-turbo's config.json and
+// tokenizer.json and its weight file's byte count were not available when this table was
+// written: they stay absent, and the variant is refused until they are filled in.
+const std::vector<ModelVariant>& builtInVariants()
+{
+    static const std::vector<ModelVariant> variants{
+        {.name = QString::fromLatin1(kDefaultWhisperModel),
+         .owner = "openai",
+         .repository = "whisper-large-v3-turbo",
+         .revision = "main",
+         .files = {{"config.json", std::nullopt, std::nullopt},
+                   {"model.safetensors", std::nullopt,
+                    "542566a422ae4f3fd23f1ba11add198fca01bbf82e66e6a2857b3f608b1eb9d1"},
+                   {"tokenizer.json", std::nullopt, std::nullopt}}},
+        {.name = "openai_whisper-small",
+         .owner = "openai",
+         .repository = "whisper-small",
+         .revision = "main",
+         .files = {{"config.json", 1967,
+                    "e6a2b489da1b5aed65a8eb8d1e7466fa867ad5643a8bc138ba708bd56b2875c4"},
+                   {"model.safetensors", 966995080,
+                    "1d7734884874f1a1513ed9aa760a4f8e97aaa02fd6d93a3a85d27b2ae9ca596b"},
+                   {"tokenizer.json", 2480466,
+                    "27fc476bfe7f17299480be2273fc0608e4d5a99aba2ab5dec5374b4482d1a566"}}},
+        {.name = "openai_whisper-base",
+         .owner = "openai",
+         .repository = "whisper-base",
+         .revision = "main",
+         .files = {{"config.json", 1983,
+                    "a153c53883a6799b6f056b4a8d1a515c9926d03994682ba88a7616618d7da0c1"},
+                   {"model.safetensors", 290403936,
+                    "07cadb9f25677c8d50df603e66a98fbd842cce45047139baeb16e6219a1e807b"},
+                   {"tokenizer.json", 2480466,
+                    "27fc476bfe7f17299480be2273fc0608e4d5a99aba2ab5dec5374b4482d1a566"}}},
+    };
+    return variants;
+}
+
+std::mutex g_extraLock;
+std::vector<ModelVariant> g_extraVariants; // guarded by g_extraLock
+
+QString modelsRoot()
+{
+    return modelsDir() + QStringLiteral("/models");
+}
+
+} // namespace
+
+bool ModelVariant::isVerifiable() const
+{
+    return !files.empty() && std::all_of(files.begin(), files.end(), [](const ModelFile& file) {
+        return file.size && file.sha256 && file.sha256->size() == 64;
+    });
+}
+
+qint64 ModelVariant::totalBytes() const
+{
+    qint64 total = 0;
+    for (const ModelFile& file : files)
+        total += file.size.value_or(0);
+    return total;
+}
+
+QString whisperModelSetting()
+{
+    return platform::settings()
+        ->string(QStringLiteral("whisperModel"))
+        .value_or(QString::fromLatin1(kDefaultWhisperModel));
+}
+
+std::optional<ModelVariant> findModelVariant(const QString& name)
+{
+    {
+        std::lock_guard guard(g_extraLock);
+        for (const ModelVariant& variant : g_extraVariants) {
+            if (variant.name == name)
+                return variant;
+        }
+    }
+    for (const ModelVariant& variant : builtInVariants()) {
+        if (variant.name == name)
+            return variant;
+    }
+    return std::nullopt;
+}
+
+bool isSafePathComponent(const QString& name)
+{
+    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') &&
+           !name.contains(u'\\') && !name.contains(QChar(0));
+}
+
+bool isSafeRelativePath(const QString& path)
+{
+    if (path.isEmpty() || path.startsWith(u'/'))
+        return false;
+    const QStringList parts = path.split(u'/');
+    return std::all_of(parts.begin(), parts.end(), isSafePathComponent);
+}
+
+std::optional<QString> modelFolder(const ModelVariant& variant)
+{
+    for (const QString& part : {variant.owner, variant.repository, variant.name}) {
+        if (!isSafePathComponent(part))
+            return std::nullopt;
+    }
+    return modelsRoot() + u'/' + variant.owner + u'/' + variant.repository + u'/' + variant.name;
+}
+
+bool hasNoLinksBelowModels(const QString& path)
+{
+    const QString root = QDir::cleanPath(modelsDir());
+    QString current = QDir::cleanPath(path);
+    while (current.startsWith(root) && current != root) {
+        if (QFileInfo(current).isSymLink())
+            return false;
+        current = QFileInfo(current).path();
+    }
+    return !QFileInfo(root).isSymLink();
+}
+
+bool isModelComplete(const QString& variantName)
+{
+    const auto variant = findModelVariant(variantName);
+    if (!variant || !variant->isVerifiable())
+        return false;
+    const auto folder = modelFolder(*variant);
+    if (!folder)
+        return false;
+    for (const ModelFile& file : variant->files) {
+        if (!isSafeRelativePath(file.path))
+            return false;
+        const QString path = *folder + u'/' + file.path;
+        const QFileInfo info(path);
+        if (!info.isFile() || info.size() != *file.size || !hasNoLinksBelowModels(path))
+            return false;
+    }
+    return true;
+}
+
+ScopedModelVariants::ScopedModelVariants(std::vector<ModelVariant> extra)
+{
+    std::lock_guard guard(g_extraLock);
+    m_previous = std::exchange(g_extraVariants, std::move(extra));
+}
+
+ScopedModelVariants::~ScopedModelVariants()
+{
+    std::lock_guard guard(g_extraLock);
+    g_extraVariants = std::move(m_previous);
+}
+
+} // namespace quillon

@@ -1,0 +1,178 @@
+#include "speech/WhisperHost.h"
+
+#include "platform/Defaults.h"
+#include "services/AppVersion.h"
+#include "services/L.h"
+#include "speech/LocalModel.h"
+#include "speech/LocalRecognitionError.h"
+#include "speech/ModelManifest.h"
+
+#include <QCoreApplication>
+
+namespace quillon {
+
+namespace {
+
+const QString kPrewarmedModelKey = QStringLiteral("prewarmedModel");
+
+QString applicationPath()
+{
+    return QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
+}
+
+Task<void> loadIgnoringFailure(WhisperHost& host)
+{
+    try {
+        co_await host.load();
+    } catch (const std::exception&) {
+        // A warm-up that fails leaves the error to the transcriber that needs the model.
+    }
+}
+
+} // namespace
+
+WhisperHost::WhisperHost(Factory factory)
+    : m_factory(std::move(factory))
+{
+}
+
+WhisperHost& WhisperHost::shared()
+{
+    static WhisperHost host;
+    return host;
+}
+
+Task<LocalRecognizerPtr> WhisperHost::load()
+{
+    PendingLoad pending;
+    {
+        std::lock_guard guard(m_lock);
+        if (m_kit)
+            co_return m_kit;
+        if (!m_loading) {
+            m_loading = std::make_shared<SharedResult<LocalRecognizerPtr>>();
+            startLoad(m_loading);
+        }
+        pending = m_loading;
+    }
+    co_return co_await pending->wait();
+}
+
+void WhisperHost::startLoad(const PendingLoad& pending)
+{
+    m_queue.post([this, pending] {
+        const auto variant = findModelVariant(whisperModelSetting());
+        const auto folder = variant ? modelFolder(*variant) : std::nullopt;
+        auto created = folder ? m_factory(*folder)
+                              : whisper::Result<LocalRecognizerPtr>(whisper::Error{
+                                    L(QStringLiteral("error.modelUnknown"), {whisperModelSetting()})
+                                        .toStdString()});
+        {
+            std::lock_guard guard(m_lock);
+            m_loading.reset();
+            if (created)
+                m_kit = *created;
+        }
+        if (created)
+            pending->succeed(*created);
+        else
+            pending->fail(std::make_exception_ptr(
+                LocalRecognitionError(QString::fromStdString(created.error().message))));
+    });
+}
+
+void WhisperHost::warmUp()
+{
+    {
+        std::lock_guard guard(m_lock);
+        m_wanted = true;
+    }
+    if (isModelDownloaded() && !LocalModel::isDownloading()) {
+        spawn(m_queue, loadIgnoringFailure(*this));
+        return;
+    }
+    const QString mode = platform::settings()
+                             ->string(QStringLiteral("transcriptionMode"))
+                             .value_or(QStringLiteral("cloud"));
+    if (mode == u"cloud")
+        return;
+    mainExecutor().post([] { LocalModel::shared().ensureDownloaded(); });
+}
+
+Task<void> WhisperHost::prewarmOnce()
+{
+    const QString key = prewarmKey();
+    {
+        std::lock_guard guard(m_lock);
+        if (m_kit || m_loading)
+            co_return;
+    }
+    if (!isModelDownloaded() || LocalModel::isDownloading() ||
+        platform::settings()->string(kPrewarmedModelKey) == key)
+        co_return;
+    try {
+        co_await load();
+    } catch (const std::exception&) {
+        co_return; // the key stays unrecorded, so the next launch tries again
+    }
+    platform::settings()->setString(kPrewarmedModelKey, key);
+    bool wanted = false;
+    {
+        std::lock_guard guard(m_lock);
+        wanted = m_wanted;
+    }
+    if (!wanted)
+        co_await unload();
+}
+
+Task<void> WhisperHost::unload()
+{
+    PendingLoad pending;
+    {
+        std::lock_guard guard(m_lock);
+        m_wanted = false;
+        pending = m_loading;
+    }
+    if (pending) {
+        try {
+            co_await pending->wait();
+        } catch (const std::exception&) {
+        }
+    }
+    LocalRecognizerPtr taken;
+    {
+        std::lock_guard guard(m_lock);
+        taken = std::exchange(m_kit, nullptr);
+    }
+    if (taken)
+        taken->unload();
+}
+
+bool WhisperHost::hasRecognizer() const
+{
+    std::lock_guard guard(m_lock);
+    return m_kit != nullptr;
+}
+
+bool WhisperHost::isModelDownloaded()
+{
+    return isModelComplete(whisperModelSetting());
+}
+
+QString WhisperHost::progressLabel()
+{
+    if (isModelDownloaded() && !LocalModel::isDownloading()) {
+        const auto stored = platform::settings()->string(kPrewarmedModelKey);
+        const bool prewarmedHere = stored && stored->startsWith(applicationPath() + u'|');
+        return L(prewarmedHere ? QStringLiteral("progress.loadModel")
+                               : QStringLiteral("progress.firstLoadModel"));
+    }
+    return L(QStringLiteral("progress.downloadModel"));
+}
+
+QString WhisperHost::prewarmKey()
+{
+    return applicationPath() + u'|' + appVersion() + u'|' + whisperModelSetting();
+}
+
+} // namespace quillon

@@ -1,0 +1,60 @@
+#pragma once
+// The one loaded on-device recogniser of the process. Loads are shared (a second caller joins
+// the running load), a pre-warm moves the slow first load of a new build or model to launch, and
+// every transcription ends with an unload so an idle application holds no model in memory.
+// Decodes do not run here: callers take the recogniser and decode on their own tasks. The engine
+// counts its references, so an unload never frees weights under a running decode.
+
+#include "core/Executor.h"
+#include "core/SharedResult.h"
+#include "core/Task.h"
+#include "speech/LocalRecognizer.h"
+
+#include <functional>
+#include <mutex>
+
+namespace quillon {
+
+class WhisperHost
+{
+public:
+    using Factory = std::function<whisper::Result<LocalRecognizerPtr>(const QString& folder)>;
+
+    // `factory` builds the recogniser of a model folder; the engine's by default.
+    explicit WhisperHost(Factory factory = loadEngineRecognizer);
+    WhisperHost(const WhisperHost&) = delete;
+    WhisperHost& operator=(const WhisperHost&) = delete;
+
+    static WhisperHost& shared();
+
+    // Throws LocalRecognitionError when the recogniser cannot be created.
+    Task<LocalRecognizerPtr> load();
+    // A dictation on the device is starting: load in the background, or ask for the download
+    // in local mode when the model is missing. Never blocks.
+    void warmUp();
+    Task<void> prewarmOnce();
+    Task<void> unload();
+
+    bool hasRecognizer() const;
+
+    // Every file of the "whisperModel" variant in place (sizes as published).
+    static bool isModelDownloaded();
+    // The text to show while the recogniser is being made ready.
+    static QString progressLabel();
+    // Application path, "|", build, "|", model name.
+    static QString prewarmKey();
+
+private:
+    using PendingLoad = std::shared_ptr<SharedResult<LocalRecognizerPtr>>;
+    void startLoad(const PendingLoad& pending);
+
+    Factory m_factory;
+    SerialQueue m_queue{"quillon.whisperhost"};
+    mutable std::mutex m_lock;
+    // Guarded by m_lock.
+    LocalRecognizerPtr m_kit;
+    PendingLoad m_loading;
+    bool m_wanted = false;
+};
+
+} // namespace quillon
