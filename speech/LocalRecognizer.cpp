@@ -45,12 +45,17 @@ private:
 
 } // namespace
 
+LocalRecognizerPtr engineRecognizer(std::shared_ptr<whisper::WhisperRecognizer> engine)
+{
+    return std::make_shared<EngineRecognizer>(std::move(engine));
+}
+
 whisper::Result<LocalRecognizerPtr> loadEngineRecognizer(const QString& modelFolder)
 {
     auto engine = whisper::WhisperRecognizer::create(modelFolder.toStdString());
     if (!engine)
         return engine.error();
-    return LocalRecognizerPtr(std::make_shared<EngineRecognizer>(std::move(*engine)));
+    return engineRecognizer(std::move(*engine));
 }
 
 } // namespace quillon

@@ -37,6 +37,9 @@ public:
 
 using LocalRecognizerPtr = std::shared_ptr<LocalRecognizer>;
 
+// The engine's recogniser behind this interface.
+LocalRecognizerPtr engineRecognizer(std::shared_ptr<whisper::WhisperRecognizer> engine);
+
 // The engine's recogniser for a model folder (config.json, model.safetensors, tokenizer.json).
 whisper::Result<LocalRecognizerPtr> loadEngineRecognizer(const QString& modelFolder);
 

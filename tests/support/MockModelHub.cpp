@@ -1,0 +1,103 @@
+#include "tests/support/MockModelHub.h"
+
+#include <httplib.h>
+
+#include <chrono>
+
+namespace quillon::testing {
+
+MockModelHub::MockModelHub()
+    : m_server(std::make_unique<httplib::Server>())
+{
+    m_server->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+        const std::string range = request.get_header_value("Range");
+        File file;
+        {
+            std::lock_guard guard(m_lock);
+            m_requests.push_back({request.path, range});
+            const auto found = m_files.find(request.path);
+            if (found == m_files.end()) {
+                response.status = 404;
+                return;
+            }
+            file = found->second;
+            if (found->second.cuts > 0)
+                --found->second.cuts;
+            if (found->second.corruptions > 0)
+                --found->second.corruptions;
+        }
+        QByteArray body = file.bytes;
+        if (file.corruptions > 0 && !body.isEmpty())
+            body[body.size() / 2] = char(body[body.size() / 2] ^ 0x5A);
+        qint64 offset = 0;
+        if (range.rfind("bytes=", 0) == 0)
+            offset = std::stoll(range.substr(6));
+        if (offset > body.size()) {
+            response.status = 416;
+            return;
+        }
+        const QByteArray part = body.mid(offset);
+        response.status = offset > 0 ? 206 : 200;
+        if (offset > 0) {
+            response.set_header("Content-Range", "bytes " + std::to_string(offset) + "-" +
+                                                     std::to_string(body.size() - 1) + "/" +
+                                                     std::to_string(body.size()));
+        }
+        const qint64 cutAt = file.cuts > 0 ? file.cutAfter : -1;
+        response.set_content_provider(
+            std::size_t(part.size()), "application/octet-stream",
+            [part, cutAt](std::size_t at, std::size_t length, httplib::DataSink& sink) {
+                std::size_t end = at + length;
+                if (cutAt >= 0 && end > std::size_t(cutAt)) {
+                    if (at < std::size_t(cutAt))
+                        sink.write(part.constData() + at, std::size_t(cutAt) - at);
+                    return false; // drops the connection mid-body
+                }
+                sink.write(part.constData() + at, end - at);
+                return true;
+            });
+    });
+    m_port = m_server->bind_to_any_port("127.0.0.1");
+    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!m_server->is_running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+MockModelHub::~MockModelHub()
+{
+    m_server->stop();
+    m_thread.join();
+}
+
+QString MockModelHub::address() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+void MockModelHub::serve(const std::string& path, QByteArray bytes)
+{
+    std::lock_guard guard(m_lock);
+    m_files[path].bytes = std::move(bytes);
+}
+
+void MockModelHub::cutAfter(const std::string& path, qint64 bytes, int count)
+{
+    std::lock_guard guard(m_lock);
+    m_files[path].cutAfter = bytes;
+    m_files[path].cuts = count;
+}
+
+void MockModelHub::corrupt(const std::string& path, int count)
+{
+    std::lock_guard guard(m_lock);
+    m_files[path].corruptions = count;
+}
+
+std::vector<MockModelHub::Request> MockModelHub::requests() const
+{
+    std::lock_guard guard(m_lock);
+    return m_requests;
+}
+
+} // namespace quillon::testing
