@@ -29,26 +29,19 @@ MockModelHub::MockModelHub()
         QByteArray body = file.bytes;
         if (file.corruptions > 0 && !body.isEmpty())
             body[body.size() / 2] = char(body[body.size() / 2] ^ 0x5A);
-        qint64 offset = 0;
-        if (range.rfind("bytes=", 0) == 0)
-            offset = std::stoll(range.substr(6));
-        if (offset > body.size()) {
-            response.status = 416;
+        // cpp-httplib answers a "Range" request itself (206 and the slice) from the whole body.
+        const QByteArray part = body;
+        const qint64 cutAt = file.cuts > 0 ? file.cutAfter : -1;
+        if (cutAt < 0) {
+            response.set_content(part.constData(), std::size_t(part.size()),
+                                 "application/octet-stream");
             return;
         }
-        const QByteArray part = body.mid(offset);
-        response.status = offset > 0 ? 206 : 200;
-        if (offset > 0) {
-            response.set_header("Content-Range", "bytes " + std::to_string(offset) + "-" +
-                                                     std::to_string(body.size() - 1) + "/" +
-                                                     std::to_string(body.size()));
-        }
-        const qint64 cutAt = file.cuts > 0 ? file.cutAfter : -1;
         response.set_content_provider(
             std::size_t(part.size()), "application/octet-stream",
             [part, cutAt](std::size_t at, std::size_t length, httplib::DataSink& sink) {
                 std::size_t end = at + length;
-                if (cutAt >= 0 && end > std::size_t(cutAt)) {
+                if (end > std::size_t(cutAt)) {
                     if (at < std::size_t(cutAt))
                         sink.write(part.constData() + at, std::size_t(cutAt) - at);
                     return false; // drops the connection mid-body

@@ -1,6 +1,6 @@
 #pragma once
 // A model hub on loopback (plain http on 127.0.0.1, an ephemeral port): serves files under
-// "/<owner>/<repository>/resolve/<revision>/<path>", honours "Range: bytes=N-" with 206, and can
+// "/<owner>/<repository>/resolve/<revision>/<path>", answers range requests with 206, and can
 // be told to cut a file's first transfer short or to serve it with one byte changed.
 
 #include <QByteArray>

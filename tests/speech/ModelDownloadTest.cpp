@@ -1,0 +1,268 @@
+#include "speech/LocalModel.h"
+#include "speech/ModelFetch.h"
+#include "speech/ModelManifest.h"
+#include "speech/WhisperHost.h"
+
+#include "core/Files.h"
+#include "platform/MemoryDefaults.h"
+#include "platform/Paths.h"
+#include "platform/whisper/SyntheticModel.h"
+#include "services/SessionStore.h"
+#include "tests/support/MockModelHub.h"
+#include "tests/support/RunTask.h"
+#include "tests/support/ScopedEnvironment.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace quillon {
+namespace {
+
+const QString kVariant = QStringLiteral("test_tiny");
+
+// The synthetic tiny model's files, written once per run.
+const std::map<QString, QByteArray>& tinyModelFiles()
+{
+    static const std::map<QString, QByteArray> files = [] {
+        QTemporaryDir folder(privateTempRoot() + QStringLiteral("/tiny-model-XXXXXX"));
+        auto design = whisper::syntheticModelSpec("tiny-80");
+        EXPECT_TRUE(whisper::writeSyntheticModel(*design, folder.path().toStdString()).ok());
+        std::map<QString, QByteArray> read;
+        for (const char* name : {"config.json", "model.safetensors", "tokenizer.json"}) {
+            QFile file(folder.path() + u'/' + QString::fromLatin1(name));
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            read[QString::fromLatin1(name)] = file.readAll();
+        }
+        return read;
+    }();
+    return files;
+}
+
+ModelVariant tinyVariant(std::vector<ModelFile> files = {})
+{
+    if (files.empty()) {
+        for (const auto& [path, bytes] : tinyModelFiles())
+            files.push_back({path, bytes.size(),
+                             QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()});
+    }
+    return {.name = kVariant,
+            .owner = "quillon-test",
+            .repository = "tiny",
+            .revision = "main",
+            .files = std::move(files)};
+}
+
+std::string hubPath(const QString& file)
+{
+    return QString(QStringLiteral("/quillon-test/tiny/resolve/main/") + file).toStdString();
+}
+
+class ModelDownloadTest : public ::testing::Test
+{
+protected:
+    ModelDownloadTest()
+    {
+        store->setString(QStringLiteral("whisperModel"), kVariant);
+        for (const auto& [path, bytes] : tinyModelFiles())
+            hub.serve(hubPath(path), bytes);
+    }
+
+    // Runs one download to its end on the main loop; the error text when it failed.
+    std::optional<QString> download()
+    {
+        auto outcome = quillon::testing::runOnMainLoop(waitForModel(), 60);
+        // Let the end of the download reach the main thread.
+        quillon::testing::runOnMainLoop([]() -> Task<int> { co_return 0; }());
+        try {
+            outcome->get();
+            return std::nullopt;
+        } catch (const std::exception& error) {
+            return QString::fromUtf8(error.what());
+        }
+    }
+
+    Task<int> waitForModel()
+    {
+        co_await LocalModel::waitUntilReady([this](const QString& text) {
+            std::lock_guard guard(lock);
+            texts.push_back(text);
+        });
+        co_return 0;
+    }
+
+    QString folder() const { return *modelFolder(tinyVariant()); }
+
+    QTemporaryDir home{privateTempRoot() + QStringLiteral("/hub-home-XXXXXX")};
+    platform::paths::ScopedSandbox sandbox{home.path()};
+    std::shared_ptr<platform::MemoryDefaults> store = std::make_shared<platform::MemoryDefaults>();
+    platform::ScopedSettings settings{store};
+    quillon::testing::MockModelHub hub;
+    quillon::testing::ScopedEnvironment hubAddress{"QUILLON_HUB", hub.address().toUtf8()};
+    ScopedModelVariants variants{{tinyVariant()}};
+    std::mutex lock;
+    std::vector<QString> texts; // guarded by lock
+};
+
+TEST_F(ModelDownloadTest, DownloadsVerifiesAndReportsRisingProgress)
+{
+    std::vector<std::optional<double>> fractions;
+    LocalModel::shared().setObserver([&] { fractions.push_back(LocalModel::shared().fraction()); });
+    EXPECT_FALSE(LocalModel::isReady());
+    const auto first = LocalModel::start();
+    EXPECT_EQ(LocalModel::start(), first); // a second start joins the running download
+    EXPECT_EQ(download(), std::nullopt);
+    LocalModel::shared().setObserver({});
+
+    EXPECT_TRUE(LocalModel::isReady());
+    EXPECT_TRUE(WhisperHost::isModelDownloaded());
+    ASSERT_GE(fractions.size(), 2u);
+    EXPECT_EQ(fractions.front(), 0.0);
+    EXPECT_EQ(fractions.back(), std::nullopt); // absent once the download ended
+    double last = 0;
+    for (std::size_t i = 0; i + 1 < fractions.size(); ++i) {
+        ASSERT_TRUE(fractions[i]);
+        EXPECT_GE(*fractions[i], last);
+        last = *fractions[i];
+    }
+    EXPECT_EQ(LocalModel::shared().failure(), std::nullopt);
+    EXPECT_EQ(LocalModel::progressText(), "Downloading the on-device model… 100%");
+    const QRegularExpression percent(QStringLiteral("^Downloading the on-device model… (\\d+)%$"));
+    std::lock_guard guard(lock);
+    ASSERT_FALSE(texts.empty());
+    int previous = 0;
+    for (const QString& text : texts) {
+        const auto match = percent.match(text);
+        ASSERT_TRUE(match.hasMatch()) << text.toStdString();
+        EXPECT_GE(match.captured(1).toInt(), previous);
+        previous = match.captured(1).toInt();
+    }
+    // Each file was fetched once, and a ready model is not fetched again.
+    EXPECT_EQ(hub.requests().size(), 3u);
+    EXPECT_EQ(download(), std::nullopt);
+    EXPECT_EQ(hub.requests().size(), 3u);
+}
+
+TEST_F(ModelDownloadTest, ACutConnectionResumesWithARangeRequest)
+{
+    const QString weights = QStringLiteral("model.safetensors");
+    const qint64 half = tinyModelFiles().at(weights).size() / 2;
+    hub.cutAfter(hubPath(weights), half);
+    EXPECT_EQ(download(), std::nullopt);
+    EXPECT_TRUE(LocalModel::isReady());
+    std::vector<std::string> ranges;
+    for (const auto& request : hub.requests()) {
+        if (request.path == hubPath(weights))
+            ranges.push_back(request.range);
+    }
+    ASSERT_EQ(ranges.size(), 2u);
+    EXPECT_EQ(ranges[0], "");
+    EXPECT_EQ(ranges[1], "bytes=" + std::to_string(half) + "-");
+    QFile file(folder() + u'/' + weights);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), tinyModelFiles().at(weights));
+}
+
+TEST_F(ModelDownloadTest, ACorruptedFileIsRemovedAndFetchedAgain)
+{
+    const QString weights = QStringLiteral("model.safetensors");
+    hub.corrupt(hubPath(weights), 1);
+    EXPECT_EQ(download(), std::nullopt);
+    EXPECT_TRUE(LocalModel::isReady());
+    QFile file(folder() + u'/' + weights);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), tinyModelFiles().at(weights));
+}
+
+TEST_F(ModelDownloadTest, AFileThatStaysCorruptNeverMakesTheModelReady)
+{
+    const QString weights = QStringLiteral("model.safetensors");
+    hub.corrupt(hubPath(weights), 100);
+    const auto failure = download();
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->contains(weights)) << failure->toStdString();
+    EXPECT_EQ(LocalModel::shared().failure(), failure);
+    EXPECT_FALSE(LocalModel::isReady());
+    EXPECT_FALSE(QFile::exists(folder() + u'/' + weights));
+    EXPECT_FALSE(QFile::exists(folder() + u'/' + weights + ".part"));
+
+    // Starting again clears the failure.
+    hub.corrupt(hubPath(weights), 0);
+    EXPECT_EQ(download(), std::nullopt);
+    EXPECT_EQ(LocalModel::shared().failure(), std::nullopt);
+    EXPECT_TRUE(LocalModel::isReady());
+}
+
+TEST_F(ModelDownloadTest, ATruncatedFileInPlaceIsNotReady)
+{
+    EXPECT_EQ(download(), std::nullopt);
+    QFile file(folder() + QStringLiteral("/tokenizer.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.resize(file.size() - 1);
+    file.close();
+    EXPECT_FALSE(WhisperHost::isModelDownloaded());
+}
+
+TEST_F(ModelDownloadTest, NamesThatLeaveTheModelsFolderAreRefused)
+{
+    auto escaping = tinyVariant({{"../../escape.bin", 4, QByteArray(64, 'a')}});
+    escaping.name = QStringLiteral("escaping");
+    ScopedModelVariants more{{escaping, [] {
+                                  auto variant = tinyVariant();
+                                  variant.name = QStringLiteral("..");
+                                  return variant;
+                              }()}};
+    store->setString(QStringLiteral("whisperModel"), QStringLiteral("escaping"));
+    const auto failure = download();
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->contains("not allowed")) << failure->toStdString();
+    EXPECT_TRUE(hub.requests().empty());
+
+    store->setString(QStringLiteral("whisperModel"), QStringLiteral(".."));
+    EXPECT_TRUE(download());
+    EXPECT_FALSE(WhisperHost::isModelDownloaded());
+    EXPECT_TRUE(hub.requests().empty());
+    EXPECT_FALSE(QDir(modelsDir() + QStringLiteral("/models/quillon-test")).exists());
+}
+
+TEST(ModelManifest, PublishedVariantsAndTheirGaps)
+{
+    for (const char* name : {"openai_whisper-small", "openai_whisper-base"}) {
+        SCOPED_TRACE(name);
+        const auto variant = findModelVariant(QString::fromLatin1(name));
+        ASSERT_TRUE(variant);
+        EXPECT_TRUE(variant->isVerifiable());
+    }
+    // The default's plain files have no published digest in the table yet.
+    const auto turbo = findModelVariant(QString::fromLatin1(kDefaultWhisperModel));
+    ASSERT_TRUE(turbo);
+    EXPECT_EQ(turbo->repository, "whisper-large-v3-turbo");
+    EXPECT_FALSE(turbo->isVerifiable());
+    EXPECT_FALSE(isSafeRelativePath("a/../b"));
+    EXPECT_FALSE(isSafeRelativePath("/etc/passwd"));
+    EXPECT_TRUE(isSafeRelativePath("sub/model.safetensors"));
+}
+
+TEST(ModelHub, AddressComesFromTheEnvironmentThenTheSetting)
+{
+    auto store = std::make_shared<platform::MemoryDefaults>();
+    platform::ScopedSettings settings{store};
+    quillon::testing::ScopedEnvironment unset{"QUILLON_HUB", std::nullopt};
+    EXPECT_EQ(modelHubAddress(), QUrl("https://huggingface.co"));
+    store->setString(QStringLiteral("modelHub"), QStringLiteral("https://hub.example"));
+    EXPECT_EQ(modelHubAddress(), QUrl("https://hub.example"));
+    quillon::testing::ScopedEnvironment set{"QUILLON_HUB", QByteArray("http://example.com")};
+    ModelVariant variant = *findModelVariant("openai_whisper-base");
+    EXPECT_THROW(fetchModelFiles(variant, modelHubAddress(), [](double) {}), std::exception);
+    EXPECT_EQ(modelFileAddress(QUrl("https://hub.example/"), variant, variant.files[0]),
+              QUrl("https://hub.example/openai/whisper-base/resolve/main/config.json"));
+}
+
+} // namespace
+} // namespace quillon
