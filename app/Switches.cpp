@@ -14,6 +14,7 @@
 #include "recording/AudioDucker.h"
 #include "recording/AudioStartCheck.h"
 #include "recording/DuckChecks.h"
+#include "diagnostics/TranscriptionChecks.h"
 #include "vocabulary/import/VocabImportCommand.h"
 
 #include <QEventLoop>
@@ -46,6 +47,20 @@ void registerPolishSwitches(SwitchRegistry& registry)
          .mode = RunMode::SelfExiting,
          .order = 41,
          .run = [] { return diagnostics::runPolishCheck(diagnostics::arguments().at(2)); }});
+}
+
+void registerTranscriptionSwitches(SwitchRegistry& registry)
+{
+    registry.add({.name = QStringLiteral("--transcribe"),
+                  .minimumCount = 3,
+                  .mode = RunMode::PoolSemaphore,
+                  .order = 13,
+                  .runAsync = diagnostics::runTranscribe});
+    registry.add({.name = QStringLiteral("--local-stream"),
+                  .minimumCount = 3,
+                  .mode = RunMode::PoolSemaphore,
+                  .order = 16,
+                  .runAsync = diagnostics::runLocalStream});
 }
 
 void registerPointingSwitches(SwitchRegistry& registry)
@@ -150,6 +165,7 @@ void registerAllSwitches(SwitchRegistry& registry)
     registerHistorySwitches(registry);
     registerControllerSwitches(registry);
     registerRecordingSwitches(registry);
+    registerTranscriptionSwitches(registry);
     registry.addHandler(1, VocabImport::runCommand);
     registry.addHandler(3, diagnostics::toneCheck);
 }

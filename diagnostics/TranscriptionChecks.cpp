@@ -1,0 +1,124 @@
+#include "diagnostics/TranscriptionChecks.h"
+
+#include "core/Clock.h"
+#include "core/Json.h"
+#include "diagnostics/CommandLine.h"
+#include "speech/FileTranscription.h"
+#include "speech/LocalRecognitionError.h"
+#include "speech/LocalStreamTranscriber.h"
+#include "speech/StandInAudioFile.h"
+
+#include <QFile>
+
+#include <cstdio>
+
+namespace quillon::diagnostics {
+
+namespace {
+
+constexpr std::size_t kPieceSamples = 1600; // 100 ms
+constexpr double kPieceSeconds = 0.1;
+
+void printLine(const QString& line)
+{
+    std::fputs(line.toUtf8().append('\n').constData(), stdout);
+    std::fflush(stdout);
+}
+
+QString describe(const std::exception& error)
+{
+    return QString::fromUtf8(error.what());
+}
+
+// The value after the first occurrence of an option word; none when it is the last argument.
+std::optional<QString> optionValue(const QString& word)
+{
+    const QStringList& list = arguments();
+    const qsizetype at = list.indexOf(word);
+    if (at < 0 || at + 1 >= list.size())
+        return std::nullopt;
+    return list.at(at + 1);
+}
+
+QString segmentLine(const SpeechSegment& segment)
+{
+    return QString::asprintf("  %6.2f-%6.2f  ", segment.start, segment.end) + segment.text;
+}
+
+} // namespace
+
+Task<int> runTranscribe()
+{
+    const QStringList& list = arguments();
+    std::vector<QString> words(list.begin() + 3, list.end());
+    try {
+        const TranscriptOutput output = co_await transcribeFile(
+            list.at(2), words, [](const QString& text) { printLine(QStringLiteral("… ") + text); });
+        printLine(QStringLiteral("language: ") + output.language.value_or(QStringLiteral("-")));
+        for (const SpeechSegment& segment : output.segments)
+            printLine(QString::asprintf("[%.1f-%.1f] ", segment.start, segment.end) + segment.text);
+    } catch (const std::exception& error) {
+        printLine(QStringLiteral("失败: ") + describe(error));
+    }
+    co_return 0;
+}
+
+Task<int> runLocalStream()
+{
+    const QString file = arguments().at(2);
+    const double pace = numericArgument(2).value_or(1.0);
+    const std::optional<QString> reportPath = optionValue(QStringLiteral("--json"));
+    std::vector<float> samples;
+    try {
+        samples = loadAudioSamples(file);
+    } catch (const std::exception& error) {
+        printLine(QStringLiteral("失败: ") + describe(error));
+        co_return 0;
+    }
+    const double loadStart = currentClock().hostTime();
+    try {
+        co_await WhisperHost::shared().load();
+    } catch (const std::exception& error) {
+        printLine(QStringLiteral("失败: ") + describe(error));
+        co_return 0;
+    }
+    printLine(QString::asprintf("模型加载 %.1f 秒", currentClock().hostTime() - loadStart));
+
+    const auto stream = LocalStreamTranscriber::create(0);
+    for (std::size_t at = 0; at < samples.size(); at += kPieceSamples) {
+        const auto end = samples.begin() + long(std::min(samples.size(), at + kPieceSamples));
+        stream->push(std::vector<float>(samples.begin() + long(at), end), double(at) / 16000);
+        co_await after(Seconds(kPieceSeconds / pace));
+    }
+    const double stop = currentClock().hostTime();
+    const auto output = co_await stream->finish(
+        [](const QString& label) { printLine(QStringLiteral("… ") + label); });
+    const double latency = currentClock().hostTime() - stop;
+
+    printLine(QString::asprintf("音频 %.1f 秒，%.1f 倍速；停止后 %.2f 秒拿到结果",
+                                double(samples.size()) / 16000, pace, latency) +
+              (output ? QString() : QStringLiteral("（失败）")));
+    if (output) {
+        for (const SpeechSegment& segment : output->segments)
+            printLine(segmentLine(segment));
+    }
+    printLine(QStringLiteral("语言: ") +
+              (output ? output->language.value_or(QStringLiteral("-")) : QStringLiteral("-")));
+    if (reportPath && output) {
+        JsonArray segments;
+        for (const SpeechSegment& segment : output->segments)
+            segments.emplace_back(
+                JsonObject{{"text", segment.text}, {"start", segment.start}, {"end", segment.end}});
+        const JsonObject report{
+            {"latency", latency},
+            {"language", output->language ? JsonValue(*output->language) : JsonValue()},
+            {"segments", segments}};
+        QFile out(*reportPath);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            out.write(writeJson(report)) < 0)
+            printLine(QStringLiteral("失败: ") + out.errorString());
+    }
+    co_return 0;
+}
+
+} // namespace quillon::diagnostics
