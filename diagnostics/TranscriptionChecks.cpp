@@ -6,7 +6,7 @@
 #include "speech/FileTranscription.h"
 #include "speech/LocalRecognitionError.h"
 #include "speech/LocalStreamTranscriber.h"
-#include "speech/StandInAudioFile.h"
+#include "recording/AudioLoading.h"
 
 #include <QFile>
 

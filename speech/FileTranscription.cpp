@@ -2,13 +2,13 @@
 
 #include "core/Clock.h"
 #include "platform/Defaults.h"
+#include "recording/AudioLoading.h"
 #include "services/L.h"
 #include "services/SessionStore.h"
 #include "speech/DebugLine.h"
 #include "speech/LocalDecoding.h"
 #include "speech/LocalModel.h"
 #include "speech/LocalRecognitionError.h"
-#include "speech/StandInAudioFile.h"
 
 #include <QDir>
 

@@ -118,7 +118,7 @@ std::vector<whisper::TranscriptionResult> transcribeOrThrow(const LocalRecognize
 struct Kept
 {
     QString text;
-    SpeechSpan span;
+    TimeRange span;
 };
 
 std::optional<Kept> filterSegment(const whisper::TranscriptionSegment& segment,
@@ -128,20 +128,20 @@ std::optional<Kept> filterSegment(const whisper::TranscriptionSegment& segment,
     if (segment.averageLogProb < kMinimumAverageLogProb)
         return std::nullopt;
     const QString text = withoutSpecialTokens(QString::fromStdString(segment.text));
-    SpeechSpan span{segment.start, segment.end};
-    if (span.first >= duration - kEndMargin)
+    TimeRange span{segment.start, segment.end};
+    if (span.start >= duration - kEndMargin)
         return std::nullopt;
     const QString key = lettersAndDigits(text);
     if (key.isEmpty())
         return std::nullopt;
-    span.second = std::min(span.second, duration);
+    span.end = std::min(span.end, duration);
 
     const auto keyScalars = key.toUcs4();
     if (keyScalars.size() == 1) {
         if (hesitationCharacters().contains(keyScalars.front()))
             return std::nullopt;
-        const SpeechSpan narrowed = trimToSpeech(mask, span);
-        if (narrowed.second - narrowed.first < kMinimumSingleCharacterSeconds ||
+        const TimeRange narrowed = trimToSpeech(mask, span);
+        if (narrowed.end - narrowed.start < kMinimumSingleCharacterSeconds ||
             speechFraction(mask, narrowed) < kMinimumSingleCharacterSpeech)
             return std::nullopt;
     }
@@ -257,8 +257,8 @@ std::vector<float> voicedAudio(const std::vector<float>& samples, const SpeechMa
          ++frame) {
         if (!mask.speech[frame])
             continue;
-        const auto begin = samples.begin() + long(frame * std::size_t(mask.frameLength));
-        voiced.insert(voiced.end(), begin, begin + mask.frameLength);
+        const auto begin = samples.begin() + long(frame * std::size_t(mask.frameLen));
+        voiced.insert(voiced.end(), begin, begin + mask.frameLen);
     }
     return voiced;
 }
@@ -299,8 +299,8 @@ DecodedAudio decodeAudio(const LocalRecognizer& recognizer, const std::vector<fl
             const auto kept =
                 filterSegment(segment, mask, duration, resultLanguage, prompt, promptInForce);
             if (kept) {
-                decoded.segments.push_back({.start = kept->span.first + timeOffset,
-                                            .end = kept->span.second + timeOffset,
+                decoded.segments.push_back({.start = kept->span.start + timeOffset,
+                                            .end = kept->span.end + timeOffset,
                                             .text = kept->text});
             }
         }

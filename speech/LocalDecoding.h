@@ -4,8 +4,8 @@
 // invents (credits, closing thanks, lone hesitations, prompt echoes, unsure or silent spans).
 // Everything runs on the caller's thread and blocks it while the recogniser works.
 
+#include "recording/SpeechMask.h"
 #include "speech/LocalRecognizer.h"
-#include "speech/StandInSpeechMask.h"
 #include "speech/TranscriptOutput.h"
 
 #include <atomic>

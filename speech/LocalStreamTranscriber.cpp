@@ -17,7 +17,6 @@ constexpr int kRate = 16000;
 constexpr long long kFrameLength = 320; // 20 ms
 constexpr double kInitialNoiseDB = -60;
 constexpr long long kNoFrame = -1000;
-constexpr float kHighPassCutoff = 200;
 
 constexpr double kMinimumGapSeconds = 0.05;
 constexpr double kMaximumGapSeconds = 5.0;
@@ -62,7 +61,7 @@ LocalStreamTranscriber::LocalStreamTranscriber(double t0, WhisperHost& host)
     , m_noiseDB(kInitialNoiseDB)
     , m_lastSpeechFrame(kNoFrame)
     , m_lastSoundFrame(kNoFrame)
-    , m_highPass(kHighPassCutoff, float(kRate))
+    , m_highPass(HighPass::kSpeechCutoff, HighPass::kSpeechRate)
 {
 }
 

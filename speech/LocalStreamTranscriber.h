@@ -10,8 +10,9 @@
 #include "core/Executor.h"
 #include "core/SharedResult.h"
 #include "core/Task.h"
+#include "recording/HighPass.h"
+#include "recording/SpeechMask.h"
 #include "speech/FileTranscription.h"
-#include "speech/StandInSpeechMask.h"
 #include "speech/TranscriptOutput.h"
 #include "speech/WhisperHost.h"
 
