@@ -6,8 +6,8 @@
 #include "core/Files.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
-#include "platform/whisper/SyntheticModel.h"
 #include "services/SessionStore.h"
+#include "tests/speech/TinyModel.h"
 #include "tests/support/MockModelHub.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -27,16 +27,13 @@ namespace {
 
 const QString kVariant = QStringLiteral("test_tiny");
 
-// The synthetic tiny model's files, written once per run.
+// The synthetic tiny model's files.
 const std::map<QString, QByteArray>& tinyModelFiles()
 {
     static const std::map<QString, QByteArray> files = [] {
-        QTemporaryDir folder(privateTempRoot() + QStringLiteral("/tiny-model-XXXXXX"));
-        auto design = whisper::syntheticModelSpec("tiny-80");
-        EXPECT_TRUE(whisper::writeSyntheticModel(*design, folder.path().toStdString()).ok());
         std::map<QString, QByteArray> read;
         for (const char* name : {"config.json", "model.safetensors", "tokenizer.json"}) {
-            QFile file(folder.path() + u'/' + QString::fromLatin1(name));
+            QFile file(quillon::testing::tinyModelFolder() + u'/' + QString::fromLatin1(name));
             EXPECT_TRUE(file.open(QIODevice::ReadOnly));
             read[QString::fromLatin1(name)] = file.readAll();
         }

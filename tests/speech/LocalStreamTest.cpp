@@ -1,0 +1,282 @@
+#include "speech/LocalStreamTranscriber.h"
+
+#include "core/VirtualTime.h"
+#include "platform/MemoryDefaults.h"
+#include "platform/whisper/SyntheticModel.h"
+#include "platform/whisper/WhisperModel.h"
+#include "platform/whisper/WhisperRecognizer.h"
+#include "speech/LocalDecoding.h"
+#include "tests/speech/TinyModel.h"
+#include "tests/support/RunTask.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace quillon {
+namespace {
+
+using quillon::testing::runInVirtualTime;
+
+// The real engine on the tiny model, with a record of the decodes it was asked for.
+class ObservedRecognizer : public LocalRecognizer
+{
+public:
+    explicit ObservedRecognizer(LocalRecognizerPtr engine)
+        : m_engine(std::move(engine))
+    {
+    }
+    whisper::Result<whisper::LanguageDetection>
+    detectLanguage(const std::vector<float>& samples) const override
+    {
+        return m_engine->detectLanguage(samples);
+    }
+    std::optional<std::vector<int>> promptTokens(const QString& prompt,
+                                                 std::size_t limit) const override
+    {
+        return m_engine->promptTokens(prompt, limit);
+    }
+    whisper::Result<std::vector<whisper::TranscriptionResult>>
+    transcribe(const std::vector<float>& samples,
+               const whisper::DecodingOptions& options) const override
+    {
+        {
+            std::lock_guard guard(lock);
+            mostAtOnce = std::max(mostAtOnce, ++running);
+        }
+        auto result = m_engine->transcribe(samples, options);
+        std::lock_guard guard(lock);
+        --running;
+        decodedSeconds.push_back(double(samples.size()) / 16000);
+        return result;
+    }
+    void unload() override { m_engine->unload(); }
+
+    mutable std::mutex lock;
+    mutable std::vector<double> decodedSeconds; // guarded by lock
+    mutable int running = 0;
+    mutable int mostAtOnce = 0;
+
+private:
+    LocalRecognizerPtr m_engine;
+};
+
+class LocalStreamTest : public ::testing::Test
+{
+protected:
+    LocalStreamTest()
+    {
+        store->setStringArray(QStringLiteral("spokenLanguages"), {QStringLiteral("en")});
+    }
+
+    WhisperHost::Factory factory()
+    {
+        return [this](const QString&) -> whisper::Result<LocalRecognizerPtr> {
+            ++loads;
+            if (failLoads)
+                return whisper::Error{"no model here"};
+            auto engine = loadEngineRecognizer(quillon::testing::tinyModelFolder());
+            if (!engine)
+                return engine.error();
+            observed.push_back(std::make_shared<ObservedRecognizer>(*engine));
+            return LocalRecognizerPtr(observed.back());
+        };
+    }
+
+    // Pushes samples [from, to) in 100 ms pieces at real-time pace in virtual time.
+    void stream(LocalStreamTranscriber& transcriber, std::size_t from, std::size_t to)
+    {
+        for (std::size_t at = from; at < to; at += 1600) {
+            const std::size_t end = std::min(to, at + 1600);
+            transcriber.push(
+                std::vector<float>(speech.begin() + long(at), speech.begin() + long(end)),
+                double(at) / 16000);
+            time.advance(0.1);
+        }
+    }
+
+    std::vector<double> decodes() const
+    {
+        std::vector<double> all;
+        for (const auto& recognizer : observed) {
+            std::lock_guard guard(recognizer->lock);
+            all.insert(all.end(), recognizer->decodedSeconds.begin(),
+                       recognizer->decodedSeconds.end());
+        }
+        return all;
+    }
+
+    std::shared_ptr<platform::MemoryDefaults> store = std::make_shared<platform::MemoryDefaults>();
+    platform::ScopedSettings settings{store};
+    VirtualTime time;
+    int loads = 0;
+    bool failLoads = false;
+    std::vector<std::shared_ptr<ObservedRecognizer>> observed;
+    WhisperHost host{factory()};
+    const double pause = 1.5;
+    const std::vector<float> speech =
+        quillon::testing::spokenPhrases({QStringLiteral("please open the settings window"),
+                                         QStringLiteral("and then close it again")},
+                                        pause);
+    // Where the pause starts: the first phrase's length.
+    const std::size_t pauseStart =
+        quillon::testing::spokenPhrases({QStringLiteral("please open the settings window")}, 0)
+            .size();
+};
+
+TEST_F(LocalStreamTest, SpeechIsCutAtThePauseAndDecodedWhileTheUserSpeaks)
+{
+    auto transcriber = LocalStreamTranscriber::create(0, host);
+    const std::size_t secondPhrase = pauseStart + std::size_t(pause * 16000);
+    stream(*transcriber, 0, secondPhrase);
+    // The pause ended the first segment, and it is decoded before the user stops speaking.
+    std::vector<double> before = decodes();
+    ASSERT_EQ(before.size(), 1u);
+    const double firstLength = double(pauseStart) / 16000;
+    EXPECT_GT(before[0], firstLength);
+    EXPECT_LT(before[0], firstLength + pause);
+
+    stream(*transcriber, secondPhrase, speech.size());
+    std::vector<QString> progress;
+    auto outcome = runInVirtualTime(
+        time, transcriber->finish([&](const QString& text) { progress.push_back(text); }));
+    ASSERT_TRUE(outcome->done);
+    const auto output = outcome->get();
+    ASSERT_TRUE(output);
+    // Only the last segment was left at key-up; one decode at a time, in cut order.
+    const std::vector<double> all = decodes();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_LT(all[1], double(speech.size() - secondPhrase) / 16000 + pause);
+    EXPECT_EQ(observed.front()->mostAtOnce, 1);
+    EXPECT_EQ(loads, 1);
+    EXPECT_TRUE(progress.empty()); // the model was loaded
+
+    EXPECT_EQ(output->model, "local");
+    EXPECT_EQ(output->language, "en");
+    ASSERT_TRUE(output->speech);
+    ASSERT_GE(output->speech->size(), 2u);
+    EXPECT_LT(output->speech->front()[0], 0.5);
+    EXPECT_GT(output->speech->back()[0], firstLength); // the second phrase, on the recording's time
+    for (const auto& region : *output->speech) {
+        EXPECT_LE(region[0], region[1]);
+        EXPECT_EQ(region[0], roundedSpeechBound(region[0]));
+    }
+    // A push after finish changes nothing.
+    transcriber->push(std::vector<float>(speech.begin(), speech.begin() + 48000), 20);
+    time.advance(5);
+    EXPECT_EQ(decodes().size(), 2u);
+}
+
+TEST_F(LocalStreamTest, ACancelledStreamTakesNoMoreAudio)
+{
+    auto transcriber = LocalStreamTranscriber::create(0, host);
+    const std::size_t secondPhrase = pauseStart + std::size_t(pause * 16000);
+    stream(*transcriber, 0, secondPhrase);
+    ASSERT_EQ(decodes().size(), 1u);
+    transcriber->cancel();
+    stream(*transcriber, secondPhrase, speech.size());
+    time.advance(3);
+    EXPECT_EQ(decodes().size(), 1u);
+}
+
+TEST_F(LocalStreamTest, AFailedLoadOfALaterSegmentGivesNoTranscript)
+{
+    auto transcriber = LocalStreamTranscriber::create(0, host);
+    const std::size_t secondPhrase = pauseStart + std::size_t(pause * 16000);
+    stream(*transcriber, 0, secondPhrase);
+    ASSERT_EQ(decodes().size(), 1u);
+    runInVirtualTime(time, [](WhisperHost& host) -> Task<int> {
+        co_await host.unload();
+        co_return 0;
+    }(host));
+    EXPECT_FALSE(host.hasRecognizer());
+    failLoads = true;
+    stream(*transcriber, secondPhrase, speech.size());
+    std::vector<QString> progress;
+    auto outcome = runInVirtualTime(
+        time, transcriber->finish([&](const QString& text) { progress.push_back(text); }));
+    ASSERT_TRUE(outcome->done);
+    EXPECT_FALSE(outcome->get());
+    EXPECT_EQ(progress.size(), 1u); // the host's text, once, as no model was loaded
+    EXPECT_EQ(loads, 2);
+}
+
+TEST_F(LocalStreamTest, FinishWithoutAudioGivesNothingAtOnce)
+{
+    auto transcriber = LocalStreamTranscriber::create(0, host);
+    bool progressed = false;
+    auto outcome =
+        runInVirtualTime(time, transcriber->finish([&](const QString&) { progressed = true; }));
+    ASSERT_TRUE(outcome->done);
+    EXPECT_FALSE(outcome->get());
+    EXPECT_FALSE(progressed);
+    EXPECT_EQ(loads, 0);
+}
+
+TEST_F(LocalStreamTest, SilenceAloneGivesAnEmptyTranscript)
+{
+    auto transcriber = LocalStreamTranscriber::create(0, host);
+    for (int piece = 0; piece < 100; ++piece) {
+        transcriber->push(std::vector<float>(1600, 0.0f), piece * 0.1);
+        time.advance(0.1);
+    }
+    auto outcome = runInVirtualTime(time, transcriber->finish([](const QString&) {}));
+    const auto output = outcome->get();
+    ASSERT_TRUE(output);
+    EXPECT_TRUE(output->segments.empty());
+    EXPECT_EQ(output->speech, std::vector<std::vector<double>>{});
+    EXPECT_FALSE(output->language);
+    EXPECT_EQ(loads, 0);
+}
+
+TEST(LocalStreamPcm, SixteenBitSamplesBecomeFloats)
+{
+    const QByteArray bytes("\x00\x80\xff\x7f\x01", 5); // -32768, 32767 and an odd byte
+    const auto samples = LocalStreamTranscriber::toFloats(bytes);
+    ASSERT_EQ(samples.size(), 2u);
+    EXPECT_EQ(samples[0], -1.0f);
+    EXPECT_EQ(samples[1], 32767.0f / 32768.0f);
+    EXPECT_TRUE(LocalStreamTranscriber::toFloats(QByteArray("\x01", 1)).empty());
+}
+
+// Without virtual time: a decode on another thread keeps its model through the host's unload.
+TEST(WhisperHostUnload, ADecodeInProgressSurvivesTheUnload)
+{
+    std::weak_ptr<const whisper::WhisperModel> weights;
+    WhisperHost host([&](const QString&) -> whisper::Result<LocalRecognizerPtr> {
+        auto engine =
+            whisper::WhisperRecognizer::create(quillon::testing::tinyModelFolder().toStdString());
+        if (!engine)
+            return engine.error();
+        weights = (*engine)->model();
+        return engineRecognizer(*engine);
+    });
+    const auto recognizer = quillon::testing::runOnMainLoop(host.load(), 30)->get();
+    const std::vector<float> samples = whisper::syntheticAudio(8, 3);
+    const SpeechMask mask = speechMask(samples);
+    std::optional<DecodedAudio> decoded;
+    std::string failure;
+    std::thread decode([&] {
+        try {
+            decoded = decodeAudio(*recognizer, samples, mask, QStringLiteral("en"), {}, 0);
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+    });
+    // Unload once the decode holds the weights itself (the recogniser's reference plus its own).
+    while (weights.use_count() < 2 && !decoded && failure.empty())
+        std::this_thread::yield();
+    quillon::testing::runOnMainLoop(
+        [](WhisperHost& host) -> Task<int> {
+            co_await host.unload();
+            co_return 0;
+        }(host),
+        30);
+    EXPECT_FALSE(host.hasRecognizer());
+    decode.join();
+    EXPECT_TRUE(decoded) << failure;
+    EXPECT_TRUE(weights.expired());
+}
+
+} // namespace
+} // namespace quillon

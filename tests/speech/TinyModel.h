@@ -1,0 +1,16 @@
+#pragma once
+// The engine's synthetic "tiny-80" model (random weights, Whisper's layout), written once per
+// test run, and espeak-ng speech made at test time.
+
+#include <QString>
+
+#include <vector>
+
+namespace quillon::testing {
+
+const QString& tinyModelFolder();
+
+// 16 kHz samples of the phrases spoken by espeak-ng, with `pauseSeconds` of silence between.
+std::vector<float> spokenPhrases(const std::vector<QString>& phrases, double pauseSeconds);
+
+} // namespace quillon::testing
