@@ -11,10 +11,10 @@
 #include "diagnostics/PolishCheck.h"
 #include "diagnostics/PolishInput.h"
 #include "diagnostics/ToneCheck.h"
+#include "diagnostics/TranscriptionChecks.h"
 #include "recording/AudioDucker.h"
 #include "recording/AudioStartCheck.h"
 #include "recording/DuckChecks.h"
-#include "diagnostics/TranscriptionChecks.h"
 #include "vocabulary/import/VocabImportCommand.h"
 
 #include <QEventLoop>
@@ -116,33 +116,30 @@ void serveMainLoop(double seconds)
 
 void registerRecordingSwitches(SwitchRegistry& registry)
 {
-    registry.add(
-        {.name = QStringLiteral("--audio-start-check"),
-         .minimumCount = 2,
-         .mode = RunMode::RunLoopTask,
-         .order = 4,
-         .runAsync = []() -> Task<int> {
-             const auto print = diagnostics::standardOutput();
-             if (!canMeasureAudioStart()) {
-                 print(QStringLiteral("没有麦克风或录屏权限：不量"));
-                 co_return 0;
-             }
-             const QStringList& arguments = diagnostics::arguments();
-             const int trials = audioStartTrials(arguments.size() > 2 ? std::optional(arguments.at(2))
-                                                                      : std::nullopt);
-             // StandInScreenContextRead: the key-down read of accessibility is not built yet,
-             // so the series "with the read" run without one.
-             co_return co_await runAudioStartCheck(trials, {}, print);
-         }});
-    registry.add({.name = QStringLiteral("--duck-test"),
-                  .mode = RunMode::Sync,
-                  .order = 25,
-                  .run = [] {
+    registry.add({.name = QStringLiteral("--audio-start-check"),
+                  .minimumCount = 2,
+                  .mode = RunMode::RunLoopTask,
+                  .order = 4,
+                  .runAsync = []() -> Task<int> {
                       const auto print = diagnostics::standardOutput();
-                      for (const QString& line : duckReport(AudioDucker::shared(), serveMainLoop))
-                          print(line);
-                      return 0;
+                      if (!canMeasureAudioStart()) {
+                          print(QStringLiteral("没有麦克风或录屏权限：不量"));
+                          co_return 0;
+                      }
+                      const QStringList& arguments = diagnostics::arguments();
+                      const int trials = audioStartTrials(
+                          arguments.size() > 2 ? std::optional(arguments.at(2)) : std::nullopt);
+                      // StandInScreenContextRead: the key-down read of accessibility is not built
+                      // yet, so the series "with the read" run without one.
+                      co_return co_await runAudioStartCheck(trials, {}, print);
                   }});
+    registry.add(
+        {.name = QStringLiteral("--duck-test"), .mode = RunMode::Sync, .order = 25, .run = [] {
+             const auto print = diagnostics::standardOutput();
+             for (const QString& line : duckReport(AudioDucker::shared(), serveMainLoop))
+                 print(line);
+             return 0;
+         }});
     registry.add({.name = QStringLiteral("--duck-route-check"),
                   .mode = RunMode::Check,
                   .order = 26,
