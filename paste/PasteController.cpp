@@ -3,7 +3,7 @@
 #include "core/Clock.h"
 #include "paste/Payloads.h"
 #include "paste/WebImageMemory.h"
-#include "platform/AccessibilityFocus.h"
+#include "platform/Accessibility.h"
 #include "platform/InputEvents.h"
 #include "platform/Workspace.h"
 
@@ -195,7 +195,7 @@ void PasteController::installMonitors()
 {
     std::weak_ptr<PasteController> weak = weak_from_this();
     platform::InputEvents& events = platform::inputEvents();
-    if (platform::accessibilityFocus().isTrusted() && !m_keyMonitor) {
+    if (platform::accessibility().isProcessTrusted() && !m_keyMonitor) {
         m_keyMonitor = events.addKeyMonitor([weak](const platform::KeyEvent& event) {
             const auto self = weak.lock();
             if (self && event.type == platform::KeyEvent::Type::keyDown)

@@ -4,7 +4,7 @@
 #include "paste/Payloads.h"
 #include "paste/WebImageMemory.h"
 #include "platform/MemoryDefaults.h"
-#include "platform/sim/SimAccessibilityFocus.h"
+#include "platform/sim/SimAccessibility.h"
 #include "platform/sim/SimInputEvents.h"
 #include "platform/sim/SimPasteboard.h"
 #include "platform/sim/SimWorkspace.h"
@@ -38,13 +38,17 @@ protected:
     platform::ScopedWorkspace scopedWorkspace{workspace};
     platform::sim::SimInputEvents events;
     platform::ScopedInputEvents scopedEvents{events};
-    platform::sim::SimAccessibilityFocus accessibility;
-    platform::ScopedAccessibilityFocus scopedAccessibility{accessibility};
+    platform::sim::SimAccessibility accessibility;
+    platform::ScopedAccessibility scopedAccessibility{accessibility};
     QTemporaryDir memoryFolder;
     std::shared_ptr<PasteController> controller = PasteController::make(board);
     qint64 nextPid = 100;
 
-    void SetUp() override { WebImageMemory::useFile(memoryFolder.filePath("web-images.json")); }
+    void SetUp() override
+    {
+        accessibility.setTrusted(false);
+        WebImageMemory::useFile(memoryFolder.filePath("web-images.json"));
+    }
 
     void front(const QString& bundleId)
     {
