@@ -37,6 +37,8 @@ public:
 
     // Queued in call order; samples after finish or cancel are dropped.
     void push(std::vector<float> samples, double time);
+    // The same for captured 16-bit PCM (the controller's converted buffers).
+    void pushPCM(const QByteArray& pcm16, double time) { push(toFloats(pcm16), time); }
     void setT0(double t0);
 
     // Once per stream: closes it, waits for every segment decode and gives the transcript; none

@@ -1,9 +1,11 @@
 #include "speech/ModelManifest.h"
 
+#include "core/Json.h"
 #include "platform/Defaults.h"
 #include "services/SessionStore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <mutex>
@@ -54,6 +56,36 @@ const std::vector<ModelVariant>& builtInVariants()
 std::mutex g_extraLock;
 std::vector<ModelVariant> g_extraVariants; // guarded by g_extraLock
 
+// Variants described by the JSON file QUILLON_MODEL_MANIFEST names (models made for tests and
+// development): {"variants": [{"name", "owner", "repository", "revision", "files": [{"path",
+// "size", "sha256"}]}]}. Entries of the wrong shape are skipped.
+std::vector<ModelVariant> manifestFileVariants()
+{
+    const QString path = qEnvironmentVariable("QUILLON_MODEL_MANIFEST");
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return {};
+    const JsonParseResult parsed = parseJson(file.readAll());
+    if (!parsed || !parsed.value->isObject())
+        return {};
+    std::vector<ModelVariant> variants;
+    for (const JsonValue& entry : (*parsed.value)["variants"].toArray()) {
+        ModelVariant variant{.name = entry["name"].toString(),
+                             .owner = entry["owner"].toString(),
+                             .repository = entry["repository"].toString(),
+                             .revision = entry["revision"].toString(QStringLiteral("main"))};
+        for (const JsonValue& item : entry["files"].toArray()) {
+            if (!item["path"].isString() || !item["size"].isInteger() || !item["sha256"].isString())
+                continue;
+            variant.files.push_back({item["path"].toString(), item["size"].toInteger(),
+                                     item["sha256"].toString().toLatin1()});
+        }
+        if (!variant.name.isEmpty())
+            variants.push_back(std::move(variant));
+    }
+    return variants;
+}
+
 QString modelsRoot()
 {
     return modelsDir() + QStringLiteral("/models");
@@ -91,6 +123,10 @@ std::optional<ModelVariant> findModelVariant(const QString& name)
             if (variant.name == name)
                 return variant;
         }
+    }
+    for (ModelVariant& variant : manifestFileVariants()) {
+        if (variant.name == name)
+            return std::move(variant);
     }
     for (const ModelVariant& variant : builtInVariants()) {
         if (variant.name == name)

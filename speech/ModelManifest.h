@@ -40,7 +40,9 @@ inline constexpr char kDefaultWhisperModel[] = "openai_whisper-large-v3-v2024093
 // The "whisperModel" setting, read afresh; the default variant when absent.
 QString whisperModelSetting();
 
-// The variant of that name, or none.
+// The variant of that name, or none. The variants of the JSON file QUILLON_MODEL_MANIFEST names
+// (models made for tests and development) come before the built-in table, so a generated model
+// can stand in for a published one.
 std::optional<ModelVariant> findModelVariant(const QString& name);
 
 // A single file or folder name: not empty, not "." or "..", no slash, backslash or NUL.

@@ -1,0 +1,146 @@
+// Key-up to final on-device transcript: speech streamed in real time into the streaming
+// transcriber over a model of random weights, then the wait for finish() once the last piece is
+// in. Prints JSON with the model's load time, the latency and the resident memory.
+//
+//     build/default/bench/local-stream-bench --size large-v3-turbo --seconds 10 --threads 8
+
+#include "core/Files.h"
+#include "core/Json.h"
+#include "core/Task.h"
+#include "platform/whisper/ComputePool.h"
+#include "platform/whisper/SyntheticModel.h"
+#include "platform/whisper/WhisperModel.h"
+#include "platform/whisper/WhisperRecognizer.h"
+#include "recording/AudioLoading.h"
+#include "speech/LocalStreamTranscriber.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <semaphore>
+#include <thread>
+
+using namespace quillon;
+
+namespace {
+
+double seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+qint64 residentKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').front().toLongLong();
+    }
+    return 0;
+}
+
+// Phrases of espeak-ng speech with pauses, about `total` seconds long.
+std::vector<float> speech(double total, const QString& folder)
+{
+    const QStringList phrases{
+        QStringLiteral("please open the settings window and check the network"),
+        QStringLiteral("then send the report to the whole team before lunch"),
+        QStringLiteral("and remind me about the meeting tomorrow morning")};
+    std::vector<float> samples;
+    for (int i = 0; double(samples.size()) / 16000 < total; ++i) {
+        const QString path = folder + QStringLiteral("/phrase%1.wav").arg(i);
+        QProcess::execute(QStringLiteral("espeak-ng"),
+                          {QStringLiteral("-w"), path, phrases[i % phrases.size()]});
+        const auto phrase = loadAudioSamples(path);
+        if (phrase.empty())
+            break;
+        samples.insert(samples.end(), phrase.begin(), phrase.end());
+        samples.insert(samples.end(), 12000, 0.0f); // a 0.75 s pause
+    }
+    samples.resize(std::min(samples.size(), std::size_t(total * 16000)));
+    return samples;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    std::string size = "large-v3-turbo";
+    double total = 10;
+    int threads = 8;
+    QString storage = QStringLiteral("f16");
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string name = argv[i];
+        if (name == "--size")
+            size = argv[i + 1];
+        else if (name == "--seconds")
+            total = std::atof(argv[i + 1]);
+        else if (name == "--threads")
+            threads = std::max(1, std::atoi(argv[i + 1]));
+        else if (name == "--storage")
+            storage = QString::fromLatin1(argv[i + 1]);
+    }
+    QTemporaryDir scratch(privateTempRoot() + QStringLiteral("/local-stream-bench-XXXXXX"));
+    auto design = whisper::syntheticModelSpec(size);
+    if (!design) {
+        std::fprintf(stderr, "local-stream-bench: unknown size %s\n", size.c_str());
+        return 2;
+    }
+    design->storage = storage == u"f32" ? whisper::TensorType::F32 : whisper::TensorType::F16;
+    if (!whisper::writeSyntheticModel(*design, scratch.path().toStdString())) {
+        std::fprintf(stderr, "local-stream-bench: cannot write the model\n");
+        return 1;
+    }
+    const std::vector<float> samples = speech(total, scratch.path());
+
+    whisper::ComputePool computePool(threads);
+    const auto loadStart = std::chrono::steady_clock::now();
+    double loadSeconds = 0;
+    WhisperHost host([&](const QString&) -> whisper::Result<LocalRecognizerPtr> {
+        auto model = whisper::WhisperModel::load(scratch.path().toStdString());
+        if (!model)
+            return model.error();
+        loadSeconds = seconds(loadStart);
+        return engineRecognizer(std::make_shared<whisper::WhisperRecognizer>(*model, &computePool));
+    });
+
+    std::binary_semaphore finished(0);
+    JsonObject report;
+    spawn(pool(), [&]() -> Task<void> {
+        co_await host.load();
+        const auto stream = LocalStreamTranscriber::create(0, host);
+        const auto streamStart = std::chrono::steady_clock::now();
+        for (std::size_t at = 0; at < samples.size(); at += 1600) {
+            const auto end = samples.begin() + long(std::min(samples.size(), at + 1600));
+            stream->push(std::vector<float>(samples.begin() + long(at), end), double(at) / 16000);
+            // Real time: the next piece when the clock has reached its time.
+            const double due = double(at + 1600) / 16000;
+            const double wait = due - seconds(streamStart);
+            if (wait > 0)
+                co_await after(Seconds(wait));
+        }
+        const auto keyUp = std::chrono::steady_clock::now();
+        const auto output = co_await stream->finish([](const QString&) {});
+        report = JsonObject{{"model", QString::fromStdString(size)},
+                            {"storage", storage},
+                            {"threads", threads},
+                            {"audioSeconds", double(samples.size()) / 16000},
+                            {"loadSeconds", loadSeconds},
+                            {"keyUpToTranscriptSeconds", seconds(keyUp)},
+                            {"segments", output ? int(output->segments.size()) : -1},
+                            {"residentMegabytes", double(residentKilobytes()) / 1024}};
+        finished.release();
+    }());
+    finished.acquire();
+    std::fputs(writeJson(report, {.sortedKeys = true, .pretty = true}).append('\n').constData(),
+               stdout);
+    return 0;
+}

@@ -1,0 +1,182 @@
+#include "speech/FileTranscription.h"
+
+#include "speech/LocalModel.h"
+
+#include "core/Files.h"
+#include "core/VirtualTime.h"
+#include "platform/MemoryDefaults.h"
+#include "platform/Paths.h"
+#include "speech/ModelManifest.h"
+#include "tests/speech/ScriptedRecognizer.h"
+#include "tests/speech/TinyModel.h"
+#include "tests/support/RunTask.h"
+#include "tests/support/ScopedEnvironment.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace quillon {
+namespace {
+
+using quillon::testing::resultWith;
+using quillon::testing::ScriptedRecognizer;
+
+// A variant whose one file is on disk, so the model counts as ready.
+ModelVariant placedVariant()
+{
+    const QByteArray bytes("weights");
+    return {.name = "placed",
+            .owner = "quillon-test",
+            .repository = "placed",
+            .revision = "main",
+            .files = {{"model.safetensors", bytes.size(),
+                       QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()}}};
+}
+
+class FileTranscriptionTest : public ::testing::Test
+{
+protected:
+    FileTranscriptionTest()
+    {
+        store->setString(QStringLiteral("whisperModel"), QStringLiteral("placed"));
+        const QString folder = *modelFolder(placedVariant());
+        QDir().mkpath(folder);
+        QFile file(folder + QStringLiteral("/model.safetensors"));
+        file.open(QIODevice::WriteOnly);
+        file.write("weights");
+        recognizer->detection = whisper::LanguageDetection{"en", {{"en", -0.05f}}};
+        recognizer->results.push_back({resultWith("de", {{.start = 0.2f,
+                                                          .end = 2.0f,
+                                                          .text = "Please open the settings window",
+                                                          .averageLogProb = -0.2f}})});
+    }
+
+    std::shared_ptr<TranscriptOutput> transcribe(const QString& file,
+                                                 std::vector<QString> words = {})
+    {
+        auto outcome = quillon::testing::runInVirtualTime(
+            time, transcribeFile(
+                      file, std::move(words),
+                      [this](const QString& text) { progress.push_back(text); }, host));
+        if (!outcome->done)
+            return nullptr;
+        return std::make_shared<TranscriptOutput>(outcome->get());
+    }
+
+    QString wav(const std::vector<float>& samples)
+    {
+        const QString path = scratch.filePath(QStringLiteral("audio.wav"));
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        const auto put = [&](quint32 value, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                file.putChar(char((value >> (8 * i)) & 0xFF));
+        };
+        const auto data = quint32(samples.size() * 2);
+        file.write("RIFF");
+        put(36 + data, 4);
+        file.write("WAVEfmt ");
+        put(16, 4), put(1, 2), put(1, 2), put(16000, 4), put(32000, 4), put(2, 2), put(16, 2);
+        file.write("data");
+        put(data, 4);
+        for (const float sample : samples)
+            put(quint32(quint16(qint16(std::clamp(sample, -1.0f, 1.0f) * 32767))), 2);
+        return path;
+    }
+
+    QTemporaryDir scratch{privateTempRoot() + QStringLiteral("/file-transcription-XXXXXX")};
+    platform::paths::ScopedSandbox sandbox{scratch.path()};
+    std::shared_ptr<platform::MemoryDefaults> store = std::make_shared<platform::MemoryDefaults>();
+    platform::ScopedSettings settings{store};
+    ScopedModelVariants variants{{placedVariant()}};
+    VirtualTime time;
+    std::shared_ptr<ScriptedRecognizer> recognizer = std::make_shared<ScriptedRecognizer>();
+    int loads = 0;
+    WhisperHost host{[this](const QString&) -> whisper::Result<LocalRecognizerPtr> {
+        ++loads;
+        return LocalRecognizerPtr(recognizer);
+    }};
+    std::vector<QString> progress;
+    const std::vector<float> speech =
+        quillon::testing::spokenPhrases({QStringLiteral("please open the settings window")}, 0);
+};
+
+TEST_F(FileTranscriptionTest, TranscribesTheFileWithTheProgressTexts)
+{
+    const auto output = transcribe(wav(speech), {QStringLiteral("Kubernetes")});
+    ASSERT_TRUE(output);
+    EXPECT_EQ(output->model, "local");
+    EXPECT_EQ(output->language, "en"); // detected with confidence, not the decoder's "de"
+    ASSERT_EQ(output->segments.size(), 1u);
+    EXPECT_EQ(output->segments[0].text, "Please open the settings window");
+    EXPECT_FALSE(output->prompt); // usePromptHints is off
+    EXPECT_FALSE(recognizer->calls.at(0).promptTokens);
+    ASSERT_TRUE(output->speech);
+    ASSERT_FALSE(output->speech->empty());
+    for (const auto& span : *output->speech)
+        EXPECT_EQ(span[0], roundedSpeechBound(span[0]));
+    EXPECT_EQ(progress, (std::vector<QString>{"Loading the on-device model for the first time; "
+                                              "this can take a minute…",
+                                              "Detecting the language…", "Transcribing…"}));
+}
+
+TEST_F(FileTranscriptionTest, PromptHintsOnlyWithTheSettingAndOneSpokenLanguageWins)
+{
+    store->setBool(QStringLiteral("usePromptHints"), true);
+    store->setStringArray(QStringLiteral("spokenLanguages"), {QStringLiteral("fr")});
+    const auto output = transcribe(wav(speech), {QStringLiteral("Kubernetes")});
+    ASSERT_TRUE(output);
+    EXPECT_EQ(output->prompt, "Kubernetes");
+    EXPECT_EQ(output->language, "fr");
+    EXPECT_EQ(recognizer->calls.at(0).language, "fr");
+}
+
+TEST_F(FileTranscriptionTest, TooLittleAudioOrSpeechGivesTheEmptyResult)
+{
+    const auto shortFile = transcribe(wav(std::vector<float>(6400, 0.1f))); // 0.4 s
+    ASSERT_TRUE(shortFile);
+    EXPECT_EQ(*shortFile, TranscriptOutput{.model = "local"});
+    EXPECT_EQ(loads, 0);
+
+    const auto silence = transcribe(wav(std::vector<float>(160000, 0.0f)));
+    ASSERT_TRUE(silence);
+    EXPECT_EQ(*silence, TranscriptOutput{.model = "local"});
+}
+
+TEST_F(FileTranscriptionTest, AMissingModelFailsAtOnceWithoutADownload)
+{
+    store->setString(QStringLiteral("whisperModel"), QStringLiteral("openai_whisper-base"));
+    auto outcome =
+        quillon::testing::runInVirtualTime(time, transcribeFile(
+                                                     wav(speech), {}, [](const QString&) {}, host));
+    ASSERT_TRUE(outcome->done);
+    EXPECT_THROW(outcome->get(), std::exception);
+    EXPECT_FALSE(LocalModel::isDownloading());
+    EXPECT_EQ(loads, 0);
+}
+
+TEST(ModelManifestFile, VariantsFromTheNamedFileComeFirst)
+{
+    QTemporaryDir folder(privateTempRoot() + QStringLiteral("/manifest-XXXXXX"));
+    const QString path = folder.filePath(QStringLiteral("manifest.json"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"variants": [{"name": "openai_whisper-base", "owner": "me", "repository": "r",
+                   "files": [{"path": "model.safetensors", "size": 3, "sha256": "ab"},
+                             {"path": "broken", "size": "3"}]}]})");
+    file.close();
+    quillon::testing::ScopedEnvironment manifest{"QUILLON_MODEL_MANIFEST", path.toUtf8()};
+    const auto variant = findModelVariant(QStringLiteral("openai_whisper-base"));
+    ASSERT_TRUE(variant);
+    EXPECT_EQ(variant->owner, "me");
+    EXPECT_EQ(variant->revision, "main");
+    ASSERT_EQ(variant->files.size(), 1u);
+    EXPECT_FALSE(variant->isVerifiable()); // a digest that is not 64 characters
+}
+
+} // namespace
+} // namespace quillon
