@@ -7,7 +7,9 @@ namespace quillon::CloudGate {
 
 namespace {
 
+// Guards both: held only while one value is copied in or out.
 std::mutex g_lock;
+Block g_block = Block::none;
 Hook* g_hook = nullptr;
 
 } // namespace
@@ -15,7 +17,13 @@ Hook* g_hook = nullptr;
 Block current()
 {
     std::lock_guard guard(g_lock);
-    return g_hook ? g_hook->block : Block::none;
+    return g_hook ? g_hook->block : g_block;
+}
+
+void store(Block block)
+{
+    std::lock_guard guard(g_lock);
+    g_block = block;
 }
 
 Hook::Hook(Block block)

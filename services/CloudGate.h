@@ -1,13 +1,15 @@
 #pragma once
 // The cloud gate as its readers see it: the block for the next recording, read under the gate's
-// lock. The account keeps it once sign-in is built; until then the gate is open, and tests and
-// diagnostics close it through the hook.
+// lock from any thread. The account stores it after every change that matters; before the account
+// exists it is open. Tests and diagnostics can override it through the hook.
 
 #include "services/CloudGateBlock.h"
 
 namespace quillon::CloudGate {
 
 Block current();
+// The account's new block; stored even when it has not changed.
+void store(Block block);
 
 // While one lives, `current()` gives its block; the previous state comes back when it ends.
 struct Hook

@@ -276,6 +276,13 @@ void CurlTransport::finishHop(void* easy, int code)
     char* location = nullptr;
     curl_easy_getinfo(exchange->easy, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_getinfo(exchange->easy, CURLINFO_REDIRECT_URL, &location);
+    if (isRedirectStatus(int(status)) && location
+        && exchange->request.redirects == HttpRequest::Redirects::report) {
+        HttpOutcome outcome{.reply = HttpReply{int(status), std::move(exchange->replyBody),
+                                               QByteArray(location)}};
+        complete(std::move(exchange), std::move(outcome));
+        return;
+    }
     if (isRedirectStatus(int(status)) && location) {
         if (++exchange->hops > kMaxRedirects) {
             complete(std::move(exchange),

@@ -33,6 +33,9 @@ struct HttpRequest
     double timeoutSeconds = 60;
     // Collect per-hop timing facts for the outcome.
     bool collectMetrics = false;
+    // Follow redirects, or hand the redirect reply back with its Location.
+    enum class Redirects { follow, report };
+    Redirects redirects = Redirects::follow;
     CancelToken cancel;
 
     std::optional<QByteArray> header(QByteArrayView name) const;
@@ -60,6 +63,8 @@ struct HttpReply
     // 0 when the reply was not an HTTP reply.
     int status = 0;
     QByteArray body;
+    // The Location of a redirect reply that was reported rather than followed.
+    QByteArray location;
 };
 
 // Either a reply or the error (a UrlError, as a rule) that ended the exchange.

@@ -57,6 +57,11 @@ std::optional<QString> computePreviewBypass()
 
 namespace TestBuild {
 
+QString bundleId()
+{
+    return buildBundleId();
+}
+
 QString productionBundleId()
 {
     return QStringLiteral("quillon.mac");

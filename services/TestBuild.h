@@ -15,6 +15,9 @@ namespace quillon {
 
 namespace TestBuild {
 
+// This build's application identifier (the production or the test build's).
+QString bundleId();
+
 // "quillon.mac", and the test build's "quillon.mac.test".
 QString productionBundleId();
 QString testBundleId();

@@ -1,0 +1,169 @@
+#pragma once
+// The one object that knows whether somebody is signed in to the product's backend: the profile,
+// the browser sign-in, the profile refresh and the probes of the sign-in service, refusals,
+// sign-out and deletion; and the owner of the cloud gate, which it recomputes after every change
+// that matters. Everything here runs on the main executor; only the gate (its own lock) and the
+// token store (the token lock) are read from other threads. Observers hear every change.
+
+#include "account/AccessTokenStore.h"
+#include "account/AccountNeighbours.h"
+#include "account/AccountUser.h"
+#include "core/Task.h"
+#include "core/Timer.h"
+#include "services/AccountLink.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace quillon::account {
+
+// What an account deletion ended in.
+enum class DeletionOutcome {
+    deleted,     // the backend confirmed it
+    notDeleted,  // it did not start or it failed (deleteFailed tells whether to show it)
+    unconfirmed, // the account changed or ended while it ran
+};
+
+class Account
+{
+public:
+    // The process's account; created on first use and never torn down.
+    static Account& shared();
+
+    // ---- state (read on the main executor) ----
+    bool signedIn() const { return m_signedIn; }
+    bool tokenReadFailed() const { return m_tokenReadFailed; }
+    bool signInServiceDown() const { return m_signInServiceDown; }
+    bool probingSignIn() const { return m_probingSignIn; }
+    const std::optional<AccountUser>& user() const { return m_user; }
+    bool waiting() const { return m_waiting; }
+    bool exchanging() const { return m_exchanging; }
+    bool deletingAccount() const { return m_deletingAccount; }
+    bool deleteFailed() const { return m_deleteFailed; }
+    const std::optional<QString>& error() const { return m_error; }
+    bool updateRequired() const { return m_updateRequired; }
+    // The account feature is on and nobody is signed in.
+    bool needsSignIn() const;
+
+    // Whether the account may open windows and alerts on its own (false in diagnostic commands).
+    bool showWindows = true;
+    // Whether the user is busy right now; prompts and alerts wait while it answers true.
+    std::function<bool()> isBusy = [] { return false; };
+    AccountNeighbours neighbours = standInNeighbours();
+
+    using Observer = std::function<void()>;
+    int observe(Observer observer);
+    void removeObserver(int token);
+
+    // ---- state ----
+    void updateCloudGate();
+    void saveUser(const AccountUser& user);
+    // For the diagnostic commands: sets the state without touching the keychain or the settings.
+    void setForTesting(const std::optional<AccountUser>& user, bool updateRequired);
+    // For the diagnostic commands: assigns and recomputes the gate, as the state rules do.
+    void setSignedIn(bool signedIn);
+    void setUser(const std::optional<AccountUser>& user);
+    void setUpdateRequired(bool required);
+    void setWaiting(bool waiting);
+    // Assigns the sign-in service's state and runs its change handler.
+    void setSignInServiceDown(bool down);
+
+    // ---- browser sign-in ----
+    // Stores the pending sign-in and gives the login page's address; the caller opens it.
+    QUrl startSignIn(const std::optional<QString>& method = std::nullopt);
+    static QUrl loginURL();
+    // True for the application's own sign-in links ("quillon://auth", "quillon://account").
+    bool handleCallback(const QUrl& url);
+    Task<void> exchangeCode(QString code, QString verifier);
+
+    // ---- profile refresh and probes ----
+    void startObservers();
+    // The application became active (the probe of a service marked down).
+    void applicationBecameActive();
+    void checkStoredToken();
+    void applyTokenRead(const TokenRead& read);
+    Task<bool> refresh();
+    void refreshIfStale(bool soon);
+    Task<void> probeSignIn();
+    void probeIfDue();
+    // Diagnostic commands set it so no staleness refresh changes the account while they work.
+    bool diagnosticHold = false;
+
+    // ---- refusals, sign-out, deletion ----
+    void handleRefusal(int status, const std::optional<QString>& code,
+                       const std::optional<QString>& token);
+    void signOut();
+    void clear();
+    Task<DeletionOutcome> deleteAccount();
+    // Runs the action at the first 1 s tick at which isBusy answers false.
+    void waitUntilIdle(std::function<void()> action);
+    bool isCurrentToken(const QString& token);
+
+    // Shows the keychain alert now, or once the user is idle.
+    void showKeychainAlert(int status);
+
+    Account(const Account&) = delete;
+    Account& operator=(const Account&) = delete;
+
+    // Test hook: while one lives, Account::shared() is a fresh account built from the settings
+    // in place (and the gate it computes); the previous one comes back when it ends.
+    struct Scoped
+    {
+        Scoped();
+        ~Scoped();
+        Scoped(const Scoped&) = delete;
+        Scoped& operator=(const Scoped&) = delete;
+        Account& account() { return *m_account; }
+
+    private:
+        std::unique_ptr<Account> m_account;
+        Account* m_previous;
+    };
+
+private:
+    Account();
+    void publish();
+    void signInServiceDownChanged(bool previous);
+    void finishDeletion(const QString& token);
+    void promptSignInWhenIdle();
+    void whenIdle(std::function<void()> action);
+    void bringUpAfterSignIn();
+    void ensureModelIfMissing();
+    bool applyExchangeAnswer(const JsonObject& answer);
+    Task<DeletionOutcome> sendDeletion(QString token);
+
+    bool m_signedIn = false;
+    bool m_tokenReadFailed = false;
+    bool m_signInServiceDown = false;
+    bool m_probingSignIn = false;
+    double m_lastProbe = -1e300; // uptime seconds; the distant past
+    std::optional<AccountUser> m_user;
+    bool m_waiting = false;
+    bool m_exchanging = false;
+    bool m_deletingAccount = false;
+    bool m_deleteFailed = false;
+    std::optional<QString> m_deletingToken;
+    std::optional<QString> m_error;
+    bool m_updateRequired = false;
+    bool m_observersStarted = false;
+
+    Timer m_recheckTimer;
+    Timer m_probeTimer;
+    Timer m_tokenRetry;
+    // Idle waits: each runs until its action ran; none is kept by a caller.
+    std::vector<std::shared_ptr<Timer>> m_idleWaits;
+    std::optional<int> m_sessionObserver;
+    std::unique_ptr<AccountLink> m_link;
+
+    std::vector<std::pair<int, Observer>> m_observers;
+    int m_nextObserver = 1;
+    // Guards callbacks of tasks and timers against an account a test has replaced.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace quillon::account

@@ -1,0 +1,200 @@
+// The account's state: the profile record, the cloud gate's rules, the token store's three
+// outcomes and its cache, and the gate read from many threads while it changes.
+#include "account/AccountUser.h"
+#include "services/CloudGate.h"
+#include "tests/account/AccountTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace quillon;
+using namespace quillon::account;
+using CloudGate::Block;
+
+namespace {
+
+TEST(AccountUser, DecodesOnlyProfilesWithAStringId)
+{
+    struct Case
+    {
+        const char* label;
+        const char* json;
+        std::optional<AccountUser> expected;
+    };
+    const Case cases[] = {
+        {"a string", R"("u1")", std::nullopt},
+        {"an array", R"([{"id":"u1"}])", std::nullopt},
+        {"no id", R"({"email":"a@example.com"})", std::nullopt},
+        {"a number id", R"({"id":7})", std::nullopt},
+        {"a wrong type fails the whole record", R"({"id":"u1","email":5})", std::nullopt},
+        {"only an id", R"({"id":"u1"})", AccountUser{.id = "u1"}},
+        {"null flags are absent", R"({"id":"u1","is_admin":null,"name":null})",
+         AccountUser{.id = "u1"}},
+        {"every field", R"({"id":"u1","email":"e@example.com","name":"N","avatar_url":"https://a",
+                            "provider":"google","is_admin":false,"extra":[1]})",
+         AccountUser{.id = "u1", .email = "e@example.com", .name = "N", .avatarURL = "https://a",
+                     .provider = "google", .isAdmin = false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto parsed = parseJson(QByteArray(c.json));
+        ASSERT_TRUE(parsed);
+        EXPECT_EQ(userFromJSON(&*parsed.value), c.expected);
+    }
+    EXPECT_EQ(userFromJSON(nullptr), std::nullopt);
+}
+
+TEST(AccountUser, EncodesPresentFieldsInItsKeyOrder)
+{
+    const AccountUser user{.id = "u1", .email = "e@example.com", .avatarURL = "https://a",
+                           .provider = "email", .isAdmin = true};
+    EXPECT_EQ(QString::fromUtf8(writeJson(user.toJson())).toStdString(),
+              R"({"id":"u1","email":"e@example.com","provider":"email","avatar_url":"https://a","is_admin":true})");
+}
+
+TEST(AccountState, StartsFromTheStoredProfile)
+{
+    {
+        test::AccountScene scene;
+        EXPECT_FALSE(scene.account().signedIn());
+        EXPECT_TRUE(scene.account().needsSignIn());
+        EXPECT_EQ(CloudGate::current(), Block::signIn);
+    }
+    {
+        test::AccountScene scene;
+        scene.storeUser(R"({"id":"u1","name":"Ann"})");
+        EXPECT_TRUE(scene.account().signedIn());
+        EXPECT_EQ(scene.account().user(), (AccountUser{.id = "u1", .name = "Ann"}));
+        EXPECT_EQ(CloudGate::current(), Block::none);
+    }
+    {
+        test::AccountScene scene;
+        scene.storeUser(R"({"name":"no id"})");
+        EXPECT_TRUE(scene.account().signedIn());
+        EXPECT_EQ(scene.account().user(), std::nullopt);
+        EXPECT_TRUE(scene.defaults->contains("accountUser")) << "the setting is left untouched";
+    }
+}
+
+TEST(AccountState, SavedUserIsRestoredEqualAtTheNextStart)
+{
+    const AccountUser user{.id = "u9", .email = "x@example.com", .isAdmin = false};
+    test::AccountScene first;
+    first.account().saveUser(user);
+    const QByteArray stored = first.defaults->data("accountUser").value();
+
+    test::AccountScene next;
+    next.defaults->setObject("accountUser", stored);
+    EXPECT_EQ(next.account().user(), user);
+}
+
+TEST(AccountState, CloudGateFollowsTheRules)
+{
+    struct Case
+    {
+        bool updateRequired;
+        bool featureOn;
+        bool signedIn;
+        bool serviceDown;
+        Block expected;
+    };
+    const Case cases[] = {
+        {true, false, true, true, Block::update},   {false, false, false, false, Block::none},
+        {false, true, true, false, Block::none},    {false, true, false, true, Block::none},
+        {false, true, false, false, Block::signIn},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.updateRequired << c.featureOn << c.signedIn
+                                          << c.serviceDown);
+        test::AccountScene scene;
+        scene.defaults->setBool("featureAccount", c.featureOn);
+        Account& account = scene.account();
+        account.setForTesting(c.signedIn ? std::optional(AccountUser{.id = "u"}) : std::nullopt,
+                              c.updateRequired);
+        account.setSignInServiceDown(c.serviceDown);
+        EXPECT_EQ(CloudGate::current(), c.expected);
+    }
+}
+
+TEST(AccountState, GateReadFromManyThreadsWhileItChanges)
+{
+    test::AccountScene scene;
+    Account& account = scene.account();
+    std::atomic<bool> stop{false};
+    std::atomic<int> invalid{0};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 4; ++i)
+        readers.emplace_back([&] {
+            while (!stop) {
+                const Block block = CloudGate::current();
+                if (block != Block::none && block != Block::signIn && block != Block::update)
+                    ++invalid;
+            }
+        });
+    for (int round = 0; round < 20000; ++round)
+        account.setSignedIn(round % 2 == 0);
+    stop = true;
+    for (auto& reader : readers)
+        reader.join();
+    EXPECT_EQ(invalid, 0);
+    EXPECT_EQ(CloudGate::current(), Block::signIn);
+}
+
+TEST(AccessTokenStore, TellsNotFoundFromFailedAndCachesWhatItFound)
+{
+    test::AccountScene scene;
+    auto& tokens = AccessTokenStore::shared();
+
+    EXPECT_EQ(tokens.lockedRead().state, TokenRead::State::notFound);
+    scene.storeToken("late");
+    // storeToken resets the cache; a known absence would otherwise be answered from memory.
+    EXPECT_EQ(tokens.currentToken(), QString("late"));
+    scene.keychain.setItem(AccessTokenStore::keychainService(), "token", "changed underneath");
+    EXPECT_EQ(tokens.currentToken(), QString("late")) << "answered from the cache";
+
+    tokens.resetCache();
+    scene.keychain.setLocked(true);
+    const TokenRead failed = tokens.lockedRead();
+    EXPECT_EQ(failed.state, TokenRead::State::failed);
+    EXPECT_EQ(failed.keychainStatus, platform::sim::SimKeychain::kRefusedStatus);
+    EXPECT_EQ(tokens.currentToken(), std::nullopt);
+    scene.keychain.setLocked(false);
+    EXPECT_EQ(tokens.currentToken(), QString("changed underneath")) << "a failure is not cached";
+}
+
+TEST(AccessTokenStore, ReadsBytesThatAreNotUtf8AsNoToken)
+{
+    test::AccountScene scene;
+    scene.keychain.setItem(AccessTokenStore::keychainService(), "token", QByteArray("\xff\xfe", 2));
+    EXPECT_EQ(AccessTokenStore::shared().lockedRead().state, TokenRead::State::notFound);
+}
+
+TEST(AccessTokenStore, SaveReplacesTheItemAndServesTheProcessWhenTheStoreRefuses)
+{
+    test::AccountScene scene;
+    scene.storeToken("old");
+    EXPECT_EQ(AccessTokenStore::shared().hold().save("new"), 0);
+    EXPECT_EQ(scene.storedToken(), QByteArray("new"));
+
+    scene.keychain.setLocked(true);
+    EXPECT_NE(AccessTokenStore::shared().hold().save("kept in memory"), 0);
+    EXPECT_EQ(AccessTokenStore::shared().currentToken(), QString("kept in memory"));
+    scene.keychain.setLocked(false);
+    AccessTokenStore::shared().resetCache();
+    EXPECT_NE(AccessTokenStore::shared().currentToken(), QString("kept in memory"))
+        << "a new process does not see a token that could not be stored";
+}
+
+TEST(AccessTokenStore, TheTestBuildKeepsATokenOfItsOwn)
+{
+    TestBuildHooks production;
+    const QString productionService = AccessTokenStore::keychainService();
+    TestBuildHooks testBuild;
+    testBuild.bundleId = TestBuild::testBundleId();
+    EXPECT_EQ(productionService, "quillon.mac.session");
+    EXPECT_EQ(AccessTokenStore::keychainService(), "quillon.mac.test.session");
+}
+
+} // namespace
