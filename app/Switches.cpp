@@ -2,6 +2,9 @@
 
 #include "app/RecordingCountsCheck.h"
 #include "app/TrayStatusItem.h"
+#include "diagnostics/AdminGateCheck.h"
+#include "diagnostics/AuthTest.h"
+#include "diagnostics/BackendCheck.h"
 #include "diagnostics/CommandLine.h"
 #include "diagnostics/LearnCheck.h"
 #include "diagnostics/ObfCheck.h"
@@ -88,6 +91,27 @@ void registerLearningSwitches(SwitchRegistry& registry)
                   .run = [] { return diagnostics::runLearnCheckSingleEdit(); }});
 }
 
+void registerAccountSwitches(SwitchRegistry& registry)
+{
+    using namespace diagnostics;
+    registry.add({.name = QStringLiteral("--auth-test"),
+                  .mode = RunMode::Task,
+                  .order = 60,
+                  .runAsync = runAuthTest});
+    registry.add({.name = QStringLiteral("--backend-check"),
+                  .mode = RunMode::Task,
+                  .order = 61,
+                  .runAsync = runBackendCheck});
+    registry.add({.name = QStringLiteral("--account-check"),
+                  .mode = RunMode::Task,
+                  .order = 62,
+                  .runAsync = runAccountCheck});
+    registry.add({.name = QStringLiteral("--admin-gate-check"),
+                  .mode = RunMode::Check,
+                  .order = 24,
+                  .run = runAdminGateCheck});
+}
+
 void registerHistorySwitches(SwitchRegistry& registry)
 {
     registry.add({.name = QStringLiteral("--recording-counts-check"),
@@ -163,6 +187,7 @@ void registerAllSwitches(SwitchRegistry& registry)
     registerControllerSwitches(registry);
     registerRecordingSwitches(registry);
     registerTranscriptionSwitches(registry);
+    registerAccountSwitches(registry);
     registry.addHandler(1, VocabImport::runCommand);
     registry.addHandler(3, diagnostics::toneCheck);
 }

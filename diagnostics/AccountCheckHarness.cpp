@@ -1,0 +1,75 @@
+#include "diagnostics/AccountCheckHarness.h"
+
+#include "services/Backend.h"
+#include "services/HttpTransport.h"
+
+namespace quillon::diagnostics {
+
+namespace {
+
+constexpr double kPollSleepSeconds = 0.1;
+constexpr double kMockTimeoutSeconds = 5;
+constexpr double kLoginTimeoutSeconds = 60;
+const QString kGet = QStringLiteral("GET");
+const QString kPost = QStringLiteral("POST");
+
+} // namespace
+
+Task<void> waitUntil(std::function<bool()> condition, int polls)
+{
+    for (int poll = 0; poll < polls; ++poll) {
+        if (!condition())
+            co_await after(Seconds(kPollSleepSeconds));
+    }
+}
+
+Task<void> mockPost(QString path, JsonObject body)
+{
+    try {
+        // Named, not a temporary inside co_await: g++ 12 destroys such temporaries twice.
+        Backend::RequestOptions options{.body = std::move(body), .timeout = kMockTimeoutSeconds};
+        co_await Backend::request(std::move(path), kPost, options);
+    } catch (const std::exception&) {
+    }
+}
+
+Task<void> mockSet(JsonObject body)
+{
+    co_await mockPost(QStringLiteral("test/set"), std::move(body));
+}
+
+Task<JsonObject> mockState()
+{
+    try {
+        Backend::RequestOptions options{.timeout = kMockTimeoutSeconds};
+        co_return co_await Backend::request(QStringLiteral("test/state"), kGet, options);
+    } catch (const std::exception&) {
+        co_return JsonObject{};
+    }
+}
+
+Task<JsonObject> mockLast(QString name)
+{
+    const JsonObject state = co_await mockState();
+    const JsonValue& record = state.value("last").toObject().value(name);
+    co_return record.isObject() ? record.toObject() : JsonObject{};
+}
+
+Task<std::optional<QUrl>> followLogin(QUrl address)
+{
+    HttpExchange exchange{.request = {.url = std::move(address),
+                                      .timeoutSeconds = kLoginTimeoutSeconds,
+                                      .redirects = HttpRequest::Redirects::report}};
+    const HttpOutcome outcome = co_await exchange;
+    if (!outcome.reply || outcome.reply->location.isEmpty())
+        co_return std::nullopt;
+    const QUrl location = QUrl::fromEncoded(outcome.reply->location, QUrl::StrictMode);
+    co_return location.isValid() ? std::optional(location) : std::nullopt;
+}
+
+QString expectedBearer(const std::optional<QString>& token)
+{
+    return QStringLiteral("Bearer ") + token.value_or(QStringLiteral("-"));
+}
+
+} // namespace quillon::diagnostics

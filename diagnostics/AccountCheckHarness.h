@@ -1,0 +1,32 @@
+#pragma once
+// What the account checks share: a bounded wait for the account's state, the mock backend's
+// control paths, and loading a sign-in page without following its redirect back to us.
+
+#include "core/Json.h"
+#include "core/Task.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+namespace quillon::diagnostics {
+
+// Polls the condition 60 times, sleeping 0.1 s after each poll in which it does not hold; so at
+// most about 6 s. The caller judges the state itself afterwards.
+Task<void> waitUntil(std::function<bool()> condition, int polls = 60);
+// POST "test/set" with the object; the answer and any failure are dropped.
+Task<void> mockSet(JsonObject body);
+// The mock backend's record of the last request it filed under the name; empty when none.
+Task<JsonObject> mockLast(QString name);
+// GET "test/state"; an empty object when the request fails.
+Task<JsonObject> mockState();
+// POST the path with the object through the backend client (5 s), dropping the answer.
+Task<void> mockPost(QString path, JsonObject body);
+// Requests the address refusing every redirect; the redirect's Location, or none.
+Task<std::optional<QUrl>> followLogin(QUrl address);
+// "Bearer " and the token, or "Bearer -" when there is none.
+QString expectedBearer(const std::optional<QString>& token);
+
+} // namespace quillon::diagnostics

@@ -1,0 +1,51 @@
+#include "diagnostics/AccountProbes.h"
+
+#include "platform/Defaults.h"
+#include "services/Backend.h"
+#include "services/CloudGate.h"
+
+namespace quillon::diagnostics {
+
+namespace {
+
+constexpr double kPolishTimeoutSeconds = 8;
+
+JsonObject polishProbeBody()
+{
+    return JsonObject{{"sentences", JsonArray{"hi"}}, {"screen", ""}, {"language", JsonArray{}}};
+}
+
+} // namespace
+
+Task<void> probePolish()
+{
+    // Named, not a temporary inside co_await: g++ 12 destroys such temporaries twice.
+    Backend::RequestOptions options{.body = polishProbeBody(), .timeout = kPolishTimeoutSeconds};
+    const JsonObject answer =
+        co_await Backend::request(QStringLiteral("api/polish"), QStringLiteral("POST"), options);
+    const JsonValue& texts = answer.value("texts");
+    if (!texts.isArray() || texts.toArray().size() != 1 || !texts.toArray()[0].isString())
+        throw Backend::Failure::badResponse();
+}
+
+QString blockName(CloudGate::Block block)
+{
+    switch (block) {
+    case CloudGate::Block::none:
+        return QStringLiteral("none");
+    case CloudGate::Block::signIn:
+        return QStringLiteral("signIn");
+    case CloudGate::Block::update:
+        return QStringLiteral("update");
+    }
+    return {};
+}
+
+bool standInCloudAllowed()
+{
+    const QString mode = platform::settings()->string(QStringLiteral("transcriptionMode"))
+                             .value_or(QStringLiteral("cloud"));
+    return mode == u"cloud" && CloudGate::current() == CloudGate::Block::none;
+}
+
+} // namespace quillon::diagnostics

@@ -1,0 +1,112 @@
+// The account checks as commands: the administrator-flag table in process and from the entry,
+// and "--auth-test" and "--backend-check" from the entry against the mock backend on loopback.
+#include "diagnostics/AdminGateCheck.h"
+#include "tests/support/MockBackend.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace quillon;
+
+namespace {
+
+struct CommandRun
+{
+    int exitCode = -1;
+    QStringList lines;
+};
+
+CommandRun runCommand(const QString& command, const QString& apiBase = {})
+{
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home.path());
+    environment.insert("XDG_CONFIG_HOME", home.path() + "/config");
+    environment.insert("XDG_DATA_HOME", home.path() + "/data");
+    environment.insert("QUILLON_PLATFORM", "sim");
+    if (!apiBase.isEmpty())
+        environment.insert("QUILLON_API", apiBase);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(QUILLON_EXECUTABLE), {command});
+    if (!process.waitForFinished(60000))
+        return {};
+    return {process.exitCode(),
+            QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)};
+}
+
+TEST(AdminGateCheck, EveryCaseHoldsForTheProfileDecoder)
+{
+    for (const auto& gateCase : diagnostics::adminGateCases()) {
+        SCOPED_TRACE(gateCase.name.toStdString());
+        EXPECT_TRUE(diagnostics::adminGateCasePasses(gateCase));
+    }
+    const diagnostics::AdminGateCase wrong{"a flag that is no bool", R"({"id":"u1","is_admin":"yes"})",
+                                           diagnostics::AdminGateCase::Expect::notAdmin};
+    EXPECT_FALSE(diagnostics::adminGateCasePasses(wrong));
+}
+
+TEST(AdminGateCheck, RunsFromTheEntry)
+{
+    const CommandRun run = runCommand("--admin-gate-check");
+    EXPECT_EQ(run.exitCode, 0) << run.lines.join('\n').toStdString();
+    ASSERT_EQ(run.lines.size(), 3);
+    for (const QString& line : run.lines)
+        EXPECT_TRUE(line.startsWith("✓")) << line.toStdString();
+}
+
+TEST(AuthTest, PassesAgainstTheMockBackend)
+{
+    quillon::testing::MockBackend mock;
+    const CommandRun run = runCommand("--auth-test", mock.baseAddress());
+    const std::string output = run.lines.join('\n').toStdString();
+    EXPECT_EQ(run.exitCode, 0) << output;
+    ASSERT_FALSE(run.lines.isEmpty()) << output;
+    EXPECT_EQ(run.lines.last(), "全部通过") << output;
+    EXPECT_EQ(run.lines.filter(QRegularExpression("^✓ ")).size(), 17) << output;
+}
+
+TEST(AuthTest, FailsWhenNoBackendRedirects)
+{
+    quillon::testing::MockBackend mock;
+    mock.script("/login/", quillon::testing::MockBackend::Answer{.status = 200});
+    const CommandRun run = runCommand("--auth-test", mock.baseAddress());
+    EXPECT_EQ(run.exitCode, 1);
+    ASSERT_FALSE(run.lines.isEmpty());
+    EXPECT_EQ(run.lines.last(), "✗ 模拟后台没跳回");
+}
+
+TEST(BackendCheck, SeesTheRefusalsOfAnUnknownToken)
+{
+    quillon::testing::MockBackend mock;
+    // The real backend refuses a token it never issued; the mock is told to.
+    mock.script("/api/stt-token", quillon::testing::MockBackend::Answer{
+                                      .status = 401, .body = R"({"error":"sign_in_required"})"});
+    mock.script("/api/polish", quillon::testing::MockBackend::Answer{
+                                   .status = 401, .body = R"({"error":"sign_in_required"})"});
+    mock.script("/api/auth/me",
+                quillon::testing::MockBackend::Answer{.status = 401, .body = R"({"error":"signed_out"})"});
+    mock.script("/login/", quillon::testing::MockBackend::Answer{.status = 200, .body = "<html/>"});
+    const CommandRun run = runCommand("--backend-check", mock.baseAddress());
+    const std::string output = run.lines.join('\n').toStdString();
+    const QStringList expectedPasses = {
+        "✓ stt-token：401 sign_in_required",
+        "✓ 没登录：不整理、不算出错",
+        "✓ polish：401 sign_in_required",
+        "✓ /me：401 signed_out → 删掉令牌、要登录",
+    };
+    for (const QString& line : expectedPasses)
+        EXPECT_TRUE(run.lines.contains(line)) << line.toStdString() << "\n" << output;
+    // Nothing left a cached profile behind in this fresh home, so the account starts signed out:
+    // the first case fails as it should, and the refusal has no sign-in of that token to end.
+    EXPECT_EQ(run.lines.filter(QRegularExpression("^✗ ")),
+              QStringList({"✗ 带着（无效的）令牌启动：先当作已登录", "✗ 删掉令牌、回到登录、云端关掉"}))
+        << output;
+    EXPECT_EQ(run.exitCode, 1);
+}
+
+} // namespace
