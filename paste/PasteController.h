@@ -17,6 +17,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace quillon {
 
@@ -98,6 +99,36 @@ public:
     std::optional<QByteArray> provideData(const platform::PasteboardRequest& request);
     bool owns() const;
 
+    // ---- the paste ----
+    struct PasteAttempt
+    {
+        double at = 0;
+        qint64 pid = 0;
+        bool elsewhere = false;
+    };
+    // Sends the paste keystroke when the expected application is still in front; starts the
+    // follow-up steps of a target with several steps or files.
+    bool pressPaste(const std::optional<PasteTarget>& target, Blindness blindness,
+                    std::optional<qint64> expectedPID, std::optional<qint64> focusPID);
+    void abandonPaste();
+    // The front application and, when given, the focused element's process are the expected.
+    bool isStillAimed(std::optional<qint64> expectedPID, std::optional<qint64> focusPID) const;
+    // After the first paste keystroke: waits for the target's read, then pastes the files or
+    // the remaining steps. Elapsed is how long ago the keystroke went out.
+    void startSteps(const PasteTarget& target, Blindness blindness, double elapsed);
+    void writeStep(const PasteTarget& target, int index, std::optional<QByteArray> png);
+    void pasteStep(const PasteTarget& target, int index, std::optional<QByteArray> png);
+    void abortSteps();
+    // Shows that the screenshots were not pasted, offering the files; no pill yet, so the
+    // stand-in does nothing.
+    using ImagesNotice = std::function<void(const QString& text, const QStringList& files)>;
+    void setImagesNotice(ImagesNotice notice) { m_imagesNotice = std::move(notice); }
+    std::optional<PasteAttempt> takeLastAttempt() { return std::exchange(m_lastAttempt, {}); }
+    double lastPasteAt() const { return m_lastPasteAt; }
+    bool lastPastedAgentVersion() const { return m_lastPastedAgentVersion; }
+    bool blindPending() const { return m_blindPending; }
+    int readWaitID() const { return m_readWaitID; }
+
     // ---- targeting ----
     QString frontBundleID() const;
     std::optional<PasteTarget> target(const std::optional<QString>& bundleId) const;
@@ -162,6 +193,13 @@ private:
     void onFocusTick();
     void applyFocusKey(const QString& bundleId, qint64 pid, FocusKeyRead read);
     std::optional<bool> imagesPasteInto(const QString& focusKey) const;
+    void awaitRead(double keystrokeAt, Blindness blindness, Seconds settle, Seconds timeout,
+                   std::function<void()> continuation);
+    void filesStep(const PasteTarget& target);
+    void runStep(const PasteTarget& target, int index);
+    void noteImagesNotPasted();
+    void sendPasteKeystroke();
+    QString providedVariant() const;
 
     platform::Pasteboard& m_pasteboard;
     QString m_agentText;
@@ -209,6 +247,9 @@ private:
     std::optional<QString> m_focusOwnerOverride;
     Timer m_reclaimTimer;
     FocusKeyReader m_focusKeyReader = standInFocusKeyReader;
+    ImagesNotice m_imagesNotice = [](const QString&, const QStringList&) {};
+    std::optional<PasteAttempt> m_lastAttempt;
+    bool m_lastPastedAgentVersion = false;
     // "quillon.pasteimage": screenshots read and payloads prepared ahead.
     std::unique_ptr<SerialQueue> m_imageQueue;
     // "quillon.pastefocus": accessibility reads of the focus.

@@ -171,6 +171,11 @@ void useFile(const QString& path)
         pending.done.wait_for(guard, kWriteWait, [&pending] { return pending.count == 0; });
     }
     state().queue.reset();
+    {
+        // A write its queue never ran (a test's virtual time that was not advanced) is gone.
+        std::lock_guard guard(pending.lock);
+        pending.count = 0;
+    }
     state().file = path;
     state().memory.reset();
 }

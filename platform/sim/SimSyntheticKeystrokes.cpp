@@ -16,12 +16,24 @@ std::vector<SimSyntheticKeystrokes::Posted> SimSyntheticKeystrokes::posted() con
     return m_posted;
 }
 
-PostedKeystroke SimSyntheticKeystrokes::post(std::uint16_t keyCode, std::uint64_t flags)
+void SimSyntheticKeystrokes::setOnPost(std::function<void(const Posted&)> onPost)
 {
     std::lock_guard lock(m_lock);
-    if (m_refuses)
-        return {};
-    m_posted.push_back({keyCode, flags});
+    m_onPost = std::move(onPost);
+}
+
+PostedKeystroke SimSyntheticKeystrokes::post(std::uint16_t keyCode, std::uint64_t flags)
+{
+    std::function<void(const Posted&)> onPost;
+    {
+        std::lock_guard lock(m_lock);
+        if (m_refuses)
+            return {};
+        m_posted.push_back({keyCode, flags});
+        onPost = m_onPost;
+    }
+    if (onPost)
+        onPost({keyCode, flags});
     return {true, true};
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/SyntheticKeystrokes.h"
 
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -20,6 +21,8 @@ public:
 
     void setRefuses(bool refuses);
     std::vector<Posted> posted() const;
+    // Runs after each posted keystroke, as the focused application would react to it.
+    void setOnPost(std::function<void(const Posted&)> onPost);
 
     PostedKeystroke post(std::uint16_t keyCode, std::uint64_t flags) override;
     std::uint64_t pasteModifier() const override;
@@ -28,6 +31,7 @@ private:
     mutable std::mutex m_lock; // guards the members below
     bool m_refuses = false;
     std::vector<Posted> m_posted;
+    std::function<void(const Posted&)> m_onPost;
 };
 
 } // namespace quillon::platform::sim

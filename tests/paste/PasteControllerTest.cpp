@@ -49,6 +49,11 @@ protected:
         accessibility.setTrusted(false);
         WebImageMemory::useFile(memoryFolder.filePath("web-images.json"));
     }
+    void TearDown() override
+    {
+        time.runPending(); // the memory's queued writes run in virtual time
+        WebImageMemory::useFile(memoryFolder.filePath("web-images.json"));
+    }
 
     void front(const QString& bundleId)
     {

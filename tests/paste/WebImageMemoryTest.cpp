@@ -73,6 +73,7 @@ TEST_F(WebImageMemoryTest, VerdictsExpireAfterSixtyAndSevenDays)
     EXPECT_EQ(WebImageMemory::lookup("old-fail.com"), std::nullopt);
     WebImageMemory::record("ok.com", true, now - 8 * kDay);
     EXPECT_EQ(WebImageMemory::lookup("ok.com"), true);
+    time.runPending(); // the queued writes run in virtual time
 }
 
 TEST_F(WebImageMemoryTest, AtMostThreeHundredSitesTheOldestGoesFirst)

@@ -1,0 +1,81 @@
+// From setting a dictation's content to its paste keystroke: the content built from a
+// 2,000-character session text with 4 screenshots, the combined item written, the rich payloads
+// prepared, the keystroke sent. The deliberate waits of a paste (modifier release, read waits)
+// are not part of it. Simulated pasteboard and keystroke, so only our own work is timed.
+#include "paste/ClipContents.h"
+#include "paste/PasteController.h"
+#include "platform/MemoryDefaults.h"
+#include "platform/sim/SimAccessibility.h"
+#include "platform/sim/SimInputEvents.h"
+#include "platform/sim/SimPasteboard.h"
+#include "platform/sim/SimSyntheticKeystrokes.h"
+#include "platform/sim/SimWorkspace.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace quillon;
+
+namespace {
+
+constexpr int kShots = 4;
+constexpr int kCharacters = 2000;
+
+QString sessionText(const QTemporaryDir& folder)
+{
+    QString text;
+    const QString sentence =
+        QStringLiteral("This is what I said about the screen in front of me. ");
+    for (int shot = 1; shot <= kShots; ++shot) {
+        const QString path = folder.filePath(QString::number(shot) + QStringLiteral(".jpg"));
+        QImage image(1600, 1000, QImage::Format_RGB32);
+        image.fill(QColor(20 * shot, 80, 160));
+        image.save(path, "JPEG");
+        while (text.size() < kCharacters * shot / kShots)
+            text += sentence;
+        text += QStringLiteral("\n\n> Clicked Save (00:0%1, Finder, %2)\n\n").arg(shot).arg(path);
+    }
+    return text;
+}
+
+void SetToKeystroke(benchmark::State& state)
+{
+    platform::ScopedSettings settings{std::make_shared<platform::MemoryDefaults>()};
+    platform::sim::SimPasteboard board;
+    platform::sim::SimWorkspace workspace;
+    platform::ScopedWorkspace scopedWorkspace{workspace};
+    platform::sim::SimInputEvents events;
+    platform::ScopedInputEvents scopedEvents{events};
+    platform::sim::SimAccessibility accessibility;
+    platform::ScopedAccessibility scopedAccessibility{accessibility};
+    platform::sim::SimSyntheticKeystrokes keys;
+    platform::ScopedSyntheticKeystrokes scopedKeys{keys};
+    workspace.launch({.bundleId = QStringLiteral("org.example.notes"), .pid = 7});
+    workspace.setFront(7);
+    QTemporaryDir folder;
+    const QString text = sessionText(folder);
+    const auto controller = PasteController::make(board);
+    for (auto _ : state) {
+        const Clipboard::Contents contents = Clipboard::contents(text, folder.path());
+        controller->set(contents);
+        controller->pressPaste(std::nullopt, PasteController::Blindness::normal, 7, std::nullopt);
+        benchmark::DoNotOptimize(board.readAs(platform::PasteboardType::string, 7));
+    }
+    state.counters["shots"] = kShots;
+    state.counters["characters"] = double(text.size());
+}
+BENCHMARK(SetToKeystroke)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
