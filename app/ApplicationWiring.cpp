@@ -1,5 +1,6 @@
 #include "app/ApplicationWiring.h"
 
+#include "app/AccountAdapter.h"
 #include "app/QuitSignals.h"
 #include "app/RecordingAdapter.h"
 #include "app/SceneDriver.h"
@@ -22,6 +23,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QSoundEffect>
 #include <QTimer>
 #include <QUrl>
@@ -157,6 +159,7 @@ ControllerPorts applicationPorts(const StandInSet& standIns)
         ports.recording = std::make_shared<RecorderRecording>(standIns.trace);
     }
     ports.records = std::make_shared<ServiceRecords>(standIns.trace);
+    ports.account = std::make_shared<AccountAdapter>();
     ports.toneCategory = [](std::optional<FrontApplication> front) {
         std::optional<platform::RunningApplication> running;
         if (front)
@@ -184,8 +187,11 @@ int runApplication(int& argc, char** argv)
     StandInSet standIns;
     SingleInstance instance;
     AppDelegate::Options options;
-    options.handOverToRunningCopy = [] {
-        return SingleInstance::handOverToRunningCopy(buildNumber());
+    // Addresses of our own scheme the desktop started us with (a browser's sign-in callback).
+    const QStringList urls = QCoreApplication::arguments().mid(1).filter(
+        QRegularExpression(QStringLiteral("^quillon:"), QRegularExpression::CaseInsensitiveOption));
+    options.handOverToRunningCopy = [urls] {
+        return SingleInstance::handOverToRunningCopy(buildNumber(), urls);
     };
     options.listenForOtherCopies = [&instance](AppDelegate& delegate) {
         instance.listen(buildNumber(),
@@ -206,6 +212,8 @@ int runApplication(int& argc, char** argv)
         launched = delegate.applicationDidFinishLaunching();
         if (!launched)
             QCoreApplication::quit();
+        else if (!urls.isEmpty())
+            delegate.openUrls(urls);
     });
     application.exec();
     return 0;

@@ -89,7 +89,7 @@ std::optional<QString> SingleInstance::send(const InstanceMessage& message)
     return QString::fromUtf8(socket.readLine(kLongestLine).trimmed());
 }
 
-bool SingleInstance::handOverToRunningCopy(const QString& ourVersion)
+bool SingleInstance::handOverToRunningCopy(const QString& ourVersion, const QStringList& urls)
 {
     // The version first: it decides between handing over and asking an older copy to quit.
     const std::optional<QString> running = send({InstanceRequest::version});
@@ -99,7 +99,10 @@ bool SingleInstance::handOverToRunningCopy(const QString& ourVersion)
         send({InstanceRequest::quit});
         return false;
     }
-    send({InstanceRequest::showMain});
+    if (urls.isEmpty())
+        send({InstanceRequest::showMain});
+    for (const QString& url : urls)
+        send({InstanceRequest::openUrl, url});
     return true;
 }
 

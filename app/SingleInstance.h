@@ -7,6 +7,7 @@
 
 #include <QLocalServer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -45,8 +46,10 @@ public:
     };
 
     // Hands over to a running copy: true when one of our version or newer took the request
-    // and this process must stop. An older copy is asked to quit and false returned.
-    static bool handOverToRunningCopy(const QString& ourVersion);
+    // and this process must stop. An older copy is asked to quit and false returned. The
+    // addresses this copy was started with go to the running one; without any it shows its
+    // main window.
+    static bool handOverToRunningCopy(const QString& ourVersion, const QStringList& urls = {});
     // Sends one request to the running copy; its answer line (its version), or none.
     static std::optional<QString> send(const InstanceMessage& message);
 

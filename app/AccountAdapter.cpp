@@ -1,0 +1,75 @@
+#include "app/AccountAdapter.h"
+
+#include "account/Account.h"
+#include "account/AccountSettings.h"
+#include "platform/Defaults.h"
+#include "platform/Process.h"
+#include "platform/SchemeHandler.h"
+#include "services/FeatureSwitches.h"
+
+#include <QUrl>
+
+namespace quillon::app {
+
+namespace {
+
+constexpr double kBrowserStartSeconds = 10;
+
+void openInBrowser(const QUrl& address)
+{
+    platform::process::runChild(QStringLiteral("xdg-open"), {address.toString()},
+                                {.timeLimitSeconds = kBrowserStartSeconds});
+}
+
+} // namespace
+
+bool AccountAdapter::signedIn() const
+{
+    return account::Account::shared().signedIn();
+}
+
+bool AccountAdapter::signInServiceDown() const
+{
+    return account::Account::shared().signInServiceDown();
+}
+
+void AccountAdapter::startObservers(std::function<bool()> isBusy,
+                                    std::function<void(const QString&)>)
+{
+    auto& account = account::Account::shared();
+    account.isBusy = std::move(isBusy);
+    account.neighbours.openURL = openInBrowser;
+    account.startObservers();
+    // The browser's sign-in callback comes back through the desktop's handler of our scheme.
+    pool().post([] {
+        platform::registerSchemeHandler(QStringLiteral("quillon"), QStringLiteral("quillon.desktop"));
+    });
+}
+
+Task<void> AccountAdapter::probeSignIn()
+{
+    return account::Account::shared().probeSignIn();
+}
+
+void AccountAdapter::probeIfDue()
+{
+    account::Account::shared().probeIfDue();
+}
+
+void AccountAdapter::checkIfStale(double seconds)
+{
+    auto& account = account::Account::shared();
+    if (!featureAccountEnabled() || !account.signedIn() || account.tokenReadFailed())
+        return;
+    const double checkedAt = platform::settings()->doubleValue(account::kAccountCheckedAtKey);
+    if (account::secondsSince1970() - checkedAt > seconds)
+        spawn(mainExecutor(), account.refresh(), [](bool) {});
+}
+
+void AccountAdapter::handleCallback(const QString& url)
+{
+    if (featureAccountEnabled())
+        account::Account::shared().handleCallback(QUrl(url));
+}
+
+} // namespace quillon::app
