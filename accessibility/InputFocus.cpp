@@ -7,7 +7,7 @@
 
 namespace quillon {
 
-QString rawValue(InputFocusState state)
+QString inputFocusStateName(InputFocusState state)
 {
     switch (state) {
     case InputFocusState::input:

@@ -14,7 +14,7 @@ namespace quillon {
 enum class InputFocusState { input, notInput, unknown };
 
 // "input", "not_input", "unknown".
-QString rawValue(InputFocusState state);
+QString inputFocusStateName(InputFocusState state);
 
 class FocusFacts
 {

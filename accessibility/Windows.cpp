@@ -130,9 +130,10 @@ std::vector<CheckCase> checkCases()
     std::vector<CheckCase> cases;
     auto window = [&](const QString& label, const std::vector<Info>& windows, QPointF point,
                       qint64 expected) {
-        const qint64 found = windowAt(windows, point).transform([](const Info& w) {
-                                                          return w.id;
-                                                      }).value_or(0);
+        const qint64 found = [&] {
+            const std::optional<Info> hit = windowAt(windows, point);
+            return hit ? hit->id : 0;
+        }();
         cases.push_back({label, found == expected, QString::number(found)});
     };
     auto accepts = [&](const QString& label, QPointF point, std::optional<QRectF> frame,
@@ -156,8 +157,8 @@ std::vector<CheckCase> checkCases()
            {menuBar, fullScreen}, {500, 10}, 21);
     window(QString::fromUtf8("Chrome 盖在设置窗口前面：算 Chrome"), {overlay, browser, settings},
            {500, 400}, 20);
-    accepts(QString::fromUtf8("自己的元素在设置窗口里：算"), {500, 400},
-            QRectF(301, 199, 800, 560), true);
+    accepts(QString::fromUtf8("自己的元素在设置窗口里：算"), {500, 400}, QRectF(301, 199, 800, 560),
+            true);
     accepts(QString::fromUtf8("读不到元素在哪个窗口：窗口列表说是我们的，算"), {500, 400},
             std::nullopt, true);
     accepts(QString::fromUtf8("自己的元素在提示层里（盖住整块屏幕）：不算"), {500, 400},
@@ -166,15 +167,15 @@ std::vector<CheckCase> checkCases()
     accepts(QString::fromUtf8("这一点上最前面是 Chrome，却命中了我们的（提示层）：不算"),
             {100, 400}, overlay.bounds, false);
     {
-        const bool accepted = acceptsOwnElement({pill, overlay, menuBar}, {500, 10}, own,
-                                                std::nullopt);
-        cases.push_back({QString::fromUtf8("这一点上没有普通窗口（菜单栏、桌面）：不算"),
-                         !accepted, accepted ? "true" : "false"});
+        const bool accepted =
+            acceptsOwnElement({pill, overlay, menuBar}, {500, 10}, own, std::nullopt);
+        cases.push_back({QString::fromUtf8("这一点上没有普通窗口（菜单栏、桌面）：不算"), !accepted,
+                         accepted ? "true" : "false"});
     }
-    frames(QString::fromUtf8("窗口框差 1 pt：对得上"), {301, 199.5, 799, 561},
-           {300, 200, 800, 560}, true);
-    frames(QString::fromUtf8("窗口框差 5 pt：对不上"), {305, 200, 800, 560},
-           {300, 200, 800, 560}, false);
+    frames(QString::fromUtf8("窗口框差 1 pt：对得上"), {301, 199.5, 799, 561}, {300, 200, 800, 560},
+           true);
+    frames(QString::fromUtf8("窗口框差 5 pt：对不上"), {305, 200, 800, 560}, {300, 200, 800, 560},
+           false);
     return cases;
 }
 

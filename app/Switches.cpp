@@ -1,11 +1,13 @@
 #include "app/SwitchRegistry.h"
 
+#include "accessibility/Windows.h"
 #include "app/RecordingCountsCheck.h"
 #include "app/TrayStatusItem.h"
 #include "diagnostics/AdminGateCheck.h"
 #include "diagnostics/AuthTest.h"
 #include "diagnostics/BackendCheck.h"
 #include "diagnostics/CommandLine.h"
+#include "diagnostics/FocusCommands.h"
 #include "diagnostics/LearnCheck.h"
 #include "diagnostics/ObfCheck.h"
 #include "diagnostics/PointerModeCheck.h"
@@ -174,12 +176,29 @@ void registerRecordingSwitches(SwitchRegistry& registry)
                   }});
 }
 
+void registerAccessibilitySwitches(SwitchRegistry& registry)
+{
+    registry.add({.name = QStringLiteral("--focus-check"),
+                  .mode = RunMode::SelfExiting,
+                  .order = 15,
+                  .run = diagnostics::runFocusCheck});
+    registry.add({.name = QStringLiteral("--secure-input-watch"),
+                  .mode = RunMode::SelfExiting,
+                  .order = 17,
+                  .run = diagnostics::runSecureInputWatch});
+    registry.add(
+        {.name = QStringLiteral("--window-check"), .mode = RunMode::Check, .order = 19, .run = [] {
+             return Windows::check() ? 0 : 1;
+         }});
+}
+
 } // namespace
 
 // Each subsystem adds one call here when its diagnostic commands land.
 void registerAllSwitches(SwitchRegistry& registry)
 {
     registerListSwitches(registry);
+    registerAccessibilitySwitches(registry);
     registerPointingSwitches(registry);
     registerLearningSwitches(registry);
     registerPolishSwitches(registry);

@@ -1,8 +1,8 @@
 #pragma once
 // The case lines and summaries of every check, and the focus-probe line of the focus checks.
 
+#include "accessibility/InputFocus.h"
 #include "core/CaseLines.h"
-#include "paste/InputFocusState.h"
 
 #include <QString>
 

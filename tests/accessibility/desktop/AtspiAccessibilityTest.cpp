@@ -6,6 +6,7 @@
 #include "accessibility/FieldText.h"
 #include "accessibility/FocusElement.h"
 #include "accessibility/InsertionContext.h"
+#include "tests/support/fixtures/FixtureWindow.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -16,39 +17,10 @@
 namespace quillon {
 namespace {
 
-constexpr int kDeadlineMs = 15'000;
+using testing::FixtureWindow;
+using testing::kDeadlineMs;
 
-class FixtureWindow
-{
-public:
-    explicit FixtureWindow(const QString& focus)
-    {
-        m_process.start(QStringLiteral(QUILLON_AX_FIXTURE), {"--focus", focus});
-        m_process.waitForStarted(kDeadlineMs);
-        QElapsedTimer timer;
-        timer.start();
-        while (!m_process.canReadLine() && timer.elapsed() < kDeadlineMs)
-            m_process.waitForReadyRead(100);
-        const QStringList ready = QString::fromUtf8(m_process.readLine()).split(' ');
-        if (ready.size() == 3 && ready[0] == u"ready")
-            labelCentre = QPointF(ready[1].toDouble(), ready[2].trimmed().toDouble());
-    }
-    ~FixtureWindow()
-    {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(3000))
-            m_process.kill();
-        m_process.waitForFinished(3000);
-    }
-    qint64 pid() const { return m_process.processId(); }
-
-    std::optional<QPointF> labelCentre;
-
-private:
-    QProcess m_process;
-};
-
-class AtspiDesktop : public testing::Test
+class AtspiDesktop : public ::testing::Test
 {
 protected:
     platform::AtspiAccessibility atspi;

@@ -1,0 +1,56 @@
+#pragma once
+// Where the keyboard focus is and whether it takes typed text, with bounded waiting, and the
+// bounded walks over an application's windows that do not follow the focus: whether it shows
+// anything readable, and how many inputs it has.
+
+#include "accessibility/FocusElement.h"
+
+#include <functional>
+
+namespace quillon::AX {
+
+struct FocusProbe
+{
+    InputFocusState state = InputFocusState::unknown;
+    QString reason;
+    std::optional<QString> role;
+    std::optional<qint64> pid;
+};
+
+// Whether an application id is a terminal's; the paste tables know (Clipboard.terminalApps).
+using TerminalTest = std::function<bool(const QString& bundleId)>;
+
+FocusProbe probeFocus(qint64 frontPid, const std::optional<QString>& frontBundleId,
+                      const TerminalTest& isTerminal);
+// One application's own focus; does not check trust and has no "own" case.
+FocusProbe probeFocusInApp(qint64 pid, const std::optional<QString>& bundleId,
+                           const TerminalTest& isTerminal);
+FocusProbe probeElement(const AXElement& element, qint64 pid,
+                        const std::optional<QString>& bundleId, const TerminalTest& isTerminal);
+bool isTextInput(const AXElement& element, const std::optional<QString>& bundleId,
+                 const TerminalTest& isTerminal);
+
+// The system-wide focus with the 0.3 s time-out set on its handle; none when untrusted.
+std::optional<AXElement> focusedElement();
+bool focusIsTextRoleInFrontApp();
+
+// Whether the application exposes anything readable (300 elements, 0.4 s; running out of time
+// answers true; for Chromium and Electron only a web area counts).
+bool appShowsContent(qint64 pid);
+
+struct InputSurvey
+{
+    int visited = 0;
+    int textFields = 0;
+    int inputs = 0;
+    std::optional<QString> firstInput;
+};
+InputSurvey surveyInputs(qint64 pid, const std::optional<QString>& bundleId, int maxElements,
+                         double timeLimit, const TerminalTest& isTerminal);
+
+// "front: …", then the focused element's role and settable facts, or "no focused element".
+QStringList focusSummary();
+QString inputLine(const AXElement& element);
+QString attributeText(const QString& name, const AXElement& element);
+
+} // namespace quillon::AX

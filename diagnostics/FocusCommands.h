@@ -1,0 +1,11 @@
+#pragma once
+// The focus diagnostics: the focus a few seconds after launch written to a file
+// ("--focus-check"), and a running watch of secure keyboard input and focus
+// ("--secure-input-watch").
+
+namespace quillon::diagnostics {
+
+int runFocusCheck();
+int runSecureInputWatch();
+
+} // namespace quillon::diagnostics

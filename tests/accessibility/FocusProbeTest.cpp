@@ -1,0 +1,150 @@
+#include "accessibility/FocusProbe.h"
+
+#include "core/VirtualTime.h"
+#include "platform/Process.h"
+#include "platform/sim/SimAccessibility.h"
+#include "platform/sim/SimWorkspace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace quillon {
+namespace {
+
+using platform::sim::SimAccessibility;
+using platform::sim::SimNode;
+
+constexpr qint64 kEditor = 100;
+constexpr qint64 kTerminal = 200;
+
+class FocusProbing : public testing::Test
+{
+protected:
+    VirtualTime time;
+    SimAccessibility sim;
+    platform::sim::SimWorkspace workspace;
+    platform::ScopedAccessibility scopedAccessibility{sim};
+    platform::ScopedWorkspace scopedWorkspace{workspace};
+    const AX::TerminalTest isTerminal = [](const QString& id) { return id == "com.example.term"; };
+    SimNode editor = sim.addApplication(kEditor);
+    SimNode editorWindow = sim.addWindow(editor, QRectF(0, 0, 500, 500));
+
+    void SetUp() override
+    {
+        workspace.launch({.bundleId = "com.example.editor", .pid = kEditor});
+        workspace.launch({.bundleId = "com.example.term", .pid = kTerminal});
+    }
+    AX::FocusProbe probe() { return AX::probeFocus(kEditor, "com.example.editor", isTerminal); }
+};
+
+TEST_F(FocusProbing, ReasonsBeforeClassification)
+{
+    sim.setTrusted(false);
+    EXPECT_EQ(probe().reason, "untrusted");
+    EXPECT_FALSE(probe().pid);
+    sim.setTrusted(true);
+
+    // Nothing focused: the window's content decides between the two answers.
+    EXPECT_EQ(probe().reason, "no_focus");
+    sim.addChild(editorWindow, "AXStaticText", {{"AXValue", QString("Hello")}});
+    const AX::FocusProbe nothing = probe();
+    EXPECT_EQ(nothing.reason, "nothing_focused");
+    EXPECT_EQ(nothing.state, InputFocusState::notInput);
+
+    // This program's own element.
+    SimNode own = sim.addApplication(platform::process::currentPid());
+    sim.setFocus(sim.addChild(sim.addWindow(own, QRectF(0, 0, 10, 10)), "AXTextField"));
+    EXPECT_EQ(probe().reason, "own");
+    EXPECT_EQ(probe().pid, platform::process::currentPid());
+
+    // A system-wide read that stalls.
+    sim.setLatency(sim.nodeOf(sim.systemWide()), SimAccessibility::kHangs);
+    EXPECT_EQ(probe().reason, "timeout");
+}
+
+TEST_F(FocusProbing, AFocusedWindowOfAnApplicationShowingContentIsNothingFocused)
+{
+    sim.addChild(editorWindow, "AXButton");
+    sim.setFocus(editorWindow);
+    const AX::FocusProbe probed = probe();
+    EXPECT_EQ(probed.state, InputFocusState::notInput);
+    EXPECT_EQ(probed.reason, "nothing_focused");
+    EXPECT_EQ(probed.role, QString("AXWindow"));
+}
+
+TEST_F(FocusProbing, APanelOfAnotherProcessIsClassifiedWithItsOwnId)
+{
+    SimNode terminal = sim.addApplication(kTerminal);
+    sim.setFocus(sim.addChild(sim.addWindow(terminal, QRectF(0, 0, 10, 10)), "AXGroup"));
+    const AX::FocusProbe probed = probe();
+    EXPECT_EQ(probed.reason, "terminal");
+    EXPECT_EQ(probed.pid, kTerminal);
+}
+
+TEST_F(FocusProbing, ReadableContent)
+{
+    struct Case
+    {
+        const char* label;
+        const char* role;
+        const char* subrole;
+        bool chromium;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"an empty window", nullptr, nullptr, false, false},
+        {"static text in a native application", "AXStaticText", nullptr, false, true},
+        {"static text in a Chromium application", "AXStaticText", nullptr, true, false},
+        {"only the close button", "AXButton", "AXCloseButton", false, false},
+        {"a web area anywhere", "AXWebArea", nullptr, true, true},
+    };
+    QTemporaryDir electronBundle;
+    QDir().mkpath(electronBundle.path() + "/Contents/Resources");
+    QFile asar(electronBundle.path() + "/Contents/Resources/app.asar");
+    ASSERT_TRUE(asar.open(QIODevice::WriteOnly));
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.label);
+        SimAccessibility fresh;
+        platform::ScopedAccessibility scoped{fresh};
+        platform::sim::SimWorkspace apps;
+        platform::ScopedWorkspace scopedApps{apps};
+        SimNode window = fresh.addWindow(fresh.addApplication(kEditor), QRectF(0, 0, 10, 10));
+        if (each.role) {
+            SimNode child = fresh.addChild(window, each.role);
+            if (each.subrole)
+                fresh.setAttribute(child, "AXSubrole", QString(each.subrole));
+        }
+        if (each.chromium)
+            apps.launch({.bundleId = "x", .pid = kEditor, .bundlePath = electronBundle.path()});
+        EXPECT_EQ(AX::appShowsContent(kEditor), each.expected);
+    }
+}
+
+TEST_F(FocusProbing, ASlowTreeCountsAsShowingContent)
+{
+    SimNode group = editorWindow;
+    for (int i = 0; i < 20; ++i)
+        group = sim.addChild(group, "AXGroup");
+    sim.setApplicationLatency(kEditor, 0.05);
+    EXPECT_TRUE(AX::appShowsContent(kEditor));
+}
+
+TEST_F(FocusProbing, TheSurveyCountsInputsWithinItsLimits)
+{
+    SimNode field = sim.addChild(editorWindow, "AXTextField", {{"AXDescription", QString("To")}});
+    sim.setSettable(field, "AXValue");
+    sim.addChild(editorWindow, "AXTextArea"); // read-only
+    const AX::InputSurvey survey =
+        AX::surveyInputs(kEditor, "com.example.editor", 5000, 3.0, isTerminal);
+    EXPECT_EQ(survey.visited, 3);
+    EXPECT_EQ(survey.textFields, 2);
+    EXPECT_EQ(survey.inputs, 1);
+    EXPECT_EQ(survey.firstInput, QString("AXTextField \"To\""));
+    EXPECT_EQ(AX::surveyInputs(kEditor, {}, 2, 3.0, isTerminal).visited, 2);
+}
+
+} // namespace
+} // namespace quillon
