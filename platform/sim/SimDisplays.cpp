@@ -40,6 +40,12 @@ void SimDisplays::setUnplugged(DisplayId display, bool unplugged)
         m_unplugged.erase(display);
 }
 
+void SimDisplays::failNextCaptures(int count)
+{
+    std::lock_guard guard(m_lock);
+    m_failNext = count;
+}
+
 int SimDisplays::captureCount() const
 {
     std::lock_guard guard(m_lock);
@@ -66,6 +72,10 @@ QImage SimDisplays::capture(DisplayId display, const CaptureOptions&)
         ++m_captures;
         if (m_unplugged.count(display))
             return {};
+        if (m_failNext > 0) {
+            --m_failNext;
+            return {};
+        }
         auto found = std::find_if(m_displays.begin(), m_displays.end(),
                                   [display](const DisplayInfo& each) { return each.id == display; });
         if (found == m_displays.end() || !hasUsableGeometry(*found))

@@ -19,6 +19,8 @@ public:
     void setPointer(std::optional<QPointF> location);
     // Captures of this display fail (as when it was unplugged) until cleared.
     void setUnplugged(DisplayId display, bool unplugged);
+    // The next `count` captures of any display fail.
+    void failNextCaptures(int count);
     int captureCount() const;
 
     std::vector<DisplayInfo> list() override;
@@ -31,6 +33,7 @@ private:
     std::optional<QPointF> m_pointer;
     std::set<DisplayId> m_unplugged;
     int m_captures = 0;
+    int m_failNext = 0;
 };
 
 } // namespace quillon::platform::sim

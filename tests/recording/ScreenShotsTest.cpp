@@ -1,0 +1,181 @@
+#include "recording/ScreenShots.h"
+
+#include "core/VirtualTime.h"
+#include "platform/sim/SimDisplays.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace quillon {
+namespace {
+
+using platform::DisplayInfo;
+
+TEST(ShotName, RoundsMillisecondsHalvesAwayFromZero)
+{
+    EXPECT_EQ(ScreenShots::shotName(QStringLiteral("press"), 1.2345), QStringLiteral("press-1235"));
+    EXPECT_EQ(ScreenShots::shotName(QStringLiteral("press"), 0.0005), QStringLiteral("press-1"));
+    EXPECT_EQ(ScreenShots::shotName(QStringLiteral("press"), 2.0004999),
+              QStringLiteral("press-2000"));
+    EXPECT_EQ(ScreenShots::shotName(QStringLiteral("lit"), 0), QStringLiteral("lit-0"));
+}
+
+class ScreenShotsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        displays.setDisplays({
+            {.id = 1, .name = QStringLiteral("Main"), .bounds = QRectF(0, 0, 800, 600), .isMain = true},
+            {.id = 2, .name = QStringLiteral("Side"), .bounds = QRectF(800, 0, 640, 480)},
+        });
+        other = OtherScreen::list(1).front();
+    }
+    std::shared_ptr<ScreenShots> make() { return ScreenShots::make(dir.path(), {other}); }
+    bool exists(const std::shared_ptr<ScreenShots>& shots, const QString& name)
+    {
+        return QFile::exists(shots->fileOf(name));
+    }
+
+    VirtualTime time;
+    QTemporaryDir dir;
+    platform::sim::SimDisplays displays;
+    platform::ScopedDisplays useDisplays{displays};
+    OtherScreen other;
+};
+
+TEST_F(ScreenShotsTest, ListsTheOtherDisplaysLeftToRightWithNumberedNames)
+{
+    displays.setDisplays({
+        {.id = 1, .name = QStringLiteral("Dell"), .bounds = QRectF(1470, 0, 1920, 1080), .isMain = true},
+        {.id = 2, .name = QStringLiteral("Dell"), .bounds = QRectF(-1920, 0, 1920, 1080)},
+        {.id = 3, .name = QStringLiteral("Built-in"), .bounds = QRectF(0, 0, 1470, 956), .scale = 2},
+        {.id = 4, .name = QStringLiteral("Ghost"), .bounds = QRectF(0, 2000, qInf(), 10)},
+        {.id = 5, .name = QStringLiteral("Recorded"), .bounds = QRectF(5000, 0, 100, 100)},
+    });
+    const auto screens = OtherScreen::list(5);
+    ASSERT_EQ(screens.size(), 3u);
+    EXPECT_EQ(screens[0].name, QStringLiteral("Dell 1"));
+    EXPECT_EQ(screens[1].name, QStringLiteral("Built-in"));
+    EXPECT_EQ(screens[1].pixelSize, QSize(1918, 1248));
+    EXPECT_EQ(screens[2].name, QStringLiteral("Dell 2"));
+    EXPECT_EQ(screens[2].pixelSize, QSize(1920, 1080));
+}
+
+TEST_F(ScreenShotsTest, CapturesAJpegOfTheDisplay)
+{
+    auto shots = make();
+    shots->capture(QStringLiteral("press-1000"), other, 0, false);
+    EXPECT_EQ(shots->pending(), 1);
+    time.runPending();
+    EXPECT_EQ(shots->pending(), 0);
+    const QImage image(shots->fileOf(QStringLiteral("press-1000")));
+    EXPECT_EQ(image.size(), QSize(640, 480));
+}
+
+TEST_F(ScreenShotsTest, TheReuseWindowIsTwentyMillisecondsAfterTheEvent)
+{
+    auto shots = make();
+    shots->captureLit(other, 1.0);
+    time.runPending();
+    EXPECT_TRUE(shots->reuseLit(QStringLiteral("press-990"), other, 0.99));
+    EXPECT_TRUE(exists(shots, QStringLiteral("press-990")));
+    EXPECT_FALSE(shots->reuseLit(QStringLiteral("press-970"), other, 0.97));
+}
+
+TEST_F(ScreenShotsTest, AFailedNewestLitCaptureIsNotReused)
+{
+    auto shots = make();
+    shots->captureLit(other, 1.0);
+    time.runPending();
+    displays.failNextCaptures(1);
+    shots->captureLit(other, 1.5);
+    time.runPending();
+    EXPECT_FALSE(shots->reuseLit(QStringLiteral("press-1500"), other, 1.5));
+}
+
+TEST_F(ScreenShotsTest, AnAliasIsServedWhenTheLitCaptureIsWrittenOrCapturedOnItsOwn)
+{
+    auto shots = make();
+    shots->captureLit(other, 1.0);
+    EXPECT_TRUE(shots->reuseLit(QStringLiteral("press-1000"), other, 1.0));
+    time.runPending();
+    EXPECT_TRUE(exists(shots, QStringLiteral("press-1000")));
+
+    // The lit capture fails after the stop: the press is captured on its own, forced.
+    shots->captureLit(other, 2.0);
+    EXPECT_TRUE(shots->reuseLit(QStringLiteral("press-2000"), other, 2.0));
+    shots->stop();
+    displays.failNextCaptures(1);
+    time.runPending();
+    EXPECT_FALSE(exists(shots, QStringLiteral("lit-2000")));
+    EXPECT_TRUE(exists(shots, QStringLiteral("press-2000")));
+    EXPECT_EQ(shots->pending(), 0);
+}
+
+TEST_F(ScreenShotsTest, TheEleventhLitCaptureDropsTheOldest)
+{
+    auto shots = make();
+    for (int i = 0; i < 10; ++i)
+        shots->captureLit(other, i * 0.1);
+    time.runPending();
+    EXPECT_TRUE(exists(shots, QStringLiteral("lit-0")));
+    shots->captureLit(other, 1.0);
+    // Written and nobody waits on it: deleted at once.
+    EXPECT_FALSE(exists(shots, QStringLiteral("lit-0")));
+    time.runPending();
+    ScreenShots::removeLitFiles(dir.path());
+    EXPECT_FALSE(exists(shots, QStringLiteral("lit-1000")));
+}
+
+TEST_F(ScreenShotsTest, ADroppedLitCaptureInFlightIsDeletedOnceWrittenAfterItsAliases)
+{
+    auto shots = make();
+    shots->captureLit(other, 0);
+    EXPECT_TRUE(shots->reuseLit(QStringLiteral("press-0"), other, 0));
+    for (int i = 1; i <= 10; ++i)
+        shots->captureLit(other, i * 0.1);
+    time.runPending();
+    EXPECT_FALSE(exists(shots, QStringLiteral("lit-0")));
+    EXPECT_TRUE(exists(shots, QStringLiteral("press-0")));
+    EXPECT_TRUE(exists(shots, QStringLiteral("lit-100")));
+}
+
+TEST_F(ScreenShotsTest, CapturesAfterTheStopAreIgnoredUnlessForced)
+{
+    auto shots = make();
+    shots->stop();
+    shots->capture(QStringLiteral("press-5"), other, 0, false);
+    shots->captureLit(other, 0.5);
+    EXPECT_EQ(shots->pending(), 0);
+    shots->capture(QStringLiteral("press-6"), other, 0, true);
+    time.runPending();
+    EXPECT_FALSE(exists(shots, QStringLiteral("press-5")));
+    EXPECT_TRUE(exists(shots, QStringLiteral("press-6")));
+}
+
+TEST_F(ScreenShotsTest, ADelayedCaptureWaits)
+{
+    auto shots = make();
+    shots->capture(QStringLiteral("press-1"), other, 0.15, false);
+    time.advance(0.1);
+    EXPECT_FALSE(exists(shots, QStringLiteral("press-1")));
+    time.advance(0.1);
+    EXPECT_TRUE(exists(shots, QStringLiteral("press-1")));
+}
+
+TEST_F(ScreenShotsTest, WithoutScreensNothingIsMadeAndCapturesFail)
+{
+    auto shots = ScreenShots::make(dir.path(), {});
+    EXPECT_FALSE(QDir(dir.filePath(QStringLiteral(".screens"))).exists());
+    shots->capture(QStringLiteral("press-1"), other, 0, false);
+    time.runPending();
+    EXPECT_FALSE(exists(shots, QStringLiteral("press-1")));
+    EXPECT_EQ(shots->pending(), 0);
+}
+
+} // namespace
+} // namespace quillon
