@@ -179,10 +179,8 @@ Task<void> ScreenRecorder::start(QString videoPath, std::optional<QPointF> point
         throw RecordingError(RecordingError::NoMicrophone, QStringLiteral("error.noMicrophone"));
     }
     m_microphone = std::move(microphone);
-    m_captureQueue->post([this] { captureFrame(); });
-    m_frameTimer = Timer::repeating(*m_captureQueue, Seconds(1.0 / kFramesPerSecond),
-                                    [this] { captureFrame(); });
     m_started = true;
+    scheduleFrame(0);
     co_return;
 }
 
@@ -210,6 +208,21 @@ void ScreenRecorder::stopCapture()
     m_frameTimer.cancel();
     if (m_microphone)
         m_microphone->stop();
+}
+
+void ScreenRecorder::scheduleFrame(std::int64_t index)
+{
+    const double due = m_t0 + double(index) / kFramesPerSecond;
+    const double wait = std::max(0.0, due - currentClock().hostTime());
+    const TimerHandle cancelled = m_frameTimer;
+    m_captureQueue->postAfter(Seconds(wait), [this, index, cancelled] {
+        if (cancelled.isCancelled())
+            return;
+        captureFrame();
+        // A capture that overran skips the frames it missed rather than bunching them.
+        const auto next = std::int64_t(std::floor((currentClock().hostTime() - m_t0) * kFramesPerSecond)) + 1;
+        scheduleFrame(std::max(index + 1, next));
+    });
 }
 
 void ScreenRecorder::enqueueAudio(AudioBuffer buffer)

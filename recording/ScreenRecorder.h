@@ -10,7 +10,7 @@
 // which they are dropped and counted) and the consumer catches up.
 
 #include "core/Task.h"
-#include "core/Timer.h"
+#include "core/Executor.h"
 #include "platform/AudioBuffer.h"
 #include "platform/Displays.h"
 #include "platform/Microphone.h"
@@ -92,6 +92,8 @@ private:
     void enqueueAudio(platform::AudioBuffer buffer);
     void handleAudio(platform::AudioBuffer buffer);
     void captureFrame();
+    // Frames are due at t0 + k / 15 whatever each capture takes, so the rate holds.
+    void scheduleFrame(std::int64_t index);
     void reportUnexpectedStop(const RecordingError& error);
     void stopCapture();
 
@@ -120,7 +122,7 @@ private:
     // outlive a stop that timed out.
     std::shared_ptr<Mp4Writer> m_writer;
     std::unique_ptr<platform::MicrophoneCapture> m_microphone;
-    Timer m_frameTimer;
+    TimerHandle m_frameTimer;
     bool m_started = false;
     bool m_stopped = false;
 
