@@ -109,14 +109,14 @@ TEST(ScreenParts, StructureLinesFromEvents)
     EXPECT_EQ(parts.ocrLines, QStringList({"A screenshot line"}));
 }
 
-TEST(ScreenParts, FilterStandInKeepsEveryLine)
+TEST(ScreenParts, TheFilterKeepsOnlyLinesThatShareATerm)
 {
-    const ScreenParts parts = screenParts({}, {"first line\nsecond line"}, {"hi"}, 2500, 0.15);
-    ASSERT_TRUE(parts.filter.unfiltered);
-    EXPECT_EQ(*parts.filter.unfiltered, ScreenFilter::kNotBuilt);
-    EXPECT_TRUE(parts.filter.kept.empty());
-    EXPECT_EQ(parts.text, "first line\nsecond line");
-    EXPECT_EQ(parts.unfilteredChars, parts.text.size());
+    const ScreenParts parts =
+        screenParts({}, {"first line\nsecond folder"}, {"open the folder"}, 2500, 0.15);
+    EXPECT_FALSE(parts.filter.unfiltered);
+    EXPECT_EQ(parts.filter.dropped, QStringList({"first line"}));
+    EXPECT_EQ(parts.text, "second folder");
+    EXPECT_EQ(parts.unfilteredChars, QString("first line\nsecond folder").size());
 }
 
 TEST(ScreenParts, KeptLinesAfterTheStructureLines)
@@ -142,7 +142,11 @@ TEST(ScreenParts, BudgetCutsOcrLinesFirst)
 {
     const std::vector<InputEvent> events{event(InputEvent::Kind::click, "Structure")};
     // 9 + 1 + 12 fill the budget of 22 exactly; the second OCR line no longer fits.
-    const ScreenParts parts = screenParts(events, {"ocr line one\nocr line two"}, {}, 22, 0.15);
+    const auto keepOcr = [](const QStringList& lines, const QString&, double) {
+        return keepLinesWith("ocr", lines, 1);
+    };
+    const ScreenParts parts =
+        screenParts(events, {"ocr line one\nocr line two"}, {}, 22, 0.15, keepOcr);
     EXPECT_EQ(parts.text, "Structure\nocr line one");
     EXPECT_EQ(parts.unfilteredChars, 22);
 }
