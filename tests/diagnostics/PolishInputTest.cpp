@@ -71,8 +71,9 @@ TEST_F(PolishInputTest, EventsAndShotTexts)
     const JsonObject input = polishInput(*session);
     EXPECT_EQ(input["language"].toString(), "en");
     EXPECT_EQ(input["polishModel"].toString(), "p");
-    EXPECT_EQ(input["screen"].toString(), "Docs/Guide\nSave\nshot ten\nshot two");
-    EXPECT_EQ(input["screenFull"].toString(), input["screen"].toString());
+    // Without transcript words no screenshot line shares a term: the filter drops them all.
+    EXPECT_EQ(input["screen"].toString(), "Docs/Guide\nSave");
+    EXPECT_EQ(input["screenFull"].toString(), "Docs/Guide\nSave\nshot ten\nshot two");
     EXPECT_TRUE(input["segments"].toArray().empty());
 }
 
@@ -81,11 +82,12 @@ TEST_F(PolishInputTest, ABrokenEventTakesAllEventsAway)
     write("transcript.json", kTranscript);
     write(".raw-events.json", R"([{"kind": "click", "t": 1, "x": 0, "y": 0, "window": "Kept?"},
                                   {"kind": "wobble", "t": 2, "x": 0, "y": 0}])");
-    write("1.txt", "shot line");
+    write("1.txt", "shot line\nthere it is");
     const auto session = readPolishSession(folder.path());
     ASSERT_TRUE(session);
     EXPECT_TRUE(session->parts.structLines.isEmpty());
-    EXPECT_EQ(session->parts.text, "shot line");
+    // Only the line that shares a word with the transcript ("there") is kept.
+    EXPECT_EQ(session->parts.text, "there it is");
 }
 
 TEST_F(PolishInputTest, UnusableTranscript)
