@@ -1,5 +1,7 @@
 #include "bench/WavFile.h"
 
+#include "core/Files.h"
+
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -8,6 +10,14 @@
 namespace quillon::whisper {
 
 namespace {
+
+// What audio files use; outside it a header is damaged (a 1 Hz rate would ask the resampler for
+// gigabytes).
+constexpr std::uint32_t kLowestRate = 8000;
+constexpr std::uint32_t kHighestRate = 384000;
+constexpr std::uint32_t kMostChannels = 32;
+// Hours of audio; bigger files are not read into memory.
+constexpr qint64 kWavLimitBytes = qint64(1) << 30;
 
 std::uint32_t little(const unsigned char* bytes, int count)
 {
@@ -36,11 +46,11 @@ std::vector<float> resample(const std::vector<float>& samples, std::uint32_t rat
 
 Result<std::vector<float>> readWavFile(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return Error{"cannot open " + path};
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
-                                           std::istreambuf_iterator<char>());
+    const FileRead read = readRegularFile(QString::fromStdString(path), kWavLimitBytes);
+    if (!read)
+        return Error{read.error.toStdString()};
+    const auto* begin = reinterpret_cast<const unsigned char*>(read.bytes.constData());
+    const std::vector<unsigned char> bytes(begin, begin + read.bytes.size());
     if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
         std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
         return Error{path + " is not a WAVE file"};
@@ -57,8 +67,13 @@ Result<std::vector<float>> readWavFile(const std::string& path)
             bits = little(&bytes[body + 14], 2);
         } else if (std::memcmp(&bytes[at], "data", 4) == 0) {
             const bool pcm16 = format == 1 && bits == 16, float32 = format == 3 && bits == 32;
-            if (!(pcm16 || float32) || channels == 0 || rate == 0)
+            if (!(pcm16 || float32) || channels == 0)
                 return Error{path + ": only 16-bit PCM and 32-bit float WAVE files are read"};
+            if (rate < kLowestRate || rate > kHighestRate || channels > kMostChannels)
+                return Error{path + ": a sample rate of " + std::to_string(rate) + " Hz and " +
+                             std::to_string(channels) + " channels is no audio this reads (" +
+                             std::to_string(kLowestRate) + " to " + std::to_string(kHighestRate) +
+                             " Hz, at most " + std::to_string(kMostChannels) + " channels)"};
             const std::size_t frameBytes = channels * (bits / 8);
             std::vector<float> samples(size / frameBytes);
             for (std::size_t i = 0; i < samples.size(); ++i) {

@@ -19,8 +19,11 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 using namespace quillon;
@@ -53,6 +56,31 @@ void usage()
                  "which random weights would otherwise always take.\n");
 }
 
+// Synthetic audio longer than an hour only fills memory; more threads than this only contend.
+constexpr double kMaxSeconds = 3600;
+constexpr int kMaxThreads = 256;
+
+bool refuse(const std::string& name, const char* value, const std::string& allowed)
+{
+    std::fprintf(stderr, "whisper-bench: %s %s: %s\n", name.c_str(), value, allowed.c_str());
+    return false;
+}
+
+// The whole text as a finite number inside [low, high].
+bool parseNumber(const std::string& name, const char* value, double low, double high, double& out)
+{
+    char* end = nullptr;
+    errno = 0;
+    const double number = std::strtod(value, &end);
+    if (end == value || *end != '\0' || errno == ERANGE || !std::isfinite(number) || number < low ||
+        number > high)
+        return refuse(name, value,
+                      "must be a number from " + QByteArray::number(low).toStdString() + " to " +
+                          QByteArray::number(high).toStdString());
+    out = number;
+    return true;
+}
+
 std::optional<Arguments> parseArguments(int argc, char** argv)
 {
     Arguments arguments;
@@ -80,11 +108,19 @@ std::optional<Arguments> parseArguments(int argc, char** argv)
             arguments.saveAudio = value;
         else if (name == "--wav")
             arguments.wav = value;
-        else if (name == "--seconds")
-            arguments.seconds = std::atof(value);
-        else if (name == "--threads")
-            arguments.threads = std::max(1, std::atoi(value));
-        else if (name == "--language")
+        else if (name == "--seconds") {
+            if (!parseNumber(name, value, 0.1, kMaxSeconds, arguments.seconds))
+                return std::nullopt;
+        } else if (name == "--threads") {
+            double threads = 0;
+            if (!parseNumber(name, value, 1, kMaxThreads, threads))
+                return std::nullopt;
+            if (threads != std::trunc(threads)) {
+                refuse(name, value, "must be a whole number");
+                return std::nullopt;
+            }
+            arguments.threads = int(threads);
+        } else if (name == "--language")
             arguments.language = value;
         else
             return std::nullopt;
@@ -143,6 +179,24 @@ JsonValue languageJson(const LanguageDetection& detection)
 
 int run(const Arguments& arguments)
 {
+    // The input is checked before any model is written.
+    std::vector<float> samples;
+    if (!arguments.wav.empty()) {
+        auto audio = readWavFile(arguments.wav);
+        if (!audio) {
+            std::fprintf(stderr, "whisper-bench: %s\n", audio.error().message.c_str());
+            return 2;
+        }
+        samples = std::move(*audio);
+    } else {
+        samples = syntheticAudio(arguments.seconds, 7);
+        if (!arguments.saveAudio.empty()) {
+            if (Status status = writeWavFile(arguments.saveAudio, samples); !status) {
+                std::fprintf(stderr, "whisper-bench: %s\n", status.error().message.c_str());
+                return 1;
+            }
+        }
+    }
     std::string folder = arguments.modelFolder;
     QTemporaryDir scratch(privateTempRoot() + QStringLiteral("/whisper-bench-XXXXXX"));
     if (!arguments.size.empty()) {
@@ -159,23 +213,6 @@ int run(const Arguments& arguments)
         }
     }
 
-    std::vector<float> samples;
-    if (!arguments.wav.empty()) {
-        auto audio = readWavFile(arguments.wav);
-        if (!audio) {
-            std::fprintf(stderr, "whisper-bench: %s\n", audio.error().message.c_str());
-            return 1;
-        }
-        samples = std::move(*audio);
-    } else {
-        samples = syntheticAudio(arguments.seconds, 7);
-        if (!arguments.saveAudio.empty()) {
-            if (Status status = writeWavFile(arguments.saveAudio, samples); !status) {
-                std::fprintf(stderr, "whisper-bench: %s\n", status.error().message.c_str());
-                return 1;
-            }
-        }
-    }
     const double audioSeconds = double(samples.size()) / 16000;
 
     ComputePool pool(arguments.threads);

@@ -11,7 +11,8 @@ namespace quillon::whisper {
 
 Result<std::shared_ptr<const MappedFile>> MappedFile::open(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a FIFO in the file's place cannot hold the open; it is refused below.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return Error{"cannot open " + path + ": " + std::strerror(errno)};
     struct stat info
@@ -19,7 +20,7 @@ Result<std::shared_ptr<const MappedFile>> MappedFile::open(const std::string& pa
     };
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        return Error{path + " is not a readable file"};
+        return Error{path + " is not a regular file"};
     }
     const auto size = static_cast<std::size_t>(info.st_size);
     const void* address = nullptr;

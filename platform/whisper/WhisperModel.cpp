@@ -2,6 +2,7 @@
 
 #include "platform/whisper/TokenizerFile.h"
 
+#include "core/Files.h"
 #include "core/Json.h"
 
 #include <QFile>
@@ -15,12 +16,10 @@ constexpr qint64 maxTokenizerBytes = 64 << 20;
 
 Result<QByteArray> readSmallFile(const std::string& path, qint64 limit)
 {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return Error{"cannot read " + path + ": " + file.errorString().toStdString()};
-    if (file.size() > limit)
-        return Error{path + " is larger than " + std::to_string(limit) + " bytes"};
-    return file.read(limit + 1);
+    FileRead read = readRegularFile(QString::fromStdString(path), limit);
+    if (!read)
+        return Error{read.error.toStdString()};
+    return std::move(read.bytes);
 }
 
 } // namespace

@@ -28,6 +28,17 @@ Error cancelledError()
     return Error{"decoding was cancelled"};
 }
 
+// A model whose weights hold NaN or infinity gives such logits: nothing can be read from them.
+bool allFinite(const std::vector<float>& logits)
+{
+    return std::all_of(logits.begin(), logits.end(), [](float v) { return std::isfinite(v); });
+}
+
+Error nonFiniteError()
+{
+    return Error{"the model gave logits that are not finite numbers (are its weights damaged?)"};
+}
+
 bool needsFallback(const WindowAttempt& attempt, const DecodingOptions& options)
 {
     if (options.compressionRatioThreshold &&
@@ -59,8 +70,11 @@ Result<WindowAttempt> sampleAttempt(const WhisperModel& model, DecodingState& st
         if (token == special.endOfText)
             break;
         attempt.tokens.push_back(token);
-        if (step + 1 < limit)
+        if (step + 1 < limit) {
             decoder::forward(model, &token, 1, state.cache, logits, pool);
+            if (!allFinite(logits))
+                return nonFiniteError();
+        }
     }
     state.timings.decoderSeconds +=
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -110,6 +124,8 @@ Result<WindowAttempt> decode(const WhisperModel& model, DecodingState& state,
     state.cache.length = 0;
     std::vector<float> prefixLogits;
     decoder::forward(model, prefix.data(), int(prefix.size()), state.cache, prefixLogits, pool);
+    if (!allFinite(prefixLogits))
+        return nonFiniteError();
     state.timings.decoderSeconds +=
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 

@@ -6,6 +6,7 @@
 #include "platform/whisper/Encoder.h"
 #include "platform/whisper/SyntheticModel.h"
 #include "platform/whisper/WhisperModel.h"
+#include "platform/whisper/WhisperRecognizer.h"
 
 #include "core/Json.h"
 
@@ -13,7 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <limits>
+
+#include <sys/stat.h>
 
 namespace quillon::whisper {
 namespace {
@@ -69,6 +74,13 @@ void editConfig(const std::string& folder, const char* key, JsonValue value)
     JsonObject config = parseJson(readAll(path)).value->toObject();
     config.insert(QString::fromLatin1(key), std::move(value));
     writeAll(path, writeJson(config));
+}
+
+// A FIFO blocks a plain open until someone writes into it: the loader must not wait for one.
+void replaceWithFifo(const std::string& path)
+{
+    QFile::remove(QString::fromStdString(path));
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
 }
 
 const QString conv1 = QStringLiteral("model.encoder.conv1.weight");
@@ -175,6 +187,14 @@ TEST(ModelFiles, DamagedFilesFailWithAClearError)
         {"generation config that is not JSON",
          [](const std::string& f) { writeAll(f + "/generation_config.json", "nope"); },
          "generation_config.json"},
+        {"config.json a FIFO", [](const std::string& f) { replaceWithFifo(f + "/config.json"); },
+         "not a regular file"},
+        {"tokenizer.json a FIFO",
+         [](const std::string& f) { replaceWithFifo(f + "/tokenizer.json"); },
+         "not a regular file"},
+        {"model.safetensors a FIFO",
+         [](const std::string& f) { replaceWithFifo(f + "/model.safetensors"); },
+         "not a regular file"},
         {"missing weights file",
          [](const std::string& f) {
              QFile::remove(QString::fromStdString(f + "/model.safetensors"));
@@ -190,6 +210,30 @@ TEST(ModelFiles, DamagedFilesFailWithAClearError)
         EXPECT_NE(loaded.error().message.find(c.expected), std::string::npos)
             << loaded.error().message;
     }
+}
+
+TEST(ModelFiles, WeightsOfNaNFailTheDecodeInsteadOfTranscribing)
+{
+    const std::string folder = testing::copyOfModelFolder("tiny-80");
+    const std::string path = folder + "/model.safetensors";
+    QByteArray bytes = readAll(path);
+    std::uint64_t length = 0;
+    for (int i = 7; i >= 0; --i)
+        length = (length << 8) | static_cast<unsigned char>(bytes[i]);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (qsizetype at = 8 + qsizetype(length); at + 4 <= bytes.size(); at += 4)
+        std::memcpy(bytes.data() + at, &nan, 4);
+    writeAll(path, bytes);
+
+    auto engine = WhisperRecognizer::create(folder);
+    ASSERT_TRUE(engine.ok()) << engine.error().message;
+    DecodingOptions options;
+    options.language = "en";
+    options.sampleLength = 8;
+    const auto result = (*engine)->transcribe(syntheticAudio(2, 3), options);
+    ASSERT_FALSE(result.ok());
+    EXPECT_NE(result.error().message.find("not finite"), std::string::npos)
+        << result.error().message;
 }
 
 TEST(ModelFiles, HalfPrecisionWeightsLoadAndAgreeWithSinglePrecision)
