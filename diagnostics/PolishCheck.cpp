@@ -1,9 +1,8 @@
 #include "diagnostics/PolishCheck.h"
 
+#include "core/Files.h"
 #include "diagnostics/CaseReport.h"
 #include "text/PolishChecks.h"
-
-#include <QFile>
 
 #include <cstdio>
 
@@ -25,12 +24,18 @@ bool isStringOnlyObject(const JsonValue& value)
     return true;
 }
 
+// A case file holds texts for a model to polish: thousands of cases fit well under this.
+constexpr qint64 kCaseFileLimitBytes = 16 << 20;
+
 std::optional<JsonArray> readCases(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const FileRead read = readRegularFile(path, kCaseFileLimitBytes);
+    if (!read) {
+        if (read.failure != FileRead::Failure::Missing)
+            printLine(read.error);
         return std::nullopt;
-    const auto parsed = parseJson(file.readAll());
+    }
+    const auto parsed = parseJson(read.bytes);
     if (!parsed || !parsed.value->isArray())
         return std::nullopt;
     for (const JsonValue& item : parsed.value->toArray()) {

@@ -1,11 +1,12 @@
 #include "diagnostics/PolishInput.h"
 
 #include "core/CaseLines.h"
+#include "core/Files.h"
 #include "core/Json.h"
 #include "pointing/InputEvent.h"
+#include "services/SessionFiles.h"
 
 #include <QDir>
-#include <QFile>
 #include <QStringDecoder>
 
 #include <cstdio>
@@ -19,10 +20,14 @@ const QString kUnreadableTranscript = QStringLiteral("读不到 transcript.json"
 
 std::optional<QByteArray> readBytes(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    FileRead read = readRegularFile(path, SessionFiles::kTextFileLimitBytes);
+    if (!read) {
+        if (read.failure == FileRead::Failure::NotRegular ||
+            read.failure == FileRead::Failure::TooLarge)
+            printLine(read.error);
         return std::nullopt;
-    return file.readAll();
+    }
+    return std::move(read.bytes);
 }
 
 std::optional<TranscriptOutput> readTranscript(const QDir& folder)

@@ -25,11 +25,11 @@ namespace {
 
 std::optional<QString> readUtf8(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const FileRead read = readRegularFile(path, SessionFiles::kTextFileLimitBytes);
+    if (!read)
         return std::nullopt;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder(file.readAll());
+    QString text = decoder(read.bytes);
     if (decoder.hasError())
         return std::nullopt;
     return text;

@@ -9,8 +9,6 @@
 #include "services/SessionFiles.h"
 #include "services/Vendor.h"
 
-#include <QFile>
-
 namespace quillon {
 
 namespace {
@@ -53,11 +51,12 @@ QString maskErrorText(QStringView text)
 
 std::int64_t shownPointCount(const QString& sessionFolder)
 {
-    QFile file(sessionFolder + u'/' + SessionFiles::events);
-    if (!file.open(QIODevice::ReadOnly))
+    const FileRead read = readRegularFile(sessionFolder + u'/' + SessionFiles::events,
+                                          SessionFiles::kTextFileLimitBytes);
+    if (!read)
         return 0;
     std::int64_t count = 0;
-    for (const QByteArray& line : file.readAll().split('\n')) {
+    for (const QByteArray& line : read.bytes.split('\n')) {
         if (line.isEmpty())
             continue;
         const auto parsed = parseJson(line);

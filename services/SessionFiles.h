@@ -25,6 +25,10 @@ inline const QString corrections = QStringLiteral(".corrections.json");
 inline const QString contribute = QStringLiteral(".contribute.json");
 inline const QString diagnostics = QStringLiteral(".diag.json");
 
+// The most a reader takes of a session's text files: far beyond what an hour's recording
+// writes, and small enough that a damaged or hostile file cannot exhaust memory.
+inline constexpr qint64 kTextFileLimitBytes = 64 << 20;
+
 // In the data folder itself.
 inline const QString guide = QStringLiteral("GUIDE.md");
 inline const QString cancelled = QStringLiteral(".cancelled"); // a folder

@@ -38,11 +38,10 @@ const QString kBackupExclusionFile = QStringLiteral("CACHEDIR.TAG");
 
 QByteArray readBytes(const QString& path, bool* ok = nullptr)
 {
-    QFile file(path);
-    const bool opened = file.open(QIODevice::ReadOnly);
+    FileRead read = readRegularFile(path, SessionFiles::kTextFileLimitBytes);
     if (ok)
-        *ok = opened;
-    return opened ? file.readAll() : QByteArray();
+        *ok = bool(read);
+    return std::move(read.bytes);
 }
 
 void excludeFromBackups(const QString& root)

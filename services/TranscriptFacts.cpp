@@ -1,6 +1,7 @@
 #include "services/TranscriptFacts.h"
 
-#include <QFile>
+#include "core/Files.h"
+#include "services/SessionFiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -90,10 +91,10 @@ std::optional<TranscriptFacts> transcriptFacts(const JsonValue& record)
 
 std::optional<TranscriptFacts> readTranscriptFacts(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const FileRead read = readRegularFile(path, SessionFiles::kTextFileLimitBytes);
+    if (!read)
         return std::nullopt;
-    const auto parsed = parseJson(file.readAll());
+    const auto parsed = parseJson(read.bytes);
     return parsed ? transcriptFacts(*parsed.value) : std::nullopt;
 }
 

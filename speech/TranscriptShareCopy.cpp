@@ -4,6 +4,7 @@
 
 #include "core/Clock.h"
 #include "core/Files.h"
+#include "services/SessionFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,10 +26,10 @@ constexpr double kStaleAgeSeconds = 3600;
 
 std::optional<JsonObject> readObject(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const FileRead read = readRegularFile(path, SessionFiles::kTextFileLimitBytes);
+    if (!read)
         return std::nullopt;
-    const JsonParseResult parsed = parseJson(file.readAll());
+    const JsonParseResult parsed = parseJson(read.bytes);
     if (!parsed || !parsed.value->isObject())
         return std::nullopt;
     return parsed.value->toObject();

@@ -2,9 +2,12 @@
 
 #include "core/Files.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace quillon;
 using namespace quillon::diagnostics;
@@ -85,4 +88,18 @@ TEST(PolishCheck, FileHandling)
     testing::internal::CaptureStdout();
     EXPECT_EQ(runPolishCheck(dir.filePath("missing.json")), 1);
     testing::internal::GetCapturedStdout();
+}
+
+TEST(PolishCheck, SpecialFilesAreRefusedWithoutWaitingOrFillingMemory)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("cases.json");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {fifo, QStringLiteral("/dev/zero")}) {
+        SCOPED_TRACE(path.toStdString());
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(runPolishCheck(path), 1);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  QString(path + " is not a regular file\n读不到 " + path + "\n").toStdString());
+    }
 }

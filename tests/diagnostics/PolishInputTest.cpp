@@ -3,9 +3,13 @@
 #include "core/Files.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace quillon;
 using namespace quillon::diagnostics;
@@ -88,6 +92,19 @@ TEST_F(PolishInputTest, ABrokenEventTakesAllEventsAway)
     EXPECT_TRUE(session->parts.structLines.isEmpty());
     // Only the line that shares a word with the transcript ("there") is kept.
     EXPECT_EQ(session->parts.text, "there it is");
+}
+
+TEST_F(PolishInputTest, ATranscriptThatIsNoRegularFileIsRefusedAtOnce)
+{
+    const QString path = folder.filePath("transcript.json");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    EXPECT_EQ(run(),
+              QString(path + " is not a regular file\n读不到 transcript.json\n").toStdString());
+    EXPECT_EQ(status, 1);
+    QFile::remove(path);
+    ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(path).constData()), 0);
+    EXPECT_EQ(run(),
+              QString(path + " is not a regular file\n读不到 transcript.json\n").toStdString());
 }
 
 TEST_F(PolishInputTest, UnusableTranscript)

@@ -277,3 +277,19 @@ INSTANTIATE_TEST_SUITE_P(
         TranscriptCase{R"([1,2])", std::nullopt}));
 
 } // namespace
+
+TEST(TranscriptFactsFile, OnlyARegularFileWithinTheLimitIsRead)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("transcript.json");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_FALSE(readTranscriptFacts(fifo)) << "a FIFO is refused, not waited on";
+    EXPECT_FALSE(readTranscriptFacts("/dev/zero")) << "a device is refused, not read for ever";
+
+    const QString big = dir.filePath("big.json");
+    QFile file(big);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(SessionFiles::kTextFileLimitBytes + 1));
+    file.close();
+    EXPECT_FALSE(readTranscriptFacts(big));
+}
