@@ -59,8 +59,11 @@ QString takeCString(char* text)
     return result;
 }
 
-QVariant fromPlist(plist_t node, int depth)
+// `budget` counts down the values still allowed; below zero the walk has given up.
+QVariant fromPlist(plist_t node, int depth, qint64& budget)
 {
+    if (--budget < 0)
+        return {};
     switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
         uint8_t value = 0;
@@ -100,9 +103,19 @@ QVariant fromPlist(plist_t node, int depth)
         QVariantList list;
         if (depth >= kMaxNesting)
             return list;
-        const uint32_t count = plist_array_get_size(node);
-        for (uint32_t i = 0; i < count; ++i)
-            list.append(fromPlist(plist_array_get_item(node, i), depth + 1));
+        // Walked with the library's iterator: its access by index walks the list from the
+        // start every time.
+        list.reserve(qsizetype(plist_array_get_size(node)));
+        plist_array_iter iterator = nullptr;
+        plist_array_new_iter(node, &iterator);
+        for (;;) {
+            plist_t item = nullptr;
+            plist_array_next_item(node, iterator, &item);
+            if (!item)
+                break;
+            list.append(fromPlist(item, depth + 1, budget));
+        }
+        std::free(iterator);
         return list;
     }
     case PLIST_DICT: {
@@ -119,7 +132,7 @@ QVariant fromPlist(plist_t node, int depth)
                 std::free(key);
                 break;
             }
-            map.insert(text::nfc(takeCString(key)), fromPlist(value, depth + 1));
+            map.insert(text::nfc(takeCString(key)), fromPlist(value, depth + 1, budget));
         }
         std::free(iterator);
         return map;
@@ -176,7 +189,11 @@ std::optional<QVariant> parsePropertyList(QByteArrayView data)
     if (!root)
         return std::nullopt;
     const std::unique_ptr<void, PlistFree> owner(root);
-    return fromPlist(root, 0);
+    qint64 budget = kMaxPropertyListNodes;
+    QVariant value = fromPlist(root, 0, budget);
+    if (budget < 0)
+        return std::nullopt;
+    return value;
 }
 
 std::optional<QVariant> parseJSON(QByteArrayView utf8)

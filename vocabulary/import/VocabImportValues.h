@@ -12,6 +12,7 @@
 namespace quillon::VocabImport {
 
 inline constexpr int kMaxNesting = 512;
+// Far more entries than any application's vocabulary holds, binary or XML.
 inline constexpr qint64 kMaxPropertyListNodes = 1'000'000;
 
 // A binary or XML property list; none when the data is no property list or is refused.

@@ -217,6 +217,52 @@ TEST(ImportValues, DeepOrCyclicPropertyListsAreRefused)
     EXPECT_TRUE(parsePropertyList(propertyList(shallow, false)));
 }
 
+// A binary list whose top array holds `count` references to one string.
+QByteArray arrayOfReferencesToOneString(quint32 count)
+{
+    QByteArray data("bplist00");
+    data += '\xAF'; // object 0: an array whose count follows
+    data += '\x12'; // a 4-byte integer
+    for (int shift = 24; shift >= 0; shift -= 8)
+        data += char((count >> shift) & 0xFF);
+    data += QByteArray(qsizetype(count), '\x01');
+    const quint32 stringOffset = quint32(data.size());
+    data += "\x55Kafka"; // object 1
+    const quint32 table = quint32(data.size());
+    for (const quint32 offset : {8u, stringOffset})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            data += char((offset >> shift) & 0xFF);
+    QByteArray trailer(32, '\0');
+    trailer[6] = 4;
+    trailer[7] = 1;
+    trailer[15] = 2;
+    for (int i = 0; i < 4; ++i)
+        trailer[31 - i] = char((table >> (8 * i)) & 0xFF);
+    return data + trailer;
+}
+
+TEST(ImportValues, ManyReferencesToOneObjectAreReadInLinearTime)
+{
+    // 200 KB of references: quadratic access by index would take minutes here.
+    const auto parsed = parsePropertyList(arrayOfReferencesToOneString(200'000));
+    ASSERT_TRUE(parsed);
+    const QVariantList list = parsed->toList();
+    ASSERT_EQ(list.size(), 200'000);
+    EXPECT_EQ(list.first(), QVariant("Kafka"));
+    EXPECT_EQ(list.last(), QVariant("Kafka"));
+}
+
+TEST(ImportValues, APropertyListBeyondTheElementCapIsRefused)
+{
+    EXPECT_FALSE(parsePropertyList(arrayOfReferencesToOneString(quint32(kMaxPropertyListNodes))));
+    // The same cap holds for XML lists, which the binary check does not see.
+    QByteArray xml = R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><array>)";
+    for (qint64 i = 0; i < kMaxPropertyListNodes; ++i)
+        xml += "<true/>";
+    xml += "</array></plist>";
+    EXPECT_FALSE(parsePropertyList(xml));
+}
+
 TEST(ImportValues, SharedObjectsCannotMultiplyWithoutBound)
 {
     // Object n is an array referring twice to object n-1: 2^40 values once expanded.
