@@ -178,6 +178,11 @@ void registerRecordingSwitches(SwitchRegistry& registry)
 
 void registerAccessibilitySwitches(SwitchRegistry& registry)
 {
+    registry.add({.name = QStringLiteral("--focus-probe"),
+                  .minimumCount = 3,
+                  .mode = RunMode::SelfExiting,
+                  .order = 12,
+                  .run = diagnostics::runFocusProbe});
     registry.add({.name = QStringLiteral("--focus-check"),
                   .mode = RunMode::SelfExiting,
                   .order = 15,

@@ -1,6 +1,8 @@
 #include "diagnostics/FocusCommands.h"
 
+#include "accessibility/Dumps.h"
 #include "accessibility/FocusProbe.h"
+#include "accessibility/WebAccessibility.h"
 #include "core/CaseLines.h"
 #include "core/Files.h"
 #include "diagnostics/CommandLine.h"
@@ -21,6 +23,9 @@ namespace quillon::diagnostics {
 namespace {
 
 constexpr double kDefaultFocusCheckDelay = 3.0;
+constexpr double kSwitchSettleSeconds = 1.5;
+constexpr double kFallbackSettleSeconds = 3.0;
+constexpr double kSwitchBackTimeout = 0.3;
 constexpr double kDefaultWatchSeconds = 20.0;
 constexpr int kWatchIntervalMs = 500;
 constexpr int kWatchSliceMs = 10;
@@ -43,7 +48,50 @@ QString secureInputOwner()
                                                         : QStringLiteral("none");
 }
 
+QString trustLine()
+{
+    return QStringLiteral("trusted: ") + (AX::isProcessTrusted() ? "true" : "false");
+}
+
+void sleepSeconds(double seconds)
+{
+    QThread::msleep(qulonglong(seconds * 1000));
+}
+
 } // namespace
+
+int runFocusProbe()
+{
+    const QStringList& args = arguments();
+    const QString bundleId = args.value(2);
+    const QStringList attributes = args.mid(3);
+    printLine(trustLine());
+    for (const platform::RunningApplication& app : platform::workspace().runningApplications()) {
+        if (app.bundleId != bundleId)
+            continue;
+        printLine("pid " + QString::number(app.pid) + ' ' + app.localizedName);
+        AX::AXElement application = AX::api().application(app.pid);
+        QStringList remembered;
+        for (const QString& name : attributes) {
+            const bool wasOn = AX::boolAttribute(application, name) == true;
+            const platform::AXError result = AX::api().setAttribute(application, name, true);
+            printLine("set " + name + ' ' + QString::number(int(result)));
+            if (!wasOn)
+                remembered << name;
+        }
+        if (!attributes.isEmpty())
+            sleepSeconds(args.contains(AX::fallbackSwitch()) ? kFallbackSettleSeconds
+                                                             : kSwitchSettleSeconds);
+        printLine(AX::dumpFocus(app.pid));
+        if (qEnvironmentVariableIsSet("QUILLON_INPUTS"))
+            printLine(AX::dumpWindows(app.pid));
+        AX::AXElement restore = AX::api().application(app.pid);
+        restore.setMessagingTimeout(kSwitchBackTimeout);
+        for (const QString& name : remembered)
+            AX::api().setAttribute(restore, name, false);
+    }
+    return 0;
+}
 
 int runFocusCheck()
 {

@@ -1,0 +1,77 @@
+#include "accessibility/Dumps.h"
+
+#include "core/VirtualTime.h"
+#include "platform/sim/SimAccessibility.h"
+
+#include <gtest/gtest.h>
+
+namespace quillon {
+namespace {
+
+using platform::sim::SimAccessibility;
+using platform::sim::SimNode;
+
+class Dumps : public ::testing::Test
+{
+protected:
+    VirtualTime time;
+    SimAccessibility sim;
+    platform::ScopedAccessibility scoped{sim};
+    SimNode app = sim.addApplication(100);
+    SimNode window = sim.addWindow(app, QRectF(0, 0, 100, 100), "Login");
+};
+
+TEST_F(Dumps, TheFocusDumpNamesTheFocusAndMasksPasswords)
+{
+    SimNode form = sim.addChild(window, "AXGroup", {{"AXRoleDescription", QString("group")}});
+    SimNode password = sim.addChild(form, "AXTextField",
+                                    {{"AXSubrole", QString("AXSecureTextField")},
+                                     {"AXValue", QString("hunter2")},
+                                     {"AXSelectedTextRange", platform::AXRange{7, 0}}});
+    sim.setSettable(password, "AXValue");
+    sim.setFocus(password);
+    const QStringList lines = AX::dumpFocus(100).split('\n');
+    ASSERT_GE(lines.size(), 5);
+    EXPECT_EQ(lines[0], "app focused err: 0");
+    EXPECT_EQ(lines[1], "[0] role=AXTextField subrole=AXSecureTextField desc=-");
+    EXPECT_EQ(lines[3], "    settable=AXValue");
+    EXPECT_EQ(lines[4], QString::fromUtf8("    value=••• range={7, 0}"));
+    EXPECT_EQ(lines[5], "[1] role=AXGroup subrole=- desc=group");
+    EXPECT_FALSE(lines.join('\n').contains("hunter2"));
+}
+
+TEST_F(Dumps, WithoutAFocusTheFocusedWindowsTreeIsDumped)
+{
+    sim.addChild(window, "AXButton", {{"AXTitle", QString("OK")}});
+    const QStringList lines = AX::dumpFocus(100).split('\n');
+    EXPECT_EQ(lines,
+              (QStringList{"app focused err: " + QString::number(int(platform::AXError::noValue)),
+                           "AXWindow/- \"Login\"", "  AXButton/- \"OK\""}));
+}
+
+TEST_F(Dumps, TheTreeDumpStopsAtThreeHundredLines)
+{
+    for (int i = 0; i < 500; ++i)
+        sim.addChild(window, "AXStaticText");
+    QStringList lines;
+    AX::dumpTree(sim.handle(window), 0, lines);
+    EXPECT_EQ(lines.size(), 300);
+}
+
+TEST_F(Dumps, TheWindowDumpListsInputsWithTheirTrailAndControlsOnce)
+{
+    SimNode page = sim.addChild(window, "AXWebArea", {{"AXTitle", QString("Page")}});
+    SimNode editor = sim.addChild(page, "AXGroup");
+    sim.setAttribute(editor, AX::editableAncestorAttribute(), sim.handle(editor));
+    SimNode inner = sim.addChild(editor, "AXGroup");
+    sim.setAttribute(inner, AX::editableAncestorAttribute(), sim.handle(editor));
+    sim.addChild(page, "AXButton", {{"AXTitle", QString("Send")}});
+    sim.addChild(page, "AXButton", {{"AXTitle", QString("Send")}});
+    const QStringList lines = AX::dumpWindows(100).split('\n');
+    EXPECT_EQ(lines, (QStringList{"== window Login", "AXGroup ",
+                                  QString::fromUtf8("    ← AXWebArea[Page] ← AXWindow[Login]"),
+                                  "controls: Button:Send", "visited 6"}));
+}
+
+} // namespace
+} // namespace quillon
