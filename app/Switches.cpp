@@ -17,6 +17,8 @@
 #include "diagnostics/PolishInput.h"
 #include "diagnostics/ToneCheck.h"
 #include "diagnostics/TranscriptionChecks.h"
+#include "input/FnPriorityCheck.h"
+#include "input/ShortcutConflictsCheck.h"
 #include "recording/AudioDucker.h"
 #include "recording/AudioStartCheck.h"
 #include "recording/DuckChecks.h"
@@ -81,6 +83,15 @@ void registerPointingSwitches(SwitchRegistry& registry)
     registry.add({.name = QStringLiteral("--pointing-sim"), .order = 32, .run = [] {
                       return runPointingSim(standardOutput());
                   }});
+}
+
+void registerInputSwitches(SwitchRegistry& registry)
+{
+    registry.add({.name = QStringLiteral("--shortcut-conflicts"),
+                  .mode = RunMode::Sync,
+                  .order = 10,
+                  .run = input::runShortcutConflicts});
+    registry.addHandler(2, input::fnPriorityCheck);
 }
 
 void registerLearningSwitches(SwitchRegistry& registry)
@@ -204,6 +215,7 @@ void registerAllSwitches(SwitchRegistry& registry)
 {
     registerListSwitches(registry);
     registerAccessibilitySwitches(registry);
+    registerInputSwitches(registry);
     registerPointingSwitches(registry);
     registerLearningSwitches(registry);
     registerPolishSwitches(registry);

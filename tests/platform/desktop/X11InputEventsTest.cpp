@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QProcess>
 #include <QTest>
 #include <QWidget>
 
@@ -14,17 +15,32 @@
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
-#include <csignal>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace quillon::platform {
 namespace {
 
-constexpr int kDeadlineMs = 5'000;
+constexpr int kDeadlineMs = 15'000;
 constexpr unsigned kRightControl = 105;
 constexpr unsigned kF8 = 74;
 constexpr unsigned kKeyA = 38;
+
+// Run again as a helper with this variable set, the test program grabs F8 on a connection of its
+// own, says so and waits to be killed, before any test runs.
+const QString kGrabHolderVariable = QStringLiteral("QUILLON_TEST_GRAB_HOLDER");
+const bool kIsGrabHolder = [] {
+    if (!qEnvironmentVariableIsSet("QUILLON_TEST_GRAB_HOLDER"))
+        return false;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        _exit(1);
+    XGrabKey(display, int(kF8), AnyModifier, DefaultRootWindow(display), False, GrabModeAsync,
+             GrabModeAsync);
+    XSync(display, False);
+    (void)!write(STDOUT_FILENO, "grabbed\n", 8);
+    pause();
+    _exit(0);
+}();
 
 bool waitUntil(const std::function<bool()>& condition)
 {
@@ -163,24 +179,15 @@ TEST_F(X11InputEventsTest, HotKeyFiresAndAGrabDiesWithItsProcess)
     desktop.unregisterHotKey(*hotKey);
 
     // Another process grabs F8 and then dies without letting go.
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        Display* display = XOpenDisplay(nullptr);
-        XGrabKey(display, int(kF8), AnyModifier, DefaultRootWindow(display), False, GrabModeAsync,
-                 GrabModeAsync);
-        XSync(display, False);
-        const char byte = 1;
-        (void)!write(ready[1], &byte, 1);
-        pause();
-        _exit(0);
-    }
-    char byte = 0;
-    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    QProcess holder;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kGrabHolderVariable, QStringLiteral("1"));
+    holder.setProcessEnvironment(environment);
+    holder.start(QStringLiteral("/proc/self/exe"), {});
+    ASSERT_TRUE(holder.waitForReadyRead(kDeadlineMs));
     EXPECT_FALSE(desktop.registerHotKey(100, 0, [] {})) << "taken by the other process";
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
+    holder.kill();
+    ASSERT_TRUE(holder.waitForFinished(kDeadlineMs));
     EXPECT_TRUE(waitUntil([&] { return desktop.registerHotKey(100, 0, [] {}).has_value(); }));
 }
 

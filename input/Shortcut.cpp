@@ -1,0 +1,268 @@
+#include "input/Shortcut.h"
+
+#include "core/Json.h"
+#include "platform/InputEvents.h"
+#include "services/L.h"
+
+#include <array>
+#include <utility>
+
+namespace quillon::input {
+
+namespace {
+
+using namespace modifier;
+
+constexpr std::array<std::pair<std::uint16_t, SideKey>, 9> sideKeys{{
+    {keycode::leftCommand, {command, leftCommand, rightCommand, "⌘", false}},
+    {keycode::rightCommand, {command, rightCommand, leftCommand, "⌘", true}},
+    {keycode::leftOption, {option, leftOption, rightOption, "⌥", false}},
+    {keycode::rightOption, {option, rightOption, leftOption, "⌥", true}},
+    {keycode::leftControl, {control, leftControl, rightControl, "⌃", false}},
+    {keycode::rightControl, {control, rightControl, leftControl, "⌃", true}},
+    {keycode::leftShift, {shift, leftShift, rightShift, "⇧", false}},
+    {keycode::rightShift, {shift, rightShift, leftShift, "⇧", true}},
+    {keycode::function, {function, 0, 0, "fn", std::nullopt}},
+}};
+
+constexpr std::array<std::pair<std::uint16_t, const char*>, 29> keyNames{{
+    {122, "F1"},  {120, "F2"},  {99, "F3"},   {118, "F4"},  {96, "F5"},   {97, "F6"},
+    {98, "F7"},   {100, "F8"},  {101, "F9"},  {109, "F10"}, {103, "F11"}, {111, "F12"},
+    {105, "F13"}, {107, "F14"}, {113, "F15"}, {106, "F16"}, {64, "F17"},  {79, "F18"},
+    {80, "F19"},  {90, "F20"},  {123, "←"},   {124, "→"},   {125, "↓"},   {126, "↑"},
+    {115, "↖"},   {119, "↘"},   {116, "⇞"},   {121, "⇟"},   {117, "⌦"},
+}};
+
+// The menu's characters for the arrow keys and F1 onwards (F1 is the first after 0xF703).
+constexpr std::array<std::pair<std::uint16_t, char16_t>, 4> menuArrows{{
+    {123, 0xF702},
+    {124, 0xF703},
+    {126, 0xF700},
+    {125, 0xF701},
+}};
+constexpr char16_t functionKeyBase = 0xF703;
+
+constexpr std::uint16_t highestLayoutKey = 127;
+
+std::optional<std::uint16_t> readCode(const JsonValue& value)
+{
+    const auto number = exactInteger(value);
+    if (!number || *number < 0 || *number > 0xFFFF)
+        return std::nullopt;
+    return std::uint16_t(*number);
+}
+
+} // namespace
+
+Shortcut Shortcut::fnKey()
+{
+    return {function, std::nullopt, keycode::function};
+}
+
+Shortcut Shortcut::defaultTalk()
+{
+    return {control, std::nullopt, keycode::rightControl};
+}
+
+Shortcut Shortcut::defaultToggle()
+{
+    return {option | command, std::uint16_t(15), std::nullopt};
+}
+
+Shortcut Shortcut::defaultPasteLast()
+{
+    return {control | option, keycode::v, std::nullopt};
+}
+
+QByteArray Shortcut::toData() const
+{
+    JsonObject object{{"modifiers", std::int64_t(modifiers)}};
+    if (keyCode)
+        object.insert("keyCode", int(*keyCode));
+    if (side)
+        object.insert("side", int(*side));
+    return writeJson(object);
+}
+
+std::optional<Shortcut> Shortcut::fromData(const QByteArray& data)
+{
+    const JsonParseResult parsed = parseJson(data);
+    if (!parsed || !parsed.value->isObject())
+        return std::nullopt;
+    const JsonObject& object = parsed.value->toObject();
+    const JsonValue* modifiers = object.find("modifiers");
+    if (!modifiers)
+        return std::nullopt;
+    const auto flags = exactInteger(*modifiers);
+    if (!flags || *flags < 0)
+        return std::nullopt;
+    Shortcut shortcut{std::uint64_t(*flags), std::nullopt, std::nullopt};
+    if (!readOptionalMember(object, "keyCode", shortcut.keyCode, readCode) ||
+        !readOptionalMember(object, "side", shortcut.side, readCode))
+        return std::nullopt;
+    return shortcut;
+}
+
+QString Shortcut::displayText() const
+{
+    if (!keyCode && side) {
+        if (const auto key = sideKey(*side)) {
+            const QString symbol = QString::fromUtf8(key->symbol);
+            if (!key->right)
+                return symbol;
+            return L(*key->right ? "key.right" : "key.left", {symbol});
+        }
+    }
+    QString part;
+    if (modifiers & control)
+        part += u"⌃";
+    if (modifiers & option)
+        part += u"⌥";
+    if (modifiers & shift)
+        part += u"⇧";
+    if (modifiers & command)
+        part += u"⌘";
+    if (modifiers & function)
+        part = part.isEmpty() ? QStringLiteral("fn") : QStringLiteral("fn ") + part;
+    if (!keyCode)
+        return part;
+    const QString name = keyName(*keyCode);
+    if (part.isEmpty())
+        return name;
+    if (name.size() < 2)
+        return part + name;
+    return part + u' ' + name;
+}
+
+Shortcut::KeyEquivalent Shortcut::menuKeyEquivalent() const
+{
+    if (!keyCode)
+        return {};
+    const std::uint64_t mask = modifiers & (shift | control | option | command);
+    for (const auto& [code, character] : menuArrows) {
+        if (code == *keyCode)
+            return {QString(QChar(character)), mask};
+    }
+    if (const auto name = tableKeyName(*keyCode); name && name->startsWith(u'F')) {
+        bool parsed = false;
+        const int number = name->mid(1).toInt(&parsed);
+        if (parsed && number > 0)
+            return {QString(QChar(char16_t(functionKeyBase + number))), mask};
+    }
+    switch (*keyCode) {
+    case keycode::space:
+        return {QStringLiteral(" "), mask};
+    case keycode::tab:
+        return {QStringLiteral("\t"), mask};
+    case keycode::returnKey:
+        return {QStringLiteral("\r"), mask};
+    }
+    const auto character = layoutCharacter(*keyCode);
+    if (character && character->size() == 1)
+        return {character->toLower(), mask};
+    return {};
+}
+
+std::optional<SideKey> sideKey(std::uint16_t keyCode)
+{
+    for (const auto& [code, key] : sideKeys) {
+        if (code == keyCode)
+            return key;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> tableKeyName(std::uint16_t keyCode)
+{
+    for (const auto& [code, name] : keyNames) {
+        if (code == keyCode)
+            return QString::fromUtf8(name);
+    }
+    return std::nullopt;
+}
+
+bool isFunctionKey(std::uint16_t keyCode)
+{
+    const auto name = tableKeyName(keyCode);
+    return name && name->startsWith(u'F');
+}
+
+QString keyName(std::uint16_t keyCode)
+{
+    if (const auto name = tableKeyName(keyCode))
+        return *name;
+    switch (keyCode) {
+    case keycode::returnKey:
+        return QStringLiteral("↩");
+    case keycode::tab:
+        return QStringLiteral("⇥");
+    case keycode::space:
+        return L("key.space");
+    case keycode::deleteKey:
+        return QStringLiteral("⌫");
+    case keycode::escape:
+        return QStringLiteral("⎋");
+    case keycode::keypadEnter:
+        return QStringLiteral("⌤");
+    }
+    if (const auto character = layoutCharacter(keyCode))
+        return character->toUpper();
+    return u'#' + QString::number(keyCode);
+}
+
+std::optional<QString> layoutCharacter(std::uint16_t keyCode)
+{
+    const auto character = platform::inputEvents().characterOfKey(keyCode, 0);
+    if (!character)
+        return std::nullopt;
+    const QString trimmed = character->trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    return trimmed;
+}
+
+std::optional<std::uint16_t> keyCodeForCharacter(const QString& character, std::uint64_t modifiers)
+{
+    const auto& events = platform::inputEvents();
+    if (character == u"v" && events.characterOfKey(keycode::v, modifiers) == character)
+        return keycode::v;
+    for (std::uint16_t code = 0; code <= highestLayoutKey; ++code) {
+        if (events.characterOfKey(code, modifiers) == character)
+            return code;
+    }
+    return std::nullopt;
+}
+
+std::uint32_t carbonModifiers(std::uint64_t flags)
+{
+    std::uint32_t mask = 0;
+    if (flags & command)
+        mask |= 0x100;
+    if (flags & shift)
+        mask |= 0x200;
+    if (flags & option)
+        mask |= 0x800;
+    if (flags & control)
+        mask |= 0x1000;
+    return mask;
+}
+
+std::uint64_t eventModifiers(std::uint64_t flags, std::uint16_t keyCode)
+{
+    const std::uint64_t modifiers = flags & shortcutMask;
+    if (tableKeyName(keyCode) && (modifiers & function))
+        return modifiers & ~function;
+    return modifiers;
+}
+
+bool isSideKeyDown(std::uint16_t keyCode, std::uint64_t flags)
+{
+    const auto key = sideKey(keyCode);
+    if (!key)
+        return false;
+    if (keyCode == keycode::function)
+        return (flags & function) != 0;
+    return (flags & key->bit) != 0;
+}
+
+} // namespace quillon::input

@@ -1,0 +1,273 @@
+// The talk key's rules in virtual time: the start delay, taps and holds, combinations, and
+// swallowing only what belongs to the talk shortcut.
+#include "input/FnKey.h"
+
+#include "KeysFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace quillon::input {
+namespace {
+
+using namespace modifier;
+using platform::KeyEvent;
+using platform::TapVerdict;
+constexpr auto S = TapVerdict::swallow;
+constexpr auto P = TapVerdict::pass;
+
+struct Step
+{
+    double at;
+    KeyEvent event;
+};
+
+class FnKeyTest : public ::testing::Test
+{
+protected:
+    void useTalk(const Shortcut& shortcut)
+    {
+        keys.shortcuts.setCurrent(ShortcutKind::talk, shortcut);
+        keys.shortcuts.save(ShortcutKind::talk, shortcut);
+    }
+    void startKey()
+    {
+        key.onStart = [this] { log.push_back("start@" + QString::number(keys.time.now())); };
+        key.onStop = [this] { log.push_back("stop@" + QString::number(keys.time.now())); };
+        key.onPress = [this](bool down, double held) {
+            log.push_back(down ? QStringLiteral("down") : "up " + QString::number(held));
+        };
+        key.isRecording = [this] { return recording; };
+        key.practiceOnly = [this] { return practice; };
+        key.start();
+        ASSERT_TRUE(key.hasTap());
+    }
+    // Posts each event at its time, then lets every pending start run.
+    std::vector<TapVerdict> run(const std::vector<Step>& steps)
+    {
+        std::vector<TapVerdict> verdicts;
+        for (const Step& step : steps) {
+            keys.time.advance(step.at - keys.time.now());
+            verdicts.push_back(keys.desktop.postKey(step.event));
+        }
+        keys.time.advance(1);
+        return verdicts;
+    }
+
+    tests::KeysFixture keys;
+    FnKey key{keys.shortcuts, keys.workspace};
+    QStringList log;
+    bool recording = false;
+    bool practice = false;
+};
+
+TEST_F(FnKeyTest, FnTapsAndHolds)
+{
+    struct Case
+    {
+        const char* name;
+        bool recording;
+        bool practice;
+        std::vector<std::pair<double, std::pair<std::uint16_t, std::uint64_t>>> events;
+        std::vector<TapVerdict> verdicts;
+        QStringList log;
+    };
+    const std::uint16_t fn = keycode::function;
+    const Case cases[] = {
+        {"a tap under the start delay starts hands-free",
+         false,
+         false,
+         {{0, {fn, function}}, {0.1, {fn, 0}}},
+         {S, S},
+         {"down", "up 0.1", "start@0.1"}},
+        {"a hold of 0.3 s starts at 0.15 s and goes on",
+         false,
+         false,
+         {{0, {fn, function}}, {0.3, {fn, 0}}},
+         {S, S},
+         {"down", "start@0.15", "up 0.3"}},
+        {"a hold of 2 s stops at the release",
+         false,
+         false,
+         {{0, {fn, function}}, {2, {fn, 0}}},
+         {S, S},
+         {"down", "start@0.15", "up 2", "stop@2"}},
+        {"exactly 0.5 s stops",
+         false,
+         false,
+         {{0, {fn, function}}, {0.5, {fn, 0}}},
+         {S, S},
+         {"down", "start@0.15", "up 0.5", "stop@0.5"}},
+        {"a press during a recording stops at the release",
+         true,
+         false,
+         {{0, {fn, function}}, {0.1, {fn, 0}}},
+         {S, S},
+         {"down", "up 0.1", "stop@0.1"}},
+        {"fn with Shift held is no press but still swallowed",
+         false,
+         false,
+         {{0, {fn, function | shift | leftShift}}, {0.3, {fn, shift | leftShift}}},
+         {S, S},
+         {}},
+        {"practice reports presses and starts nothing",
+         false,
+         true,
+         {{0, {fn, function}}, {0.7, {fn, 0}}},
+         {S, S},
+         {"down", "up 0.7"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tests::KeysFixture freshKeys;
+        log.clear();
+        recording = c.recording;
+        practice = c.practice;
+        FnKey fnKey{freshKeys.shortcuts, freshKeys.workspace};
+        freshKeys.shortcuts.setCurrent(ShortcutKind::talk, Shortcut::fnKey());
+        fnKey.onStart = [&] { log.push_back("start@" + QString::number(freshKeys.time.now())); };
+        fnKey.onStop = [&] { log.push_back("stop@" + QString::number(freshKeys.time.now())); };
+        fnKey.onPress = [&](bool down, double held) {
+            log.push_back(down ? QStringLiteral("down") : "up " + QString::number(held));
+        };
+        fnKey.isRecording = [&] { return recording; };
+        fnKey.practiceOnly = [&] { return practice; };
+        fnKey.start();
+        std::vector<TapVerdict> verdicts;
+        for (const auto& [at, event] : c.events) {
+            freshKeys.time.advance(at - freshKeys.time.now());
+            verdicts.push_back(
+                freshKeys.desktop.postKey(freshKeys.flags(event.first, event.second)));
+        }
+        freshKeys.time.advance(1);
+        EXPECT_EQ(verdicts, c.verdicts);
+        EXPECT_EQ(log, c.log);
+    }
+}
+
+TEST_F(FnKeyTest, AnotherKeyWithinTheStartDelayMakesACombination)
+{
+    useTalk(Shortcut::fnKey());
+    startKey();
+    const auto verdicts = run({{0, keys.flags(keycode::function, function)},
+                               {0.05, keys.down(123, function)},
+                               {0.06, keys.up(123, function)},
+                               {0.3, keys.flags(keycode::function, 0)}});
+    EXPECT_EQ(verdicts, (std::vector<TapVerdict>{S, P, P, S}));
+    EXPECT_EQ(log, QStringList{"down"}) << "no start and no release report";
+
+    // After the start fired, another key is no combination.
+    log.clear();
+    run({{2, keys.flags(keycode::function, function)},
+         {2.3, keys.down(0, function)},
+         {2.4, keys.flags(keycode::function, 0)}});
+    EXPECT_EQ(log, (QStringList{"down", "start@2.15", "up 0.4"}));
+}
+
+TEST_F(FnKeyTest, AnFnReleaseIsSwallowedOnlyWhenItsPressWas)
+{
+    useTalk(Shortcut::fnKey());
+    keys.store->setBool("fnHotkey", false);
+    startKey();
+    EXPECT_EQ(keys.desktop.postKey(keys.flags(keycode::function, function)), P);
+    keys.store->setBool("fnHotkey", true);
+    keys.center.post(notification::settingsChanged);
+    EXPECT_EQ(keys.desktop.postKey(keys.flags(keycode::function, 0)), P)
+        << "its press reached the system, so its release does too";
+    EXPECT_TRUE(log.isEmpty());
+}
+
+TEST_F(FnKeyTest, OneSidedModifierPressesAlwaysReachTheSystem)
+{
+    useTalk({option, std::nullopt, keycode::rightOption});
+    startKey();
+    auto verdicts = run({{0, keys.flags(keycode::leftOption, option | leftOption)},
+                         {0.1, keys.flags(keycode::rightOption, option | leftOption | rightOption)},
+                         {0.5, keys.flags(keycode::rightOption, option | leftOption)},
+                         {0.6, keys.flags(keycode::leftOption, 0)}});
+    EXPECT_EQ(verdicts, (std::vector<TapVerdict>{P, P, P, P}));
+    EXPECT_TRUE(log.isEmpty()) << "both sides held is no press";
+
+    verdicts = run({{2, keys.flags(keycode::rightOption, option | rightOption)},
+                    {3, keys.flags(keycode::rightOption, 0)}});
+    EXPECT_EQ(verdicts, (std::vector<TapVerdict>{P, P}));
+    EXPECT_EQ(log, (QStringList{"down", "start@2.15", "up 1", "stop@3"}));
+    EXPECT_TRUE(keys.desktop.keyClaims(keys.desktop.tapList().front().tapID).empty())
+        << "nothing to hold back for a one-sided modifier";
+}
+
+TEST_F(FnKeyTest, KeyFormNeedsTheExactModifiersAndSwallowsItsRepeats)
+{
+    const Shortcut optionSpace{option, keycode::space, std::nullopt};
+    useTalk(optionSpace);
+    startKey();
+    const auto flagsOf = option | leftOption;
+    const auto verdicts = run({{0, keys.down(49, flagsOf)},
+                               {0.2, keys.down(49, flagsOf, true)},
+                               {0.7, keys.up(49, flagsOf)},
+                               {1, keys.down(49, flagsOf | shift | leftShift)},
+                               {1.1, keys.up(49, flagsOf | shift | leftShift)},
+                               {2, keys.down(49, 0)}});
+    EXPECT_EQ(verdicts, (std::vector<TapVerdict>{S, S, S, P, P, P}));
+    EXPECT_EQ(log, (QStringList{"down", "start@0", "up 0.7", "stop@0.7"}));
+}
+
+TEST_F(FnKeyTest, AnFKeyMatchesWithOrWithoutTheFunctionFlag)
+{
+    useTalk({0, std::uint16_t(97), std::nullopt});
+    startKey();
+    const auto verdicts = run({{0, keys.down(97, function)}, {0.1, keys.up(97, function)}});
+    EXPECT_EQ(verdicts, (std::vector<TapVerdict>{S, S}));
+    EXPECT_EQ(log, (QStringList{"down", "start@0", "up 0.1"}));
+}
+
+TEST_F(FnKeyTest, TheTapHoldsBackOnlyWhatTheTalkKeyNeedsAndNothingDuringACapture)
+{
+    useTalk(Shortcut::fnKey());
+    startKey();
+    const int tap = keys.desktop.tapList().front().tapID;
+    EXPECT_EQ(keys.desktop.keyClaims(tap),
+              (std::vector<platform::KeyClaim>{{keycode::function, std::nullopt}}));
+
+    keys.shortcuts.setCapturing(true);
+    EXPECT_TRUE(keys.desktop.keyClaims(tap).empty());
+    EXPECT_EQ(keys.desktop.postKey(keys.flags(keycode::function, function)), P);
+    keys.shortcuts.setCapturing(false);
+
+    useTalk({option | function, keycode::space, std::nullopt});
+    EXPECT_EQ(keys.desktop.keyClaims(tap),
+              (std::vector<platform::KeyClaim>{{keycode::space, option}}));
+}
+
+TEST_F(FnKeyTest, ReturnPressesAreNotedWithoutShiftOrOption)
+{
+    useTalk(Shortcut::fnKey());
+    int returns = 0;
+    key.onReturnPressed = [&] { ++returns; };
+    startKey();
+    keys.desktop.postKey(keys.down(keycode::returnKey, shift | leftShift));
+    EXPECT_FALSE(key.lastReturnAt());
+    keys.desktop.postKey(keys.down(keycode::keypadEnter));
+    EXPECT_TRUE(key.lastReturnAt());
+    keys.desktop.postKey(keys.down(keycode::keypadEnter, 0, true));
+    EXPECT_EQ(returns, 2) << "autorepeats are ignored";
+}
+
+TEST_F(FnKeyTest, WithoutATapTheMonitorsWatchAndTheTapIsRetried)
+{
+    useTalk(Shortcut::fnKey());
+    keys.desktop.setRefusesTaps(true);
+    key.start();
+    EXPECT_TRUE(key.watchesOnly());
+    keys.time.advance(0);
+    keys.desktop.postKey(keys.flags(keycode::function, function));
+    EXPECT_EQ(keys.desktop.postKey(keys.flags(keycode::function, 0)), P)
+        << "monitors cannot swallow";
+
+    keys.desktop.setRefusesTaps(false);
+    keys.time.advance(3);
+    EXPECT_TRUE(key.hasTap());
+    EXPECT_FALSE(key.watchesOnly());
+}
+
+} // namespace
+} // namespace quillon::input
