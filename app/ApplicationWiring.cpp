@@ -1,6 +1,7 @@
 #include "app/ApplicationWiring.h"
 
 #include "app/AccountAdapter.h"
+#include "app/InputKeys.h"
 #include "app/QuitSignals.h"
 #include "app/RecordingAdapter.h"
 #include "app/SceneDriver.h"
@@ -158,6 +159,7 @@ ControllerPorts applicationPorts(const StandInSet& standIns)
         ports.desktop = std::make_shared<QtDesktop>();
         ports.recording = std::make_shared<RecorderRecording>(standIns.trace);
     }
+    ports.keys = std::make_shared<InputKeys>();
     ports.records = std::make_shared<ServiceRecords>(standIns.trace);
     ports.account = std::make_shared<AccountAdapter>();
     ports.toneCategory = [](std::optional<FrontApplication> front) {

@@ -45,6 +45,12 @@ public:
     // A capture of the device with that id, else of the default device; none when there is no
     // microphone at all. The capture prefers 48 kHz mono float samples but may deliver others.
     virtual std::unique_ptr<MicrophoneCapture> open(const QString& uniqueId) = 0;
+
+    // Told on the main executor when a microphone is connected or disconnected, or the default
+    // input changes.
+    using DevicesObserver = std::function<void()>;
+    virtual int addDevicesObserver(DevicesObserver observer) = 0;
+    virtual void removeDevicesObserver(int token) = 0;
 };
 
 // The selected desktop's microphones.

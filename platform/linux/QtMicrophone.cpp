@@ -194,4 +194,38 @@ std::unique_ptr<MicrophoneCapture> QtMicrophone::open(const QString& uniqueId)
     return std::make_unique<QtCapture>(chosen);
 }
 
+QtMicrophone::QtMicrophone() = default;
+QtMicrophone::~QtMicrophone() = default;
+
+int QtMicrophone::addDevicesObserver(DevicesObserver observer)
+{
+    std::lock_guard guard(m_lock);
+    if (!m_mediaDevices) {
+        m_mediaDevices = std::make_unique<QMediaDevices>();
+        QObject::connect(m_mediaDevices.get(), &QMediaDevices::audioInputsChanged,
+                         m_mediaDevices.get(), [this] { devicesChanged(); });
+    }
+    const int token = m_nextToken++;
+    m_observers.emplace(token, std::move(observer));
+    return token;
+}
+
+void QtMicrophone::removeDevicesObserver(int token)
+{
+    std::lock_guard guard(m_lock);
+    m_observers.erase(token);
+}
+
+void QtMicrophone::devicesChanged()
+{
+    std::vector<DevicesObserver> observers;
+    {
+        std::lock_guard guard(m_lock);
+        for (const auto& [token, observer] : m_observers)
+            observers.push_back(observer);
+    }
+    for (const auto& observer : observers)
+        observer();
+}
+
 } // namespace quillon::platform

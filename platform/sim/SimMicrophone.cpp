@@ -101,9 +101,31 @@ SimMicrophone::SimMicrophone()
 
 void SimMicrophone::setDevices(std::vector<MicrophoneDevice> devices, QString defaultId)
 {
+    std::vector<DevicesObserver> observers;
+    {
+        std::lock_guard guard(m_lock);
+        m_devices = std::move(devices);
+        m_defaultId = std::move(defaultId);
+        for (const auto& [token, observer] : m_devicesObservers)
+            observers.push_back(observer);
+    }
+    // As on the desktop, the news arrives on the main executor.
+    for (const auto& observer : observers)
+        mainExecutor().post(observer);
+}
+
+int SimMicrophone::addDevicesObserver(DevicesObserver observer)
+{
     std::lock_guard guard(m_lock);
-    m_devices = std::move(devices);
-    m_defaultId = std::move(defaultId);
+    const int token = m_nextObserver++;
+    m_devicesObservers.emplace(token, std::move(observer));
+    return token;
+}
+
+void SimMicrophone::removeDevicesObserver(int token)
+{
+    std::lock_guard guard(m_lock);
+    m_devicesObservers.erase(token);
 }
 
 void SimMicrophone::setWav(const QString& uniqueId, const QString& path)

@@ -6,6 +6,7 @@
 
 #include <QHash>
 
+#include <map>
 #include <mutex>
 
 namespace quillon::platform::sim {
@@ -16,6 +17,7 @@ public:
     // One device "sim-mic" named "Sim Microphone", the default, playing silence at 48 kHz mono.
     SimMicrophone();
 
+    // Tells the devices observers, as a connection or disconnection would.
     void setDevices(std::vector<MicrophoneDevice> devices, QString defaultId);
     // What the device plays; an unreadable file plays silence.
     void setWav(const QString& uniqueId, const QString& path);
@@ -32,6 +34,8 @@ public:
     std::vector<MicrophoneDevice> devices() override;
     std::optional<MicrophoneDevice> defaultDevice() override;
     std::unique_ptr<MicrophoneCapture> open(const QString& uniqueId) override;
+    int addDevicesObserver(DevicesObserver observer) override;
+    void removeDevicesObserver(int token) override;
 
     struct Script
     {
@@ -50,6 +54,8 @@ private:
     AudioFormat m_silenceFormat{48000, 1, SampleType::Float32};
     bool m_refuseNextStart = false;
     int m_opens = 0;
+    std::map<int, DevicesObserver> m_devicesObservers;
+    int m_nextObserver = 1;
 };
 
 } // namespace quillon::platform::sim

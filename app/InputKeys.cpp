@@ -1,0 +1,50 @@
+#include "app/InputKeys.h"
+
+#include "input/Shortcuts.h"
+
+namespace quillon::app {
+
+void InputKeys::start(TalkKeyCallbacks callbacks)
+{
+    input::Shortcuts& shortcuts = input::shortcuts();
+    m_fnKey = std::make_unique<input::FnKey>(shortcuts);
+    m_fnKey->onStart = callbacks.onStart;
+    m_fnKey->onStop = callbacks.onStop;
+    m_fnKey->isRecording = callbacks.isRecording;
+    m_fnKey->start();
+
+    m_toggleKey = std::make_unique<input::HotKey>(
+        input::HotKey::Id::toggle, [&shortcuts] { return shortcuts.toggle(); }, callbacks.toggle,
+        shortcuts);
+    m_pasteLastKey = std::make_unique<input::HotKey>(
+        input::HotKey::Id::pasteLast, [&shortcuts] { return shortcuts.pasteLast(); },
+        callbacks.pasteLast, shortcuts);
+
+    m_mouseKey = std::make_unique<input::MouseTalkKey>(shortcuts.events(), shortcuts.center());
+    m_mouseKey->onStart = callbacks.onStart;
+    m_mouseKey->onStop = callbacks.onStop;
+    m_mouseKey->isRecording = callbacks.isRecording;
+    m_mouseKey->start();
+}
+
+bool InputKeys::fnHotkeyEnabled() const
+{
+    return input::FnKey::hotkeyEnabled();
+}
+
+QString InputKeys::talkShortcutText() const
+{
+    return input::shortcuts().talk().displayText();
+}
+
+QString InputKeys::toggleShortcutText() const
+{
+    return input::shortcuts().toggle().displayText();
+}
+
+bool InputKeys::pasteLastRegistered() const
+{
+    return m_pasteLastKey && m_pasteLastKey->isRegistered();
+}
+
+} // namespace quillon::app

@@ -1,0 +1,30 @@
+#pragma once
+// The controller's keys: the talk key, the toggle and paste-last hot keys and the mouse talk key
+// of the input subsystem, made and started at launch and kept for the life of the program.
+
+#include "app/ControllerPorts.h"
+#include "input/FnKey.h"
+#include "input/HotKey.h"
+#include "input/MouseTalkKey.h"
+
+#include <memory>
+
+namespace quillon::app {
+
+class InputKeys : public KeysPort
+{
+public:
+    void start(TalkKeyCallbacks callbacks) override;
+    bool fnHotkeyEnabled() const override;
+    QString talkShortcutText() const override;
+    QString toggleShortcutText() const override;
+    bool pasteLastRegistered() const override;
+
+private:
+    std::unique_ptr<input::FnKey> m_fnKey;
+    std::unique_ptr<input::HotKey> m_toggleKey;
+    std::unique_ptr<input::HotKey> m_pasteLastKey;
+    std::unique_ptr<input::MouseTalkKey> m_mouseKey;
+};
+
+} // namespace quillon::app

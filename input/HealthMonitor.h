@@ -1,0 +1,101 @@
+#pragma once
+// What keeps dictation from working, as one report for the settings and home pages: a shortcut
+// the desktop or another running application also uses, an application that holds fn, a
+// paste-last hot key that failed to register, global keys that need an X11 session. Checks run
+// off the main thread on "quillon.health" and never overlap; the report is published only when
+// it changed. Main thread, apart from the check itself.
+
+#include "core/Executor.h"
+#include "core/Timer.h"
+#include "input/ShortcutTakers.h"
+#include "input/Shortcuts.h"
+#include "platform/Workspace.h"
+#include "services/Notifications.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quillon::input {
+
+struct HealthReport
+{
+    // Linux asks no permission for the microphone, the screen or the input events, so these stay
+    // true; the recorder reports what it cannot do.
+    bool mic = true;
+    bool screen = true;
+    bool ax = true;
+    std::optional<QString> talkConflict;
+    std::optional<QString> talkConflictApp;
+    std::optional<QString> fnTaker;
+    std::optional<QString> toggleConflict;
+    std::optional<QString> pasteLastConflict;
+    bool pasteLastTaken = false;
+    // Global keys cannot work in this session (a Wayland session): the notice to show.
+    std::optional<QString> keysNotice;
+
+    bool operator==(const HealthReport&) const = default;
+};
+
+class HealthMonitor
+{
+public:
+    struct Sources
+    {
+        // The main window exists, is visible and not covered.
+        std::function<bool()> mainWindowOnScreen = [] { return false; };
+        // The name of the application that keeps taking fn, while it runs.
+        std::function<std::optional<QString>()> fnTaker = [] { return std::nullopt; };
+    };
+
+    explicit HealthMonitor(Shortcuts& shortcuts = input::shortcuts(),
+                           platform::Workspace& workspace = platform::workspace());
+    ~HealthMonitor();
+    HealthMonitor(const HealthMonitor&) = delete;
+    HealthMonitor& operator=(const HealthMonitor&) = delete;
+
+    Sources sources;
+    // Told on the main thread after each published change.
+    std::function<void(const HealthReport&)> onReportChanged;
+
+    void start();
+    void stop();
+    void refresh(bool appsChanged);
+    const HealthReport& report() const { return m_report; }
+    int checksStarted() const { return m_checksStarted; }
+
+private:
+    struct Snapshot
+    {
+        Shortcut talk;
+        Shortcut toggle;
+        Shortcut pasteLast;
+        bool talkKeyEnabled;
+        bool capturing;
+        bool pasteLastTaken;
+        std::optional<QString> fnTaker;
+        bool appsChanged;
+    };
+    HealthReport check(const Snapshot& snapshot);
+    void publish(const HealthReport& report);
+
+    Shortcuts& m_shortcuts;
+    platform::Workspace& m_workspace;
+    ShortcutConflicts m_conflicts;
+    SerialQueue m_queue{"quillon.health"};
+    HealthReport m_report;
+    Timer m_timer;
+    std::vector<NotificationObservation> m_observations;
+    std::optional<int> m_workspaceObserver;
+    bool m_inFlight = false;
+    bool m_again = false;
+    bool m_appsDirty = false;
+    int m_checksStarted = 0;
+    // Results coming back from the queue hold it weakly.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+// The one monitor of the program, made on first use.
+HealthMonitor& healthMonitor();
+
+} // namespace quillon::input
