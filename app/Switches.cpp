@@ -10,6 +10,7 @@
 #include "diagnostics/FocusCommands.h"
 #include "diagnostics/LearnCheck.h"
 #include "diagnostics/ObfCheck.h"
+#include "diagnostics/PasteCommands.h"
 #include "diagnostics/PointerModeCheck.h"
 #include "diagnostics/PointingFlings.h"
 #include "diagnostics/PointingSim.h"
@@ -133,6 +134,28 @@ void registerHistorySwitches(SwitchRegistry& registry)
                   .run = runRecordingCountsCheck});
 }
 
+void registerPasteSwitches(SwitchRegistry& registry)
+{
+    registry.add({.name = QStringLiteral("--copy"),
+                  .minimumCount = 3,
+                  .mode = RunMode::Task,
+                  .order = 2,
+                  .runAsync = [] {
+                      return diagnostics::runCopy(diagnostics::arguments().at(2),
+                                                  diagnostics::numericOption("--press"),
+                                                  diagnostics::standardOutput());
+                  }});
+    registry.add({.name = QStringLiteral("--paste-test"),
+                  .minimumCount = 3,
+                  .mode = RunMode::Task,
+                  .order = 3,
+                  .runAsync = [] {
+                      return diagnostics::runPasteTest(diagnostics::arguments().at(2),
+                                                       diagnostics::numericArgument(2),
+                                                       diagnostics::standardOutput());
+                  }});
+}
+
 void registerControllerSwitches(SwitchRegistry& registry)
 {
     registry.add({.name = QStringLiteral("--menu-preview"),
@@ -221,6 +244,7 @@ void registerAllSwitches(SwitchRegistry& registry)
     registerPolishSwitches(registry);
     registerHistorySwitches(registry);
     registerControllerSwitches(registry);
+    registerPasteSwitches(registry);
     registerRecordingSwitches(registry);
     registerTranscriptionSwitches(registry);
     registerAccountSwitches(registry);

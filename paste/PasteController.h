@@ -108,6 +108,11 @@ public:
     };
     // Sends the paste keystroke when the expected application is still in front; starts the
     // follow-up steps of a target with several steps or files.
+    // The automatic paste: waits (at most 0.8 s) for the user to let go of the modifiers, then
+    // presses the paste for the front application's target. The completion says whether the
+    // keystroke went out.
+    void autoPaste(Blindness blindness, std::optional<qint64> expectedPID,
+                   std::optional<qint64> focusPID, std::function<void(bool)> completion);
     bool pressPaste(const std::optional<PasteTarget>& target, Blindness blindness,
                     std::optional<qint64> expectedPID, std::optional<qint64> focusPID);
     void abandonPaste();

@@ -33,6 +33,7 @@ constexpr Seconds kFileStepSettle{0.5};
 constexpr Seconds kFileStepTimeout{1.2};
 constexpr Seconds kShapingLifetime{0.8};
 constexpr Seconds kAutoPastingAfterSingleStep{0.5};
+constexpr Seconds kModifierWaitLimit{0.8};
 
 double now()
 {
@@ -89,6 +90,23 @@ void PasteController::sendPasteKeystroke()
             QStringLiteral("v"))
             .value_or(AX::kFallbackPasteKey);
     keystrokes.post(key, keystrokes.pasteModifier() | modifier::shift);
+}
+
+void PasteController::autoPaste(Blindness blindness, std::optional<qint64> expectedPID,
+                                std::optional<qint64> focusPID,
+                                std::function<void(bool)> completion)
+{
+    m_autoPasting = true;
+    std::weak_ptr<PasteController> weak = weak_from_this();
+    AX::pasteWhenModifiersReleased(
+        now(), kModifierWaitLimit.count(),
+        [weak, blindness, expectedPID, focusPID, completion](std::int64_t, std::uint64_t) {
+            const auto self = weak.lock();
+            const bool sent = self && self->pressPaste(self->target(self->frontBundleID()),
+                                                       blindness, expectedPID, focusPID);
+            if (completion)
+                completion(sent);
+        });
 }
 
 bool PasteController::pressPaste(const std::optional<PasteTarget>& target, Blindness blindness,
