@@ -1,0 +1,176 @@
+#include "accessibility/ScreenRegionText.h"
+
+#include "core/Clock.h"
+#include "core/Executor.h"
+#include "core/VirtualTime.h"
+#include "platform/Displays.h"
+#include "platform/Process.h"
+#include "platform/TextRecognition.h"
+#include "platform/WindowList.h"
+#include "platform/Workspace.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+
+namespace quillon::ScreenContext {
+
+namespace {
+
+constexpr double kTallFocus = 220;
+constexpr double kAboveFocus = 600;
+constexpr double kSideMargin = 40;
+constexpr double kTitleArea = 60;
+constexpr double kWindowOnlyLeft = 0.32;
+constexpr double kWindowOnlyHeight = 0.75;
+constexpr double kSmallestRegionWidth = 80;
+constexpr double kSmallestRegionHeight = 40;
+constexpr double kSmallestCutWidth = 40;
+constexpr double kSmallestCutHeight = 20;
+
+// Lower-cased prefixes of password managers' ids: the other platform's and Linux's (desktop
+// file ids and window classes).
+const QStringList& passwordManagerPrefixes()
+{
+    static const QStringList prefixes = {"com.agilebits.",
+                                         "com.1password.",
+                                         "com.bitwarden.",
+                                         "com.lastpass.",
+                                         "com.dashlane.",
+                                         "org.keepassxc.",
+                                         "com.apple.keychainaccess",
+                                         "com.apple.passwords",
+                                         "keepassxc",
+                                         "org.keepassxc",
+                                         "bitwarden",
+                                         "1password",
+                                         "seahorse",
+                                         "org.gnome.seahorse",
+                                         "org.gnome.world.secrets",
+                                         "secrets",
+                                         "kwalletmanager",
+                                         "org.kde.kwalletmanager"};
+    return prefixes;
+}
+
+struct Capture
+{
+    std::mutex lock;
+    std::condition_variable done;
+    bool finished = false;
+    QStringList lines;
+};
+
+bool excludedWindowOver(const QRectF& cut)
+{
+    const qint64 ownPid = platform::process::currentPid();
+    QHash<qint64, QString> idOfPid;
+    for (const platform::RunningApplication& app : platform::workspace().runningApplications())
+        idOfPid.insert(app.pid, app.bundleId);
+    for (const QVariant& entry : platform::windowList().windows()) {
+        const QVariantMap window = entry.toMap();
+        const QVariantMap bounds = window.value("bounds").toMap();
+        const QRectF frame(bounds.value("X").toDouble(), bounds.value("Y").toDouble(),
+                           bounds.value("Width").toDouble(), bounds.value("Height").toDouble());
+        if (!frame.intersects(cut))
+            continue;
+        const qint64 pid = window.value("pid").toLongLong();
+        if (pid == ownPid || isPasswordManager(idOfPid.value(pid)) ||
+            isPasswordManager(window.value("ownerName").toString()))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool isPasswordManager(const QString& applicationId)
+{
+    const QString id = applicationId.toLower();
+    if (id.isEmpty())
+        return false;
+    return std::any_of(passwordManagerPrefixes().cbegin(), passwordManagerPrefixes().cend(),
+                       [&](const QString& prefix) { return id.startsWith(prefix); });
+}
+
+std::optional<QRectF> ocrRect(const std::optional<QRectF>& focus,
+                              const std::optional<QRectF>& window)
+{
+    QRectF region;
+    if (!focus) {
+        if (!window)
+            return std::nullopt;
+        region = QRectF(window->x() + kWindowOnlyLeft * window->width(), window->y() + kTitleArea,
+                        (1 - kWindowOnlyLeft) * window->width(),
+                        kWindowOnlyHeight * window->height() - kTitleArea);
+    } else if (focus->height() > kTallFocus) {
+        region = window ? focus->intersected(*window) : *focus;
+    } else {
+        const double top =
+            window ? std::max(focus->y() - kAboveFocus, window->y()) : focus->y() - kAboveFocus;
+        region = QRectF(focus->x() - kSideMargin, top, focus->width() + 2 * kSideMargin,
+                        focus->y() - top);
+        if (window)
+            region = region.intersected(*window);
+    }
+    if (region.isNull() || region.width() < kSmallestRegionWidth ||
+        region.height() < kSmallestRegionHeight)
+        return std::nullopt;
+    return region;
+}
+
+QStringList ocrLines(const QRectF& region, double deadline)
+{
+    if (currentClock().uptime() >= deadline)
+        return {};
+    const std::vector<platform::DisplayInfo> displays = platform::displays().list();
+    if (displays.empty())
+        return {};
+    const platform::DisplayInfo display = [&] {
+        for (const platform::DisplayInfo& each : displays) {
+            if (each.bounds.contains(region.center()))
+                return each;
+        }
+        return displays.front();
+    }();
+    const QRectF cut = region.intersected(display.bounds);
+    if (cut.isNull() || cut.width() < kSmallestCutWidth || cut.height() < kSmallestCutHeight)
+        return {};
+    if (excludedWindowOver(cut))
+        return {};
+    // The capture and recognition run on the pool; a late result is dropped with the box.
+    auto capture = std::make_shared<Capture>();
+    pool().post([capture, display, cut, deadline] {
+        QStringList lines;
+        const QImage image = platform::displays().capture(
+            display.id, {.leaveOutOwnFloatingWindows = true, .showCursor = false});
+        const double scale = std::max(1.0, display.scale);
+        const QRect pixels((cut.x() - display.bounds.x()) * scale,
+                           (cut.y() - display.bounds.y()) * scale, int(cut.width() * scale),
+                           int(cut.height() * scale));
+        if (!image.isNull() && currentClock().uptime() < deadline) {
+            for (const platform::RecognizedLine& line :
+                 platform::inReadingOrder(platform::textRecognizer().recognize(image.copy(pixels))))
+                lines << line.text;
+        }
+        std::lock_guard lock(capture->lock);
+        capture->lines = std::move(lines);
+        capture->finished = true;
+        capture->done.notify_all();
+    });
+    if (VirtualTime* time = VirtualTime::installed()) {
+        time->runPending();
+        std::lock_guard lock(capture->lock);
+        return capture->finished ? capture->lines : QStringList{};
+    }
+    std::unique_lock lock(capture->lock);
+    const double left = deadline - currentClock().uptime();
+    if (!capture->done.wait_for(lock, std::chrono::duration<double>(std::max(0.0, left)),
+                                [&] { return capture->finished; }))
+        return {};
+    return capture->lines;
+}
+
+} // namespace quillon::ScreenContext

@@ -1,0 +1,102 @@
+#include "accessibility/ScreenRegionText.h"
+
+#include "core/VirtualTime.h"
+#include "platform/Process.h"
+#include "platform/sim/SimDisplays.h"
+#include "platform/sim/SimTextRecognizer.h"
+#include "platform/sim/SimWindowList.h"
+#include "platform/sim/SimWorkspace.h"
+
+#include <gtest/gtest.h>
+
+namespace quillon {
+namespace {
+
+TEST(ScreenRegionText, TheRegionAboveTheFocus)
+{
+    struct Case
+    {
+        const char* label;
+        std::optional<QRectF> focus;
+        std::optional<QRectF> window;
+        std::optional<QRectF> expected;
+    };
+    const QRectF window(0, 0, 1200, 900);
+    const Case cases[] = {
+        {"above a one-line field", QRectF(400, 800, 600, 40), window, QRectF(360, 200, 680, 600)},
+        {"a tall editor is its own region", QRectF(100, 100, 800, 700), window,
+         QRectF(100, 100, 800, 700)},
+        {"window only", std::nullopt, window, QRectF(384, 60, 816, 615)},
+        {"too close to the window's top", QRectF(400, 20, 600, 30), window, std::nullopt},
+        {"no window: 600 points up", QRectF(400, 100, 600, 40), std::nullopt,
+         QRectF(360, -500, 680, 600)},
+        {"nothing to go by", std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.label);
+        EXPECT_EQ(ScreenContext::ocrRect(each.focus, each.window), each.expected);
+    }
+}
+
+class RegionRecognition : public ::testing::Test
+{
+protected:
+    VirtualTime time;
+    platform::sim::SimDisplays displays;
+    platform::sim::SimTextRecognizer recognizer;
+    platform::sim::SimWindowList windows;
+    platform::sim::SimWorkspace workspace;
+    platform::ScopedDisplays scopedDisplays{displays};
+    platform::ScopedTextRecognizer scopedRecognizer{recognizer};
+    platform::ScopedWindowList scopedWindows{windows};
+    platform::ScopedWorkspace scopedWorkspace{workspace};
+    const QRectF region{100, 100, 400, 200};
+
+    static QVariant window(qint64 pid, const QString& owner, QRectF frame, qint64 layer = 0)
+    {
+        return QVariantMap{{"pid", pid},
+                           {"ownerName", owner},
+                           {"layer", layer},
+                           {"bounds", QVariantMap{{"X", frame.x()},
+                                                  {"Y", frame.y()},
+                                                  {"Width", frame.width()},
+                                                  {"Height", frame.height()}}}};
+    }
+};
+
+TEST_F(RegionRecognition, TheRegionsLinesComeBackInReadingOrder)
+{
+    recognizer.setLines(
+        {{"second", QRectF(0, 50, 100, 20), 0.9}, {"first", QRectF(0, 0, 100, 20), 0.9}});
+    windows.setWindows({window(4242, "Chat", QRectF(0, 0, 800, 600))});
+    EXPECT_EQ(ScreenContext::ocrLines(region, time.now() + 1.0), (QStringList{"first", "second"}));
+}
+
+TEST_F(RegionRecognition, OwnAndPasswordManagerWindowsOverTheRegionRefuseIt)
+{
+    recognizer.setLines({{"secret", QRectF(0, 0, 100, 20), 0.9}});
+    const QVariant cases[] = {
+        window(platform::process::currentPid(), "Quillon", QRectF(150, 150, 50, 50), 1000),
+        window(4343, "KeePassXC", QRectF(0, 0, 300, 300)),
+    };
+    for (const QVariant& over : cases) {
+        windows.setWindows({over});
+        EXPECT_TRUE(ScreenContext::ocrLines(region, time.now() + 1.0).isEmpty());
+    }
+    EXPECT_EQ(displays.captureCount(), 0);
+    // Beside the region they do not matter.
+    windows.setWindows({window(4343, "KeePassXC", QRectF(900, 900, 100, 100))});
+    EXPECT_EQ(ScreenContext::ocrLines(region, time.now() + 1.0), QStringList{"secret"});
+}
+
+TEST_F(RegionRecognition, NoTimeLeftNoCapture)
+{
+    recognizer.setLines({{"late", QRectF(0, 0, 100, 20), 0.9}});
+    EXPECT_TRUE(ScreenContext::ocrLines(region, time.now()).isEmpty());
+    EXPECT_EQ(displays.captureCount(), 0);
+    // A region off every display is cut to nothing.
+    EXPECT_TRUE(ScreenContext::ocrLines(QRectF(5000, 5000, 400, 200), time.now() + 1).isEmpty());
+}
+
+} // namespace
+} // namespace quillon
