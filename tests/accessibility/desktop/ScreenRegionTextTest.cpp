@@ -11,6 +11,8 @@
 namespace quillon {
 namespace {
 
+constexpr double kRecognitionSeconds = 90;
+
 TEST(ScreenRegionTextDesktop, AFixtureWindowsTextIsRecognised)
 {
     testing::FixtureWindow fixture("line", {"--ocr"});
