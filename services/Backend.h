@@ -123,6 +123,9 @@ QString deviceID();
 // SerializationError, or the transport's UrlError. The caller resumes on its own executor.
 Task<JsonObject> request(QString path, QString method, RequestOptions options = {});
 
+// A reply body as text: UTF-8, or empty when it is not valid UTF-8.
+QString bodyText(const QByteArray& body);
+
 // The reply body's "error" when the body is a JSON object whose "error" is a string.
 std::optional<QString> errorCode(const QString& body);
 // The cloud block a refused reply calls for: signIn for 401 "sign_in_required" (while the account

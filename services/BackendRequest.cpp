@@ -16,6 +16,13 @@
 
 namespace quillon::Backend {
 
+QString bodyText(const QByteArray& body)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder(body);
+    return decoder.hasError() ? QString() : text;
+}
+
 namespace {
 
 QUrl addressFor(const QString& path)
@@ -96,13 +103,6 @@ std::optional<QString> tokenSent(const HttpRequest& request, const RequestOption
     if (!authorization)
         return std::nullopt;
     return QString::fromUtf8(authorization->mid(7));
-}
-
-QString bodyText(const QByteArray& body)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder(body);
-    return decoder.hasError() ? QString() : text;
 }
 
 void handRefusalToAccount(int status, std::optional<QString> code, std::optional<QString> token)

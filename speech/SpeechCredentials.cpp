@@ -1,0 +1,180 @@
+#include "speech/SpeechCredentials.h"
+
+#include "platform/Defaults.h"
+#include "services/Backend.h"
+#include "services/CloudGate.h"
+#include "services/HttpTransport.h"
+#include "services/UrlError.h"
+
+namespace quillon {
+
+namespace {
+
+constexpr double kCredentialTimeout = 5;
+constexpr int kSonioxKeySeconds = 60;
+const QString kSonioxApiSetting = QStringLiteral("sonioxApiHost");
+const QString kElevenLabsApiSetting = QStringLiteral("elevenlabsApiHost");
+constexpr char kSonioxApi[] = "https://api.soniox.com";
+constexpr char kElevenLabsApi[] = "https://api.elevenlabs.io";
+
+bool isSet(const char* name)
+{
+    return !qEnvironmentVariable(name).isEmpty();
+}
+
+QUrl restAddress(const QString& setting, const char* fallback, const QString& path)
+{
+    QUrl address(platform::settings()->string(setting).value_or(QString::fromLatin1(fallback)));
+    address.setPath(path);
+    if (!isPermittedAddress(address))
+        throw UrlError(UrlError::appTransportSecurityRequiresSecureConnection, address.host());
+    return address;
+}
+
+// One direct request; the reply when it came, the transport's error otherwise.
+Task<HttpReply> post(QUrl address, std::vector<std::pair<QByteArray, QByteArray>> headers,
+                     QByteArray body)
+{
+    HttpExchange exchange{.request = {.url = std::move(address),
+                                      .method = "POST",
+                                      .headers = std::move(headers),
+                                      .body = std::move(body),
+                                      .timeoutSeconds = kCredentialTimeout}};
+    HttpOutcome outcome = co_await exchange;
+    if (outcome.error)
+        std::rethrow_exception(outcome.error);
+    co_return outcome.reply.value_or(HttpReply{});
+}
+
+std::optional<QString> stringMember(const QByteArray& body, const QString& key)
+{
+    const JsonParseResult parsed = parseJson(body);
+    if (!parsed || !parsed.value->isObject())
+        return std::nullopt;
+    return (*parsed.value)[key].stringValue();
+}
+
+Task<SpeechCredential> sonioxCredential()
+{
+    const QByteArray key = qgetenv("SONIOX_API_KEY");
+    const QByteArray body = writeJson(JsonObject{{"usage_type", "transcribe_websocket"},
+                                                 {"expires_in_seconds", kSonioxKeySeconds}});
+    std::vector<std::pair<QByteArray, QByteArray>> headers;
+    headers.emplace_back("Authorization", "Bearer " + key);
+    headers.emplace_back("Content-Type", "application/json");
+    const HttpReply reply = co_await post(
+        restAddress(kSonioxApiSetting, kSonioxApi, QStringLiteral("/v1/auth/temporary-api-key")),
+        std::move(headers), body);
+    const auto token = stringMember(reply.body, QStringLiteral("api_key"));
+    if (reply.status < 200 || reply.status > 299 || !token)
+        throw CloudFailure::http(QStringLiteral("Soniox"), reply.status,
+                                 Backend::bodyText(reply.body));
+    co_return SpeechCredential{.provider = CloudProvider::soniox,
+                               .token = *token,
+                               .model = QString::fromLatin1(kSonioxModel)};
+}
+
+Task<SpeechCredential> elevenLabsCredential()
+{
+    std::vector<std::pair<QByteArray, QByteArray>> headers;
+    headers.emplace_back("xi-api-key", qgetenv("ELEVENLABS_API_KEY"));
+    const HttpReply reply =
+        co_await post(restAddress(kElevenLabsApiSetting, kElevenLabsApi,
+                                  QStringLiteral("/v1/single-use-token/realtime_scribe")),
+                      std::move(headers), QByteArray());
+    const auto token = stringMember(reply.body, QStringLiteral("token"));
+    if (reply.status != 200 || !token)
+        throw CloudFailure::http(QStringLiteral("ElevenLabs"), reply.status,
+                                 Backend::bodyText(reply.body));
+    co_return SpeechCredential{.provider = CloudProvider::elevenlabs,
+                               .token = *token,
+                               .model = QString::fromLatin1(kElevenLabsModel)};
+}
+
+Task<SpeechCredential> backendCredential(std::optional<QString> recording)
+{
+    const Backend::SttTokenAnswer answer = co_await Backend::sttToken(recording);
+    const CloudProvider provider =
+        answer.provider == u"soniox" ? CloudProvider::soniox : CloudProvider::elevenlabs;
+    const QString fallbackModel =
+        QString::fromLatin1(provider == CloudProvider::soniox ? kSonioxModel : kElevenLabsModel);
+    co_return SpeechCredential{.provider = provider,
+                               .token = answer.token,
+                               .model = answer.model.value_or(fallbackModel),
+                               .maxSeconds = answer.maxSeconds};
+}
+
+} // namespace
+
+CloudFailure::CloudFailure(Kind kind, QString provider, int status, QString detail)
+    : std::runtime_error(QString(provider + u": " + detail.left(200)).toStdString())
+    , m_kind(kind)
+    , m_provider(std::move(provider))
+    , m_status(status)
+    , m_detail(std::move(detail))
+{
+}
+
+CloudFailure CloudFailure::http(QString provider, int status, QString body)
+{
+    return CloudFailure(Kind::http, std::move(provider), status, std::move(body));
+}
+
+CloudFailure CloudFailure::server(QString provider, QString message)
+{
+    return CloudFailure(Kind::server, std::move(provider), 0, std::move(message));
+}
+
+CredentialSource credentialSource(std::optional<CloudProvider> forced, DeveloperKeys keys)
+{
+    if (!forced && !keys.direct)
+        keys.soniox = keys.elevenLabs = false;
+    if (forced == CloudProvider::elevenlabs)
+        return keys.elevenLabs ? CredentialSource::elevenlabs
+                               : CredentialSource::elevenLabsKeyMissing;
+    if (keys.soniox)
+        return CredentialSource::soniox;
+    if (keys.elevenLabs && forced != CloudProvider::soniox)
+        return CredentialSource::elevenlabs;
+    return CredentialSource::backend;
+}
+
+std::optional<CloudProvider>& forcedProvider()
+{
+    static std::optional<CloudProvider> provider;
+    return provider;
+}
+
+Task<SpeechCredential> fetchSpeechCredential(std::optional<QString> recording)
+{
+    const DeveloperKeys keys{.direct = qEnvironmentVariable("QUILLON_DIRECT") == u"1",
+                             .soniox = isSet("SONIOX_API_KEY"),
+                             .elevenLabs = isSet("ELEVENLABS_API_KEY")};
+    switch (credentialSource(forcedProvider(), keys)) {
+    case CredentialSource::soniox:
+        co_return co_await sonioxCredential();
+    case CredentialSource::elevenlabs:
+        co_return co_await elevenLabsCredential();
+    case CredentialSource::elevenLabsKeyMissing:
+        throw CloudFailure::server(
+            QStringLiteral("ElevenLabs"),
+            QStringLiteral("--provider elevenlabs 需要环境变量 ELEVENLABS_API_KEY"));
+    case CredentialSource::backend:
+        break;
+    }
+    co_return co_await backendCredential(std::move(recording));
+}
+
+QString transcriptionMode()
+{
+    return platform::settings()
+        ->string(QStringLiteral("transcriptionMode"))
+        .value_or(QStringLiteral("cloud"));
+}
+
+bool cloudAllowed()
+{
+    return transcriptionMode() == u"cloud" && CloudGate::current() == CloudGate::Block::none;
+}
+
+} // namespace quillon

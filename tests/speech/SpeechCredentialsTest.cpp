@@ -1,0 +1,186 @@
+#include "speech/SpeechCredentials.h"
+
+#include "core/VirtualTime.h"
+#include "platform/MemoryDefaults.h"
+#include "services/Backend.h"
+#include "services/CloudGate.h"
+#include "services/UrlError.h"
+#include "speech/SpeechText.h"
+#include "tests/support/RunTask.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/ScriptedTransport.h"
+
+#include <gtest/gtest.h>
+
+namespace quillon {
+namespace {
+
+using quillon::testing::ScopedEnvironment;
+
+struct SourceCase
+{
+    std::optional<CloudProvider> forced;
+    DeveloperKeys keys;
+    CredentialSource source;
+};
+
+TEST(CredentialSource, TheEightRows)
+{
+    using Source = CredentialSource;
+    const auto soniox = CloudProvider::soniox;
+    const auto eleven = CloudProvider::elevenlabs;
+    const std::vector<SourceCase> cases{
+        {std::nullopt, {false, true, true}, Source::backend},
+        {std::nullopt, {true, true, true}, Source::soniox},
+        {std::nullopt, {true, false, true}, Source::elevenlabs},
+        {std::nullopt, {true, false, false}, Source::backend},
+        {soniox, {false, true, true}, Source::soniox},
+        {soniox, {false, false, true}, Source::backend},
+        {eleven, {false, false, true}, Source::elevenlabs},
+        {eleven, {true, true, false}, Source::elevenLabsKeyMissing},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(credentialSource(cases[i].forced, cases[i].keys), cases[i].source);
+    }
+}
+
+class SpeechCredentialsTest : public ::testing::Test
+{
+protected:
+    SpeechCredentialsTest()
+    {
+        store->setString(QStringLiteral("sonioxApiHost"), QStringLiteral("https://soniox.test"));
+        store->setString(QStringLiteral("elevenlabsApiHost"),
+                         QStringLiteral("https://eleven.test"));
+    }
+    ~SpeechCredentialsTest() override { forcedProvider().reset(); }
+
+    SpeechCredential fetch(std::optional<QString> recording = std::nullopt)
+    {
+        return quillon::testing::runInVirtualTime(time, fetchSpeechCredential(recording))->get();
+    }
+
+    std::shared_ptr<platform::MemoryDefaults> store = std::make_shared<platform::MemoryDefaults>();
+    platform::ScopedSettings settings{store};
+    ScopedEnvironment api{"QUILLON_API", QByteArray("https://backend.test")};
+    ScopedEnvironment direct{"QUILLON_DIRECT", std::nullopt};
+    ScopedEnvironment sonioxKey{"SONIOX_API_KEY", std::nullopt};
+    ScopedEnvironment elevenKey{"ELEVENLABS_API_KEY", std::nullopt};
+    VirtualTime time;
+    quillon::testing::ScriptedTransport transport;
+    ScopedHttpTransport scoped{transport};
+};
+
+TEST_F(SpeechCredentialsTest, DirectModeAsksSonioxWithTheKeyOnlyThere)
+{
+    ScopedEnvironment on{"QUILLON_DIRECT", QByteArray("1")};
+    ScopedEnvironment soniox{"SONIOX_API_KEY", QByteArray("s-key")};
+    ScopedEnvironment eleven{"ELEVENLABS_API_KEY", QByteArray("e-key")};
+    transport.reply("/v1/auth/temporary-api-key", 201, R"({"api_key":"temp"})");
+    const SpeechCredential credential = fetch();
+    EXPECT_EQ(credential.provider, CloudProvider::soniox);
+    EXPECT_EQ(credential.token, "temp");
+    EXPECT_EQ(credential.model, "stt-rt-v6");
+    EXPECT_FALSE(credential.maxSeconds);
+    ASSERT_EQ(transport.sent().size(), 1u);
+    const HttpRequest sent = transport.sent().front();
+    EXPECT_EQ(sent.url.host(), "soniox.test");
+    EXPECT_EQ(sent.header("Authorization"), "Bearer s-key");
+    EXPECT_EQ(sent.body, R"({"usage_type":"transcribe_websocket","expires_in_seconds":60})");
+    EXPECT_EQ(sent.timeoutSeconds, 5);
+}
+
+TEST_F(SpeechCredentialsTest, ProviderRefusalsCarryTheStatusAndBody)
+{
+    ScopedEnvironment on{"QUILLON_DIRECT", QByteArray("1")};
+    ScopedEnvironment soniox{"SONIOX_API_KEY", QByteArray("")}; // empty counts as missing
+    ScopedEnvironment eleven{"ELEVENLABS_API_KEY", QByteArray("e-key")};
+    transport.reply("/v1/single-use-token/realtime_scribe", 201, R"({"token":"t"})");
+    try {
+        fetch();
+        FAIL() << "a 201 from ElevenLabs is a failure";
+    } catch (const CloudFailure& failure) {
+        EXPECT_EQ(failure.kind(), CloudFailure::Kind::http);
+        EXPECT_EQ(failure.provider(), "ElevenLabs");
+        EXPECT_EQ(failure.status(), 201);
+        EXPECT_EQ(failure.detail(), R"({"token":"t"})");
+        EXPECT_FALSE(QString::fromUtf8(failure.what()).contains("e-key"));
+    }
+    EXPECT_EQ(transport.sent().front().header("xi-api-key"), "e-key");
+    transport.reply("/v1/single-use-token/realtime_scribe", 200, R"({"token":"single"})");
+    EXPECT_EQ(fetch().model, "scribe_v3_live");
+    transport.fail("/v1/single-use-token/realtime_scribe", UrlError::timedOut);
+    EXPECT_THROW(fetch(), UrlError);
+}
+
+TEST_F(SpeechCredentialsTest, WithoutDirectModeTheBackendChooses)
+{
+    ScopedEnvironment on{"QUILLON_DIRECT", QByteArray("true")};
+    ScopedEnvironment soniox{"SONIOX_API_KEY", QByteArray("s-key")};
+    struct Case
+    {
+        QByteArray reply;
+        CloudProvider provider;
+        QString model;
+        std::optional<std::int64_t> maxSeconds;
+    };
+    const std::vector<Case> cases{
+        {R"({"token":"t"})", CloudProvider::elevenlabs, "scribe_v3_live", std::nullopt},
+        {R"({"token":"t","provider":"soniox"})", CloudProvider::soniox, "stt-rt-v6", std::nullopt},
+        {R"({"token":"t","provider":"other","model":"m","max_seconds":90})",
+         CloudProvider::elevenlabs, "m", 90},
+        {R"({"token":"t","max_seconds":"90"})", CloudProvider::elevenlabs, "scribe_v3_live",
+         std::nullopt},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.reply.toStdString());
+        transport.reply("/api/stt-token", 200, row.reply);
+        const SpeechCredential credential = fetch(QStringLiteral("rec1"));
+        EXPECT_EQ(credential.provider, row.provider);
+        EXPECT_EQ(credential.model, row.model);
+        EXPECT_EQ(credential.maxSeconds, row.maxSeconds);
+    }
+    EXPECT_EQ(transport.sentTo("/api/stt-token").back().body, R"({"recording":"rec1"})");
+    EXPECT_TRUE(transport.sentTo("/v1/auth/temporary-api-key").empty());
+    transport.reply("/api/stt-token", 200, R"({"token":7})");
+    EXPECT_THROW(fetch(), Backend::Failure);
+}
+
+TEST_F(SpeechCredentialsTest, AForcedProviderUsesItsKeyWithoutDirectMode)
+{
+    forcedProvider() = CloudProvider::elevenlabs;
+    try {
+        fetch();
+        FAIL() << "no key";
+    } catch (const CloudFailure& failure) {
+        EXPECT_EQ(failure.kind(), CloudFailure::Kind::server);
+        EXPECT_EQ(failure.detail(), "--provider elevenlabs 需要环境变量 ELEVENLABS_API_KEY");
+    }
+    EXPECT_TRUE(transport.sent().empty());
+
+    forcedProvider() = CloudProvider::soniox;
+    ScopedEnvironment eleven{"ELEVENLABS_API_KEY", QByteArray("e-key")};
+    transport.reply("/api/stt-token", 200, R"({"token":"t","provider":"elevenlabs"})");
+    EXPECT_EQ(fetch().provider, CloudProvider::elevenlabs); // the backend's choice stands
+}
+
+TEST_F(SpeechCredentialsTest, CloudAllowedNeedsCloudModeAndAnOpenGate)
+{
+    EXPECT_TRUE(cloudAllowed());
+    {
+        CloudGate::Hook closed{CloudGate::Block::signIn};
+        EXPECT_FALSE(cloudAllowed());
+    }
+    store->setString(QStringLiteral("transcriptionMode"), QStringLiteral("local"));
+    EXPECT_FALSE(cloudAllowed());
+}
+
+TEST(LettersAndDigits, KeepsLettersAndDecimalDigits)
+{
+    EXPECT_EQ(lettersAndDigits(QStringLiteral("ab, 1 cde!")), "ab1cde");
+    EXPECT_EQ(lettersAndDigits(QStringLiteral("。，！")), "");
+}
+
+} // namespace
+} // namespace quillon
