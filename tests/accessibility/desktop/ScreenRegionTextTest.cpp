@@ -11,17 +11,25 @@
 namespace quillon {
 namespace {
 
+// Generous: starting the recogniser loads every language model, slow on a busy machine.
 constexpr double kRecognitionSeconds = 90;
 
 TEST(ScreenRegionTextDesktop, AFixtureWindowsTextIsRecognised)
 {
     testing::FixtureWindow fixture("line", {"--ocr"});
     ASSERT_TRUE(fixture.labelCentre);
-    QTest::qWait(500); // the window manager has placed and drawn it
-    const QStringList lines = ScreenContext::ocrLines(fixture.frame, currentClock().uptime() + 30);
-    const QString text = lines.join(' ');
-    QString compact = text;
-    compact.remove(' ');
+    // The window may still be drawing: recognise again until both lines are read or time is up.
+    const double giveUp = currentClock().uptime() + kRecognitionSeconds;
+    QString text;
+    QString compact;
+    while (currentClock().uptime() < giveUp) {
+        text = ScreenContext::ocrLines(fixture.frame, giveUp).join(' ');
+        compact = text;
+        compact.remove(' ');
+        if (text.contains("reads this screen") && compact.contains(QString::fromUtf8("你好世界")))
+            break;
+        QTest::qWait(200);
+    }
     EXPECT_TRUE(text.contains("reads this screen")) << text.toStdString();
     EXPECT_TRUE(compact.contains(QString::fromUtf8("你好世界"))) << text.toStdString();
 }

@@ -1,0 +1,85 @@
+#include "accessibility/ScreenContextRecord.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace quillon {
+namespace {
+
+using ScreenContext::Read;
+
+TEST(ScreenContextRecord, TextsComeInTheirOrderAndNotForNothing)
+{
+    Read read;
+    read.source = "ax";
+    read.caret = "caret";
+    read.column = {"one", "two"};
+    read.title = "Title";
+    EXPECT_EQ(read.texts(), (QStringList{"caret", "one", "two", "Title"}));
+    read.source = "none";
+    EXPECT_TRUE(read.texts().isEmpty());
+}
+
+TEST(ScreenContextRecord, OnlyTheFiveKeysAreWrittenAndReadBack)
+{
+    QTemporaryDir folder;
+    Read read;
+    read.source = "ocr";
+    read.title = "secret title";
+    read.caret = "caret text";
+    read.ocr = {"line"};
+    read.readMs = 412;
+    read.terms = {"Postgres", "会議"};
+    read.backstopWords = {"会议"};
+    read.write(folder.path());
+    QFile file(QDir(folder.path()).filePath(".screen-context.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_FALSE(bytes.contains("reason"));
+    EXPECT_FALSE(bytes.contains("secret title"));
+    const auto loaded = Read::load(folder.path());
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->source, "ocr");
+    EXPECT_FALSE(loaded->reason);
+    EXPECT_EQ(loaded->readMs, 412);
+    EXPECT_EQ(loaded->terms, read.terms);
+    EXPECT_EQ(loaded->backstopWords, read.backstopWords);
+    EXPECT_FALSE(loaded->title);
+    EXPECT_FALSE(loaded->caret);
+    EXPECT_TRUE(loaded->ocr.isEmpty());
+}
+
+TEST(ScreenContextRecord, MalformedFilesLoadAsNothing)
+{
+    const char* cases[] = {
+        R"({"source":"ax","terms":[],"backstopWords":[]})",              // no readMs
+        R"({"source":"ax","readMs":3,"terms":[1],"backstopWords":[]})",  // terms not strings
+        R"({"source":"ax","readMs":3.5,"terms":[],"backstopWords":[]})", // readMs not integer
+        R"(["source"])",
+        "not json",
+    };
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        QTemporaryDir folder;
+        QFile file(QDir(folder.path()).filePath(".screen-context.json"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        EXPECT_FALSE(Read::load(folder.path()));
+    }
+    QTemporaryDir empty;
+    EXPECT_FALSE(Read::load(empty.path()));
+    QTemporaryDir folder;
+    QFile file(QDir(folder.path()).filePath(".screen-context.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        R"({"source":"ax","reason":"timeout","readMs":3,"terms":[],"backstopWords":[],"x":1})");
+    file.close();
+    EXPECT_EQ(Read::load(folder.path())->reason, QString("timeout"));
+}
+
+} // namespace
+} // namespace quillon
