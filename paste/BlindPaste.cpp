@@ -43,6 +43,28 @@ const QStringList& BlindPaste::deniedCategories()
     return list;
 }
 
+std::optional<QString> FocusDecision::appCategory(const std::optional<QString>& bundleId,
+                                                  const std::optional<QString>& declaredCategory)
+{
+    static const QString appCategoryPrefix = QStringLiteral("public.app-category.");
+    if (bundleIDMatches(bundleId, BlindPaste::files()))
+        return QStringLiteral("files");
+    if (bundleIDMatches(bundleId, BlindPaste::canvas()))
+        return QStringLiteral("canvas");
+    if (bundleIDMatches(bundleId, BlindPaste::remote()))
+        return QStringLiteral("remote");
+    if (bundleIDMatches(bundleId, BlindPaste::system()))
+        return QStringLiteral("system");
+    if (!declaredCategory)
+        return std::nullopt;
+    if (BlindPaste::deniedCategories().contains(*declaredCategory))
+        return QStringLiteral("category");
+    if (declaredCategory->startsWith(appCategoryPrefix) &&
+        declaredCategory->endsWith(QStringLiteral("games")))
+        return QStringLiteral("games");
+    return std::nullopt;
+}
+
 bool bundleIDMatches(const std::optional<QString>& bundleId, const QStringList& entries)
 {
     if (!bundleId || bundleId->isEmpty())

@@ -20,6 +20,13 @@ const QStringList& notificationUI();
 const QStringList& deniedCategories();
 } // namespace BlindPaste
 
+namespace FocusDecision {
+// "files", "canvas", "remote" or "system" by the lists; then, with a declared category,
+// "category" for a refused one and "games" for a game; none otherwise.
+std::optional<QString> appCategory(const std::optional<QString>& bundleId,
+                                   const std::optional<QString>& declaredCategory);
+} // namespace FocusDecision
+
 // The lower-cased identifier against the entries: an entry ending in "." matches as a prefix,
 // any other when equal to the identifier or followed in it by "."; a missing or empty
 // identifier never matches.

@@ -243,6 +243,14 @@ QString actionText(const std::vector<Group>& groups)
     return sentences.join(u'\n');
 }
 
+std::optional<PasteTarget> chatGPTTarget(const std::vector<PasteTarget>& targets)
+{
+    const auto found = std::find_if(targets.begin(), targets.end(), [](const PasteTarget& t) {
+        return t.name == QStringLiteral("ChatGPT");
+    });
+    return found == targets.end() ? std::nullopt : std::optional(*found);
+}
+
 QString richText(const std::vector<Rich::Piece>& pieces)
 {
     QStringList texts;

@@ -73,6 +73,8 @@ std::vector<PasteStep> richSteps(const std::vector<Rich::Piece>& pieces,
                                  const std::optional<QString>& video);
 // One target per chat application, per AI chat, then "WebText", "WebTry" and "Web".
 std::vector<PasteTarget> steps(const std::vector<Group>& groups, const QString& sessionFolder);
+// The first target named "ChatGPT".
+std::optional<PasteTarget> chatGPTTarget(const std::vector<PasteTarget>& targets);
 // The text pieces joined by a blank line; the spoken words only.
 QString richText(const std::vector<Rich::Piece>& pieces);
 
