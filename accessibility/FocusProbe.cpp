@@ -5,6 +5,7 @@
 #include "platform/Process.h"
 #include "platform/Workspace.h"
 
+#include <cmath>
 #include <deque>
 
 namespace quillon::AX {
@@ -17,6 +18,8 @@ constexpr int kContentLimit = 300;
 constexpr double kContentSeconds = 0.4;
 constexpr int kSurveyLabelLength = 30;
 constexpr int kInputLineLabelLength = 40;
+constexpr qint64 kLongList = 9;
+constexpr double kSameMomentSeconds = 1;
 const QSet<QString> kSingleLineTextRoles = {"AXTextField", "AXSearchField", "AXComboBox"};
 
 std::optional<QString> bundleIdOf(qint64 pid)
@@ -249,6 +252,29 @@ QStringList focusSummary()
     lines << QString("value settable: ") + (settable.ok() && settable.value ? "true" : "false") +
                  "  editableAncestor: " + (editable ? "true" : "false");
     return lines;
+}
+
+ChatGPTWalk chatGPTWalkStep(const QString& role, const std::optional<QString>& subrole,
+                            qint64 childCount, bool& isList)
+{
+    if (role == u"AXStaticText" || role == u"AXImage")
+        return ChatGPTWalk::leaf;
+    if (subrole == u"AXDocumentArticle")
+        return ChatGPTWalk::skip;
+    if (role == u"AXList" || role == u"AXOutline") {
+        isList = true;
+        return childCount >= kLongList ? ChatGPTWalk::skip : ChatGPTWalk::look;
+    }
+    if (subrole == u"AXLandmarkNavigation")
+        return ChatGPTWalk::later;
+    return ChatGPTWalk::look;
+}
+
+bool sameMoment(const std::optional<double>& dateSeconds, const std::optional<double>& seconds)
+{
+    if (!dateSeconds || !seconds)
+        return !dateSeconds && !seconds;
+    return std::abs(*dateSeconds - *seconds) < kSameMomentSeconds;
 }
 
 } // namespace quillon::AX

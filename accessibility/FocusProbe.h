@@ -53,4 +53,14 @@ QStringList focusSummary();
 QString inputLine(const AXElement& element);
 QString attributeText(const QString& name, const AXElement& element);
 
+// The step rule of the chat application's mode walk: whether to look at an element's children,
+// take it as a leaf, skip it, or come back to it later. A short list is searched, a long one
+// (past conversations) skipped.
+enum class ChatGPTWalk { look, leaf, skip, later };
+ChatGPTWalk chatGPTWalkStep(const QString& role, const std::optional<QString>& subrole,
+                            qint64 childCount, bool& isList);
+
+// Both absent, or the date's seconds since 1970 less than 1 s from the seconds given.
+bool sameMoment(const std::optional<double>& dateSeconds, const std::optional<double>& seconds);
+
 } // namespace quillon::AX

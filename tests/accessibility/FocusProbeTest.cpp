@@ -146,5 +146,42 @@ TEST_F(FocusProbing, TheSurveyCountsInputsWithinItsLimits)
     EXPECT_EQ(AX::surveyInputs(kEditor, {}, 2, 3.0, isTerminal).visited, 2);
 }
 
+TEST(ChatModeWalk, StepRule)
+{
+    using AX::ChatGPTWalk;
+    struct Case
+    {
+        const char* role;
+        std::optional<QString> subrole;
+        qint64 children;
+        ChatGPTWalk expected;
+        bool list;
+    };
+    const Case cases[] = {
+        {"AXStaticText", std::nullopt, 0, ChatGPTWalk::leaf, false},
+        {"AXImage", std::nullopt, 3, ChatGPTWalk::leaf, false},
+        {"AXGroup", "AXDocumentArticle", 5, ChatGPTWalk::skip, false},
+        {"AXList", std::nullopt, 8, ChatGPTWalk::look, true},
+        {"AXOutline", std::nullopt, 9, ChatGPTWalk::skip, true},
+        {"AXGroup", "AXLandmarkNavigation", 2, ChatGPTWalk::later, false},
+        {"AXGroup", std::nullopt, 2, ChatGPTWalk::look, false},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.role);
+        bool list = false;
+        EXPECT_EQ(AX::chatGPTWalkStep(each.role, each.subrole, each.children, list), each.expected);
+        EXPECT_EQ(list, each.list);
+    }
+}
+
+TEST(ChatModeWalk, SameMoment)
+{
+    EXPECT_TRUE(AX::sameMoment(std::nullopt, std::nullopt));
+    EXPECT_FALSE(AX::sameMoment(100.0, std::nullopt));
+    EXPECT_FALSE(AX::sameMoment(std::nullopt, 100.0));
+    EXPECT_TRUE(AX::sameMoment(100.0, 100.999));
+    EXPECT_FALSE(AX::sameMoment(100.0, 101.0));
+}
+
 } // namespace
 } // namespace quillon
