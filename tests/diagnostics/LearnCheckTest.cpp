@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace quillon;
 using namespace quillon::diagnostics;
 
@@ -99,3 +101,35 @@ TEST_F(LearnCheckTest, SingleEditWithThreeLearnedWordsAsksNothing)
 }
 
 } // namespace
+
+// The corpus against the Linux language tools this machine really has (hunspell en_US, CLD2, the
+// wamerican word list, and no name tagger): every row holds except these, each for the cause
+// given. All of them need a tagger of personal, organisation and place names, which Linux does
+// not have and Debian 12 packages no data for (no given-name lists, no Chinese surname table).
+const std::map<int, const char*> kLinuxDifferences = {
+    {9, "no tagger names \"Claude Code\" an organisation, so the fix is no name to learn"},
+    {15, "no tagger names 傅岚 a person (no Chinese surname table): only the 付→傅 pair is kept"},
+    {16, "no tagger names 傅澜 a person: only the pair is kept"},
+    {83, "no tagger names \"Fed\" an organisation; \"feed\" and \"Fed\" are both known words"},
+    {106, "hunspell's en_US has Zoe but not Zoey, and no tagger names Zoey a person: an unknown "
+          "word is learned at once"},
+    {108, "no tagger names Ann and Anne persons: two known words, nothing to remember"},
+    {110, "no tagger names Ron a person: a known word replacing an unknown one is no name"},
+    {112, "no tagger names Claude a person: a known word replacing a known one"},
+    {131, "no tagger names 中关村 a place: only the 官→关 pair is kept"},
+};
+
+TEST(EditPairCorpusOnLinux, OnlyTheListedRowsDifferAndEachForItsCause)
+{
+    // No scope: the process's own language tools, as the shipped program uses them.
+    for (std::size_t i = 0; i < editPairCorpus().size(); ++i) {
+        const int row = int(i) + 1;
+        SCOPED_TRACE("row " + std::to_string(row));
+        const RowOutcome outcome = checkEditPairRow(editPairCorpus().at(i));
+        const auto difference = kLinuxDifferences.find(row);
+        if (difference == kLinuxDifferences.end())
+            EXPECT_TRUE(outcome.passed) << outcome.line.toStdString();
+        else
+            EXPECT_FALSE(outcome.passed) << "now holds on Linux: " << difference->second;
+    }
+}
