@@ -11,6 +11,9 @@ namespace quillon::history {
 
 namespace {
 
+// Years of daily entries fit many times over; a bigger file is not read into memory.
+constexpr qint64 kUsageLogLimitBytes = 32 << 20;
+
 void setAside(const QString& path, const QByteArray& bytes, UsageLogRead& read)
 {
     read.damaged = true;
@@ -31,14 +34,14 @@ QString usageLogPath()
 UsageLogRead readUsageLog(const QString& path)
 {
     UsageLogRead read;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const FileRead file = readRegularFile(path, kUsageLogLimitBytes);
+    if (!file) {
         // A log that exists but cannot be read must survive until it can be.
-        read.keepFile = file.exists();
+        read.keepFile = file.failure != FileRead::Failure::Missing;
         read.damaged = read.keepFile;
         return read;
     }
-    const QByteArray bytes = file.readAll();
+    const QByteArray& bytes = file.bytes;
     const auto parsed = parseJson(bytes);
     if (!parsed || !parsed.value->isArray()) {
         setAside(path, bytes, read);

@@ -6,8 +6,6 @@
 #include "services/LegacyMigration.h"
 #include "services/Telemetry.h"
 
-#include <QFile>
-
 #include <algorithm>
 #include <unordered_set>
 
@@ -106,10 +104,12 @@ void TelemetryQueue::loadOnce()
 {
     if (std::exchange(m_loaded, true))
         return;
-    QFile file(m_file);
-    if (!file.open(QIODevice::ReadOnly))
+    // 500 masked events come nowhere near this.
+    constexpr qint64 kQueueFileLimitBytes = 16 << 20;
+    const FileRead file = readRegularFile(m_file, kQueueFileLimitBytes);
+    if (!file)
         return;
-    const auto parsed = parseJson(file.readAll());
+    const auto parsed = parseJson(file.bytes);
     if (!parsed || !parsed.value->isArray())
         return;
     const JsonArray& records = parsed.value->toArray();

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace quillon;
@@ -180,4 +181,15 @@ TEST(UsageLog, ADamagedFileThatCannotBeCopiedAsideMustBeKept)
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_TRUE(read.damaged);
     EXPECT_TRUE(read.keepFile);
+}
+
+TEST(UsageLog, AFifoInTheLogsPlaceIsKeptWithoutWaitingOnIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("usage.json");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const UsageLogRead read = readUsageLog(path);
+    EXPECT_TRUE(read.entries.empty());
+    EXPECT_TRUE(read.damaged);
+    EXPECT_TRUE(read.keepFile) << "what stands in the log's place is never overwritten";
 }

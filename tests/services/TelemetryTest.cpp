@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 using namespace quillon;
 
 namespace {
@@ -280,6 +282,15 @@ TEST_F(Telemetry, TheLaunchTakesOverTheEarlierFolderThoughTelemetryStartsFirst)
     EXPECT_TRUE(QFileInfo::exists(support + "/usage.json")) << "the earlier folder was taken over";
     EXPECT_FALSE(QFileInfo::exists(legacy));
     EXPECT_EQ(queuedWords().size(), 1u) << "the launch event is queued in it";
+}
+
+TEST_F(Telemetry, AQueueFileThatIsNoRegularFileIsNotWaitedOn)
+{
+    QDir().mkpath(QFileInfo(queuePath()).path());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(queuePath()).constData(), 0600), 0);
+    trackRecording(3);
+    time.advance(3);
+    EXPECT_EQ(sentBatches(), std::vector<std::vector<std::int64_t>>{{3}});
 }
 
 TEST_F(Telemetry, TheQueueFileIsPrivate)
