@@ -1,6 +1,7 @@
 // The real program on the headless desktop: its tray item docks in the tray, a second start
 // hands over to the first and ends, a dictation started and stopped from the tray menu records
-// its session, and Quit from the menu ends the program cleanly.
+// its session, Quit from the menu ends the program cleanly, and a held talk key records a
+// dictation.
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,6 +13,10 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -160,6 +165,37 @@ TEST_F(TrayDesktop, TheTrayItemDocksHandsOverDictatesFromTheMenuAndQuitsCleanly)
     ASSERT_TRUE(first.waitForFinished(kExitLimitMs)) << "Quit did not end the program";
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
+}
+
+TEST_F(TrayDesktop, HoldingTheTalkKeyRecordsADictation)
+{
+    QProcess quillon;
+    ASSERT_NO_FATAL_FAILURE(startQuillon(quillon));
+    ASSERT_FALSE(trayIcon(quillon).isEmpty()) << "the program did not finish launching";
+
+    // Right Ctrl, the talk key when nothing else is set, held for two seconds. (xdotool would
+    // press Left Ctrl with it, and both sides held is no talk-key press.)
+    Display* keyboard = XOpenDisplay(nullptr);
+    ASSERT_NE(keyboard, nullptr);
+    const unsigned rightControl = XKeysymToKeycode(keyboard, XK_Control_R);
+    XTestFakeKeyEvent(keyboard, rightControl, True, CurrentTime);
+    XFlush(keyboard);
+    QThread::msleep(2000);
+    XTestFakeKeyEvent(keyboard, rightControl, False, CurrentTime);
+    XFlush(keyboard);
+    XCloseDisplay(keyboard);
+    const QDir data(home.filePath(".quillon"));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            const QStringList sessions = data.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+            return sessions.size() == 1 &&
+                   QFileInfo::exists(data.filePath(sessions.first() + "/session.md"));
+        },
+        kExitLimitMs))
+        << "the held talk key left no session";
+
+    quillon.terminate();
+    EXPECT_TRUE(quillon.waitForFinished(kExitLimitMs));
 }
 
 } // namespace
