@@ -1,8 +1,15 @@
 #include "app/InputKeys.h"
 
+#include "input/HealthMonitor.h"
 #include "input/Shortcuts.h"
 
 namespace quillon::app {
+
+InputKeys::~InputKeys()
+{
+    if (m_fnKey)
+        input::healthMonitor().sources.fnTaker = [] { return std::optional<QString>(); };
+}
 
 void InputKeys::start(TalkKeyCallbacks callbacks)
 {
@@ -11,6 +18,15 @@ void InputKeys::start(TalkKeyCallbacks callbacks)
     m_fnKey->onStart = callbacks.onStart;
     m_fnKey->onStop = callbacks.onStop;
     m_fnKey->isRecording = callbacks.isRecording;
+    // The health report names the application that keeps taking fn, and stops naming it.
+    input::FnKey* fnKey = m_fnKey.get();
+    m_fnKey->onTakerChanged = [] { input::healthMonitor().refresh(false); };
+    input::healthMonitor().sources.fnTaker = [fnKey]() -> std::optional<QString> {
+        const auto& taker = fnKey->fnTaker();
+        if (!taker || taker->localizedName.isEmpty())
+            return std::nullopt;
+        return taker->localizedName;
+    };
     m_fnKey->start();
 
     m_toggleKey = std::make_unique<input::HotKey>(

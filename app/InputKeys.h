@@ -14,6 +14,7 @@ namespace quillon::app {
 class InputKeys : public KeysPort
 {
 public:
+    ~InputKeys() override;
     void start(TalkKeyCallbacks callbacks) override;
     bool fnHotkeyEnabled() const override;
     QString talkShortcutText() const override;
