@@ -24,12 +24,49 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 
 using namespace quillon;
 using namespace quillon::whisper;
 
 namespace {
+
+// A figure of /proc/self/status in bytes ("VmRSS:" resident now, "VmHWM:" its peak).
+double processMemoryBytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0)
+            return std::stod(line.substr(std::strlen(field))) * 1024; // given in kB
+    }
+    return 0;
+}
+
+std::uintmax_t fileBytes(const std::string& path)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    return error ? 0 : size;
+}
+
+const char* weightTypeName(const WhisperModel& model)
+{
+    switch (model.weights().outputProjection.type) {
+    case TensorType::F32:
+        return "f32";
+    case TensorType::F16:
+        return "f16";
+    case TensorType::BF16:
+        return "bf16";
+    }
+    return "";
+}
+
 
 struct Arguments
 {
@@ -38,6 +75,8 @@ struct Arguments
     std::string keepModel;
     std::string wav;
     std::string saveAudio;
+    // The stored type of a generated model's weights.
+    TensorType weights = TensorType::F16;
     double seconds = 30;
     int threads = 8;
     std::optional<std::string> language;
@@ -49,7 +88,7 @@ void usage()
 {
     std::fprintf(stderr,
                  "usage: whisper-bench (--model FOLDER | --size tiny|base|small|large-v3-turbo|"
-                 "tiny-80|tiny-128 [--keep FOLDER])\n"
+                 "tiny-80|tiny-128 [--weights f32|f16|bf16] [--keep FOLDER])\n"
                  "                     [--wav FILE | --seconds N [--save-audio FILE]] [--threads N]"
                  " [--language CODE] [--single-attempt] [--no-limits]\n"
                  "--single-attempt decodes each window once, without the temperature fallback,\n"
@@ -102,6 +141,17 @@ std::optional<Arguments> parseArguments(int argc, char** argv)
             arguments.modelFolder = value;
         else if (name == "--size")
             arguments.size = value;
+        else if (name == "--weights") {
+            const std::string type = value;
+            if (type == "f32")
+                arguments.weights = TensorType::F32;
+            else if (type == "f16")
+                arguments.weights = TensorType::F16;
+            else if (type == "bf16")
+                arguments.weights = TensorType::BF16;
+            else
+                return std::nullopt;
+        }
         else if (name == "--keep")
             arguments.keepModel = value;
         else if (name == "--save-audio")
@@ -205,6 +255,7 @@ int run(const Arguments& arguments)
             std::fprintf(stderr, "whisper-bench: unknown size %s\n", arguments.size.c_str());
             return 2;
         }
+        design->storage = arguments.weights;
         folder = arguments.keepModel.empty() ? scratch.path().toStdString() : arguments.keepModel;
         QDir().mkpath(QString::fromStdString(folder));
         if (Status status = writeSyntheticModel(*design, folder); !status) {
@@ -223,6 +274,7 @@ int run(const Arguments& arguments)
         return 1;
     }
     const double loadSeconds = since(start);
+    const double residentAfterLoad = processMemoryBytes("VmRSS:");
     const WhisperModel& model = **loaded;
     WhisperRecognizer recognizer(*loaded, &pool);
 
@@ -258,7 +310,7 @@ int run(const Arguments& arguments)
     JsonObject encoderFigures{{"seconds", encoderSeconds},
                               {"gflop", encoderFlops / 1e9},
                               {"gflops", encoderFlops / 1e9 / encoderSeconds}};
-    const double weightBytes = decoder::weightBytesPerToken(model.config());
+    const double weightBytes = decoder::weightBytesPerToken(model);
     JsonObject decoderFigures{{"secondsPerToken", perToken},
                               {"tokens", timings.decodedTokens},
                               {"weightBytesPerToken", weightBytes}};
@@ -291,6 +343,10 @@ int run(const Arguments& arguments)
                                {"decoderSecondsPerToken", perToken}}},
         {"encoder", encoderFigures},
         {"decoder", decoderFigures},
+        {"memory", JsonObject{{"residentBytesAfterLoad", residentAfterLoad},
+                              {"residentBytesPeak", processMemoryBytes("VmHWM:")},
+                              {"weightFileBytes", double(fileBytes(folder + "/model.safetensors"))},
+                              {"weightType", weightTypeName(model)}}},
         {"realTimeFactor", transcribeSeconds / audioSeconds},
     };
     const QByteArray text = writeJson(report, {.pretty = true});

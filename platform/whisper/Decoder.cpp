@@ -2,6 +2,7 @@
 
 #include "platform/whisper/ComputePool.h"
 #include "platform/whisper/Kernels.h"
+#include "platform/whisper/LinearKernels.h"
 #include "platform/whisper/KvCache.h"
 #include "platform/whisper/WhisperModel.h"
 
@@ -14,11 +15,13 @@ namespace {
 
 constexpr float layerNormEpsilon = 1e-5f;
 
-void linear(const float* in, int rows, const LinearWeights& weights, float* out, bool accumulate,
+using kernels::Product;
+
+void linear(const float* in, int rows, const LinearWeights& weights, float* out, Product product,
             ComputePool& pool)
 {
-    kernels::matmulTransposed(in, rows, weights.in, weights.in, weights.weight, weights.out,
-                              weights.in, weights.bias, out, weights.out, accumulate, pool);
+    kernels::linear(in, rows, weights.in, weights.weight, weights.bias, out, weights.out, product,
+                    pool);
 }
 
 } // namespace
@@ -29,8 +32,8 @@ void prepareCrossAttention(const WhisperModel& model, const std::vector<float>& 
     const int steps = model.config().audioPositions;
     for (std::size_t i = 0; i < cache.layers.size(); ++i) {
         const AttentionWeights& cross = model.weights().decoderLayers[i].crossAttention;
-        linear(encoded.data(), steps, cross.key, cache.layers[i].crossKeys.data(), false, pool);
-        linear(encoded.data(), steps, cross.value, cache.layers[i].crossValues.data(), false, pool);
+        linear(encoded.data(), steps, cross.key, cache.layers[i].crossKeys.data(), Product::replace, pool);
+        linear(encoded.data(), steps, cross.value, cache.layers[i].crossValues.data(), Product::replace, pool);
     }
 }
 
@@ -47,10 +50,11 @@ void forward(const WhisperModel& model, const int* tokens, int count, KvCache& c
     std::vector<float> x(size), normed(size), query(size), attended(size);
     std::vector<float> hidden(std::size_t(count) * config.decoderFeedForward);
     for (int i = 0; i < count; ++i) {
-        const float* embedding = weights.tokenEmbedding + std::size_t(tokens[i]) * width;
+        float* row = x.data() + std::size_t(i) * width;
+        weights.tokenEmbedding.widenRow(tokens[i], row);
         const float* position = weights.textPositions + std::size_t(start + i) * width;
         for (int j = 0; j < width; ++j)
-            x[std::size_t(i) * width + j] = embedding[j] + position[j];
+            row[j] += position[j];
     }
 
     for (std::size_t l = 0; l < weights.decoderLayers.size(); ++l) {
@@ -61,27 +65,27 @@ void forward(const WhisperModel& model, const int* tokens, int count, KvCache& c
 
         kernels::layerNorm(x.data(), count, width, layer.selfAttentionNorm.gamma,
                            layer.selfAttentionNorm.beta, layerNormEpsilon, normed.data(), pool);
-        linear(normed.data(), count, layer.selfAttention.query, query.data(), false, pool);
-        linear(normed.data(), count, layer.selfAttention.key, keys, false, pool);
-        linear(normed.data(), count, layer.selfAttention.value, values, false, pool);
+        linear(normed.data(), count, layer.selfAttention.query, query.data(), Product::replace, pool);
+        linear(normed.data(), count, layer.selfAttention.key, keys, Product::replace, pool);
+        linear(normed.data(), count, layer.selfAttention.value, values, Product::replace, pool);
         kernels::attention(query.data(), width, memory.selfKeys.data(), memory.selfValues.data(),
                            width, count, start + count, heads, width / heads, true, start,
                            attended.data(), pool);
-        linear(attended.data(), count, layer.selfAttention.output, x.data(), true, pool);
+        linear(attended.data(), count, layer.selfAttention.output, x.data(), Product::accumulate, pool);
 
         kernels::layerNorm(x.data(), count, width, layer.crossAttentionNorm.gamma,
                            layer.crossAttentionNorm.beta, layerNormEpsilon, normed.data(), pool);
-        linear(normed.data(), count, layer.crossAttention.query, query.data(), false, pool);
+        linear(normed.data(), count, layer.crossAttention.query, query.data(), Product::replace, pool);
         kernels::attention(query.data(), width, memory.crossKeys.data(), memory.crossValues.data(),
                            width, count, config.audioPositions, heads, width / heads, false, 0,
                            attended.data(), pool);
-        linear(attended.data(), count, layer.crossAttention.output, x.data(), true, pool);
+        linear(attended.data(), count, layer.crossAttention.output, x.data(), Product::accumulate, pool);
 
         kernels::layerNorm(x.data(), count, width, layer.feedForwardNorm.gamma,
                            layer.feedForwardNorm.beta, layerNormEpsilon, normed.data(), pool);
-        linear(normed.data(), count, layer.feedForwardIn, hidden.data(), false, pool);
+        linear(normed.data(), count, layer.feedForwardIn, hidden.data(), Product::replace, pool);
         kernels::gelu(hidden.data(), hidden.size(), pool);
-        linear(hidden.data(), count, layer.feedForwardOut, x.data(), true, pool);
+        linear(hidden.data(), count, layer.feedForwardOut, x.data(), Product::accumulate, pool);
     }
     cache.length = start + count;
 
@@ -89,20 +93,27 @@ void forward(const WhisperModel& model, const int* tokens, int count, KvCache& c
     kernels::layerNorm(last, 1, width, weights.decoderNorm.gamma, weights.decoderNorm.beta,
                        layerNormEpsilon, normed.data(), pool);
     logits.resize(config.vocabularySize);
-    kernels::matmulTransposed(normed.data(), 1, width, width, weights.outputProjection,
-                              config.vocabularySize, width, nullptr, logits.data(),
-                              config.vocabularySize, false, pool);
+    kernels::linear(normed.data(), 1, width, weights.outputProjection, nullptr, logits.data(),
+                    config.vocabularySize, Product::replace, pool);
 }
 
-double weightBytesPerToken(const ModelConfig& config)
+double weightBytesPerToken(const WhisperModel& model)
 {
+    const ModelConfig& config = model.config();
     const double width = config.width;
-    const double attention = 4 * width * width + 3 * width;
-    const double feedForward =
-        2 * width * config.decoderFeedForward + config.decoderFeedForward + width;
-    // Self-attention is read whole; of cross-attention only the query and output projections.
-    const double perLayer = attention + 2 * width * width + 2 * width + feedForward + 6 * width;
-    return 4.0 * (config.decoderLayers * perLayer + double(config.vocabularySize) * width);
+    const auto linearBytes = [](const LinearWeights& linear) {
+        return double(linear.weight.bytes()) + (linear.bias ? 4.0 * linear.out : 0.0);
+    };
+    double bytes = double(model.weights().outputProjection.bytes());
+    for (const DecoderLayerWeights& layer : model.weights().decoderLayers) {
+        const AttentionWeights& self = layer.selfAttention;
+        // Self-attention is read whole; of cross-attention only the query and output projections.
+        bytes += linearBytes(self.query) + linearBytes(self.key) + linearBytes(self.value) +
+                 linearBytes(self.output) + linearBytes(layer.crossAttention.query) +
+                 linearBytes(layer.crossAttention.output) + linearBytes(layer.feedForwardIn) +
+                 linearBytes(layer.feedForwardOut) + 6 * 4 * width;
+    }
+    return bytes;
 }
 
 } // namespace quillon::whisper::decoder

@@ -24,8 +24,9 @@ void prepareCrossAttention(const WhisperModel& model, const std::vector<float>& 
 void forward(const WhisperModel& model, const int* tokens, int count, KvCache& cache,
              std::vector<float>& logits, ComputePool& pool);
 
-// Bytes of weights one decoded token reads (the layers and the output projection).
-double weightBytesPerToken(const ModelConfig& config);
+// Bytes of weights one decoded token reads (the layers and the output projection), in the
+// model's stored types.
+double weightBytesPerToken(const WhisperModel& model);
 
 } // namespace decoder
 } // namespace quillon::whisper

@@ -2,6 +2,7 @@
 
 #include "platform/whisper/ComputePool.h"
 #include "platform/whisper/Kernels.h"
+#include "platform/whisper/LinearKernels.h"
 #include "platform/whisper/LogMel.h"
 #include "platform/whisper/WhisperModel.h"
 
@@ -11,11 +12,13 @@ namespace {
 
 constexpr float layerNormEpsilon = 1e-5f;
 
+using kernels::Product;
+
 void linear(const std::vector<float>& in, int rows, const LinearWeights& weights, float* out,
-            bool accumulate, ComputePool& pool)
+            Product product, ComputePool& pool)
 {
-    kernels::matmulTransposed(in.data(), rows, weights.in, weights.in, weights.weight, weights.out,
-                              weights.in, weights.bias, out, weights.out, accumulate, pool);
+    kernels::linear(in.data(), rows, weights.in, weights.weight, weights.bias, out, weights.out,
+                    product, pool);
 }
 
 } // namespace
@@ -46,18 +49,18 @@ void encode(const WhisperModel& model, const std::vector<float>& mel, std::vecto
     for (const EncoderLayerWeights& layer : weights.encoderLayers) {
         kernels::layerNorm(out.data(), steps, width, layer.attentionNorm.gamma,
                            layer.attentionNorm.beta, layerNormEpsilon, normed.data(), pool);
-        linear(normed, steps, layer.attention.query, query.data(), false, pool);
-        linear(normed, steps, layer.attention.key, key.data(), false, pool);
-        linear(normed, steps, layer.attention.value, value.data(), false, pool);
+        linear(normed, steps, layer.attention.query, query.data(), Product::replace, pool);
+        linear(normed, steps, layer.attention.key, key.data(), Product::replace, pool);
+        linear(normed, steps, layer.attention.value, value.data(), Product::replace, pool);
         kernels::attention(query.data(), width, key.data(), value.data(), width, steps, steps,
                            config.encoderHeads, headDim, false, 0, attended.data(), pool);
-        linear(attended, steps, layer.attention.output, out.data(), true, pool);
+        linear(attended, steps, layer.attention.output, out.data(), Product::accumulate, pool);
 
         kernels::layerNorm(out.data(), steps, width, layer.feedForwardNorm.gamma,
                            layer.feedForwardNorm.beta, layerNormEpsilon, normed.data(), pool);
-        linear(normed, steps, layer.feedForwardIn, hidden.data(), false, pool);
+        linear(normed, steps, layer.feedForwardIn, hidden.data(), Product::replace, pool);
         kernels::gelu(hidden.data(), hidden.size(), pool);
-        linear(hidden, steps, layer.feedForwardOut, out.data(), true, pool);
+        linear(hidden, steps, layer.feedForwardOut, out.data(), Product::accumulate, pool);
     }
     kernels::layerNorm(out.data(), steps, width, weights.encoderNorm.gamma,
                        weights.encoderNorm.beta, layerNormEpsilon, out.data(), pool);

@@ -14,29 +14,6 @@ namespace {
 constexpr std::uint64_t maxHeaderBytes = 100u << 20;
 constexpr int maxRank = 8;
 
-float halfToFloat(std::uint16_t half)
-{
-    const std::uint32_t sign = std::uint32_t(half & 0x8000) << 16;
-    std::uint32_t exponent = (half >> 10) & 0x1F;
-    std::uint32_t mantissa = half & 0x3FF;
-    std::uint32_t bits;
-    if (exponent == 0x1F) {
-        bits = sign | 0x7F800000 | (mantissa << 13);
-    } else if (exponent != 0) {
-        bits = sign | ((exponent + 112) << 23) | (mantissa << 13);
-    } else if (mantissa == 0) {
-        bits = sign;
-    } else {
-        // Subnormal: shift the mantissa up until its leading one is the implicit bit.
-        exponent = 113;
-        while ((mantissa & 0x400) == 0) {
-            mantissa <<= 1;
-            --exponent;
-        }
-        bits = sign | (exponent << 23) | ((mantissa & 0x3FF) << 13);
-    }
-    return std::bit_cast<float>(bits);
-}
 
 std::optional<TensorType> parseType(const QString& name)
 {
@@ -49,10 +26,6 @@ std::optional<TensorType> parseType(const QString& name)
     return std::nullopt;
 }
 
-std::size_t elementBytes(TensorType type)
-{
-    return type == TensorType::F32 ? 4 : 2;
-}
 
 Result<TensorInfo> parseEntry(const std::string& name, const JsonValue& entry,
                               std::size_t dataStart, std::size_t fileSize)
@@ -162,6 +135,20 @@ const TensorInfo* SafeTensors::find(const std::string& name) const
     return found == tensors_.end() ? nullptr : &found->second;
 }
 
+Result<WeightMatrix> SafeTensors::matrix(const std::string& name, int rows, int cols)
+{
+    const TensorInfo* info = find(name);
+    if (info && info->shape == std::vector<std::int64_t>{rows, cols}) {
+        const unsigned char* bytes = file_->data() + info->offset;
+        if (reinterpret_cast<std::uintptr_t>(bytes) % elementBytes(info->type) == 0)
+            return WeightMatrix{info->type, bytes, rows, cols};
+    }
+    auto widened = floats(name, {rows, cols});
+    if (!widened)
+        return widened.error();
+    return WeightMatrix{TensorType::F32, *widened, rows, cols};
+}
+
 Result<const float*> SafeTensors::floats(const std::string& name,
                                          const std::vector<std::int64_t>& shape)
 {
@@ -185,11 +172,11 @@ Result<const float*> SafeTensors::floats(const std::string& name,
             break;
         case TensorType::F16:
             std::memcpy(&half, bytes + 2 * i, 2);
-            out[i] = halfToFloat(half);
+            out[i] = widenHalf(half);
             break;
         case TensorType::BF16:
             std::memcpy(&half, bytes + 2 * i, 2);
-            out[i] = std::bit_cast<float>(std::uint32_t(half) << 16);
+            out[i] = widenBFloat(half);
             break;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/whisper/MappedFile.h"
+#include "platform/whisper/WeightMatrix.h"
 #include "platform/whisper/WhisperResult.h"
 
 #include <cstdint>
@@ -12,8 +13,6 @@
 
 namespace quillon::whisper {
 
-enum class TensorType { F32, F16, BF16 };
-
 // One tensor of a safetensors file: where its bytes lie in the mapping and what they mean.
 struct TensorInfo
 {
@@ -22,7 +21,7 @@ struct TensorInfo
     std::size_t offset = 0; // from the start of the file
     std::size_t bytes = 0;
 
-    std::size_t elementCount() const { return bytes / (type == TensorType::F32 ? 4 : 2); }
+    std::size_t elementCount() const { return bytes / elementBytes(type); }
 };
 
 // A memory-mapped safetensors file whose header has been checked completely: every dtype is
@@ -39,6 +38,9 @@ public:
     // Aligned F32 data is used in place, inside the mapping; F16 and BF16 data, or misaligned
     // F32, are converted once into buffers this object keeps.
     Result<const float*> floats(const std::string& name, const std::vector<std::int64_t>& shape);
+    // The [rows × cols] tensor in its stored type, in place inside the mapping; only misaligned
+    // data is converted (to 32-bit floats) into a buffer this object keeps.
+    Result<WeightMatrix> matrix(const std::string& name, int rows, int cols);
 
 private:
     std::shared_ptr<const MappedFile> file_;

@@ -34,9 +34,21 @@ public:
         return *floats;
     }
 
+    WeightMatrix matrix(const std::string& name, int rows, int cols)
+    {
+        if (error_)
+            return {};
+        auto matrix = file_.matrix(prefix_ + name, rows, cols);
+        if (!matrix) {
+            error_ = matrix.error();
+            return {};
+        }
+        return *matrix;
+    }
+
     LinearWeights linear(const std::string& name, int out, int in, bool bias = true)
     {
-        LinearWeights weights{read(name + ".weight", {out, in}), nullptr, out, in};
+        LinearWeights weights{matrix(name + ".weight", out, in), nullptr, out, in};
         if (bias)
             weights.bias = read(name + ".bias", {out});
         return weights;
@@ -90,7 +102,7 @@ Result<WhisperWeights> WhisperWeights::load(SafeTensors& file, const ModelConfig
     weights.encoderNorm = reader.layerNorm("encoder.layer_norm", width);
 
     weights.tokenEmbedding =
-        reader.read("decoder.embed_tokens.weight", {config.vocabularySize, width});
+        reader.matrix("decoder.embed_tokens.weight", config.vocabularySize, width);
     weights.textPositions =
         reader.read("decoder.embed_positions.weight", {config.textPositions, width});
     for (int i = 0; i < config.decoderLayers; ++i) {
@@ -109,7 +121,7 @@ Result<WhisperWeights> WhisperWeights::load(SafeTensors& file, const ModelConfig
     weights.outputProjection = weights.tokenEmbedding;
     if (file.find("proj_out.weight")) {
         TensorReader head(file, "");
-        weights.outputProjection = head.read("proj_out.weight", {config.vocabularySize, width});
+        weights.outputProjection = head.matrix("proj_out.weight", config.vocabularySize, width);
         if (head.error())
             return *head.error();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/whisper/ModelConfig.h"
+#include "platform/whisper/WeightMatrix.h"
 #include "platform/whisper/WhisperResult.h"
 
 #include <vector>
@@ -9,12 +10,13 @@ namespace quillon::whisper {
 
 class SafeTensors;
 
-// Views of the model's weights as 32-bit floats; they point into the model's mapping or its
-// converted buffers and live as long as the model. A linear layer's weight holds one output
-// per row: [out × in].
+// Views of the model's weights; they point into the model's mapping or its converted buffers
+// and live as long as the model. The matrices stay in their stored type; the small vectors
+// (biases, norms, positions, convolutions) are 32-bit floats. A linear layer's weight holds one
+// output per row: [out × in].
 struct LinearWeights
 {
-    const float* weight = nullptr;
+    WeightMatrix weight;
     const float* bias = nullptr; // absent for the key projections
     int out = 0;
     int in = 0;
@@ -59,11 +61,11 @@ struct WhisperWeights
     std::vector<EncoderLayerWeights> encoderLayers;
     LayerNormWeights encoderNorm;
 
-    const float* tokenEmbedding = nullptr; // [vocabulary × width]
+    WeightMatrix tokenEmbedding; // [vocabulary × width]
     const float* textPositions = nullptr;  // [textPositions × width]
     std::vector<DecoderLayerWeights> decoderLayers;
     LayerNormWeights decoderNorm;
-    const float* outputProjection = nullptr; // the embedding unless the file has proj_out
+    WeightMatrix outputProjection; // the embedding unless the file has proj_out
 
     // Finds every tensor the config calls for under the Hugging Face names (with or without
     // the "model." prefix), each with exactly its expected shape.

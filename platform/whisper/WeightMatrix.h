@@ -1,0 +1,80 @@
+#pragma once
+// A weight matrix as the model file stores it: 32-bit floats, or half precision (IEEE f16 or
+// bfloat16) kept as stored and widened inside the kernels that read it, so a decoding step reads
+// each weight's two bytes once and a loaded model takes about its file's size in memory.
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+namespace quillon::whisper {
+
+enum class TensorType { F32, F16, BF16 };
+
+inline std::size_t elementBytes(TensorType type)
+{
+    return type == TensorType::F32 ? 4 : 2;
+}
+
+inline float widenBFloat(std::uint16_t bits)
+{
+    return std::bit_cast<float>(std::uint32_t(bits) << 16);
+}
+
+inline float widenHalf(std::uint16_t half)
+{
+    const std::uint32_t sign = std::uint32_t(half & 0x8000) << 16;
+    std::uint32_t exponent = (half >> 10) & 0x1F;
+    std::uint32_t mantissa = half & 0x3FF;
+    std::uint32_t bits;
+    if (exponent == 0x1F) {
+        bits = sign | 0x7F800000 | (mantissa << 13);
+    } else if (exponent != 0) {
+        bits = sign | ((exponent + 112) << 23) | (mantissa << 13);
+    } else if (mantissa == 0) {
+        bits = sign;
+    } else {
+        // Subnormal: shift the mantissa up until its leading one is the implicit bit.
+        exponent = 113;
+        while ((mantissa & 0x400) == 0) {
+            mantissa <<= 1;
+            --exponent;
+        }
+        bits = sign | (exponent << 23) | ((mantissa & 0x3FF) << 13);
+    }
+    return std::bit_cast<float>(bits);
+}
+
+// One output per row: [rows × cols], rows packed (row stride = cols).
+struct WeightMatrix
+{
+    TensorType type = TensorType::F32;
+    const void* data = nullptr;
+    int rows = 0;
+    int cols = 0;
+
+    const float* floats() const { return static_cast<const float*>(data); }
+    const std::uint16_t* halves() const { return static_cast<const std::uint16_t*>(data); }
+    std::size_t bytes() const { return std::size_t(rows) * cols * elementBytes(type); }
+
+    // Row r as 32-bit floats.
+    void widenRow(int r, float* out) const
+    {
+        const std::size_t start = std::size_t(r) * cols;
+        for (int i = 0; i < cols; ++i) {
+            switch (type) {
+            case TensorType::F32:
+                out[i] = floats()[start + i];
+                break;
+            case TensorType::F16:
+                out[i] = widenHalf(halves()[start + i]);
+                break;
+            case TensorType::BF16:
+                out[i] = widenBFloat(halves()[start + i]);
+                break;
+            }
+        }
+    }
+};
+
+} // namespace quillon::whisper
