@@ -67,7 +67,6 @@ const char* weightTypeName(const WhisperModel& model)
     return "";
 }
 
-
 struct Arguments
 {
     std::string modelFolder;
@@ -151,8 +150,7 @@ std::optional<Arguments> parseArguments(int argc, char** argv)
                 arguments.weights = TensorType::BF16;
             else
                 return std::nullopt;
-        }
-        else if (name == "--keep")
+        } else if (name == "--keep")
             arguments.keepModel = value;
         else if (name == "--save-audio")
             arguments.saveAudio = value;

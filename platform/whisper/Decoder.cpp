@@ -2,8 +2,8 @@
 
 #include "platform/whisper/ComputePool.h"
 #include "platform/whisper/Kernels.h"
-#include "platform/whisper/LinearKernels.h"
 #include "platform/whisper/KvCache.h"
+#include "platform/whisper/LinearKernels.h"
 #include "platform/whisper/WhisperModel.h"
 
 #include <algorithm>
@@ -32,8 +32,10 @@ void prepareCrossAttention(const WhisperModel& model, const std::vector<float>& 
     const int steps = model.config().audioPositions;
     for (std::size_t i = 0; i < cache.layers.size(); ++i) {
         const AttentionWeights& cross = model.weights().decoderLayers[i].crossAttention;
-        linear(encoded.data(), steps, cross.key, cache.layers[i].crossKeys.data(), Product::replace, pool);
-        linear(encoded.data(), steps, cross.value, cache.layers[i].crossValues.data(), Product::replace, pool);
+        linear(encoded.data(), steps, cross.key, cache.layers[i].crossKeys.data(), Product::replace,
+               pool);
+        linear(encoded.data(), steps, cross.value, cache.layers[i].crossValues.data(),
+               Product::replace, pool);
     }
 }
 
@@ -65,21 +67,25 @@ void forward(const WhisperModel& model, const int* tokens, int count, KvCache& c
 
         kernels::layerNorm(x.data(), count, width, layer.selfAttentionNorm.gamma,
                            layer.selfAttentionNorm.beta, layerNormEpsilon, normed.data(), pool);
-        linear(normed.data(), count, layer.selfAttention.query, query.data(), Product::replace, pool);
+        linear(normed.data(), count, layer.selfAttention.query, query.data(), Product::replace,
+               pool);
         linear(normed.data(), count, layer.selfAttention.key, keys, Product::replace, pool);
         linear(normed.data(), count, layer.selfAttention.value, values, Product::replace, pool);
         kernels::attention(query.data(), width, memory.selfKeys.data(), memory.selfValues.data(),
                            width, count, start + count, heads, width / heads, true, start,
                            attended.data(), pool);
-        linear(attended.data(), count, layer.selfAttention.output, x.data(), Product::accumulate, pool);
+        linear(attended.data(), count, layer.selfAttention.output, x.data(), Product::accumulate,
+               pool);
 
         kernels::layerNorm(x.data(), count, width, layer.crossAttentionNorm.gamma,
                            layer.crossAttentionNorm.beta, layerNormEpsilon, normed.data(), pool);
-        linear(normed.data(), count, layer.crossAttention.query, query.data(), Product::replace, pool);
+        linear(normed.data(), count, layer.crossAttention.query, query.data(), Product::replace,
+               pool);
         kernels::attention(query.data(), width, memory.crossKeys.data(), memory.crossValues.data(),
                            width, count, config.audioPositions, heads, width / heads, false, 0,
                            attended.data(), pool);
-        linear(attended.data(), count, layer.crossAttention.output, x.data(), Product::accumulate, pool);
+        linear(attended.data(), count, layer.crossAttention.output, x.data(), Product::accumulate,
+               pool);
 
         kernels::layerNorm(x.data(), count, width, layer.feedForwardNorm.gamma,
                            layer.feedForwardNorm.beta, layerNormEpsilon, normed.data(), pool);

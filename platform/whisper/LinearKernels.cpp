@@ -59,7 +59,8 @@ void widenScalar(const std::uint16_t* w, std::size_t count, TensorType type, flo
 
 // ---- AVX2 with F16C ----
 
-template<TensorType type> [[gnu::target("avx2,fma,f16c")]] inline __m256 load8(const std::uint16_t* w)
+template<TensorType type>
+[[gnu::target("avx2,fma,f16c")]] inline __m256 load8(const std::uint16_t* w)
 {
     const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
     if constexpr (type == TensorType::F16)
@@ -98,8 +99,8 @@ template<TensorType type, int M>
     for (; j + 8 <= k; j += 8) {
         const __m256 weights = load8<type>(w + j);
         for (int i = 0; i < M; ++i)
-            sums[i][0] = _mm256_fmadd_ps(_mm256_loadu_ps(a + std::size_t(i) * lda + j), weights,
-                                         sums[i][0]);
+            sums[i][0] =
+                _mm256_fmadd_ps(_mm256_loadu_ps(a + std::size_t(i) * lda + j), weights, sums[i][0]);
     }
     for (int i = 0; i < M; ++i) {
         __m256 total = sums[i][0];
@@ -118,14 +119,22 @@ template<TensorType type>
 void dotsVectorFor(int m, const float* a, int lda, const std::uint16_t* w, int k, float* out)
 {
     switch (m) {
-    case 1: return dotsVector<type, 1>(a, lda, w, k, out);
-    case 2: return dotsVector<type, 2>(a, lda, w, k, out);
-    case 3: return dotsVector<type, 3>(a, lda, w, k, out);
-    case 4: return dotsVector<type, 4>(a, lda, w, k, out);
-    case 5: return dotsVector<type, 5>(a, lda, w, k, out);
-    case 6: return dotsVector<type, 6>(a, lda, w, k, out);
-    case 7: return dotsVector<type, 7>(a, lda, w, k, out);
-    default: return dotsVector<type, 8>(a, lda, w, k, out);
+    case 1:
+        return dotsVector<type, 1>(a, lda, w, k, out);
+    case 2:
+        return dotsVector<type, 2>(a, lda, w, k, out);
+    case 3:
+        return dotsVector<type, 3>(a, lda, w, k, out);
+    case 4:
+        return dotsVector<type, 4>(a, lda, w, k, out);
+    case 5:
+        return dotsVector<type, 5>(a, lda, w, k, out);
+    case 6:
+        return dotsVector<type, 6>(a, lda, w, k, out);
+    case 7:
+        return dotsVector<type, 7>(a, lda, w, k, out);
+    default:
+        return dotsVector<type, 8>(a, lda, w, k, out);
     }
 }
 
@@ -142,8 +151,8 @@ template<TensorType type>
 
 // ---- the two ways of a half-precision product ----
 
-void dots(Instructions instructions, const float* a, int m, int lda, const WeightMatrix& w,
-          int row, float* out)
+void dots(Instructions instructions, const float* a, int m, int lda, const WeightMatrix& w, int row,
+          float* out)
 {
     const std::uint16_t* weights = w.halves() + std::size_t(row) * w.cols;
     if (instructions == Instructions::scalar || !processorHasHalfVectors())
@@ -176,8 +185,7 @@ void store(float* c, int ldc, int m, int column, const float* values, const floa
 
 // Few activation rows: one pass over each weight row for all of them, split over output rows.
 void linearFewRows(const float* a, int m, int lda, const WeightMatrix& w, const float* bias,
-                   float* c, int ldc, Product product, ComputePool& pool,
-                   Instructions instructions)
+                   float* c, int ldc, Product product, ComputePool& pool, Instructions instructions)
 {
     const int n = w.rows;
     const int parts =
@@ -210,7 +218,8 @@ void linearManyRows(const float* a, int m, int lda, const WeightMatrix& w, const
         const int panel = int(piece) / rowParts;
         const int rowPart = int(piece) % rowParts;
         const int c0 = panel * kPanelRows, c1 = std::min(n, c0 + kPanelRows);
-        const int r0 = int(long(m) * rowPart / rowParts), r1 = int(long(m) * (rowPart + 1) / rowParts);
+        const int r0 = int(long(m) * rowPart / rowParts),
+                  r1 = int(long(m) * (rowPart + 1) / rowParts);
         if (r0 >= r1)
             return;
         thread_local std::vector<float> widened;

@@ -14,7 +14,6 @@ namespace {
 constexpr std::uint64_t maxHeaderBytes = 100u << 20;
 constexpr int maxRank = 8;
 
-
 std::optional<TensorType> parseType(const QString& name)
 {
     if (name == QLatin1String("F32"))
@@ -25,7 +24,6 @@ std::optional<TensorType> parseType(const QString& name)
         return TensorType::BF16;
     return std::nullopt;
 }
-
 
 Result<TensorInfo> parseEntry(const std::string& name, const JsonValue& entry,
                               std::size_t dataStart, std::size_t fileSize)

@@ -83,9 +83,8 @@ TEST(LinearKernels, HalfWeightsMatchTheWidenedReference)
                 std::vector<float> widened(values.size());
                 for (std::size_t i = 0; i < values.size(); ++i) {
                     stored[c.weightOffset + i] = narrow(values[i], type);
-                    widened[i] = type == TensorType::F16
-                                     ? widenHalf(stored[c.weightOffset + i])
-                                     : widenBFloat(stored[c.weightOffset + i]);
+                    widened[i] = type == TensorType::F16 ? widenHalf(stored[c.weightOffset + i])
+                                                         : widenBFloat(stored[c.weightOffset + i]);
                 }
                 const WeightMatrix weights{type, stored.data() + c.weightOffset, c.n, c.k};
                 const auto bias = randomValues(c.n, 3);
