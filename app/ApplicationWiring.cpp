@@ -2,6 +2,7 @@
 
 #include "app/AccountAdapter.h"
 #include "app/InputKeys.h"
+#include "app/PillAdapter.h"
 #include "app/QuitSignals.h"
 #include "app/RecordingAdapter.h"
 #include "app/SceneDriver.h"
@@ -162,6 +163,7 @@ ControllerPorts applicationPorts(const StandInSet& standIns)
     ports.keys = std::make_shared<InputKeys>();
     ports.records = std::make_shared<ServiceRecords>(standIns.trace);
     ports.account = std::make_shared<AccountAdapter>();
+    ports.pill = std::make_shared<PillAdapter>(pill::PillController::make());
     ports.toneCategory = [](std::optional<FrontApplication> front) {
         std::optional<platform::RunningApplication> running;
         if (front)

@@ -266,6 +266,7 @@ Task<void> DictationController::cancelRecording()
         notice.lifetime = kCancelNoticeSeconds;
         notice.holdOnHover = true;
         notice.dropOnRecording = true;
+        notice.urgent = true;
         m_ports.pill->showNotice(std::move(notice));
     } else {
         removeTree(folder);

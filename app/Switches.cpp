@@ -11,6 +11,7 @@
 #include "diagnostics/LearnCheck.h"
 #include "diagnostics/ObfCheck.h"
 #include "diagnostics/PasteCommands.h"
+#include "diagnostics/PillNoticeCheck.h"
 #include "diagnostics/PointerModeCheck.h"
 #include "diagnostics/PointingFlings.h"
 #include "diagnostics/PointingSim.h"
@@ -166,6 +167,14 @@ void registerControllerSwitches(SwitchRegistry& registry)
                   .run = [] { return runMenuPreview(diagnostics::arguments().at(2)); }});
 }
 
+void registerPillSwitches(SwitchRegistry& registry)
+{
+    registry.add({.name = QStringLiteral("--pill-notice-check"),
+                  .mode = RunMode::Check,
+                  .order = 60,
+                  .run = diagnostics::runPillNoticeCheckInRealTime});
+}
+
 // Serves the main loop for the given time, so the ducker's timers run.
 void serveMainLoop(double seconds)
 {
@@ -245,6 +254,7 @@ void registerAllSwitches(SwitchRegistry& registry)
     registerHistorySwitches(registry);
     registerControllerSwitches(registry);
     registerPasteSwitches(registry);
+    registerPillSwitches(registry);
     registerRecordingSwitches(registry);
     registerTranscriptionSwitches(registry);
     registerAccountSwitches(registry);

@@ -1,5 +1,6 @@
 #include "ControllerFixture.h"
 
+#include "app/PillAdapter.h"
 #include "core/Files.h"
 #include "services/SessionFiles.h"
 
@@ -130,6 +131,26 @@ TEST_F(CancelledRecordings, TheNoticeOffersTheRestore)
     EXPECT_EQ(notice.action(), "cancel.restoring");
     run();
     EXPECT_EQ(trace().matching("postProcessor.run").size(), 1);
+}
+
+TEST_F(CancelledRecordings, OnThePillTheNoticeStaysSixSecondsAndGoesWhenANewRecordingStarts)
+{
+    auto pill = pill::PillController::make();
+    ControllerPorts ports = standIns.ports();
+    ports.pill = std::make_shared<PillAdapter>(pill);
+    controller = std::make_shared<DictationController>(ports);
+    const QString dir = cancelOne();
+    EXPECT_TRUE(pill->isShowingNotice(900001));
+    run(3);
+    EXPECT_TRUE(pill->isShowingNotice(900001));
+    run(3.6);
+    EXPECT_FALSE(pill->hasNotice(900001));
+    EXPECT_TRUE(controller->cancelled().canRestore());
+
+    cancelOne();
+    EXPECT_TRUE(pill->isShowingNotice(900002));
+    startRecording();
+    EXPECT_FALSE(pill->hasNotice(900002));
 }
 
 } // namespace

@@ -1,0 +1,44 @@
+#pragma once
+// The pill port over the pill's controller.
+
+#include "app/ControllerPorts.h"
+#include "pill/PillController.h"
+
+namespace quillon::app {
+
+class PillAdapter : public PillPort
+{
+public:
+    explicit PillAdapter(std::shared_ptr<pill::PillController> pill)
+        : m_pill(std::move(pill))
+    {
+    }
+    void setHint(const QString& hint) override;
+    void setPhase(PillPhase phase, const QString& text = {}) override;
+    PillPhase phase() const override;
+    QString doneText() const override;
+    void showDone(const QString& text, double seconds) override;
+    void showNotice(PillNotice notice) override;
+    void dropNotice(std::int64_t tag) override { m_pill->dropNotice(tag); }
+    void showResultCard(const QString& text, const QString& sessionFolder) override
+    {
+        m_pill->showResultCard(text, sessionFolder);
+    }
+    void closeResultCard(const QString& sessionFolder) override;
+    bool resultCardVisible() const override { return m_pill->resultCardSession().has_value(); }
+    void pushLevel(double level) override { m_pill->pushLevel(level); }
+    std::vector<double> levels() const override { return m_pill->model().levels; }
+    void setElapsed(int seconds) override { m_pill->setElapsed(seconds); }
+    void setRemaining(std::optional<int> seconds) override { m_remaining = seconds; }
+    void setUp(std::function<void()> onRecord, std::function<void()> onStop,
+               std::function<void()> onCancel) override
+    {
+        m_pill->setUp(std::move(onRecord), std::move(onStop), std::move(onCancel));
+    }
+
+private:
+    std::shared_ptr<pill::PillController> m_pill;
+    std::optional<int> m_remaining;
+};
+
+} // namespace quillon::app

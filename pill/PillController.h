@@ -1,0 +1,98 @@
+#pragma once
+// The pill's controller: the phases the dictation drives, the done phase and its time, the audio
+// levels, and the queue of notices that other parts of the program raise. A notice shows only
+// while the pill is otherwise idle, waits its turn otherwise, replaces one of its own tag, can
+// jump the queue, stays longer under the pointer when it asks to be held, and ends at once when
+// its action runs. Headless: the views (pill/PillView.h) draw the model. Main thread only; the
+// timers hold the controller weakly.
+
+#include "core/Timer.h"
+#include "pill/PillModel.h"
+
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quillon::pill {
+
+struct PillNotice
+{
+    QString text;
+    std::optional<std::int64_t> tag;
+    QString action; // the button's label; empty: no button
+    // Runs when the button is pressed; a non-empty answer is shown as a done text.
+    std::function<QString()> perform = [] { return QString(); };
+    QString icon = QStringLiteral("text.book.closed.fill");
+    double seconds = 6;
+    bool ask = false;
+    bool hold = false;
+    std::function<void()> onShow;
+    bool dropOnRecording = false;
+    bool wrap = false;
+};
+
+// How long a hold notice may stay beyond its time while the pointer rests on it.
+inline constexpr double kNoticeHoverExtra = 10.0;
+inline constexpr double kAnswerSeconds = 1.5;
+inline constexpr double kAskAnswerSeconds = 1.8;
+// The longest wrapped notice text, in points.
+inline constexpr double kWrapWidth = 340.0;
+
+// The width of a notice's shape for its measured text (key caps included) and action label.
+double noticeWidth(double textWidth, std::optional<double> actionWidth, bool wrap);
+
+class PillController : public std::enable_shared_from_this<PillController>
+{
+public:
+    static std::shared_ptr<PillController> make();
+
+    PillModel& model() { return m_model; }
+    const PillModel& model() const { return m_model; }
+
+    void setUp(std::function<void()> onRecord, std::function<void()> onStop,
+               std::function<void()> onCancel);
+    void setPhase(PillPhase next);
+    void showDone(const QString& text, double seconds);
+    void pushLevel(double level);
+    void setElapsed(int seconds);
+    // Drops every notice and returns to idle at once (between the cases of a check).
+    void reset();
+
+    void showNotice(PillNotice notice, bool urgent = false);
+    bool hasNotice(std::int64_t tag) const;
+    bool isShowingNotice(std::int64_t tag) const;
+    void dropNotice(std::int64_t tag);
+    void runNoticeAction();
+
+    // The result card beside the pill: the session it shows, while it is open.
+    void showResultCard(const QString& text, const QString& sessionFolder);
+    void closeResultCard();
+    const std::optional<QString>& resultCardSession() const { return m_cardSession; }
+    const QString& resultCardText() const { return m_cardText; }
+
+    std::optional<PillNotice> shownNotice() const { return m_shown; }
+    const std::deque<PillNotice>& pendingNotices() const { return m_pending; }
+
+private:
+    PillController() = default;
+    std::weak_ptr<PillController> weak() { return weak_from_this(); }
+    void setModelPhase(PillPhase phase);
+    void present(PillNotice notice);
+    void endNoticeAfter(double seconds);
+    void checkNoticeEnd();
+    void resetCaptures();
+
+    PillModel m_model;
+    std::deque<PillNotice> m_pending;
+    std::optional<PillNotice> m_shown;
+    double m_noticeHardEnd = 0;
+    bool m_actionInProgress = false;
+    Timer m_doneWork;
+    std::optional<QString> m_cardSession;
+    QString m_cardText;
+};
+
+} // namespace quillon::pill

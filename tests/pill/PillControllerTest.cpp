@@ -1,0 +1,142 @@
+#include "pill/PillController.h"
+
+#include "core/VirtualTime.h"
+
+#include <gtest/gtest.h>
+
+namespace quillon::pill {
+namespace {
+
+class Pill : public ::testing::Test
+{
+protected:
+    VirtualTime time;
+    std::shared_ptr<PillController> pill = PillController::make();
+
+    PillNotice notice(const QString& text, std::optional<std::int64_t> tag = std::nullopt)
+    {
+        PillNotice made;
+        made.text = text;
+        made.tag = tag;
+        made.seconds = 6;
+        return made;
+    }
+    PillPhase phase() const { return pill->model().phase; }
+};
+
+TEST_F(Pill, RecordingAgainLeavesTheLevelsAlone)
+{
+    pill->setPhase(PillPhase::recording());
+    pill->pushLevel(0.7);
+    pill->setPhase(PillPhase::recording());
+    EXPECT_EQ(pill->model().levels.back(), 0.7);
+    EXPECT_EQ(pill->model().levels.size(), size_t(kLevelCount));
+    pill->setPhase(PillPhase::processing("p"));
+    pill->pushLevel(0.9);
+    EXPECT_EQ(pill->model().levels.back(), 0.7);
+}
+
+TEST_F(Pill, ANewDoneTextGetsItsFullTime)
+{
+    pill->showDone("first", 2.5);
+    time.advance(2);
+    pill->showDone("second", 2.5);
+    time.advance(2);
+    EXPECT_EQ(phase(), PillPhase::done("second"));
+    time.advance(0.6);
+    EXPECT_EQ(phase(), PillPhase::idle());
+}
+
+TEST_F(Pill, ANoticeShownWhenADictationStartsComesBackAfterItUnlessItDropsOnRecording)
+{
+    pill->showNotice(notice("ordinary"));
+    pill->setPhase(PillPhase::starting());
+    EXPECT_EQ(pill->pendingNotices().size(), 1u);
+    pill->setPhase(PillPhase::recording());
+    pill->showDone("Pasted", 2.5);
+    EXPECT_EQ(phase(), PillPhase::done("Pasted"));
+    time.advance(2.6);
+    EXPECT_EQ(phase(), PillPhase::notice("ordinary"));
+}
+
+TEST_F(Pill, IdleWhileANoticeShowsKeepsTheNoticeAndTwoPendingShowOneByOne)
+{
+    pill->setPhase(PillPhase::processing("p"));
+    pill->showNotice(notice("one"));
+    pill->showNotice(notice("two"));
+    pill->setPhase(PillPhase::idle());
+    EXPECT_EQ(phase(), PillPhase::notice("one"));
+    pill->setPhase(PillPhase::idle());
+    EXPECT_EQ(phase(), PillPhase::notice("one"));
+    time.advance(6.1);
+    EXPECT_EQ(phase(), PillPhase::notice("two"));
+}
+
+TEST_F(Pill, ASameTagReplacesTheShownNoticeAtOnce)
+{
+    pill->showNotice(notice("old", 5));
+    pill->showNotice(notice("waiting", 6));
+    pill->showNotice(notice("new", 5));
+    EXPECT_EQ(phase(), PillPhase::notice("new"));
+    EXPECT_EQ(pill->pendingNotices().size(), 1u);
+}
+
+TEST_F(Pill, AnUrgentNoticeInterruptsAndTheOtherComesBackWithItsFullTime)
+{
+    pill->showNotice(notice("ordinary"));
+    time.advance(5);
+    pill->showNotice(notice("urgent"), true);
+    EXPECT_EQ(phase(), PillPhase::notice("urgent"));
+    time.advance(6.1);
+    EXPECT_EQ(phase(), PillPhase::notice("ordinary"));
+    time.advance(5.5);
+    EXPECT_EQ(phase(), PillPhase::notice("ordinary"));
+    time.advance(0.6);
+    EXPECT_EQ(phase(), PillPhase::idle());
+}
+
+TEST_F(Pill, APendingNoticeIsPresentButNotShownWhileRecording)
+{
+    pill->setPhase(PillPhase::recording());
+    pill->showNotice(notice("later", 9));
+    EXPECT_TRUE(pill->hasNotice(9));
+    EXPECT_FALSE(pill->isShowingNotice(9));
+}
+
+TEST_F(Pill, TheActionAnswerShowsAsDoneText)
+{
+    PillNotice asking = notice("question", 3);
+    asking.ask = true;
+    asking.action = "Add";
+    asking.perform = [] { return QStringLiteral("Added"); };
+    pill->showNotice(asking);
+    pill->model().onNoticeAction();
+    EXPECT_EQ(phase(), PillPhase::done("Added"));
+    time.advance(1.7);
+    EXPECT_EQ(phase(), PillPhase::done("Added"));
+    time.advance(0.2);
+    EXPECT_EQ(phase(), PillPhase::idle());
+}
+
+TEST_F(Pill, NoticeWidths)
+{
+    EXPECT_EQ(noticeWidth(200, std::nullopt, false), 272);
+    EXPECT_EQ(noticeWidth(500, 40, true), 476);
+    EXPECT_EQ(noticeWidth(500, 40, false), 636);
+}
+
+TEST_F(Pill, TimeTextAndDocks)
+{
+    PillModel model;
+    for (const auto& [seconds, text] :
+         std::vector<std::pair<int, QString>>{{0, "0:00"}, {75, "1:15"}, {3600, "60:00"}}) {
+        model.elapsed = seconds;
+        EXPECT_EQ(model.timeText(), text);
+    }
+    EXPECT_EQ(dockFromName("left"), PillDock::left);
+    EXPECT_EQ(dockFromName("right"), PillDock::right);
+    EXPECT_EQ(dockFromName("top"), PillDock::bottom);
+}
+
+} // namespace
+} // namespace quillon::pill
