@@ -9,6 +9,7 @@
 #include "app/SingleInstance.h"
 #include "app/TrayStatusItem.h"
 #include "history/History.h"
+#include "pill/PillWindow.h"
 #include "platform/Paths.h"
 #include "platform/Workspace.h"
 #include "services/L.h"
@@ -153,7 +154,7 @@ public:
 
 } // namespace
 
-ControllerPorts applicationPorts(const StandInSet& standIns)
+ControllerPorts applicationPorts(const StandInSet& standIns, std::shared_ptr<PillPort> pill)
 {
     ControllerPorts ports = standIns.ports();
     if (!platform::simulatedDesktop()) {
@@ -163,7 +164,7 @@ ControllerPorts applicationPorts(const StandInSet& standIns)
     ports.keys = std::make_shared<InputKeys>();
     ports.records = std::make_shared<ServiceRecords>(standIns.trace);
     ports.account = std::make_shared<AccountAdapter>();
-    ports.pill = std::make_shared<PillAdapter>(pill::PillController::make());
+    ports.pill = std::move(pill);
     ports.toneCategory = [](std::optional<FrontApplication> front) {
         std::optional<platform::RunningApplication> running;
         if (front)
@@ -203,11 +204,17 @@ int runApplication(int& argc, char** argv)
                          .quit = [&delegate] { delegate.controller().quit(); },
                          .openUrl = [&delegate](const QString& url) { delegate.openUrls({url}); }});
     };
+    options.systemUptime = systemUptime;
     options.makeStatusItem = [](DictationController& controller) {
         return std::make_unique<TrayStatusItem>(controller);
     };
-    options.systemUptime = systemUptime;
-    AppDelegate delegate(applicationPorts(standIns), options);
+    // The pill's window comes with the pill's set-up, so a start that hands over to a running
+    // copy never shows it.
+    auto pill = pill::PillController::make();
+    std::unique_ptr<pill::PillWindow> pillWindow;
+    auto pillPort = std::make_shared<PillAdapter>(
+        pill, [&pillWindow, pill] { pillWindow = std::make_unique<pill::PillWindow>(pill); });
+    AppDelegate delegate(applicationPorts(standIns, pillPort), options);
 
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &application,
                      [&delegate] { delegate.applicationWillTerminate(); });

@@ -7,7 +7,7 @@
 
 namespace quillon::app {
 
-ControllerPorts applicationPorts(const StandInSet& standIns);
+ControllerPorts applicationPorts(const StandInSet& standIns, std::shared_ptr<PillPort> pill);
 
 // Runs the tray application until it quits; gives the process status.
 int runApplication(int& argc, char** argv);

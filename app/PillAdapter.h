@@ -9,8 +9,11 @@ namespace quillon::app {
 class PillAdapter : public PillPort
 {
 public:
-    explicit PillAdapter(std::shared_ptr<pill::PillController> pill)
+    // `onSetUp` runs when the launch sets the pill up (the window appears then).
+    explicit PillAdapter(
+        std::shared_ptr<pill::PillController> pill, std::function<void()> onSetUp = [] {})
         : m_pill(std::move(pill))
+        , m_onSetUp(std::move(onSetUp))
     {
     }
     void setHint(const QString& hint) override;
@@ -34,10 +37,12 @@ public:
                std::function<void()> onCancel) override
     {
         m_pill->setUp(std::move(onRecord), std::move(onStop), std::move(onCancel));
+        m_onSetUp();
     }
 
 private:
     std::shared_ptr<pill::PillController> m_pill;
+    std::function<void()> m_onSetUp;
     std::optional<int> m_remaining;
 };
 

@@ -21,6 +21,7 @@
 #include "diagnostics/TranscriptionChecks.h"
 #include "input/FnPriorityCheck.h"
 #include "input/ShortcutConflictsCheck.h"
+#include "pill/PillPreview.h"
 #include "recording/AudioDucker.h"
 #include "recording/AudioStartCheck.h"
 #include "recording/DuckChecks.h"
@@ -173,6 +174,17 @@ void registerPillSwitches(SwitchRegistry& registry)
                   .mode = RunMode::Check,
                   .order = 60,
                   .run = diagnostics::runPillNoticeCheckInRealTime});
+    registry.add({.name = QStringLiteral("--pill-preview"),
+                  .minimumCount = 3,
+                  .mode = RunMode::SelfExiting,
+                  .order = 61,
+                  .needsGui = true,
+                  .run = [] {
+                      const QStringList& arguments = diagnostics::arguments();
+                      return pill::runPillPreview(
+                          arguments.at(2),
+                          arguments.size() > 3 ? std::optional(arguments.at(3)) : std::nullopt);
+                  }});
 }
 
 // Serves the main loop for the given time, so the ducker's timers run.

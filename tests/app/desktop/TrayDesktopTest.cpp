@@ -6,10 +6,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPoint>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -194,6 +196,37 @@ TEST_F(TrayDesktop, HoldingTheTalkKeyRecordsADictation)
         kExitLimitMs))
         << "the held talk key left no session";
 
+    quillon.terminate();
+    EXPECT_TRUE(quillon.waitForFinished(kExitLimitMs));
+}
+
+TEST_F(TrayDesktop, ThePillShowsWithoutTakingTheFocusOfTheFieldInFront)
+{
+    QLineEdit field;
+    field.setWindowTitle("fixture field");
+    field.show();
+    field.activateWindow();
+    field.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field.hasFocus() && field.isActiveWindow(); }, 5000));
+    const QString focusBefore = tool("xdotool", {"getwindowfocus"}).trimmed();
+
+    QProcess quillon;
+    ASSERT_NO_FATAL_FAILURE(startQuillon(quillon));
+    QString pillWindow;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            pillWindow =
+                tool("xdotool", {"search", "--onlyvisible", "--pid",
+                                 QString::number(quillon.processId()), "--name", "^Quillon pill$"})
+                    .trimmed();
+            return !pillWindow.isEmpty();
+        },
+        kStartLimitMs))
+        << "the pill did not show";
+    QTest::qWait(500);
+    EXPECT_TRUE(field.hasFocus());
+    EXPECT_TRUE(field.isActiveWindow());
+    EXPECT_EQ(tool("xdotool", {"getwindowfocus"}).trimmed(), focusBefore);
     quillon.terminate();
     EXPECT_TRUE(quillon.waitForFinished(kExitLimitMs));
 }

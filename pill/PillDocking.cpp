@@ -1,0 +1,111 @@
+#include "pill/PillDocking.h"
+
+#include <cmath>
+
+namespace quillon::pill {
+
+namespace {
+
+constexpr double kBottomAnchorLift = 23;
+constexpr double kSideAnchorInset = 25;
+
+} // namespace
+
+QSizeF panelSize(PillDock dock)
+{
+    return dock == PillDock::bottom ? kBottomPanelSize : kSidePanelSize;
+}
+
+QRectF dockFrame(PillDock dock, const QRectF& vf)
+{
+    const QSizeF size = panelSize(dock);
+    switch (dock) {
+    case PillDock::bottom:
+        return {std::round(vf.center().x() - size.width() / 2), vf.bottom() - size.height(),
+                size.width(), size.height()};
+    case PillDock::left:
+        return {vf.left(), std::round(vf.center().y() - size.height() / 2), size.width(),
+                size.height()};
+    case PillDock::right:
+        return {vf.right() - size.width(), std::round(vf.center().y() - size.height() / 2),
+                size.width(), size.height()};
+    }
+    return {};
+}
+
+std::array<QPointF, 3> dockAnchors(const QRectF& vf)
+{
+    return {QPointF(vf.center().x(), vf.bottom() - kBottomAnchorLift),
+            QPointF(vf.left() + kSideAnchorInset, vf.center().y()),
+            QPointF(vf.right() - kSideAnchorInset, vf.center().y())};
+}
+
+PillDock nearestDock(const QRectF& vf, const QPointF& point)
+{
+    const std::array<QPointF, 3> anchors = dockAnchors(vf);
+    const PillDock docks[] = {PillDock::bottom, PillDock::left, PillDock::right};
+    int best = 0;
+    double bestDistance = std::hypot(point.x() - anchors[0].x(), point.y() - anchors[0].y());
+    for (int i = 1; i < 3; ++i) {
+        const double distance = std::hypot(point.x() - anchors[i].x(), point.y() - anchors[i].y());
+        if (distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return docks[best];
+}
+
+QSizeF shapeSize(const ShapeState& state)
+{
+    using Kind = PillPhase::Kind;
+    const bool bottom = state.dock == PillDock::bottom;
+    switch (state.phase) {
+    case Kind::notice:
+        return bottom ? QSizeF(std::min(state.noticeWidth, 600.0), state.noticeWrap ? 64 : 44)
+                      : QSizeF(std::min(state.noticeWidth, 380.0), state.noticeWrap ? 80 : 44);
+    case Kind::recording:
+        if (bottom)
+            return {state.captures > 0 ? 256.0 : 220.0, 44};
+        return {50, state.captures > 0 ? 270.0 : 236.0};
+    case Kind::idle:
+        if (state.hovering)
+            return bottom ? QSizeF(150, 44) : QSizeF(50, 70);
+        return bottom ? QSizeF(76, 22) : QSizeF(26, 80);
+    case Kind::starting:
+    case Kind::processing:
+    case Kind::done:
+        return {0, 0};
+    }
+    return {0, 0};
+}
+
+QRectF hitRect(const ShapeState& state, const QRectF& panel)
+{
+    if (state.dragging)
+        return panel;
+    const QSizeF size = shapeSize(state);
+    switch (state.dock) {
+    case PillDock::bottom:
+        return {panel.center().x() - size.width() / 2, panel.bottom() - size.height(), size.width(),
+                size.height()};
+    case PillDock::left:
+        return {panel.left(), panel.center().y() - size.height() / 2, size.width(), size.height()};
+    case PillDock::right:
+        return {panel.right() - size.width(), panel.center().y() - size.height() / 2, size.width(),
+                size.height()};
+    }
+    return {};
+}
+
+bool followsPointer(bool sameScreen, bool hovering, const QRectF& panelFrame,
+                    const QPointF& pointer)
+{
+    if (sameScreen || hovering)
+        return false;
+    const QRectF near =
+        panelFrame.adjusted(-kNoJumpMargin, -kNoJumpMargin, kNoJumpMargin, kNoJumpMargin);
+    return !near.contains(pointer);
+}
+
+} // namespace quillon::pill
