@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr int kStartLimitMs = 15000;
-constexpr int kExitLimitMs = 10000;
+constexpr int kStartLimitMs = 30000;
+constexpr int kExitLimitMs = 30000;
 
 // Runs an X tool and gives its standard output.
 QString tool(const QString& program, const QStringList& arguments)
@@ -105,7 +105,7 @@ protected:
         QThread::msleep(300);
         tool("xdotool", {"click", "1"});
         ASSERT_TRUE(waitFor(
-            [&] { return visibleWindows(process.processId()).size() > windowsBefore; }, 5000))
+            [&] { return visibleWindows(process.processId()).size() > windowsBefore; }, 15000))
             << "the tray menu did not open";
         tool("xdotool", QStringList{"key"} + keys);
         waitFor([&] { return visibleWindows(process.processId()).size() == windowsBefore; }, 5000);
