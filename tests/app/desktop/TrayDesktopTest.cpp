@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPoint>
@@ -81,6 +82,16 @@ class TrayDesktop : public ::testing::Test
 {
 protected:
     QTemporaryDir home;
+
+    // Signed out, the account would refuse the start (and prompt to sign in): these tests run
+    // with the account switched off.
+    TrayDesktop()
+    {
+        QDir(home.path()).mkpath(".config/quillon");
+        QFile settings(home.filePath(".config/quillon/quillon.mac.json"));
+        if (settings.open(QIODevice::WriteOnly))
+            settings.write(R"({"featureAccount": false})");
+    }
 
     void startQuillon(QProcess& process)
     {
