@@ -1,6 +1,5 @@
 #include "accessibility/Windows.h"
 
-#include "core/CaseLines.h"
 #include "platform/WindowList.h"
 
 #include <QRegularExpression>
@@ -177,17 +176,6 @@ std::vector<CheckCase> checkCases()
     frames(QString::fromUtf8("窗口框差 5 pt：对不上"), {305, 200, 800, 560}, {300, 200, 800, 560},
            false);
     return cases;
-}
-
-bool check()
-{
-    bool allPassed = true;
-    for (const CheckCase& each : checkCases()) {
-        diagnostics::printLine(QString::fromUtf8(each.passed ? "✓" : "✗") + ' ' + each.label +
-                               QString::fromUtf8(" → ") + each.value);
-        allPassed = allPassed && each.passed;
-    }
-    return allPassed;
 }
 
 } // namespace quillon::Windows

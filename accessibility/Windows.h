@@ -41,9 +41,8 @@ struct CheckCase
     bool passed;
     QString value;
 };
-// The window-list self-check: hand-made lists, fifteen cases.
+// The window-list self-check ("--window-check", diagnostics/WindowCheck.h): hand-made lists,
+// fifteen cases.
 std::vector<CheckCase> checkCases();
-// Prints one line per case; true when every case held.
-bool check();
 
 } // namespace quillon::Windows

@@ -1,15 +1,13 @@
 #include "app/Entry.h"
 
+#include "app/AppServices.h"
 #include "app/ApplicationWiring.h"
 #include "app/DiagnosticIsolation.h"
-#include "app/QuitSignals.h"
 #include "core/Executor.h"
-#include "diagnostics/CommandLine.h"
 #include "vocabulary/VocabularyIsolation.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,18 +42,23 @@ EntryPlan planEntry(const QStringList& raw, const SwitchRegistry& registry)
 {
     EntryPlan plan;
     plan.useVocabulary = raw.contains(kUseVocabularyFlag);
-    plan.arguments = argumentsWithoutVocabularyFlag(raw);
-    const bool firstIsSwitch =
-        plan.arguments.size() >= 2 && plan.arguments.at(1).startsWith(QStringLiteral("--"));
-    plan.prepareDiagnosticRun = firstIsSwitch && isUnknownSwitch(plan.arguments.at(1));
+    plan.arguments = Arguments(argumentsWithoutVocabularyFlag(raw), plan.useVocabulary);
+    const QStringList& arguments = plan.arguments.list();
+    const bool firstIsSwitch = arguments.size() >= 2 && arguments.at(1).startsWith(u"--");
+    plan.prepareDiagnosticRun = firstIsSwitch && isUnknownSwitch(arguments.at(1));
     plan.lineBufferedOutput = firstIsSwitch;
-    plan.command = registry.match(plan.arguments);
-    if (!plan.command) {
-        for (qsizetype i = 1; i < raw.size(); ++i) {
-            if (isUnknownSwitch(raw.at(i))) {
-                plan.refused = raw.at(i);
-                break;
-            }
+    plan.command = registry.match(plan.arguments, Stage::Table);
+    if (plan.command)
+        return plan;
+    // On every start, the normal one too: the handlers' steps start clean-ups of their own.
+    plan.runsAfterTableSteps = true;
+    plan.command = registry.match(plan.arguments, Stage::AfterTable);
+    if (plan.command)
+        return plan;
+    for (qsizetype i = 1; i < raw.size(); ++i) {
+        if (isUnknownSwitch(raw.at(i))) {
+            plan.refused = raw.at(i);
+            break;
         }
     }
     return plan;
@@ -75,68 +78,85 @@ std::unique_ptr<QCoreApplication> makeApplication(const Switch& command, int& ar
     return std::make_unique<QCoreApplication>(argc, argv);
 }
 
-// Ends the process from the main thread, so exit handlers never race the event loop.
-void exitOnMain(int status)
+// Ends the event loop from the main thread with the task's status.
+void quitOnMain(int status)
 {
-    mainExecutor().post([status] { std::exit(status); });
+    mainExecutor().post([status] { QCoreApplication::exit(status); });
+}
+
+int runSync(const Switch& command, const Arguments& arguments)
+{
+    return std::get<SyncCommand>(command.run)(arguments);
+}
+
+Task<int> runAsync(const Switch& command, const Arguments& arguments)
+{
+    return std::get<AsyncCommand>(command.run)(arguments);
 }
 
 } // namespace
 
-void runCommand(const Switch& command, int& argc, char** argv)
+int runCommand(const Switch& command, const Arguments& arguments, int& argc, char** argv)
 {
     const auto application = makeApplication(command, argc, argv);
     switch (command.mode) {
     case RunMode::Sync:
-        command.run();
-        std::exit(0);
+        runSync(command, arguments);
+        return 0;
     case RunMode::Check:
     case RunMode::SelfExiting:
-        std::exit(command.run());
+        return runSync(command, arguments);
     case RunMode::SyncThenEventLoop:
-        command.run();
-        std::exit(QCoreApplication::exec());
+        runSync(command, arguments);
+        return QCoreApplication::exec();
     case RunMode::Task:
-        spawn(mainExecutor(), command.runAsync(), [](int status) { std::exit(status); });
-        std::exit(QCoreApplication::exec());
-    case RunMode::RunLoopTask:
-        spawn(command.onPool ? pool() : mainExecutor(), command.runAsync(), exitOnMain);
-        std::exit(QCoreApplication::exec());
+    case RunMode::RunLoopTask: {
+        Executor& executor =
+            command.mode == RunMode::RunLoopTask && command.onPool ? pool() : mainExecutor();
+        spawn(executor, runAsync(command, arguments), quitOnMain);
+        return QCoreApplication::exec();
+    }
     case RunMode::PoolSemaphore: {
         std::binary_semaphore finished(0);
-        spawn(pool(), command.runAsync(), [&finished](int) { finished.release(); });
+        spawn(pool(), runAsync(command, arguments), [&finished](int) { finished.release(); });
         finished.acquire();
-        std::exit(0);
+        return 0;
     }
     }
-    std::exit(2);
+    return 2;
 }
 
 namespace {
 
-// The handlers' commands post to the main executor, which needs an application object; it is
-// gone again before a normal start makes its own.
-void runFallbackHandlers(const SwitchRegistry& registry, const QStringList& arguments, int& argc,
-                         char** argv)
+int refuse(const QString& argument)
 {
-    QCoreApplication application(argc, argv);
-    for (const auto& handler : registry.handlers())
-        handler(arguments);
+    const QByteArray message = unknownSwitchMessage(argument).toUtf8() + '\n';
+    std::fwrite(message.constData(), 1, size_t(message.size()), stderr);
+    return 2;
+}
+
+// Everything the entry does once the plan and the preparation stand; the services are built
+// first and torn down when it returns.
+int dispatch(const EntryPlan& plan, const SwitchRegistry& registry, int& argc, char** argv)
+{
+    if (plan.runsAfterTableSteps)
+        registry.runAfterTableSteps();
+    if (plan.command)
+        return runCommand(*plan.command, plan.arguments, argc, argv);
+    if (plan.refused)
+        return refuse(*plan.refused);
+    return runApplication(argc, argv);
 }
 
 } // namespace
 
-int runEntry(int argc, char** argv)
+int runEntry(int argc, char** argv, const SwitchRegistry& registry)
 {
     QStringList raw;
     for (int i = 0; i < argc; ++i)
         raw.append(QString::fromLocal8Bit(argv[i]));
 
-    SwitchRegistry registry;
-    registerAllSwitches(registry);
     const EntryPlan plan = planEntry(raw, registry);
-    diagnostics::setArguments(plan.arguments);
-
     if (plan.prepareDiagnosticRun) {
         removeStaleSelfCheckFiles();
         if (!plan.useVocabulary)
@@ -145,16 +165,18 @@ int runEntry(int argc, char** argv)
     if (plan.lineBufferedOutput)
         std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
-    if (plan.command)
-        runCommand(*plan.command, argc, argv);
-    // On every start, the normal one too: the handlers also start clean-ups of their own.
-    runFallbackHandlers(registry, plan.arguments, argc, argv);
-    if (plan.refused) {
-        const QByteArray message = unknownSwitchMessage(*plan.refused).toUtf8() + '\n';
-        std::fwrite(message.constData(), 1, size_t(message.size()), stderr);
-        return 2;
-    }
-    return runApplication(argc, argv);
+    AppServices services;
+    const int status = dispatch(plan, registry, argc, argv);
+    std::fflush(stdout);
+    services.stop();
+    return status;
+}
+
+int runEntry(int argc, char** argv)
+{
+    SwitchRegistry registry;
+    registerAllSwitches(registry);
+    return runEntry(argc, argv, registry);
 }
 
 } // namespace quillon::app

@@ -1,42 +1,40 @@
 #include "app/SwitchRegistry.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace quillon::app {
 
 void SwitchRegistry::add(Switch entry)
 {
-    const auto position =
-        std::upper_bound(m_switches.begin(), m_switches.end(), entry.order,
-                         [](int order, const Switch& existing) { return order < existing.order; });
+    const auto key = [](const Switch& row) { return std::tuple(row.stage, row.order); };
+    const auto position = std::upper_bound(
+        m_switches.begin(), m_switches.end(), entry,
+        [&key](const Switch& added, const Switch& existing) { return key(added) < key(existing); });
     m_switches.insert(position, std::move(entry));
 }
 
-void SwitchRegistry::addHandler(int order, FallbackHandler handler)
+void SwitchRegistry::addAfterTableStep(std::function<void()> step)
 {
-    const auto position =
-        std::upper_bound(m_handlers.begin(), m_handlers.end(), order,
-                         [](int value, const auto& existing) { return value < existing.first; });
-    m_handlers.emplace(position, order, std::move(handler));
+    m_afterTableSteps.push_back(std::move(step));
 }
 
-const Switch* SwitchRegistry::match(const QStringList& arguments) const
+const Switch* SwitchRegistry::match(const Arguments& arguments, Stage stage) const
 {
     if (arguments.size() < 2)
         return nullptr;
     for (const Switch& entry : m_switches) {
-        if (entry.name == arguments.at(1) && arguments.size() >= entry.minimumCount)
+        if (entry.stage == stage && entry.name == arguments.value(1) &&
+            arguments.size() >= entry.minimumCount)
             return &entry;
     }
     return nullptr;
 }
 
-std::vector<FallbackHandler> SwitchRegistry::handlers() const
+void SwitchRegistry::runAfterTableSteps() const
 {
-    std::vector<FallbackHandler> result;
-    for (const auto& entry : m_handlers)
-        result.push_back(entry.second);
-    return result;
+    for (const auto& step : m_afterTableSteps)
+        step();
 }
 
 } // namespace quillon::app

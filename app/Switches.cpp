@@ -1,12 +1,10 @@
 #include "app/SwitchRegistry.h"
 
-#include "accessibility/Windows.h"
-#include "app/RecordingCountsCheck.h"
 #include "app/TrayStatusItem.h"
 #include "diagnostics/AdminGateCheck.h"
 #include "diagnostics/AuthTest.h"
 #include "diagnostics/BackendCheck.h"
-#include "diagnostics/CommandLine.h"
+#include "diagnostics/CaseLines.h"
 #include "diagnostics/FocusCommands.h"
 #include "diagnostics/LearnCheck.h"
 #include "diagnostics/ObfCheck.h"
@@ -17,15 +15,18 @@
 #include "diagnostics/PointingSim.h"
 #include "diagnostics/PolishCheck.h"
 #include "diagnostics/PolishInput.h"
+#include "diagnostics/RecordingCountsCheck.h"
 #include "diagnostics/ToneCheck.h"
 #include "diagnostics/TranscriptionChecks.h"
+#include "diagnostics/VocabImportCommand.h"
+#include "diagnostics/VocabularyStoreSelfTest.h"
+#include "diagnostics/WindowCheck.h"
 #include "input/FnPriorityCheck.h"
 #include "input/ShortcutConflictsCheck.h"
 #include "pill/PillPreview.h"
 #include "recording/AudioDucker.h"
 #include "recording/AudioStartCheck.h"
 #include "recording/DuckChecks.h"
-#include "vocabulary/import/VocabImportCommand.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -34,13 +35,15 @@ namespace quillon::app {
 
 namespace {
 
+using namespace diagnostics;
+
 void registerListSwitches(SwitchRegistry& registry)
 {
     registry.add({.name = QStringLiteral("--obf-check"),
                   .minimumCount = 2,
                   .mode = RunMode::SelfExiting,
                   .order = 23,
-                  .run = [] { return diagnostics::runObfCheck(diagnostics::arguments()); }});
+                  .run = [](const Arguments& arguments) { return runObfCheck(arguments.list()); }});
 }
 
 void registerPolishSwitches(SwitchRegistry& registry)
@@ -50,13 +53,13 @@ void registerPolishSwitches(SwitchRegistry& registry)
          .minimumCount = 3,
          .mode = RunMode::SelfExiting,
          .order = 37,
-         .run = [] { return diagnostics::runPolishInput(diagnostics::arguments().at(2)); }});
+         .run = [](const Arguments& arguments) { return runPolishInput(arguments.value(2)); }});
     registry.add(
         {.name = QStringLiteral("--polish-check"),
          .minimumCount = 3,
          .mode = RunMode::SelfExiting,
          .order = 41,
-         .run = [] { return diagnostics::runPolishCheck(diagnostics::arguments().at(2)); }});
+         .run = [](const Arguments& arguments) { return runPolishCheck(arguments.value(2)); }});
 }
 
 void registerTranscriptionSwitches(SwitchRegistry& registry)
@@ -65,27 +68,28 @@ void registerTranscriptionSwitches(SwitchRegistry& registry)
                   .minimumCount = 3,
                   .mode = RunMode::PoolSemaphore,
                   .order = 13,
-                  .runAsync = diagnostics::runTranscribe});
+                  .run = runTranscribe});
     registry.add({.name = QStringLiteral("--local-stream"),
                   .minimumCount = 3,
                   .mode = RunMode::PoolSemaphore,
                   .order = 16,
-                  .runAsync = diagnostics::runLocalStream});
+                  .run = runLocalStream});
 }
 
 void registerPointingSwitches(SwitchRegistry& registry)
 {
-    using namespace diagnostics;
-    registry.add({.name = QStringLiteral("--pointer-mode-check"),
-                  .mode = RunMode::Check,
-                  .order = 28,
-                  .run = [] { return runPointerModeCheck(standardOutput()) ? 0 : 1; }});
-    registry.add({.name = QStringLiteral("--pointing-fling-grid"), .order = 31, .run = [] {
-                      return runPointingFlingGrid(true, true, standardOutput());
-                  }});
-    registry.add({.name = QStringLiteral("--pointing-sim"), .order = 32, .run = [] {
-                      return runPointingSim(standardOutput());
-                  }});
+    registry.add(
+        {.name = QStringLiteral("--pointer-mode-check"),
+         .mode = RunMode::Check,
+         .order = 28,
+         .run = [](const Arguments&) { return runPointerModeCheck(standardOutput()) ? 0 : 1; }});
+    registry.add(
+        {.name = QStringLiteral("--pointing-fling-grid"), .order = 31, .run = [](const Arguments&) {
+             return runPointingFlingGrid(true, true, standardOutput());
+         }});
+    registry.add({.name = QStringLiteral("--pointing-sim"),
+                  .order = 32,
+                  .run = [](const Arguments&) { return runPointingSim(standardOutput()); }});
 }
 
 void registerInputSwitches(SwitchRegistry& registry)
@@ -93,8 +97,16 @@ void registerInputSwitches(SwitchRegistry& registry)
     registry.add({.name = QStringLiteral("--shortcut-conflicts"),
                   .mode = RunMode::Sync,
                   .order = 10,
-                  .run = input::runShortcutConflicts});
-    registry.addHandler(2, input::fnPriorityCheck);
+                  .run = [](const Arguments&) { return input::runShortcutConflicts(); }});
+    // The talk keys' own handler, second after the table.
+    registry.add({.name = QStringLiteral("--fn-priority-check"),
+                  .mode = RunMode::Check,
+                  .order = 2,
+                  .stage = Stage::AfterTable,
+                  .run = [](const Arguments&) {
+                      return input::runFnPriorityCheck(platform::workspace(),
+                                                       platform::inputEvents());
+                  }});
 }
 
 void registerLearningSwitches(SwitchRegistry& registry)
@@ -104,28 +116,27 @@ void registerLearningSwitches(SwitchRegistry& registry)
                   .minimumCount = 4,
                   .mode = RunMode::SelfExiting,
                   .order = 49,
-                  .run = [] { return diagnostics::runLearnCheckSingleEdit(); }});
+                  .run = runLearnCheckSingleEdit});
 }
 
 void registerAccountSwitches(SwitchRegistry& registry)
 {
-    using namespace diagnostics;
     registry.add({.name = QStringLiteral("--auth-test"),
                   .mode = RunMode::Task,
                   .order = 60,
-                  .runAsync = runAuthTest});
+                  .run = [](const Arguments&) { return runAuthTest(); }});
     registry.add({.name = QStringLiteral("--backend-check"),
                   .mode = RunMode::Task,
                   .order = 61,
-                  .runAsync = runBackendCheck});
+                  .run = [](const Arguments&) { return runBackendCheck(); }});
     registry.add({.name = QStringLiteral("--account-check"),
                   .mode = RunMode::Task,
                   .order = 62,
-                  .runAsync = runAccountCheck});
+                  .run = [](const Arguments&) { return runAccountCheck(); }});
     registry.add({.name = QStringLiteral("--admin-gate-check"),
                   .mode = RunMode::Check,
                   .order = 24,
-                  .run = runAdminGateCheck});
+                  .run = [](const Arguments&) { return runAdminGateCheck(); }});
 }
 
 void registerHistorySwitches(SwitchRegistry& registry)
@@ -133,7 +144,7 @@ void registerHistorySwitches(SwitchRegistry& registry)
     registry.add({.name = QStringLiteral("--recording-counts-check"),
                   .mode = RunMode::Check,
                   .order = 53,
-                  .run = runRecordingCountsCheck});
+                  .run = [](const Arguments&) { return runRecordingCountsCheck(); }});
 }
 
 void registerPasteSwitches(SwitchRegistry& registry)
@@ -142,30 +153,30 @@ void registerPasteSwitches(SwitchRegistry& registry)
                   .minimumCount = 3,
                   .mode = RunMode::Task,
                   .order = 2,
-                  .runAsync = [] {
-                      return diagnostics::runCopy(diagnostics::arguments().at(2),
-                                                  diagnostics::numericOption("--press"),
-                                                  diagnostics::standardOutput());
+                  .run = [](const Arguments& arguments) {
+                      // A reference into the entry's arguments, which outlive the task.
+                      return runCopy(arguments.list().at(2), arguments.numericOption("--press"),
+                                     standardOutput());
                   }});
     registry.add({.name = QStringLiteral("--paste-test"),
                   .minimumCount = 3,
                   .mode = RunMode::Task,
                   .order = 3,
-                  .runAsync = [] {
-                      return diagnostics::runPasteTest(diagnostics::arguments().at(2),
-                                                       diagnostics::numericArgument(2),
-                                                       diagnostics::standardOutput());
+                  .run = [](const Arguments& arguments) {
+                      return runPasteTest(arguments.list().at(2), arguments.numericArgument(2),
+                                          standardOutput());
                   }});
 }
 
 void registerControllerSwitches(SwitchRegistry& registry)
 {
-    registry.add({.name = QStringLiteral("--menu-preview"),
-                  .minimumCount = 3,
-                  .mode = RunMode::SelfExiting,
-                  .order = 11,
-                  .needsGui = true,
-                  .run = [] { return runMenuPreview(diagnostics::arguments().at(2)); }});
+    registry.add(
+        {.name = QStringLiteral("--menu-preview"),
+         .minimumCount = 3,
+         .mode = RunMode::SelfExiting,
+         .order = 11,
+         .needsGui = true,
+         .run = [](const Arguments& arguments) { return runMenuPreview(arguments.value(2)); }});
 }
 
 void registerPillSwitches(SwitchRegistry& registry)
@@ -201,30 +212,31 @@ void registerRecordingSwitches(SwitchRegistry& registry)
                   .minimumCount = 2,
                   .mode = RunMode::RunLoopTask,
                   .order = 4,
-                  .runAsync = []() -> Task<int> {
+                  .run = [](Arguments arguments) -> Task<int> {
                       const auto print = diagnostics::standardOutput();
                       if (!canMeasureAudioStart()) {
                           print(QStringLiteral("没有麦克风或录屏权限：不量"));
                           co_return 0;
                       }
-                      const QStringList& arguments = diagnostics::arguments();
                       const int trials = audioStartTrials(
-                          arguments.size() > 2 ? std::optional(arguments.at(2)) : std::nullopt);
+                          arguments.size() > 2 ? std::optional(arguments.value(2)) : std::nullopt);
                       // StandInScreenContextRead: the key-down read of accessibility is not built
                       // yet, so the series "with the read" run without one.
                       co_return co_await runAudioStartCheck(trials, {}, print);
                   }});
-    registry.add(
-        {.name = QStringLiteral("--duck-test"), .mode = RunMode::Sync, .order = 25, .run = [] {
-             const auto print = diagnostics::standardOutput();
-             for (const QString& line : duckReport(AudioDucker::shared(), serveMainLoop))
-                 print(line);
-             return 0;
-         }});
+    registry.add({.name = QStringLiteral("--duck-test"),
+                  .mode = RunMode::Sync,
+                  .order = 25,
+                  .run = [](const Arguments&) {
+                      const auto print = diagnostics::standardOutput();
+                      for (const QString& line : duckReport(AudioDucker::shared(), serveMainLoop))
+                          print(line);
+                      return 0;
+                  }});
     registry.add({.name = QStringLiteral("--duck-route-check"),
                   .mode = RunMode::Check,
                   .order = 26,
-                  .run = [] {
+                  .run = [](const Arguments&) {
                       return runDuckRouteCheck(AudioDucker::shared(), diagnostics::standardOutput())
                                  ? 0
                                  : 1;
@@ -237,19 +249,47 @@ void registerAccessibilitySwitches(SwitchRegistry& registry)
                   .minimumCount = 3,
                   .mode = RunMode::SelfExiting,
                   .order = 12,
-                  .run = diagnostics::runFocusProbe});
+                  .run = runFocusProbe});
     registry.add({.name = QStringLiteral("--focus-check"),
                   .mode = RunMode::SelfExiting,
                   .order = 15,
-                  .run = diagnostics::runFocusCheck});
+                  .run = runFocusCheck});
     registry.add({.name = QStringLiteral("--secure-input-watch"),
                   .mode = RunMode::SelfExiting,
                   .order = 17,
-                  .run = diagnostics::runSecureInputWatch});
-    registry.add(
-        {.name = QStringLiteral("--window-check"), .mode = RunMode::Check, .order = 19, .run = [] {
-             return Windows::check() ? 0 : 1;
-         }});
+                  .run = runSecureInputWatch});
+    registry.add({.name = QStringLiteral("--window-check"),
+                  .mode = RunMode::Check,
+                  .order = 19,
+                  .run = [](const Arguments&) { return runWindowCheck() ? 0 : 1; }});
+}
+
+// The switches of the vocabulary import's handler, compared first after the table. The handler
+// starts the clean-up of stale database copies whenever it is reached, whatever the switch.
+void registerVocabularyImportSwitches(SwitchRegistry& registry)
+{
+    registry.addAfterTableStep(VocabImport::startStaleCopiesRemoval);
+    registry.add({.name = VocabularyStoreSelfTest::kSwitch,
+                  .order = 1,
+                  .stage = Stage::AfterTable,
+                  .run = runVocabStoreTest});
+    const auto import = [](const Arguments& arguments) {
+        return VocabImport::dispatch(arguments.list(), printLine).value_or(2);
+    };
+    for (const char* name : {"--vocab-import-scan", "--vocab-import-merge", "--vocab-import-file"})
+        registry.add({.name = QString::fromLatin1(name),
+                      .order = 1,
+                      .stage = Stage::AfterTable,
+                      .run = import});
+}
+
+void registerToneSwitches(SwitchRegistry& registry)
+{
+    registry.add({.name = QStringLiteral("--tone-check"),
+                  .mode = RunMode::Check,
+                  .order = 3,
+                  .stage = Stage::AfterTable,
+                  .run = [](const Arguments&) { return printToneCheck(runToneCheckCases()); }});
 }
 
 } // namespace
@@ -270,8 +310,8 @@ void registerAllSwitches(SwitchRegistry& registry)
     registerRecordingSwitches(registry);
     registerTranscriptionSwitches(registry);
     registerAccountSwitches(registry);
-    registry.addHandler(1, VocabImport::runCommand);
-    registry.addHandler(3, diagnostics::toneCheck);
+    registerVocabularyImportSwitches(registry);
+    registerToneSwitches(registry);
 }
 
 } // namespace quillon::app

@@ -1,6 +1,7 @@
 #include "core/Executor.h"
 
 #include "core/Clock.h"
+#include "core/ScopedOverride.h"
 #include "core/VirtualTime.h"
 #include "core/WorkerExecutor.h"
 
@@ -90,6 +91,9 @@ Executor& pool()
 {
     if (auto* virtualTime = VirtualTime::installed())
         return virtualTime->pool();
+    if (WorkerExecutor* owned = ScopedOverride<WorkerExecutor>::active())
+        return *owned;
+    // Code run without the application's services (a unit test) gets a pool of its own.
     static WorkerExecutor workers(
         "quillon.pool", static_cast<int>(std::max(2u, std::thread::hardware_concurrency())));
     return workers;

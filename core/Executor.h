@@ -55,7 +55,9 @@ Executor& mainExecutor();
 // called from work of any other executor.
 void requireMainExecutor(const char* where);
 
-// The general pool for work that needs no order.
+// The general pool for work that needs no order: the virtual one under VirtualTime, else the
+// WorkerExecutor put in place with ScopedOverride<WorkerExecutor> (the application's services own
+// one), else a pool of its own.
 Executor& pool();
 
 // One thread, first in first out, named like "quillon.telemetry". Under virtual time its work runs

@@ -4,6 +4,7 @@ namespace quillon {
 
 WorkerExecutor::WorkerExecutor(std::string label, int threadCount)
     : m_label(std::move(label))
+    , m_serving(threadCount)
 {
     for (int i = 0; i < threadCount; ++i)
         m_threads.emplace_back([this] { serve(); });
@@ -11,6 +12,8 @@ WorkerExecutor::WorkerExecutor(std::string label, int threadCount)
 
 WorkerExecutor::~WorkerExecutor()
 {
+    if (m_stopped)
+        return;
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
@@ -18,6 +21,29 @@ WorkerExecutor::~WorkerExecutor()
     m_wake.notify_all();
     for (auto& thread : m_threads)
         thread.join();
+}
+
+bool WorkerExecutor::stop(Seconds bound)
+{
+    std::unique_lock lock(m_mutex);
+    m_stopping = true;
+    m_wake.notify_all();
+    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(bound);
+    const bool allEnded = m_ended.wait_until(lock, deadline, [this] { return m_serving == 0; });
+    lock.unlock();
+    joinOrLeave(allEnded);
+    return allEnded;
+}
+
+void WorkerExecutor::joinOrLeave(bool allEnded)
+{
+    m_stopped = true;
+    for (auto& thread : m_threads) {
+        if (allEnded)
+            thread.join();
+        else
+            thread.detach();
+    }
 }
 
 void WorkerExecutor::post(Work work)
@@ -42,8 +68,11 @@ void WorkerExecutor::serve()
 {
     std::unique_lock lock(m_mutex);
     while (true) {
-        if (m_stopping)
+        if (m_stopping) {
+            --m_serving;
+            m_ended.notify_all();
             return;
+        }
         if (m_items.empty()) {
             m_wake.wait(lock);
             continue;

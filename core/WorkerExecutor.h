@@ -1,5 +1,6 @@
 #pragma once
 // Real threads behind serial queues and the pool: a deadline-ordered queue served by N threads.
+// Stopping drops work that has not started; work already running is waited for.
 
 #include "core/Executor.h"
 
@@ -15,7 +16,13 @@ class WorkerExecutor : public Executor
 {
 public:
     WorkerExecutor(std::string label, int threadCount);
+    // Stops (waiting as long as running work takes) unless stop() already ran.
     ~WorkerExecutor() override;
+
+    // Stops taking work and waits at most `bound` for the running work to end. True when every
+    // thread ended; false when some work still runs, in which case its threads are left running
+    // and the executor must never be destroyed (the process ends around it).
+    bool stop(Seconds bound);
 
     void post(Work work) override;
     TimerHandle postAfter(Seconds delay, Work work) override;
@@ -36,14 +43,19 @@ private:
     };
 
     void serve();
+    void joinOrLeave(bool allEnded);
 
     std::string m_label;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::priority_queue<Item, std::vector<Item>, std::greater<>> m_items;
     std::uint64_t m_nextSequence = 0;
+    // Guarded by m_mutex, like m_items.
     bool m_stopping = false;
-    std::vector<std::thread> m_threads;
+    int m_serving = 0;
+    std::condition_variable m_ended;
+    std::vector<std::thread> m_threads; // touched by the owner only
+    bool m_stopped = false;             // touched by the owner only
 };
 
 } // namespace quillon

@@ -1,7 +1,7 @@
 #include "diagnostics/AdminGateCheck.h"
 
 #include "account/AccountUser.h"
-#include "core/CaseLines.h"
+#include "diagnostics/CaseLines.h"
 
 namespace quillon::diagnostics {
 
@@ -13,8 +13,8 @@ const std::vector<AdminGateCase>& adminGateCases()
          Expect::admin},
         {QStringLiteral("is_admin:false → 不是管理员"),
          QStringLiteral(R"({"id":"u1","is_admin":false})"), Expect::notAdmin},
-        {QStringLiteral("缺 is_admin（旧服务端）→ nil（当不是管理员）"), QStringLiteral(R"({"id":"u1"})"),
-         Expect::noFlag},
+        {QStringLiteral("缺 is_admin（旧服务端）→ nil（当不是管理员）"),
+         QStringLiteral(R"({"id":"u1"})"), Expect::noFlag},
     };
     return cases;
 }

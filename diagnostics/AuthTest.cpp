@@ -2,7 +2,7 @@
 
 #include "account/Account.h"
 #include "account/AccountSettings.h"
-#include "core/CaseLines.h"
+#include "diagnostics/CaseLines.h"
 #include "diagnostics/AccountCheckHarness.h"
 #include "platform/Defaults.h"
 #include "services/L.h"

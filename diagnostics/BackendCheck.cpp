@@ -3,7 +3,7 @@
 #include "account/Account.h"
 #include "account/AccountSettings.h"
 #include "account/SignInProof.h"
-#include "core/CaseLines.h"
+#include "diagnostics/CaseLines.h"
 #include "diagnostics/AccountProbes.h"
 #include "diagnostics/AccountCheckHarness.h"
 #include "platform/Defaults.h"

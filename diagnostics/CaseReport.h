@@ -2,7 +2,7 @@
 // The case lines and summaries of every check, and the focus-probe line of the focus checks.
 
 #include "accessibility/InputFocus.h"
-#include "core/CaseLines.h"
+#include "diagnostics/CaseLines.h"
 
 #include <QString>
 

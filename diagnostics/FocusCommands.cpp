@@ -3,9 +3,8 @@
 #include "accessibility/Dumps.h"
 #include "accessibility/FocusProbe.h"
 #include "accessibility/WebAccessibility.h"
-#include "core/CaseLines.h"
 #include "core/Files.h"
-#include "diagnostics/CommandLine.h"
+#include "diagnostics/CaseLines.h"
 #include "paste/Clipboard.h"
 #include "platform/InputEvents.h"
 #include "platform/Workspace.h"
@@ -60,9 +59,9 @@ void sleepSeconds(double seconds)
 
 } // namespace
 
-int runFocusProbe()
+int runFocusProbe(const Arguments& arguments)
 {
-    const QStringList& args = arguments();
+    const QStringList& args = arguments.list();
     const QString bundleId = args.value(2);
     const QStringList attributes = args.mid(3);
     printLine(trustLine());
@@ -93,9 +92,9 @@ int runFocusProbe()
     return 0;
 }
 
-int runFocusCheck()
+int runFocusCheck(const Arguments& arguments)
 {
-    const double delay = numericArgument(1).value_or(kDefaultFocusCheckDelay);
+    const double delay = arguments.numericArgument(1).value_or(kDefaultFocusCheckDelay);
     if (delay > 0)
         QThread::msleep(qulonglong(delay * 1000));
     QStringList lines = AX::focusSummary();
@@ -109,9 +108,9 @@ int runFocusCheck()
     return 0;
 }
 
-int runSecureInputWatch()
+int runSecureInputWatch(const Arguments& arguments)
 {
-    const double duration = numericArgument(1).value_or(kDefaultWatchSeconds);
+    const double duration = arguments.numericArgument(1).value_or(kDefaultWatchSeconds);
     const QDeadlineTimer deadline(qint64(std::max(0.0, duration) * 1000));
     while (!deadline.hasExpired()) {
         if (const auto front = platform::workspace().frontApplication()) {

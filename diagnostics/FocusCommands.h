@@ -3,10 +3,12 @@
 // the focus a few seconds after launch written to a file ("--focus-check"), and a running watch
 // of secure keyboard input and focus ("--secure-input-watch").
 
+#include "diagnostics/Arguments.h"
+
 namespace quillon::diagnostics {
 
-int runFocusProbe();
-int runFocusCheck();
-int runSecureInputWatch();
+int runFocusProbe(const Arguments& arguments);
+int runFocusCheck(const Arguments& arguments);
+int runSecureInputWatch(const Arguments& arguments);
 
 } // namespace quillon::diagnostics

@@ -1,7 +1,7 @@
 #include "diagnostics/LearnCheck.h"
 
+#include "diagnostics/Arguments.h"
 #include "diagnostics/CaseReport.h"
-#include "diagnostics/CommandLine.h"
 #include "learning/ModelPairs.h"
 #include "learning/RuleEvaluator.h"
 
@@ -124,9 +124,9 @@ QStringList singleEditLines(const QString& before, const QString& after)
             itemsLine({QStringLiteral("发给模型:"), quotedList(sent)})};
 }
 
-int runLearnCheckSingleEdit()
+int runLearnCheckSingleEdit(const Arguments& arguments)
 {
-    for (const QString& line : singleEditLines(arguments().value(2), arguments().value(3)))
+    for (const QString& line : singleEditLines(arguments.value(2), arguments.value(3)))
         printLine(line);
     return 0;
 }

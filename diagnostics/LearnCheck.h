@@ -3,6 +3,7 @@
 // rows, which run the text rules alone, and the single-edit mode, which prints what the rules
 // would learn, remember and send to the language model for one edit.
 
+#include "diagnostics/Arguments.h"
 #include "diagnostics/LearnCheckCorpus.h"
 
 #include <QString>
@@ -43,6 +44,6 @@ void runEditPairRows(qint64& failures);
 QStringList singleEditLines(const QString& before, const QString& after);
 
 // "--learn-check BEFORE AFTER": prints the single-edit lines of arguments 2 and 3; status 0.
-int runLearnCheckSingleEdit();
+int runLearnCheckSingleEdit(const Arguments& arguments);
 
 } // namespace quillon::diagnostics

@@ -1,8 +1,8 @@
 #include "diagnostics/PolishInput.h"
 
-#include "core/CaseLines.h"
 #include "core/Files.h"
 #include "core/Json.h"
+#include "diagnostics/CaseLines.h"
 #include "pointing/InputEvent.h"
 #include "services/SessionFiles.h"
 
@@ -10,7 +10,6 @@
 #include <QStringDecoder>
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace quillon::diagnostics {
 
@@ -101,17 +100,6 @@ std::optional<PolishSession> readPolishSession(const QString& folder)
         readEvents(dir), readShotTexts(dir), session.sentences, TranscriptPolisher::kScreenBudget,
         TranscriptPolisher::kScreenFilterSeconds);
     return session;
-}
-
-PolishSession loadPolishSession(const QString& folder)
-{
-    auto session = readPolishSession(folder);
-    if (!session) {
-        printLine(kUnreadableTranscript);
-        std::fflush(stdout);
-        std::exit(1);
-    }
-    return std::move(*session);
 }
 
 JsonObject polishInput(const PolishSession& session)

@@ -24,8 +24,6 @@ struct PolishSession
 // None when "transcript.json" cannot be read or decoded. Missing or broken events and unreadable
 // shot texts only make the screen text poorer.
 std::optional<PolishSession> readPolishSession(const QString& folder);
-// readPolishSession, or "读不到 transcript.json" and the end of the process with status 1.
-PolishSession loadPolishSession(const QString& folder);
 
 // The object "--polish-input" prints.
 JsonObject polishInput(const PolishSession& session);

@@ -1,9 +1,8 @@
 #include "diagnostics/ToneCheck.h"
 
-#include "core/CaseLines.h"
+#include "diagnostics/CaseLines.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace quillon::diagnostics {
 
@@ -28,15 +27,6 @@ int printToneCheck(const std::vector<ToneCheckOutcome>& outcomes)
     }
     printLine(failed ? QStringLiteral("有失败") : QStringLiteral("全部通过"));
     return failed ? 1 : 0;
-}
-
-void toneCheck(const QStringList& arguments)
-{
-    if (arguments.size() < 2 || arguments.at(1) != QStringLiteral("--tone-check"))
-        return;
-    const int status = printToneCheck(runToneCheckCases());
-    std::fflush(stdout);
-    std::exit(status);
 }
 
 } // namespace quillon::diagnostics

@@ -28,8 +28,4 @@ std::vector<ToneCheckOutcome> runToneCheckCases();
 // One line per case and a second for a failure, then "全部通过" or "有失败"; the exit status.
 int printToneCheck(const std::vector<ToneCheckOutcome>& outcomes);
 
-// The entry's handler: returns unless argument 1 is "--tone-check"; otherwise runs the check and
-// ends the process with its status.
-void toneCheck(const QStringList& arguments);
-
 } // namespace quillon::diagnostics

@@ -2,11 +2,10 @@
 
 #include "core/Clock.h"
 #include "core/Json.h"
-#include "diagnostics/CommandLine.h"
+#include "recording/AudioLoading.h"
 #include "speech/FileTranscription.h"
 #include "speech/LocalRecognitionError.h"
 #include "speech/LocalStreamTranscriber.h"
-#include "recording/AudioLoading.h"
 
 #include <QFile>
 
@@ -31,9 +30,9 @@ QString describe(const std::exception& error)
 }
 
 // The value after the first occurrence of an option word; none when it is the last argument.
-std::optional<QString> optionValue(const QString& word)
+std::optional<QString> optionValue(const Arguments& arguments, const QString& word)
 {
-    const QStringList& list = arguments();
+    const QStringList& list = arguments.list();
     const qsizetype at = list.indexOf(word);
     if (at < 0 || at + 1 >= list.size())
         return std::nullopt;
@@ -47,9 +46,9 @@ QString segmentLine(const SpeechSegment& segment)
 
 } // namespace
 
-Task<int> runTranscribe()
+Task<int> runTranscribe(Arguments arguments)
 {
-    const QStringList& list = arguments();
+    const QStringList& list = arguments.list();
     std::vector<QString> words(list.begin() + 3, list.end());
     try {
         const TranscriptOutput output = co_await transcribeFile(
@@ -63,11 +62,11 @@ Task<int> runTranscribe()
     co_return 0;
 }
 
-Task<int> runLocalStream()
+Task<int> runLocalStream(Arguments arguments)
 {
-    const QString file = arguments().at(2);
-    const double pace = numericArgument(2).value_or(1.0);
-    const std::optional<QString> reportPath = optionValue(QStringLiteral("--json"));
+    const QString file = arguments.value(2);
+    const double pace = arguments.numericArgument(2).value_or(1.0);
+    const std::optional<QString> reportPath = optionValue(arguments, QStringLiteral("--json"));
     std::vector<float> samples;
     try {
         samples = loadAudioSamples(file);

@@ -3,10 +3,12 @@
 // recognisers run on a file, with what came back and how fast on standard output.
 
 #include "core/Task.h"
+#include "diagnostics/Arguments.h"
 
 namespace quillon::diagnostics {
 
-Task<int> runTranscribe();
-Task<int> runLocalStream();
+// Coroutines take their arguments by value: the frame keeps its own copy.
+Task<int> runTranscribe(Arguments arguments);
+Task<int> runLocalStream(Arguments arguments);
 
 } // namespace quillon::diagnostics

@@ -1,6 +1,6 @@
 #include "input/FnPriorityCheck.h"
 
-#include "core/CaseLines.h"
+#include "core/StandardOutput.h"
 #include "input/FnKey.h"
 #include "input/FnPriority.h"
 #include "input/ShortcutTakers.h"
@@ -218,15 +218,6 @@ int runFnPriorityCheck(platform::Workspace& workspace, platform::InputEvents& ev
     printLine(failures == 0 ? QStringLiteral("all ok")
                             : QString::number(failures) + QStringLiteral(" failed"));
     return failures == 0 ? 0 : 1;
-}
-
-void fnPriorityCheck(const QStringList& arguments)
-{
-    if (arguments.size() < 2 || arguments.at(1) != QStringLiteral("--fn-priority-check"))
-        return;
-    const int status = runFnPriorityCheck(platform::workspace(), platform::inputEvents());
-    std::fflush(stdout);
-    std::exit(status);
 }
 
 } // namespace quillon::input

@@ -35,7 +35,5 @@ std::vector<PriorityCheck> fnPriorityChecks(platform::Workspace& workspace);
 
 // Prints every line and gives the exit status.
 int runFnPriorityCheck(platform::Workspace& workspace, platform::InputEvents& events);
-// The entry's handler: returns unless argument 1 is "--fn-priority-check"; then ends the process.
-void fnPriorityCheck(const QStringList& arguments);
 
 } // namespace quillon::input

@@ -1,6 +1,6 @@
 #include "input/ShortcutConflictsCheck.h"
 
-#include "core/CaseLines.h"
+#include "core/StandardOutput.h"
 
 namespace quillon::input {
 

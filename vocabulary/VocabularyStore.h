@@ -117,9 +117,6 @@ public:
     static void discardAllIsolated();
     static std::vector<std::shared_ptr<VocabularyStore>> isolatedStores();
 
-    // "--vocab-store-test" (VocabularyStoreSelfTest.h): when arguments[1] is that switch, runs
-    // the store's self-test and ends the process with 0 or 1; otherwise returns at once.
-    static void selfTest(const QStringList& arguments);
 
 private:
     struct LoadResult

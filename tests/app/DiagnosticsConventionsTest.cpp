@@ -1,5 +1,5 @@
+#include "diagnostics/Arguments.h"
 #include "diagnostics/CaseReport.h"
-#include "diagnostics/CommandLine.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +23,12 @@ TEST(DiagnosticConventions, NumericArgumentTable)
         {{"q", "--copy", "/s"}, std::nullopt},
     };
     for (const auto& c : cases) {
-        setArguments(c.arguments);
-        EXPECT_EQ(numericOption("--press"), c.press) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(Arguments(c.arguments).numericOption("--press"), c.press)
+            << c.arguments.join(' ').toStdString();
     }
-    setArguments({"q", "--live-test", "/p", "12"});
-    EXPECT_EQ(numericArgument(2), 12.0);
-    EXPECT_EQ(numericArgument(3), std::nullopt);
+    const Arguments liveTest({"q", "--live-test", "/p", "12"});
+    EXPECT_EQ(liveTest.numericArgument(2), 12.0);
+    EXPECT_EQ(liveTest.numericArgument(3), std::nullopt);
 }
 
 TEST(DiagnosticConventions, CaseLinesAndSummary)

@@ -15,6 +15,9 @@ SwitchRegistry sampleRegistry()
     registry.add({.name = "--copy", .minimumCount = 3, .order = 2});
     registry.add({.name = "--tone-table", .minimumCount = 2, .order = 10});
     registry.add({.name = "--tone-table", .minimumCount = 2, .order = 40});
+    // A handler's switch after the table; a table switch of the same name comes first.
+    registry.add({.name = "--handled", .order = 1, .stage = Stage::AfterTable});
+    registry.add({.name = "--tone-table", .order = 0, .stage = Stage::AfterTable});
     return registry;
 }
 
@@ -42,7 +45,6 @@ TEST(EntryPlan, DecidesCommandNormalStartOrRefusal)
         {{"quillon", "--main-preview", "x", "y"}, "--main-preview", "", true, false, true},
         // only argument 1 selects; a later switch is refused instead
         {{"quillon", "/some/path", "--copy", "/s"}, "", "--copy", false, false, false},
-        {{"quillon", "/some/path"}, "", "", false, false, false},
         {{"quillon", "--no-such-switch"}, "", "--no-such-switch", true, false, true},
         // "--use-vocabulary" is removed from the arguments, but alone it is refused
         {{"quillon", "--use-vocabulary"}, "", "--use-vocabulary", false, true, false},
@@ -52,6 +54,8 @@ TEST(EntryPlan, DecidesCommandNormalStartOrRefusal)
         {{"quillon", "--relaunch"}, "", "", false, false, true},
         {{"quillon", "--eject", "--relaunch"}, "", "", false, false, true},
         {{"quillon", "--eject", "--bogus"}, "", "--bogus", false, false, true},
+        // a handler's switch, compared after the table
+        {{"quillon", "--handled"}, "--handled", "", true, false, true},
     };
     const SwitchRegistry registry = sampleRegistry();
     for (const auto& c : cases) {
@@ -62,7 +66,8 @@ TEST(EntryPlan, DecidesCommandNormalStartOrRefusal)
         EXPECT_EQ(plan.prepareDiagnosticRun, c.prepares);
         EXPECT_EQ(plan.useVocabulary, c.useVocabulary);
         EXPECT_EQ(plan.lineBufferedOutput, c.lineBuffered);
-        EXPECT_FALSE(plan.arguments.contains(kUseVocabularyFlag));
+        EXPECT_EQ(plan.runsAfterTableSteps, !plan.command || plan.command->stage != Stage::Table);
+        EXPECT_FALSE(plan.arguments.list().contains(kUseVocabularyFlag));
     }
 }
 
@@ -73,6 +78,7 @@ TEST(EntryPlan, FirstMatchInTableOrderWins)
     ASSERT_TRUE(plan.command);
     EXPECT_EQ(plan.command->order, 10);
     EXPECT_EQ(registry.switches().front().name, "--copy");
+    EXPECT_EQ(registry.switches().back().stage, Stage::AfterTable);
 }
 
 TEST(EntryPlan, ArgumentsKeepTheirOrderWithoutTheVocabularyFlag)

@@ -128,16 +128,6 @@ TEST(ToneCheckOutput, AFailureGetsASecondLineAndStatusOne)
     EXPECT_EQ(QString::fromStdString(testing::internal::GetCapturedStdout()), "✓ a\n全部通过\n");
 }
 
-TEST(ToneCheckOutput, OtherArgumentsLeaveTheCheckSilent)
-{
-    testing::internal::CaptureStdout();
-    toneCheck({"quillon"});
-    toneCheck({"quillon", "--tone-checks"});
-    toneCheck({"quillon", "--polish-check", "--tone-check"});
-    std::fflush(stdout);
-    EXPECT_TRUE(testing::internal::GetCapturedStdout().empty());
-}
-
 TEST(ToneCheckCommand, TheProgramPrintsAllPassedAndExitsZero)
 {
     QProcess process;

@@ -5,7 +5,7 @@
 #include "platform/MemoryDefaults.h"
 #include "vocabulary/Vocabulary.h"
 #include "vocabulary/VocabularyStore.h"
-#include "vocabulary/VocabularyStoreSelfTest.h"
+#include "diagnostics/VocabularyStoreSelfTest.h"
 
 #include <QTemporaryDir>
 

@@ -1,15 +1,13 @@
 #pragma once
-// How diagnostic commands report (here in core because subsystems carry checks of their own): one
-// line per case ("✓" or "✗", a blank, the label), a summary line, and exit status 0 (all held), 1
-// (a case failed or input unreadable) or 2 (cannot run).
+// How diagnostic commands report: one line per case ("✓" or "✗", a blank, the label), a summary
+// line, and exit status 0 (all held), 1 (a case failed or input unreadable) or 2 (cannot run).
+
+#include "core/StandardOutput.h"
 
 #include <QString>
 #include <QStringList>
 
 namespace quillon::diagnostics {
-
-// Writes one line of UTF-8 to standard output.
-void printLine(const QString& line);
 
 QString caseLine(bool ok, const QString& label);
 // Prints the case line; a failed case adds one to `failures`.

@@ -1,6 +1,6 @@
 // The store's self-test: the command's case table run as a test, in both key modes, and its
 // options.
-#include "VocabularyFixture.h"
+#include "tests/vocabulary/VocabularyFixture.h"
 
 #include "core/Files.h"
 #include "platform/Keychain.h"
@@ -106,9 +106,6 @@ TEST(VocabularyStoreSelfTest, ReadsItsOptions)
         EXPECT_EQ(options.keychain, c.keychain) << c.arguments.join(' ').toStdString();
         EXPECT_EQ(options.folder, c.folder) << c.arguments.join(' ').toStdString();
     }
-    // Another switch is not its business: it returns without a word.
-    VocabularyStore::selfTest({"quillon", "--something-else"});
-    VocabularyStore::selfTest({"quillon"});
 }
 
 TEST(VocabularyStoreSelfTest, ResultLinesEndInTheDetailOnlyWhenFailed)

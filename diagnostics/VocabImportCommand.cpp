@@ -1,4 +1,4 @@
-#include "vocabulary/import/VocabImportCommand.h"
+#include "diagnostics/VocabImportCommand.h"
 
 #include "core/Executor.h"
 #include "diagnostics/CaseReport.h"
@@ -15,7 +15,6 @@
 #include <QFileInfo>
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace quillon::VocabImport {
 
@@ -166,15 +165,9 @@ std::optional<int> dispatch(const QStringList& arguments, const LineSink& print)
     return std::nullopt;
 }
 
-void runCommand(const QStringList& arguments)
+void startStaleCopiesRemoval()
 {
     pool().post([] { SQLiteRead::removeStaleCopies(); });
-    VocabularyStore::selfTest(arguments);
-    if (!isImportSwitch(arguments))
-        return;
-    const auto status = dispatch(arguments, diagnostics::printLine);
-    std::fflush(stdout);
-    std::exit(status.value_or(2));
 }
 
 } // namespace quillon::VocabImport

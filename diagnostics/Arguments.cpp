@@ -1,29 +1,15 @@
-#include "diagnostics/CommandLine.h"
+#include "diagnostics/Arguments.h"
 
 #include <cstdlib>
 #include <locale.h>
 
 namespace quillon::diagnostics {
 
-namespace {
-QStringList g_arguments;
-}
-
-const QStringList& arguments()
+std::optional<double> Arguments::numericArgument(qsizetype index) const
 {
-    return g_arguments;
-}
-
-void setArguments(QStringList arguments)
-{
-    g_arguments = std::move(arguments);
-}
-
-std::optional<double> numericArgument(qsizetype index)
-{
-    if (index < 0 || index + 1 >= g_arguments.size())
+    if (index < 0 || index + 1 >= m_list.size())
         return std::nullopt;
-    const QByteArray text = g_arguments.at(index + 1).toUtf8();
+    const QByteArray text = m_list.at(index + 1).toUtf8();
     if (text.isEmpty() || QByteArrayView(" \t\n\v\f\r").contains(text.front()))
         return std::nullopt;
     static const locale_t cLocale = ::newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr));
@@ -34,9 +20,9 @@ std::optional<double> numericArgument(qsizetype index)
     return value;
 }
 
-std::optional<double> numericOption(const QString& word)
+std::optional<double> Arguments::numericOption(const QString& word) const
 {
-    const qsizetype position = g_arguments.indexOf(word);
+    const qsizetype position = m_list.indexOf(word);
     if (position < 0)
         return std::nullopt;
     return numericArgument(position);

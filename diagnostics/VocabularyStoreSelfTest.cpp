@@ -1,13 +1,11 @@
-#include "vocabulary/VocabularyStoreSelfTest.h"
+#include "diagnostics/VocabularyStoreSelfTest.h"
 
-#include "core/CaseLines.h"
 #include "core/Files.h"
+#include "diagnostics/CaseLines.h"
 #include "platform/Process.h"
 #include "vocabulary/VocabularyIsolation.h"
 
 #include <QDir>
-
-#include <cstdlib>
 
 namespace quillon {
 
@@ -55,18 +53,16 @@ VocabularyStoreSelfTest::Options::fromArguments(const QStringList& arguments)
     return options;
 }
 
-void VocabularyStore::selfTest(const QStringList& arguments)
+int runVocabStoreTest(const diagnostics::Arguments& arguments)
 {
     using Run = VocabularyStoreSelfTest;
-    if (arguments.size() < 2 || arguments.at(1) != Run::kSwitch)
-        return;
-    Run run(Run::Options::fromArguments(arguments.mid(2)));
+    Run run(Run::Options::fromArguments(arguments.list().mid(2)));
     const int failures = run.runAll([](const Run::Case& testCase, const Run::Outcome& outcome) {
         diagnostics::printLine(Run::resultLine(testCase, outcome));
     });
     if (run.options.folder)
         diagnostics::printLine(QStringLiteral("文件留在 ") + run.folder);
-    std::exit(diagnostics::finishCases(failures));
+    return diagnostics::finishCases(failures);
 }
 
 VocabularyStoreSelfTest::VocabularyStoreSelfTest(Options runOptions)

@@ -1,4 +1,4 @@
-#include "app/RecordingCountsCheck.h"
+#include "diagnostics/RecordingCountsCheck.h"
 
 #include "core/Files.h"
 #include "diagnostics/CaseReport.h"
@@ -8,7 +8,7 @@
 
 #include <QUuid>
 
-namespace quillon::app {
+namespace quillon::diagnostics {
 
 namespace {
 
@@ -135,4 +135,4 @@ int runRecordingCountsCheck()
     return failed ? 1 : 0;
 }
 
-} // namespace quillon::app
+} // namespace quillon::diagnostics

@@ -1,9 +1,9 @@
 // The cases of "--vocab-store-test", in the order they run. Their labels are the command's own
 // output and stay as written.
 
-#include "vocabulary/VocabularyStoreSelfTest.h"
+#include "diagnostics/VocabularyStoreSelfTest.h"
 
-#include "core/CaseLines.h"
+#include "diagnostics/CaseLines.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,14 +1,8 @@
-#include "core/CaseLines.h"
+#include "diagnostics/CaseLines.h"
 
 #include <cstdio>
 
 namespace quillon::diagnostics {
-
-void printLine(const QString& line)
-{
-    const QByteArray bytes = line.toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-}
 
 QString caseLine(bool ok, const QString& label)
 {

@@ -1,8 +1,7 @@
 #pragma once
 // The import's diagnostic switches: "--vocab-import-scan [home]" reads every installed source and
 // the text replacements, "--vocab-import-merge source [home]" adds one source's suggested terms
-// to the vocabulary, "--vocab-import-file path" reads one file. The entry hands every start's
-// arguments to runCommand.
+// to the vocabulary, "--vocab-import-file path" reads one file.
 
 #include "vocabulary/import/VocabImportTypes.h"
 
@@ -32,8 +31,8 @@ bool isImportSwitch(const QStringList& arguments);
 // of them.
 std::optional<int> dispatch(const QStringList& arguments, const LineSink& print);
 
-// The entry's hand-off: starts the clean-up of stale database copies, gives the vocabulary store
-// its self-test switch, then ends the process for one of the import's switches; otherwise returns.
-void runCommand(const QStringList& arguments);
+// Starts, in the background, the clean-up of database copies earlier imports left behind. The
+// entry does this whenever no switch of its table matched, before the import's switches.
+void startStaleCopiesRemoval();
 
 } // namespace quillon::VocabImport

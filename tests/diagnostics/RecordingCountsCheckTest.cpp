@@ -1,4 +1,4 @@
-#include "app/RecordingCountsCheck.h"
+#include "diagnostics/RecordingCountsCheck.h"
 
 #include "core/Files.h"
 
@@ -15,7 +15,7 @@ TEST(RecordingCountsCheck, EveryCaseHoldsAndNoFixtureIsLeft)
     QTemporaryDir temp;
     FileHooks hooks;
     hooks.tempRoot = temp.path();
-    const auto cases = app::recordingCountsCases();
+    const auto cases = diagnostics::recordingCountsCases();
     ASSERT_EQ(cases.size(), 6u);
     for (const auto& c : cases)
         EXPECT_TRUE(c.ok) << c.label.toStdString() << " " << c.detail.toStdString();

@@ -3,6 +3,7 @@
 // vocabulary store and the vocabulary operations, each on fresh stores over real files in a run
 // folder of its own. The case table is shared by the command and the test suite.
 
+#include "diagnostics/Arguments.h"
 #include "platform/MemoryDefaults.h"
 #include "vocabulary/Vocabulary.h"
 #include "vocabulary/VocabularyStore.h"
@@ -84,6 +85,9 @@ public:
 private:
     void finish();
 };
+
+// "--vocab-store-test [keychain] [folder]": runs every case, one line each; gives the status.
+int runVocabStoreTest(const diagnostics::Arguments& arguments);
 
 // Detail texts of the case lines.
 QString listsText(const VocabularyLists& lists);

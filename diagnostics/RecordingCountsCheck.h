@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace quillon::app {
+namespace quillon::diagnostics {
 
 struct CountsCase
 {
@@ -22,4 +22,4 @@ std::vector<CountsCase> recordingCountsCases();
 // Prints one line per case ("✓"/"✗", the label, the detail) and gives the exit status.
 int runRecordingCountsCheck();
 
-} // namespace quillon::app
+} // namespace quillon::diagnostics

@@ -1,0 +1,13 @@
+#include "core/StandardOutput.h"
+
+#include <cstdio>
+
+namespace quillon {
+
+void printLine(const QString& line)
+{
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+}
+
+} // namespace quillon
