@@ -184,17 +184,16 @@ void registerPillSwitches(SwitchRegistry& registry)
     registry.add({.name = QStringLiteral("--pill-notice-check"),
                   .mode = RunMode::Check,
                   .order = 60,
-                  .run = diagnostics::runPillNoticeCheckInRealTime});
+                  .run = [](const Arguments&) { return runPillNoticeCheckInRealTime(); }});
     registry.add({.name = QStringLiteral("--pill-preview"),
                   .minimumCount = 3,
                   .mode = RunMode::SelfExiting,
                   .order = 61,
                   .needsGui = true,
-                  .run = [] {
-                      const QStringList& arguments = diagnostics::arguments();
+                  .run = [](const Arguments& arguments) {
                       return pill::runPillPreview(
-                          arguments.at(2),
-                          arguments.size() > 3 ? std::optional(arguments.at(3)) : std::nullopt);
+                          arguments.value(2),
+                          arguments.size() > 3 ? std::optional(arguments.value(3)) : std::nullopt);
                   }});
 }
 

@@ -1,6 +1,6 @@
 #include "diagnostics/PillNoticeCheck.h"
 
-#include "core/CaseLines.h"
+#include "diagnostics/CaseLines.h"
 #include "services/L.h"
 
 #include <QCoreApplication>
