@@ -7,6 +7,7 @@
 #include "app/RecordingAdapter.h"
 #include "app/SceneDriver.h"
 #include "app/SingleInstance.h"
+#include "app/SpeechAdapter.h"
 #include "app/TrayStatusItem.h"
 #include "history/History.h"
 #include "pill/PillWindow.h"
@@ -161,6 +162,8 @@ ControllerPorts applicationPorts(const StandInSet& standIns, std::shared_ptr<Pil
         ports.desktop = std::make_shared<QtDesktop>();
         ports.recording = std::make_shared<RecorderRecording>(standIns.trace);
     }
+    ports.speech = std::make_shared<SpeechAdapter>();
+    ports.postProcessing = std::make_shared<LocalTranscriptPostProcessing>(standIns.postProcessing);
     ports.keys = std::make_shared<InputKeys>();
     ports.records = std::make_shared<ServiceRecords>(standIns.trace);
     ports.account = std::make_shared<AccountAdapter>();

@@ -1,0 +1,225 @@
+// A whole dictation in local mode on the simulated desktop: the application's speech port feeds
+// espeak-ng speech to the on-device recogniser running a generated tiny model, and whatever the
+// engine makes of it goes down the road to post-processing and the paste.
+
+#include "app/ApplicationWiring.h"
+#include "core/Files.h"
+#include "core/Json.h"
+#include "services/SessionFiles.h"
+#include "speech/ModelManifest.h"
+#include "speech/TranscriptOutput.h"
+#include "speech/WhisperHost.h"
+#include "tests/app/ControllerFixture.h"
+#include "tests/speech/TinyModel.h"
+#include "tests/support/ScopedEnvironment.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <thread>
+
+namespace quillon::app::testing {
+namespace {
+
+constexpr double kPieceSeconds = 0.1;
+constexpr int kSampleRate = 16000;
+
+// The microphone of the simulated desktop: while the stand-in recorder runs, the speech arrives
+// in 100 ms pieces of 16-bit PCM at the pace it was spoken.
+class SpokenRecording : public ScreenRecording
+{
+public:
+    SpokenRecording(std::unique_ptr<ScreenRecording> recorder, std::shared_ptr<QByteArray> pcm,
+                    std::shared_ptr<int> delivered)
+        : m_recorder(std::move(recorder))
+        , m_pcm(std::move(pcm))
+        , m_delivered(std::move(delivered))
+    {
+    }
+    Task<void> start(const QString& videoFile, std::optional<QPointF> point) override
+    {
+        co_await m_recorder->start(videoFile, point);
+        m_running = true;
+        deliverFrom(0);
+    }
+    Task<void> stop() override
+    {
+        m_running = false;
+        co_await m_recorder->stop();
+    }
+    double t0() const override { return m_recorder->t0(); }
+    std::optional<double> firstAudioAt() const override { return m_recorder->firstAudioAt(); }
+    QSize videoSize() const override { return m_recorder->videoSize(); }
+    std::optional<QString> displayName() const override { return m_recorder->displayName(); }
+
+private:
+    void deliverFrom(qsizetype at)
+    {
+        if (!m_running || at >= m_pcm->size())
+            return;
+        const qsizetype piece = qsizetype(kPieceSeconds * kSampleRate) * 2;
+        deliverAudio(m_pcm->mid(at, piece), currentClock().hostTime());
+        *m_delivered += int(std::min(piece, m_pcm->size() - at));
+        mainExecutor().postAfter(Seconds(kPieceSeconds),
+                                 [this, next = at + piece] { deliverFrom(next); });
+    }
+
+    std::unique_ptr<ScreenRecording> m_recorder;
+    std::shared_ptr<QByteArray> m_pcm;
+    std::shared_ptr<int> m_delivered;
+    bool m_running = false;
+};
+
+class SpokenMicrophone : public StandInRecording
+{
+public:
+    using StandInRecording::StandInRecording;
+    std::unique_ptr<ScreenRecording> makeRecording() override
+    {
+        return std::make_unique<SpokenRecording>(StandInRecording::makeRecording(), pcm, delivered);
+    }
+    std::shared_ptr<QByteArray> pcm = std::make_shared<QByteArray>();
+    std::shared_ptr<int> delivered = std::make_shared<int>(0); // bytes handed to the sink
+};
+
+QByteArray toPcm16(const std::vector<float>& samples)
+{
+    QByteArray pcm;
+    for (const float sample : samples) {
+        const auto value = qint16(std::clamp(sample, -1.0f, 1.0f) * 32767);
+        pcm.append(char(value & 0xFF));
+        pcm.append(char((value >> 8) & 0xFF));
+    }
+    return pcm;
+}
+
+class LocalDictation : public ControllerFixture
+{
+protected:
+    LocalDictation()
+    {
+        defaults->setString(QStringLiteral("transcriptionMode"), QStringLiteral("local"));
+        defaults->setString(QStringLiteral("whisperModel"), QStringLiteral("tiny"));
+        defaults->setStringArray(QStringLiteral("spokenLanguages"), {QStringLiteral("en")});
+        microphone->pcm = std::make_shared<QByteArray>(toPcm16(
+            quillon::testing::spokenPhrases({QStringLiteral("please open the settings window"),
+                                             QStringLiteral("and then close it again")},
+                                            1.5)));
+        standIns.postProcessing->text = QStringLiteral("scripted text the road must not use");
+    }
+
+    // The tiny model as the downloaded "tiny" variant, described by the manifest script.
+    void installModel()
+    {
+        const QString source = quillon::testing::tinyModelFolder();
+        QProcess script;
+        script.start(QStringLiteral(QUILLON_SOURCE_ROOT "/scripts/model-manifest"),
+                     {source, QStringLiteral("tiny"), QStringLiteral("quillon-test"),
+                      QStringLiteral("tiny")});
+        ASSERT_TRUE(script.waitForFinished(10000));
+        ASSERT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
+        writeAtomically(manifestPath, script.readAllStandardOutput());
+        const std::optional<ModelVariant> variant = findModelVariant(QStringLiteral("tiny"));
+        ASSERT_TRUE(variant);
+        const std::optional<QString> folder = modelFolder(*variant);
+        ASSERT_TRUE(folder && QDir().mkpath(*folder));
+        for (const ModelFile& file : variant->files)
+            ASSERT_TRUE(QFile::copy(source + QLatin1Char('/') + file.path,
+                                    *folder + QLatin1Char('/') + file.path));
+    }
+
+    // The controller over the stand-ins, with the application's speech and post-processing.
+    void wireApplicationSpeech()
+    {
+        ControllerPorts wired = applicationPorts(standIns);
+        ControllerPorts ports = standIns.ports();
+        ports.speech = wired.speech;
+        ports.postProcessing = wired.postProcessing;
+        ports.recording = microphone;
+        controller = std::make_shared<DictationController>(ports);
+    }
+
+    // Speaks for the whole recording, releases and waits (bounded) for the road to end.
+    void dictate()
+    {
+        controller->startRequest();
+        run();
+        ASSERT_EQ(phase(), DictationPhase::recording) << trace().calls().join("\n").toStdString();
+        const double spoken = double(microphone->pcm->size()) / 2 / kSampleRate;
+        for (double at = 0; at < spoken + 0.5; at += kPieceSeconds)
+            run(kPieceSeconds);
+        controller->stopRequest();
+        // Decodes run on real pool threads: let virtual time pass until the road is back.
+        for (int step = 0; step < 1200 && phase() != DictationPhase::idle; ++step) {
+            run(kPieceSeconds);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_EQ(phase(), DictationPhase::idle) << trace().calls().join("\n").toStdString();
+    }
+
+    std::optional<TranscriptOutput> transcript() const
+    {
+        QFile file(QDir(onlySession()).filePath(SessionFiles::transcript));
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        const JsonParseResult parsed = parseJson(file.readAll());
+        return parsed ? TranscriptOutput::fromJson(*parsed.value) : std::nullopt;
+    }
+
+    QTemporaryDir scratch{root.path() + QStringLiteral("/scratch-XXXXXX")};
+    const QString manifestPath = scratch.filePath(QStringLiteral("manifest.json"));
+    quillon::testing::ScopedEnvironment simulated{"QUILLON_PLATFORM", "sim"};
+    quillon::testing::ScopedEnvironment manifest{"QUILLON_MODEL_MANIFEST", manifestPath.toUtf8()};
+    // Nothing listens there: a download started by mistake fails at once.
+    quillon::testing::ScopedEnvironment hub{"QUILLON_HUB", "http://127.0.0.1:9"};
+    std::shared_ptr<SpokenMicrophone> microphone =
+        std::make_shared<SpokenMicrophone>(standIns.trace);
+};
+
+TEST_F(LocalDictation, TheEngineHearsTheSpeechAndItsResultIsDelivered)
+{
+    installModel();
+    wireApplicationSpeech();
+    dictate();
+
+    EXPECT_EQ(*microphone->delivered, microphone->pcm->size());
+    const std::optional<TranscriptOutput> written = transcript();
+    ASSERT_TRUE(written);
+    // The stored video is a placeholder no decoder reads: a transcript without an error came
+    // from the stream the speech was fed to.
+    EXPECT_FALSE(written->transcribeError) << written->transcribeError->toStdString();
+    // The engine's own words (random weights make few or none), never the scripted ones.
+    const QString heard = standIns.postProcessing->text.value_or(QString());
+    EXPECT_NE(heard, QStringLiteral("scripted text the road must not use"));
+    EXPECT_TRUE(trace().inOrder({"recorder.start", "recorder.stop", "postProcessor.run"}));
+    if (heard.isEmpty()) {
+        EXPECT_TRUE(written->segments.empty());
+        EXPECT_TRUE(standIns.paste->pasteboard.isEmpty());
+    } else {
+        ASSERT_EQ(written->segments.size(), 1u);
+        EXPECT_EQ(written->segments.front().text, heard);
+        EXPECT_TRUE(standIns.paste->pasteboard.contains(heard));
+    }
+    for (int step = 0; step < 100 && WhisperHost::shared().hasRecognizer(); ++step) {
+        run(kPieceSeconds);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_FALSE(WhisperHost::shared().hasRecognizer()) << "the model stays loaded after the road";
+}
+
+TEST_F(LocalDictation, AMissingModelEndsWithANoticeAndItsReason)
+{
+    wireApplicationSpeech();
+    dictate();
+
+    const std::optional<TranscriptOutput> written = transcript();
+    ASSERT_TRUE(written);
+    ASSERT_TRUE(written->transcribeError);
+    EXPECT_TRUE(written->segments.empty());
+    EXPECT_TRUE(standIns.paste->pasteboard.isEmpty());
+    EXPECT_FALSE(trace().matching("pill.notice out.failedKept").isEmpty())
+        << trace().calls().join("\n").toStdString();
+}
+
+} // namespace
+} // namespace quillon::app::testing
