@@ -61,9 +61,11 @@ LocalTranscriptPostProcessing::LocalTranscriptPostProcessing(
 
 Task<TranscriptOutput> LocalTranscriptPostProcessing::transcribe(const ProcessingInput& input)
 {
+    // The stream and the download report from their own threads; the pill text is the main
+    // thread's.
     const auto progress = [setProcessing = input.setProcessing](const QString& text) {
         if (setProcessing)
-            setProcessing(text);
+            mainExecutor().post([setProcessing, text] { setProcessing(text); });
     };
     if (auto live = std::dynamic_pointer_cast<LocalLiveRecogniser>(input.recogniser)) {
         if (std::optional<TranscriptOutput> transcript = co_await live->finish(progress))
