@@ -131,7 +131,7 @@ protected:
     // The controller over the stand-ins, with the application's speech and post-processing.
     void wireApplicationSpeech()
     {
-        ControllerPorts wired = applicationPorts(standIns);
+        ControllerPorts wired = applicationPorts(standIns, standIns.pill);
         ControllerPorts ports = standIns.ports();
         ports.speech = wired.speech;
         ports.postProcessing = wired.postProcessing;
