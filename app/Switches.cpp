@@ -1,6 +1,7 @@
 #include "app/SwitchRegistry.h"
 
 #include "app/TrayStatusItem.h"
+#include "diagnostics/AccountScenarios.h"
 #include "diagnostics/AdminGateCheck.h"
 #include "diagnostics/AuthTest.h"
 #include "diagnostics/BackendCheck.h"
@@ -133,6 +134,10 @@ void registerAccountSwitches(SwitchRegistry& registry)
                   .mode = RunMode::Task,
                   .order = 62,
                   .run = [](const Arguments&) { return runAccountCheck(); }});
+    registry.add({.name = QStringLiteral("--account-scenarios"),
+                  .mode = RunMode::Task,
+                  .order = 63,
+                  .run = [](const Arguments&) { return runAccountScenarios(); }});
     registry.add({.name = QStringLiteral("--admin-gate-check"),
                   .mode = RunMode::Check,
                   .order = 24,

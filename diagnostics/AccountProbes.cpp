@@ -1,8 +1,6 @@
 #include "diagnostics/AccountProbes.h"
 
-#include "platform/Defaults.h"
 #include "services/Backend.h"
-#include "services/CloudGate.h"
 
 namespace quillon::diagnostics {
 
@@ -39,13 +37,6 @@ QString blockName(CloudGate::Block block)
         return QStringLiteral("update");
     }
     return {};
-}
-
-bool standInCloudAllowed()
-{
-    const QString mode = platform::settings()->string(QStringLiteral("transcriptionMode"))
-                             .value_or(QStringLiteral("cloud"));
-    return mode == u"cloud" && CloudGate::current() == CloudGate::Block::none;
 }
 
 } // namespace quillon::diagnostics

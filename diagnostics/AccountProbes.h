@@ -13,8 +13,5 @@ namespace quillon::diagnostics {
 // the backend client's failures; a 200 without exactly one text counts as a bad answer.
 Task<void> probePolish();
 QString blockName(CloudGate::Block block);
-// Whether the next recording may use the cloud recogniser: the mode is "cloud" and the gate is
-// open. A stand-in until the cloud transcriber's own accessor lands.
-bool standInCloudAllowed();
 
 } // namespace quillon::diagnostics

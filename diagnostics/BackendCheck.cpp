@@ -12,6 +12,7 @@
 #include "services/HttpTransport.h"
 #include "services/L.h"
 #include "services/TestBuild.h"
+#include "speech/SpeechCredentials.h"
 #include "text/TranscriptPolisher.h"
 
 namespace quillon::diagnostics {
@@ -167,7 +168,7 @@ Task<int> runBackendCheck()
     co_await checkCredentialRefusal(failed);
     co_await waitUntil([&] { return !account.signedIn(); }, kSignOutPolls);
     reportCase(!account.signedIn() && noTokenStored() && account.needsSignIn()
-                   && CloudGate::current() == CloudGate::Block::signIn && !standInCloudAllowed(),
+                   && CloudGate::current() == CloudGate::Block::signIn && !cloudAllowed(),
                QStringLiteral("删掉令牌、回到登录、云端关掉"), failed);
 
     const auto polished = co_await TranscriptPolisher::polish(

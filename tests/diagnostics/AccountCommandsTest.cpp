@@ -80,6 +80,17 @@ TEST(AuthTest, FailsWhenNoBackendRedirects)
     EXPECT_EQ(run.lines.last(), "✗ 模拟后台没跳回");
 }
 
+TEST(AccountScenarios, PassAgainstTheMockBackend)
+{
+    quillon::testing::MockBackend mock;
+    const CommandRun run = runCommand("--account-scenarios", mock.baseAddress());
+    const std::string output = run.lines.join('\n').toStdString();
+    EXPECT_EQ(run.exitCode, 0) << output;
+    ASSERT_FALSE(run.lines.isEmpty()) << output;
+    EXPECT_EQ(run.lines.last(), "全部通过") << output;
+    EXPECT_EQ(run.lines.filter(QRegularExpression("^✓ ")).size(), 12) << output;
+}
+
 TEST(BackendCheck, SeesTheRefusalsOfAnUnknownToken)
 {
     quillon::testing::MockBackend mock;
