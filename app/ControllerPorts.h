@@ -56,7 +56,7 @@ public:
     std::function<void()> onUnexpectedStop;
 
     // Throws std::exception on failure.
-    virtual Task<void> start(const QString& videoFile, std::optional<QPointF> point) = 0;
+    virtual Task<void> start(QString videoFile, std::optional<QPointF> point) = 0;
     // Finishes the file; throws when it could not.
     virtual Task<void> stop() = 0;
     virtual double t0() const = 0;

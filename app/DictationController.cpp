@@ -244,7 +244,9 @@ Task<void> DictationController::cancelRecording()
     if (auto context = std::move(m_keyDownContext))
         pool().post([context, folder] { context->writeTo(folder); });
 
-    co_await withMainDeadline(kRecorderStopLimit, recorder->stop());
+    // Named, not a temporary inside co_await: g++ 12 destroys such temporaries twice.
+    Task<void> stopping = keepingAlive(recorder, recorder->stop());
+    co_await withMainDeadline(kRecorderStopLimit, std::move(stopping));
     spawn(mainExecutor(), m_ports.speech->unload());
 
     if (QFileInfo::exists(sessionVideo(folder))) {

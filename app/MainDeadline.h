@@ -64,6 +64,14 @@ struct MainDeadlineAwaiter
 
 } // namespace detail
 
+// Runs the operation while holding its owner, so an operation a deadline gave up on can still
+// finish later without touching a destroyed owner.
+template<typename Owner>
+Task<void> keepingAlive([[maybe_unused]] std::shared_ptr<Owner> owner, Task<void> operation)
+{
+    co_await operation;
+}
+
 // Must be awaited from a task on the main executor.
 inline Task<DeadlineOutcome> withMainDeadline(double limitSeconds, Task<void> operation)
 {

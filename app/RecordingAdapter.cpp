@@ -12,7 +12,7 @@ namespace {
 class RecorderAdapter : public ScreenRecording
 {
 public:
-    Task<void> start(const QString& videoFile, std::optional<QPointF> point) override
+    Task<void> start(QString videoFile, std::optional<QPointF> point) override
     {
         // The handlers run on the recorder's sample queue and read the port's callbacks there.
         m_recorder.setOnLevel([this](double level) {

@@ -135,8 +135,10 @@ Task<void> DictationController::startRecording(std::optional<QPointF> point)
     else if (m_ports.speech->localReady())
         recogniser = m_ports.speech->startLocal();
 
-    const DeadlineOutcome started = co_await withMainDeadline(
-        kRecorderStartLimit, recorder->start(sessionVideo(folder), point));
+    // Named, not a temporary inside co_await: g++ 12 destroys such temporaries twice.
+    Task<void> starting = keepingAlive(recorder, recorder->start(sessionVideo(folder), point));
+    const DeadlineOutcome started =
+        co_await withMainDeadline(kRecorderStartLimit, std::move(starting));
     if (!started.succeeded()) {
         if (recogniser)
             recogniser->cancel();

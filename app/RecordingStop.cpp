@@ -115,7 +115,10 @@ Task<void> DictationController::stopRecording()
     }
 
     const QString folder = *m_sessionDir;
-    const DeadlineOutcome stopped = co_await withMainDeadline(kRecorderStopLimit, recorder->stop());
+    // Named, not a temporary inside co_await: g++ 12 destroys such temporaries twice.
+    Task<void> stopping = keepingAlive(recorder, recorder->stop());
+    const DeadlineOutcome stopped =
+        co_await withMainDeadline(kRecorderStopLimit, std::move(stopping));
     m_sessionDir.reset();
     if (!stopped.succeeded() && !QFileInfo::exists(sessionVideo(folder))) {
         changeState(DictationState::idle());

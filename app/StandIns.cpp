@@ -52,7 +52,7 @@ public:
     {
     }
 
-    Task<void> start(const QString& videoFile, std::optional<QPointF>) override
+    Task<void> start(QString videoFile, std::optional<QPointF>) override
     {
         m_trace->note(QStringLiteral("recorder.start"));
         if (m_script.startSeconds > 0)

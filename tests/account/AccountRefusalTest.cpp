@@ -94,7 +94,7 @@ TEST(Refusals, FirstUpdateRequiredBlocksTheCloudOnce)
 TEST(SignOut, ForgetsAtOnceAndTellsTheBackendWithTheOldToken)
 {
     SignedInScene scene;
-    scene.transport.fail(kLogout, -1004, 30);
+    scene.transport.fail(kLogout, -1004, 0.5);
     Account& account = scene.account();
     account.signOut();
     EXPECT_FALSE(account.signedIn());

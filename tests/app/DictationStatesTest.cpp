@@ -156,8 +156,11 @@ TEST_F(DictationStates, ARecorderStartThatNeverEndsFailsAtItsDeadline)
     run(1);
     EXPECT_EQ(phase(), DictationPhase::idle);
     EXPECT_EQ(trace().matching("alert error.start").size(), 1);
+    standIns.recording->startSeconds = 0;
     controller->toggle();
     EXPECT_EQ(phase(), DictationPhase::starting);
+    // The abandoned start ends in its own time, so nothing is left suspended.
+    run(1000);
 }
 
 TEST_F(DictationStates, StartingAdvancesThePasteCheckAndDropsTheMissedNoticeBeforeThePhase)

@@ -36,7 +36,7 @@ public:
         , m_delivered(std::move(delivered))
     {
     }
-    Task<void> start(const QString& videoFile, std::optional<QPointF> point) override
+    Task<void> start(QString videoFile, std::optional<QPointF> point) override
     {
         co_await m_recorder->start(videoFile, point);
         m_running = true;
