@@ -44,8 +44,11 @@ FocusKeyRead standInFocusKeyReader(const QString&, qint64)
 
 std::shared_ptr<PasteController> PasteController::shared()
 {
-    static const std::shared_ptr<PasteController> controller = make(platform::generalPasteboard());
-    return controller;
+    // Never destroyed: its destructor would reach the desktop facilities, which may be gone by
+    // the time statics are torn down at exit.
+    static const auto* controller =
+        new std::shared_ptr<PasteController>(make(platform::generalPasteboard()));
+    return *controller;
 }
 
 std::shared_ptr<PasteController> PasteController::make(platform::Pasteboard& pasteboard)
