@@ -244,7 +244,7 @@ std::vector<AudioDevice> PulseAudioOutputs::devices()
     return gathered.devices;
 }
 
-std::optional<QString> PulseAudioOutputs::defaultOutputUid()
+std::optional<std::pair<QString, QString>> PulseAudioOutputs::serverDefaults()
 {
     if (!connected())
         return std::nullopt;
@@ -252,22 +252,30 @@ std::optional<QString> PulseAudioOutputs::defaultOutputUid()
     pa_threaded_mainloop_lock(m_loop);
     const bool answered = await(pa_context_get_server_info(m_context, onServer, &gathered));
     pa_threaded_mainloop_unlock(m_loop);
-    if (!answered || gathered.defaultSink.isEmpty())
+    if (!answered)
         return std::nullopt;
-    return gathered.defaultSink;
+    return std::pair{gathered.defaultSink, gathered.defaultSource};
+}
+
+namespace {
+
+std::optional<QString> unlessEmpty(const QString& uid)
+{
+    return uid.isEmpty() ? std::nullopt : std::optional(uid);
+}
+
+} // namespace
+
+std::optional<QString> PulseAudioOutputs::defaultOutputUid()
+{
+    const auto defaults = serverDefaults();
+    return defaults ? unlessEmpty(defaults->first) : std::nullopt;
 }
 
 std::optional<QString> PulseAudioOutputs::defaultInputUid()
 {
-    if (!connected())
-        return std::nullopt;
-    Gathered gathered;
-    pa_threaded_mainloop_lock(m_loop);
-    const bool answered = await(pa_context_get_server_info(m_context, onServer, &gathered));
-    pa_threaded_mainloop_unlock(m_loop);
-    if (!answered || gathered.defaultSource.isEmpty())
-        return std::nullopt;
-    return gathered.defaultSource;
+    const auto defaults = serverDefaults();
+    return defaults ? unlessEmpty(defaults->second) : std::nullopt;
 }
 
 std::optional<PulseAudioOutputs::SinkState> PulseAudioOutputs::sink(const QString& uid)

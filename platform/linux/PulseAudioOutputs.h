@@ -9,6 +9,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 struct pa_threaded_mainloop;
 struct pa_context;
@@ -42,6 +44,8 @@ public:
 private:
     // Connects on first use; false when there is no server.
     bool connected();
+    // The default sink and source names; none without a server or an answer.
+    std::optional<std::pair<QString, QString>> serverDefaults();
     // Waits for the operation with the main loop locked; false on a timeout or failure.
     bool await(pa_operation* operation);
     std::optional<SinkState> sink(const QString& uid);
