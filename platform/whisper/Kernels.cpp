@@ -1,6 +1,7 @@
 #include "platform/whisper/Kernels.h"
 
 #include "platform/whisper/ComputePool.h"
+#include "platform/whisper/WorkSplit.h"
 
 #include <cblas.h>
 
@@ -16,30 +17,6 @@ namespace quillon::whisper::kernels {
 namespace {
 
 constexpr float negativeInfinity = -std::numeric_limits<float>::infinity();
-
-// Below this many multiply-adds a piece of work is not worth handing to another thread.
-constexpr double minimumWorkPerPart = 32768;
-
-int partsFor(double work, int available)
-{
-    return int(std::clamp(work / minimumWorkPerPart, 1.0, double(std::max(1, available))));
-}
-
-// Splits [0, total) into `parts` nearly equal ranges, each a multiple of `granule` long
-// except the last.
-struct Split
-{
-    int total;
-    int parts;
-    int granule;
-
-    int begin(int index) const
-    {
-        const int units = (total + granule - 1) / granule;
-        return std::min(total, int((long(units) * index / parts)) * granule);
-    }
-    int end(int index) const { return begin(index + 1); }
-};
 
 // Tiles an m×n product into about `threads` pieces whose sides are as square as possible.
 void chooseTiles(int m, int n, int threads, int& mParts, int& nParts)

@@ -2,6 +2,7 @@
 
 #include "platform/whisper/ComputePool.h"
 #include "platform/whisper/Kernels.h"
+#include "platform/whisper/WorkSplit.h"
 
 #include <cblas.h>
 #include <immintrin.h>
@@ -17,14 +18,6 @@ namespace {
 constexpr int kRowGranule = 16;
 // Weight rows widened at once for the dense product: a panel of k floats each.
 constexpr int kPanelRows = 64;
-// A piece of work smaller than this many multiply-adds is not worth another thread.
-constexpr double kMinimumWorkPerPart = 32768;
-
-int partsFor(double work, int available)
-{
-    return int(std::clamp(work / kMinimumWorkPerPart, 1.0, double(std::max(1, available))));
-}
-
 bool processorHasHalfVectors()
 {
     static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
@@ -190,12 +183,10 @@ void linearFewRows(const float* a, int m, int lda, const WeightMatrix& w, const 
     const int n = w.rows;
     const int parts =
         partsFor(double(m) * n * w.cols, std::min(pool.threadCount() * 2, n / kRowGranule));
+    const Split split{n, parts, kRowGranule};
     pool.parallelFor(parts, [&](std::size_t part) {
-        const int units = (n + kRowGranule - 1) / kRowGranule;
-        const int begin = std::min(n, int(long(units) * int(part) / parts) * kRowGranule);
-        const int end = std::min(n, int(long(units) * (int(part) + 1) / parts) * kRowGranule);
         float values[kRowsPerWeightPass];
-        for (int row = begin; row < end; ++row) {
+        for (int row = split.begin(int(part)); row < split.end(int(part)); ++row) {
             dots(instructions, a, m, lda, w, row, values);
             store(c, ldc, m, row, values, bias, product);
         }
