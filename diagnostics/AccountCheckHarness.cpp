@@ -1,5 +1,8 @@
 #include "diagnostics/AccountCheckHarness.h"
 
+#include "account/Account.h"
+#include "account/AccountSettings.h"
+#include "platform/Defaults.h"
 #include "services/Backend.h"
 #include "services/HttpTransport.h"
 
@@ -70,6 +73,32 @@ Task<std::optional<QUrl>> followLogin(QUrl address)
 QString expectedBearer(const std::optional<QString>& token)
 {
     return QStringLiteral("Bearer ") + token.value_or(QStringLiteral("-"));
+}
+
+bool signedInAndExchanged()
+{
+    const account::Account& account = account::Account::shared();
+    return account.signedIn() && !account.exchanging();
+}
+
+Task<bool> signInThroughMock(QUrl login, WithoutRedirect withoutRedirect)
+{
+    const auto callback = co_await followLogin(std::move(login));
+    if (callback)
+        account::Account::shared().handleCallback(*callback);
+    else if (withoutRedirect == WithoutRedirect::giveUp)
+        co_return false;
+    co_await waitUntil(signedInAndExchanged);
+    co_return callback.has_value();
+}
+
+void forgetAccountTraces()
+{
+    const auto settings = platform::settings();
+    for (const QString& key :
+         {account::kAuthPendingKey, account::kAccountUserKey, account::kAccountCheckedAtKey})
+        settings->remove(key);
+    account::AccessTokenStore::shared().hold().remove();
 }
 
 } // namespace quillon::diagnostics

@@ -29,4 +29,14 @@ Task<std::optional<QUrl>> followLogin(QUrl address);
 // "Bearer " and the token, or "Bearer -" when there is none.
 QString expectedBearer(const std::optional<QString>& token);
 
+// The account is signed in and no exchange runs.
+bool signedInAndExchanged();
+// What to do when the mock's login page does not redirect back.
+enum class WithoutRedirect { waitAnyway, giveUp };
+// Loads the login address, takes the callback it redirects to, and waits for the sign-in to
+// finish; false when no redirect came back.
+Task<bool> signInThroughMock(QUrl login, WithoutRedirect withoutRedirect);
+// Removes what a check's sign-ins leave: the pending sign-in, the profile, its stamp, the token.
+void forgetAccountTraces();
+
 } // namespace quillon::diagnostics

@@ -39,4 +39,14 @@ QString blockName(CloudGate::Block block)
     return {};
 }
 
+Task<TranscriptPolisher::Polished> polishOneSentence(QString text)
+{
+    TranscriptOutput transcript{.language = QStringLiteral("en"),
+                                .model = QStringLiteral("x"),
+                                .segments = {SpeechSegment{.start = 0, .end = 1, .text = text}}};
+    co_return co_await TranscriptPolisher::polish(std::move(transcript), QString(), std::nullopt,
+                                                  false, std::nullopt, std::nullopt, nullptr,
+                                                  [](const QString&) {});
+}
+
 } // namespace quillon::diagnostics

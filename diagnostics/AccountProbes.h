@@ -4,6 +4,7 @@
 
 #include "core/Task.h"
 #include "services/CloudGateBlock.h"
+#include "text/TranscriptPolisher.h"
 
 #include <QString>
 
@@ -13,5 +14,7 @@ namespace quillon::diagnostics {
 // the backend client's failures; a 200 without exactly one text counts as a bad answer.
 Task<void> probePolish();
 QString blockName(CloudGate::Block block);
+// Polishes one English sentence (0 s to 1 s, model "x") with no screen text, tone or note.
+Task<TranscriptPolisher::Polished> polishOneSentence(QString text);
 
 } // namespace quillon::diagnostics

@@ -4,6 +4,7 @@
 #include "account/AccountSettings.h"
 #include "account/SignInProof.h"
 #include "diagnostics/AccountCheckHarness.h"
+#include "diagnostics/AccountProbes.h"
 #include "diagnostics/CaseLines.h"
 #include "platform/Defaults.h"
 #include "services/Backend.h"
@@ -11,7 +12,6 @@
 #include "services/FeatureSwitches.h"
 #include "services/L.h"
 #include "speech/SpeechCredentials.h"
-#include "text/TranscriptPolisher.h"
 
 #include <QUrlQuery>
 
@@ -28,25 +28,9 @@ const QString kSttTokenRecord = QStringLiteral("stt-token");
 const QString kPolishRecord = QStringLiteral("polish");
 constexpr int kRecordingSuffixBytes = 6;
 
-bool signedInAndExchanged()
-{
-    return Account::shared().signedIn() && !Account::shared().exchanging();
-}
-
 QString currentBearer()
 {
     return expectedBearer(AccessTokenStore::shared().currentToken());
-}
-
-// Signs in through the mock's login page; false when it did not redirect back.
-Task<bool> signInThroughMock(QUrl login)
-{
-    const auto callback = co_await followLogin(std::move(login));
-    if (!callback)
-        co_return false;
-    Account::shared().handleCallback(*callback);
-    co_await waitUntil(signedInAndExchanged);
-    co_return true;
 }
 
 Task<void> requestCredential(std::optional<QString> recording = std::nullopt)
@@ -58,15 +42,6 @@ Task<void> requestCredential(std::optional<QString> recording = std::nullopt)
     }
 }
 
-TranscriptOutput sampleTranscript()
-{
-    return TranscriptOutput{
-        .language = QStringLiteral("en"),
-        .model = QStringLiteral("x"),
-        .segments = {SpeechSegment{
-            .start = 0, .end = 1, .text = QStringLiteral("um hello there my friend")}}};
-}
-
 // Cases 2 to 8: signed out, sign-in, the token and recording id on requests, the refusals.
 Task<bool> signInAndRefusals(bool& failed)
 {
@@ -76,7 +51,7 @@ Task<bool> signInAndRefusals(bool& failed)
     const QUrl login = account.startSignIn(QStringLiteral("google"));
     reportCase(login.hasQuery() && login.query().contains(QStringLiteral("method=google")),
                QStringLiteral("登录页带 method=google"), failed);
-    if (!co_await signInThroughMock(login)) {
+    if (!co_await signInThroughMock(login, WithoutRedirect::giveUp)) {
         printLine(QStringLiteral("✗ 模拟后台没跳回"));
         co_return false;
     }
@@ -86,9 +61,8 @@ Task<bool> signInAndRefusals(bool& failed)
     reportCase(last.value("auth").stringValue() == currentBearer(),
                QStringLiteral("/api/stt-token 带 Authorization: Bearer qn_…"), failed);
 
-    const auto polished = co_await TranscriptPolisher::polish(
-        sampleTranscript(), QString(), std::nullopt, false, std::nullopt, std::nullopt, nullptr,
-        [](const QString&) {});
+    const QString sentence = QStringLiteral("um hello there my friend");
+    const auto polished = co_await polishOneSentence(sentence);
     last = co_await mockLast(kPolishRecord);
     reportCase(last.value("auth").stringValue() == currentBearer() &&
                    polished.transcript.polishModel == u"mock",
@@ -128,7 +102,7 @@ Task<void> signInServiceAndKeychain(bool& failed)
     const QUrl login = account.startSignIn();
     const JsonObject normalCredential{{"stt", 200}};
     co_await mockSet(normalCredential);
-    co_await signInThroughMock(login);
+    co_await signInThroughMock(login, WithoutRedirect::waitAnyway);
     account.signOut();
 
     const JsonObject serviceDown{{"auth_down", true}};
@@ -153,11 +127,9 @@ Task<void> signInServiceAndKeychain(bool& failed)
     reportCase(!account.signInServiceDown(), QStringLiteral("登录服务回来了：照常要求登录"),
                failed);
 
-    const auto settings = platform::settings();
-    for (const QString& key : {account::kAuthPendingKey, account::kAccountUserKey,
-                               account::kAccountCheckedAtKey, kTranscriptionModeKey})
-        settings->remove(key);
-    AccessTokenStore::shared().hold().remove();
+    forgetAccountTraces();
+    platform::settings()->remove(kTranscriptionModeKey);
+    // Read the keychain itself, not the cache the removal set.
     AccessTokenStore::shared().resetCache();
     const bool notFound =
         AccessTokenStore::shared().lockedRead().state == account::TokenRead::State::notFound;

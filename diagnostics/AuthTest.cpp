@@ -2,8 +2,8 @@
 
 #include "account/Account.h"
 #include "account/AccountSettings.h"
-#include "diagnostics/CaseLines.h"
 #include "diagnostics/AccountCheckHarness.h"
+#include "diagnostics/CaseLines.h"
 #include "platform/Defaults.h"
 #include "services/L.h"
 
@@ -14,8 +14,8 @@ namespace quillon::diagnostics {
 
 namespace {
 
-using account::Account;
 using account::AccessTokenStore;
+using account::Account;
 
 // The sample address the mock backend gives its user.
 const QString kSampleEmail = QStringLiteral("sample@example.com");
@@ -38,35 +38,11 @@ QString expectedLoginPath()
     return code == u"en" ? QStringLiteral("/login/") : u'/' + code + QStringLiteral("/login/");
 }
 
-bool signedInAndExchanged()
-{
-    const Account& account = Account::shared();
-    return account.signedIn() && !account.exchanging();
-}
-
 // The refresh cases run within seconds of the sign-in, so the stamp is moved back to make the
 // "soon" rule ask for the profile.
 void makeProfileStale()
 {
     platform::settings()->remove(account::kAccountCheckedAtKey);
-}
-
-Task<void> signInThroughMock()
-{
-    Account& account = Account::shared();
-    const QUrl login = account.startSignIn();
-    if (const auto callback = co_await followLogin(login))
-        account.handleCallback(*callback);
-    co_await waitUntil(signedInAndExchanged);
-}
-
-void cleanUp()
-{
-    const auto settings = platform::settings();
-    settings->remove(account::kAuthPendingKey);
-    settings->remove(account::kAccountUserKey);
-    settings->remove(account::kAccountCheckedAtKey);
-    AccessTokenStore::shared().hold().remove();
 }
 
 // Cases 1 to 10: the login address, the callbacks, the first sign-in. False when the mock did not
@@ -81,8 +57,8 @@ Task<bool> firstSignIn(bool& failed)
     const QString state = query.queryItemValue(QStringLiteral("state"));
 
     reportCase(login.path() == expectedLoginPath(),
-               QStringLiteral("路径带界面语言前缀（") + currentUILanguage()
-                   + QStringLiteral("），英文不带"),
+               QStringLiteral("路径带界面语言前缀（") + currentUILanguage() +
+                   QStringLiteral("），英文不带"),
                failed);
     reportCase(challenge.size() == 43 && base64UrlText(challenge),
                QStringLiteral("challenge 43 个 base64url 字符"), failed);
@@ -101,13 +77,13 @@ Task<bool> firstSignIn(bool& failed)
         co_return false;
     }
     reportCase(account.handleCallback(*callback),
-               QStringLiteral("收到回调 ") + callback->scheme() + QStringLiteral("://")
-                   + callback->host(),
+               QStringLiteral("收到回调 ") + callback->scheme() + QStringLiteral("://") +
+                   callback->host(),
                failed);
     co_await waitUntil(signedInAndExchanged);
     const auto& user = account.user();
-    reportCase(account.signedIn() && user && user->email == kSampleEmail
-                   && user->provider == u"google",
+    reportCase(account.signedIn() && user && user->email == kSampleEmail &&
+                   user->provider == u"google",
                QStringLiteral("换到令牌、拿到账户信息"), failed);
     const auto token = AccessTokenStore::shared().currentToken();
     reportCase(token && token->startsWith(QStringLiteral("qn_")), QStringLiteral("令牌存进钥匙串"),
@@ -148,7 +124,7 @@ Task<void> afterSignIn(bool& failed)
     reportCase(!account.signedIn() && !tokens.currentToken() && !account.user(),
                QStringLiteral("401 signed_out：删掉令牌、显示未登录"), failed);
 
-    co_await signInThroughMock();
+    co_await signInThroughMock(account.startSignIn(), WithoutRedirect::waitAnyway);
     const auto remembered = tokens.currentToken();
     account.signOut();
     reportCase(!account.signedIn() && !tokens.currentToken(),
@@ -183,7 +159,7 @@ Task<int> runAuthTest()
     if (!co_await firstSignIn(failed))
         co_return 1;
     co_await afterSignIn(failed);
-    cleanUp();
+    forgetAccountTraces();
     printLine(failed ? QStringLiteral("有失败") : QStringLiteral("全部通过"));
     co_return failed ? 1 : 0;
 }

@@ -3,9 +3,9 @@
 #include "account/Account.h"
 #include "account/AccountSettings.h"
 #include "account/SignInProof.h"
-#include "diagnostics/CaseLines.h"
-#include "diagnostics/AccountProbes.h"
 #include "diagnostics/AccountCheckHarness.h"
+#include "diagnostics/AccountProbes.h"
+#include "diagnostics/CaseLines.h"
 #include "platform/Defaults.h"
 #include "services/Backend.h"
 #include "services/CloudGate.h"
@@ -13,14 +13,13 @@
 #include "services/L.h"
 #include "services/TestBuild.h"
 #include "speech/SpeechCredentials.h"
-#include "text/TranscriptPolisher.h"
 
 namespace quillon::diagnostics {
 
 namespace {
 
-using account::Account;
 using account::AccessTokenStore;
+using account::Account;
 using account::TokenRead;
 
 constexpr int kSignOutPolls = 80;
@@ -65,8 +64,8 @@ Task<int> loginPageStatus(QUrl address)
 
 bool isSignInRefusal(const Backend::Failure& failure)
 {
-    return failure.isHttp(kStatusUnauthorized)
-           && Backend::errorCode(failure.body()) == u"sign_in_required";
+    return failure.isHttp(kStatusUnauthorized) &&
+           Backend::errorCode(failure.body()) == u"sign_in_required";
 }
 
 Task<void> checkCredentialRefusal(bool& failed)
@@ -75,8 +74,8 @@ Task<void> checkCredentialRefusal(bool& failed)
         co_await Backend::sttToken();
         reportCase(false, QStringLiteral("无效令牌拿到了 stt 令牌"), failed);
     } catch (const Backend::Failure& failure) {
-        reportCase(isSignInRefusal(failure)
-                       && Backend::cloudBlock(failure.status(), failure.body()).has_value(),
+        reportCase(isSignInRefusal(failure) &&
+                       Backend::cloudBlock(failure.status(), failure.body()).has_value(),
                    QStringLiteral("stt-token：401 sign_in_required"), failed);
     } catch (const std::exception& error) {
         reportCase(false, QStringLiteral("stt-token 报了别的错：") + errorText(error), failed);
@@ -96,21 +95,6 @@ Task<void> checkPolishRefusal(bool& failed)
     }
 }
 
-TranscriptOutput oneSentence(const QString& text)
-{
-    return TranscriptOutput{.language = QStringLiteral("en"),
-                            .model = QStringLiteral("x"),
-                            .segments = {SpeechSegment{.start = 0, .end = 1, .text = text}}};
-}
-
-void removeAccountSettings()
-{
-    const auto settings = platform::settings();
-    settings->remove(account::kAuthPendingKey);
-    settings->remove(account::kAccountUserKey);
-    settings->remove(account::kAccountCheckedAtKey);
-}
-
 // Prints the line of one probe of the read-out.
 Task<void> reportProbe(QString name, Task<void> probe)
 {
@@ -121,10 +105,11 @@ Task<void> reportProbe(QString name, Task<void> probe)
         const bool http = failure.kind() == Backend::Failure::Kind::http;
         const auto code = Backend::errorCode(failure.body());
         const bool blocked = http && Backend::cloudBlock(failure.status(), failure.body());
-        printLine(name + QStringLiteral("：") + u' ' + QString::number(http ? failure.status() : 0)
-                  + u' ' + code.value_or(QStringLiteral("-")) + u' '
-                  + (blocked ? QStringLiteral("（拦下）")
-                             : QStringLiteral("（放行后失败，不是登录拦截）")));
+        printLine(name + QStringLiteral("：") + u' ' +
+                  QString::number(http ? failure.status() : 0) + u' ' +
+                  code.value_or(QStringLiteral("-")) + u' ' +
+                  (blocked ? QStringLiteral("（拦下）")
+                           : QStringLiteral("（放行后失败，不是登录拦截）")));
     } catch (const std::exception& error) {
         printLine(name + QStringLiteral("：") + u' ' + errorText(error));
     }
@@ -133,9 +118,9 @@ Task<void> reportProbe(QString name, Task<void> probe)
 Task<void> probeCredential()
 {
     const Backend::SttTokenAnswer answer = co_await Backend::sttToken();
-    printLine(QStringLiteral("转写令牌：") + u' ' + answer.provider.value_or(QStringLiteral("-"))
-              + QStringLiteral(" max_seconds：") + u' '
-              + (answer.maxSeconds ? QString::number(*answer.maxSeconds) : QStringLiteral("nil")));
+    printLine(QStringLiteral("转写令牌：") + u' ' + answer.provider.value_or(QStringLiteral("-")) +
+              QStringLiteral(" max_seconds：") + u' ' +
+              (answer.maxSeconds ? QString::number(*answer.maxSeconds) : QStringLiteral("nil")));
 }
 
 QString boolText(bool value)
@@ -159,21 +144,20 @@ Task<int> runBackendCheck()
     const QUrl login = account.startSignIn(QStringLiteral("email"));
     const int status = co_await loginPageStatus(login);
     reportCase(status == 200,
-               QStringLiteral("登录页打得开（") + login.path() + QStringLiteral("，")
-                   + QString::number(status) + QStringLiteral("）"),
+               QStringLiteral("登录页打得开（") + login.path() + QStringLiteral("，") +
+                   QString::number(status) + QStringLiteral("）"),
                failed);
     platform::settings()->remove(account::kAuthPendingKey);
     account.setWaiting(false);
 
     co_await checkCredentialRefusal(failed);
     co_await waitUntil([&] { return !account.signedIn(); }, kSignOutPolls);
-    reportCase(!account.signedIn() && noTokenStored() && account.needsSignIn()
-                   && CloudGate::current() == CloudGate::Block::signIn && !cloudAllowed(),
+    reportCase(!account.signedIn() && noTokenStored() && account.needsSignIn() &&
+                   CloudGate::current() == CloudGate::Block::signIn && !cloudAllowed(),
                QStringLiteral("删掉令牌、回到登录、云端关掉"), failed);
 
-    const auto polished = co_await TranscriptPolisher::polish(
-        oneSentence(QStringLiteral("hello there my friend")), QString(), std::nullopt, false,
-        std::nullopt, std::nullopt, nullptr, [](const QString&) {});
+    const QString sentence = QStringLiteral("hello there my friend");
+    const auto polished = co_await polishOneSentence(sentence);
     reportCase(!polished.error && !polished.transcript.polishModel,
                QStringLiteral("没登录：不整理、不算出错"), failed);
 
@@ -195,8 +179,7 @@ Task<int> runBackendCheck()
     reportCase(!account.signedIn() && error == L(QStringLiteral("account.expired")),
                QStringLiteral("过期 / 不存在的 code：提示“") + error + QStringLiteral("”"), failed);
 
-    dropToken();
-    removeAccountSettings();
+    forgetAccountTraces();
     printLine(failed ? QStringLiteral("有失败") : QStringLiteral("全部通过"));
     co_return failed ? 1 : 0;
 }
@@ -207,22 +190,23 @@ Task<int> runAccountCheck()
     account.showWindows = false;
     account.isBusy = [] { return true; };
     account.neighbours.openURL = [](const QUrl&) {};
-    printLine(QStringLiteral("后台：") + u' ' + Backend::baseURL().toString() + u' '
-              + QStringLiteral("已登录：") + u' ' + boolText(account.signedIn()));
+    printLine(QStringLiteral("后台：") + u' ' + Backend::baseURL().toString() + u' ' +
+              QStringLiteral("已登录：") + u' ' + boolText(account.signedIn()));
     if (!account.signedIn())
         co_return 1;
 
     const bool received = co_await account.refresh();
     const auto& user = account.user();
-    printLine(QStringLiteral("/me：") + u' ' + (received ? QStringLiteral("ok") : QStringLiteral("失败"))
-              + u' ' + QStringLiteral("user id：") + u' '
-              + (user ? user->id : QStringLiteral("-")) + u' ' + QStringLiteral("登录方式：") + u' '
-              + (user && user->provider ? *user->provider : QStringLiteral("-")));
+    printLine(QStringLiteral("/me：") + u' ' +
+              (received ? QStringLiteral("ok") : QStringLiteral("失败")) + u' ' +
+              QStringLiteral("user id：") + u' ' + (user ? user->id : QStringLiteral("-")) + u' ' +
+              QStringLiteral("登录方式：") + u' ' +
+              (user && user->provider ? *user->provider : QStringLiteral("-")));
     printLine(QStringLiteral("云端开关：") + u' ' + blockName(CloudGate::current()));
     co_await reportProbe(QStringLiteral("stt-token"), probeCredential());
     co_await reportProbe(QStringLiteral("polish"), probePolish());
-    printLine(QStringLiteral("云端开关（之后）：") + u' ' + blockName(CloudGate::current()) + u' '
-              + QStringLiteral("仍登录：") + u' ' + boolText(account.signedIn()));
+    printLine(QStringLiteral("云端开关（之后）：") + u' ' + blockName(CloudGate::current()) + u' ' +
+              QStringLiteral("仍登录：") + u' ' + boolText(account.signedIn()));
     co_return 0;
 }
 

@@ -30,17 +30,6 @@ QByteArray lookedUpByAnotherProcess()
     return QByteArray::fromBase64(lookup.readAllStandardOutput().trimmed());
 }
 
-Task<bool> signInThroughMock()
-{
-    Account& account = Account::shared();
-    const auto callback = co_await diagnostics::followLogin(account.startSignIn());
-    if (!callback)
-        co_return false;
-    account.handleCallback(*callback);
-    co_await diagnostics::waitUntil([&] { return account.signedIn() && !account.exchanging(); });
-    co_return account.signedIn();
-}
-
 TEST(AccountKeychainDesktop, TheTokenLivesInTheSecretServiceUntilSignOut)
 {
     quillon::testing::MockBackend mock;
@@ -53,7 +42,12 @@ TEST(AccountKeychainDesktop, TheTokenLivesInTheSecretServiceUntilSignOut)
     Account::Scoped scoped;
     scoped.account().showWindows = false;
 
-    ASSERT_TRUE(quillon::testing::runOnMainLoop(signInThroughMock(), 30)->get());
+    ASSERT_TRUE(quillon::testing::runOnMainLoop(
+                    diagnostics::signInThroughMock(scoped.account().startSignIn(),
+                                                   diagnostics::WithoutRedirect::giveUp),
+                    30)
+                    ->get());
+    ASSERT_TRUE(scoped.account().signedIn());
     const auto token = AccessTokenStore::shared().currentToken();
     ASSERT_TRUE(token.has_value());
     EXPECT_TRUE(token->startsWith("qn_"));
