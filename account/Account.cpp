@@ -146,7 +146,6 @@ Account::Scoped::Scoped()
 Account::Scoped::~Scoped()
 {
     g_replacement = m_previous;
-    *m_account->m_alive = false;
     CloudGate::store(CloudGate::Block::none);
     if (m_previous)
         m_previous->updateCloudGate();

@@ -162,7 +162,7 @@ private:
 
     std::vector<std::pair<int, Observer>> m_observers;
     int m_nextObserver = 1;
-    // Guards callbacks of tasks and timers against an account a test has replaced.
+    // Expires with the account: tasks and queued work check it before touching a replaced one.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

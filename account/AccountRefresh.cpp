@@ -84,7 +84,7 @@ void Account::checkStoredToken()
     pool().post([this, alive] {
         const TokenRead read = AccessTokenStore::shared().lockedRead();
         mainExecutor().post([this, alive, read] {
-            if (const auto live = alive.lock(); live && *live)
+            if (!alive.expired())
                 applyTokenRead(read);
         });
     });
@@ -144,7 +144,7 @@ Task<bool> Account::refresh()
         refusal = failure;
     } catch (const std::exception&) {
     }
-    if (alive.expired() || !*alive.lock())
+    if (alive.expired())
         co_return false;
 
     if (answer) {
@@ -186,7 +186,7 @@ Task<void> Account::probeSignIn()
     m_probingSignIn = true;
     publish();
     const ProbeOutcome outcome = co_await sendProbe();
-    if (alive.expired() || !*alive.lock())
+    if (alive.expired())
         co_return;
     setSignInServiceDown(outcome != ProbeOutcome::up);
     if (outcome == ProbeOutcome::unreachable)

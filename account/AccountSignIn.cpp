@@ -162,7 +162,7 @@ Task<void> Account::exchangeCode(QString code, QString verifier)
     for (int attempt = 0; attempt < kExchangeAttempts; ++attempt) {
         if (attempt > 0)
             co_await after(Seconds(attempt));
-        if (alive.expired() || !*alive.lock())
+        if (alive.expired())
             co_return;
 
         ExchangeStep step = ExchangeStep::retry;
@@ -172,7 +172,7 @@ Task<void> Account::exchangeCode(QString code, QString verifier)
             Backend::RequestOptions options{.body = exchangeBody(code, verifier),
                                             .timeout = kExchangeTimeoutSeconds};
             const JsonObject answer = co_await Backend::request(kExchangePath, kPost, options);
-            if (alive.expired() || !*alive.lock())
+            if (alive.expired())
                 co_return;
             if (applyExchangeAnswer(answer))
                 step = ExchangeStep::done;
@@ -190,7 +190,7 @@ Task<void> Account::exchangeCode(QString code, QString verifier)
         } catch (const std::exception&) {
             // Transport failures and unreadable answers are retried.
         }
-        if (alive.expired() || !*alive.lock())
+        if (alive.expired())
             co_return;
 
         if (step == ExchangeStep::done) {
