@@ -1,5 +1,7 @@
 #include "pointing/InputEvent.h"
 
+#include "core/Text.h"
+
 #include <array>
 #include <cmath>
 #include <utility>
@@ -199,6 +201,21 @@ std::optional<InputEvent> InputEvent::fromJson(const JsonValue& json)
     if (!valid)
         return std::nullopt;
     return event;
+}
+
+std::optional<QString> elementLabel(const std::optional<QString>& element)
+{
+    if (!element)
+        return std::nullopt;
+    const qsizetype open = element->indexOf(u'「');
+    const qsizetype close = element->lastIndexOf(u'」');
+    if (open < 0 || close < 0 || open >= close)
+        return std::nullopt;
+    QString inner =
+        text::trimSpacesAndTabs(QStringView(*element).sliced(open + 1, close - open - 1));
+    if (inner.endsWith(u'…'))
+        inner.chop(1);
+    return inner;
 }
 
 } // namespace quillon

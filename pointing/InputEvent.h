@@ -56,4 +56,8 @@ struct InputEvent
     bool operator==(const InputEvent&) const = default;
 };
 
+// The name inside an element description: the text between the first "「" and the last "」",
+// spaces and tabs trimmed, one trailing "…" removed; nothing without both marks in that order.
+std::optional<QString> elementLabel(const std::optional<QString>& element);
+
 } // namespace quillon

@@ -1,6 +1,7 @@
 #pragma once
 // The session post-processing. So far: the geometry that ties an input event to a screenshot
-// (pixel coordinates, the points of a pointing gesture, the crop and the drawn trail).
+// (pixel coordinates, the points of a pointing gesture, the crop and the drawn trail) and the
+// choice of the events that become action lines.
 
 #include "pointing/InputEvent.h"
 
@@ -34,6 +35,11 @@ public:
     static double boxArea(const std::vector<QPointF>& points);
     // Total turning of a polyline in full turns.
     static double turnCount(const std::vector<QPointF>& points);
+
+    // The ascending indices of the events the session file lists as action lines, for positions
+    // measured on a width × height frame. Every candidate is weighed against every later one.
+    static std::vector<int> listedEvents(const std::vector<InputEvent>& events, double width,
+                                         double height);
 };
 
 } // namespace quillon

@@ -33,22 +33,6 @@ QString trimmedNewlines(const QString& text)
     return text.sliced(first, last - first);
 }
 
-// The element's own text between its corner brackets, without a cut mark at the end.
-std::optional<QString> elementText(const std::optional<QString>& element)
-{
-    if (!element)
-        return std::nullopt;
-    const qsizetype open = element->indexOf(u'「');
-    const qsizetype close = element->lastIndexOf(u'」');
-    if (open < 0 || close < 0 || open >= close)
-        return std::nullopt;
-    QString inner =
-        text::trimSpacesAndTabs(QStringView(*element).sliced(open + 1, close - open - 1));
-    if (inner.endsWith(u'…'))
-        inner.chop(1);
-    return inner;
-}
-
 double roundedToTenth(double value)
 {
     return std::round(value * 10) / 10; // std::round rounds halves away from zero
@@ -119,7 +103,7 @@ ScreenParts screenParts(const std::vector<InputEvent>& events, const QStringList
         if (event.kind == InputEvent::Kind::hover)
             continue;
         addDistinctLines(event.window, parts.structLines, seen);
-        addDistinctLines(elementText(event.element), parts.structLines, seen);
+        addDistinctLines(elementLabel(event.element), parts.structLines, seen);
         addDistinctLines(event.selectedText, parts.structLines, seen);
     }
     for (const QString& ocrText : ocrTexts)
