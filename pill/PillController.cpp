@@ -117,21 +117,12 @@ void PillController::setPhase(PillPhase next)
     m_doneWork.cancel();
     if (dictationStarts)
         resetCaptures();
-    else if (m_model.captureCaption)
-        m_model.captureCaption.reset();
+    else
+        clearCaption();
     const bool recording = next.kind == Kind::recording;
     setModelPhase(std::move(next));
     if (recording) {
         m_model.levels.assign(kLevelCount, 0.0);
-        m_model.changed();
-    }
-}
-
-void PillController::resetCaptures()
-{
-    m_model.captureCaption.reset();
-    if (m_model.captures != 0) {
-        m_model.captures = 0;
         m_model.changed();
     }
 }

@@ -8,13 +8,17 @@
 
 #include "core/Timer.h"
 #include "pill/PillModel.h"
+#include "pointing/InputEvent.h"
 
+#include <QRectF>
 #include <QString>
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 namespace quillon::pill {
 
@@ -41,6 +45,11 @@ inline constexpr double kAskAnswerSeconds = 1.8;
 // The longest wrapped notice text, in points.
 inline constexpr double kWrapWidth = 340.0;
 
+// A new capture's caption shows this long; a caption whose text became more precise keeps at
+// least the linger time.
+inline constexpr double kCaptionLife = 1.5;
+inline constexpr double kCaptionNameLinger = 1.0;
+
 // The width of a notice's shape for its measured text (key caps included) and action label.
 double noticeWidth(double textWidth, std::optional<double> actionWidth, bool wrap);
 
@@ -60,6 +69,12 @@ public:
     void setElapsed(int seconds);
     // Drops every notice and returns to idle at once (between the cases of a check).
     void reset();
+
+    // The input tracker's capture window changed: the recent events (oldest first), the window's
+    // lower time bound in the events' time base, and the recorded display's bounds in points.
+    // Counts the events the session will list and captions the newest; only while recording.
+    void noteCapture(const std::vector<InputEvent>& window, double since,
+                     const QRectF& displayBounds);
 
     void showNotice(PillNotice notice, bool urgent = false);
     bool hasNotice(std::int64_t tag) const;
@@ -84,6 +99,10 @@ private:
     void endNoticeAfter(double seconds);
     void checkNoticeEnd();
     void resetCaptures();
+    void clearCaption();
+    void hideCaptionAfter(double seconds);
+    void captionCapture(const InputEvent& event);
+    double listingScale(const QRectF& displayBounds);
 
     PillModel m_model;
     std::deque<PillNotice> m_pending;
@@ -91,6 +110,21 @@ private:
     double m_noticeHardEnd = 0;
     bool m_actionInProgress = false;
     Timer m_doneWork;
+    // Capture bookkeeping of the current dictation, by event id.
+    struct WindowEntry
+    {
+        bool listed = false;
+        double at = 0; // the event's end time, else its start time
+    };
+    std::set<std::int64_t> m_capturedIDs; // pulsed the pill already
+    std::optional<std::int64_t> m_captionID;
+    Timer m_captionHide;
+    double m_captionHideAt = 0;
+    int m_settledCaptures = 0;
+    std::set<std::int64_t> m_settledIDs; // left the window for good
+    std::map<std::int64_t, WindowEntry> m_windowListed;
+    std::optional<QRectF> m_scaleBounds;
+    double m_scale = 0;
     std::optional<QString> m_cardSession;
     QString m_cardText;
 };
