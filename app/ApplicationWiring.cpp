@@ -2,6 +2,7 @@
 
 #include "app/AccountAdapter.h"
 #include "app/InputKeys.h"
+#include "app/PasteAdapter.h"
 #include "app/PillAdapter.h"
 #include "app/QuitSignals.h"
 #include "app/RecordingAdapter.h"
@@ -165,6 +166,7 @@ ControllerPorts applicationPorts(const StandInSet& standIns, std::shared_ptr<Pil
     ports.speech = std::make_shared<SpeechAdapter>();
     ports.postProcessing = std::make_shared<LocalTranscriptPostProcessing>(standIns.postProcessing);
     ports.keys = std::make_shared<InputKeys>();
+    ports.paste = std::make_shared<PasteAdapter>();
     ports.records = std::make_shared<ServiceRecords>(standIns.trace);
     ports.account = std::make_shared<AccountAdapter>();
     ports.pill = std::move(pill);

@@ -140,6 +140,15 @@ public:
     bool sameTarget(const QString& name) const;
     bool wantsRich() const;
     void trackTarget();
+    // The kind of the current paste target, as the recording's diagnostics count it: one of
+    // "notification", "rich", "rich_default", "agent", "web", "web_try", "web_text", "ai",
+    // "notion", "chat".
+    QString targetKind() const;
+    // The name of the target for the effective front application (a diagnostic).
+    std::optional<QString> frontTargetName() const;
+    // The name to show for where the paste goes: the chat or AI target's name, else the front
+    // application's own name.
+    std::optional<QString> frontTarget() const;
 
     // ---- state other parts read ----
     platform::Pasteboard& pasteboard() const { return m_pasteboard; }
@@ -179,6 +188,8 @@ public:
     void setWaitingRead(std::function<void()> action) { m_waitingRead = std::move(action); }
     // Makes every pending wait and continuation of the paste void.
     void voidSequence();
+    // Makes a pending web paste verification void.
+    void voidWebVerification() { ++m_webVerifyID; }
 
 private:
     explicit PasteController(platform::Pasteboard& pasteboard);

@@ -105,6 +105,51 @@ bool PasteController::wantsRich() const
     return !target(id) && !Clipboard::isAgentTextApp(id);
 }
 
+QString PasteController::targetKind() const
+{
+    if (m_focusOwnerOverride)
+        return QStringLiteral("notification");
+    if (wantsRich()) {
+        const bool known =
+            Clipboard::richApps().contains(frontBundleID()) || m_focusKey == FocusKey::webDocument;
+        return known ? QStringLiteral("rich") : QStringLiteral("rich_default");
+    }
+    const std::optional<PasteTarget> found = target(frontBundleID());
+    if (!found)
+        return QStringLiteral("agent");
+    if (found->name == Clipboard::kWeb)
+        return QStringLiteral("web");
+    if (found->name == Clipboard::kWebTry)
+        return QStringLiteral("web_try");
+    if (found->name == Clipboard::kWebText)
+        return QStringLiteral("web_text");
+    const auto& ai = Clipboard::aiApps();
+    if (std::any_of(ai.begin(), ai.end(),
+                    [&found](const Clipboard::AIApp& app) { return app.name == found->name; }))
+        return QStringLiteral("ai");
+    if (found->name == QLatin1String("Notion"))
+        return QStringLiteral("notion");
+    return QStringLiteral("chat");
+}
+
+std::optional<QString> PasteController::frontTargetName() const
+{
+    const std::optional<PasteTarget> found = target(frontBundleID());
+    return found ? std::optional(found->name) : std::nullopt;
+}
+
+std::optional<QString> PasteController::frontTarget() const
+{
+    const auto front = platform::workspace().frontApplication();
+    if (!front)
+        return std::nullopt;
+    if (const auto found = target(front->bundleId); found && !isWebTarget(found->name))
+        return found->name;
+    if (front->localizedName.isEmpty())
+        return std::nullopt;
+    return front->localizedName;
+}
+
 void PasteController::trackTarget()
 {
     const auto front = platform::workspace().frontApplication();
