@@ -5,6 +5,7 @@
 #include "diagnostics/AdminGateCheck.h"
 #include "diagnostics/AuthTest.h"
 #include "diagnostics/BackendCheck.h"
+#include "diagnostics/CaptureFeedbackCheck.h"
 #include "diagnostics/CaseLines.h"
 #include "diagnostics/FocusCommands.h"
 #include "diagnostics/LearnCheck.h"
@@ -190,6 +191,12 @@ void registerPillSwitches(SwitchRegistry& registry)
                   .mode = RunMode::Check,
                   .order = 60,
                   .run = [](const Arguments&) { return runPillNoticeCheckInRealTime(); }});
+    registry.add({.name = QStringLiteral("--capture-feedback-check"),
+                  .mode = RunMode::Check,
+                  .order = 62,
+                  .run = [](const Arguments& arguments) {
+                      return runCaptureFeedbackCheckInRealTime(arguments.list());
+                  }});
     registry.add({.name = QStringLiteral("--pill-preview"),
                   .minimumCount = 3,
                   .mode = RunMode::SelfExiting,

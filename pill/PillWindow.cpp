@@ -13,9 +13,7 @@ namespace quillon::pill {
 
 PillWindow::PillWindow(std::shared_ptr<PillController> controller)
     : m_controller(std::move(controller))
-    , m_window(std::make_unique<QWidget>(
-          nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                       Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint))
+    , m_window(std::make_unique<QWidget>(nullptr, kPillWindowFlags))
 {
     m_window->setWindowTitle(QStringLiteral("Quillon pill"));
     m_window->setAttribute(Qt::WA_TranslucentBackground);

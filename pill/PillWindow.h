@@ -14,6 +14,14 @@
 
 namespace quillon::pill {
 
+// A frameless tool window above the others that the window manager leaves alone
+// (override-redirect) and that never takes the keyboard focus.
+inline constexpr Qt::WindowFlags kPillWindowFlags =
+    Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
+    Qt::X11BypassWindowManagerHint;
+// The pill stands one above the screen saver's level where the desktop has levels.
+inline constexpr int kPillWindowLevel = 1001;
+
 inline constexpr double kTickInterval = 1.0 / 30;
 inline constexpr double kHoverGrace = 0.25;
 
