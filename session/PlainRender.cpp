@@ -2,27 +2,11 @@
 
 #include "session/SessionWriter.h"
 
-#include <QSet>
-
 namespace quillon::SessionWriter {
-
-namespace {
-
-// The transcriber tag of the provider that places periods at pauses.
-const QString kSonioxModel = QStringLiteral("cloud-c1");
-
-} // namespace
 
 QString renderPlain(const TranscriptOutput& transcript)
 {
-    const bool punctuated =
-        transcript.model.startsWith(QStringLiteral("cloud-")) || transcript.polishModel;
-    const bool soniox = transcript.model == kSonioxModel;
-    QSet<int> breaks;
-    for (const int index : transcript.paragraphBreaks.value_or(std::vector<int>{}))
-        breaks.insert(index);
-    const std::vector<Paragraph> paragraphs =
-        splitParagraphs(transcript.segments, punctuated, soniox, breaks);
+    const std::vector<Paragraph> paragraphs = transcriptParagraphs(transcript);
     QStringList texts;
     for (const Paragraph& paragraph : paragraphs)
         texts.append(detectList(paragraph));

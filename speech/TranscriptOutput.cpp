@@ -1,5 +1,8 @@
 #include "speech/TranscriptOutput.h"
 
+#include "core/Files.h"
+#include "services/SessionFiles.h"
+
 namespace quillon {
 
 namespace {
@@ -146,6 +149,15 @@ std::optional<TranscriptOutput> TranscriptOutput::fromJson(const JsonValue& valu
     if (!ok)
         return std::nullopt;
     return output;
+}
+
+std::optional<TranscriptOutput> TranscriptOutput::readFile(const QString& path)
+{
+    const FileRead read = readRegularFile(path, SessionFiles::kTextFileLimitBytes);
+    if (!read)
+        return std::nullopt;
+    const JsonParseResult parsed = parseJson(read.bytes);
+    return parsed ? fromJson(*parsed.value) : std::nullopt;
 }
 
 QByteArray TranscriptOutput::encoded() const

@@ -46,6 +46,9 @@ struct TranscriptOutput
     // Fails when "model" or "segments" is missing or mistyped, or an optional key has the
     // wrong type; a segment's malformed "unsure" is dropped instead.
     static std::optional<TranscriptOutput> fromJson(const JsonValue& value);
+    // The record in a transcript file; none when the file is missing, unreadable, too large for
+    // a session's text file or does not decode.
+    static std::optional<TranscriptOutput> readFile(const QString& path);
     // Pretty, sorted keys, "/" unescaped.
     QByteArray encoded() const;
 

@@ -3,6 +3,7 @@
 #include "core/Text.h"
 #include "platform/Defaults.h"
 #include "services/SessionText.h"
+#include "services/Vendor.h"
 
 #include <cmath>
 #include <limits>
@@ -173,6 +174,17 @@ std::vector<Paragraph> splitParagraphs(const std::vector<SpeechSegment>& segment
     return paragraphs;
 }
 
+std::vector<Paragraph> transcriptParagraphs(const TranscriptOutput& transcript)
+{
+    const QString cloudPrefix = QStringLiteral("cloud-");
+    const bool punctuated = transcript.model.startsWith(cloudPrefix) || transcript.polishModel;
+    const bool soniox = transcript.model == cloudPrefix + Vendor::code(QStringLiteral("soniox"));
+    QSet<int> breaks;
+    for (const int index : transcript.paragraphBreaks.value_or(std::vector<int>{}))
+        breaks.insert(index);
+    return splitParagraphs(transcript.segments, punctuated, soniox, breaks);
+}
+
 QString detectList(const Paragraph& texts)
 {
     QString result;
@@ -204,6 +216,20 @@ QString detectList(const Paragraph& texts)
         }
     }
     return result;
+}
+
+QString joinLines(const QString& text)
+{
+    // Every line break is a single UTF-16 unit.
+    QStringList lines;
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text::isLineBreak(text.at(i).unicode())) {
+            lines.append(text.mid(lineStart, i - lineStart));
+            lineStart = i + 1;
+        }
+    }
+    return joinParagraphs(lines);
 }
 
 bool dropsFinalPeriod()

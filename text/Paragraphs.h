@@ -24,7 +24,13 @@ bool startsWithCue(const QString& text);
 // `punctuated`: cloud or polished text; `soniox`: the provider that places periods at pauses.
 std::vector<Paragraph> splitParagraphs(const std::vector<SpeechSegment>& segments, bool punctuated,
                                        bool soniox, const QSet<int>& suggestedBreaks);
+// The paragraphs of a recorded transcript: cloud recognition or a polish makes it punctuated, the
+// first cloud provider's tag selects its timing, and its stored breaks are the suggestions.
+std::vector<Paragraph> transcriptParagraphs(const TranscriptOutput& transcript);
 QString detectList(const Paragraph& texts);
+// The text on one line, for targets that take a single line: lines trimmed of spaces and tabs,
+// empty ones dropped, the rest joined by one space except between two CJK characters.
+QString joinLines(const QString& text);
 
 // The "dropFinalPeriod" setting; on unless stored as false.
 bool dropsFinalPeriod();

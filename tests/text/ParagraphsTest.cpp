@@ -221,3 +221,23 @@ TEST(SessionWriterText, DropsFinalPeriodUnlessStoredFalse)
     store->setBool("dropFinalPeriod", false);
     EXPECT_FALSE(dropsFinalPeriod());
 }
+
+TEST(SessionWriterText, JoinLines)
+{
+    const struct
+    {
+        QString text;
+        QString joined;
+    } cases[] = {
+        {"第一段说完了。\n\n其次是这个。", "第一段说完了。其次是这个。"},
+        {"The first point.\n\nSecondly, this one.", "The first point. Secondly, this one."},
+        {"中文说完了。\n\nNext we ship it.", "中文说完了。 Next we ship it."},
+        // Every kind of line break, and the spaces and tabs around the lines.
+        {QString::fromUtf16(u"a\rb\u000Bc\u000Cd\u0085e\u2028f\u2029g\r\nh"), "a b c d e f g h"},
+        {"  一行 \t\n\t二行\u3000", "一行二行"},
+        {"한국어\n\n한국어", "한국어 한국어"},
+        {"\n \n\t\n", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(joinLines(c.text), c.joined) << c.text.toStdString();
+}
