@@ -10,6 +10,7 @@
 #include "diagnostics/FocusCommands.h"
 #include "diagnostics/LearnCheck.h"
 #include "diagnostics/ObfCheck.h"
+#include "diagnostics/ParagraphCheck.h"
 #include "diagnostics/PasteCommands.h"
 #include "diagnostics/PillNoticeCheck.h"
 #include "diagnostics/PointerModeCheck.h"
@@ -151,6 +152,19 @@ void registerHistorySwitches(SwitchRegistry& registry)
                   .mode = RunMode::Check,
                   .order = 53,
                   .run = [](const Arguments&) { return runRecordingCountsCheck(); }});
+}
+
+// The checks of the session's text and screen rules.
+void registerSessionCheckSwitches(SwitchRegistry& registry)
+{
+    registry.add({.name = QStringLiteral("--paragraph-report"),
+                  .mode = RunMode::SelfExiting,
+                  .order = 54,
+                  .run = [](const Arguments&) { return runParagraphReport(); }});
+    registry.add({.name = QStringLiteral("--paragraph-check"),
+                  .mode = RunMode::Check,
+                  .order = 55,
+                  .run = [](const Arguments&) { return runParagraphCheck(); }});
 }
 
 void registerPasteSwitches(SwitchRegistry& registry)
@@ -315,6 +329,7 @@ void registerAllSwitches(SwitchRegistry& registry)
     registerLearningSwitches(registry);
     registerPolishSwitches(registry);
     registerHistorySwitches(registry);
+    registerSessionCheckSwitches(registry);
     registerControllerSwitches(registry);
     registerPasteSwitches(registry);
     registerPillSwitches(registry);
