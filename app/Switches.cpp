@@ -12,6 +12,7 @@
 #include "diagnostics/ObfCheck.h"
 #include "diagnostics/ParagraphCheck.h"
 #include "diagnostics/PasteCommands.h"
+#include "diagnostics/PasteContextCheck.h"
 #include "diagnostics/PillNoticeCheck.h"
 #include "diagnostics/PointerModeCheck.h"
 #include "diagnostics/PointingFlings.h"
@@ -177,6 +178,12 @@ void registerPasteSwitches(SwitchRegistry& registry)
                       // A reference into the entry's arguments, which outlive the task.
                       return runCopy(arguments.list().at(2), arguments.numericOption("--press"),
                                      standardOutput());
+                  }});
+    registry.add({.name = QStringLiteral("--paste-context-check"),
+                  .mode = RunMode::Check,
+                  .order = 20,
+                  .run = [](const Arguments&) {
+                      return printPasteContextCheck(runPasteContextCases());
                   }});
     registry.add({.name = QStringLiteral("--paste-test"),
                   .minimumCount = 3,

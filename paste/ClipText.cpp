@@ -350,14 +350,19 @@ std::pair<QString, QString> affix(const QString& pasted, const QString& before,
 {
     if (pasted.isEmpty())
         return {};
-    const auto beforeScalars = before.toUcs4();
     const std::optional<char32_t> last = lastScalar(before);
     const std::optional<char32_t> next = firstScalar(after);
     if (shape == PasteShape::block) {
+        // Characters are grapheme clusters: "\r\n" is one line break.
+        const std::vector<QStringView> characters = text::graphemes(before);
+        auto isBreakCharacter = [](QStringView character) {
+            return isBreak(firstScalar(character.toString()));
+        };
         QString prefix;
-        if (last && !isBreak(last))
+        if (!characters.empty() && !isBreakCharacter(characters.back()))
             prefix = QStringLiteral("\n\n");
-        else if (beforeScalars.size() == 2 && !isBreak(beforeScalars[0]) && isBreak(last))
+        else if (characters.size() == 2 && !isBreakCharacter(characters[0]) &&
+                 isBreakCharacter(characters[1]))
             prefix = QStringLiteral("\n");
         const QString suffix = next && !isBreak(next) ? QStringLiteral("\n\n") : QString();
         return {prefix, suffix};
@@ -369,6 +374,16 @@ std::pair<QString, QString> affix(const QString& pasted, const QString& before,
                             !isCJKScalar(lastScalar(pasted));
     return {noPrefix ? QString() : QStringLiteral(" "),
             spaceAfter ? QStringLiteral(" ") : QString()};
+}
+
+std::pair<QString, QString> caretNeighbours(const QString& before, const QString& after)
+{
+    const std::vector<QStringView> previous = text::graphemes(before);
+    const std::vector<QStringView> next = text::graphemes(after);
+    QString lastTwo;
+    for (std::size_t i = previous.size() > 2 ? previous.size() - 2 : 0; i < previous.size(); ++i)
+        lastTwo += previous[i];
+    return {lastTwo, next.empty() ? QString() : next.front().toString()};
 }
 
 QStringList notes()
@@ -399,6 +414,18 @@ bool isNoteLine(const QString& line)
     return std::any_of(candidates.begin(), candidates.end(), [&bare](const QString& candidate) {
         return removeWhitespace(candidate) == bare;
     });
+}
+
+int remainingDeletes(const QString& beforeCaret, const QString& footer)
+{
+    constexpr qsizetype kLongestRemainder = 12;
+    constexpr int kMostExtraDeletes = 2;
+    const QString trimmed = trimTrailingWhitespace(beforeCaret);
+    for (qsizetype k = std::min(kLongestRemainder, text::graphemeCount(footer)); k > 0; --k) {
+        if (trimmed.endsWith(text::cutGraphemes(footer, k)))
+            return int(std::min<qsizetype>(k, kMostExtraDeletes));
+    }
+    return 0;
 }
 
 bool isLocalHost(const QString& rawHost)

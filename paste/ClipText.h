@@ -84,16 +84,22 @@ QString richLineText(const Line& line, int& number);
 void flushRefs(QStringList& pending, QStringList& out);
 
 // Spaces or line breaks to put around pasted text, given the two characters before the caret
-// and the one after it.
+// and the one after it (see caretNeighbours).
 enum class PasteShape { inline_, block };
 std::pair<QString, QString> affix(const QString& pasted, const QString& before,
                                   const QString& after, PasteShape shape);
+// The last two characters (grapheme clusters) of the text before the caret and the first one of
+// the text after it, as the spacing reads them.
+std::pair<QString, QString> caretNeighbours(const QString& before, const QString& after);
 
 // The four clip notes: AI with and without images, web with and without images.
 QStringList notes();
 // The line of the text before the caret that holds the note, when the caret is on it.
 std::optional<QString> noteLine(const QString& beforeCaret, const QString& note);
 bool isNoteLine(const QString& line);
+// After a partial backspace over an earlier footer or note: how many more Delete presses finish
+// it off (0, 1 or 2), from the text before the caret and the footer the presses were meant for.
+int remainingDeletes(const QString& beforeCaret, const QString& footer);
 
 bool isLocalHost(const QString& host);
 

@@ -164,6 +164,7 @@ TEST(ClipAffix, SpacesAndBreaksAroundTheCaret)
         {"CJK text end keeps no suffix", "word字", "", "c", inline_, "", ""},
         {"empty text", "", "ab", "c", inline_, "", ""},
         {"block after a letter and a break", "a\nb", "x\n", "", block, "\n", ""},
+        {"a CR LF is one line break", "a\nb", "x\r\n", "", block, "\n", ""},
         {"block after two breaks", "a\nb", "\n\n", "", block, "", ""},
         {"block at the start", "a\nb", "", "z", block, "", "\n\n"},
         {"block after a letter", "a\nb", "xy", "\n", block, "\n\n", ""},
