@@ -1,6 +1,6 @@
-#include "vocabulary/NoCopyTextEditor.h"
+#include "ui/NoCopyTextEditor.h"
 
-#include "vocabulary/NoCopyTextView.h"
+#include "ui/NoCopyTextView.h"
 
 #include <QMouseEvent>
 #include <QPainter>

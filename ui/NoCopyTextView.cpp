@@ -1,4 +1,4 @@
-#include "vocabulary/NoCopyTextView.h"
+#include "ui/NoCopyTextView.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

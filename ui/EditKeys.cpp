@@ -1,4 +1,4 @@
-#include "vocabulary/EditKeys.h"
+#include "ui/EditKeys.h"
 
 #include <QApplication>
 #include <QMetaMethod>

@@ -1,7 +1,7 @@
 // The bulk editor lets text in and never out; the edit keys map to their actions.
-#include "vocabulary/NoCopyTextEditor.h"
-#include "vocabulary/EditKeys.h"
-#include "vocabulary/NoCopyTextView.h"
+#include "ui/NoCopyTextEditor.h"
+#include "ui/EditKeys.h"
+#include "ui/NoCopyTextView.h"
 
 #include <QApplication>
 #include <QClipboard>

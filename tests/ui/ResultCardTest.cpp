@@ -1,0 +1,364 @@
+#include "ui/ResultCard.h"
+
+#include "core/Files.h"
+#include "core/VirtualTime.h"
+#include "platform/MemoryDefaults.h"
+#include "platform/Paths.h"
+#include "ui/EditablePanel.h"
+#include "ui/ResultCardRows.h"
+#include "ui/ResultCardView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+using namespace quillon;
+using namespace quillon::ui;
+using Unit = ResultDraft::Unit;
+using HeaderAction = ResultCardView::HeaderAction;
+
+namespace {
+
+class ResultCardTest : public ::testing::Test
+{
+protected:
+    ResultCardTest() { QDir().mkpath(folder); }
+    ~ResultCardTest() override
+    {
+        // Rows and editors go with deleteLater.
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QString shot(int number, QColor colour, QSize size = {200, 100}) const
+    {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString path = folder + u'/' + QString::number(number) + ".jpg";
+        EXPECT_TRUE(image.save(path, "JPG", 95));
+        return path;
+    }
+    QString action(const QString& what, const QString& image) const
+    {
+        return "> " + what + " (00:12, `" + image + "`)";
+    }
+    QString read(const QString& name) const
+    {
+        QFile file(folder + u'/' + name);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    // A card as the pill hosts it, in its panel, or a still render.
+    std::unique_ptr<HostedResultCard> card(const QString& markdown, ResultCardOptions options = {})
+    {
+        EXPECT_TRUE(writeAtomically(folder + "/session.md", markdown.toUtf8()));
+        auto made = makeResultCard(
+            markdown, folder,
+            {.close = [this] { ++closed; }, .resized = [this](QSize size) { sizes.push_back(size); }},
+            options);
+        if (made && options.interactive) {
+            panel = std::make_unique<EditablePanel>(made->widget());
+            panel->show();
+            settle();
+        }
+        return made;
+    }
+    static ResultCardView& view(HostedResultCard& hosted)
+    {
+        return *static_cast<ResultCardView*>(hosted.widget());
+    }
+    void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QApplication::processEvents();
+            time.runPending();
+        }
+    }
+    static std::vector<QString> texts(const ResultDraft& draft)
+    {
+        std::vector<QString> texts;
+        for (const Unit& unit : draft.units())
+            texts.push_back(unit.text);
+        return texts;
+    }
+
+    QTemporaryDir root;
+    platform::paths::ScopedSandbox sandbox{root.path()};
+    std::shared_ptr<platform::MemoryDefaults> defaults =
+        std::make_shared<platform::MemoryDefaults>();
+    platform::ScopedSettings settings{defaults};
+    VirtualTime time;
+    const QString folder = root.path() + QStringLiteral("/.quillon/abcd");
+    std::unique_ptr<EditablePanel> panel;
+    int closed = 0;
+    std::vector<QSize> sizes;
+};
+
+TEST(CardGroups, ConsecutiveImagesShareAGroupAndEverythingElseStandsAlone)
+{
+    const auto unit = [](ResultDraft::Kind kind, bool image) {
+        return Unit{.id = QUuid::createUuid(),
+                    .kind = kind,
+                    .image = image ? std::optional<QString>("/s/1.jpg") : std::nullopt};
+    };
+    const Unit speech = unit(ResultDraft::Kind::speech, false);
+    const Unit chip = unit(ResultDraft::Kind::action, false);
+    const Unit image = unit(ResultDraft::Kind::action, true);
+    struct Case
+    {
+        const char* name;
+        std::vector<Unit> units;
+        std::vector<std::size_t> sizes;
+    } cases[] = {
+        {"nothing", {}, {}},
+        {"three images", {image, image, image}, {3}},
+        {"image, speech, image", {image, speech, image}, {1, 1, 1}},
+        {"chip between images", {image, image, chip, image}, {2, 1, 1}},
+        {"speech and chips stand alone", {speech, speech, chip, chip}, {1, 1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::size_t> sizes;
+        for (const auto& group : cardGroups(c.units))
+            sizes.push_back(group.size());
+        EXPECT_EQ(sizes, c.sizes);
+    }
+}
+
+TEST_F(ResultCardTest, AStillRenderIsDrawnAtOnceWithItsRowsAndTiles)
+{
+    const QString markdown = "Hello there, this is the result.\n\n" +
+                             action("Clicked Save", shot(1, Qt::red)) + "\n\n" +
+                             action("Clicked Open", shot(2, Qt::blue));
+    auto hosted = card(markdown, {.interactive = false});
+    ResultCardView& card = view(*hosted);
+    card.show();
+    settle();
+    EXPECT_EQ(card.findChild<QScrollArea*>(), nullptr);
+    EXPECT_EQ(card.width(), ResultCardView::kWidth + 2 * ResultCardView::kPadding);
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_EQ(sizes.back(), card.size());
+
+    const QImage image = card.grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    if (const QByteArray keep = qgetenv("QUILLON_KEEP_RENDERS"); !keep.isEmpty())
+        image.save(QString::fromLocal8Bit(keep) + "/card.png");
+    EXPECT_EQ(image.size(), card.size() * image.devicePixelRatio());
+    // The padding's corner is clear; the body is the window's surface; the check is green.
+    EXPECT_EQ(qAlpha(image.pixel(1, 1)), 0);
+    const QColor surface = card.palette().color(QPalette::Window);
+    EXPECT_EQ(QColor(image.pixel(20 + 300, 20 + 4)), surface);
+    const QColor check(image.pixel(20 + 16 + 7, 20 + 14 + 7));
+    EXPECT_GT(check.green(), 150);
+    EXPECT_LT(check.red(), 120);
+    // The two screenshots share one grid line: red on the left, blue on the right.
+    CardRow* left = card.rows()->row(hosted->draft().units()[1].id);
+    CardRow* right = card.rows()->row(hosted->draft().units()[2].id);
+    ASSERT_TRUE(left && right);
+    const QPoint leftCentre = left->mapTo(&card, left->rect().center());
+    const QPoint rightCentre = right->mapTo(&card, right->rect().center());
+    EXPECT_EQ(leftCentre.y(), rightCentre.y());
+    const QColor red(image.pixel(leftCentre));
+    const QColor blue(image.pixel(rightCentre));
+    EXPECT_GT(red.red(), 200);
+    EXPECT_LT(red.blue(), 60);
+    EXPECT_GT(blue.blue(), 200);
+    EXPECT_LT(blue.red(), 60);
+    // A 200 by 100 screenshot keeps its proportions in its column.
+    EXPECT_NEAR(left->height(), left->width() / 2, 1);
+}
+
+TEST_F(ResultCardTest, TheRowsAreaGrowsWithTheResultUpToItsMaximum)
+{
+    QStringList paragraphs;
+    for (int i = 0; i < 60; ++i)
+        paragraphs.append(QStringLiteral("Paragraph %1 of a long result.").arg(i));
+    struct Case
+    {
+        const char* name;
+        QString markdown;
+        double maxBodyHeight;
+        bool scrolls;
+    } cases[] = {
+        {"one short line", "Hi.", 460, false},
+        {"a long result", paragraphs.join("\n\n"), 460, true},
+        {"a long result in a lower card", paragraphs.join("\n\n"), 250, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto hosted = card(c.markdown, {.maxBodyHeight = c.maxBodyHeight});
+        ResultCardView& card = view(*hosted);
+        const int content = card.rows()->heightForWidth(ResultCardView::kWidth);
+        EXPECT_EQ(card.bodyHeight(),
+                  std::min(int(c.maxBodyHeight), std::max(ResultCardView::kMinimumBodyHeight, content)));
+        EXPECT_EQ(card.bodyHeight() == int(c.maxBodyHeight), c.scrolls);
+        auto* scroll = card.findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_EQ(scroll->height(), card.bodyHeight());
+        EXPECT_EQ(sizes.back(), card.size());
+        panel.reset();
+    }
+}
+
+TEST_F(ResultCardTest, AClickEditsAParagraphWhichSavesAndReturnEndsTheEdit)
+{
+    auto hosted = card("First paragraph.\n\nSecond paragraph.\n");
+    ResultCardView& card = view(*hosted);
+    const QUuid first = hosted->draft().units()[0].id;
+    auto* row = dynamic_cast<SpeechRow*>(card.rows()->row(first));
+    ASSERT_NE(row, nullptr);
+    // Which window has the keyboard is the real desktop's to show (tests/app).
+    EXPECT_FALSE(hosted->touched());
+
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+    settle();
+    EXPECT_EQ(card.editing(), first);
+    EXPECT_TRUE(hosted->touched());
+    ASSERT_NE(row->editor(), nullptr);
+    EXPECT_EQ(panel->focusWidget(), row->editor());
+
+    QTest::keyClicks(row->editor(), " Amended");
+    time.advance(0.39);
+    EXPECT_EQ(read("session.md"), "First paragraph.\n\nSecond paragraph.\n");
+    time.advance(0.02);
+    EXPECT_EQ(read("session.md"), "First paragraph. Amended\n\nSecond paragraph.\n");
+    EXPECT_EQ(read("session.orig.md"), "First paragraph.\n\nSecond paragraph.\n");
+    EXPECT_EQ(card.headerAction(), HeaderAction::revert);
+
+    QTest::keyClick(row->editor(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(card.editing(), std::nullopt);
+    EXPECT_EQ(row->editor(), nullptr);
+    EXPECT_EQ(row->label()->text(), "First paragraph. Amended");
+}
+
+TEST_F(ResultCardTest, EndingAnEditOfABlankParagraphRemovesIt)
+{
+    auto hosted = card("Keep me.\n\nEmpty me.\n");
+    ResultCardView& card = view(*hosted);
+    const QUuid second = hosted->draft().units()[1].id;
+    card.beginEditing(second);
+    settle();
+    card.setText(second, "  \n  ");
+    card.finishEditing();
+    EXPECT_EQ(texts(hosted->draft()), std::vector<QString>{"Keep me."});
+    time.advance(0.4);
+    EXPECT_EQ(read("session.md"), "Keep me.\n");
+}
+
+TEST_F(ResultCardTest, EscapeEndsTheEditFirstAndClosesTheCardSecond)
+{
+    auto hosted = card("Some words.\n");
+    ResultCardView& card = view(*hosted);
+    card.beginEditing(hosted->draft().units()[0].id);
+    settle();
+    auto* row = dynamic_cast<SpeechRow*>(card.rows()->row(hosted->draft().units()[0].id));
+    ASSERT_TRUE(row && row->editor());
+    QTest::keyClick(row->editor(), Qt::Key_Escape);
+    EXPECT_EQ(card.editing(), std::nullopt);
+    EXPECT_EQ(closed, 0);
+    QTest::keyClick(&card, Qt::Key_Escape);
+    EXPECT_EQ(closed, 1);
+}
+
+TEST_F(ResultCardTest, ADragMovesItsUnitAsItEntersAnotherRowAndTheDropOnlyEndsIt)
+{
+    struct Case
+    {
+        const char* name;
+        int dragged;
+        int over;
+        std::vector<QString> order;
+    } cases[] = {
+        {"first over third", 0, 2, {"B", "C", "A", "D"}},
+        {"fourth over second", 3, 1, {"A", "D", "B", "C"}},
+        {"over its own row", 1, 1, {"A", "B", "C", "D"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto hosted = card("A\n\nB\n\nC\n\nD\n");
+        ResultCardView& card = view(*hosted);
+        const std::vector<Unit> units = hosted->draft().units();
+        card.dragStarted(units[c.dragged].id, true);
+        EXPECT_EQ(card.dragging(), units[c.dragged].id);
+        card.dragEntered(units[c.over].id);
+        EXPECT_EQ(texts(hosted->draft()), c.order) << "moved on entering, before any drop";
+        card.dragEntered(units[c.dragged].id);
+        card.dropped();
+        EXPECT_EQ(card.dragging(), std::nullopt);
+        EXPECT_EQ(texts(hosted->draft()), c.order);
+        panel.reset();
+    }
+}
+
+TEST_F(ResultCardTest, ADragFromTheParagraphBeingEditedMovesNothing)
+{
+    auto hosted = card("A\n\nB\n\nC\n");
+    ResultCardView& card = view(*hosted);
+    const std::vector<Unit> units = hosted->draft().units();
+    card.beginEditing(units[0].id);
+    settle();
+    // The row being edited is no drag source of the card's own.
+    card.dragStarted(units[0].id, false);
+    card.dragEntered(units[2].id);
+    EXPECT_EQ(card.dragging(), std::nullopt);
+    EXPECT_EQ(texts(hosted->draft()), (std::vector<QString>{"A", "B", "C"}));
+    // A drag that ends outside the rows leaves nothing dragged behind it.
+    card.dragStarted(units[1].id, true);
+    card.dragEnded();
+    card.dragEntered(units[2].id);
+    EXPECT_EQ(texts(hosted->draft()), (std::vector<QString>{"A", "B", "C"}));
+}
+
+TEST_F(ResultCardTest, ADraggedTileIsDrawnFaint)
+{
+    auto hosted = card(action("Clicked", shot(1, Qt::black)) + "\n", {.interactive = false});
+    ResultCardView& card = view(*hosted);
+    card.show();
+    settle();
+    CardRow* tile = card.rows()->row(hosted->draft().units()[0].id);
+    ASSERT_NE(tile, nullptr);
+    const QPoint centre = tile->mapTo(&card, tile->rect().center());
+    const int before = QColor(card.grab().toImage().pixel(centre)).lightness();
+    card.dragStarted(hosted->draft().units()[0].id, true);
+    const int during = QColor(card.grab().toImage().pixel(centre)).lightness();
+    EXPECT_LT(before, 20);
+    EXPECT_GT(during, before + 100) << "at 0.4 the surface shows through the black picture";
+}
+
+TEST_F(ResultCardTest, RevertBringsBackTheOriginalUnitsAndTheHeaderFollows)
+{
+    auto hosted = card("One.\n\nTwo.\n");
+    ResultCardView& card = view(*hosted);
+    auto* button = card.findChild<QPushButton*>();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(card.headerAction(), HeaderAction::none);
+    EXPECT_FALSE(button->isVisible());
+
+    card.remove(hosted->draft().units()[0].id);
+    EXPECT_EQ(card.headerAction(), HeaderAction::revert);
+    EXPECT_TRUE(button->isVisible());
+    time.advance(0.4);
+    EXPECT_EQ(read("session.md"), "Two.\n");
+
+    button->click();
+    EXPECT_EQ(hosted->draft().units(), hosted->draft().original());
+    EXPECT_EQ(card.headerAction(), HeaderAction::none);
+    time.advance(0.4);
+    EXPECT_EQ(read("session.md"), "One.\n\nTwo.\n");
+}
+
+TEST_F(ResultCardTest, AResultWithoutUnitsMakesNoCard)
+{
+    EXPECT_EQ(makeResultCard("\n\n", folder, {}), nullptr);
+}
+
+} // namespace
