@@ -27,6 +27,27 @@ Kind kindOf(PillPhase phase)
 
 } // namespace
 
+PillAdapter::PillAdapter(std::shared_ptr<pill::PillController> pill, std::function<void()> onSetUp,
+                         std::function<QRect()> pillFrame)
+    : m_pill(std::move(pill))
+    , m_onSetUp(std::move(onSetUp))
+{
+    ResultCardPresenter::Hooks hooks;
+    hooks.pillFrame = std::move(pillFrame);
+    hooks.closed = [this] { m_pill->closeResultCard(); };
+    hooks.retranscribed = [this](const QString& text, const QString& folder) {
+        if (m_pill->resultCardSession() == folder)
+            showResultCard(text, folder);
+    };
+    m_card = std::make_unique<ResultCardPresenter>(std::move(hooks));
+}
+
+void PillAdapter::showResultCard(const QString& text, const QString& sessionFolder)
+{
+    m_pill->showResultCard(text, sessionFolder);
+    m_card->show(text, sessionFolder);
+}
+
 void PillAdapter::setHint(const QString& hint)
 {
     if (m_pill->model().hint == hint)
@@ -89,8 +110,10 @@ void PillAdapter::showNotice(PillNotice notice)
 
 void PillAdapter::closeResultCard(const QString& sessionFolder)
 {
-    if (m_pill->resultCardSession() == sessionFolder)
+    if (m_pill->resultCardSession() == sessionFolder) {
+        m_card->close();
         m_pill->closeResultCard();
+    }
 }
 
 } // namespace quillon::app

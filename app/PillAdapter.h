@@ -1,7 +1,8 @@
 #pragma once
-// The pill port over the pill's controller.
+// The pill port over the pill's controller, and the result card shown beside the pill.
 
 #include "app/ControllerPorts.h"
+#include "app/ResultCardPresenter.h"
 #include "pill/PillController.h"
 
 namespace quillon::app {
@@ -10,12 +11,10 @@ class PillAdapter : public PillPort
 {
 public:
     // `onSetUp` runs when the launch sets the pill up (the window appears then).
+    // `pillFrame` gives the pill window's frame, which the result card stands on.
     explicit PillAdapter(
-        std::shared_ptr<pill::PillController> pill, std::function<void()> onSetUp = [] {})
-        : m_pill(std::move(pill))
-        , m_onSetUp(std::move(onSetUp))
-    {
-    }
+        std::shared_ptr<pill::PillController> pill, std::function<void()> onSetUp = [] {},
+        std::function<QRect()> pillFrame = [] { return QRect(); });
     void setHint(const QString& hint) override;
     void setPhase(PillPhase phase, const QString& text = {}) override;
     PillPhase phase() const override;
@@ -23,11 +22,9 @@ public:
     void showDone(const QString& text, double seconds) override;
     void showNotice(PillNotice notice) override;
     void dropNotice(std::int64_t tag) override { m_pill->dropNotice(tag); }
-    void showResultCard(const QString& text, const QString& sessionFolder) override
-    {
-        m_pill->showResultCard(text, sessionFolder);
-    }
+    void showResultCard(const QString& text, const QString& sessionFolder) override;
     void closeResultCard(const QString& sessionFolder) override;
+    ResultCardPresenter& resultCard() { return *m_card; }
     bool resultCardVisible() const override { return m_pill->resultCardSession().has_value(); }
     void pushLevel(double level) override { m_pill->pushLevel(level); }
     std::vector<double> levels() const override { return m_pill->model().levels; }
@@ -44,6 +41,7 @@ private:
     std::shared_ptr<pill::PillController> m_pill;
     std::function<void()> m_onSetUp;
     std::optional<int> m_remaining;
+    std::unique_ptr<ResultCardPresenter> m_card;
 };
 
 } // namespace quillon::app

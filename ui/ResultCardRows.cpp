@@ -483,6 +483,16 @@ CardRow* CardRows::row(const QUuid& id) const
 void CardRows::rebuild()
 {
     const std::vector<Unit>& units = m_card.draft().units();
+    // Typing changes only texts: the rows stay where they are, and the field keeps the keyboard.
+    std::vector<std::pair<QUuid, bool>> layout;
+    for (const Unit& unit : units)
+        layout.emplace_back(unit.id, unit.image.has_value());
+    if (m_built && layout == m_layoutShown) {
+        refreshState();
+        return;
+    }
+    m_built = true;
+    m_layoutShown = std::move(layout);
     // Rows of units that are gone go; the others are only put in their new places.
     for (auto it = m_rows.begin(); it != m_rows.end();) {
         if (unitOf(m_card.draft(), it->first)) {
@@ -546,6 +556,10 @@ void CardRows::rebuild()
         inset->show();
     }
     refreshState();
+    // A field moved to its new place takes the keyboard back.
+    if (const auto editing = m_card.editing())
+        if (auto* speech = dynamic_cast<SpeechRow*>(row(*editing)); speech && speech->editor())
+            speech->editor()->setFocus(Qt::OtherFocusReason);
 }
 
 void CardRows::refreshState()

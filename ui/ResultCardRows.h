@@ -151,6 +151,9 @@ private:
     DeleteButton* m_delete;
     std::map<QUuid, CardRow*> m_rows;
     std::vector<QWidget*> m_groups;
+    // The ids and image flags the rows were last laid out for.
+    std::vector<std::pair<QUuid, bool>> m_layoutShown;
+    bool m_built = false;
 };
 
 } // namespace quillon::ui

@@ -1,0 +1,136 @@
+// The result card on the headless desktop: a dictation whose paste cannot land opens the card
+// above the pill without taking the keyboard from the window the user is in; clicking a
+// paragraph gives the card the keyboard, typing edits it and the edit is saved to "session.md";
+// a click outside the card closes it.
+
+#include "../ControllerFixture.h"
+
+#include "app/PillAdapter.h"
+#include "core/Files.h"
+#include "services/SessionFiles.h"
+#include "ui/ResultCardRows.h"
+#include "ui/ResultCardView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTextEdit>
+#include <QThread>
+#include <QWindow>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace quillon::app::testing {
+namespace {
+
+constexpr int kDesktopLimitMs = 10000;
+
+class ResultCardDesktop : public ControllerFixture
+{
+protected:
+    ResultCardDesktop()
+    {
+        ports.pill = pillPort;
+        controller = std::make_shared<DictationController>(ports);
+        display = XOpenDisplay(nullptr);
+    }
+    ~ResultCardDesktop() override
+    {
+        if (display)
+            XCloseDisplay(display);
+    }
+
+    // Lets the desktop and the program answer, in real time, until `done` holds.
+    bool waitUntil(const std::function<bool()>& done)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done()) {
+            if (clock.elapsed() > kDesktopLimitMs)
+                return false;
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            run();
+            QThread::msleep(10);
+        }
+        return true;
+    }
+    void clickAt(QPoint global)
+    {
+        XTestFakeMotionEvent(display, -1, global.x(), global.y(), CurrentTime);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XFlush(display);
+    }
+    QString read(const QString& path) const
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    std::shared_ptr<pill::PillController> pill = pill::PillController::make();
+    std::shared_ptr<PillAdapter> pillPort = std::make_shared<PillAdapter>(pill);
+    ControllerPorts ports = standIns.ports();
+    Display* display = nullptr;
+};
+
+TEST_F(ResultCardDesktop, AnUnpastedResultOpensTheCardWhoseEditIsSaved)
+{
+    ASSERT_NE(display, nullptr);
+    // The window the user dictates into keeps the keyboard while the card shows.
+    QLineEdit field;
+    field.setWindowTitle("editor");
+    field.setGeometry(100, 100, 400, 40);
+    field.show();
+    field.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return field.isActiveWindow(); }));
+
+    standIns.postProcessing->text = QStringLiteral("The first paragraph.");
+    standIns.paste->decision.frontPID = kStandInFrontPid + 1; // the focus moved: no paste
+    startRecording();
+    controller->stopRequest();
+    run(1);
+    const QString session = QDir(onlySession()).filePath(SessionFiles::session);
+    ASSERT_EQ(read(session), "The first paragraph.\n");
+
+    ResultCardPresenter& presenter = pillPort->resultCard();
+    ASSERT_NE(presenter.card(), nullptr);
+    ui::EditablePanel* panel = presenter.panel();
+    ASSERT_TRUE(waitUntil([&] { return panel->isVisible() && panel->windowHandle()->isExposed(); }));
+    EXPECT_EQ(pill->resultCardSession(), onlySession());
+    // Some time for a focus change that must not come.
+    QElapsedTimer settle;
+    settle.start();
+    waitUntil([&] { return settle.elapsed() > 500; });
+    EXPECT_TRUE(field.isActiveWindow()) << "the card took the keyboard on showing";
+    EXPECT_FALSE(panel->isKey());
+
+    auto& card = *static_cast<ui::ResultCardView*>(presenter.card()->widget());
+    const QUuid id = presenter.card()->draft().units().front().id;
+    auto* row = dynamic_cast<ui::SpeechRow*>(card.rows()->row(id));
+    ASSERT_NE(row, nullptr);
+    clickAt(row->mapToGlobal(row->rect().center()));
+    ASSERT_TRUE(waitUntil([&] { return row->editor() && panel->isKey(); }))
+        << "a click on the paragraph edits it and gives the card the keyboard";
+    ASSERT_TRUE(waitUntil([&] { return row->editor()->hasFocus(); }));
+
+    QProcess::execute("xdotool", {"key", "--clearmodifiers", "End"});
+    QProcess::execute("xdotool", {"type", "--delay", "20", " Amended"});
+    ASSERT_TRUE(waitUntil([&] { return row->editor()->toPlainText().endsWith("Amended"); }))
+        << row->editor()->toPlainText().toStdString();
+    run(0.4);
+    EXPECT_EQ(read(session), "The first paragraph. Amended\n");
+    EXPECT_EQ(read(QDir(onlySession()).filePath(SessionFiles::sessionBeforeFirstEdit)),
+              "The first paragraph.\n");
+
+    // A click in the other window closes the card.
+    clickAt(field.mapToGlobal(field.rect().center()));
+    ASSERT_TRUE(waitUntil([&] { return presenter.card() == nullptr; }));
+    EXPECT_EQ(pill->resultCardSession(), std::nullopt);
+    EXPECT_TRUE(field.text().isEmpty()) << "the typing went to the card, not the editor";
+}
+
+} // namespace
+} // namespace quillon::app::testing
