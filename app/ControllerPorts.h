@@ -116,6 +116,13 @@ public:
 
 // ---- input tracking ----
 
+// What the pill's capture counter is given after each recorded click, drag or point and each
+// delivered accessibility fact: the recent events (oldest first, facts filled in), the time
+// before which the pill retires what it counted (seconds on the tracker's clock) and the recorded
+// display's bounds.
+using CaptureObserver = std::function<void(const std::vector<InputEvent>& recent, double since,
+                                           const QRectF& displayBounds)>;
+
 class InputTracking
 {
 public:
@@ -124,6 +131,8 @@ public:
     virtual Task<std::vector<InputEvent>> stop() = 0;
     virtual std::vector<InputEvent> events() const = 0;
     virtual void refresh() = 0;
+    // Set before start; called on the main executor.
+    virtual void setCaptureObserver(CaptureObserver observer) = 0;
 };
 
 class TrackingPort

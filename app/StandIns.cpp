@@ -122,6 +122,7 @@ public:
     }
     std::vector<InputEvent> events() const override { return m_events; }
     void refresh() override { m_trace->note(QStringLiteral("tracker.refresh")); }
+    void setCaptureObserver(CaptureObserver) override {}
 
 private:
     SharedTrace m_trace;

@@ -1,0 +1,534 @@
+#include "pointing/InputTracker.h"
+#include "core/VirtualTime.h"
+#include "platform/MemoryDefaults.h"
+#include "platform/sim/SimDisplays.h"
+#include "platform/sim/SimInputEvents.h"
+#include "platform/sim/SimWindowList.h"
+
+#include <gtest/gtest.h>
+
+using namespace quillon;
+using Kind = InputEvent::Kind;
+using platform::PointerEvent;
+
+namespace {
+
+// Records what the tracker asks of an overlay, and keeps the drag mark's state.
+class OverlaySpy : public LaserOverlay
+{
+public:
+    explicit OverlaySpy(QRectF bounds)
+        : m_bounds(bounds)
+    {
+    }
+    QRectF bounds() const override { return m_bounds; }
+    void setActive(bool active) override { m_active = active; }
+    bool isActive() const override { return m_active; }
+    void updateTrail(bool lit, QPointF, double) override { litFrames.push_back(lit); }
+    void clickMark(QPointF p) override { clicks.push_back(p); }
+    void dragMark(QPointF) override { m_drag = m_active; }
+    bool hasDragMark() const override { return m_drag; }
+    void extendDragMark(QPointF) override {}
+    void ringMark(QPointF) override
+    {
+        if (m_drag)
+            ++rings;
+        m_drag = false;
+    }
+    void removeDragMark() override { m_drag = false; }
+    void refreshColors() override {}
+    void orderOut() override { orderedOut = true; }
+
+    std::vector<bool> litFrames;
+    std::vector<QPointF> clicks;
+    int rings = 0;
+    bool orderedOut = false;
+
+private:
+    QRectF m_bounds;
+    bool m_active = true;
+    bool m_drag = false;
+};
+
+class Tracking : public ::testing::Test
+{
+protected:
+    VirtualTime time;
+    std::shared_ptr<platform::MemoryDefaults> store = std::make_shared<platform::MemoryDefaults>();
+    platform::ScopedSettings scopedSettings{store};
+    platform::sim::SimInputEvents input;
+    platform::ScopedInputEvents scopedInput{input};
+    platform::sim::SimDisplays displays;
+    platform::ScopedDisplays scopedDisplays{displays};
+    platform::sim::SimWindowList windows;
+    platform::ScopedWindowList scopedWindows{windows};
+
+    const QRectF main{0, 0, 1000, 800};
+    const OtherScreen lg{7, QRectF(1000, 0, 500, 400), QStringLiteral("LG"), QSize(1000, 800)};
+    std::shared_ptr<OverlaySpy> mainOverlay = std::make_shared<OverlaySpy>(main);
+    std::shared_ptr<OverlaySpy> lgOverlay = std::make_shared<OverlaySpy>(lg.bounds);
+
+    bool trusted = false;
+    std::function<bool(qint64)> settling = [](qint64) { return false; };
+    std::function<std::optional<QString>(QPointF)> selection = [](QPointF) {
+        return std::optional<QString>();
+    };
+    // The virtual times of the selection reads.
+    std::vector<double> selectionReads;
+    std::vector<double> onPressTimes;
+    std::shared_ptr<InputTracker> tracker;
+    double startedAt = 0;
+
+    InputTracker::Desktop desktop()
+    {
+        InputTracker::Desktop d = InputTracker::Desktop::real();
+        d.trusted = [this] { return trusted; };
+        d.prepareWebAccess = [](qint64) {};
+        d.isSettling = [this](qint64 pid) { return settling(pid); };
+        d.selectedText = [this](QPointF p) {
+            selectionReads.push_back(time.now());
+            return selection(p);
+        };
+        d.elementLabel = [](QPointF, double radius) -> std::optional<QString> {
+            QString label = QStringLiteral("button「OK」 r=");
+            label += QString::number(radius);
+            return label;
+        };
+        return d;
+    }
+
+    void start(PointerMode mode = PointerMode::automatic)
+    {
+        PointerMode::save(mode);
+        displays.setPointer(QPointF(500, 500));
+        tracker = InputTracker::make(desktop());
+        tracker->onPress = [this](double t) { onPressTimes.push_back(t); };
+        startedAt = time.now();
+        tracker->start(mainOverlay, {{lg, lgOverlay}}, startedAt, main);
+    }
+
+    void pointerTo(QPointF p) { displays.setPointer(p); }
+    void post(PointerEvent::Type type, QPointF p, int button = mousebutton::left,
+              std::uint64_t flags = 0)
+    {
+        pointerTo(p);
+        input.postPointer(
+            {.type = type, .button = button, .position = p, .flags = flags, .time = time.now()});
+    }
+    void press(QPointF p, int button = mousebutton::left, std::uint64_t flags = 0)
+    {
+        post(PointerEvent::Type::buttonDown, p, button, flags);
+    }
+    void release(QPointF p, int button = mousebutton::left)
+    {
+        post(PointerEvent::Type::buttonUp, p, button);
+    }
+    void dragTo(QPointF p) { post(PointerEvent::Type::dragged, p); }
+
+    std::vector<InputEvent> stop()
+    {
+        std::optional<std::vector<InputEvent>> result;
+        spawn(time.main(), tracker->stop(),
+              [&](std::vector<InputEvent> events) { result = std::move(events); });
+        time.advance(5);
+        EXPECT_TRUE(result.has_value());
+        return result.value_or(std::vector<InputEvent>{});
+    }
+
+    static std::vector<InputEvent> withoutMoves(const std::vector<InputEvent>& events)
+    {
+        std::vector<InputEvent> kept;
+        for (const InputEvent& e : events) {
+            if (e.kind != Kind::move)
+                kept.push_back(e);
+        }
+        return kept;
+    }
+
+    static QVariant window(qint64 pid, const QString& owner, QRectF frame)
+    {
+        return QVariantMap{{"pid", pid},
+                           {"ownerName", owner},
+                           {"name", QStringLiteral("Notes")},
+                           {"number", 42},
+                           {"layer", 0},
+                           {"bounds", QVariantMap{{"X", frame.x()},
+                                                  {"Y", frame.y()},
+                                                  {"Width", frame.width()},
+                                                  {"Height", frame.height()}}}};
+    }
+};
+
+} // namespace
+
+TEST_F(Tracking, ClickOrDragAtSixPoints)
+{
+    struct Case
+    {
+        double distance;
+        Kind kind;
+    };
+    for (const Case& each : {Case{6.0, Kind::click}, Case{6.01, Kind::drag}}) {
+        SCOPED_TRACE(each.distance);
+        start();
+        time.advance(1);
+        press({100, 100});
+        const double pressT = time.now() - startedAt;
+        time.advance(0.2);
+        dragTo({100 + each.distance, 100});
+        time.advance(0.2);
+        release({100 + each.distance, 100});
+        const std::vector<InputEvent> events = withoutMoves(stop());
+        ASSERT_EQ(events.size(), 1u);
+        const InputEvent& e = events[0];
+        EXPECT_EQ(e.kind, each.kind);
+        EXPECT_DOUBLE_EQ(e.t, pressT);
+        EXPECT_DOUBLE_EQ(e.x, 0.1);
+        EXPECT_DOUBLE_EQ(e.y, 0.125);
+        EXPECT_EQ(e.button, QStringLiteral("left"));
+        if (each.kind == Kind::drag) {
+            EXPECT_DOUBLE_EQ(*e.endT, pressT + 0.4);
+            EXPECT_DOUBLE_EQ(*e.endX, (100 + each.distance) / 1000);
+            ASSERT_TRUE(e.path);
+            EXPECT_EQ(e.path->size(), 3u); // press, the sample 0.2 s on, release
+            EXPECT_EQ(mainOverlay->rings, 1);
+        } else {
+            EXPECT_EQ(e.clickCount, 1);
+            EXPECT_EQ(mainOverlay->clicks.size(), 1u);
+        }
+        EXPECT_EQ(onPressTimes, std::vector<double>{pressT});
+        onPressTimes.clear();
+        mainOverlay->clicks.clear();
+    }
+}
+
+TEST_F(Tracking, ButtonsOfClicks)
+{
+    windows.setWindows({window(4242, "Editor", QRectF(0, 0, 1000, 800))});
+    store->setInteger("mouseTalkButton", 2);
+    start();
+    time.advance(1);
+    press({10, 10}, mousebutton::left, modifier::control);
+    release({10, 10});
+    time.advance(2);
+    press({20, 20}, mousebutton::right);
+    time.advance(2);
+    press({30, 30}, mousebutton::middle); // the mouse talk key
+    time.advance(2);
+    press({40, 40}, mousebutton::back);
+    const std::vector<InputEvent> events = withoutMoves(stop());
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].button, QStringLiteral("right"));
+    EXPECT_EQ(events[1].button, QStringLiteral("right"));
+    EXPECT_EQ(events[2].button, QStringLiteral("middle"));
+    EXPECT_EQ(events[2].x, 0.04);
+    EXPECT_EQ(events[2].app, QStringLiteral("Editor"));
+    EXPECT_EQ(events[2].window, QStringLiteral("Notes"));
+    EXPECT_EQ(events[2].windowID, 42);
+    EXPECT_EQ((std::vector<std::int64_t>{*events[0].id, *events[1].id, *events[2].id}),
+              (std::vector<std::int64_t>{1, 2, 3}));
+}
+
+TEST_F(Tracking, DoubleClickReplacesTheClickBefore)
+{
+    struct Case
+    {
+        const char* label;
+        double gap;
+        QPointF second;
+        int secondButton;
+        QPointF first;
+        bool moveBetween;
+        size_t clicks;
+    };
+    const Case cases[] = {
+        {"same spot 0.3 s apart", 0.3, {500, 400}, mousebutton::left, {500, 400}, false, 1},
+        {"a move between", 0.3, {500, 400}, mousebutton::left, {500, 400}, true, 1},
+        {"1.0 s apart", 1.0, {500, 400}, mousebutton::left, {500, 400}, false, 2},
+        {"0.01 of the width apart", 0.3, {510, 400}, mousebutton::left, {500, 400}, false, 2},
+        {"another button", 0.3, {500, 400}, mousebutton::right, {500, 400}, false, 2},
+        {"first on the other display", 0.3, {500, 400}, mousebutton::left, {1250, 200}, false, 2},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.label);
+        start();
+        time.advance(1);
+        press(each.first);
+        release(each.first);
+        if (each.moveBetween) {
+            pointerTo({700, 700});
+            time.advance(0.15);
+            pointerTo(each.first);
+            time.advance(each.gap - 0.15);
+        } else {
+            time.advance(each.gap);
+        }
+        // The desktop's click count: the second press counts as a double click.
+        MonitoredEvent second{.type = each.secondButton == mousebutton::left
+                                          ? MonitoredEvent::Type::leftMouseDown
+                                          : MonitoredEvent::Type::rightMouseDown,
+                              .location = each.second,
+                              .clickCount = 2};
+        tracker->dispatch(second);
+        second.type = MonitoredEvent::Type::leftMouseUp;
+        tracker->dispatch(second);
+        const std::vector<InputEvent> events = withoutMoves(stop());
+        ASSERT_EQ(events.size(), each.clicks);
+        EXPECT_EQ(events.back().clickCount, 2);
+        EXPECT_EQ(events.back().id, 2);
+    }
+}
+
+TEST_F(Tracking, TheDesktopsPressesCountUpToDoubleClicks)
+{
+    start();
+    time.advance(1);
+    for (int i = 0; i < 3; ++i) {
+        press({300, 300});
+        release({300, 300});
+        time.advance(0.2);
+    }
+    const std::vector<InputEvent> events = withoutMoves(stop());
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].clickCount, 3);
+}
+
+TEST_F(Tracking, HoldModeIgnoresPressesWithoutTheHoldKey)
+{
+    start(PointerMode::hold);
+    time.advance(1);
+    press({100, 100});
+    dragTo({200, 200});
+    release({200, 200});
+    EXPECT_TRUE(onPressTimes.empty());
+    EXPECT_EQ(mainOverlay->rings, 0);
+
+    // Left Option alone, held past 0.2 s, starts a hold; presses count during it.
+    const std::uint64_t option = modifier::option | modifier::leftOption;
+    input.setPhysicalModifierFlags(option);
+    input.postKey({.type = platform::KeyEvent::Type::flagsChanged,
+                   .keyCode = keycode::leftOption,
+                   .flags = option,
+                   .time = time.now()});
+    time.advance(0.5);
+    ASSERT_TRUE(tracker->hold() && tracker->hold()->holding());
+    press({300, 300});
+    release({300, 300});
+    pointerTo({320, 300});
+    time.advance(0.3);
+    // Stopping during the hold records the span so far.
+    const std::vector<InputEvent> events = withoutMoves(stop());
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].kind, Kind::point);
+    EXPECT_EQ(events[1].kind, Kind::click);
+    EXPECT_LE(events[0].t, events[1].t);
+}
+
+TEST_F(Tracking, FrameTickLightsOnlyTheDisplayUnderAHold)
+{
+    struct Case
+    {
+        PointerMode mode;
+        bool holdKey;
+        bool litSomewhere;
+    };
+    for (const Case& each :
+         {Case{PointerMode::off, true, false}, Case{PointerMode::hold, false, false},
+          Case{PointerMode::hold, true, true}}) {
+        SCOPED_TRACE(PointerMode(each.mode).rawValue().toStdString());
+        mainOverlay->litFrames.clear();
+        lgOverlay->litFrames.clear();
+        start(each.mode);
+        pointerTo({1200, 100}); // on the other display
+        if (each.holdKey) {
+            const std::uint64_t option = modifier::option | modifier::leftOption;
+            input.setPhysicalModifierFlags(option);
+            input.postKey({.type = platform::KeyEvent::Type::flagsChanged,
+                           .keyCode = keycode::leftOption,
+                           .flags = option,
+                           .time = time.now()});
+        }
+        time.advance(1);
+        const std::vector<bool>& lg = lgOverlay->litFrames;
+        EXPECT_EQ(std::count(lg.begin(), lg.end(), true) > 0, each.litSomewhere);
+        EXPECT_EQ(std::count(mainOverlay->litFrames.begin(), mainOverlay->litFrames.end(), true),
+                  0);
+        // Every overlay gets every frame, about 60 a second.
+        EXPECT_NEAR(double(mainOverlay->litFrames.size()), 60, 2);
+        EXPECT_EQ(mainOverlay->litFrames.size(), lg.size());
+        input.setPhysicalModifierFlags(0);
+        stop();
+        EXPECT_TRUE(mainOverlay->orderedOut && lgOverlay->orderedOut);
+    }
+}
+
+TEST_F(Tracking, MovesAreSampledOverTheRecordedDisplayOnly)
+{
+    start();
+    pointerTo({100, 100});
+    time.advance(0.55); // five ticks at rest: one move
+    pointerTo({1200, 100});
+    time.advance(0.5); // on the other display: none
+    pointerTo({200, 100});
+    time.advance(0.1);
+    const std::vector<InputEvent> events = stop();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].toJson().size(), 4u);
+    EXPECT_DOUBLE_EQ(events[1].x, 0.2);
+}
+
+TEST_F(Tracking, AnOtherDisplayDragCarriesThatDisplay)
+{
+    start();
+    time.advance(1);
+    press({1100, 100});
+    dragTo({1200, 200});
+    release({1200, 200});
+    const std::vector<InputEvent> events = withoutMoves(stop());
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, Kind::drag);
+    EXPECT_DOUBLE_EQ(events[0].x, 0.2);
+    EXPECT_DOUBLE_EQ(*events[0].endY, 0.5);
+    EXPECT_EQ(events[0].screen, QStringLiteral("LG"));
+    EXPECT_EQ(events[0].screenSize, (std::vector<double>{1000, 800}));
+    EXPECT_EQ(lgOverlay->rings, 1);
+    EXPECT_TRUE(onPressTimes.empty());
+}
+
+TEST(CaptureEvents, TheWindowReachesBackToPendingLookups)
+{
+    std::vector<InputEvent> events;
+    auto add = [&](Kind kind, double t, std::optional<std::int64_t> id = {}) {
+        InputEvent e;
+        e.kind = kind;
+        e.t = t;
+        e.id = id;
+        events.push_back(e);
+    };
+    for (double t = 0; t < 30; t += 0.1)
+        add(Kind::move, t);
+    add(Kind::click, 30, 1);
+    InputTracker::FactsById results{{1, {std::nullopt, QStringLiteral("label"), false}}};
+
+    InputTracker::CaptureList list =
+        InputTracker::captureEvents(events, results, std::nullopt, std::nullopt, 31, true);
+    EXPECT_DOUBLE_EQ(list.since, 20);
+    ASSERT_EQ(list.events.size(), 1u);
+    EXPECT_EQ(list.events[0].element, QStringLiteral("label"));
+
+    // A pending click at 15 s after which no move came is taken, and widens the next pass.
+    events.clear();
+    for (double t = 0; t < 15; t += 0.1)
+        add(Kind::move, t);
+    add(Kind::click, 15, 1);
+    add(Kind::click, 30, 2);
+    results = {{2, {}}};
+    list = InputTracker::captureEvents(events, results, std::nullopt, 30, 31, true);
+    EXPECT_DOUBLE_EQ(list.since, 5);
+    EXPECT_EQ(list.events.size(), 2u);
+    list = InputTracker::captureEvents(events, results, std::nullopt, 30, 31, false);
+    EXPECT_DOUBLE_EQ(list.since, 20);
+}
+
+TEST(CaptureEvents, AtMostFourPasses)
+{
+    // Moves every 0.5 s and pending clicks every 8 s: each pass reaches one click further back.
+    std::vector<InputEvent> events;
+    for (int step = 0; step <= 100; ++step) {
+        InputEvent move;
+        move.t = step * 0.5;
+        events.push_back(move);
+        if (step % 16 == 4) {
+            InputEvent click;
+            click.kind = Kind::click;
+            click.t = move.t;
+            click.id = step;
+            events.push_back(click);
+        }
+    }
+    // Clicks at 2, 10, 18, 26, 34, 42 and 50 s; passes from g = 50, 42, 34, 26.
+    const InputTracker::CaptureList list =
+        InputTracker::captureEvents(events, {}, std::nullopt, std::nullopt, 51, true);
+    EXPECT_DOUBLE_EQ(list.since, 16);
+    EXPECT_EQ(list.events.size(), 5u);
+}
+
+TEST_F(Tracking, FactsOfADoubleClickWaitForSettlingWebContent)
+{
+    trusted = true;
+    windows.setWindows({window(4242, "Browser", QRectF(0, 0, 1000, 800))});
+    settling = [](qint64 pid) { return pid == 4242; };
+    start();
+    time.advance(1);
+    press({300, 300});
+    release({300, 300});
+    press({300, 300});
+    release({300, 300});
+    const double released = time.now();
+    const std::vector<InputEvent> events = withoutMoves(stop());
+    std::vector<double> after;
+    for (double at : selectionReads)
+        after.push_back(std::round((at - released) * 100) / 100);
+    EXPECT_EQ(after, (std::vector<double>{0.2, 1.0, 2.0, 3.0}));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_FALSE(events[0].selectedText);
+    EXPECT_EQ(events[0].element, QStringLiteral("button「OK」 r=0"));
+}
+
+TEST_F(Tracking, ALeftOverSelectionIsReadAgainAndMarkedStale)
+{
+    trusted = true;
+    selection = [](QPointF) { return std::optional(QStringLiteral("the same words")); };
+    start();
+    time.advance(1);
+    press({100, 100});
+    dragTo({200, 100});
+    release({200, 100});
+    time.advance(1);
+    press({150, 300}); // the next drag ends 100 points from the first
+    dragTo({200, 300});
+    release({200, 300});
+    const double released = time.now();
+    time.advance(2);
+    // Within 40 points of the last read: not stale.
+    press({190, 280});
+    dragTo({230, 290});
+    release({230, 290});
+    const std::vector<InputEvent> events = withoutMoves(stop());
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_FALSE(events[0].selectionStale);
+    EXPECT_EQ(events[1].selectedText, QStringLiteral("the same words"));
+    EXPECT_EQ(events[1].selectionStale, true);
+    EXPECT_FALSE(events[2].selectionStale);
+    // The second drag was read at 0.2 s and three more times, 0.3 s apart.
+    ASSERT_EQ(selectionReads.size(), 6u);
+    EXPECT_NEAR(selectionReads[4] - released, 1.1, 1e-9);
+    EXPECT_FALSE(events[0].element); // drags ask for no element
+}
+
+TEST_F(Tracking, FactsLaterThanTheStopsCapAreDropped)
+{
+    trusted = true;
+    windows.setWindows({window(4242, "Browser", QRectF(0, 0, 1000, 800))});
+    // Settling for three reads, then a selection that looks left over: delivered at 3.9 s.
+    settling = [this](qint64) { return selectionReads.size() < 4; };
+    selection = [this](QPointF) {
+        return selectionReads.size() < 4 ? std::nullopt : std::optional(QStringLiteral("old"));
+    };
+    start();
+    tracker->dispatch({.type = MonitoredEvent::Type::leftMouseDown, .location = QPointF(10, 10)});
+    tracker->dispatch(
+        {.type = MonitoredEvent::Type::leftMouseDragged, .location = QPointF(90, 10)});
+    tracker->dispatch({.type = MonitoredEvent::Type::leftMouseUp, .location = QPointF(90, 10)});
+    time.advance(4); // a first selection read at (90, 10)
+    ASSERT_EQ(tracker->factResults().size(), 1u);
+    tracker->dispatch({.type = MonitoredEvent::Type::leftMouseDown, .location = QPointF(10, 500)});
+    tracker->dispatch(
+        {.type = MonitoredEvent::Type::leftMouseDragged, .location = QPointF(90, 500)});
+    tracker->dispatch({.type = MonitoredEvent::Type::leftMouseUp, .location = QPointF(90, 500)});
+    selectionReads.clear();
+    const std::vector<InputEvent> events = withoutMoves(stop());
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_FALSE(events[1].selectedText);
+    EXPECT_EQ(tracker->factResults().size(), 2u); // it came, after the stop had gone on
+}
