@@ -9,6 +9,7 @@
 #include "app/SceneDriver.h"
 #include "app/SingleInstance.h"
 #include "app/SpeechAdapter.h"
+#include "app/TrackingAdapter.h"
 #include "app/TrayStatusItem.h"
 #include "history/History.h"
 #include "pill/PillWindow.h"
@@ -159,10 +160,12 @@ public:
 ControllerPorts applicationPorts(const StandInSet& standIns, std::shared_ptr<PillPort> pill)
 {
     ControllerPorts ports = standIns.ports();
+    auto shots = std::make_shared<RecordingShots>();
     if (!platform::simulatedDesktop()) {
         ports.desktop = std::make_shared<QtDesktop>();
-        ports.recording = std::make_shared<RecorderRecording>(standIns.trace);
+        ports.recording = std::make_shared<RecorderRecording>(standIns.trace, shots);
     }
+    ports.tracking = std::make_shared<TrackingAdapter>(shots);
     ports.speech = std::make_shared<SpeechAdapter>();
     ports.postProcessing = std::make_shared<LocalTranscriptPostProcessing>(standIns.postProcessing);
     ports.keys = std::make_shared<InputKeys>();

@@ -251,7 +251,7 @@ Task<void> DictationController::cancelRecording()
 
     if (QFileInfo::exists(sessionVideo(folder))) {
         const SessionMeta meta = buildMeta(*recorder, true);
-        writeSideFiles(folder, events, meta);
+        writeSideFiles(folder, events, meta, nullptr);
         const auto& pending = m_cancelled.park(folder, std::move(events), meta);
         const std::int64_t tag = pending.tag;
         changeState(DictationState::idle());

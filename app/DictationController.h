@@ -98,8 +98,9 @@ private:
     void liveShotTick();
 
     // stop and processing
+    // A failed write of the events is noted in the diagnostics, when there are any.
     void writeSideFiles(const QString& folder, const std::vector<InputEvent>& events,
-                        const SessionMeta& meta) const;
+                        const SessionMeta& meta, RecordingDiag* diag) const;
     SessionMeta buildMeta(const ScreenRecording& recorder, bool withDisplayName) const;
     Task<void> runProcessing(ProcessingInput input);
     void armSlowWatchdog(const std::shared_ptr<RecordingDiag>& diag, const QString& folder);

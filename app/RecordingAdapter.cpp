@@ -1,7 +1,10 @@
 #include "app/RecordingAdapter.h"
 
+#include "platform/Displays.h"
+#include "pointing/LiveShots.h"
 #include "recording/PCM16Converter.h"
 #include "recording/ScreenRecorder.h"
+#include "recording/ScreenShots.h"
 
 #include <mutex>
 
@@ -12,41 +15,101 @@ namespace {
 class RecorderAdapter : public ScreenRecording
 {
 public:
+    explicit RecorderAdapter(std::shared_ptr<ScreenRecorder> recorder)
+        : m_recorder(std::move(recorder))
+    {
+    }
     Task<void> start(QString videoFile, std::optional<QPointF> point) override
     {
         // The handlers run on the recorder's sample queue and read the port's callbacks there.
-        m_recorder.setOnLevel([this](double level) {
+        m_recorder->setOnLevel([this](double level) {
             if (onLevel)
                 onLevel(level);
         });
-        m_recorder.setOnUnexpectedStop([this](const RecordingError&) {
+        m_recorder->setOnUnexpectedStop([this](const RecordingError&) {
             if (onUnexpectedStop)
                 onUnexpectedStop();
         });
-        m_recorder.setOnAudio([this](const platform::AudioBuffer& buffer) {
+        m_recorder->setOnAudio([this](const platform::AudioBuffer& buffer) {
             if (std::optional<QByteArray> samples = m_converter.convert(buffer))
                 deliverAudio(std::move(*samples), buffer.hostTime);
         });
-        co_await m_recorder.start(videoFile, point);
+        co_await m_recorder->start(videoFile, point);
     }
-    Task<void> stop() override { co_await m_recorder.stop(); }
-    double t0() const override { return m_recorder.t0(); }
-    std::optional<double> firstAudioAt() const override { return m_recorder.firstAudioAt(); }
-    QSize videoSize() const override { return m_recorder.videoSize(); }
-    std::optional<QString> displayName() const override { return m_recorder.displayName(); }
+    Task<void> stop() override { co_await m_recorder->stop(); }
+    double t0() const override { return m_recorder->t0(); }
+    std::optional<double> firstAudioAt() const override { return m_recorder->firstAudioAt(); }
+    QSize videoSize() const override { return m_recorder->videoSize(); }
+    std::optional<QString> displayName() const override { return m_recorder->displayName(); }
 
 private:
     // Used on the sample queue only; declared first so that the recorder, whose end stops the
     // sample queue, goes before it.
     PCM16Converter m_converter;
-    ScreenRecorder m_recorder;
+    std::shared_ptr<ScreenRecorder> m_recorder;
+};
+
+// The other displays' stills and the recorded display's live shots of one recording.
+class RecordingShotTakers : public ShotTakers
+{
+public:
+    RecordingShotTakers(QString folder, std::shared_ptr<RecordingShots> shots)
+        : m_folder(std::move(folder))
+        , m_shots(std::move(shots))
+    {
+    }
+    void captureRecent(const std::vector<InputEvent>& events, double now) override
+    {
+        m_shots->live->captureRecent(
+            events, [frame = m_shots->latestFrame](double) { return frame(); }, now);
+    }
+    void stopLiveShots() override { m_shots->live->stop(); }
+    void stopStills() override
+    {
+        if (m_shots->stills)
+            m_shots->stills->stop();
+    }
+    int pendingStills() const override
+    {
+        return m_shots->stills ? int(m_shots->stills->pending()) : 0;
+    }
+    void removeLitFiles() override { ScreenShots::removeLitFiles(m_folder); }
+
+private:
+    QString m_folder;
+    std::shared_ptr<RecordingShots> m_shots;
 };
 
 } // namespace
 
+RecorderRecording::RecorderRecording(SharedTrace trace, std::shared_ptr<RecordingShots> shots)
+    : StandInRecording(std::move(trace))
+    , m_shots(std::move(shots))
+{
+}
+
 std::unique_ptr<ScreenRecording> RecorderRecording::makeRecording()
 {
-    return std::make_unique<RecorderAdapter>();
+    auto recorder = std::make_shared<ScreenRecorder>();
+    m_recorder = recorder;
+    return std::make_unique<RecorderAdapter>(std::move(recorder));
+}
+
+std::unique_ptr<ShotTakers> RecorderRecording::makeShotTakers(const QString& sessionFolder)
+{
+    platform::Displays& displays = platform::displays();
+    const std::optional<platform::DisplayInfo> recorded =
+        platform::displayAt(displays.list(), displays.pointerLocation());
+    auto shots = std::make_shared<RecordingShots>();
+    shots->stills = ScreenShots::make(
+        sessionFolder, OtherScreen::list(recorded ? std::optional(recorded->id) : std::nullopt));
+    shots->live = LiveShots::make();
+    shots->latestFrame = [recorder = m_recorder] {
+        const std::shared_ptr<ScreenRecorder> alive = recorder.lock();
+        return alive ? alive->latestFrame() : QImage();
+    };
+    *m_shots = *shots;
+    return std::make_unique<RecordingShotTakers>(sessionFolder, std::move(shots));
 }
 
 } // namespace quillon::app

@@ -58,15 +58,18 @@ SessionMeta DictationController::buildMeta(const ScreenRecording& recorder,
 
 void DictationController::writeSideFiles(const QString& folder,
                                          const std::vector<InputEvent>& events,
-                                         const SessionMeta& meta) const
+                                         const SessionMeta& meta, RecordingDiag* diag) const
 {
     JsonArray list;
     list.reserve(events.size());
     for (const InputEvent& event : events)
         list.push_back(event.toJson());
     const QDir dir(folder);
-    // Best effort: a session that cannot take these files still goes on.
-    writeAtomically(dir.filePath(SessionFiles::rawEvents), writeJson(list, kSideFileJson));
+    // Best effort: a session that cannot take these files still goes on, but says so.
+    const FileResult written =
+        writeAtomically(dir.filePath(SessionFiles::rawEvents), writeJson(list, kSideFileJson));
+    if (!written && diag)
+        diag->set(QStringLiteral("raw_events_error"), written.error);
     writeAtomically(dir.filePath(SessionFiles::meta), writeJson(meta.toJson(), kSideFileJson));
 }
 
@@ -125,7 +128,7 @@ Task<void> DictationController::stopRecording()
         if (auto recogniser = std::move(m_recogniser))
             recogniser->cancel();
         m_keyDownContext.reset();
-        writeSideFiles(folder, events, buildMeta(*recorder, false));
+        writeSideFiles(folder, events, buildMeta(*recorder, false), diag.get());
         spawn(mainExecutor(), m_ports.speech->unload());
         m_ports.accessibility->dictationFinished();
         m_ports.desktop->runAlert(
@@ -136,7 +139,7 @@ Task<void> DictationController::stopRecording()
     }
 
     const SessionMeta meta = buildMeta(*recorder, true);
-    writeSideFiles(folder, events, meta);
+    writeSideFiles(folder, events, meta, diag.get());
     diag->stage(QStringLiteral("stop"));
 
     ProcessingInput input;

@@ -16,6 +16,7 @@
 #include "diagnostics/PillNoticeCheck.h"
 #include "diagnostics/PointerModeCheck.h"
 #include "diagnostics/PointingFlings.h"
+#include "diagnostics/PointingReplay.h"
 #include "diagnostics/PointingSim.h"
 #include "diagnostics/PolishCheck.h"
 #include "diagnostics/PolishInput.h"
@@ -28,6 +29,7 @@
 #include "input/FnPriorityCheck.h"
 #include "input/ShortcutConflictsCheck.h"
 #include "pill/PillPreview.h"
+#include "platform/Paths.h"
 #include "recording/AudioDucker.h"
 #include "recording/AudioStartCheck.h"
 #include "recording/DuckChecks.h"
@@ -94,6 +96,22 @@ void registerPointingSwitches(SwitchRegistry& registry)
     registry.add({.name = QStringLiteral("--pointing-sim"),
                   .order = 32,
                   .run = [](const Arguments&) { return runPointingSim(standardOutput()); }});
+    registry.add({.name = QStringLiteral("--pointing-corpus"),
+                  .order = 30,
+                  .run = [](const Arguments& arguments) {
+                      const QString folder =
+                          arguments.size() > 3 ? arguments.value(3) : platform::paths::dataFolder();
+                      return runPointingCorpus(folder, arguments.numericArgument(1).value_or(0.5),
+                                               standardOutput());
+                  }});
+    registry.add({.name = QStringLiteral("--pointing-replay"),
+                  .minimumCount = 3,
+                  .mode = RunMode::SelfExiting,
+                  .order = 33,
+                  .run = [](const Arguments& arguments) {
+                      return runPointingReplay(arguments.value(2), arguments.numericArgument(2),
+                                               standardOutput());
+                  }});
 }
 
 void registerInputSwitches(SwitchRegistry& registry)

@@ -1,0 +1,67 @@
+#include "app/TrackingAdapter.h"
+
+#include "platform/Displays.h"
+#include "pointing/InputTracker.h"
+#include "pointing/LiveShots.h"
+
+namespace quillon::app {
+
+namespace {
+
+class Tracker : public InputTracking
+{
+public:
+    explicit Tracker(std::shared_ptr<RecordingShots> shots)
+        : m_shots(std::move(shots))
+        , m_tracker(InputTracker::make())
+    {
+    }
+
+    void start(double t0) override
+    {
+        platform::Displays& displays = platform::displays();
+        const std::optional<platform::DisplayInfo> recorded =
+            platform::displayAt(displays.list(), displays.pointerLocation());
+        std::vector<InputTracker::Display> others;
+        for (OtherScreen& screen :
+             OtherScreen::list(recorded ? std::optional(recorded->id) : std::nullopt))
+            others.push_back({std::move(screen), nullptr});
+        m_tracker->screenShots = m_shots->stills;
+        m_tracker->onCapture = m_observer;
+        m_tracker->onPress = [shots = m_shots](double t) {
+            if (shots->live && shots->latestFrame)
+                shots->live->notePress(shots->latestFrame(), t);
+        };
+        m_tracker->start(nullptr, std::move(others), t0, recorded ? recorded->bounds : QRectF());
+    }
+
+    Task<std::vector<InputEvent>> stop() override
+    {
+        // Named, not a temporary inside co_await.
+        Task<std::vector<InputEvent>> stopping = m_tracker->stop();
+        co_return co_await std::move(stopping);
+    }
+
+    std::vector<InputEvent> events() const override { return m_tracker->events(); }
+    void refresh() override { m_tracker->refresh(); }
+    void setCaptureObserver(CaptureObserver observer) override { m_observer = std::move(observer); }
+
+private:
+    std::shared_ptr<RecordingShots> m_shots;
+    std::shared_ptr<InputTracker> m_tracker;
+    CaptureObserver m_observer;
+};
+
+} // namespace
+
+TrackingAdapter::TrackingAdapter(std::shared_ptr<RecordingShots> shots)
+    : m_shots(std::move(shots))
+{
+}
+
+std::unique_ptr<InputTracking> TrackingAdapter::makeTracker()
+{
+    return std::make_unique<Tracker>(m_shots);
+}
+
+} // namespace quillon::app

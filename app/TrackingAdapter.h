@@ -1,0 +1,40 @@
+#pragma once
+// The tracking port over the input tracker of pointing/: one tracker per recording, on the
+// display under the pointer (the one the recorder films), with the other displays' screenshot
+// taker and the live shots of the same recording.
+
+#include "app/ControllerPorts.h"
+
+#include <QImage>
+
+#include <functional>
+#include <memory>
+
+namespace quillon {
+class LiveShots;
+class ScreenShots;
+} // namespace quillon
+
+namespace quillon::app {
+
+// The current recording's screenshot takers, as the recording port made them; the tracker that
+// starts next uses them.
+struct RecordingShots
+{
+    std::shared_ptr<ScreenShots> stills;
+    std::shared_ptr<LiveShots> live;
+    // The recorder's newest video frame; null before the first.
+    std::function<QImage()> latestFrame;
+};
+
+class TrackingAdapter : public TrackingPort
+{
+public:
+    explicit TrackingAdapter(std::shared_ptr<RecordingShots> shots);
+    std::unique_ptr<InputTracking> makeTracker() override;
+
+private:
+    std::shared_ptr<RecordingShots> m_shots;
+};
+
+} // namespace quillon::app
