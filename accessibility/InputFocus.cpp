@@ -20,6 +20,16 @@ QString inputFocusStateName(InputFocusState state)
     return QStringLiteral("unknown");
 }
 
+std::optional<InputFocusState> inputFocusStateNamed(const QString& name)
+{
+    for (const InputFocusState state :
+         {InputFocusState::input, InputFocusState::notInput, InputFocusState::unknown}) {
+        if (inputFocusStateName(state) == name)
+            return state;
+    }
+    return std::nullopt;
+}
+
 namespace InputFocus {
 
 const QSet<QString>& textRoles()
@@ -109,6 +119,19 @@ bool supportsTextReplacement(const QStringList& parameterizedNames, bool selecte
     return selectedRange ||
            std::any_of(textReadAttributes().cbegin(), textReadAttributes().cend(),
                        [&](const QString& name) { return parameterizedNames.contains(name); });
+}
+
+NoFocusResolution resolveNoFocus(InputFocusState state, const QString& reason,
+                                 const std::optional<QString>& role, bool interfaceReadable)
+{
+    const bool nothingFocused =
+        (state == InputFocusState::unknown && reason == u"no_focus") ||
+        (reason == u"opaque" && (role == u"AXWindow" || role == u"AXApplication"));
+    if (!nothingFocused)
+        return {state, reason, false};
+    if (interfaceReadable)
+        return {InputFocusState::notInput, QStringLiteral("nothing_focused"), true};
+    return {state, reason, true};
 }
 
 } // namespace InputFocus

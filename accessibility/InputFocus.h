@@ -15,6 +15,8 @@ enum class InputFocusState { input, notInput, unknown };
 
 // "input", "not_input", "unknown".
 QString inputFocusStateName(InputFocusState state);
+// The state of that name; none for any other text.
+std::optional<InputFocusState> inputFocusStateNamed(const QString& name);
 
 class FocusFacts
 {
@@ -70,6 +72,21 @@ const QStringList& textReadAttributes();
 const QString& textReplacementAttribute();
 
 bool supportsTextReplacement(const QStringList& parameterizedNames, bool selectedRange);
+
+struct NoFocusResolution
+{
+    InputFocusState state;
+    QString reason;
+    // The application's interface was looked at to decide.
+    bool looked = false;
+    bool operator==(const NoFocusResolution&) const = default;
+};
+
+// Nothing focused (unknown "no_focus", or "opaque" on a window or the application itself) is
+// "nothing_focused", not an input, when the application's interface can be read; anything
+// else is left as it is.
+NoFocusResolution resolveNoFocus(InputFocusState state, const QString& reason,
+                                 const std::optional<QString>& role, bool interfaceReadable);
 
 } // namespace InputFocus
 

@@ -1,5 +1,7 @@
 #include "accessibility/WebAXSession.h"
 
+#include "core/ScopedOverride.h"
+
 #include "accessibility/WebAccessibility.h"
 #include "core/Clock.h"
 #include "core/VirtualTime.h"
@@ -72,6 +74,8 @@ std::optional<platform::RunningApplication> runningApplication(qint64 pid)
 
 WebAXSession& WebAXSession::shared()
 {
+    if (WebAXSession* replacement = ScopedOverride<WebAXSession>::active())
+        return *replacement;
     static const std::shared_ptr<WebAXSession> session = make(platform::process::currentPid());
     return *session;
 }
@@ -98,6 +102,14 @@ double WebAXSession::keepMinutes()
     return std::max(0.0, stored.toDouble());
 }
 
+bool WebAXSession::shouldSwitchOn(std::optional<bool> handledWithFallback, bool allowFallback,
+                                  bool switchedOn)
+{
+    if (!handledWithFallback)
+        return true;
+    return allowFallback && !*handledWithFallback && !switchedOn;
+}
+
 void WebAXSession::prepare(qint64 pid, bool allowFallback)
 {
     if (pid == m_ownPid)
@@ -106,8 +118,8 @@ void WebAXSession::prepare(qint64 pid, bool allowFallback)
     {
         std::lock_guard lock(m_lock);
         const auto handled = m_handled.constFind(pid);
-        go = handled == m_handled.cend() ||
-             (allowFallback && !*handled && !m_turnedOn.contains(pid));
+        go = shouldSwitchOn(handled == m_handled.cend() ? std::nullopt : std::optional(*handled),
+                            allowFallback, m_turnedOn.contains(pid));
         if (go) {
             m_handled[pid] = allowFallback || (handled != m_handled.cend() && *handled);
             m_pending[pid] += 1;

@@ -25,12 +25,16 @@ public:
     static constexpr double kFallbackRestoreSeconds = 60;
     static constexpr double kDefaultKeepMinutes = 10;
 
-    // The shared instance, created on first use.
+    // The shared instance, created on first use; a test's ScopedOverride<WebAXSession> instead.
     static WebAXSession& shared();
     // A session of its own (tests), with this process id as its own.
     static std::shared_ptr<WebAXSession> make(qint64 ownPid);
 
     void prepare(qint64 pid, bool allowFallback);
+    // Whether a request switches a process on now: never handled before (no record), or the
+    // fallback switch allowed now where it was not before and nothing is on.
+    static bool shouldSwitchOn(std::optional<bool> handledWithFallback, bool allowFallback,
+                               bool switchedOn);
     void noteFrontApp(std::optional<qint64> pid);
     void setRecording(bool active);
     void scheduleRestore(bool armFallback);

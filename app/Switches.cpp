@@ -8,6 +8,7 @@
 #include "diagnostics/CaptureFeedbackCheck.h"
 #include "diagnostics/CaseLines.h"
 #include "diagnostics/FocusCommands.h"
+#include "diagnostics/FocusDecisionCheck.h"
 #include "diagnostics/LearnCheck.h"
 #include "diagnostics/ObfCheck.h"
 #include "diagnostics/ParagraphCheck.h"
@@ -308,6 +309,10 @@ void registerAccessibilitySwitches(SwitchRegistry& registry)
                   .mode = RunMode::SelfExiting,
                   .order = 17,
                   .run = runSecureInputWatch});
+    registry.add({.name = QStringLiteral("--focus-decision-check"),
+                  .mode = RunMode::Check,
+                  .order = 18,
+                  .run = [](const Arguments&) { return runFocusDecisionCheck() ? 0 : 1; }});
     registry.add({.name = QStringLiteral("--window-check"),
                   .mode = RunMode::Check,
                   .order = 19,

@@ -1,5 +1,7 @@
 #include "paste/BlindPaste.h"
 
+#include "paste/FocusDecision.h"
+
 #include "paste/ScrambledPasteLists.h"
 #include "services/Unscramble.h"
 
@@ -9,25 +11,29 @@ using namespace quillon::scrambled;
 
 const QStringList& BlindPaste::files()
 {
-    static const QStringList list = unscrambleStrings(BlindPaste_files);
+    static const QStringList list =
+        unscrambleStrings(BlindPaste_files) + unscrambleStrings(BlindPaste_files_linux);
     return list;
 }
 
 const QStringList& BlindPaste::canvas()
 {
-    static const QStringList list = unscrambleStrings(BlindPaste_canvas);
+    static const QStringList list =
+        unscrambleStrings(BlindPaste_canvas) + unscrambleStrings(BlindPaste_canvas_linux);
     return list;
 }
 
 const QStringList& BlindPaste::remote()
 {
-    static const QStringList list = unscrambleStrings(BlindPaste_remote);
+    static const QStringList list =
+        unscrambleStrings(BlindPaste_remote) + unscrambleStrings(BlindPaste_remote_linux);
     return list;
 }
 
 const QStringList& BlindPaste::system()
 {
-    static const QStringList list = unscrambleStrings(BlindPaste_system);
+    static const QStringList list =
+        unscrambleStrings(BlindPaste_system) + unscrambleStrings(BlindPaste_system_linux);
     return list;
 }
 

@@ -2,7 +2,8 @@
 // The application lists of the focus decision: applications that take files, canvases,
 // remote-desktop viewers, the system's own interface and its notification interface, and the
 // declared categories in which a blind paste is refused. Entries are lower case; one ending in
-// "." is a prefix.
+// "." is a prefix. Each list holds the other platform's entries followed by the Linux
+// companions of the same kind (desktop-file ids and window classes).
 
 #include <QString>
 #include <QStringList>
@@ -19,13 +20,6 @@ const QStringList& system();
 const QStringList& notificationUI();
 const QStringList& deniedCategories();
 } // namespace BlindPaste
-
-namespace FocusDecision {
-// "files", "canvas", "remote" or "system" by the lists; then, with a declared category,
-// "category" for a refused one and "games" for a game; none otherwise.
-std::optional<QString> appCategory(const std::optional<QString>& bundleId,
-                                   const std::optional<QString>& declaredCategory);
-} // namespace FocusDecision
 
 // The lower-cased identifier against the entries: an entry ending in "." matches as a prefix,
 // any other when equal to the identifier or followed in it by "."; a missing or empty

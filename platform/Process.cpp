@@ -38,6 +38,25 @@ std::optional<QString> executablePath(qint64 pid)
     return target;
 }
 
+std::optional<QStringList> mappedLibraries(qint64 pid)
+{
+    if (pid < 1)
+        return std::nullopt;
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QStringList names;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const qsizetype slash = line.lastIndexOf('/');
+        if (slash < 0 || !line.contains(".so"))
+            continue;
+        const QString name = QString::fromUtf8(line.mid(slash + 1));
+        if (!names.contains(name))
+            names << name;
+    }
+    return names;
+}
+
 Liveness probe(qint64 pid)
 {
     if (pid <= 0)

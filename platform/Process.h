@@ -17,6 +17,10 @@ qint64 currentPid();
 // Another process's executable, from /proc/<pid>/exe; none when it cannot be read.
 std::optional<QString> executablePath(qint64 pid);
 
+// The file names of the shared libraries mapped into another process ("libQt6Core.so.6"), from
+// /proc/<pid>/maps; none when it cannot be read.
+std::optional<QStringList> mappedLibraries(qint64 pid);
+
 enum class Liveness { Alive, Gone };
 // Signal 0: a process that exists but may not be signalled counts as alive.
 Liveness probe(qint64 pid);

@@ -2,6 +2,7 @@
 
 #include "paste/BlindPaste.h"
 #include "paste/ClipText.h"
+#include "paste/FocusDecision.h"
 
 #include <gtest/gtest.h>
 

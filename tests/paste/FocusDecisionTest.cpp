@@ -1,0 +1,338 @@
+// The focus decision over a simulated desktop, in virtual time: the three answers, the warm wait
+// while web accessibility settles, the recheck after a time-out, the judged application and the
+// retry when the front application changed meanwhile.
+#include "paste/FocusDecision.h"
+
+#include "accessibility/WebAXSession.h"
+#include "core/VirtualTime.h"
+#include "paste/BlindPaste.h"
+#include "platform/MemoryDefaults.h"
+#include "platform/Process.h"
+#include "platform/sim/SimAccessibility.h"
+#include "platform/sim/SimSecureInput.h"
+#include "platform/sim/SimWorkspace.h"
+#include "services/L.h"
+#include "services/RecordingDiag.h"
+#include "tests/support/RunTask.h"
+
+#include <gtest/gtest.h>
+
+namespace quillon {
+namespace {
+
+using platform::sim::SimNode;
+using A = FocusDecision::Action;
+
+constexpr qint64 kEditor = 100;
+constexpr qint64 kHelper = 200;
+
+class FocusDeciding : public ::testing::Test
+{
+protected:
+    VirtualTime time;
+    platform::ScopedSettings settings{std::make_shared<platform::MemoryDefaults>()};
+    platform::sim::SimAccessibility sim;
+    platform::sim::SimWorkspace workspace;
+    platform::sim::SimSecureInput secure;
+    platform::ScopedAccessibility scopedAccessibility{sim};
+    platform::ScopedWorkspace scopedWorkspace{workspace};
+    ScopedOverride<platform::SecureInput> scopedSecure{secure};
+    std::shared_ptr<WebAXSession> web = WebAXSession::make(platform::process::currentPid());
+    ScopedOverride<WebAXSession> scopedWeb{*web};
+    SimNode editor = sim.addApplication(kEditor);
+    SimNode window = sim.addWindow(editor, QRectF(0, 0, 400, 300));
+
+    void SetUp() override { front("org.example.editor", kEditor); }
+
+    void front(const QString& bundleId, qint64 pid, const QString& name = "Editor")
+    {
+        workspace.launch({.bundleId = bundleId, .pid = pid, .localizedName = name});
+        workspace.setFront(pid);
+    }
+    SimNode textField(const SimNode& parent)
+    {
+        SimNode field = sim.addChild(parent, "AXTextArea", {{"AXValue", QString("hello")}});
+        sim.setSettable(field, "AXValue");
+        return field;
+    }
+    // A self-drawn view: a group with nothing readable inside.
+    SimNode opaqueView(const SimNode& parent) { return sim.addChild(parent, "AXGroup"); }
+
+    FocusDecision decide()
+    {
+        auto outcome = testing::runInVirtualTime(time, FocusDecision::decideNow(), 10, 0.05);
+        EXPECT_TRUE(outcome->done);
+        return outcome->done ? outcome->get() : FocusDecision{};
+    }
+};
+
+TEST_F(FocusDeciding, WithoutTrustOrWithThisProgramInFrontNothingIsProbed)
+{
+    sim.setTrusted(false);
+    const FocusDecision untrusted = decide();
+    EXPECT_EQ(untrusted.action, A::card);
+    EXPECT_EQ(untrusted.state, InputFocusState::unknown);
+    EXPECT_EQ(untrusted.reason, "untrusted");
+    EXPECT_FALSE(untrusted.frontPID);
+
+    sim.setTrusted(true);
+    front("org.example.quillon", platform::process::currentPid());
+    const FocusDecision own = decide();
+    EXPECT_EQ(own.action, A::card);
+    EXPECT_EQ(own.state, InputFocusState::notInput);
+    EXPECT_EQ(own.reason, "own");
+}
+
+TEST_F(FocusDeciding, ATextInputIsPastedWithoutFallback)
+{
+    sim.setFocus(textField(window));
+    const FocusDecision decision = decide();
+    EXPECT_EQ(decision.action, A::paste);
+    EXPECT_EQ(decision.reason, "text");
+    EXPECT_EQ(decision.role, QString("AXTextArea"));
+    EXPECT_EQ(decision.fallback, "none");
+    EXPECT_FALSE(decision.waitMs);
+    EXPECT_EQ(decision.frontPID, kEditor);
+    EXPECT_EQ(decision.focusPID, kEditor);
+    EXPECT_FALSE(FocusDecision::isBlind(decision));
+}
+
+TEST_F(FocusDeciding, TheWarmWaitProbesUntilTheWebFieldAppears)
+{
+    sim.setFocus(opaqueView(window));
+    const SimNode field = textField(window);
+    mainExecutor().postAfter(Seconds(1.1), [&] { sim.setFocus(field); });
+    const FocusDecision decision = decide();
+    EXPECT_EQ(decision.action, A::paste);
+    EXPECT_EQ(decision.first, InputFocusState::unknown);
+    EXPECT_EQ(decision.state, InputFocusState::input);
+    EXPECT_EQ(decision.fallback, "warm_wait");
+    // Polled every 0.2 s: the field shows at the poll after 1.1 s.
+    EXPECT_EQ(decision.waitMs, 1200);
+}
+
+TEST_F(FocusDeciding, TheWarmWaitEndsAfterThreeSecondsAndTheFocusIsJudgedAsItIs)
+{
+    sim.setFocus(opaqueView(window));
+    const FocusDecision decision = decide();
+    EXPECT_EQ(decision.fallback, "warm_wait");
+    EXPECT_GE(*decision.waitMs, 3000);
+    EXPECT_LT(*decision.waitMs, 3300);
+    EXPECT_EQ(decision.action, A::blindPaste);
+    EXPECT_EQ(decision.blind, QString("allowed"));
+    EXPECT_EQ(decision.secureInput, QString("none"));
+    EXPECT_EQ(decision.appKind, QString("native"));
+    EXPECT_TRUE(FocusDecision::isBlind(decision));
+}
+
+TEST_F(FocusDeciding, AnApplicationLeavingTheFrontEndsTheWarmWait)
+{
+    sim.setFocus(opaqueView(window));
+    workspace.launch({.bundleId = "org.example.other", .pid = 300});
+    mainExecutor().postAfter(Seconds(0.5), [&] { workspace.setFront(300); });
+    auto outcome = testing::runInVirtualTime(
+        time, FocusDecision::decide(*workspace.frontApplication()), 10, 0.05);
+    ASSERT_TRUE(outcome->done);
+    EXPECT_LE(*outcome->get().waitMs, 700);
+}
+
+TEST_F(FocusDeciding, ATimedOutProbeIsReadOnceMoreAndThenRefusesABlindPaste)
+{
+    // Web accessibility was switched on for the editor long ago, so nothing is settling.
+    web->prepare(kEditor, true);
+    time.advance(WebAXSession::kSettlingSeconds + 1);
+    sim.setLatency(sim.nodeOf(sim.systemWide()), platform::sim::SimAccessibility::kHangs);
+    const FocusDecision decision = decide();
+    EXPECT_EQ(decision.fallback, "recheck");
+    // Two reads that each wait out the 0.3 s time-out, and the 0.15 s pause between them.
+    EXPECT_EQ(decision.waitMs, 750);
+    EXPECT_EQ(decision.reason, "timeout");
+    EXPECT_EQ(decision.action, A::card);
+    EXPECT_EQ(decision.blind, QString("timeout"));
+}
+
+TEST_F(FocusDeciding, ApplicationsThatRefuseABlindPasteGetTheCard)
+{
+    struct Case
+    {
+        QString bundleId;
+        QString category;
+        QString expectedBlind;
+    };
+    const std::vector<Case> cases = {
+        {BlindPaste::remote().value(0), {}, "remote"},
+        {"org.remmina.Remmina", {}, "remote"},
+        {"org.gnome.Nautilus", {}, "files"},
+        {"org.example.paint", "public.app-category.graphics-design", "category"},
+        {"org.example.game", "public.app-category.racing-games", "games"},
+    };
+    qint64 pid = 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bundleId.toStdString());
+        ++pid;
+        const QString location = "/apps/" + QString::number(pid) + ".desktop";
+        workspace.install(c.bundleId, location);
+        if (!c.category.isEmpty())
+            workspace.setCategory(location, c.category);
+        front(c.bundleId, pid);
+        sim.setFocus(opaqueView(sim.addWindow(sim.addApplication(pid), QRectF(0, 0, 10, 10))));
+        const FocusDecision decision = decide();
+        EXPECT_EQ(decision.action, A::card);
+        EXPECT_EQ(decision.blind, c.expectedBlind);
+        EXPECT_EQ(decision.category,
+                  FocusDecision::categoryName(c.category.isEmpty() ? std::nullopt
+                                                                   : std::optional(c.category)));
+    }
+}
+
+TEST_F(FocusDeciding, ASystemPromptNeverGetsTheTextEvenInAnInput)
+{
+    const qint64 prompt = 400;
+    front("polkit-gnome-authentication-agent-1", prompt);
+    sim.setFocus(textField(sim.addWindow(sim.addApplication(prompt), QRectF(0, 0, 10, 10))));
+    const FocusDecision decision = decide();
+    EXPECT_EQ(decision.action, A::card);
+    EXPECT_EQ(decision.blind, QString("system"));
+}
+
+TEST_F(FocusDeciding, ANotificationReplyIsPastedAndNamed)
+{
+    const qint64 notifications = 500;
+    front(BlindPaste::notificationUI().value(0), notifications);
+    const SimNode field =
+        textField(sim.addWindow(sim.addApplication(notifications), QRectF(0, 0, 10, 10)));
+    sim.setFocus(field);
+    FocusDecision decision = decide();
+    EXPECT_EQ(decision.action, A::paste);
+    EXPECT_TRUE(decision.notificationReply);
+    EXPECT_EQ(decision.otherApp, L("paste.notifReply"));
+
+    secure.setHolder({.pid = notifications});
+    decision = decide();
+    EXPECT_FALSE(decision.notificationReply);
+    EXPECT_EQ(decision.action, A::card) << "held secure input keeps the system interface's card";
+}
+
+TEST_F(FocusDeciding, AFocusOwnedByAnotherProcessNamesThatApplication)
+{
+    workspace.launch({.bundleId = "org.example.helper", .pid = kHelper, .localizedName = "Helper"});
+    const SimNode helper = sim.addApplication(kHelper);
+    sim.setFocus(textField(sim.addWindow(helper, QRectF(0, 0, 10, 10))));
+    FocusDecision decision = decide();
+    EXPECT_EQ(decision.focusPID, kHelper);
+    EXPECT_EQ(decision.otherApp, QString("Helper"));
+
+    // A browser's web application in front: its window belongs to the browser.
+    front("org.example.helper.app.mail", 600);
+    decision = decide();
+    EXPECT_EQ(decision.focusPID, kHelper);
+    EXPECT_FALSE(decision.otherApp);
+}
+
+TEST_F(FocusDeciding, AFrontApplicationThatChangedIsDecidedOnceMore)
+{
+    sim.setFocus(opaqueView(window));
+    const qint64 next = 700;
+    workspace.launch({.bundleId = "org.example.next", .pid = next});
+    sim.addWindow(sim.addApplication(next), QRectF(0, 0, 10, 10));
+    // The switch lands while the first decision waits; the retry happens once.
+    mainExecutor().postAfter(Seconds(1.0), [&] { workspace.setFront(next); });
+    const FocusDecision decision = decide();
+    EXPECT_EQ(decision.frontPID, next);
+    EXPECT_EQ(decision.fallback, "none+switched");
+    EXPECT_EQ(decision.otherApp, QString("Editor")) << "the focus still sits in the editor";
+}
+
+TEST(FocusDecisionRules, BlindnessFollowsTheActionAndTheReplaceTextReason)
+{
+    const struct
+    {
+        A action;
+        QString reason;
+        bool blind;
+    } cases[] = {{A::blindPaste, "opaque", true},
+                 {A::paste, "replace_text", true},
+                 {A::paste, "text", false},
+                 {A::card, "replace_text", false}};
+    for (const auto& c : cases) {
+        FocusDecision decision;
+        decision.action = c.action;
+        decision.reason = c.reason;
+        EXPECT_EQ(FocusDecision::isBlind(decision), c.blind) << c.reason.toStdString();
+    }
+}
+
+TEST(FocusDecisionRules, DiagnosticsLeaveOutWhatSaysNothing)
+{
+    FocusDecision plain;
+    plain.action = A::paste;
+    plain.state = plain.first = InputFocusState::input;
+    plain.reason = "text";
+    RecordingDiag quiet;
+    FocusDecision::writeDiagnostics(quiet, plain);
+    const JsonObject written = quiet.lockedSnapshot();
+    EXPECT_EQ(written.value("focus_action").stringValue(), QString("paste"));
+    EXPECT_EQ(written.value("focus_state").stringValue(), QString("input"));
+    for (const char* absent : {"focus_first", "focus_fallback", "focus_wait_ms", "focus_moved",
+                               "focus_blind", "focus_secure_input"})
+        EXPECT_FALSE(written.contains(QString::fromLatin1(absent))) << absent;
+
+    FocusDecision waited = plain;
+    waited.first = InputFocusState::unknown;
+    waited.fallback = "warm_wait+switched";
+    waited.waitMs = 1200;
+    waited.moved = true;
+    waited.blind = "allowed";
+    RecordingDiag full;
+    FocusDecision::writeDiagnostics(full, waited);
+    const JsonObject all = full.lockedSnapshot();
+    EXPECT_EQ(all.value("focus_first").stringValue(), QString("unknown"));
+    EXPECT_EQ(all.value("focus_fallback").stringValue(), QString("warm_wait+switched"));
+    EXPECT_EQ(exactInteger(all.value("focus_wait_ms")), 1200);
+    EXPECT_EQ(all.value("focus_moved"), JsonValue(true));
+    EXPECT_EQ(all.value("focus_blind").stringValue(), QString("allowed"));
+}
+
+TEST(FocusDecisionRules, ToolkitsAreToldFromTheLoadedLibraries)
+{
+    const struct
+    {
+        bool chromium;
+        QStringList libraries;
+        const char* kind;
+    } cases[] = {
+        {true, {"libQt6Core.so.6"}, "chromium"},
+        {false, {"libc.so.6", "libQt6Core.so.6", "libjvm.so"}, "qt"},
+        {false, {"libgtk-3.so.0", "libflutter_linux_gtk.so"}, "flutter"},
+        {false, {"libjvm.so", "libgtk-3.so.0"}, "java"},
+        {false, {"libgtk-4.so.1"}, "gtk"},
+        {false, {"libc.so.6", "libX11.so.6"}, "native"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FocusDecision::toolkitKind(c.chromium, c.libraries), c.kind) << c.kind;
+}
+
+TEST(FocusDecisionRules, SecureInputBelongsToTheFrontOrToSomeoneElse)
+{
+    using H = platform::SecureInputHolder;
+    const struct
+    {
+        H holder;
+        const char* owner;
+    } cases[] = {{H{.pid = 42}, "front"}, {H{.pid = 7}, "other"},
+                 {H{}, "none"},           {H{.pid = 0}, "none"},
+                 {H{.pid = -1}, "none"},  {H{.unnamedClient = true}, "other"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FocusDecision::secureInputOwner(c.holder, 42), c.owner) << c.owner;
+}
+
+TEST(FocusDecisionRules, ThisProgramsOwnQtProcessIsSeenAsQt)
+{
+    const auto kind =
+        FocusDecision::applicationKind({.bundleId = "", .pid = platform::process::currentPid()});
+    ASSERT_TRUE(kind);
+    EXPECT_EQ(kind->kind, "qt");
+}
+
+} // namespace
+} // namespace quillon
