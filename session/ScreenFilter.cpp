@@ -56,8 +56,8 @@ bool isLetter(char32_t c)
 bool isNumber(char32_t c)
 {
     const auto category = QChar::category(c);
-    return category == QChar::Number_DecimalDigit || category == QChar::Number_Letter
-           || category == QChar::Number_Other;
+    return category == QChar::Number_DecimalDigit || category == QChar::Number_Letter ||
+           category == QChar::Number_Other;
 }
 
 QString fromScalar(char32_t c)
@@ -98,9 +98,11 @@ const QSet<QString>& stopChars()
 {
     static const QSet<QString> set = [] {
         QSet<QString> chars;
-        for (char32_t c : QStringLiteral("的了是一不有在和也就都还这那个我你他她它们吗呢吧啊呀把被给让要会能可以后前"
-                                         "上下里中多少来去到说好很么着过得地再又才对与及或而")
-                              .toUcs4())
+        for (char32_t c :
+             QStringLiteral(
+                 "的了是一不有在和也就都还这那个我你他她它们吗呢吧啊呀把被给让要会能可以后前"
+                 "上下里中多少来去到说好很么着过得地再又才对与及或而")
+                 .toUcs4())
             chars.insert(fromScalar(c));
         return chars;
     }();
@@ -110,13 +112,15 @@ const QSet<QString>& stopChars()
 const QSet<QString>& stopWords()
 {
     static const QSet<QString> set = [] {
-        const QString text = QStringLiteral(
-            "这个 那个 一个 我们 你们 他们 就是 然后 可以 没有 什么 怎么 因为 所以 但是 如果 还是 已经 现在 时候 这样 那样 "
-            "不是 知道 觉得\n应该 需要 一下 这里 那里 自己 进行 使用 我的 你的 的话 还有 也是 都是 的时 时间 这些 那些 里面 "
-            "上面 下面 出来 起来 一些 有点\n东西 问题 之后 之前 一样 其实 比如");
+        const QString text =
+            QStringLiteral("这个 那个 一个 我们 你们 他们 就是 然后 可以 没有 什么 怎么 因为 所以 "
+                           "但是 如果 还是 已经 现在 时候 这样 那样 "
+                           "不是 知道 觉得\n应该 需要 一下 这里 那里 自己 进行 使用 我的 你的 的话 "
+                           "还有 也是 都是 的时 时间 这些 那些 里面 "
+                           "上面 下面 出来 起来 一些 有点\n东西 问题 之后 之前 一样 其实 比如");
         QSet<QString> words;
-        for (const QString& word : text.split(QRegularExpression(QStringLiteral("[ \n]")),
-                                              Qt::SkipEmptyParts))
+        for (const QString& word :
+             text.split(QRegularExpression(QStringLiteral("[ \n]")), Qt::SkipEmptyParts))
             words.insert(word);
         return words;
     }();
@@ -173,13 +177,25 @@ std::optional<QString> scriptClass(char32_t c)
 {
     if (!isLetter(c))
         return std::nullopt;
-    if (inRanges(c, {{0x3400, 0x4DBF}, {0x4E00, 0x9FFF}, {0x3005, 0x3007}, {0xF900, 0xFAFF},
-                     {0x20000, 0x323AF}})
-        || isKanaHangul(c))
+    if (inRanges(c, {{0x3400, 0x4DBF},
+                     {0x4E00, 0x9FFF},
+                     {0x3005, 0x3007},
+                     {0xF900, 0xFAFF},
+                     {0x20000, 0x323AF}}) ||
+        isKanaHangul(c))
         return std::nullopt;
-    if (inRanges(c, {{'A', 'Z'},       {'a', 'z'},       {0x00AA, 0x00AA}, {0x00BA, 0x00BA},
-                     {0x00C0, 0x02FF}, {0x1D00, 0x1DBF}, {0x1E00, 0x1EFF}, {0x2C60, 0x2C7F},
-                     {0xA720, 0xA7FF}, {0xAB30, 0xAB6F}, {0xFB00, 0xFB06}, {0xFF21, 0xFF3A},
+    if (inRanges(c, {{'A', 'Z'},
+                     {'a', 'z'},
+                     {0x00AA, 0x00AA},
+                     {0x00BA, 0x00BA},
+                     {0x00C0, 0x02FF},
+                     {0x1D00, 0x1DBF},
+                     {0x1E00, 0x1EFF},
+                     {0x2C60, 0x2C7F},
+                     {0xA720, 0xA7FF},
+                     {0xAB30, 0xAB6F},
+                     {0xFB00, 0xFB06},
+                     {0xFF21, 0xFF3A},
                      {0xFF41, 0xFF5A}}))
         return std::nullopt;
     for (const ScriptRanges& script : kScripts)
@@ -314,6 +330,11 @@ QString Pinyin::syllable(const QString& character)
     return value;
 }
 
+void Pinyin::prepareTransforms()
+{
+    Pinyin().syllable(QStringLiteral("中"));
+}
+
 Index Index::build(const QString& transcript, Pinyin& pinyin)
 {
     Index index;
@@ -332,11 +353,11 @@ Index Index::build(const QString& transcript, Pinyin& pinyin)
     for (const QStringList& run : hanRuns(transcript)) {
         for (qsizetype i = 0; i + 1 < run.size(); ++i) {
             index.bigrams.insert(run[i] + run[i + 1]);
-            index.pinyinBigrams.insert(pinyin.syllable(run[i]) + QLatin1Char(' ')
-                                       + pinyin.syllable(run[i + 1]));
+            index.pinyinBigrams.insert(pinyin.syllable(run[i]) + QLatin1Char(' ') +
+                                       pinyin.syllable(run[i + 1]));
             if (i + 2 < run.size())
-                index.pinyinTrigrams.insert(pinyin.syllable(run[i]) + QStringLiteral(" * ")
-                                            + pinyin.syllable(run[i + 2]));
+                index.pinyinTrigrams.insert(pinyin.syllable(run[i]) + QStringLiteral(" * ") +
+                                            pinyin.syllable(run[i + 2]));
             index.following[run[i]].insert(run[i + 1]);
         }
     }
@@ -400,8 +421,8 @@ std::optional<std::vector<Hit>> Matcher::hits(const QString& line)
             const QString& r = run[i + 2];
             if (stops.contains(p) || stops.contains(q) || stops.contains(r))
                 continue;
-            if (!m_index.pinyinTrigrams.contains(m_pinyin.syllable(p) + QStringLiteral(" * ")
-                                                 + m_pinyin.syllable(r)))
+            if (!m_index.pinyinTrigrams.contains(m_pinyin.syllable(p) + QStringLiteral(" * ") +
+                                                 m_pinyin.syllable(r)))
                 continue;
             const QString triple = p + q + r;
             const bool covered = std::any_of(found.begin(), found.end(), [&triple](const Hit& hit) {
@@ -473,6 +494,11 @@ int Matcher::distance(QStringView a, QStringView b, int bound)
 
 Result filter(const QStringList& lines, const QString& transcript, double limitSeconds)
 {
+    // Set-up, not filtering: outside the budget, or the first call of a thread would give up.
+    if (containsIdeograph(transcript) ||
+        std::any_of(lines.begin(), lines.end(),
+                    [](const QString& line) { return containsIdeograph(line); }))
+        Pinyin::prepareTransforms();
     const double start = monotonicSeconds();
     Result result;
     result.lines = lines;

@@ -82,6 +82,9 @@ struct Pinyin
 {
     QHash<QString, QString> cache;
     QString syllable(const QString& character);
+    // Builds this thread's transliterators up front: their first construction takes longer than
+    // a whole filter budget.
+    static void prepareTransforms();
 };
 
 struct Index

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 namespace quillon {
 namespace {
@@ -118,8 +119,8 @@ TEST(ScreenFilter, UnfilteredTranscripts)
         EXPECT_TRUE(result.dropped.empty());
         EXPECT_EQ(result.keptLines(), lines);
     }
-    for (const QString& filtered : {QStringLiteral("打开 Settings 页面"), QStringLiteral("Mở cài đặt"),
-                                    QStringLiteral("Ayarları aç")})
+    for (const QString& filtered : {QStringLiteral("打开 Settings 页面"),
+                                    QStringLiteral("Mở cài đặt"), QStringLiteral("Ayarları aç")})
         EXPECT_FALSE(filter(lines, filtered, INFINITY).unfiltered) << filtered.toStdString();
 }
 
@@ -130,6 +131,19 @@ TEST(ScreenFilter, ABudgetOfZeroPassesEveryLine)
     EXPECT_EQ(result.unfiltered, QStringLiteral("time_budget"));
     EXPECT_EQ(result.keptLines(), lines);
     EXPECT_TRUE(result.kept.empty());
+}
+
+TEST(ScreenFilter, TheFirstCallOfAThreadStillFilters)
+{
+    // A new thread builds its own transliterators for the Chinese readings.
+    std::optional<Result> result;
+    std::thread([&result] {
+        result = filter({QStringLiteral("GLM-4 model card"), QStringLiteral("顶栏设置")},
+                        QStringLiteral("我们看一下 GLM 的结果"), 0.15);
+    }).join();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->unfiltered, std::nullopt);
+    EXPECT_EQ(result->keptLines(), QStringList{QStringLiteral("GLM-4 model card")});
 }
 
 std::vector<Hit> hitsOf(const QString& line, const QString& transcript)
@@ -149,31 +163,57 @@ TEST(ScreenFilterMatching, Hits)
         QString transcript;
         std::vector<Hit> hits;
     } cases[] = {
-        {"three-unit words only exactly", QStringLiteral("the abc and for teh"),
+        {"three-unit words only exactly",
+         QStringLiteral("the abc and for teh"),
          QStringLiteral("the abc and for"),
-         {{QStringLiteral("the"), false}, {QStringLiteral("abc"), false}, {QStringLiteral("and"), false},
+         {{QStringLiteral("the"), false},
+          {QStringLiteral("abc"), false},
+          {QStringLiteral("and"), false},
           {QStringLiteral("for"), false}}},
-        {"folded exact words", QStringLiteral("Menü Diseño Café İstanbul Kırmızı đặt"),
+        {"folded exact words",
+         QStringLiteral("Menü Diseño Café İstanbul Kırmızı đặt"),
          QStringLiteral("menu diseno cafe istanbul kirmizi dat"),
-         {{QStringLiteral("menu"), false}, {QStringLiteral("diseno"), false},
-          {QStringLiteral("cafe"), false}, {QStringLiteral("istanbul"), false},
-          {QStringLiteral("kirmizi"), false}, {QStringLiteral("dat"), false}}},
-        {"two edits at seven units", QStringLiteral("düğme"), QStringLiteral("dugmeye"),
+         {{QStringLiteral("menu"), false},
+          {QStringLiteral("diseno"), false},
+          {QStringLiteral("cafe"), false},
+          {QStringLiteral("istanbul"), false},
+          {QStringLiteral("kirmizi"), false},
+          {QStringLiteral("dat"), false}}},
+        {"two edits at seven units",
+         QStringLiteral("düğme"),
+         QStringLiteral("dugmeye"),
          {{QStringLiteral("dugme"), true}}},
-        {"a long folded word is not near a short one", QStringLiteral("Hauptstraße"),
-         QStringLiteral("strasse"), {}},
-        {"nor a different skeleton", QStringLiteral("Résumé"), QStringLiteral("send the summary"), {}},
-        {"a near pair through a following character", QStringLiteral("转写改用本机，文字不经过整理直接贴出去"),
-         QStringLiteral("不过如果本期的Whisper没有下载怎么办呢？"), {{QStringLiteral("本机"), true}}},
-        {"a near pair by the initial", QStringLiteral("转写改用本机"),
-         QStringLiteral("拒绝的话会 fall back 到本金的方案吗？"), {{QStringLiteral("本机"), true}}},
-        {"the same pinyin", QStringLiteral("密钥"), QStringLiteral("我记得我是不是之前就给过你迷药？"),
+        {"a long folded word is not near a short one",
+         QStringLiteral("Hauptstraße"),
+         QStringLiteral("strasse"),
+         {}},
+        {"nor a different skeleton",
+         QStringLiteral("Résumé"),
+         QStringLiteral("send the summary"),
+         {}},
+        {"a near pair through a following character",
+         QStringLiteral("转写改用本机，文字不经过整理直接贴出去"),
+         QStringLiteral("不过如果本期的Whisper没有下载怎么办呢？"),
+         {{QStringLiteral("本机"), true}}},
+        {"a near pair by the initial",
+         QStringLiteral("转写改用本机"),
+         QStringLiteral("拒绝的话会 fall back 到本金的方案吗？"),
+         {{QStringLiteral("本机"), true}}},
+        {"the same pinyin",
+         QStringLiteral("密钥"),
+         QStringLiteral("我记得我是不是之前就给过你迷药？"),
          {{QStringLiteral("密钥"), true}}},
-        {"a stop character passes over the pair", QStringLiteral("想让我发邮件问一下也可以"),
-         QStringLiteral("炖一下吧。"), {}},
-        {"能 is a stop character", QStringLiteral("这个功能是新做的"),
-         QStringLiteral("这个功能的名字帮我改成英文的"), {}},
-        {"a word twice gives two hits", QStringLiteral("folder folder"), QStringLiteral("folder"),
+        {"a stop character passes over the pair",
+         QStringLiteral("想让我发邮件问一下也可以"),
+         QStringLiteral("炖一下吧。"),
+         {}},
+        {"能 is a stop character",
+         QStringLiteral("这个功能是新做的"),
+         QStringLiteral("这个功能的名字帮我改成英文的"),
+         {}},
+        {"a word twice gives two hits",
+         QStringLiteral("folder folder"),
+         QStringLiteral("folder"),
          {{QStringLiteral("folder"), false}, {QStringLiteral("folder"), false}}},
     };
     for (const auto& c : cases) {
@@ -193,8 +233,9 @@ TEST(ScreenFilterText, FoldingWordsRunsAndPinyin)
 {
     EXPECT_EQ(foldAccents(QStringLiteral("Straße İstanbul Kırmızı Łódź Øre Đà tiếng")),
               QStringLiteral("Strasse Istanbul Kirmizi lodz ore da tieng"));
-    EXPECT_EQ(words(QStringLiteral("GLM-4 model card")),
-              (QStringList{QStringLiteral("glm"), QStringLiteral("model"), QStringLiteral("card")}));
+    EXPECT_EQ(
+        words(QStringLiteral("GLM-4 model card")),
+        (QStringList{QStringLiteral("glm"), QStringLiteral("model"), QStringLiteral("card")}));
     EXPECT_EQ(skeleton(QStringLiteral("colour")), QStringLiteral("clr"));
     EXPECT_EQ(skeleton(QStringLiteral("rhythm")), QStringLiteral("rtm"));
     const auto runs = hanRuns(QStringLiteral("剪切版 a 好的"));
@@ -206,15 +247,16 @@ TEST(ScreenFilterText, FoldingWordsRunsAndPinyin)
         EXPECT_EQ(pinyin.syllable(QString::fromUtf8(character)), QString::fromLatin1(syllable));
     const Index index = Index::build(QStringLiteral("剪切版"), pinyin);
     EXPECT_EQ(index.bigrams, (QSet<QString>{QStringLiteral("剪切"), QStringLiteral("切版")}));
-    EXPECT_EQ(index.pinyinBigrams, (QSet<QString>{QStringLiteral("jian qie"), QStringLiteral("qie ban")}));
+    EXPECT_EQ(index.pinyinBigrams,
+              (QSet<QString>{QStringLiteral("jian qie"), QStringLiteral("qie ban")}));
     EXPECT_EQ(index.pinyinTrigrams, QSet<QString>{QStringLiteral("jian * ban")});
     const struct
     {
         const char* x;
         const char* y;
         bool near;
-    } syllables[] = {{"qi", "ji", true}, {"jin", "ji", true}, {"zhi", "zhu", true},
-                     {"zhi", "zu", false}, {"yi", "ya", true}, {"", "a", false}};
+    } syllables[] = {{"qi", "ji", true},   {"jin", "ji", true}, {"zhi", "zhu", true},
+                     {"zhi", "zu", false}, {"yi", "ya", true},  {"", "a", false}};
     for (const auto& s : syllables)
         EXPECT_EQ(pinyinNear(QString::fromLatin1(s.x), QString::fromLatin1(s.y)), s.near)
             << s.x << " " << s.y;
