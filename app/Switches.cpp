@@ -22,6 +22,7 @@
 #include "diagnostics/PolishCheck.h"
 #include "diagnostics/PolishInput.h"
 #include "diagnostics/RecordingCountsCheck.h"
+#include "diagnostics/ScreenFilterCheck.h"
 #include "diagnostics/ToneCheck.h"
 #include "diagnostics/TranscriptionChecks.h"
 #include "diagnostics/VocabImportCommand.h"
@@ -185,6 +186,13 @@ void registerSessionCheckSwitches(SwitchRegistry& registry)
                   .mode = RunMode::Check,
                   .order = 55,
                   .run = [](const Arguments&) { return runParagraphCheck(); }});
+    registry.add({.name = QStringLiteral("--screen-filter-check"),
+                  .mode = RunMode::Check,
+                  .order = 40,
+                  .run = [](const Arguments& arguments) {
+                      return runScreenFilterCheck(
+                          arguments.size() > 2 ? std::optional(arguments.value(2)) : std::nullopt);
+                  }});
 }
 
 void registerPasteSwitches(SwitchRegistry& registry)
