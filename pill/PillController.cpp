@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Executor.h"
+#include "platform/Defaults.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,7 +69,36 @@ double noticeWidth(double textWidth, std::optional<double> actionWidth, bool wra
 
 std::shared_ptr<PillController> PillController::make()
 {
-    return std::shared_ptr<PillController>(new PillController());
+    auto controller = std::shared_ptr<PillController>(new PillController());
+    controller->m_model.dock =
+        dockFromName(platform::settings()->string(kPillDockKey).value_or(QString()));
+    return controller;
+}
+
+void PillController::beginDrag()
+{
+    if (m_dragging)
+        return;
+    m_dragging = true;
+    m_model.suppressTap = true;
+    closeResultCard();
+}
+
+void PillController::endDrag(std::optional<PillDock> dock)
+{
+    if (!m_dragging)
+        return;
+    m_dragging = false;
+    if (dock) {
+        platform::settings()->setString(kPillDockKey, dockName(*dock));
+        m_model.dock = *dock;
+    }
+    m_model.suppressTap = true;
+    m_model.changed();
+    m_tapRelease = Timer::once(mainExecutor(), Seconds(kTapReleaseDelay), [self = weak()] {
+        if (auto controller = self.lock())
+            controller->m_model.suppressTap = false;
+    });
 }
 
 void PillController::setUp(std::function<void()> onRecord, std::function<void()> onStop,

@@ -50,6 +50,10 @@ inline constexpr double kWrapWidth = 340.0;
 inline constexpr double kCaptionLife = 1.5;
 inline constexpr double kCaptionNameLinger = 1.0;
 
+// Buttons stay suppressed this long after a drag ends.
+inline constexpr double kTapReleaseDelay = 0.35;
+inline const QString kPillDockKey = QStringLiteral("pillDock");
+
 // The width of a notice's shape for its measured text (key caps included) and action label.
 double noticeWidth(double textWidth, std::optional<double> actionWidth, bool wrap);
 
@@ -75,6 +79,13 @@ public:
     // Counts the events the session will list and captions the newest; only while recording.
     void noteCapture(const std::vector<InputEvent>& window, double since,
                      const QRectF& displayBounds);
+
+    // Dragging the pill: the buttons are suppressed while it lasts and for a moment after, so the
+    // release over a button is not taken as a press; the drop's dock is stored under "pillDock".
+    // A drop with no screen under the pointer keeps the last dock.
+    void beginDrag();
+    void endDrag(std::optional<PillDock> dock);
+    bool dragging() const { return m_dragging; }
 
     void showNotice(PillNotice notice, bool urgent = false);
     bool hasNotice(std::int64_t tag) const;
@@ -110,6 +121,8 @@ private:
     double m_noticeHardEnd = 0;
     bool m_actionInProgress = false;
     Timer m_doneWork;
+    bool m_dragging = false;
+    Timer m_tapRelease;
     // Capture bookkeeping of the current dictation, by event id.
     struct WindowEntry
     {

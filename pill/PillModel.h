@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace quillon::pill {
@@ -61,6 +62,10 @@ public:
     std::function<void()> onStop = [] {};
     std::function<void()> onCancel = [] {};
     std::function<void()> onNoticeAction = [] {};
+    // The drag gesture over the pill, on each change and at its end; the controller reads the
+    // pointer itself.
+    std::function<void()> onDragChanged = [] {};
+    std::function<void()> onDragEnded = [] {};
 
     // "m:ss" of the elapsed seconds.
     QString timeText() const;

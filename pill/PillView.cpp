@@ -2,6 +2,8 @@
 
 #include "pill/PillController.h"
 #include "pill/PillDocking.h"
+#include "pill/PillMarks.h"
+#include "services/L.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -16,288 +18,631 @@ namespace {
 
 using Kind = PillPhase::Kind;
 
-constexpr double kButton = 28;
-constexpr double kTextPad = 30;
-const QColor kCapsule = QColor::fromRgbF(0.08f, 0.08f, 0.09f, 0.92f);
+constexpr double kEdgeInset = 3;
+constexpr double kCapsuleHeight = 34;
+constexpr double kSideWidth = 34;
+constexpr double kBubbleSpacing = 7; // above the pill at the bottom
+constexpr double kSideSpacing = 8;   // beside the pill at a side
+constexpr double kRoundButton = 22;
+constexpr double kActionHeight = 22;
+constexpr double kHandleLength = 40;
+constexpr double kHandleThickness = 7;
+constexpr double kHandleInset = 4;
+constexpr double kPulsePeak = 1.28;
+constexpr double kPulseRise = 0.09;
+constexpr double kPulseSettle = 0.32;
+constexpr double kDragDistance = 4;
+
+const QColor kCapsuleFill = QColor::fromRgbF(0, 0, 0, 0.84f);
+const QColor kBubbleFill = QColor::fromRgbF(0, 0, 0, 0.86f);
+const QColor kBorder = QColor::fromRgbF(1, 1, 1, 0.14f);
+const QColor kShadow = QColor::fromRgbF(0, 0, 0, 0.28f);
 const QColor kGreen = QColor(52, 199, 89);
+const QColor kSoftWhite = QColor::fromRgbF(1, 1, 1, 0.75f);
 
-QFont noticeFont()
+QFont font(double size, QFont::Weight weight = QFont::Medium, bool digits = false)
 {
-    QFont font;
-    font.setPixelSize(13);
-    font.setWeight(QFont::Medium);
-    return font;
+    QFont made;
+    made.setPixelSize(int(std::round(size)));
+    made.setWeight(weight);
+    if (digits) {
+        made.setStyleHint(QFont::Monospace);
+        made.setFamily(QStringLiteral("monospace"));
+    }
+    return made;
 }
 
-QFont buttonFont()
+double widthOf(const QString& text, const QFont& f)
 {
-    QFont font;
-    font.setPixelSize(12);
-    font.setWeight(QFont::DemiBold);
-    return font;
+    return QFontMetricsF(f).horizontalAdvance(text);
 }
 
-bool bottomDock(const PillModel& model)
+double lineHeight(const QFont& f)
+{
+    return std::ceil(QFontMetricsF(f).height());
+}
+
+bool atBottom(const PillModel& model)
 {
     return model.dock == PillDock::bottom;
 }
 
-// A capsule for the phases whose shape takes no clicks: sized to the text, placed like one.
-QSizeF textCapsule(const PillModel& model)
+QString sideText(const PillModel& model)
 {
-    const double text = QFontMetricsF(noticeFont()).horizontalAdvance(model.phase.text);
-    const double limit = bottomDock(model) ? kBottomPanelSize.width() : kSidePanelSize.width();
-    return {std::min(text + 2 * kTextPad + 20, limit), 36};
-}
-
-QRectF placed(const PillModel& model, const QRectF& panel, QSizeF size)
-{
-    switch (model.dock) {
-    case PillDock::bottom:
-        return {panel.center().x() - size.width() / 2, panel.bottom() - size.height(), size.width(),
-                size.height()};
-    case PillDock::left:
-        return {panel.left(), panel.center().y() - size.height() / 2, size.width(), size.height()};
-    case PillDock::right:
-        return {panel.right() - size.width(), panel.center().y() - size.height() / 2, size.width(),
-                size.height()};
+    switch (model.phase.kind) {
+    case Kind::processing:
+    case Kind::done:
+    case Kind::notice:
+        return model.phase.text;
+    case Kind::starting:
+        return L(QStringLiteral("pill.preparing"));
+    case Kind::recording:
+        return model.captureCaption.value_or(QString());
+    case Kind::idle:
+        return model.hovering ? model.hint : QString();
     }
     return {};
 }
 
-void drawCapsule(QPainter& painter, const QRectF& shape)
+double actionWidth(const PillModel& model)
 {
-    const double radius = std::min(shape.width(), shape.height()) / 2;
-    painter.setPen(QPen(QColor(255, 255, 255, 40), 1));
-    painter.setBrush(kCapsule);
-    painter.drawRoundedRect(shape, radius, radius);
+    if (model.noticeAction.isEmpty())
+        return 0;
+    const QFont f = model.noticeProminent ? font(12, QFont::DemiBold) : font(12);
+    return widthOf(model.noticeAction, f) + 2 * (model.noticeProminent ? 10 : 9);
 }
 
-void drawSpinner(QPainter& painter, const QPointF& centre, double spin)
+QSizeF badgeSize(const PillModel& model, bool horizontal)
 {
-    painter.setPen(QPen(QColor(255, 255, 255, 220), 2.2, Qt::SolidLine, Qt::RoundCap));
-    painter.setBrush(Qt::NoBrush);
-    const QRectF circle(centre.x() - 7, centre.y() - 7, 14, 14);
-    painter.drawArc(circle, int(-spin * 360 * 16), 270 * 16);
+    const QString count = QString::number(model.captures);
+    if (horizontal)
+        return {13 + 3 + widthOf(count, font(12, QFont::Medium, true)), 14};
+    return {std::max(12.0, widthOf(count, font(10, QFont::Medium, true))), 9 + 2 + 12};
 }
 
-void drawCheck(QPainter& painter, const QPointF& centre)
+// The wrapped notice text's box: at most 340 points wide and two lines at the bottom.
+QSizeF wrappedText(const QString& text, const QFont& f, double width, int lines)
 {
-    painter.setPen(QPen(kGreen, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawPolyline(
-        QPolygonF({centre + QPointF(-6, 0), centre + QPointF(-2, 4), centre + QPointF(6, -5)}));
+    const QRectF bounds =
+        QFontMetricsF(f).boundingRect(QRectF(0, 0, width, 1e4), Qt::TextWordWrap, text);
+    return {std::min(bounds.width(), width), std::min(bounds.height(), lines * lineHeight(f))};
 }
 
-void drawText(QPainter& painter, const QRectF& area, const QString& text, bool wrap)
+void layoutBottom(const PillModel& model, const QRectF& panel, PillLayout& layout)
 {
-    painter.setFont(noticeFont());
-    painter.setPen(Qt::white);
-    painter.drawText(area, Qt::AlignVCenter | Qt::AlignLeft | (wrap ? Qt::TextWordWrap : 0), text);
-}
+    const double bottom = panel.bottom() - kEdgeInset;
+    const double mid = panel.center().x();
+    auto capsule = [&](double width, double height = kCapsuleHeight) {
+        width = std::min(width, panel.width());
+        return QRectF(mid - width / 2, bottom - height, width, height);
+    };
+    const QFont text13 = font(13);
+    switch (model.phase.kind) {
+    case Kind::idle:
+        if (!model.hovering) {
+            layout.shape = QRectF(mid - kHandleLength / 2, bottom - kHandleInset - kHandleThickness,
+                                  kHandleLength, kHandleThickness);
+        } else {
+            layout.shape =
+                capsule(15 + 9 + 7 + widthOf(L(QStringLiteral("pill.start")), text13) + 15);
+            layout.start = layout.shape;
+        }
+        break;
+    case Kind::starting:
+        layout.shape = capsule(15 + kSpinnerSize + 8 +
+                               widthOf(L(QStringLiteral("pill.preparing")), text13) + 15);
+        break;
+    case Kind::processing:
+        layout.shape = capsule(15 + kSpinnerSize + 8 + widthOf(model.phase.text, text13) + 15);
+        break;
+    case Kind::done:
+        layout.shape = capsule(15 + 15 + 7 + widthOf(model.phase.text, text13) + 15);
+        break;
+    case Kind::recording: {
+        const QFont digits = font(12, QFont::Medium, true);
+        const double badge = model.captures > 0 ? 10 + badgeSize(model, true).width() : 0;
+        const double width = 6 + kRoundButton + 10 + kDotSize + 10 +
+                             waveformSize(kLevelCount, WaveformAxis::horizontal).width() + 10 +
+                             widthOf(model.timeText(), digits) + badge + 10 + kRoundButton + 6;
+        layout.shape = capsule(width);
+        const double cy = layout.shape.center().y();
+        layout.cancel =
+            QRectF(layout.shape.left() + 6, cy - kRoundButton / 2, kRoundButton, kRoundButton);
+        layout.stop = QRectF(layout.shape.right() - 6 - kRoundButton, cy - kRoundButton / 2,
+                             kRoundButton, kRoundButton);
+        if (model.captures > 0) {
+            const QSizeF size = badgeSize(model, true);
+            layout.badge = QRectF(layout.stop.left() - 10 - size.width(), cy - size.height() / 2,
+                                  size.width(), size.height());
+        }
+        break;
+    }
+    case Kind::notice: {
+        const double action = actionWidth(model);
+        const double actionPart = action > 0 ? 8 + action : 0;
+        if (model.noticeWrap) {
+            const QSizeF textBox = wrappedText(model.phase.text, text13, kWrapWidth, 2);
+            layout.shape = capsule(12 + 14 + 8 + textBox.width() + actionPart + 12,
+                                   std::max(kCapsuleHeight, textBox.height() + 16));
+        } else {
+            layout.shape =
+                capsule(12 + 14 + 8 + widthOf(model.phase.text, text13) + actionPart + 12);
+        }
+        if (action > 0)
+            layout.action =
+                QRectF(layout.shape.right() - 12 - action,
+                       layout.shape.center().y() - kActionHeight / 2, action, kActionHeight);
+        break;
+    }
+    }
 
-void drawWaveform(QPainter& painter, const QRectF& area, const std::vector<double>& levels,
-                  bool vertical)
-{
-    const int count = int(levels.size());
-    if (count == 0)
-        return;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(255, 255, 255, 220));
-    const double step = (vertical ? area.height() : area.width()) / count;
-    for (int i = 0; i < count; ++i) {
-        const double level = std::clamp(levels[size_t(i)], 0.0, 1.0);
-        const double extent = 3 + level * ((vertical ? area.width() : area.height()) - 3);
-        const QRectF bar = vertical
-                               ? QRectF(area.center().x() - extent / 2, area.top() + i * step + 1,
-                                        extent, std::max(step - 2, 1.0))
-                               : QRectF(area.left() + i * step + 1, area.center().y() - extent / 2,
-                                        std::max(step - 2, 1.0), extent);
-        painter.drawRoundedRect(bar, 1, 1);
+    // The caption while recording, the hint while idle and hovered, stacked above the pill.
+    if (model.phase.kind == Kind::recording && model.captureCaption)
+        layout.bubbleText = *model.captureCaption;
+    else if (model.phase.kind == Kind::idle && model.hovering && !model.hint.isEmpty())
+        layout.bubbleText = model.hint;
+    if (!layout.bubbleText.isEmpty()) {
+        const QFont text12 = font(12);
+        const bool camera = model.phase.kind == Kind::recording;
+        const double width = std::min(panel.width(), (camera ? 13 + 5 : 0) +
+                                                         widthOf(layout.bubbleText, text12) + 22);
+        const double height = lineHeight(text12) + 12;
+        layout.bubble =
+            QRectF(mid - width / 2, layout.shape.top() - kBubbleSpacing - height, width, height);
     }
 }
 
-void drawRoundButton(QPainter& painter, const QRectF& button, const QColor& fill)
+void layoutSide(const PillModel& model, const QRectF& panel, PillLayout& layout)
 {
+    const bool left = model.dock == PillDock::left;
+    const double cy = panel.center().y();
+    const double x = left ? panel.left() + kEdgeInset : panel.right() - kEdgeInset - kSideWidth;
+    auto capsule = [&](double height) { return QRectF(x, cy - height / 2, kSideWidth, height); };
+    switch (model.phase.kind) {
+    case Kind::idle:
+        if (!model.hovering) {
+            const double hx = left ? panel.left() + kEdgeInset + kHandleInset
+                                   : panel.right() - kEdgeInset - kHandleInset - kHandleThickness;
+            layout.shape = QRectF(hx, cy - kHandleLength / 2, kHandleThickness, kHandleLength);
+        } else {
+            layout.shape = capsule(44);
+            layout.start = layout.shape;
+        }
+        break;
+    case Kind::starting:
+    case Kind::processing:
+    case Kind::done:
+    case Kind::notice:
+        layout.shape = capsule(kCapsuleHeight);
+        break;
+    case Kind::recording: {
+        const double badge = model.captures > 0 ? 9 + badgeSize(model, false).height() : 0;
+        const double height = 6 + kRoundButton + 9 + kDotSize + 9 +
+                              waveformSize(kLevelCount, WaveformAxis::vertical).height() + 9 +
+                              lineHeight(font(10, QFont::Medium, true)) + badge + 9 + kRoundButton +
+                              6;
+        layout.shape = capsule(height);
+        const double cx = layout.shape.center().x();
+        layout.cancel =
+            QRectF(cx - kRoundButton / 2, layout.shape.top() + 6, kRoundButton, kRoundButton);
+        layout.stop = QRectF(cx - kRoundButton / 2, layout.shape.bottom() - 6 - kRoundButton,
+                             kRoundButton, kRoundButton);
+        if (model.captures > 0) {
+            const QSizeF size = badgeSize(model, false);
+            layout.badge = QRectF(cx - size.width() / 2, layout.stop.top() - 9 - size.height(),
+                                  size.width(), size.height());
+        }
+        break;
+    }
+    }
+
+    layout.bubbleText = sideText(model);
+    if (layout.bubbleText.isEmpty())
+        return;
+    const QFont text12 = font(12);
+    const bool notice = model.phase.kind == Kind::notice;
+    const bool wrapping = notice && model.noticeWrap;
+    const double action = notice ? actionWidth(model) : 0;
+    const bool camera = model.phase.kind == Kind::recording;
+    const double room = panel.width() - 2 * kEdgeInset - kSideWidth - kSideSpacing;
+    const double trailing = action > 0 ? 6 : 11;
+    const double vertical = wrapping ? 7 : (action > 0 ? 4 : 6);
+    const double chrome = 11 + trailing + (camera ? 13 + 5 : 0) + (action > 0 ? 8 + action : 0);
+    QSizeF textBox(widthOf(layout.bubbleText, text12), lineHeight(text12));
+    if (wrapping)
+        textBox = wrappedText(layout.bubbleText, text12, room - chrome, 3);
+    const double width = std::min(room, textBox.width() + chrome);
+    const double height =
+        std::max(textBox.height(), action > 0 ? kActionHeight : 0.0) + 2 * vertical;
+    const double bx =
+        left ? layout.shape.right() + kSideSpacing : layout.shape.left() - kSideSpacing - width;
+    layout.bubble = QRectF(bx, cy - height / 2, width, height);
+    if (action > 0)
+        layout.action = QRectF(layout.bubble.right() - 6 - action, cy - kActionHeight / 2, action,
+                               kActionHeight);
+}
+
+void drawCapsule(QPainter& painter, const QRectF& shape, double radius)
+{
+    painter.save();
     painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawEllipse(button);
+    painter.setBrush(QColor::fromRgbF(0, 0, 0, kShadow.alphaF() / 2));
+    painter.drawRoundedRect(shape.translated(0, 2).adjusted(-1, -1, 1, 1), radius + 1, radius + 1);
+    painter.setBrush(kCapsuleFill);
+    painter.setPen(QPen(kBorder, 0.5));
+    painter.drawRoundedRect(shape.adjusted(0.25, 0.25, -0.25, -0.25), radius, radius);
+    painter.restore();
+}
+
+void drawBubble(QPainter& painter, const QRectF& bubble, double radius, bool border)
+{
+    painter.save();
+    painter.setBrush(kBubbleFill);
+    painter.setPen(border ? QPen(kBorder, 0.5) : Qt::NoPen);
+    painter.drawRoundedRect(bubble, std::min(radius, bubble.height() / 2),
+                            std::min(radius, bubble.height() / 2));
+    painter.restore();
+}
+
+void drawText(QPainter& painter, const QRectF& area, const QString& text, const QFont& f,
+              const QColor& color = Qt::white, bool wrap = false)
+{
+    painter.save();
+    painter.setFont(f);
+    painter.setPen(color);
+    const QString shown =
+        wrap ? text : QFontMetricsF(f).elidedText(text, Qt::ElideRight, area.width() + 0.5);
+    painter.drawText(area, Qt::AlignVCenter | Qt::AlignLeft | (wrap ? Qt::TextWordWrap : 0), shown);
+    painter.restore();
+}
+
+void drawCamera(QPainter& painter, const QPointF& centre, double size, const QColor& color)
+{
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    const QRectF body(centre.x() - size / 2, centre.y() - size * 0.3, size, size * 0.7);
+    painter.drawRoundedRect(body, size * 0.12, size * 0.12);
+    painter.drawRect(
+        QRectF(centre.x() - size * 0.18, body.top() - size * 0.14, size * 0.36, size * 0.16));
+    painter.setBrush(QColor(0, 0, 0, 200));
+    painter.drawEllipse(QPointF(centre.x(), body.center().y()), size * 0.2, size * 0.2);
+    painter.restore();
+}
+
+void drawCheckSymbol(QPainter& painter, const QPointF& centre)
+{
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kGreen);
+    painter.drawEllipse(centre, 7.5, 7.5);
+    painter.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPolyline(QPolygonF(
+        {centre + QPointF(-3.5, 0), centre + QPointF(-1, 2.5), centre + QPointF(3.5, -2.5)}));
+    painter.restore();
+}
+
+// An equivalent glyph for the notice's symbol: a ring with the symbol's mark.
+void drawNoticeIcon(QPainter& painter, const QPointF& centre, const QString& symbol)
+{
+    if (symbol.startsWith(u"camera")) {
+        drawCamera(painter, centre, 12, QColor::fromRgbF(1, 1, 1, 0.85f));
+        return;
+    }
+    QString mark = QStringLiteral("i");
+    if (symbol.contains(u"exclamationmark"))
+        mark = QStringLiteral("!");
+    else if (symbol.contains(u"uturn"))
+        mark = QStringLiteral("↶");
+    else if (symbol.startsWith(u"mic"))
+        mark = QStringLiteral("●");
+    else if (symbol.startsWith(u"keyboard"))
+        mark = QStringLiteral("⌘");
+    else if (symbol.contains(u"book"))
+        mark = QStringLiteral("A");
+    painter.save();
+    painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.85f), 1.2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(centre, 6.5, 6.5);
+    painter.setFont(font(9, QFont::Bold));
+    painter.drawText(QRectF(centre.x() - 6.5, centre.y() - 6.5, 13, 13), Qt::AlignCenter, mark);
+    painter.restore();
+}
+
+void drawRoundButtons(QPainter& painter, const PillLayout& layout, bool hovering)
+{
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgbF(1, 1, 1, hovering ? 0.22f : 0.12f));
+    painter.drawEllipse(layout.cancel);
+    painter.drawEllipse(layout.stop);
+    painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.85f), 1.6, Qt::SolidLine, Qt::RoundCap));
+    const QPointF c = layout.cancel.center();
+    painter.drawLine(c + QPointF(-3.5, -3.5), c + QPointF(3.5, 3.5));
+    painter.drawLine(c + QPointF(-3.5, 3.5), c + QPointF(3.5, -3.5));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(QRectF(layout.stop.center() - QPointF(4.5, 4.5), QSizeF(9, 9)), 2.5,
+                            2.5);
+    painter.restore();
+}
+
+void drawBadge(QPainter& painter, const PillModel& model, const PillLayout& layout, bool horizontal,
+               const PillMotion& motion)
+{
+    painter.save();
+    const double scale =
+        motion.reduceMotion || !motion.pulseAge ? 1.0 : badgePulseScale(*motion.pulseAge);
+    painter.translate(layout.badge.center());
+    painter.scale(scale, scale);
+    painter.translate(-layout.badge.center());
+    const QString count = QString::number(model.captures);
+    if (horizontal) {
+        drawCamera(painter, QPointF(layout.badge.left() + 6.5, layout.badge.center().y()), 11,
+                   kSoftWhite);
+        drawText(painter, layout.badge.adjusted(16, 0, 0, 0), count, font(12, QFont::Medium, true),
+                 kSoftWhite);
+    } else {
+        drawCamera(painter, QPointF(layout.badge.center().x(), layout.badge.top() + 4.5), 10,
+                   kSoftWhite);
+        painter.setFont(font(10, QFont::Medium, true));
+        painter.setPen(kSoftWhite);
+        painter.drawText(layout.badge.adjusted(-4, 11, 4, 0), Qt::AlignCenter, count);
+    }
+    painter.restore();
+}
+
+void drawActionButton(QPainter& painter, const PillModel& model, const QRectF& button)
+{
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(model.noticeProminent ? QColor::fromRgbF(1, 1, 1, 0.94f)
+                                           : QColor::fromRgbF(1, 1, 1, 0.16f));
+    painter.drawRoundedRect(button, button.height() / 2, button.height() / 2);
+    painter.setFont(model.noticeProminent ? font(12, QFont::DemiBold) : font(12));
+    painter.setPen(model.noticeProminent ? QColor::fromRgbF(0, 0, 0, 0.88f) : QColor(Qt::white));
+    painter.drawText(button, Qt::AlignCenter, model.noticeAction);
+    painter.restore();
+}
+
+void drawHandle(QPainter& painter, const QRectF& handle)
+{
+    painter.save();
+    painter.setBrush(QColor::fromRgbF(0.45f, 0.45f, 0.45f, 0.6f));
+    painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.3f), 0.5));
+    const double radius = std::min(handle.width(), handle.height()) / 2;
+    painter.drawRoundedRect(handle, radius, radius);
+    painter.restore();
+}
+
+void paintBottom(QPainter& painter, const PillModel& model, const PillLayout& layout,
+                 const PillMotion& motion)
+{
+    const QRectF& shape = layout.shape;
+    const double cy = shape.center().y();
+    const QFont text13 = font(13);
+    if (model.phase.kind == Kind::idle && !model.hovering) {
+        drawHandle(painter, shape);
+        return;
+    }
+    const bool wrapped = model.phase.kind == Kind::notice && model.noticeWrap;
+    drawCapsule(painter, shape, wrapped ? 17 : shape.height() / 2);
+    switch (model.phase.kind) {
+    case Kind::idle:
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kRecordingRed);
+        painter.drawEllipse(QPointF(shape.left() + 15 + 4.5, cy), 4.5, 4.5);
+        drawText(painter, shape.adjusted(15 + 9 + 7, 0, -15, 0), L(QStringLiteral("pill.start")),
+                 text13);
+        break;
+    case Kind::starting:
+    case Kind::processing:
+        drawSpinner(painter, QPointF(shape.left() + 15 + kSpinnerSize / 2, cy), motion.seconds);
+        drawText(painter, shape.adjusted(15 + kSpinnerSize + 8, 0, -15, 0),
+                 model.phase.kind == Kind::starting ? L(QStringLiteral("pill.preparing"))
+                                                    : model.phase.text,
+                 text13);
+        break;
+    case Kind::done:
+        drawCheckSymbol(painter, QPointF(shape.left() + 15 + 7.5, cy));
+        drawText(painter, shape.adjusted(15 + 15 + 7, 0, -15, 0), model.phase.text, text13);
+        break;
+    case Kind::recording: {
+        drawRoundButtons(painter, layout, model.hovering);
+        double x = layout.cancel.right() + 10;
+        drawPulsingDot(painter, QPointF(x + kDotSize / 2, cy), kRecordingRed, motion.seconds);
+        x += kDotSize + 10;
+        const QSizeF wave = waveformSize(model.levels.size(), WaveformAxis::horizontal);
+        drawWaveform(painter, QRectF(x, cy - wave.height() / 2, wave.width(), wave.height()),
+                     model.levels, WaveformAxis::horizontal);
+        x += waveformSize(kLevelCount, WaveformAxis::horizontal).width() + 10;
+        const QFont digits = font(12, QFont::Medium, true);
+        drawText(painter,
+                 QRectF(x, shape.top(), widthOf(model.timeText(), digits) + 1, shape.height()),
+                 model.timeText(), digits, kSoftWhite);
+        if (model.captures > 0)
+            drawBadge(painter, model, layout, true, motion);
+        break;
+    }
+    case Kind::notice: {
+        drawNoticeIcon(painter, QPointF(shape.left() + 12 + 7, cy), model.noticeIcon);
+        const double right =
+            layout.action.isEmpty() ? shape.right() - 12 : layout.action.left() - 8;
+        const QRectF area(shape.left() + 12 + 14 + 8, shape.top() + (wrapped ? 8 : 0),
+                          right - (shape.left() + 34), shape.height() - (wrapped ? 16 : 0));
+        drawText(painter, area, model.phase.text, text13, Qt::white, wrapped);
+        if (!layout.action.isEmpty())
+            drawActionButton(painter, model, layout.action);
+        break;
+    }
+    }
+    if (!layout.bubbleText.isEmpty()) {
+        const bool camera = model.phase.kind == Kind::recording;
+        drawBubble(painter, layout.bubble, layout.bubble.height() / 2, camera);
+        double x = layout.bubble.left() + 11;
+        if (camera) {
+            drawCamera(painter, QPointF(x + 6.5, layout.bubble.center().y()), 11, kSoftWhite);
+            x += 13 + 5;
+        }
+        drawText(
+            painter,
+            QRectF(x, layout.bubble.top(), layout.bubble.right() - 11 - x, layout.bubble.height()),
+            layout.bubbleText, font(12));
+    }
+}
+
+void paintSide(QPainter& painter, const PillModel& model, const PillLayout& layout,
+               const PillMotion& motion)
+{
+    const QRectF& shape = layout.shape;
+    const QPointF centre = shape.center();
+    if (model.phase.kind == Kind::idle && !model.hovering) {
+        drawHandle(painter, shape);
+    } else {
+        drawCapsule(painter, shape, kSideWidth / 2);
+        switch (model.phase.kind) {
+        case Kind::idle:
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(kRecordingRed);
+            painter.drawEllipse(centre, 5, 5);
+            break;
+        case Kind::starting:
+        case Kind::processing:
+            drawSpinner(painter, centre, motion.seconds);
+            break;
+        case Kind::done:
+            drawCheckSymbol(painter, centre);
+            break;
+        case Kind::notice:
+            drawNoticeIcon(painter, centre, model.noticeIcon);
+            break;
+        case Kind::recording: {
+            drawRoundButtons(painter, layout, model.hovering);
+            double y = layout.cancel.bottom() + 9;
+            drawPulsingDot(painter, QPointF(centre.x(), y + kDotSize / 2), kRecordingRed,
+                           motion.seconds);
+            y += kDotSize + 9;
+            const QSizeF wave = waveformSize(model.levels.size(), WaveformAxis::vertical);
+            drawWaveform(painter,
+                         QRectF(centre.x() - wave.width() / 2, y, wave.width(), wave.height()),
+                         model.levels, WaveformAxis::vertical);
+            y += waveformSize(kLevelCount, WaveformAxis::vertical).height() + 9;
+            const QFont digits = font(10, QFont::Medium, true);
+            painter.save();
+            painter.setFont(digits);
+            painter.setPen(kSoftWhite);
+            painter.drawText(QRectF(shape.left() - 10, y, shape.width() + 20, lineHeight(digits)),
+                             Qt::AlignCenter, model.timeText());
+            painter.restore();
+            if (model.captures > 0)
+                drawBadge(painter, model, layout, false, motion);
+            break;
+        }
+        }
+    }
+    if (layout.bubbleText.isEmpty())
+        return;
+    const bool notice = model.phase.kind == Kind::notice;
+    const bool wrapping = notice && model.noticeWrap;
+    const bool camera = model.phase.kind == Kind::recording;
+    drawBubble(painter, layout.bubble, wrapping ? 16 : 100, camera);
+    double x = layout.bubble.left() + 11;
+    if (camera) {
+        drawCamera(painter, QPointF(x + 6.5, layout.bubble.center().y()), 11, kSoftWhite);
+        x += 13 + 5;
+    }
+    const double right =
+        layout.action.isEmpty() ? layout.bubble.right() - 11 : layout.action.left() - 8;
+    const double vertical = wrapping ? 7 : 0;
+    drawText(
+        painter,
+        QRectF(x, layout.bubble.top() + vertical, right - x, layout.bubble.height() - 2 * vertical),
+        layout.bubbleText, font(12), Qt::white, wrapping);
+    if (!layout.action.isEmpty())
+        drawActionButton(painter, model, layout.action);
 }
 
 } // namespace
 
+double badgePulseScale(double age)
+{
+    if (age < 0 || age >= kPulseRise + kPulseSettle)
+        return 1;
+    if (age < kPulseRise) {
+        const double f = age / kPulseRise;
+        return 1 + (kPulsePeak - 1) * f * f * (3 - 2 * f);
+    }
+    // A spring's settle, approximated by a damped swing that ends at rest.
+    const double f = (age - kPulseRise) / kPulseSettle;
+    return 1 + (kPulsePeak - 1) * (1 - f) * std::cos(f * 1.5 * 3.14159265358979);
+}
+
 double measuredNoticeWidth(const PillModel& model)
 {
-    const double text = QFontMetricsF(noticeFont()).horizontalAdvance(model.phase.text);
+    const QFont text13 = font(13);
     std::optional<double> action;
     if (!model.noticeAction.isEmpty())
-        action = QFontMetricsF(noticeFont()).horizontalAdvance(model.noticeAction);
-    return noticeWidth(text, action, model.noticeWrap);
+        action = widthOf(model.noticeAction, text13);
+    return noticeWidth(widthOf(model.phase.text, text13), action, model.noticeWrap);
 }
 
 PillLayout layoutPill(const PillModel& model, const QRectF& panel)
 {
     PillLayout layout;
-    ShapeState state;
-    state.phase = model.phase.kind;
-    state.hovering = model.hovering;
-    state.captures = model.captures;
-    state.noticeWidth = measuredNoticeWidth(model);
-    state.noticeWrap = model.noticeWrap;
-    state.dock = model.dock;
-    layout.shape = hitRect(state, panel);
-    if (layout.shape.isEmpty())
-        layout.shape = placed(model, panel, textCapsule(model));
-    const QRectF& shape = layout.shape;
-    const bool bottom = bottomDock(model);
-    auto button = [](QPointF centre) {
-        return QRectF(centre.x() - kButton / 2, centre.y() - kButton / 2, kButton, kButton);
-    };
-    switch (model.phase.kind) {
-    case Kind::idle:
-        if (model.hovering)
-            layout.start =
-                button(bottom ? QPointF(shape.left() + 22, shape.center().y()) : shape.center());
-        break;
-    case Kind::recording:
-        layout.cancel = button(bottom ? QPointF(shape.left() + 22, shape.center().y())
-                                      : QPointF(shape.center().x(), shape.top() + 22));
-        layout.stop = button(bottom ? QPointF(shape.right() - 22, shape.center().y())
-                                    : QPointF(shape.center().x(), shape.bottom() - 22));
-        break;
-    case Kind::notice:
-        if (!model.noticeAction.isEmpty()) {
-            const double width =
-                QFontMetricsF(buttonFont()).horizontalAdvance(model.noticeAction) + 20;
-            layout.action = QRectF(shape.right() - 12 - width, shape.center().y() - 13, width, 26);
-        }
-        break;
-    default:
-        break;
-    }
+    if (atBottom(model))
+        layoutBottom(model, panel, layout);
+    else
+        layoutSide(model, panel, layout);
     return layout;
 }
 
-void paintPill(QPainter& painter, const PillModel& model, const QRectF& panel, double spin)
+void paintPill(QPainter& painter, const PillModel& model, const QRectF& panel,
+               const PillMotion& motion)
 {
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
     const PillLayout layout = layoutPill(model, panel);
-    const QRectF& shape = layout.shape;
-    const bool bottom = bottomDock(model);
-    drawCapsule(painter, shape);
-    switch (model.phase.kind) {
-    case Kind::idle:
-        if (!model.hovering) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor(255, 255, 255, 150));
-            const QRectF grip =
-                bottom ? QRectF(shape.center().x() - 14, shape.center().y() - 2, 28, 4)
-                       : QRectF(shape.center().x() - 2, shape.center().y() - 14, 4, 28);
-            painter.drawRoundedRect(grip, 2, 2);
-            break;
-        }
-        drawRoundButton(painter, layout.start, kRecordingRed);
-        if (bottom)
-            drawText(painter, shape.adjusted(44, 0, -10, 0), model.hint, false);
-        break;
-    case Kind::starting:
-    case Kind::processing:
-        drawSpinner(painter, QPointF(shape.left() + 22, shape.center().y()), spin);
-        drawText(painter, shape.adjusted(40, 0, -kTextPad / 2, 0), model.phase.text, false);
-        break;
-    case Kind::done:
-        drawCheck(painter, QPointF(shape.left() + 22, shape.center().y()));
-        drawText(painter, shape.adjusted(40, 0, -kTextPad / 2, 0), model.phase.text, false);
-        break;
-    case Kind::recording: {
-        drawRoundButton(painter, layout.cancel, QColor(255, 255, 255, model.hovering ? 70 : 45));
-        painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
-        const QPointF c = layout.cancel.center();
-        painter.drawLine(c + QPointF(-5, -5), c + QPointF(5, 5));
-        painter.drawLine(c + QPointF(-5, 5), c + QPointF(5, -5));
-        drawRoundButton(painter, layout.stop, kRecordingRed);
-        painter.setBrush(Qt::white);
-        painter.setPen(Qt::NoPen);
-        painter.drawRoundedRect(QRectF(layout.stop.center() - QPointF(5, 5), QSizeF(10, 10)), 2, 2);
-        QFont digits;
-        digits.setPixelSize(12);
-        digits.setStyleHint(QFont::Monospace);
-        painter.setFont(digits);
-        painter.setPen(Qt::white);
-        if (bottom) {
-            const double badge = model.captures > 0 ? 36 : 0;
-            const QRectF wave(layout.cancel.right() + 10, shape.top() + 10,
-                              shape.width() - 2 * kButton - 90 - badge, shape.height() - 20);
-            drawWaveform(painter, wave, model.levels, false);
-            painter.setPen(Qt::white);
-            painter.drawText(QRectF(wave.right() + 6, shape.top(), 40, shape.height()),
-                             Qt::AlignVCenter | Qt::AlignLeft, model.timeText());
-            if (model.captures > 0) {
-                const QRectF pill(layout.stop.left() - 40, shape.center().y() - 10, 32, 20);
-                painter.setBrush(QColor(255, 255, 255, 50));
-                painter.setPen(Qt::NoPen);
-                painter.drawRoundedRect(pill, 10, 10);
-                painter.setPen(Qt::white);
-                painter.drawText(pill, Qt::AlignCenter, QString::number(model.captures));
-            }
-        } else {
-            const QRectF wave(shape.left() + 10, layout.cancel.bottom() + 10, shape.width() - 20,
-                              shape.height() - 2 * kButton - 70);
-            drawWaveform(painter, wave, model.levels, true);
-            painter.setPen(Qt::white);
-            painter.drawText(QRectF(shape.left(), wave.bottom() + 4, shape.width(), 20),
-                             Qt::AlignCenter, model.timeText());
-        }
-        break;
-    }
-    case Kind::notice: {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(255, 255, 255, 40));
-        const QRectF icon(shape.left() + 12, shape.center().y() - 10, 20, 20);
-        painter.drawEllipse(icon);
-        const double right =
-            layout.action.isEmpty() ? shape.right() - 16 : layout.action.left() - 8;
-        drawText(painter,
-                 QRectF(icon.right() + 10, shape.top(), right - icon.right() - 10, shape.height()),
-                 model.phase.text, model.noticeWrap);
-        if (!layout.action.isEmpty()) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(model.noticeProminent ? QColor(255, 255, 255, 230)
-                                                   : QColor(255, 255, 255, 45));
-            painter.drawRoundedRect(layout.action, 13, 13);
-            painter.setFont(buttonFont());
-            painter.setPen(model.noticeProminent ? Qt::black : Qt::white);
-            painter.drawText(layout.action, Qt::AlignCenter, model.noticeAction);
-        }
-        break;
-    }
-    }
+    if (atBottom(model))
+        paintBottom(painter, model, layout, motion);
+    else
+        paintSide(painter, model, layout, motion);
+    painter.restore();
 }
 
 PillView::PillView(PillModel& model, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
+    , m_seenPulse(model.capturePulse)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
 }
 
-void PillView::advanceSpinner()
+void PillView::animate(double seconds, bool reduceMotion)
 {
+    m_motion.seconds = seconds;
+    m_motion.reduceMotion = reduceMotion;
+    if (m_model.capturePulse != m_seenPulse) {
+        m_seenPulse = m_model.capturePulse;
+        m_pulseAt = seconds;
+    }
+    m_motion.pulseAge = m_pulseAt ? std::optional(seconds - *m_pulseAt) : std::nullopt;
     const Kind kind = m_model.phase.kind;
-    if (kind != Kind::starting && kind != Kind::processing)
-        return;
-    m_spin = std::fmod(m_spin + 1.0 / 30, 1.0);
-    update();
+    if (kind == Kind::starting || kind == Kind::processing || kind == Kind::recording)
+        update();
 }
 
 void PillView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paintPill(painter, m_model, QRectF(rect()), m_spin);
+    paintPill(painter, m_model, QRectF(rect()), m_motion);
 }
 
 void PillView::mousePressEvent(QMouseEvent* event)
 {
+    m_pressAt = event->position();
+    m_dragging = false;
     if (m_model.suppressTap)
         return;
     const PillLayout layout = currentLayout();
@@ -310,6 +655,25 @@ void PillView::mousePressEvent(QMouseEvent* event)
         m_model.onCancel();
     else if (layout.action.contains(at))
         m_model.onNoticeAction();
+}
+
+void PillView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_pressAt)
+        return;
+    const QPointF moved = event->position() - *m_pressAt;
+    if (!m_dragging && std::hypot(moved.x(), moved.y()) < kDragDistance)
+        return;
+    m_dragging = true;
+    m_model.onDragChanged();
+}
+
+void PillView::mouseReleaseEvent(QMouseEvent*)
+{
+    if (m_dragging)
+        m_model.onDragEnded();
+    m_pressAt.reset();
+    m_dragging = false;
 }
 
 } // namespace quillon::pill

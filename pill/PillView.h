@@ -1,15 +1,18 @@
 #pragma once
-// The pill drawn with QPainter from its model: the handle, the start button, the recording bar
-// with its buttons, waveform, time and capture count, a spinner with the processing text, a check
-// with the result text, and notices with their icon, text and action button; horizontal when
-// docked at the bottom, narrow and upright at a side. Always in the dark scheme. Nothing moves
-// except the spinner, so reduced motion needs no other treatment.
+// The pill drawn with QPainter from its model, always in the dark scheme: the handle, the start
+// button, the recording bar with its buttons, breathing dot, waveform, time and capture badge, a
+// spinner with the preparing or processing text, a check with the result text, and notices with
+// their icon, text and action button. Docked at the bottom the pill is a horizontal capsule with
+// the caption or hint bubble above it; at a side it is a narrow upright capsule with one bubble
+// beside it, facing the middle of the screen.
 
 #include "pill/PillModel.h"
 
 #include <QColor>
 #include <QRectF>
 #include <QWidget>
+
+#include <optional>
 
 namespace quillon::pill {
 
@@ -19,33 +22,54 @@ inline const QColor kRecordingRed = QColor::fromRgbF(1.0f, 0.27f, 0.3f);
 // Where the drawn parts of the pill lie inside a panel-sized rectangle.
 struct PillLayout
 {
-    QRectF shape;  // the capsule
+    QRectF shape;  // the capsule, or the handle
     QRectF start;  // idle and hovered
     QRectF cancel; // recording
     QRectF stop;   // recording
     QRectF action; // a notice's button
+    QRectF badge;  // the capture count while recording
+    QRectF bubble; // the caption or hint above the pill, or the text beside it
+    QString bubbleText;
 };
 
-// The notice's shape width for its text and action in the pill's fonts.
+// The moving parts' clock: seconds on an animation clock, and how long ago the latest capture
+// pulsed the badge. Under reduced motion the badge never pulses.
+struct PillMotion
+{
+    double seconds = 0;
+    std::optional<double> pulseAge;
+    bool reduceMotion = false;
+};
+
+// The badge's scale `age` seconds after a capture: up to 1.28 in 0.09 s, back to 1 by 0.41 s.
+double badgePulseScale(double age);
+// The width of a notice's shape for its text and action in the pill's fonts.
 double measuredNoticeWidth(const PillModel& model);
 PillLayout layoutPill(const PillModel& model, const QRectF& panel);
-// Draws the pill for the model into the panel-sized rectangle; `spin` turns the spinner (0..1).
-void paintPill(QPainter& painter, const PillModel& model, const QRectF& panel, double spin = 0);
+void paintPill(QPainter& painter, const PillModel& model, const QRectF& panel,
+               const PillMotion& motion = {});
 
 class PillView : public QWidget
 {
 public:
     explicit PillView(PillModel& model, QWidget* parent = nullptr);
-    void advanceSpinner();
+    // Moves the animations on to the clock's time; redraws only while something moves.
+    void animate(double seconds, bool reduceMotion);
     PillLayout currentLayout() const { return layoutPill(m_model, QRectF(rect())); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     PillModel& m_model;
-    double m_spin = 0;
+    PillMotion m_motion;
+    int m_seenPulse = 0;
+    std::optional<double> m_pulseAt;
+    std::optional<QPointF> m_pressAt;
+    bool m_dragging = false;
 };
 
 } // namespace quillon::pill

@@ -2,14 +2,28 @@
 
 #include "core/Clock.h"
 #include "pill/PillDocking.h"
+#include "platform/Appearance.h"
 
 #include <QCursor>
 #include <QGuiApplication>
-#include <QRegion>
+#include <QPropertyAnimation>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace quillon::pill {
+
+namespace {
+
+QScreen* screenContaining(const QPoint& point)
+{
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen->geometry().contains(point))
+            return screen;
+    return nullptr;
+}
+
+} // namespace
 
 PillWindow::PillWindow(std::shared_ptr<PillController> controller)
     : m_controller(std::move(controller))
@@ -24,7 +38,10 @@ PillWindow::PillWindow(std::shared_ptr<PillController> controller)
     layout->setContentsMargins(0, 0, 0, 0);
     m_view = new PillView(m_controller->model(), m_window.get());
     layout->addWidget(m_view);
-    m_controller->model().changed = [view = m_view] { view->update(); };
+    PillModel& model = m_controller->model();
+    model.changed = [view = m_view] { view->update(); };
+    model.onDragChanged = [this] { dragChanged(); };
+    model.onDragEnded = [this] { dragEnded(); };
     place(true);
     m_window->show();
     m_tick = Timer::repeating(mainExecutor(), Seconds(kTickInterval), [this] { tick(); });
@@ -32,7 +49,10 @@ PillWindow::PillWindow(std::shared_ptr<PillController> controller)
 
 PillWindow::~PillWindow()
 {
-    m_controller->model().changed = [] {};
+    PillModel& model = m_controller->model();
+    model.changed = [] {};
+    model.onDragChanged = [] {};
+    model.onDragEnded = [] {};
 }
 
 void PillWindow::place(bool force)
@@ -42,23 +62,39 @@ void PillWindow::place(bool force)
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const bool sameScreen = screen->name() == m_screenName;
-    if (!force && !followsPointer(sameScreen, m_controller->model().hovering,
+    if (!force && !followsPointer(screen == m_screen, m_controller->model().hovering,
                                   QRectF(m_window->geometry()), QPointF(QCursor::pos())))
         return;
-    m_screenName = screen->name();
+    m_screen = screen;
     m_window->setGeometry(
         dockFrame(m_controller->model().dock, QRectF(screen->availableGeometry())).toRect());
 }
 
+QRectF PillWindow::hitRect() const
+{
+    const PillModel& model = m_controller->model();
+    ShapeState state;
+    state.phase = model.phase.kind;
+    state.hovering = model.hovering;
+    state.captures = model.captures;
+    state.noticeWidth = measuredNoticeWidth(model);
+    state.noticeWrap = model.noticeWrap;
+    state.dock = model.dock;
+    state.dragging = m_controller->dragging();
+    return pill::hitRect(state, QRectF(m_window->geometry()));
+}
+
 void PillWindow::tick()
 {
-    place(false);
+    if (!m_controller->dragging())
+        place(false);
     PillModel& model = m_controller->model();
-    const PillLayout layout = m_view->currentLayout();
-    // Input only on the pill's shape: clicks anywhere else reach the windows below.
-    m_window->setMask(QRegion(layout.shape.toAlignedRect()));
-    const bool inside = layout.shape.contains(QPointF(m_view->mapFromGlobal(QCursor::pos())));
+    const bool inside = hitRect().contains(QPointF(QCursor::pos()));
+    // Clicks outside the pill's shape reach the windows below.
+    if (QWindow* handle = m_window->windowHandle(); handle && m_passesInput == inside) {
+        m_passesInput = !inside;
+        handle->setFlag(Qt::WindowTransparentForInput, m_passesInput);
+    }
     const double now = currentClock().uptime();
     if (inside) {
         m_unhoverAt.reset();
@@ -75,7 +111,52 @@ void PillWindow::tick()
             model.changed();
         }
     }
-    m_view->advanceSpinner();
+    m_view->animate(now, platform::appearance().reduceMotion());
+}
+
+void PillWindow::dragChanged()
+{
+    const QPoint pointer = QCursor::pos();
+    QScreen* screen = screenContaining(pointer);
+    if (!screen)
+        screen = m_screen;
+    if (!screen)
+        return;
+    if (!m_controller->dragging()) {
+        m_controller->beginDrag();
+        m_grabOffset = QPointF(pointer - m_window->pos());
+    }
+    m_window->move((QPointF(pointer) - m_grabOffset).toPoint());
+    const QRectF visible(screen->availableGeometry());
+    m_snap.show(visible, nearestDock(visible, QPointF(pointer)));
+}
+
+void PillWindow::dragEnded()
+{
+    if (!m_controller->dragging())
+        return;
+    m_snap.hide();
+    const QPoint pointer = QCursor::pos();
+    QScreen* screen = screenContaining(pointer);
+    if (!screen)
+        screen = m_screen;
+    if (!screen) {
+        m_controller->endDrag(std::nullopt);
+        return;
+    }
+    const QRectF visible(screen->availableGeometry());
+    const PillDock dock = nearestDock(visible, QPointF(pointer));
+    m_screen = screen;
+    m_controller->endDrag(dock);
+    const QRect target = dockFrame(dock, visible).toRect();
+    if (platform::appearance().reduceMotion()) {
+        m_window->setGeometry(target);
+        return;
+    }
+    auto* snap = new QPropertyAnimation(m_window.get(), "geometry", m_window.get());
+    snap->setDuration(kSnapAnimationMs);
+    snap->setEndValue(target);
+    snap->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 } // namespace quillon::pill

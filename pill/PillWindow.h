@@ -1,16 +1,22 @@
 #pragma once
-// The pill's window: a frameless, always-on-top tool window that never takes the keyboard focus
-// (X11: no input focus, skipped by the window manager), at the dock frame of the screen under
-// the pointer. A tick every 1/30 s follows the pointer between screens, sets the model's
-// hovering (with a 0.25 s grace on leaving) and limits the window's input to the pill's shape.
+// The pill's window: a frameless, always-on-top tool window that the window manager leaves alone
+// (X11 override-redirect) and that never takes the keyboard focus, at the dock frame of the
+// screen under the pointer. A tick every 1/30 s follows the pointer between screens, sets the
+// model's hovering (with a 0.25 s grace on leaving), lets clicks outside the pill's shape reach
+// the windows below, and moves the animations on. Dragging the pill shows the snap overlay and
+// docks it where it is dropped.
 
 #include "core/Timer.h"
 #include "pill/PillController.h"
 #include "pill/PillView.h"
+#include "pill/SnapOverlay.h"
 
+#include <QPointF>
 #include <QWidget>
 
 #include <memory>
+
+class QScreen;
 
 namespace quillon::pill {
 
@@ -24,6 +30,7 @@ inline constexpr int kPillWindowLevel = 1001;
 
 inline constexpr double kTickInterval = 1.0 / 30;
 inline constexpr double kHoverGrace = 0.25;
+inline constexpr int kSnapAnimationMs = 220;
 
 class PillWindow
 {
@@ -35,13 +42,19 @@ public:
 
 private:
     void place(bool force);
+    void dragChanged();
+    void dragEnded();
+    QRectF hitRect() const;
 
     std::shared_ptr<PillController> m_controller;
     std::unique_ptr<QWidget> m_window;
     PillView* m_view = nullptr;
+    SnapOverlay m_snap;
     Timer m_tick;
-    QString m_screenName;
+    QScreen* m_screen = nullptr;
+    QPointF m_grabOffset;
     std::optional<double> m_unhoverAt;
+    bool m_passesInput = false;
 };
 
 } // namespace quillon::pill

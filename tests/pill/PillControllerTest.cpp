@@ -1,6 +1,7 @@
 #include "pill/PillController.h"
 
 #include "core/VirtualTime.h"
+#include "platform/MemoryDefaults.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,38 @@ TEST_F(Pill, TimeTextAndDocks)
     EXPECT_EQ(dockFromName("left"), PillDock::left);
     EXPECT_EQ(dockFromName("right"), PillDock::right);
     EXPECT_EQ(dockFromName("top"), PillDock::bottom);
+}
+
+} // namespace
+} // namespace quillon::pill
+
+namespace quillon::pill {
+namespace {
+
+TEST(PillDrag, TheDropIsStoredAndTheButtonsWaitAMomentAfterIt)
+{
+    VirtualTime time;
+    auto store = std::make_shared<platform::MemoryDefaults>();
+    platform::ScopedSettings useIt(store);
+    store->setString("pillDock", "sideways");
+    EXPECT_EQ(PillController::make()->model().dock, PillDock::bottom);
+    store->setString("pillDock", "right");
+    auto pill = PillController::make();
+    EXPECT_EQ(pill->model().dock, PillDock::right);
+
+    pill->beginDrag();
+    EXPECT_TRUE(pill->model().suppressTap);
+    pill->endDrag(PillDock::left);
+    EXPECT_EQ(store->string("pillDock"), QString("left"));
+    EXPECT_EQ(pill->model().dock, PillDock::left);
+    time.advance(0.3);
+    EXPECT_TRUE(pill->model().suppressTap);
+    time.advance(0.1);
+    EXPECT_FALSE(pill->model().suppressTap);
+
+    pill->beginDrag();
+    pill->endDrag(std::nullopt);
+    EXPECT_EQ(store->string("pillDock"), QString("left")) << "no screen: the last dock stays";
 }
 
 } // namespace

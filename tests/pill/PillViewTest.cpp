@@ -59,3 +59,75 @@ TEST(PillView, ButtonsCallTheirCallbacksUnlessTapsAreSuppressed)
 
 } // namespace
 } // namespace quillon::pill
+
+namespace quillon::pill {
+namespace {
+
+PillModel recordingAt(PillDock dock, int captures, std::optional<QString> caption = {})
+{
+    PillModel model;
+    model.phase = PillPhase::recording();
+    model.dock = dock;
+    model.captures = captures;
+    model.captureCaption = caption;
+    return model;
+}
+
+TEST(PillView, WhatIsShownFollowsThePhaseAndTheDock)
+{
+    const QRectF bottom(0, 0, 600, 100);
+    const QRectF side(0, 0, 380, 320);
+    PillModel idle;
+    PillLayout layout = layoutPill(idle, bottom);
+    EXPECT_EQ(layout.shape.size(), QSizeF(40, 7)) << "the handle";
+    EXPECT_TRUE(layout.start.isEmpty());
+    idle.dock = PillDock::left;
+    EXPECT_EQ(layoutPill(idle, side).shape.size(), QSizeF(7, 40));
+    idle.hovering = true;
+    EXPECT_FALSE(layoutPill(idle, side).start.isEmpty());
+    EXPECT_TRUE(layoutPill(idle, side).bubble.isEmpty()) << "an empty hint shows no bubble";
+    idle.hint = "Hold fn to talk";
+    layout = layoutPill(idle, side);
+    EXPECT_GT(layout.bubble.left(), layout.shape.right()) << "docked left, the bubble is right";
+
+    EXPECT_TRUE(layoutPill(recordingAt(PillDock::bottom, 0), bottom).badge.isEmpty());
+    const PillLayout counted = layoutPill(recordingAt(PillDock::bottom, 1, "Clicked"), bottom);
+    EXPECT_FALSE(counted.badge.isEmpty());
+    EXPECT_LT(counted.bubble.bottom(), counted.shape.top()) << "at the bottom, above the pill";
+    EXPECT_GT(counted.shape.width(),
+              layoutPill(recordingAt(PillDock::bottom, 0), bottom).shape.width());
+    const PillLayout right = layoutPill(recordingAt(PillDock::right, 2, "Clicked"), side);
+    EXPECT_LT(right.bubble.right(), right.shape.left()) << "docked right, the bubble is left";
+    EXPECT_EQ(right.shape.width(), 34);
+    EXPECT_LE(right.shape.height(), 270);
+
+    // Every part stays inside the panel and the shape that takes the clicks.
+    for (const PillLayout& each : {counted, right})
+        for (const QRectF& part : {each.cancel, each.stop, each.badge})
+            EXPECT_TRUE(each.shape.contains(part));
+}
+
+TEST(PillView, ANoticeButtonOnlyWithAnAction)
+{
+    PillModel notice;
+    notice.phase = PillPhase::notice("Learned “GLM”");
+    EXPECT_TRUE(layoutPill(notice, QRectF(0, 0, 600, 100)).action.isEmpty());
+    notice.noticeAction = "Undo";
+    const PillLayout layout = layoutPill(notice, QRectF(0, 0, 600, 100));
+    EXPECT_TRUE(layout.shape.contains(layout.action));
+    notice.dock = PillDock::right;
+    const PillLayout side = layoutPill(notice, QRectF(0, 0, 380, 320));
+    EXPECT_TRUE(side.bubble.contains(side.action));
+}
+
+TEST(PillView, TheBadgePulsesUpToOneTwentyEightAndSettles)
+{
+    EXPECT_DOUBLE_EQ(badgePulseScale(0), 1);
+    EXPECT_NEAR(badgePulseScale(0.09), 1.28, 1e-9);
+    EXPECT_DOUBLE_EQ(badgePulseScale(0.5), 1);
+    for (double t = 0; t < 0.6; t += 0.01)
+        ASSERT_LE(badgePulseScale(t), 1.28 + 1e-9);
+}
+
+} // namespace
+} // namespace quillon::pill
