@@ -4,12 +4,7 @@
 // are not part of it. Simulated pasteboard and keystroke, so only our own work is timed.
 #include "paste/ClipContents.h"
 #include "paste/PasteController.h"
-#include "platform/MemoryDefaults.h"
-#include "platform/sim/SimAccessibility.h"
-#include "platform/sim/SimInputEvents.h"
-#include "platform/sim/SimPasteboard.h"
-#include "platform/sim/SimSyntheticKeystrokes.h"
-#include "platform/sim/SimWorkspace.h"
+#include "tests/support/SimPasteDesktop.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -43,18 +38,9 @@ QString sessionText(const QTemporaryDir& folder)
 
 void SetToKeystroke(benchmark::State& state)
 {
-    platform::ScopedSettings settings{std::make_shared<platform::MemoryDefaults>()};
-    platform::sim::SimPasteboard board;
-    platform::sim::SimWorkspace workspace;
-    platform::ScopedWorkspace scopedWorkspace{workspace};
-    platform::sim::SimInputEvents events;
-    platform::ScopedInputEvents scopedEvents{events};
-    platform::sim::SimAccessibility accessibility;
-    platform::ScopedAccessibility scopedAccessibility{accessibility};
-    platform::sim::SimSyntheticKeystrokes keys;
-    platform::ScopedSyntheticKeystrokes scopedKeys{keys};
-    workspace.launch({.bundleId = QStringLiteral("org.example.notes"), .pid = 7});
-    workspace.setFront(7);
+    quillon::testing::SimPasteDesktop desktop;
+    platform::sim::SimPasteboard& board = desktop.board;
+    desktop.front(QStringLiteral("org.example.notes"), 7);
     QTemporaryDir folder;
     const QString text = sessionText(folder);
     const auto controller = PasteController::make(board);

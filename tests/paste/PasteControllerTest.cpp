@@ -3,11 +3,7 @@
 #include "core/VirtualTime.h"
 #include "paste/Payloads.h"
 #include "paste/WebImageMemory.h"
-#include "platform/MemoryDefaults.h"
-#include "platform/sim/SimAccessibility.h"
-#include "platform/sim/SimInputEvents.h"
-#include "platform/sim/SimPasteboard.h"
-#include "platform/sim/SimWorkspace.h"
+#include "tests/support/SimPasteDesktop.h"
 
 #include <QTemporaryDir>
 
@@ -32,14 +28,10 @@ class PasteControllerTest : public ::testing::Test
 {
 protected:
     VirtualTime time;
-    platform::ScopedSettings settings{std::make_shared<platform::MemoryDefaults>()};
-    platform::sim::SimPasteboard board;
-    platform::sim::SimWorkspace workspace;
-    platform::ScopedWorkspace scopedWorkspace{workspace};
-    platform::sim::SimInputEvents events;
-    platform::ScopedInputEvents scopedEvents{events};
-    platform::sim::SimAccessibility accessibility;
-    platform::ScopedAccessibility scopedAccessibility{accessibility};
+    quillon::testing::SimPasteDesktop desktop;
+    platform::sim::SimPasteboard& board = desktop.board;
+    platform::sim::SimWorkspace& workspace = desktop.workspace;
+    platform::sim::SimAccessibility& accessibility = desktop.accessibility;
     QTemporaryDir memoryFolder;
     std::shared_ptr<PasteController> controller = PasteController::make(board);
     qint64 nextPid = 100;

@@ -4,12 +4,7 @@
 
 #include "core/VirtualTime.h"
 #include "paste/WebImageMemory.h"
-#include "platform/MemoryDefaults.h"
-#include "platform/sim/SimAccessibility.h"
-#include "platform/sim/SimInputEvents.h"
-#include "platform/sim/SimPasteboard.h"
-#include "platform/sim/SimSyntheticKeystrokes.h"
-#include "platform/sim/SimWorkspace.h"
+#include "tests/support/SimPasteDesktop.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -39,16 +34,10 @@ class PasteStepsTest : public ::testing::Test
 {
 protected:
     VirtualTime time;
-    platform::ScopedSettings settings{std::make_shared<platform::MemoryDefaults>()};
-    platform::sim::SimPasteboard board;
-    platform::sim::SimWorkspace workspace;
-    platform::ScopedWorkspace scopedWorkspace{workspace};
-    platform::sim::SimInputEvents events;
-    platform::ScopedInputEvents scopedEvents{events};
-    platform::sim::SimAccessibility accessibility;
-    platform::ScopedAccessibility scopedAccessibility{accessibility};
-    platform::sim::SimSyntheticKeystrokes keys;
-    platform::ScopedSyntheticKeystrokes scopedKeys{keys};
+    quillon::testing::SimPasteDesktop desktop;
+    platform::sim::SimPasteboard& board = desktop.board;
+    platform::sim::SimWorkspace& workspace = desktop.workspace;
+    platform::sim::SimSyntheticKeystrokes& keys = desktop.keys;
     // When each keystroke was posted, seconds after the start.
     std::vector<double> posts;
     QTemporaryDir folder;
