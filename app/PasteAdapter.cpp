@@ -54,11 +54,13 @@ void PasteAdapter::writeFocusDiagnostics(RecordingDiag& diag, const FocusDecisio
 Task<bool> PasteAdapter::autoPaste(bool blind, std::optional<qint64> expectedPID,
                                    std::optional<qint64> focusPID)
 {
-    // The completion comes once the modifier wait (at most 0.8 s) has run the paste step.
+    // The completion comes once the modifier wait (at most 0.8 s) and the Delete presses (at
+    // most 1.3 s of settling) have run the paste step. The paste diagnostics go to the
+    // dictation's record.
     auto sent = std::make_shared<SharedResult<bool>>();
-    m_controller->autoPaste(blind ? PasteController::Blindness::blind
-                                  : PasteController::Blindness::normal,
-                            expectedPID, focusPID, [sent](bool pasted) { sent->succeed(pasted); });
+    m_controller->autoPaste(
+        blind ? PasteController::Blindness::blind : PasteController::Blindness::normal, expectedPID,
+        focusPID, RecordingDiag::current(), [sent](bool pasted) { sent->succeed(pasted); });
     co_return co_await sent->wait();
 }
 

@@ -78,7 +78,8 @@ Task<int> runPasteTest(const QString& sessionFolder, std::optional<double> delay
         co_return 1;
     co_await after(Seconds(delay.value_or(kDefaultPasteDelay)));
     // Linux offers no locked-screen flag of the window server: the paste always goes ahead.
-    (*controller)->autoPaste(PasteController::Blindness::normal, std::nullopt, std::nullopt, {});
+    (*controller)->autoPaste(PasteController::Blindness::normal, std::nullopt, std::nullopt,
+                             nullptr, {});
     co_await after(kAfterPaste);
     co_return 0;
 }

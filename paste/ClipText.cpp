@@ -5,6 +5,7 @@
 #include "platform/Defaults.h"
 #include "services/L.h"
 #include "services/SessionStore.h"
+#include "services/SessionText.h"
 
 #include <QFileInfo>
 
@@ -414,6 +415,16 @@ bool isNoteLine(const QString& line)
     return std::any_of(candidates.begin(), candidates.end(), [&bare](const QString& candidate) {
         return removeWhitespace(candidate) == bare;
     });
+}
+
+QString joinIntoOneLine(const QString& text)
+{
+    QStringList lines;
+    for (const QString& line : text.split(u'\n')) {
+        if (!line.trimmed().isEmpty())
+            lines << line.trimmed();
+    }
+    return joinParagraphs(lines);
 }
 
 int remainingDeletes(const QString& beforeCaret, const QString& footer)

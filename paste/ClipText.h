@@ -104,6 +104,9 @@ int remainingDeletes(const QString& beforeCaret, const QString& footer);
 bool isLocalHost(const QString& host);
 
 QString trimTrailingWhitespace(const QString& text);
+// Lines trimmed, empty ones dropped, joined by a space except between two CJK characters (for a
+// single-line field).
+QString joinIntoOneLine(const QString& text);
 QString removeWhitespace(const QString& text);
 qsizetype scalarCount(const QString& text);
 

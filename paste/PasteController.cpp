@@ -1,6 +1,7 @@
 #include "paste/PasteController.h"
 
 #include "core/Clock.h"
+#include "paste/PasteTargeting.h"
 #include "paste/Payloads.h"
 #include "paste/WebImageMemory.h"
 #include "platform/Accessibility.h"
@@ -37,11 +38,6 @@ bool anyTargetHasFiles(const std::vector<PasteTarget>& targets)
 
 } // namespace
 
-FocusKeyRead standInFocusKeyReader(const QString&, qint64)
-{
-    return {};
-}
-
 std::shared_ptr<PasteController> PasteController::shared()
 {
     // Never destroyed: its destructor would reach the desktop facilities, which may be gone by
@@ -59,6 +55,7 @@ std::shared_ptr<PasteController> PasteController::make(platform::Pasteboard& pas
 PasteController::PasteController(platform::Pasteboard& pasteboard)
     : m_pasteboard(pasteboard)
     , m_setAt(now())
+    , m_focusKeyReader(readFocusKey)
     , m_imageQueue(std::make_unique<SerialQueue>("quillon.pasteimage"))
     , m_focusQueue(std::make_unique<SerialQueue>("quillon.pastefocus"))
 {

@@ -6,6 +6,7 @@
 // reads afterwards. Main thread only; delayed work holds the controller weakly and compares the
 // content generation it started with.
 
+#include "accessibility/InsertionContext.h"
 #include "core/Timer.h"
 #include "paste/ClipContents.h"
 #include "platform/Pasteboard.h"
@@ -21,6 +22,8 @@
 
 namespace quillon {
 
+class RecordingDiag;
+
 // What has the focus in the front application: a web host, or one of the keys below.
 namespace FocusKey {
 inline const QString webDocument = QStringLiteral("doc.local");
@@ -33,12 +36,12 @@ struct FocusKeyRead
     std::optional<QString> key;
     bool conclusive = false;
     bool singleLine = false;
+    bool operator==(const FocusKeyRead&) const = default;
 };
 
 // Reads the focus key of an application (bundle id, process) from accessibility, off the main
-// thread. Until accessibility lands, the stand-in reads nothing and says so.
+// thread (readFocusKey of paste/PasteTargeting.h; tests script their own).
 using FocusKeyReader = std::function<FocusKeyRead(const QString& bundleId, qint64 pid)>;
-FocusKeyRead standInFocusKeyReader(const QString& bundleId, qint64 pid);
 
 class PasteController : public std::enable_shared_from_this<PasteController>
 {
@@ -104,18 +107,30 @@ public:
     {
         double at = 0;
         qint64 pid = 0;
+        // The focused field read just before the keystroke, and its text then.
+        std::optional<AX::AXElement> element;
+        std::optional<QString> value;
+        // The keystroke may have reached another process than the front application's.
         bool elsewhere = false;
     };
+    // The automatic paste: checks the application and field of the dictation's end are still
+    // in front, shapes the text to the text around the caret (spacing, an earlier footer, one
+    // line for single-line fields), waits (at most 0.8 s) for the user to let go of the
+    // modifiers, then runs the paste step. The completion says whether the keystroke went out;
+    // the paste_* diagnostics go into `diag` when given.
+    void autoPaste(Blindness blindness, std::optional<qint64> expectedPID,
+                   std::optional<qint64> focusPID, std::shared_ptr<RecordingDiag> diag,
+                   std::function<void(bool)> completion);
     // Sends the paste keystroke when the expected application is still in front; starts the
     // follow-up steps of a target with several steps or files.
-    // The automatic paste: waits (at most 0.8 s) for the user to let go of the modifiers, then
-    // presses the paste for the front application's target. The completion says whether the
-    // keystroke went out.
-    void autoPaste(Blindness blindness, std::optional<qint64> expectedPID,
-                   std::optional<qint64> focusPID, std::function<void(bool)> completion);
     bool pressPaste(const std::optional<PasteTarget>& target, Blindness blindness,
-                    std::optional<qint64> expectedPID, std::optional<qint64> focusPID);
+                    std::optional<qint64> expectedPID, std::optional<qint64> focusPID,
+                    const std::optional<AX::InsertionContext>& context = std::nullopt,
+                    RecordingDiag* diag = nullptr);
     void abandonPaste();
+    // Marks a paste into a notification's reply field; the reply panel stops standing in for
+    // the front application after the delay.
+    void noteNotificationPaste(Seconds delay);
     // The front application and, when given, the focused element's process are the expected.
     bool isStillAimed(std::optional<qint64> expectedPID, std::optional<qint64> focusPID) const;
     // After the first paste keystroke: waits for the target's read, then pastes the files or
@@ -192,6 +207,9 @@ public:
     void voidWebVerification() { ++m_webVerifyID; }
 
 private:
+    // One automatic paste from its shaping to its keystroke.
+    struct PasteRun;
+
     explicit PasteController(platform::Pasteboard& pasteboard);
 
     void beginContent();
@@ -215,6 +233,16 @@ private:
     void runStep(const PasteTarget& target, int index);
     void noteImagesNotPasted();
     void sendPasteKeystroke();
+    void noteFocusOwner(std::optional<qint64> expectedPID, std::optional<qint64> focusPID);
+    void refreshFocusKeyForPaste();
+    int shapeAroundCaret(const std::optional<PasteTarget>& chosen,
+                         const AX::InsertionContext& context, QString& oldFooter);
+    void rewriteIfOwned();
+    void runPasteStep(std::shared_ptr<PasteRun> run, std::int64_t waitedMs,
+                      std::uint64_t flagsLeft);
+    void deleteThenPaste(std::shared_ptr<PasteRun> run);
+    void finishPasteStep(const std::shared_ptr<PasteRun>& run,
+                         const std::optional<AX::InsertionContext>& context);
     QString providedVariant() const;
 
     platform::Pasteboard& m_pasteboard;
@@ -261,8 +289,9 @@ private:
     double m_setAt = 0;
     std::optional<QString> m_testFrontBundleID;
     std::optional<QString> m_focusOwnerOverride;
+    std::optional<int> m_notificationPasteGen;
     Timer m_reclaimTimer;
-    FocusKeyReader m_focusKeyReader = standInFocusKeyReader;
+    FocusKeyReader m_focusKeyReader;
     ImagesNotice m_imagesNotice = [](const QString&, const QStringList&) {};
     std::optional<PasteAttempt> m_lastAttempt;
     bool m_lastPastedAgentVersion = false;

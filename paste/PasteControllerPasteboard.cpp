@@ -7,7 +7,6 @@
 #include "paste/ClipNotes.h"
 #include "paste/Clipboard.h"
 #include "paste/Payloads.h"
-#include "services/SessionText.h"
 
 namespace quillon {
 
@@ -23,17 +22,6 @@ constexpr int kTransientTries = 10;
 double now()
 {
     return currentClock().uptime();
-}
-
-// Lines trimmed, empty ones dropped, joined by a space except between two CJK characters.
-QString joinedIntoOneLine(const QString& text)
-{
-    QStringList lines;
-    for (const QString& line : text.split(u'\n')) {
-        if (!line.trimmed().isEmpty())
-            lines << line.trimmed();
-    }
-    return joinParagraphs(lines);
 }
 
 } // namespace
@@ -251,7 +239,7 @@ QString PasteController::servedPlainText()
         m_providedKey = QStringLiteral("agent");
     }
     if (m_oneLine)
-        text = joinedIntoOneLine(text);
+        text = Clipboard::joinIntoOneLine(text);
     return m_affix.first + text + m_affix.second;
 }
 

@@ -6,12 +6,17 @@
 #include "accessibility/PasteKeystroke.h"
 #include "core/Clock.h"
 #include "paste/Clipboard.h"
+#include "paste/PasteTargeting.h"
 #include "paste/Payloads.h"
 #include "platform/InputEvents.h"
 #include "platform/KeyCodes.h"
 #include "platform/SyntheticKeystrokes.h"
+#include "platform/WindowList.h"
 #include "platform/Workspace.h"
 #include "services/L.h"
+#include "services/RecordingDiag.h"
+
+#include <QCoreApplication>
 
 namespace quillon {
 
@@ -33,7 +38,9 @@ constexpr Seconds kFileStepSettle{0.5};
 constexpr Seconds kFileStepTimeout{1.2};
 constexpr Seconds kShapingLifetime{0.8};
 constexpr Seconds kAutoPastingAfterSingleStep{0.5};
-constexpr Seconds kModifierWaitLimit{0.8};
+constexpr Seconds kNotificationPasteEnds{0.8};
+// Shift, Control, Option, Command and the secondary Fn bit.
+constexpr std::uint64_t kKeystrokeFlags = 0x9e0000;
 
 double now()
 {
@@ -92,42 +99,58 @@ void PasteController::sendPasteKeystroke()
     keystrokes.post(key, keystrokes.pasteModifier() | modifier::shift);
 }
 
-void PasteController::autoPaste(Blindness blindness, std::optional<qint64> expectedPID,
-                                std::optional<qint64> focusPID,
-                                std::function<void(bool)> completion)
-{
-    m_autoPasting = true;
-    std::weak_ptr<PasteController> weak = weak_from_this();
-    AX::pasteWhenModifiersReleased(
-        now(), kModifierWaitLimit.count(),
-        [weak, blindness, expectedPID, focusPID, completion](std::int64_t, std::uint64_t) {
-            const auto self = weak.lock();
-            const bool sent = self && self->pressPaste(self->target(self->frontBundleID()),
-                                                       blindness, expectedPID, focusPID);
-            if (completion)
-                completion(sent);
-        });
-}
-
 bool PasteController::pressPaste(const std::optional<PasteTarget>& target, Blindness blindness,
-                                 std::optional<qint64> expectedPID, std::optional<qint64> focusPID)
+                                 std::optional<qint64> expectedPID, std::optional<qint64> focusPID,
+                                 const std::optional<AX::InsertionContext>& context,
+                                 RecordingDiag* diag)
 {
     if (!isStillAimed(expectedPID, focusPID)) {
         abandonPaste();
         return false;
     }
-    preparePasteboard(blindness);
+    const bool owned = preparePasteboard(blindness).owned;
+    const qint64 front = frontPID().value_or(0);
+    const std::uint64_t flags = platform::inputEvents().physicalModifierFlags() & kKeystrokeFlags;
     const double at = now();
-    m_lastAttempt = PasteAttempt{.at = at, .pid = frontPID().value_or(0)};
+    PasteAttempt attempt{.at = at, .pid = front};
+    if (context && context->element) {
+        attempt.element = context->element;
+        attempt.value = context->value;
+    }
     m_lastPasteAt = at;
     m_lastPastedAgentVersion = providedVariant() == QStringLiteral("agent");
     m_readTypesSincePaste.clear();
     sendPasteKeystroke();
 
+    // Where the keystroke went: the focused field's process and the topmost window's owner.
+    QString focusApp = QStringLiteral("unknown");
+    if (attempt.element) {
+        const std::optional<qint64> owner = AX::pidOf(*attempt.element);
+        const bool ours = owner == front || (expectedPID && focusPID && owner == focusPID);
+        focusApp = ours ? QStringLiteral("agent") : QStringLiteral("other");
+    }
+    const std::optional<qint64> top =
+        probeWindows(platform::windowList().windows(), QCoreApplication::applicationPid());
+    const QString topWindow = !top            ? QStringLiteral("none")
+                              : *top == front ? QStringLiteral("agent")
+                                              : QStringLiteral("other");
+    attempt.elsewhere = focusApp == QLatin1String("other") || topWindow == QLatin1String("other");
+    m_lastAttempt = attempt;
+    if (diag) {
+        // Linux has one modifier state for the device and the session.
+        diag->set(QStringLiteral("paste_mods_hid"), AX::modifierNames(flags));
+        diag->set(QStringLiteral("paste_mods_session"), AX::modifierNames(flags));
+        diag->set(QStringLiteral("paste_focus_app"), focusApp);
+        diag->set(QStringLiteral("paste_top_window"), topWindow);
+        diag->set(QStringLiteral("paste_owned"), owned);
+    }
+
     if (target && target->name == Clipboard::kWebText && !m_webTextHinted) {
         m_webTextHinted = true;
         noteImagesNotPasted();
     }
+    if (m_focusOwnerOverride)
+        noteNotificationPaste(kNotificationPasteEnds);
     std::weak_ptr<PasteController> weak = weak_from_this();
     if (!m_affix.first.isEmpty() || !m_affix.second.isEmpty() || m_dropFooter || m_oneLine) {
         // The shaping is for this paste only: a later manual paste gets the whole content.
@@ -152,6 +175,20 @@ bool PasteController::pressPaste(const std::optional<PasteTarget>& target, Blind
             self->m_autoPasting = false;
     });
     return true;
+}
+
+void PasteController::noteNotificationPaste(Seconds delay)
+{
+    m_notificationPasteGen = m_contentGen;
+    const int generation = m_contentGen;
+    std::weak_ptr<PasteController> weak = weak_from_this();
+    mainExecutor().postAfter(delay, [weak, generation] {
+        const auto self = weak.lock();
+        if (!self || self->m_contentGen != generation || !self->m_focusOwnerOverride)
+            return;
+        self->m_focusOwnerOverride.reset();
+        self->rewriteIfOwned();
+    });
 }
 
 void PasteController::abandonPaste()

@@ -107,7 +107,7 @@ bool PasteController::wantsRich() const
 
 QString PasteController::targetKind() const
 {
-    if (m_focusOwnerOverride)
+    if (m_focusOwnerOverride || m_notificationPasteGen == m_contentGen)
         return QStringLiteral("notification");
     if (wantsRich()) {
         const bool known =

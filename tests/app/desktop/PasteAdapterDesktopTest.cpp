@@ -1,6 +1,7 @@
 // A dictation on the real (headless) desktop delivers its text through the paste adapter: the
 // result goes onto the X11 clipboard and the paste keystroke into the focused field of another
-// application, where it replaces the selection at the caret (read back over AT-SPI).
+// application, where it replaces the selection at the caret, spaced to the text around it (read
+// back over AT-SPI).
 #include "accessibility/AX.h"
 #include "app/DictationController.h"
 #include "app/PasteAdapter.h"
@@ -66,7 +67,8 @@ TEST_F(PasteAdapterDesktop, ADictationLandsItsTextAtTheCaretOfTheFocusedField)
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller->state().phase == DictationPhase::idle; },
                                 kDeadlineMs));
 
-    const QString expected = QString::fromUtf8("a😀Meet at noon.界c");
+    // Spaced from the emoji before the caret; none before the CJK character after it.
+    const QString expected = QString::fromUtf8("a😀 Meet at noon.界c");
     EXPECT_TRUE(QTest::qWaitFor([&] { return focusedValueOf(fixture) == expected; }, kDeadlineMs))
         << "the field holds "
         << focusedValueOf(fixture).value_or(QStringLiteral("(unreadable)")).toStdString();

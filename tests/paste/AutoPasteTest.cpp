@@ -1,0 +1,260 @@
+// The automatic paste in virtual time on the simulated desktop. The front application is a
+// scripted text field: a Delete press removes the character before its caret, the paste chord
+// makes it read the pasteboard and insert the text at the caret, as a real field does.
+#include "paste/PasteController.h"
+
+#include "accessibility/AX.h"
+#include "core/VirtualTime.h"
+#include "paste/ClipNotes.h"
+#include "paste/WebImageMemory.h"
+#include "services/RecordingDiag.h"
+#include "services/SessionStore.h"
+#include "tests/support/SimPasteDesktop.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace quillon;
+using platform::AXRange;
+using platform::sim::SimNode;
+using Blindness = PasteController::Blindness;
+
+namespace {
+
+const QString kNotes = "org.example.notes";
+const QString kTerminal = "com.apple.Terminal";
+constexpr qint64 kPid = 300;
+
+class AutoPasteTest : public ::testing::Test
+{
+protected:
+    VirtualTime time;
+    quillon::testing::SimPasteDesktop desktop;
+    platform::sim::SimAccessibility& sim = desktop.accessibility;
+    QTemporaryDir folder;
+    std::shared_ptr<PasteController> controller = PasteController::make(desktop.board);
+    SimNode app = sim.addApplication(kPid);
+    SimNode window = sim.addWindow(app, QRectF(0, 0, 800, 600));
+    SimNode field;
+    // Delete presses the field ignores before it starts taking them (a busy application).
+    int deletesIgnored = 0;
+    std::optional<bool> sent;
+
+    void SetUp() override
+    {
+        WebImageMemory::useFile(folder.filePath("web-images.json"));
+        desktop.front(kNotes, kPid);
+        time.runPending();
+        desktop.keys.setOnPost([this](const platform::sim::SimSyntheticKeystrokes::Posted& key) {
+            if (key.keyCode == keycode::deleteKey)
+                mainExecutor().post([this] { deleteBeforeCaret(); });
+            else
+                mainExecutor().post([this] { insertAtCaret(); });
+        });
+    }
+    void TearDown() override { time.runPending(); }
+
+    void focusField(const QString& value, qint64 caret, const QString& role = "AXTextArea")
+    {
+        field = sim.addChild(window, role,
+                             {{"AXValue", value}, {"AXSelectedTextRange", AXRange{caret, 0}}});
+        sim.setFocus(field);
+    }
+    QString value() const
+    {
+        return AX::stringAttribute(sim.handle(field), "AXValue").value_or("<unreadable>");
+    }
+    qint64 caret() const
+    {
+        return AX::rangeValue(AX::attribute(sim.handle(field), "AXSelectedTextRange"))
+            .value_or(AXRange{})
+            .location;
+    }
+    void setText(const QString& text, qint64 at)
+    {
+        sim.setAttribute(field, "AXValue", text);
+        sim.setAttribute(field, "AXSelectedTextRange", AXRange{at, 0});
+    }
+    void deleteBeforeCaret()
+    {
+        if (deletesIgnored > 0) {
+            --deletesIgnored;
+            return;
+        }
+        const qint64 at = caret();
+        if (at > 0)
+            setText(value().remove(at - 1, 1), at - 1);
+    }
+    void insertAtCaret()
+    {
+        const QString pasted = QString::fromUtf8(
+            desktop.board.readAs(platform::PasteboardType::string, kPid).value_or(QByteArray()));
+        const qint64 at = caret();
+        setText(value().insert(at, pasted), at + pasted.size());
+    }
+
+    int deletesPosted() const
+    {
+        int count = 0;
+        for (const auto& key : desktop.keys.posted())
+            count += key.keyCode == keycode::deleteKey ? 1 : 0;
+        return count;
+    }
+
+    void paste(const QString& result, std::shared_ptr<RecordingDiag> diag = nullptr,
+               std::optional<qint64> expected = kPid)
+    {
+        controller->set({.agentText = result});
+        controller->autoPaste(Blindness::normal, expected, std::nullopt, std::move(diag),
+                              [this](bool pasted) { sent = pasted; });
+        time.advance(2);
+    }
+};
+
+TEST_F(AutoPasteTest, TheTextIsSpacedAndItsFooterSettledByTheTextAroundTheCaret)
+{
+    const QString footer = footerText();
+    const QString guide = guideLink();
+    struct Case
+    {
+        const char* label;
+        QString field;
+        QString result;
+        QString expected;
+        int deletes;
+    };
+    const std::vector<Case> cases = {
+        {"a word after a word gets a space", "hello", "world", "hello world", 0},
+        {"none after a CJK character", "你好", "world", "你好world", 0},
+        {"a block after a line gets a blank line", "abc", "a\n\nb", "abc\n\na\n\nb", 0},
+        {"an earlier footer as the last line is deleted and the new one kept",
+         "old words\n\n" + footer, "new words\n\n" + footer, "old words\n\nnew words\n\n" + footer,
+         int(footer.size())},
+        {"a guide reference elsewhere in the field drops the new footer", "see " + guide + " here",
+         "new words\n\n" + footer, "see " + guide + " here new words", 0},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.label);
+        const int deletesBefore = deletesPosted();
+        focusField(each.field, each.field.size());
+        sent.reset();
+        paste(each.result);
+        EXPECT_EQ(sent, true);
+        EXPECT_EQ(value().toStdString(), each.expected.toStdString());
+        EXPECT_EQ(deletesPosted() - deletesBefore, each.deletes);
+        time.advance(1); // the one-shot shaping ends
+    }
+}
+
+TEST_F(AutoPasteTest, ATerminalGetsTheTextAsItIsWithoutReadingTheField)
+{
+    desktop.front(kTerminal, 301);
+    time.runPending();
+    SimNode terminalApp = sim.addApplication(301);
+    field = sim.addChild(sim.addWindow(terminalApp, QRectF(0, 0, 400, 300)), "AXTextArea",
+                         {{"AXValue", QString("$ ls")}, {"AXSelectedTextRange", AXRange{4, 0}}});
+    sim.setFocus(field);
+    controller->set({.agentText = "words"});
+    controller->autoPaste(Blindness::normal, 301, std::nullopt, nullptr,
+                          [this](bool pasted) { sent = pasted; });
+    time.advance(1);
+    EXPECT_EQ(sent, true);
+    EXPECT_EQ(value(), "$ lswords") << "no spacing: the field around the caret is not read";
+    const auto posted = desktop.keys.posted();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_TRUE(posted.front().flags & modifier::shift) << "terminals paste with Shift added";
+}
+
+TEST_F(AutoPasteTest, ASingleLineFieldGetsTheTextOnOneLine)
+{
+    focusField("", 0, "AXTextField");
+    paste("first line\nsecond line");
+    EXPECT_EQ(value(), "first line second line");
+    controller->setLastPasteAt(0);
+    time.advance(1);
+    EXPECT_EQ(desktop.board.readAs(platform::PasteboardType::string, kPid),
+              "first line\nsecond line")
+        << "a later manual paste gets the whole text";
+}
+
+TEST_F(AutoPasteTest, AnotherApplicationInFrontGetsNothing)
+{
+    focusField("hello", 5);
+    desktop.front("org.other", 302);
+    time.runPending();
+    const qint64 count = desktop.board.changeCount();
+    controller->set({.agentText = "words"});
+    const qint64 written = desktop.board.changeCount();
+    controller->autoPaste(Blindness::normal, kPid, std::nullopt, nullptr,
+                          [this](bool pasted) { sent = pasted; });
+    time.advance(2);
+    EXPECT_EQ(sent, false);
+    EXPECT_GT(written, count);
+    EXPECT_EQ(desktop.board.changeCount(), written) << "no write after the refusal";
+    EXPECT_TRUE(desktop.keys.posted().empty());
+    EXPECT_FALSE(controller->autoPasting());
+}
+
+TEST_F(AutoPasteTest, DeletesGoOnlyIntoTheFieldThatWasRead)
+{
+    const QString footer = footerText();
+    focusField("old words\n\n" + footer, ("old words\n\n" + footer).size());
+    desktop.events.setPhysicalModifierFlags(modifier::shift);
+    controller->set({.agentText = "new words\n\n" + footer});
+    controller->autoPaste(Blindness::normal, kPid, std::nullopt, nullptr,
+                          [this](bool pasted) { sent = pasted; });
+    time.advance(0.1);
+    SimNode other =
+        sim.addChild(window, "AXTextArea",
+                     {{"AXValue", QString("other")}, {"AXSelectedTextRange", AXRange{5, 0}}});
+    sim.setFocus(other); // the user clicked into another field while holding Shift
+    desktop.events.setPhysicalModifierFlags(0);
+    time.advance(2);
+    EXPECT_EQ(sent, false);
+    EXPECT_TRUE(desktop.keys.posted().empty()) << "neither a Delete nor the paste";
+}
+
+TEST_F(AutoPasteTest, DeletesAFieldLostAreMadeUpAfterItSettles)
+{
+    const QString footer = footerText();
+    const QString before = "old words\n\n" + footer;
+    focusField(before, before.size());
+    deletesIgnored = 5; // the field was busy for the first presses: the footer's start is left
+    paste("new words\n\n" + footer);
+    EXPECT_EQ(sent, true);
+    EXPECT_EQ(deletesPosted(), int(footer.size()) + 2) << "two more for the footer's beginning";
+}
+
+TEST_F(AutoPasteTest, TheKeystrokeDiagnosticsSayHowTheWaitWentAndWhereTheKeyWent)
+{
+    focusField("hello", 5);
+    desktop.windows.setWindows(
+        {QVariantMap{
+             {"layer", 0}, {"pid", 302}, {"bounds", QVariantMap{{"Width", 500}, {"Height", 400}}}},
+         QVariantMap{{"layer", 0},
+                     {"pid", kPid},
+                     {"bounds", QVariantMap{{"Width", 800}, {"Height", 600}}}}});
+    desktop.events.setPhysicalModifierFlags(modifier::shift);
+    auto diag = std::make_shared<RecordingDiag>();
+    controller->set({.agentText = "world"});
+    controller->autoPaste(Blindness::normal, kPid, std::nullopt, diag,
+                          [this](bool pasted) { sent = pasted; });
+    time.advance(0.3);
+    desktop.events.setPhysicalModifierFlags(0);
+    time.advance(1);
+    ASSERT_EQ(sent, true);
+    const JsonObject values = diag->lockedSnapshot();
+    EXPECT_EQ(values.value("paste_mods").toString(), "shift");
+    EXPECT_NEAR(values.value("paste_mods_wait_ms").toDouble(), 300, 25);
+    EXPECT_FALSE(values.contains("paste_mods_left"));
+    EXPECT_EQ(values.value("paste_owned").toBool(), true);
+    EXPECT_EQ(values.value("paste_focus_app").toString(), "agent");
+    EXPECT_EQ(values.value("paste_top_window").toString(), "other");
+    const auto attempt = controller->takeLastAttempt();
+    ASSERT_TRUE(attempt);
+    EXPECT_TRUE(attempt->elsewhere) << "another application's window lies on top";
+    EXPECT_EQ(attempt->value, "hello");
+}
+
+} // namespace
