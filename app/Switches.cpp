@@ -19,6 +19,7 @@
 #include "diagnostics/PointingFlings.h"
 #include "diagnostics/PointingReplay.h"
 #include "diagnostics/PointingSim.h"
+#include "diagnostics/PolishBench.h"
 #include "diagnostics/PolishCheck.h"
 #include "diagnostics/PolishInput.h"
 #include "diagnostics/RecordingCountsCheck.h"
@@ -68,6 +69,14 @@ void registerPolishSwitches(SwitchRegistry& registry)
          .mode = RunMode::SelfExiting,
          .order = 41,
          .run = [](const Arguments& arguments) { return runPolishCheck(arguments.value(2)); }});
+    // One command under two names: the runner tells them apart by the switch.
+    for (const auto& [name, order] : {std::pair{"--polish", 42}, std::pair{"--polish-bench", 43}})
+        registry.add({.name = QString::fromLatin1(name),
+                      .minimumCount = 3,
+                      .mode = RunMode::RunLoopTask,
+                      .order = order,
+                      .onPool = true,
+                      .run = runPolishCommand});
 }
 
 void registerTranscriptionSwitches(SwitchRegistry& registry)
@@ -206,12 +215,11 @@ void registerPasteSwitches(SwitchRegistry& registry)
                       return runCopy(arguments.list().at(2), arguments.numericOption("--press"),
                                      standardOutput());
                   }});
-    registry.add({.name = QStringLiteral("--paste-context-check"),
-                  .mode = RunMode::Check,
-                  .order = 20,
-                  .run = [](const Arguments&) {
-                      return printPasteContextCheck(runPasteContextCases());
-                  }});
+    registry.add(
+        {.name = QStringLiteral("--paste-context-check"),
+         .mode = RunMode::Check,
+         .order = 20,
+         .run = [](const Arguments&) { return printPasteContextCheck(runPasteContextCases()); }});
     registry.add({.name = QStringLiteral("--paste-test"),
                   .minimumCount = 3,
                   .mode = RunMode::Task,
