@@ -40,9 +40,8 @@ void ResultCardPresenter::show(const QString& text, const QString& sessionFolder
     };
     host.resized = [this](QSize) { place(); };
     host.retranscribed = [this, sessionFolder](const QString& newText) {
-        QTimer::singleShot(0, [this, newText, sessionFolder] {
-            m_hooks.retranscribed(newText, sessionFolder);
-        });
+        QTimer::singleShot(
+            0, [this, newText, sessionFolder] { m_hooks.retranscribed(newText, sessionFolder); });
     };
     m_card = m_hooks.factory(text, sessionFolder, std::move(host));
     if (!m_card)
@@ -91,8 +90,8 @@ void ResultCardPresenter::watchClicksOutside()
 {
     if (m_pointerMonitor)
         return;
-    m_pointerMonitor = platform::inputEvents().addPointerMonitor(
-        [this](const platform::PointerEvent& event) {
+    m_pointerMonitor =
+        platform::inputEvents().addPointerMonitor([this](const platform::PointerEvent& event) {
             if (event.type != platform::PointerEvent::Type::buttonDown || !m_panel ||
                 !m_panel->isVisible())
                 return;

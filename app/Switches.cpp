@@ -23,6 +23,7 @@
 #include "diagnostics/PolishCheck.h"
 #include "diagnostics/PolishInput.h"
 #include "diagnostics/RecordingCountsCheck.h"
+#include "diagnostics/RetranscribeCommand.h"
 #include "diagnostics/ScreenFilterCheck.h"
 #include "diagnostics/ToneCheck.h"
 #include "diagnostics/TranscriptionChecks.h"
@@ -182,6 +183,13 @@ void registerHistorySwitches(SwitchRegistry& registry)
                   .mode = RunMode::Check,
                   .order = 53,
                   .run = [](const Arguments&) { return runRecordingCountsCheck(); }});
+    registry.add({.name = QStringLiteral("--retranscribe"),
+                  .minimumCount = 3,
+                  .mode = RunMode::Task,
+                  .order = 64,
+                  .run = [](const Arguments& arguments) {
+                      return runRetranscribe(arguments.list().at(2));
+                  }});
 }
 
 // The checks of the session's text and screen rules.

@@ -1,10 +1,12 @@
 #include "ui/ResultCardView.h"
 
+#include "history/History.h"
 #include "services/L.h"
 #include "services/SessionFiles.h"
 #include "ui/CardLook.h"
 #include "ui/EditablePanel.h"
 #include "ui/ResultCardRows.h"
+#include "ui/Retranscribe.h"
 
 #include <QAbstractButton>
 #include <QDesktopServices>
@@ -210,10 +212,7 @@ ResultCardView::ResultCardView(std::shared_ptr<ResultDraft> draft, ResultCardHos
     setGraphicsEffect(m_opacity);
 }
 
-ResultCardView::~ResultCardView()
-{
-    *m_alive = false;
-}
+ResultCardView::~ResultCardView() = default;
 
 void ResultCardView::buildHeader(QVBoxLayout* column)
 {
@@ -225,8 +224,8 @@ void ResultCardView::buildHeader(QVBoxLayout* column)
     line->addWidget(check, 0, Qt::AlignTop);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(textLabel(L(QStringLiteral("card.copied")), 13, QFont::DemiBold,
-                                primary(*this), header));
+    titles->addWidget(
+        textLabel(L(QStringLiteral("card.copied")), 13, QFont::DemiBold, primary(*this), header));
     titles->addWidget(
         textLabel(L(QStringLiteral("card.editHint")), 11, QFont::Normal, secondary(*this), header));
     m_error = textLabel(QString(), 11, QFont::Normal, QColor(0xFF, 0x3B, 0x30), header);
@@ -281,8 +280,8 @@ void ResultCardView::updateHeader()
         m_action->setEnabled(true);
         break;
     case HeaderAction::retranscribe:
-        m_action->setText(L(m_retranscribing ? QStringLiteral("retx.running")
-                                             : QStringLiteral("retx.button")));
+        m_action->setText(
+            L(m_retranscribing ? QStringLiteral("retx.running") : QStringLiteral("retx.button")));
         m_action->setToolTip(L(QStringLiteral("retx.help")));
         m_action->setEnabled(!m_retranscribing);
         break;
@@ -303,8 +302,9 @@ void ResultCardView::updateBodyHeight()
 {
     if (m_scroll)
         m_scroll->setFixedHeight(bodyHeight());
-    const int height = layout()->hasHeightForWidth() ? layout()->heightForWidth(kWidth + 2 * kPadding)
-                                                     : layout()->sizeHint().height();
+    const int height = layout()->hasHeightForWidth()
+                           ? layout()->heightForWidth(kWidth + 2 * kPadding)
+                           : layout()->sizeHint().height();
     setFixedSize(kWidth + 2 * kPadding, height);
 }
 
@@ -339,13 +339,18 @@ void ResultCardView::appear()
         m_opacity = nullptr;
     });
     m_appearance->start();
+    // Offered once, on appearing: a session whose result was already edited and saved is not.
+    m_canRetranscribe =
+        retranscribe::canRetranscribe(m_draft->folder()) &&
+        !QFileInfo::exists(m_draft->folder() + u'/' + SessionFiles::sessionBeforeFirstEdit);
     updateHeader();
 }
 
 bool ResultCardView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_rows && event->type() == QEvent::LayoutRequest)
-        QMetaObject::invokeMethod(this, [this] { updateBodyHeight(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { updateBodyHeight(); }, Qt::QueuedConnection);
     return QWidget::eventFilter(watched, event);
 }
 
@@ -414,9 +419,52 @@ void ResultCardView::revert()
     m_draft->setUnits(m_draft->original());
 }
 
+namespace {
+
+// The card's retranscription: its outcome comes back to the card only while the card lives.
+Task<void> retranscribeSession(std::shared_ptr<ResultDraft> draft, std::weak_ptr<bool> alive,
+                               std::function<void(std::optional<QString>)> finished,
+                               std::function<void(const QString&)> retranscribed)
+{
+    std::optional<QString> error;
+    std::optional<QString> text;
+    try {
+        Task<QString> running = retranscribe::run(draft->folder());
+        text = co_await std::move(running);
+    } catch (const RetranscribeFailure& failure) {
+        error = failure.description();
+    } catch (const std::exception& failure) {
+        error = QString::fromUtf8(failure.what());
+    }
+    if (text) {
+        draft->putOnPasteboard(*text);
+        history::History::shared().reload();
+    }
+    if (alive.expired())
+        co_return;
+    finished(error);
+    if (text)
+        retranscribed(*text);
+}
+
+} // namespace
+
 void ResultCardView::retranscribe()
 {
     finishEditing();
+    m_draft->markTouched();
+    // A save still waiting (after a revert) lands before the run reads the session, not after.
+    m_draft->flushSave();
+    m_retranscribing = true;
+    m_retranscribeError.reset();
+    updateHeader();
+    const auto finished = [this](std::optional<QString> error) {
+        m_retranscribing = false;
+        m_retranscribeError = std::move(error);
+        updateHeader();
+        updateBodyHeight();
+    };
+    spawn(mainExecutor(), retranscribeSession(m_draft, m_alive, finished, m_host.retranscribed));
 }
 
 void ResultCardView::exitCommand()

@@ -99,7 +99,7 @@ private:
     bool m_canRetranscribe = false;
     bool m_retranscribing = false;
     std::optional<QString> m_retranscribeError;
-    // Cleared when the card goes, so a retranscription finishing later writes nothing back.
+    // Gone with the card, so a retranscription finishing later writes nothing back.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 
     QLabel* m_error = nullptr;

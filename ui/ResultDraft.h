@@ -78,6 +78,8 @@ public:
     // Saves now. Hosts closing the card call flushSave, which saves only when a save is pending.
     void save();
     void flushSave();
+    // Puts a result of this session on the pasteboard, after the refreshes before it.
+    void putOnPasteboard(const QString& text) { refreshPasteboard(text); }
 
 signals:
     void unitsChanged();

@@ -1,12 +1,16 @@
 #include "ui/ResultCard.h"
 
 #include "core/Files.h"
+#include "core/ScopedOverride.h"
 #include "core/VirtualTime.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
+#include "platform/sim/SimMediaDuration.h"
+#include "services/SessionFiles.h"
 #include "ui/EditablePanel.h"
 #include "ui/ResultCardRows.h"
 #include "ui/ResultCardView.h"
+#include "ui/Retranscribe.h"
 
 #include <QApplication>
 #include <QDir>
@@ -62,7 +66,9 @@ protected:
         EXPECT_TRUE(writeAtomically(folder + "/session.md", markdown.toUtf8()));
         auto made = makeResultCard(
             markdown, folder,
-            {.close = [this] { ++closed; }, .resized = [this](QSize size) { sizes.push_back(size); }},
+            {.close = [this] { ++closed; },
+             .resized = [this](QSize size) { sizes.push_back(size); },
+             .retranscribed = [this](const QString& text) { retranscribed.push_back(text); }},
             options);
         if (made && options.interactive) {
             panel = std::make_unique<EditablePanel>(made->widget());
@@ -100,6 +106,7 @@ protected:
     std::unique_ptr<EditablePanel> panel;
     int closed = 0;
     std::vector<QSize> sizes;
+    std::vector<QString> retranscribed;
 };
 
 TEST(CardGroups, ConsecutiveImagesShareAGroupAndEverythingElseStandsAlone)
@@ -197,8 +204,9 @@ TEST_F(ResultCardTest, TheRowsAreaGrowsWithTheResultUpToItsMaximum)
         auto hosted = card(c.markdown, {.maxBodyHeight = c.maxBodyHeight});
         ResultCardView& card = view(*hosted);
         const int content = card.rows()->heightForWidth(ResultCardView::kWidth);
-        EXPECT_EQ(card.bodyHeight(),
-                  std::min(int(c.maxBodyHeight), std::max(ResultCardView::kMinimumBodyHeight, content)));
+        EXPECT_EQ(
+            card.bodyHeight(),
+            std::min(int(c.maxBodyHeight), std::max(ResultCardView::kMinimumBodyHeight, content)));
         EXPECT_EQ(card.bodyHeight() == int(c.maxBodyHeight), c.scrolls);
         auto* scroll = card.findChild<QScrollArea*>();
         ASSERT_NE(scroll, nullptr);
@@ -354,6 +362,69 @@ TEST_F(ResultCardTest, RevertBringsBackTheOriginalUnitsAndTheHeaderFollows)
     EXPECT_EQ(card.headerAction(), HeaderAction::none);
     time.advance(0.4);
     EXPECT_EQ(read("session.md"), "One.\n\nTwo.\n");
+}
+
+// Recognition for the card's retranscriptions: the text, or a failure, after a second.
+Task<retranscribe::Recognition> recognised(std::optional<QString> failure)
+{
+    co_await after(Seconds(1));
+    retranscribe::Recognition recognition{.failure = failure};
+    if (!failure)
+        recognition.output.segments.push_back(SpeechSegment{0, 1, "Heard again."});
+    co_return recognition;
+}
+
+TEST_F(ResultCardTest, RetranscribingShowsItsProgressItsFailureAndItsNewResult)
+{
+    defaults->setBool(QStringLiteral("polishTranscript"), false);
+    for (const char* name : {"rec.mp4", ".meta.json"})
+        ASSERT_TRUE(writeAtomically(folder + '/' + name, "x"));
+    ASSERT_TRUE(writeAtomically(folder + "/.raw-events.json", "[]"));
+    ASSERT_TRUE(writeAtomically(folder + "/events.jsonl", ""));
+    std::optional<QString> failure = QStringLiteral("no model here");
+    retranscribe::Steps steps = retranscribe::Steps::programs();
+    steps.transcribe = [&failure](QString, std::vector<InputEvent>) { return recognised(failure); };
+    steps.releaseModel = [] {};
+    ScopedOverride<retranscribe::Steps> useSteps(steps);
+    platform::sim::SimMediaDuration durations;
+    platform::ScopedMediaDuration useDurations(durations);
+
+    auto hosted = card("Heard once.\n");
+    ResultCardView& card = view(*hosted);
+    auto* button = card.findChild<QPushButton*>();
+    ASSERT_EQ(card.headerAction(), HeaderAction::retranscribe);
+    EXPECT_EQ(button->text(), "Transcribe again");
+
+    button->click();
+    EXPECT_TRUE(card.retranscribing());
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_EQ(button->text(), "Transcribing…");
+    time.advance(1);
+    settle();
+    EXPECT_FALSE(card.retranscribing());
+    EXPECT_TRUE(button->isEnabled());
+    ASSERT_TRUE(card.retranscribeError());
+    EXPECT_TRUE(card.retranscribeError()->contains("no model here"));
+    EXPECT_TRUE(retranscribed.empty());
+
+    failure.reset();
+    button->click();
+    EXPECT_EQ(card.retranscribeError(), std::nullopt) << "a new attempt clears the old failure";
+    time.advance(1);
+    settle();
+    ASSERT_EQ(retranscribed.size(), 1);
+    EXPECT_TRUE(retranscribed.front().startsWith("Heard again"))
+        << retranscribed.front().toStdString();
+    EXPECT_EQ(read("session.md"), retranscribed.front());
+}
+
+TEST_F(ResultCardTest, AnEditedSessionIsNotOfferedRetranscription)
+{
+    for (const char* name :
+         {"rec.mp4", ".meta.json", ".raw-events.json", "events.jsonl", "session.orig.md"})
+        ASSERT_TRUE(writeAtomically(folder + '/' + name, "x"));
+    auto hosted = card("Edited before.\n");
+    EXPECT_EQ(view(*hosted).headerAction(), HeaderAction::none);
 }
 
 TEST_F(ResultCardTest, AResultWithoutUnitsMakesNoCard)

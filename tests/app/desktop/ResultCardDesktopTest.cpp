@@ -98,7 +98,8 @@ TEST_F(ResultCardDesktop, AnUnpastedResultOpensTheCardWhoseEditIsSaved)
     ResultCardPresenter& presenter = pillPort->resultCard();
     ASSERT_NE(presenter.card(), nullptr);
     ui::EditablePanel* panel = presenter.panel();
-    ASSERT_TRUE(waitUntil([&] { return panel->isVisible() && panel->windowHandle()->isExposed(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return panel->isVisible() && panel->windowHandle()->isExposed(); }));
     EXPECT_EQ(pill->resultCardSession(), onlySession());
     // Some time for a focus change that must not come.
     QElapsedTimer settle;

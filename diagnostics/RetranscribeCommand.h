@@ -1,0 +1,13 @@
+#pragma once
+// "--retranscribe FOLDER": whether the session folder can be transcribed again, then the run
+// itself; the new result or the failure is printed.
+
+#include "core/Task.h"
+
+#include <QString>
+
+namespace quillon {
+
+Task<int> runRetranscribe(QString folder);
+
+} // namespace quillon

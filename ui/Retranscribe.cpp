@@ -1,0 +1,415 @@
+#include "ui/Retranscribe.h"
+
+#include "accessibility/ScreenContextRecord.h"
+#include "accessibility/ScreenTerms.h"
+#include "core/Deadline.h"
+#include "core/Files.h"
+#include "core/ScopedOverride.h"
+#include "platform/MediaDuration.h"
+#include "services/CloudGate.h"
+#include "services/SessionFiles.h"
+#include "services/SessionStore.h"
+#include "session/SessionWriter.h"
+#include "speech/FileTranscription.h"
+#include "speech/WhisperHost.h"
+#include "text/DirectPolish.h"
+#include "text/PinyinBackstop.h"
+#include "text/PolishChecks.h"
+#include "text/ScreenParts.h"
+#include "ui/EventRelisting.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QUuid>
+
+#include <map>
+#include <mutex>
+
+namespace quillon::ui::retranscribe {
+
+namespace {
+
+using Kind = RetranscribeFailure::Kind;
+
+const QString kStampFormat = QStringLiteral("yyyyMMdd-HHmmss");
+const QString kSessionBackupPrefix = SessionFiles::sessionBackupPrefix;
+const QString kOriginalBackupPrefix = QStringLiteral("session.orig-");
+const QString kTranscriptBackupPrefix = QStringLiteral("transcript.before-");
+const QString kPolishTimeout = QStringLiteral("timeout");
+
+// The runs in progress: one token per folder while its run lasts.
+class Runs
+{
+public:
+    static Runs& shared()
+    {
+        static Runs runs;
+        return runs;
+    }
+    std::optional<QUuid> begin(const QString& folder)
+    {
+        const std::lock_guard lock(m_lock);
+        if (m_tokens.contains(folder))
+            return std::nullopt;
+        const QUuid token = QUuid::createUuid();
+        m_tokens.emplace(folder, token);
+        return token;
+    }
+    bool isCurrent(const QString& folder, const QUuid& token) const
+    {
+        const std::lock_guard lock(m_lock);
+        const auto found = m_tokens.find(folder);
+        return found != m_tokens.end() && found->second == token;
+    }
+    void end(const QString& folder, const QUuid& token)
+    {
+        const std::lock_guard lock(m_lock);
+        if (const auto found = m_tokens.find(folder);
+            found != m_tokens.end() && found->second == token)
+            m_tokens.erase(found);
+    }
+
+private:
+    mutable std::mutex m_lock;
+    // Guarded by m_lock. Keyed by the folder's canonical path.
+    std::map<QString, QUuid> m_tokens;
+};
+
+QString canonicalFolder(const QString& folder)
+{
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) : canonical;
+}
+
+QString inFolder(const QString& folder, const QString& name)
+{
+    return folder + u'/' + name;
+}
+
+std::optional<QString> readText(const QString& path)
+{
+    const FileRead read = readRegularFile(path, SessionFiles::kTextFileLimitBytes);
+    if (!read)
+        return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder.decode(read.bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+std::optional<std::vector<InputEvent>> readRawEvents(const QString& folder)
+{
+    const FileRead read = readRegularFile(inFolder(folder, SessionFiles::rawEvents),
+                                          SessionFiles::kTextFileLimitBytes);
+    if (!read)
+        return std::nullopt;
+    const JsonParseResult parsed = parseJson(read.bytes);
+    if (!parsed || !parsed.value->isArray())
+        return std::nullopt;
+    std::vector<InputEvent> events;
+    for (const JsonValue& item : parsed.value->toArray()) {
+        std::optional<InputEvent> event = InputEvent::fromJson(item);
+        if (!event)
+            return std::nullopt;
+        events.push_back(std::move(*event));
+    }
+    return events;
+}
+
+std::optional<QString> readRecordingID(const QString& folder)
+{
+    const std::optional<QString> text = readText(inFolder(folder, SessionFiles::recordingId));
+    if (!text)
+        return std::nullopt;
+    return text->trimmed();
+}
+
+// The tone and note the session was made with, from its current "transcript.json".
+std::pair<std::optional<Tone::Value>, std::optional<QString>> previousTone(const QString& folder)
+{
+    const std::optional<TranscriptOutput> previous =
+        TranscriptOutput::readFile(inFolder(folder, SessionFiles::transcript));
+    if (!previous)
+        return {};
+    return {previous->tone ? Tone::fromRawValue(*previous->tone) : std::nullopt,
+            previous->toneNote ? Tone::cleanNote(*previous->toneNote) : std::nullopt};
+}
+
+QStringList sentencesOf(const TranscriptOutput& output)
+{
+    QStringList sentences;
+    for (const SpeechSegment& segment : output.segments)
+        sentences.append(segment.raw.value_or(segment.text));
+    return sentences;
+}
+
+std::optional<TranscriptPolisher::ScreenParts>
+polishScreenParts(const std::vector<InputEvent>& events, const QStringList& ocr,
+                  const TranscriptOutput& output)
+{
+    const bool cloudOpen = CloudGate::current() == CloudGate::Block::none;
+    if (!TranscriptPolisher::isEnabled() || !(cloudOpen || TranscriptPolisher::directKey()))
+        return std::nullopt;
+    return TranscriptPolisher::screenParts(events, ocr, sentencesOf(output),
+                                           TranscriptPolisher::kScreenBudget,
+                                           TranscriptPolisher::kScreenFilterSeconds);
+}
+
+// The session's screen read lets the backstop swap recognised words for the Chinese words on
+// screen that sound the same.
+TranscriptOutput applyBackstop(TranscriptOutput output, const QString& folder,
+                               const QStringList& ocr)
+{
+    const std::optional<ScreenContext::Read> read = ScreenContext::Read::load(folder);
+    if (!read || read->source == QStringLiteral("none"))
+        return output;
+    const QStringList terms = read->backstopWords + ScreenContext::backstopWords(ocr);
+    return PinyinBackstop::apply(output, terms).output;
+}
+
+void copyOrThrow(const QString& from, const QString& to)
+{
+    if (!QFile::copy(from, to))
+        throw FileFailure(QStringLiteral("could not copy %1 to %2").arg(from, to).toStdString());
+}
+
+void writeOrThrow(const QString& path, const QByteArray& bytes)
+{
+    if (const FileResult written = writeAtomically(path, bytes); !written)
+        throw FileFailure(written.error.toStdString());
+}
+
+// The writes of a run, in order. A failure stops there; what was written before it stays.
+void writeSession(const QString& folder, const TranscriptOutput& output,
+                  const std::optional<TranscriptPolisher::ScreenParts>& screen,
+                  const QString& eventLines, const QString& markdown)
+{
+    const QString stamp = backupStamp(folder);
+    copyOrThrow(inFolder(folder, SessionFiles::session),
+                inFolder(folder, kSessionBackupPrefix + stamp + QStringLiteral(".md")));
+    const QString original = inFolder(folder, SessionFiles::sessionBeforeFirstEdit);
+    if (QFileInfo::exists(original) &&
+        !QFile::rename(original, inFolder(folder, kOriginalBackupPrefix + stamp + ".md")))
+        throw FileFailure(QStringLiteral("could not move %1 aside").arg(original).toStdString());
+    const QString transcript = inFolder(folder, SessionFiles::transcript);
+    if (QFileInfo::exists(transcript))
+        QFile::copy(transcript, inFolder(folder, kTranscriptBackupPrefix + stamp + ".json"));
+    // Atomic, unlike a plain write: many readers take this file, and a torn one loses the session.
+    writeOrThrow(transcript, output.encoded());
+    TranscriptPolisher::writeFilterDump(screen, folder);
+    writeOrThrow(inFolder(folder, SessionFiles::events), eventLines.toUtf8());
+    writeOrThrow(inFolder(folder, SessionFiles::session), markdown.toUtf8());
+}
+
+Task<QString> perform(QString folder, QString key, QUuid token)
+{
+    const Steps& steps = Steps::current();
+    if (!canRetranscribe(folder))
+        throw RetranscribeFailure(Kind::missing);
+    const std::optional<std::vector<InputEvent>> raw = readRawEvents(folder);
+    const std::optional<QString> storedLines = readText(inFolder(folder, SessionFiles::events));
+    if (!raw || !storedLines)
+        throw RetranscribeFailure(Kind::missing);
+    const std::vector<InputEvent> events = steps.markStaleSelections(*raw);
+
+    const std::vector<relisting::EventLine> lines = relisting::readLines(*storedLines);
+    const std::vector<int> candidates = relisting::candidates(events);
+    const relisting::Listing listing =
+        relisting::relist(candidates, lines, relisting::shotNumbers(folder));
+
+    Task<Recognition> recognising = steps.transcribe(sessionVideo(folder), events);
+    Recognition recognition = co_await std::move(recognising);
+    // The rest runs on the main thread, so the check below and the writes cannot interleave with
+    // the time limit or with another run.
+    co_await on(mainExecutor());
+    steps.releaseModel();
+    if (recognition.failure && recognition.output.segments.empty())
+        throw RetranscribeFailure(Kind::transcribe, *recognition.failure);
+
+    const std::vector<int> finalListing = relisting::dropScrollsAndHovers(listing.listed, events);
+    const QHash<int, KeyFrame> keyFrames =
+        relisting::keyFrames(finalListing, listing, events, folder);
+    const QStringList ocr = relisting::ocrTexts(finalListing, listing, folder);
+    const std::optional<TranscriptPolisher::ScreenParts> screen =
+        polishScreenParts(events, ocr, recognition.output);
+    TranscriptOutput output = applyBackstop(recognition.output, folder, ocr);
+    const std::optional<QString> recordingID = readRecordingID(folder);
+    const auto [tone, note] = previousTone(folder);
+
+    Task<TranscriptPolisher::Polished> polishing =
+        steps.polish(output, screen ? screen->text : QString(), recordingID, tone, note);
+    const std::optional<TranscriptPolisher::Polished> polished =
+        co_await withDeadline(kPolishLimitSeconds, std::move(polishing));
+    co_await on(mainExecutor());
+    if (polished) {
+        output = polished->transcript;
+        output.polishError = polished->error;
+    } else {
+        output.polishError = kPolishTimeout;
+    }
+    output.tone = tone ? std::optional(Tone::rawValue(*tone)) : std::nullopt;
+    output.toneNote = note;
+
+    installGuide();
+    const QString markdown = steps.render({.folder = folder,
+                                           .events = events,
+                                           .listed = finalListing,
+                                           .keyFrames = keyFrames,
+                                           .output = output,
+                                           .failure = recognition.failure});
+    const CancelToken cancel = co_await currentCancelToken();
+    if (!Runs::shared().isCurrent(key, token) || cancel.isCancelled())
+        throw RetranscribeFailure(Kind::timeout);
+    writeSession(folder, output, screen,
+                 relisting::rewrittenLines(lines, candidates, finalListing, listing), markdown);
+    co_return markdown;
+}
+
+// The program's own steps.
+
+Task<Recognition> transcribeOnDevice(QString video, std::vector<InputEvent>)
+{
+    Recognition recognition;
+    try {
+        Task<TranscriptOutput> transcribing = transcribeFile(video, {}, [](const QString&) {});
+        recognition.output = co_await std::move(transcribing);
+    } catch (const std::exception& error) {
+        recognition.failure = QString::fromUtf8(error.what());
+    }
+    co_return recognition;
+}
+
+Task<TranscriptPolisher::Polished> polishTranscript(TranscriptOutput output, QString screen,
+                                                    std::optional<QString> recordingID,
+                                                    std::optional<Tone::Value> tone,
+                                                    std::optional<QString> note)
+{
+    Task<TranscriptPolisher::Polished> polishing =
+        TranscriptPolisher::polish(std::move(output), std::move(screen), std::move(recordingID),
+                                   false, tone, std::move(note), nullptr, [](const QString&) {});
+    co_return co_await std::move(polishing);
+}
+
+// A selection that repeats the one before it was left over from earlier, not made by the event.
+std::vector<InputEvent> markRepeatedSelections(std::vector<InputEvent> events)
+{
+    std::optional<QString> previous;
+    for (InputEvent& event : events) {
+        const bool selects =
+            event.kind == InputEvent::Kind::drag ||
+            (event.kind == InputEvent::Kind::click && event.clickCount.value_or(1) > 1);
+        if (!selects || !event.selectedText)
+            continue;
+        if (event.selectedText == previous)
+            event.selectionStale = true;
+        previous = event.selectedText;
+    }
+    return events;
+}
+
+// StandInSessionRender: the session writer's renderer is not in the tree yet. This one writes the
+// transcript's paragraphs, then one action line per listed event, then the footer.
+QString standInSessionRender(const RenderInput& input)
+{
+    QStringList blocks;
+    const QString paragraphs = SessionWriter::renderPlain(input.output).trimmed();
+    if (!paragraphs.isEmpty())
+        blocks.append(paragraphs);
+    for (int index : input.listed) {
+        const std::optional<KeyFrame> frame = input.keyFrames.contains(index)
+                                                  ? std::optional(input.keyFrames.value(index))
+                                                  : std::nullopt;
+        blocks.append(QStringLiteral("> ") +
+                      SessionWriter::actionLine(input.events[std::size_t(index)], frame) +
+                      SessionWriter::eventMeta(index, input.events, input.keyFrames));
+    }
+    blocks.append(input.keyFrames.isEmpty() ? footerText(u'`' + sessionVideo(input.folder) + u'`')
+                                            : footerText());
+    return blocks.join(QStringLiteral("\n\n")) + u'\n';
+}
+
+} // namespace
+
+const Steps& Steps::current()
+{
+    if (const Steps* replaced = ScopedOverride<Steps>::active())
+        return *replaced;
+    return programs();
+}
+
+const Steps& Steps::programs()
+{
+    static const Steps own{
+        .transcribe = transcribeOnDevice,
+        .releaseModel = [] { spawn(mainExecutor(), WhisperHost::shared().unload()); },
+        .polish = polishTranscript,
+        .render = standInSessionRender,
+        .markStaleSelections = markRepeatedSelections,
+    };
+    return own;
+}
+
+double timeLimit(std::optional<double> recordingSeconds)
+{
+    if (!recordingSeconds)
+        return kUnknownLengthLimitSeconds;
+    return *recordingSeconds * kSecondsPerRecordedSecond + kBaseLimitSeconds;
+}
+
+bool canRetranscribe(const QString& folder)
+{
+    if (!QFileInfo::exists(sessionVideo(folder)))
+        return false;
+    for (const QString& name :
+         {SessionFiles::rawEvents, SessionFiles::meta, SessionFiles::events, SessionFiles::session})
+        if (!QFileInfo::exists(inFolder(folder, name)))
+            return false;
+    return true;
+}
+
+QString backupStamp(const QString& folder)
+{
+    const auto now = [] {
+        const auto wall = currentClock().wallTime();
+        return QDateTime::fromMSecsSinceEpoch(
+                   std::chrono::duration_cast<std::chrono::milliseconds>(wall.time_since_epoch())
+                       .count())
+            .toLocalTime()
+            .toString(kStampFormat);
+    };
+    QString stamp = now();
+    for (int counter = 2;
+         QFileInfo::exists(inFolder(folder, kSessionBackupPrefix + stamp + QStringLiteral(".md")));
+         ++counter)
+        stamp = now() + u'-' + QString::number(counter);
+    return stamp;
+}
+
+Task<QString> run(QString folder)
+{
+    const QString key = canonicalFolder(folder);
+    const std::optional<QUuid> token = Runs::shared().begin(key);
+    if (!token)
+        throw RetranscribeFailure(Kind::busy);
+    const double limit = timeLimit(platform::mediaDuration().seconds(sessionVideo(folder)));
+    std::optional<QString> markdown;
+    std::exception_ptr failure;
+    try {
+        Task<QString> work = perform(folder, key, *token);
+        markdown = co_await withDeadline(limit, std::move(work));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    Runs::shared().end(key, *token);
+    if (failure)
+        std::rethrow_exception(failure);
+    if (!markdown)
+        throw RetranscribeFailure(Kind::timeout);
+    co_return *markdown;
+}
+
+} // namespace quillon::ui::retranscribe
