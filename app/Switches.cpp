@@ -7,6 +7,7 @@
 #include "diagnostics/BackendCheck.h"
 #include "diagnostics/CaptureFeedbackCheck.h"
 #include "diagnostics/CaseLines.h"
+#include "diagnostics/EditCheck.h"
 #include "diagnostics/FocusCommands.h"
 #include "diagnostics/FocusDecisionCheck.h"
 #include "diagnostics/LearnCheck.h"
@@ -195,6 +196,12 @@ void registerHistorySwitches(SwitchRegistry& registry)
 // The checks of the session's text and screen rules.
 void registerSessionCheckSwitches(SwitchRegistry& registry)
 {
+    registry.add(
+        {.name = QStringLiteral("--edit-check"),
+         .minimumCount = 3,
+         .mode = RunMode::SelfExiting,
+         .order = 52,
+         .run = [](const Arguments& arguments) { return runEditCheck(arguments.value(2)); }});
     registry.add({.name = QStringLiteral("--paragraph-report"),
                   .mode = RunMode::SelfExiting,
                   .order = 54,
