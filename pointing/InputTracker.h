@@ -115,6 +115,9 @@ public:
         std::function<std::optional<QString>(QPointF)> selectedText;
         std::function<std::optional<QString>(QPointF, double radius)> elementLabel;
         std::function<bool(int button)> isMouseTalkButton;
+        // The device bit of the talk key when it is one modifier key alone (held all through a
+        // dictation, so it is no modifier of the clicks).
+        std::function<std::uint64_t()> talkKeyBit;
         std::function<PointerMode()> pointerMode;
         std::function<std::unique_ptr<HoldKeyDetector>()> makeHoldDetector;
         std::function<bool()> pointerEffect;

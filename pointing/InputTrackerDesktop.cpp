@@ -196,6 +196,13 @@ InputTracker::Desktop InputTracker::Desktop::real()
     d.selectedText = [](QPointF p) { return AX::selectedText(p); };
     d.elementLabel = [](QPointF p, double radius) { return AX::elementLabel(p, radius); };
     d.isMouseTalkButton = [](int button) { return input::MouseTalkKey::isTalkButton(button); };
+    d.talkKeyBit = []() -> std::uint64_t {
+        const TalkShortcut talk = talkShortcut();
+        if (talk.keyCode || !talk.side)
+            return 0;
+        const auto side = TalkShortcut::sideKey(*talk.side);
+        return side ? side->bit : 0;
+    };
     d.pointerMode = [] { return PointerMode::current(); };
     d.makeHoldDetector = [] {
         const TalkShortcut talk = talkShortcut();

@@ -4,6 +4,8 @@
 
 #include "pointing/InputTracker.h"
 
+#include "platform/KeyCodes.h"
+
 #include <cmath>
 
 namespace quillon {
@@ -18,6 +20,17 @@ bool contains(const QRectF& r, QPointF p)
 const QString kLeft = QStringLiteral("left");
 const QString kRight = QStringLiteral("right");
 const QString kMiddle = QStringLiteral("middle");
+
+// Control held at a left press makes it a right click, unless the only Control key held is the
+// talk key itself (Right Ctrl by default on Linux), which is down through the whole dictation.
+bool isControlClick(std::uint64_t flags, std::uint64_t talkKeyBit)
+{
+    constexpr std::uint64_t controlKeys = modifier::leftControl | modifier::rightControl;
+    if ((flags & InputTracker::kControlFlag) == 0)
+        return false;
+    const std::uint64_t held = flags & controlKeys;
+    return held == 0 || (held & ~talkKeyBit) != 0;
+}
 
 } // namespace
 
@@ -73,7 +86,7 @@ void InputTracker::leftPress(const MonitoredEvent& event, QPointF p, double t)
     m_downPoint = p;
     m_downClickCount = event.clickCount;
     m_ignorePress = m_mode == PointerMode::hold && !(m_hold && m_hold->holding());
-    m_downControl = (event.modifierFlags & kControlFlag) != 0;
+    m_downControl = isControlClick(event.modifierFlags, m_desktop.talkKeyBit());
     m_downScreen = screenIndex(p);
     if (event.inOwnWindow)
         m_ownWindowPress = true;

@@ -216,8 +216,18 @@ TEST_F(Tracking, ButtonsOfClicks)
     press({30, 30}, mousebutton::middle); // the mouse talk key
     time.advance(2);
     press({40, 40}, mousebutton::back);
+    time.advance(2);
+    // Right Ctrl is the talk key, held through the dictation: no Control of the click.
+    press({50, 50}, mousebutton::left, modifier::control | modifier::rightControl);
+    release({50, 50});
+    time.advance(2);
+    press({60, 60}, mousebutton::left,
+          modifier::control | modifier::rightControl | modifier::leftControl);
+    release({60, 60});
     const std::vector<InputEvent> events = withoutMoves(stop());
-    ASSERT_EQ(events.size(), 3u);
+    ASSERT_EQ(events.size(), 5u);
+    EXPECT_EQ(events[3].button, QStringLiteral("left"));
+    EXPECT_EQ(events[4].button, QStringLiteral("right"));
     EXPECT_EQ(events[0].button, QStringLiteral("right"));
     EXPECT_EQ(events[1].button, QStringLiteral("right"));
     EXPECT_EQ(events[2].button, QStringLiteral("middle"));

@@ -1,16 +1,21 @@
 // The real program on the headless desktop: its tray item docks in the tray, a second start
 // hands over to the first and ends, a dictation started and stopped from the tray menu records
 // its session, Quit from the menu ends the program cleanly, and a held talk key records a
-// dictation.
+// dictation with the pointer's moves and clicks over a window.
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPoint>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -206,6 +211,90 @@ TEST_F(TrayDesktop, HoldingTheTalkKeyRecordsADictation)
         },
         kExitLimitMs))
         << "the held talk key left no session";
+
+    quillon.terminate();
+    EXPECT_TRUE(quillon.waitForFinished(kExitLimitMs));
+}
+
+TEST_F(TrayDesktop, ADictationRecordsThePointersEventsOverAWindow)
+{
+    QPushButton button("Fixture OK");
+    button.setWindowTitle("fixture button");
+    button.setGeometry(200, 200, 300, 120);
+    int clicked = 0;
+    QObject::connect(&button, &QPushButton::clicked, &button, [&clicked] { ++clicked; });
+    button.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+
+    QProcess quillon;
+    ASSERT_NO_FATAL_FAILURE(startQuillon(quillon));
+    ASSERT_FALSE(trayIcon(quillon).isEmpty()) << "the program did not finish launching";
+
+    Display* x = XOpenDisplay(nullptr);
+    ASSERT_NE(x, nullptr);
+    const QPoint centre = button.mapToGlobal(button.rect().center());
+    const unsigned rightControl = XKeysymToKeycode(x, XK_Control_R);
+    XTestFakeMotionEvent(x, -1, 50, 50, CurrentTime);
+    XTestFakeKeyEvent(x, rightControl, True, CurrentTime);
+    XFlush(x);
+    // The fixture answers accessibility questions while the test waits.
+    QTest::qWait(800);
+    for (int step = 0; step <= 10; ++step) {
+        XTestFakeMotionEvent(x, -1, 50 + (centre.x() - 50) * step / 10,
+                             50 + (centre.y() - 50) * step / 10, CurrentTime);
+        XFlush(x);
+        QTest::qWait(60);
+    }
+    // Without a compositor the see-through laser window would black out the display: none shows.
+    const QString overlay =
+        tool("xdotool", {"search", "--all", "--onlyvisible", "--pid",
+                         QString::number(quillon.processId()), "--name", "^Quillon pointer$"})
+            .trimmed();
+    EXPECT_TRUE(overlay.isEmpty())
+        << "an overlay window on a desktop without a compositor: " << overlay.toStdString();
+    XTestFakeButtonEvent(x, 1, True, CurrentTime);
+    XTestFakeButtonEvent(x, 1, False, CurrentTime);
+    XFlush(x);
+    QTest::qWait(1500);
+    EXPECT_EQ(clicked, 1) << "the click did not reach the window";
+    XTestFakeKeyEvent(x, rightControl, False, CurrentTime);
+    XFlush(x);
+    XCloseDisplay(x);
+
+    const QDir data(home.filePath(".quillon"));
+    QString events;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QStringList sessions = data.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+            if (sessions.size() != 1)
+                return false;
+            events = data.filePath(sessions.first() + "/.raw-events.json");
+            return QFileInfo::exists(events);
+        },
+        kExitLimitMs))
+        << "the dictation left no events";
+    QFile file(events);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonArray list = QJsonDocument::fromJson(file.readAll()).array();
+    const QSize screen = button.screen()->geometry().size();
+    int moves = 0;
+    std::optional<QJsonObject> click;
+    for (const QJsonValue& value : list) {
+        const QJsonObject event = value.toObject();
+        if (event["kind"] == "move")
+            ++moves;
+        else if (event["kind"] == "click")
+            click = event;
+    }
+    EXPECT_GE(moves, 3);
+    ASSERT_TRUE(click) << QJsonDocument(list).toJson().toStdString();
+    // The held talk key, Right Ctrl, does not make it a Control click.
+    EXPECT_EQ((*click)["button"].toString(), "left");
+    EXPECT_NEAR((*click)["x"].toDouble(), double(centre.x()) / screen.width(), 0.002);
+    EXPECT_NEAR((*click)["y"].toDouble(), double(centre.y()) / screen.height(), 0.002);
+    EXPECT_EQ((*click)["window"].toString(), "fixture button");
+    EXPECT_TRUE((*click)["element"].toString().contains("Fixture OK"))
+        << QJsonDocument(*click).toJson().toStdString();
 
     quillon.terminate();
     EXPECT_TRUE(quillon.waitForFinished(kExitLimitMs));
