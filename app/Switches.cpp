@@ -17,6 +17,7 @@
 #include "diagnostics/PasteContextCheck.h"
 #include "diagnostics/PillNoticeCheck.h"
 #include "diagnostics/PointerModeCheck.h"
+#include "diagnostics/PointerPreviewCommand.h"
 #include "diagnostics/PointingFlings.h"
 #include "diagnostics/PointingReplay.h"
 #include "diagnostics/PointingSim.h"
@@ -116,6 +117,15 @@ void registerPointingSwitches(SwitchRegistry& registry)
                           arguments.size() > 3 ? arguments.value(3) : platform::paths::dataFolder();
                       return runPointingCorpus(folder, arguments.numericArgument(1).value_or(0.5),
                                                standardOutput());
+                  }});
+    registry.add({.name = QStringLiteral("--pointer-preview"),
+                  .minimumCount = 3,
+                  .mode = RunMode::SelfExiting,
+                  .order = 56,
+                  .run = [](const Arguments& arguments) {
+                      const std::optional<QString> background =
+                          arguments.size() > 3 ? std::optional(arguments.value(3)) : std::nullopt;
+                      return runPointerPreview(arguments.value(2), background);
                   }});
     registry.add({.name = QStringLiteral("--pointing-replay"),
                   .minimumCount = 3,

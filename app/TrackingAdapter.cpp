@@ -3,10 +3,24 @@
 #include "platform/Displays.h"
 #include "pointing/InputTracker.h"
 #include "pointing/LiveShots.h"
+#include "pointing/PointerOverlay.h"
+
+#include <QGuiApplication>
 
 namespace quillon::app {
 
 namespace {
+
+// The laser shows in windows on a composited desktop with a GUI (without a compositor a
+// see-through window would black out the display and the recording); elsewhere the overlays
+// only keep their state.
+std::shared_ptr<PointerOverlay> overlayFor(const QRectF& bounds)
+{
+    const bool windows = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
+                         platform::displays().composited();
+    return std::make_shared<PointerOverlay>(bounds, windows ? PointerOverlay::Surface::window
+                                                            : PointerOverlay::Surface::none);
+}
 
 class Tracker : public InputTracking
 {
@@ -24,15 +38,18 @@ public:
             platform::displayAt(displays.list(), displays.pointerLocation());
         std::vector<InputTracker::Display> others;
         for (OtherScreen& screen :
-             OtherScreen::list(recorded ? std::optional(recorded->id) : std::nullopt))
-            others.push_back({std::move(screen), nullptr});
+             OtherScreen::list(recorded ? std::optional(recorded->id) : std::nullopt)) {
+            const QRectF bounds = screen.bounds;
+            others.push_back({std::move(screen), overlayFor(bounds)});
+        }
         m_tracker->screenShots = m_shots->stills;
         m_tracker->onCapture = m_observer;
         m_tracker->onPress = [shots = m_shots](double t) {
             if (shots->live && shots->latestFrame)
                 shots->live->notePress(shots->latestFrame(), t);
         };
-        m_tracker->start(nullptr, std::move(others), t0, recorded ? recorded->bounds : QRectF());
+        const QRectF bounds = recorded ? recorded->bounds : QRectF();
+        m_tracker->start(recorded ? overlayFor(bounds) : nullptr, std::move(others), t0, bounds);
     }
 
     Task<std::vector<InputEvent>> stop() override

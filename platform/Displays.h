@@ -20,8 +20,8 @@ using DisplayId = std::uint32_t;
 struct DisplayInfo
 {
     DisplayId id = 0;
-    QString name;    // the display's own name ("HDMI-1", "Built-in Display")
-    QRectF bounds;   // in global desktop coordinates, points
+    QString name;     // the display's own name ("HDMI-1", "Built-in Display")
+    QRectF bounds;    // in global desktop coordinates, points
     double scale = 1; // pixels per point
     bool isMain = false;
 
@@ -48,6 +48,9 @@ public:
     // The display's pixels at its pixel size; a null image when it cannot be captured (for
     // example because it was unplugged). Safe to call from any thread.
     virtual QImage capture(DisplayId display, const CaptureOptions& options) = 0;
+    // Whether a compositor blends translucent windows over the desktop; without one a
+    // see-through window shows as an opaque one.
+    virtual bool composited() { return false; }
 };
 
 // The selected desktop's displays.

@@ -1,23 +1,10 @@
 #include "pointing/LiveShots.h"
 
-#include <QBuffer>
+#include "pointing/JpegImage.h"
 
 #include <cmath>
 
 namespace quillon {
-
-namespace {
-
-std::optional<QByteArray> jpegData(const QImage& image, int quality)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "JPG", quality))
-        return std::nullopt;
-    return bytes;
-}
-
-} // namespace
 
 std::shared_ptr<LiveShots> LiveShots::make()
 {

@@ -51,8 +51,8 @@ struct X11Displays::Connection
                                         &shmInfo, unsigned(width), unsigned(height));
         if (!image)
             return nullptr;
-        shmInfo.shmid = shmget(IPC_PRIVATE, size_t(image->bytes_per_line) * size_t(height),
-                               IPC_CREAT | 0600);
+        shmInfo.shmid =
+            shmget(IPC_PRIVATE, size_t(image->bytes_per_line) * size_t(height), IPC_CREAT | 0600);
         if (shmInfo.shmid < 0) {
             XDestroyImage(image);
             return nullptr;
@@ -177,6 +177,17 @@ std::optional<QPointF> X11Displays::pointerLocation()
                        &mask))
         return std::nullopt;
     return QPointF(rootX, rootY);
+}
+
+bool X11Displays::composited()
+{
+    std::lock_guard guard(m_lock);
+    Connection* x = connection();
+    if (!x)
+        return false;
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(x->display));
+    const Atom selection = XInternAtom(x->display, name.constData(), False);
+    return XGetSelectionOwner(x->display, selection) != None;
 }
 
 QImage X11Displays::capture(DisplayId id, const CaptureOptions& options)

@@ -22,6 +22,8 @@ public:
     std::vector<DisplayInfo> list() override;
     std::optional<QPointF> pointerLocation() override;
     QImage capture(DisplayId display, const CaptureOptions& options) override;
+    // A compositing manager owns the screen's "_NET_WM_CM_S<n>" selection.
+    bool composited() override;
 
 private:
     struct Connection;
