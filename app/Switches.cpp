@@ -15,6 +15,7 @@
 #include "diagnostics/ParagraphCheck.h"
 #include "diagnostics/PasteCommands.h"
 #include "diagnostics/PasteContextCheck.h"
+#include "diagnostics/PasteVerifyCheck.h"
 #include "diagnostics/PillNoticeCheck.h"
 #include "diagnostics/PointerModeCheck.h"
 #include "diagnostics/PointerPreviewCommand.h"
@@ -354,6 +355,10 @@ void registerAccessibilitySwitches(SwitchRegistry& registry)
                   .mode = RunMode::Check,
                   .order = 18,
                   .run = [](const Arguments&) { return runFocusDecisionCheck() ? 0 : 1; }});
+    registry.add({.name = QStringLiteral("--paste-verify-check"),
+                  .mode = RunMode::Check,
+                  .order = 20,
+                  .run = [](const Arguments&) { return runPasteVerifyCheck() ? 0 : 1; }});
     registry.add({.name = QStringLiteral("--window-check"),
                   .mode = RunMode::Check,
                   .order = 19,
