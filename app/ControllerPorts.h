@@ -338,6 +338,8 @@ public:
     virtual void closeResultCard(const QString& sessionFolder) = 0;
     virtual bool resultCardVisible() const = 0;
     virtual void pushLevel(double level) = 0;
+    // The tracker's capture window changed (see CaptureObserver); the pill counts and captions.
+    virtual void noteCapture(const std::vector<InputEvent>&, double, const QRectF&) {}
     virtual std::vector<double> levels() const = 0;
     virtual void setElapsed(int seconds) = 0;
     virtual void setRemaining(std::optional<int> seconds) = 0;

@@ -27,6 +27,11 @@ public:
     ResultCardPresenter& resultCard() { return *m_card; }
     bool resultCardVisible() const override { return m_pill->resultCardSession().has_value(); }
     void pushLevel(double level) override { m_pill->pushLevel(level); }
+    void noteCapture(const std::vector<InputEvent>& recent, double since,
+                     const QRectF& displayBounds) override
+    {
+        m_pill->noteCapture(recent, since, displayBounds);
+    }
     std::vector<double> levels() const override { return m_pill->model().levels; }
     void setElapsed(int seconds) override { m_pill->setElapsed(seconds); }
     void setRemaining(std::optional<int> seconds) override { m_remaining = seconds; }

@@ -161,6 +161,9 @@ Task<void> DictationController::startRecording(std::optional<QPointF> point)
     }
     m_recogniser = recogniser;
     m_tracker = m_ports.tracking->makeTracker();
+    m_tracker->setCaptureObserver(
+        [pill = m_ports.pill](const std::vector<InputEvent>& recent, double since,
+                              const QRectF& bounds) { pill->noteCapture(recent, since, bounds); });
     m_shots = m_ports.recording->makeShotTakers(folder);
     m_tracker->start(recorder->t0());
     m_recorder = recorder;

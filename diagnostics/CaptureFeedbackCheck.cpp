@@ -1,10 +1,10 @@
 #include "diagnostics/CaptureFeedbackCheck.h"
 
 #include "diagnostics/CaptureFeedbackRecordings.h"
-#include "diagnostics/CaptureWindowStandIn.h"
 #include "diagnostics/CaseLines.h"
 #include "pill/CaptureCaption.h"
 #include "pill/PillWindow.h"
+#include "pointing/InputTracker.h"
 #include "services/L.h"
 
 #include <QCoreApplication>
@@ -243,23 +243,23 @@ void Run::captureWindow()
     pointing.endT = 19.8;
     events.push_back(pointing);
 
-    CaptureReads reads{{22, {std::nullopt, QStringLiteral("按钮「提交」")}},
-                       {23, {QString(), QStringLiteral("按钮「好」")}}};
-    CaptureWindowQuery query{.now = 19.9, .iterate = true};
-    CaptureWindow window = standInCaptureWindow(events, reads, query);
+    InputTracker::FactsById reads{{22, {std::nullopt, QStringLiteral("按钮「提交」")}},
+                                  {23, {QString(), QStringLiteral("按钮「好」")}}};
+    constexpr double now = 19.9;
+    constexpr bool iterate = true;
+    InputTracker::CaptureList window =
+        InputTracker::captureEvents(events, reads, std::nullopt, std::nullopt, now, iterate);
     const QString recent = idList(window.events);
     check(recent == u"[22, 23]" && window.events.back().element == u"按钮「好」" &&
               window.since == 9,
           QStringLiteral("最近几秒：从最新那个开始往前 10 秒，只取 ") + recent +
               QStringLiteral("（不含早就定了的、不含移动），带上读出的名字"));
-    query.heldSince = 3.0;
-    window = standInCaptureWindow(events, reads, query);
+    window = InputTracker::captureEvents(events, reads, 3.0, std::nullopt, now, iterate);
     const QString held = idList(window.events);
     check(held == u"[21, 22, 23]",
           QStringLiteral("正按着鼠标（按下在 3 秒）：从按下的时刻往前留，") + held);
-    query.heldSince.reset();
     reads.erase(22);
-    window = standInCaptureWindow(events, reads, query);
+    window = InputTracker::captureEvents(events, reads, std::nullopt, std::nullopt, now, iterate);
     const QString reading = idList(window.events);
     check(reading == u"[21, 22, 23]",
           QStringLiteral("还在读选中的字（22 号）：从它开始的时刻往前留，") + reading);

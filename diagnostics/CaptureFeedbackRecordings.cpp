@@ -1,8 +1,8 @@
 #include "diagnostics/CaptureFeedbackRecordings.h"
 
-#include "diagnostics/CaptureWindowStandIn.h"
 #include "diagnostics/CaseLines.h"
 #include "platform/Displays.h"
+#include "pointing/InputTracker.h"
 #include "session/PostProcessor.h"
 
 #include <QStringList>
@@ -24,6 +24,18 @@ constexpr double kListingLongestSide = 1920;
 constexpr double kUnknownDisplayScale = 2;
 constexpr int kMismatchDetails = 5;
 constexpr double kTick = 0.1;
+
+// The event with its finished read's texts, as the session will have it.
+InputEvent withRead(InputEvent event, const InputTracker::FactsById& reads)
+{
+    if (!event.id)
+        return event;
+    if (const auto read = reads.find(*event.id); read != reads.end()) {
+        event.selectedText = read->second.text;
+        event.element = read->second.element;
+    }
+    return event;
+}
 
 QSizeF listingSize()
 {
@@ -51,7 +63,7 @@ public:
     }
 
     std::vector<InputEvent> events;
-    CaptureReads reads;
+    InputTracker::FactsById reads;
     std::optional<double> heldSince;
     std::int64_t lastID = 0;
     bool trace = false;
@@ -84,9 +96,9 @@ public:
                 readingSince = e->t;
                 break;
             }
-        const CaptureWindow window = standInCaptureWindow(
-            events, reads,
-            {.heldSince = heldSince, .readingSince = readingSince, .now = now, .iterate = true});
+        constexpr bool iterate = true;
+        const InputTracker::CaptureList window =
+            InputTracker::captureEvents(events, reads, heldSince, readingSince, now, iterate);
         m_pill.noteCapture(window.events, window.since, kCaptureScreen);
         if (trace)
             printTrace(window, now);
@@ -119,7 +131,7 @@ public:
     }
 
 private:
-    void printTrace(const CaptureWindow& window, double now) const
+    void printTrace(const InputTracker::CaptureList& window, double now) const
     {
         QStringList entries;
         for (const InputEvent& e : window.events)
@@ -171,7 +183,7 @@ struct PendingRead
 {
     double due;
     std::int64_t id;
-    CaptureRead read;
+    InputTracker::Facts read;
 };
 
 struct Press
@@ -315,7 +327,7 @@ private:
             const std::int64_t id = add(drag);
             PendingRead read{m_now + 0.2 + 3.4 * m_draws.next(), id, {}};
             if (m_draws.next() < 0.7)
-                read.read.selectedText = m_draws.pick(kNames);
+                read.read.text = m_draws.pick(kNames);
             m_pending.push_back(read);
             return;
         }
@@ -336,7 +348,7 @@ private:
         const double u = m_draws.next();
         PendingRead read{count == 1 ? m_now + 0.3 * u : m_now + 0.2 + 3.4 * u, id, {}};
         if (count > 1)
-            read.read.selectedText = m_draws.pick(kNames);
+            read.read.text = m_draws.pick(kNames);
         read.read.element = QStringLiteral("按钮「") + m_draws.pick(kNames) + u'」';
         m_pending.push_back(read);
     }
