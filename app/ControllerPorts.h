@@ -8,6 +8,7 @@
 #include "core/Task.h"
 #include "pointing/InputEvent.h"
 #include "services/RecordingDiag.h"
+#include "session/SessionMeta.h"
 
 #include <QPointF>
 #include <QRectF>
@@ -30,17 +31,6 @@ struct FrontApplication
     qint64 pid = 0;
     QString bundleId;
     QString name;
-};
-
-// The session's ".meta.json".
-struct SessionMeta
-{
-    WallTime startedAt;
-    int videoWidth = 0;
-    int videoHeight = 0;
-    std::optional<QString> displayName;
-
-    JsonObject toJson() const;
 };
 
 // ---- recording ----

@@ -4,7 +4,6 @@
 #include "app/MainDeadline.h"
 
 #include "core/Files.h"
-#include "core/IsoDate.h"
 #include "services/L.h"
 #include "services/SessionFiles.h"
 #include "services/SessionStore.h"
@@ -37,16 +36,6 @@ QString describe(const std::exception_ptr& error)
 }
 
 } // namespace
-
-JsonObject SessionMeta::toJson() const
-{
-    JsonObject object{{QStringLiteral("startedAt"), isoDate(startedAt)},
-                      {QStringLiteral("videoWidth"), videoWidth},
-                      {QStringLiteral("videoHeight"), videoHeight}};
-    if (displayName)
-        object.insert(QStringLiteral("displayName"), *displayName);
-    return object;
-}
 
 SessionMeta DictationController::buildMeta(const ScreenRecording& recorder,
                                            bool withDisplayName) const
