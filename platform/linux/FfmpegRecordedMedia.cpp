@@ -1,0 +1,152 @@
+#include "platform/linux/FfmpegRecordedMedia.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+#include <chrono>
+#include <memory>
+
+namespace quillon::platform {
+
+namespace {
+
+// Opening or decoding a damaged file gives up after this long.
+constexpr auto kReadLimit = std::chrono::seconds(10);
+
+int pastDeadline(void* opaque)
+{
+    const auto* deadline = static_cast<std::chrono::steady_clock::time_point*>(opaque);
+    return std::chrono::steady_clock::now() > *deadline ? 1 : 0;
+}
+
+struct FormatCloser
+{
+    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+};
+struct CodecCloser
+{
+    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+struct FrameFreer
+{
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+struct PacketFreer
+{
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+using Format = std::unique_ptr<AVFormatContext, FormatCloser>;
+
+// The opened container with its stream information, or null.
+Format open(const QString& path, std::chrono::steady_clock::time_point* deadline)
+{
+    AVFormatContext* context = avformat_alloc_context();
+    if (!context)
+        return nullptr;
+    context->interrupt_callback = {pastDeadline, deadline};
+    const QByteArray file = path.toUtf8();
+    // On failure avformat_open_input frees the context itself.
+    if (avformat_open_input(&context, file.constData(), nullptr, nullptr) < 0)
+        return nullptr;
+    Format format(context);
+    if (avformat_find_stream_info(context, nullptr) < 0)
+        return nullptr;
+    return format;
+}
+
+std::optional<QImage> toImage(const AVFrame& frame)
+{
+    QImage image(frame.width, frame.height, QImage::Format_RGB32);
+    if (image.isNull())
+        return std::nullopt;
+    SwsContext* scale =
+        sws_getContext(frame.width, frame.height, AVPixelFormat(frame.format), frame.width,
+                       frame.height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!scale)
+        return std::nullopt;
+    uint8_t* planes[1] = {image.bits()};
+    const int strides[1] = {int(image.bytesPerLine())};
+    sws_scale(scale, frame.data, frame.linesize, 0, frame.height, planes, strides);
+    sws_freeContext(scale);
+    return image;
+}
+
+} // namespace
+
+bool FfmpegRecordedMedia::hasAudioTrack(const QString& path) const
+{
+    auto deadline = std::chrono::steady_clock::now() + kReadLimit;
+    const Format format = open(path, &deadline);
+    return format && av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
+}
+
+std::optional<QImage> FfmpegRecordedMedia::frameAt(const QString& path, double seconds,
+                                                   double tolerance) const
+{
+    auto deadline = std::chrono::steady_clock::now() + kReadLimit;
+    const Format format = open(path, &deadline);
+    if (!format)
+        return std::nullopt;
+    const AVCodec* codec = nullptr;
+    const int index = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    if (index < 0 || !codec)
+        return std::nullopt;
+    const AVStream* stream = format->streams[index];
+    std::unique_ptr<AVCodecContext, CodecCloser> decoder(avcodec_alloc_context3(codec));
+    if (!decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0 ||
+        avcodec_open2(decoder.get(), codec, nullptr) < 0)
+        return std::nullopt;
+
+    const double timeBase = av_q2d(stream->time_base);
+    if (timeBase <= 0)
+        return std::nullopt;
+    // Any frame from `earliest` on is close enough; decoding starts at the key frame before it.
+    const double earliest = std::max(0.0, seconds - tolerance);
+    const auto target = static_cast<int64_t>(earliest / timeBase);
+    if (av_seek_frame(format.get(), index, target, AVSEEK_FLAG_BACKWARD) < 0)
+        av_seek_frame(format.get(), index, 0, AVSEEK_FLAG_BACKWARD);
+    avcodec_flush_buffers(decoder.get());
+
+    std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
+    std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
+    std::unique_ptr<AVFrame, FrameFreer> last(av_frame_alloc());
+    if (!packet || !frame || !last)
+        return std::nullopt;
+    bool haveLast = false;
+    bool draining = false;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (!draining) {
+            const int read = av_read_frame(format.get(), packet.get());
+            if (read < 0) {
+                draining = true;
+                avcodec_send_packet(decoder.get(), nullptr);
+            } else {
+                if (packet->stream_index == index)
+                    avcodec_send_packet(decoder.get(), packet.get());
+                av_packet_unref(packet.get());
+            }
+        }
+        int received = 0;
+        while ((received = avcodec_receive_frame(decoder.get(), frame.get())) == 0) {
+            const int64_t pts = frame->best_effort_timestamp;
+            const double at = pts == AV_NOPTS_VALUE ? earliest : pts * timeBase;
+            if (at >= earliest)
+                return toImage(*frame);
+            av_frame_unref(last.get());
+            av_frame_move_ref(last.get(), frame.get());
+            haveLast = true;
+        }
+        if (received == AVERROR_EOF || (draining && received != AVERROR(EAGAIN)))
+            break;
+    }
+    // The recording ended before the moment: its last frame is what the screen showed.
+    if (haveLast)
+        return toImage(*last);
+    return std::nullopt;
+}
+
+} // namespace quillon::platform
