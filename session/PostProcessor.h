@@ -1,13 +1,23 @@
 #pragma once
-// The session post-processing. So far: the geometry that ties an input event to a screenshot
-// (pixel coordinates, the points of a pointing gesture, the crop and the drawn trail) and the
-// choice of the events that become action lines.
+// The session post-processing's pieces: the geometry that ties an input event to a screenshot
+// (pixel coordinates, the points of a pointing gesture, the crop and the drawn trail), the choice
+// of the events that become action lines, the events file and the screenshot sets. The pipeline
+// that runs them after a recording is in session/PostProcessorRun.h.
 
+#include "core/Task.h"
+#include "platform/TextRecognition.h"
 #include "pointing/InputEvent.h"
+#include "session/KeyFrame.h"
 
+#include <QHash>
+#include <QImage>
 #include <QPointF>
 #include <QRectF>
+#include <QSet>
+#include <QString>
 
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace quillon {
@@ -40,6 +50,98 @@ public:
     // measured on a width × height frame. Every candidate is weighed against every later one.
     static std::vector<int> listedEvents(const std::vector<InputEvent>& events, double width,
                                          double height);
+
+    // ---- the events file ----
+
+    // The events with `selectionStale` set where a drag's or multi-click's selection repeats the
+    // selection before it.
+    static std::vector<InputEvent> markStaleSelections(std::vector<InputEvent> events);
+    // The text of "events.jsonl": every event but moves, scaled to the frame, with "shown" and
+    // "shot", one compact line with sorted keys each; an event that cannot be encoded is left
+    // out.
+    static QByteArray eventsFileText(const std::vector<InputEvent>& events,
+                                     const std::vector<int>& listed,
+                                     const QHash<int, int>& shotNumbers, double width,
+                                     double height);
+    // The numbers of the shown screenshot sets of the folder's "events.jsonl"; none when the file
+    // cannot be read or no event carries a number.
+    static std::optional<QSet<int>> shownShots(const QString& sessionFolder);
+
+    // ---- screenshot sets ----
+
+    // One listed event's set under its temporary names, ".tmp-<index>…".
+    struct Shot
+    {
+        std::optional<QString> crop;
+        std::optional<QString> full;
+        std::optional<QString> ocr; // absent when no line was recognised
+        std::optional<QString> selectedText;
+        bool selectionFromOCR = false;
+    };
+
+    // A screenshot taken during the recording, with the lines recognised on it.
+    struct LiveShot
+    {
+        QImage image;
+        std::vector<platform::RecognizedLine> lines;
+    };
+    // The live shots of a recording, kept by the input tracker.
+    class LiveShots
+    {
+    public:
+        virtual ~LiveShots() = default;
+        // The shot of the event when its capture lies within 0.05 s of the event's moment; its
+        // lines are recognised now when they were not yet. Any thread.
+        virtual std::optional<LiveShot> recognizeText(const InputEvent& event) = 0;
+    };
+
+    struct ShotSource
+    {
+        QString sessionFolder;
+        QString video;
+        std::shared_ptr<LiveShots> liveShots;
+        double duration = 0;
+        double videoWidth = 0;
+        double videoHeight = 0;
+    };
+
+    // The moment an event's screenshot shows: a pointing's end, 0.15 s after a drag's end.
+    static double shotMoment(const InputEvent& event);
+    // Makes the sets of the listed events, at most four at a time on the pool; events without
+    // an image get no entry.
+    static Task<QHash<int, Shot>> saveShots(ShotSource source, std::vector<InputEvent> events,
+                                            std::vector<int> listed);
+    // One set; none when no image could be had. Blocks for the text recognition.
+    static std::optional<Shot> saveShot(int index, const InputEvent& event,
+                                        const ShotSource& source);
+    // Removes "<n>.jpg", "<n>-full.jpg" and "<n>.txt" of an earlier processing.
+    static void removeNumberedShots(const QString& sessionFolder);
+    struct NumberedShots
+    {
+        QHash<int, int> numbers;
+        QHash<int, KeyFrame> keyFrames;
+    };
+    // Numbers the sets 1, 2, 3 … in listing order and moves them to their numbered names.
+    static NumberedShots numberShots(const QString& sessionFolder, const std::vector<int>& listed,
+                                     const QHash<int, Shot>& shots);
+    // A copy of the image with the event drawn on it in the pointer colour.
+    static QImage drawTrail(const QImage& image, const InputEvent& event);
+    // The recognised lines of an image, in reading order.
+    static std::vector<platform::RecognizedLine> recognizeText(const QImage& image);
+
+    // ---- the pipeline after a recording (session/PostProcessorRun.h) ----
+    class CloudSession;
+    class LocalStream;
+    struct Transcription;
+    struct Transcribed;
+    struct RunInput;
+    static Task<QString> run(RunInput input);
 };
+
+// JPEG at the quality of screenshot sets (0.82), written atomically; failures are not reported.
+inline constexpr int kShotJpegQuality = 82;
+void writeJPEG(const QImage& image, const QString& path);
+// None when the image cannot be encoded.
+std::optional<QByteArray> jpegData(const QImage& image, int quality);
 
 } // namespace quillon
