@@ -13,6 +13,8 @@ QString renderPlain(const TranscriptOutput& transcript)
     const std::optional<Tone::Value> tone =
         transcript.tone ? Tone::fromRawValue(*transcript.tone) : std::nullopt;
     texts = applyLocalTone(texts, paragraphs, tone, dropsFinalPeriod());
+    for (QString& text : texts)
+        text = escapeOutsideText(text, LineBreaks::keep);
     return texts.join(QStringLiteral("\n\n")) + u'\n';
 }
 

@@ -37,4 +37,17 @@ QString eventMeta(int index, const std::vector<InputEvent>& events,
 // with the recorded tone applied, a blank line between them, a line feed at the end.
 QString renderPlain(const TranscriptOutput& transcript);
 
+// The whole text of "session.md": the plain form when nothing is listed, there is speech and no
+// failure; otherwise the event form: the failure line, the paragraphs with the action lines of
+// their events and the lone action lines in time order (or "out.nothing"), and the footer.
+QString render(const QString& sessionFolder, const std::vector<InputEvent>& events,
+               const std::vector<int>& listed, const QHash<int, KeyFrame>& keyFrames,
+               const TranscriptOutput& transcript, const std::optional<QString>& failure);
+
+// Outside text made safe for the session file: what would read back as an action line, a
+// screenshot reference, a time mark or the footer gets a Markdown escape. `fold` also puts a
+// text meant for one line on one line.
+enum class LineBreaks { keep, fold };
+QString escapeOutsideText(const QString& text, LineBreaks lineBreaks);
+
 } // namespace quillon::SessionWriter
