@@ -1,0 +1,204 @@
+// The transcriber choice: which source gives a finished recording its transcript, and why the
+// cloud was not used when it was not.
+
+#include "session/PostProcessorRun.h"
+
+#include "platform/RecordedMedia.h"
+#include "services/Backend.h"
+#include "services/CloudGate.h"
+#include "services/L.h"
+#include "session/SessionMeta.h"
+#include "speech/DebugLine.h"
+#include "speech/LocalModel.h"
+#include "speech/SpeechCredentials.h"
+#include "speech/WhisperHost.h"
+
+#include <QFileInfo>
+
+namespace quillon {
+
+namespace {
+
+using Transcribed = PostProcessor::Transcribed;
+
+const QString kTranscriber = QStringLiteral("transcriber");
+const QString kLocalTag = QStringLiteral("local");
+
+// The text a person reads for a failure.
+QString describe(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Backend::Failure& backend) {
+        return backend.description();
+    } catch (const std::exception& other) {
+        return QString::fromUtf8(other.what());
+    } catch (...) {
+        return QStringLiteral("error");
+    }
+}
+
+const Backend::Failure* httpFailure(const std::exception_ptr& failure)
+{
+    if (!failure)
+        return nullptr;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Backend::Failure& backend) {
+        // The exception object outlives the catch while `failure` holds it.
+        return backend.kind() == Backend::Failure::Kind::http ? &backend : nullptr;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+QString blockName(CloudGate::Block block)
+{
+    return block == CloudGate::Block::signIn ? QStringLiteral("signIn") : QStringLiteral("update");
+}
+
+Transcribed failed(QString error)
+{
+    return {PostProcessing::emptyLocalTranscript(), std::move(error)};
+}
+
+void note(const std::shared_ptr<RecordingDiag>& diag, const QString& key, JsonValue value)
+{
+    if (diag)
+        diag->set(key, std::move(value));
+}
+
+} // namespace
+
+PostProcessor::Transcription PostProcessor::Transcription::standard()
+{
+    Transcription services;
+    services.cloudMode = [] { return transcriptionMode() == u"cloud"; };
+    services.localReady = [] { return LocalModel::isReady(); };
+    services.transcribeFile = [](QString file, std::vector<QString> hints,
+                                 TranscriptionProgress progress) {
+        return quillon::transcribeFile(std::move(file), std::move(hints), std::move(progress));
+    };
+    services.unload = [] { return WhisperHost::shared().unload(); };
+    services.polish = TranscriptPolisher::polish;
+    return services;
+}
+
+namespace PostProcessing {
+
+TranscriptOutput emptyLocalTranscript()
+{
+    TranscriptOutput transcript;
+    transcript.model = kLocalTag;
+    return transcript;
+}
+
+std::vector<QString> promptHints(const std::vector<InputEvent>& events)
+{
+    std::vector<QString> hints;
+    for (const InputEvent& event : events) {
+        if (event.kind == InputEvent::Kind::hover)
+            continue;
+        for (const std::optional<QString>* text :
+             {&event.app, &event.window, &event.element, &event.selectedText})
+            if (*text)
+                hints.push_back(**text);
+    }
+    return hints;
+}
+
+Task<Transcribed> transcribe(QString video, std::vector<InputEvent> events,
+                             std::shared_ptr<PostProcessor::CloudSession> cloud,
+                             std::shared_ptr<PostProcessor::LocalStream> localStream,
+                             PostProcessor::Transcription services, TranscriptionProgress progress,
+                             std::shared_ptr<RecordingDiag> diag)
+{
+    if (!platform::recordedMedia().hasAudioTrack(video)) {
+        if (cloud)
+            cloud->cancel();
+        if (localStream)
+            localStream->cancel();
+        co_return failed(L(QStringLiteral("out.noAudio")));
+    }
+
+    std::exception_ptr liveFailure;
+    if (cloud) {
+        if (std::optional<TranscriptOutput> live = co_await cloud->finish(kCloudFinishSeconds)) {
+            note(diag, kTranscriber, cloud->transcriberTag());
+            const PostProcessor::CloudSession::ConfidenceCounts counts = cloud->confidenceCounts();
+            if (counts.tokens > 0) {
+                note(diag, QStringLiteral("stt_tokens"), counts.tokens);
+                note(diag, QStringLiteral("stt_conf_tokens"), counts.withConfidence);
+                note(diag, QStringLiteral("stt_unsure_chars"), counts.unsureChars);
+            }
+            co_return Transcribed{std::move(*live), std::nullopt};
+        }
+        liveFailure = cloud->failure();
+        if (liveFailure && diag)
+            diag->setMasked(describe(liveFailure), QStringLiteral("cloud_error"));
+    }
+    if (localStream) {
+        if (std::optional<TranscriptOutput> live = co_await localStream->finish(progress)) {
+            note(diag, kTranscriber, kLocalTag);
+            co_return Transcribed{std::move(*live), std::nullopt};
+        }
+    }
+
+    const Backend::Failure* refused = httpFailure(liveFailure);
+    std::optional<CloudGate::Block> block;
+    if (refused)
+        block = Backend::cloudBlock(refused->status(), refused->body());
+    if (!block && services.cloudMode())
+        block = CloudGate::current();
+    bool fileTranscription = false;
+    if (block && *block != CloudGate::Block::none) {
+        note(diag, QStringLiteral("cloud_block"), blockName(*block));
+        if (!services.localReady())
+            co_return failed(L(*block == CloudGate::Block::update
+                                   ? QStringLiteral("plan.err.update")
+                                   : QStringLiteral("plan.err.signIn")));
+        fileTranscription = true;
+    } else if (!services.replay || !services.cloudMode() ||
+               CloudGate::current() != CloudGate::Block::none) {
+        fileTranscription = true;
+    } else if (refused && refused->status() == 429) {
+        if (!services.localReady())
+            co_return failed(refused->description());
+        fileTranscription = true;
+    }
+
+    if (!fileTranscription) {
+        note(diag, kTranscriber, QStringLiteral("replay"));
+        const std::optional<QString> recording =
+            SessionProbes::readRecordingID(QFileInfo(video).absolutePath());
+        std::exception_ptr replayFailure;
+        try {
+            TranscriptOutput replayed = co_await services.replay(video, recording);
+            co_return Transcribed{std::move(replayed), std::nullopt};
+        } catch (const Cancelled&) {
+            throw;
+        } catch (...) {
+            replayFailure = std::current_exception();
+        }
+        debugLine(QStringLiteral("[cloud] replay failed: ") + describe(replayFailure));
+        if (!services.localReady())
+            co_return failed(describe(replayFailure));
+    }
+
+    note(diag, kTranscriber, kLocalTag);
+    try {
+        TranscriptOutput transcript =
+            co_await services.transcribeFile(video, promptHints(events), progress);
+        co_return Transcribed{std::move(transcript), std::nullopt};
+    } catch (const Cancelled&) {
+        throw;
+    } catch (...) {
+        if (diag)
+            diag->setMasked(describe(std::current_exception()), QStringLiteral("local_error"));
+    }
+    co_return failed(L(QStringLiteral("out.localFailedShort")));
+}
+
+} // namespace PostProcessing
+
+} // namespace quillon

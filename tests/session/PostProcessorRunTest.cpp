@@ -1,0 +1,273 @@
+// The whole pipeline over a session folder in virtual time: the screenshot sets from the
+// simulated recording and text recognition, a scripted on-device stream, the real polish over a
+// scripted backend, and the files it leaves; then the stages that run out of time.
+#include "session/PostProcessorRun.h"
+
+#include "core/Files.h"
+#include "platform/Paths.h"
+#include "platform/sim/SimMediaDuration.h"
+#include "platform/sim/SimRecordedMedia.h"
+#include "platform/sim/SimTextRecognizer.h"
+#include "services/RecordingDiag.h"
+#include "services/SessionFiles.h"
+#include "tests/text/PolishTestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+using namespace quillon;
+using namespace quillon::testing;
+
+namespace {
+
+// The on-device stream of a recording as post-processing sees it: its transcript after a delay.
+class ScriptedStream : public PostProcessor::LocalStream
+{
+public:
+    ScriptedStream(std::optional<TranscriptOutput> result, double delay)
+        : m_result(std::move(result))
+        , m_delay(delay)
+    {
+    }
+    Task<std::optional<TranscriptOutput>> finish(TranscriptionProgress) override
+    {
+        co_await after(Seconds(m_delay));
+        co_return m_result;
+    }
+    void cancel() override { cancelled = true; }
+    bool cancelled = false;
+
+private:
+    std::optional<TranscriptOutput> m_result;
+    double m_delay;
+};
+
+InputEvent click(double t, double x, double y)
+{
+    InputEvent event;
+    event.kind = InputEvent::Kind::click;
+    event.t = t;
+    event.x = x;
+    event.y = y;
+    event.app = "Safari";
+    event.element = "button「Subscribe」";
+    return event;
+}
+
+InputEvent drag(double t, double endT, const QString& selected)
+{
+    InputEvent event;
+    event.kind = InputEvent::Kind::drag;
+    event.t = t;
+    event.endT = endT;
+    event.x = 0.1;
+    event.y = 0.2;
+    event.endX = 0.4;
+    event.endY = 0.2;
+    event.selectedText = selected;
+    return event;
+}
+
+InputEvent of(InputEvent::Kind kind, double t)
+{
+    InputEvent event;
+    event.kind = kind;
+    event.t = t;
+    event.x = 0.3;
+    event.y = 0.3;
+    return event;
+}
+
+TranscriptOutput spoken()
+{
+    TranscriptOutput transcript;
+    transcript.model = "local";
+    transcript.segments = {{.start = 1.0, .end = 2.5, .text = "Look at this button."},
+                           {.start = 6.0, .end = 7.0, .text = "And this text."}};
+    return transcript;
+}
+
+QByteArray contents(const QString& path)
+{
+    return readRegularFile(path, 1 << 24).bytes;
+}
+
+class PipelineRun : public ScriptedPolishTest
+{
+protected:
+    PipelineRun()
+    {
+        folder = QDir(home.path()).filePath("session");
+        QDir().mkpath(folder);
+        video = QDir(folder).filePath(SessionFiles::video);
+        writeAtomically(video, "placeholder");
+        duration.setSeconds(video, 10);
+        QImage frame(1920, 1080, QImage::Format_RGB32);
+        frame.fill(Qt::white);
+        media.script(video, {.audio = true, .frame = frame});
+        recognizer.setLines({{"Pricing plans", QRectF(150, 200, 500, 30), 0.9},
+                             {"Subscribe now", QRectF(900, 520, 200, 30), 0.9}});
+        events = {click(2.0, 0.5, 0.5), of(InputEvent::Kind::scroll, 3.0),
+                  of(InputEvent::Kind::move, 3.5), drag(6.0, 6.5, "Pricing plans")};
+        store->setString("transcriptionMode", "local");
+        RecordingDiag::setCurrent(diag);
+    }
+    ~PipelineRun() override { RecordingDiag::setCurrent(nullptr); }
+
+    PostProcessor::RunInput input(std::shared_ptr<ScriptedStream> stream)
+    {
+        PostProcessor::RunInput run;
+        run.sessionFolder = folder;
+        run.events = events;
+        run.meta = {VirtualTime::defaultWallStart(), 1920, 1080, std::nullopt};
+        run.localStream = std::move(stream);
+        run.progress = [this](const QString& text) { progress.append(text); };
+        run.services.localReady = [] { return false; };
+        run.services.unload = {};
+        return run;
+    }
+
+    QString run(PostProcessor::RunInput run, double limit = 300)
+    {
+        const double startedAt = time.now();
+        auto outcome = runInVirtualTime(time, PostProcessor::run(std::move(run)), limit);
+        took = time.now() - startedAt;
+        EXPECT_TRUE(outcome->done);
+        return outcome->get();
+    }
+
+    QString file(const QString& name) const { return QDir(folder).filePath(name); }
+
+    QTemporaryDir home;
+    platform::paths::ScopedSandbox sandbox{home.path()};
+    platform::sim::SimMediaDuration duration;
+    platform::ScopedMediaDuration useDuration{duration};
+    platform::sim::SimRecordedMedia media;
+    platform::ScopedRecordedMedia useMedia{media};
+    platform::sim::SimTextRecognizer recognizer;
+    platform::ScopedTextRecognizer useRecognizer{recognizer};
+    std::shared_ptr<RecordingDiag> diag = std::make_shared<RecordingDiag>();
+    QString folder;
+    QString video;
+    std::vector<InputEvent> events;
+    QStringList progress;
+    double took = 0;
+};
+
+const QString kFooterShort =
+    "For AI agents: how to read this folder is explained at https://quillon.app/agent.md";
+
+} // namespace
+
+TEST_F(PipelineRun, WritesTheSessionFolder)
+{
+    transport.reply(
+        "/api/polish", 200,
+        R"({"texts": ["Look at this button!", "And this text."], "model": "polish-1"})");
+    const QString session = run(input(std::make_shared<ScriptedStream>(spoken(), 0.5)));
+
+    EXPECT_EQ(session, file("session.md"));
+    EXPECT_LT(took, 1.0);
+    const QString shot1 = file("1.jpg");
+    const QString shot2 = file("2.jpg");
+    EXPECT_EQ(QString::fromUtf8(contents(session)),
+              "> Clicked button「Subscribe」 (00:02, Safari, screenshot `" + shot1 +
+                  "`)\n\nLook at this button!\n\n"
+                  "> Selected \"Pricing plans\" (00:06-00:07, screenshot `" +
+                  shot2 + "`)\n\nAnd this text.\n\n" + kFooterShort + "\n");
+
+    // The listed click and drag have their sets; nothing is left under a temporary name.
+    for (const char* name : {"1.jpg", "1-full.jpg", "1.txt", "2.jpg", "2-full.jpg", "2.txt"})
+        EXPECT_TRUE(QFileInfo(file(name)).isFile()) << name;
+    EXPECT_TRUE(QDir(folder).entryList({".tmp-*"}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(contents(file("1.txt")), "Pricing plans\nSubscribe now");
+    EXPECT_TRUE(QFileInfo(file(SessionFiles::screenFilter)).isFile());
+
+    EXPECT_EQ(
+        QString::fromUtf8(contents(file(SessionFiles::events))),
+        R"({"app":"Safari","element":"button「Subscribe」","kind":"click","shot":1,"shown":true,"t":2,"x":960,"y":540}
+{"kind":"scroll","shown":false,"t":3,"x":576,"y":324}
+{"endT":6.5,"endX":768,"endY":216,"kind":"drag","selectedText":"Pricing plans","shot":2,"shown":true,"t":6,"x":192,"y":216}
+)");
+
+    const std::optional<TranscriptOutput> written =
+        TranscriptOutput::readFile(file(SessionFiles::transcript));
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->polishModel, "polish-1");
+    EXPECT_EQ(written->segments.at(0).text, "Look at this button!");
+    EXPECT_FALSE(written->transcribeError);
+    EXPECT_EQ(progress, QStringList({"Transcribing…", "Putting the screenshots in order…",
+                                     "Polishing the text…"}));
+    const JsonObject values = diag->lockedSnapshot();
+    EXPECT_EQ(values.value("transcriber").toString(), "local");
+    EXPECT_EQ(values.value("polish").toString(), "polish-1");
+    EXPECT_EQ(values.value("duration").toDouble(), 10.0);
+}
+
+TEST_F(PipelineRun, ATranscriptionThatRunsOutStillWritesTheSession)
+{
+    auto stream = std::make_shared<ScriptedStream>(spoken(), 1000);
+    const QString session = run(input(stream));
+
+    // Ten recorded seconds give 1.5 × 10 + 150 s.
+    EXPECT_GE(took, 165.0);
+    EXPECT_LT(took, 166.0);
+    EXPECT_TRUE(stream->cancelled);
+    const QString timeout = "Transcription took too long and was stopped.";
+    EXPECT_EQ(QString::fromUtf8(contents(session)),
+              "Transcription failed: " + timeout +
+                  " The recording is kept; you can transcribe it again.\n\n"
+                  "> Clicked button「Subscribe」 (00:02, Safari, screenshot `" +
+                  file("1.jpg") + "`)\n\n> Selected \"Pricing plans\" (00:06-00:07, screenshot `" +
+                  file("2.jpg") + "`)\n\n" + kFooterShort + "\n");
+    const std::optional<TranscriptOutput> written =
+        TranscriptOutput::readFile(file(SessionFiles::transcript));
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->model, "local");
+    EXPECT_TRUE(written->segments.empty());
+    EXPECT_EQ(written->transcribeError, timeout);
+    EXPECT_EQ(diag->lockedSnapshot().value("transcribe_error").toString(), timeout);
+}
+
+TEST_F(PipelineRun, APolishThatRunsOutKeepsTheRecognisedText)
+{
+    PostProcessor::RunInput stalled = input(std::make_shared<ScriptedStream>(spoken(), 0));
+    stalled.services.polish =
+        [](TranscriptOutput transcript, QString, std::optional<QString>, bool,
+           std::optional<Tone::Value>, std::optional<QString>, std::shared_ptr<RecordingDiag>,
+           TranscriptPolisher::Progress) -> Task<TranscriptPolisher::Polished> {
+        co_await after(Seconds(600));
+        co_return TranscriptPolisher::Polished{transcript, std::nullopt};
+    };
+    run(std::move(stalled));
+
+    EXPECT_GE(took, 45.0);
+    EXPECT_LT(took, 46.0);
+    const std::optional<TranscriptOutput> written =
+        TranscriptOutput::readFile(file(SessionFiles::transcript));
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->segments.at(0).text, "Look at this button.");
+    EXPECT_EQ(written->polishError, "timeout");
+    EXPECT_EQ(diag->lockedSnapshot().value("polish").toString(), "failed");
+    EXPECT_TRUE(QFileInfo(file("session.md")).isFile());
+}
+
+TEST_F(PipelineRun, AReusedTranscriptIsWrittenBackWithoutPolish)
+{
+    // Numbered files of an earlier processing go; files of other names stay.
+    for (const char* name : {"1.jpg", "10-full.jpg", "3.txt", "notes.txt", "1a.jpg"})
+        writeAtomically(file(name), "old");
+    PostProcessor::RunInput again = input(nullptr);
+    again.reuse = spoken();
+    run(std::move(again));
+
+    EXPECT_TRUE(transport.sent().empty());
+    EXPECT_EQ(TranscriptOutput::readFile(file(SessionFiles::transcript)), spoken());
+    EXPECT_FALSE(QFileInfo(file(SessionFiles::screenFilter)).exists());
+    EXPECT_NE(contents(file("1.jpg")), "old");
+    EXPECT_FALSE(QFileInfo(file("10-full.jpg")).exists());
+    EXPECT_FALSE(QFileInfo(file("3.txt")).exists());
+    EXPECT_EQ(contents(file("notes.txt")), "old");
+    EXPECT_EQ(contents(file("1a.jpg")), "old");
+}
