@@ -91,6 +91,8 @@ public:
     virtual void stopStills() = 0;
     virtual int pendingStills() const = 0;
     virtual void removeLitFiles() = 0;
+    // Still captures whose files could not be written, with the reason.
+    virtual QStringList failedStillWrites() const { return {}; }
 };
 
 class RecordingPort

@@ -74,6 +74,10 @@ public:
         return m_shots->stills ? int(m_shots->stills->pending()) : 0;
     }
     void removeLitFiles() override { ScreenShots::removeLitFiles(m_folder); }
+    QStringList failedStillWrites() const override
+    {
+        return m_shots->stills ? m_shots->stills->writeFailures() : QStringList();
+    }
 
 private:
     QString m_folder;

@@ -58,7 +58,7 @@ void DictationController::writeSideFiles(const QString& folder,
     const FileResult written =
         writeAtomically(dir.filePath(SessionFiles::rawEvents), writeJson(list, kSideFileJson));
     if (!written && diag)
-        diag->set(QStringLiteral("raw_events_error"), written.error);
+        diag->setMasked(written.error, QStringLiteral("raw_events_error"));
     writeAtomically(dir.filePath(SessionFiles::meta), writeJson(meta.toJson(), kSideFileJson));
 }
 
@@ -104,6 +104,9 @@ Task<void> DictationController::stopRecording()
         while (shots->pendingStills() > 0 && currentClock().uptime() < deadline)
             co_await after(Seconds(kStillsPoll));
         shots->removeLitFiles();
+        if (const QStringList failed = shots->failedStillWrites(); !failed.isEmpty())
+            diag->setMasked(failed.join(QStringLiteral("; ")),
+                            QStringLiteral("still_write_errors"));
     }
 
     const QString folder = *m_sessionDir;

@@ -11,6 +11,7 @@
 #include "diagnostics/FocusCommands.h"
 #include "diagnostics/FocusDecisionCheck.h"
 #include "diagnostics/LearnCheck.h"
+#include "diagnostics/MultiScreenCheck.h"
 #include "diagnostics/ObfCheck.h"
 #include "diagnostics/ParagraphCheck.h"
 #include "diagnostics/PasteCommands.h"
@@ -111,6 +112,11 @@ void registerPointingSwitches(SwitchRegistry& registry)
     registry.add({.name = QStringLiteral("--pointing-sim"),
                   .order = 32,
                   .run = [](const Arguments&) { return runPointingSim(standardOutput()); }});
+    registry.add(
+        {.name = QStringLiteral("--multi-screen-check"),
+         .mode = RunMode::Check,
+         .order = 29,
+         .run = [](const Arguments&) { return runMultiScreenCheck(standardOutput()) ? 0 : 1; }});
     registry.add({.name = QStringLiteral("--pointing-corpus"),
                   .order = 30,
                   .run = [](const Arguments& arguments) {

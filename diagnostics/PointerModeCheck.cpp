@@ -365,8 +365,13 @@ std::vector<ModeCheckCase> pointerModeCases()
 
 bool runPointerModeCheck(const LineSink& out)
 {
+    return printCaseChecks(pointerModeCases(), out);
+}
+
+bool printCaseChecks(const std::vector<ModeCheckCase>& cases, const LineSink& out)
+{
     int failures = 0;
-    for (const ModeCheckCase& c : pointerModeCases()) {
+    for (const ModeCheckCase& c : cases) {
         if (!c.group.isEmpty())
             out(c.group);
         const auto [ok, detail] = c.run();

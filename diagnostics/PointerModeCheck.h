@@ -48,7 +48,9 @@ struct ModeCheckCase
 };
 std::vector<ModeCheckCase> pointerModeCases();
 
-// Prints every case and the summary; true when every case passed.
+// Prints every case, each group's heading before its first case, and the summary ("全部通过" or
+// the count of failures); true when every case passed.
+bool printCaseChecks(const std::vector<ModeCheckCase>& cases, const LineSink& out);
 bool runPointerModeCheck(const LineSink& out);
 
 } // namespace quillon::diagnostics

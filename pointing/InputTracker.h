@@ -144,6 +144,10 @@ public:
     void refresh();
     Task<std::vector<InputEvent>> stop();
 
+    // The still capture's name of an event: its kind ("press" for a click), "-" and its time in
+    // whole milliseconds.
+    static QString shotNameFor(const InputEvent& event);
+
     static CaptureList captureEvents(const std::vector<InputEvent>& events,
                                      const FactsById& results, std::optional<double> pressT,
                                      std::optional<double> eventT, double now, bool trusted);

@@ -202,7 +202,7 @@ void InputTracker::mouseUp(QPointF p, double t)
             if (overlay)
                 overlay->ringMark(p);
             if (m_downScreen && screenShots)
-                screenShots->capture(ScreenShots::shotName(QStringLiteral("drag"), m_downT),
+                screenShots->capture(shotNameFor(m_events.back()),
                                      m_others[size_t(*m_downScreen)].screen, 0.15, false);
         } else if (overlay) {
             overlay->removeDragMark();
@@ -291,7 +291,7 @@ void InputTracker::point(const PointingGesture& gesture)
         event.shape = gesture.shape->rawValue();
     setScreen(event, index);
     if (index && screenShots) {
-        const QString name = ScreenShots::shotName(QStringLiteral("point"), gesture.start);
+        const QString name = shotNameFor(event);
         const OtherScreen& screen = m_others[size_t(*index)].screen;
         if (!screenShots->reuseLit(name, screen, gesture.end))
             screenShots->capture(name, screen, 0, false);
@@ -306,6 +306,13 @@ void InputTracker::point(const PointingGesture& gesture)
                        .delays = {0.0},
                        .pid = window.pid,
                        .id = *m_events.back().id});
+}
+
+QString InputTracker::shotNameFor(const InputEvent& event)
+{
+    const QString kind = event.kind == InputEvent::Kind::click ? QStringLiteral("press")
+                                                               : InputEvent::rawValue(event.kind);
+    return ScreenShots::shotName(kind, event.t);
 }
 
 void InputTracker::record(InputEvent event)

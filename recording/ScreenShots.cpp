@@ -25,13 +25,22 @@ std::int64_t evenTruncated(double value)
     return std::int64_t(value) & ~std::int64_t(1);
 }
 
-void writeJpeg(const QImage& image, const QString& path)
+FileResult writeJpeg(const QImage& image, const QString& path)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (image.save(&buffer, "JPEG", ScreenShots::kJpegQuality))
-        writeAtomically(path, bytes); // a failed write leaves the file missing, silently
+    if (!image.save(&buffer, "JPEG", ScreenShots::kJpegQuality))
+        return FileResult::failure(QStringLiteral("the image could not be encoded"));
+    return writeAtomically(path, bytes);
+}
+
+// Captures come at the display's own size; the file is at the capture size.
+QImage fitted(const QImage& image, const OtherScreen& screen)
+{
+    if (image.size() == screen.pixelSize)
+        return image;
+    return image.scaled(screen.pixelSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 } // namespace
@@ -58,12 +67,18 @@ std::vector<OtherScreen> OtherScreen::list(std::optional<platform::DisplayId> ex
             continue;
         screens.push_back({display.id, display.bounds, display.name, size});
     }
+    return numberDuplicateNames(std::move(screens));
+}
+
+std::vector<OtherScreen> OtherScreen::numberDuplicateNames(std::vector<OtherScreen> screens)
+{
     QHash<QString, int> counts;
     for (const OtherScreen& screen : screens)
         ++counts[screen.name];
-    std::stable_sort(screens.begin(), screens.end(), [](const OtherScreen& a, const OtherScreen& b) {
-        return a.bounds.left() < b.bounds.left();
-    });
+    std::stable_sort(screens.begin(), screens.end(),
+                     [](const OtherScreen& a, const OtherScreen& b) {
+                         return a.bounds.left() < b.bounds.left();
+                     });
     QHash<QString, int> numbers;
     for (OtherScreen& screen : screens)
         if (counts.value(screen.name) > 1)
@@ -101,8 +116,8 @@ QString ScreenShots::shotName(const QString& kind, double seconds)
 
 QString ScreenShots::fileOf(const QString& name) const
 {
-    return QDir(m_folder).filePath(SessionFiles::stillScreens + QLatin1Char('/') + name
-                                   + QStringLiteral(".jpg"));
+    return QDir(m_folder).filePath(SessionFiles::stillScreens + QLatin1Char('/') + name +
+                                   QStringLiteral(".jpg"));
 }
 
 void ScreenShots::removeLitFiles(const QString& sessionFolder)
@@ -187,21 +202,22 @@ void ScreenShots::performCapture(const QString& name, const OtherScreen& screen)
     QImage image;
     if (capturable)
         image = platform::displays().capture(screen.id, platform::CaptureOptions{});
-    if (image.isNull()) {
+    const FileResult written =
+        image.isNull() ? FileResult::failure({}) : writeJpeg(fitted(image, screen), fileOf(name));
+    if (!written) {
         QStringList aliases;
         {
             std::lock_guard guard(m_lock);
             m_failed.insert(name);
+            if (!image.isNull())
+                m_writeFailures << name + QStringLiteral(": ") + written.error;
             aliases = m_aliases.take(name);
         }
         // Every event that counted on this capture gets one of its own, even after the stop.
         for (const QString& alias : aliases)
             capture(alias, screen, 0, true);
     } else {
-        if (image.size() != screen.pixelSize)
-            image = image.scaled(screen.pixelSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         const QString target = fileOf(name);
-        writeJpeg(image, target);
         bool discard = false;
         QStringList aliases;
         {
@@ -230,9 +246,7 @@ void ScreenShots::captureLit(const OtherScreen& screen, double time)
             return;
         auto& list = m_lit[screen.id];
         list.emplace_back(time, name);
-        while (list.size() > std::size_t(kLitPerDisplay)) {
-            const QString dropped = list.front().second;
-            list.erase(list.begin());
+        for (const QString& dropped : pruneLits(list)) {
             if (m_written.contains(dropped) && !m_aliases.contains(dropped))
                 deleteNow << dropped;
             else
@@ -253,13 +267,10 @@ bool ScreenShots::reuseLit(const QString& name, const OtherScreen& screen, doubl
         const auto found = m_lit.constFind(screen.id);
         if (found == m_lit.constEnd())
             return false;
-        const auto& list = *found;
-        auto entry = std::find_if(list.rbegin(), list.rend(), [time](const auto& lit) {
-            return lit.first <= time + kLitReuseWindow;
-        });
-        if (entry == list.rend())
+        const std::optional<QString> entry = litFor(*found, time);
+        if (!entry)
             return false;
-        const QString& lit = entry->second;
+        const QString& lit = *entry;
         if (m_failed.contains(lit))
             return false;
         if (!m_written.contains(lit)) {
@@ -270,6 +281,32 @@ bool ScreenShots::reuseLit(const QString& name, const OtherScreen& screen, doubl
     }
     QFile::copy(fileOf(copyFrom), fileOf(name));
     return true;
+}
+
+QStringList ScreenShots::writeFailures() const
+{
+    std::lock_guard guard(m_lock);
+    return m_writeFailures;
+}
+
+QStringList ScreenShots::pruneLits(LitList& list)
+{
+    QStringList dropped;
+    while (list.size() > std::size_t(kLitPerDisplay)) {
+        dropped << list.front().second;
+        list.erase(list.begin());
+    }
+    return dropped;
+}
+
+std::optional<QString> ScreenShots::litFor(const LitList& list, double time)
+{
+    const auto entry = std::find_if(list.rbegin(), list.rend(), [time](const auto& lit) {
+        return lit.first <= time + kLitReuseWindow;
+    });
+    if (entry == list.rend())
+        return std::nullopt;
+    return entry->second;
 }
 
 void ScreenShots::stop()

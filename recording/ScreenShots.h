@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -35,6 +36,8 @@ struct OtherScreen
     // skipped.
     static std::vector<OtherScreen> list(std::optional<platform::DisplayId> excluding);
     static QSize capturePixelSize(const platform::DisplayInfo& display);
+    // Left to right; names that several displays share get " 1", " 2", ... in that order.
+    static std::vector<OtherScreen> numberDuplicateNames(std::vector<OtherScreen> screens);
 };
 
 class ScreenShots : public std::enable_shared_from_this<ScreenShots>
@@ -44,6 +47,13 @@ public:
     // A lit capture serves an event up to this long before it.
     static constexpr double kLitReuseWindow = 0.02;
     static constexpr int kJpegQuality = 82;
+
+    // One display's lit captures, oldest first: (time, name).
+    using LitList = std::vector<std::pair<double, QString>>;
+    // Keeps the newest 10; gives the names of the dropped ones, oldest first.
+    static QStringList pruneLits(LitList& list);
+    // The newest lit capture no later than time + 0.02 s.
+    static std::optional<QString> litFor(const LitList& list, double time);
 
     // Starts the preparation in the background; no folder and no preparation without screens.
     static std::shared_ptr<ScreenShots> make(const QString& sessionFolder,
@@ -60,6 +70,8 @@ public:
     void stop();
     std::int64_t pending() const;
     bool isStopped() const;
+    // Captures whose file could not be written: "<name>: <reason>".
+    QStringList writeFailures() const;
 
     // "<kind>-<milliseconds>", halves away from zero.
     static QString shotName(const QString& kind, double seconds);
@@ -84,9 +96,10 @@ private:
     bool m_ready = false;
     std::vector<std::function<void()>> m_waitingForReady;
     bool m_stopped = false;
-    QHash<platform::DisplayId, std::vector<std::pair<double, QString>>> m_lit;
+    QHash<platform::DisplayId, LitList> m_lit;
     QSet<QString> m_written;
     QSet<QString> m_failed;
+    QStringList m_writeFailures;
     QSet<QString> m_discard;
     QHash<QString, QStringList> m_aliases;
 };

@@ -29,7 +29,10 @@ protected:
     void SetUp() override
     {
         displays.setDisplays({
-            {.id = 1, .name = QStringLiteral("Main"), .bounds = QRectF(0, 0, 800, 600), .isMain = true},
+            {.id = 1,
+             .name = QStringLiteral("Main"),
+             .bounds = QRectF(0, 0, 800, 600),
+             .isMain = true},
             {.id = 2, .name = QStringLiteral("Side"), .bounds = QRectF(800, 0, 640, 480)},
         });
         other = OtherScreen::list(1).front();
@@ -50,9 +53,15 @@ protected:
 TEST_F(ScreenShotsTest, ListsTheOtherDisplaysLeftToRightWithNumberedNames)
 {
     displays.setDisplays({
-        {.id = 1, .name = QStringLiteral("Dell"), .bounds = QRectF(1470, 0, 1920, 1080), .isMain = true},
+        {.id = 1,
+         .name = QStringLiteral("Dell"),
+         .bounds = QRectF(1470, 0, 1920, 1080),
+         .isMain = true},
         {.id = 2, .name = QStringLiteral("Dell"), .bounds = QRectF(-1920, 0, 1920, 1080)},
-        {.id = 3, .name = QStringLiteral("Built-in"), .bounds = QRectF(0, 0, 1470, 956), .scale = 2},
+        {.id = 3,
+         .name = QStringLiteral("Built-in"),
+         .bounds = QRectF(0, 0, 1470, 956),
+         .scale = 2},
         {.id = 4, .name = QStringLiteral("Ghost"), .bounds = QRectF(0, 2000, qInf(), 10)},
         {.id = 5, .name = QStringLiteral("Recorded"), .bounds = QRectF(5000, 0, 100, 100)},
     });
@@ -74,6 +83,25 @@ TEST_F(ScreenShotsTest, CapturesAJpegOfTheDisplay)
     EXPECT_EQ(shots->pending(), 0);
     const QImage image(shots->fileOf(QStringLiteral("press-1000")));
     EXPECT_EQ(image.size(), QSize(640, 480));
+}
+
+TEST_F(ScreenShotsTest, AFileThatCannotBeWrittenIsReported)
+{
+    // A file where the captures' folder should be: nothing can be written into it.
+    QFile blocker(QDir(dir.path()).filePath(QStringLiteral(".screens")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    auto shots = make();
+    shots->capture(QStringLiteral("press-1000"), other, 0, false);
+    time.runPending();
+    const QStringList failures = shots->writeFailures();
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures.first().startsWith(QStringLiteral("press-1000: ")));
+    // A capture of an unplugged display is no write failure.
+    displays.setUnplugged(2, true);
+    shots->capture(QStringLiteral("press-2000"), other, 0, false);
+    time.runPending();
+    EXPECT_EQ(shots->writeFailures().size(), 1);
 }
 
 TEST_F(ScreenShotsTest, TheReuseWindowIsTwentyMillisecondsAfterTheEvent)
