@@ -3,7 +3,6 @@
 #include "core/Clock.h"
 #include "core/Executor.h"
 #include "platform/InputEvents.h"
-#include "platform/SyntheticKeystrokes.h"
 
 #include <QStringList>
 
@@ -66,12 +65,11 @@ keyCodeForCharacter(const std::function<std::optional<QString>(std::uint16_t)>& 
 
 bool sendPasteKeystroke()
 {
-    platform::SyntheticKeystrokes& keystrokes = platform::syntheticKeystrokes();
-    const platform::InputEvents& events = platform::inputEvents();
+    platform::InputEvents& events = platform::inputEvents();
     const std::uint16_t key =
         keyCodeForCharacter([&](std::uint16_t code) { return events.characterOfKey(code, 0); }, "v")
             .value_or(kFallbackPasteKey);
-    return keystrokes.post(key, keystrokes.pasteModifier()).any();
+    return events.postKeystroke(key, events.pasteModifier()).any();
 }
 
 void pasteWhenModifiersReleased(double startTime, double limit, PasteStep step)

@@ -1,7 +1,8 @@
 // From setting a dictation's content to its paste keystroke: the content built from a
 // 2,000-character session text with 4 screenshots, the combined item written, the rich payloads
-// prepared, the keystroke sent. The deliberate waits of a paste (modifier release, read waits)
-// are not part of it. Simulated pasteboard and keystroke, so only our own work is timed.
+// prepared, the text around the caret read and the paste shaped to it, the keystroke sent. The
+// deliberate waits of a paste (modifier release, read waits) are not part of it. Simulated
+// pasteboard and keystroke, so only our own work is timed.
 #include "paste/ClipContents.h"
 #include "paste/PasteController.h"
 #include "tests/support/SimPasteDesktop.h"
@@ -41,13 +42,27 @@ void SetToKeystroke(benchmark::State& state)
     quillon::testing::SimPasteDesktop desktop;
     platform::sim::SimPasteboard& board = desktop.board;
     desktop.front(QStringLiteral("org.example.notes"), 7);
+    // The focused field the paste reads around its caret.
+    auto& accessibility = desktop.accessibility;
+    const auto window =
+        accessibility.addWindow(accessibility.addApplication(7), QRectF(0, 0, 800, 600));
+    const QString before = QStringLiteral("Notes so far, with a line the result goes after.");
+    accessibility.setFocus(accessibility.addChild(
+        window, QStringLiteral("AXTextArea"),
+        {{QStringLiteral("AXValue"), before},
+         {QStringLiteral("AXSelectedTextRange"), platform::AXRange{before.size(), 0}}}));
     QTemporaryDir folder;
     const QString text = sessionText(folder);
     const auto controller = PasteController::make(board);
     for (auto _ : state) {
         const Clipboard::Contents contents = Clipboard::contents(text, folder.path());
         controller->set(contents);
-        controller->pressPaste(std::nullopt, PasteController::Blindness::normal, 7, std::nullopt);
+        // No modifier is held, so the paste step and its keystroke run before this returns.
+        bool sent = false;
+        controller->autoPaste(PasteController::Blindness::normal, 7, std::nullopt, nullptr,
+                              [&sent](bool pasted) { sent = pasted; });
+        if (!sent)
+            state.SkipWithError("the keystroke was not sent");
         benchmark::DoNotOptimize(board.readAs(platform::PasteboardType::string, 7));
     }
     state.counters["shots"] = kShots;

@@ -14,7 +14,6 @@
 #include "paste/Payloads.h"
 #include "platform/InputEvents.h"
 #include "platform/KeyCodes.h"
-#include "platform/SyntheticKeystrokes.h"
 #include "platform/Workspace.h"
 #include "services/RecordingDiag.h"
 #include "services/SessionStore.h"
@@ -55,13 +54,12 @@ std::optional<QString> bundleIdOf(qint64 pid)
     return std::nullopt;
 }
 
-// Delete presses (the key left of the backspace's place on the other platform: backspace),
-// with no modifiers, marked as the program's own by the keystroke facility.
+// Delete presses (backspace on a PC keyboard) with no modifiers.
 void pressDelete(int count)
 {
-    platform::SyntheticKeystrokes& keystrokes = platform::syntheticKeystrokes();
+    platform::InputEvents& events = platform::inputEvents();
     for (int press = 0; press < count; ++press)
-        keystrokes.post(keycode::deleteKey, 0);
+        events.postKeystroke(keycode::deleteKey, 0);
 }
 
 using SteadyText = std::function<void(std::optional<QString> beforeCaret)>;

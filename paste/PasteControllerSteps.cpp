@@ -10,7 +10,6 @@
 #include "paste/Payloads.h"
 #include "platform/InputEvents.h"
 #include "platform/KeyCodes.h"
-#include "platform/SyntheticKeystrokes.h"
 #include "platform/WindowList.h"
 #include "platform/Workspace.h"
 #include "services/L.h"
@@ -89,14 +88,13 @@ void PasteController::sendPasteKeystroke()
         return;
     }
     // Terminals paste with Shift added to the chord (Control-Shift-V on Linux).
-    platform::SyntheticKeystrokes& keystrokes = platform::syntheticKeystrokes();
-    const platform::InputEvents& events = platform::inputEvents();
+    platform::InputEvents& events = platform::inputEvents();
     const std::uint16_t key =
         AX::keyCodeForCharacter(
             [&events](std::uint16_t code) { return events.characterOfKey(code, 0); },
             QStringLiteral("v"))
             .value_or(AX::kFallbackPasteKey);
-    keystrokes.post(key, keystrokes.pasteModifier() | modifier::shift);
+    events.postKeystroke(key, events.pasteModifier() | modifier::shift);
 }
 
 bool PasteController::pressPaste(const std::optional<PasteTarget>& target, Blindness blindness,

@@ -55,6 +55,14 @@ struct PointerEvent
 
 enum class TapVerdict { pass, swallow };
 
+// Which events of a posted keystroke reached the desktop.
+struct PostedKeystroke
+{
+    bool down = false;
+    bool up = false;
+    bool any() const { return down || up; }
+};
+
 // A key a tap may swallow. A desktop that cannot ask its tap about each event grabs its claims
 // in advance; everything else is only watched there.
 struct KeyClaim
@@ -150,6 +158,12 @@ public:
     virtual std::vector<TapInfo> tapList() const = 0;
     // The desktop's own enabled hot keys.
     virtual std::vector<SystemHotKey> systemHotKeys() const = 0;
+
+    // Posts a key down then key up of a canonical key code with exactly these canonical
+    // modifier flags into the focused application, as if typed, nothing waited in between.
+    virtual PostedKeystroke postKeystroke(std::uint16_t keyCode, std::uint64_t flags) = 0;
+    // The modifier of the paste chord: command on the other platform, control on Linux.
+    virtual std::uint64_t pasteModifier() const = 0;
 };
 
 // The process-wide event source of the selected desktop.

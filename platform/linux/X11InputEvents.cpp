@@ -9,6 +9,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
+#include <X11/extensions/XTest.h>
 
 #include <array>
 
@@ -70,6 +71,8 @@ X11InputEvents::X11InputEvents()
         return;
     }
     XSetErrorHandler(noteError);
+    int xtestEvent = 0, xtestError = 0, xtestMajor = 0, xtestMinor = 0;
+    m_hasXTest = XTestQueryExtension(m_display, &xtestEvent, &xtestError, &xtestMajor, &xtestMinor);
     m_availability = sessionIsWayland() ? Availability::needsX11Session : Availability::available;
 
     std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
@@ -543,6 +546,41 @@ std::vector<SystemHotKey> X11InputEvents::systemHotKeys() const
 {
     // X11 keeps no registry of the desktop's own shortcuts; a taken one shows as a refused grab.
     return {};
+}
+
+// Through XTEST: the modifier keys pressed around the key, on the left-hand keys.
+PostedKeystroke X11InputEvents::postKeystroke(std::uint16_t keyCode, std::uint64_t flags)
+{
+    static constexpr std::array<std::pair<std::uint64_t, std::uint16_t>, 4> kModifierKeys = {{
+        {modifier::control, keycode::leftControl},
+        {modifier::shift, keycode::leftShift},
+        {modifier::option, keycode::leftOption},
+        {modifier::command, keycode::leftCommand},
+    }};
+    const std::optional<unsigned> key = x11::xKeyCode(keyCode);
+    if (!m_display || !m_hasXTest || !key)
+        return {};
+    std::vector<unsigned> modifiers;
+    for (const auto& [flag, modifierKey] : kModifierKeys) {
+        if (flags & flag) {
+            if (const auto code = x11::xKeyCode(modifierKey))
+                modifiers.push_back(*code);
+        }
+    }
+    for (unsigned modifierCode : modifiers)
+        XTestFakeKeyEvent(m_display, modifierCode, True, CurrentTime);
+    PostedKeystroke posted;
+    posted.down = XTestFakeKeyEvent(m_display, *key, True, CurrentTime) != 0;
+    posted.up = XTestFakeKeyEvent(m_display, *key, False, CurrentTime) != 0;
+    for (auto code = modifiers.rbegin(); code != modifiers.rend(); ++code)
+        XTestFakeKeyEvent(m_display, *code, False, CurrentTime);
+    XFlush(m_display);
+    return posted;
+}
+
+std::uint64_t X11InputEvents::pasteModifier() const
+{
+    return modifier::control;
 }
 
 } // namespace quillon::platform

@@ -41,6 +41,8 @@ public:
     void unregisterHotKey(int token) override;
     std::vector<TapInfo> tapList() const override;
     std::vector<SystemHotKey> systemHotKeys() const override;
+    PostedKeystroke postKeystroke(std::uint16_t keyCode, std::uint64_t flags) override;
+    std::uint64_t pasteModifier() const override;
 
 private:
     struct KeyTap
@@ -90,6 +92,7 @@ private:
 
     Display* m_display = nullptr;
     int m_xinputOpcode = 0;
+    bool m_hasXTest = false;
     unsigned m_fnKeyCode = 0;
     Availability m_availability = Availability::noDisplay;
     std::unique_ptr<QSocketNotifier> m_notifier;

@@ -401,4 +401,42 @@ std::vector<SystemHotKey> SimInputEvents::systemHotKeys() const
     return m_systemHotKeys;
 }
 
+std::vector<SimInputEvents::Keystroke> SimInputEvents::postedKeystrokes() const
+{
+    std::lock_guard lock(m_lock);
+    return m_keystrokes;
+}
+
+void SimInputEvents::setOnKeystroke(std::function<void(const Keystroke&)> onKeystroke)
+{
+    std::lock_guard lock(m_lock);
+    m_onKeystroke = std::move(onKeystroke);
+}
+
+void SimInputEvents::setRefusesKeystrokes(bool refuses)
+{
+    std::lock_guard lock(m_lock);
+    m_refusesKeystrokes = refuses;
+}
+
+PostedKeystroke SimInputEvents::postKeystroke(std::uint16_t keyCode, std::uint64_t flags)
+{
+    std::function<void(const Keystroke&)> onKeystroke;
+    {
+        std::lock_guard lock(m_lock);
+        if (m_refusesKeystrokes)
+            return {};
+        m_keystrokes.push_back({keyCode, flags});
+        onKeystroke = m_onKeystroke;
+    }
+    if (onKeystroke)
+        onKeystroke({keyCode, flags});
+    return {true, true};
+}
+
+std::uint64_t SimInputEvents::pasteModifier() const
+{
+    return modifier::command;
+}
+
 } // namespace quillon::platform::sim

@@ -42,6 +42,17 @@ public:
     std::vector<KeyClaim> keyClaims(int tap) const;
     std::vector<int> buttonClaims(int tap) const;
     std::size_t registeredHotKeyCount() const;
+    // The keystrokes the program posted, and what the focused application does with each.
+    struct Keystroke
+    {
+        std::uint16_t keyCode = 0;
+        std::uint64_t flags = 0;
+        bool operator==(const Keystroke&) const = default;
+    };
+    std::vector<Keystroke> postedKeystrokes() const;
+    void setOnKeystroke(std::function<void(const Keystroke&)> onKeystroke);
+    // Posts nothing, as a desktop without an event source.
+    void setRefusesKeystrokes(bool refuses);
 
     Availability availability() const override;
     std::optional<int> installKeyTap(KeyTapHandler handler) override;
@@ -62,6 +73,8 @@ public:
     void unregisterHotKey(int token) override;
     std::vector<TapInfo> tapList() const override;
     std::vector<SystemHotKey> systemHotKeys() const override;
+    PostedKeystroke postKeystroke(std::uint16_t keyCode, std::uint64_t flags) override;
+    std::uint64_t pasteModifier() const override;
 
 private:
     struct Tap
@@ -100,6 +113,9 @@ private:
     std::uint64_t m_physicalFlags = 0;
     QPointF m_pointer;
     bool m_refusesTaps = false;
+    bool m_refusesKeystrokes = false;
+    std::vector<Keystroke> m_keystrokes;
+    std::function<void(const Keystroke&)> m_onKeystroke;
     bool m_secureInput = false;
     Availability m_availability = Availability::available;
     int m_nextToken = 1;

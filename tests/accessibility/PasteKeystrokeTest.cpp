@@ -3,7 +3,6 @@
 #include "core/VirtualTime.h"
 #include "platform/KeyCodes.h"
 #include "platform/sim/SimInputEvents.h"
-#include "platform/sim/SimSyntheticKeystrokes.h"
 
 #include <QMap>
 
@@ -41,15 +40,13 @@ TEST(PasteKeystroke, TheKeyThatTypesVInTheLayout)
 TEST(PasteKeystroke, ThePosterSaysWhetherItPosted)
 {
     platform::sim::SimInputEvents events;
-    platform::sim::SimSyntheticKeystrokes keystrokes;
     platform::ScopedInputEvents scopedEvents{events};
-    platform::ScopedSyntheticKeystrokes scopedKeystrokes{keystrokes};
     events.setPhysicalModifierFlags(modifier::shift);
     EXPECT_TRUE(AX::sendPasteKeystroke());
     // Exactly the paste modifier, whatever the user still holds.
-    using Posted = platform::sim::SimSyntheticKeystrokes::Posted;
-    EXPECT_EQ(keystrokes.posted(), (std::vector<Posted>{{keycode::v, modifier::command}}));
-    keystrokes.setRefuses(true);
+    using Keystroke = platform::sim::SimInputEvents::Keystroke;
+    EXPECT_EQ(events.postedKeystrokes(), (std::vector<Keystroke>{{keycode::v, modifier::command}}));
+    events.setRefusesKeystrokes(true);
     EXPECT_FALSE(AX::sendPasteKeystroke());
 }
 

@@ -46,7 +46,7 @@ protected:
         WebImageMemory::useFile(folder.filePath("web-images.json"));
         desktop.front(kNotes, kPid);
         time.runPending();
-        desktop.keys.setOnPost([this](const platform::sim::SimSyntheticKeystrokes::Posted& key) {
+        desktop.events.setOnKeystroke([this](const platform::sim::SimInputEvents::Keystroke& key) {
             if (key.keyCode == keycode::deleteKey)
                 mainExecutor().post([this] { deleteBeforeCaret(); });
             else
@@ -97,7 +97,7 @@ protected:
     int deletesPosted() const
     {
         int count = 0;
-        for (const auto& key : desktop.keys.posted())
+        for (const auto& key : desktop.events.postedKeystrokes())
             count += key.keyCode == keycode::deleteKey ? 1 : 0;
         return count;
     }
@@ -161,7 +161,7 @@ TEST_F(AutoPasteTest, ATerminalGetsTheTextAsItIsWithoutReadingTheField)
     time.advance(1);
     EXPECT_EQ(sent, true);
     EXPECT_EQ(value(), "$ lswords") << "no spacing: the field around the caret is not read";
-    const auto posted = desktop.keys.posted();
+    const auto posted = desktop.events.postedKeystrokes();
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_TRUE(posted.front().flags & modifier::shift) << "terminals paste with Shift added";
 }
@@ -192,7 +192,7 @@ TEST_F(AutoPasteTest, AnotherApplicationInFrontGetsNothing)
     EXPECT_EQ(sent, false);
     EXPECT_GT(written, count);
     EXPECT_EQ(desktop.board.changeCount(), written) << "no write after the refusal";
-    EXPECT_TRUE(desktop.keys.posted().empty());
+    EXPECT_TRUE(desktop.events.postedKeystrokes().empty());
     EXPECT_FALSE(controller->autoPasting());
 }
 
@@ -212,7 +212,7 @@ TEST_F(AutoPasteTest, DeletesGoOnlyIntoTheFieldThatWasRead)
     desktop.events.setPhysicalModifierFlags(0);
     time.advance(2);
     EXPECT_EQ(sent, false);
-    EXPECT_TRUE(desktop.keys.posted().empty()) << "neither a Delete nor the paste";
+    EXPECT_TRUE(desktop.events.postedKeystrokes().empty()) << "neither a Delete nor the paste";
 }
 
 TEST_F(AutoPasteTest, DeletesAFieldLostAreMadeUpAfterItSettles)

@@ -37,7 +37,7 @@ protected:
     quillon::testing::SimPasteDesktop desktop;
     platform::sim::SimPasteboard& board = desktop.board;
     platform::sim::SimWorkspace& workspace = desktop.workspace;
-    platform::sim::SimSyntheticKeystrokes& keys = desktop.keys;
+    platform::sim::SimInputEvents& keys = desktop.events;
     // When each keystroke was posted, seconds after the start.
     std::vector<double> posts;
     QTemporaryDir folder;
@@ -53,7 +53,7 @@ protected:
         workspace.launch({.bundleId = kSlack, .pid = kFrontPid});
         workspace.setFront(kFrontPid);
         time.runPending();
-        keys.setOnPost([this](const platform::sim::SimSyntheticKeystrokes::Posted&) {
+        keys.setOnKeystroke([this](const platform::sim::SimInputEvents::Keystroke&) {
             posts.push_back(time.now() - 100);
             const std::size_t index = posts.size() - 1;
             const std::optional<double> delay =
@@ -232,7 +232,7 @@ TEST_F(PasteStepsTest, NoKeystrokeWhenTheExpectedApplicationLeftTheFront)
     workspace.setFront(301);
     time.runPending();
     EXPECT_FALSE(controller->pressPaste(target, Blindness::normal, kFrontPid, std::nullopt));
-    EXPECT_TRUE(keys.posted().empty());
+    EXPECT_TRUE(keys.postedKeystrokes().empty());
     EXPECT_FALSE(controller->autoPasting());
     EXPECT_EQ(controller->takeLastAttempt(), std::nullopt);
 }

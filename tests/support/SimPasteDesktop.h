@@ -1,13 +1,12 @@
 #pragma once
 // The simulated desktop a paste runs on: settings in memory, a pasteboard, the workspace, input
-// events, accessibility, the window list and the keystroke facility, each in place of the
-// process-wide one while it lives. The paste tests and the paste benchmark share it.
+// events (with the keystrokes the program posts), accessibility and the window list, each in place
+// of the process-wide one while it lives. The paste tests and the paste benchmark share it.
 
 #include "platform/MemoryDefaults.h"
 #include "platform/sim/SimAccessibility.h"
 #include "platform/sim/SimInputEvents.h"
 #include "platform/sim/SimPasteboard.h"
-#include "platform/sim/SimSyntheticKeystrokes.h"
 #include "platform/sim/SimWindowList.h"
 #include "platform/sim/SimWorkspace.h"
 
@@ -25,8 +24,6 @@ struct SimPasteDesktop
     platform::ScopedAccessibility scopedAccessibility{accessibility};
     platform::sim::SimWindowList windows;
     platform::ScopedWindowList scopedWindows{windows};
-    platform::sim::SimSyntheticKeystrokes keys;
-    platform::ScopedSyntheticKeystrokes scopedKeys{keys};
 
     // Launches the application and brings it to the front; the workspace's notification is
     // delivered on the main executor.
