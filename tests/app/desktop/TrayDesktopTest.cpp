@@ -165,19 +165,20 @@ TEST_F(TrayDesktop, TheTrayItemDocksHandsOverDictatesFromTheMenuAndQuitsCleanly)
     QThread::msleep(2000);
     ASSERT_NO_FATAL_FAILURE(chooseFromMenu(first, icon, {"Down", "Return"}));
     const QDir data(home.filePath(".quillon"));
+    // The diagnostics are written last, once the result was delivered (pasted or shown).
     ASSERT_TRUE(waitFor(
         [&] {
             const QStringList sessions = data.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
             return sessions.size() == 1 &&
-                   QFileInfo::exists(data.filePath(sessions.first() + "/session.md"));
+                   QFileInfo::exists(data.filePath(sessions.first() + "/session.md")) &&
+                   QFileInfo::exists(data.filePath(sessions.first() + "/.diag.json"));
         },
         kExitLimitMs))
-        << "the dictation from the menu left no session";
+        << "the dictation from the menu left no finished session";
     const QString session =
         data.filePath(data.entryList(QDir::Dirs | QDir::NoDotAndDotDot).first());
     EXPECT_GT(QFileInfo(session + "/rec.mp4").size(), 0);
     EXPECT_TRUE(QFileInfo::exists(session + "/.meta.json"));
-    EXPECT_TRUE(QFileInfo::exists(session + "/.diag.json"));
 
     ASSERT_NO_FATAL_FAILURE(chooseFromMenu(first, icon, {"Up", "Return"}));
     ASSERT_TRUE(first.waitForFinished(kExitLimitMs)) << "Quit did not end the program";
