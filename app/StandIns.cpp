@@ -1,4 +1,5 @@
 #include "app/StandIns.h"
+#include "ui/RecordingPlayer.h"
 
 #include "core/Files.h"
 #include "services/SessionFiles.h"
@@ -631,6 +632,7 @@ void StandInWindows::showFeedback()
 void StandInWindows::pauseAllPlayback()
 {
     m_trace->note(QStringLiteral("playback.pauseAll"));
+    ui::RecordingPlayback::pauseAll();
 }
 
 bool StandInWindows::registerLaunchAtLogin()

@@ -1,0 +1,67 @@
+#include "ui/Palette.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+#include <QStyleHints>
+#include <QWidget>
+
+namespace quillon::ui {
+
+namespace {
+
+// A window colour darker than the middle of the scale belongs to a dark appearance.
+constexpr int kDarkLightness = 128;
+
+Appearance appearanceOfWindowColour(const QColor& window)
+{
+    return window.lightness() < kDarkLightness ? Appearance::dark : Appearance::light;
+}
+
+} // namespace
+
+std::optional<Appearance> desktopAppearance()
+{
+    if (!qGuiApp)
+        return std::nullopt;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    switch (QGuiApplication::styleHints()->colorScheme()) {
+    case Qt::ColorScheme::Dark:
+        return Appearance::dark;
+    case Qt::ColorScheme::Light:
+        return Appearance::light;
+    case Qt::ColorScheme::Unknown:
+        break;
+    }
+#endif
+    return appearanceOfWindowColour(QGuiApplication::palette().color(QPalette::Window));
+}
+
+Appearance appearanceOf(const QWidget& widget)
+{
+    return appearanceOfWindowColour(widget.palette().color(QPalette::Window));
+}
+
+QColor DynamicColor::resolve(std::optional<Appearance> appearance) const
+{
+    const QRgb value = appearance == Appearance::dark ? m_dark : m_light;
+    return QColor::fromRgbF(float(qRed(value) / 255.0), float(qGreen(value) / 255.0),
+                            float(qBlue(value) / 255.0), 1.0f);
+}
+
+namespace palette {
+
+QColor brand()
+{
+    return QColor::fromRgbF(1.0f, float(75 / 255.0), float(43 / 255.0), 1.0f);
+}
+
+QGradientStops brandGradient()
+{
+    return {{0.0, QColor::fromRgbF(1.0f, 0.48f, 0.27f, 1.0f)},
+            {0.5, brand()},
+            {1.0, QColor::fromRgbF(0.92f, 0.20f, 0.29f, 1.0f)}};
+}
+
+} // namespace palette
+
+} // namespace quillon::ui

@@ -1,0 +1,81 @@
+#pragma once
+// The program's own interface colours. Each dynamic colour has a light and a dark value and takes
+// the dark one exactly when the appearance it is drawn in is dark, so one value shows rightly in
+// a light and in a dark window at the same time. The brand colour and gradient are the same in
+// both.
+
+#include <QColor>
+#include <QGradientStops>
+#include <QRgb>
+
+#include <optional>
+
+class QWidget;
+
+namespace quillon::ui {
+
+enum class Appearance { light, dark };
+
+// The desktop's colour scheme: the platform theme's where it reports one, else read from the
+// lightness of the application's window colour. None when neither tells.
+std::optional<Appearance> desktopAppearance();
+// The appearance a widget is drawn in: its own window colour decides.
+Appearance appearanceOf(const QWidget& widget);
+
+class DynamicColor
+{
+public:
+    constexpr DynamicColor(QRgb light, QRgb dark)
+        : m_light(light)
+        , m_dark(dark)
+    {
+    }
+    // The dark value only for a dark appearance; the light one otherwise, also when the
+    // appearance is unknown.
+    QColor resolve(std::optional<Appearance> appearance) const;
+    QColor in(const QWidget& widget) const { return resolve(appearanceOf(widget)); }
+    QRgb light() const { return m_light; }
+    QRgb dark() const { return m_dark; }
+
+private:
+    QRgb m_light;
+    QRgb m_dark;
+};
+
+namespace palette {
+
+inline constexpr DynamicColor sidebar{0xEEEBE5, 0x0B0B0C};
+inline constexpr DynamicColor canvas{0xFBFAF8, 0x141415};
+inline constexpr DynamicColor sidebarSelection{0xE6E2DA, 0x232325};
+inline constexpr DynamicColor card{0xFFFFFF, 0x1B1B1D};
+inline constexpr DynamicColor line{0xECE8E1, 0x29292B};
+inline constexpr DynamicColor fill{0xE9E5DD, 0x252527};
+inline constexpr DynamicColor hover{0xF7F5F1, 0x202022};
+inline constexpr DynamicColor ink{0x141414, 0xF4F0E8};
+inline constexpr DynamicColor inkSecondary{0x625E57, 0xAEAAA2};
+inline constexpr DynamicColor inkTertiary{0x8F8B83, 0x7E7A73};
+inline constexpr DynamicColor accent{0x2E9E5B, 0x45BE76};
+
+// The text-field chrome's colours.
+namespace field {
+inline constexpr DynamicColor fill{0xF6F4F0, 0x19191B};
+inline constexpr DynamicColor fillHover{0xF0EDE7, 0x1F1F22};
+inline constexpr DynamicColor fillFocus{0xFFFFFF, 0x1D1D20};
+inline constexpr DynamicColor border{0xE3DFD7, 0x2D2D30};
+inline constexpr DynamicColor borderHover{0xCDC8BE, 0x47474C};
+inline constexpr DynamicColor borderFocus{0x7A756C, 0x8E8A82};
+} // namespace field
+
+// The glyph of the community icon, whatever colour its view is given.
+inline constexpr DynamicColor communityGlyph{0x000000, 0xFFFFFF};
+// The dark rounded panel of the home page.
+inline constexpr DynamicColor homePanel{0x141414, 0x222224};
+
+QColor brand();
+// Three evenly spaced stops, brand in the middle; drawn from the top-leading to the
+// bottom-trailing corner.
+QGradientStops brandGradient();
+
+} // namespace palette
+
+} // namespace quillon::ui
