@@ -26,8 +26,7 @@ int pastDeadline(void* opaque)
 double rotationOf(const AVStream& stream)
 {
     std::size_t size = 0;
-    const std::uint8_t* matrix =
-        av_stream_get_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+    const std::uint8_t* matrix = av_stream_get_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
     if (!matrix || size < 9 * sizeof(std::int32_t))
         return 0;
     const double degrees = av_display_rotation_get(reinterpret_cast<const std::int32_t*>(matrix));

@@ -61,10 +61,11 @@ RecordingPlayback::RecordingPlayback(const QString& file, Autoplay autoplay, QOb
     m_player->setSource(QUrl::fromLocalFile(file));
     connect(m_player, &QMediaPlayer::errorOccurred, this, [this] { fail(); });
     // At the end the player stays on the last picture instead of going back to the start.
-    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::EndOfMedia)
-            m_player->pause();
-    });
+    connect(m_player, &QMediaPlayer::mediaStatusChanged, this,
+            [this](QMediaPlayer::MediaStatus status) {
+                if (status == QMediaPlayer::EndOfMedia)
+                    m_player->pause();
+            });
     // The proportions are read off the main thread; a playback gone meanwhile gets nothing.
     pool().post([file, self = QPointer<RecordingPlayback>(this)] {
         const std::optional<double> aspect = videoDisplayAspect(file);
@@ -204,9 +205,9 @@ bool RecordingPlayer::eventFilter(QObject* watched, QEvent* event)
         if (QAbstractScrollArea* area = enclosingScrollArea(this)) {
             auto* wheel = static_cast<QWheelEvent*>(event);
             QWheelEvent forwarded(area->viewport()->mapFromGlobal(wheel->globalPosition()),
-                                  wheel->globalPosition(), wheel->pixelDelta(),
-                                  wheel->angleDelta(), wheel->buttons(), wheel->modifiers(),
-                                  wheel->phase(), wheel->inverted());
+                                  wheel->globalPosition(), wheel->pixelDelta(), wheel->angleDelta(),
+                                  wheel->buttons(), wheel->modifiers(), wheel->phase(),
+                                  wheel->inverted());
             QCoreApplication::sendEvent(area->viewport(), &forwarded);
             return true;
         }

@@ -54,12 +54,9 @@ TEST(VideoAspect, TheDisplayMatrixTurnsTheTrack)
         double degrees;
         std::optional<double> aspect;
     } cases[] = {
-        {{1920, 1080}, 0, 1920.0 / 1080},
-        {{1920, 1080}, 90, 1080.0 / 1920},
-        {{1920, 1080}, -90, 1080.0 / 1920},
-        {{1920, 1080}, 180, 1920.0 / 1080},
-        {{0, 1080}, 0, std::nullopt},
-        {{1920, 0}, 90, std::nullopt},
+        {{1920, 1080}, 0, 1920.0 / 1080},   {{1920, 1080}, 90, 1080.0 / 1920},
+        {{1920, 1080}, -90, 1080.0 / 1920}, {{1920, 1080}, 180, 1920.0 / 1080},
+        {{0, 1080}, 0, std::nullopt},       {{1920, 0}, 90, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.degrees);
@@ -106,8 +103,8 @@ TEST_F(RecordingPlayerTest, PauseAllPausesThePlayingPlayersOnly)
     const QString file = recording(dir.path(), {320, 180});
     RecordingPlayback playing(file, Autoplay::on);
     RecordingPlayback waiting(file, Autoplay::off);
-    ASSERT_TRUE(waitUntil(
-        [&] { return playing.player().playbackState() == QMediaPlayer::PlayingState; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return playing.player().playbackState() == QMediaPlayer::PlayingState; }));
     const auto live = RecordingPlayback::livePlayers();
     EXPECT_NE(std::find(live.begin(), live.end(), &playing.player()), live.end());
     RecordingPlayback::pauseAll();

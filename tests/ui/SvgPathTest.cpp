@@ -17,8 +17,8 @@ QString describe(const QPainterPath& path)
     QStringList parts;
     for (int i = 0; i < path.elementCount(); ++i) {
         const QPainterPath::Element e = path.elementAt(i);
-        const char* kind = e.type == QPainterPath::MoveToElement   ? "M"
-                           : e.type == QPainterPath::LineToElement ? "L"
+        const char* kind = e.type == QPainterPath::MoveToElement    ? "M"
+                           : e.type == QPainterPath::LineToElement  ? "L"
                            : e.type == QPainterPath::CurveToElement ? "C"
                                                                     : "c";
         parts.append(QStringLiteral("%1 %2 %3")
@@ -73,10 +73,12 @@ TEST(SvgPath, TheGrammar)
         {"5. with an exponent", "M5.e1 0", build([](QPainterPath& p) { p.moveTo(50, 0); })},
         {"a signed exponent", "M1e+2 3", build([](QPainterPath& p) { p.moveTo(100, 3); })},
         {"1e leaves the e, which begins no number", "M1e 2", QPainterPath()},
-        {"a form feed is no separator", "M1 2\f3 4", build([](QPainterPath& p) { p.moveTo(1, 2); })},
+        {"a form feed is no separator", "M1 2\f3 4",
+         build([](QPainterPath& p) { p.moveTo(1, 2); })},
         {"no command first", "-1 2", QPainterPath()},
         {"hexadecimal and words are no numbers", "M0x1 2", QPainterPath()},
-        {"a half-read command adds nothing", "M0 0L5", build([](QPainterPath& p) { p.moveTo(0, 0); })},
+        {"a half-read command adds nothing", "M0 0L5",
+         build([](QPainterPath& p) { p.moveTo(0, 0); })},
         {"H and V, absolute and relative", "M1 1H5V7h-2v-3", build([](QPainterPath& p) {
              p.moveTo(1, 1);
              p.lineTo(5, 1);
@@ -99,8 +101,7 @@ TEST(SvgPath, TheGrammar)
              p.cubicTo(0, 5, 5, 5, 5, 0);
              p.cubicTo(5, -5, 10, -5, 10, 0);
          })},
-        {"T reflects the last quadratic control", "M0 0Q5 5 10 0T20 0",
-         build([](QPainterPath& p) {
+        {"T reflects the last quadratic control", "M0 0Q5 5 10 0T20 0", build([](QPainterPath& p) {
              p.moveTo(0, 0);
              p.quadTo(5, 5, 10, 0);
              p.quadTo(15, -5, 20, 0);

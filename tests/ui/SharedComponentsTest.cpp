@@ -1,0 +1,239 @@
+// The shared components: the palette's light and dark values, key-cap text, the thumbnail cache.
+
+#include "core/VirtualTime.h"
+#include "tests/support/RunTask.h"
+#include "ui/KeyText.h"
+#include "ui/Palette.h"
+#include "ui/ThumbCache.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace quillon;
+using namespace quillon::ui;
+
+namespace {
+
+TEST(Palette, EachColourTakesItsDarkValueOnlyInADarkAppearance)
+{
+    const struct
+    {
+        const char* name;
+        DynamicColor colour;
+        QRgb light;
+        QRgb dark;
+    } cases[] = {
+        {"canvas", palette::canvas, 0xFBFAF8, 0x141415},
+        {"ink", palette::ink, 0x141414, 0xF4F0E8},
+        {"accent", palette::accent, 0x2E9E5B, 0x45BE76},
+        {"field focus border", palette::field::borderFocus, 0x7A756C, 0x8E8A82},
+        {"community glyph", palette::communityGlyph, 0x000000, 0xFFFFFF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.colour.resolve(Appearance::light).rgb(), 0xFF000000 | c.light);
+        EXPECT_EQ(c.colour.resolve(Appearance::dark).rgb(), 0xFF000000 | c.dark);
+        EXPECT_EQ(c.colour.resolve(std::nullopt).rgb(), 0xFF000000 | c.light)
+            << "an unknown appearance is light";
+    }
+    // Exact byte fractions.
+    const QColor canvas = palette::canvas.resolve(Appearance::light);
+    EXPECT_FLOAT_EQ(canvas.redF(), 251 / 255.0f);
+    EXPECT_FLOAT_EQ(canvas.alphaF(), 1.0f);
+    // The brand is one colour, the middle of its gradient.
+    EXPECT_EQ(palette::brand().rgb(), 0xFFFF4B2B);
+    EXPECT_EQ(palette::brandGradient().at(1).second, palette::brand());
+}
+
+TEST(Palette, TwoWindowsShowOneColourInTheirOwnAppearance)
+{
+    QWidget lightWindow;
+    QWidget darkWindow;
+    QPalette dark = darkWindow.palette();
+    dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x22));
+    darkWindow.setPalette(dark);
+    QPalette light = lightWindow.palette();
+    light.setColor(QPalette::Window, QColor(0xF0, 0xF0, 0xF0));
+    lightWindow.setPalette(light);
+    EXPECT_EQ(palette::canvas.in(darkWindow).rgb(), 0xFF141415);
+    EXPECT_EQ(palette::canvas.in(lightWindow).rgb(), 0xFFFBFAF8);
+}
+
+TEST(KeyText, KeyNamesAreFoundLongestFirstAtAsciiWordBoundaries)
+{
+    using keytext::Part;
+    const struct
+    {
+        const char* name;
+        QString sentence;
+        QStringList keys;
+        std::vector<Part> parts;
+    } cases[] = {
+        {"a key inside a sentence",
+         "Hold fn to talk",
+         {"fn"},
+         {{"Hold ", false}, {"fn", true}, {" to talk", false}}},
+        {"glued to letters or digits is no key",
+         "fnord xfn fn2",
+         {"fn"},
+         {{"fnord xfn fn2", false}}},
+        {"next to punctuation it is",
+         "(fn) fn.",
+         {"fn"},
+         {{"(", false}, {"fn", true}, {") ", false}, {"fn", true}, {".", false}}},
+        {"next to non-ASCII it is",
+         "按fn说话",
+         {"fn"},
+         {{"按", false}, {"fn", true}, {"说话", false}}},
+        {"the longest key wins", "Press ⌥⌘R", {"R", "⌥⌘R"}, {{"Press ", false}, {"⌥⌘R", true}}},
+        {"empty keys and duplicates are ignored", "fn", {"", "fn", "fn"}, {{"fn", true}}},
+        {"an empty sentence has no parts", "", {"fn"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(keytext::parts(c.sentence, c.keys), c.parts);
+    }
+}
+
+TEST(KeyText, WidthsMeasuresAndBaselines)
+{
+    // Each cap adds 2 × max(round(0.3 × size), 3) + 2.
+    EXPECT_EQ(keytext::keyCapWidth("Hold fn, then fn", {"fn"}, 13), 2 * (2 * 4 + 2));
+    EXPECT_EQ(keytext::keyCapWidth("Hold fn", {"fn"}, 5), 2 * 3 + 2)
+        << "the margin is never below 3";
+    EXPECT_EQ(keytext::keyCapWidth("nothing here", {"fn"}, 13), 0);
+    EXPECT_EQ(keytext::keyCapWidth("", {"fn"}, 13), 0);
+
+    const keytext::CapMetrics at13 = keytext::capMetrics(13);
+    EXPECT_EQ(at13.labelSize, 9);
+    EXPECT_EQ(at13.margin, 4);
+    EXPECT_EQ(at13.depth, 1);
+    EXPECT_EQ(at13.height, 13);
+    EXPECT_EQ(at13.faceHeight, 12);
+    EXPECT_EQ(at13.radius, 3);
+    EXPECT_EQ(keytext::capMetrics(6).depth, 1) << "the depth is never below 1";
+
+    const struct
+    {
+        double size;
+        int drop;
+    } baselines[] = {{11.9, 0}, {12, 1}, {19.9, 1}, {20, 2}};
+    for (const auto& b : baselines)
+        EXPECT_EQ(keytext::baselineDrop(b.size), b.drop) << b.size;
+}
+
+TEST(KeyText, CapsAreCachedPerNameSizeAndStyle)
+{
+    using keytext::CapStyle;
+    EXPECT_EQ(keytext::cacheKey("fn", 13, CapStyle::light), "fn|13.0|light");
+    EXPECT_EQ(keytext::cacheKey("fn", 12.5, CapStyle::accent), "fn|12.5|accent");
+    const std::size_t before = keytext::cachedCapCount();
+    const QImage light = keytext::keyCapImage("fn", CapStyle::light, 13);
+    EXPECT_EQ(light.height(), 13);
+    EXPECT_EQ(light.width(), 2 * 4 + int(std::ceil(QFontMetricsF([] {
+                                                       QFont f;
+                                                       f.setPixelSize(9);
+                                                       f.setWeight(QFont::DemiBold);
+                                                       return f;
+                                                   }())
+                                                       .horizontalAdvance("fn"))));
+    keytext::keyCapImage("fn", CapStyle::light, 13);
+    EXPECT_EQ(keytext::cachedCapCount(), before + 1);
+    const QImage dark = keytext::keyCapImage("fn", CapStyle::dark, 13);
+    keytext::keyCapImage("fn", CapStyle::light, 20);
+    EXPECT_EQ(keytext::cachedCapCount(), before + 3);
+    // The face of a light cap is white, of a dark one #34343A; the bottom band is the base.
+    EXPECT_EQ(QColor(light.pixel(light.width() / 2, 2)).rgb(), 0xFFFFFFFF);
+    EXPECT_EQ(QColor(dark.pixel(1 + dark.width() / 8, 6)).rgb(), 0xFF34343A);
+    EXPECT_EQ(QColor(light.pixel(light.width() / 2, 12)).rgb(), 0xFFD6D1C8);
+}
+
+class ThumbCacheTest : public ::testing::Test
+{
+protected:
+    QString picture(const QString& name, QSize size, QColor colour = Qt::red)
+    {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString path = dir.path() + '/' + name;
+        EXPECT_TRUE(image.save(path));
+        return path;
+    }
+    std::optional<QImage> load(ThumbCache& cache, const QString& path, int pixels)
+    {
+        auto outcome = quillon::testing::runInVirtualTime(time, cache.thumbnail(path, pixels));
+        return outcome->get();
+    }
+    QTemporaryDir dir;
+    VirtualTime time;
+};
+
+TEST_F(ThumbCacheTest, ThumbnailsAreKeptByPathAndPixelsAndDecodedSmall)
+{
+    EXPECT_EQ(ThumbCache::pixelSize(54, 36), 135);
+    EXPECT_EQ(ThumbCache::pixelSize(400, 250), 1000);
+    EXPECT_EQ(ThumbCache::key("/tmp/3.jpg", 135), "/tmp/3.jpg#135");
+
+    ThumbCache cache;
+    const QString path = picture("3.png", {1200, 600});
+    const std::optional<QImage> first = load(cache, path, 135);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->width(), 135);
+    EXPECT_NEAR(first->height(), 67.5, 1);
+    // A second view of the same file and size does not touch the file.
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_TRUE(load(cache, path, 135));
+    EXPECT_FALSE(load(cache, path, 1000)) << "another size is another entry";
+    EXPECT_EQ(cache.size(), 1) << "a file that cannot be read is not kept";
+}
+
+TEST_F(ThumbCacheTest, MoreThanFourHundredEntriesEmptyTheCache)
+{
+    ThumbCache cache;
+    const QString path = picture("1.png", {8, 8});
+    for (int pixels = 1; pixels <= 400; ++pixels)
+        ASSERT_TRUE(load(cache, path, pixels));
+    EXPECT_EQ(cache.size(), 400);
+    load(cache, path, 401);
+    EXPECT_EQ(cache.size(), 401) << "with 400 the new one is simply added";
+    load(cache, path, 402);
+    EXPECT_EQ(cache.size(), 1) << "with 401 the next new one empties the cache first";
+    load(cache, path, 402);
+    EXPECT_EQ(cache.size(), 1);
+}
+
+TEST(ShotThumb, AMissingFileShowsThePlaceholderAndAPictureFillsOrFits)
+{
+    QTemporaryDir dir;
+    QImage wide(400, 100, QImage::Format_RGB32);
+    wide.fill(Qt::blue);
+    const QString path = dir.path() + "/1.png";
+    ASSERT_TRUE(wide.save(path));
+
+    ShotThumb missing(dir.path() + "/9.png", {60, 60}, ShotThumb::Mode::fit);
+    ShotThumb fit(path, {60, 60}, ShotThumb::Mode::fit);
+    ShotThumb fill(path, {60, 60}, ShotThumb::Mode::fill);
+    for (ShotThumb* view : {&missing, &fit, &fill})
+        view->show();
+    QElapsedTimer clock;
+    clock.start();
+    while ((!fit.image() || !fill.image()) && clock.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(fit.image() && fill.image());
+    const QColor placeholder = palette::fill.in(fit);
+    const auto at = [](ShotThumb& view, int x, int y) {
+        return QColor(view.grab().toImage().pixel(x, y));
+    };
+    EXPECT_EQ(at(missing, 30, 30), placeholder);
+    // Fitted, the wide picture leaves the placeholder above and below it; filling, it covers all.
+    EXPECT_EQ(at(fit, 30, 10), placeholder);
+    EXPECT_EQ(at(fit, 30, 30).blue(), 255);
+    EXPECT_EQ(at(fill, 30, 10).blue(), 255);
+}
+
+} // namespace

@@ -1,0 +1,208 @@
+#include "ui/KeyText.h"
+
+#include "core/Text.h"
+#include "input/Shortcuts.h"
+
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quillon::ui::keytext {
+
+namespace {
+
+// Halves away from zero.
+int rounded(double value)
+{
+    return int(std::lround(value));
+}
+
+bool isAsciiWordCharacter(QChar c)
+{
+    return c.unicode() < 0x80 && (c.isLetterOrNumber());
+}
+
+struct CapColours
+{
+    QColor face;
+    QColor base;
+    std::optional<QColor> border;
+    QColor label;
+};
+
+CapColours coloursOf(CapStyle style)
+{
+    switch (style) {
+    case CapStyle::accent:
+        return {QColor(0xFF4B2B), QColor(0xC7331A), std::nullopt, Qt::white};
+    case CapStyle::dark:
+        return {QColor(0x34343A), QColor(0x18181B), QColor(0x4A4A52), QColor(0xF4F0E8)};
+    case CapStyle::light:
+        break;
+    }
+    return {QColor(0xFFFFFF), QColor(0xD6D1C8), QColor(0xD6D1C8), QColor(0x141414)};
+}
+
+QString styleWord(CapStyle style)
+{
+    switch (style) {
+    case CapStyle::accent:
+        return QStringLiteral("accent");
+    case CapStyle::dark:
+        return QStringLiteral("dark");
+    case CapStyle::light:
+        break;
+    }
+    return QStringLiteral("light");
+}
+
+QHash<QString, QImage>& imageCache()
+{
+    static QHash<QString, QImage> cache;
+    return cache;
+}
+
+QImage drawCap(const QString& key, CapStyle style, double size)
+{
+    const CapMetrics m = capMetrics(size);
+    QFont font;
+    font.setPixelSize(m.labelSize);
+    font.setWeight(style == CapStyle::accent ? QFont::Bold : QFont::DemiBold);
+    const QFontMetricsF metrics(font);
+    const QSizeF label(metrics.horizontalAdvance(key), metrics.height());
+    const int width = 2 * m.margin + int(std::ceil(label.width()));
+    QImage image(width, m.height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const CapColours colours = coloursOf(style);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // Drawn with y growing downwards: the base band shows along the bottom edge.
+    const QRectF base(0, m.height - m.faceHeight, width, m.faceHeight);
+    const QRectF face(0, 0, width, m.faceHeight);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colours.base);
+    painter.drawRoundedRect(base, m.radius, m.radius);
+    painter.setBrush(colours.face);
+    painter.drawRoundedRect(face, m.radius, m.radius);
+    if (colours.border) {
+        painter.setPen(QPen(*colours.border, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(face.adjusted(0.5, 0.5, -0.5, -0.5), m.radius - 0.5,
+                                m.radius - 0.5);
+    }
+    painter.setPen(colours.label);
+    painter.setFont(font);
+    painter.drawText(QRectF((width - label.width()) / 2, (m.faceHeight - label.height()) / 2,
+                            label.width(), label.height()),
+                     Qt::AlignCenter, key);
+    return image;
+}
+
+} // namespace
+
+std::vector<Part> parts(const QString& sentence, const QStringList& keys)
+{
+    QStringList candidates;
+    for (const QString& key : keys)
+        if (!key.isEmpty() && !candidates.contains(key))
+            candidates.append(key);
+    std::stable_sort(candidates.begin(), candidates.end(), [](const QString& a, const QString& b) {
+        return text::graphemeCount(a) > text::graphemeCount(b);
+    });
+
+    std::vector<Part> split;
+    QString plain;
+    qsizetype i = 0;
+    while (i < sentence.size()) {
+        const bool blocked = i > 0 && isAsciiWordCharacter(sentence[i - 1]);
+        const QString* match = nullptr;
+        if (!blocked)
+            for (const QString& key : candidates) {
+                if (!QStringView(sentence).mid(i).startsWith(key))
+                    continue;
+                const qsizetype after = i + key.size();
+                if (after < sentence.size() && isAsciiWordCharacter(sentence[after]))
+                    continue;
+                match = &key;
+                break;
+            }
+        if (!match) {
+            plain += sentence[i++];
+            continue;
+        }
+        if (!plain.isEmpty())
+            split.push_back({std::exchange(plain, {}), false});
+        split.push_back({*match, true});
+        i += match->size();
+    }
+    if (!plain.isEmpty())
+        split.push_back({plain, false});
+    return split;
+}
+
+QStringList shortcutKeys(const input::Shortcuts& shortcuts)
+{
+    QStringList keys;
+    for (const input::Shortcut& shortcut :
+         {shortcuts.talk(), shortcuts.toggle(), shortcuts.pasteLast()})
+        if (const QString text = shortcut.displayText(); !text.isEmpty())
+            keys.append(text);
+    return keys;
+}
+
+double keyCapWidth(const QString& sentence, const QStringList& keys, double size)
+{
+    const std::vector<Part> split = parts(sentence, keys);
+    const auto count =
+        std::count_if(split.begin(), split.end(), [](const Part& p) { return p.isKey; });
+    return double(count) * (2 * std::max(rounded(0.3 * size), 3) + 2);
+}
+
+CapMetrics capMetrics(double size)
+{
+    CapMetrics m{};
+    m.labelSize = rounded(0.7 * size);
+    m.margin = std::max(rounded(0.3 * size), 3);
+    m.depth = std::max(rounded(0.07 * size), 1);
+    m.height = rounded(0.98 * size);
+    m.faceHeight = m.height - m.depth;
+    m.radius = rounded(0.24 * size);
+    return m;
+}
+
+int baselineDrop(double size)
+{
+    if (size >= 20)
+        return 2;
+    if (size >= 12)
+        return 1;
+    return 0;
+}
+
+QString cacheKey(const QString& key, double size, CapStyle style)
+{
+    QString number = QString::number(size, 'g', 17);
+    if (!number.contains(u'.') && !number.contains(u'e'))
+        number += QStringLiteral(".0");
+    return key + u'|' + number + u'|' + styleWord(style);
+}
+
+QImage keyCapImage(const QString& key, CapStyle style, double size)
+{
+    const QString cached = cacheKey(key, size, style);
+    auto found = imageCache().find(cached);
+    if (found == imageCache().end())
+        found = imageCache().insert(cached, drawCap(key, style, size));
+    return *found;
+}
+
+std::size_t cachedCapCount()
+{
+    return std::size_t(imageCache().size());
+}
+
+} // namespace quillon::ui::keytext

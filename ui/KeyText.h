@@ -1,0 +1,59 @@
+#pragma once
+// Sentences with key caps: the names of keys inside a plain sentence (a hint to hold the talk
+// key, say) are found by matching a list of key names, longest first, and drawn as small caps in
+// the running text. Main thread only: the cap images are cached for the life of the process,
+// one per key name, size and style.
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace quillon::input {
+class Shortcuts;
+}
+
+namespace quillon::ui::keytext {
+
+struct Part
+{
+    QString text;
+    bool isKey = false;
+    bool operator==(const Part&) const = default;
+};
+
+enum class CapStyle { light, dark, accent };
+
+// The sentence split at the key names: a key starts only where no ASCII letter or digit comes
+// before it, and ends only where none follows.
+std::vector<Part> parts(const QString& sentence, const QStringList& keys);
+
+// The display texts of the current talk, toggle and paste-last shortcuts, empty ones left out.
+QStringList shortcutKeys(const input::Shortcuts& shortcuts);
+
+// What the caps add to the sentence's width when it is measured as plain text.
+double keyCapWidth(const QString& sentence, const QStringList& keys, double size);
+
+// The cap measures at a font size.
+struct CapMetrics
+{
+    int labelSize;
+    int margin;
+    int depth;
+    int height;
+    int faceHeight;
+    int radius;
+};
+CapMetrics capMetrics(double size);
+
+// How far a cap sits below the text's baseline: 2 from 20 points, 1 from 12, else 0.
+int baselineDrop(double size);
+
+// "name|size as a double|style".
+QString cacheKey(const QString& key, double size, CapStyle style);
+// One cap, from the cache or drawn and kept there.
+QImage keyCapImage(const QString& key, CapStyle style, double size);
+std::size_t cachedCapCount();
+
+} // namespace quillon::ui::keytext
