@@ -1,10 +1,10 @@
 #include "app/StandIns.h"
-#include "ui/RecordingPlayer.h"
 
 #include "core/Files.h"
 #include "services/SessionFiles.h"
 #include "services/SessionStore.h"
 #include "speech/TranscriptOutput.h"
+#include "ui/RecordingPlayer.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,7 @@
 #include "ui/ResultCardView.h"
 
 #include "history/History.h"
+#include "history/History.h"
 #include "services/L.h"
 #include "services/SessionFiles.h"
 #include "ui/CardLook.h"
