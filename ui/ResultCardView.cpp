@@ -1,7 +1,6 @@
 #include "ui/ResultCardView.h"
 
 #include "history/History.h"
-#include "history/History.h"
 #include "services/L.h"
 #include "services/SessionFiles.h"
 #include "ui/CardLook.h"
