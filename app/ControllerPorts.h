@@ -23,6 +23,10 @@
 #include <optional>
 #include <vector>
 
+namespace quillon {
+class LiveShots;
+}
+
 namespace quillon::app {
 
 // The front application as the controller needs it.
@@ -93,6 +97,8 @@ public:
     virtual void removeLitFiles() = 0;
     // Still captures whose files could not be written, with the reason.
     virtual QStringList failedStillWrites() const { return {}; }
+    // The recording's live shots, for the post-processing to read; none without them.
+    virtual std::shared_ptr<LiveShots> liveShots() const { return nullptr; }
 };
 
 class RecordingPort

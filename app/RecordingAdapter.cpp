@@ -74,6 +74,7 @@ public:
         return m_shots->stills ? int(m_shots->stills->pending()) : 0;
     }
     void removeLitFiles() override { ScreenShots::removeLitFiles(m_folder); }
+    std::shared_ptr<LiveShots> liveShots() const override { return m_shots->live; }
     QStringList failedStillWrites() const override
     {
         return m_shots->stills ? m_shots->stills->writeFailures() : QStringList();

@@ -18,6 +18,7 @@
 #include "diagnostics/PasteContextCheck.h"
 #include "diagnostics/PasteVerifyCheck.h"
 #include "diagnostics/PillNoticeCheck.h"
+#include "diagnostics/PointerDemo.h"
 #include "diagnostics/PointerModeCheck.h"
 #include "diagnostics/PointerPreviewCommand.h"
 #include "diagnostics/PointingFlings.h"
@@ -133,6 +134,23 @@ void registerPointingSwitches(SwitchRegistry& registry)
                       const std::optional<QString> background =
                           arguments.size() > 3 ? std::optional(arguments.value(3)) : std::nullopt;
                       return runPointerPreview(arguments.value(2), background);
+                  }});
+    registry.add({.name = QStringLiteral("--pointer-demo"),
+                  .minimumCount = 3,
+                  .mode = RunMode::Task,
+                  .order = 57,
+                  .run = [](const Arguments& arguments) -> Task<int> {
+                      // The numbers after the folder, when there are two, are the start point.
+                      std::vector<double> numbers;
+                      for (qsizetype i = 2; i + 1 < arguments.size(); ++i) {
+                          if (const auto number = arguments.numericArgument(i))
+                              numbers.push_back(*number);
+                      }
+                      std::optional<QPointF> start;
+                      if (numbers.size() >= 2)
+                          start = QPointF(numbers[0], numbers[1]);
+                      Task<int> demo = runPointerDemo(arguments.value(2), start, standardOutput());
+                      co_return co_await std::move(demo);
                   }});
     registry.add({.name = QStringLiteral("--pointing-replay"),
                   .minimumCount = 3,
