@@ -5,6 +5,7 @@
 #include "diagnostics/AdminGateCheck.h"
 #include "diagnostics/AuthTest.h"
 #include "diagnostics/BackendCheck.h"
+#include "diagnostics/CaptureBench.h"
 #include "diagnostics/CaptureFeedbackCheck.h"
 #include "diagnostics/CaseLines.h"
 #include "diagnostics/EditCheck.h"
@@ -37,6 +38,7 @@
 #include "diagnostics/WindowCheck.h"
 #include "input/FnPriorityCheck.h"
 #include "input/ShortcutConflictsCheck.h"
+#include "pill/CapturePreview.h"
 #include "pill/PillPreview.h"
 #include "platform/Paths.h"
 #include "recording/AudioDucker.h"
@@ -297,6 +299,18 @@ void registerPillSwitches(SwitchRegistry& registry)
                   .mode = RunMode::Check,
                   .order = 60,
                   .run = [](const Arguments&) { return runPillNoticeCheckInRealTime(); }});
+    registry.add({.name = QStringLiteral("--capture-bench"),
+                  .mode = RunMode::Check,
+                  .order = 63,
+                  .run = [](const Arguments&) { return runCaptureBench(); }});
+    registry.add({.name = QStringLiteral("--capture-preview"),
+                  .minimumCount = 3,
+                  .mode = RunMode::SelfExiting,
+                  .order = 63,
+                  .needsGui = true,
+                  .run = [](const Arguments& arguments) {
+                      return pill::runCapturePreview(arguments.value(2));
+                  }});
     registry.add({.name = QStringLiteral("--capture-feedback-check"),
                   .mode = RunMode::Check,
                   .order = 62,

@@ -1,9 +1,13 @@
 #include "pill/PillPreview.h"
 
+#include "core/StandardOutput.h"
+#include "input/Shortcuts.h"
 #include "pill/PillDocking.h"
 #include "pill/PillView.h"
 #include "services/L.h"
+#include "ui/ResultCard.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFontMetricsF>
@@ -12,16 +16,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 namespace quillon::pill {
 
 namespace {
 
-constexpr double kPadding = 20;
-constexpr double kSpacing = 24;
-constexpr double kCardWidth = 360;
 constexpr double kCardBodyLimit = 460;
-constexpr double kCardChrome = 56;
 constexpr int kPreviewElapsed = 73;
 const QString kSampleTerm = QStringLiteral("GLM");
 const QString kNoSession = QStringLiteral("（没有指定会话目录）");
@@ -37,52 +38,67 @@ struct Sample
 PillModel sampleModel(const Sample& sample, PillDock dock)
 {
     PillModel model;
-    model.hint = L(QStringLiteral("pill.hint.fn"), {QStringLiteral("fn")});
+    model.hint = L(QStringLiteral("pill.hint.fn"), {input::shortcuts().talk().displayText()});
     model.elapsed = kPreviewElapsed;
-    for (int j = 0; j < kLevelCount; ++j)
-        model.levels[size_t(j)] = 0.25 + 0.6 * std::abs(std::sin(0.9 * j));
+    model.levels = previewLevels();
     model.noticeAction = sample.action.isEmpty() ? L(QStringLiteral("learn.undo")) : sample.action;
     model.noticeProminent = sample.prominent;
     model.hovering = sample.hovering;
     model.phase = sample.phase;
     model.dock = dock;
-    if (sample.phase.kind != PillPhase::Kind::notice)
-        model.noticeAction.clear();
     return model;
 }
 
-QString cardText(const std::optional<QString>& sessionFolder)
+// The session's result, or the placeholder in the temporary folder.
+std::pair<QString, QString> cardSource(const std::optional<QString>& sessionFolder)
 {
     if (sessionFolder) {
         QFile file(QDir(*sessionFolder).filePath(QStringLiteral("session.md")));
         if (file.open(QIODevice::ReadOnly))
-            return QString::fromUtf8(file.readAll());
+            return {QString::fromUtf8(file.readAll()), *sessionFolder};
     }
-    return kNoSession;
-}
-
-double cardHeight(const QString& text)
-{
-    QFont font;
-    font.setPixelSize(13);
-    const QRectF bounds = QFontMetricsF(font).boundingRect(QRectF(0, 0, kCardWidth - 32, 1e6),
-                                                           Qt::TextWordWrap, text);
-    return std::min(bounds.height(), kCardBodyLimit) + kCardChrome;
-}
-
-void paintCard(QPainter& painter, const QRectF& frame, const QString& text)
-{
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(28, 28, 30));
-    painter.drawRoundedRect(frame, 14, 14);
-    QFont font;
-    font.setPixelSize(13);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(frame.adjusted(16, 16, -16, -40), Qt::TextWordWrap, text);
+    return {kNoSession, QDir::tempPath()};
 }
 
 } // namespace
+
+std::vector<double> previewLevels()
+{
+    std::vector<double> levels(kLevelCount);
+    for (int j = 0; j < kLevelCount; ++j)
+        levels[size_t(j)] = 0.25 + 0.6 * std::abs(std::sin(0.9 * j));
+    return levels;
+}
+
+PreviewCanvas::PreviewCanvas(const QSizeF& size)
+    : m_image((size * kPreviewScale).toSize(), QImage::Format_ARGB32_Premultiplied)
+    , m_painter(&m_image)
+{
+    m_painter.scale(kPreviewScale, kPreviewScale);
+    QLinearGradient background(0, 0, 0, size.height());
+    background.setColorAt(0, QColor::fromRgbF(0.93f, 0.93f, 0.93f));
+    background.setColorAt(1, QColor::fromRgbF(0.78f, 0.78f, 0.78f));
+    m_painter.fillRect(QRectF(QPointF(0, 0), size), background);
+}
+
+QImage PreviewCanvas::finish()
+{
+    m_painter.end();
+    return m_image;
+}
+
+int writePreview(const QImage& image, const QString& outputPath)
+{
+    if (image.isNull())
+        return 0;
+    if (!image.save(outputPath, "PNG")) {
+        std::fputs(qPrintable(L(QStringLiteral("preview.writeFailed"), {outputPath}) + u'\n'),
+                   stderr);
+        return 1;
+    }
+    printLine(QStringLiteral("ok %1 %2").arg(image.width()).arg(image.height()));
+    return 0;
+}
 
 QImage renderPillPreview(const std::optional<QString>& sessionFolder)
 {
@@ -111,53 +127,61 @@ QImage renderPillPreview(const std::optional<QString>& sessionFolder)
         {PillPhase::notice(L(QStringLiteral("learn.added"), {term})), false,
          L(QStringLiteral("learn.undo"))},
     };
-    const QString text = cardText(sessionFolder);
-    const QSizeF column(kBottomPanelSize.width(), kBottomPanelSize.height() * bottom.size());
-    const QSizeF card(kCardWidth, cardHeight(text));
-    const QSizeF row(kSidePanelSize.width() * side.size(), kSidePanelSize.height());
-    const double contentHeight = std::max({column.height(), card.height(), row.height()});
-    const QSizeF size(2 * kPadding + column.width() + kSpacing + card.width() + kSpacing +
-                          row.width(),
-                      2 * kPadding + contentHeight);
+    const auto [text, folder] = cardSource(sessionFolder);
+    std::unique_ptr<ui::HostedResultCard> card = ui::makeResultCard(
+        text, folder, {}, {.interactive = false, .maxBodyHeight = kCardBodyLimit});
+    std::unique_ptr<QWidget> cardWidget(card ? card->widget() : nullptr);
+    if (cardWidget) {
+        // Laid out as if shown, never on a screen.
+        cardWidget->setAttribute(Qt::WA_DontShowOnScreen);
+        cardWidget->show();
+        QCoreApplication::processEvents();
+        cardWidget->adjustSize();
+    }
+    const QSizeF cardSize = cardWidget ? QSizeF(cardWidget->size()) : QSizeF(0, 0);
 
-    QImage image((size * kPreviewScale).toSize(), QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&image);
-    painter.scale(kPreviewScale, kPreviewScale);
-    QLinearGradient background(0, 0, 0, size.height());
-    background.setColorAt(0, QColor::fromRgbF(0.93f, 0.93f, 0.93f));
-    background.setColorAt(1, QColor::fromRgbF(0.78f, 0.78f, 0.78f));
-    painter.fillRect(QRectF(QPointF(0, 0), size), background);
+    const QSizeF column(kBottomPanelSize.width(),
+                        kBottomPanelSize.height() * double(bottom.size()));
+    const QSizeF row(kSidePanelSize.width() * double(side.size()), kSidePanelSize.height());
+    const double contentHeight = std::max({column.height(), cardSize.height(), row.height()});
+    const QSizeF size(2 * kPreviewPadding + column.width() + kPreviewSpacing + cardSize.width() +
+                          kPreviewSpacing + row.width(),
+                      2 * kPreviewPadding + contentHeight);
 
+    PreviewCanvas canvas(size);
+    QPainter& painter = canvas.painter();
     // A row aligned at its bottom: the column of bottom pills, the card, the side pills.
-    const double baseline = kPadding + contentHeight;
-    double x = kPadding;
+    const double baseline = kPreviewPadding + contentHeight;
+    double x = kPreviewPadding;
     for (size_t i = 0; i < bottom.size(); ++i) {
-        const QRectF frame(x, baseline - column.height() + i * kBottomPanelSize.height(),
+        const QRectF frame(x, baseline - column.height() + double(i) * kBottomPanelSize.height(),
                            kBottomPanelSize.width(), kBottomPanelSize.height());
         paintPill(painter, sampleModel(bottom[i], PillDock::bottom), frame);
     }
-    x += column.width() + kSpacing;
-    paintCard(painter, QRectF(x, baseline - card.height(), card.width(), card.height()), text);
-    x += card.width() + kSpacing;
+    x += column.width() + kPreviewSpacing;
+    if (cardWidget) {
+        // Rendered on its own at the preview's scale: its shadow effect does not draw through a
+        // transformed painter.
+        QImage cardImage((cardSize * kPreviewScale).toSize(), QImage::Format_ARGB32_Premultiplied);
+        cardImage.setDevicePixelRatio(kPreviewScale);
+        cardImage.fill(Qt::transparent);
+        cardWidget->render(&cardImage, QPoint(), QRegion(), QWidget::DrawChildren);
+        painter.drawImage(QPointF(x, baseline - cardSize.height()), cardImage);
+    }
+    x += cardSize.width() + kPreviewSpacing;
     painter.fillRect(QRectF(x, baseline - row.height(), row.width(), row.height()),
-                     QColor::fromRgbF(0, 0, 0, 0.05f));
+                     kPreviewBackdrop);
     for (size_t i = 0; i < side.size(); ++i) {
-        const QRectF frame(x + i * kSidePanelSize.width(), baseline - row.height(),
+        const QRectF frame(x + double(i) * kSidePanelSize.width(), baseline - row.height(),
                            kSidePanelSize.width(), kSidePanelSize.height());
         paintPill(painter, sampleModel(side[i], PillDock::right), frame);
     }
-    painter.end();
-    return image;
+    return canvas.finish();
 }
 
 int runPillPreview(const QString& outputPath, const std::optional<QString>& sessionFolder)
 {
-    const QImage image = renderPillPreview(sessionFolder);
-    if (image.isNull())
-        return 0;
-    image.save(outputPath, "PNG");
-    std::printf("ok %d %d\n", image.width(), image.height());
-    return 0;
+    return writePreview(renderPillPreview(sessionFolder), outputPath);
 }
 
 } // namespace quillon::pill

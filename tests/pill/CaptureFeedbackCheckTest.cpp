@@ -1,4 +1,5 @@
 #include "diagnostics/CaptureFeedbackCheck.h"
+#include "diagnostics/CaptureBench.h"
 
 #include "core/VirtualTime.h"
 #include "services/L.h"
@@ -43,6 +44,26 @@ TEST(CaptureFeedbackCheck, ACaptionThatNeverCollapsesFails)
     const std::string output = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(status, 1);
     EXPECT_NE(output.find("✗ 约 1.5 秒后收起"), std::string::npos) << output;
+}
+
+} // namespace
+} // namespace quillon::diagnostics
+
+namespace quillon::diagnostics {
+namespace {
+
+TEST(CaptureBench, OneLinePerActionCountWithTheHourOfMoves)
+{
+    auto pill = pill::PillController::make();
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(runCaptureBench(*pill), 0);
+    const QStringList lines = QString::fromStdString(::testing::internal::GetCapturedStdout())
+                                  .split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].startsWith("100 个操作、36100 条事件："));
+    EXPECT_TRUE(lines[1].startsWith("300 个操作、36300 条事件："));
+    EXPECT_TRUE(lines[2].startsWith("1000 个操作、37000 条事件："));
+    EXPECT_EQ(pill->model().phase, pill::PillPhase::idle());
 }
 
 } // namespace

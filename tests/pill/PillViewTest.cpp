@@ -1,5 +1,7 @@
 #include "pill/PillView.h"
+#include "pill/CapturePreview.h"
 #include "pill/PillPreview.h"
+#include "ui/ResultCardView.h"
 
 #include "core/Files.h"
 
@@ -13,15 +15,52 @@
 namespace quillon::pill {
 namespace {
 
+// Dark: a pixel of a pill's capsule rather than of the grey background.
+bool isDark(const QImage& image, QPointF points)
+{
+    return QColor(image.pixel((points * kPreviewScale).toPoint())).lightness() < 60;
+}
+
 TEST(PillPreview, TheImageHoldsTheColumnTheCardAndTheSideRowAtScaleTwo)
 {
     const QImage image = renderPillPreview(std::nullopt);
-    // (20 + 600 + 24 + 360 + 24 + 5 x 380 + 20) x 2 wide, (20 + 10 x 100 + 20) x 2 high.
-    EXPECT_EQ(image.size(), QSize(5896, 2080));
+    const int card = ui::ResultCardView::kWidth + 2 * ui::ResultCardView::kPadding;
+    // (20 + 600 + 24 + card + 24 + 5 x 380 + 20) x 2 wide, (20 + 10 x 100 + 20) x 2 high.
+    EXPECT_EQ(image.size(), QSize((2588 + card) * 2, 2080));
+    // The recording pill (fourth of the column) stands on the bottom of its 600 x 100 frame:
+    // just inside its top edge, above the waveform, is the capsule's dark fill.
+    EXPECT_TRUE(isDark(image, {20 + 300, 20 + 3 * 100 + 100 - 3 - 34 + 3}));
+    EXPECT_FALSE(isDark(image, {20 + 300, 20 + 3 * 100 + 20}));
 
     QTemporaryDir session;
     writeAtomically(QDir(session.path()).filePath("session.md"), QByteArray("A short result.\n"));
-    EXPECT_EQ(renderPillPreview(session.path()).size(), QSize(5896, 2080));
+    EXPECT_EQ(renderPillPreview(session.path()).size(), image.size());
+}
+
+TEST(CapturePreview, FiveBottomPillsAndTwoSidePillsAtScaleTwo)
+{
+    const QImage image = renderCapturePreview();
+    // (20 + 600 + 24 + 2 x 380 + 20) x 2 by (20 + 5 x 100 + 20) x 2.
+    EXPECT_EQ(image.size(), QSize(2848, 1080));
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(isDark(image, {20 + 300, 20 + i * 100.0 + 100 - 3 - 34 + 3})) << "recording";
+    }
+    // The side pills on their backdrop, vertically centred: the left one at the left edge.
+    const double middle = 20 + 250;
+    EXPECT_TRUE(isDark(image, {644 + 3 + 3, middle}));
+    EXPECT_TRUE(isDark(image, {644 + 760 - 3 - 3, middle}));
+    EXPECT_FALSE(isDark(image, {644 + 190, middle - 100}));
+}
+
+TEST(CapturePreview, AnUnwritablePathIsReported)
+{
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath("missing/preview.png");
+    EXPECT_EQ(runCapturePreview(path), 1);
+    const QString written = QDir(folder.path()).filePath("preview.png");
+    EXPECT_EQ(runCapturePreview(written), 0);
+    EXPECT_EQ(QImage(written).size(), QSize(2848, 1080));
 }
 
 TEST(PillView, ButtonsCallTheirCallbacksUnlessTapsAreSuppressed)
