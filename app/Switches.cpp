@@ -17,6 +17,7 @@
 #include "diagnostics/ParagraphCheck.h"
 #include "diagnostics/PasteCommands.h"
 #include "diagnostics/PasteContextCheck.h"
+#include "diagnostics/PastePreviews.h"
 #include "diagnostics/PasteVerifyCheck.h"
 #include "diagnostics/PillNoticeCheck.h"
 #include "diagnostics/PointerDemo.h"
@@ -266,6 +267,20 @@ void registerPasteSwitches(SwitchRegistry& registry)
                       // A reference into the entry's arguments, which outlive the task.
                       return runCopy(arguments.list().at(2), arguments.numericOption("--press"),
                                      standardOutput());
+                  }});
+    registry.add({.name = QStringLiteral("--preview"),
+                  .minimumCount = 3,
+                  .mode = RunMode::SelfExiting,
+                  .order = 6,
+                  .run = [](const Arguments& arguments) {
+                      return runPreview(arguments.value(2), standardOutput());
+                  }});
+    registry.add({.name = QStringLiteral("--paste-preview"),
+                  .minimumCount = 3,
+                  .mode = RunMode::Task,
+                  .order = 16,
+                  .run = [](const Arguments& arguments) {
+                      return runPastePreview(arguments, standardOutput());
                   }});
     registry.add(
         {.name = QStringLiteral("--paste-context-check"),

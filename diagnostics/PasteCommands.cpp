@@ -18,7 +18,9 @@ constexpr double kDefaultPasteDelay = 3.0;
 constexpr Seconds kAfterPaste{30};
 const QString kSessionFile = QStringLiteral("session.md");
 
-std::optional<QString> sessionText(const QString& folder, const LineSink& print)
+} // namespace
+
+std::optional<QString> readSessionText(const QString& folder, const LineSink& print)
 {
     const QString path = QDir(folder).filePath(kSessionFile);
     QFile file(path);
@@ -28,6 +30,8 @@ std::optional<QString> sessionText(const QString& folder, const LineSink& print)
     }
     return QString::fromUtf8(file.readAll());
 }
+
+namespace {
 
 QString typeList(const QStringList& types)
 {
@@ -41,7 +45,7 @@ QString typeList(const QStringList& types)
 Task<std::optional<std::shared_ptr<PasteController>>> putOnPasteboard(const QString& folder,
                                                                       const LineSink& print)
 {
-    const std::optional<QString> text = sessionText(folder, print);
+    const std::optional<QString> text = readSessionText(folder, print);
     if (!text)
         co_return std::nullopt;
     const Clipboard::Contents contents = Clipboard::contents(*text, QDir(folder).absolutePath());
@@ -78,8 +82,8 @@ Task<int> runPasteTest(const QString& sessionFolder, std::optional<double> delay
         co_return 1;
     co_await after(Seconds(delay.value_or(kDefaultPasteDelay)));
     // Linux offers no locked-screen flag of the window server: the paste always goes ahead.
-    (*controller)->autoPaste(PasteController::Blindness::normal, std::nullopt, std::nullopt,
-                             nullptr, {});
+    (*controller)
+        ->autoPaste(PasteController::Blindness::normal, std::nullopt, std::nullopt, nullptr, {});
     co_await after(kAfterPaste);
     co_return 0;
 }

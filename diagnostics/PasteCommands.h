@@ -11,6 +11,9 @@
 
 namespace quillon::diagnostics {
 
+// The folder's "session.md" as UTF-8; prints "读不到" and its path when it cannot be read.
+std::optional<QString> readSessionText(const QString& sessionFolder, const LineSink& print);
+
 // Puts the folder's result on the pasteboard, prints its types, presses the paste after
 // pressAfter seconds when given, and ends once the controller let go or another writer took the
 // pasteboard (at the latest after two hours).
