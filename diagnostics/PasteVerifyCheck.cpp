@@ -9,6 +9,7 @@
 #include "paste/FocusDecision.h"
 #include "paste/PasteCheck.h"
 #include "paste/PasteController.h"
+#include "paste/PasteTargeting.h"
 #include "paste/Payloads.h"
 #include "platform/KeyCodes.h"
 #include "platform/sim/SimPasteboard.h"
@@ -180,6 +181,31 @@ void comparisonCases(Cases& cases)
         .lastCheck = true};
     expect(cases, "粘到别处、输入框没变：最后一次还是没送达",
            PasteCheck::verdictWithText(elsewhere), "missed");
+}
+
+// ---- 3: the topmost window ----
+
+QVariantMap window(qint64 owner, int layer = 0, double alpha = 1, double side = 0)
+{
+    const double width = side > 0 ? side : 800;
+    const double height = side > 0 ? side : 600;
+    return {{"pid", owner},
+            {"layer", layer},
+            {"alpha", alpha},
+            {"bounds", QVariantMap{{"Width", width}, {"Height", height}}}};
+}
+
+void topmostWindowCase(Cases& cases)
+{
+    constexpr qint64 own = 99;
+    const QVariantList windows = {window(1, 25),       window(own), window(2, 0, 0),
+                                  window(3, 0, 1, 10), window(4),   window(5)};
+    const auto owner = [](const std::optional<qint64>& pid) {
+        return pid ? QString::number(*pid) : QStringLiteral("nil");
+    };
+    expect(cases, "最上面的窗口：跳过菜单栏层、自己的、透明的和太小的，是 4；只有自己的窗口时没有",
+           owner(probeWindows(windows, own)) + ' ' + owner(probeWindows({window(own)}, own)),
+           "4 nil");
 }
 
 // ---- 4, 5: send keys and the modifier wait ----
@@ -381,13 +407,11 @@ void claimCases(Cases& cases)
         pasted << actionName(PasteCheck::pillAction(Claim::pasted, moment));
         pending << actionName(PasteCheck::pillAction(Claim::pending, moment));
     }
-    expect(cases,
-           "小胶囊：已粘贴 → 标签、不变、没送达提示、撤回提示；待定 → "
-           "卡片、关卡片加标签、不变、关卡片加标签",
-           list(pasted) + ' ' + list(pending),
-           list(QStringList{"pastedLabel", "nothing", "missedNotice", "cancelMissedNotice"}) + ' ' +
-               list(QStringList{"copiedWithCard", "closeCardPastedLabel", "nothing",
-                                "closeCardPastedLabel"}));
+    expect(cases, "小胶囊说了已粘贴：标签、不变、没送达提示、撤回提示", list(pasted),
+           list(QStringList{"pastedLabel", "nothing", "missedNotice", "cancelMissedNotice"}));
+    expect(cases, "小胶囊说了待定：卡片、关卡片加标签、不变、关卡片加标签", list(pending),
+           list(QStringList{"copiedWithCard", "closeCardPastedLabel", "nothing",
+                            "closeCardPastedLabel"}));
 }
 
 void secureInputCase(Cases& cases)
@@ -491,6 +515,7 @@ std::vector<VerifyCase> pasteVerifyCases()
     Bench bench;
     Cases cases;
     comparisonCases(cases);
+    topmostWindowCase(cases);
     keyCases(cases);
     preparationCases(cases, bench);
     reclaimCases(cases, bench);
