@@ -4,6 +4,8 @@
 #include "core/SharedResult.h"
 #include "paste/ClipContents.h"
 #include "paste/ClipNotes.h"
+#include "paste/PasteCheck.h"
+#include "platform/InputEvents.h"
 #include "platform/Workspace.h"
 
 #include <cmath>
@@ -24,6 +26,25 @@ double wallSecondsOf(double uptime)
     return wallNow - (clock.uptime() - uptime);
 }
 
+double uptimeOf(double wallSeconds)
+{
+    const Clock& clock = currentClock();
+    const double wallNow =
+        std::chrono::duration<double>(clock.wallTime().time_since_epoch()).count();
+    return clock.uptime() - (wallNow - wallSeconds);
+}
+
+// The two clocks are read a moment apart: times within a millisecond are the same moment.
+constexpr double kSameMoment = 0.001;
+
+FocusAction portAction(const quillon::FocusDecision& decision)
+{
+    if (decision.action == quillon::FocusDecision::Action::card)
+        return FocusAction::card;
+    // A paste into a focus that only offers text replacement is as blind as a blind paste.
+    return quillon::FocusDecision::isBlind(decision) ? FocusAction::blindPaste : FocusAction::paste;
+}
+
 } // namespace
 
 Task<void> PasteAdapter::setResult(const QString& text, const QString& sessionFolder)
@@ -37,18 +58,30 @@ bool PasteAdapter::autoPasteEnabled() const
     return quillon::autoPasteEnabled();
 }
 
-// Until the focus decision lands: paste into whatever application is in front.
+PasteAdapter::~PasteAdapter()
+{
+    if (m_keyMonitor)
+        platform::inputEvents().removeMonitor(*m_keyMonitor);
+}
+
 Task<FocusDecision> PasteAdapter::decideNow()
 {
-    FocusDecision decision{FocusAction::paste};
-    if (const auto front = platform::workspace().frontApplication())
-        decision.frontPID = front->pid;
-    co_return decision;
+    quillon::FocusDecision decided = co_await quillon::FocusDecision::decideNow();
+    m_decision = decided;
+    co_return FocusDecision{.action = portAction(decided),
+                            .frontPID = decided.frontPID,
+                            .focusPID = decided.focusPID,
+                            .otherApp = decided.otherApp,
+                            .notificationReply = decided.notificationReply};
 }
 
 void PasteAdapter::writeFocusDiagnostics(RecordingDiag& diag, const FocusDecision& decision)
 {
-    diag.set(QStringLiteral("focus_moved"), decision.moved);
+    quillon::FocusDecision full = m_decision.value_or(quillon::FocusDecision{});
+    full.moved = decision.moved;
+    if (decision.action == FocusAction::card)
+        full.action = quillon::FocusDecision::Action::card;
+    quillon::FocusDecision::writeDiagnostics(diag, full);
 }
 
 Task<bool> PasteAdapter::autoPaste(bool blind, std::optional<qint64> expectedPID,
@@ -82,17 +115,48 @@ double PasteAdapter::blindWrittenAt() const
 std::optional<PasteAttempt> PasteAdapter::takeLastAttempt()
 {
     const auto attempt = m_controller->takeLastAttempt();
+    m_attempt = attempt;
     if (!attempt)
         return std::nullopt;
     return PasteAttempt{
         .at = wallSecondsOf(attempt->at), .pid = attempt->pid, .elsewhere = attempt->elsewhere};
 }
 
-// Until the paste check lands, a paste is not verified afterwards.
-void PasteAdapter::scheduleCheck(PasteCheckRun) {}
+void PasteAdapter::scheduleCheck(PasteCheckRun run)
+{
+    if (!m_keyMonitor)
+        m_keyMonitor = platform::inputEvents().addKeyMonitor([](const platform::KeyEvent& event) {
+            if (event.type == platform::KeyEvent::Type::keyDown && !event.isRepeat)
+                PasteCheck::noteKeyDown(event.keyCode, event.flags);
+        });
+    PasteCheck::Run check{.id = PasteCheck::raiseCurrentID(),
+                          .pid = run.pid,
+                          .fieldPID = run.fieldPID,
+                          .bundleID = run.bundleID,
+                          .lines = run.lines,
+                          .since = uptimeOf(run.since),
+                          .elsewhere = run.elsewhere,
+                          .dir = run.dir,
+                          .onMissed = std::move(run.onMissed),
+                          .onLate = std::move(run.onLate),
+                          .onLanded = std::move(run.onLanded),
+                          .onVerdict = std::move(run.onVerdict),
+                          .controller = m_controller};
+    if (run.blindSince)
+        check.blindSince = uptimeOf(*run.blindSince);
+    // The field and its text at the keystroke count only when the run rests on that attempt.
+    if (m_attempt && std::abs(m_attempt->at - check.since) < kSameMoment) {
+        check.element = m_attempt->element;
+        check.before = m_attempt->value;
+    }
+    m_attempt.reset();
+    PasteCheck::scheduleCheck(std::move(check), 0);
+}
 
 void PasteAdapter::newRecordingStarting()
 {
+    // Every pending check and late watch of the last dictation ends silently.
+    PasteCheck::raiseCurrentID();
     // A blind paste still waiting for its read, and a web paste under verification, belong to
     // the last dictation.
     if (m_controller->blindPending())

@@ -1,10 +1,10 @@
 #pragma once
 // The paste port over the paste controller: the result goes onto the desktop's pasteboard and
-// the paste keystroke into the focused application. The focus decision, its diagnostics and
-// the paste check are still the stand-in's rules here (paste into the front application, no
-// verification) until those subsystems land.
+// the paste keystroke into the focused application, after the focus decision said where it may
+// go; every automatic paste is then verified by the paste check.
 
 #include "app/ControllerPorts.h"
+#include "paste/FocusDecision.h"
 #include "paste/PasteController.h"
 
 namespace quillon::app {
@@ -16,6 +16,7 @@ public:
         : m_controller(std::move(controller))
     {
     }
+    ~PasteAdapter() override;
     Task<void> setResult(const QString& text, const QString& sessionFolder) override;
     void cancelPending() override { m_controller->cancelPending(); }
     bool autoPasteEnabled() const override;
@@ -35,6 +36,12 @@ public:
 
 private:
     std::shared_ptr<PasteController> m_controller;
+    // The whole decision behind the port's summary, for its diagnostics.
+    std::optional<quillon::FocusDecision> m_decision;
+    // The last attempt handed out, whose field and text the paste check compares with.
+    std::optional<PasteController::PasteAttempt> m_attempt;
+    // Notes send keys (Return) for the paste check; installed with the first check.
+    std::optional<int> m_keyMonitor;
 };
 
 } // namespace quillon::app

@@ -1,6 +1,7 @@
 #include "platform/linux/DesktopWorkspace.h"
 
 #include "platform/linux/DesktopEntry.h"
+#include "platform/linux/X11WindowList.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -48,7 +49,7 @@ std::vector<RunningApplication> DesktopWorkspace::runningApplications() const
 
 std::optional<RunningApplication> DesktopWorkspace::frontApplication() const
 {
-    return std::nullopt;
+    return x11ActiveApplication();
 }
 
 bool DesktopWorkspace::requestTerminate(qint64)

@@ -1,7 +1,8 @@
 #pragma once
 // The workspace of the Linux desktop. Installed applications are desktop entries found by their
-// desktop-file id in the XDG application folders; running applications and the front one need
-// the X11 integration, which is not there yet, so none are known.
+// desktop-file id in the XDG application folders; the front application is the owner of the
+// window the X11 window manager made active. Running applications need more of the X11
+// integration, which is not there yet, so none are listed.
 
 #include "platform/Workspace.h"
 

@@ -1,17 +1,21 @@
 // A dictation on the real (headless) desktop delivers its text through the paste adapter: the
 // result goes onto the X11 clipboard and the paste keystroke into the focused field of another
 // application, where it replaces the selection at the caret, spaced to the text around it (read
-// back over AT-SPI).
+// back over AT-SPI). The paste check then reads the field again over AT-SPI: a paste that
+// landed is verified, one the field swallowed is reported as not landed.
 #include "accessibility/AX.h"
 #include "app/DictationController.h"
 #include "app/PasteAdapter.h"
 #include "app/StandIns.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
+#include "platform/Workspace.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "services/L.h"
+#include "services/SessionFiles.h"
 #include "tests/support/fixtures/FixtureWindow.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -33,13 +37,36 @@ protected:
     platform::ScopedAccessibility scopedAccessibility{atspi};
     StandInSet standIns;
 
-    // The front application is whatever the X server focuses: the desktop tells no process.
+    // The front application is the one whose window the window manager made active.
     std::shared_ptr<DictationController> controllerOverTheDesktop()
     {
         standIns.desktop->front.reset();
+        if (const auto front = platform::workspace().frontApplication())
+            standIns.desktop->front =
+                FrontApplication{front->pid, front->bundleId, front->localizedName};
         ControllerPorts ports = standIns.ports();
         ports.paste = std::make_shared<PasteAdapter>();
         return std::make_shared<DictationController>(ports);
+    }
+
+    void dictate(const std::shared_ptr<DictationController>& controller)
+    {
+        controller->toggle();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return controller->state().phase == DictationPhase::recording; }, kDeadlineMs));
+        controller->toggle();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return controller->state().phase == DictationPhase::idle; }, kDeadlineMs));
+    }
+
+    // The verdict the paste check merged into the diagnostics beside the session's file.
+    std::optional<QString> verdictOf(const QString& sessionFile)
+    {
+        QFile file(QFileInfo(sessionFile).absolutePath() + u'/' + SessionFiles::diagnostics);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        const auto parsed = parseJson(file.readAll());
+        return parsed.value ? (*parsed.value)["paste_check"].stringValue() : std::nullopt;
     }
 
     std::optional<QString> focusedValueOf(const FixtureWindow& fixture)
@@ -72,9 +99,45 @@ TEST_F(PasteAdapterDesktop, ADictationLandsItsTextAtTheCaretOfTheFocusedField)
     EXPECT_TRUE(QTest::qWaitFor([&] { return focusedValueOf(fixture) == expected; }, kDeadlineMs))
         << "the field holds "
         << focusedValueOf(fixture).value_or(QStringLiteral("(unreadable)")).toStdString();
-    // Counted as pasted, not as copied to the card.
-    EXPECT_EQ(standIns.trace->matching("pill.done"),
-              QStringList{"pill.done " + L("status.pasted")});
+    // Counted as pasted into the front application, not as copied to the card.
+    ASSERT_TRUE(standIns.desktop->front);
+    EXPECT_EQ(
+        standIns.trace->matching("pill.done"),
+        QStringList{"pill.done " + L("main.meta.pastedInto", {standIns.desktop->front->name})});
+}
+
+TEST_F(PasteAdapterDesktop, APasteThatArrivedIsVerifiedOverAccessibility)
+{
+    FixtureWindow fixture("line");
+    ASSERT_TRUE(fixture.labelCentre) << "the fixture window did not come up";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focusedValueOf(fixture).has_value(); }, kDeadlineMs));
+    standIns.postProcessing->text = QStringLiteral("Send the report to Anna today.");
+    const auto controller = controllerOverTheDesktop(); // alive for the check's callbacks
+    dictate(controller);
+
+    const std::optional<QString> session = standIns.records->latestSessionWithResult();
+    ASSERT_TRUE(session);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return verdictOf(*session).has_value(); }, kDeadlineMs));
+    EXPECT_EQ(verdictOf(*session), QString("text"));
+    EXPECT_TRUE(standIns.trace->matching("pill.notice").isEmpty());
+}
+
+TEST_F(PasteAdapterDesktop, AFieldThatSwallowsThePasteIsReportedAsNotLanded)
+{
+    FixtureWindow fixture("line", {QStringLiteral("--discard-paste")});
+    ASSERT_TRUE(fixture.labelCentre) << "the fixture window did not come up";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focusedValueOf(fixture).has_value(); }, kDeadlineMs));
+    standIns.postProcessing->text = QStringLiteral("Send the report to Anna today.");
+    const auto controller = controllerOverTheDesktop(); // alive for the check's callbacks
+    dictate(controller);
+
+    const std::optional<QString> session = standIns.records->latestSessionWithResult();
+    ASSERT_TRUE(session);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return verdictOf(*session).has_value(); }, kDeadlineMs));
+    EXPECT_EQ(verdictOf(*session), QString("missed"));
+    EXPECT_EQ(focusedValueOf(fixture), QString::fromUtf8("a😀b世界c")) << "nothing was pasted";
+    // The text stays on the clipboard and the pill says the paste may not have arrived.
+    EXPECT_FALSE(standIns.trace->matching("pill.notice").isEmpty());
 }
 
 } // namespace
