@@ -1,7 +1,10 @@
 #include "pointing/PointerColor.h"
 
 #include "platform/Defaults.h"
+#include "pointing/PointerTrail.h"
 #include "services/L.h"
+
+#include <QPainter>
 
 namespace quillon {
 
@@ -98,6 +101,17 @@ QColor PointerColor::markColor() const
 QColor PointerColor::dragLineColor() const
 {
     return withAlpha(color(), 0.55f);
+}
+
+void PointerColor::laserColors(QPainter& painter, const std::vector<TrailSample>& samples,
+                               double widthScale) const
+{
+    const std::optional<TrailPaths> paths = PointerTrail::paths(samples, widthScale);
+    if (!paths)
+        return;
+    painter.fillPath(paths->glow, glowColor());
+    painter.fillPath(paths->beam, beamColor());
+    painter.fillPath(paths->core, coreColor());
 }
 
 bool pointerEffectEnabled()

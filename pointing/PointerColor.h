@@ -6,8 +6,13 @@
 
 #include <array>
 #include <optional>
+#include <vector>
+
+class QPainter;
 
 namespace quillon {
+
+struct TrailSample;
 
 // The laser colour the user picked; read from "pointerColor" at every use, red by default.
 class PointerColor
@@ -37,6 +42,11 @@ public:
     QColor coreColor() const;
     QColor markColor() const;
     QColor dragLineColor() const;
+
+    // Fills the trail's three ribbons in this colour: glow, beam, core (nothing for no samples).
+    // The overlay draws at width scale 1, trails on screenshots at 1.8.
+    void laserColors(QPainter& painter, const std::vector<TrailSample>& samples,
+                     double widthScale) const;
 
 private:
     Value m_value;

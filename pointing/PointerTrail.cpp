@@ -216,14 +216,7 @@ std::optional<TrailPaths> PointerTrail::paths(const std::vector<TrailSample>& sa
 void PointerTrail::draw(QPainter& painter, const std::vector<TrailSample>& samples,
                         double widthScale)
 {
-    const std::optional<TrailPaths> p = paths(samples, widthScale);
-    if (!p)
-        return;
-    const PointerColor colour = PointerColor::current();
-    painter.setPen(Qt::NoPen);
-    painter.fillPath(p->glow, colour.glowColor());
-    painter.fillPath(p->beam, colour.beamColor());
-    painter.fillPath(p->core, colour.coreColor());
+    PointerColor::current().laserColors(painter, samples, widthScale);
 }
 
 } // namespace quillon

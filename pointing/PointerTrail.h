@@ -58,7 +58,7 @@ public:
     // The three ribbons of the samples (smoothed first); none for no samples.
     static std::optional<TrailPaths> paths(const std::vector<TrailSample>& samples,
                                            double widthScale);
-    // Fills the ribbons in the current pointer colour: glow, beam, core.
+    // Fills the ribbons in the current pointer colour (PointerColor::laserColors).
     static void draw(QPainter& painter, const std::vector<TrailSample>& samples, double widthScale);
 
 private:

@@ -1,9 +1,13 @@
 #include "pointing/InputTracker.h"
+#include "services/SessionFiles.h"
+
 #include "core/VirtualTime.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/sim/SimDisplays.h"
 #include "platform/sim/SimInputEvents.h"
 #include "platform/sim/SimWindowList.h"
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -370,6 +374,49 @@ TEST_F(Tracking, FrameTickLightsOnlyTheDisplayUnderAHold)
         stop();
         EXPECT_TRUE(mainOverlay->orderedOut && lgOverlay->orderedOut);
     }
+}
+
+TEST_F(Tracking, LitShotsOfAnotherDisplayAtMostEveryFifthOfASecond)
+{
+    displays.setDisplays({{1, "Main", main, 1, true}, {lg.id, "LG", lg.bounds, 2, false}});
+    QTemporaryDir session;
+    start(PointerMode::hold);
+    tracker->screenShots = ScreenShots::make(session.path(), {lg});
+    const std::uint64_t option = modifier::option | modifier::leftOption;
+    input.setPhysicalModifierFlags(option);
+    input.postKey({.type = platform::KeyEvent::Type::flagsChanged,
+                   .keyCode = keycode::leftOption,
+                   .flags = option,
+                   .time = time.now()});
+    pointerTo({1200, 100}); // lit on the other display
+    time.advance(1.2);
+    pointerTo({500, 400}); // lit on the recorded display: no lit shots
+    time.advance(1.0);
+    const QStringList lits =
+        QDir(session.filePath(SessionFiles::stillScreens)).entryList({"lit-*.jpg"});
+    // The hold starts 0.2 s in; from then on one lit shot every 0.2 s while over the LG.
+    EXPECT_GE(lits.size(), 4);
+    EXPECT_LE(lits.size(), 6);
+    std::vector<int> times;
+    for (const QString& name : lits)
+        times.push_back(name.mid(4, name.size() - 8).toInt());
+    std::sort(times.begin(), times.end());
+    for (size_t i = 1; i < times.size(); ++i)
+        EXPECT_GE(times[i] - times[i - 1], 199);
+    EXPECT_LE(times.back(), 1200);
+}
+
+TEST_F(Tracking, TheEffectSettingSwitchesTheOverlaysAtStartAndRefresh)
+{
+    store->setBool("pointerEffect", false);
+    start();
+    EXPECT_FALSE(mainOverlay->isActive());
+    EXPECT_FALSE(lgOverlay->isActive());
+    store->setBool("pointerEffect", true);
+    tracker->refresh();
+    EXPECT_TRUE(mainOverlay->isActive());
+    EXPECT_TRUE(lgOverlay->isActive());
+    stop();
 }
 
 TEST_F(Tracking, MovesAreSampledOverTheRecordedDisplayOnly)

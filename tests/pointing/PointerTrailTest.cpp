@@ -1,5 +1,6 @@
 #include "pointing/PointerTrail.h"
 #include "platform/MemoryDefaults.h"
+#include "pointing/PointerColor.h"
 #include "pointing/PointerOverlay.h"
 #include "pointing/PointerPreview.h"
 
@@ -148,4 +149,30 @@ TEST(PointerPreview, WritesADecodableJpegOfTheTwoTrails)
         }
     }
     EXPECT_TRUE(red);
+}
+
+TEST(PointerColorLaser, AnEmptyTrailLeavesTheImageAndOneSampleDrawsThreeDiscs)
+{
+    QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    const QImage before = image;
+    {
+        QPainter painter(&image);
+        PointerColor(PointerColor::blue).laserColors(painter, {}, 1.8);
+    }
+    EXPECT_EQ(image, before);
+    {
+        QPainter painter(&image);
+        PointerColor(PointerColor::blue).laserColors(painter, {{QPointF(20, 20), 1.0}}, 1.8);
+    }
+    // The core is near white over the beam's blue; the glow reaches past the beam.
+    const QColor centre = image.pixelColor(20, 20);
+    const QColor beam = image.pixelColor(22, 20);    // within the beam's 3.24
+    const QColor glow = image.pixelColor(25, 20);    // within the glow's 7.2 only
+    const QColor outside = image.pixelColor(29, 20); // beyond every disc
+    EXPECT_GT(centre.red(), beam.red());
+    EXPECT_LT(beam.red(), 60);
+    EXPECT_LT(glow.red(), 255);
+    EXPECT_GT(glow.red(), 200);
+    EXPECT_EQ(outside, QColor(Qt::white));
 }
