@@ -4,6 +4,7 @@
 #include "app/InputKeys.h"
 #include "app/PasteAdapter.h"
 #include "app/PillAdapter.h"
+#include "app/PostProcessingAdapter.h"
 #include "app/QuitSignals.h"
 #include "app/RecordingAdapter.h"
 #include "app/SceneDriver.h"
@@ -167,7 +168,7 @@ ControllerPorts applicationPorts(const StandInSet& standIns, std::shared_ptr<Pil
     }
     ports.tracking = std::make_shared<TrackingAdapter>(shots);
     ports.speech = std::make_shared<SpeechAdapter>();
-    ports.postProcessing = std::make_shared<LocalTranscriptPostProcessing>(standIns.postProcessing);
+    ports.postProcessing = std::make_shared<PostProcessingAdapter>();
     ports.keys = std::make_shared<InputKeys>();
     ports.paste = std::make_shared<PasteAdapter>();
     ports.records = std::make_shared<ServiceRecords>(standIns.trace);

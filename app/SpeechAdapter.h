@@ -3,7 +3,7 @@
 // so every dictation takes the on-device path, as it does when the cloud may not be used: the
 // port never reports the cloud as allowed.
 
-#include "app/StandIns.h"
+#include "app/ControllerPorts.h"
 #include "speech/FileTranscription.h"
 #include "speech/LocalStreamTranscriber.h"
 #include "speech/TranscriptOutput.h"
@@ -47,25 +47,6 @@ public:
     Task<void> unload() override;
 
 private:
-    WhisperHost& m_host;
-};
-
-// Post-processing is still a stand-in: this front gives it the on-device transcript of the
-// recording (the live stream's, or the stored audio's when no stream ran), so delivery works on
-// the recogniser's real result. A failure reaches it as the transcript's error.
-class LocalTranscriptPostProcessing : public PostProcessingPort
-{
-public:
-    LocalTranscriptPostProcessing(std::shared_ptr<StandInPostProcessor> next,
-                                  WhisperHost& host = WhisperHost::shared());
-
-    Task<QString> run(ProcessingInput input) override;
-    bool hasShownEvents(const QString& sessionFolder) const override;
-
-private:
-    Task<TranscriptOutput> transcribe(const ProcessingInput& input);
-
-    std::shared_ptr<StandInPostProcessor> m_next;
     WhisperHost& m_host;
 };
 

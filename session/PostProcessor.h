@@ -7,6 +7,7 @@
 #include "core/Task.h"
 #include "platform/TextRecognition.h"
 #include "pointing/InputEvent.h"
+#include "pointing/LiveShots.h"
 #include "session/KeyFrame.h"
 
 #include <QHash>
@@ -79,27 +80,12 @@ public:
         bool selectionFromOCR = false;
     };
 
-    // A screenshot taken during the recording, with the lines recognised on it.
-    struct LiveShot
-    {
-        QImage image;
-        std::vector<platform::RecognizedLine> lines;
-    };
-    // The live shots of a recording, kept by the input tracker.
-    class LiveShots
-    {
-    public:
-        virtual ~LiveShots() = default;
-        // The shot of the event when its capture lies within 0.05 s of the event's moment; its
-        // lines are recognised now when they were not yet. Any thread.
-        virtual std::optional<LiveShot> recognizeText(const InputEvent& event) = 0;
-    };
-
     struct ShotSource
     {
         QString sessionFolder;
         QString video;
-        std::shared_ptr<LiveShots> liveShots;
+        // The shots taken during the recording; none when reprocessing.
+        std::shared_ptr<quillon::LiveShots> liveShots;
         double duration = 0;
         double videoWidth = 0;
         double videoHeight = 0;
@@ -137,11 +123,5 @@ public:
     struct RunInput;
     static Task<QString> run(RunInput input);
 };
-
-// JPEG at the quality of screenshot sets (0.82), written atomically; failures are not reported.
-inline constexpr int kShotJpegQuality = 82;
-void writeJPEG(const QImage& image, const QString& path);
-// None when the image cannot be encoded.
-std::optional<QByteArray> jpegData(const QImage& image, int quality);
 
 } // namespace quillon

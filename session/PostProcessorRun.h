@@ -102,7 +102,7 @@ struct PostProcessor::RunInput
     SessionMeta meta;
     std::shared_ptr<CloudSession> cloud;
     std::shared_ptr<LocalStream> localStream;
-    std::shared_ptr<LiveShots> liveShots;
+    std::shared_ptr<quillon::LiveShots> liveShots;
     // Used instead of transcribing, with no screen context, backstop or polish.
     std::optional<TranscriptOutput> reuse;
     // The raw tone category of the focused application; not valid when there is none.

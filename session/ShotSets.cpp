@@ -8,11 +8,11 @@
 #include "core/TaskGroup.h"
 #include "core/Text.h"
 #include "platform/RecordedMedia.h"
+#include "pointing/JpegImage.h"
 #include "recording/ScreenShots.h"
 #include "services/SessionFiles.h"
 #include "session/ShotText.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QImageReader>
 
@@ -128,7 +128,7 @@ std::optional<PostProcessor::Shot> PostProcessor::saveShot(int index, const Inpu
             height = image->height();
         }
     } else {
-        std::optional<LiveShot> live;
+        std::optional<LiveShots::Recognized> live;
         if (source.liveShots)
             live = source.liveShots->recognizeText(event);
         if (live && !live->image.isNull()) {
@@ -152,8 +152,9 @@ std::optional<PostProcessor::Shot> PostProcessor::saveShot(int index, const Inpu
     Shot shot;
     shot.crop = dir.filePath(tmpName(index, QStringLiteral(".jpg")));
     shot.full = dir.filePath(tmpName(index, QStringLiteral("-full.jpg")));
-    writeJPEG(crop, *shot.crop);
-    writeJPEG(trail, *shot.full);
+    // A set keeps its names even when a write fails; the session file then names no shot.
+    writeJpeg(crop, *shot.crop);
+    writeJpeg(trail, *shot.full);
 
     if (!lines)
         lines = recognizeText(*image);
@@ -228,21 +229,6 @@ PostProcessor::NumberedShots PostProcessor::numberShots(const QString& sessionFo
                                                   shot->selectedText, shot->selectionFromOCR});
     }
     return numbered;
-}
-
-std::optional<QByteArray> jpegData(const QImage& image, int quality)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "JPEG", quality))
-        return std::nullopt;
-    return bytes;
-}
-
-void writeJPEG(const QImage& image, const QString& path)
-{
-    if (const std::optional<QByteArray> bytes = jpegData(image, kShotJpegQuality))
-        writeAtomically(path, *bytes);
 }
 
 } // namespace quillon

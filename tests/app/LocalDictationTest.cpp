@@ -5,6 +5,7 @@
 #include "app/ApplicationWiring.h"
 #include "core/Files.h"
 #include "core/Json.h"
+#include "platform/sim/SimTextRecognizer.h"
 #include "services/SessionFiles.h"
 #include "speech/ModelManifest.h"
 #include "speech/TranscriptOutput.h"
@@ -105,7 +106,6 @@ protected:
             quillon::testing::spokenPhrases({QStringLiteral("please open the settings window"),
                                              QStringLiteral("and then close it again")},
                                             1.5)));
-        standIns.postProcessing->text = QStringLiteral("scripted text the road must not use");
     }
 
     // The tiny model as the downloaded "tiny" variant, described by the manifest script.
@@ -170,8 +170,9 @@ protected:
     const QString manifestPath = scratch.filePath(QStringLiteral("manifest.json"));
     quillon::testing::ScopedEnvironment simulated{"QUILLON_PLATFORM", "sim"};
     quillon::testing::ScopedEnvironment manifest{"QUILLON_MODEL_MANIFEST", manifestPath.toUtf8()};
-    // Nothing listens there: a download started by mistake fails at once.
+    // Nothing listens there: a download started by mistake fails at once, and so does the polish.
     quillon::testing::ScopedEnvironment hub{"QUILLON_HUB", "http://127.0.0.1:9"};
+    quillon::testing::ScopedEnvironment api{"QUILLON_API", "http://127.0.0.1:9"};
     std::shared_ptr<SpokenMicrophone> microphone =
         std::make_shared<SpokenMicrophone>(standIns.trace);
 };
@@ -185,20 +186,18 @@ TEST_F(LocalDictation, TheEngineHearsTheSpeechAndItsResultIsDelivered)
     EXPECT_EQ(*microphone->delivered, microphone->pcm->size());
     const std::optional<TranscriptOutput> written = transcript();
     ASSERT_TRUE(written);
-    // The stored video is a placeholder no decoder reads: a transcript without an error came
+    // The stand-in recorder's video has no speech in it: a transcript without an error came
     // from the stream the speech was fed to.
     EXPECT_FALSE(written->transcribeError) << written->transcribeError->toStdString();
-    // The engine's own words (random weights make few or none), never the scripted ones.
-    const QString heard = standIns.postProcessing->text.value_or(QString());
-    EXPECT_NE(heard, QStringLiteral("scripted text the road must not use"));
-    EXPECT_TRUE(trace().inOrder({"recorder.start", "recorder.stop", "postProcessor.run"}));
-    if (heard.isEmpty()) {
-        EXPECT_TRUE(written->segments.empty());
+    EXPECT_EQ(written->model, "local");
+    EXPECT_TRUE(trace().inOrder({"recorder.start", "recorder.stop", "paste.set"}) ||
+                written->segments.empty())
+        << trace().calls().join("\n").toStdString();
+    // The engine's own words (random weights make few or none) reach the paste.
+    for (const SpeechSegment& segment : written->segments)
+        EXPECT_TRUE(standIns.paste->pasteboard.contains(segment.text.trimmed()));
+    if (written->segments.empty()) {
         EXPECT_TRUE(standIns.paste->pasteboard.isEmpty());
-    } else {
-        ASSERT_EQ(written->segments.size(), 1u);
-        EXPECT_EQ(written->segments.front().text, heard);
-        EXPECT_TRUE(standIns.paste->pasteboard.contains(heard));
     }
     for (int step = 0; step < 100 && WhisperHost::shared().hasRecognizer(); ++step) {
         run(kPieceSeconds);
@@ -219,6 +218,42 @@ TEST_F(LocalDictation, AMissingModelEndsWithANoticeAndItsReason)
     EXPECT_TRUE(standIns.paste->pasteboard.isEmpty());
     EXPECT_FALSE(trace().matching("pill.notice out.failedKept").isEmpty())
         << trace().calls().join("\n").toStdString();
+}
+
+TEST_F(LocalDictation, ADictationLeavesACompleteSessionFolder)
+{
+    InputEvent click;
+    click.kind = InputEvent::Kind::click;
+    click.t = 0.8;
+    click.x = 0.5;
+    click.y = 0.5;
+    click.element = QStringLiteral("button「Save」");
+    standIns.tracking->events = {click};
+    platform::sim::SimTextRecognizer recognizer;
+    recognizer.setLines({{QStringLiteral("Save changes"), QRectF(900, 520, 200, 30), 0.9}});
+    platform::ScopedTextRecognizer useRecognizer(recognizer);
+    wireApplicationSpeech();
+    dictate();
+
+    const QDir session(onlySession());
+    for (const QString& name :
+         {SessionFiles::session, SessionFiles::events, SessionFiles::transcript,
+          SessionFiles::screenFilter, QStringLiteral("1.jpg"), QStringLiteral("1-full.jpg"),
+          QStringLiteral("1.txt")})
+        EXPECT_TRUE(QFileInfo(session.filePath(name)).isFile()) << name.toStdString();
+    QFile events(session.filePath(SessionFiles::events));
+    ASSERT_TRUE(events.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(events.readAll().contains(R"("shot":1,"shown":true)"));
+    // Without a model the speech is lost, but the pointed-at button is delivered.
+    QFile markdown(session.filePath(SessionFiles::session));
+    ASSERT_TRUE(markdown.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(markdown.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("> act.click button「Save」"))) << text.toStdString();
+    // The fixture's texts are their keys: the line names its screenshot, the footer is the short
+    // one of a session with screenshots.
+    EXPECT_TRUE(text.contains(QStringLiteral("(00:01, act.shot)"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\n\nout.footerShort\n"))) << text.toStdString();
+    EXPECT_FALSE(standIns.paste->pasteboard.isEmpty());
 }
 
 } // namespace
