@@ -40,6 +40,7 @@ PillAdapter::PillAdapter(std::shared_ptr<pill::PillController> pill, std::functi
             showResultCard(text, folder);
     };
     m_card = std::make_unique<ResultCardPresenter>(std::move(hooks));
+    m_pill->setResultCardCloser([this] { m_card->close(); });
 }
 
 void PillAdapter::showResultCard(const QString& text, const QString& sessionFolder)

@@ -15,6 +15,10 @@ public:
     explicit PillAdapter(
         std::shared_ptr<pill::PillController> pill, std::function<void()> onSetUp = [] {},
         std::function<QRect()> pillFrame = [] { return QRect(); });
+    ~PillAdapter() override
+    {
+        m_pill->setResultCardCloser([] {});
+    }
     void setHint(const QString& hint) override;
     void setPhase(PillPhase phase, const QString& text = {}) override;
     PillPhase phase() const override;

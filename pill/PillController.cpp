@@ -322,6 +322,7 @@ void PillController::closeResultCard()
     if (!m_cardSession)
         return;
     m_cardSession.reset();
+    m_closeCard();
     m_model.changed();
 }
 

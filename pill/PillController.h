@@ -96,6 +96,9 @@ public:
     // The result card beside the pill: the session it shows, while it is open.
     void showResultCard(const QString& text, const QString& sessionFolder);
     void closeResultCard();
+    // What closes the card's panel when the pill closes the card (a dictation starts, the pill is
+    // dragged); the panel's host sets it.
+    void setResultCardCloser(std::function<void()> closer) { m_closeCard = std::move(closer); }
     const std::optional<QString>& resultCardSession() const { return m_cardSession; }
     const QString& resultCardText() const { return m_cardText; }
 
@@ -139,6 +142,7 @@ private:
     std::optional<QRectF> m_scaleBounds;
     double m_scale = 0;
     std::optional<QString> m_cardSession;
+    std::function<void()> m_closeCard = [] {};
     QString m_cardText;
 };
 

@@ -173,3 +173,28 @@ TEST(PillDrag, TheDropIsStoredAndTheButtonsWaitAMomentAfterIt)
 
 } // namespace
 } // namespace quillon::pill
+
+namespace quillon::pill {
+namespace {
+
+TEST(PillResultCard, ADictationStartOrADragClosesTheOpenCardOnce)
+{
+    VirtualTime time;
+    auto pill = PillController::make();
+    int closed = 0;
+    pill->setResultCardCloser([&] { ++closed; });
+    pill->showResultCard("Text", "/sessions/a");
+    pill->setPhase(PillPhase::starting());
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(pill->resultCardSession().has_value());
+    pill->setPhase(PillPhase::recording());
+    EXPECT_EQ(closed, 1) << "no card, nothing more to close";
+    pill->setPhase(PillPhase::idle());
+    pill->showResultCard("Text", "/sessions/b");
+    pill->beginDrag();
+    EXPECT_EQ(closed, 2);
+    pill->endDrag(std::nullopt);
+}
+
+} // namespace
+} // namespace quillon::pill
