@@ -7,6 +7,7 @@
 #include "platform/Accessibility.h"
 #include "platform/InputEvents.h"
 #include "platform/Workspace.h"
+#include "services/RecordingDiag.h"
 
 namespace quillon {
 
@@ -80,6 +81,7 @@ void PasteController::voidSequence()
 void PasteController::beginContent()
 {
     ++m_contentGen;
+    m_pasteDiag.reset();
     voidSequence();
 }
 
@@ -220,14 +222,27 @@ void PasteController::removeMonitors()
         platform::inputEvents().removeMonitor(*std::exchange(m_mouseMonitor, std::nullopt));
 }
 
-void PasteController::noteRead(std::optional<platform::PasteboardItemId> item, const QString& type)
+void PasteController::noteRead(std::optional<platform::PasteboardItemId> item, const QString& type,
+                               std::optional<qint64> readerPid)
 {
     const double at = now();
     m_readAt = at;
+    // After a keystroke, a read by another process than the expected one is a clipboard
+    // manager's, wherever the desktop tells the reader; where it does not, the read counts.
+    const bool afterPaste = at >= m_lastPasteAt;
+    if (afterPaste && readerPid && m_expectedReader && *readerPid != *m_expectedReader) {
+        ++m_otherReads;
+        if (m_pasteDiag)
+            m_pasteDiag->set(QStringLiteral("paste_reads_other"), m_otherReads);
+        return;
+    }
     // A read of the combined item counts as the paste's own only while it carries the transient
     // mark: other reads are clipboard managers copying what is there.
     if (m_mode.kind == Mode::Kind::combined && !(m_transientContent && item == m_combinedItem))
         return;
+    if (afterPaste && m_pasteDiag && m_genuineReadAt < m_lastPasteAt)
+        m_pasteDiag->set(QStringLiteral("paste_read_by"),
+                         readerPid ? QStringLiteral("target") : QStringLiteral("unknown"));
     m_genuineReadAt = at;
     if (!type.isEmpty() && at >= m_lastPasteAt && m_readTypesSincePaste.size() < kMostReadTypes)
         m_readTypesSincePaste << Clipboard::typeSummary(type);

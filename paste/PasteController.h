@@ -218,7 +218,8 @@ private:
     void installActivationObserver();
     void installMonitors();
     void removeMonitors();
-    void noteRead(std::optional<platform::PasteboardItemId> item, const QString& type);
+    void noteRead(std::optional<platform::PasteboardItemId> item, const QString& type,
+                  std::optional<qint64> readerPid);
     std::optional<QByteArray> provideStep(const platform::PasteboardRequest& request);
     std::optional<QByteArray> provideCombined(const platform::PasteboardRequest& request);
     std::optional<QByteArray> provideRich(const QString& type);
@@ -294,6 +295,11 @@ private:
     FocusKeyReader m_focusKeyReader;
     ImagesNotice m_imagesNotice = [](const QString&, const QStringList&) {};
     std::optional<PasteAttempt> m_lastAttempt;
+    // The process expected to read after the last keystroke (the focused field's, else the
+    // front application's), and the recording that paste writes its diagnostics into.
+    std::optional<qint64> m_expectedReader;
+    std::shared_ptr<RecordingDiag> m_pasteDiag;
+    int m_otherReads = 0;
     bool m_lastPastedAgentVersion = false;
     // "quillon.pasteimage": screenshots read and payloads prepared ahead.
     std::unique_ptr<SerialQueue> m_imageQueue;

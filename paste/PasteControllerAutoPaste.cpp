@@ -179,6 +179,7 @@ void PasteController::autoPaste(Blindness blindness, std::optional<qint64> expec
     run->focusPID = focusPID;
     run->target = target(frontBundleID());
     run->diag = std::move(diag);
+    m_pasteDiag = run->diag;
     run->completion = std::move(completion);
     m_autoPasting = true;
 

@@ -170,7 +170,7 @@ std::optional<QByteArray> PasteController::provideStep(const platform::Pasteboar
         bytes = m_stepImage;
         break;
     }
-    noteRead(request.item, QString());
+    noteRead(request.item, QString(), request.readerPid);
     return bytes;
 }
 
@@ -180,17 +180,17 @@ PasteController::provideCombined(const platform::PasteboardRequest& request)
     if (request.type == Type::webCustomData) {
         const QByteArray bytes = m_larkData.value_or(QByteArray());
         if (Clipboard::larkApps().contains(frontBundleID()))
-            noteRead(request.item, request.type);
+            noteRead(request.item, request.type, request.readerPid);
         return bytes;
     }
     if (request.type == Type::string) {
         const QString text = servedPlainText();
-        noteRead(request.item, request.type);
+        noteRead(request.item, request.type, request.readerPid);
         return text.toUtf8();
     }
     if (request.type == Type::html || request.type == Type::rtfd) {
         const std::optional<QByteArray> bytes = provideRich(request.type);
-        noteRead(request.item, request.type);
+        noteRead(request.item, request.type, request.readerPid);
         return bytes.value_or(QByteArray());
     }
     return std::nullopt;

@@ -116,6 +116,10 @@ bool PasteController::pressPaste(const std::optional<PasteTarget>& target, Blind
         attempt.value = context->value;
     }
     m_lastPasteAt = at;
+    m_expectedReader = attempt.element ? AX::pidOf(*attempt.element) : std::nullopt;
+    if (!m_expectedReader && front != 0)
+        m_expectedReader = front;
+    m_otherReads = 0;
     m_lastPastedAgentVersion = providedVariant() == QStringLiteral("agent");
     m_readTypesSincePaste.clear();
     sendPasteKeystroke();

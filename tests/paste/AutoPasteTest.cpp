@@ -257,4 +257,31 @@ TEST_F(AutoPasteTest, TheKeystrokeDiagnosticsSayHowTheWaitWentAndWhereTheKeyWent
     EXPECT_EQ(attempt->value, "hello");
 }
 
+TEST_F(AutoPasteTest, AReadByAnotherProcessAfterTheKeystrokeIsNotThePastes)
+{
+    static constexpr qint64 kClipboardManager = 999;
+    time.advance(10); // a paste well after the clock's start
+    focusField("hello", 5);
+    // A clipboard manager copies the item at once; the field reads it 0.3 s after the keystroke.
+    desktop.events.setOnKeystroke([this](const platform::sim::SimInputEvents::Keystroke&) {
+        mainExecutor().post(
+            [this] { desktop.board.readAs(platform::PasteboardType::string, kClipboardManager); });
+        mainExecutor().postAfter(Seconds(0.3), [this] { insertAtCaret(); });
+    });
+    auto diag = std::make_shared<RecordingDiag>();
+    controller->set({.agentText = "world"});
+    controller->autoPaste(Blindness::normal, kPid, std::nullopt, diag,
+                          [this](bool pasted) { sent = pasted; });
+    time.advance(0.1);
+    ASSERT_EQ(sent, true);
+    EXPECT_LT(controller->genuineReadAt(), controller->lastPasteAt())
+        << "the manager's read does not count as the target's";
+    time.advance(0.5);
+    EXPECT_GE(controller->genuineReadAt(), controller->lastPasteAt());
+    EXPECT_EQ(value(), "hello world");
+    const JsonObject values = diag->lockedSnapshot();
+    EXPECT_EQ(values.value("paste_reads_other").toInteger(), 1);
+    EXPECT_EQ(values.value("paste_read_by").toString(), "target");
+}
+
 } // namespace
