@@ -1,6 +1,7 @@
 #include "paste/PasteController.h"
 
 #include "core/Clock.h"
+#include "paste/PasteDomains.h"
 #include "paste/PasteTargeting.h"
 #include "paste/Payloads.h"
 #include "paste/WebImageMemory.h"
@@ -100,8 +101,10 @@ void PasteController::set(const Clipboard::Contents& contents)
     storeContent(contents);
     m_stepImage.reset();
     m_webTextHinted = false;
-    if (hasWebTarget(m_targets))
+    if (hasWebTarget(m_targets)) {
         WebImageMemory::load();
+        PasteDomains::refreshIfStale();
+    }
     m_focusKeyPID.reset();
     m_focusOwnerOverride.reset();
     writePasteboard(Transient::no);

@@ -5,6 +5,7 @@
 #include "core/Clock.h"
 #include "paste/ClipApps.h"
 #include "paste/Clipboard.h"
+#include "paste/PasteDomains.h"
 #include "paste/WebImageMemory.h"
 #include "platform/Workspace.h"
 
@@ -44,7 +45,11 @@ std::optional<bool> PasteController::imagesPasteInto(const QString& focusKey) co
 {
     if (m_focusSingleLine)
         return false;
-    return WebImageMemory::lookup(focusKey);
+    // The site's own remembered outcome first, then the published lists.
+    if (const std::optional<bool> remembered = WebImageMemory::lookup(focusKey))
+        return remembered;
+    const std::optional<PasteDomains::List>& lists = PasteDomains::loadCache().list;
+    return lists ? PasteDomains::preference(focusKey, lists->images, lists->text) : std::nullopt;
 }
 
 std::optional<PasteTarget> PasteController::target(const std::optional<QString>& bundleId) const
