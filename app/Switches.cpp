@@ -30,6 +30,7 @@
 #include "diagnostics/PolishCheck.h"
 #include "diagnostics/PolishInput.h"
 #include "diagnostics/RecordingCountsCheck.h"
+#include "diagnostics/ProcessCommand.h"
 #include "diagnostics/RetranscribeCommand.h"
 #include "diagnostics/ScreenFilterCheck.h"
 #include "diagnostics/ToneCheck.h"
@@ -222,6 +223,12 @@ void registerHistorySwitches(SwitchRegistry& registry)
                   .mode = RunMode::Check,
                   .order = 53,
                   .run = [](const Arguments&) { return runRecordingCountsCheck(); }});
+    registry.add({.name = QStringLiteral("--process"),
+                  .minimumCount = 3,
+                  .mode = RunMode::RunLoopTask,
+                  .order = 65,
+                  .onPool = true,
+                  .run = runProcess});
     registry.add({.name = QStringLiteral("--retranscribe"),
                   .minimumCount = 3,
                   .mode = RunMode::Task,

@@ -1,0 +1,104 @@
+// "--process" on stored session folders, run as the program itself on the simulated desktop.
+#include "core/Files.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace quillon;
+
+namespace {
+
+const QByteArray kEvents =
+    R"([{"kind":"click","t":1.0,"x":0.5,"y":0.5,"element":"button「OK」","app":"Files"},)"
+    R"({"kind":"move","t":1.5,"x":0.2,"y":0.2}])";
+const QByteArray kMeta =
+    R"({"startedAt":"2026-12-26T10:00:00Z","videoWidth":1920,"videoHeight":1080})";
+const QByteArray kTranscript =
+    R"({"model":"local","segments":[{"start":0.5,"end":2.0,"text":"Press this button."}]})";
+
+struct Outcome
+{
+    int status = -1;
+    QString output;
+};
+
+class ProcessCommand : public testing::Test
+{
+protected:
+    ProcessCommand()
+    {
+        folder = QDir(home.path()).filePath("session");
+        QDir().mkpath(folder);
+        writeAtomically(file("rec.mp4"), "placeholder");
+    }
+
+    QString file(const QString& name) const { return QDir(folder).filePath(name); }
+
+    Outcome process(QStringList arguments) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", home.path());
+        environment.insert("XDG_CONFIG_HOME", home.filePath(".config"));
+        environment.insert("XDG_DATA_HOME", home.filePath(".local/share"));
+        environment.insert("QUILLON_PLATFORM", "sim");
+        // Nothing listens there: nothing leaves the machine.
+        environment.insert("QUILLON_API", "http://127.0.0.1:9");
+        environment.insert("QUILLON_HUB", "http://127.0.0.1:9");
+        environment.insert("LANG", "en_US.UTF-8");
+        QProcess quillon;
+        quillon.setProcessEnvironment(environment);
+        quillon.start(QStringLiteral(QUILLON_EXECUTABLE), QStringList{"--process"} + arguments);
+        EXPECT_TRUE(quillon.waitForFinished(60000));
+        return {quillon.exitCode(), QString::fromUtf8(quillon.readAllStandardOutput())};
+    }
+
+    QTemporaryDir home;
+    QString folder;
+};
+
+} // namespace
+
+TEST_F(ProcessCommand, AFolderWithoutItsEventsIsRefusedUntouched)
+{
+    writeAtomically(file(".meta.json"), kMeta);
+    const Outcome run = process({folder});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.output.startsWith("读取失败: ")) << run.output.toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+              QStringList({".meta.json", "rec.mp4"}));
+}
+
+TEST_F(ProcessCommand, ReusesTheStoredTranscript)
+{
+    writeAtomically(file(".raw-events.json"), kEvents);
+    writeAtomically(file(".meta.json"), kMeta);
+    writeAtomically(file("transcript.json"), kTranscript);
+    const Outcome run = process({folder, "--reuse"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.output.endsWith(file("session.md") + "\n")) << run.output.toStdString();
+    const QString session = QString::fromUtf8(readRegularFile(file("session.md"), 1 << 20).bytes);
+    EXPECT_TRUE(session.startsWith("> Clicked button「OK」 (00:01, Files, screenshot `" +
+                                   file("1.jpg") + "`)\n\nPress this button.\n\n"))
+        << session.toStdString();
+    EXPECT_TRUE(QFileInfo(file("1-full.jpg")).isFile());
+    EXPECT_EQ(
+        readRegularFile(file("events.jsonl"), 1 << 20).bytes,
+        R"({"app":"Files","element":"button「OK」","kind":"click","shot":1,"shown":true,"t":1,"x":960,"y":540})"
+        "\n");
+}
+
+TEST_F(ProcessCommand, WithoutAStoredTranscriptItTranscribesAgain)
+{
+    writeAtomically(file(".raw-events.json"), kEvents);
+    writeAtomically(file(".meta.json"), kMeta);
+    const Outcome run = process({folder, "--reuse"});
+    EXPECT_EQ(run.status, 0);
+    // No on-device model here: the transcription fails, and the session says so.
+    EXPECT_TRUE(run.output.endsWith(file("session.md") + "\n")) << run.output.toStdString();
+    const QByteArray transcript = readRegularFile(file("transcript.json"), 1 << 20).bytes;
+    EXPECT_TRUE(transcript.contains("transcribeError")) << transcript.toStdString();
+}
