@@ -1,6 +1,7 @@
 #include "pointing/LiveShots.h"
 
 #include "pointing/JpegImage.h"
+#include "recording/ScreenShots.h"
 
 #include <cmath>
 
@@ -24,7 +25,7 @@ LiveShots::~LiveShots()
 
 std::int64_t LiveShots::milliseconds(double t)
 {
-    return std::int64_t(std::round(t * 1000));
+    return ScreenShots::milliseconds(t);
 }
 
 QString LiveShots::key(const InputEvent& event)

@@ -111,7 +111,15 @@ ScreenShots::ScreenShots(const QString& sessionFolder, std::vector<OtherScreen> 
 
 QString ScreenShots::shotName(const QString& kind, double seconds)
 {
-    return kind + QLatin1Char('-') + QString::number(std::llround(seconds * 1000));
+    return kind + QLatin1Char('-') + QString::number(milliseconds(seconds));
+}
+
+std::int64_t ScreenShots::milliseconds(double seconds)
+{
+    // Far below a millisecond's rounding step, far above a double's error at event times.
+    constexpr double kDecimalSlack = 1e-7;
+    const double scaled = seconds * 1000;
+    return std::llround(scaled + std::copysign(kDecimalSlack, scaled));
 }
 
 QString ScreenShots::fileOf(const QString& name) const

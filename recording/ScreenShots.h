@@ -75,6 +75,9 @@ public:
 
     // "<kind>-<milliseconds>", halves away from zero.
     static QString shotName(const QString& kind, double seconds);
+    // Seconds × 1000 rounded, halves away from zero as the decimal time reads: 1.0005 s, stored
+    // as a hair under it, still gives 1001.
+    static std::int64_t milliseconds(double seconds);
     // Deletes every "lit-" file of the session's ".screens" folder.
     static void removeLitFiles(const QString& sessionFolder);
     QString fileOf(const QString& name) const;

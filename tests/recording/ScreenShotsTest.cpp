@@ -21,6 +21,9 @@ TEST(ShotName, RoundsMillisecondsHalvesAwayFromZero)
     EXPECT_EQ(ScreenShots::shotName(QStringLiteral("press"), 2.0004999),
               QStringLiteral("press-2000"));
     EXPECT_EQ(ScreenShots::shotName(QStringLiteral("lit"), 0), QStringLiteral("lit-0"));
+    // Decimal halves that binary stores a hair under still round up.
+    EXPECT_EQ(ScreenShots::shotName(QStringLiteral("press"), 1.0005), QStringLiteral("press-1001"));
+    EXPECT_EQ(ScreenShots::milliseconds(-1.0005), -1001);
 }
 
 class ScreenShotsTest : public ::testing::Test
