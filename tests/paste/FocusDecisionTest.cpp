@@ -243,6 +243,22 @@ TEST_F(FocusDeciding, AFrontApplicationThatChangedIsDecidedOnceMore)
     EXPECT_EQ(decision.otherApp, QString("Editor")) << "the focus still sits in the editor";
 }
 
+TEST_F(FocusDeciding, ANotificationsReplyFieldIsTracedToItsApplication)
+{
+    workspace.launch({.bundleId = "com.example.chat", .pid = 800, .localizedName = "WeChat"});
+    workspace.launch({.bundleId = "com.example.notes", .pid = 801, .localizedName = "Notes"});
+    const SimNode banner = sim.addWindow(sim.addApplication(500), QRectF(0, 0, 300, 80));
+    const SimNode group =
+        sim.addChild(banner, "AXGroup", {{"AXDescription", QString("WeChat, Alice, see you")}});
+    const SimNode reply = textField(group);
+    sim.addChild(group, "AXStaticText", {{"AXValue", QString("Notes to self")}});
+    EXPECT_EQ(FocusDecision::inspectFocus(sim.handle(reply), 0.1), QString("WeChat"));
+
+    // An element that does not answer within its 0.05 s ends the walk: no name.
+    sim.setLatency(group, 0.2);
+    EXPECT_EQ(FocusDecision::inspectFocus(sim.handle(reply), 0.1), std::nullopt);
+}
+
 TEST(FocusDecisionRules, BlindnessFollowsTheActionAndTheReplaceTextReason)
 {
     const struct
