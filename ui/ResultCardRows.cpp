@@ -3,6 +3,7 @@
 #include "services/L.h"
 #include "ui/CardLook.h"
 #include "ui/ResultCardView.h"
+#include "ui/WindowReader.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -258,7 +259,7 @@ SpeechRow::SpeechRow(ResultCardView& card, const QUuid& id, QWidget* parent)
     m_layout->setContentsMargins(kSpeechOverhang, 4, kSpeechOverhang, 4);
     m_layout->addWidget(m_label);
     if (card.interactive())
-        setCursor(Qt::IBeamCursor);
+        setHoverPointer(*this, HoverPointer::text);
 }
 
 void SpeechRow::refresh(const Unit& unit)
