@@ -9,6 +9,7 @@
 #include "platform/sim/SimPasteboard.h"
 #include "platform/sim/SimWindowList.h"
 #include "platform/sim/SimWorkspace.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace quillon::testing {
 
@@ -24,6 +25,9 @@ struct SimPasteDesktop
     platform::ScopedAccessibility scopedAccessibility{accessibility};
     platform::sim::SimWindowList windows;
     platform::ScopedWindowList scopedWindows{windows};
+    // No network here: a web target's paste-domain fetch meets a closed loopback port at once
+    // instead of the product's backend.
+    ScopedEnvironment backend{"QUILLON_API", QByteArray("http://127.0.0.1:9")};
 
     // Launches the application and brings it to the front; the workspace's notification is
     // delivered on the main executor.
