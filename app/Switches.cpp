@@ -33,6 +33,7 @@
 #include "diagnostics/ProcessCommand.h"
 #include "diagnostics/RetranscribeCommand.h"
 #include "diagnostics/ScreenFilterCheck.h"
+#include "diagnostics/ScrollCheck.h"
 #include "diagnostics/ToneCheck.h"
 #include "diagnostics/TranscriptionChecks.h"
 #include "diagnostics/VocabImportCommand.h"
@@ -255,6 +256,10 @@ void registerSessionCheckSwitches(SwitchRegistry& registry)
                   .mode = RunMode::Check,
                   .order = 55,
                   .run = [](const Arguments&) { return runParagraphCheck(); }});
+    registry.add({.name = QStringLiteral("--scroll-check"),
+                  .mode = RunMode::Check,
+                  .order = 27,
+                  .run = [](const Arguments&) { return runScrollCheck(); }});
     registry.add({.name = QStringLiteral("--screen-filter-check"),
                   .mode = RunMode::Check,
                   .order = 40,
