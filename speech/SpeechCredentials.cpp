@@ -5,6 +5,7 @@
 #include "services/CloudGate.h"
 #include "services/HttpTransport.h"
 #include "services/UrlError.h"
+#include "speech/CloudSessionHooks.h"
 
 namespace quillon {
 
@@ -106,25 +107,6 @@ Task<SpeechCredential> backendCredential(std::optional<QString> recording)
 
 } // namespace
 
-CloudFailure::CloudFailure(Kind kind, QString provider, int status, QString detail)
-    : std::runtime_error(QString(provider + u": " + detail.left(200)).toStdString())
-    , m_kind(kind)
-    , m_provider(std::move(provider))
-    , m_status(status)
-    , m_detail(std::move(detail))
-{
-}
-
-CloudFailure CloudFailure::http(QString provider, int status, QString body)
-{
-    return CloudFailure(Kind::http, std::move(provider), status, std::move(body));
-}
-
-CloudFailure CloudFailure::server(QString provider, QString message)
-{
-    return CloudFailure(Kind::server, std::move(provider), 0, std::move(message));
-}
-
 CredentialSource credentialSource(std::optional<CloudProvider> forced, DeveloperKeys keys)
 {
     if (!forced && !keys.direct)
@@ -139,18 +121,12 @@ CredentialSource credentialSource(std::optional<CloudProvider> forced, Developer
     return CredentialSource::backend;
 }
 
-std::optional<CloudProvider>& forcedProvider()
-{
-    static std::optional<CloudProvider> provider;
-    return provider;
-}
-
 Task<SpeechCredential> fetchSpeechCredential(std::optional<QString> recording)
 {
     const DeveloperKeys keys{.direct = qEnvironmentVariable("QUILLON_DIRECT") == u"1",
                              .soniox = isSet("SONIOX_API_KEY"),
                              .elevenLabs = isSet("ELEVENLABS_API_KEY")};
-    switch (credentialSource(forcedProvider(), keys)) {
+    switch (credentialSource(CloudSessionHooks::current().forcedProvider, keys)) {
     case CredentialSource::soniox:
         co_return co_await sonioxCredential();
     case CredentialSource::elevenlabs:

@@ -5,16 +5,15 @@
 // is sent only to its own service and never stored, printed or put into an error text.
 
 #include "core/Task.h"
+#include "speech/CloudFailure.h"
+#include "speech/CloudProvider.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 
 namespace quillon {
-
-enum class CloudProvider { soniox, elevenlabs };
 
 struct SpeechCredential
 {
@@ -22,29 +21,6 @@ struct SpeechCredential
     QString token;
     QString model;
     std::optional<std::int64_t> maxSeconds;
-};
-
-// A provider's own failure (the cloud session gives it its text).
-class CloudFailure : public std::runtime_error
-{
-public:
-    enum class Kind { http, server };
-
-    static CloudFailure http(QString provider, int status, QString body);
-    static CloudFailure server(QString provider, QString message);
-
-    Kind kind() const { return m_kind; }
-    const QString& provider() const { return m_provider; }
-    int status() const { return m_status; }
-    // The reply body (http) or the message (server).
-    const QString& detail() const { return m_detail; }
-
-private:
-    CloudFailure(Kind kind, QString provider, int status, QString detail);
-    Kind m_kind;
-    QString m_provider;
-    int m_status;
-    QString m_detail;
 };
 
 inline constexpr char kSonioxModel[] = "stt-rt-v6";
@@ -60,10 +36,8 @@ struct DeveloperKeys
 };
 CredentialSource credentialSource(std::optional<CloudProvider> forced, DeveloperKeys keys);
 
-// The provider a diagnostic run forces ("--provider"); the application never sets it.
-std::optional<CloudProvider>& forcedProvider();
-
-// Throws CloudFailure, Backend::Failure or the transport's UrlError.
+// With the provider of CloudSessionHooks forced, when one is. Throws CloudFailure,
+// Backend::Failure or the transport's UrlError.
 Task<SpeechCredential> fetchSpeechCredential(std::optional<QString> recording);
 
 // The "transcriptionMode" setting, "cloud" when unset.

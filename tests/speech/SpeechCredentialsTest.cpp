@@ -5,6 +5,7 @@
 #include "services/Backend.h"
 #include "services/CloudGate.h"
 #include "services/UrlError.h"
+#include "speech/CloudSessionHooks.h"
 #include "speech/SpeechText.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -54,8 +55,6 @@ protected:
         store->setString(QStringLiteral("elevenlabsApiHost"),
                          QStringLiteral("https://eleven.test"));
     }
-    ~SpeechCredentialsTest() override { forcedProvider().reset(); }
-
     SpeechCredential fetch(std::optional<QString> recording = std::nullopt)
     {
         return quillon::testing::runInVirtualTime(time, fetchSpeechCredential(recording))->get();
@@ -149,7 +148,8 @@ TEST_F(SpeechCredentialsTest, WithoutDirectModeTheBackendChooses)
 
 TEST_F(SpeechCredentialsTest, AForcedProviderUsesItsKeyWithoutDirectMode)
 {
-    forcedProvider() = CloudProvider::elevenlabs;
+    CloudSessionHooks hooks{.forcedProvider = CloudProvider::elevenlabs};
+    std::optional<ScopedOverride<CloudSessionHooks>> forced(std::in_place, hooks);
     try {
         fetch();
         FAIL() << "no key";
@@ -159,7 +159,9 @@ TEST_F(SpeechCredentialsTest, AForcedProviderUsesItsKeyWithoutDirectMode)
     }
     EXPECT_TRUE(transport.sent().empty());
 
-    forcedProvider() = CloudProvider::soniox;
+    forced.reset();
+    CloudSessionHooks sonioxHooks{.forcedProvider = CloudProvider::soniox};
+    ScopedOverride<CloudSessionHooks> forcedSoniox(sonioxHooks);
     ScopedEnvironment eleven{"ELEVENLABS_API_KEY", QByteArray("e-key")};
     transport.reply("/api/stt-token", 200, R"({"token":"t","provider":"elevenlabs"})");
     EXPECT_EQ(fetch().provider, CloudProvider::elevenlabs); // the backend's choice stands

@@ -56,6 +56,12 @@ void ScriptedTransport::send(HttpRequest request, Completion done)
     }
     if (request.collectMetrics && !step.outcome.metrics)
         step.outcome.metrics = HttpMetrics{};
+    // As a real transport: an answer later than the request's time limit is a time-out then.
+    if (step.delaySeconds > request.timeoutSeconds) {
+        step.delaySeconds = request.timeoutSeconds;
+        step.outcome = {.error = std::make_exception_ptr(
+                            UrlError(UrlError::timedOut, QStringLiteral("the request timed out")))};
+    }
     pool().postAfter(Seconds(step.delaySeconds),
                      [done = std::move(done), outcome = std::move(step.outcome)]() mutable {
                          done(std::move(outcome));

@@ -2,7 +2,8 @@
 // An HTTP transport that answers from a script instead of the network: per path, a queue of
 // replies or transport errors, each after its own delay on the pool (so in virtual time under a
 // VirtualTime). Each request takes the next entry; once a path's entries are used up, its last
-// one repeats. An unscripted path answers 200 "{}". Every request is recorded.
+// one repeats. An unscripted path answers 200 "{}". An entry delayed past the request's time
+// limit fails with a time-out at the limit, as a real transport does. Every request is recorded.
 
 #include "services/HttpTransport.h"
 

@@ -1,0 +1,130 @@
+#include "speech/CloudSocket.h"
+
+#include "services/UrlError.h"
+#include "speech/CloudFailure.h"
+#include "speech/CloudMessages.h"
+
+#include <QThread>
+#include <QTimer>
+#include <QWebSocket>
+
+namespace quillon {
+
+namespace {
+
+int urlErrorCode(QAbstractSocket::SocketError error)
+{
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return UrlError::cannotConnectToHost;
+    case QAbstractSocket::RemoteHostClosedError:
+        return UrlError::networkConnectionLost;
+    case QAbstractSocket::HostNotFoundError:
+        return UrlError::cannotFindHost;
+    case QAbstractSocket::SocketTimeoutError:
+        return UrlError::timedOut;
+    case QAbstractSocket::SslHandshakeFailedError:
+        return UrlError::serverCertificateUntrusted;
+    case QAbstractSocket::SslInternalError:
+    case QAbstractSocket::SslInvalidUserDataError:
+        return UrlError::secureConnectionFailed;
+    case QAbstractSocket::NetworkError:
+        return UrlError::networkConnectionLost;
+    default:
+        return UrlError::unknown;
+    }
+}
+
+} // namespace
+
+CloudSocket::CloudSocket(QNetworkRequest request, Events events)
+    : m_socket(std::make_unique<QWebSocket>())
+    , m_events(std::move(events))
+{
+    QWebSocket* socket = m_socket.get();
+    QObject::connect(socket, &QWebSocket::connected, socket, [this] {
+        if (!m_ended && m_events.opened)
+            m_events.opened();
+    });
+    QObject::connect(socket, &QWebSocket::textMessageReceived, socket,
+                     [this](const QString& message) {
+                         if (!m_ended && m_events.text)
+                             m_events.text(message);
+                     });
+    QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), socket,
+                     [this, socket](QAbstractSocket::SocketError error) {
+                         end(std::make_exception_ptr(UrlError(
+                             urlErrorCode(error), withoutQueryStrings(socket->errorString()))));
+                     });
+    QObject::connect(socket, &QWebSocket::disconnected, socket, [this, socket] {
+        end(std::make_exception_ptr(
+            UrlError(UrlError::networkConnectionLost,
+                     QStringLiteral("the socket closed (%1) %2")
+                         .arg(int(socket->closeCode()))
+                         .arg(withoutQueryStrings(socket->closeReason())))));
+    });
+    if (!isPermittedSocketAddress(request.url())) {
+        const QString host = request.url().host();
+        QTimer::singleShot(0, socket, [this, host] {
+            end(std::make_exception_ptr(
+                UrlError(UrlError::appTransportSecurityRequiresSecureConnection,
+                         QStringLiteral("plain ws to %1 refused: wss only").arg(host))));
+        });
+        return;
+    }
+    socket->open(request);
+}
+
+CloudSocket::~CloudSocket()
+{
+    m_ended = true;
+    m_socket->disconnect();
+    // A closed socket has its close frame written already; anything else is cut off.
+    if (!m_closed)
+        m_socket->abort();
+    // The destruction may come from inside one of the socket's own signals.
+    m_socket.release()->deleteLater();
+}
+
+bool CloudSocket::onOwnThread() const
+{
+    return QThread::currentThread() == m_socket->thread();
+}
+
+void CloudSocket::end(std::exception_ptr error)
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    if (m_events.ended)
+        m_events.ended(std::move(error));
+}
+
+bool CloudSocket::sendText(const QByteArray& utf8)
+{
+    return !m_ended && m_socket->isValid() &&
+           m_socket->sendTextMessage(QString::fromUtf8(utf8)) > 0;
+}
+
+bool CloudSocket::sendBinary(const QByteArray& bytes)
+{
+    return !m_ended && m_socket->isValid() && m_socket->sendBinaryMessage(bytes) > 0;
+}
+
+void CloudSocket::ping()
+{
+    if (!m_ended && m_socket->isValid())
+        m_socket->ping();
+}
+
+void CloudSocket::close()
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    m_closed = true;
+    m_socket->close(QWebSocketProtocol::CloseCodeNormal);
+    m_socket->flush();
+}
+
+} // namespace quillon

@@ -1,0 +1,57 @@
+#pragma once
+// The WebSocket of one cloud session, over Qt WebSockets. It lives on the thread that opened it,
+// whose Qt event loop serves its I/O (the session's queue), and reports there. Certificates are
+// always checked; a failure's text never holds the address's query (where a credential may be).
+
+#include <QByteArray>
+#include <QNetworkRequest>
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <memory>
+
+class QWebSocket;
+
+namespace quillon {
+
+class CloudSocket
+{
+public:
+    struct Events
+    {
+        std::function<void()> opened;
+        std::function<void(const QString& text)> text;
+        // The socket broke, could not open, or the peer closed it: a UrlError. Reported once;
+        // nothing follows it.
+        std::function<void(std::exception_ptr error)> ended;
+    };
+
+    // Opens at once; refuses any address but wss or ws to this machine (reported through
+    // `ended`, on a later turn of the loop).
+    CloudSocket(QNetworkRequest request, Events events);
+    // On the socket's own thread only (see onOwnThread).
+    ~CloudSocket();
+    CloudSocket(const CloudSocket&) = delete;
+    CloudSocket& operator=(const CloudSocket&) = delete;
+
+    // False when the message could not be handed to the socket.
+    bool sendText(const QByteArray& utf8);
+    bool sendBinary(const QByteArray& bytes);
+    // The pong is ignored.
+    void ping();
+    // Normal closure (1000), no reason; nothing is reported afterwards.
+    void close();
+    // The calling thread is the one the socket lives on.
+    bool onOwnThread() const;
+
+private:
+    void end(std::exception_ptr error);
+
+    std::unique_ptr<QWebSocket> m_socket;
+    Events m_events;
+    bool m_ended = false;
+    bool m_closed = false;
+};
+
+} // namespace quillon

@@ -1,0 +1,354 @@
+// Cloud sessions against the loopback mock providers: the real WebSocket client on its own queue
+// thread, the credential from the mock backend, espeak-ng speech in.
+
+#include "core/Files.h"
+#include "platform/MemoryDefaults.h"
+#include "services/CurlTransport.h"
+#include "services/HttpTransport.h"
+#include "services/UrlError.h"
+#include "speech/CloudMessages.h"
+#include "speech/CloudReplay.h"
+#include "speech/CloudSessionHooks.h"
+#include "tests/speech/CloudSessionSupport.h"
+#include "tests/support/MockBackend.h"
+#include "tests/support/RunTask.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "vocabulary/Vocabulary.h"
+#include "vocabulary/VocabularyStore.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace quillon {
+namespace {
+
+using quillon::testing::Frames;
+using quillon::testing::MockBackend;
+using quillon::testing::MockSpeechProvider;
+using quillon::testing::ScopedEnvironment;
+using Flavour = MockSpeechProvider::Flavour;
+using FrameKind = MockSpeechProvider::Frame::Kind;
+
+constexpr double kPace = 0.0125; // eight times real time
+
+JsonArray sonioxTokens()
+{
+    return {JsonObject{{"text", " Hel"},
+                       {"is_final", true},
+                       {"start_ms", 300},
+                       {"end_ms", 500},
+                       {"confidence", 0.95},
+                       {"language", "en"}},
+            JsonObject{{"text", "lo"},
+                       {"is_final", true},
+                       {"start_ms", 500},
+                       {"end_ms", 600},
+                       {"confidence", 0.9},
+                       {"language", "en"}},
+            JsonObject{{"text", " world"},
+                       {"is_final", true},
+                       {"start_ms", 700},
+                       {"end_ms", 1000},
+                       {"confidence", 0.97},
+                       {"language", "en"}},
+            JsonObject{{"text", "."},
+                       {"is_final", true},
+                       {"start_ms", 1000},
+                       {"end_ms", 1010},
+                       {"language", "en"}}};
+}
+
+JsonArray elevenLabsWords()
+{
+    return {JsonObject{{"text", "Hello"}, {"type", "word"}, {"start", 0.3}, {"end", 0.6}},
+            JsonObject{{"text", " "}, {"type", "spacing"}, {"start", 0.6}, {"end", 0.7}},
+            JsonObject{{"text", "world."}, {"type", "word"}, {"start", 0.7}, {"end", 1.0}}};
+}
+
+class CloudSession : public ::testing::Test
+{
+protected:
+    CloudSession()
+    {
+        vocabularyStore->setTerms({QStringLiteral("Quillon")});
+        soniox.setScript(MockSpeechProvider::speaking(Flavour::soniox, sonioxTokens()));
+        eleven.setScript(
+            MockSpeechProvider::speaking(Flavour::elevenlabs, elevenLabsWords(), "en"));
+    }
+
+    // The backend hands out a credential for this provider.
+    void credentialFor(Flavour flavour)
+    {
+        const char* body =
+            flavour == Flavour::soniox
+                ? R"({"provider":"soniox","token":"soniox-token","model":"stt-rt-v6"})"
+                : R"({"provider":"elevenlabs","token":"eleven-token"})";
+        backend.script("/api/stt-token", MockBackend::Answer{.body = body});
+    }
+    MockSpeechProvider& mock(Flavour flavour)
+    {
+        return flavour == Flavour::soniox ? soniox : eleven;
+    }
+    std::optional<TranscriptOutput> stream(const std::shared_ptr<CloudTranscriber>& session,
+                                           const QByteArray& pcm)
+    {
+        return quillon::testing::runOnMainLoop(
+                   quillon::testing::streamAndFinish(session, pcm, kPace, 3), 20)
+            ->get();
+    }
+    QByteArray speech() { return quillon::testing::spokenPcm(wav); }
+
+    QTemporaryDir folder{privateTempRoot() + QStringLiteral("/cloud-XXXXXX")};
+    const QString wav = quillon::testing::spokenFile(folder, QStringLiteral("hello world"));
+    std::shared_ptr<platform::MemoryDefaults> store = std::make_shared<platform::MemoryDefaults>();
+    platform::ScopedSettings settings{store};
+    std::shared_ptr<VocabularyStore> vocabularyStore = std::make_shared<VocabularyStore>(
+        folder.filePath("v.enc"), VocabularyKeySource::file(folder.filePath("v.key")), store);
+    Vocabulary::ScopedReferences vocabulary{vocabularyStore, store};
+    MockBackend backend;
+    // A transport of the test's own: its end closes its kept connections, so the mock stops at
+    // once.
+    CurlTransport curl;
+    ScopedHttpTransport transport{curl};
+    MockSpeechProvider soniox{Flavour::soniox};
+    MockSpeechProvider eleven{Flavour::elevenlabs};
+    ScopedEnvironment api{"QUILLON_API", backend.baseAddress().toUtf8()};
+    ScopedEnvironment direct{"QUILLON_DIRECT", std::nullopt};
+    ScopedEnvironment sonioxHost{"QUILLON_SONIOX_REALTIME", soniox.address().toString().toUtf8()};
+    ScopedEnvironment elevenHost{"QUILLON_ELEVENLABS_REALTIME",
+                                 eleven.address().toString().toUtf8()};
+};
+
+TEST_F(CloudSession, StreamedSpeechYieldsEachProvidersWordsAndItsFinish)
+{
+    struct Case
+    {
+        Flavour flavour;
+        QString model;
+        QString text;
+    };
+    for (const Case& row : {Case{Flavour::soniox, "cloud-c1", "Hello world."},
+                            Case{Flavour::elevenlabs, "cloud-c2", "Hello world."}}) {
+        SCOPED_TRACE(row.model.toStdString());
+        credentialFor(row.flavour);
+        const auto session = CloudTranscriber::create();
+        session->setRecordingId(QStringLiteral("rec-1"));
+        const std::optional<TranscriptOutput> transcript = stream(session, speech());
+        ASSERT_TRUE(transcript) << describeCloudError(session->failure()).toStdString();
+        EXPECT_EQ(transcript->model, row.model);
+        EXPECT_EQ(transcript->language, "en");
+        ASSERT_EQ(transcript->segments.size(), 1u);
+        EXPECT_EQ(transcript->segments[0].text, row.text);
+        EXPECT_EQ(session->engineTag(), row.model.mid(6));
+
+        MockSpeechProvider& provider = mock(row.flavour);
+        ASSERT_TRUE(provider.waitFor(quillon::testing::endsWithClose, 5));
+        const Frames frames = provider.frames();
+        EXPECT_EQ(frames.back().closeCode, 1000);
+        qint64 audio = 0;
+        if (row.flavour == Flavour::soniox) {
+            EXPECT_EQ(provider.authorization(), "Bearer soniox-token");
+            const JsonObject configuration = frames.front().object();
+            EXPECT_EQ(configuration.value("model").toString(), "stt-rt-v6");
+            EXPECT_EQ(configuration.value("context")["terms"].toArray().size(), 1u);
+            // Audio, then after the last of it the finalize request, then the close.
+            ASSERT_GE(frames.size(), 4u);
+            for (std::size_t i = 1; i + 2 < frames.size(); ++i) {
+                EXPECT_EQ(frames[i].kind, FrameKind::binary) << i;
+                EXPECT_LE(frames[i].data.size(), 3200);
+                audio += frames[i].data.size();
+            }
+            EXPECT_EQ(frames[frames.size() - 2].object().value("type").toString(), "finalize");
+        } else {
+            EXPECT_TRUE(provider.requestUrl()->query().contains("token=eleven-token"));
+            ASSERT_GE(frames.size(), 2u);
+            for (std::size_t i = 0; i + 1 < frames.size(); ++i) {
+                const JsonObject message = frames[i].object();
+                EXPECT_EQ(message.value("message_type").toString(), "input_audio_chunk");
+                EXPECT_EQ(message.value("commit").toBool(), i + 2 == frames.size()) << i;
+                audio +=
+                    QByteArray::fromBase64(message.value("audio_base_64").toString().toLatin1())
+                        .size();
+            }
+        }
+        EXPECT_NEAR(double(audio), session->sentSeconds() * 32000, 0.5);
+        EXPECT_EQ(backend.lastTo("/api/stt-token")->body, R"({"recording":"rec-1"})");
+    }
+}
+
+TEST_F(CloudSession, TheExactFinishOfEachProvider)
+{
+    struct Case
+    {
+        Flavour flavour;
+        QByteArray pushed;
+        std::vector<std::pair<FrameKind, QByteArray>> frames;
+    };
+    const QByteArray loud = quillon::testing::spokenPcm(wav).mid(8000, 1280);
+    const std::vector<Case> cases{
+        // A live Soniox session passes all audio: 1280 bytes wait, then go with the finalize.
+        {Flavour::soniox,
+         loud,
+         {{FrameKind::binary, loud},
+          {FrameKind::text, R"({"type":"finalize"})"},
+          {FrameKind::close, ""}}},
+        // ElevenLabs skips silence: nothing passes, so 320 silent bytes carry the commit.
+        {Flavour::elevenlabs,
+         QByteArray(1280, '\0'),
+         {{FrameKind::text, elevenLabsAudioMessage(QByteArray(320, '\0'), true)},
+          {FrameKind::close, ""}}},
+    };
+    for (const Case& row : cases) {
+        credentialFor(row.flavour);
+        MockSpeechProvider& provider = mock(row.flavour);
+        const std::size_t before = provider.frames().size();
+        const auto session = CloudTranscriber::create();
+        session->start();
+        // Pushed once the provider can take audio (Soniox: its configuration went out).
+        const std::size_t configuration = row.flavour == Flavour::soniox ? 1 : 0;
+        ASSERT_TRUE(quillon::testing::serveUntil(nullptr, [&] {
+            return provider.frames().size() >= before + configuration && provider.connections() > 0;
+        }));
+        session->push(row.pushed, 0);
+        quillon::testing::runOnMainLoop(session->finish(3));
+        ASSERT_TRUE(provider.waitFor(quillon::testing::endsWithClose, 5));
+        const Frames frames = provider.frames();
+        ASSERT_EQ(frames.size(), before + configuration + row.frames.size());
+        for (std::size_t i = 0; i < row.frames.size(); ++i) {
+            SCOPED_TRACE(i);
+            const auto& sent = frames[before + configuration + i];
+            EXPECT_EQ(sent.kind, row.frames[i].first);
+            if (sent.kind != FrameKind::close) {
+                EXPECT_EQ(sent.data, row.frames[i].second);
+            }
+        }
+    }
+}
+
+TEST_F(CloudSession, ADroppedSocketFailsTheSessionAndTheReplayRecoversTheWords)
+{
+    credentialFor(Flavour::soniox);
+    soniox.setScript([](const MockSpeechProvider::Event& event) {
+        std::vector<MockSpeechProvider::Action> actions;
+        if (event.kind == MockSpeechProvider::Event::Kind::binary && event.audioBytes >= 9600)
+            actions.push_back({.drop = true});
+        return actions;
+    });
+    const auto session = CloudTranscriber::create();
+    EXPECT_FALSE(stream(session, speech()));
+    try {
+        std::rethrow_exception(session->failure());
+    } catch (const UrlError& error) {
+        EXPECT_EQ(error.code(), UrlError::networkConnectionLost);
+    }
+
+    soniox.setScript(MockSpeechProvider::speaking(Flavour::soniox, sonioxTokens()));
+    const TranscriptOutput replayed =
+        quillon::testing::runOnMainLoop(replayRecording(wav, std::nullopt), 20)->get();
+    ASSERT_EQ(replayed.segments.size(), 1u);
+    EXPECT_EQ(replayed.segments[0].text, "Hello world.");
+    EXPECT_EQ(replayed.model, "cloud-c1");
+    EXPECT_EQ(backend.lastTo("/api/stt-token")->body, "{}");
+}
+
+TEST_F(CloudSession, ProviderErrorsAndEmptyResultsOfSpeech)
+{
+    struct Case
+    {
+        const char* name;
+        Flavour flavour;
+        bool speak;
+        MockSpeechProvider::Script script;
+        std::optional<QString> failure; // none: an empty transcript
+    };
+    const auto answerAtEnd = [](QByteArray reply) {
+        return [reply](const MockSpeechProvider::Event& event) {
+            std::vector<MockSpeechProvider::Action> actions;
+            if (event.kind == MockSpeechProvider::Event::Kind::opened)
+                actions.push_back({.text = R"({"message_type":"session_started"})"});
+            if (event.kind == MockSpeechProvider::Event::Kind::text &&
+                event.data.contains("\"commit\":true"))
+                actions.push_back({.text = reply});
+            return actions;
+        };
+    };
+    const std::vector<Case> cases{
+        {"a Soniox error names no vendor", Flavour::soniox, true,
+         [](const MockSpeechProvider::Event& event) {
+             std::vector<MockSpeechProvider::Action> actions;
+             if (event.kind == MockSpeechProvider::Event::Kind::binary)
+                 actions.push_back(
+                     {.text = R"({"error_code":401,"error_message":"Soniox key invalid"})"});
+             return actions;
+         },
+         "Cloud transcription: 401 provider key invalid"},
+        {"no words for speech", Flavour::elevenlabs, true,
+         answerAtEnd(R"({"message_type":"insufficient_audio_activity"})"),
+         "Cloud transcription heard speech but returned no words"},
+        {"no words for silence", Flavour::elevenlabs, false,
+         answerAtEnd(R"({"message_type":"insufficient_audio_activity"})"), std::nullopt},
+        {"an error kind", Flavour::elevenlabs, true,
+         answerAtEnd(R"({"message_type":"transcriber_error","error":"ElevenLabs broke"})"),
+         "Cloud transcription: transcriber_error provider broke"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        credentialFor(row.flavour);
+        mock(row.flavour).setScript(row.script);
+        const auto session = CloudTranscriber::create();
+        const QByteArray audio = row.speak ? speech() : QByteArray(32000, '\0');
+        const std::optional<TranscriptOutput> transcript = stream(session, audio);
+        if (row.failure) {
+            EXPECT_FALSE(transcript);
+            EXPECT_EQ(describeCloudError(session->failure()), *row.failure);
+        } else {
+            ASSERT_TRUE(transcript) << describeCloudError(session->failure()).toStdString();
+            EXPECT_TRUE(transcript->segments.empty());
+        }
+    }
+}
+
+TEST_F(CloudSession, OnlyEncryptedOrLoopbackSocketsWithCheckedCertificates)
+{
+    credentialFor(Flavour::soniox);
+    MockSpeechProvider selfSigned{Flavour::soniox, MockSpeechProvider::Scheme::wssSelfSigned};
+    struct Case
+    {
+        QUrl host;
+        int code;
+    };
+    for (const Case& row : {Case{selfSigned.address(), UrlError::serverCertificateUntrusted},
+                            Case{QUrl("ws://speech.example"),
+                                 UrlError::appTransportSecurityRequiresSecureConnection}}) {
+        SCOPED_TRACE(row.host.toString().toStdString());
+        ScopedEnvironment host{"QUILLON_SONIOX_REALTIME", row.host.toString().toUtf8()};
+        const auto session = CloudTranscriber::create();
+        EXPECT_FALSE(stream(session, speech()));
+        try {
+            std::rethrow_exception(session->failure());
+        } catch (const UrlError& error) {
+            EXPECT_EQ(error.code(), row.code) << error.what();
+        }
+    }
+    EXPECT_EQ(selfSigned.frames().size(), 0u);
+}
+
+TEST(CloudFailureTexts, CutMaskedAndWithoutCredentials)
+{
+    const QString body = QStringLiteral("ElevenLabs says no. ") + QString(480, u'x');
+    const QString http = CloudFailure::http("ElevenLabs", 503, body).description();
+    EXPECT_EQ(http, "Cloud transcription 503: provider says no. " + QString(180, u'x'));
+    EXPECT_EQ(CloudFailure::timeout().description(), "Cloud transcription timed out");
+    const QString url =
+        "wss://api.elevenlabs.io/v1/speech-to-text/realtime?model_id=m&token=secret";
+    EXPECT_EQ(withoutQueryStrings("failed: " + url + " (closed)"),
+              "failed: wss://api.elevenlabs.io/v1/speech-to-text/realtime (closed)");
+    const QString described =
+        describeCloudError(std::make_exception_ptr(UrlError(UrlError::timedOut, url)));
+    EXPECT_FALSE(described.contains("secret")) << described.toStdString();
+    EXPECT_FALSE(CloudFailure::server("Soniox", url).description().contains("secret"));
+}
+
+} // namespace
+} // namespace quillon
