@@ -35,6 +35,7 @@
 #include "diagnostics/ScreenFilterCheck.h"
 #include "diagnostics/ScrollCheck.h"
 #include "diagnostics/ToneCheck.h"
+#include "diagnostics/CloudStreamCommands.h"
 #include "diagnostics/TranscriptionChecks.h"
 #include "diagnostics/VocabImportCommand.h"
 #include "diagnostics/VocabularyStoreSelfTest.h"
@@ -97,6 +98,18 @@ void registerTranscriptionSwitches(SwitchRegistry& registry)
                   .mode = RunMode::PoolSemaphore,
                   .order = 13,
                   .run = runTranscribe});
+    registry.add({.name = QStringLiteral("--replay"),
+                  .minimumCount = 3,
+                  .mode = RunMode::PoolSemaphore,
+                  .order = 14,
+                  .run = runReplay});
+    // Its bad options end it with status 1, so the entry waits for its own status.
+    registry.add({.name = QStringLiteral("--cloud-stream"),
+                  .minimumCount = 3,
+                  .mode = RunMode::RunLoopTask,
+                  .order = 14,
+                  .onPool = true,
+                  .run = runCloudStream});
     registry.add({.name = QStringLiteral("--local-stream"),
                   .minimumCount = 3,
                   .mode = RunMode::PoolSemaphore,
