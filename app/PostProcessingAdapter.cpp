@@ -2,6 +2,7 @@
 
 #include "app/SpeechAdapter.h"
 #include "session/PostProcessorRun.h"
+#include "speech/CloudReplay.h"
 
 namespace quillon::app {
 
@@ -25,6 +26,38 @@ private:
     std::shared_ptr<LocalLiveRecogniser> m_recogniser;
 };
 
+// The dictation's cloud session as the pipeline finishes and reads it.
+class LiveCloudSession : public PostProcessor::CloudSession
+{
+public:
+    explicit LiveCloudSession(std::shared_ptr<CloudLiveRecogniser> recogniser)
+        : m_recogniser(std::move(recogniser))
+    {
+    }
+    QString provider() const override { return providerName(session().provider()); }
+    QString transcriberTag() const override
+    {
+        return QStringLiteral("cloud-") + session().engineTag();
+    }
+    ConfidenceCounts confidenceCounts() const override
+    {
+        const quillon::ConfidenceCounts counts = session().confidenceCounts();
+        return {counts.tokens, counts.withConfidence, counts.unsureChars};
+    }
+    std::exception_ptr failure() const override { return session().failure(); }
+    std::int64_t screenTermsSent() const override { return session().screenTermsSent(); }
+    std::optional<std::int64_t> configWaitMs() const override { return session().configWaitMs(); }
+    Task<std::optional<TranscriptOutput>> finish(double timeout) override
+    {
+        co_return co_await m_recogniser->finish(timeout);
+    }
+    void cancel() override { m_recogniser->cancel(); }
+
+private:
+    const CloudTranscriber& session() const { return m_recogniser->session(); }
+    std::shared_ptr<CloudLiveRecogniser> m_recogniser;
+};
+
 } // namespace
 
 Task<QString> PostProcessingAdapter::run(ProcessingInput input)
@@ -35,6 +68,11 @@ Task<QString> PostProcessingAdapter::run(ProcessingInput input)
     pipeline.meta = input.meta;
     if (auto local = std::dynamic_pointer_cast<LocalLiveRecogniser>(input.recogniser))
         pipeline.localStream = std::make_shared<LiveLocalStream>(std::move(local));
+    if (auto cloud = std::dynamic_pointer_cast<CloudLiveRecogniser>(input.recogniser))
+        pipeline.cloud = std::make_shared<LiveCloudSession>(std::move(cloud));
+    pipeline.services.replay = [](QString file, std::optional<QString> recordingId) {
+        return replayRecording(std::move(file), std::move(recordingId));
+    };
     if (input.liveShots)
         pipeline.liveShots = input.liveShots->liveShots();
     pipeline.toneCategory = input.toneCategory;

@@ -1,7 +1,7 @@
 #pragma once
-// The post-processing port over the session pipeline. The recording's on-device stream and live
-// shots are handed to the pipeline; the cloud session comes with the cloud recogniser (until then
-// the pipeline takes the on-device stream or the recorded file).
+// The post-processing port over the session pipeline. The recording's cloud session or on-device
+// stream and its live shots are handed to the pipeline, with the cloud replay for recordings
+// whose live result is missing.
 
 #include "app/ControllerPorts.h"
 

@@ -1,6 +1,7 @@
 #include "app/SpeechAdapter.h"
 
 #include "speech/LocalModel.h"
+#include "speech/SpeechCredentials.h"
 
 namespace quillon::app {
 
@@ -15,9 +16,22 @@ Task<std::optional<TranscriptOutput>> LocalLiveRecogniser::finish(TranscriptionP
     co_return co_await m_stream->finish(std::move(progress));
 }
 
+CloudLiveRecogniser::CloudLiveRecogniser(const QString& recordingId)
+    // The controller sets the real origin once the recorder has started.
+    : m_session(CloudTranscriber::create(0))
+{
+    m_session->setRecordingId(recordingId);
+    m_session->start();
+}
+
 SpeechAdapter::SpeechAdapter(WhisperHost& host)
     : m_host(host)
 {
+}
+
+bool SpeechAdapter::cloudAllowed() const
+{
+    return quillon::cloudAllowed();
 }
 
 bool SpeechAdapter::localReady() const
@@ -25,10 +39,9 @@ bool SpeechAdapter::localReady() const
     return LocalModel::isReady();
 }
 
-std::shared_ptr<LiveRecogniser> SpeechAdapter::startCloud(const QString&)
+std::shared_ptr<LiveRecogniser> SpeechAdapter::startCloud(const QString& recordingId)
 {
-    // Never asked for while cloudAllowed() is false; should it be, the device still serves.
-    return startLocal();
+    return std::make_shared<CloudLiveRecogniser>(recordingId);
 }
 
 std::shared_ptr<LiveRecogniser> SpeechAdapter::startLocal()

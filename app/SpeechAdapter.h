@@ -1,9 +1,9 @@
 #pragma once
-// The speech port over the on-device recognisers of speech/. The cloud session is not built yet,
-// so every dictation takes the on-device path, as it does when the cloud may not be used: the
-// port never reports the cloud as allowed.
+// The speech port over the recognisers of speech/: the cloud session while the cloud may be used
+// (cloud mode, the account's gate open), the on-device stream otherwise.
 
 #include "app/ControllerPorts.h"
+#include "speech/CloudTranscriber.h"
 #include "speech/FileTranscription.h"
 #include "speech/LocalStreamTranscriber.h"
 #include "speech/TranscriptOutput.h"
@@ -32,13 +32,38 @@ private:
     std::shared_ptr<LocalStreamTranscriber> m_stream;
 };
 
+// One dictation's cloud session: the recorder's audio streams to the provider while the user
+// speaks, and post-processing finishes it for the transcript.
+class CloudLiveRecogniser : public LiveRecogniser
+{
+public:
+    // Starts the session (credential, socket) at once.
+    explicit CloudLiveRecogniser(const QString& recordingId);
+
+    bool isCloud() const override { return true; }
+    void setT0(double t0) override { m_session->setT0(t0); }
+    void push(const QByteArray& samples, double time) override { m_session->push(samples, time); }
+    void cancel() override { m_session->cancel(); }
+    std::optional<int> maxSeconds() const override { return m_session->maxSeconds(); }
+
+    // The live transcript; none when the session failed or ran out of time (session().failure()
+    // says which).
+    Task<std::optional<TranscriptOutput>> finish(double timeout)
+    {
+        return m_session->finish(timeout);
+    }
+    const CloudTranscriber& session() const { return *m_session; }
+
+private:
+    std::shared_ptr<CloudTranscriber> m_session;
+};
+
 class SpeechAdapter : public SpeechPort
 {
 public:
     explicit SpeechAdapter(WhisperHost& host = WhisperHost::shared());
 
-    // No cloud session is built: the on-device path serves every mode.
-    bool cloudAllowed() const override { return false; }
+    bool cloudAllowed() const override;
     bool localReady() const override;
     std::shared_ptr<LiveRecogniser> startCloud(const QString& recordingId) override;
     std::shared_ptr<LiveRecogniser> startLocal() override;

@@ -11,6 +11,7 @@
 #include "speech/TranscriptOutput.h"
 #include "speech/WhisperHost.h"
 #include "tests/app/ControllerFixture.h"
+#include "tests/app/SpokenMicrophone.h"
 #include "tests/speech/TinyModel.h"
 #include "tests/support/ScopedEnvironment.h"
 
@@ -21,78 +22,6 @@
 
 namespace quillon::app::testing {
 namespace {
-
-constexpr double kPieceSeconds = 0.1;
-constexpr int kSampleRate = 16000;
-
-// The microphone of the simulated desktop: while the stand-in recorder runs, the speech arrives
-// in 100 ms pieces of 16-bit PCM at the pace it was spoken.
-class SpokenRecording : public ScreenRecording
-{
-public:
-    SpokenRecording(std::unique_ptr<ScreenRecording> recorder, std::shared_ptr<QByteArray> pcm,
-                    std::shared_ptr<int> delivered)
-        : m_recorder(std::move(recorder))
-        , m_pcm(std::move(pcm))
-        , m_delivered(std::move(delivered))
-    {
-    }
-    Task<void> start(QString videoFile, std::optional<QPointF> point) override
-    {
-        co_await m_recorder->start(videoFile, point);
-        m_running = true;
-        deliverFrom(0);
-    }
-    Task<void> stop() override
-    {
-        m_running = false;
-        co_await m_recorder->stop();
-    }
-    double t0() const override { return m_recorder->t0(); }
-    std::optional<double> firstAudioAt() const override { return m_recorder->firstAudioAt(); }
-    QSize videoSize() const override { return m_recorder->videoSize(); }
-    std::optional<QString> displayName() const override { return m_recorder->displayName(); }
-
-private:
-    void deliverFrom(qsizetype at)
-    {
-        if (!m_running || at >= m_pcm->size())
-            return;
-        const qsizetype piece = qsizetype(kPieceSeconds * kSampleRate) * 2;
-        deliverAudio(m_pcm->mid(at, piece), currentClock().hostTime());
-        *m_delivered += int(std::min(piece, m_pcm->size() - at));
-        mainExecutor().postAfter(Seconds(kPieceSeconds),
-                                 [this, next = at + piece] { deliverFrom(next); });
-    }
-
-    std::unique_ptr<ScreenRecording> m_recorder;
-    std::shared_ptr<QByteArray> m_pcm;
-    std::shared_ptr<int> m_delivered;
-    bool m_running = false;
-};
-
-class SpokenMicrophone : public StandInRecording
-{
-public:
-    using StandInRecording::StandInRecording;
-    std::unique_ptr<ScreenRecording> makeRecording() override
-    {
-        return std::make_unique<SpokenRecording>(StandInRecording::makeRecording(), pcm, delivered);
-    }
-    std::shared_ptr<QByteArray> pcm = std::make_shared<QByteArray>();
-    std::shared_ptr<int> delivered = std::make_shared<int>(0); // bytes handed to the sink
-};
-
-QByteArray toPcm16(const std::vector<float>& samples)
-{
-    QByteArray pcm;
-    for (const float sample : samples) {
-        const auto value = qint16(std::clamp(sample, -1.0f, 1.0f) * 32767);
-        pcm.append(char(value & 0xFF));
-        pcm.append(char((value >> 8) & 0xFF));
-    }
-    return pcm;
-}
 
 class LocalDictation : public ControllerFixture
 {
