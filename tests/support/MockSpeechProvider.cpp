@@ -152,6 +152,8 @@ struct MockSpeechProvider::Server
     void pass(QTcpSocket* client)
     {
         auto* upstream = new QTcpSocket(client);
+        // A provider without network delay: nothing waits for acknowledgements.
+        client->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         auto* sniffer = sniffers
                             .emplace_back(std::make_unique<FrameSniffer>(
                                 [this](Frame frame) { owner.record(std::move(frame)); }))
@@ -166,6 +168,7 @@ struct MockSpeechProvider::Server
                 held->append(bytes);
         });
         QObject::connect(upstream, &QTcpSocket::connected, client, [upstream, held] {
+            upstream->setSocketOption(QAbstractSocket::LowDelayOption, 1);
             upstream->write(*held);
             held->clear();
         });
