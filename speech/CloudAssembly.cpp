@@ -111,10 +111,8 @@ std::vector<CloudWord> sonioxWords(const JsonArray& tokens, ConfidenceCounts& co
 {
     std::vector<CloudWord> words;
     std::map<QString, int> tally;
-    QString allText;
     for (const JsonValue& token : tokens) {
         const QString text = token["text"].toString();
-        allText += text;
         if (token["language"].isString())
             ++tally[token["language"].toString()];
         const bool hasConfidence = token["confidence"].isNumber();
@@ -153,7 +151,6 @@ std::vector<CloudWord> sonioxWords(const JsonArray& tokens, ConfidenceCounts& co
             markUnsure(previous, offset, unsure, text);
         }
     }
-    debugLine(QStringLiteral("[cloud] soniox final: ") + allText.left(kDebugTokenCharacters));
     if (!tally.empty()) {
         language = std::max_element(tally.begin(), tally.end(), [](const auto& a, const auto& b) {
                        return a.second < b.second;
@@ -186,6 +183,13 @@ void CloudAssembly::assembleSonioxFinal(const JsonArray& tokens)
 {
     std::optional<QString> language;
     const std::vector<CloudWord> words = sonioxWords(tokens, m_counts, language);
+    if (debugLinesEnabled()) {
+        QString allText;
+        for (const JsonValue& token : tokens)
+            allText += token["text"].toString();
+        debugLine(QStringLiteral("[cloud] soniox final: ") + allText.left(kDebugTokenCharacters) +
+                  QStringLiteral(" anchors: ") + QString::number(m_timeline.anchors.size()));
+    }
     ingestWords(words, language);
 }
 

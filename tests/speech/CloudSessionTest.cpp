@@ -184,6 +184,7 @@ TEST_F(CloudSession, TheExactFinishOfEachProvider)
         Flavour flavour;
         QByteArray pushed;
         std::vector<std::pair<FrameKind, QByteArray>> frames;
+        std::optional<bool> skipSilence; // the "cloudSkipSilence" setting
     };
     const QByteArray loud = quillon::testing::spokenPcm(wav).mid(8000, 1280);
     const std::vector<Case> cases{
@@ -198,8 +199,16 @@ TEST_F(CloudSession, TheExactFinishOfEachProvider)
          QByteArray(1280, '\0'),
          {{FrameKind::text, elevenLabsAudioMessage(QByteArray(320, '\0'), true)},
           {FrameKind::close, ""}}},
+        // Unless the setting says not to: then the silence goes, carrying the commit.
+        {Flavour::elevenlabs,
+         QByteArray(1280, '\0'),
+         {{FrameKind::text, elevenLabsAudioMessage(QByteArray(1280, '\0'), true)},
+          {FrameKind::close, ""}},
+         false},
     };
     for (const Case& row : cases) {
+        if (row.skipSilence)
+            store->setBool(QStringLiteral("cloudSkipSilence"), *row.skipSilence);
         credentialFor(row.flavour);
         MockSpeechProvider& provider = mock(row.flavour);
         const std::size_t before = provider.frames().size();
