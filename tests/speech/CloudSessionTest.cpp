@@ -212,12 +212,14 @@ TEST_F(CloudSession, TheExactFinishOfEachProvider)
         credentialFor(row.flavour);
         MockSpeechProvider& provider = mock(row.flavour);
         const std::size_t before = provider.frames().size();
+        const int connections = provider.connections();
         const auto session = CloudTranscriber::create();
         session->start();
         // Pushed once the provider can take audio (Soniox: its configuration went out).
         const std::size_t configuration = row.flavour == Flavour::soniox ? 1 : 0;
         ASSERT_TRUE(quillon::testing::serveUntil(nullptr, [&] {
-            return provider.frames().size() >= before + configuration && provider.connections() > 0;
+            return provider.frames().size() >= before + configuration &&
+                   provider.connections() > connections;
         }));
         session->push(row.pushed, 0);
         quillon::testing::runOnMainLoop(session->finish(3));
@@ -229,7 +231,7 @@ TEST_F(CloudSession, TheExactFinishOfEachProvider)
             const auto& sent = frames[before + configuration + i];
             EXPECT_EQ(sent.kind, row.frames[i].first);
             if (sent.kind != FrameKind::close) {
-                EXPECT_EQ(sent.data, row.frames[i].second);
+                EXPECT_EQ(sent.data.toStdString(), row.frames[i].second.toStdString());
             }
         }
     }

@@ -1,6 +1,7 @@
 // Cloud-session rules that depend on time, in virtual time: the keep-alives against the mock
 // providers, and the credential step's failures and time limit.
 
+#include "core/Files.h"
 #include "platform/MemoryDefaults.h"
 #include "services/AccountLink.h"
 #include "services/Backend.h"
@@ -11,6 +12,10 @@
 #include "tests/support/RunTask.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScriptedTransport.h"
+#include "vocabulary/Vocabulary.h"
+#include "vocabulary/VocabularyStore.h"
+
+#include <QTemporaryDir>
 
 #include <QtEndian>
 
@@ -53,8 +58,14 @@ bool isKeepAlive(const MockSpeechProvider::Frame& frame, Flavour flavour)
 class KeepAlives : public ::testing::Test
 {
 protected:
+    QTemporaryDir folder{privateTempRoot() + QStringLiteral("/keep-alive-XXXXXX")};
     std::shared_ptr<platform::MemoryDefaults> store = std::make_shared<platform::MemoryDefaults>();
     platform::ScopedSettings settings{store};
+    // The Soniox configuration reads the vocabulary: a store of the test's own.
+    Vocabulary::ScopedReferences vocabulary{
+        std::make_shared<VocabularyStore>(
+            folder.filePath("v.enc"), VocabularyKeySource::file(folder.filePath("v.key")), store),
+        store};
     MockBackend backend;
     CurlTransport curl;
     ScopedHttpTransport transport{curl};
