@@ -5,7 +5,6 @@
 #include "services/AccountLink.h"
 #include "services/CloudGate.h"
 #include "services/FeatureSwitches.h"
-#include "services/SessionFiles.h"
 #include "services/SessionStore.h"
 #include "text/PolishChecks.h"
 
@@ -19,22 +18,16 @@ std::mutex g_askLock;
 WallTime g_askPausedUntil = WallTime::min();
 std::optional<bool> g_canAskOverride;
 
-QString localGuidePath()
-{
-    return sessionsRoot() + u'/' + SessionFiles::guide;
-}
-
 bool isSpokenLine(const QString& line)
 {
-    return text::graphemeCount(line) >= 2 && !line.startsWith(QStringLiteral("> "))
-           && !line.startsWith(QStringLiteral("- "));
+    return text::graphemeCount(line) >= 2 && !line.startsWith(QStringLiteral("> ")) &&
+           !line.startsWith(QStringLiteral("- "));
 }
 
 bool signedIn()
 {
     const AccountLink* account = AccountLink::installed();
-    return account && account->readToken
-           && account->readToken().state == StoredToken::State::found;
+    return account && account->readToken && account->readToken().state == StoredToken::State::found;
 }
 
 } // namespace

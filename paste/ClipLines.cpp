@@ -1,8 +1,6 @@
 #include "paste/ClipLines.h"
 
 #include "core/Text.h"
-#include "platform/Paths.h"
-#include "services/SessionFiles.h"
 #include "services/SessionStore.h"
 
 namespace quillon::Clipboard {
@@ -77,14 +75,9 @@ const std::vector<Opener>& openers()
     return table;
 }
 
-QString guideFilePath()
-{
-    return platform::paths::dataFolder() + u'/' + SessionFiles::guide;
-}
-
 bool isGuideParagraph(const QString& piece)
 {
-    return piece.contains(guideLink()) || piece.contains(guideFilePath());
+    return piece.contains(guideLink()) || piece.contains(localGuidePath());
 }
 
 } // namespace

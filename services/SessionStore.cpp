@@ -136,11 +136,21 @@ QString modelsDir()
     return platform::paths::applicationSupport() + QStringLiteral("/models");
 }
 
+QString localGuidePath()
+{
+    return sessionsRoot() + u'/' + SessionFiles::guide;
+}
+
+QString webGuideLink()
+{
+    return QStringLiteral("https://") + productHost() + QStringLiteral("/agent.md");
+}
+
 QString guideLink()
 {
     if (platform::settings()->string(QStringLiteral("guideReference")) == u"local")
-        return sessionsRoot() + u'/' + SessionFiles::guide;
-    return QStringLiteral("https://") + productHost() + QStringLiteral("/agent.md");
+        return localGuidePath();
+    return webGuideLink();
 }
 
 QString footerText(const std::optional<QString>& reference)
@@ -166,7 +176,7 @@ void installGuide()
     const QByteArray guide = readBytes(source, &readable);
     if (!readable)
         return;
-    const QString target = sessionsRoot() + u'/' + SessionFiles::guide;
+    const QString target = localGuidePath();
     bool present = false;
     if (readBytes(target, &present) == guide && present)
         return;

@@ -51,6 +51,13 @@ std::optional<QString> latestSessionWithResult();
 // The on-device models folder in the application support folder; not created.
 QString modelsDir();
 
+// The agent guide's local copy, "GUIDE.md" in the data folder. Footers naming it are recognised
+// whatever the "guideReference" setting, so a footer written under either setting stays a footer.
+QString localGuidePath();
+
+// The agent guide's web address on the product's site.
+QString webGuideLink();
+
 // The reference to the agent guide put into results: the local GUIDE.md path when the setting
 // "guideReference" is exactly "local", else the guide's web address.
 QString guideLink();

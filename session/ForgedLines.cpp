@@ -7,9 +7,6 @@
 #include "session/SessionWriter.h"
 
 #include "core/Text.h"
-#include "platform/Paths.h"
-#include "services/ProductSite.h"
-#include "services/SessionFiles.h"
 #include "services/SessionStore.h"
 
 namespace quillon::SessionWriter {
@@ -46,9 +43,7 @@ QString escapeQuoteStart(QString line)
 // Every form in which a reader recognises the footer.
 QStringList guideReferences()
 {
-    return {guideLink(), QStringLiteral("https://") + productHost() + QStringLiteral("/agent.md"),
-            sessionsRoot() + u'/' + SessionFiles::guide,
-            platform::paths::dataFolder() + u'/' + SessionFiles::guide};
+    return {guideLink(), webGuideLink(), localGuidePath()};
 }
 
 // Inserts the escape after each match, from the last to the first.

@@ -20,13 +20,6 @@ const QString kListPrefix = QStringLiteral("- ");
 const QString kVideoSuffix = QStringLiteral(".mp4");
 constexpr QChar kBacktick = u'`';
 
-// The local guide is recognised whatever the setting, so a footer written under either setting
-// stays a footer.
-QString localGuidePath()
-{
-    return sessionsRoot() + u'/' + SessionFiles::guide;
-}
-
 bool isFooterBlock(const QString& block)
 {
     return block.contains(guideLink()) || block.contains(localGuidePath());
