@@ -9,6 +9,7 @@
 #include "platform/SessionEvents.h"
 #include "services/Backend.h"
 #include "services/FeatureSwitches.h"
+#include "services/HttpStatus.h"
 
 namespace quillon::account {
 
@@ -22,8 +23,6 @@ constexpr double kSoonAgeSeconds = 60;
 constexpr double kStaleAgeSeconds = 86400;
 constexpr double kProfileTimeoutSeconds = 10;
 constexpr double kProbeTimeoutSeconds = 8;
-constexpr int kStatusUnauthorized = 401;
-constexpr int kStatusNotFound = 404;
 
 const QString kProfilePath = QStringLiteral("api/auth/me");
 const QString kGet = QStringLiteral("GET");
@@ -39,9 +38,9 @@ Task<ProbeOutcome> sendProbe()
         co_await Backend::request(kProfilePath, kGet, options);
         co_return ProbeOutcome::up;
     } catch (const Backend::Failure& failure) {
-        if (failure.isHttp(kStatusUnauthorized))
+        if (failure.isHttp(HttpStatus::unauthorized))
             co_return ProbeOutcome::up;
-        if (failure.isHttp(kStatusNotFound))
+        if (failure.isHttp(HttpStatus::notFound))
             co_return ProbeOutcome::notFound;
     } catch (const std::exception&) {
     }
@@ -50,7 +49,7 @@ Task<ProbeOutcome> sendProbe()
 
 bool isSignedOutRefusal(const Backend::Failure& failure)
 {
-    return failure.isHttp(kStatusUnauthorized) && failure.body().contains(u"signed_out");
+    return failure.isHttp(HttpStatus::unauthorized) && failure.body().contains(u"signed_out");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/Defaults.h"
 #include "services/Backend.h"
 #include "services/FeatureSwitches.h"
+#include "services/HttpStatus.h"
 
 namespace quillon::account {
 
@@ -15,9 +16,6 @@ constexpr double kIdlePollSeconds = 1.0;
 constexpr double kLogoutTimeoutSeconds = 10;
 constexpr double kDeletionTimeoutSeconds = 320;
 constexpr int kDeletionResends = 5;
-constexpr int kStatusUnauthorized = 401;
-constexpr int kStatusUpgradeRequired = 426;
-constexpr int kStatusUnavailable = 503;
 const QString kLogoutPath = QStringLiteral("api/auth/logout");
 const QString kDeletionPath = QStringLiteral("api/account/delete");
 const QString kPost = QStringLiteral("POST");
@@ -44,7 +42,7 @@ Task<void> sendLogout(QString token)
 void Account::handleRefusal(int status, const std::optional<QString>& code,
                             const std::optional<QString>& token)
 {
-    if (status == kStatusUpgradeRequired && code == u"update_required") {
+    if (status == HttpStatus::upgradeRequired && code == u"update_required") {
         if (m_updateRequired)
             return;
         setUpdateRequired(true);
@@ -55,7 +53,8 @@ void Account::handleRefusal(int status, const std::optional<QString>& code,
         });
         return;
     }
-    if (status == kStatusUnauthorized && code == u"sign_in_required" && featureAccountEnabled()) {
+    if (status == HttpStatus::unauthorized && code == u"sign_in_required"
+        && featureAccountEnabled()) {
         // A refusal of a token that has since been replaced changes nothing.
         if (token && m_signedIn && isCurrentToken(*token))
             clear();
@@ -211,7 +210,7 @@ Task<DeletionOutcome> Account::sendDeletion(QString token)
             }
             co_return DeletionOutcome::deleted;
         }
-        if (refusal && refusal->isHttp(kStatusUnavailable)
+        if (refusal && refusal->isHttp(HttpStatus::serviceUnavailable)
             && Backend::errorCode(refusal->body()) == u"not_done") {
             if (retries < kDeletionResends) {
                 ++retries;
@@ -221,7 +220,7 @@ Task<DeletionOutcome> Account::sendDeletion(QString token)
             }
             co_return failed();
         }
-        const bool unauthorized = refusal && refusal->isHttp(kStatusUnauthorized);
+        const bool unauthorized = refusal && refusal->isHttp(HttpStatus::unauthorized);
         if (refusal && !unauthorized)
             co_return failed();
         // A 401 or a lost answer: the refresh finds out whether the backend ended the sign-in.

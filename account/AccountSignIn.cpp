@@ -6,6 +6,7 @@
 #include "core/Executor.h"
 #include "platform/Defaults.h"
 #include "services/Backend.h"
+#include "services/HttpStatus.h"
 #include "services/L.h"
 
 #include <QUrlQuery>
@@ -19,8 +20,6 @@ namespace {
 constexpr double kPendingLifetimeSeconds = 600;
 constexpr double kExchangeTimeoutSeconds = 15;
 constexpr int kExchangeAttempts = 3;
-constexpr int kStatusNotFound = 404;
-constexpr int kStatusTooManyRequests = 429;
 const QString kExchangePath = QStringLiteral("api/auth/exchange");
 const QString kPost = QStringLiteral("POST");
 
@@ -179,9 +178,9 @@ Task<void> Account::exchangeCode(QString code, QString verifier)
         } catch (const Backend::Failure& failure) {
             if (failure.kind() == Backend::Failure::Kind::http) {
                 const int status = failure.status();
-                const bool refused = status == kStatusNotFound
+                const bool refused = status == HttpStatus::notFound
                                      || (status >= 400 && status < 500
-                                         && status != kStatusTooManyRequests);
+                                         && status != HttpStatus::tooManyRequests);
                 if (refused) {
                     step = ExchangeStep::refused;
                     refusedStatus = status;
@@ -199,7 +198,7 @@ Task<void> Account::exchangeCode(QString code, QString verifier)
             co_return;
         }
         if (step == ExchangeStep::refused) {
-            if (*refusedStatus == kStatusNotFound) {
+            if (*refusedStatus == HttpStatus::notFound) {
                 setSignInServiceDown(true);
                 m_error = L("account.serviceDown2");
             } else {

@@ -9,6 +9,7 @@
 #include "platform/Defaults.h"
 #include "services/Backend.h"
 #include "services/CloudGate.h"
+#include "services/HttpStatus.h"
 #include "services/HttpTransport.h"
 #include "services/L.h"
 #include "services/TestBuild.h"
@@ -24,7 +25,6 @@ using account::TokenRead;
 
 constexpr int kSignOutPolls = 80;
 constexpr double kLoginPageTimeoutSeconds = 60;
-constexpr int kStatusUnauthorized = 401;
 
 QString throwAwayToken()
 {
@@ -64,7 +64,7 @@ Task<int> loginPageStatus(QUrl address)
 
 bool isSignInRefusal(const Backend::Failure& failure)
 {
-    return failure.isHttp(kStatusUnauthorized) &&
+    return failure.isHttp(HttpStatus::unauthorized) &&
            Backend::errorCode(failure.body()) == u"sign_in_required";
 }
 

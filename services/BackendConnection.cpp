@@ -1,5 +1,6 @@
 // The timing facts of one backend request and their place in the recording's diagnostics.
 #include "services/Backend.h"
+#include "services/HttpStatus.h"
 
 #include <cmath>
 
@@ -40,7 +41,7 @@ void Connection::record(RecordingDiag& into) const
         into.set(QStringLiteral("polish_conn_reused"), *reused);
     if (connectMs)
         into.set(QStringLiteral("polish_connect_ms"), *connectMs);
-    if (status && *status != 200)
+    if (status && *status != HttpStatus::ok)
         into.set(QStringLiteral("polish_req_status"), *status);
     if (failure)
         into.set(QStringLiteral("polish_req_failed"), *failure);

@@ -4,6 +4,7 @@
 
 #include "core/Text.h"
 #include "services/FeatureSwitches.h"
+#include "services/HttpStatus.h"
 #include "services/L.h"
 #include "services/ProductSite.h"
 #include "services/UrlError.h"
@@ -32,11 +33,11 @@ QString Failure::description() const
     if (m_kind == Kind::badResponse)
         return productHost() + QStringLiteral(": bad response");
     switch (m_status) {
-    case 401:
+    case HttpStatus::unauthorized:
         return L(QStringLiteral("plan.err.signIn"));
-    case 426:
+    case HttpStatus::upgradeRequired:
         return L(QStringLiteral("plan.err.update"));
-    case 429:
+    case HttpStatus::tooManyRequests:
         return L(QStringLiteral("out.rateLimited"));
     default:
         return productHost() + u' ' + QString::number(m_status) + QStringLiteral(": ") +
@@ -64,9 +65,9 @@ std::optional<CloudGate::Block> cloudBlock(int status, const std::optional<QStri
     const std::optional<QString> code = body ? errorCode(*body) : std::nullopt;
     if (!code)
         return std::nullopt;
-    if (status == 401 && *code == u"sign_in_required")
+    if (status == HttpStatus::unauthorized && *code == u"sign_in_required")
         return featureAccountEnabled() ? std::optional(CloudGate::Block::signIn) : std::nullopt;
-    if (status == 426 && *code == u"update_required")
+    if (status == HttpStatus::upgradeRequired && *code == u"update_required")
         return CloudGate::Block::update;
     return std::nullopt;
 }

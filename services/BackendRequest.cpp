@@ -5,6 +5,7 @@
 #include "core/Clock.h"
 #include "services/AccountLink.h"
 #include "services/AppVersion.h"
+#include "services/HttpStatus.h"
 #include "services/L.h"
 #include "services/ProductSite.h"
 #include "services/TestBuild.h"
@@ -117,7 +118,7 @@ void handRefusalToAccount(int status, std::optional<QString> code, std::optional
 JsonObject evaluateReply(const QString& path, const HttpReply& reply,
                          const std::optional<QString>& token)
 {
-    if (reply.status == 200) {
+    if (reply.status == HttpStatus::ok) {
         const auto parsed = parseJson(reply.body);
         if (!parsed)
             throw ParseError(parsed.error.toStdString());
@@ -128,7 +129,8 @@ JsonObject evaluateReply(const QString& path, const HttpReply& reply,
         throw ParseError("the reply's top level is neither an object nor an array");
     }
     const QString text = bodyText(reply.body);
-    if ((reply.status == 401 || reply.status == 426) && !path.startsWith(u"api/auth/"))
+    if ((reply.status == HttpStatus::unauthorized || reply.status == HttpStatus::upgradeRequired) &&
+        !path.startsWith(u"api/auth/"))
         handRefusalToAccount(reply.status, errorCode(text), token);
     throw Failure::http(reply.status, text);
 }
