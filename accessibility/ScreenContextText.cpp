@@ -1,5 +1,7 @@
 #include "accessibility/ScreenContextText.h"
 
+#include "core/Text.h"
+
 #include <unicode/brkiter.h>
 #include <unicode/unistr.h>
 
@@ -10,23 +12,12 @@ namespace quillon::ScreenContext {
 
 namespace {
 
-bool isIdeograph(char32_t c)
-{
-    return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) ||
-           (c >= 0xF900 && c <= 0xFAFF);
-}
-
-bool isKana(char32_t c)
-{
-    return (c >= 0x3040 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF);
-}
-
 icu::Locale tokenizerLocale(const QString& text)
 {
     const auto scalars = text.toUcs4();
-    if (std::any_of(scalars.begin(), scalars.end(), isKana))
+    if (std::any_of(scalars.begin(), scalars.end(), text::isKana))
         return icu::Locale("ja");
-    if (std::any_of(scalars.begin(), scalars.end(), isIdeograph))
+    if (std::any_of(scalars.begin(), scalars.end(), text::isHanIdeograph))
         return icu::Locale("zh", "", "", "");
     return icu::Locale::getRoot();
 }
@@ -68,7 +59,8 @@ std::vector<WordToken> wordTokens(const QString& text)
 bool hasNonHan(const QString& text)
 {
     const auto scalars = text.toUcs4();
-    return std::any_of(scalars.begin(), scalars.end(), [](char32_t c) { return !isIdeograph(c); });
+    return std::any_of(scalars.begin(), scalars.end(),
+                       [](char32_t c) { return !text::isHanIdeograph(c); });
 }
 
 const QSet<QString>& functionCharacters()

@@ -37,20 +37,10 @@ constexpr int kLongestOtherTerm = 30;
 constexpr int kShortestBackstopWord = 2;
 constexpr int kLongestBackstopWord = 4;
 
-bool isHan(char32_t c)
-{
-    return (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
-           (c >= 0xF900 && c <= 0xFAFF);
-}
-
-bool isKana(char32_t c)
-{
-    return (c >= 0x3040 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF);
-}
-
 bool isCjk(char32_t c)
 {
-    return isHan(c) || isKana(c) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0x1100 && c <= 0x11FF);
+    return text::isHanIdeograph(c) || text::isKana(c) ||
+           text::inAnyBlock(c, {text::blocks::hangulSyllables, text::blocks::hangulJamo});
 }
 
 template<typename Predicate> bool allScalars(const QString& text, Predicate predicate)
@@ -67,7 +57,7 @@ template<typename Predicate> bool anyScalar(const QString& text, Predicate predi
 
 bool isAllHan(const QString& text)
 {
-    return allScalars(text, isHan);
+    return allScalars(text, text::isHanIdeograph);
 }
 
 qsizetype characterCount(const QString& text)
@@ -319,7 +309,7 @@ QStringList backstopWords(const QStringList& texts)
     QStringList out;
     for (const QString& text : texts) {
         for (const QString& line : linesOf(text)) {
-            if (anyScalar(line, isKana))
+            if (anyScalar(line, text::isKana))
                 continue; // Japanese
             for (const QString& token : lineTokens(line)) {
                 const qsizetype count = characterCount(token);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -25,6 +26,60 @@ QString cutGraphemes(QStringView text, qsizetype count);
 inline bool isLineBreak(char32_t c)
 {
     return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+// ---- East Asian scripts ----
+// A block of Unicode scalars, both ends included.
+struct ScalarBlock
+{
+    char32_t first;
+    char32_t last;
+    constexpr bool contains(char32_t c) const { return c >= first && c <= last; }
+};
+
+// The blocks every script check below is made of; a check that needs another block names it here.
+namespace blocks {
+inline constexpr ScalarBlock hangulJamo{0x1100, 0x11FF};
+inline constexpr ScalarBlock cjkSymbols{0x3000, 0x303F}; // ideographic space, 、。「」 and kin
+inline constexpr ScalarBlock kana{0x3040, 0x30FF};       // hiragana and katakana
+inline constexpr ScalarBlock hangulCompatibilityJamo{0x3130, 0x318F};
+inline constexpr ScalarBlock kanaExtension{0x31F0, 0x31FF};
+inline constexpr ScalarBlock hanExtensionA{0x3400, 0x4DBF};
+inline constexpr ScalarBlock hanUnified{0x4E00, 0x9FFF};
+inline constexpr ScalarBlock hangulSyllables{0xAC00, 0xD7AF};
+inline constexpr ScalarBlock hanCompatibility{0xF900, 0xFAFF};
+inline constexpr ScalarBlock fullwidthForms{0xFF00, 0xFFEF};
+inline constexpr ScalarBlock hanSupplementary{0x20000, 0x2FA1F}; // extensions B to F, compatibility
+} // namespace blocks
+
+constexpr bool inAnyBlock(char32_t c, std::initializer_list<ScalarBlock> blocks)
+{
+    for (const ScalarBlock& block : blocks)
+        if (block.contains(c))
+            return true;
+    return false;
+}
+
+// A Han ideograph of the Basic Multilingual Plane: unified, extension A or compatibility.
+constexpr bool isHanIdeograph(char32_t c)
+{
+    return inAnyBlock(c, {blocks::hanExtensionA, blocks::hanUnified, blocks::hanCompatibility});
+}
+
+// Hiragana or katakana, with the small katakana of the phonetic extensions.
+constexpr bool isKana(char32_t c)
+{
+    return inAnyBlock(c, {blocks::kana, blocks::kanaExtension});
+}
+
+// The scripts whose every character counts as a word of its own: kana, the unified Han
+// ideographs (with extension A) and Hangul syllables. Narrower than the two checks above on
+// purpose: compatibility ideographs and the kana extension stay out, as the polish and
+// transcript rules built on it have always counted them.
+constexpr bool isKanaHanOrHangul(char32_t c)
+{
+    return inAnyBlock(
+        c, {blocks::kana, blocks::hanExtensionA, blocks::hanUnified, blocks::hangulSyllables});
 }
 
 // ---- trimming ----

@@ -31,9 +31,8 @@ template<typename Test> bool everyCharacter(QStringView text, Test test)
 
 bool isCJKScalar(char32_t c)
 {
-    return (c >= 0x3040 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF) ||
-           (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
-           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x2FA1F) || c == 0x3005;
+    return text::isKanaHanOrHangul(c) || text::isHanIdeograph(c) ||
+           text::blocks::hanSupplementary.contains(c) || c == 0x3005;
 }
 
 bool isPhoneticScalar(char32_t c)
@@ -65,8 +64,7 @@ bool isWhiteSpaceScalar(char32_t c)
 
 bool isHanScalar(char32_t c)
 {
-    return (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
-           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x2FA1F);
+    return text::isHanIdeograph(c) || text::blocks::hanSupplementary.contains(c);
 }
 
 bool isHanOrIterationMark(char32_t c)
@@ -91,7 +89,7 @@ bool isLengthMark(char32_t c)
 
 bool isHangulSyllable(char32_t c)
 {
-    return c >= 0xAC00 && c <= 0xD7AF;
+    return text::blocks::hangulSyllables.contains(c);
 }
 
 bool isLetter(QStringView ch)

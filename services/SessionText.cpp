@@ -1,5 +1,6 @@
 #include "services/SessionText.h"
 
+#include "core/Text.h"
 #include "services/ProductSite.h"
 
 #include <unicode/uchar.h>
@@ -71,9 +72,9 @@ bool isActionLine(QStringView line)
 
 bool isCJK(char32_t scalar)
 {
-    return (scalar >= 0x3000 && scalar <= 0x303F) || (scalar >= 0x3040 && scalar <= 0x30FF) ||
-           (scalar >= 0x3400 && scalar <= 0x4DBF) || (scalar >= 0x4E00 && scalar <= 0x9FFF) ||
-           (scalar >= 0xF900 && scalar <= 0xFAFF) || (scalar >= 0xFF00 && scalar <= 0xFFEF);
+    using namespace text::blocks;
+    return text::inAnyBlock(
+        scalar, {cjkSymbols, kana, hanExtensionA, hanUnified, hanCompatibility, fullwidthForms});
 }
 
 WordCount wordCount(QStringView text)

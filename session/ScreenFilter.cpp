@@ -36,7 +36,7 @@ bool inRanges(char32_t c, std::initializer_list<Range> ranges)
 
 bool isIdeograph(char32_t c)
 {
-    return inRanges(c, {{0x3400, 0x4DBF}, {0x4E00, 0x9FFF}});
+    return text::inAnyBlock(c, {text::blocks::hanExtensionA, text::blocks::hanUnified});
 }
 
 bool isLetter(char32_t c)
@@ -259,7 +259,7 @@ QStringList tokens(QStringView text)
     };
     const QString prepared = text::rootLower(text).normalized(QString::NormalizationForm_KC);
     for (char32_t c : prepared.toUcs4()) {
-        if (inRanges(c, {{0x3040, 0x30FF}, {0x3400, 0x4DBF}, {0x4E00, 0x9FFF}, {0xAC00, 0xD7AF}})) {
+        if (text::isKanaHanOrHangul(c)) {
             flush();
             result.append(fromScalar(c));
         } else if (isLetter(c) || isNumber(c)) {

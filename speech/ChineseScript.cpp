@@ -153,7 +153,7 @@ QString protectTrailingZhu(const QString& text, bool traditional)
 bool containsHan(const QString& text)
 {
     for (const char32_t c : text.toUcs4()) {
-        if (c >= 0x4E00 && c <= 0x9FFF)
+        if (text::blocks::hanUnified.contains(c))
             return true;
     }
     return false;

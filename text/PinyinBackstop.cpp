@@ -1,6 +1,7 @@
 #include "text/PinyinBackstop.h"
 
 #include "accessibility/ScreenContextText.h"
+#include "core/Text.h"
 #include "speech/ChineseScript.h"
 #include "speech/SpeechText.h"
 
@@ -56,8 +57,7 @@ const QSet<QString>& polyphonicCharacters()
 
 bool isIdeograph(char32_t c)
 {
-    return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) ||
-           (c >= 0xF900 && c <= 0xFAFF);
+    return text::isHanIdeograph(c);
 }
 
 bool isAllIdeographs(const QString& text)

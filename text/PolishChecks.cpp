@@ -46,8 +46,7 @@ bool isAlphanumeric(char32_t c)
 
 bool isOwnWordScalar(char32_t c)
 {
-    return (c >= 0x3040 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF) ||
-           (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF);
+    return text::isKanaHanOrHangul(c);
 }
 
 int total(const QMap<WritingSystem, int>& weights)

@@ -36,8 +36,7 @@ std::optional<int> sentenceNumber(const JsonValue& value, int count)
 bool containsCJK(QStringView text)
 {
     for (const char32_t c : text.toUcs4()) {
-        if ((c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) ||
-            (c >= 0x3040 && c <= 0x30FF) || (c >= 0xAC00 && c <= 0xD7AF))
+        if (text::isKanaHanOrHangul(c))
             return true;
     }
     return false;

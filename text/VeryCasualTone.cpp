@@ -109,11 +109,11 @@ bool isUpper(const QString& character)
 
 bool containsCJK(const QString& text)
 {
+    using namespace text::blocks;
     for (const char32_t c : text.toUcs4()) {
-        if ((c >= 0x1100 && c <= 0x11FF) || (c >= 0x3000 && c <= 0x30FF) ||
-            (c >= 0x3130 && c <= 0x318F) || (c >= 0x3400 && c <= 0x4DBF) ||
-            (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
-            (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF))
+        if (text::inAnyBlock(c,
+                             {hangulJamo, cjkSymbols, kana, hangulCompatibilityJamo, hanExtensionA,
+                              hanUnified, hangulSyllables, hanCompatibility, fullwidthForms}))
             return true;
     }
     return false;

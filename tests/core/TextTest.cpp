@@ -11,6 +11,42 @@ const QString kFamily = QStringLiteral("👨‍👩‍👧");
 const QString kFlag = QStringLiteral("🇨🇳");
 } // namespace
 
+TEST(Scripts, EachCheckCoversExactlyItsBlocks)
+{
+    struct Case
+    {
+        char32_t scalar;
+        bool han;
+        bool kana;
+        bool kanaHanOrHangul;
+    };
+    // Both ends of every block, and the scalars just outside them.
+    const Case cases[] = {
+        {U'a', false, false, false},   {0x3000, false, false, false},
+        {0x303F, false, false, false}, {0x3040, false, true, true},
+        {U'あ', false, true, true},    {0x30FF, false, true, true},
+        {0x3100, false, false, false}, {0x31EF, false, false, false},
+        {0x31F0, false, true, false},  {0x31FF, false, true, false},
+        {0x33FF, false, false, false}, {0x3400, true, false, true},
+        {0x4DBF, true, false, true},   {0x4DC0, false, false, false},
+        {0x4DFF, false, false, false}, {0x4E00, true, false, true},
+        {U'中', true, false, true},    {0x9FFF, true, false, true},
+        {0xA000, false, false, false}, {0xABFF, false, false, false},
+        {0xAC00, false, false, true},  {U'한', false, false, true},
+        {0xD7AF, false, false, true},  {0xD7B0, false, false, false},
+        {0xF8FF, false, false, false}, {0xF900, true, false, false},
+        {0xFAFF, true, false, false},  {0xFB00, false, false, false},
+        {0xFF01, false, false, false}, {0x20000, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::number(uint(c.scalar), 16).toStdString());
+        EXPECT_EQ(isHanIdeograph(c.scalar), c.han);
+        EXPECT_EQ(isKana(c.scalar), c.kana);
+        EXPECT_EQ(isKanaHanOrHangul(c.scalar), c.kanaHanOrHangul);
+    }
+    static_assert(isHanIdeograph(U'字') && !isKana(U'字'), "the checks work at compile time");
+}
+
 TEST(Graphemes, CountsUserPerceivedCharacters)
 {
     struct Case
