@@ -1,16 +1,26 @@
 #include "diagnostics/MultiScreenCheck.h"
 
+#include "core/Executor.h"
 #include "core/Files.h"
+#include "paste/ClipLines.h"
+#include "paste/ClipNotes.h"
 #include "pointing/InputTracker.h"
+#include "pointing/JpegImage.h"
 #include "pointing/LiveShots.h"
 #include "recording/ScreenShots.h"
+#include "services/L.h"
 #include "services/SessionFiles.h"
 #include "session/PostProcessor.h"
+#include "session/SessionWriter.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMutex>
 #include <QPainter>
+#include <QSemaphore>
 #include <QThread>
 #include <QUuid>
 
@@ -23,6 +33,10 @@ using Result = std::pair<bool, QString>;
 
 // How long a background capture may take before a case gives up on it.
 constexpr int kCaptureWaitMs = 3000;
+// How long the screenshot sets may take; text recognition runs on both.
+constexpr int kShotSetWaitMs = 120000;
+// The key frame of the result-line cases, in the session folder.
+const QString kKeyFrameFile = QStringLiteral("1.jpg");
 
 InputEvent otherDisplayClick()
 {
@@ -99,6 +113,78 @@ QImage testImage()
     QPainter painter(&image);
     painter.fillRect(QRect(0, 0, 200, 200), QColor::fromRgbF(0.1, 0.1, 0.1));
     return image;
+}
+
+InputEvent safariClick()
+{
+    InputEvent e = otherDisplayClick();
+    e.app = QStringLiteral("Safari");
+    return e;
+}
+
+// The size of a readable image file; none for no file or an unreadable one.
+std::optional<QSize> imageSize(const std::optional<QString>& path)
+{
+    if (!path)
+        return std::nullopt;
+    QImageReader reader(*path);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return std::nullopt;
+    return image.size();
+}
+
+QString sizeDetail(const std::optional<QSize>& size)
+{
+    return size ? sizeText(*size) : QStringLiteral("nil");
+}
+
+QString renderSession(const QString& folder, const InputEvent& event)
+{
+    const QHash<int, KeyFrame> keyFrames{
+        {0, KeyFrame{0, QUrl::fromLocalFile(QDir(folder).filePath(kKeyFrameFile)), {}, false}}};
+    TranscriptOutput transcript;
+    transcript.model = QStringLiteral("local");
+    return SessionWriter::render(folder, {event}, {0}, keyFrames, transcript, std::nullopt);
+}
+
+QString displayLabel()
+{
+    return L(QStringLiteral("act.screen"), {QStringLiteral("LG")});
+}
+
+// The screenshot sets of the Safari click and of the same click at 9.9 s, whose still is not
+// there; made on the pool as the pipeline makes them.
+struct ShotPair
+{
+    std::optional<PostProcessor::Shot> first, second;
+};
+
+ShotPair otherDisplayShots(const QString& folder)
+{
+    struct Box
+    {
+        QMutex lock;
+        ShotPair shots; // guarded by lock
+        QSemaphore done;
+    };
+    const auto box = std::make_shared<Box>();
+    pool().post([box, folder] {
+        const PostProcessor::ShotSource source{
+            folder, QDir(folder).filePath("rec.mp4"), nullptr, 10, 1920, 1080};
+        InputEvent late = safariClick();
+        late.t = 9.9;
+        ShotPair made{PostProcessor::saveShot(0, safariClick(), source),
+                      PostProcessor::saveShot(1, late, source)};
+        {
+            const QMutexLocker locked(&box->lock);
+            box->shots = std::move(made);
+        }
+        box->done.release();
+    });
+    box->done.tryAcquire(1, kShotSetWaitMs);
+    const QMutexLocker locked(&box->lock);
+    return box->shots;
 }
 
 const OtherScreen kMissingDisplay{999999, QRectF(5000, 0, 1000, 800), QStringLiteral("X"),
@@ -209,6 +295,71 @@ std::vector<ModeCheckCase> listingCases()
     };
 }
 
+std::vector<ModeCheckCase> sessionTextCases(const QString& folder)
+{
+    // Cases 14 to 16 look at the two sets of one run.
+    const auto shots = std::make_shared<std::optional<ShotPair>>();
+    const auto shotPair = [shots, folder]() -> const ShotPair& {
+        if (!*shots)
+            *shots = otherDisplayShots(folder);
+        return **shots;
+    };
+    return {
+        {QStringLiteral("结果里写明是哪块屏幕；录完用单独截的图"),
+         QStringLiteral("结果那一行写明屏幕"),
+         [folder] {
+             const QString text = renderSession(folder, safariClick());
+             return Result{text.contains(displayLabel()) && text.contains(QStringLiteral("Safari")),
+                           text.section(u'\n', 0, 0)};
+         }},
+        {{},
+         QStringLiteral("带屏幕名的行：解析得出截图、屏幕名留着、“截图”去掉，“帮助改进”认得出"),
+         [folder] {
+             const QString raw = renderSession(folder, safariClick()).section(u'\n', 0, 0);
+             const std::vector<Clipboard::Group> groups = Clipboard::lines(raw);
+             if (groups.empty() || groups.front().empty())
+                 return Result{false, QStringLiteral("nil")};
+             const Clipboard::Line& line = groups.front().front();
+             const QString shotWord = L(QStringLiteral("act.shot"), {QString()}).trimmed();
+             const bool ok = line.image && QFileInfo(*line.image).fileName() == kKeyFrameFile &&
+                             line.text.contains(displayLabel()) && !line.text.contains(shotWord) &&
+                             parseShotReference(raw).shot == 1;
+             return Result{ok, line.text};
+         }},
+        {{},
+         QStringLiteral("录屏那块屏幕上的不写"),
+         [folder] {
+             InputEvent click = otherDisplayClick();
+             click.screen.reset();
+             click.screenSize.reset();
+             return Result{!renderSession(folder, click).contains(displayLabel()), {}};
+         }},
+        {{},
+         QStringLiteral("用单独截的那张：整屏图是那块屏幕的尺寸"),
+         [shotPair] {
+             const ShotPair& made = shotPair();
+             const std::optional<QSize> size =
+                 imageSize(made.first ? made.first->full : std::nullopt);
+             return Result{size == QSize(1000, 800), sizeDetail(size)};
+         }},
+        {{},
+         QStringLiteral("局部图按那张图裁（宽高约 1/3）"),
+         [shotPair] {
+             const ShotPair& made = shotPair();
+             const std::optional<QSize> size =
+                 imageSize(made.first ? made.first->crop : std::nullopt);
+             const bool ok =
+                 size && std::abs(size->width() - 333) <= 2 && std::abs(size->height() - 267) <= 2;
+             return Result{ok, sizeDetail(size)};
+         }},
+        {{},
+         QStringLiteral("没截到的：没有截图（不去录屏里取）"),
+         [shotPair] {
+             return Result{!shotPair().second, {}};
+         }},
+    };
+}
+
 std::vector<ModeCheckCase> spareCaptureCases(const QString& folder)
 {
     return {
@@ -289,10 +440,22 @@ std::vector<ModeCheckCase> spareCaptureCases(const QString& folder)
 
 } // namespace
 
+void prepareCheckFolder(const QString& folder)
+{
+    // Failures here are left to the cases that need the files.
+    const QDir screens(QDir(folder).filePath(SessionFiles::stillScreens));
+    QDir().mkpath(screens.path());
+    writeJpeg(testImage(), screens.filePath(ScreenShots::shotName(QStringLiteral("press"), 1.2345) +
+                                            QStringLiteral(".jpg")));
+    // The writer names only screenshots that exist.
+    writeJpeg(testImage(), QDir(folder).filePath(kKeyFrameFile));
+}
+
 std::vector<ModeCheckCase> multiScreenCases(const QString& folder)
 {
     std::vector<ModeCheckCase> all = sizeAndNameCases();
-    for (std::vector<ModeCheckCase> group : {listingCases(), spareCaptureCases(folder)})
+    for (std::vector<ModeCheckCase> group :
+         {listingCases(), sessionTextCases(folder), spareCaptureCases(folder)})
         all.insert(all.end(), std::make_move_iterator(group.begin()),
                    std::make_move_iterator(group.end()));
     return all;
@@ -303,7 +466,7 @@ bool runMultiScreenCheck(const LineSink& out)
     const QString folder = QDir(privateTempRoot())
                                .filePath(QStringLiteral("quillon-multiscreen-check-") +
                                          QUuid::createUuid().toString(QUuid::WithoutBraces));
-    QDir().mkpath(QDir(folder).filePath(SessionFiles::stillScreens));
+    prepareCheckFolder(folder);
     const bool passed = printCaseChecks(multiScreenCases(folder), out);
     removeTree(folder);
     return passed;

@@ -8,7 +8,10 @@
 
 namespace quillon::diagnostics {
 
-// The cases in order; those of the temporary folder write into `folder`.
+// Makes the temporary session folder's ".screens" and writes the other display's still of the
+// fixture click there and the key frame of the result-line cases.
+void prepareCheckFolder(const QString& folder);
+// The cases in order; those of the temporary folder, prepared as above, write into `folder`.
 std::vector<ModeCheckCase> multiScreenCases(const QString& folder);
 // Prints every case and the summary; true when every case passed.
 bool runMultiScreenCheck(const LineSink& out);
