@@ -1,5 +1,7 @@
 #include "recording/VideoAspect.h"
 
+#include "platform/linux/FfmpegInput.h"
+
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/display.h>
@@ -16,12 +18,6 @@ namespace {
 
 // Probing a damaged or endless file gives up after this long.
 constexpr auto kProbeLimit = std::chrono::seconds(5);
-
-int pastDeadline(void* opaque)
-{
-    const auto* deadline = static_cast<std::chrono::steady_clock::time_point*>(opaque);
-    return std::chrono::steady_clock::now() > *deadline ? 1 : 0;
-}
 
 double rotationOf(const AVStream& stream)
 {
@@ -49,26 +45,14 @@ std::optional<double> displayAspect(QSize natural, double rotationDegrees)
 
 std::optional<double> videoDisplayAspect(const QString& path)
 {
-    auto deadline = std::chrono::steady_clock::now() + kProbeLimit;
-    AVFormatContext* context = avformat_alloc_context();
-    if (!context)
+    const platform::FfmpegInput input(path, kProbeLimit);
+    if (!input)
         return std::nullopt;
-    context->interrupt_callback = {pastDeadline, &deadline};
-    const QByteArray file = path.toUtf8();
-    // On failure avformat_open_input frees the context itself.
-    if (avformat_open_input(&context, file.constData(), nullptr, nullptr) < 0)
+    const int index = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (index < 0)
         return std::nullopt;
-    std::optional<double> aspect;
-    if (avformat_find_stream_info(context, nullptr) >= 0) {
-        const int index = av_find_best_stream(context, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-        if (index >= 0) {
-            const AVStream& stream = *context->streams[index];
-            aspect = displayAspect({stream.codecpar->width, stream.codecpar->height},
-                                   rotationOf(stream));
-        }
-    }
-    avformat_close_input(&context);
-    return aspect;
+    const AVStream& stream = *input->streams[index];
+    return displayAspect({stream.codecpar->width, stream.codecpar->height}, rotationOf(stream));
 }
 
 } // namespace quillon

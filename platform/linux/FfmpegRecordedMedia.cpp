@@ -1,5 +1,7 @@
 #include "platform/linux/FfmpegRecordedMedia.h"
 
+#include "platform/linux/FfmpegInput.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -17,16 +19,6 @@ namespace {
 // Opening or decoding a damaged file gives up after this long.
 constexpr auto kReadLimit = std::chrono::seconds(10);
 
-int pastDeadline(void* opaque)
-{
-    const auto* deadline = static_cast<std::chrono::steady_clock::time_point*>(opaque);
-    return std::chrono::steady_clock::now() > *deadline ? 1 : 0;
-}
-
-struct FormatCloser
-{
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
-};
 struct CodecCloser
 {
     void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
@@ -39,25 +31,6 @@ struct PacketFreer
 {
     void operator()(AVPacket* packet) const { av_packet_free(&packet); }
 };
-using Format = std::unique_ptr<AVFormatContext, FormatCloser>;
-
-// The opened container with its stream information, or null.
-Format open(const QString& path, std::chrono::steady_clock::time_point* deadline)
-{
-    AVFormatContext* context = avformat_alloc_context();
-    if (!context)
-        return nullptr;
-    context->interrupt_callback = {pastDeadline, deadline};
-    const QByteArray file = path.toUtf8();
-    // On failure avformat_open_input frees the context itself.
-    if (avformat_open_input(&context, file.constData(), nullptr, nullptr) < 0)
-        return nullptr;
-    Format format(context);
-    if (avformat_find_stream_info(context, nullptr) < 0)
-        return nullptr;
-    return format;
-}
-
 std::optional<QImage> toImage(const AVFrame& frame)
 {
     QImage image(frame.width, frame.height, QImage::Format_RGB32);
@@ -79,16 +52,14 @@ std::optional<QImage> toImage(const AVFrame& frame)
 
 bool FfmpegRecordedMedia::hasAudioTrack(const QString& path) const
 {
-    auto deadline = std::chrono::steady_clock::now() + kReadLimit;
-    const Format format = open(path, &deadline);
+    const FfmpegInput format(path, kReadLimit);
     return format && av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
 }
 
 std::optional<QImage> FfmpegRecordedMedia::frameAt(const QString& path, double seconds,
                                                    double tolerance) const
 {
-    auto deadline = std::chrono::steady_clock::now() + kReadLimit;
-    const Format format = open(path, &deadline);
+    const FfmpegInput format(path, kReadLimit);
     if (!format)
         return std::nullopt;
     const AVCodec* codec = nullptr;
@@ -118,7 +89,7 @@ std::optional<QImage> FfmpegRecordedMedia::frameAt(const QString& path, double s
         return std::nullopt;
     bool haveLast = false;
     bool draining = false;
-    while (std::chrono::steady_clock::now() < deadline) {
+    while (std::chrono::steady_clock::now() < format.deadline()) {
         if (!draining) {
             const int read = av_read_frame(format.get(), packet.get());
             if (read < 0) {

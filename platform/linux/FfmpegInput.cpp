@@ -1,0 +1,43 @@
+#include "platform/linux/FfmpegInput.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace quillon::platform {
+
+namespace {
+
+int pastDeadline(void* opaque)
+{
+    const auto* deadline = static_cast<const std::chrono::steady_clock::time_point*>(opaque);
+    return std::chrono::steady_clock::now() > *deadline ? 1 : 0;
+}
+
+} // namespace
+
+FfmpegInput::FfmpegInput(const QString& path, std::chrono::steady_clock::duration limit)
+    : deadline_(std::chrono::steady_clock::now() + limit)
+{
+    AVFormatContext* context = avformat_alloc_context();
+    if (!context)
+        return;
+    context->interrupt_callback = {pastDeadline, &deadline_};
+    const QByteArray file = path.toUtf8();
+    // On failure avformat_open_input frees the context itself.
+    if (avformat_open_input(&context, file.constData(), nullptr, nullptr) < 0)
+        return;
+    if (avformat_find_stream_info(context, nullptr) < 0) {
+        avformat_close_input(&context);
+        return;
+    }
+    context_ = context;
+}
+
+FfmpegInput::~FfmpegInput()
+{
+    if (context_)
+        avformat_close_input(&context_);
+}
+
+} // namespace quillon::platform
