@@ -28,4 +28,12 @@ std::optional<double> Arguments::numericOption(const QString& word) const
     return numericArgument(position);
 }
 
+std::optional<QString> Arguments::option(const QString& word) const
+{
+    const qsizetype position = m_list.indexOf(word);
+    if (position < 0 || position + 1 >= m_list.size())
+        return std::nullopt;
+    return m_list.at(position + 1);
+}
+
 } // namespace quillon::diagnostics

@@ -32,6 +32,9 @@ public:
     std::optional<double> numericArgument(qsizetype index) const;
     // The number after the first occurrence of an option word ("--press 2.5"); none when absent.
     std::optional<double> numericOption(const QString& word) const;
+    // The argument after the first occurrence of an option word; none when the word is absent or
+    // the last argument.
+    std::optional<QString> option(const QString& word) const;
 
 private:
     QStringList m_list;

@@ -2,6 +2,7 @@
 
 #include "accessibility/ScreenTerms.h"
 #include "core/Clock.h"
+#include "diagnostics/SegmentLine.h"
 #include "recording/AudioLoading.h"
 #include "speech/CloudFailure.h"
 #include "speech/CloudReplay.h"
@@ -30,21 +31,6 @@ void printError(const QString& line)
 {
     std::fputs(line.toUtf8().constData(), stderr);
     std::fflush(stderr);
-}
-
-// The value after the first occurrence of an option word; none when it is the last argument.
-std::optional<QString> optionValue(const Arguments& arguments, const QString& word)
-{
-    const QStringList& list = arguments.list();
-    const qsizetype at = list.indexOf(word);
-    if (at < 0 || at + 1 >= list.size())
-        return std::nullopt;
-    return list.at(at + 1);
-}
-
-QString segmentLine(const SpeechSegment& segment)
-{
-    return QString::asprintf("  %6.2f-%6.2f  ", segment.start, segment.end) + segment.text;
 }
 
 // The screen read of a text file: its text as the one line of the column.
@@ -87,20 +73,20 @@ std::variant<CloudStreamOptions, QString> parseCloudStreamOptions(const Argument
     CloudStreamOptions options;
     options.file = arguments.value(2);
     options.pace = arguments.numericArgument(2).value_or(1.0);
-    options.reportPath = optionValue(arguments, QStringLiteral("--json"));
-    if (const auto soniox = optionValue(arguments, QStringLiteral("--soniox"))) {
+    options.reportPath = arguments.option(QStringLiteral("--json"));
+    if (const auto soniox = arguments.option(QStringLiteral("--soniox"))) {
         const JsonParseResult parsed = parseJson(soniox->toUtf8());
         if (!parsed || !parsed.value->isObject())
             return QStringLiteral("--soniox 后面要跟一个 JSON 对象");
         options.sonioxOverrides = parsed.value->toObject();
     }
     options.keepTokens = arguments.list().contains(QStringLiteral("--tokens"));
-    if (const auto provider = optionValue(arguments, QStringLiteral("--provider"))) {
+    if (const auto provider = arguments.option(QStringLiteral("--provider"))) {
         options.provider = providerFromName(*provider);
         if (!options.provider)
             return QStringLiteral("--provider 只能是 soniox 或 elevenlabs");
     }
-    options.screenTextPath = optionValue(arguments, QStringLiteral("--screen-text"));
+    options.screenTextPath = arguments.option(QStringLiteral("--screen-text"));
     return options;
 }
 

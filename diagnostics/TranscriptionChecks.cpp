@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Json.h"
+#include "diagnostics/SegmentLine.h"
 #include "recording/AudioLoading.h"
 #include "speech/FileTranscription.h"
 #include "speech/LocalRecognitionError.h"
@@ -29,21 +30,6 @@ QString describe(const std::exception& error)
     return QString::fromUtf8(error.what());
 }
 
-// The value after the first occurrence of an option word; none when it is the last argument.
-std::optional<QString> optionValue(const Arguments& arguments, const QString& word)
-{
-    const QStringList& list = arguments.list();
-    const qsizetype at = list.indexOf(word);
-    if (at < 0 || at + 1 >= list.size())
-        return std::nullopt;
-    return list.at(at + 1);
-}
-
-QString segmentLine(const SpeechSegment& segment)
-{
-    return QString::asprintf("  %6.2f-%6.2f  ", segment.start, segment.end) + segment.text;
-}
-
 } // namespace
 
 Task<int> runTranscribe(Arguments arguments)
@@ -66,7 +52,7 @@ Task<int> runLocalStream(Arguments arguments)
 {
     const QString file = arguments.value(2);
     const double pace = arguments.numericArgument(2).value_or(1.0);
-    const std::optional<QString> reportPath = optionValue(arguments, QStringLiteral("--json"));
+    const std::optional<QString> reportPath = arguments.option(QStringLiteral("--json"));
     std::vector<float> samples;
     try {
         samples = loadAudioSamples(file);

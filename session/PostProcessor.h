@@ -91,8 +91,6 @@ public:
         double videoHeight = 0;
     };
 
-    // The moment an event's screenshot shows: a pointing's end, 0.15 s after a drag's end.
-    static double shotMoment(const InputEvent& event);
     // Makes the sets of the listed events, at most four at a time on the pool; events without
     // an image get no entry.
     static Task<QHash<int, Shot>> saveShots(ShotSource source, std::vector<InputEvent> events,

@@ -9,6 +9,7 @@
 #include "core/Text.h"
 #include "platform/RecordedMedia.h"
 #include "pointing/JpegImage.h"
+#include "pointing/LiveShots.h"
 #include "recording/ScreenShots.h"
 #include "services/SessionFiles.h"
 #include "session/ShotText.h"
@@ -27,8 +28,6 @@ namespace {
 constexpr std::size_t kShotsAtOnce = 4;
 // Frames are taken this close to the asked moment rather than exactly at it.
 constexpr double kFrameTolerance = 0.07;
-// A drag's screenshot shows the screen a little after the button came up.
-constexpr double kDragSettle = 0.15;
 // The last frame asked for lies this far before the end of the recording.
 constexpr double kEndMargin = 0.1;
 // An OCR selection keeps this many characters.
@@ -95,18 +94,6 @@ Task<Made> makeShot(int index, InputEvent event, PostProcessor::ShotSource sourc
 
 } // namespace
 
-double PostProcessor::shotMoment(const InputEvent& event)
-{
-    switch (event.kind) {
-    case InputEvent::Kind::point:
-        return event.endT.value_or(event.t);
-    case InputEvent::Kind::drag:
-        return event.endT.value_or(event.t) + kDragSettle;
-    default:
-        return event.t;
-    }
-}
-
 std::vector<platform::RecognizedLine> PostProcessor::recognizeText(const QImage& image)
 {
     return platform::recognizeTextLines(image);
@@ -115,7 +102,7 @@ std::vector<platform::RecognizedLine> PostProcessor::recognizeText(const QImage&
 std::optional<PostProcessor::Shot> PostProcessor::saveShot(int index, const InputEvent& event,
                                                            const ShotSource& source)
 {
-    const double moment = shotMoment(event);
+    const double moment = LiveShots::captureTime(event);
     std::optional<QImage> image;
     std::optional<std::vector<platform::RecognizedLine>> lines;
     double width = source.videoWidth;

@@ -462,56 +462,47 @@ void CloudTranscriber::publish()
 
 std::optional<int> CloudTranscriber::maxSeconds() const
 {
-    std::lock_guard guard(m_publishedLock);
-    return m_published.maxSeconds;
+    return readPublished(&Published::maxSeconds);
 }
 
 CloudProvider CloudTranscriber::provider() const
 {
-    std::lock_guard guard(m_publishedLock);
-    return m_published.provider;
+    return readPublished(&Published::provider);
 }
 
 ConfidenceCounts CloudTranscriber::confidenceCounts() const
 {
-    std::lock_guard guard(m_publishedLock);
-    return m_published.counts;
+    return readPublished(&Published::counts);
 }
 
 std::exception_ptr CloudTranscriber::failure() const
 {
-    std::lock_guard guard(m_publishedLock);
-    return m_published.failure;
+    return readPublished(&Published::failure);
 }
 
 double CloudTranscriber::sentSeconds() const
 {
-    std::lock_guard guard(m_publishedLock);
-    return m_published.sentSeconds;
+    return readPublished(&Published::sentSeconds);
 }
 
 double CloudTranscriber::droppedSeconds() const
 {
-    std::lock_guard guard(m_publishedLock);
-    return m_published.droppedSeconds;
+    return readPublished(&Published::droppedSeconds);
 }
 
 int CloudTranscriber::screenTermsSent() const
 {
-    std::lock_guard guard(m_publishedLock);
-    return m_published.screenTermsSent;
+    return readPublished(&Published::screenTermsSent);
 }
 
 std::optional<int> CloudTranscriber::configWaitMs() const
 {
-    std::lock_guard guard(m_publishedLock);
-    return m_published.configWaitMs;
+    return readPublished(&Published::configWaitMs);
 }
 
 JsonArray CloudTranscriber::debugFinal() const
 {
-    std::lock_guard guard(m_publishedLock);
-    return m_published.debugFinal;
+    return readPublished(&Published::debugFinal);
 }
 
 std::vector<SpeechSegment> CloudTranscriber::segmentsFromSonioxTokens(const JsonArray& tokens)

@@ -161,6 +161,13 @@ private:
     };
     mutable std::mutex m_publishedLock; // guards m_published
     Published m_published;
+
+    // One field of m_published, copied under its lock.
+    template<typename Field> Field readPublished(Field Published::*field) const
+    {
+        std::lock_guard guard(m_publishedLock);
+        return m_published.*field;
+    }
 };
 
 } // namespace quillon
