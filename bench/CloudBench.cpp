@@ -5,6 +5,7 @@
 // assembly, and the hops back (plus the mock's own few microseconds of work). Prints the median,
 // minimum and maximum of 30 sessions per provider in milliseconds, as JSON.
 
+#include "bench/ServeUntil.h"
 #include "core/Files.h"
 #include "platform/MemoryDefaults.h"
 #include "services/CurlTransport.h"
@@ -26,25 +27,13 @@
 #include <vector>
 
 using namespace quillon;
+using quillon::bench::serveUntil;
 using quillon::testing::MockBackend;
 using quillon::testing::MockSpeechProvider;
 
 namespace {
 
 constexpr int kSessions = 30;
-constexpr int kWaitLimitMs = 10000;
-
-bool serveUntil(const std::function<bool()>& condition)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!condition()) {
-        if (waited.elapsed() > kWaitLimitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
-}
 
 // One second of a loud 1 kHz tone: speech for the gate.
 QByteArray tone()

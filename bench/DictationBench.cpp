@@ -4,6 +4,7 @@
 
 #include "app/DictationController.h"
 #include "app/StandIns.h"
+#include "bench/ServeUntil.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
 #include "services/L.h"
@@ -19,25 +20,12 @@
 #include <vector>
 
 using namespace quillon;
+using quillon::bench::serveUntil;
 using namespace quillon::app;
 
 namespace {
 
 constexpr int kDictations = 50;
-constexpr int kWaitLimitMs = 10000;
-
-// Serves the event loop until the condition holds.
-bool serveUntil(const std::function<bool()>& condition)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!condition()) {
-        if (waited.elapsed() > kWaitLimitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 } // namespace
 

@@ -41,12 +41,8 @@ protected:
             "en"));
         microphone->pcm = std::make_shared<QByteArray>(toPcm16(quillon::testing::spokenPhrases(
             {QStringLiteral("please move the meeting to friday")}, 0)));
-        ControllerPorts wired = applicationPorts(standIns, standIns.pill);
-        ControllerPorts ports = standIns.ports();
-        ports.speech = wired.speech;
-        ports.postProcessing = wired.postProcessing;
-        ports.recording = microphone;
-        controller = std::make_shared<DictationController>(ports);
+        controller =
+            std::make_shared<DictationController>(applicationSpeechPorts(standIns, microphone));
     }
 
     // Virtual time moves in 100 ms steps while the sockets' events are served in real time.

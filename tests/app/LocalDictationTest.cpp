@@ -60,12 +60,8 @@ protected:
     // The controller over the stand-ins, with the application's speech and post-processing.
     void wireApplicationSpeech()
     {
-        ControllerPorts wired = applicationPorts(standIns, standIns.pill);
-        ControllerPorts ports = standIns.ports();
-        ports.speech = wired.speech;
-        ports.postProcessing = wired.postProcessing;
-        ports.recording = microphone;
-        controller = std::make_shared<DictationController>(ports);
+        controller =
+            std::make_shared<DictationController>(applicationSpeechPorts(standIns, microphone));
     }
 
     // Speaks for the whole recording, releases and waits (bounded) for the road to end.

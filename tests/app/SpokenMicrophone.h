@@ -2,6 +2,7 @@
 // The microphone of the simulated desktop for whole-dictation tests: while the stand-in recorder
 // runs, recorded speech arrives in 100 ms pieces of 16-bit PCM at the pace it was spoken.
 
+#include "app/ApplicationWiring.h"
 #include "app/StandIns.h"
 #include "core/Clock.h"
 
@@ -79,6 +80,19 @@ inline QByteArray toPcm16(const std::vector<float>& samples)
         pcm.append(char((value >> 8) & 0xFF));
     }
     return pcm;
+}
+
+// The stand-ins' ports with the application's speech and post-processing, recording from
+// `microphone`: a whole dictation down the real road on the simulated desktop.
+inline ControllerPorts applicationSpeechPorts(const StandInSet& standIns,
+                                              std::shared_ptr<SpokenMicrophone> microphone)
+{
+    const ControllerPorts wired = applicationPorts(standIns, standIns.pill);
+    ControllerPorts ports = standIns.ports();
+    ports.speech = wired.speech;
+    ports.postProcessing = wired.postProcessing;
+    ports.recording = std::move(microphone);
+    return ports;
 }
 
 } // namespace quillon::app::testing
