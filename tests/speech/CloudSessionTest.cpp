@@ -10,6 +10,7 @@
 #include "speech/CloudReplay.h"
 #include "speech/CloudSessionHooks.h"
 #include "tests/speech/CloudSessionSupport.h"
+#include "tests/speech/MockCloudFixture.h"
 #include "tests/support/MockBackend.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -66,10 +67,11 @@ JsonArray elevenLabsWords()
             JsonObject{{"text", "world."}, {"type", "word"}, {"start", 0.7}, {"end", 1.0}}};
 }
 
-class CloudSession : public ::testing::Test
+class CloudSession : public quillon::testing::MockCloudFixture
 {
 protected:
     CloudSession()
+        : MockCloudFixture(QStringLiteral("cloud-XXXXXX"))
     {
         vocabularyStore->setTerms({QStringLiteral("Quillon")});
         soniox.setScript(MockSpeechProvider::speaking(Flavour::soniox, sonioxTokens()));
@@ -99,25 +101,7 @@ protected:
     }
     QByteArray speech() { return quillon::testing::spokenPcm(wav); }
 
-    QTemporaryDir folder{privateTempRoot() + QStringLiteral("/cloud-XXXXXX")};
     const QString wav = quillon::testing::spokenFile(folder, QStringLiteral("hello world"));
-    std::shared_ptr<platform::MemoryDefaults> store = std::make_shared<platform::MemoryDefaults>();
-    platform::ScopedSettings settings{store};
-    std::shared_ptr<VocabularyStore> vocabularyStore = std::make_shared<VocabularyStore>(
-        folder.filePath("v.enc"), VocabularyKeySource::file(folder.filePath("v.key")), store);
-    Vocabulary::ScopedReferences vocabulary{vocabularyStore, store};
-    MockBackend backend;
-    // A transport of the test's own: its end closes its kept connections, so the mock stops at
-    // once.
-    CurlTransport curl;
-    ScopedHttpTransport transport{curl};
-    MockSpeechProvider soniox{Flavour::soniox};
-    MockSpeechProvider eleven{Flavour::elevenlabs};
-    ScopedEnvironment api{"QUILLON_API", backend.baseAddress().toUtf8()};
-    ScopedEnvironment direct{"QUILLON_DIRECT", std::nullopt};
-    ScopedEnvironment sonioxHost{"QUILLON_SONIOX_REALTIME", soniox.address().toString().toUtf8()};
-    ScopedEnvironment elevenHost{"QUILLON_ELEVENLABS_REALTIME",
-                                 eleven.address().toString().toUtf8()};
 };
 
 TEST_F(CloudSession, StreamedSpeechYieldsEachProvidersWordsAndItsFinish)

@@ -8,6 +8,7 @@
 #include "services/CurlTransport.h"
 #include "services/UrlError.h"
 #include "tests/speech/CloudSessionSupport.h"
+#include "tests/speech/MockCloudFixture.h"
 #include "tests/support/MockBackend.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -55,27 +56,14 @@ bool isKeepAlive(const MockSpeechProvider::Frame& frame, Flavour flavour)
                                       : frame.kind == FrameKind::ping;
 }
 
-class KeepAlives : public ::testing::Test
+class KeepAlives : public quillon::testing::MockCloudFixture
 {
 protected:
-    QTemporaryDir folder{privateTempRoot() + QStringLiteral("/keep-alive-XXXXXX")};
-    std::shared_ptr<platform::MemoryDefaults> store = std::make_shared<platform::MemoryDefaults>();
-    platform::ScopedSettings settings{store};
-    // The Soniox configuration reads the vocabulary: a store of the test's own.
-    Vocabulary::ScopedReferences vocabulary{
-        std::make_shared<VocabularyStore>(
-            folder.filePath("v.enc"), VocabularyKeySource::file(folder.filePath("v.key")), store),
-        store};
-    MockBackend backend;
-    CurlTransport curl;
-    ScopedHttpTransport transport{curl};
-    MockSpeechProvider soniox{Flavour::soniox};
-    MockSpeechProvider eleven{Flavour::elevenlabs};
-    ScopedEnvironment api{"QUILLON_API", backend.baseAddress().toUtf8()};
-    ScopedEnvironment direct{"QUILLON_DIRECT", std::nullopt};
-    ScopedEnvironment sonioxHost{"QUILLON_SONIOX_REALTIME", soniox.address().toString().toUtf8()};
-    ScopedEnvironment elevenHost{"QUILLON_ELEVENLABS_REALTIME",
-                                 eleven.address().toString().toUtf8()};
+    KeepAlives()
+        : MockCloudFixture(QStringLiteral("keep-alive-XXXXXX"))
+    {
+    }
+
     VirtualTime time;
 };
 
