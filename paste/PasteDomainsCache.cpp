@@ -2,17 +2,12 @@
 #include "paste/PasteDomains.h"
 
 #include "core/Executor.h"
-#include "core/Files.h"
 #include "core/IsoDate.h"
+#include "paste/QueuedFileWriter.h"
 #include "platform/Paths.h"
 #include "services/Backend.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-
-#include <condition_variable>
-#include <mutex>
 
 namespace quillon::PasteDomains {
 
@@ -22,37 +17,19 @@ const QString kFileName = QStringLiteral("paste-domains.json");
 constexpr double kFetchTimeout = 10;
 constexpr std::chrono::seconds kWriteWait{5};
 
-struct PendingWrites
-{
-    std::mutex lock;
-    std::condition_variable done;
-    int count = 0; // guarded by lock
-};
-
-// Main executor only, but for the pending count, which the queue changes under its lock.
+// Main executor only.
 struct State
 {
     std::optional<Cache> cache;
     std::optional<QString> file;
     bool fetching = false;
-    PendingWrites pending;
-    // Made on first use and again after a switch of file, so it runs on the time base (real or
-    // a test's virtual one) of the file's users.
-    std::unique_ptr<SerialQueue> queue;
+    QueuedFileWriter writer{"quillon.pastedomains", kWriteWait};
 };
 
 State& state()
 {
     static State shared;
     return shared;
-}
-
-SerialQueue& writeQueue()
-{
-    std::unique_ptr<SerialQueue>& queue = state().queue;
-    if (!queue)
-        queue = std::make_unique<SerialQueue>("quillon.pastedomains");
-    return *queue;
 }
 
 std::optional<QStringList> stringArray(const JsonValue& value)
@@ -121,13 +98,6 @@ QByteArray encode(const Cache& cache)
     return writeJson(object, {.sortedKeys = true});
 }
 
-void waitForWrites()
-{
-    PendingWrites& pending = state().pending;
-    std::unique_lock guard(pending.lock);
-    pending.done.wait_for(guard, kWriteWait, [&pending] { return pending.count == 0; });
-}
-
 } // namespace
 
 QString cacheFile()
@@ -145,20 +115,9 @@ const Cache& loadCache()
 
 void saveCache(Cache cache)
 {
-    const QByteArray bytes = encode(cache);
+    QByteArray bytes = encode(cache);
     state().cache = std::move(cache);
-    PendingWrites& pending = state().pending;
-    {
-        std::lock_guard guard(pending.lock);
-        ++pending.count;
-    }
-    writeQueue().post([path = cacheFile(), bytes, &pending] {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        writeAtomically(path, bytes); // a failed write leaves the cache current for this run
-        std::lock_guard guard(pending.lock);
-        --pending.count;
-        pending.done.notify_all();
-    });
+    state().writer.write(cacheFile(), std::move(bytes));
 }
 
 void refreshIfStale()
@@ -200,18 +159,12 @@ void storeList(const List& list, std::optional<WallTime> fetchedAt)
     cache.list = list;
     cache.fetchedAt = fetchedAt;
     saveCache(std::move(cache));
-    waitForWrites();
+    state().writer.waitForWrites();
 }
 
 void useCacheFile(const QString& path)
 {
-    waitForWrites();
-    state().queue.reset();
-    {
-        // A write its queue never ran (a test's virtual time that was not advanced) is gone.
-        std::lock_guard guard(state().pending.lock);
-        state().pending.count = 0;
-    }
+    state().writer.restart();
     state().file = path;
     state().cache.reset();
 }

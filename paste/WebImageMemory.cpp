@@ -1,20 +1,15 @@
 #include "paste/WebImageMemory.h"
 
 #include "core/Executor.h"
-#include "core/Files.h"
 #include "core/IsoDate.h"
 #include "core/Json.h"
 #include "paste/PasteDomains.h"
+#include "paste/QueuedFileWriter.h"
 #include "platform/Paths.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
 
 namespace quillon::WebImageMemory {
 
@@ -25,36 +20,18 @@ const QString kOkKey = QStringLiteral("ok");
 const QString kAtKey = QStringLiteral("at");
 constexpr auto kWriteWait = std::chrono::seconds(2);
 
-// Counts the writes queued and not yet done, so switching files can wait for them.
-struct PendingWrites
-{
-    std::mutex lock;
-    std::condition_variable done;
-    int count = 0; // guarded by lock
-};
-
+// Main executor only.
 struct State
 {
     std::optional<Entries> memory;
     std::optional<QString> file;
-    PendingWrites pending;
-    // Made on first use and again after a switch of file, so it runs on the time base (real or
-    // a test's virtual one) of the file's users.
-    std::unique_ptr<SerialQueue> queue;
+    QueuedFileWriter writer{"quillon.webimages", kWriteWait};
 };
 
 State& state()
 {
     static State shared;
     return shared;
-}
-
-SerialQueue& writeQueue()
-{
-    std::unique_ptr<SerialQueue>& queue = state().queue;
-    if (!queue)
-        queue = std::make_unique<SerialQueue>("quillon.webimages");
-    return *queue;
 }
 
 double ageSeconds(const Entry& entry, WallTime now)
@@ -95,22 +72,6 @@ QByteArray encode(const Entries& entries)
     return writeJson(object, {.sortedKeys = true});
 }
 
-void queueWrite(const QString& path, QByteArray bytes)
-{
-    PendingWrites& pending = state().pending;
-    {
-        std::lock_guard guard(pending.lock);
-        ++pending.count;
-    }
-    writeQueue().post([path, bytes = std::move(bytes), &pending] {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        writeAtomically(path, bytes); // a failed write leaves the memory current for this run
-        std::lock_guard guard(pending.lock);
-        --pending.count;
-        pending.done.notify_all();
-    });
-}
-
 } // namespace
 
 QString currentFile()
@@ -145,7 +106,7 @@ void record(const QString& host, bool ok, WallTime at)
     }
     merged[PasteDomains::hostKey(host)] = Entry{ok, at};
     state().memory = trimmed(std::move(merged), at);
-    queueWrite(currentFile(), encode(*state().memory));
+    state().writer.write(currentFile(), encode(*state().memory));
 }
 
 Entries trimmed(Entries entries, WallTime now)
@@ -165,17 +126,7 @@ Entries trimmed(Entries entries, WallTime now)
 
 void useFile(const QString& path)
 {
-    PendingWrites& pending = state().pending;
-    {
-        std::unique_lock guard(pending.lock);
-        pending.done.wait_for(guard, kWriteWait, [&pending] { return pending.count == 0; });
-    }
-    state().queue.reset();
-    {
-        // A write its queue never ran (a test's virtual time that was not advanced) is gone.
-        std::lock_guard guard(pending.lock);
-        pending.count = 0;
-    }
+    state().writer.restart();
     state().file = path;
     state().memory.reset();
 }

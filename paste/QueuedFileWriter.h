@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/Executor.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace quillon {
+
+// Writes a small state file's new contents in order on a serial queue of its own, so the main
+// executor never waits on the disk; switching to another file first waits for the queued writes.
+class QueuedFileWriter
+{
+public:
+    QueuedFileWriter(std::string queueLabel, std::chrono::milliseconds switchWait);
+
+    // Queues an atomic write of bytes to path, making its folder; a failed write is dropped
+    // (the caller's copy in memory stays current for this run). Main executor only.
+    void write(const QString& path, QByteArray bytes);
+    // Waits, up to the switch wait, until every queued write is done.
+    void waitForWrites();
+    // Waits for the queued writes, then drops the queue, which is made again on the next write so
+    // it runs on the time base (real or a test's virtual one) of the file's new users.
+    void restart();
+
+private:
+    SerialQueue& queue();
+
+    const std::string m_queueLabel;
+    const std::chrono::milliseconds m_switchWait;
+    std::mutex m_lock;
+    std::condition_variable m_done;
+    int m_pending = 0;                    // guarded by m_lock
+    std::unique_ptr<SerialQueue> m_queue; // main executor only
+};
+
+} // namespace quillon
