@@ -63,16 +63,9 @@ std::optional<std::vector<InputEvent>> readEvents(const QString& folder)
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const JsonParseResult parsed = parseJson(file.readAll());
-    if (!parsed.value || !parsed.value->isArray())
+    if (!parsed.value)
         return std::nullopt;
-    std::vector<InputEvent> events;
-    for (const JsonValue& item : parsed.value->toArray()) {
-        std::optional<InputEvent> event = InputEvent::fromJson(item);
-        if (!event)
-            return std::nullopt;
-        events.push_back(std::move(*event));
-    }
-    return events;
+    return InputEvent::listFromJson(*parsed.value);
 }
 
 std::optional<Session> readSession(const QString& folder)

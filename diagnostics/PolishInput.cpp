@@ -47,16 +47,9 @@ std::vector<InputEvent> readEvents(const QDir& folder)
     if (!bytes)
         return {};
     const auto parsed = parseJson(*bytes);
-    if (!parsed || !parsed.value->isArray())
+    if (!parsed)
         return {};
-    std::vector<InputEvent> events;
-    for (const JsonValue& item : parsed.value->toArray()) {
-        auto event = InputEvent::fromJson(item);
-        if (!event)
-            return {};
-        events.push_back(std::move(*event));
-    }
-    return events;
+    return InputEvent::listFromJson(*parsed.value).value_or(std::vector<InputEvent>{});
 }
 
 // The recognised text of every shot, by file name in plain string order (10.txt before 2.txt).

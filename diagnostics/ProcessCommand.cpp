@@ -22,14 +22,10 @@ Result<std::vector<InputEvent>> readRawEvents(const QString& folder)
     const JsonParseResult parsed = parseJson(file.bytes);
     if (!parsed || !parsed.value->isArray())
         return Error{ErrorKind::Malformed, path + QStringLiteral(": not a list of events")};
-    std::vector<InputEvent> events;
-    for (const JsonValue& value : parsed.value->toArray()) {
-        std::optional<InputEvent> event = InputEvent::fromJson(value);
-        if (!event)
-            return Error{ErrorKind::Malformed, path + QStringLiteral(": an event does not decode")};
-        events.push_back(std::move(*event));
-    }
-    return events;
+    std::optional<std::vector<InputEvent>> events = InputEvent::listFromJson(*parsed.value);
+    if (!events)
+        return Error{ErrorKind::Malformed, path + QStringLiteral(": an event does not decode")};
+    return std::move(*events);
 }
 
 } // namespace

@@ -52,16 +52,9 @@ std::optional<QString> text(const JsonObject& entry, const char* key)
 std::vector<InputEvent> recordedEvents(const QDir& folder)
 {
     const auto json = readJsonFile(folder.filePath(SessionFiles::rawEvents));
-    if (!json || !json->isArray())
+    if (!json)
         return {};
-    std::vector<InputEvent> events;
-    for (const JsonValue& item : json->toArray()) {
-        auto event = InputEvent::fromJson(item);
-        if (!event)
-            return {};
-        events.push_back(std::move(*event));
-    }
-    return events;
+    return InputEvent::listFromJson(*json).value_or(std::vector<InputEvent>{});
 }
 
 QStringList shotTexts(const QDir& folder, const QStringList& names)

@@ -171,6 +171,20 @@ JsonObject InputEvent::toJson() const
     return object;
 }
 
+std::optional<std::vector<InputEvent>> InputEvent::listFromJson(const JsonValue& json)
+{
+    if (!json.isArray())
+        return std::nullopt;
+    std::vector<InputEvent> events;
+    for (const JsonValue& item : json.toArray()) {
+        std::optional<InputEvent> event = fromJson(item);
+        if (!event)
+            return std::nullopt;
+        events.push_back(std::move(*event));
+    }
+    return events;
+}
+
 std::optional<InputEvent> InputEvent::fromJson(const JsonValue& json)
 {
     if (!json.isObject())

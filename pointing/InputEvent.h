@@ -52,6 +52,9 @@ struct InputEvent
     // Nothing when a required key is missing, the kind is unknown or a listed key has the wrong
     // type; unknown keys are ignored and null reads as absent.
     static std::optional<InputEvent> fromJson(const JsonValue& json);
+    // The events of a JSON array, as ".raw-events.json" holds them; nothing when it is not an
+    // array or any element does not decode.
+    static std::optional<std::vector<InputEvent>> listFromJson(const JsonValue& json);
 
     bool operator==(const InputEvent&) const = default;
 };

@@ -108,16 +108,9 @@ std::optional<std::vector<InputEvent>> readRawEvents(const QString& folder)
     if (!read)
         return std::nullopt;
     const JsonParseResult parsed = parseJson(read.bytes);
-    if (!parsed || !parsed.value->isArray())
+    if (!parsed)
         return std::nullopt;
-    std::vector<InputEvent> events;
-    for (const JsonValue& item : parsed.value->toArray()) {
-        std::optional<InputEvent> event = InputEvent::fromJson(item);
-        if (!event)
-            return std::nullopt;
-        events.push_back(std::move(*event));
-    }
-    return events;
+    return InputEvent::listFromJson(*parsed.value);
 }
 
 std::optional<QString> readRecordingID(const QString& folder)

@@ -124,6 +124,31 @@ TEST(InputEvent, DecodeTable)
         EXPECT_EQ(decode(c.json).has_value(), c.decodes) << c.json;
 }
 
+TEST(InputEvent, ListDecodesAllOrNothing)
+{
+    struct Case
+    {
+        const char* json;
+        std::optional<std::size_t> count;
+    } cases[] = {
+        {"[]", 0},
+        {R"([{"kind":"move","t":1,"x":0.5,"y":0.5},{"kind":"move","t":2,"x":0.1,"y":0.2}])", 2},
+        {R"([{"kind":"move","t":1,"x":0.5,"y":0.5},{"kind":"wave","t":2,"x":0.1,"y":0.2}])",
+         std::nullopt},
+        {R"({"kind":"move","t":1,"x":0.5,"y":0.5})", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        const auto parsed = parseJson(QByteArray(c.json));
+        ASSERT_TRUE(parsed);
+        const auto events = InputEvent::listFromJson(*parsed.value);
+        ASSERT_EQ(events.has_value(), c.count.has_value());
+        if (events) {
+            EXPECT_EQ(events->size(), *c.count);
+        }
+    }
+}
+
 TEST(InputEvent, ReadersAcceptWhatTheTrackerNeverWrites)
 {
     const auto hover = decode(R"({"kind":"hover","t":2,"x":0.1,"y":0.9,"element":"图片"})");
