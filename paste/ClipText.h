@@ -60,6 +60,11 @@ struct Rich
 inline const QString kWebText = QStringLiteral("WebText");
 inline const QString kWebTry = QStringLiteral("WebTry");
 inline const QString kWeb = QStringLiteral("Web");
+// "Web" or "WebTry", not "WebText".
+inline bool isWebOrTry(const QString& name)
+{
+    return name == kWeb || name == kWebTry;
+}
 inline const QString kAIMarker = QStringLiteral("> ");
 inline const QString kWebMarker = QStringLiteral("▸ ");
 // The most screenshots a web target pastes.

@@ -20,15 +20,10 @@ constexpr qsizetype kMostReadTypes = 8;
 constexpr Seconds kRestoreDelay{60};
 constexpr Seconds kFocusInterval{1.0};
 
-double now()
-{
-    return currentClock().uptime();
-}
-
 bool hasWebTarget(const std::vector<PasteTarget>& targets)
 {
     return std::any_of(targets.begin(), targets.end(), [](const PasteTarget& target) {
-        return target.name == Clipboard::kWeb || target.name == Clipboard::kWebTry;
+        return Clipboard::isWebOrTry(target.name);
     });
 }
 
@@ -39,6 +34,17 @@ bool anyTargetHasFiles(const std::vector<PasteTarget>& targets)
 }
 
 } // namespace
+
+double PasteController::now()
+{
+    return currentClock().uptime();
+}
+
+std::optional<qint64> PasteController::frontPID()
+{
+    const auto front = platform::workspace().frontApplication();
+    return front ? std::optional(front->pid) : std::nullopt;
+}
 
 std::shared_ptr<PasteController> PasteController::shared()
 {

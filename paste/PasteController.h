@@ -210,6 +210,11 @@ private:
     // One automatic paste from its shaping to its keystroke.
     struct PasteRun;
 
+    // The uptime every time the controller keeps is measured on.
+    static double now();
+    // The process of the front application, if there is one.
+    static std::optional<qint64> frontPID();
+
     explicit PasteController(platform::Pasteboard& pasteboard);
 
     void beginContent();

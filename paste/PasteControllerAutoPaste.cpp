@@ -29,22 +29,6 @@ constexpr Seconds kSteadyPoll{0.05};
 constexpr double kFirstSettleSeconds = 0.8;
 constexpr double kSecondSettleSeconds = 0.5;
 
-double now()
-{
-    return currentClock().uptime();
-}
-
-std::optional<qint64> frontPID()
-{
-    const auto front = platform::workspace().frontApplication();
-    return front ? std::optional(front->pid) : std::nullopt;
-}
-
-bool isWebOrTry(const QString& name)
-{
-    return name == Clipboard::kWeb || name == Clipboard::kWebTry;
-}
-
 std::optional<QString> bundleIdOf(qint64 pid)
 {
     for (const platform::RunningApplication& app : platform::workspace().runningApplications()) {
@@ -77,7 +61,7 @@ void waitForSteadyText(std::optional<QString> previous, double deadline, SteadyT
             then(text);
             return;
         }
-        if (now() < deadline) {
+        if (currentClock().uptime() < deadline) {
             waitForSteadyText(text, deadline, then);
             return;
         }
@@ -201,7 +185,7 @@ void PasteController::autoPaste(Blindness blindness, std::optional<qint64> expec
     }
     // A multi-step target's steps deliver the text themselves.
     const bool multiStep =
-        run->target && run->target->steps.size() > 1 && !isWebOrTry(run->target->name);
+        run->target && run->target->steps.size() > 1 && !Clipboard::isWebOrTry(run->target->name);
     if (owns() && !terminal && !multiStep) {
         run->context = AX::insertionContext(kContextUnits, kContextUnits,
                                             AX::PlaceholderCheck::check, run->diag.get());

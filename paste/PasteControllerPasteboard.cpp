@@ -19,11 +19,6 @@ constexpr Seconds kTransientLifetime{12};
 constexpr Seconds kTransientRetry{3};
 constexpr int kTransientTries = 10;
 
-double now()
-{
-    return currentClock().uptime();
-}
-
 } // namespace
 
 double PasteController::writePasteboard(Transient transient)

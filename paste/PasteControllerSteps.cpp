@@ -41,22 +41,6 @@ constexpr Seconds kNotificationPasteEnds{0.8};
 // Shift, Control, Option, Command and the secondary Fn bit.
 constexpr std::uint64_t kKeystrokeFlags = 0x9e0000;
 
-double now()
-{
-    return currentClock().uptime();
-}
-
-std::optional<qint64> frontPID()
-{
-    const auto front = platform::workspace().frontApplication();
-    return front ? std::optional(front->pid) : std::nullopt;
-}
-
-bool isWebOrTry(const QString& name)
-{
-    return name == Clipboard::kWeb || name == Clipboard::kWebTry;
-}
-
 } // namespace
 
 bool PasteController::isStillAimed(std::optional<qint64> expectedPID,
@@ -295,7 +279,7 @@ void PasteController::startSteps(const PasteTarget& target, Blindness blindness,
         });
         return;
     }
-    const bool web = isWebOrTry(target.name);
+    const bool web = Clipboard::isWebOrTry(target.name);
     if (web)
         ++m_webVerifyID;
     awaitRead(keystrokeAt, blindness, web ? kAfterReadWeb : kAfterReadSequence, firstWait,
