@@ -29,7 +29,15 @@ std::unique_ptr<tesseract::TessBaseAPI> startEngine()
 
 } // namespace
 
-TesseractRecognizer::TesseractRecognizer() = default;
+// The first engine is started here, not on first use: tesseract builds its process-wide dictionary
+// cache while an engine starts, and a cache built during this constructor outlives this object at
+// exit, so a process-wide recognizer returns its engines' dictionaries to a cache that still exists.
+TesseractRecognizer::TesseractRecognizer()
+{
+    if (auto engine = startEngine())
+        m_idle.push_back(std::move(engine));
+}
+
 TesseractRecognizer::~TesseractRecognizer() = default;
 
 const char* TesseractRecognizer::languages()
