@@ -11,7 +11,6 @@
 
 #include <functional>
 
-class QAbstractScrollArea;
 
 namespace quillon::ui {
 
@@ -36,7 +35,8 @@ private:
     QPointer<QWidget> m_watched;
     std::function<void()> m_moved;
     QPointer<QWidget> m_window;
-    QPointer<QAbstractScrollArea> m_scrollArea;
+    // Held as a QWidget: the scroll area may already be only a QWidget while it is destroyed.
+    QPointer<QWidget> m_scrollArea;
     QMetaObject::Connection m_vertical;
     QMetaObject::Connection m_horizontal;
     bool m_recheckQueued = false;

@@ -255,6 +255,10 @@ TEST_F(CredentialFailures, PendingAudioWithoutAConnectionTimesOut)
     ASSERT_TRUE(outcome->done);
     EXPECT_FALSE(outcome->get());
     EXPECT_EQ(describeCloudError(session->failure()), "Cloud transcription timed out");
+    // The late credential arrives, so the session's connection task ends within the test.
+    time.advance(2);
+    serveUntil(
+        &time, [] { return false; }, 0.3);
 }
 
 } // namespace
