@@ -13,7 +13,7 @@ namespace quillon::diagnostics {
 namespace {
 
 constexpr int kDefaultRunCount = 3;
-constexpr qsizetype kSpecColumn = 44;
+constexpr qsizetype kChoiceColumn = 44;
 constexpr qsizetype kBenchFailureCharacters = 160;
 
 const QString kFailed = QStringLiteral("失败:");
@@ -55,21 +55,21 @@ QString groupedProviders(const QStringList& labels)
     return groups.join(QStringLiteral(", "));
 }
 
-Task<TranscriptPolisher::Result> request(const ModelSpec& spec, const QStringList& sentences,
+Task<TranscriptPolisher::Result> request(const ModelChoice& choice, const QStringList& sentences,
                                          const QString& screen)
 {
     const QString key = TranscriptPolisher::directKey().value_or(QString());
-    if (spec.model == QLatin1String(kAutoModel))
+    if (choice.model == QLatin1String(kAutoModel))
         return TranscriptPolisher::polishDirect(sentences, screen, key);
-    return TranscriptPolisher::directRequest(sentences, screen, spec.model, key, spec.sort);
+    return TranscriptPolisher::directRequest(sentences, screen, choice.model, key, choice.sort);
 }
 
 Task<void> runSingle(QStringList sentences, QString screen, Arguments arguments, PrintLine print)
 {
-    const ModelSpec spec{.model = arguments.size() > 3 ? arguments.value(3)
+    const ModelChoice choice{.model = arguments.size() > 3 ? arguments.value(3)
                                                        : TranscriptPolisher::modelID()};
     try {
-        Task<TranscriptPolisher::Result> sent = request(spec, sentences, screen);
+        Task<TranscriptPolisher::Result> sent = request(choice, sentences, screen);
         const TranscriptPolisher::Result result = co_await sent;
         for (const QString& line : polishReport(sentences, result))
             print(line);
@@ -82,34 +82,34 @@ Task<void> runBench(QStringList sentences, QString screen, Arguments arguments, 
 {
     const int runCount = benchRunCount(arguments.value(3));
     for (qsizetype i = 4; i < arguments.size(); ++i) {
-        const QString specText = arguments.value(i);
-        const ModelSpec spec = parseModelSpec(specText);
-        SpecRuns runs;
+        const QString choiceText = arguments.value(i);
+        const ModelChoice choice = parseModelChoice(choiceText);
+        ChoiceRuns runs;
         for (int run = 0; run < runCount; ++run) {
             try {
-                Task<TranscriptPolisher::Result> sent = request(spec, sentences, screen);
+                Task<TranscriptPolisher::Result> sent = request(choice, sentences, screen);
                 const TranscriptPolisher::Result result = co_await sent;
                 runs.seconds.push_back(result.seconds);
-                runs.providers.append(providerLabel(spec.model, result));
+                runs.providers.append(providerLabel(choice.model, result));
             } catch (const std::exception& error) {
                 ++runs.failures;
-                print(QStringLiteral("  ") + specText + u' ' + kFailed + u' ' +
+                print(QStringLiteral("  ") + choiceText + u' ' + kFailed + u' ' +
                       QString::fromUtf8(error.what()).left(kBenchFailureCharacters));
             }
         }
-        print(benchLine(specText, runs));
+        print(benchLine(choiceText, runs));
     }
 }
 
 } // namespace
 
-ModelSpec parseModelSpec(const QString& spec)
+ModelChoice parseModelChoice(const QString& choice)
 {
-    const qsizetype at = spec.indexOf(u'@');
+    const qsizetype at = choice.indexOf(u'@');
     if (at < 0)
-        return {spec, std::nullopt};
-    const QString model = spec.left(at);
-    const QString sort = spec.mid(at + 1);
+        return {choice, std::nullopt};
+    const QString model = choice.left(at);
+    const QString sort = choice.mid(at + 1);
     if (model.isEmpty())
         return {sort, std::nullopt};
     return {model, sort.isEmpty() ? std::nullopt : std::optional(sort)};
@@ -162,7 +162,7 @@ QStringList polishReport(const QStringList& sentences, const TranscriptPolisher:
     return lines;
 }
 
-QString benchLine(const QString& spec, const SpecRuns& runs)
+QString benchLine(const QString& choice, const ChoiceRuns& runs)
 {
     const BenchFigures figures = benchFigures(runs.seconds);
     QStringList times;
@@ -171,7 +171,7 @@ QString benchLine(const QString& spec, const SpecRuns& runs)
     const auto figure = [](double value) {
         return std::isnan(value) ? QStringLiteral("nan") : seconds(value);
     };
-    return spec.leftJustified(kSpecColumn) + QStringLiteral(" 中位 ") + figure(figures.median) +
+    return choice.leftJustified(kChoiceColumn) + QStringLiteral(" 中位 ") + figure(figures.median) +
            QStringLiteral("s  p90 ") + figure(figures.p90) + QStringLiteral("s  各次 ") +
            times.join(u' ') + QStringLiteral("  失败 ") + QString::number(runs.failures) +
            QStringLiteral("  服务商 ") + groupedProviders(runs.providers);

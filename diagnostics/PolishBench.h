@@ -2,7 +2,7 @@
 // "--polish FOLDER [MODEL]" and "--polish-bench FOLDER RUNS [MODEL[@SORT]...]": a stored
 // session's sentences and screen text sent to the direct-mode polish service. "--polish" sends
 // one request and prints the answer beside every sentence; the bench times repeated requests per
-// model spec. Both need QUILLON_DIRECT=1 and OPENROUTER_API_KEY; without them every request
+// model choice. Both need QUILLON_DIRECT=1 and OPENROUTER_API_KEY; without them every request
 // fails with the polisher's missing-key failure, which is printed.
 
 #include "core/Task.h"
@@ -23,14 +23,14 @@ using PrintLine = std::function<void(const QString&)>;
 // The model id "auto" stands for the application's own hedged polish.
 inline constexpr char kAutoModel[] = "auto";
 
-struct ModelSpec
+struct ModelChoice
 {
     QString model;
     std::optional<QString> sort;
-    bool operator==(const ModelSpec&) const = default;
+    bool operator==(const ModelChoice&) const = default;
 };
 // Split at the first "@"; empty pieces are dropped.
-ModelSpec parseModelSpec(const QString& spec);
+ModelChoice parseModelChoice(const QString& choice);
 // A decimal integer with an optional sign; empty or not a number gives 3, below 0 gives 0.
 int benchRunCount(const QString& argument);
 
@@ -44,14 +44,14 @@ BenchFigures benchFigures(std::vector<double> seconds);
 // "--polish": the header line, then one block per sentence and polished text.
 QStringList polishReport(const QStringList& sentences, const TranscriptPolisher::Result& result);
 
-// One model spec's runs, one after another; failures are printed as they happen.
-struct SpecRuns
+// One model choice's runs, one after another; failures are printed as they happen.
+struct ChoiceRuns
 {
     std::vector<double> seconds;
     QStringList providers; // one label per successful run
     int failures = 0;
 };
-QString benchLine(const QString& spec, const SpecRuns& runs);
+QString benchLine(const QString& choice, const ChoiceRuns& runs);
 
 // The asynchronous body of both commands; `arguments` are the command line as the entry parsed it.
 Task<void> runPolishBench(QStringList sentences, QString screen, Arguments arguments,

@@ -72,19 +72,19 @@ protected:
 
 } // namespace
 
-TEST(PolishBench, ModelSpecsAndRunCounts)
+TEST(PolishBench, ModelChoicesAndRunCounts)
 {
     const struct
     {
-        QString spec;
-        ModelSpec parsed;
-    } specs[] = {
+        QString choice;
+        ModelChoice parsed;
+    } choices[] = {
         {"m/x", {"m/x", std::nullopt}},  {"m/x@latency", {"m/x", "latency"}},
         {"m/x@", {"m/x", std::nullopt}}, {"@m/x", {"m/x", std::nullopt}},
         {"m@a@b", {"m", "a@b"}},         {"auto@price", {"auto", "price"}},
     };
-    for (const auto& c : specs)
-        EXPECT_EQ(parseModelSpec(c.spec), c.parsed) << c.spec.toStdString();
+    for (const auto& c : choices)
+        EXPECT_EQ(parseModelChoice(c.choice), c.parsed) << c.choice.toStdString();
 
     const struct
     {
@@ -119,12 +119,12 @@ TEST(PolishBench, MedianAndNinetiethPercentile)
 
 TEST(PolishBench, TheBenchLine)
 {
-    const SpecRuns runs{{1.0, 3.0, 2.0}, {"Prov", "other Prov", "Prov"}, 1};
+    const ChoiceRuns runs{{1.0, 3.0, 2.0}, {"Prov", "other Prov", "Prov"}, 1};
     EXPECT_EQ(
         benchLine("m@latency", runs),
         QString("m@latency").leftJustified(44) +
             " 中位 2.00s  p90 3.00s  各次 1.00 3.00 2.00  失败 1  服务商 Prov×2, other Prov×1");
-    EXPECT_EQ(benchLine("m", SpecRuns{}),
+    EXPECT_EQ(benchLine("m", ChoiceRuns{}),
               QString("m").leftJustified(44) + " 中位 nans  p90 nans  各次   失败 0  服务商 ");
 }
 
@@ -167,7 +167,7 @@ TEST_F(PolishBenchLoopback, OneRequestForTheNamedModel)
     EXPECT_EQ(body["model"].toString(), "m1");
 }
 
-TEST_F(PolishBenchLoopback, TheBenchRunsEverySpecInTurnAndCountsFailures)
+TEST_F(PolishBenchLoopback, TheBenchRunsEveryChoiceInTurnAndCountsFailures)
 {
     int calls = 0;
     mock.script(TranscriptPolisher::kDirectPath, [&calls](const MockBackend::Received&) {
@@ -198,7 +198,7 @@ TEST_F(PolishBenchLoopback, TheBenchRunsEverySpecInTurnAndCountsFailures)
     EXPECT_EQ(first["provider"]["sort"].toString(), "latency");
 }
 
-TEST_F(PolishBenchLoopback, ABenchWithoutSpecsSendsNothing)
+TEST_F(PolishBenchLoopback, ABenchWithoutChoicesSendsNothing)
 {
     EXPECT_TRUE(run({"quillon", "--polish-bench", "/unused", "3"}).isEmpty());
     EXPECT_TRUE(mock.received().empty());
