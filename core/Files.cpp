@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <cerrno>
 #include <cstring>
@@ -224,6 +225,18 @@ FileHooks::FileHooks()
 FileHooks::~FileHooks()
 {
     g_hooks = m_previous;
+}
+
+std::optional<QString> readUtf8File(const QString& path, qint64 limitBytes)
+{
+    const FileRead read = readRegularFile(path, limitBytes);
+    if (!read)
+        return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder.decode(read.bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
 }
 
 } // namespace quillon

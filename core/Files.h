@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 #include <functional>
 
 namespace quillon {
@@ -37,6 +39,10 @@ struct FileRead
 // Opens the path non-blocking, checks the opened descriptor is a regular file, and reads it
 // whole when it holds at most limitBytes.
 FileRead readRegularFile(const QString& path, qint64 limitBytes);
+
+// The text of a regular file of at most limitBytes, or nothing when it cannot be read or is not
+// valid UTF-8.
+std::optional<QString> readUtf8File(const QString& path, qint64 limitBytes);
 
 // Opens the path for reading like readRegularFile and answers the descriptor of a regular file
 // of at most limitBytes (the caller closes it), or -1 with the reason in `failure`.

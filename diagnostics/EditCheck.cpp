@@ -7,7 +7,6 @@
 #include "ui/ResultDraft.h"
 
 #include <QDir>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <optional>
@@ -27,15 +26,8 @@ QString unitWord(const Unit& unit)
 
 std::optional<QString> readSessionText(const QString& folder)
 {
-    const FileRead read = readRegularFile(QDir(folder).filePath(SessionFiles::session),
-                                          SessionFiles::kTextFileLimitBytes);
-    if (!read)
-        return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(read.bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
+    return readUtf8File(QDir(folder).filePath(SessionFiles::session),
+                        SessionFiles::kTextFileLimitBytes);
 }
 
 // The card's two edits: the first unit with a screenshot goes, then the last spoken unit moves

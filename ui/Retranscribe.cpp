@@ -22,7 +22,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 #include <QUuid>
 
 #include <map>
@@ -91,14 +90,7 @@ QString inFolder(const QString& folder, const QString& name)
 
 std::optional<QString> readText(const QString& path)
 {
-    const FileRead read = readRegularFile(path, SessionFiles::kTextFileLimitBytes);
-    if (!read)
-        return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(read.bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
+    return readUtf8File(path, SessionFiles::kTextFileLimitBytes);
 }
 
 std::optional<std::vector<InputEvent>> readRawEvents(const QString& folder)
