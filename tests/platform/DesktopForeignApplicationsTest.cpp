@@ -1,0 +1,63 @@
+// Other applications as the XDG data folders know them: an application id finds its desktop
+// files in every data folder, and an id that is not a plain file name finds nothing.
+#include "platform/linux/DesktopForeignApplications.h"
+
+#include "tests/support/ScopedEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace quillon::platform;
+using quillon::testing::ScopedEnvironment;
+
+namespace {
+
+void writeDesktopFile(const QString& dataFolder, const QString& id)
+{
+    ASSERT_TRUE(QDir().mkpath(dataFolder + "/applications"));
+    QFile file(dataFolder + "/applications/" + id + ".desktop");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Desktop Entry]\nType=Application\nName=Editor\nExec=true\n");
+}
+
+class DesktopForeignApplicationsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid() && m_system.isValid());
+        writeDesktopFile(m_home.path(), "org.example.Editor");
+        writeDesktopFile(m_system.path(), "org.example.Editor");
+        writeDesktopFile(m_system.path(), "org.example.Viewer");
+    }
+
+    QTemporaryDir m_home;
+    QTemporaryDir m_system;
+    ScopedEnvironment m_dataHome{"XDG_DATA_HOME", m_home.path().toUtf8()};
+    ScopedEnvironment m_dataDirs{"XDG_DATA_DIRS", m_system.path().toUtf8()};
+    DesktopForeignApplications m_applications;
+};
+
+TEST_F(DesktopForeignApplicationsTest, AnIdFindsItsDesktopFileInEveryDataFolder)
+{
+    EXPECT_EQ(m_applications.applicationPaths("org.example.Editor"),
+              QStringList({m_home.path() + "/applications/org.example.Editor.desktop",
+                           m_system.path() + "/applications/org.example.Editor.desktop"}));
+    EXPECT_EQ(m_applications.applicationPaths("org.example.Viewer"),
+              QStringList{m_system.path() + "/applications/org.example.Viewer.desktop"});
+}
+
+TEST_F(DesktopForeignApplicationsTest, AnIdThatIsNoPlainFileNameFindsNothing)
+{
+    for (const QString& id : {QString(), QStringLiteral("org.example.Missing"),
+                             QStringLiteral("../applications/org.example.Editor"),
+                             QStringLiteral("applications/org.example.Viewer")}) {
+        SCOPED_TRACE(id.toStdString());
+        EXPECT_TRUE(m_applications.applicationPaths(id).isEmpty());
+    }
+}
+
+} // namespace
