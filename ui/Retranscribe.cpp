@@ -9,6 +9,7 @@
 #include "services/CloudGate.h"
 #include "services/SessionFiles.h"
 #include "services/SessionStore.h"
+#include "session/PostProcessor.h"
 #include "session/SessionWriter.h"
 #include "speech/FileTranscription.h"
 #include "speech/WhisperHost.h"
@@ -279,44 +280,6 @@ Task<TranscriptPolisher::Polished> polishTranscript(TranscriptOutput output, QSt
     co_return co_await std::move(polishing);
 }
 
-// A selection that repeats the one before it was left over from earlier, not made by the event.
-std::vector<InputEvent> markRepeatedSelections(std::vector<InputEvent> events)
-{
-    std::optional<QString> previous;
-    for (InputEvent& event : events) {
-        const bool selects =
-            event.kind == InputEvent::Kind::drag ||
-            (event.kind == InputEvent::Kind::click && event.clickCount.value_or(1) > 1);
-        if (!selects || !event.selectedText)
-            continue;
-        if (event.selectedText == previous)
-            event.selectionStale = true;
-        previous = event.selectedText;
-    }
-    return events;
-}
-
-// StandInSessionRender: the session writer's renderer is not in the tree yet. This one writes the
-// transcript's paragraphs, then one action line per listed event, then the footer.
-QString standInSessionRender(const RenderInput& input)
-{
-    QStringList blocks;
-    const QString paragraphs = SessionWriter::renderPlain(input.output).trimmed();
-    if (!paragraphs.isEmpty())
-        blocks.append(paragraphs);
-    for (int index : input.listed) {
-        const std::optional<KeyFrame> frame = input.keyFrames.contains(index)
-                                                  ? std::optional(input.keyFrames.value(index))
-                                                  : std::nullopt;
-        blocks.append(QStringLiteral("> ") +
-                      SessionWriter::actionLine(input.events[std::size_t(index)], frame) +
-                      SessionWriter::eventMeta(index, input.events, input.keyFrames));
-    }
-    blocks.append(input.keyFrames.isEmpty() ? footerText(u'`' + sessionVideo(input.folder) + u'`')
-                                            : footerText());
-    return blocks.join(QStringLiteral("\n\n")) + u'\n';
-}
-
 } // namespace
 
 const Steps& Steps::current()
@@ -332,8 +295,12 @@ const Steps& Steps::programs()
         .transcribe = transcribeOnDevice,
         .releaseModel = [] { spawn(mainExecutor(), WhisperHost::shared().unload()); },
         .polish = polishTranscript,
-        .render = standInSessionRender,
-        .markStaleSelections = markRepeatedSelections,
+        .render =
+            [](const RenderInput& input) {
+                return SessionWriter::render(input.folder, input.events, input.listed,
+                                             input.keyFrames, input.output, input.failure);
+            },
+        .markStaleSelections = PostProcessor::markStaleSelections,
     };
     return own;
 }

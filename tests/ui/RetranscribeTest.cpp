@@ -7,6 +7,7 @@
 #include "platform/Paths.h"
 #include "platform/sim/SimMediaDuration.h"
 #include "services/SessionFiles.h"
+#include "services/SessionStore.h"
 #include "tests/support/RunTask.h"
 
 #include <QDir>
@@ -158,8 +159,12 @@ TEST_F(RetranscribeTest, AWholeRunRewritesTheSessionAndKeepsBackups)
     ASSERT_TRUE(outcome->done);
     const QString markdown = outcome->get();
     EXPECT_EQ(read(SessionFiles::session), markdown);
-    // The casual tone of the session leaves the final period out.
-    EXPECT_TRUE(markdown.startsWith("New words\n")) << markdown.toStdString();
+    // The session writer's event form: the click's line with its screenshot, the new speech, and
+    // the short footer of a session with screenshots.
+    EXPECT_TRUE(markdown.startsWith("> Clicked (00:02, screenshot `" + folder + "/1.jpg`)\n"))
+        << markdown.toStdString();
+    EXPECT_TRUE(markdown.contains("\nNew words.\n")) << markdown.toStdString();
+    EXPECT_TRUE(markdown.endsWith(footerText() + "\n")) << markdown.toStdString();
     EXPECT_EQ(releases, 1);
 
     const QStringList names = QDir(folder).entryList(QDir::Files);
@@ -185,7 +190,6 @@ TEST_F(RetranscribeTest, AWholeRunRewritesTheSessionAndKeepsBackups)
     EXPECT_EQ(transcript->polishError, std::nullopt);
     // The click keeps its screenshot, in the rewritten line too.
     EXPECT_TRUE(read(SessionFiles::events).contains("\"shot\":1"));
-    EXPECT_TRUE(markdown.contains(folder + "/1.jpg")) << markdown.toStdString();
 }
 
 TEST_F(RetranscribeTest, AFolderMissingAnyFileIsRefusedUntouched)
