@@ -331,6 +331,8 @@ public:
     virtual void showDone(const QString& text, double seconds) = 0;
     virtual void showNotice(PillNotice notice) = 0;
     virtual void dropNotice(std::int64_t tag) = 0;
+    // A result with action lines was surely pasted into an agent: the one-time tip about them.
+    virtual void showActionLineTip(const QString& result) = 0;
     virtual void showResultCard(const QString& text, const QString& sessionFolder) = 0;
     // Closes the card when it shows this session's result.
     virtual void closeResultCard(const QString& sessionFolder) = 0;

@@ -5,7 +5,7 @@
 
 #include "core/Text.h"
 #include "learning/SpokenParagraphs.h"
-#include "platform/Defaults.h"
+#include "paste/ClipNotes.h"
 #include "services/L.h"
 #include "services/SessionFiles.h"
 #include "speech/TranscriptOutput.h"
@@ -25,17 +25,14 @@ constexpr double kCopiedSeconds = 4.0;
 constexpr double kNothingSeconds = 2.5;
 constexpr double kMissedNoticeSeconds = 8.0;
 constexpr double kFailedNoticeSeconds = 10.0;
-constexpr double kTipSeconds = 10.0;
 constexpr double kUnreadableNoticeSeconds = 8.0;
 constexpr double kFinishedMarkSeconds = 4.0;
 constexpr double kClaimWait = 0.3;
 constexpr double kClaimPoll = 0.02;
 constexpr double kAttemptBaselineSeconds = 3.0;
 constexpr std::int64_t kMissedPasteTag = 39511;
-constexpr std::int64_t kActionLineTipTag = 7310;
 constexpr int kCheckLineLength = 24;
 constexpr int kCheckLineMinimum = 3;
-const QString kActionLineTipShown = QStringLiteral("actionLineTipShown");
 
 std::optional<QString> readUtf8(const QString& path)
 {
@@ -81,12 +78,6 @@ QStringList checkLines(const QString& text)
             lines.append(line);
     }
     return lines;
-}
-
-bool firstActionLine(const QString& text)
-{
-    static const QRegularExpression action(QStringLiteral("(?m)^> \\S"));
-    return action.match(text).hasMatch();
 }
 
 } // namespace
@@ -254,22 +245,8 @@ void DictationController::schedulePasteCheck(const QString& text, const QString&
 void DictationController::offerActionLineTip(const QString& verdict, const QString& text,
                                              bool agentVersion)
 {
-    static const QStringList tipVerdicts{"text", "changed", "read", "terminal", "sent"};
-    auto settings = platform::settings();
-    if (!agentVersion || !tipVerdicts.contains(verdict) ||
-        settings->boolValue(kActionLineTipShown) || !firstActionLine(text))
-        return;
-    PillNotice notice;
-    notice.text = L("tip.actionLine");
-    notice.tag = kActionLineTipTag;
-    notice.actionTitle = L("tip.gotIt");
-    notice.action = [] { return std::optional<QString>(); };
-    notice.icon = QStringLiteral("camera.fill");
-    notice.lifetime = kTipSeconds;
-    notice.holdOnHover = true;
-    notice.wrap = true;
-    notice.onShow = [] { platform::settings()->setBool(kActionLineTipShown, true); };
-    m_ports.pill->showNotice(std::move(notice));
+    if (agentVersion && Clipboard::deliveredVerdicts().contains(verdict))
+        m_ports.pill->showActionLineTip(text);
 }
 
 void DictationController::showCopied(const std::optional<QString>& text, const QString& folder)

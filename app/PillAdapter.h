@@ -3,6 +3,7 @@
 
 #include "app/ControllerPorts.h"
 #include "app/ResultCardPresenter.h"
+#include "pill/ActionLineTip.h"
 #include "pill/PillController.h"
 
 namespace quillon::app {
@@ -26,6 +27,10 @@ public:
     void showDone(const QString& text, double seconds) override;
     void showNotice(PillNotice notice) override;
     void dropNotice(std::int64_t tag) override { m_pill->dropNotice(tag); }
+    void showActionLineTip(const QString& result) override
+    {
+        pill::showActionLineTip(*m_pill, result, pill::AgentPaste::yes);
+    }
     void showResultCard(const QString& text, const QString& sessionFolder) override;
     void closeResultCard(const QString& sessionFolder) override;
     ResultCardPresenter& resultCard() { return *m_card; }

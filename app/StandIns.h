@@ -198,6 +198,10 @@ public:
     void showDone(const QString& text, double seconds) override;
     void showNotice(PillNotice notice) override;
     void dropNotice(std::int64_t tag) override;
+    void showActionLineTip(const QString&) override
+    {
+        m_trace->note(QStringLiteral("pill.actionLineTip"));
+    }
     void showResultCard(const QString& text, const QString& sessionFolder) override;
     void closeResultCard(const QString& sessionFolder) override;
     bool resultCardVisible() const override { return m_cardFolder.has_value(); }

@@ -76,6 +76,14 @@ std::optional<qsizetype> firstActionLine(const QString& text)
     return std::nullopt;
 }
 
+const QStringList& deliveredVerdicts()
+{
+    static const QStringList verdicts{QStringLiteral("text"), QStringLiteral("changed"),
+                                      QStringLiteral("read"), QStringLiteral("terminal"),
+                                      QStringLiteral("sent")};
+    return verdicts;
+}
+
 } // namespace quillon::Clipboard
 
 namespace quillon {

@@ -20,6 +20,9 @@ QString lastParagraph(const QString& text);
 QString dropGuideFooter(const QString& text);
 // The index of the first "> " line that names a screenshot number or a time stamp.
 std::optional<qsizetype> firstActionLine(const QString& text);
+// The paste check's verdicts that mean the text surely landed (read back, sent, typed into a
+// terminal): only after these may the action-line tip appear.
+const QStringList& deliveredVerdicts();
 
 } // namespace quillon::Clipboard
 
