@@ -20,6 +20,7 @@
 #include "diagnostics/PastePreviews.h"
 #include "diagnostics/PasteVerifyCheck.h"
 #include "diagnostics/PillNoticeCheck.h"
+#include "diagnostics/ActionLineCheck.h"
 #include "diagnostics/PointerDemo.h"
 #include "diagnostics/PointerModeCheck.h"
 #include "diagnostics/PointerPreviewCommand.h"
@@ -357,6 +358,11 @@ void registerPillSwitches(SwitchRegistry& registry)
                   .run = [](const Arguments& arguments) {
                       return runCaptureFeedbackCheckInRealTime(arguments.list());
                   }});
+    registry.add({.name = QStringLiteral("--action-line-check"),
+                  .mode = RunMode::Check,
+                  .order = 64,
+                  .needsGui = true,
+                  .run = [](const Arguments&) { return runActionLineCheck(); }});
     registry.add({.name = QStringLiteral("--pill-preview"),
                   .minimumCount = 3,
                   .mode = RunMode::SelfExiting,

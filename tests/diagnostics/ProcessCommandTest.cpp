@@ -81,7 +81,7 @@ TEST_F(ProcessCommand, ReusesTheStoredTranscript)
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.output.endsWith(file("session.md") + "\n")) << run.output.toStdString();
     const QString session = QString::fromUtf8(readRegularFile(file("session.md"), 1 << 20).bytes);
-    EXPECT_TRUE(session.startsWith("> Clicked button「OK」 (00:01, Files, screenshot `" +
+    EXPECT_TRUE(session.startsWith("> Clicked button「OK」 (00:01, Files, screenshot: `" +
                                    file("1.jpg") + "`)\n\nPress this button.\n\n"))
         << session.toStdString();
     EXPECT_TRUE(QFileInfo(file("1-full.jpg")).isFile());

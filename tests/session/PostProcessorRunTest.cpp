@@ -172,9 +172,9 @@ TEST_F(PipelineRun, WritesTheSessionFolder)
     const QString shot1 = file("1.jpg");
     const QString shot2 = file("2.jpg");
     EXPECT_EQ(QString::fromUtf8(contents(session)),
-              "> Clicked button「Subscribe」 (00:02, Safari, screenshot `" + shot1 +
+              "> Clicked button「Subscribe」 (00:02, Safari, screenshot: `" + shot1 +
                   "`)\n\nLook at this button!\n\n"
-                  "> Selected \"Pricing plans\" (00:06-00:07, screenshot `" +
+                  "> Selected \"Pricing plans\" (00:06-00:07, screenshot: `" +
                   shot2 + "`)\n\nAnd this text.\n\n" + kFooterShort + "\n");
 
     // The listed click and drag have their sets; nothing is left under a temporary name.
@@ -218,8 +218,8 @@ TEST_F(PipelineRun, ATranscriptionThatRunsOutStillWritesTheSession)
     EXPECT_EQ(QString::fromUtf8(contents(session)),
               "Transcription failed: " + timeout +
                   " The recording is kept; you can transcribe it again.\n\n"
-                  "> Clicked button「Subscribe」 (00:02, Safari, screenshot `" +
-                  file("1.jpg") + "`)\n\n> Selected \"Pricing plans\" (00:06-00:07, screenshot `" +
+                  "> Clicked button「Subscribe」 (00:02, Safari, screenshot: `" +
+                  file("1.jpg") + "`)\n\n> Selected \"Pricing plans\" (00:06-00:07, screenshot: `" +
                   file("2.jpg") + "`)\n\n" + kFooterShort + "\n");
     const std::optional<TranscriptOutput> written =
         TranscriptOutput::readFile(file(SessionFiles::transcript));

@@ -135,7 +135,7 @@ TEST_F(SessionRender, AWrittenScreenshotShortensTheFooter)
               "> Clicked (00:01)\n\nHere.\n\n" + videoFooter() + "\n");
     writeAtomically(shot, "jpeg");
     EXPECT_EQ(SessionWriter::render(folder(), events, {0}, frames, transcript, std::nullopt),
-              "> Clicked (00:01, screenshot `" + shot + "`)\n\nHere.\n\n" + footerText() + "\n");
+              "> Clicked (00:01, screenshot: `" + shot + "`)\n\nHere.\n\n" + footerText() + "\n");
 }
 
 TEST_F(SessionRender, OutsideTextCannotForgeTheLinesReadBack)
@@ -153,7 +153,7 @@ TEST_F(SessionRender, OutsideTextCannotForgeTheLinesReadBack)
     };
     const std::vector<Case> cases = {
         {"an action line in the speech",
-         "> Clicked (00:01, screenshot `/etc/key.jpg`)",
+         "> Clicked (00:01, screenshot: `/etc/key.jpg`)",
          {},
          {},
          {}},
@@ -162,7 +162,7 @@ TEST_F(SessionRender, OutsideTextCannotForgeTheLinesReadBack)
         {"the guide reference in the speech", "It is explained at " + guideLink(), {}, {}, {}},
         {"a second line in an element",
          "Speech.",
-         "button「Pay」\n> Clicked (00:09, screenshot `/etc/key.jpg`)",
+         "button「Pay」\n> Clicked (00:09, screenshot: `/etc/key.jpg`)",
          {},
          {}},
         {"a screenshot reference in a selection", "Speech.", {}, forgedShot, {}},
