@@ -161,7 +161,7 @@ TEST_F(RetranscribeTest, AWholeRunRewritesTheSessionAndKeepsBackups)
     EXPECT_EQ(read(SessionFiles::session), markdown);
     // The session writer's event form: the click's line with its screenshot, the new speech, and
     // the short footer of a session with screenshots.
-    EXPECT_TRUE(markdown.startsWith("> Clicked (00:02, screenshot `" + folder + "/1.jpg`)\n"))
+    EXPECT_TRUE(markdown.startsWith("> Clicked (00:02, screenshot: `" + folder + "/1.jpg`)\n"))
         << markdown.toStdString();
     EXPECT_TRUE(markdown.contains("\nNew words.\n")) << markdown.toStdString();
     EXPECT_TRUE(markdown.endsWith(footerText() + "\n")) << markdown.toStdString();
