@@ -232,6 +232,12 @@ private:
     void onActivation();
     void onFocusTick();
     void applyFocusKey(const QString& bundleId, qint64 pid, FocusKeyRead read);
+    // The chat assistant's focus key from a read: a conclusive read is remembered; otherwise the
+    // work mode read for the same process since the content was set, for up to 60 s.
+    std::optional<QString> chatGPTKey(qint64 pid, const FocusKeyRead& read);
+    // Whether the paste goes to a terminal: a terminal application, or a code editor's
+    // terminal pane.
+    bool pastesIntoTerminal() const;
     std::optional<bool> imagesPasteInto(const QString& focusKey) const;
     void awaitRead(double keystrokeAt, Blindness blindness, Seconds settle, Seconds timeout,
                    std::function<void()> continuation);
@@ -283,6 +289,14 @@ private:
     QMap<platform::PasteboardItemId, QString> m_fileForItem;
     std::optional<QString> m_focusKey;
     std::optional<qint64> m_focusKeyPID;
+    // The last conclusive reading of the chat assistant's mode.
+    struct ChatGPTReading
+    {
+        qint64 pid = 0;
+        bool work = false;
+        double at = 0;
+    };
+    std::optional<ChatGPTReading> m_chatGPTKnown;
     std::optional<qint64> m_focusReadingPID;
     bool m_focusRereadPending = false;
     Timer m_focusTimer;
@@ -291,6 +305,10 @@ private:
     bool m_focusSingleLine = false;
     std::optional<QByteArray> m_stepImage;
     double m_userInputAt = 0;
+    // The focused field when the keystroke went to a web target, and the field images were
+    // last pasted into (an earlier footer there is not deleted: the images sit after it).
+    std::optional<AX::AXElement> m_webFocusAtPaste;
+    std::optional<AX::AXElement> m_lastImageField;
     bool m_webTextHinted = false;
     double m_setAt = 0;
     std::optional<QString> m_testFrontBundleID;

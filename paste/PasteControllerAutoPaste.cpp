@@ -3,6 +3,7 @@
 #include "paste/PasteController.h"
 
 #include "accessibility/AX.h"
+#include "accessibility/EditorPane.h"
 #include "accessibility/FocusProbe.h"
 #include "accessibility/PasteKeystroke.h"
 #include "core/Clock.h"
@@ -123,18 +124,22 @@ void PasteController::noteFocusOwner(std::optional<qint64> expectedPID,
     rewriteIfOwned();
 }
 
+bool PasteController::pastesIntoTerminal() const
+{
+    const QString front = frontBundleID();
+    return Clipboard::terminalApps().contains(front) ||
+           (Clipboard::ideApps().contains(front) &&
+            AX::focusedEditorPane() == AX::EditorPane::terminal);
+}
+
 void PasteController::refreshFocusKeyForPaste()
 {
     const auto front = platform::workspace().frontApplication();
     if (!front || !Clipboard::usesFocusKey(front->bundleId))
         return;
     if (Clipboard::isChatGPTApp(front->bundleId)) {
-        if (!m_targets.empty() && m_focusKeyPID != front->pid) {
-            const FocusKeyRead read = m_focusKeyReader(front->bundleId, front->pid);
-            if (read.conclusive)
-                m_focusKeyPID = front->pid;
-            m_focusKey = read.conclusive ? read.key : std::nullopt;
-        }
+        if (!m_targets.empty() && m_focusKeyPID != front->pid)
+            m_focusKey = chatGPTKey(front->pid, m_focusKeyReader(front->bundleId, front->pid));
         refreshVariant();
         return;
     }
@@ -167,9 +172,8 @@ void PasteController::autoPaste(Blindness blindness, std::optional<qint64> expec
     run->completion = std::move(completion);
     m_autoPasting = true;
 
-    // A terminal pastes the text as it is. (A code editor's terminal pane is not told apart
-    // from its editor here.)
-    const bool terminal = Clipboard::terminalApps().contains(frontBundleID());
+    // A terminal pastes the text as it is.
+    const bool terminal = pastesIntoTerminal();
     if (terminal && (!m_affix.first.isEmpty() || !m_affix.second.isEmpty() || m_dropFooter)) {
         m_affix = {};
         m_dropFooter = false;
@@ -227,7 +231,10 @@ int PasteController::shapeAroundCaret(const std::optional<PasteTarget>& chosen,
         const std::optional<QString> line = Clipboard::noteLine(context.rawBefore, candidate);
         if (!line)
             continue;
-        if (Clipboard::isNoteLine(*line) &&
+        // Not in the field that last took images: they sit after the old footer.
+        const bool imageField =
+            m_lastImageField && context.element && *context.element == *m_lastImageField;
+        if (Clipboard::isNoteLine(*line) && !imageField &&
             text::graphemeCount(*line) == Clipboard::scalarCount(*line)) {
             oldFooter = *line;
             deleteCount = int(text::graphemeCount(*line));

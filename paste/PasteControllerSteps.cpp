@@ -3,6 +3,7 @@
 #include "paste/PasteController.h"
 
 #include "accessibility/AX.h"
+#include "accessibility/FocusProbe.h"
 #include "accessibility/PasteKeystroke.h"
 #include "core/Clock.h"
 #include "paste/Clipboard.h"
@@ -67,11 +68,12 @@ QString PasteController::providedVariant() const
 
 void PasteController::sendPasteKeystroke()
 {
-    if (!Clipboard::terminalApps().contains(frontBundleID())) {
+    if (!pastesIntoTerminal()) {
         AX::sendPasteKeystroke();
         return;
     }
-    // Terminals paste with Shift added to the chord (Control-Shift-V on Linux).
+    // Terminals, a code editor's terminal pane among them, paste with Shift added to the chord
+    // (Control-Shift-V on Linux).
     platform::InputEvents& events = platform::inputEvents();
     const std::uint16_t key =
         AX::keyCodeForCharacter(
@@ -91,6 +93,8 @@ bool PasteController::pressPaste(const std::optional<PasteTarget>& target, Blind
         return false;
     }
     const bool owned = preparePasteboard(blindness).owned;
+    m_webFocusAtPaste =
+        target && Clipboard::isWebOrTry(target->name) ? AX::focusedElement() : std::nullopt;
     const qint64 front = frontPID().value_or(0);
     const std::uint64_t flags = platform::inputEvents().physicalModifierFlags() & kKeystrokeFlags;
     const double at = now();
@@ -417,6 +421,8 @@ void PasteController::writeStep(const PasteTarget& target, int index, std::optio
 void PasteController::pasteStep(const PasteTarget& target, int index, std::optional<QByteArray> png)
 {
     const bool isText = target.steps.at(std::size_t(index)).kind == PasteStep::Kind::text;
+    if (png)
+        m_lastImageField = m_webFocusAtPaste;
     writeStep(target, index, std::move(png));
     const double keystrokeAt = now();
     sendPasteKeystroke();

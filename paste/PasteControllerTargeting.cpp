@@ -2,6 +2,7 @@
 // content sits on the pasteboard.
 #include "paste/PasteController.h"
 
+#include "accessibility/WebAXSession.h"
 #include "core/Clock.h"
 #include "paste/ClipApps.h"
 #include "paste/Clipboard.h"
@@ -15,6 +16,9 @@ namespace {
 
 // The front application is followed this long after the content was set.
 constexpr double kFollowSeconds = 60;
+// A chat assistant's work mode read since the content was set is trusted this long when a
+// later read cannot tell.
+constexpr double kRememberedModeSeconds = 60;
 
 bool isWebTarget(const QString& name)
 {
@@ -168,6 +172,12 @@ void PasteController::trackTarget()
             m_focusRereadPending = true;
         return;
     }
+    // The chat assistant's fallback switch is allowed only while a result with targets is fresh.
+    const bool fallback = Clipboard::isChatGPTApp(front->bundleId) && !m_targets.empty() &&
+                          now() - m_setAt < kFollowSeconds;
+    WebAXSession& web = WebAXSession::shared();
+    web.prepare(front->pid, fallback);
+    web.scheduleRestore(fallback);
     m_focusReadingPID = front->pid;
     const QString bundleId = front->bundleId;
     const qint64 pid = front->pid;
@@ -181,12 +191,27 @@ void PasteController::trackTarget()
     });
 }
 
-void PasteController::applyFocusKey(const QString&, qint64 pid, FocusKeyRead read)
+std::optional<QString> PasteController::chatGPTKey(qint64 pid, const FocusKeyRead& read)
+{
+    if (read.conclusive) {
+        m_focusKeyPID = pid;
+        m_chatGPTKnown = ChatGPTReading{pid, read.key == FocusKey::chatGPTWork, now()};
+        return read.key;
+    }
+    const bool remembered = m_chatGPTKnown && m_chatGPTKnown->pid == pid && m_chatGPTKnown->work &&
+                            m_chatGPTKnown->at >= m_setAt &&
+                            now() - m_chatGPTKnown->at < kRememberedModeSeconds;
+    return remembered ? std::optional(FocusKey::chatGPTWork) : std::nullopt;
+}
+
+void PasteController::applyFocusKey(const QString& bundleId, qint64 pid, FocusKeyRead read)
 {
     m_focusReadingPID.reset();
     const auto front = platform::workspace().frontApplication();
     if (front && front->pid == pid) {
-        if (read.conclusive)
+        if (Clipboard::isChatGPTApp(bundleId))
+            read.key = chatGPTKey(pid, read);
+        else if (read.conclusive)
             m_focusKeyPID = pid;
         if (read.key != m_focusKey || read.singleLine != m_focusSingleLine) {
             m_focusKey = read.key;

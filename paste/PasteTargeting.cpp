@@ -1,6 +1,7 @@
 #include "paste/PasteTargeting.h"
 
 #include "accessibility/AX.h"
+#include "accessibility/EditorPane.h"
 #include "accessibility/FocusProbe.h"
 #include "core/Text.h"
 #include "paste/ClipApps.h"
@@ -43,6 +44,11 @@ FocusKeyRead readFocusKey(const QString& bundleId, qint64)
         const QString key =
             Clipboard::isWebDocument(host, url->path()) ? FocusKey::webDocument : host;
         return {key, true, AX::focusIsTextRoleInFrontApp()};
+    }
+    if (Clipboard::ideApps().contains(bundleId)) {
+        if (AX::focusedEditorPane() == AX::EditorPane::chatBox)
+            return {FocusKey::ideChat, true, false};
+        return {std::nullopt, true, false};
     }
     if (Clipboard::larkApps().contains(bundleId)) {
         const std::optional<QUrl> url = AX::focusedWebAreaURL();

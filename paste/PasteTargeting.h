@@ -11,10 +11,9 @@
 namespace quillon {
 
 // Reads the focus key of the front application from accessibility (off the main thread):
-// the focused web page's host ("doc.local" for an online document), "doc.local" for a chat
-// editor showing an https page. The chat assistant's work mode and a code editor's chat pane
-// need readings this desktop does not offer yet: the first is not conclusive, the second gives
-// no key.
+// the focused web page's host ("doc.local" for an online document), "ide-chat.local" for a
+// code editor's chat box, "doc.local" for a chat editor showing an https page. The chat
+// assistant's work mode needs a reading this desktop does not offer yet: not conclusive.
 FocusKeyRead readFocusKey(const QString& bundleId, qint64 pid);
 
 namespace Clipboard {

@@ -7,10 +7,12 @@
 #include "core/VirtualTime.h"
 #include "paste/ClipNotes.h"
 #include "paste/WebImageMemory.h"
+#include "services/L.h"
 #include "services/RecordingDiag.h"
 #include "services/SessionStore.h"
 #include "tests/support/SimPasteDesktop.h"
 
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -88,8 +90,10 @@ protected:
     }
     void insertAtCaret()
     {
+        // The front application reads what it is given.
+        const qint64 reader = desktop.workspace.frontApplication()->pid;
         const QString pasted = QString::fromUtf8(
-            desktop.board.readAs(platform::PasteboardType::string, kPid).value_or(QByteArray()));
+            desktop.board.readAs(platform::PasteboardType::string, reader).value_or(QByteArray()));
         const qint64 at = caret();
         setText(value().insert(at, pasted), at + pasted.size());
     }
@@ -282,6 +286,105 @@ TEST_F(AutoPasteTest, AReadByAnotherProcessAfterTheKeystrokeIsNotThePastes)
     const JsonObject values = diag->lockedSnapshot();
     EXPECT_EQ(values.value("paste_reads_other").toInteger(), 1);
     EXPECT_EQ(values.value("paste_read_by").toString(), "target");
+}
+
+} // namespace
+
+namespace {
+
+// A code editor's terminal pane is a terminal; its editor and chat box are not.
+TEST_F(AutoPasteTest, ACodeEditorsTerminalPaneGetsTheTextAsATerminalDoes)
+{
+    const QString editor = "com.microsoft.VSCode";
+    struct Case
+    {
+        const char* label;
+        QString classes;
+        QString expected;
+        bool shift;
+    };
+    const std::vector<Case> cases = {
+        {"the terminal pane", "xterm-helper-textarea", "$ lswords", true},
+        {"the editor", "inputarea monaco-mouse-cursor-text", "$ ls words", false},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.label);
+        const qint64 pid = 400 + qint64(&each - cases.data());
+        desktop.front(editor, pid);
+        time.runPending();
+        field = sim.addChild(sim.addWindow(sim.addApplication(pid), QRectF(0, 0, 400, 300)),
+                             "AXTextArea",
+                             {{"AXValue", QString("$ ls")},
+                              {"AXSelectedTextRange", AXRange{4, 0}},
+                              {AX::classListAttribute(), each.classes}});
+        sim.setFocus(field);
+        const std::size_t postedBefore = desktop.events.postedKeystrokes().size();
+        sent.reset();
+        controller->set({.agentText = "words"});
+        controller->autoPaste(Blindness::normal, pid, std::nullopt, nullptr,
+                              [this](bool pasted) { sent = pasted; });
+        time.advance(2);
+        EXPECT_EQ(sent, true);
+        EXPECT_EQ(value(), each.expected);
+        const auto posted = desktop.events.postedKeystrokes();
+        ASSERT_EQ(posted.size(), postedBefore + 1);
+        EXPECT_EQ(bool(posted.back().flags & modifier::shift), each.shift);
+    }
+}
+
+// The field that last took a web paste's images keeps the earlier note as its last text line
+// (the images follow it): no Delete presses there, and the new text leaves its note out.
+TEST_F(AutoPasteTest, AnEarlierNoteIsNotDeletedInTheFieldThatLastTookImages)
+{
+    const QString chrome = "com.google.Chrome";
+    constexpr qint64 kBrowser = 310;
+    desktop.front(chrome, kBrowser);
+    time.runPending();
+    const SimNode page = sim.addChild(
+        sim.addWindow(sim.addApplication(kBrowser), QRectF(0, 0, 800, 600)), "AXWebArea", {});
+    controller->setFocusKeyReader([](const QString&, qint64) {
+        return FocusKeyRead{.key = "example.org", .conclusive = true};
+    });
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    const QString shot = folder.filePath("1.jpg");
+    ASSERT_TRUE(image.save(shot, "JPEG"));
+    const QString note = L("clip.webNoteNoImages");
+    const QString text = "words\n\n" + note;
+    const PasteTarget webTry{.name = "WebTry",
+                             .text = text,
+                             .files = {shot},
+                             .steps = {PasteStep::ofText(text), PasteStep::ofImage(shot)}};
+    auto pasteInto = [&](SimNode into) {
+        field = into;
+        sim.setFocus(field);
+        sent.reset();
+        controller->set({.agentText = "agent text", .targets = {webTry}});
+        time.runPending();
+        controller->autoPaste(Blindness::normal, kBrowser, std::nullopt, nullptr,
+                              [this](bool pasted) { sent = pasted; });
+        time.advance(3); // the text, the image step and the put-back
+        EXPECT_EQ(sent, true);
+    };
+    auto fieldWith = [&](const QString& value) {
+        return sim.addChild(
+            page, "AXTextArea",
+            {{"AXValue", value}, {"AXSelectedTextRange", AXRange{qint64(value.size()), 0}}});
+    };
+    const SimNode chatBox = fieldWith("");
+    pasteInto(chatBox);
+    ASSERT_EQ(value(), text);
+
+    const int deletesBefore = deletesPosted();
+    pasteInto(chatBox);
+    EXPECT_EQ(deletesPosted(), deletesBefore) << "the images sit after the old note";
+    EXPECT_EQ(value().toStdString(), QString(text + " words").toStdString())
+        << "the note already there is not repeated";
+
+    const QString earlier = "earlier\n\n" + note;
+    pasteInto(fieldWith(earlier));
+    EXPECT_EQ(deletesPosted(), deletesBefore + int(note.size())) << "another field: replaced";
+    EXPECT_EQ(value().toStdString(), QString("earlier\n\n" + text).toStdString());
 }
 
 } // namespace

@@ -272,3 +272,55 @@ TEST_F(PasteControllerTest, WebTargetsFollowTheImageMemoryOfTheFocusedSite)
 }
 
 } // namespace
+
+// The chat assistant's mode read conclusively stands in for a later read that cannot tell:
+// the work mode, for the same process, read since the content was set, for up to a minute.
+TEST_F(PasteControllerTest, AWorkModeReadStandsInForALaterUndecidedReadForAMinute)
+{
+    const QString chatGPT = "com.openai.chat";
+    const FocusKeyRead work{.key = FocusKey::chatGPTWork, .conclusive = true};
+    const FocusKeyRead chat{.conclusive = true};
+    struct Case
+    {
+        const char* label;
+        FocusKeyRead firstRead;
+        double awaySeconds;
+        bool newContentMeanwhile;
+        std::optional<QString> key;
+        std::optional<QString> target;
+    };
+    const std::vector<Case> cases = {
+        {"a work mode read half a minute ago", work, 30, false, FocusKey::chatGPTWork,
+         std::nullopt},
+        {"a work mode read over a minute ago", work, 61, false, std::nullopt, "ChatGPT"},
+        {"a work mode read before the content was set", work, 30, true, std::nullopt, "ChatGPT"},
+        {"a chat mode read", chat, 30, false, std::nullopt, "ChatGPT"},
+    };
+    const Clipboard::Contents contents{
+        .agentText = "agent text",
+        .targets = {PasteTarget{.name = "ChatGPT", .bundleIDs = {chatGPT}, .text = "chat text"}}};
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.label);
+        const qint64 pid = nextPid++;
+        workspace.launch({.bundleId = chatGPT, .pid = pid});
+        workspace.setFront(pid);
+        time.runPending();
+        auto own = PasteController::make(board);
+        std::optional<FocusKeyRead> next = each.firstRead;
+        own->setFocusKeyReader([&next](const QString&, qint64) {
+            return std::exchange(next, FocusKeyRead{}).value_or(FocusKeyRead{});
+        });
+        own->set(contents);
+        time.runPending();
+        ASSERT_EQ(own->focusKey(), each.firstRead.key);
+
+        front(kTextEdit);
+        time.advance(each.awaySeconds);
+        if (each.newContentMeanwhile)
+            own->set(contents);
+        workspace.setFront(pid); // back to the assistant, whose mode now cannot be read
+        time.runPending();
+        EXPECT_EQ(own->focusKey(), each.key);
+        EXPECT_EQ(own->frontTargetName(), each.target);
+    }
+}

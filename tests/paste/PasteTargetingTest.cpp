@@ -2,6 +2,8 @@
 // an application gets, the topmost window's owner and when a web image outcome is remembered.
 #include "paste/PasteTargeting.h"
 
+#include "accessibility/AX.h"
+
 #include "core/VirtualTime.h"
 #include "tests/support/SimPasteDesktop.h"
 
@@ -115,6 +117,48 @@ TEST(PasteTargeting, TheFocusKeyOfABrowserIsTheFocusedPagesHost)
     sim.setAttribute(page, "AXURL", QUrl("about:blank"));
     EXPECT_EQ(readFocusKey(kChrome, 40), FocusKeyRead{}) << "no host: not conclusive";
     EXPECT_EQ(readFocusKey("org.example.notes", 40), (FocusKeyRead{std::nullopt, true, false}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(PasteTargeting, ACodeEditorsChatBoxIsItsFocusKeyAndItsTerminalPaneIsNot)
+{
+    VirtualTime time;
+    quillon::testing::SimPasteDesktop desktop;
+    const QString editor = "com.microsoft.VSCode";
+    desktop.front(editor, 41);
+    time.runPending();
+    auto& sim = desktop.accessibility;
+    const auto window = sim.addWindow(sim.addApplication(41), QRectF(0, 0, 800, 600));
+    struct Case
+    {
+        const char* label;
+        QStringList outerClasses;
+        QStringList innerClasses;
+        FocusKeyRead expected;
+    };
+    const std::vector<Case> cases = {
+        {"the chat box", {"monaco-workbench"}, {"chat-input-part"}, {FocusKey::ideChat, true}},
+        {"the terminal pane, even inside a chat view",
+         {"interactive-session"},
+         {"xterm-helper-textarea"},
+         {std::nullopt, true}},
+        {"the editor", {"monaco-editor"}, {"inputarea"}, {std::nullopt, true}},
+        {"no classes at all", {}, {}, {std::nullopt, true}},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.label);
+        const auto outer = sim.addChild(window, "AXGroup", {});
+        if (!each.outerClasses.isEmpty())
+            sim.setAttribute(outer, AX::classListAttribute(), each.outerClasses);
+        const auto input = sim.addChild(outer, "AXTextArea", {{"AXValue", QString()}});
+        if (!each.innerClasses.isEmpty())
+            sim.setAttribute(input, AX::classListAttribute(), each.innerClasses);
+        sim.setFocus(input);
+        EXPECT_EQ(readFocusKey(editor, 41), each.expected);
+    }
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // events (with the keystrokes the program posts), accessibility and the window list, each in place
 // of the process-wide one while it lives. The paste tests and the paste benchmark share it.
 
+#include "accessibility/WebAXSession.h"
+#include "core/ScopedOverride.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/sim/SimAccessibility.h"
 #include "platform/sim/SimInputEvents.h"
@@ -15,6 +17,7 @@ namespace quillon::testing {
 
 struct SimPasteDesktop
 {
+    static constexpr qint64 kOwnPid = 1;
     platform::ScopedSettings settings{std::make_shared<platform::MemoryDefaults>()};
     platform::sim::SimPasteboard board;
     platform::sim::SimWorkspace workspace;
@@ -28,6 +31,9 @@ struct SimPasteDesktop
     // No network here: a web target's paste-domain fetch meets a closed loopback port at once
     // instead of the product's backend.
     ScopedEnvironment backend{"QUILLON_API", QByteArray("http://127.0.0.1:9")};
+    // The web-accessibility switches the paste path turns on belong to this desktop.
+    std::shared_ptr<WebAXSession> webAX = WebAXSession::make(kOwnPid);
+    ScopedOverride<WebAXSession> scopedWebAX{*webAX};
 
     // Launches the application and brings it to the front; the workspace's notification is
     // delivered on the main executor.
