@@ -67,6 +67,32 @@ const char* weightTypeName(const WhisperModel& model)
     return "";
 }
 
+// Decoding steps timed on their own, after the forced prefix: one token each, logits over the
+// whole vocabulary, the best of a few rounds (the machine is shared).
+constexpr int kTimedSteps = 128;
+constexpr int kTimedRounds = 3;
+
+double secondsPerDecoderStep(const WhisperModel& model, DecodingState& state, ComputePool& pool)
+{
+    const SpecialTokens& special = model.specialTokens();
+    const std::vector<int> prefix = {special.startOfTranscript, special.languageToken("en"),
+                                     special.transcribe, special.noTimestamps};
+    const int steps = std::min(kTimedSteps, state.cache.capacity - int(prefix.size()));
+    const int token = special.endOfText / 2; // an ordinary text token
+    double best = 1e30;
+    for (int round = 0; round < kTimedRounds; ++round) {
+        state.cache.length = 0;
+        decoder::forward(model, prefix.data(), int(prefix.size()), state.cache, state.logits, pool);
+        const auto start = std::chrono::steady_clock::now();
+        for (int step = 0; step < steps; ++step)
+            decoder::forward(model, &token, 1, state.cache, state.logits, pool);
+        best = std::min(
+            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                      steps);
+    }
+    return best;
+}
+
 struct Arguments
 {
     std::string modelFolder;
@@ -282,6 +308,7 @@ int run(const Arguments& arguments)
     state.timings = {};
     state.prepareWindow(model, samples.data(), samples.size(), pool);
     const double encoderSeconds = state.timings.encoderSeconds;
+    const double stepSeconds = secondsPerDecoderStep(model, state, pool);
     const double melSeconds = state.timings.melSeconds;
     const double encoderFlops = encoder::flopCount(model.config());
 
@@ -309,9 +336,14 @@ int run(const Arguments& arguments)
                               {"gflop", encoderFlops / 1e9},
                               {"gflops", encoderFlops / 1e9 / encoderSeconds}};
     const double weightBytes = decoder::weightBytesPerToken(model);
+    const double halfWeightBytes = decoder::weightBytesPerToken(model, TensorType::F16);
+    const double crossBytes = decoder::crossAttentionBytesPerToken(model);
     JsonObject decoderFigures{{"secondsPerToken", perToken},
                               {"tokens", timings.decodedTokens},
-                              {"weightBytesPerToken", weightBytes}};
+                              {"stepSecondsPerToken", stepSeconds},
+                              {"weightBytesPerToken", weightBytes},
+                              {"crossAttentionBytesPerToken", crossBytes},
+                              {"bytesPerSecond", (weightBytes + crossBytes) / stepSeconds}};
     if (arguments.measureLimits) {
         const SgemmThroughput sgemm = measureSgemmGflops(model.config(), arguments.threads);
         const double achieved = encoderFlops / 1e9 / encoderSeconds;
@@ -321,8 +353,11 @@ int run(const Arguments& arguments)
         encoderFigures.insert("fractionOfDenseSgemm", achieved / sgemm.denseLayers);
         const double bandwidth = measureReadBandwidth(pool);
         decoderFigures.insert("bandwidthGBs", bandwidth / 1e9);
-        decoderFigures.insert("floorSecondsPerToken", weightBytes / bandwidth);
-        decoderFigures.insert("timesFloor", perToken / (weightBytes / bandwidth));
+        decoderFigures.insert("fractionOfBandwidth",
+                              (weightBytes + crossBytes) / stepSeconds / bandwidth);
+        // The goal's floor: reading the weights once, as f16, at the measured bandwidth.
+        decoderFigures.insert("f16FloorSecondsPerToken", halfWeightBytes / bandwidth);
+        decoderFigures.insert("timesF16Floor", stepSeconds / (halfWeightBytes / bandwidth));
     }
 
     const JsonObject report{

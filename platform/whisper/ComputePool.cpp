@@ -1,6 +1,7 @@
 #include "platform/whisper/ComputePool.h"
 
 #include <cblas.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,11 +13,27 @@ namespace {
 // How long an idle worker keeps watching for the next job before it sleeps: the decoder
 // hands out many small jobs in a row, and waking a sleeping thread costs more than a job.
 constexpr auto spinTime = std::chrono::microseconds(200);
+// Spins between looks at the clock while watching.
+constexpr int spinsPerClockRead = 64;
 
 // Matrix products gain little beyond eight threads, and the rest of the desktop keeps cores.
 int defaultThreadCount()
 {
     return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+}
+
+// Waits this many pauses (a few microseconds) before yielding the core while a job finishes:
+// on a busy machine the thread it waits for may need that core.
+constexpr int pausesBeforeYield = 1024;
+
+// One step of a spinning wait: pauses first, which leave the core's other hardware thread its
+// share, then yields.
+inline void relax(int& spins)
+{
+    if (++spins < pausesBeforeYield)
+        _mm_pause();
+    else
+        std::this_thread::yield();
 }
 
 } // namespace
@@ -31,10 +48,10 @@ ComputePool::ComputePool(int threadCount)
 
 ComputePool::~ComputePool()
 {
+    stopping_.store(true);
+    generation_.fetch_add(1);
     {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-        generation_.fetch_add(1);
+        std::lock_guard lock(sleepMutex_);
     }
     wake_.notify_all();
     for (auto& worker : workers_)
@@ -58,27 +75,29 @@ void ComputePool::parallelFor(std::size_t count, const std::function<void(std::s
     }
     std::lock_guard submit(submitMutex_);
     Job job{&body, count};
-    {
-        std::lock_guard lock(mutex_);
-        job_ = &job;
-        generation_.fetch_add(1);
+    job_.store(&job);
+    generation_.fetch_add(1);
+    if (sleepers_.load() > 0) {
+        // Taking the mutex orders this wake after a sleeper's last look at the generation.
+        {
+            std::lock_guard lock(sleepMutex_);
+        }
+        wake_.notify_all();
     }
-    wake_.notify_all();
     drain(job);
+    int spins = 0;
     while (job.finished.load(std::memory_order_acquire) != count)
-        std::this_thread::yield();
-    {
-        std::lock_guard lock(mutex_);
-        job_ = nullptr;
-    }
-    while (job.workers.load() != 0)
-        std::this_thread::yield();
+        relax(spins);
+    // A worker that saw this job may still hold its pointer: wait until none can.
+    job_.store(nullptr);
+    while (active_.load() != 0)
+        relax(spins);
 }
 
 void ComputePool::drain(Job& job)
 {
     for (;;) {
-        const std::size_t index = job.next.fetch_add(1);
+        const std::size_t index = job.next.fetch_add(1, std::memory_order_relaxed);
         if (index >= job.count)
             return;
         (*job.body)(index);
@@ -86,25 +105,38 @@ void ComputePool::drain(Job& job)
     }
 }
 
+void ComputePool::waitForJob(unsigned long seen)
+{
+    const auto spinUntil = std::chrono::steady_clock::now() + spinTime;
+    int spins = 0;
+    do {
+        for (int i = 0; i < spinsPerClockRead; ++i) {
+            if (generation_.load(std::memory_order_acquire) != seen)
+                return;
+            relax(spins);
+        }
+    } while (std::chrono::steady_clock::now() < spinUntil);
+    std::unique_lock lock(sleepMutex_);
+    sleepers_.fetch_add(1);
+    wake_.wait(lock, [&] { return generation_.load() != seen; });
+    sleepers_.fetch_sub(1);
+}
+
 void ComputePool::workerLoop()
 {
     unsigned long seen = 0;
     for (;;) {
-        const auto spinUntil = std::chrono::steady_clock::now() + spinTime;
-        while (generation_.load() == seen && std::chrono::steady_clock::now() < spinUntil)
-            std::this_thread::yield();
-        std::unique_lock lock(mutex_);
-        wake_.wait(lock, [&] { return generation_.load() != seen; });
+        waitForJob(seen);
         seen = generation_.load();
-        if (stopping_)
+        if (stopping_.load())
             return;
-        Job* job = job_;
-        if (job == nullptr)
-            continue;
-        job->workers.fetch_add(1);
-        lock.unlock();
-        drain(*job);
-        job->workers.fetch_sub(1);
+        // Counted before the pointer is read, so that the submitter, which clears the pointer
+        // before it waits for the count to fall to zero, never returns while this thread
+        // could still reach its job.
+        active_.fetch_add(1);
+        if (Job* job = job_.load())
+            drain(*job);
+        active_.fetch_sub(1);
     }
 }
 

@@ -36,19 +36,23 @@ private:
         std::size_t count;
         std::atomic<std::size_t> next{0};
         std::atomic<std::size_t> finished{0};
-        std::atomic<int> workers{0}; // workers inside drain(); the job outlives them
     };
 
     void workerLoop();
+    void waitForJob(unsigned long seen);
     static void drain(Job& job);
 
     std::vector<std::thread> workers_;
-    std::mutex submitMutex_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    Job* job_ = nullptr; // guarded by mutex_
+    std::mutex submitMutex_; // one job at a time
+    // A decoding step hands out about a hundred small jobs: workers that have just finished one
+    // watch for the next without a lock; only workers that went to sleep need the mutex.
+    std::atomic<Job*> job_{nullptr};
     std::atomic<unsigned long> generation_{0};
-    bool stopping_ = false;
+    std::atomic<int> active_{0}; // workers that may be reading job_; a job outlives them
+    std::atomic<bool> stopping_{false};
+    std::mutex sleepMutex_; // guards the sleepers' wait on wake_
+    std::condition_variable wake_;
+    std::atomic<int> sleepers_{0};
 };
 
 } // namespace quillon::whisper

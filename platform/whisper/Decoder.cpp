@@ -1,13 +1,16 @@
 #include "platform/whisper/Decoder.h"
 
+#include "platform/whisper/AttentionKernels.h"
 #include "platform/whisper/ComputePool.h"
 #include "platform/whisper/Kernels.h"
 #include "platform/whisper/KvCache.h"
+#include "platform/whisper/LayerProducts.h"
 #include "platform/whisper/LinearKernels.h"
 #include "platform/whisper/WhisperModel.h"
 
 #include <algorithm>
-#include <cstring>
+#include <array>
+#include <optional>
 
 namespace quillon::whisper::decoder {
 
@@ -15,27 +18,41 @@ namespace {
 
 constexpr float layerNormEpsilon = 1e-5f;
 
+using kernels::Activation;
+using kernels::LinearTarget;
 using kernels::Product;
 
-void linear(const float* in, int rows, const LinearWeights& weights, float* out, Product product,
-            ComputePool& pool)
+// Grows a buffer to at least `size` elements; once a window's longest step has run, the
+// steps after it allocate nothing.
+float* atLeast(std::vector<float>& buffer, std::size_t size)
 {
-    kernels::linear(in, rows, weights.in, weights.weight, weights.bias, out, weights.out, product,
-                    pool);
+    if (buffer.size() < size)
+        buffer.resize(size);
+    return buffer.data();
 }
 
 } // namespace
 
+TensorType crossAttentionType(const WhisperModel& model)
+{
+    // Half-precision weights give results no finer than f16 keys and values would hold, and
+    // a decoding step reads the cross-attention cache once per token: keep it in half the bytes.
+    return model.weights().outputProjection.type == TensorType::F32 ? TensorType::F32
+                                                                    : TensorType::F16;
+}
+
 void prepareCrossAttention(const WhisperModel& model, const std::vector<float>& encoded,
                            KvCache& cache, ComputePool& pool)
 {
-    const int steps = model.config().audioPositions;
+    const int steps = model.config().audioPositions, width = model.config().width;
+    std::vector<float> keys(std::size_t(steps) * width), values(keys.size());
     for (std::size_t i = 0; i < cache.layers.size(); ++i) {
         const AttentionWeights& cross = model.weights().decoderLayers[i].crossAttention;
-        linear(encoded.data(), steps, cross.key, cache.layers[i].crossKeys.data(), Product::replace,
-               pool);
-        linear(encoded.data(), steps, cross.value, cache.layers[i].crossValues.data(),
-               Product::replace, pool);
+        const std::array targets{into(cross.key, keys.data(), width),
+                                 into(cross.value, values.data(), width)};
+        kernels::linear({encoded.data(), steps, width}, targets, pool);
+        cache.layers[i].crossKeys.write(keys.data(), width, 0, steps);
+        cache.layers[i].crossValues.write(values.data(), width, 0, steps);
     }
 }
 
@@ -45,72 +62,91 @@ void forward(const WhisperModel& model, const int* tokens, int count, KvCache& c
     const ModelConfig& config = model.config();
     const WhisperWeights& weights = model.weights();
     const int width = config.width;
-    const int heads = config.decoderHeads;
+    const int feedForward = config.decoderFeedForward;
     const int start = cache.length;
     const std::size_t size = std::size_t(count) * width;
 
-    std::vector<float> x(size), normed(size), query(size), attended(size);
-    std::vector<float> hidden(std::size_t(count) * config.decoderFeedForward);
+    KvCache::StepBuffers& step = cache.step;
+    float* x = atLeast(step.x, size);
+    float* normed = atLeast(step.normed, size);
+    float* query = atLeast(step.query, size);
+    float* keys = atLeast(step.keys, size);
+    float* values = atLeast(step.values, size);
+    float* attended = atLeast(step.attended, size);
+    float* hidden = atLeast(step.hidden, std::size_t(count) * feedForward);
     for (int i = 0; i < count; ++i) {
-        float* row = x.data() + std::size_t(i) * width;
+        float* row = x + std::size_t(i) * width;
         weights.tokenEmbedding.widenRow(tokens[i], row);
         const float* position = weights.textPositions + std::size_t(start + i) * width;
         for (int j = 0; j < width; ++j)
             row[j] += position[j];
     }
 
+    const kernels::LinearInput normedRows{normed, count, width};
+    const kernels::LinearInput attendedRows{attended, count, width};
+    const kernels::AttentionShape selfShape{count, start + count, config.decoderHeads,
+                                            width / config.decoderHeads, start};
+    const kernels::AttentionShape crossShape{
+        count, config.audioPositions, config.decoderHeads, width / config.decoderHeads, {}};
     for (std::size_t l = 0; l < weights.decoderLayers.size(); ++l) {
         const DecoderLayerWeights& layer = weights.decoderLayers[l];
         KvCache::Layer& memory = cache.layers[l];
-        float* keys = memory.selfKeys.data() + std::size_t(start) * width;
-        float* values = memory.selfValues.data() + std::size_t(start) * width;
 
-        kernels::layerNorm(x.data(), count, width, layer.selfAttentionNorm.gamma,
-                           layer.selfAttentionNorm.beta, layerNormEpsilon, normed.data(), pool);
-        linear(normed.data(), count, layer.selfAttention.query, query.data(), Product::replace,
-               pool);
-        linear(normed.data(), count, layer.selfAttention.key, keys, Product::replace, pool);
-        linear(normed.data(), count, layer.selfAttention.value, values, Product::replace, pool);
-        kernels::attention(query.data(), width, memory.selfKeys.data(), memory.selfValues.data(),
-                           width, count, start + count, heads, width / heads, true, start,
-                           attended.data(), pool);
-        linear(attended.data(), count, layer.selfAttention.output, x.data(), Product::accumulate,
-               pool);
+        kernels::layerNorm(x, count, width, layer.selfAttentionNorm.gamma,
+                           layer.selfAttentionNorm.beta, layerNormEpsilon, normed, pool);
+        const std::array projections{into(layer.selfAttention.query, query, width),
+                                     into(layer.selfAttention.key, keys, width),
+                                     into(layer.selfAttention.value, values, width)};
+        kernels::linear(normedRows, projections, pool);
+        memory.selfKeys.write(keys, width, start, count);
+        memory.selfValues.write(values, width, start, count);
+        kernels::attention(query, width, memory.selfKeys.source(), memory.selfValues.source(),
+                           selfShape, attended, pool);
+        kernels::linear(attendedRows,
+                        into(layer.selfAttention.output, x, width, Product::accumulate), pool);
 
-        kernels::layerNorm(x.data(), count, width, layer.crossAttentionNorm.gamma,
-                           layer.crossAttentionNorm.beta, layerNormEpsilon, normed.data(), pool);
-        linear(normed.data(), count, layer.crossAttention.query, query.data(), Product::replace,
-               pool);
-        kernels::attention(query.data(), width, memory.crossKeys.data(), memory.crossValues.data(),
-                           width, count, config.audioPositions, heads, width / heads, false, 0,
-                           attended.data(), pool);
-        linear(attended.data(), count, layer.crossAttention.output, x.data(), Product::accumulate,
-               pool);
+        kernels::layerNorm(x, count, width, layer.crossAttentionNorm.gamma,
+                           layer.crossAttentionNorm.beta, layerNormEpsilon, normed, pool);
+        kernels::linear(normedRows, into(layer.crossAttention.query, query, width), pool);
+        kernels::attention(query, width, memory.crossKeys.source(), memory.crossValues.source(),
+                           crossShape, attended, pool);
+        kernels::linear(attendedRows,
+                        into(layer.crossAttention.output, x, width, Product::accumulate), pool);
 
-        kernels::layerNorm(x.data(), count, width, layer.feedForwardNorm.gamma,
-                           layer.feedForwardNorm.beta, layerNormEpsilon, normed.data(), pool);
-        linear(normed.data(), count, layer.feedForwardIn, hidden.data(), Product::replace, pool);
-        kernels::gelu(hidden.data(), hidden.size(), pool);
-        linear(hidden.data(), count, layer.feedForwardOut, x.data(), Product::accumulate, pool);
+        kernels::layerNorm(x, count, width, layer.feedForwardNorm.gamma, layer.feedForwardNorm.beta,
+                           layerNormEpsilon, normed, pool);
+        kernels::linear(
+            normedRows,
+            into(layer.feedForwardIn, hidden, feedForward, Product::replace, Activation::gelu),
+            pool);
+        kernels::linear({hidden, count, feedForward},
+                        into(layer.feedForwardOut, x, width, Product::accumulate), pool);
     }
     cache.length = start + count;
 
-    const float* last = x.data() + std::size_t(count - 1) * width;
+    const float* last = x + std::size_t(count - 1) * width;
     kernels::layerNorm(last, 1, width, weights.decoderNorm.gamma, weights.decoderNorm.beta,
-                       layerNormEpsilon, normed.data(), pool);
+                       layerNormEpsilon, normed, pool);
     logits.resize(config.vocabularySize);
-    kernels::linear(normed.data(), 1, width, weights.outputProjection, nullptr, logits.data(),
-                    config.vocabularySize, Product::replace, pool);
+    const LinearTarget vocabulary{&weights.outputProjection, nullptr, logits.data(),
+                                  config.vocabularySize};
+    kernels::linear({normed, 1, width}, vocabulary, pool);
 }
 
-double weightBytesPerToken(const WhisperModel& model)
+namespace {
+
+double bytesPerToken(const WhisperModel& model, std::optional<TensorType> matrixType)
 {
     const ModelConfig& config = model.config();
     const double width = config.width;
-    const auto linearBytes = [](const LinearWeights& linear) {
-        return double(linear.weight.bytes()) + (linear.bias ? 4.0 * linear.out : 0.0);
+    const auto matrixBytes = [&](const WeightMatrix& matrix) {
+        return matrixType ? double(matrix.rows) * matrix.cols * elementBytes(*matrixType)
+                          : double(matrix.bytes());
     };
-    double bytes = double(model.weights().outputProjection.bytes());
+    const auto linearBytes = [&](const LinearWeights& linear) {
+        return matrixBytes(linear.weight) + (linear.bias ? 4.0 * linear.out : 0.0);
+    };
+    double bytes = matrixBytes(model.weights().outputProjection);
     for (const DecoderLayerWeights& layer : model.weights().decoderLayers) {
         const AttentionWeights& self = layer.selfAttention;
         // Self-attention is read whole; of cross-attention only the query and output projections.
@@ -120,6 +156,25 @@ double weightBytesPerToken(const WhisperModel& model)
                  linearBytes(layer.feedForwardOut) + 6 * 4 * width;
     }
     return bytes;
+}
+
+} // namespace
+
+double weightBytesPerToken(const WhisperModel& model)
+{
+    return bytesPerToken(model, std::nullopt);
+}
+
+double weightBytesPerToken(const WhisperModel& model, TensorType matrixType)
+{
+    return bytesPerToken(model, matrixType);
+}
+
+double crossAttentionBytesPerToken(const WhisperModel& model)
+{
+    const ModelConfig& config = model.config();
+    return 2.0 * config.decoderLayers * config.audioPositions * config.width *
+           elementBytes(crossAttentionType(model));
 }
 
 } // namespace quillon::whisper::decoder

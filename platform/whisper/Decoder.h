@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/whisper/WeightMatrix.h"
+
 #include <vector>
 
 namespace quillon::whisper {
@@ -14,6 +16,9 @@ struct ModelConfig;
 // pre-LayerNorm, then the final LayerNorm and the output projection onto the vocabulary.
 namespace decoder {
 
+// The type the cross-attention keys and values are kept in for this model.
+TensorType crossAttentionType(const WhisperModel& model);
+
 // Fills the cross-attention keys and values of every layer from the encoder output.
 void prepareCrossAttention(const WhisperModel& model, const std::vector<float>& encoded,
                            KvCache& cache, ComputePool& pool);
@@ -25,8 +30,12 @@ void forward(const WhisperModel& model, const int* tokens, int count, KvCache& c
              std::vector<float>& logits, ComputePool& pool);
 
 // Bytes of weights one decoded token reads (the layers and the output projection), in the
-// model's stored types.
+// model's stored types, or as if every matrix were stored in `matrixType`.
 double weightBytesPerToken(const WhisperModel& model);
+double weightBytesPerToken(const WhisperModel& model, TensorType matrixType);
+
+// Bytes of cross-attention keys and values one decoded token reads.
+double crossAttentionBytesPerToken(const WhisperModel& model);
 
 } // namespace decoder
 } // namespace quillon::whisper

@@ -18,7 +18,7 @@ double secondsSince(std::chrono::steady_clock::time_point start)
 } // namespace
 
 DecodingState::DecodingState(const WhisperModel& model)
-    : cache(model.config())
+    : cache(model.config(), decoder::crossAttentionType(model))
 {
 }
 

@@ -1,10 +1,14 @@
 #include "platform/whisper/Encoder.h"
 
+#include "platform/whisper/AttentionKernels.h"
 #include "platform/whisper/ComputePool.h"
 #include "platform/whisper/Kernels.h"
+#include "platform/whisper/LayerProducts.h"
 #include "platform/whisper/LinearKernels.h"
 #include "platform/whisper/LogMel.h"
 #include "platform/whisper/WhisperModel.h"
+
+#include <array>
 
 namespace quillon::whisper::encoder {
 
@@ -12,14 +16,9 @@ namespace {
 
 constexpr float layerNormEpsilon = 1e-5f;
 
+using kernels::Activation;
+using kernels::LinearTarget;
 using kernels::Product;
-
-void linear(const std::vector<float>& in, int rows, const LinearWeights& weights, float* out,
-            Product product, ComputePool& pool)
-{
-    kernels::linear(in.data(), rows, weights.in, weights.weight, weights.bias, out, weights.out,
-                    product, pool);
-}
 
 } // namespace
 
@@ -46,21 +45,34 @@ void encode(const WhisperModel& model, const std::vector<float>& mel, std::vecto
     std::vector<float> normed(out.size()), query(out.size()), key(out.size()), value(out.size()),
         attended(out.size());
     std::vector<float> hidden(std::size_t(steps) * config.encoderFeedForward);
+    const int feedForward = config.encoderFeedForward;
+    const kernels::LinearInput normedRows{normed.data(), steps, width};
+    const kernels::AttentionShape shape{steps, steps, config.encoderHeads, headDim, {}};
+    // Keys and values as the projections leave them: position-major, heads side by side.
+    const auto rowsOf = [&](const std::vector<float>& data) {
+        return kernels::AttentionSource{data.data(), TensorType::F32, std::size_t(headDim),
+                                        std::size_t(width)};
+    };
     for (const EncoderLayerWeights& layer : weights.encoderLayers) {
         kernels::layerNorm(out.data(), steps, width, layer.attentionNorm.gamma,
                            layer.attentionNorm.beta, layerNormEpsilon, normed.data(), pool);
-        linear(normed, steps, layer.attention.query, query.data(), Product::replace, pool);
-        linear(normed, steps, layer.attention.key, key.data(), Product::replace, pool);
-        linear(normed, steps, layer.attention.value, value.data(), Product::replace, pool);
-        kernels::attention(query.data(), width, key.data(), value.data(), width, steps, steps,
-                           config.encoderHeads, headDim, false, 0, attended.data(), pool);
-        linear(attended, steps, layer.attention.output, out.data(), Product::accumulate, pool);
+        const std::array projections{into(layer.attention.query, query.data(), width),
+                                     into(layer.attention.key, key.data(), width),
+                                     into(layer.attention.value, value.data(), width)};
+        kernels::linear(normedRows, projections, pool);
+        kernels::attention(query.data(), width, rowsOf(key), rowsOf(value), shape, attended.data(),
+                           pool);
+        kernels::linear({attended.data(), steps, width},
+                        into(layer.attention.output, out.data(), width, Product::accumulate), pool);
 
         kernels::layerNorm(out.data(), steps, width, layer.feedForwardNorm.gamma,
                            layer.feedForwardNorm.beta, layerNormEpsilon, normed.data(), pool);
-        linear(normed, steps, layer.feedForwardIn, hidden.data(), Product::replace, pool);
-        kernels::gelu(hidden.data(), hidden.size(), pool);
-        linear(hidden, steps, layer.feedForwardOut, out.data(), Product::accumulate, pool);
+        kernels::linear(normedRows,
+                        into(layer.feedForwardIn, hidden.data(), feedForward, Product::replace,
+                             Activation::gelu),
+                        pool);
+        kernels::linear({hidden.data(), steps, feedForward},
+                        into(layer.feedForwardOut, out.data(), width, Product::accumulate), pool);
     }
     kernels::layerNorm(out.data(), steps, width, weights.encoderNorm.gamma,
                        weights.encoderNorm.beta, layerNormEpsilon, out.data(), pool);

@@ -57,12 +57,6 @@ inline float erfApprox(float x)
     return std::copysign(1.0f - poly * fastExp(-a * a), x);
 }
 
-[[gnu::target_clones("arch=x86-64-v3", "default")]] void geluRange(float* x, std::size_t count)
-{
-    for (std::size_t i = 0; i < count; ++i)
-        x[i] = 0.5f * x[i] * (1.0f + erfApprox(x[i] * 0.707106781f));
-}
-
 // Eight running lanes let the compiler vectorise the reductions, which a single float
 // accumulator forbids without reordering permission.
 constexpr int lanes = 8;
@@ -96,6 +90,14 @@ float rowSum(const float* row, int cols)
     return sum;
 }
 
+} // namespace
+
+[[gnu::target_clones("arch=x86-64-v3", "default")]] void geluRange(float* x, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        x[i] = 0.5f * x[i] * (1.0f + erfApprox(x[i] * 0.707106781f));
+}
+
 // The exponentials are a large share of the encoder's attention: use wide vectors where the
 // processor has them.
 [[gnu::target_clones("arch=x86-64-v3", "default")]] void softmaxRow(float* row, int cols)
@@ -108,14 +110,12 @@ float rowSum(const float* row, int cols)
         row[i] *= inverse;
 }
 
-} // namespace
-
-void matmulTransposed(const float* a, int m, int k, int lda, const float* b, int n, int ldb,
-                      const float* bias, float* c, int ldc, bool accumulate, ComputePool& pool)
+void matmulTransposed(const TransposedProduct& p, ComputePool& pool)
 {
+    const int m = p.a.rows, n = p.b.rows, k = p.a.cols;
     if (m <= 0 || n <= 0)
         return;
-    const float beta = accumulate ? 1.0f : 0.0f;
+    const float beta = p.product == Product::accumulate ? 1.0f : 0.0f;
     if (m == 1) {
         // One row: a matrix-vector product over slices of B's rows.
         const int parts = partsFor(double(n) * k, std::min(pool.threadCount() * 2, n / 16));
@@ -125,9 +125,10 @@ void matmulTransposed(const float* a, int m, int k, int lda, const float* b, int
             if (begin >= end)
                 return;
             cblas_sgemv(CblasRowMajor, CblasNoTrans, end - begin, k, 1.0f,
-                        b + std::size_t(begin) * ldb, ldb, a, 1, beta, c + begin, 1);
-            if (bias)
-                addBias(c + begin, 1, end - begin, ldc, bias + begin);
+                        p.b.data + std::size_t(begin) * p.b.stride, p.b.stride, p.a.data, 1, beta,
+                        p.c + begin, 1);
+            if (p.bias)
+                addBias(p.c + begin, 1, end - begin, p.cStride, p.bias + begin);
         });
         return;
     }
@@ -141,12 +142,12 @@ void matmulTransposed(const float* a, int m, int k, int lda, const float* b, int
         const int c0 = cols.begin(int(tile) % nParts), c1 = cols.end(int(tile) % nParts);
         if (r0 >= r1 || c0 >= c1)
             return;
-        float* target = c + std::size_t(r0) * ldc + c0;
+        float* target = p.c + std::size_t(r0) * p.cStride + c0;
         cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, r1 - r0, c1 - c0, k, 1.0f,
-                    a + std::size_t(r0) * lda, lda, b + std::size_t(c0) * ldb, ldb, beta, target,
-                    ldc);
-        if (bias)
-            addBias(target, r1 - r0, c1 - c0, ldc, bias + c0);
+                    p.a.data + std::size_t(r0) * p.a.stride, p.a.stride,
+                    p.b.data + std::size_t(c0) * p.b.stride, p.b.stride, beta, target, p.cStride);
+        if (p.bias)
+            addBias(target, r1 - r0, c1 - c0, p.cStride, p.bias + c0);
     });
 }
 
@@ -213,47 +214,12 @@ void conv1d(const float* in, int tIn, int cIn, const float* weight, const float*
             }
         }
     });
-    matmulTransposed(columns.data(), tOut, width, width, weight, cOut, width, bias, out, cOut,
-                     false, pool);
-}
-
-void attention(const float* q, int ldq, const float* k, const float* v, int ldkv, int tq, int tk,
-               int heads, int headDim, bool causal, int causalOffset, float* out, ComputePool& pool)
-{
-    // One task per head and block of queries: scores by one product, softmax in place, then
-    // the weighted values by a second product, all in a block-sized scratch buffer.
-    // Long blocks make better products; short sequences still get one task per head.
-    const int blockRows = tq >= 1024 ? 96 : tq >= 64 ? 32 : tq;
-    const int blocks = (tq + blockRows - 1) / blockRows;
-    const int width = heads * headDim;
-    const float scale = 1.0f / std::sqrt(float(headDim));
-    auto task = [&](std::size_t index) {
-        const int h = int(index) / blocks;
-        const int r0 = (int(index) % blocks) * blockRows;
-        const int rowsHere = std::min(blockRows, tq - r0);
-        const int visible = causal ? std::min(tk, causalOffset + r0 + rowsHere) : tk;
-        thread_local std::vector<float> scores;
-        scores.resize(std::size_t(rowsHere) * visible);
-        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, rowsHere, visible, headDim, scale,
-                    q + std::size_t(r0) * ldq + h * headDim, ldq, k + h * headDim, ldkv, 0.0f,
-                    scores.data(), visible);
-        for (int i = 0; i < rowsHere; ++i) {
-            float* row = scores.data() + std::size_t(i) * visible;
-            const int allowed = causal ? std::min(visible, causalOffset + r0 + i + 1) : visible;
-            std::fill(row + allowed, row + visible, negativeInfinity);
-            softmaxRow(row, visible);
-        }
-        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, rowsHere, headDim, visible, 1.0f,
-                    scores.data(), visible, v + h * headDim, ldkv, 0.0f,
-                    out + std::size_t(r0) * width + h * headDim, width);
-    };
-    const std::size_t tasks = std::size_t(heads) * blocks;
-    if (partsFor(2.0 * tq * tk * width, pool.threadCount()) == 1) {
-        for (std::size_t i = 0; i < tasks; ++i)
-            task(i);
-    } else {
-        pool.parallelFor(tasks, task);
-    }
+    matmulTransposed({.a = {columns.data(), tOut, width, width},
+                      .b = {weight, cOut, width, width},
+                      .bias = bias,
+                      .c = out,
+                      .cStride = cOut},
+                     pool);
 }
 
 } // namespace quillon::whisper::kernels

@@ -14,9 +14,36 @@ class ComputePool;
 // ReferenceKernels.h that the tests compare it with.
 namespace kernels {
 
-// C[m×n] = A[m×k] · B[n×k]ᵀ (+ bias[n]); with accumulate, the product is added to C.
-void matmulTransposed(const float* a, int m, int k, int lda, const float* b, int n, int ldb,
-                      const float* bias, float* c, int ldc, bool accumulate, ComputePool& pool);
+// Which instructions a kernel may use: the best the processor has, or the portable scalar code
+// that tests compare the vector code with.
+enum class Instructions { best, scalar };
+
+enum class Product {
+    replace,    // C = A·Bᵀ (+ bias)
+    accumulate, // C += A·Bᵀ (+ bias)
+};
+
+// A row-major matrix of floats that a kernel reads; `stride` is the distance between rows.
+struct MatrixView
+{
+    const float* data = nullptr;
+    int rows = 0;
+    int cols = 0;
+    int stride = 0;
+};
+
+// C[a.rows × b.rows] = A · Bᵀ (+ bias[b.rows]), A and B sharing their column count.
+struct TransposedProduct
+{
+    MatrixView a;
+    MatrixView b;
+    const float* bias = nullptr;
+    float* c = nullptr;
+    int cStride = 0;
+    Product product = Product::replace;
+};
+
+void matmulTransposed(const TransposedProduct& product, ComputePool& pool);
 
 // Per row: (x − mean) / sqrt(variance + eps) · gamma + beta.
 void layerNorm(const float* x, int rows, int cols, const float* gamma, const float* beta, float eps,
@@ -33,12 +60,9 @@ void softmaxRows(float* x, int rows, int cols, ComputePool& pool);
 void conv1d(const float* in, int tIn, int cIn, const float* weight, const float* bias, int cOut,
             int stride, float* out, ComputePool& pool);
 
-// Multi-head scaled dot-product attention. q [tq × heads·headDim] with row stride ldq, k and
-// v [tk × heads·headDim] with row stride ldkv, out [tq × heads·headDim] dense. With causal,
-// query i sees keys 0 … causalOffset + i.
-void attention(const float* q, int ldq, const float* k, const float* v, int ldkv, int tq, int tk,
-               int heads, int headDim, bool causal, int causalOffset, float* out,
-               ComputePool& pool);
+// GELU over a range, and the softmax of one row, on the calling thread.
+void geluRange(float* x, std::size_t count);
+void softmaxRow(float* row, int cols);
 
 // Exponential with a relative error of a few 1e-7 that the compiler can vectorise:
 // e^x = 2^n · e^r with |r| ≤ ln2/2, e^r by its Taylor polynomial to degree 6.

@@ -1,27 +1,57 @@
 #pragma once
 
+#include "platform/whisper/AttentionKernels.h"
 #include "platform/whisper/ModelConfig.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace quillon::whisper {
 
+// Keys or values of one attention for every position, head-major ([heads × positions ×
+// headDim]) so that a decoding step reads each head's as one stream.
+class HeadMajorStore
+{
+public:
+    HeadMajorStore(TensorType type, int heads, int positions, int headDim);
+
+    // Position-major rows [count × heads·headDim] (row stride `stride`) into positions
+    // first … first + count − 1.
+    void write(const float* rows, int stride, int first, int count);
+
+    kernels::AttentionSource source() const;
+
+private:
+    TensorType type_;
+    int heads_, positions_, headDim_;
+    std::vector<float> floats_;         // F32
+    std::vector<std::uint16_t> halves_; // F16
+};
+
 // The decoder's memory for one window: per layer, the keys and values of every text position
 // decoded so far, and the keys and values of the encoder output that cross-attention reads
-// (computed once per window).
+// (computed once per window, kept in f16 for a model whose weights are half precision).
 struct KvCache
 {
     struct Layer
     {
-        std::vector<float> selfKeys;    // [textPositions × width]
-        std::vector<float> selfValues;  // [textPositions × width]
-        std::vector<float> crossKeys;   // [audioPositions × width]
-        std::vector<float> crossValues; // [audioPositions × width]
+        HeadMajorStore selfKeys;    // [heads × textPositions × headDim]
+        HeadMajorStore selfValues;  // [heads × textPositions × headDim]
+        HeadMajorStore crossKeys;   // [heads × audioPositions × headDim]
+        HeadMajorStore crossValues; // [heads × audioPositions × headDim]
     };
 
-    explicit KvCache(const ModelConfig& config);
+    // The activations of a step, kept so that decoding a token allocates nothing; each is
+    // [rows × its width] for the step's rows.
+    struct StepBuffers
+    {
+        std::vector<float> x, normed, query, keys, values, attended, hidden;
+    };
+
+    KvCache(const ModelConfig& config, TensorType crossAttentionType);
 
     std::vector<Layer> layers;
+    StepBuffers step;
     int capacity = 0; // text positions
     int length = 0;   // positions held; rewinding is setting it lower
 };

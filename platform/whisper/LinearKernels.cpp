@@ -1,13 +1,13 @@
 #include "platform/whisper/LinearKernels.h"
 
 #include "platform/whisper/ComputePool.h"
-#include "platform/whisper/Kernels.h"
+#include "platform/whisper/HalfVectors.h"
 #include "platform/whisper/WorkSplit.h"
 
 #include <cblas.h>
-#include <immintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace quillon::whisper::kernels {
@@ -18,60 +18,30 @@ namespace {
 constexpr int kRowGranule = 16;
 // Weight rows widened at once for the dense product: a panel of k floats each.
 constexpr int kPanelRows = 64;
-bool processorHasHalfVectors()
-{
-    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
-                            __builtin_cpu_supports("f16c");
-    return has;
-}
+// Rows of activations per dense piece, at least.
+constexpr int kMinimumRowsPerPiece = 64;
+// Dense pieces per thread: enough that one slow thread does not hold the others up.
+constexpr int kPiecesPerThread = 4;
+// More targets than this do not share one pass (query, key and value are three).
+constexpr int kMaxSharedTargets = 4;
 
-float widen(TensorType type, std::uint16_t bits)
-{
-    return type == TensorType::F16 ? widenHalf(bits) : widenBFloat(bits);
-}
+// ---- the M activation rows against one weight row ----
 
-// ---- scalar twins ----
-
-void dotsScalar(const float* a, int m, int lda, const std::uint16_t* w, int k, TensorType type,
-                float* out)
+template<TensorType type>
+void dotsScalar(const float* a, int m, int lda, const Stored<type>* w, int k, float* out)
 {
     for (int i = 0; i < m; ++i)
         out[i] = 0;
     for (int j = 0; j < k; ++j) {
-        const float weight = widen(type, w[j]);
+        const float weight = widenOne<type>(w[j]);
         for (int i = 0; i < m; ++i)
             out[i] += a[std::size_t(i) * lda + j] * weight;
     }
 }
 
-void widenScalar(const std::uint16_t* w, std::size_t count, TensorType type, float* out)
-{
-    for (std::size_t i = 0; i < count; ++i)
-        out[i] = widen(type, w[i]);
-}
-
-// ---- AVX2 with F16C ----
-
-template<TensorType type>
-[[gnu::target("avx2,fma,f16c")]] inline __m256 load8(const std::uint16_t* w)
-{
-    const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
-    if constexpr (type == TensorType::F16)
-        return _mm256_cvtph_ps(bits);
-    else
-        return _mm256_castsi256_ps(_mm256_slli_epi32(_mm256_cvtepu16_epi32(bits), 16));
-}
-
-[[gnu::target("avx2,fma,f16c")]] inline float horizontalSum(__m256 v)
-{
-    const __m128 sum4 = _mm_add_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
-    const __m128 sum2 = _mm_add_ps(sum4, _mm_movehl_ps(sum4, sum4));
-    return _mm_cvtss_f32(_mm_add_ss(sum2, _mm_movehdup_ps(sum2)));
-}
-
-// The M activation rows against one weight row: each weight is widened once for all of them.
+// Each weight is widened once for all M rows.
 template<TensorType type, int M>
-[[gnu::target("avx2,fma,f16c")]] void dotsVector(const float* a, int lda, const std::uint16_t* w,
+[[gnu::target("avx2,fma,f16c")]] void dotsVector(const float* a, int lda, const Stored<type>* w,
                                                  int k, float* out)
 {
     // One row alone has no other rows to hide the adds' latency behind: two chains.
@@ -102,109 +72,119 @@ template<TensorType type, int M>
         out[i] = horizontalSum(total);
     }
     for (; j < k; ++j) {
-        const float weight = widen(type, w[j]);
+        const float weight = widenOne<type>(w[j]);
         for (int i = 0; i < M; ++i)
             out[i] += a[std::size_t(i) * lda + j] * weight;
     }
 }
 
-template<TensorType type>
-void dotsVectorFor(int m, const float* a, int lda, const std::uint16_t* w, int k, float* out)
+template<TensorType type, int... M>
+void dotsVectorFor(int m, const float* a, int lda, const Stored<type>* w, int k, float* out,
+                   std::integer_sequence<int, M...>)
 {
-    switch (m) {
-    case 1:
-        return dotsVector<type, 1>(a, lda, w, k, out);
-    case 2:
-        return dotsVector<type, 2>(a, lda, w, k, out);
-    case 3:
-        return dotsVector<type, 3>(a, lda, w, k, out);
-    case 4:
-        return dotsVector<type, 4>(a, lda, w, k, out);
-    case 5:
-        return dotsVector<type, 5>(a, lda, w, k, out);
-    case 6:
-        return dotsVector<type, 6>(a, lda, w, k, out);
-    case 7:
-        return dotsVector<type, 7>(a, lda, w, k, out);
-    default:
-        return dotsVector<type, 8>(a, lda, w, k, out);
-    }
+    // Picks the instance for M = m (1 … kRowsPerWeightPass).
+    ((m == M + 1 ? (dotsVector<type, M + 1>(a, lda, w, k, out), true) : false) || ...);
 }
-
-template<TensorType type>
-[[gnu::target("avx2,fma,f16c")]] void widenVector(const std::uint16_t* w, std::size_t count,
-                                                  float* out)
-{
-    std::size_t i = 0;
-    for (; i + 8 <= count; i += 8)
-        _mm256_storeu_ps(out + i, load8<type>(w + i));
-    for (; i < count; ++i)
-        out[i] = widen(type, w[i]);
-}
-
-// ---- the two ways of a half-precision product ----
 
 void dots(Instructions instructions, const float* a, int m, int lda, const WeightMatrix& w, int row,
           float* out)
 {
-    const std::uint16_t* weights = w.halves() + std::size_t(row) * w.cols;
-    if (instructions == Instructions::scalar || !processorHasHalfVectors())
-        return dotsScalar(a, m, lda, weights, w.cols, w.type, out);
-    if (w.type == TensorType::F16)
-        return dotsVectorFor<TensorType::F16>(m, a, lda, weights, w.cols, out);
-    return dotsVectorFor<TensorType::BF16>(m, a, lda, weights, w.cols, out);
+    withType(w.type, [&]<TensorType type>() {
+        const auto* weights = static_cast<const Stored<type>*>(w.data) + std::size_t(row) * w.cols;
+        if (instructions == Instructions::scalar || !processorHasHalfVectors())
+            dotsScalar<type>(a, m, lda, weights, w.cols, out);
+        else
+            dotsVectorFor<type>(m, a, lda, weights, w.cols, out,
+                                std::make_integer_sequence<int, kRowsPerWeightPass>());
+    });
+}
+
+template<TensorType type>
+[[gnu::target("avx2,fma,f16c")]] std::size_t widenVector(const Stored<type>* from,
+                                                         std::size_t count, float* out)
+{
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8)
+        _mm256_storeu_ps(out + i, load8<type>(from + i));
+    return i;
 }
 
 void widenRows(Instructions instructions, const WeightMatrix& w, int first, int count, float* out)
 {
-    const std::uint16_t* weights = w.halves() + std::size_t(first) * w.cols;
+    const std::size_t start = std::size_t(first) * w.cols;
     const std::size_t elements = std::size_t(count) * w.cols;
-    if (instructions == Instructions::scalar || !processorHasHalfVectors())
-        return widenScalar(weights, elements, w.type, out);
-    if (w.type == TensorType::F16)
-        return widenVector<TensorType::F16>(weights, elements, out);
-    return widenVector<TensorType::BF16>(weights, elements, out);
+    withType(w.type, [&]<TensorType type>() {
+        const auto* weights = static_cast<const Stored<type>*>(w.data) + start;
+        std::size_t i = 0;
+        if (instructions == Instructions::best && processorHasHalfVectors())
+            i = widenVector<type>(weights, elements, out);
+        for (; i < elements; ++i)
+            out[i] = widenOne<type>(weights[i]);
+    });
 }
 
-void store(float* c, int ldc, int m, int column, const float* values, const float* bias,
-           Product product)
+void finish(const LinearTarget& target, int m, int row, float* values)
 {
-    const float add = bias ? bias[column] : 0.0f;
+    const float add = target.bias ? target.bias[row] : 0.0f;
+    for (int i = 0; i < m; ++i)
+        values[i] += add;
+    if (target.activation == Activation::gelu)
+        geluRange(values, std::size_t(m));
     for (int i = 0; i < m; ++i) {
-        float& target = c[std::size_t(i) * ldc + column];
-        target = (product == Product::accumulate ? target : 0.0f) + values[i] + add;
+        float& out = target.out[std::size_t(i) * target.outStride + row];
+        out = target.product == Product::accumulate ? out + values[i] : values[i];
     }
 }
 
-// Few activation rows: one pass over each weight row for all of them, split over output rows.
-void linearFewRows(const float* a, int m, int lda, const WeightMatrix& w, const float* bias,
-                   float* c, int ldc, Product product, ComputePool& pool, Instructions instructions)
+// Few activation rows: one parallel pass over every target's weight rows, each row read once
+// for all the activation rows.
+void linearFewRows(const LinearInput& in, std::span<const LinearTarget> targets, ComputePool& pool,
+                   Instructions instructions)
 {
-    const int n = w.rows;
-    const int parts =
-        partsFor(double(m) * n * w.cols, std::min(pool.threadCount() * 2, n / kRowGranule));
-    const Split split{n, parts, kRowGranule};
+    int firstRow[kMaxSharedTargets + 1] = {0};
+    for (std::size_t t = 0; t < targets.size(); ++t)
+        firstRow[t + 1] = firstRow[t] + targets[t].weights->rows;
+    const int total = firstRow[targets.size()];
+    const double work = double(in.rows) * total * targets[0].weights->cols;
+    const int parts = partsFor(work, std::min(pool.threadCount() * 2, total / kRowGranule));
+    const Split split{total, parts, kRowGranule};
     pool.parallelFor(parts, [&](std::size_t part) {
         float values[kRowsPerWeightPass];
+        std::size_t t = 0;
         for (int row = split.begin(int(part)); row < split.end(int(part)); ++row) {
-            dots(instructions, a, m, lda, w, row, values);
-            store(c, ldc, m, row, values, bias, product);
+            while (row >= firstRow[t + 1])
+                ++t;
+            const LinearTarget& target = targets[t];
+            const int local = row - firstRow[t];
+            dots(instructions, in.data, in.rows, in.stride, *target.weights, local, values);
+            finish(target, in.rows, local, values);
         }
     });
 }
 
-// Many activation rows: each piece widens its panels of weight rows and multiplies them densely.
-void linearManyRows(const float* a, int m, int lda, const WeightMatrix& w, const float* bias,
-                    float* c, int ldc, Product product, ComputePool& pool,
-                    Instructions instructions)
+void applyGelu(const LinearTarget& target, int m, ComputePool& pool)
 {
-    const int n = w.rows;
-    const int k = w.cols;
+    const int n = target.weights->rows;
+    const int parts = partsFor(double(m) * n / 4, std::min(pool.threadCount(), m));
+    const Split split{m, parts, 1};
+    pool.parallelFor(parts, [&](std::size_t part) {
+        for (int r = split.begin(int(part)); r < split.end(int(part)); ++r)
+            geluRange(target.out + std::size_t(r) * target.outStride, std::size_t(n));
+    });
+}
+
+// Many activation rows, half-precision weights: each piece widens its panel of weight rows and
+// multiplies it densely.
+void linearManyRowsHalf(const LinearInput& in, const LinearTarget& target, ComputePool& pool,
+                        Instructions instructions)
+{
+    const WeightMatrix& w = *target.weights;
+    const int m = in.rows, n = w.rows, k = w.cols;
     const int panels = (n + kPanelRows - 1) / kPanelRows;
     // Rows of A split only as far as needed to give every thread a few pieces.
-    const int wanted = 4 * pool.threadCount();
-    const int rowParts = std::clamp(wanted / panels, 1, std::max(1, m / 64));
-    const float beta = product == Product::accumulate ? 1.0f : 0.0f;
+    const int wanted = kPiecesPerThread * pool.threadCount();
+    const int rowParts = std::clamp(wanted / panels, 1, std::max(1, m / kMinimumRowsPerPiece));
+    const float beta = target.product == Product::accumulate ? 1.0f : 0.0f;
     pool.parallelFor(std::size_t(panels) * rowParts, [&](std::size_t piece) {
         const int panel = int(piece) / rowParts;
         const int rowPart = int(piece) % rowParts;
@@ -216,36 +196,61 @@ void linearManyRows(const float* a, int m, int lda, const WeightMatrix& w, const
         thread_local std::vector<float> widened;
         widened.resize(std::size_t(kPanelRows) * k);
         widenRows(instructions, w, c0, c1 - c0, widened.data());
-        float* target = c + std::size_t(r0) * ldc + c0;
+        float* out = target.out + std::size_t(r0) * target.outStride + c0;
         cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, r1 - r0, c1 - c0, k, 1.0f,
-                    a + std::size_t(r0) * lda, lda, widened.data(), k, beta, target, ldc);
-        if (bias)
+                    in.data + std::size_t(r0) * in.stride, in.stride, widened.data(), k, beta, out,
+                    target.outStride);
+        if (target.bias)
             for (int i = r0; i < r1; ++i)
                 for (int j = c0; j < c1; ++j)
-                    c[std::size_t(i) * ldc + j] += bias[j];
+                    target.out[std::size_t(i) * target.outStride + j] += target.bias[j];
     });
+}
+
+void linearManyRows(const LinearInput& in, const LinearTarget& target, ComputePool& pool,
+                    Instructions instructions)
+{
+    const WeightMatrix& w = *target.weights;
+    if (w.type == TensorType::F32)
+        matmulTransposed({.a = {in.data, in.rows, w.cols, in.stride},
+                          .b = {w.floats(), w.rows, w.cols, w.cols},
+                          .bias = target.bias,
+                          .c = target.out,
+                          .cStride = target.outStride,
+                          .product = target.product},
+                         pool);
+    else
+        linearManyRowsHalf(in, target, pool, instructions);
+    if (target.activation == Activation::gelu)
+        applyGelu(target, in.rows, pool);
 }
 
 } // namespace
 
-void linear(const float* a, int m, int lda, const WeightMatrix& w, const float* bias, float* c,
-            int ldc, Product product, ComputePool& pool, Instructions instructions)
+void linear(const LinearInput& in, std::span<const LinearTarget> targets, ComputePool& pool,
+            Instructions instructions)
 {
-    if (m <= 0 || w.rows <= 0)
+    if (in.rows <= 0 || targets.empty())
         return;
-    if (w.type == TensorType::F32) {
-        matmulTransposed(a, m, w.cols, lda, w.floats(), w.rows, w.cols, bias, c, ldc,
-                         product == Product::accumulate, pool);
-        return;
-    }
-    if (m <= 2 * kRowsPerWeightPass) {
-        for (int first = 0; first < m; first += kRowsPerWeightPass)
-            linearFewRows(a + std::size_t(first) * lda, std::min(kRowsPerWeightPass, m - first),
-                          lda, w, bias, c + std::size_t(first) * ldc, ldc, product, pool,
-                          instructions);
+    if (in.rows > 2 * kRowsPerWeightPass) {
+        for (const LinearTarget& target : targets)
+            linearManyRows(in, target, pool, instructions);
         return;
     }
-    linearManyRows(a, m, lda, w, bias, c, ldc, product, pool, instructions);
+    for (std::size_t first = 0; first < targets.size(); first += kMaxSharedTargets) {
+        const auto shared = targets.subspan(
+            first, std::min<std::size_t>(kMaxSharedTargets, targets.size() - first));
+        for (int row = 0; row < in.rows; row += kRowsPerWeightPass) {
+            std::array<LinearTarget, kMaxSharedTargets> moved;
+            for (std::size_t t = 0; t < shared.size(); ++t) {
+                moved[t] = shared[t];
+                moved[t].out += std::size_t(row) * moved[t].outStride;
+            }
+            linearFewRows({in.data + std::size_t(row) * in.stride,
+                           std::min(kRowsPerWeightPass, in.rows - row), in.stride},
+                          std::span(moved.data(), shared.size()), pool, instructions);
+        }
+    }
 }
 
 } // namespace quillon::whisper::kernels

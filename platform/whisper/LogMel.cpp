@@ -72,9 +72,11 @@ void LogMel::compute(const float* samples, std::size_t count, std::vector<float>
     });
 
     std::vector<float> spectrum(std::size_t(frames) * 2 * spectrumBins);
-    kernels::matmulTransposed(framed.data(), frames, fftSize, fftSize, basis_.data(),
-                              2 * spectrumBins, fftSize, nullptr, spectrum.data(), 2 * spectrumBins,
-                              false, pool);
+    kernels::matmulTransposed({.a = {framed.data(), frames, fftSize, fftSize},
+                               .b = {basis_.data(), 2 * spectrumBins, fftSize, fftSize},
+                               .c = spectrum.data(),
+                               .cStride = 2 * spectrumBins},
+                              pool);
     std::vector<float> power(std::size_t(frames) * spectrumBins);
     for (int t = 0; t < frames; ++t) {
         const float* row = spectrum.data() + std::size_t(t) * 2 * spectrumBins;
@@ -84,8 +86,11 @@ void LogMel::compute(const float* samples, std::size_t count, std::vector<float>
     }
 
     out.resize(std::size_t(frames) * melBins_);
-    kernels::matmulTransposed(power.data(), frames, spectrumBins, spectrumBins, filters_.data(),
-                              melBins_, spectrumBins, nullptr, out.data(), melBins_, false, pool);
+    kernels::matmulTransposed({.a = {power.data(), frames, spectrumBins, spectrumBins},
+                               .b = {filters_.data(), melBins_, spectrumBins, spectrumBins},
+                               .c = out.data(),
+                               .cStride = melBins_},
+                              pool);
     float highest = -std::numeric_limits<float>::infinity();
     for (float& value : out) {
         value = std::log10(std::max(value, 1e-10f));

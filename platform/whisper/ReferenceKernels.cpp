@@ -1,21 +1,25 @@
 #include "platform/whisper/ReferenceKernels.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
 namespace quillon::whisper::reference {
 
-void matmulTransposed(const float* a, int m, int k, int lda, const float* b, int n, int ldb,
-                      const float* bias, float* c, int ldc, bool accumulate)
+void matmulTransposed(const kernels::TransposedProduct& product)
 {
-    for (int i = 0; i < m; ++i) {
-        for (int j = 0; j < n; ++j) {
-            double sum = bias ? bias[j] : 0.0;
-            for (int p = 0; p < k; ++p)
-                sum += double(a[i * lda + p]) * double(b[j * ldb + p]);
-            float& target = c[i * ldc + j];
-            target = static_cast<float>(accumulate ? target + sum : sum);
+    const kernels::MatrixView& a = product.a;
+    const kernels::MatrixView& b = product.b;
+    for (int i = 0; i < a.rows; ++i) {
+        for (int j = 0; j < b.rows; ++j) {
+            double sum = product.bias ? product.bias[j] : 0.0;
+            for (int p = 0; p < a.cols; ++p)
+                sum += double(a.data[i * a.stride + p]) * double(b.data[j * b.stride + p]);
+            float& target = product.c[i * product.cStride + j];
+            target = static_cast<float>(
+                product.product == kernels::Product::accumulate ? target + sum : sum);
         }
     }
 }
@@ -82,20 +86,35 @@ void conv1d(const float* in, int tIn, int cIn, const float* weight, const float*
     }
 }
 
-void attention(const float* q, int ldq, const float* k, const float* v, int ldkv, int tq, int tk,
-               int heads, int headDim, bool causal, int causalOffset, float* out)
+namespace {
+
+double element(const kernels::AttentionSource& source, int head, int position, int d)
 {
+    const std::size_t at = head * source.headStride + position * source.rowStride + d;
+    if (source.type == TensorType::F16)
+        return widenHalf(static_cast<const std::uint16_t*>(source.data)[at]);
+    return static_cast<const float*>(source.data)[at];
+}
+
+} // namespace
+
+void attention(const float* q, int ldq, const kernels::AttentionSource& keys,
+               const kernels::AttentionSource& values, const kernels::AttentionShape& shape,
+               float* out)
+{
+    const int headDim = shape.headDim;
     const double scale = 1.0 / std::sqrt(double(headDim));
-    const int width = heads * headDim;
-    std::vector<double> scores(tk);
-    for (int h = 0; h < heads; ++h) {
-        for (int i = 0; i < tq; ++i) {
-            const int visible = causal ? std::min(tk, causalOffset + i + 1) : tk;
+    const int width = shape.heads * headDim;
+    std::vector<double> scores(shape.keys);
+    for (int h = 0; h < shape.heads; ++h) {
+        for (int i = 0; i < shape.queries; ++i) {
+            const int visible =
+                shape.causalOffset ? std::min(shape.keys, *shape.causalOffset + i + 1) : shape.keys;
             double highest = -std::numeric_limits<double>::infinity();
             for (int j = 0; j < visible; ++j) {
                 double dot = 0;
                 for (int d = 0; d < headDim; ++d)
-                    dot += double(q[i * ldq + h * headDim + d]) * k[j * ldkv + h * headDim + d];
+                    dot += double(q[i * ldq + h * headDim + d]) * element(keys, h, j, d);
                 scores[j] = dot * scale;
                 highest = std::max(highest, scores[j]);
             }
@@ -107,7 +126,7 @@ void attention(const float* q, int ldq, const float* k, const float* v, int ldkv
             for (int d = 0; d < headDim; ++d) {
                 double value = 0;
                 for (int j = 0; j < visible; ++j)
-                    value += scores[j] * v[j * ldkv + h * headDim + d];
+                    value += scores[j] * element(values, h, j, d);
                 out[std::size_t(i) * width + h * headDim + d] = static_cast<float>(value / sum);
             }
         }

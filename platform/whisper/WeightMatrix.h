@@ -4,6 +4,7 @@
 // each weight's two bytes once and a loaded model takes about its file's size in memory.
 
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -43,6 +44,29 @@ inline float widenHalf(std::uint16_t half)
         bits = sign | (exponent << 23) | ((mantissa & 0x3FF) << 13);
     }
     return std::bit_cast<float>(bits);
+}
+
+// To the nearest f16, ties to even; beyond the f16 range to infinity.
+inline std::uint16_t narrowHalf(float value)
+{
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+    const auto sign = std::uint16_t((bits >> 16) & 0x8000);
+    const std::uint32_t magnitude = bits & 0x7FFFFFFF;
+    constexpr std::uint32_t infinity = 0x7F800000;
+    constexpr std::uint32_t firstRoundingToInfinity = 0x477FF000; // 65520
+    constexpr std::uint32_t smallestNormalHalf = 0x38800000;      // 2^-14
+    if (magnitude > infinity)
+        return sign | 0x7E00; // a quiet NaN
+    if (magnitude >= firstRoundingToInfinity)
+        return sign | 0x7C00;
+    if (magnitude < smallestNormalHalf) {
+        // Subnormal halves count units of 2^-24; the scaling is exact, the rounding to even.
+        const float units = std::bit_cast<float>(magnitude) * 16777216.0f;
+        return sign | std::uint16_t(std::nearbyint(units));
+    }
+    // Round the 13 bits that go at bit 13, to even, and move the exponent's bias from 127 to 15.
+    const std::uint32_t rounded = magnitude + 0xFFF + ((magnitude >> 13) & 1);
+    return sign | std::uint16_t((rounded - (std::uint32_t(112) << 23)) >> 13);
 }
 
 // One output per row: [rows × cols], rows packed (row stride = cols).

@@ -61,8 +61,8 @@ struct WhisperWeights
     std::vector<EncoderLayerWeights> encoderLayers;
     LayerNormWeights encoderNorm;
 
-    WeightMatrix tokenEmbedding; // [vocabulary × width]
-    const float* textPositions = nullptr;  // [textPositions × width]
+    WeightMatrix tokenEmbedding;          // [vocabulary × width]
+    const float* textPositions = nullptr; // [textPositions × width]
     std::vector<DecoderLayerWeights> decoderLayers;
     LayerNormWeights decoderNorm;
     WeightMatrix outputProjection; // the embedding unless the file has proj_out

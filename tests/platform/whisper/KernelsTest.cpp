@@ -2,6 +2,7 @@
 // awkward cases: one row, sizes that do not divide into tiles, strided inputs, causal offsets.
 #include "TestModels.h"
 
+#include "platform/whisper/AttentionKernels.h"
 #include "platform/whisper/ComputePool.h"
 #include "platform/whisper/Kernels.h"
 #include "platform/whisper/ReferenceKernels.h"
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace quillon::whisper {
 namespace {
@@ -56,12 +59,17 @@ TEST(Kernels, MatrixProductsMatchTheReference)
         const auto bias = randomValues(c.n, 3);
         auto fast = randomValues(std::size_t(c.m) * c.n, 4);
         auto plain = fast;
-        kernels::matmulTransposed(a.data(), c.m, c.k, c.lda, b.data(), c.n, c.ldb,
-                                  c.bias ? bias.data() : nullptr, fast.data(), c.n, c.accumulate,
-                                  pool());
-        reference::matmulTransposed(a.data(), c.m, c.k, c.lda, b.data(), c.n, c.ldb,
-                                    c.bias ? bias.data() : nullptr, plain.data(), c.n,
-                                    c.accumulate);
+        const kernels::TransposedProduct product{
+            .a = {a.data(), c.m, c.k, c.lda},
+            .b = {b.data(), c.n, c.k, c.ldb},
+            .bias = c.bias ? bias.data() : nullptr,
+            .c = fast.data(),
+            .cStride = c.n,
+            .product = c.accumulate ? kernels::Product::accumulate : kernels::Product::replace};
+        kernels::matmulTransposed(product, pool());
+        auto plainProduct = product;
+        plainProduct.c = plain.data();
+        reference::matmulTransposed(plainProduct);
         EXPECT_LT(normalisedError(fast.data(), plain.data(), fast.size()), tolerance);
     }
 }
@@ -113,34 +121,115 @@ TEST(Kernels, ConvolutionsMatchTheReference)
     }
 }
 
+// How a test lays out keys and values: as the encoder's projections leave them (position-major,
+// heads side by side, rows padded) or as the decoder's cache keeps them (head-major, f32 or f16).
+enum class Layout { positionMajor, headMajor, headMajorHalf };
+
+struct AttentionCase
+{
+    int tq, tk, heads, headDim;
+    std::optional<int> causalOffset;
+    Layout layout;
+};
+
+// The values in the layout, and where they are: `halves` holds them when the layout is f16.
+kernels::AttentionSource laidOut(const std::vector<float>& values, const AttentionCase& c,
+                                 int positionStride, std::vector<float>& floats,
+                                 std::vector<std::uint16_t>& halves)
+{
+    if (c.layout == Layout::positionMajor)
+        return {values.data(), TensorType::F32, std::size_t(c.headDim),
+                std::size_t(positionStride)};
+    const std::size_t elements = std::size_t(c.heads) * c.tk * c.headDim;
+    floats.resize(elements);
+    halves.resize(elements);
+    for (int h = 0; h < c.heads; ++h)
+        for (int p = 0; p < c.tk; ++p)
+            for (int d = 0; d < c.headDim; ++d) {
+                const std::size_t at = (std::size_t(h) * c.tk + p) * c.headDim + d;
+                floats[at] = values[std::size_t(p) * positionStride + h * c.headDim + d];
+                halves[at] = narrowHalf(floats[at]);
+            }
+    const std::size_t headStride = std::size_t(c.tk) * c.headDim;
+    if (c.layout == Layout::headMajorHalf)
+        return {halves.data(), TensorType::F16, headStride, std::size_t(c.headDim)};
+    return {floats.data(), TensorType::F32, headStride, std::size_t(c.headDim)};
+}
+
 TEST(Kernels, AttentionMatchesTheReference)
+{
+    const AttentionCase cases[] = {
+        {1500, 1500, 4, 16, {}, Layout::positionMajor}, // the encoder's full attention
+        {1, 1500, 2, 32, {}, Layout::positionMajor},    // one token's cross-attention
+        {1, 1500, 3, 64, {}, Layout::headMajorHalf},    // the same over an f16 cache
+        {1, 40, 4, 16, 39, Layout::headMajor},          // one token over the cache
+        {5, 12, 3, 8, 7, Layout::headMajor},            // a prefix after cached positions
+        {3, 17, 2, 44, {}, Layout::headMajorHalf},      // a head width of no whole block
+        {8, 9, 2, 5, 1, Layout::headMajor},             // the most few queries, ragged
+        {70, 70, 2, 8, 0, Layout::positionMajor},       // several query blocks, causal
+        {9, 300, 3, 40, {}, Layout::headMajorHalf},     // a prompt over the f16 cache
+        {12, 20, 2, 16, 8, Layout::headMajor},          // a prompt over the cache, causal
+    };
+    for (const auto instructions : {kernels::Instructions::best, kernels::Instructions::scalar}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message()
+                         << c.tq << "x" << c.tk << " heads " << c.heads << "x" << c.headDim
+                         << " layout " << int(c.layout) << " causal " << c.causalOffset.has_value()
+                         << (instructions == kernels::Instructions::best ? " best" : " scalar"));
+            const int width = c.heads * c.headDim, ld = width + 3;
+            const auto q = randomValues(std::size_t(c.tq) * ld, 13, 2.0f);
+            const auto k = randomValues(std::size_t(c.tk) * ld, 14, 2.0f);
+            const auto v = randomValues(std::size_t(c.tk) * ld, 15);
+            std::vector<float> keyFloats, valueFloats;
+            std::vector<std::uint16_t> keyHalves, valueHalves;
+            const auto keys = laidOut(k, c, ld, keyFloats, keyHalves);
+            const auto values = laidOut(v, c, ld, valueFloats, valueHalves);
+            const kernels::AttentionShape shape{c.tq, c.tk, c.heads, c.headDim, c.causalOffset};
+            std::vector<float> fast(std::size_t(c.tq) * width), plain(fast.size());
+            kernels::attention(q.data(), ld, keys, values, shape, fast.data(), pool(),
+                               instructions);
+            reference::attention(q.data(), ld, keys, values, shape, plain.data());
+            EXPECT_LT(normalisedError(fast.data(), plain.data(), fast.size()), tolerance);
+        }
+    }
+}
+
+TEST(Kernels, NarrowingToHalfRoundsToNearestEven)
 {
     struct Case
     {
-        int tq, tk, heads, headDim;
-        bool causal;
-        int offset;
+        float value;
+        std::uint16_t half;
     };
     const Case cases[] = {
-        {1500, 1500, 4, 16, false, 0}, // the encoder's full attention
-        {1, 1500, 2, 32, false, 0},    // one token's cross-attention
-        {1, 40, 4, 16, true, 39},      // one token over the cache
-        {5, 12, 3, 8, true, 7},        // a prefix after cached positions
-        {70, 70, 2, 8, true, 0},       // several query blocks, causal
+        {1.0f, 0x3C00},
+        {-2.0f, 0xC000},
+        {1.0f + 1.0f / 2048, 0x3C00}, // halfway: to the even neighbour below
+        {1.0f + 3.0f / 2048, 0x3C02}, // halfway: to the even neighbour above
+        {65504.0f, 0x7BFF},           // the largest half
+        {65520.0f, 0x7C00},           // halfway to 2^16: to infinity
+        {5.9604645e-8f, 0x0001},      // the smallest subnormal
+        {2.9802322e-8f, 0x0000},      // half of it: to even, zero
+        {6.1035156e-5f, 0x0400},      // the smallest normal
+        {-0.0f, 0x8000},
+        {std::numeric_limits<float>::infinity(), 0x7C00},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.tq << "x" << c.tk << " causal " << c.causal);
-        const int width = c.heads * c.headDim, ld = width + 3;
-        const auto q = randomValues(std::size_t(c.tq) * ld, 13, 2.0f);
-        const auto k = randomValues(std::size_t(c.tk) * ld, 14, 2.0f);
-        const auto v = randomValues(std::size_t(c.tk) * ld, 15);
-        std::vector<float> fast(std::size_t(c.tq) * width), plain(fast.size());
-        kernels::attention(q.data(), ld, k.data(), v.data(), ld, c.tq, c.tk, c.heads, c.headDim,
-                           c.causal, c.offset, fast.data(), pool());
-        reference::attention(q.data(), ld, k.data(), v.data(), ld, c.tq, c.tk, c.heads, c.headDim,
-                             c.causal, c.offset, plain.data());
-        EXPECT_LT(normalisedError(fast.data(), plain.data(), fast.size()), tolerance);
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(narrowHalf(c.value), c.half) << c.value;
+    EXPECT_EQ(narrowHalf(std::nanf("")) & 0x7C00, 0x7C00);
+    EXPECT_NE(narrowHalf(std::nanf("")) & 0x3FF, 0);
+
+    // The vector code gives the scalar bits for every value, on ragged lengths.
+    auto values = randomValues(1003, 16, 70000.0f);
+    const auto small = randomValues(97, 17, 1e-4f);
+    values.insert(values.end(), small.begin(), small.end());
+    for (const Case& c : cases)
+        values.push_back(c.value);
+    std::vector<std::uint16_t> fast(values.size()), plain(values.size());
+    kernels::narrowToHalf(values.data(), values.size(), fast.data());
+    kernels::narrowToHalf(values.data(), values.size(), plain.data(),
+                          kernels::Instructions::scalar);
+    EXPECT_EQ(fast, plain);
 }
 
 TEST(Kernels, FastExpIsAccurateOverItsRange)

@@ -51,6 +51,40 @@ std::uint16_t narrow(float value, TensorType type)
     return std::uint16_t(sign | (std::uint32_t(exponent) << 10) | ((bits >> 13) & 0x3FF));
 }
 
+// Weights in a stored type, starting `offset` elements into their buffer, and the 32-bit values
+// they widen to.
+struct StoredWeights
+{
+    StoredWeights(const std::vector<float>& values, TensorType type, int offset)
+        : type(type)
+        , offset(offset)
+    {
+        halves.resize(values.size() + offset);
+        floats.resize(values.size() + offset);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            halves[offset + i] = narrow(values[i], type);
+            floats[offset + i] = values[i];
+            widened.push_back(type == TensorType::F32   ? values[i]
+                              : type == TensorType::F16 ? widenHalf(halves[offset + i])
+                                                        : widenBFloat(halves[offset + i]));
+        }
+    }
+
+    WeightMatrix matrix(int rows, int cols) const
+    {
+        const void* data = type == TensorType::F32
+                               ? static_cast<const void*>(floats.data() + offset)
+                               : static_cast<const void*>(halves.data() + offset);
+        return {type, data, rows, cols};
+    }
+
+    TensorType type;
+    int offset;
+    std::vector<std::uint16_t> halves;
+    std::vector<float> floats;
+    std::vector<float> widened;
+};
+
 struct LinearCase
 {
     int m, n, k, lda;
@@ -70,32 +104,102 @@ TEST(LinearKernels, HalfWeightsMatchTheWidenedReference)
         {17, 70, 48, 50, true, Product::accumulate, 0}, // panels for the dense product
         {1500, 96, 64, 64, true, Product::replace, 1},  // the encoder's shape
     };
-    for (const TensorType type : {TensorType::F16, TensorType::BF16}) {
+    for (const TensorType type : {TensorType::F32, TensorType::F16, TensorType::BF16}) {
         for (const Instructions instructions : {Instructions::best, Instructions::scalar}) {
             for (const auto& c : cases) {
                 SCOPED_TRACE(::testing::Message()
-                             << (type == TensorType::F16 ? "f16 " : "bf16 ")
+                             << int(type) << " "
                              << (instructions == Instructions::best ? "best " : "scalar ") << c.m
                              << "x" << c.n << "x" << c.k);
                 const auto a = randomValues(std::size_t(c.m) * c.lda, 1);
                 const auto values = randomValues(std::size_t(c.n) * c.k, 2);
-                std::vector<std::uint16_t> stored(values.size() + c.weightOffset);
-                std::vector<float> widened(values.size());
-                for (std::size_t i = 0; i < values.size(); ++i) {
-                    stored[c.weightOffset + i] = narrow(values[i], type);
-                    widened[i] = type == TensorType::F16 ? widenHalf(stored[c.weightOffset + i])
-                                                         : widenBFloat(stored[c.weightOffset + i]);
-                }
-                const WeightMatrix weights{type, stored.data() + c.weightOffset, c.n, c.k};
+                StoredWeights stored(values, type, c.weightOffset);
+                const std::vector<float>& widened = stored.widened;
+                const WeightMatrix weights = stored.matrix(c.n, c.k);
                 const auto bias = randomValues(c.n, 3);
                 auto fast = randomValues(std::size_t(c.m) * c.n, 4);
                 auto plain = fast;
-                kernels::linear(a.data(), c.m, c.lda, weights, c.bias ? bias.data() : nullptr,
-                                fast.data(), c.n, c.product, pool(), instructions);
-                reference::matmulTransposed(a.data(), c.m, c.k, c.lda, widened.data(), c.n, c.k,
-                                            c.bias ? bias.data() : nullptr, plain.data(), c.n,
-                                            c.product == Product::accumulate);
+                kernels::linear(
+                    {a.data(), c.m, c.lda},
+                    {&weights, c.bias ? bias.data() : nullptr, fast.data(), c.n, c.product}, pool(),
+                    instructions);
+                reference::matmulTransposed({.a = {a.data(), c.m, c.k, c.lda},
+                                             .b = {widened.data(), c.n, c.k, c.k},
+                                             .bias = c.bias ? bias.data() : nullptr,
+                                             .c = plain.data(),
+                                             .cStride = c.n,
+                                             .product = c.product});
                 EXPECT_LT(normalisedError(fast.data(), plain.data(), fast.size()), tolerance);
+            }
+        }
+    }
+}
+
+// Several products that share one input in one pass (query, key and value; the feed-forward
+// layer with its GELU), each against its own reference product.
+TEST(LinearKernels, SharedPassesMatchTheirOwnProducts)
+{
+    struct Case
+    {
+        int m, k;
+        int rows[3];
+        int outExtra; // padding of each output row
+        int weightOffset;
+    };
+    const Case cases[] = {
+        {1, 64, {64, 64, 64}, 0, 0},  // one token's query, key and value
+        {5, 40, {33, 17, 50}, 3, 1},  // ragged targets, padded outputs
+        {8, 24, {16, 1, 31}, 0, 1},   // a target of one row
+        {30, 48, {70, 64, 20}, 2, 0}, // many rows: one product per target
+    };
+    for (const TensorType type : {TensorType::F32, TensorType::F16, TensorType::BF16}) {
+        for (const Instructions instructions : {Instructions::best, Instructions::scalar}) {
+            for (const auto& c : cases) {
+                SCOPED_TRACE(::testing::Message()
+                             << int(type) << " m " << c.m << " k " << c.k
+                             << (instructions == Instructions::best ? " best" : " scalar"));
+                const auto a = randomValues(std::size_t(c.m) * c.k, 21);
+                std::vector<StoredWeights> stored;
+                std::vector<WeightMatrix> matrices;
+                std::vector<std::vector<float>> biases, fast, plain;
+                for (int t = 0; t < 3; ++t) {
+                    stored.emplace_back(randomValues(std::size_t(c.rows[t]) * c.k, 22 + t), type,
+                                        c.weightOffset);
+                    biases.push_back(randomValues(c.rows[t], 25 + t));
+                    fast.push_back(randomValues(std::size_t(c.m) * (c.rows[t] + c.outExtra), 28));
+                }
+                plain = fast;
+                std::vector<kernels::LinearTarget> targets;
+                for (int t = 0; t < 3; ++t) {
+                    matrices.push_back(stored[t].matrix(c.rows[t], c.k));
+                }
+                const Product products[] = {Product::replace, Product::accumulate,
+                                            Product::replace};
+                const kernels::Activation activations[] = {kernels::Activation::none,
+                                                           kernels::Activation::none,
+                                                           kernels::Activation::gelu};
+                for (int t = 0; t < 3; ++t)
+                    targets.push_back({&matrices[t], t == 1 ? nullptr : biases[t].data(),
+                                       fast[t].data(), c.rows[t] + c.outExtra, products[t],
+                                       activations[t]});
+                kernels::linear({a.data(), c.m, c.k}, targets, pool(), instructions);
+                for (int t = 0; t < 3; ++t) {
+                    const int stride = c.rows[t] + c.outExtra;
+                    reference::matmulTransposed(
+                        {.a = {a.data(), c.m, c.k, c.k},
+                         .b = {stored[t].widened.data(), c.rows[t], c.k, c.k},
+                         .bias = t == 1 ? nullptr : biases[t].data(),
+                         .c = plain[t].data(),
+                         .cStride = stride,
+                         .product = products[t]});
+                    if (activations[t] == kernels::Activation::gelu)
+                        for (int i = 0; i < c.m; ++i)
+                            reference::gelu(plain[t].data() + std::size_t(i) * stride,
+                                            std::size_t(c.rows[t]));
+                    EXPECT_LT(normalisedError(fast[t].data(), plain[t].data(), fast[t].size()),
+                              tolerance)
+                        << "target " << t;
+                }
             }
         }
     }

@@ -1,0 +1,256 @@
+#include "platform/whisper/AttentionKernels.h"
+
+#include "platform/whisper/ComputePool.h"
+#include "platform/whisper/HalfVectors.h"
+#include "platform/whisper/WorkSplit.h"
+
+#include <cblas.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace quillon::whisper::kernels {
+
+namespace {
+
+constexpr float negativeInfinity = -std::numeric_limits<float>::infinity();
+// Query blocks of the matrix-product path: long blocks make better products, short sequences
+// still get one task per head.
+constexpr int kLongSequence = 1024;
+constexpr int kLongBlockRows = 96;
+constexpr int kMediumSequence = 64;
+constexpr int kMediumBlockRows = 32;
+
+template<TensorType type>
+const Stored<type>* headRow(const AttentionSource& source, int head, int position)
+{
+    return static_cast<const Stored<type>*>(source.data) + head * source.headStride +
+           std::size_t(position) * source.rowStride;
+}
+
+int visibleKeys(const AttentionShape& shape, int query)
+{
+    return shape.causalOffset ? std::min(shape.keys, *shape.causalOffset + query + 1) : shape.keys;
+}
+
+// ---- one query of one head: scores, softmax, weighted values ----
+
+template<TensorType type>
+void scoresScalar(const float* q, const AttentionSource& keys, int head, int count, int headDim,
+                  float scale, float* scores)
+{
+    for (int p = 0; p < count; ++p) {
+        const Stored<type>* key = headRow<type>(keys, head, p);
+        float dot = 0;
+        for (int d = 0; d < headDim; ++d)
+            dot += q[d] * widenOne<type>(key[d]);
+        scores[p] = dot * scale;
+    }
+}
+
+template<TensorType type>
+void weightedSumScalar(const float* weights, const AttentionSource& values, int head, int count,
+                       int headDim, float* out)
+{
+    std::fill(out, out + headDim, 0.0f);
+    for (int p = 0; p < count; ++p) {
+        const Stored<type>* value = headRow<type>(values, head, p);
+        for (int d = 0; d < headDim; ++d)
+            out[d] += weights[p] * widenOne<type>(value[d]);
+    }
+}
+
+template<TensorType type>
+[[gnu::target("avx2,fma,f16c")]] void scoresVector(const float* q, const AttentionSource& keys,
+                                                   int head, int count, int headDim, float scale,
+                                                   float* scores)
+{
+    const int vectorDims = headDim / 8 * 8;
+    for (int p = 0; p < count; ++p) {
+        const Stored<type>* key = headRow<type>(keys, head, p);
+        __m256 even = _mm256_setzero_ps(), odd = _mm256_setzero_ps();
+        int d = 0;
+        for (; d + 16 <= vectorDims; d += 16) {
+            even = _mm256_fmadd_ps(_mm256_loadu_ps(q + d), load8<type>(key + d), even);
+            odd = _mm256_fmadd_ps(_mm256_loadu_ps(q + d + 8), load8<type>(key + d + 8), odd);
+        }
+        for (; d < vectorDims; d += 8)
+            even = _mm256_fmadd_ps(_mm256_loadu_ps(q + d), load8<type>(key + d), even);
+        float dot = horizontalSum(_mm256_add_ps(even, odd));
+        for (; d < headDim; ++d)
+            dot += q[d] * widenOne<type>(key[d]);
+        scores[p] = dot * scale;
+    }
+}
+
+template<TensorType type>
+[[gnu::target("avx2,fma,f16c")]] void weightedSumVector(const float* weights,
+                                                        const AttentionSource& values, int head,
+                                                        int count, int headDim, float* out)
+{
+    // Four vectors of the output at a time stay in registers over all positions.
+    constexpr int block = 32;
+    int d = 0;
+    for (; d + block <= headDim; d += block) {
+        __m256 sums[4] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(),
+                          _mm256_setzero_ps()};
+        for (int p = 0; p < count; ++p) {
+            const Stored<type>* value = headRow<type>(values, head, p) + d;
+            const __m256 weight = _mm256_set1_ps(weights[p]);
+            for (int v = 0; v < 4; ++v)
+                sums[v] = _mm256_fmadd_ps(weight, load8<type>(value + 8 * v), sums[v]);
+        }
+        for (int v = 0; v < 4; ++v)
+            _mm256_storeu_ps(out + d + 8 * v, sums[v]);
+    }
+    for (; d + 8 <= headDim; d += 8) {
+        __m256 sum = _mm256_setzero_ps();
+        for (int p = 0; p < count; ++p)
+            sum = _mm256_fmadd_ps(_mm256_set1_ps(weights[p]),
+                                  load8<type>(headRow<type>(values, head, p) + d), sum);
+        _mm256_storeu_ps(out + d, sum);
+    }
+    for (; d < headDim; ++d) {
+        float sum = 0;
+        for (int p = 0; p < count; ++p)
+            sum += weights[p] * widenOne<type>(headRow<type>(values, head, p)[d]);
+        out[d] = sum;
+    }
+}
+
+void attendFewQueries(const float* q, int ldq, const AttentionSource& keys,
+                      const AttentionSource& values, const AttentionShape& shape, float* out,
+                      ComputePool& pool, Instructions instructions)
+{
+    const int width = shape.heads * shape.headDim;
+    const float scale = 1.0f / std::sqrt(float(shape.headDim));
+    const bool vector = instructions == Instructions::best && processorHasHalfVectors();
+    auto task = [&](std::size_t index) {
+        const int head = int(index) / shape.queries;
+        const int query = int(index) % shape.queries;
+        const int visible = visibleKeys(shape, query);
+        const float* qh = q + std::size_t(query) * ldq + head * shape.headDim;
+        float* target = out + std::size_t(query) * width + head * shape.headDim;
+        thread_local std::vector<float> scores;
+        if (scores.size() < std::size_t(visible))
+            scores.resize(std::size_t(visible));
+        withType(keys.type, [&]<TensorType type>() {
+            if (vector)
+                scoresVector<type>(qh, keys, head, visible, shape.headDim, scale, scores.data());
+            else
+                scoresScalar<type>(qh, keys, head, visible, shape.headDim, scale, scores.data());
+        });
+        softmaxRow(scores.data(), visible);
+        withType(values.type, [&]<TensorType type>() {
+            if (vector)
+                weightedSumVector<type>(scores.data(), values, head, visible, shape.headDim,
+                                        target);
+            else
+                weightedSumScalar<type>(scores.data(), values, head, visible, shape.headDim,
+                                        target);
+        });
+    };
+    const std::size_t tasks = std::size_t(shape.heads) * shape.queries;
+    pool.parallelFor(tasks, task);
+}
+
+// ---- many queries: two matrix products per head and block ----
+
+// The head's first `count` positions as dense 32-bit rows: in place when they already are.
+const float* denseHead(const AttentionSource& source, int head, int count, int headDim,
+                       std::size_t& rowStride, std::vector<float>& scratch)
+{
+    if (source.type == TensorType::F32) {
+        rowStride = source.rowStride;
+        return headRow<TensorType::F32>(source, head, 0);
+    }
+    scratch.resize(std::size_t(count) * headDim);
+    for (int p = 0; p < count; ++p) {
+        const auto* row = headRow<TensorType::F16>(source, head, p);
+        for (int d = 0; d < headDim; ++d)
+            scratch[std::size_t(p) * headDim + d] = widenHalf(row[d]);
+    }
+    rowStride = std::size_t(headDim);
+    return scratch.data();
+}
+
+void attendManyQueries(const float* q, int ldq, const AttentionSource& keys,
+                       const AttentionSource& values, const AttentionShape& shape, float* out,
+                       ComputePool& pool)
+{
+    const int tq = shape.queries, headDim = shape.headDim;
+    const int blockRows = tq >= kLongSequence     ? kLongBlockRows
+                          : tq >= kMediumSequence ? kMediumBlockRows
+                                                  : tq;
+    const int blocks = (tq + blockRows - 1) / blockRows;
+    const int width = shape.heads * headDim;
+    const float scale = 1.0f / std::sqrt(float(headDim));
+    auto task = [&](std::size_t index) {
+        const int h = int(index) / blocks;
+        const int r0 = (int(index) % blocks) * blockRows;
+        const int rowsHere = std::min(blockRows, tq - r0);
+        const int visible = visibleKeys(shape, r0 + rowsHere - 1);
+        thread_local std::vector<float> scores, keyScratch, valueScratch;
+        std::size_t keyStride = 0, valueStride = 0;
+        const float* k = denseHead(keys, h, visible, headDim, keyStride, keyScratch);
+        const float* v = denseHead(values, h, visible, headDim, valueStride, valueScratch);
+        scores.resize(std::size_t(rowsHere) * visible);
+        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, rowsHere, visible, headDim, scale,
+                    q + std::size_t(r0) * ldq + h * headDim, ldq, k, int(keyStride), 0.0f,
+                    scores.data(), visible);
+        for (int i = 0; i < rowsHere; ++i) {
+            float* row = scores.data() + std::size_t(i) * visible;
+            const int allowed = visibleKeys(shape, r0 + i);
+            std::fill(row + allowed, row + visible, negativeInfinity);
+            softmaxRow(row, visible);
+        }
+        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, rowsHere, headDim, visible, 1.0f,
+                    scores.data(), visible, v, int(valueStride), 0.0f,
+                    out + std::size_t(r0) * width + h * headDim, width);
+    };
+    const std::size_t tasks = std::size_t(shape.heads) * blocks;
+    if (partsFor(2.0 * tq * shape.keys * width, pool.threadCount()) == 1) {
+        for (std::size_t i = 0; i < tasks; ++i)
+            task(i);
+    } else {
+        pool.parallelFor(tasks, task);
+    }
+}
+
+[[gnu::target("avx2,fma,f16c")]] std::size_t narrowVector(const float* in, std::size_t count,
+                                                          std::uint16_t* out)
+{
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm256_cvtps_ph(_mm256_loadu_ps(in + i),
+                                         _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+    return i;
+}
+
+} // namespace
+
+void attention(const float* q, int ldq, const AttentionSource& keys, const AttentionSource& values,
+               const AttentionShape& shape, float* out, ComputePool& pool,
+               Instructions instructions)
+{
+    if (shape.queries <= 0 || shape.heads <= 0)
+        return;
+    if (shape.queries <= kFewQueries)
+        attendFewQueries(q, ldq, keys, values, shape, out, pool, instructions);
+    else
+        attendManyQueries(q, ldq, keys, values, shape, out, pool);
+}
+
+void narrowToHalf(const float* in, std::size_t count, std::uint16_t* out, Instructions instructions)
+{
+    std::size_t i = 0;
+    if (instructions == Instructions::best && processorHasHalfVectors())
+        i = narrowVector(in, count, out);
+    for (; i < count; ++i)
+        out[i] = narrowHalf(in[i]);
+}
+
+} // namespace quillon::whisper::kernels
