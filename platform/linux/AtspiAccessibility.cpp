@@ -36,6 +36,9 @@ const QString kTextReplacement = QStringLiteral("AXReplaceRangeWithText");
 const QString kProtectedContent = QStringLiteral("AXProtectedContent");
 const QString kEditableAncestor = QStringLiteral("AXEditableAncestor");
 const QString kClassList = QStringLiteral("AXDOMClassList");
+// The selection as an opaque marker, and the text such a marker stands for.
+const QString kSelectionMarker = QStringLiteral("AXSelectedTextMarkerRange");
+const QString kStringForMarker = QStringLiteral("AXStringForTextMarkerRange");
 
 // The focus search looks at no more objects than this in one window.
 constexpr int kFocusSearchLimit = 2000;
@@ -119,6 +122,25 @@ qint64 utf16Offset(const QString& text, qint64 codePoints)
     for (qint64 seen = 0; units < text.size() && seen < codePoints; ++seen)
         units += text.at(units).isHighSurrogate() && units + 1 < text.size() ? 2 : 1;
     return units;
+}
+
+// A marker is the selection's UTF-16 start and end; callers only compare it or hand it back.
+AXTextMarker markerOf(const AXRange& selection)
+{
+    return {QByteArray::number(selection.location) + ':' +
+            QByteArray::number(selection.location + selection.length)};
+}
+
+std::optional<AXRange> rangeOfMarker(const AXTextMarker& marker)
+{
+    const QList<QByteArray> ends = marker.bytes.split(':');
+    bool startOk = false;
+    bool endOk = false;
+    const qint64 start = ends.value(0).toLongLong(&startOk);
+    const qint64 end = ends.value(1).toLongLong(&endOk);
+    if (ends.size() != 2 || !startOk || !endOk || start < 0 || end < start)
+        return std::nullopt;
+    return AXRange{start, end - start};
 }
 
 QString landmarkSubrole(const QString& xmlRoles)
@@ -603,6 +625,32 @@ AXResult<AXValue> AtspiAccessibility::focusedElement(Call& call, const AtspiRef&
     return {AXError::noValue, {}};
 }
 
+std::optional<AXRange> AtspiAccessibility::selectionOf(Call& call, const AtspiRef& ref,
+                                                       const QString& text)
+{
+    const auto caret = call.property(ref, kText, "CaretOffset");
+    const auto count = call.method(ref, kText, "GetNSelections");
+    qint64 start = caret ? caret->toLongLong() : 0;
+    qint64 end = start;
+    if (count && !count->isEmpty() && count->at(0).toInt() > 0) {
+        const auto selection = call.method(ref, kText, "GetSelection", {0});
+        if (selection && selection->size() >= 2) {
+            start = selection->at(0).toLongLong();
+            end = selection->at(1).toLongLong();
+        }
+    }
+    if (call.failed())
+        return std::nullopt;
+    // Qt's bridge hands out its own UTF-16 positions; other toolkits count code points.
+    const bool utf16 = toolkitOf(ref.service) == Toolkit::qt;
+    auto units = [&](qint64 offset) {
+        return utf16 ? std::clamp<qint64>(offset, 0, text.size()) : utf16Offset(text, offset);
+    };
+    const qint64 from = units(std::min(start, end));
+    const qint64 to = units(std::max(start, end));
+    return AXRange{from, to - from};
+}
+
 AXResult<AXValue> AtspiAccessibility::read(Call& call, const AtspiRef& ref, const QString& name)
 {
     auto done = [&call](AXValue value) -> AXResult<AXValue> {
@@ -737,31 +785,17 @@ AXResult<AXValue> AtspiAccessibility::read(Call& call, const AtspiRef& ref, cons
         const std::optional<QString> text = textOf(call, ref);
         return done(qint64(text.value_or(QString()).size()));
     }
-    if (name == u"AXSelectedTextRange" || name == u"AXSelectedText") {
+    if (name == u"AXSelectedTextRange" || name == u"AXSelectedText" || name == kSelectionMarker) {
         const std::optional<QString> text = textOf(call, ref);
-        const auto caret = call.property(ref, kText, "CaretOffset");
-        const auto count = call.method(ref, kText, "GetNSelections");
-        qint64 start = caret ? caret->toLongLong() : 0;
-        qint64 end = start;
-        if (count && !count->isEmpty() && count->at(0).toInt() > 0) {
-            const auto selection = call.method(ref, kText, "GetSelection", {0});
-            if (selection && selection->size() >= 2) {
-                start = selection->at(0).toLongLong();
-                end = selection->at(1).toLongLong();
-            }
-        }
-        if (call.failed() || !text)
+        const std::optional<AXRange> selection =
+            text ? selectionOf(call, ref, *text) : std::nullopt;
+        if (call.failed() || !selection)
             return {call.failed() ? call.error() : AXError::noValue, {}};
-        // Qt's bridge hands out its own UTF-16 positions; other toolkits count code points.
-        const bool utf16 = toolkitOf(ref.service) == Toolkit::qt;
-        auto units = [&](qint64 offset) {
-            return utf16 ? std::clamp<qint64>(offset, 0, text->size()) : utf16Offset(*text, offset);
-        };
-        const qint64 from = units(std::min(start, end));
-        const qint64 to = units(std::max(start, end));
         if (name == u"AXSelectedText")
-            return done(text->mid(from, to - from));
-        return done(AXRange{from, to - from});
+            return done(text->mid(selection->location, selection->length));
+        if (name == kSelectionMarker)
+            return done(markerOf(*selection));
+        return done(*selection);
     }
     return {AXError::attributeUnsupported, {}};
 }
@@ -811,7 +845,7 @@ AXResult<QStringList> AtspiAccessibility::attributeNames(const AXElement& elemen
         names << "AXValue"
               << "AXSelectedTextRange"
               << "AXSelectedText"
-              << "AXNumberOfCharacters";
+              << "AXNumberOfCharacters" << kSelectionMarker;
     else if (interfaces.contains(kValue))
         names << "AXValue";
     if (interfaces.contains(kDocument))
@@ -833,7 +867,7 @@ AXResult<QStringList> AtspiAccessibility::parameterizedAttributeNames(const AXEl
         return {call.error(), {}};
     QStringList names;
     if (interfaces.contains(kText))
-        names << "AXStringForRange";
+        names << "AXStringForRange" << kStringForMarker;
     if (interfaces.contains(kEditableText))
         names << kTextReplacement;
     return {AXError::success, names};
@@ -847,9 +881,14 @@ AXResult<AXValue> AtspiAccessibility::copyParameterized(const AXElement& element
     const std::optional<QDBusConnection> connection = bus();
     if (!ref || !connection || ref->isSystemWide())
         return {AXError::invalidElement, {}};
-    if (name != u"AXStringForRange")
+    const bool byRange = name == u"AXStringForRange";
+    if (!byRange && name != kStringForMarker)
         return {AXError::parameterizedAttributeUnsupported, {}};
-    const AXRange* range = valueAs<AXRange>(parameter);
+    std::optional<AXRange> range;
+    if (const AXRange* given = valueAs<AXRange>(parameter); byRange && given)
+        range = *given;
+    else if (const AXTextMarker* marker = valueAs<AXTextMarker>(parameter); !byRange && marker)
+        range = rangeOfMarker(*marker);
     if (!range)
         return {AXError::illegalArgument, {}};
     if (pidOfService(ref->service) == process::currentPid())

@@ -78,6 +78,8 @@ private:
     qint64 pidOfService(const QString& service) const;
     std::vector<AtspiRef> applications(Call& call) const;
     AXResult<AXValue> read(Call& call, const AtspiRef& ref, const QString& name);
+    // The selection (the caret when nothing is selected) in UTF-16 units of the text.
+    std::optional<AXRange> selectionOf(Call& call, const AtspiRef& ref, const QString& text);
     AXResult<AXValue> focusedElement(Call& call, const AtspiRef& ref);
     AXResult<AXValue> searchFocus(Call& call, const AtspiRef& application);
 
