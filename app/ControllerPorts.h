@@ -386,6 +386,8 @@ class RecordsPort
 public:
     virtual ~RecordsPort() = default;
     virtual void recordHistory(const QString& sessionFolder, bool pasted) = 0;
+    // The session's counts for its diagnostics, read from the folder.
+    virtual RecordingCounts recordingCounts(const QString& sessionFolder) const = 0;
     virtual void trackEvent(const QString& type, const JsonObject& props) = 0;
     virtual void sweepSessions(const std::optional<QString>& keeping) = 0;
     virtual std::optional<QString> latestSessionWithResult() const = 0;

@@ -296,7 +296,7 @@ void DictationController::applyPillAction(PillAction action, const QString& labe
 
 void DictationController::finishRecords(const QString& folder, RecordingDiag& diag)
 {
-    diag.setCounts(folder);
+    diag.setCounts(m_ports.records->recordingCounts(folder));
     diag.stage(QStringLiteral("total"));
     diag.write(folder);
     m_ports.records->trackEvent(QStringLiteral("recording"), diag.lockedSnapshot());

@@ -1,6 +1,8 @@
 #include "app/StandIns.h"
 
 #include "core/Files.h"
+#include "history/HistoryItem.h"
+#include "history/SessionEvents.h"
 #include "services/SessionFiles.h"
 #include "services/SessionStore.h"
 #include "speech/TranscriptOutput.h"
@@ -477,6 +479,11 @@ void StandInDesktop::quitApplication()
 void StandInRecords::recordHistory(const QString&, bool pasted)
 {
     m_trace->note(QStringLiteral("history.record ") + yesNo(pasted));
+}
+
+RecordingCounts StandInRecords::recordingCounts(const QString& sessionFolder) const
+{
+    return quillon::recordingCounts(sessionFolder);
 }
 
 void StandInRecords::trackEvent(const QString& type, const JsonObject& props)

@@ -270,6 +270,8 @@ public:
     {
     }
     void recordHistory(const QString& sessionFolder, bool pasted) override;
+    // Read from the folder as the real records do: the controller's tests check the records.
+    RecordingCounts recordingCounts(const QString& sessionFolder) const override;
     void trackEvent(const QString& type, const JsonObject& props) override;
     void sweepSessions(const std::optional<QString>& keeping) override;
     std::optional<QString> latestSessionWithResult() const override;

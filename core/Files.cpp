@@ -232,7 +232,8 @@ std::optional<QString> readUtf8File(const QString& path, qint64 limitBytes)
     const FileRead read = readRegularFile(path, limitBytes);
     if (!read)
         return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    // Stateless: a sequence cut at the end is an error, not state kept for a next chunk.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(read.bytes);
     if (decoder.hasError())
         return std::nullopt;

@@ -3,7 +3,7 @@
 #include "core/Files.h"
 #include "diagnostics/CaseReport.h"
 #include "diagnostics/CountsFixture.h"
-#include "services/HistoryItem.h"
+#include "history/HistoryItem.h"
 #include "services/RecordingDiag.h"
 
 #include <QUuid>
@@ -44,7 +44,7 @@ QString writeFixtureA()
 JsonObject countsOf(const QString& folder)
 {
     RecordingDiag diag;
-    diag.setCounts(folder);
+    diag.setCounts(recordingCounts(folder));
     return diag.lockedSnapshot();
 }
 

@@ -10,7 +10,7 @@
 #include "history/CleanupCount.h"
 #include "history/UsageEntry.h"
 #include "history/UsageTotals.h"
-#include "services/HistoryItem.h"
+#include "history/HistoryItem.h"
 
 #include <functional>
 #include <memory>

@@ -5,7 +5,7 @@
 #include "core/Clock.h"
 #include "core/Json.h"
 #include "history/CleanupCount.h"
-#include "services/HistoryItem.h"
+#include "history/HistoryItem.h"
 
 #include <QHash>
 #include <QString>

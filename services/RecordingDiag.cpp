@@ -5,7 +5,6 @@
 #include "core/Text.h"
 #include "platform/Paths.h"
 #include "services/AppVersion.h"
-#include "services/HistoryItem.h"
 #include "services/SessionFiles.h"
 #include "services/Vendor.h"
 
@@ -17,23 +16,6 @@ constexpr qsizetype kMaskedTextLength = 300;
 
 std::mutex g_sharedLock; // guards the process-wide value below
 std::shared_ptr<RecordingDiag> g_current;
-
-bool isShownPoint(const JsonValue& event)
-{
-    if (!event.isObject())
-        return false;
-    const JsonObject& object = event.toObject();
-    static const QStringList kinds = {"click", "drag", "scroll", "hover", "point", "move"};
-    const JsonValue& kind = object.value(QStringLiteral("kind"));
-    const bool decodes = kind.isString() && kinds.contains(kind.toString()) &&
-                         object.value(QStringLiteral("t")).isNumber() &&
-                         object.value(QStringLiteral("x")).isNumber() &&
-                         object.value(QStringLiteral("y")).isNumber();
-    const JsonValue& shown = object.value(QStringLiteral("shown"));
-    if (!decodes || !(shown.isNull() || shown.isBool()))
-        return false;
-    return kind.toString() == u"point" && shown.toBool(true);
-}
 
 } // namespace
 
@@ -47,23 +29,6 @@ QString maskErrorText(QStringView text)
     masked = Vendor::mask(masked);
     masked = text::cutGraphemes(masked, kMaskedTextLength);
     return Vendor::mask(masked);
-}
-
-std::int64_t shownPointCount(const QString& sessionFolder)
-{
-    const FileRead read = readRegularFile(sessionFolder + u'/' + SessionFiles::events,
-                                          SessionFiles::kTextFileLimitBytes);
-    if (!read)
-        return 0;
-    std::int64_t count = 0;
-    for (const QByteArray& line : read.bytes.split('\n')) {
-        if (line.isEmpty())
-            continue;
-        const auto parsed = parseJson(line);
-        if (parsed && isShownPoint(*parsed.value))
-            ++count;
-    }
-    return count;
 }
 
 RecordingDiag::RecordingDiag()
@@ -112,13 +77,11 @@ void RecordingDiag::setMasked(const QString& text, const QString& key)
     m_values.insert(key, maskErrorText(text));
 }
 
-void RecordingDiag::setCounts(const QString& sessionFolder)
+void RecordingDiag::setCounts(const RecordingCounts& counts)
 {
-    const std::int64_t points = shownPointCount(sessionFolder);
-    set(QStringLiteral("points"), points);
-    // The history's own count, so diagnostics and statistics report one number.
-    const auto item = HistoryItem::load(sessionFolder);
-    set(QStringLiteral("words"), item ? item->words : std::int64_t(0));
+    std::lock_guard guard(m_lock);
+    m_values.insert(QStringLiteral("points"), counts.points);
+    m_values.insert(QStringLiteral("words"), counts.words);
 }
 
 JsonObject RecordingDiag::snapshotWhileLocked() const

@@ -27,9 +27,12 @@ namespace quillon {
 // texts the same way.
 QString maskErrorText(QStringView text);
 
-// Point events of the session's "events.jsonl" that were shown (a "shown" of false does not
-// count; a line that does not decode is skipped); 0 when the file cannot be read.
-std::int64_t shownPointCount(const QString& sessionFolder);
+// The counts a recording's diagnostics store.
+struct RecordingCounts
+{
+    std::int64_t points = 0; // pointing gestures shown
+    std::int64_t words = 0;  // of the session's history item
+};
 
 class RecordingDiag
 {
@@ -49,9 +52,8 @@ public:
     void set(const QString& key, JsonValue value);
     // Stores maskErrorText(text).
     void setMasked(const QString& text, const QString& key);
-    // Stores "points" (shownPointCount) and "words" (the history item's count, 0 without an item).
-    // Reads the files outside the lock.
-    void setCounts(const QString& sessionFolder);
+    // Stores "points" and "words".
+    void setCounts(const RecordingCounts& counts);
 
     // The values plus "stages_ms" and "elapsed_ms", copied under the lock.
     JsonObject lockedSnapshot() const;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <sys/stat.h>
 
 using namespace quillon;
@@ -135,6 +137,34 @@ TEST(ReadRegularFile, ReadsOnlyRegularFilesWithinTheLimit)
             EXPECT_EQ(read.bytes, "12345");
         }
     }
+}
+
+TEST(ReadUtf8File, TakesOnlyWholeValidUtf8)
+{
+    QTemporaryDir dir;
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        std::optional<QString> text;
+    };
+    const Case cases[] = {
+        {"plain and multi-byte text", "caf\xc3\xa9 \xe5\xad\x97", QString::fromUtf8("café 字")},
+        {"an empty file", "", QString()},
+        {"a byte that is no UTF-8 inside",
+         "a\xff"
+         "b",
+         std::nullopt},
+        {"a sequence cut at the end", "caf\xc3", std::nullopt},
+        {"a lone Latin-1 byte at the end", "caf\xe9", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath("text");
+        ASSERT_TRUE(writeAtomically(path, c.bytes));
+        EXPECT_EQ(readUtf8File(path, 64), c.text);
+    }
+    EXPECT_EQ(readUtf8File(dir.filePath("text"), 2), std::nullopt); // over the limit
 }
 
 TEST(FreeSetAsidePath, TakesTheFirstUnusedNumber)

@@ -1,6 +1,6 @@
 #include "history/History.h"
 
-#include "../services/SessionFolderFixture.h"
+#include "SessionFolderFixture.h"
 #include "core/IsoDate.h"
 #include "core/VirtualTime.h"
 #include "history/UsageLog.h"

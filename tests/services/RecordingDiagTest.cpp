@@ -105,38 +105,6 @@ TEST_F(RecordingDiagTest, MaskingCountsCharactersNotBytesAndMasksEveryName)
     EXPECT_EQ(text::graphemeCount(masked), 300);
 }
 
-TEST_F(RecordingDiagTest, CountsPointsThatWereShownAndTheSessionsWords)
-{
-    writeFile(folder("abcd") + "/events.jsonl",
-              "{\"kind\":\"point\",\"t\":1,\"x\":0.1,\"y\":0.2}\n"
-              "\n"
-              "{\"kind\":\"point\",\"t\":2,\"x\":0.1,\"y\":0.2,\"shown\":true}\n"
-              "{\"kind\":\"point\",\"t\":3,\"x\":0.1,\"y\":0.2,\"shown\":false}\n"
-              "{\"kind\":\"point\",\"t\":\"late\"}\n"
-              "not json\n"
-              "{\"kind\":\"click\",\"t\":4,\"x\":0.1,\"y\":0.2}\n");
-    writeFile(folder("abcd") + "/session.md",
-              "> 指向 按钮\n\n这个按钮太小 make it bigger\n\n- 点击 OK\n\nSee "
-              "https://" QUILLON_PRODUCT_HOST "/agent.md");
-    RecordingDiag diag;
-    diag.setCounts(folder("abcd"));
-    EXPECT_EQ(diag.lockedSnapshot()["points"], JsonValue(2));
-    EXPECT_EQ(diag.lockedSnapshot()["words"], JsonValue(9));
-}
-
-TEST_F(RecordingDiagTest, ASessionWithoutAnItemCountsNoWordsAndNoPoints)
-{
-    RecordingDiag diag;
-    diag.setCounts(folder("none"));
-    EXPECT_EQ(diag.lockedSnapshot()["points"], JsonValue(0));
-    EXPECT_EQ(diag.lockedSnapshot()["words"], JsonValue(0));
-
-    writeFile(folder("empty") + "/session.md", "words that were never heard");
-    writeFile(folder("empty") + "/transcript.json", R"({"model":"m","segments":[]})");
-    diag.setCounts(folder("empty"));
-    EXPECT_EQ(diag.lockedSnapshot()["words"], JsonValue(0));
-}
-
 TEST_F(RecordingDiagTest, CurrentIsSharedUntilCleared)
 {
     auto diag = std::make_shared<RecordingDiag>();

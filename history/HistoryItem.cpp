@@ -1,18 +1,18 @@
-#include "services/HistoryItem.h"
+#include "history/HistoryItem.h"
 
+#include "core/Files.h"
 #include "core/IsoDate.h"
 #include "core/Json.h"
+#include "history/SessionEvents.h"
 #include "services/SessionFiles.h"
 #include "services/SessionStore.h"
 #include "services/SessionText.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
-#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -26,15 +26,6 @@ struct Segment
     QString text;
 };
 
-struct Event
-{
-    bool isPoint = false;
-    double endTime = 0;
-    std::optional<QString> app;
-    std::optional<bool> shown;
-    std::optional<std::int64_t> shot;
-};
-
 struct EventFacts
 {
     std::int64_t points = 0;
@@ -44,26 +35,17 @@ struct EventFacts
     QSet<QString> shownShots;
 };
 
-// The file's text, or none when it cannot be read or is not valid UTF-8.
 std::optional<QString> readUtf8(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
+    return readUtf8File(path, SessionFiles::kTextFileLimitBytes);
 }
 
 std::optional<JsonValue> readJson(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const FileRead read = readRegularFile(path, SessionFiles::kTextFileLimitBytes);
+    if (!read)
         return std::nullopt;
-    auto parsed = parseJson(file.readAll());
+    auto parsed = parseJson(read.bytes);
     return parsed ? std::move(parsed.value) : std::nullopt;
 }
 
@@ -156,66 +138,19 @@ std::optional<std::vector<Segment>> transcriptSegments(const QString& dir)
     return segments;
 }
 
-bool isEventKind(const QString& kind)
-{
-    static const QSet<QString> kinds{QStringLiteral("click"),  QStringLiteral("drag"),
-                                     QStringLiteral("scroll"), QStringLiteral("hover"),
-                                     QStringLiteral("point"),  QStringLiteral("move")};
-    return kinds.contains(kind);
-}
-
-std::optional<Event> decodeEvent(QStringView line)
-{
-    const auto parsed = parseJson(line.toUtf8());
-    if (!parsed || !parsed.value->isObject())
-        return std::nullopt;
-    const JsonObject& object = parsed.value->toObject();
-    const QString kind = object.value(QStringLiteral("kind")).toString();
-    if (!isEventKind(kind) || !hasNumber(object, QStringLiteral("t")) ||
-        !hasNumber(object, QStringLiteral("x")) || !hasNumber(object, QStringLiteral("y")))
-        return std::nullopt;
-    const Presence endT = presence(object, QStringLiteral("endT"), JsonValue::Type::Double);
-    const Presence app = presence(object, QStringLiteral("app"), JsonValue::Type::String);
-    const Presence shown = presence(object, QStringLiteral("shown"), JsonValue::Type::Bool);
-    const Presence shotPresence =
-        presence(object, QStringLiteral("shot"), JsonValue::Type::Integer);
-    const auto shot = exactInteger(object.value(QStringLiteral("shot")));
-    if (endT == Presence::invalid || app == Presence::invalid || shown == Presence::invalid ||
-        shotPresence == Presence::invalid || (shotPresence == Presence::present && !shot))
-        return std::nullopt;
-
-    Event event;
-    event.isPoint = kind == QStringLiteral("point");
-    event.endTime =
-        object.value(endT == Presence::present ? QStringLiteral("endT") : QStringLiteral("t"))
-            .toDouble();
-    if (app == Presence::present)
-        event.app = object.value(QStringLiteral("app")).toString();
-    if (shown == Presence::present)
-        event.shown = object.value(QStringLiteral("shown")).toBool();
-    event.shot = shot;
-    return event;
-}
-
 EventFacts readEvents(const QString& dir)
 {
     EventFacts facts;
-    const auto text = readUtf8(dir + u'/' + SessionFiles::events);
-    if (!text)
-        return facts;
-    for (const QStringView line : QStringView(*text).split(u'\n', Qt::SkipEmptyParts)) {
-        const auto event = decodeEvent(line);
-        if (!event)
-            continue;
-        if (event->isPoint)
+    for (const InputEvent& event : readSessionEvents(dir)) {
+        if (event.kind == InputEvent::Kind::point)
             ++facts.points;
-        if (event->app && !event->app->isEmpty())
-            ++facts.appCounts[*event->app];
-        facts.lastEnd = std::max(facts.lastEnd, event->endTime);
-        if (event->shot) {
+        if (event.app && !event.app->isEmpty())
+            ++facts.appCounts[*event.app];
+        facts.lastEnd = std::max(facts.lastEnd, event.endT.value_or(event.t));
+        if (event.shot) {
             facts.someEventHasShot = true;
-            if (event->shown.value_or(false))
-                facts.shownShots.insert(QString::number(*event->shot) + QStringLiteral(".jpg"));
+            if (event.shown.value_or(false))
+                facts.shownShots.insert(QString::number(*event.shot) + QStringLiteral(".jpg"));
         }
     }
     return facts;
@@ -317,6 +252,12 @@ std::optional<HistoryItem> HistoryItem::load(const QString& dir)
     item.id = makeId(item.dir, item.date);
     item.duration = lastMoment > 0 ? lastMoment + 0.5 : 0;
     return item;
+}
+
+RecordingCounts recordingCounts(const QString& sessionFolder)
+{
+    const auto item = HistoryItem::load(sessionFolder);
+    return {.points = shownPointCount(sessionFolder), .words = item ? item->words : 0};
 }
 
 } // namespace quillon

@@ -1,4 +1,4 @@
-#include "services/HistoryItem.h"
+#include "history/HistoryItem.h"
 
 #include "SessionFolderFixture.h"
 #include "core/Files.h"
@@ -221,6 +221,10 @@ TEST_F(HistoryItemLoad, EventsGivePointsAndTheMostNamedAppAndABadLineLosesOnlyIt
         "{not json",
         R"({"kind":"point","t":"late","x":0,"y":0,"app":"Notes"})", // wrong type: skipped
         R"({"kind":"wave","t":1,"x":0,"y":0,"app":"Notes"})",       // unknown kind: skipped
+        // Not input events: a key of the event with a value of the wrong type.
+        R"({"kind":"point","t":1,"x":0,"y":0,"app":"Notes","button":3})",
+        R"({"kind":"point","t":1,"x":0,"y":0,"app":"Notes","path":"left"})",
+        R"({"kind":"point","t":9,"x":0,"y":0,"app":"Notes","path":[[1,"a",2]]})",
         pointEvent(3, 4, R"(,"app":"Notes","shown":false)"),
         R"({"kind":"click","t":5,"x":0,"y":0,"app":"Notes"})",
         R"({"kind":"drag","t":5,"x":0,"y":0,"app":""})",
@@ -231,6 +235,7 @@ TEST_F(HistoryItemLoad, EventsGivePointsAndTheMostNamedAppAndABadLineLosesOnlyIt
     ASSERT_TRUE(item);
     EXPECT_EQ(item->points, 2);
     EXPECT_EQ(item->app, "Notes");
+    EXPECT_DOUBLE_EQ(item->duration, 6.5); // the skipped line at 9 s gives no time
 }
 
 TEST_F(HistoryItemLoad, EitherVideoFileCounts)
@@ -249,4 +254,36 @@ TEST_F(HistoryItemLoad, MixedChineseAndEnglishBetweenActionLines)
     ASSERT_TRUE(item);
     EXPECT_EQ(item->words, 9);
     EXPECT_EQ(item->actions, 2);
+}
+
+TEST_F(HistoryItemLoad, RecordingCountsAreTheShownPointsAndTheItemsWords)
+{
+    const auto dir = folder()
+                         .session("> 指向 按钮\n\n这个按钮太小 make it bigger\n\n- 点击 OK\n")
+                         .events({
+                             R"({"kind":"point","t":1,"x":0.1,"y":0.2})", // before the mark existed
+                             R"({"kind":"point","t":2,"x":0.1,"y":0.2,"shown":true})",
+                             R"({"kind":"point","t":3,"x":0.1,"y":0.2,"shown":false})",
+                             R"({"kind":"point","t":"late"})",
+                             R"({"kind":"point","t":4,"x":0.1,"y":0.2,"button":false})",
+                             "not json",
+                             R"({"kind":"click","t":4,"x":0.1,"y":0.2})",
+                         });
+    const RecordingCounts counts = recordingCounts(dir.path());
+    EXPECT_EQ(counts.points, 2);
+    EXPECT_EQ(counts.words, 9);
+}
+
+TEST_F(HistoryItemLoad, RecordingCountsWithoutAnItemAreZero)
+{
+    const RecordingCounts missing = recordingCounts(root.filePath("none"));
+    EXPECT_EQ(missing.points, 0);
+    EXPECT_EQ(missing.words, 0);
+    const auto unheard = folder("empty")
+                             .session("words that were never heard")
+                             .transcript({})
+                             .events({R"({"kind":"point","t":1,"x":0,"y":0,"shown":true})"});
+    const RecordingCounts counts = recordingCounts(unheard.path());
+    EXPECT_EQ(counts.points, 1);
+    EXPECT_EQ(counts.words, 0);
 }

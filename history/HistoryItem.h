@@ -3,6 +3,7 @@
 // pure function of the folder's files: it keeps no state, reports nothing and runs on any thread.
 
 #include "core/Clock.h"
+#include "services/RecordingDiag.h"
 
 #include <QString>
 #include <QStringList>
@@ -42,5 +43,9 @@ struct HistoryItem
     // events alone; the history store fills them from the usage log.
     static std::optional<HistoryItem> load(const QString& dir);
 };
+
+// What the per-recording diagnostics store of a session: its shown points, and the history
+// item's words (0 without an item), so diagnostics and statistics report one number.
+RecordingCounts recordingCounts(const QString& sessionFolder);
 
 } // namespace quillon
