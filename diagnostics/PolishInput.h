@@ -4,7 +4,7 @@
 // compact JSON object. The session loading is shared with the polish timing commands.
 
 #include "speech/TranscriptOutput.h"
-#include "text/ScreenParts.h"
+#include "session/ScreenParts.h"
 
 #include <QString>
 #include <QStringList>

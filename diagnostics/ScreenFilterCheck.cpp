@@ -5,7 +5,7 @@
 #include "core/Text.h"
 #include "diagnostics/CaseLines.h"
 #include "services/SessionFiles.h"
-#include "text/ScreenParts.h"
+#include "session/ScreenParts.h"
 
 #include <QCoreApplication>
 #include <QDir>

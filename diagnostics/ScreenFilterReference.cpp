@@ -7,7 +7,7 @@
 #include "diagnostics/CaseLines.h"
 #include "diagnostics/ScreenFilterCheck.h"
 #include "services/SessionFiles.h"
-#include "text/ScreenParts.h"
+#include "session/ScreenParts.h"
 
 #include <QDir>
 

@@ -3,7 +3,7 @@
 #include "diagnostics/CaseLines.h"
 #include "pointing/InputEvent.h"
 #include "session/PostProcessor.h"
-#include "text/ScreenParts.h"
+#include "session/ScreenParts.h"
 #include "ui/EventRelisting.h"
 #include "ui/RetranscribeFailure.h"
 

@@ -20,7 +20,7 @@
 #include "text/DirectPolish.h"
 #include "text/PinyinBackstop.h"
 #include "text/PolishChecks.h"
-#include "text/ScreenParts.h"
+#include "session/ScreenParts.h"
 #include "text/ToneCategory.h"
 
 #include <QDir>

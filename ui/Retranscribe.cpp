@@ -16,7 +16,7 @@
 #include "text/DirectPolish.h"
 #include "text/PinyinBackstop.h"
 #include "text/PolishChecks.h"
-#include "text/ScreenParts.h"
+#include "session/ScreenParts.h"
 #include "ui/EventRelisting.h"
 
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "text/ScreenParts.h"
+#include "session/ScreenParts.h"
 
 #include "core/Json.h"
 
