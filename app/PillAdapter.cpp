@@ -34,6 +34,7 @@ PillAdapter::PillAdapter(std::shared_ptr<pill::PillController> pill, std::functi
 {
     ResultCardPresenter::Hooks hooks;
     hooks.pillFrame = std::move(pillFrame);
+    hooks.pillDock = [this] { return m_pill->model().dock; };
     hooks.closed = [this] { m_pill->closeResultCard(); };
     hooks.retranscribed = [this](const QString& text, const QString& folder) {
         if (m_pill->resultCardSession() == folder)

@@ -1,18 +1,15 @@
 #include "app/ResultCardPresenter.h"
 
+#include "core/Clock.h"
+#include "pill/PillWindow.h"
 #include "platform/InputEvents.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 
 namespace quillon::app {
-
-namespace {
-
-constexpr int kScreenMargin = 24;
-
-} // namespace
 
 ResultCardPresenter::ResultCardPresenter(Hooks hooks)
     : m_hooks(std::move(hooks))
@@ -52,6 +49,8 @@ void ResultCardPresenter::show(const QString& text, const QString& sessionFolder
     place();
     m_panel->show();
     watchClicksOutside();
+    m_life.shownAt = currentClock().uptime();
+    m_tick = Timer::repeating(mainExecutor(), Seconds(pill::kTickInterval), [this] { tick(); });
 }
 
 void ResultCardPresenter::close()
@@ -59,6 +58,7 @@ void ResultCardPresenter::close()
     if (!m_card)
         return;
     m_card->flushSave();
+    m_tick.cancel();
     m_session.reset();
     std::unique_ptr<ui::EditablePanel> panel = std::move(m_panel);
     ui::EditablePanel* fading = panel.get();
@@ -70,20 +70,46 @@ void ResultCardPresenter::close()
     m_card.reset();
 }
 
-// Just above the pill and centred on it; at the bottom of the screen when the pill is not shown.
+// Beside the pill; at the bottom of the screen when the pill is not shown.
 void ResultCardPresenter::place()
 {
     if (!m_panel)
         return;
     const QSize size = m_panel->sizeHint().expandedTo(m_panel->size());
-    QRect anchor = m_hooks.pillFrame();
-    if (anchor.isEmpty()) {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
-        anchor = QRect(available.center().x(), available.bottom() - kScreenMargin, 0, 0);
+    m_placedBeside = m_hooks.pillFrame();
+    m_placedDock = m_hooks.pillDock();
+    QRect pillFrame = m_placedBeside;
+    const QScreen* screen =
+        pillFrame.isEmpty() ? nullptr : QGuiApplication::screenAt(pillFrame.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect visible = screen ? screen->availableGeometry() : pillFrame;
+    pill::PillDock dock = m_placedDock;
+    if (pillFrame.isEmpty()) {
+        dock = pill::PillDock::bottom;
+        pillFrame = visible;
     }
-    m_panel->move(anchor.center().x() - size.width() / 2,
-                  anchor.top() - kGapAbovePill - size.height());
+    m_panel->move(pill::resultCardFrame(dock, QRectF(pillFrame), QRectF(visible), QSizeF(size))
+                      .topLeft()
+                      .toPoint());
+}
+
+// Every pill tick while the card is open: it follows the pill, and an unedited card closes once
+// the pointer has stayed away from it for its life.
+void ResultCardPresenter::tick()
+{
+    if (!m_panel || !m_card)
+        return;
+    if (m_hooks.pillFrame() != m_placedBeside || m_hooks.pillDock() != m_placedDock)
+        place();
+    const QRect near = m_panel->frameGeometry().adjusted(
+        -int(pill::kResultCardMargin), -int(pill::kResultCardMargin), int(pill::kResultCardMargin),
+        int(pill::kResultCardMargin));
+    if (!m_life.tickCloses(currentClock().uptime(), near.contains(QCursor::pos()), m_panel->isKey(),
+                           m_card->touched()))
+        return;
+    close();
+    m_hooks.closed();
 }
 
 void ResultCardPresenter::watchClicksOutside()

@@ -1,8 +1,12 @@
 #pragma once
-// Shows the result card beside the pill: one card at a time, in a panel of its own just above the
-// pill's window, closed (a pending save flushed first) by its close button, by a click anywhere
-// outside it, or when the pill asks. Main thread only.
+// Shows the result card beside the pill: one card at a time, in a panel of its own above the pill
+// docked at the bottom or towards the middle of the screen beside a pill docked at a side, moved
+// along when the pill moves. Closed (a pending save flushed first) by its close button, by a
+// click anywhere outside it, when the pill asks, or 5 s after the pointer left an unedited card.
+// Main thread only.
 
+#include "core/Timer.h"
+#include "pill/PillDocking.h"
 #include "ui/EditablePanel.h"
 #include "ui/ResultCard.h"
 
@@ -25,14 +29,13 @@ public:
         };
         // The pill window's frame, to stand the card on; empty when the pill is not shown.
         std::function<QRect()> pillFrame = [] { return QRect(); };
+        std::function<pill::PillDock()> pillDock = [] { return pill::PillDock::bottom; };
         // The card closed itself (its close button, Escape, a click outside).
         std::function<void()> closed = [] {};
         // A retranscription gave the session a new result: the card is shown again with it.
         std::function<void(const QString& text, const QString& folder)> retranscribed =
             [](const QString&, const QString&) {};
     };
-
-    static constexpr int kGapAbovePill = 8;
 
     explicit ResultCardPresenter(Hooks hooks);
     ~ResultCardPresenter();
@@ -47,12 +50,18 @@ public:
 private:
     void place();
     void watchClicksOutside();
+    void tick();
 
     Hooks m_hooks;
     std::unique_ptr<ui::HostedResultCard> m_card;
     std::unique_ptr<ui::EditablePanel> m_panel;
     std::optional<QString> m_session;
     std::optional<int> m_pointerMonitor;
+    Timer m_tick;
+    pill::ResultCardLife m_life;
+    // The pill's frame and dock at the last placement.
+    QRect m_placedBeside;
+    pill::PillDock m_placedDock = pill::PillDock::bottom;
     // Cards fading out, kept until they are hidden.
     std::vector<std::unique_ptr<ui::EditablePanel>> m_closing;
 };

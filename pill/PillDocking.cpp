@@ -8,6 +8,9 @@ namespace {
 
 constexpr double kBottomAnchorLift = 23;
 constexpr double kSideAnchorInset = 25;
+// The card stands this far above the pill panel's bottom edge, or in from the screen's edge.
+constexpr double kCardLift = 46;
+constexpr double kCardSideInset = 44;
 
 } // namespace
 
@@ -96,6 +99,30 @@ QRectF hitRect(const ShapeState& state, const QRectF& panel)
                 size.height()};
     }
     return {};
+}
+
+QRectF resultCardFrame(PillDock dock, const QRectF& pill, const QRectF& vf, const QSizeF& card)
+{
+    const double w = card.width();
+    const double h = card.height();
+    if (dock == PillDock::bottom)
+        return {std::round(pill.center().x() - w / 2), pill.bottom() - kCardLift - h, w, h};
+    const double x =
+        dock == PillDock::left ? vf.left() + kCardSideInset : vf.right() - kCardSideInset - w;
+    double y = std::round(pill.center().y() - h / 2);
+    // Not below the screen's bottom, and then, for a card taller than the screen, not above its
+    // top.
+    y = std::max(std::min(y, vf.bottom() - h), vf.top());
+    return {x, y, w, h};
+}
+
+bool ResultCardLife::tickCloses(double now, bool pointerAtCard, bool key, bool touched)
+{
+    if (pointerAtCard || key) {
+        shownAt = now;
+        return false;
+    }
+    return now - shownAt > kResultCardLife && !touched;
 }
 
 bool followsPointer(bool sameScreen, bool hovering, const QRectF& panelFrame,

@@ -43,6 +43,24 @@ QSizeF shapeSize(const ShapeState& state);
 // The visible shape inside the panel's frame.
 QRectF hitRect(const ShapeState& state, const QRectF& panelFrame);
 
+// Where the result card of this size stands beside the pill: above it at the bottom, towards the
+// middle of the screen at a side, vertically centred on the pill and kept on the visible frame.
+QRectF resultCardFrame(PillDock dock, const QRectF& pillFrame, const QRectF& visibleFrame,
+                       const QSizeF& cardSize);
+
+// The result card closes this long after the pointer left it, unless it was edited; the pointer
+// counts as at the card within the margin around it.
+inline constexpr double kResultCardLife = 5.0;
+inline constexpr double kResultCardMargin = 8.0;
+
+// Whether an open card closes at this tick; `shownAt` moves on while the pointer is at the card
+// or the card has the keyboard.
+struct ResultCardLife
+{
+    double shownAt = 0;
+    bool tickCloses(double now, bool pointerAtCard, bool key, bool touched);
+};
+
 // Whether a placement without force moves the pill to the screen under the pointer.
 bool followsPointer(bool sameScreen, bool hovering, const QRectF& panelFrame,
                     const QPointF& pointer);

@@ -81,5 +81,52 @@ TEST(PillDocking, NoJumpWithinEightyPoints)
     EXPECT_FALSE(followsPointer(true, false, panel, {2000, 100}));
 }
 
+TEST(PillDocking, ResultCardStandsBesideThePill)
+{
+    const QSizeF card(420, 300);
+    struct Case
+    {
+        const char* name;
+        PillDock dock;
+        QRectF visible;
+        QRectF expected;
+    };
+    const Case cases[] = {
+        // Above the pill, its bottom 46 points above the panel's bottom; halves away from zero.
+        {"bottom", PillDock::bottom, kScreen, {546, 636, 420, 300}},
+        {"bottom, odd width", PillDock::bottom, QRectF(0, 0, 1001, 800), {291, 454, 420, 300}},
+        {"left", PillDock::left, kScreen, {44, 354, 420, 300}},
+        {"right", PillDock::right, kScreen, {1048, 354, 420, 300}},
+        // A screen shorter than the card: its top stays on the visible frame.
+        {"right, short", PillDock::right, QRectF(0, 100, 1512, 250), {1048, 100, 420, 300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRectF pill = dockFrame(c.dock, c.visible);
+        EXPECT_EQ(resultCardFrame(c.dock, pill, c.visible, card), c.expected);
+    }
+    // Beside a pill low on the screen the card is pulled up to the visible frame's bottom.
+    const QRectF shortScreen(0, 0, 800, 400);
+    const QRectF lowPill(420, 300, 380, 320);
+    EXPECT_EQ(resultCardFrame(PillDock::right, lowPill, shortScreen, {300, 200}).bottom(), 400);
+}
+
+// An unedited card closes once the pointer has been away for more than 5 s; the pointer at the
+// card or the card's keyboard keep it; an edited card stays.
+TEST(PillDocking, ResultCardLife)
+{
+    ResultCardLife life{.shownAt = 10};
+    EXPECT_FALSE(life.tickCloses(14.9, false, false, false));
+    EXPECT_FALSE(life.tickCloses(15.0, false, false, false));
+    EXPECT_TRUE(life.tickCloses(15.01, false, false, false));
+    EXPECT_FALSE(life.tickCloses(30, false, false, true)) << "an edited card stays";
+
+    ResultCardLife kept{.shownAt = 0};
+    EXPECT_FALSE(kept.tickCloses(4, true, false, false));
+    EXPECT_FALSE(kept.tickCloses(8.5, false, false, false)) << "the life runs from the last visit";
+    EXPECT_FALSE(kept.tickCloses(9.5, false, true, false)) << "the keyboard keeps it";
+    EXPECT_TRUE(kept.tickCloses(14.6, false, false, false));
+}
+
 } // namespace
 } // namespace quillon::pill
