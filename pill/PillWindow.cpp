@@ -3,11 +3,14 @@
 #include "core/Clock.h"
 #include "pill/PillDocking.h"
 #include "platform/Appearance.h"
+#include "platform/SessionEvents.h"
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -45,10 +48,14 @@ PillWindow::PillWindow(std::shared_ptr<PillController> controller)
     place(true);
     m_window->show();
     m_tick = Timer::repeating(mainExecutor(), Seconds(kTickInterval), [this] { tick(); });
+    followScreenChanges();
+    followScreenSaver();
 }
 
 PillWindow::~PillWindow()
 {
+    if (m_sessionObserver)
+        platform::sessionEvents().removeObserver(*m_sessionObserver);
     PillModel& model = m_controller->model();
     model.changed = [] {};
     model.onDragChanged = [] {};
@@ -68,6 +75,71 @@ void PillWindow::place(bool force)
     m_screen = screen;
     m_window->setGeometry(
         dockFrame(m_controller->model().dock, QRectF(screen->availableGeometry())).toRect());
+}
+
+// A screen added, removed or changed in size places the pill again on the screen under the
+// pointer.
+void PillWindow::followScreenChanges()
+{
+    QWidget* context = m_window.get();
+    auto watch = [this, context](QScreen* screen) {
+        QObject::connect(screen, &QScreen::geometryChanged, context, [this] { place(true); });
+        QObject::connect(screen, &QScreen::availableGeometryChanged, context,
+                         [this] { place(true); });
+    };
+    for (QScreen* screen : QGuiApplication::screens())
+        watch(screen);
+    auto* application = qGuiApp;
+    QObject::connect(application, &QGuiApplication::screenAdded, context,
+                     [this, watch](QScreen* screen) {
+                         watch(screen);
+                         place(true);
+                     });
+    QObject::connect(application, &QGuiApplication::screenRemoved, context,
+                     // Qt picks the pill's new screen once the old one is gone.
+                     [this] { QTimer::singleShot(0, m_window.get(), [this] { place(true); }); });
+    QObject::connect(application, &QGuiApplication::primaryScreenChanged, context,
+                     [this] { place(true); });
+}
+
+// While the screen saver runs the pill is hidden; it comes back when the screen saver ends.
+void PillWindow::followScreenSaver()
+{
+    m_sessionObserver = platform::sessionEvents().addObserver(
+        [window = QPointer<QWidget>(m_window.get())](platform::SessionEvents::Event event) {
+            if (!window)
+                return;
+            if (event == platform::SessionEvents::Event::ScreenSaverStarted)
+                window->hide();
+            else if (event == platform::SessionEvents::Event::ScreenUnlocked)
+                window->show();
+        });
+}
+
+std::optional<QPoint> PillWindow::noticeActionPoint() const
+{
+    const PillModel& model = m_controller->model();
+    if (model.phase.kind != PillPhase::Kind::notice || model.dock != PillDock::bottom ||
+        model.noticeAction.isEmpty())
+        return std::nullopt;
+    const QRectF action = m_view->currentLayout().action;
+    if (action.isEmpty())
+        return std::nullopt;
+    return m_view->mapToGlobal(action.center()).toPoint();
+}
+
+QString PillWindow::visibilityReport() const
+{
+    const QWindow* handle = m_window->windowHandle();
+    const QRect frame = m_window->geometry();
+    auto flag = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
+    auto number = [](int value) { return QString::number(double(value), 'f', 1); };
+    return QStringLiteral("胶囊: ") + m_controller->model().phase.description() +
+           QStringLiteral("  窗口显示着: ") + flag(m_window->isVisible()) +
+           QStringLiteral("  没被挡住: ") + flag(handle && handle->isExposed()) +
+           QStringLiteral("  位置: (") + number(frame.x()) + QStringLiteral(", ") +
+           number(frame.y()) + QStringLiteral(", ") + number(frame.width()) + QStringLiteral(", ") +
+           number(frame.height()) + u')';
 }
 
 QRectF PillWindow::hitRect() const

@@ -4,7 +4,8 @@
 // screen under the pointer. A tick every 1/30 s follows the pointer between screens, sets the
 // model's hovering (with a 0.25 s grace on leaving), lets clicks outside the pill's shape reach
 // the windows below, and moves the animations on. Dragging the pill shows the snap overlay and
-// docks it where it is dropped.
+// docks it where it is dropped. The window steps aside while the screen saver runs and is placed
+// again at once when the display arrangement changes.
 
 #include "core/Timer.h"
 #include "pill/PillController.h"
@@ -40,8 +41,16 @@ public:
     QWidget& window() { return *m_window; }
     void tick();
 
+    // The screen point at the centre of the shown notice's action button, while a notice shows
+    // on the pill docked at the bottom.
+    std::optional<QPoint> noticeActionPoint() const;
+    // "胶囊: " and the phase, whether the window shows and is not covered, and its frame.
+    QString visibilityReport() const;
+
 private:
     void place(bool force);
+    void followScreenChanges();
+    void followScreenSaver();
     void dragChanged();
     void dragEnded();
     QRectF hitRect() const;
@@ -55,6 +64,7 @@ private:
     QPointF m_grabOffset;
     std::optional<double> m_unhoverAt;
     bool m_passesInput = false;
+    std::optional<int> m_sessionObserver;
 };
 
 } // namespace quillon::pill

@@ -1,6 +1,7 @@
 #pragma once
 // Moments when a secret store refused earlier may answer again: the screen was unlocked, the
-// machine woke, or the user's session became active again.
+// machine woke, or the user's session became active again; and the screen saver starting, when
+// the floating windows step aside.
 
 #include "platform/Facility.h"
 #include <functional>
@@ -10,7 +11,8 @@ namespace quillon::platform {
 class SessionEvents
 {
 public:
-    enum class Event { ScreenUnlocked, DidWake, SessionBecameActive };
+    // ScreenUnlocked is also the screen saver's end.
+    enum class Event { ScreenUnlocked, DidWake, SessionBecameActive, ScreenSaverStarted };
     // Observers are called on the main executor.
     using Observer = std::function<void(Event)>;
 

@@ -59,8 +59,8 @@ public:
 private slots:
     void screenSaverActiveChanged(bool active)
     {
-        if (!active)
-            m_owner.announce(SessionEvents::Event::ScreenUnlocked);
+        m_owner.announce(active ? SessionEvents::Event::ScreenSaverStarted
+                                : SessionEvents::Event::ScreenUnlocked);
     }
     void prepareForSleep(bool goingToSleep)
     {

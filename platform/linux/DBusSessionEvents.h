@@ -1,5 +1,5 @@
 #pragma once
-// Session events on Linux, from D-Bus: the screen saver going inactive (unlock), logind's
+// Session events on Linux, from D-Bus: the screen saver going active or inactive (unlock), logind's
 // PrepareForSleep(false) (wake) and our logind session becoming active again. Connected on the
 // first observer, on the main thread.
 

@@ -1,5 +1,5 @@
 // The session events on the headless desktop's own session bus: a screen saver announcing that
-// it went inactive is an unlock; its going active, or a removed observer, announces nothing.
+// it went inactive is an unlock, its going active a start; a removed observer hears nothing.
 #include "platform/linux/DBusSessionEvents.h"
 
 #include <QCoreApplication>
@@ -22,8 +22,8 @@ constexpr int kQuietSpellMs = 300;
 // Sends the screen saver's ActiveChanged from a connection of its own, as the screen saver would.
 void announceScreenSaver(const QString& interface, bool active)
 {
-    QDBusConnection sender = QDBusConnection::connectToBus(QDBusConnection::SessionBus,
-                                                           QStringLiteral("screen-saver"));
+    QDBusConnection sender =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("screen-saver"));
     QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/ScreenSaver"),
                                                      interface, QStringLiteral("ActiveChanged"));
     signal << active;
@@ -56,7 +56,7 @@ TEST(DBusSessionEvents, AScreenSaverGoingInactiveIsAnUnlock)
     }
 }
 
-TEST(DBusSessionEvents, AScreenSaverGoingActiveOrARemovedObserverHearsNothing)
+TEST(DBusSessionEvents, AScreenSaverGoingActiveIsAStartAndARemovedObserverHearsNothing)
 {
     DBusSessionEvents events;
     Recorder kept;
@@ -65,11 +65,12 @@ TEST(DBusSessionEvents, AScreenSaverGoingActiveOrARemovedObserverHearsNothing)
     events.removeObserver(events.addObserver(removed.observer()));
 
     announceScreenSaver(QStringLiteral("org.freedesktop.ScreenSaver"), true);
-    QTest::qWait(kQuietSpellMs);
-    EXPECT_TRUE(kept.events.empty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !kept.events.empty(); }, kDeliveryLimitMs));
+    EXPECT_EQ(kept.events, std::vector{SessionEvents::Event::ScreenSaverStarted});
 
     announceScreenSaver(QStringLiteral("org.freedesktop.ScreenSaver"), false);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !kept.events.empty(); }, kDeliveryLimitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return kept.events.size() == 2; }, kDeliveryLimitMs));
+    QTest::qWait(kQuietSpellMs);
     EXPECT_TRUE(removed.events.empty());
 }
 
