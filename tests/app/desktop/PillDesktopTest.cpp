@@ -1,0 +1,206 @@
+// The pill on the headless desktop: a dictation takes the real pill window through its phases
+// (idle, starting, recording, processing, done, idle), a cancelled one through its notice, whose
+// restore button is clicked with the real pointer; the window is left alone by the window
+// manager, draws what each phase shows, and the field the user types into keeps the keyboard all
+// along.
+
+#include "../ControllerFixture.h"
+
+#include "app/PillAdapter.h"
+#include "pill/PillDocking.h"
+#include "pill/PillWindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLineEdit>
+#include <QScreen>
+#include <QThread>
+#include <QWindow>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace quillon::app::testing {
+namespace {
+
+constexpr int kDesktopLimitMs = 10000;
+using Kind = pill::PillPhase::Kind;
+
+class PillDesktop : public ControllerFixture
+{
+protected:
+    PillDesktop()
+    {
+        ports.pill = pillPort;
+        controller = std::make_shared<DictationController>(ports);
+        display = XOpenDisplay(nullptr);
+    }
+    ~PillDesktop() override
+    {
+        window.reset();
+        if (display)
+            XCloseDisplay(display);
+    }
+
+    // Lets the desktop and the program answer, in real time, until `done` holds.
+    bool waitUntil(const std::function<bool()>& done)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done()) {
+            if (clock.elapsed() > kDesktopLimitMs)
+                return false;
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            run();
+            QThread::msleep(10);
+        }
+        return true;
+    }
+    void settle(int ms)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        waitUntil([&] { return clock.elapsed() > ms; });
+    }
+    void setUpPill()
+    {
+        pillPort->setUp([] {}, [] {}, [] {});
+        ASSERT_NE(window, nullptr);
+        pill::PillModel& model = pill->model();
+        seen.push_back(model.phase);
+        model.changed = [redraw = model.changed, this] {
+            redraw();
+            if (seen.empty() || seen.back() != pill->model().phase)
+                seen.push_back(pill->model().phase);
+        };
+    }
+    // The pixels the window draws that are not fully transparent.
+    int drawnPixels()
+    {
+        QApplication::processEvents();
+        const QImage image = window->window().grab().toImage();
+        int drawn = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                drawn += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+        return drawn;
+    }
+    bool overrideRedirect()
+    {
+        XWindowAttributes attributes;
+        const auto id = static_cast<::Window>(window->window().winId());
+        return XGetWindowAttributes(display, id, &attributes) && attributes.override_redirect &&
+               attributes.map_state == IsViewable;
+    }
+
+    std::shared_ptr<pill::PillController> pill = pill::PillController::make();
+    std::unique_ptr<pill::PillWindow> window;
+    std::shared_ptr<PillAdapter> pillPort = std::make_shared<PillAdapter>(
+        pill, [this] { window = std::make_unique<pill::PillWindow>(pill); },
+        [this] { return window ? window->window().frameGeometry() : QRect(); });
+    ControllerPorts ports = standIns.ports();
+    Display* display = nullptr;
+    // The phases the pill went through after its set-up, each change once.
+    std::vector<pill::PillPhase> seen;
+    std::vector<Kind> seenKinds() const
+    {
+        std::vector<Kind> kinds;
+        for (const pill::PillPhase& phase : seen)
+            if (kinds.empty() || kinds.back() != phase.kind)
+                kinds.push_back(phase.kind);
+        return kinds;
+    }
+};
+
+TEST_F(PillDesktop, ADictationTakesThePillThroughItsPhasesAndTheFieldKeepsTheKeyboard)
+{
+    ASSERT_NE(display, nullptr);
+    QLineEdit field;
+    field.setWindowTitle("editor");
+    field.setGeometry(100, 100, 400, 40);
+    field.show();
+    field.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return field.isActiveWindow(); }));
+
+    setUpPill();
+    QWindow* handle = window->window().windowHandle();
+    ASSERT_TRUE(waitUntil([&] { return handle->isExposed(); }));
+    EXPECT_TRUE(overrideRedirect()) << "the window manager must leave the pill alone";
+    const QRect visible = handle->screen()->availableGeometry();
+    EXPECT_EQ(window->window().geometry(),
+              pill::dockFrame(pill::PillDock::bottom, QRectF(visible)).toRect());
+    const int idlePixels = drawnPixels();
+    EXPECT_GT(idlePixels, 0) << "the idle handle";
+
+    controller->toggle();
+    run();
+    ASSERT_EQ(pill->model().phase.kind, Kind::recording);
+    settle(300);
+    EXPECT_GT(drawnPixels(), 10 * idlePixels) << "the recording bar is far larger than the handle";
+    EXPECT_TRUE(field.isActiveWindow()) << "showing the recording pill took the keyboard";
+
+    controller->stopRequest();
+    run(1);
+    ASSERT_EQ(pill->model().phase.kind, Kind::done)
+        << pill->model().phase.description().toStdString();
+    settle(300);
+    EXPECT_GT(drawnPixels(), idlePixels) << "the done text";
+    run(3);
+    EXPECT_EQ(pill->model().phase.kind, Kind::idle);
+    // The controller returns to idle just before it shows the done text, in the same turn.
+    EXPECT_EQ(seenKinds(), (std::vector{Kind::idle, Kind::starting, Kind::recording,
+                                        Kind::processing, Kind::idle, Kind::done, Kind::idle}));
+    EXPECT_NE(std::find(seen.begin(), seen.end(), pill::PillPhase::done("status.pasted")),
+              seen.end());
+    EXPECT_TRUE(field.isActiveWindow());
+    EXPECT_TRUE(handle->isExposed());
+}
+
+TEST_F(PillDesktop, TheCancelledRecordingNoticeIsRestoredByAClickOnThePill)
+{
+    ASSERT_NE(display, nullptr);
+    QLineEdit field;
+    field.setWindowTitle("editor");
+    field.setGeometry(100, 100, 400, 40);
+    field.show();
+    field.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return field.isActiveWindow(); }));
+    setUpPill();
+    ASSERT_TRUE(waitUntil([&] { return window->window().windowHandle()->isExposed(); }));
+
+    controller->toggle();
+    run();
+    controller->cancelRequest();
+    run();
+    ASSERT_EQ(pill->model().phase.kind, Kind::notice);
+    EXPECT_EQ(pill->model().phase.text, "cancel.notice");
+    const std::optional<QPoint> button = window->noticeActionPoint();
+    ASSERT_TRUE(button);
+
+    // The pointer comes to rest on the button; the ticks let clicks there reach the pill.
+    XTestFakeMotionEvent(display, -1, button->x(), button->y(), CurrentTime);
+    XFlush(display);
+    ASSERT_TRUE(waitUntil([&] {
+        run(pill::kTickInterval);
+        return pill->model().hovering;
+    }));
+    settle(200);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XFlush(display);
+    ASSERT_TRUE(waitUntil([&] { return pill->model().phase.kind != Kind::notice; }))
+        << "the click did not reach the notice's button";
+    const auto notice =
+        std::find(seen.begin(), seen.end(), pill::PillPhase::notice("cancel.notice"));
+    ASSERT_NE(notice, seen.end());
+    EXPECT_NE(std::find(notice, seen.end(), pill::PillPhase::done("cancel.restoring")), seen.end())
+        << "the action's answer shows as the done text";
+    run();
+    EXPECT_EQ(trace().matching("postProcessor.run").size(), 1) << "the recording was restored";
+    settle(300);
+    EXPECT_TRUE(field.isActiveWindow()) << "the click on the pill took the keyboard";
+}
+
+} // namespace
+} // namespace quillon::app::testing
