@@ -79,6 +79,9 @@ public:
     // ("public.app-category.developer-tools"); on Linux mapped from the desktop entry's main
     // categories. None when it declares none that maps.
     virtual std::optional<QString> applicationCategory(const QString& location) const = 0;
+    // The icon the installed application declares: an icon-theme name or an image file's
+    // absolute path (on Linux, the desktop entry's Icon key). None when it declares none.
+    virtual std::optional<QString> applicationIcon(const QString& location) const = 0;
 };
 
 // The process-wide workspace of the selected desktop.

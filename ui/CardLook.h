@@ -3,8 +3,9 @@
 // card's fills and borders use) rather than the program's palette, so the card matches the
 // windows around it.
 
+#include "ui/Fonts.h"
+
 #include <QColor>
-#include <QFont>
 #include <QWidget>
 
 namespace quillon::ui::cardlook {
@@ -23,13 +24,6 @@ inline QColor secondary(const QWidget& widget)
     return primary(widget, kSecondaryOpacity);
 }
 
-// The system font at a size in points (one point is one device-independent pixel here).
-inline QFont systemFont(double size, QFont::Weight weight = QFont::Normal)
-{
-    QFont font;
-    font.setPixelSize(qRound(size));
-    font.setWeight(weight);
-    return font;
-}
+using ui::systemFont;
 
 } // namespace quillon::ui::cardlook

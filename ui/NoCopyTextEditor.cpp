@@ -2,12 +2,8 @@
 
 #include "ui/NoCopyTextView.h"
 
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace quillon {
 
@@ -17,14 +13,11 @@ constexpr int kMargin = 10;
 
 NoCopyTextEditor::NoCopyTextEditor(double size, double radius, const QString& accessibilityLabel,
                                    QWidget* parent)
-    : QWidget(parent)
-    , m_view(new NoCopyTextView(this))
-    , m_radius(radius)
+    : FieldChrome(radius, {}, parent)
+    , m_view(new NoCopyTextView)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
-    layout->addWidget(m_view);
-    setAttribute(Qt::WA_Hover);
+    setFocusAction([this] { m_view->setFocus(Qt::MouseFocusReason); });
+    setContent(m_view, QMargins(kMargin, kMargin, kMargin, kMargin));
     setFontSize(size);
     if (!accessibilityLabel.isEmpty())
         m_view->setAccessibleName(accessibilityLabel);
@@ -32,10 +25,8 @@ NoCopyTextEditor::NoCopyTextEditor(double size, double radius, const QString& ac
     // The ring changes after the focus change has finished, never inside it.
     m_view->onFocusChange = [editor = QPointer<NoCopyTextEditor>(this)](bool focused) {
         QTimer::singleShot(0, editor, [editor, focused] {
-            if (editor && editor->m_focused != focused) {
-                editor->m_focused = focused;
-                editor->update();
-            }
+            if (editor)
+                editor->setFocused(focused);
         });
     };
     connect(m_view, &QPlainTextEdit::textChanged, this, [this] {
@@ -84,43 +75,6 @@ void NoCopyTextEditor::setFontSize(double size)
         font.setPointSizeF(size);
         m_view->setFont(font);
     }
-}
-
-void NoCopyTextEditor::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath chrome;
-    chrome.addRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), m_radius, m_radius);
-    const QPalette& colors = palette();
-    painter.fillPath(chrome, m_hovered ? colors.alternateBase() : colors.base());
-    const bool ring = m_focused;
-    painter.setPen(QPen(ring ? colors.color(QPalette::Highlight) : colors.color(QPalette::Mid),
-                        ring ? 2.5 : 1.0));
-    painter.drawPath(chrome);
-}
-
-void NoCopyTextEditor::mousePressEvent(QMouseEvent* event)
-{
-    requestFocus();
-    event->accept();
-}
-
-void NoCopyTextEditor::enterEvent(QEnterEvent*)
-{
-    m_hovered = true;
-    update();
-}
-
-void NoCopyTextEditor::leaveEvent(QEvent*)
-{
-    m_hovered = false;
-    update();
-}
-
-void NoCopyTextEditor::requestFocus()
-{
-    m_view->setFocus(Qt::MouseFocusReason);
 }
 
 } // namespace quillon

@@ -1,15 +1,15 @@
 #pragma once
 // The dictionary page's bulk editor: the whole vocabulary as text, one term per line, in a
-// NoCopyTextView inside a text field's chrome (rounded background, border, hover highlight and a
-// focus ring). A click anywhere in the chrome puts the keyboard focus into the text.
+// NoCopyTextView inside the text fields' chrome, padded by 10. A click anywhere in the chrome puts
+// the keyboard focus into the text.
 
-#include <QWidget>
+#include "ui/TextFields.h"
 
 namespace quillon {
 
 class NoCopyTextView;
 
-class NoCopyTextEditor : public QWidget
+class NoCopyTextEditor : public ui::FieldChrome
 {
     Q_OBJECT
 
@@ -23,26 +23,15 @@ public:
     void setText(const QString& text);
     void setFontSize(double size);
     // Whether the chrome shows its focus ring (it follows the view's focus one turn later).
-    bool isFocused() const { return m_focused; }
+    bool isFocused() const { return focused(); }
     NoCopyTextView* textView() const { return m_view; }
 
 signals:
     // Every edit by the user, with the whole new text.
     void textEdited(const QString& text);
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-
 private:
-    void requestFocus();
-
     NoCopyTextView* m_view;
-    double m_radius;
-    bool m_focused = false;
-    bool m_hovered = false;
     bool m_settingText = false;
 };
 

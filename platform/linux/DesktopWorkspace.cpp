@@ -105,6 +105,17 @@ std::optional<QString> DesktopWorkspace::applicationCategory(const QString& loca
     return std::nullopt;
 }
 
+std::optional<QString> DesktopWorkspace::applicationIcon(const QString& location) const
+{
+    const auto entry = DesktopEntry::read(location);
+    if (!entry)
+        return std::nullopt;
+    const std::optional<QString> icon = entry->value(QStringLiteral("Icon"));
+    if (!icon || icon->trimmed().isEmpty())
+        return std::nullopt;
+    return icon->trimmed();
+}
+
 ApplicationNames DesktopWorkspace::applicationNames(const QString& location) const
 {
     QString fileName = QFileInfo(location).fileName();

@@ -32,6 +32,7 @@ public:
     ApplicationNames applicationNames(const QString& location) const override;
     SystemApplications systemApplications() const override;
     std::optional<QString> applicationCategory(const QString& location) const override;
+    std::optional<QString> applicationIcon(const QString& location) const override;
 
 private:
     QStringList m_folders;

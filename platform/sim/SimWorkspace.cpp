@@ -135,6 +135,21 @@ std::optional<QString> SimWorkspace::applicationCategory(const QString& location
     return found->second;
 }
 
+std::optional<QString> SimWorkspace::applicationIcon(const QString& location) const
+{
+    std::lock_guard lock(m_lock);
+    const auto found = m_icons.find(location);
+    if (found == m_icons.end())
+        return std::nullopt;
+    return found->second;
+}
+
+void SimWorkspace::setIcon(const QString& location, const QString& icon)
+{
+    std::lock_guard lock(m_lock);
+    m_icons[location] = icon;
+}
+
 void SimWorkspace::setCategory(const QString& location, const QString& category)
 {
     std::lock_guard lock(m_lock);

@@ -25,6 +25,7 @@ public:
     // Messages, Mail and Terminal, installed where macOS puts them, and promised as its own.
     void installSystemApplications();
     void setCategory(const QString& location, const QString& category);
+    void setIcon(const QString& location, const QString& icon);
 
     std::vector<RunningApplication> runningApplications() const override;
     std::optional<RunningApplication> frontApplication() const override;
@@ -35,6 +36,7 @@ public:
     ApplicationNames applicationNames(const QString& location) const override;
     SystemApplications systemApplications() const override;
     std::optional<QString> applicationCategory(const QString& location) const override;
+    std::optional<QString> applicationIcon(const QString& location) const override;
 
 private:
     void announce(Event event, const RunningApplication& application);
@@ -48,6 +50,7 @@ private:
     std::map<QString, QString> m_locations;
     std::map<QString, ApplicationNames> m_names;
     std::map<QString, QString> m_categories;
+    std::map<QString, QString> m_icons;
     bool m_providesSystemApplications = false;
 };
 

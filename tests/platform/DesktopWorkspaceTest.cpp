@@ -111,3 +111,14 @@ TEST(SimWorkspace, InstalledApplicationsAreScripted)
     workspace.uninstall("com.apple.mail");
     EXPECT_FALSE(workspace.applicationLocation("com.apple.mail"));
 }
+
+TEST_F(DesktopWorkspaceTest, TheIconIsTheEntrysOwnIconKey)
+{
+    const QString editor = entry(system, "org.gnome.TextEditor.desktop",
+                                 "[Desktop Entry]\nName=Text Editor\nIcon= org.gnome.TextEditor \n"
+                                 "[Desktop Action new]\nIcon=document-new\n");
+    EXPECT_EQ(workspace.applicationIcon(editor), "org.gnome.TextEditor");
+    const QString bare = entry(system, "bare.desktop", "[Desktop Entry]\nName=Bare\nIcon=\n");
+    EXPECT_EQ(workspace.applicationIcon(bare), std::nullopt);
+    EXPECT_EQ(workspace.applicationIcon(system + "/missing.desktop"), std::nullopt);
+}

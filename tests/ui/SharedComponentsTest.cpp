@@ -1,7 +1,9 @@
 // The shared components: the palette's light and dark values, key-cap text, the thumbnail cache.
 
 #include "core/VirtualTime.h"
+#include "platform/sim/SimWorkspace.h"
 #include "tests/support/RunTask.h"
+#include "ui/AppIcon.h"
 #include "ui/KeyText.h"
 #include "ui/Palette.h"
 #include "ui/ThumbCache.h"
@@ -234,6 +236,42 @@ TEST(ShotThumb, AMissingFileShowsThePlaceholderAndAPictureFillsOrFits)
     EXPECT_EQ(at(fit, 30, 10), placeholder);
     EXPECT_EQ(at(fit, 30, 30).blue(), 255);
     EXPECT_EQ(at(fill, 30, 10).blue(), 255);
+}
+
+TEST(AppIcon, AnApplicationShowsItsOwnIconAndEveryLookupIsKeptForTheRun)
+{
+    QTemporaryDir folder;
+    QImage picture(16, 16, QImage::Format_ARGB32);
+    picture.fill(QColor(0x12, 0x34, 0x56));
+    const QString file = folder.path() + "/editor.png";
+    ASSERT_TRUE(picture.save(file));
+    platform::sim::SimWorkspace workspace;
+    platform::ScopedWorkspace useIt(workspace);
+    workspace.install("org.example.IconEditor", "/apps/org.example.IconEditor.desktop");
+    workspace.setIcon("/apps/org.example.IconEditor.desktop", file);
+    workspace.install("org.example.NoIcon", "/apps/org.example.NoIcon.desktop");
+
+    const auto centre = [](const QIcon& icon) {
+        return icon.pixmap(16, 16).toImage().pixelColor(8, 8);
+    };
+    EXPECT_EQ(centre(AppIcon::icon(QStringLiteral("org.example.IconEditor"))),
+              QColor(0x12, 0x34, 0x56));
+    // Kept: the application going away does not change what this run shows.
+    workspace.uninstall("org.example.IconEditor");
+    EXPECT_EQ(centre(AppIcon::icon(QStringLiteral("org.example.IconEditor"))),
+              QColor(0x12, 0x34, 0x56));
+    // No icon of its own, an unknown application and no id: the generic icon, never none.
+    for (const std::optional<QString>& id :
+         {std::optional<QString>("org.example.NoIcon"), std::optional<QString>("org.example.Gone"),
+          std::optional<QString>()}) {
+        const QIcon icon = AppIcon::icon(id);
+        EXPECT_FALSE(icon.isNull());
+        EXPECT_NE(centre(icon), QColor(0x12, 0x34, 0x56));
+    }
+    // Installed later, it still shows the generic icon until the next start.
+    workspace.install("org.example.Gone", "/apps/org.example.IconEditor.desktop");
+    workspace.setIcon("/apps/org.example.IconEditor.desktop", file);
+    EXPECT_NE(centre(AppIcon::icon(QStringLiteral("org.example.Gone"))), QColor(0x12, 0x34, 0x56));
 }
 
 } // namespace

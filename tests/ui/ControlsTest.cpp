@@ -1,0 +1,352 @@
+// The buttons, the switch, the banner and the choice controls: their states, what a click or a
+// key does, where their parts are laid out, and their light and dark looks.
+
+#include "platform/MemoryDefaults.h"
+#include "services/L.h"
+#include "tests/ui/ReducedMotion.h"
+#include "ui/Banner.h"
+#include "ui/Buttons.h"
+#include "ui/ChoiceControls.h"
+#include "ui/PaletteText.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace quillon;
+using namespace quillon::ui;
+
+namespace {
+
+void setAppearance(QWidget& widget, Appearance appearance)
+{
+    QPalette colours = widget.palette();
+    colours.setColor(QPalette::Window, appearance == Appearance::dark ? QColor(0x20, 0x20, 0x22)
+                                                                      : QColor(0xF0, 0xF0, 0xF0));
+    widget.setPalette(colours);
+}
+
+void hover(QWidget& widget, bool inside)
+{
+    if (inside) {
+        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+        QApplication::sendEvent(&widget, &enter);
+    } else {
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&widget, &leave);
+    }
+}
+
+TEST(InkButton, OpacityFollowsEnabledThenPressed)
+{
+    const struct
+    {
+        bool enabled;
+        bool pressed;
+        double opacity;
+    } cases[] = {{true, false, 1.0}, {true, true, 0.75}, {false, false, 0.35}, {false, true, 0.35}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "enabled " << c.enabled << " pressed " << c.pressed);
+        InkButton button(QStringLiteral("Save"));
+        button.setEnabled(c.enabled);
+        button.setDown(c.pressed);
+        EXPECT_DOUBLE_EQ(button.opacity(), c.opacity);
+    }
+}
+
+TEST(InkButton, APressScalesItAndAClickOrSpaceRunsIt)
+{
+    quillon::testing::ReducedMotion still;
+    InkButton button(QStringLiteral("Save"));
+    button.show();
+    QSignalSpy clicked(&button, &QAbstractButton::clicked);
+    QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_DOUBLE_EQ(button.scale(), PaintedButton::kPressedScale);
+    QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_DOUBLE_EQ(button.scale(), 1.0);
+    button.setFocus();
+    QTest::keyClick(&button, Qt::Key_Space);
+    EXPECT_EQ(clicked.count(), 2);
+}
+
+TEST(InkButton, ALongLabelWidensTheButtonInsteadOfBeingCut)
+{
+    const QString label = QStringLiteral("Download the on-device recognition model now");
+    const struct
+    {
+        InkButton::Size size;
+        double fontSize;
+        int padding;
+        int height;
+    } cases[] = {{InkButton::Size::regular, 13.5, 18, 36}, {InkButton::Size::small, 12.5, 14, 30}};
+    for (const auto& c : cases) {
+        InkButton button(label, c.size);
+        const int text = QFontMetrics(button.labelFont()).horizontalAdvance(label);
+        EXPECT_EQ(button.labelFont().pixelSize(), qRound(c.fontSize));
+        EXPECT_EQ(button.sizeHint(), QSize(text + 2 * c.padding, c.height));
+        EXPECT_EQ(button.minimumSizeHint(), button.sizeHint());
+    }
+    SoftButton soft(label);
+    EXPECT_GT(soft.sizeHint().width(), QFontMetrics(soft.font()).horizontalAdvance(label) / 2);
+    EXPECT_EQ(soft.sizeHint().height(), 32);
+}
+
+TEST(InkButton, IsANearBlackCapsuleInLightAndAnOffWhiteOneInDark)
+{
+    quillon::testing::ReducedMotion still;
+    for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+        QWidget window;
+        setAppearance(window, appearance);
+        auto* button = new InkButton(QStringLiteral("Go"), InkButton::Size::regular, &window);
+        button->resize(button->sizeHint());
+        const QImage image = button->grab().toImage();
+        // Inside the capsule, left of the label.
+        EXPECT_EQ(image.pixelColor(8, image.height() / 2), palette::ink.resolve(appearance));
+        EXPECT_EQ(palette::canvas.in(*button), palette::canvas.resolve(appearance))
+            << "the label's colour";
+    }
+}
+
+TEST(SoftButton, HoverFillsItFullyAndADestructiveOneIsBrandColoured)
+{
+    SoftButton normal(QStringLiteral("Cancel"));
+    SoftButton destructive(QStringLiteral("Delete"), SoftButton::Role::destructive);
+    EXPECT_EQ(normal.textColour(), palette::ink.in(normal));
+    EXPECT_EQ(destructive.textColour(), palette::brand());
+    for (SoftButton* button : {&normal, &destructive}) {
+        EXPECT_DOUBLE_EQ(button->fillOpacity(), SoftButton::kRestFillOpacity);
+        hover(*button, true);
+        EXPECT_DOUBLE_EQ(button->fillOpacity(), 1.0);
+        hover(*button, false);
+        EXPECT_DOUBLE_EQ(button->fillOpacity(), SoftButton::kRestFillOpacity);
+    }
+    normal.setDown(true);
+    EXPECT_DOUBLE_EQ(normal.opacity(), SoftButton::kPressedOpacity);
+    normal.setEnabled(false);
+    normal.setDown(false);
+    EXPECT_DOUBLE_EQ(normal.opacity(), 1.0) << "no disabled look of its own";
+}
+
+TEST(IconButton, APlainOneShowsABoxOnlyUnderThePointer)
+{
+    const struct
+    {
+        IconButton::Box box;
+        bool hovered;
+        std::optional<DynamicColor> fill;
+        std::optional<DynamicColor> border;
+        DynamicColor icon;
+    } cases[] = {
+        {IconButton::Box::bordered, false, palette::card, palette::line, palette::inkSecondary},
+        {IconButton::Box::bordered, true, palette::fill, palette::line, palette::ink},
+        {IconButton::Box::plain, false, std::nullopt, std::nullopt, palette::inkSecondary},
+        {IconButton::Box::plain, true, palette::fill, std::nullopt, palette::ink},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "plain " << (c.box == IconButton::Box::plain) << " hovered " << c.hovered);
+        IconButton button(Icon::copy, QStringLiteral("Copy"), c.box);
+        hover(button, c.hovered);
+        const auto resolved = [&](const std::optional<DynamicColor>& colour) {
+            return colour ? std::optional(colour->in(button)) : std::nullopt;
+        };
+        EXPECT_EQ(button.fillColour(), resolved(c.fill));
+        EXPECT_EQ(button.borderColour(), resolved(c.border));
+        EXPECT_EQ(button.iconColour(), c.icon.in(button));
+        EXPECT_EQ(button.size(), QSize(32, 32));
+        EXPECT_EQ(button.toolTip(), "Copy");
+        EXPECT_EQ(button.accessibleName(), "Copy");
+    }
+}
+
+TEST(InkToggle, AClickOrSpaceSwitchesItAndTheTrackTurnsInk)
+{
+    quillon::testing::ReducedMotion still;
+    InkToggle toggle;
+    toggle.show();
+    QSignalSpy toggled(&toggle, &QAbstractButton::toggled);
+    EXPECT_FALSE(toggle.isChecked());
+    EXPECT_EQ(toggle.trackColour(), palette::fill.in(toggle));
+    QTest::mouseClick(&toggle, Qt::LeftButton);
+    EXPECT_TRUE(toggle.isChecked());
+    EXPECT_EQ(toggle.trackColour(), palette::ink.in(toggle));
+    toggle.setFocus();
+    QTest::keyClick(&toggle, Qt::Key_Space);
+    EXPECT_FALSE(toggle.isChecked());
+    ASSERT_EQ(toggled.count(), 2);
+    EXPECT_EQ(toggled.at(0).at(0).toBool(), true);
+}
+
+// Banners keep their dismissal in the settings.
+class BannerTest : public ::testing::Test
+{
+protected:
+    quillon::testing::ReducedMotion still;
+    std::shared_ptr<platform::MemoryDefaults> defaults =
+        std::make_shared<platform::MemoryDefaults>();
+    platform::ScopedSettings settings{defaults};
+};
+
+TEST_F(BannerTest, ClosingOneHidesEveryBannerOfItsIdForGood)
+{
+    QWidget page;
+    auto* dictionary = new Banner("dictionary", "Your words", "Add names.", nullptr, &page);
+    auto* sameId = new Banner("dictionary", "Your words", "Add names.", nullptr, &page);
+    auto* other = new Banner("style", "Tone", "Pick a tone.", nullptr, &page);
+    page.show();
+    EXPECT_EQ(dictionary->closeButton()->toolTip(), L(QStringLiteral("main.banner.close")));
+    QTest::mouseClick(dictionary->closeButton(), Qt::LeftButton);
+    EXPECT_TRUE(defaults->boolValue("banner.dictionary"));
+    EXPECT_FALSE(defaults->contains("banner.style"));
+    EXPECT_TRUE(dictionary->isHidden());
+    EXPECT_TRUE(sameId->isHidden());
+    EXPECT_FALSE(other->isHidden());
+    // A page opened later, or after a restart, shows it no more; its space is gone too.
+    Banner reopened("dictionary", "Your words", "Add names.", nullptr);
+    EXPECT_TRUE(reopened.isHidden());
+    defaults->remove("banner.dictionary");
+    Banner again("dictionary", "Your words", "Add names.", nullptr);
+    EXPECT_FALSE(again.isHidden());
+}
+
+TEST_F(BannerTest, TheTextAndTheExtraStartUnderTheTitleAndCloseSitsAtTheFarRight)
+{
+    auto* extra = new ChipRow({"Kubernetes", "Postgres"});
+    Banner banner("dictionary",
+                  "A heading long enough to take most of the line in the banner's header",
+                  "Quillon learns the words you add here.", extra);
+    banner.resize(520, banner.heightForWidth(520) > 0 ? banner.heightForWidth(520) : 200);
+    banner.show();
+    QApplication::processEvents();
+    QList<PaletteText*> texts;
+    for (QWidget* child : banner.findChildren<QWidget*>())
+        if (auto* text = dynamic_cast<PaletteText*>(child); text && !extra->isAncestorOf(text))
+            texts.append(text);
+    ASSERT_EQ(texts.size(), 2);
+    const int indent = Banner::kPadding + Banner::kTextIndent;
+    EXPECT_EQ(texts[0]->mapTo(&banner, QPoint()).x(), indent) << "the title";
+    EXPECT_EQ(texts[1]->mapTo(&banner, QPoint()).x(), indent) << "the text";
+    EXPECT_EQ(extra->mapTo(&banner, QPoint()).x(), indent);
+    EXPECT_EQ(banner.closeButton()->geometry().right(), banner.width() - Banner::kPadding - 1);
+    EXPECT_EQ(banner.box().height(), banner.height() - Banner::kBottomSpacing);
+}
+
+TEST(ChipRow, DrawsOneCapsulePerItemSixApartAndTwentyWiderThanItsText)
+{
+    const QStringList items{"Kubernetes", "Postgres", "gRPC", "Tailwind"};
+    ChipRow row(items);
+    row.show();
+    QApplication::processEvents();
+    const QList<QWidget*> chips = row.findChildren<QWidget*>();
+    ASSERT_EQ(chips.size(), 4);
+    QFont chipFont = QApplication::font();
+    chipFont.setPixelSize(qRound(ChipRow::kFontSize));
+    chipFont.setWeight(QFont::Medium);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(items[i].toStdString());
+        EXPECT_EQ(chips[i]->height(), ChipRow::kHeight);
+        // The text and ten on either side.
+        EXPECT_EQ(chips[i]->width(), QFontMetrics(chipFont).horizontalAdvance(items[i]) + 20);
+        if (i > 0) {
+            EXPECT_EQ(chips[i]->x() - chips[i - 1]->geometry().right() - 1, ChipRow::kSpacing);
+        }
+    }
+}
+
+TEST(OptionCard, TheBorderShowsSelectionFirstThenHover)
+{
+    const struct
+    {
+        bool selected;
+        bool hovered;
+        DynamicColor colour;
+        double width;
+    } cases[] = {
+        {false, false, palette::line, 1},
+        {false, true, palette::inkTertiary, 1},
+        {true, false, palette::ink, 1.5},
+        {true, true, palette::ink, 1.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "selected " << c.selected << " hovered " << c.hovered);
+        OptionCard card({.title = "Casual", .detail = "Relaxed."}, c.selected);
+        hover(card, c.hovered);
+        EXPECT_EQ(card.border().colour, c.colour.in(card));
+        EXPECT_DOUBLE_EQ(card.border().width, c.width);
+    }
+}
+
+TEST(OptionCard, AClickAnywhereInsideRunsItAndThePressShrinksTheWholeCard)
+{
+    quillon::testing::ReducedMotion still;
+    OptionCard card({.title = "Casual", .detail = "Relaxed and short."});
+    card.resize(260, 140);
+    card.show();
+    QSignalSpy clicked(&card, &QAbstractButton::clicked);
+    // The padding, away from any text.
+    QTest::mousePress(&card, Qt::LeftButton, {}, QPoint(6, 120));
+    auto* scale = dynamic_cast<PressScale*>(card.graphicsEffect());
+    ASSERT_TRUE(scale);
+    EXPECT_DOUBLE_EQ(scale->scale(), PressScale::kPressedScale);
+    QTest::mouseRelease(&card, Qt::LeftButton, {}, QPoint(6, 120));
+    EXPECT_DOUBLE_EQ(scale->scale(), 1.0);
+    EXPECT_EQ(clicked.count(), 1);
+    // The text, too.
+    QTest::mouseClick(&card, Qt::LeftButton, {}, card.detail()->geometry().center());
+    EXPECT_EQ(clicked.count(), 2);
+    // The very corner is outside the rounded shape that takes clicks.
+    QTest::mouseClick(&card, Qt::LeftButton, {}, QPoint(1, 1));
+    EXPECT_EQ(clicked.count(), 2);
+}
+
+TEST(OptionCard, WithoutExampleItEndsBelowTheDetailAndInARowTheExamplesLineUp)
+{
+    OptionCard bare({.title = "Formal", .detail = "Complete sentences."});
+    const int width = 260;
+    bare.resize(width, bare.heightForWidth(width));
+    bare.layout()->activate();
+    EXPECT_EQ(bare.height() - (bare.detail()->geometry().bottom() + 1),
+              OptionCard::kSpacing + OptionCard::kPadding);
+    EXPECT_EQ(bare.exampleBox(), nullptr);
+
+    QWidget grid;
+    auto* layout = new QGridLayout(&grid);
+    auto* shortCard = new OptionCard({.title = "Casual", .detail = "Short.", .example = "hey"});
+    auto* longCard = new OptionCard(
+        {.title = "Structured",
+         .detail = "Headings and lists where the speech has them, one idea per paragraph, and "
+                   "nothing left out of what was said, however long it runs.",
+         .example = "Plan:\n• one\n• two",
+         .badge = "Default"});
+    layout->addWidget(shortCard, 0, 0);
+    layout->addWidget(longCard, 0, 1);
+    grid.resize(560, 400);
+    grid.show();
+    QApplication::processEvents();
+    EXPECT_EQ(shortCard->height(), longCard->height());
+    for (OptionCard* card : {shortCard, longCard})
+        EXPECT_EQ(card->height() - (card->exampleBox()->geometry().bottom() + 1),
+                  OptionCard::kPadding);
+}
+
+TEST(RadioDot, TheDotGrowsOutOfTheCentreWhenChosen)
+{
+    quillon::testing::ReducedMotion still;
+    OptionCard first({.title = "A", .detail = "a"}, true);
+    OptionCard second({.title = "B", .detail = "b"}, false);
+    EXPECT_DOUBLE_EQ(first.radioDot()->dotScale(), 1.0);
+    EXPECT_DOUBLE_EQ(first.radioDot()->dotOpacity(), 1.0);
+    EXPECT_DOUBLE_EQ(second.radioDot()->dotScale(), RadioDot::kUnselectedDotScale);
+    EXPECT_DOUBLE_EQ(second.radioDot()->dotOpacity(), 0.0);
+    EXPECT_EQ(first.radioDot()->ringColour(), palette::ink.in(first));
+    EXPECT_EQ(second.radioDot()->ringColour(), palette::inkTertiary.in(second));
+    first.setSelected(false);
+    second.setSelected(true);
+    EXPECT_DOUBLE_EQ(first.radioDot()->dotOpacity(), 0.0);
+    EXPECT_DOUBLE_EQ(second.radioDot()->dotScale(), 1.0);
+}
+
+} // namespace

@@ -1,0 +1,299 @@
+// The text-entry kit: which look a box shows, what a click focuses, the placeholder, Return, and
+// the field gallery's forced looks.
+
+#include "ui/TextFields.h"
+#include "services/L.h"
+#include "tests/ui/ReducedMotion.h"
+#include "ui/FieldGallery.h"
+#include "ui/PaletteText.h"
+#include "ui/StandardFields.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace quillon;
+using namespace quillon::ui;
+
+namespace {
+
+QPalette withWindow(QPalette palette, QColor window)
+{
+    palette.setColor(QPalette::Window, window);
+    return palette;
+}
+
+const QColor kDarkWindow(0x20, 0x20, 0x22);
+const QColor kLightWindow(0xF0, 0xF0, 0xF0);
+
+// A window with a field and a second widget that can hold the focus instead.
+struct FieldWindow
+{
+    FieldWindow()
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(field);
+        layout->addWidget(other);
+        window.resize(320, 160);
+        window.show();
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        other->setFocus();
+        QApplication::processEvents();
+    }
+    // A press where the pointer is, delivered to the widget there.
+    void clickInField(QPoint point)
+    {
+        const QPoint at = field->mapTo(&window, point);
+        QWidget* target = window.childAt(at);
+        ASSERT_TRUE(target);
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(&window, at));
+    }
+
+    quillon::testing::ReducedMotion still;
+    QWidget window;
+    SearchField* field = new SearchField(QStringLiteral("Search"));
+    QLineEdit* other = new QLineEdit;
+};
+
+void hover(QWidget& widget, bool inside)
+{
+    if (inside) {
+        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+        QApplication::sendEvent(&widget, &enter);
+    } else {
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&widget, &leave);
+    }
+}
+
+TEST(FieldChrome, TheShownLookPutsThePreviewBeforeTheRealStateAndFocusBeforeHover)
+{
+    using namespace palette::field;
+    const struct
+    {
+        const char* name;
+        std::optional<FieldPreview> preview;
+        bool focused;
+        bool hovered;
+        bool enabled;
+        bool dark;
+        DynamicColor fill;
+        DynamicColor border;
+        bool ring;
+    } cases[] = {
+        {"at rest", std::nullopt, false, false, true, false, fill, border, false},
+        {"hovered", std::nullopt, false, true, true, false, fillHover, borderHover, false},
+        {"focused", std::nullopt, true, false, true, false, fillFocus, borderFocus, true},
+        {"focus wins over hover", std::nullopt, true, true, true, false, fillFocus, borderFocus,
+         true},
+        {"a disabled box never shows hover", std::nullopt, false, true, false, false, fill, border,
+         false},
+        {"a forced focus without the real one", FieldPreview{.focused = true}, false, false, true,
+         false, fillFocus, borderFocus, true},
+        {"a forced rest hides the real focus and hover", FieldPreview{}, true, true, true, false,
+         fill, border, false},
+        {"a forced hover on a disabled box", FieldPreview{.hover = true}, false, false, false,
+         false, fill, border, false},
+        {"dark: hovered", std::nullopt, false, true, true, true, fillHover, borderHover, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget area;
+        area.setPalette(withWindow(area.palette(), c.dark ? kDarkWindow : kLightWindow));
+        auto* chrome = new FieldChrome(9, {}, &area);
+        if (c.preview)
+            setFieldPreview(area, c.preview);
+        chrome->setFocused(c.focused);
+        hover(*chrome, c.hovered);
+        chrome->setEnabled(c.enabled);
+        const Appearance appearance = c.dark ? Appearance::dark : Appearance::light;
+        const FieldChrome::Look look = chrome->look();
+        EXPECT_EQ(look.fill, c.fill.resolve(appearance));
+        EXPECT_EQ(look.border, c.border.resolve(appearance));
+        EXPECT_EQ(look.ringOpacity, c.ring ? FieldChrome::kRingOpacity : 0.0);
+        EXPECT_EQ(look.shadowOpacity, c.ring ? FieldChrome::kShadowOpacity : 0.0);
+    }
+}
+
+TEST(InkTextField, AClickAnywhereInTheBoxFocusesTheFieldButTheInlineButtonDoesNot)
+{
+    FieldWindow w;
+    ASSERT_TRUE(w.other->hasFocus());
+    const QRectF box = w.field->box();
+    const struct
+    {
+        const char* name;
+        QPoint at;
+    } focusing[] = {
+        {"the padding at the far end", QPoint(int(box.right()) - 4, int(box.center().y()))},
+        {"the space above the text line", QPoint(int(box.center().x()), int(box.top()) + 2)},
+        {"the search icon", w.field->icon()->mapTo(w.field, w.field->icon()->rect().center())},
+    };
+    for (const auto& c : focusing) {
+        SCOPED_TRACE(c.name);
+        w.other->setFocus();
+        QApplication::processEvents();
+        w.clickInField(c.at);
+        EXPECT_TRUE(w.field->line()->hasFocus());
+        EXPECT_TRUE(w.field->shownFocus());
+    }
+
+    // The clear button empties the field and leaves the focus where it was.
+    w.field->setText(QStringLiteral("kube"));
+    w.other->setFocus();
+    QApplication::processEvents();
+    FieldInlineButton* clear = w.field->clearButton();
+    ASSERT_TRUE(clear->isVisible());
+    EXPECT_EQ(clear->toolTip(), L(QStringLiteral("main.search.clear")));
+    QTest::mouseClick(clear, Qt::LeftButton);
+    EXPECT_EQ(w.field->text(), QString());
+    EXPECT_TRUE(w.other->hasFocus());
+    EXPECT_FALSE(clear->isVisible()) << "no text and no close action: no button";
+}
+
+TEST(InkTextField, ThePlaceholderIsTheFieldsOwnAndDimsWhileFocused)
+{
+    FieldWindow w;
+    PaletteText* placeholder = w.field->placeholder();
+    EXPECT_TRUE(w.field->line()->placeholderText().isEmpty()) << "the system's never shows";
+    EXPECT_EQ(w.field->line()->accessibleName(), "Search");
+    EXPECT_TRUE(placeholder->isVisible());
+    EXPECT_EQ(placeholder->opacity(), 1.0);
+    EXPECT_EQ(placeholder->colour(), palette::inkTertiary.in(*w.field));
+
+    w.field->line()->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(placeholder->opacity(), InkTextField::kFocusedPlaceholderOpacity);
+    EXPECT_TRUE(w.field->icon()->active());
+
+    QTest::keyClick(w.field->line(), Qt::Key_K);
+    EXPECT_FALSE(placeholder->isVisible());
+    QTest::keyClick(w.field->line(), Qt::Key_Backspace);
+    EXPECT_TRUE(placeholder->isVisible()) << "back as soon as the last character goes";
+}
+
+TEST(InkTextField, ReturnSubmitsTheFieldOnceAndBreaksTheLineInTheEditor)
+{
+    FieldWindow w;
+    QSignalSpy submitted(w.field, &InkTextField::submitted);
+    w.field->line()->setFocus();
+    QTest::keyClicks(w.field->line(), "kube");
+    QTest::keyClick(w.field->line(), Qt::Key_Return);
+    EXPECT_EQ(submitted.count(), 1);
+    EXPECT_EQ(w.field->text(), "kube");
+
+    InkTextEditor editor(QStringLiteral("One\nTwo\nThree"), 14, 12);
+    QSignalSpy edited(&editor, &InkTextEditor::textChanged);
+    QTest::keyClicks(editor.editor(), "a");
+    QTest::keyClick(editor.editor(), Qt::Key_Return);
+    QTest::keyClicks(editor.editor(), "b");
+    EXPECT_EQ(editor.text(), "a\nb");
+    EXPECT_EQ(edited.last().at(0).toString(), "a\nb");
+}
+
+TEST(InkTextEditor, APlaceholderOfThreeLinesShowsThreeLinesAndAnEmptyOneNothing)
+{
+    quillon::testing::ReducedMotion still;
+    InkTextEditor three(QStringLiteral("Kubernetes\nPostgres\nTailwind"), 13, 12);
+    three.resize(300, 120);
+    three.show();
+    QApplication::processEvents();
+    PaletteText* placeholder = three.placeholder();
+    ASSERT_TRUE(placeholder->isVisible());
+    const int line = QFontMetrics(placeholder->font()).height();
+    EXPECT_GE(placeholder->height(), 3 * line);
+    EXPECT_LT(placeholder->height(), 4 * line);
+    // It sits where the first line of text starts.
+    EXPECT_EQ(placeholder->x(), int(three.box().x()) + InkTextEditor::kPlaceholderInset);
+    EXPECT_EQ(placeholder->y(), int(three.box().y()) + InkTextEditor::kPadding);
+
+    InkTextEditor none(QString(), 13, 12);
+    none.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(none.placeholder()->isVisible());
+}
+
+TEST(FieldPreview, AForcedFocusReachesTheAccessoriesWithoutTheKeyboard)
+{
+    FieldWindow w;
+    setFieldPreview(w.window, FieldPreview{.focused = true});
+    EXPECT_TRUE(w.other->hasFocus());
+    EXPECT_TRUE(w.field->shownFocus());
+    EXPECT_TRUE(w.field->icon()->active());
+    EXPECT_EQ(w.field->placeholder()->opacity(), InkTextField::kFocusedPlaceholderOpacity);
+    setFieldPreview(w.window, std::nullopt);
+    EXPECT_FALSE(w.field->shownFocus());
+    EXPECT_FALSE(w.field->icon()->active());
+}
+
+// The gallery, rendered offscreen: each row shows its forced look on every field in it.
+class FieldGalleryRender : public ::testing::Test
+{
+protected:
+    QColor boxColour(const QImage& image, const FieldChrome& field) const
+    {
+        const QRectF box = field.box();
+        // Inside the box, clear of the border and of any text.
+        const QPoint at = field.mapTo(&gallery, QPoint(int(box.left()) + 6, int(box.top()) + 4));
+        return image.pixelColor(at);
+    }
+    QImage render(Appearance appearance)
+    {
+        gallery.setPalette(withWindow(gallery.palette(),
+                                      appearance == Appearance::dark ? kDarkWindow : kLightWindow));
+        gallery.resize(gallery.sizeHint());
+        gallery.layout()->activate();
+        return gallery.grab().toImage();
+    }
+
+    quillon::testing::ReducedMotion still;
+    FieldGallery gallery;
+};
+
+TEST_F(FieldGalleryRender, EachRowShowsItsLookInBothAppearances)
+{
+    const QList<DictionaryAddField*> adds = gallery.findChildren<DictionaryAddField*>();
+    const QList<SearchField*> searches = gallery.findChildren<SearchField*>();
+    ASSERT_EQ(adds.size(), 6);
+    ASSERT_EQ(searches.size(), 6);
+    const DynamicColor rows[] = {palette::field::fill, palette::field::fillHover,
+                                 palette::field::fillFocus};
+    for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+        SCOPED_TRACE(appearance == Appearance::dark ? "dark" : "light");
+        const QImage image = render(appearance);
+        EXPECT_GT(image.width(), 2 * FieldGallery::kSearchWidth);
+        EXPECT_EQ(image.pixelColor(2, 2), palette::canvas.resolve(appearance));
+        for (int row = 0; row < 3; ++row) {
+            SCOPED_TRACE(row);
+            const QColor expected = rows[row].resolve(appearance);
+            EXPECT_EQ(boxColour(image, *adds[2 * row]), expected);
+            EXPECT_EQ(boxColour(image, *adds[2 * row + 1]), expected);
+            EXPECT_EQ(boxColour(image, *searches[2 * row]), expected);
+        }
+        // The editor at the foot always shows the focus look.
+        const InkTextEditor* editor = gallery.findChild<InkTextEditor*>();
+        ASSERT_TRUE(editor);
+        EXPECT_TRUE(editor->shownFocus());
+        EXPECT_EQ(boxColour(image, *editor), palette::field::fillFocus.resolve(appearance));
+    }
+}
+
+TEST_F(FieldGalleryRender, TypingInOneFieldShowsTheTextInEveryFieldBoundToIt)
+{
+    const QList<DictionaryAddField*> adds = gallery.findChildren<DictionaryAddField*>();
+    ASSERT_EQ(adds.size(), 6);
+    EXPECT_EQ(adds[1]->text(), "Kubernetes");
+    adds[4]->setText(QStringLiteral("Helm"));
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(adds[2 * row]->text(), "Helm");
+    EXPECT_EQ(gallery.findChild<InkTextEditor*>()->text(), "Helm");
+    EXPECT_EQ(adds[1]->text(), "Kubernetes") << "the filled text is another text";
+}
+
+} // namespace

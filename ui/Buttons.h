@@ -1,0 +1,133 @@
+#pragma once
+// The program's own controls, drawn to match the palette in both appearances: the switch of every
+// on/off setting, the ink pill of a main action, the soft rounded button of secondary ones (with
+// a destructive variant) and the square icon-only button with a tooltip. A label never wraps or
+// truncates: the button grows with its text.
+
+#include "ui/Icons.h"
+
+#include <QAbstractButton>
+
+namespace quillon::ui {
+
+class Fade;
+
+// What the ink, soft and icon buttons share: the press and hover states and their fades, and
+// the scale of a pressed button.
+class PaintedButton : public QAbstractButton
+{
+public:
+    static constexpr double kPressedScale = 0.97;
+
+    explicit PaintedButton(QWidget* parent);
+    bool hovered() const { return m_hovered; }
+    // The scale the button is drawn at now, around its centre.
+    double scale() const;
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    // Scales the painter for the press; the caller draws in the widget's own coordinates.
+    void applyPressScale(QPainter& painter) const;
+    double pressAmount() const;
+    double hoverAmount() const;
+
+private:
+    bool m_hovered = false;
+    Fade* m_press;
+    Fade* m_hover;
+};
+
+// The switch: the desktop's small switch, tinted with the ink colour while on.
+class InkToggle : public QAbstractButton
+{
+public:
+    static constexpr int kTrackWidth = 26;
+    static constexpr int kTrackHeight = 15;
+    static constexpr int kKnobInset = 2;
+
+    explicit InkToggle(QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {kTrackWidth, kTrackHeight}; }
+    QColor trackColour() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void checkStateSet() override;
+    void nextCheckState() override;
+
+private:
+    Fade* m_on;
+};
+
+// The main action: an ink-filled capsule with canvas-coloured text.
+class InkButton : public PaintedButton
+{
+public:
+    enum class Size { regular, small };
+    static constexpr double kPressedOpacity = 0.75;
+    static constexpr double kDisabledOpacity = 0.35;
+
+    InkButton(const QString& text, Size size = Size::regular, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    // The opacity the state leads to: disabled, else pressed, else full.
+    double opacity() const;
+    QFont labelFont() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Size m_size;
+};
+
+// A secondary action: a soft rounded fill, ink text (brand-coloured when it deletes something).
+class SoftButton : public PaintedButton
+{
+public:
+    enum class Role { normal, destructive };
+    static constexpr double kHeight = 32;
+    static constexpr double kPadding = 14;
+    static constexpr double kRadius = 9;
+    static constexpr double kRestFillOpacity = 0.75;
+    static constexpr double kPressedOpacity = 0.7;
+
+    SoftButton(const QString& text, Role role = Role::normal, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    double fillOpacity() const;
+    double opacity() const;
+    QColor textColour() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Role m_role;
+};
+
+// A square icon-only button; its help is its tooltip and accessible name. A plain one shows no
+// box until the pointer is over it.
+class IconButton : public PaintedButton
+{
+public:
+    enum class Box { bordered, plain };
+    static constexpr int kSide = 32;
+    static constexpr double kIconSize = 15;
+    static constexpr double kRadius = 8;
+
+    IconButton(Icon icon, const QString& help, Box box = Box::bordered, QWidget* parent = nullptr);
+    // None where the box is clear.
+    std::optional<QColor> fillColour() const;
+    std::optional<QColor> borderColour() const;
+    QColor iconColour() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Icon m_icon;
+    Box m_box;
+};
+
+} // namespace quillon::ui

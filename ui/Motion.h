@@ -1,0 +1,48 @@
+#pragma once
+// The short feedback animations of the controls: a look that depends on a state (pressed,
+// hovered, focused, selected) fades to its new value along an ease-out curve. Where the desktop
+// asks for reduced motion, or the widget is not on screen, the change is immediate.
+
+#include <QColor>
+#include <QEasingCurve>
+#include <QObject>
+#include <QPointer>
+
+#include <chrono>
+
+class QVariantAnimation;
+class QWidget;
+
+namespace quillon::ui {
+
+namespace motion {
+inline constexpr std::chrono::milliseconds kPress{100};
+inline constexpr std::chrono::milliseconds kHover{120};
+inline constexpr std::chrono::milliseconds kFocus{150};
+inline constexpr std::chrono::milliseconds kDismiss{200};
+} // namespace motion
+
+// One animated value between 0 (the state is off) and 1 (on). Every step repaints the owner.
+class Fade : public QObject
+{
+public:
+    Fade(QWidget& owner, std::chrono::milliseconds duration, bool on = false,
+         QEasingCurve curve = QEasingCurve::OutQuad);
+
+    void set(bool on);
+    bool on() const { return m_on; }
+    // The value drawn now.
+    double value() const { return m_value; }
+
+private:
+    QPointer<QWidget> m_owner;
+    QVariantAnimation* m_animation;
+    bool m_on;
+    double m_value;
+};
+
+// The colour `amount` of the way from `from` to `to`, alpha included.
+QColor blend(const QColor& from, const QColor& to, double amount);
+double blend(double from, double to, double amount);
+
+} // namespace quillon::ui

@@ -1,0 +1,120 @@
+#include "ui/PaletteText.h"
+
+#include "ui/Fonts.h"
+
+#include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace quillon::ui {
+
+namespace {
+
+// The width a line that never wraps is laid out in.
+constexpr double kUnboundedWidth = 1e6;
+
+// Lays the text out at a width (none: on one line) and gives its height.
+double layOut(QTextLayout& layout, std::optional<double> width, double lineSpacing)
+{
+    // A line break of the text starts a new line.
+    QString text = layout.text();
+    text.replace(u'\n', QChar::LineSeparator);
+    layout.setText(text);
+    QTextOption option;
+    option.setWrapMode(width ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    double y = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width.value_or(kUnboundedWidth));
+        if (y > 0)
+            y += lineSpacing;
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+    return y;
+}
+
+} // namespace
+
+PaletteText::PaletteText(const QString& text, TextStyle style, QWidget* parent)
+    : QWidget(parent)
+    , m_text(text)
+    , m_style(std::move(style))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    QSizePolicy policy = m_style.lines == TextStyle::Lines::wrapped
+                             ? QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred)
+                             : QSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    policy.setHeightForWidth(hasHeightForWidth());
+    setSizePolicy(policy);
+}
+
+void PaletteText::setText(const QString& text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    updateGeometry();
+    update();
+}
+
+void PaletteText::setOpacity(double opacity)
+{
+    if (opacity == m_opacity)
+        return;
+    m_opacity = opacity;
+    update();
+}
+
+QColor PaletteText::colour() const
+{
+    return m_style.colour ? m_style.colour->in(*this) : palette().color(QPalette::WindowText);
+}
+
+QFont PaletteText::font() const
+{
+    QFont font = systemFont(m_style.size, m_style.weight);
+    font.setItalic(m_style.italic);
+    if (m_style.letterSpacing != 0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, m_style.letterSpacing);
+    return font;
+}
+
+int PaletteText::heightForWidth(int width) const
+{
+    QTextLayout layout(m_text, font());
+    const bool wraps = m_style.lines == TextStyle::Lines::wrapped;
+    return int(std::ceil(
+        layOut(layout, wraps ? std::optional<double>(width) : std::nullopt, m_style.lineSpacing)));
+}
+
+QSize PaletteText::sizeHint() const
+{
+    QTextLayout layout(m_text, font());
+    const double height = layOut(layout, std::nullopt, m_style.lineSpacing);
+    const double width = layout.lineCount() ? layout.lineAt(0).naturalTextWidth() : 0;
+    return {int(std::ceil(width)), int(std::ceil(height))};
+}
+
+QSize PaletteText::minimumSizeHint() const
+{
+    if (m_style.lines == TextStyle::Lines::one)
+        return sizeHint();
+    return {0, QFontMetrics(font()).height()};
+}
+
+void PaletteText::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setOpacity(m_opacity);
+    painter.setPen(colour());
+    QTextLayout layout(m_text, font());
+    const bool wraps = m_style.lines == TextStyle::Lines::wrapped;
+    layOut(layout, wraps ? std::optional<double>(width()) : std::nullopt, m_style.lineSpacing);
+    layout.draw(&painter, QPointF(0, 0));
+}
+
+} // namespace quillon::ui

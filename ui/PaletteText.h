@@ -1,0 +1,57 @@
+#pragma once
+// A text of the program's own windows: the system font at a size, weight and letter spacing, in a
+// palette colour resolved for the window it is drawn in (or the surrounding text colour), on one
+// line that never truncates or wrapped over as many lines as it needs, with extra line spacing.
+
+#include "ui/Palette.h"
+
+#include <QWidget>
+
+#include <optional>
+
+namespace quillon::ui {
+
+struct TextStyle
+{
+    enum class Lines { one, wrapped };
+
+    double size = 13;
+    QFont::Weight weight = QFont::Normal;
+    // Added between characters (kerning), in points.
+    double letterSpacing = 0;
+    // Added between wrapped lines, in points.
+    double lineSpacing = 0;
+    bool italic = false;
+    // None: the surrounding text colour.
+    std::optional<DynamicColor> colour;
+    Lines lines = Lines::one;
+};
+
+class PaletteText : public QWidget
+{
+public:
+    PaletteText(const QString& text, TextStyle style, QWidget* parent = nullptr);
+
+    const QString& text() const { return m_text; }
+    void setText(const QString& text);
+    void setOpacity(double opacity);
+    double opacity() const { return m_opacity; }
+    // The colour the text is drawn in now.
+    QColor colour() const;
+    QFont font() const;
+
+    bool hasHeightForWidth() const override { return m_style.lines == TextStyle::Lines::wrapped; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_text;
+    TextStyle m_style;
+    double m_opacity = 1;
+};
+
+} // namespace quillon::ui
