@@ -1,5 +1,6 @@
 #include "accessibility/ElementFacts.h"
 
+#include "accessibility/TextAtPoint.h"
 #include "accessibility/Windows.h"
 #include "platform/Process.h"
 #include "services/L.h"
@@ -22,15 +23,6 @@ const QSet<QString>& valueSkippingRoles()
     static const QSet<QString> roles = {
         "AXWebArea",     "AXScrollArea", "AXWindow", "AXGroup",   "AXSplitGroup", "AXLayoutArea",
         "AXApplication", "AXUnknown",    "AXList",   "AXOutline", "AXTable",      "AXBrowser"};
-    return roles;
-}
-
-const QSet<QString>& clickableRoles()
-{
-    static const QSet<QString> roles = {
-        "AXButton",      "AXLink",        "AXMenuItem",   "AXMenuBarItem", "AXCheckBox",
-        "AXRadioButton", "AXPopUpButton", "AXMenuButton", "AXTab",         "AXDisclosureTriangle",
-        "AXCell",        "AXRow"};
     return roles;
 }
 
@@ -79,6 +71,15 @@ std::optional<QRectF> windowFrameOf(const AXElement& element)
 
 } // namespace
 
+const QSet<QString>& clickableRoles()
+{
+    static const QSet<QString> roles = {
+        "AXButton",      "AXLink",        "AXMenuItem",   "AXMenuBarItem", "AXCheckBox",
+        "AXRadioButton", "AXPopUpButton", "AXMenuButton", "AXTab",         "AXDisclosureTriangle",
+        "AXCell",        "AXRow"};
+    return roles;
+}
+
 std::optional<AXElement> elementAtPoint(QPointF point)
 {
     const qint64 ownPid = platform::process::currentPid();
@@ -119,7 +120,7 @@ std::optional<QString> labelText(const AXElement& element, const QString& role)
     return std::nullopt;
 }
 
-std::optional<QString> elementLabel(QPointF point, double)
+std::optional<QString> elementLabel(QPointF point, double radius)
 {
     if (!isProcessTrusted())
         return std::nullopt;
@@ -133,16 +134,24 @@ std::optional<QString> elementLabel(QPointF point, double)
     AXElement subject = *element;
     QString subjectRole = role;
     std::optional<QString> label = labelText(*element, role);
+    bool insideClickable = false;
     if (!clickableRoles().contains(role)) {
         if (const auto parent = elementAttribute(*element, QStringLiteral("AXParent"))) {
             const QString parentRole = roleOf(*parent);
             if (clickableRoles().contains(parentRole)) {
+                insideClickable = true;
                 subject = *parent;
                 subjectRole = parentRole;
                 if (std::optional<QString> parentLabel = labelText(*parent, parentRole))
                     label = parentLabel;
             }
         }
+    }
+    if (!insideClickable && isStructuralContainer(*element, role)) {
+        const ElementOwner owner = pidOf(*element) == platform::process::currentPid()
+                                       ? ElementOwner::ownProcess
+                                       : ElementOwner::otherProcess;
+        return textAtPoint(*element, owner, point, radius);
     }
     QString description =
         stringAttribute(subject, QStringLiteral("AXRoleDescription")).value_or(QString());
@@ -177,15 +186,30 @@ std::optional<QString> selectedText(QPointF point)
             box->adjusted(-kFocusSlack, -kFocusSlack, kFocusSlack, kFocusSlack).contains(point))
             candidates.push_back(*focused);
     }
+    bool answered = false;
     for (const AXElement& candidate : candidates) {
         if (isProtected(candidate))
             continue;
-        const std::optional<QString> text =
-            stringAttribute(candidate, QStringLiteral("AXSelectedText"));
-        if (text && !text->isEmpty())
-            return text;
+        if (const std::optional<QString> text =
+                stringAttribute(candidate, QStringLiteral("AXSelectedText"))) {
+            if (!text->isEmpty())
+                return text;
+            answered = true;
+        }
+        const std::optional<AXValue> marker =
+            attribute(candidate, attributeName("selectedTextMarkerRange"));
+        if (!marker)
+            continue;
+        const platform::AXResult<AXValue> marked =
+            api().copyParameterized(candidate, attributeName("stringForTextMarkerRange"), *marker);
+        if (const std::optional<QString> text =
+                marked.ok() ? stringValue(marked.value) : std::nullopt) {
+            if (!text->isEmpty())
+                return text;
+            answered = true;
+        }
     }
-    return std::nullopt;
+    return answered ? std::optional(QString()) : std::nullopt;
 }
 
 } // namespace quillon::AX
