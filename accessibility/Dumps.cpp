@@ -1,5 +1,6 @@
 #include "accessibility/Dumps.h"
 
+#include "accessibility/ElementFacts.h"
 #include "accessibility/FieldText.h"
 #include "accessibility/FocusProbe.h"
 
@@ -18,6 +19,7 @@ constexpr int kTreeDepthLimit = 11;
 constexpr int kInputsVisitLimit = 20000;
 constexpr int kInputsDepthLimit = 60;
 constexpr int kControlScanLimit = 6000;
+constexpr qsizetype kFocusedPrintLimit = 100;
 const QString kMasked = QStringLiteral("•••");
 const QSet<QString> kControlRoles = {"AXButton", "AXCheckBox", "AXPopUpButton", "AXMenuButton",
                                      "AXRadioButton"};
@@ -52,6 +54,56 @@ QString describeElement(const AXElement& element)
          {"AXRole", "AXSubrole", "AXRoleDescription", "AXTitle", "AXDescription"})
         parts << stringAttribute(element, name).value_or(QString()).left(40);
     return parts.join(" | ");
+}
+
+QStringList describeAncestors(const QRectF& rectangle, double step)
+{
+    QStringList lines;
+    QSet<QString> seen;
+    if (step <= 0)
+        return lines;
+    for (double y = rectangle.top(); y <= rectangle.bottom(); y += step) {
+        for (double x = rectangle.left(); x <= rectangle.right(); x += step) {
+            const std::optional<AXElement> element = elementAtPoint(QPointF(x, y));
+            if (!element)
+                continue;
+            QString description = describeElement(*element);
+            if (const auto parent = elementAttribute(*element, "AXParent"))
+                description += "    ⟵ " + describeElement(*parent);
+            if (seen.contains(description))
+                continue;
+            seen.insert(description);
+            lines << "(" + QString::number(qint64(x)) + "," + QString::number(qint64(y)) + ")  " +
+                         description;
+        }
+    }
+    return lines;
+}
+
+QString describeFocusedElement(qint64 pid)
+{
+    const std::optional<AXElement> focused =
+        elementAttribute(api().application(pid), "AXFocusedUIElement");
+    if (!focused)
+        return QStringLiteral("no focused element");
+    const bool guarded = isGuarded(*focused);
+    QStringList kept;
+    for (const QString& name : api().attributeNames(*focused).value) {
+        const std::optional<AXValue> value = attribute(*focused, name);
+        if (!value || std::holds_alternative<AXElement>(*value) ||
+            std::holds_alternative<AXElementList>(*value))
+            continue;
+        QString printed = printedValue(*value).replace('\n', ' ');
+        if (guarded && (name == u"AXValue" || name == u"AXSelectedText"))
+            printed = kMasked;
+        if (printed.size() >= kFocusedPrintLimit)
+            continue;
+        if (name.contains(u"Frame") || name.contains(u"Position") || name.contains(u"Size") ||
+            name.contains(u"Range"))
+            continue;
+        kept << name + "=" + printed;
+    }
+    return "[focused] " + kept.join(" | ");
 }
 
 QString briefDescription(const AXElement& element)

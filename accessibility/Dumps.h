@@ -4,11 +4,18 @@
 
 #include "accessibility/AX.h"
 
+#include <QRectF>
+
 namespace quillon::AX {
 
 QString dumpFocus(qint64 pid);
 QString dumpWindows(qint64 pid);
 QString describeElement(const AXElement& element);
+// Each distinct element (with its parent) met on a grid over the rectangle, top row first, once:
+// "(x,y)  " and its description.
+QStringList describeAncestors(const QRectF& rectangle, double step);
+// "[focused] " and the focused element's short plain attributes, or "no focused element".
+QString describeFocusedElement(qint64 pid);
 QString briefDescription(const AXElement& element);
 
 // Every element as one indented line (300 lines, depth 11).

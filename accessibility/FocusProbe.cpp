@@ -20,6 +20,8 @@ constexpr int kSurveyLabelLength = 30;
 constexpr int kInputLineLabelLength = 40;
 constexpr qint64 kLongList = 9;
 constexpr double kSameMomentSeconds = 1;
+constexpr int kSummaryLimit = 5000;
+constexpr std::size_t kSummaryInputLines = 3;
 const QSet<QString> kSingleLineTextRoles = {"AXTextField", "AXSearchField", "AXComboBox"};
 
 std::optional<QString> bundleIdOf(qint64 pid)
@@ -210,11 +212,8 @@ QString inputLine(const AXElement& element)
            label.left(kInputLineLabelLength) + "\")";
 }
 
-QString attributeText(const QString& name, const AXElement& element)
+QString printedValue(const AXValue& value)
 {
-    const std::optional<AXValue> value = attribute(element, name);
-    if (!value)
-        return "nil";
     return std::visit(
         [](const auto& each) -> QString {
             using T = std::decay_t<decltype(each)>;
@@ -233,7 +232,52 @@ QString attributeText(const QString& name, const AXElement& element)
             else
                 return "<value>";
         },
-        *value);
+        value);
+}
+
+QString attributeText(const QString& name, const AXElement& element)
+{
+    const std::optional<AXValue> value = attribute(element, name);
+    return value ? printedValue(*value) : QStringLiteral("nil");
+}
+
+WebAXSummary webAXSummary(qint64 pid, const std::optional<QString>& bundleId,
+                          const TerminalTest& isTerminal)
+{
+    AXElement application = api().application(pid);
+    application.setMessagingTimeout(kInAppTimeout);
+    std::deque<AXElement> queue;
+    for (const AXElement& window : elementsAttribute(application, "AXWindows"))
+        queue.push_back(window);
+    int examined = 0;
+    int textInputs = 0;
+    std::vector<AXElement> inputs;
+    for (; !queue.empty() && examined < kSummaryLimit; ++examined) {
+        const AXElement element = std::move(queue.front());
+        queue.pop_front();
+        const QString role = stringAttribute(element, "AXRole").value_or(QString());
+        if (role == u"AXTextArea" || role == u"AXTextField") {
+            ++textInputs;
+            if (isTextInput(element, bundleId, isTerminal))
+                inputs.push_back(element);
+        }
+        for (const AXElement& child : elementsAttribute(element, "AXChildren"))
+            queue.push_back(child);
+    }
+    QString line = "manual=" + attributeText(webAccessibilitySwitch(), application) +
+                   " EUI=" + attributeText(fallbackSwitch(), application) +
+                   " elements=" + QString::number(examined) +
+                   " textInputs=" + QString::number(textInputs) +
+                   " isTextInput=" + QString::number(inputs.size());
+    for (std::size_t index = 0; index < inputs.size() && index < kSummaryInputLines; ++index)
+        line += ' ' + inputLine(inputs[index]);
+    if (const auto focused = elementAttribute(application, "AXFocusedUIElement")) {
+        const bool focusIsInput = isTextInput(*focused, bundleId, isTerminal);
+        line +=
+            " focus=" + inputLine(*focused) + " focusIsInput=" + (focusIsInput ? "true" : "false");
+        return {line, focusIsInput || !inputs.empty()};
+    }
+    return {line + " focus=none", !inputs.empty()};
 }
 
 QStringList focusSummary()

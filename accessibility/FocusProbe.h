@@ -51,7 +51,19 @@ InputSurvey surveyInputs(qint64 pid, const std::optional<QString>& bundleId, int
 // "front: …", then the focused element's role and settable facts, or "no focused element".
 QStringList focusSummary();
 QString inputLine(const AXElement& element);
+// The value's plain textual form; "nil" when the attribute does not read.
+QString printedValue(const AXValue& value);
 QString attributeText(const QString& name, const AXElement& element);
+
+// One line about an application's web accessibility: its two switches, the text inputs among up
+// to 5000 elements and its focus; ok when the focus or some field is an input.
+struct WebAXSummary
+{
+    QString line;
+    bool ok = false;
+};
+WebAXSummary webAXSummary(qint64 pid, const std::optional<QString>& bundleId,
+                          const TerminalTest& isTerminal);
 
 // The step rule of the chat application's mode walk: whether to look at an element's children,
 // take it as a leaf, skip it, or come back to it later. A short list is searched, a long one

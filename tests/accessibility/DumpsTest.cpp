@@ -73,5 +73,28 @@ TEST_F(Dumps, TheWindowDumpListsInputsWithTheirTrailAndControlsOnce)
                                   "controls: Button:Send", "visited 6"}));
 }
 
+TEST_F(Dumps, TheFocusedElementOnOneLine)
+{
+    EXPECT_EQ(AX::describeFocusedElement(100), "no focused element");
+    SimNode field = sim.addChild(window, "AXTextArea",
+                                 {{"AXValue", QString("first\nsecond")},
+                                  {"AXHelp", QString(100, 'h')},
+                                  {"AXSelectedTextRange", platform::AXRange{2, 0}},
+                                  {"AXNumberOfCharacters", qint64(12)}});
+    sim.setFrame(field, QRectF(0, 0, 50, 20));
+    sim.setFocus(field);
+    // Sorted names; elements, long values and geometry left out; line ends become spaces.
+    EXPECT_EQ(AX::describeFocusedElement(100),
+              "[focused] AXNumberOfCharacters=12 | AXRole=AXTextArea | AXValue=first second");
+
+    SimNode password = sim.addChild(
+        window, "AXTextField",
+        {{"AXSubrole", QString("AXSecureTextField")}, {"AXValue", QString("hunter2")}});
+    sim.setFocus(password);
+    EXPECT_EQ(AX::describeFocusedElement(100),
+              QString::fromUtf8("[focused] AXRole=AXTextField | AXSubrole=AXSecureTextField | "
+                                "AXValue=•••"));
+}
+
 } // namespace
 } // namespace quillon

@@ -1,5 +1,7 @@
 #include "accessibility/FocusProbe.h"
 
+#include "accessibility/WebAccessibility.h"
+
 #include "core/VirtualTime.h"
 #include "platform/Process.h"
 #include "platform/sim/SimAccessibility.h"
@@ -63,6 +65,29 @@ TEST_F(FocusProbing, ReasonsBeforeClassification)
     // A system-wide read that stalls.
     sim.setLatency(sim.nodeOf(sim.systemWide()), SimAccessibility::kHangs);
     EXPECT_EQ(probe().reason, "timeout");
+}
+
+TEST_F(FocusProbing, TheWebSummaryIsOkWithAnInputEvenWithoutFocus)
+{
+    AX::WebAXSummary summary = AX::webAXSummary(kEditor, "com.example.editor", isTerminal);
+    EXPECT_EQ(summary.line, "manual=nil EUI=nil elements=1 textInputs=0 isTextInput=0 focus=none");
+    EXPECT_FALSE(summary.ok);
+
+    const SimNode field =
+        sim.addChild(editorWindow, "AXTextField", {{"AXPlaceholderValue", QString("Search")}});
+    sim.setSettable(field, "AXValue");
+    summary = AX::webAXSummary(kEditor, "com.example.editor", isTerminal);
+    EXPECT_EQ(summary.line,
+              "manual=nil EUI=nil elements=2 textInputs=1 isTextInput=1 "
+              "AXTextField(settable=true editableAncestor=false \"Search\") focus=none");
+    EXPECT_TRUE(summary.ok);
+
+    sim.setAttribute(sim.applicationNode(kEditor), AX::webAccessibilitySwitch(), true);
+    sim.setFocus(field);
+    summary = AX::webAXSummary(kEditor, "com.example.editor", isTerminal);
+    EXPECT_TRUE(summary.line.startsWith("manual=1 "));
+    EXPECT_TRUE(summary.line.endsWith(" focus=AXTextField(settable=true editableAncestor=false "
+                                      "\"Search\") focusIsInput=true"));
 }
 
 TEST_F(FocusProbing, AFocusedWindowOfAnApplicationShowingContentIsNothingFocused)
