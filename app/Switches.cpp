@@ -1,6 +1,7 @@
 #include "app/SwitchRegistry.h"
 
 #include "app/TrayStatusItem.h"
+#include "diagnostics/AXProbeCommands.h"
 #include "diagnostics/AccountScenarios.h"
 #include "diagnostics/AdminGateCheck.h"
 #include "diagnostics/AuthTest.h"
@@ -11,6 +12,7 @@
 #include "diagnostics/EditCheck.h"
 #include "diagnostics/FocusCommands.h"
 #include "diagnostics/FocusDecisionCheck.h"
+#include "diagnostics/InputSurvey.h"
 #include "diagnostics/LearnCheck.h"
 #include "diagnostics/MultiScreenCheck.h"
 #include "diagnostics/ObfCheck.h"
@@ -422,6 +424,28 @@ void registerRecordingSwitches(SwitchRegistry& registry)
 
 void registerAccessibilitySwitches(SwitchRegistry& registry)
 {
+    registry.add({.name = QStringLiteral("--ax-scan"),
+                  .minimumCount = 3,
+                  .mode = RunMode::SelfExiting,
+                  .order = 8,
+                  .run = runAxScan});
+    registry.add({.name = QStringLiteral("--ax-probe"),
+                  .mode = RunMode::SelfExiting,
+                  .order = 9,
+                  .run = runAxProbe});
+    registry.add({.name = QStringLiteral("--chatgpt-mode"),
+                  .mode = RunMode::SelfExiting,
+                  .order = 13,
+                  .run = runChatGPTMode});
+    registry.add({.name = QStringLiteral("--webax-check"),
+                  .minimumCount = 3,
+                  .mode = RunMode::SelfExiting,
+                  .order = 14,
+                  .run = runWebAXCheck});
+    registry.add({.name = QStringLiteral("--input-survey"),
+                  .mode = RunMode::SelfExiting,
+                  .order = 24,
+                  .run = runInputSurvey});
     registry.add({.name = QStringLiteral("--focus-probe"),
                   .minimumCount = 3,
                   .mode = RunMode::SelfExiting,

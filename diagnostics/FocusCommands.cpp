@@ -5,7 +5,7 @@
 #include "accessibility/WebAccessibility.h"
 #include "core/Files.h"
 #include "diagnostics/CaseLines.h"
-#include "paste/Clipboard.h"
+#include "diagnostics/ProbeSupport.h"
 #include "platform/InputEvents.h"
 #include "platform/Workspace.h"
 
@@ -22,39 +22,16 @@ namespace quillon::diagnostics {
 namespace {
 
 constexpr double kDefaultFocusCheckDelay = 3.0;
-constexpr double kSwitchSettleSeconds = 1.5;
-constexpr double kFallbackSettleSeconds = 3.0;
-constexpr double kSwitchBackTimeout = 0.3;
 constexpr double kDefaultWatchSeconds = 20.0;
 constexpr int kWatchIntervalMs = 500;
 constexpr int kWatchSliceMs = 10;
 const QString kFocusCheckFile = QStringLiteral("/tmp/quillon-focus.txt");
-
-bool isTerminal(const QString& bundleId)
-{
-    return Clipboard::terminalApps().contains(bundleId);
-}
-
-std::optional<QString> bundleIdOf(const platform::RunningApplication& app)
-{
-    return app.bundleId.isEmpty() ? std::nullopt : std::optional(app.bundleId);
-}
 
 // Linux tells that some client holds the keyboard to itself, not which one.
 QString secureInputOwner()
 {
     return platform::inputEvents().secureInputEnabled() ? QStringLiteral("other")
                                                         : QStringLiteral("none");
-}
-
-QString trustLine()
-{
-    return QStringLiteral("trusted: ") + (AX::isProcessTrusted() ? "true" : "false");
-}
-
-void sleepSeconds(double seconds)
-{
-    QThread::msleep(qulonglong(seconds * 1000));
 }
 
 } // namespace
@@ -79,15 +56,14 @@ int runFocusProbe(const Arguments& arguments)
                 remembered << name;
         }
         if (!attributes.isEmpty())
-            sleepSeconds(args.contains(AX::fallbackSwitch()) ? kFallbackSettleSeconds
-                                                             : kSwitchSettleSeconds);
+            pauseSeconds(settleSeconds(args.contains(AX::fallbackSwitch())
+                                           ? std::optional(AX::fallbackSwitch())
+                                           : std::nullopt));
         printLine(AX::dumpFocus(app.pid));
         if (qEnvironmentVariableIsSet("QUILLON_INPUTS"))
             printLine(AX::dumpWindows(app.pid));
-        AX::AXElement restore = AX::api().application(app.pid);
-        restore.setMessagingTimeout(kSwitchBackTimeout);
         for (const QString& name : remembered)
-            AX::api().setAttribute(restore, name, false);
+            switchBackOff(app.pid, name);
     }
     return 0;
 }
@@ -99,7 +75,7 @@ int runFocusCheck(const Arguments& arguments)
         QThread::msleep(qulonglong(delay * 1000));
     QStringList lines = AX::focusSummary();
     if (const auto front = platform::workspace().frontApplication()) {
-        const AX::FocusProbe probe = AX::probeFocus(front->pid, bundleIdOf(*front), isTerminal);
+        const AX::FocusProbe probe = AX::probeFocus(front->pid, bundleIdOf(*front), isTerminalApp);
         lines << "focus: " + inputFocusStateName(probe.state) + " (" + probe.reason +
                      (probe.role ? " " + *probe.role : QString()) + ")";
     }
@@ -114,7 +90,8 @@ int runSecureInputWatch(const Arguments& arguments)
     const QDeadlineTimer deadline(qint64(std::max(0.0, duration) * 1000));
     while (!deadline.hasExpired()) {
         if (const auto front = platform::workspace().frontApplication()) {
-            const AX::FocusProbe probe = AX::probeFocus(front->pid, bundleIdOf(*front), isTerminal);
+            const AX::FocusProbe probe =
+                AX::probeFocus(front->pid, bundleIdOf(*front), isTerminalApp);
             printLine(QString::asprintf("%.1f", double(deadline.remainingTime()) / 1000) + ' ' +
                       (front->bundleId.isEmpty() ? "-" : front->bundleId) +
                       " secure_input: " + secureInputOwner() +
