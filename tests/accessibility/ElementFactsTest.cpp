@@ -2,7 +2,9 @@
 
 #include "accessibility/TextAtPoint.h"
 #include "core/VirtualTime.h"
+#include "platform/Process.h"
 #include "platform/sim/SimAccessibility.h"
+#include "platform/sim/SimWindowList.h"
 #include "services/L.h"
 
 #include <gtest/gtest.h>
@@ -282,6 +284,43 @@ TEST_F(ElementFacts, TheSelectionUnderThePointer)
     EXPECT_EQ(AX::selectedText(inside), QString("hello"));
     sim.setParameterized(field, {});
     EXPECT_EQ(AX::selectedText(inside), QString("whole page"));
+}
+
+TEST_F(ElementFacts, ThisProgramsOverlayIsLookedThrough)
+{
+    sim.setFrame(page, QRectF(0, 0, 1000, 800));
+    const SimNode link = sim.addChild(
+        page, "AXLink", {{"AXRoleDescription", QString("link")}, {"AXTitle", QString("Docs")}});
+    sim.setFrame(link, QRectF(100, 100, 80, 20));
+    // A full-screen transparent window of this program, in front of everything.
+    const SimNode own = sim.addApplication(platform::process::currentPid());
+    const SimNode overlay = sim.addWindow(own, QRectF(0, 0, 1000, 800));
+    sim.addChild(overlay, "AXGroup");
+    platform::sim::SimWindowList windows;
+    platform::ScopedWindowList scopedWindows{windows};
+    auto entry = [](qint64 pid, qint64 layer) {
+        return QVariantMap{
+            {"layer", layer},
+            {"pid", pid},
+            {"number", pid},
+            {"ownerName", "owner"},
+            {"bounds", QVariantMap{{"X", 0}, {"Y", 0}, {"Width", 1000}, {"Height", 800}}}};
+    };
+    const QPointF onTheLink(120, 110);
+
+    // Nothing listed under the point: the system-wide answer is this program's, and refused.
+    windows.setWindows({entry(platform::process::currentPid(), 25)});
+    EXPECT_EQ(AX::elementAtPoint(onTheLink), std::nullopt);
+
+    // The browser's window is the ordinary one there: its application answers.
+    windows.setWindows({entry(platform::process::currentPid(), 25), entry(kBrowser, 0)});
+    EXPECT_EQ(AX::elementLabel(onTheLink, 0), QString("link「Docs」"));
+
+    // This program's own ordinary window of the same frame is taken as it is.
+    windows.setWindows({entry(platform::process::currentPid(), 0)});
+    const auto hit = AX::elementAtPoint(onTheLink);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(AX::pidOf(*hit), platform::process::currentPid());
 }
 
 } // namespace
