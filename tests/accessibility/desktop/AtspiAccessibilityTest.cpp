@@ -1,7 +1,7 @@
 // The AT-SPI accessibility on a real (headless) desktop, against a fixture Qt window in its own
 // process: the focused line edit, text edit and password field are read with their roles,
 // values and UTF-16 selections, the password field is refused, and the element under the
-// label's centre is the label.
+// label's centre is the label; a stopped fixture costs a read no more than its time-out.
 #include "platform/linux/AtspiAccessibility.h"
 #include "accessibility/FieldText.h"
 #include "accessibility/FocusElement.h"
@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +111,26 @@ TEST_F(AtspiDesktop, TheElementAtTheLabelIsTheLabel)
     EXPECT_EQ(AX::stringAttribute(hit.value, "AXRole"), QString("AXStaticText"));
     EXPECT_EQ(AX::stringAttribute(hit.value, "AXTitle"), QString("Fixture label"));
     EXPECT_EQ(AX::pidOf(hit.value), fixture.pid());
+}
+
+TEST_F(AtspiDesktop, AStoppedApplicationCostsOnlyTheHandlesTimeOut)
+{
+    FixtureWindow fixture("line");
+    auto focused = focusOf(fixture);
+    ASSERT_TRUE(focused);
+    ASSERT_EQ(::kill(pid_t(fixture.pid()), SIGSTOP), 0);
+    AX::AXElement field = *focused;
+    field.setMessagingTimeout(0.3);
+    QElapsedTimer timer;
+    timer.start();
+    const platform::AXResult<AX::AXValue> read = atspi.copyAttribute(field, "AXValue");
+    const qint64 elapsed = timer.elapsed();
+    ::kill(pid_t(fixture.pid()), SIGCONT);
+    EXPECT_EQ(read.error, platform::AXError::cannotComplete);
+    EXPECT_GE(elapsed, 250);
+    EXPECT_LT(elapsed, 1500);
+    // Answered again once it runs.
+    EXPECT_EQ(AX::stringAttribute(field, "AXRole"), QString("AXTextField"));
 }
 
 } // namespace
