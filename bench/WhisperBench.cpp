@@ -54,15 +54,17 @@ std::uintmax_t fileBytes(const std::string& path)
     return error ? 0 : size;
 }
 
-const char* weightTypeName(const WhisperModel& model)
+const char* weightTypeName(const WeightMatrix& matrix)
 {
-    switch (model.weights().outputProjection.type) {
+    switch (matrix.type) {
     case TensorType::F32:
         return "f32";
     case TensorType::F16:
         return "f16";
     case TensorType::BF16:
         return "bf16";
+    case TensorType::Q8:
+        return "q8";
     }
     return "";
 }
@@ -102,6 +104,9 @@ struct Arguments
     std::string saveAudio;
     // The stored type of a generated model's weights.
     TensorType weights = TensorType::F16;
+    DecoderWeights decoderWeights = DecoderWeights::asStored;
+    // Also time the decoder with 8-bit weights made from the same file, for the ratio.
+    bool compareQ8 = false;
     double seconds = 30;
     int threads = 8;
     std::optional<std::string> language;
@@ -116,6 +121,7 @@ void usage()
                  "tiny-80|tiny-128 [--weights f32|f16|bf16] [--keep FOLDER])\n"
                  "                     [--wav FILE | --seconds N [--save-audio FILE]] [--threads N]"
                  " [--language CODE] [--single-attempt] [--no-limits]\n"
+                 "                     [--decoder-weights stored|q8] [--compare-q8]\n"
                  "--single-attempt decodes each window once, without the temperature fallback,\n"
                  "which random weights would otherwise always take.\n");
 }
@@ -160,6 +166,10 @@ std::optional<Arguments> parseArguments(int argc, char** argv)
             arguments.singleAttempt = true;
             continue;
         }
+        if (name == "--compare-q8") {
+            arguments.compareQ8 = true;
+            continue;
+        }
         if (!(value = next()))
             return std::nullopt;
         if (name == "--model")
@@ -174,6 +184,14 @@ std::optional<Arguments> parseArguments(int argc, char** argv)
                 arguments.weights = TensorType::F16;
             else if (type == "bf16")
                 arguments.weights = TensorType::BF16;
+            else
+                return std::nullopt;
+        } else if (name == "--decoder-weights") {
+            const std::string form = value;
+            if (form == "stored")
+                arguments.decoderWeights = DecoderWeights::asStored;
+            else if (form == "q8")
+                arguments.decoderWeights = DecoderWeights::q8;
             else
                 return std::nullopt;
         } else if (name == "--keep")
@@ -292,7 +310,7 @@ int run(const Arguments& arguments)
 
     ComputePool pool(arguments.threads);
     auto start = std::chrono::steady_clock::now();
-    auto loaded = WhisperModel::load(folder);
+    auto loaded = WhisperModel::load(folder, {arguments.decoderWeights, &pool});
     if (!loaded) {
         std::fprintf(stderr, "whisper-bench: %s\n", loaded.error().message.c_str());
         return 1;
@@ -306,9 +324,21 @@ int run(const Arguments& arguments)
     DecodingState state(model);
     state.prepareWindow(model, samples.data(), samples.size(), pool);
     state.timings = {};
+    state.windowSamples.clear(); // encode the same window again, warmed up
     state.prepareWindow(model, samples.data(), samples.size(), pool);
     const double encoderSeconds = state.timings.encoderSeconds;
     const double stepSeconds = secondsPerDecoderStep(model, state, pool);
+    std::optional<double> q8StepSeconds;
+    if (arguments.compareQ8) {
+        auto eight = WhisperModel::load(folder, {DecoderWeights::q8, &pool});
+        if (!eight) {
+            std::fprintf(stderr, "whisper-bench: %s\n", eight.error().message.c_str());
+            return 1;
+        }
+        DecodingState eightState(**eight);
+        eightState.prepareWindow(**eight, samples.data(), samples.size(), pool);
+        q8StepSeconds = secondsPerDecoderStep(**eight, eightState, pool);
+    }
     const double melSeconds = state.timings.melSeconds;
     const double encoderFlops = encoder::flopCount(model.config());
 
@@ -344,6 +374,10 @@ int run(const Arguments& arguments)
                               {"weightBytesPerToken", weightBytes},
                               {"crossAttentionBytesPerToken", crossBytes},
                               {"bytesPerSecond", (weightBytes + crossBytes) / stepSeconds}};
+    if (q8StepSeconds) {
+        decoderFigures.insert("q8StepSecondsPerToken", *q8StepSeconds);
+        decoderFigures.insert("q8TimesStoredStep", *q8StepSeconds / stepSeconds);
+    }
     if (arguments.measureLimits) {
         const SgemmThroughput sgemm = measureSgemmGflops(model.config(), arguments.threads);
         const double achieved = encoderFlops / 1e9 / encoderSeconds;
@@ -358,6 +392,9 @@ int run(const Arguments& arguments)
         // The goal's floor: reading the weights once, as f16, at the measured bandwidth.
         decoderFigures.insert("f16FloorSecondsPerToken", halfWeightBytes / bandwidth);
         decoderFigures.insert("timesF16Floor", stepSeconds / (halfWeightBytes / bandwidth));
+        if (q8StepSeconds)
+            decoderFigures.insert("q8TimesF16Floor",
+                                  *q8StepSeconds / (halfWeightBytes / bandwidth));
     }
 
     const JsonObject report{
@@ -376,10 +413,12 @@ int run(const Arguments& arguments)
                                {"decoderSecondsPerToken", perToken}}},
         {"encoder", encoderFigures},
         {"decoder", decoderFigures},
-        {"memory", JsonObject{{"residentBytesAfterLoad", residentAfterLoad},
-                              {"residentBytesPeak", processMemoryBytes("VmHWM:")},
-                              {"weightFileBytes", double(fileBytes(folder + "/model.safetensors"))},
-                              {"weightType", weightTypeName(model)}}},
+        {"memory",
+         JsonObject{{"residentBytesAfterLoad", residentAfterLoad},
+                    {"residentBytesPeak", processMemoryBytes("VmHWM:")},
+                    {"weightFileBytes", double(fileBytes(folder + "/model.safetensors"))},
+                    {"weightType", weightTypeName(model.weights().tokenEmbedding)},
+                    {"decoderWeightType", weightTypeName(model.weights().outputProjection)}}},
         {"realTimeFactor", transcribeSeconds / audioSeconds},
     };
     const QByteArray text = writeJson(report, {.pretty = true});

@@ -126,7 +126,7 @@ void attendFewQueries(const float* q, int ldq, const AttentionSource& keys,
 {
     const int width = shape.heads * shape.headDim;
     const float scale = 1.0f / std::sqrt(float(shape.headDim));
-    const bool vector = instructions == Instructions::best && processorHasHalfVectors();
+    const bool vector = instructions != Instructions::scalar && processorHasHalfVectors();
     auto task = [&](std::size_t index) {
         const int head = int(index) / shape.queries;
         const int query = int(index) % shape.queries;
@@ -247,7 +247,7 @@ void attention(const float* q, int ldq, const AttentionSource& keys, const Atten
 void narrowToHalf(const float* in, std::size_t count, std::uint16_t* out, Instructions instructions)
 {
     std::size_t i = 0;
-    if (instructions == Instructions::best && processorHasHalfVectors())
+    if (instructions != Instructions::scalar && processorHasHalfVectors())
         i = narrowVector(in, count, out);
     for (; i < count; ++i)
         out[i] = narrowHalf(in[i]);

@@ -66,6 +66,7 @@ struct DecodingTimings
     int decodedTokens = 0;
     int windows = 0;
     int fallbacks = 0;
+    int reusedEncodings = 0; // windows whose encoding an earlier call on the same audio made
 };
 
 } // namespace quillon::whisper

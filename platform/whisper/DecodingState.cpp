@@ -2,8 +2,10 @@
 
 #include "platform/whisper/Decoder.h"
 #include "platform/whisper/Encoder.h"
+#include "platform/whisper/LogMel.h"
 #include "platform/whisper/WhisperModel.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace quillon::whisper {
@@ -25,6 +27,15 @@ DecodingState::DecodingState(const WhisperModel& model)
 void DecodingState::prepareWindow(const WhisperModel& model, const float* samples,
                                   std::size_t count, ComputePool& pool)
 {
+    count = std::min<std::size_t>(count, LogMel::windowSamples);
+    ++timings.windows;
+    cache.length = 0;
+    if (count == windowSamples.size() &&
+        std::equal(samples, samples + count, windowSamples.begin())) {
+        ++timings.reusedEncodings;
+        return;
+    }
+    windowSamples.assign(samples, samples + count);
     auto start = std::chrono::steady_clock::now();
     model.logMel().compute(samples, count, mel, pool);
     timings.melSeconds += secondsSince(start);
@@ -33,9 +44,7 @@ void DecodingState::prepareWindow(const WhisperModel& model, const float* sample
     timings.encoderSeconds += secondsSince(start);
     start = std::chrono::steady_clock::now();
     decoder::prepareCrossAttention(model, encoded, cache, pool);
-    cache.length = 0;
     timings.decoderSeconds += secondsSince(start);
-    ++timings.windows;
 }
 
 } // namespace quillon::whisper

@@ -18,10 +18,12 @@ public:
     explicit DecodingState(const WhisperModel& model);
 
     // Computes the mel of one window (samples beyond 30 s are ignored, missing ones are
-    // silence), encodes it and fills the cross-attention caches.
+    // silence), encodes it and fills the cross-attention caches; when the window holds the
+    // very samples of the last one prepared, its encoding is kept.
     void prepareWindow(const WhisperModel& model, const float* samples, std::size_t count,
                        ComputePool& pool);
 
+    std::vector<float> windowSamples; // of the window prepared last
     std::vector<float> mel;
     std::vector<float> encoded;
     std::vector<float> logits;

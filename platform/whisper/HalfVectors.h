@@ -62,6 +62,7 @@ template<typename Body> decltype(auto) withType(TensorType type, Body&& body)
     case TensorType::BF16:
         return body.template operator()<TensorType::BF16>();
     case TensorType::F32:
+    case TensorType::Q8: // has kernels of its own
         break;
     }
     return body.template operator()<TensorType::F32>();

@@ -14,9 +14,9 @@ class ComputePool;
 // ReferenceKernels.h that the tests compare it with.
 namespace kernels {
 
-// Which instructions a kernel may use: the best the processor has, or the portable scalar code
-// that tests compare the vector code with.
-enum class Instructions { best, scalar };
+// Which instructions a kernel may use: the best the processor has, AVX2 even where it has
+// wider ones, or the portable scalar code that tests compare the vector code with.
+enum class Instructions { best, avx2, scalar };
 
 enum class Product {
     replace,    // C = A·Bᵀ (+ bias)

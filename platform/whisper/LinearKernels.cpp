@@ -2,6 +2,7 @@
 
 #include "platform/whisper/ComputePool.h"
 #include "platform/whisper/HalfVectors.h"
+#include "platform/whisper/QuantisedKernels.h"
 #include "platform/whisper/WorkSplit.h"
 
 #include <cblas.h>
@@ -111,12 +112,14 @@ template<TensorType type>
 
 void widenRows(Instructions instructions, const WeightMatrix& w, int first, int count, float* out)
 {
+    if (w.type == TensorType::Q8)
+        return dequantiseRows(w, first, count, out);
     const std::size_t start = std::size_t(first) * w.cols;
     const std::size_t elements = std::size_t(count) * w.cols;
     withType(w.type, [&]<TensorType type>() {
         const auto* weights = static_cast<const Stored<type>*>(w.data) + start;
         std::size_t i = 0;
-        if (instructions == Instructions::best && processorHasHalfVectors())
+        if (instructions != Instructions::scalar && processorHasHalfVectors())
             i = widenVector<type>(weights, elements, out);
         for (; i < elements; ++i)
             out[i] = widenOne<type>(weights[i]);
@@ -136,6 +139,13 @@ void finish(const LinearTarget& target, int m, int row, float* values)
     }
 }
 
+// The calling thread's buffer of quantised activations; the pieces of its pass read it.
+QuantisedRows& callerQuantisedRows()
+{
+    thread_local QuantisedRows rows;
+    return rows;
+}
+
 // Few activation rows: one parallel pass over every target's weight rows, each row read once
 // for all the activation rows.
 void linearFewRows(const LinearInput& in, std::span<const LinearTarget> targets, ComputePool& pool,
@@ -148,6 +158,11 @@ void linearFewRows(const LinearInput& in, std::span<const LinearTarget> targets,
     const double work = double(in.rows) * total * targets[0].weights->cols;
     const int parts = partsFor(work, std::min(pool.threadCount() * 2, total / kRowGranule));
     const Split split{total, parts, kRowGranule};
+    // 8-bit weights take the activations quantised once, here, for every piece.
+    QuantisedRows& quantised = callerQuantisedRows();
+    if (std::any_of(targets.begin(), targets.end(),
+                    [](const LinearTarget& t) { return t.weights->type == TensorType::Q8; }))
+        quantiseRows(in.data, in.rows, in.stride, targets[0].weights->cols, quantised);
     pool.parallelFor(parts, [&](std::size_t part) {
         float values[kRowsPerWeightPass];
         std::size_t t = 0;
@@ -156,7 +171,10 @@ void linearFewRows(const LinearInput& in, std::span<const LinearTarget> targets,
                 ++t;
             const LinearTarget& target = targets[t];
             const int local = row - firstRow[t];
-            dots(instructions, in.data, in.rows, in.stride, *target.weights, local, values);
+            if (target.weights->type == TensorType::Q8)
+                quantisedDots(quantised, *target.weights, local, values, instructions);
+            else
+                dots(instructions, in.data, in.rows, in.stride, *target.weights, local, values);
             finish(target, in.rows, local, values);
         }
     });
@@ -173,10 +191,10 @@ void applyGelu(const LinearTarget& target, int m, ComputePool& pool)
     });
 }
 
-// Many activation rows, half-precision weights: each piece widens its panel of weight rows and
+// Many activation rows, weights not in 32 bits: each piece widens its panel of weight rows and
 // multiplies it densely.
-void linearManyRowsHalf(const LinearInput& in, const LinearTarget& target, ComputePool& pool,
-                        Instructions instructions)
+void linearManyRowsWidened(const LinearInput& in, const LinearTarget& target, ComputePool& pool,
+                           Instructions instructions)
 {
     const WeightMatrix& w = *target.weights;
     const int m = in.rows, n = w.rows, k = w.cols;
@@ -220,7 +238,7 @@ void linearManyRows(const LinearInput& in, const LinearTarget& target, ComputePo
                           .product = target.product},
                          pool);
     else
-        linearManyRowsHalf(in, target, pool, instructions);
+        linearManyRowsWidened(in, target, pool, instructions);
     if (target.activation == Activation::gelu)
         applyGelu(target, in.rows, pool);
 }

@@ -1,6 +1,7 @@
 #include "platform/whisper/MappedFile.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -35,6 +36,19 @@ Result<std::shared_ptr<const MappedFile>> MappedFile::open(const std::string& pa
     ::close(fd);
     return std::shared_ptr<const MappedFile>(
         new MappedFile(static_cast<const unsigned char*>(address), size));
+}
+
+void MappedFile::release(const void* begin, std::size_t bytes) const
+{
+    const auto start = reinterpret_cast<std::uintptr_t>(begin);
+    const auto mapped = reinterpret_cast<std::uintptr_t>(data_);
+    if (start < mapped || start + bytes > mapped + size_)
+        return;
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t first = (start + page - 1) / page * page;
+    const std::uintptr_t end = (start + bytes) / page * page;
+    if (end > first)
+        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
 }
 
 MappedFile::~MappedFile()

@@ -18,6 +18,9 @@ public:
     MappedFile& operator=(const MappedFile&) = delete;
 
     const unsigned char* data() const { return data_; }
+    // Tells the kernel that the whole pages inside [begin, begin + bytes) are not needed for
+    // now: they leave resident memory, and a later read maps them in again from the file.
+    void release(const void* begin, std::size_t bytes) const;
     std::size_t size() const { return size_; }
 
 private:

@@ -176,9 +176,17 @@ Result<const float*> SafeTensors::floats(const std::string& name,
             std::memcpy(&half, bytes + 2 * i, 2);
             out[i] = widenBFloat(half);
             break;
+        case TensorType::Q8: // never in a file
+            break;
         }
     }
     return static_cast<const float*>(out.data());
+}
+
+void SafeTensors::releasePages(const WeightMatrix& matrix) const
+{
+    if (file_)
+        file_->release(matrix.data, matrix.bytes());
 }
 
 } // namespace quillon::whisper

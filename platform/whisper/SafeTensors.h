@@ -42,6 +42,10 @@ public:
     // data is converted (to 32-bit floats) into a buffer this object keeps.
     Result<WeightMatrix> matrix(const std::string& name, int rows, int cols);
 
+    // Lets the pages of a matrix in the mapping leave resident memory (after the engine has
+    // made its own copy in another form); a matrix outside the mapping is left alone.
+    void releasePages(const WeightMatrix& matrix) const;
+
 private:
     std::shared_ptr<const MappedFile> file_;
     std::map<std::string, TensorInfo> tensors_;

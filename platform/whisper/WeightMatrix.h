@@ -10,11 +10,24 @@
 
 namespace quillon::whisper {
 
-enum class TensorType { F32, F16, BF16 };
+// Q8: 8-bit integers in groups of kQ8Group along a row (the last one shorter when the row is),
+// each group with a 32-bit float scale (the largest magnitude of the group over 127). Only the
+// engine makes it, from a stored type.
+enum class TensorType { F32, F16, BF16, Q8 };
 
+inline constexpr int kQ8Group = 32;
+
+// Bytes of one element; a Q8 row adds its groups' scales.
 inline std::size_t elementBytes(TensorType type)
 {
-    return type == TensorType::F32 ? 4 : 2;
+    switch (type) {
+    case TensorType::F32:
+        return 4;
+    case TensorType::Q8:
+        return 1;
+    default:
+        return 2;
+    }
 }
 
 inline float widenBFloat(std::uint16_t bits)
@@ -76,10 +89,18 @@ struct WeightMatrix
     const void* data = nullptr;
     int rows = 0;
     int cols = 0;
+    const float* scales = nullptr; // Q8: [rows × groups()]
 
     const float* floats() const { return static_cast<const float*>(data); }
     const std::uint16_t* halves() const { return static_cast<const std::uint16_t*>(data); }
-    std::size_t bytes() const { return std::size_t(rows) * cols * elementBytes(type); }
+    const std::int8_t* bytesQ8() const { return static_cast<const std::int8_t*>(data); }
+    int groups() const { return (cols + kQ8Group - 1) / kQ8Group; }
+    std::size_t bytes() const
+    {
+        const std::size_t scaleBytes =
+            type == TensorType::Q8 ? std::size_t(rows) * groups() * sizeof(float) : 0;
+        return std::size_t(rows) * cols * elementBytes(type) + scaleBytes;
+    }
 
     // Row r as 32-bit floats.
     void widenRow(int r, float* out) const
@@ -95,6 +116,10 @@ struct WeightMatrix
                 break;
             case TensorType::BF16:
                 out[i] = widenBFloat(halves()[start + i]);
+                break;
+            case TensorType::Q8:
+                out[i] =
+                    float(bytesQ8()[start + i]) * scales[std::size_t(r) * groups() + i / kQ8Group];
                 break;
             }
         }

@@ -1,5 +1,6 @@
 #include "platform/whisper/WhisperModel.h"
 
+#include "platform/whisper/ComputePool.h"
 #include "platform/whisper/TokenizerFile.h"
 
 #include "core/Files.h"
@@ -24,7 +25,32 @@ Result<QByteArray> readSmallFile(const std::string& path, qint64 limit)
 
 } // namespace
 
-Result<std::shared_ptr<const WhisperModel>> WhisperModel::load(const std::string& folder)
+void WhisperModel::quantiseDecoder(ComputePool& pool)
+{
+    const auto quantiseInPlace = [&](WeightMatrix& matrix) {
+        if (!kernels::quantisable(matrix))
+            return;
+        const WeightMatrix stored = matrix;
+        matrix = quantised_.emplace_back(kernels::quantise(stored, pool)).view();
+        // The token embedding may share these bytes; it reads one row per token from the file.
+        tensors_.releasePages(stored);
+    };
+    for (DecoderLayerWeights& layer : weights_.decoderLayers) {
+        for (AttentionWeights* attention : {&layer.selfAttention, &layer.crossAttention}) {
+            // Cross-attention's keys and values are computed once per window, by dense products.
+            quantiseInPlace(attention->query.weight);
+            quantiseInPlace(attention->output.weight);
+        }
+        quantiseInPlace(layer.selfAttention.key.weight);
+        quantiseInPlace(layer.selfAttention.value.weight);
+        quantiseInPlace(layer.feedForwardIn.weight);
+        quantiseInPlace(layer.feedForwardOut.weight);
+    }
+    quantiseInPlace(weights_.outputProjection);
+}
+
+Result<std::shared_ptr<const WhisperModel>> WhisperModel::load(const std::string& folder,
+                                                               const LoadOptions& options)
 {
     std::shared_ptr<WhisperModel> model(new WhisperModel);
 
@@ -70,6 +96,8 @@ Result<std::shared_ptr<const WhisperModel>> WhisperModel::load(const std::string
         return special.error();
     model->special_ = *special;
 
+    if (options.decoderWeights == DecoderWeights::q8)
+        model->quantiseDecoder(options.pool ? *options.pool : ComputePool::shared());
     model->logMel_ = std::make_unique<LogMel>(model->config_.melBins);
     return std::shared_ptr<const WhisperModel>(model);
 }

@@ -2,16 +2,34 @@
 
 #include "platform/whisper/LogMel.h"
 #include "platform/whisper/ModelConfig.h"
+#include "platform/whisper/QuantisedKernels.h"
 #include "platform/whisper/SafeTensors.h"
 #include "platform/whisper/SpecialTokens.h"
 #include "platform/whisper/Tokenizer.h"
 #include "platform/whisper/WhisperResult.h"
 #include "platform/whisper/WhisperWeights.h"
 
+#include <list>
 #include <memory>
 #include <string>
 
 namespace quillon::whisper {
+
+class ComputePool;
+
+// The form the decoder's matrices take in memory.
+enum class DecoderWeights {
+    asStored, // as the file stores them
+    // 8-bit, quantised at load; a decoding step reads half the bytes of f16. The encoder keeps
+    // the stored type: its products are bound by arithmetic, not by memory.
+    q8,
+};
+
+struct LoadOptions
+{
+    DecoderWeights decoderWeights = DecoderWeights::asStored;
+    ComputePool* pool = nullptr; // for the quantisation; the shared pool when absent
+};
 
 // A loaded Whisper model: immutable and shared. Every decode holds its own reference, so the
 // weights (mapped from model.safetensors) stay valid until the last user lets go, whatever
@@ -21,7 +39,8 @@ class WhisperModel
 public:
     // Loads config.json, tokenizer.json, model.safetensors and, when present,
     // generation_config.json from a folder in the Hugging Face layout.
-    static Result<std::shared_ptr<const WhisperModel>> load(const std::string& folder);
+    static Result<std::shared_ptr<const WhisperModel>> load(const std::string& folder,
+                                                            const LoadOptions& options = {});
 
     const ModelConfig& config() const { return config_; }
     const WhisperWeights& weights() const { return weights_; }
@@ -32,6 +51,7 @@ public:
 
 private:
     WhisperModel() = default;
+    void quantiseDecoder(ComputePool& pool);
 
     ModelConfig config_;
     SafeTensors tensors_;
@@ -39,6 +59,7 @@ private:
     std::shared_ptr<const Tokenizer> tokenizer_;
     SpecialTokens special_;
     std::unique_ptr<LogMel> logMel_;
+    std::list<QuantisedMatrix> quantised_; // what Q8 views in weights_ point into
 };
 
 } // namespace quillon::whisper

@@ -21,11 +21,35 @@ WhisperRecognizer::WhisperRecognizer(std::shared_ptr<const WhisperModel> model, 
 {
 }
 
+WhisperRecognizer::~WhisperRecognizer() = default;
+
 void WhisperRecognizer::unload()
 {
     std::shared_ptr<const WhisperModel> released;
+    std::unique_ptr<DecodingState> state;
     std::lock_guard lock(mutex_);
     released.swap(model_);
+    state.swap(keptState_);
+}
+
+std::unique_ptr<DecodingState>
+WhisperRecognizer::takeState(const std::shared_ptr<const WhisperModel>& model) const
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (keptState_ && model_ == model)
+            return std::move(keptState_);
+    }
+    return std::make_unique<DecodingState>(*model);
+}
+
+void WhisperRecognizer::keepState(const std::shared_ptr<const WhisperModel>& model,
+                                  std::unique_ptr<DecodingState> state) const
+{
+    std::lock_guard lock(mutex_);
+    // After an unload, or a state of a model no longer loaded, nothing is kept.
+    if (model_ == model)
+        keptState_ = std::move(state);
 }
 
 bool WhisperRecognizer::isLoaded() const
@@ -62,8 +86,12 @@ Result<LanguageDetection> WhisperRecognizer::detectLanguage(const std::vector<fl
         return model.error();
     if (cancel && cancel->load())
         return Error{"decoding was cancelled"};
-    DecodingState state(**model);
-    return transcriber::detectLanguage(**model, samples.data(), samples.size(), state, pool_);
+    auto state = takeState(*model);
+    state->timings = {};
+    auto detection =
+        transcriber::detectLanguage(**model, samples.data(), samples.size(), *state, pool_);
+    keepState(*model, std::move(state));
+    return detection;
 }
 
 Result<std::vector<TranscriptionResult>>
@@ -73,11 +101,13 @@ WhisperRecognizer::transcribe(const std::vector<float>& samples, const DecodingO
     const auto model = loadedModel();
     if (!model)
         return model.error();
-    DecodingState state(**model);
+    auto state = takeState(*model);
+    state->timings = {};
     auto results =
-        transcriber::transcribe(**model, samples.data(), samples.size(), options, state, pool_);
+        transcriber::transcribe(**model, samples.data(), samples.size(), options, *state, pool_);
     if (timings)
-        *timings = state.timings;
+        *timings = state->timings;
+    keepState(*model, std::move(state));
     return results;
 }
 

@@ -11,19 +11,23 @@
 namespace quillon::whisper {
 
 class ComputePool;
+class DecodingState;
 class Tokenizer;
 class WhisperModel;
 
 // The on-device recogniser: a loaded model and the operations the application asks of it.
 // Every call takes its own reference to the model, so unload() frees the weights only when the
 // last running decode has finished; calls after unload() fail. All calls block the calling
-// thread and may run concurrently from several threads.
+// thread and may run concurrently from several threads. The state of the last call is kept
+// until the next one (or unload()), so that transcribing the audio whose language was just
+// detected encodes its first window once.
 class WhisperRecognizer
 {
 public:
     static Result<std::shared_ptr<WhisperRecognizer>> create(const std::string& modelFolder);
     explicit WhisperRecognizer(std::shared_ptr<const WhisperModel> model,
                                ComputePool* pool = nullptr);
+    ~WhisperRecognizer();
 
     void unload();
     bool isLoaded() const;
@@ -42,9 +46,15 @@ public:
 
 private:
     Result<std::shared_ptr<const WhisperModel>> loadedModel() const;
+    // The kept state when it belongs to this model, else a new one; a call owns it meanwhile.
+    std::unique_ptr<DecodingState>
+    takeState(const std::shared_ptr<const WhisperModel>& model) const;
+    void keepState(const std::shared_ptr<const WhisperModel>& model,
+                   std::unique_ptr<DecodingState> state) const;
 
     mutable std::mutex mutex_;
-    std::shared_ptr<const WhisperModel> model_;
+    std::shared_ptr<const WhisperModel> model_;        // guarded by mutex_
+    mutable std::unique_ptr<DecodingState> keptState_; // guarded by mutex_; of model_
     ComputePool& pool_;
 };
 

@@ -95,6 +95,34 @@ TEST(WhisperRecognizer, DetectsTheLanguageWhenNoneIsGiven)
     EXPECT_FALSE(engine->transcribe(samples, options).ok());
 }
 
+TEST(WhisperRecognizer, TranscribingTheDetectedWindowEncodesItOnce)
+{
+    const auto samples = syntheticAudio(3, 8);
+    auto options = quickOptions();
+    options.language.reset();
+    const auto fresh = recognizer()->transcribe(samples, options);
+    ASSERT_TRUE(fresh.ok());
+
+    const auto engine = recognizer();
+    ASSERT_TRUE(engine->detectLanguage(samples).ok());
+    DecodingTimings timings;
+    const auto reused = engine->transcribe(samples, options, &timings);
+    ASSERT_TRUE(reused.ok());
+    EXPECT_EQ(timings.windows, 1);
+    EXPECT_EQ(timings.reusedEncodings, 1);
+    EXPECT_EQ(timings.encoderSeconds, 0.0);
+    ASSERT_EQ(reused->size(), fresh->size());
+    EXPECT_EQ((*reused)[0].text, (*fresh)[0].text);
+    EXPECT_EQ((*reused)[0].language, (*fresh)[0].language);
+
+    // Other audio is encoded afresh, even of the same length.
+    auto other = samples;
+    other[other.size() / 2] += 0.25f;
+    ASSERT_TRUE(engine->transcribe(other, options, &timings).ok());
+    EXPECT_EQ(timings.reusedEncodings, 0);
+    EXPECT_GT(timings.encoderSeconds, 0.0);
+}
+
 TEST(WhisperRecognizer, ADecodeSurvivesAConcurrentUnload)
 {
     const auto engine = std::make_shared<WhisperRecognizer>(

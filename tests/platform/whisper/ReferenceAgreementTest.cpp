@@ -17,8 +17,6 @@
 
 #include "core/Json.h"
 
-#include <QFile>
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -26,14 +24,8 @@
 namespace quillon::whisper {
 namespace {
 
-JsonValue readReference(const std::string& name)
-{
-    QFile file(
-        QStringLiteral(WHISPER_TEST_DATA "/reference-%1.json").arg(QString::fromStdString(name)));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return parseJson(file.readAll()).value.value_or(JsonValue());
-}
+using testing::readReference;
+using testing::tokensOf;
 
 // Compares a strided sample of the engine's values with the reference's.
 void expectClose(const std::vector<float>& engine, const JsonValue& sample, double tolerance,
@@ -54,14 +46,6 @@ void expectClose(const std::vector<float>& engine, const JsonValue& sample, doub
     for (std::size_t i = 0; i < mine.size(); ++i)
         worst = std::max(worst, std::abs(double(mine[i]) - theirs[i]));
     EXPECT_LT(worst, tolerance);
-}
-
-std::vector<int> tokensOf(const JsonValue& list)
-{
-    std::vector<int> tokens;
-    for (const JsonValue& token : list.toArray())
-        tokens.push_back(int(token.toInteger()));
-    return tokens;
 }
 
 void expectSameAttempt(const WindowAttempt& engine, const JsonValue& reference)

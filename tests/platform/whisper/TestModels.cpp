@@ -80,6 +80,23 @@ std::string copyOfModelFolder(const std::string& name)
     return target.toStdString();
 }
 
+JsonValue readReference(const std::string& name)
+{
+    QFile file(
+        QStringLiteral(WHISPER_TEST_DATA "/reference-%1.json").arg(QString::fromStdString(name)));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return parseJson(file.readAll()).value.value_or(JsonValue());
+}
+
+std::vector<int> tokensOf(const JsonValue& list)
+{
+    std::vector<int> tokens;
+    for (const JsonValue& token : list.toArray())
+        tokens.push_back(int(token.toInteger()));
+    return tokens;
+}
+
 double normalisedError(const float* a, const float* b, std::size_t count)
 {
     double difference = 0, reference = 0;

@@ -1,0 +1,115 @@
+// 8-bit decoder weights against the f16 model they were quantised from, on the PyTorch
+// reference's inputs (its test models, audio and forced prefix): the top-1 token at every
+// step of the f16 model's greedy decode, both fed the same tokens, and the language
+// probabilities. The figures are printed; the tolerances below are what the engine promises.
+#include "TestModels.h"
+
+#include "platform/whisper/ComputePool.h"
+#include "platform/whisper/Decoder.h"
+#include "platform/whisper/DecodingState.h"
+#include "platform/whisper/Sampler.h"
+#include "platform/whisper/SyntheticModel.h"
+#include "platform/whisper/WindowDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace quillon::whisper {
+namespace {
+
+// Of the f16 greedy decode's tokens, the share 8-bit weights choose the same given the same
+// tokens before, at least; and the largest difference of one language's probability.
+constexpr double kMinimumTopOneAgreement = 0.9;
+constexpr double kLanguageProbabilityTolerance = 0.02;
+
+int ruledArgmax(std::vector<float> logits, const std::vector<int>& sampled,
+                const SpecialTokens& special)
+{
+    sampler::applyRules(logits, sampled, special, true);
+    return int(std::max_element(logits.begin(), logits.end()) - logits.begin());
+}
+
+class QuantisedAgreement : public ::testing::TestWithParam<const char*>
+{
+protected:
+    void SetUp() override
+    {
+        const std::string& folder = testing::syntheticModelFolder(GetParam(), TensorType::F16);
+        auto half = WhisperModel::load(folder);
+        auto eight = WhisperModel::load(folder, {DecoderWeights::q8, &pool});
+        ASSERT_TRUE(half.ok() && eight.ok());
+        f16 = *half;
+        q8 = *eight;
+        ASSERT_EQ(q8->weights().outputProjection.type, TensorType::Q8);
+        const auto audio = syntheticAudio(5, 7);
+        f16State = std::make_unique<DecodingState>(*f16);
+        q8State = std::make_unique<DecodingState>(*q8);
+        f16State->prepareWindow(*f16, audio.data(), audio.size(), pool);
+        q8State->prepareWindow(*q8, audio.data(), audio.size(), pool);
+        prefix = testing::tokensOf(testing::readReference(GetParam())["prefix"]);
+        ASSERT_FALSE(prefix.empty());
+    }
+
+    ComputePool pool{4};
+    std::shared_ptr<const WhisperModel> f16, q8;
+    std::unique_ptr<DecodingState> f16State, q8State;
+    std::vector<int> prefix;
+};
+
+TEST_P(QuantisedAgreement, GreedyTokensAgreeWithHalfPrecision)
+{
+    DecodingOptions options;
+    options.compressionRatioThreshold = std::nullopt;
+    options.logProbThreshold = std::nullopt;
+    const auto greedy = window::decode(*f16, *f16State, prefix, options, 0, pool);
+    ASSERT_TRUE(greedy.ok());
+    const SpecialTokens& special = f16->specialTokens();
+    std::vector<int> expected = greedy->tokens;
+    if (int(expected.size()) < options.sampleLength)
+        expected.push_back(special.endOfText);
+
+    // Both models fed the f16 model's tokens; at each step, does 8-bit pick the same?
+    std::vector<float> halfLogits, eightLogits;
+    f16State->cache.length = q8State->cache.length = 0;
+    decoder::forward(*f16, prefix.data(), int(prefix.size()), f16State->cache, halfLogits, pool);
+    decoder::forward(*q8, prefix.data(), int(prefix.size()), q8State->cache, eightLogits, pool);
+    std::vector<int> sampled;
+    int agreeing = 0;
+    for (int token : expected) {
+        EXPECT_EQ(ruledArgmax(halfLogits, sampled, special), token);
+        agreeing += ruledArgmax(eightLogits, sampled, special) == token;
+        if (token == special.endOfText)
+            break;
+        sampled.push_back(token);
+        decoder::forward(*f16, &token, 1, f16State->cache, halfLogits, pool);
+        decoder::forward(*q8, &token, 1, q8State->cache, eightLogits, pool);
+    }
+    const double agreement = double(agreeing) / double(expected.size());
+    std::printf("[ figures  ] %s: q8 top-1 agreement with f16 %d/%zu = %.4f\n", GetParam(),
+                agreeing, expected.size(), agreement);
+    RecordProperty("topOneAgreement", std::to_string(agreement));
+    EXPECT_GE(agreement, kMinimumTopOneAgreement);
+}
+
+TEST_P(QuantisedAgreement, LanguageProbabilitiesAgreeWithHalfPrecision)
+{
+    const LanguageDetection half = window::detectLanguage(*f16, *f16State, pool);
+    const LanguageDetection eight = window::detectLanguage(*q8, *q8State, pool);
+    ASSERT_EQ(half.logProbs.size(), eight.logProbs.size());
+    double worst = 0;
+    for (std::size_t i = 0; i < half.logProbs.size(); ++i)
+        worst = std::max(worst, std::abs(std::exp(double(half.logProbs[i].second)) -
+                                         std::exp(double(eight.logProbs[i].second))));
+    std::printf("[ figures  ] %s: q8 largest language probability difference %.5f (%s, %s)\n",
+                GetParam(), worst, half.language.c_str(), eight.language.c_str());
+    RecordProperty("languageProbabilityDifference", std::to_string(worst));
+    EXPECT_LE(worst, kLanguageProbabilityTolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(TinyModels, QuantisedAgreement, ::testing::Values("tiny-80", "tiny-128"));
+
+} // namespace
+} // namespace quillon::whisper

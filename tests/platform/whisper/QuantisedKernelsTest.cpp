@@ -1,0 +1,149 @@
+// 8-bit weights: quantising keeps every value within half a step of its group's scale, and the
+// products (AVX-512 VNNI, AVX2 and the scalar twin) match the reference product of the same
+// quantised values, on ragged shapes, an odd number of groups, and every row count of one pass.
+#include "TestModels.h"
+
+#include "platform/whisper/ComputePool.h"
+#include "platform/whisper/LinearKernels.h"
+#include "platform/whisper/QuantisedKernels.h"
+#include "platform/whisper/ReferenceKernels.h"
+#include "platform/whisper/Sampler.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace quillon::whisper {
+namespace {
+
+using kernels::Instructions;
+using kernels::Product;
+using testing::normalisedError;
+
+constexpr double tolerance = 1e-5;
+
+ComputePool& pool()
+{
+    static ComputePool instance(4);
+    return instance;
+}
+
+std::vector<float> randomValues(std::size_t count, std::uint64_t seed, float spread = 1.0f)
+{
+    Random random(seed);
+    std::vector<float> values(count);
+    for (float& value : values)
+        value = float((random.uniform() * 2 - 1) * spread);
+    return values;
+}
+
+std::vector<float> dequantised(const WeightMatrix& w)
+{
+    std::vector<float> out(std::size_t(w.rows) * w.cols);
+    kernels::dequantiseRows(w, 0, w.rows, out.data());
+    return out;
+}
+
+TEST(QuantisedKernels, QuantisedValuesStayWithinHalfAStepOfTheOriginals)
+{
+    constexpr int cols = 88; // two whole groups and a short one
+    auto values = randomValues(std::size_t(7) * cols, 1, 3.0f);
+    std::fill(values.begin() + cols, values.begin() + cols + 32, 0.0f); // a group of zeros
+    values[5] = -40.0f; // one large value in a group
+    const WeightMatrix original{TensorType::F32, values.data(), 7, cols};
+    const QuantisedMatrix q = kernels::quantise(original, pool());
+    const WeightMatrix w = q.view();
+    const auto back = dequantised(w);
+    for (int r = 0; r < w.rows; ++r) {
+        for (int g = 0; g < w.groups(); ++g) {
+            const float scale = w.scales[r * w.groups() + g];
+            float largest = 0;
+            const int end = std::min(cols, (g + 1) * kQ8Group);
+            for (int j = g * kQ8Group; j < end; ++j)
+                largest = std::max(largest, std::fabs(values[r * cols + j]));
+            EXPECT_FLOAT_EQ(scale, largest / 127.0f) << r << " " << g;
+            for (int j = g * kQ8Group; j < end; ++j)
+                EXPECT_LE(std::fabs(back[r * cols + j] - values[r * cols + j]),
+                          scale * 0.5f + 1e-7f)
+                    << r << " " << j;
+        }
+    }
+    EXPECT_EQ(back[5], -40.0f);
+    EXPECT_EQ(back[cols + 4], 0.0f);
+}
+
+struct ProductCase
+{
+    int m, n, k;
+    bool bias;
+    Product product;
+};
+
+TEST(QuantisedKernels, ProductsMatchTheReferenceOfTheQuantisedValues)
+{
+    const ProductCase cases[] = {
+        {1, 300, 768, false, Product::replace},  // one token
+        {1, 45, 96, true, Product::accumulate},  // an odd number of groups
+        {2, 30, 48, true, Product::replace},     // a short last group
+        {4, 9, 7, false, Product::accumulate},   // only a short group
+        {6, 21, 112, true, Product::replace},    // three whole groups and a short one
+        {2, 17, 32, true, Product::replace},     // one group
+        {3, 64, 160, true, Product::accumulate}, // five groups
+        {5, 33, 5120, false, Product::replace},  // the feed-forward width
+        {7, 20, 64, true, Product::replace},
+        {8, 129, 224, true, Product::accumulate}, // the most rows of one pass
+        {13, 50, 64, true, Product::replace},     // two passes
+    };
+    for (const Instructions instructions :
+         {Instructions::best, Instructions::avx2, Instructions::scalar}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message()
+                         << c.m << "x" << c.n << "x" << c.k << " " << int(instructions));
+            const auto a = randomValues(std::size_t(c.m) * c.k, 2);
+            const auto values = randomValues(std::size_t(c.n) * c.k, 3, 0.2f);
+            const QuantisedMatrix q =
+                kernels::quantise({TensorType::F32, values.data(), c.n, c.k}, pool());
+            const WeightMatrix w = q.view();
+            const auto bias = randomValues(c.n, 4);
+            auto fast = randomValues(std::size_t(c.m) * c.n, 5);
+            auto plain = fast;
+            kernels::linear({a.data(), c.m, c.k},
+                            {&w, c.bias ? bias.data() : nullptr, fast.data(), c.n, c.product},
+                            pool(), instructions);
+
+            // The reference sees the activations as the kernel does: quantised the same way.
+            kernels::QuantisedRows rows;
+            kernels::quantiseRows(a.data(), c.m, c.k, c.k, rows);
+            const QuantisedMatrix activations{rows.values, rows.scales, c.m, c.k};
+            const auto widenedA = dequantised(activations.view());
+            const auto widenedW = dequantised(w);
+            reference::matmulTransposed({.a = {widenedA.data(), c.m, c.k, c.k},
+                                         .b = {widenedW.data(), c.n, c.k, c.k},
+                                         .bias = c.bias ? bias.data() : nullptr,
+                                         .c = plain.data(),
+                                         .cStride = c.n,
+                                         .product = c.product});
+            EXPECT_LT(normalisedError(fast.data(), plain.data(), fast.size()), tolerance);
+        }
+    }
+}
+
+TEST(QuantisedKernels, ManyRowsMultiplyTheDequantisedWeights)
+{
+    const int m = 40, n = 70, k = 104;
+    const auto a = randomValues(std::size_t(m) * k, 6);
+    const auto values = randomValues(std::size_t(n) * k, 7);
+    const QuantisedMatrix q = kernels::quantise({TensorType::F32, values.data(), n, k}, pool());
+    const WeightMatrix w = q.view();
+    std::vector<float> fast(std::size_t(m) * n), plain(fast.size());
+    kernels::linear({a.data(), m, k}, {&w, nullptr, fast.data(), n}, pool());
+    const auto widened = dequantised(w);
+    reference::matmulTransposed({.a = {a.data(), m, k, k},
+                                 .b = {widened.data(), n, k, k},
+                                 .c = plain.data(),
+                                 .cStride = n});
+    EXPECT_LT(normalisedError(fast.data(), plain.data(), fast.size()), tolerance);
+}
+
+} // namespace
+} // namespace quillon::whisper
