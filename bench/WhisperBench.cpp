@@ -11,6 +11,7 @@
 #include "platform/whisper/SyntheticModel.h"
 #include "platform/whisper/WhisperModel.h"
 #include "platform/whisper/WhisperRecognizer.h"
+#include "platform/whisper/WindowDecoder.h"
 
 #include "core/Files.h"
 #include "core/Json.h"
@@ -95,6 +96,45 @@ double secondsPerDecoderStep(const WhisperModel& model, DecodingState& state, Co
     return best;
 }
 
+// A dictation's wait after key-up, on one window: the 30 s window encoded, its language
+// detected (on the same encoding), the forced prefix and `tokens` decoding steps.
+struct WorkloadFigures
+{
+    double windowSeconds = 0;
+    int tokens = 0;
+    double seconds = 0;
+};
+
+WorkloadFigures measureWorkload(const WhisperModel& model, DecodingState& state,
+                                const std::vector<float>& samples, int tokens, ComputePool& pool)
+{
+    const std::size_t count = std::min<std::size_t>(samples.size(), LogMel::windowSamples);
+    const SpecialTokens& special = model.specialTokens();
+    WorkloadFigures figures{double(count) / LogMel::sampleRate,
+                            std::min(tokens, state.cache.capacity - 4), 0};
+    const auto start = std::chrono::steady_clock::now();
+    state.windowSamples.clear();
+    state.prepareWindow(model, samples.data(), count, pool);
+    const LanguageDetection detection = window::detectLanguage(model, state, pool);
+    const std::vector<int> prefix = {special.startOfTranscript,
+                                     special.languageToken(detection.language), special.transcribe,
+                                     special.noTimestamps};
+    state.cache.length = 0;
+    decoder::forward(model, prefix.data(), int(prefix.size()), state.cache, state.logits, pool);
+    const int token = special.endOfText / 2; // an ordinary text token
+    for (int step = 0; step < figures.tokens; ++step)
+        decoder::forward(model, &token, 1, state.cache, state.logits, pool);
+    figures.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return figures;
+}
+
+// Lets VmHWM start again from the resident memory of now.
+void resetPeakResidentMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 struct Arguments
 {
     std::string modelFolder;
@@ -107,6 +147,7 @@ struct Arguments
     DecoderWeights decoderWeights = DecoderWeights::asStored;
     // Also time the decoder with 8-bit weights made from the same file, for the ratio.
     bool compareQ8 = false;
+    int workloadTokens = 100;
     double seconds = 30;
     int threads = 8;
     std::optional<std::string> language;
@@ -121,7 +162,8 @@ void usage()
                  "tiny-80|tiny-128 [--weights f32|f16|bf16] [--keep FOLDER])\n"
                  "                     [--wav FILE | --seconds N [--save-audio FILE]] [--threads N]"
                  " [--language CODE] [--single-attempt] [--no-limits]\n"
-                 "                     [--decoder-weights stored|q8] [--compare-q8]\n"
+                 "                     [--decoder-weights stored|q8] [--compare-q8]"
+                 " [--workload-tokens N]\n"
                  "--single-attempt decodes each window once, without the temperature fallback,\n"
                  "which random weights would otherwise always take.\n");
 }
@@ -129,6 +171,7 @@ void usage()
 // Synthetic audio longer than an hour only fills memory; more threads than this only contend.
 constexpr double kMaxSeconds = 3600;
 constexpr int kMaxThreads = 256;
+constexpr double kMaxWorkloadTokens = 440; // the text context less the prefix
 
 bool refuse(const std::string& name, const char* value, const std::string& allowed)
 {
@@ -148,6 +191,17 @@ bool parseNumber(const std::string& name, const char* value, double low, double 
                       "must be a number from " + QByteArray::number(low).toStdString() + " to " +
                           QByteArray::number(high).toStdString());
     out = number;
+    return true;
+}
+
+bool parseWholeNumber(const std::string& name, const char* value, double low, double high, int& out)
+{
+    double number = 0;
+    if (!parseNumber(name, value, low, high, number))
+        return false;
+    if (number != std::trunc(number))
+        return refuse(name, value, "must be a whole number");
+    out = int(number);
     return true;
 }
 
@@ -204,14 +258,11 @@ std::optional<Arguments> parseArguments(int argc, char** argv)
             if (!parseNumber(name, value, 0.1, kMaxSeconds, arguments.seconds))
                 return std::nullopt;
         } else if (name == "--threads") {
-            double threads = 0;
-            if (!parseNumber(name, value, 1, kMaxThreads, threads))
+            if (!parseWholeNumber(name, value, 1, kMaxThreads, arguments.threads))
                 return std::nullopt;
-            if (threads != std::trunc(threads)) {
-                refuse(name, value, "must be a whole number");
+        } else if (name == "--workload-tokens") {
+            if (!parseWholeNumber(name, value, 1, kMaxWorkloadTokens, arguments.workloadTokens))
                 return std::nullopt;
-            }
-            arguments.threads = int(threads);
         } else if (name == "--language")
             arguments.language = value;
         else
@@ -309,6 +360,7 @@ int run(const Arguments& arguments)
     const double audioSeconds = double(samples.size()) / 16000;
 
     ComputePool pool(arguments.threads);
+    resetPeakResidentMemory(); // writing a generated model is not the engine's memory
     auto start = std::chrono::steady_clock::now();
     auto loaded = WhisperModel::load(folder, {arguments.decoderWeights, &pool});
     if (!loaded) {
@@ -328,17 +380,8 @@ int run(const Arguments& arguments)
     state.prepareWindow(model, samples.data(), samples.size(), pool);
     const double encoderSeconds = state.timings.encoderSeconds;
     const double stepSeconds = secondsPerDecoderStep(model, state, pool);
-    std::optional<double> q8StepSeconds;
-    if (arguments.compareQ8) {
-        auto eight = WhisperModel::load(folder, {DecoderWeights::q8, &pool});
-        if (!eight) {
-            std::fprintf(stderr, "whisper-bench: %s\n", eight.error().message.c_str());
-            return 1;
-        }
-        DecodingState eightState(**eight);
-        eightState.prepareWindow(**eight, samples.data(), samples.size(), pool);
-        q8StepSeconds = secondsPerDecoderStep(**eight, eightState, pool);
-    }
+    const WorkloadFigures workload =
+        measureWorkload(model, state, samples, arguments.workloadTokens, pool);
     const double melSeconds = state.timings.melSeconds;
     const double encoderFlops = encoder::flopCount(model.config());
 
@@ -358,6 +401,20 @@ int run(const Arguments& arguments)
         std::fprintf(stderr, "whisper-bench: %s\n",
                      (results ? detection.error() : results.error()).message.c_str());
         return 1;
+    }
+    // The peak of the engine's own run, before the comparisons and the limits allocate theirs.
+    const double residentPeak = processMemoryBytes("VmHWM:");
+
+    std::optional<double> q8StepSeconds;
+    if (arguments.compareQ8) {
+        auto eight = WhisperModel::load(folder, {DecoderWeights::q8, &pool});
+        if (!eight) {
+            std::fprintf(stderr, "whisper-bench: %s\n", eight.error().message.c_str());
+            return 1;
+        }
+        DecodingState eightState(**eight);
+        eightState.prepareWindow(**eight, samples.data(), samples.size(), pool);
+        q8StepSeconds = secondsPerDecoderStep(**eight, eightState, pool);
     }
 
     const double perToken =
@@ -415,11 +472,15 @@ int run(const Arguments& arguments)
         {"decoder", decoderFigures},
         {"memory",
          JsonObject{{"residentBytesAfterLoad", residentAfterLoad},
-                    {"residentBytesPeak", processMemoryBytes("VmHWM:")},
+                    {"residentBytesPeak", residentPeak},
                     {"weightFileBytes", double(fileBytes(folder + "/model.safetensors"))},
                     {"weightType", weightTypeName(model.weights().tokenEmbedding)},
                     {"decoderWeightType", weightTypeName(model.weights().outputProjection)}}},
         {"realTimeFactor", transcribeSeconds / audioSeconds},
+        {"workload", JsonObject{{"windowSeconds", workload.windowSeconds},
+                                {"tokens", workload.tokens},
+                                {"seconds", workload.seconds},
+                                {"realTimeFactor", workload.seconds / workload.windowSeconds}}},
     };
     const QByteArray text = writeJson(report, {.pretty = true});
     std::fwrite(text.constData(), 1, std::size_t(text.size()), stdout);

@@ -120,6 +120,22 @@ template<TensorType type>
     }
 }
 
+// A few queries over many keys: each (head, query) is cut into spans of keys so that every
+// thread has work; each span keeps its own softmax terms, merged afterwards.
+constexpr int kSpanTasksPerThread = 4;
+constexpr int kShortestSpan = 256;
+
+// One span's terms: the largest score, the sum of e^(score − largest), then the headDim values
+// weighted by those.
+constexpr int kLargestTerm = 0, kSumTerm = 1, kWeightedTerms = 2;
+
+int spansFor(const AttentionShape& shape, int threads)
+{
+    const int pairs = shape.heads * shape.queries;
+    const int wanted = (kSpanTasksPerThread * threads + pairs - 1) / pairs;
+    return std::clamp(wanted, 1, std::max(1, shape.keys / kShortestSpan));
+}
+
 void attendFewQueries(const float* q, int ldq, const AttentionSource& keys,
                       const AttentionSource& values, const AttentionShape& shape, float* out,
                       ComputePool& pool, Instructions instructions)
@@ -127,33 +143,83 @@ void attendFewQueries(const float* q, int ldq, const AttentionSource& keys,
     const int width = shape.heads * shape.headDim;
     const float scale = 1.0f / std::sqrt(float(shape.headDim));
     const bool vector = instructions != Instructions::scalar && processorHasHalfVectors();
+    const int spans = spansFor(shape, pool.threadCount());
+    const std::size_t termsSize = kWeightedTerms + std::size_t(shape.headDim);
+    const std::size_t tasks = std::size_t(shape.heads) * shape.queries * spans;
+    // The calling thread's buffer; the tasks on every thread write their own part of it.
+    thread_local std::vector<float> callerTerms;
+    std::vector<float>& terms = callerTerms;
+    if (terms.size() < tasks * termsSize)
+        terms.resize(tasks * termsSize);
+
     auto task = [&](std::size_t index) {
-        const int head = int(index) / shape.queries;
-        const int query = int(index) % shape.queries;
+        const int span = int(index) % spans;
+        const int pair = int(index) / spans;
+        const int head = pair / shape.queries;
+        const int query = pair % shape.queries;
         const int visible = visibleKeys(shape, query);
+        const int first = int(long(visible) * span / spans);
+        const int count = int(long(visible) * (span + 1) / spans) - first;
+        float* own = terms.data() + index * termsSize;
+        float& largest = own[kLargestTerm];
+        float& sum = own[kSumTerm];
+        float* weighted = own + kWeightedTerms;
+        if (count <= 0) {
+            largest = -std::numeric_limits<float>::infinity();
+            sum = 0;
+            std::fill(weighted, weighted + shape.headDim, 0.0f);
+            return;
+        }
         const float* qh = q + std::size_t(query) * ldq + head * shape.headDim;
-        float* target = out + std::size_t(query) * width + head * shape.headDim;
+        AttentionSource keySpan = keys, valueSpan = values;
         thread_local std::vector<float> scores;
-        if (scores.size() < std::size_t(visible))
-            scores.resize(std::size_t(visible));
+        if (scores.size() < std::size_t(count))
+            scores.resize(std::size_t(count));
         withType(keys.type, [&]<TensorType type>() {
+            keySpan.data = headRow<type>(keys, 0, first);
             if (vector)
-                scoresVector<type>(qh, keys, head, visible, shape.headDim, scale, scores.data());
+                scoresVector<type>(qh, keySpan, head, count, shape.headDim, scale, scores.data());
             else
-                scoresScalar<type>(qh, keys, head, visible, shape.headDim, scale, scores.data());
+                scoresScalar<type>(qh, keySpan, head, count, shape.headDim, scale, scores.data());
         });
-        softmaxRow(scores.data(), visible);
+        largest = largestOfRow(scores.data(), count);
+        sum = exponentiateRow(scores.data(), count, largest);
         withType(values.type, [&]<TensorType type>() {
+            valueSpan.data = headRow<type>(values, 0, first);
             if (vector)
-                weightedSumVector<type>(scores.data(), values, head, visible, shape.headDim,
-                                        target);
+                weightedSumVector<type>(scores.data(), valueSpan, head, count, shape.headDim,
+                                        weighted);
             else
-                weightedSumScalar<type>(scores.data(), values, head, visible, shape.headDim,
-                                        target);
+                weightedSumScalar<type>(scores.data(), valueSpan, head, count, shape.headDim,
+                                        weighted);
         });
     };
-    const std::size_t tasks = std::size_t(shape.heads) * shape.queries;
     pool.parallelFor(tasks, task);
+
+    // Merge the spans of each (head, query): rescale each to the overall largest score.
+    for (int pair = 0; pair < shape.heads * shape.queries; ++pair) {
+        const int head = pair / shape.queries;
+        const int query = pair % shape.queries;
+        const float* first = terms.data() + std::size_t(pair) * spans * termsSize;
+        float highest = -std::numeric_limits<float>::infinity();
+        for (int s = 0; s < spans; ++s)
+            highest = std::max(highest, first[s * termsSize + kLargestTerm]);
+        float* target = out + std::size_t(query) * width + head * shape.headDim;
+        std::fill(target, target + shape.headDim, 0.0f);
+        float total = 0;
+        for (int s = 0; s < spans; ++s) {
+            const float* own = first + s * termsSize;
+            if (own[kSumTerm] == 0)
+                continue;
+            const float factor = std::exp(own[kLargestTerm] - highest);
+            total += own[kSumTerm] * factor;
+            for (int d = 0; d < shape.headDim; ++d)
+                target[d] += own[kWeightedTerms + d] * factor;
+        }
+        const float inverse = 1.0f / total;
+        for (int d = 0; d < shape.headDim; ++d)
+            target[d] *= inverse;
+    }
 }
 
 // ---- many queries: two matrix products per head and block ----

@@ -100,12 +100,22 @@ float rowSum(const float* row, int cols)
 
 // The exponentials are a large share of the encoder's attention: use wide vectors where the
 // processor has them.
-[[gnu::target_clones("arch=x86-64-v3", "default")]] void softmaxRow(float* row, int cols)
+[[gnu::target_clones("arch=x86-64-v3", "default")]] float exponentiateRow(float* row, int cols,
+                                                                          float highest)
 {
-    const float highest = rowMaximum(row, cols);
     for (int i = 0; i < cols; ++i)
         row[i] = fastExp(row[i] - highest);
-    const float inverse = 1.0f / rowSum(row, cols);
+    return rowSum(row, cols);
+}
+
+float largestOfRow(const float* row, int cols)
+{
+    return rowMaximum(row, cols);
+}
+
+[[gnu::target_clones("arch=x86-64-v3", "default")]] void softmaxRow(float* row, int cols)
+{
+    const float inverse = 1.0f / exponentiateRow(row, cols, rowMaximum(row, cols));
     for (int i = 0; i < cols; ++i)
         row[i] *= inverse;
 }

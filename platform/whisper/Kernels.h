@@ -63,6 +63,10 @@ void conv1d(const float* in, int tIn, int cIn, const float* weight, const float*
 // GELU over a range, and the softmax of one row, on the calling thread.
 void geluRange(float* x, std::size_t count);
 void softmaxRow(float* row, int cols);
+// The parts of a softmax computed in pieces: the row's largest value, and e^(x − highest) in
+// place with the sum of those.
+float largestOfRow(const float* row, int cols);
+float exponentiateRow(float* row, int cols, float highest);
 
 // Exponential with a relative error of a few 1e-7 that the compiler can vectorise:
 // e^x = 2^n · e^r with |r| ≤ ln2/2, e^r by its Taylor polynomial to degree 6.

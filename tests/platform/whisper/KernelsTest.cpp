@@ -169,6 +169,8 @@ TEST(Kernels, AttentionMatchesTheReference)
         {70, 70, 2, 8, 0, Layout::positionMajor},       // several query blocks, causal
         {9, 300, 3, 40, {}, Layout::headMajorHalf},     // a prompt over the f16 cache
         {12, 20, 2, 16, 8, Layout::headMajor},          // a prompt over the cache, causal
+        {3, 1200, 2, 16, 0, Layout::headMajor},         // spans of keys, most of them empty
+        {2, 700, 2, 24, 600, Layout::headMajorHalf},    // spans of a long causal cache
     };
     for (const auto instructions : {kernels::Instructions::best, kernels::Instructions::scalar}) {
         for (const auto& c : cases) {
