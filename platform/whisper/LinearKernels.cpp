@@ -17,6 +17,9 @@ namespace {
 
 // Output rows handed to one piece of parallel work, at least.
 constexpr int kRowGranule = 16;
+// Pieces per thread of a pass over the weights: small enough that a thread the system holds up
+// mid-piece leaves little for the others to wait on.
+constexpr int kFewRowPartsPerThread = 4;
 // Weight rows widened at once for the dense product: a panel of k floats each.
 constexpr int kPanelRows = 64;
 // Rows of activations per dense piece, at least.
@@ -156,7 +159,8 @@ void linearFewRows(const LinearInput& in, std::span<const LinearTarget> targets,
         firstRow[t + 1] = firstRow[t] + targets[t].weights->rows;
     const int total = firstRow[targets.size()];
     const double work = double(in.rows) * total * targets[0].weights->cols;
-    const int parts = partsFor(work, std::min(pool.threadCount() * 2, total / kRowGranule));
+    const int parts =
+        partsFor(work, std::min(pool.threadCount() * kFewRowPartsPerThread, total / kRowGranule));
     const Split split{total, parts, kRowGranule};
     // 8-bit weights take the activations quantised once, here, for every piece.
     QuantisedRows& quantised = callerQuantisedRows();
