@@ -170,7 +170,9 @@ ControllerPorts applicationPorts(const StandInSet& standIns, std::shared_ptr<Pil
     ports.speech = std::make_shared<SpeechAdapter>();
     ports.postProcessing = std::make_shared<PostProcessingAdapter>();
     ports.keys = std::make_shared<InputKeys>();
-    ports.paste = std::make_shared<PasteAdapter>();
+    auto paste = std::make_shared<PasteAdapter>();
+    paste->offerImagesIn(pill);
+    ports.paste = paste;
     ports.records = std::make_shared<ServiceRecords>(standIns.trace);
     ports.account = std::make_shared<AccountAdapter>();
     ports.pill = std::move(pill);

@@ -7,6 +7,11 @@
 #include "paste/PasteCheck.h"
 #include "platform/InputEvents.h"
 #include "platform/Workspace.h"
+#include "services/L.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
 
 #include <cmath>
 
@@ -33,6 +38,9 @@ double uptimeOf(double wallSeconds)
         std::chrono::duration<double>(clock.wallTime().time_since_epoch()).count();
     return clock.uptime() - (wallNow - wallSeconds);
 }
+
+constexpr std::int64_t kImagesNoticeTag = 39512;
+constexpr double kImagesNoticeSeconds = 10;
 
 // The two clocks are read a moment apart: times within a millisecond are the same moment.
 constexpr double kSameMoment = 0.001;
@@ -162,6 +170,25 @@ void PasteAdapter::newRecordingStarting()
     if (m_controller->blindPending())
         m_controller->voidSequence();
     m_controller->voidWebVerification();
+}
+
+void PasteAdapter::offerImagesIn(std::shared_ptr<PillPort> pill)
+{
+    m_controller->setImagesNotice([pill](const QString& text, const QStringList& files) {
+        // The desktop has no common way to select files in the file manager: it opens their
+        // folder.
+        const QString folder = QFileInfo(files.value(0)).absolutePath();
+        pill->showNotice({.text = text,
+                          .tag = kImagesNoticeTag,
+                          .actionTitle = L(QStringLiteral("paste.showImages")),
+                          .action = [folder]() -> std::optional<QString> {
+                              QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+                              return std::nullopt;
+                          },
+                          .icon = QStringLiteral("photo.on.rectangle"),
+                          .lifetime = kImagesNoticeSeconds,
+                          .urgent = true});
+    });
 }
 
 } // namespace quillon::app

@@ -33,6 +33,9 @@ public:
     QString targetKind() const override { return m_controller->targetKind(); }
     void scheduleCheck(PasteCheckRun run) override;
     void newRecordingStarting() override;
+    // A web paste's screenshots that did not arrive are offered in the pill, with a button that
+    // opens their folder.
+    void offerImagesIn(std::shared_ptr<PillPort> pill);
 
 private:
     std::shared_ptr<PasteController> m_controller;

@@ -7,6 +7,7 @@
 // content generation it started with.
 
 #include "accessibility/InsertionContext.h"
+#include "accessibility/WebImageProbe.h"
 #include "core/Timer.h"
 #include "paste/ClipContents.h"
 #include "platform/Pasteboard.h"
@@ -139,8 +140,16 @@ public:
     void writeStep(const PasteTarget& target, int index, std::optional<QByteArray> png);
     void pasteStep(const PasteTarget& target, int index, std::optional<QByteArray> png);
     void abortSteps();
-    // Shows that the screenshots were not pasted, offering the files; no pill yet, so the
-    // stand-in does nothing.
+    // What one check after a web image sequence concludes: the field changed (the images
+    // landed), the snapshots cannot tell, check again later, or unchanged at the last check.
+    enum class WebVerifyStep { landed, uncertain, again, missed };
+    static WebVerifyStep webVerifyStep(std::optional<bool> changed, bool lastCheck);
+    // The checks after a web image sequence: up to three snapshots of the field (1.5, 2.0 and
+    // 3.0 s apart) compared with the one before the images; the outcome is remembered for the
+    // site and reported, and a miss is announced with the screenshots.
+    void verifyWebPaste(const PasteTarget& target);
+    // Shows that the screenshots were not pasted, offering the files (the application shows it
+    // in the pill; nothing by default).
     using ImagesNotice = std::function<void(const QString& text, const QStringList& files)>;
     void setImagesNotice(ImagesNotice notice) { m_imagesNotice = std::move(notice); }
     std::optional<PasteAttempt> takeLastAttempt() { return std::exchange(m_lastAttempt, {}); }
@@ -242,8 +251,19 @@ private:
     void awaitRead(double keystrokeAt, Blindness blindness, Seconds settle, Seconds timeout,
                    std::function<void()> continuation);
     void filesStep(const PasteTarget& target);
+    // The first step of a web sequence after the text was read: the field is looked at before
+    // any image goes in.
+    void webFirstStep(const PasteTarget& target, const std::optional<QString>& host);
+    // A full snapshot of the focused web field on the focus queue; `then` runs only while the
+    // sequence is current.
+    void probeWebField(std::function<void(std::optional<AX::WebImageProbe>)> then);
+    struct WebCheck;
+    void checkWebPaste(std::shared_ptr<const WebCheck> check, int index);
+    void finishWebCheck(const WebCheck& check, bool landed);
     void runStep(const PasteTarget& target, int index);
     void noteImagesNotPasted();
+    // The notice offering the screenshots; nothing without files.
+    void offerImages(const QString& text, const QStringList& files);
     void sendPasteKeystroke();
     void noteFocusOwner(std::optional<qint64> expectedPID, std::optional<qint64> focusPID);
     void refreshFocusKeyForPaste();
@@ -309,6 +329,11 @@ private:
     // last pasted into (an earlier footer there is not deleted: the images sit after it).
     std::optional<AX::AXElement> m_webFocusAtPaste;
     std::optional<AX::AXElement> m_lastImageField;
+    // The web sequence: its site (the focus key when it began), when it began, and the field's
+    // snapshot before the images.
+    std::optional<QString> m_webHost;
+    double m_webSequenceAt = 0;
+    std::optional<AX::WebImageProbe> m_webProbe;
     bool m_webTextHinted = false;
     double m_setAt = 0;
     std::optional<QString> m_testFrontBundleID;

@@ -284,10 +284,13 @@ void PasteController::startSteps(const PasteTarget& target, Blindness blindness,
         return;
     }
     const bool web = Clipboard::isWebOrTry(target.name);
-    if (web)
+    if (web) {
         ++m_webVerifyID;
+        m_webSequenceAt = now();
+    }
+    const std::optional<QString> host = m_focusKey;
     awaitRead(keystrokeAt, blindness, web ? kAfterReadWeb : kAfterReadSequence, firstWait,
-              [weak, target, guard] {
+              [weak, target, guard, web, host] {
                   const auto self = weak.lock();
                   if (!self)
                       return;
@@ -295,9 +298,10 @@ void PasteController::startSteps(const PasteTarget& target, Blindness blindness,
                       self->m_autoPasting = false;
                       return;
                   }
-                  // The web field's probe comes with accessibility; until then the steps run
-                  // without the before snapshot.
-                  self->runStep(target, 1);
+                  if (web)
+                      self->webFirstStep(target, host);
+                  else
+                      self->runStep(target, 1);
               });
 }
 
@@ -338,7 +342,14 @@ void PasteController::runStep(const PasteTarget& target, int index)
         m_autoPasting = false;
         return;
     }
-    if (index >= int(target.steps.size()) || !sameTarget(target.name)) {
+    if (index >= int(target.steps.size())) {
+        m_autoPasting = false;
+        writePasteboard(Transient::keep);
+        if (Clipboard::isWebOrTry(target.name))
+            verifyWebPaste(target);
+        return;
+    }
+    if (!sameTarget(target.name)) {
         m_autoPasting = false;
         writePasteboard(Transient::keep);
         return;
@@ -353,9 +364,14 @@ void PasteController::runStep(const PasteTarget& target, int index)
     const int verify = m_webVerifyID;
     std::weak_ptr<PasteController> weak = weak_from_this();
     const QString image = step.files.value(0);
-    m_imageQueue->post([weak, target, index, image, wait, generation, verify, expected] {
+    // From the second image on, the web field is looked at first: the user may have moved on.
+    const bool probe = index > 1 && Clipboard::isWebOrTry(target.name);
+    m_imageQueue->post([weak, target, index, image, wait, generation, verify, expected, probe] {
+        const std::optional<AX::WebImageProbe> field =
+            probe ? AX::probeWebImageField(AX::WebProbeDepth::quick) : std::nullopt;
         const std::optional<QByteArray> png = Clipboard::pngData(image);
-        mainExecutor().post([weak, target, index, png, wait, generation, verify, expected] {
+        mainExecutor().post([weak, target, index, png, wait, generation, verify, expected, probe,
+                             field] {
             const auto self = weak.lock();
             if (!self)
                 return;
@@ -371,7 +387,9 @@ void PasteController::runStep(const PasteTarget& target, int index)
                 self->abortSteps();
                 return;
             }
-            if (!png) {
+            const std::optional<AX::AXElement> before =
+                self->m_webProbe ? std::optional(self->m_webProbe->focus) : std::nullopt;
+            if (!png || (probe && AX::webStepVerdict(before, field) != AX::WebStepVerdict::paste)) {
                 self->abortSteps();
                 self->noteImagesNotPasted();
                 return;
@@ -422,7 +440,7 @@ void PasteController::pasteStep(const PasteTarget& target, int index, std::optio
 {
     const bool isText = target.steps.at(std::size_t(index)).kind == PasteStep::Kind::text;
     if (png)
-        m_lastImageField = m_webFocusAtPaste;
+        m_lastImageField = m_webProbe ? std::optional(m_webProbe->focus) : m_webFocusAtPaste;
     writeStep(target, index, std::move(png));
     const double keystrokeAt = now();
     sendPasteKeystroke();
@@ -437,6 +455,7 @@ void PasteController::pasteStep(const PasteTarget& target, int index, std::optio
 void PasteController::abortSteps()
 {
     m_autoPasting = false;
+    m_webProbe.reset();
     m_stepImage.reset();
     const bool partial = m_mode.kind == Mode::Kind::files || m_mode.kind == Mode::Kind::step;
     if (partial && m_pasteboard.changeCount() == m_changeCount)
@@ -447,9 +466,14 @@ void PasteController::noteImagesNotPasted()
 {
     const auto web = std::find_if(m_targets.begin(), m_targets.end(),
                                   [](const PasteTarget& t) { return t.name == Clipboard::kWeb; });
-    const QStringList files = web == m_targets.end() ? QStringList() : web->files;
+    offerImages(L(QStringLiteral("paste.imagesNotPasted")),
+                web == m_targets.end() ? QStringList() : web->files);
+}
+
+void PasteController::offerImages(const QString& text, const QStringList& files)
+{
     if (!files.isEmpty())
-        m_imagesNotice(L(QStringLiteral("paste.imagesNotPasted")), files);
+        m_imagesNotice(text, files);
 }
 
 } // namespace quillon
