@@ -3,12 +3,14 @@
 #include "app/TrayStatusItem.h"
 #include "diagnostics/AXProbeCommands.h"
 #include "diagnostics/AccountScenarios.h"
+#include "diagnostics/ActionLineCheck.h"
 #include "diagnostics/AdminGateCheck.h"
 #include "diagnostics/AuthTest.h"
 #include "diagnostics/BackendCheck.h"
 #include "diagnostics/CaptureBench.h"
 #include "diagnostics/CaptureFeedbackCheck.h"
 #include "diagnostics/CaseLines.h"
+#include "diagnostics/CloudStreamCommands.h"
 #include "diagnostics/EditCheck.h"
 #include "diagnostics/FocusCommands.h"
 #include "diagnostics/FocusDecisionCheck.h"
@@ -22,7 +24,6 @@
 #include "diagnostics/PastePreviews.h"
 #include "diagnostics/PasteVerifyCheck.h"
 #include "diagnostics/PillNoticeCheck.h"
-#include "diagnostics/ActionLineCheck.h"
 #include "diagnostics/PointerDemo.h"
 #include "diagnostics/PointerModeCheck.h"
 #include "diagnostics/PointerPreviewCommand.h"
@@ -32,16 +33,16 @@
 #include "diagnostics/PolishBench.h"
 #include "diagnostics/PolishCheck.h"
 #include "diagnostics/PolishInput.h"
-#include "diagnostics/RecordingCountsCheck.h"
 #include "diagnostics/ProcessCommand.h"
+#include "diagnostics/RecordingCountsCheck.h"
 #include "diagnostics/RetranscribeCommand.h"
 #include "diagnostics/ScreenFilterCheck.h"
 #include "diagnostics/ScrollCheck.h"
 #include "diagnostics/ToneCheck.h"
-#include "diagnostics/CloudStreamCommands.h"
 #include "diagnostics/TranscriptionChecks.h"
 #include "diagnostics/VocabImportCommand.h"
 #include "diagnostics/VocabularyStoreSelfTest.h"
+#include "diagnostics/WebPasteCheck.h"
 #include "diagnostics/WindowCheck.h"
 #include "input/FnPriorityCheck.h"
 #include "input/ShortcutConflictsCheck.h"
@@ -467,6 +468,14 @@ void registerAccessibilitySwitches(SwitchRegistry& registry)
                   .mode = RunMode::Check,
                   .order = 20,
                   .run = [](const Arguments&) { return runPasteVerifyCheck() ? 0 : 1; }});
+    registry.add({.name = QStringLiteral("--web-paste-check"),
+                  .mode = RunMode::Check,
+                  .order = 22,
+                  .run = [](const Arguments& arguments) {
+                      return runWebPasteCheck(arguments.size() > 2
+                                                  ? std::optional(expandHome(arguments.value(2)))
+                                                  : std::nullopt);
+                  }});
     registry.add({.name = QStringLiteral("--window-check"),
                   .mode = RunMode::Check,
                   .order = 19,

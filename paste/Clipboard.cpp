@@ -199,6 +199,10 @@ const std::vector<Clipboard::AIApp>& Clipboard::aiApps()
             const auto found = aiFileLimits().find(row.name);
             row.maxFiles = found != aiFileLimits().end() ? found->second : kAIMaxFiles;
         }
+        // The chat pane of a code editor, known by its focus key alone.
+        rows.push_back(AIApp{.name = QStringLiteral("IDE"),
+                             .hosts = {QStringLiteral("ide-chat.local")},
+                             .maxFiles = kAIMaxFiles});
         return rows;
     }();
     return rows;

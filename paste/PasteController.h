@@ -157,6 +157,7 @@ public:
     bool lastPastedAgentVersion() const { return m_lastPastedAgentVersion; }
     bool blindPending() const { return m_blindPending; }
     int readWaitID() const { return m_readWaitID; }
+    int webVerifyID() const { return m_webVerifyID; }
 
     // ---- targeting ----
     QString frontBundleID() const;
@@ -208,6 +209,20 @@ public:
     {
         m_focusOwnerOverride = std::move(bundleId);
     }
+    // Stands in for the front application's bundle id (self-checks).
+    void setTestFrontBundleID(std::optional<QString> bundleId)
+    {
+        m_testFrontBundleID = std::move(bundleId);
+    }
+    // Whether a paste into a single-line field is joined into one line: the spoken words alone,
+    // the web version without images and the rich version are; a target's own text (an AI's,
+    // a chat's) and the agent text are not, and nothing is in a terminal.
+    static bool joinsIntoOneLine(bool plainContent, const std::optional<QString>& targetName,
+                                 bool rich, bool terminal);
+    // After a background read of a step sequence: whether the sequence is still the current
+    // one (no newer wait, content or verification, the pasteboard still ours). When it is not
+    // but the content is the same, the sequence is ended here.
+    bool stepsStillCurrent(int readWaitID, int contentGen, int webVerifyID);
     // Runs once at the next read that counts as the paste's own.
     void setWaitingRead(std::function<void()> action) { m_waitingRead = std::move(action); }
     // Makes every pending wait and continuation of the paste void.

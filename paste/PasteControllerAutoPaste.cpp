@@ -124,6 +124,12 @@ void PasteController::noteFocusOwner(std::optional<qint64> expectedPID,
     rewriteIfOwned();
 }
 
+bool PasteController::joinsIntoOneLine(bool plainContent, const std::optional<QString>& targetName,
+                                       bool rich, bool terminal)
+{
+    return !terminal && (plainContent || targetName == Clipboard::kWebText || rich);
+}
+
 bool PasteController::pastesIntoTerminal() const
 {
     const QString front = frontBundleID();
@@ -179,10 +185,10 @@ void PasteController::autoPaste(Blindness blindness, std::optional<qint64> expec
         m_dropFooter = false;
         rewriteIfOwned();
     }
-    const bool plain = m_targets.empty() && !m_rich;
-    const bool joinable =
-        plain || (run->target && run->target->name == Clipboard::kWebText) || wantsRich();
-    const bool oneLine = owns() && !terminal && joinable && AX::focusIsTextRoleInFrontApp();
+    const bool joinable = joinsIntoOneLine(
+        m_targets.empty() && !m_rich, run->target ? std::optional(run->target->name) : std::nullopt,
+        wantsRich(), terminal);
+    const bool oneLine = owns() && joinable && AX::focusIsTextRoleInFrontApp();
     if (oneLine != m_oneLine) {
         m_oneLine = oneLine;
         rewriteIfOwned();

@@ -375,14 +375,8 @@ void PasteController::runStep(const PasteTarget& target, int index)
             const auto self = weak.lock();
             if (!self)
                 return;
-            const bool current = self->m_readWaitID == wait && self->m_contentGen == generation &&
-                                 self->m_webVerifyID == verify &&
-                                 self->m_pasteboard.changeCount() == self->m_changeCount;
-            if (!current) {
-                if (self->m_contentGen == generation)
-                    self->abortSteps();
+            if (!self->stepsStillCurrent(wait, generation, verify))
                 return;
-            }
             if (self->m_mode != expected || !self->sameTarget(target.name)) {
                 self->abortSteps();
                 return;

@@ -94,15 +94,20 @@ void PasteController::probeWebField(std::function<void(std::optional<AX::WebImag
             const auto self = weak.lock();
             if (!self)
                 return;
-            const bool current = self->m_readWaitID == wait && self->m_contentGen == generation &&
-                                 self->m_webVerifyID == verify &&
-                                 self->m_pasteboard.changeCount() == self->m_changeCount;
-            if (current)
+            if (self->stepsStillCurrent(wait, generation, verify))
                 then(probe);
-            else if (self->m_contentGen == generation)
-                self->abortSteps();
         });
     });
+}
+
+bool PasteController::stepsStillCurrent(int readWaitID, int contentGen, int webVerifyID)
+{
+    if (m_readWaitID == readWaitID && m_contentGen == contentGen && m_webVerifyID == webVerifyID &&
+        m_pasteboard.changeCount() == m_changeCount)
+        return true;
+    if (m_contentGen == contentGen)
+        abortSteps();
+    return false;
 }
 
 void PasteController::verifyWebPaste(const PasteTarget& target)

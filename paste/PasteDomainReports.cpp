@@ -30,25 +30,13 @@ const QSet<QString> kInternalLabels = {"internal", "intranet", "corp",  "vpn",  
                                        "private",  "int",      "local", "office", "staff"};
 // Names that reach one machine or a private network: mesh networks, wildcard DNS of an address,
 // tunnels and dynamic DNS.
-const QStringList kPrivateReachDomains = {"ts.net",
-                                          "nip.io",
-                                          "sslip.io",
-                                          "xip.io",
-                                          "ngrok.io",
-                                          "ngrok.app",
-                                          "ngrok.dev",
-                                          "ngrok-free.app",
-                                          "ngrok-free.dev",
-                                          "quickconnect.to",
-                                          "duckdns.org",
-                                          "dyndns.org",
-                                          "no-ip.org",
-                                          "ddns.net",
-                                          "dynu.net",
-                                          "myfritz.net",
-                                          "trycloudflare.com",
-                                          "loca.lt",
-                                          "serveo.net"};
+const QStringList kPrivateReachDomains = {
+    "ts.net",         "nip.io",          "sslip.io",          "xip.io",
+    "ngrok.io",       "ngrok.app",       "ngrok.dev",         "ngrok-free.app",
+    "ngrok-free.dev", "quickconnect.to", "synology.me",       "myqnapcloud.com",
+    "duckdns.org",    "dyndns.org",      "no-ip.org",         "ddns.net",
+    "dynu.net",       "myfritz.net",     "trycloudflare.com", "loca.lt",
+    "serveo.net"};
 // Where services publish their users' sites: the bare domain is the service's, a subdomain is
 // one user's site.
 const QSet<QString> kSharedHostingDomains = {
