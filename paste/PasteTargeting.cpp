@@ -1,6 +1,7 @@
 #include "paste/PasteTargeting.h"
 
 #include "accessibility/AX.h"
+#include "accessibility/ChatGPTMode.h"
 #include "accessibility/EditorPane.h"
 #include "accessibility/FocusProbe.h"
 #include "core/Text.h"
@@ -32,10 +33,15 @@ QString withoutWww(const QString& host)
 
 } // namespace
 
-FocusKeyRead readFocusKey(const QString& bundleId, qint64)
+FocusKeyRead readFocusKey(const QString& bundleId, qint64 pid)
 {
-    if (Clipboard::isChatGPTApp(bundleId))
-        return {}; // its mode cannot be read here: not conclusive
+    if (Clipboard::isChatGPTApp(bundleId)) {
+        const std::optional<bool> work =
+            AX::readChatGPTMode(pid, AX::kChatGPTQuickBudget, AX::kChatGPTQuickSeconds).work;
+        if (!work)
+            return {}; // undecided: not conclusive
+        return {*work ? std::optional(FocusKey::chatGPTWork) : std::nullopt, true, false};
+    }
     if (Clipboard::browsers().contains(bundleId)) {
         const std::optional<QUrl> url = AX::focusedWebAreaURL();
         if (!url || url->host().isEmpty())

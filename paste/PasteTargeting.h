@@ -11,9 +11,10 @@
 namespace quillon {
 
 // Reads the focus key of the front application from accessibility (off the main thread):
-// the focused web page's host ("doc.local" for an online document), "ide-chat.local" for a
-// code editor's chat box, "doc.local" for a chat editor showing an https page. The chat
-// assistant's work mode needs a reading this desktop does not offer yet: not conclusive.
+// "chatgpt-work.local" for the chat assistant in its work mode (not conclusive when its mode
+// cannot be told), the focused web page's host ("doc.local" for an online document),
+// "ide-chat.local" for a code editor's chat box, "doc.local" for a chat editor showing an
+// https page.
 FocusKeyRead readFocusKey(const QString& bundleId, qint64 pid);
 
 namespace Clipboard {

@@ -162,3 +162,37 @@ TEST(PasteTargeting, ACodeEditorsChatBoxIsItsFocusKeyAndItsTerminalPaneIsNot)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PasteTargeting, TheChatAssistantsWorkModeIsItsFocusKeyAndAnUnknownModeIsNotConclusive)
+{
+    VirtualTime time;
+    quillon::testing::SimPasteDesktop desktop;
+    desktop.front(kChatGPT, 42);
+    time.runPending();
+    auto& sim = desktop.accessibility;
+    const auto window = sim.addWindow(sim.addApplication(42), QRectF(0, 0, 900, 700));
+    struct Case
+    {
+        const char* label;
+        QString box;
+        FocusKeyRead expected;
+    };
+    const std::vector<Case> cases = {
+        {"a checked work box", "Work", {FocusKey::chatGPTWork, true}},
+        {"a checked chat box", "Chat", {std::nullopt, true}},
+        {"nothing tells", "", FocusKeyRead{}},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.label);
+        const auto pane = sim.addChild(window, "AXGroup", {});
+        sim.setFocus(sim.addChild(pane, "AXTextArea", {}));
+        if (!each.box.isEmpty())
+            sim.addChild(pane, "AXCheckBox", {{"AXTitle", each.box}, {"AXValue", qint64(1)}});
+        EXPECT_EQ(readFocusKey(kChatGPT, 42), each.expected);
+        sim.remove(pane);
+    }
+}
+
+} // namespace
