@@ -1,5 +1,7 @@
 #include "accessibility/ScreenRegionText.h"
 
+#include "accessibility/ScreenContextApps.h"
+
 #include "core/Clock.h"
 #include "core/Executor.h"
 #include "core/VirtualTime.h"
@@ -29,31 +31,6 @@ constexpr double kSmallestRegionWidth = 80;
 constexpr double kSmallestRegionHeight = 40;
 constexpr double kSmallestCutWidth = 40;
 constexpr double kSmallestCutHeight = 20;
-
-// Lower-cased prefixes of password managers' ids: the other platform's and Linux's (desktop
-// file ids and window classes).
-const QStringList& passwordManagerPrefixes()
-{
-    static const QStringList prefixes = {"com.agilebits.",
-                                         "com.1password.",
-                                         "com.bitwarden.",
-                                         "com.lastpass.",
-                                         "com.dashlane.",
-                                         "org.keepassxc.",
-                                         "com.apple.keychainaccess",
-                                         "com.apple.passwords",
-                                         "keepassxc",
-                                         "org.keepassxc",
-                                         "bitwarden",
-                                         "1password",
-                                         "seahorse",
-                                         "org.gnome.seahorse",
-                                         "org.gnome.world.secrets",
-                                         "secrets",
-                                         "kwalletmanager",
-                                         "org.kde.kwalletmanager"};
-    return prefixes;
-}
 
 struct Capture
 {
@@ -85,15 +62,6 @@ bool excludedWindowOver(const QRectF& cut)
 }
 
 } // namespace
-
-bool isPasswordManager(const QString& applicationId)
-{
-    const QString id = applicationId.toLower();
-    if (id.isEmpty())
-        return false;
-    return std::any_of(passwordManagerPrefixes().cbegin(), passwordManagerPrefixes().cend(),
-                       [&](const QString& prefix) { return id.startsWith(prefix); });
-}
 
 std::optional<QRectF> ocrRect(const std::optional<QRectF>& focus,
                               const std::optional<QRectF>& window)

@@ -18,7 +18,4 @@ std::optional<QRectF> ocrRect(const std::optional<QRectF>& focus,
 // lies over the region: a capture of the desktop's pixels could not leave it out.
 QStringList ocrLines(const QRectF& region, double deadline);
 
-// Whether an application (its id or its window-list name) is a password manager's.
-bool isPasswordManager(const QString& applicationId);
-
 } // namespace quillon::ScreenContext
