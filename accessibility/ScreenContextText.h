@@ -18,7 +18,9 @@ struct WordToken
 };
 
 // Dictionary word breaking (Japanese when the text has kana, else simplified Chinese when it has
-// ideographs); only tokens holding a letter are kept, in text order.
+// ideographs), with software words of screens the dictionary cuts apart kept whole and the
+// particles 着 and 了 cut off a one-character verb; only tokens holding a letter are kept, in
+// text order.
 std::vector<WordToken> wordTokens(const QString& text);
 
 // Some scalar is not a CJK ideograph; false for an empty text.

@@ -1,4 +1,5 @@
 #include "accessibility/ScreenTerms.h"
+#include "accessibility/ScreenContextText.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ TEST(ScreenTerms, IncludesAndLacks)
         {"single characters with a function character stay apart",
          {"试着划选这句话里的几个字就行"},
          {"划选"},
-         {"里的", "个字"}},
+         {"里的", "个字", "试着"}},
         {"names beside Chinese",
          {"上线后需要你在 Vercel 里加 Groq 密钥"},
          {"密钥", "Vercel", "Groq"},
@@ -71,6 +72,28 @@ TEST(ScreenTerms, IncludesAndLacks)
                 << word.toStdString() << " in " << found.join(u'|').toStdString();
         for (const QString& word : c.lacks)
             EXPECT_FALSE(found.contains(word)) << word.toStdString();
+    }
+}
+
+TEST(ScreenTerms, WordTokens)
+{
+    const std::vector<std::pair<QString, QStringList>> cases = {
+        {"试着划选这句话", {"试", "着", "划", "选", "这", "句", "话"}},
+        {"短信验证码 482913", {"短信", "验证码"}},
+        {"恢复码", {"恢复", "码"}},
+        {"问题是否解决了", {"问题", "是否", "解决", "了"}},
+        {"现在在临时数据库里", {"现在", "在", "临时", "数据库", "里"}},
+        {"我们接着看", {"我们", "接", "着", "看"}},
+        {"想让我发邮件问一下", {"想", "让", "我", "发", "邮件", "问", "一下"}},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text.toStdString());
+        QStringList found;
+        for (const WordToken& token : wordTokens(text)) {
+            EXPECT_EQ(text::substring(text, token.range), token.text);
+            found << token.text;
+        }
+        EXPECT_EQ(found, expected) << found.join(u'|').toStdString();
     }
 }
 
@@ -111,7 +134,8 @@ TEST(ScreenTerms, IdentifiersAndSecretsLeaveNoPiece)
         "https://acme.example.com/orders?id=77 bob@acme.example.com "
         "~/Documents/plan.md 密码 hunter2X9q 2026 年";
     const QStringList found = terms({line}, kTermLimit);
-    // The word breaker cuts 验证码 into 验证 | 码; the ordinary words around the runs remain.
+    // The ordinary words around the runs remain.
+    EXPECT_TRUE(found.contains("验证码"));
     EXPECT_TRUE(found.contains("订单"));
     EXPECT_TRUE(found.contains("电话"));
     expectNoTermHolds(found, {"a1b2c3d4e5f6g", "482913", "12345", "13812345678", "acme", "bob",
