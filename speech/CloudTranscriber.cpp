@@ -150,13 +150,19 @@ void CloudTranscriber::handleOpen(int generation)
     spawn(pool(), configureSoniox(weak(), generation, m_screenContext, currentClock().uptime()));
 }
 
+Task<std::optional<ScreenContext::Read>>
+CloudTranscriber::awaitScreenContext(std::shared_ptr<const ScreenContextRead> read)
+{
+    if (!read)
+        co_return std::nullopt;
+    co_return co_await read->value(read->keyDown() + kScreenReadWaitSeconds);
+}
+
 Task<void> CloudTranscriber::configureSoniox(std::weak_ptr<CloudTranscriber> self, int generation,
                                              std::shared_ptr<const ScreenContextRead> read,
                                              double openedAt)
 {
-    std::optional<ScreenContext::Read> value;
-    if (read)
-        value = co_await read->value(read->keyDown() + kScreenReadWaitSeconds);
+    const std::optional<ScreenContext::Read> value = co_await awaitScreenContext(std::move(read));
     const std::shared_ptr<CloudTranscriber> session = self.lock();
     if (!session)
         co_return;

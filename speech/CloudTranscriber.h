@@ -47,6 +47,10 @@ public:
     {
         m_screenContext = std::move(read);
     }
+    // What the session's first message waits for: the key-down read's value until key-down +
+    // 0.7 s, none without a read.
+    static Task<std::optional<ScreenContext::Read>>
+    awaitScreenContext(std::shared_ptr<const ScreenContextRead> read);
     // A replay skips silence with the gentler gate, also for Soniox.
     void setReplay(bool replay) { m_isReplay = replay; }
     void setT0(double t0) { m_t0 = t0; }
