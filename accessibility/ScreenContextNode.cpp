@@ -165,7 +165,8 @@ Node readNode(const AXElement& element, Labels labels)
     node.role = role.value_or(QString());
     node.subrole = AX::stringValue(answers[subrolePosition]);
     const bool isProtected = AX::boolValue(answers[protectedPosition]).value_or(false);
-    node.secure = isSecureField(node.role, node.subrole) || isProtected;
+    node.secure = isSecureField(node.role, node.subrole,
+                                isProtected ? Protection::protectedContent : Protection::none);
     if (!node.secure) {
         std::optional<AXValue> value;
         if (isValueRole(node.role)) {
@@ -275,9 +276,11 @@ bool looksLikeLogin(const QString& text)
     return containsAny(text::rootLower(text), loginWords());
 }
 
-bool isSecureField(const QString& role, const std::optional<QString>& subrole)
+bool isSecureField(const QString& role, const std::optional<QString>& subrole,
+                   Protection protection)
 {
-    return role == u"AXSecureTextField" || subrole == u"AXSecureTextField";
+    return role == u"AXSecureTextField" || subrole == u"AXSecureTextField" ||
+           protection == Protection::protectedContent;
 }
 
 } // namespace quillon::ScreenContext

@@ -70,7 +70,9 @@ std::optional<QString> readCaretText(const AXElement& element);
 bool isSearchField(const QString& role, const std::optional<QString>& subrole,
                    const QStringList& labels);
 bool looksLikeLogin(const QString& text);
-bool isSecureField(const QString& role, const std::optional<QString>& subrole);
+enum class Protection { none, protectedContent };
+bool isSecureField(const QString& role, const std::optional<QString>& subrole,
+                   Protection protection = Protection::none);
 
 // Codes that only mean the attribute has no value.
 bool isBenign(AXError error);

@@ -99,8 +99,11 @@ struct Outcome
 
 Outcome windowOnly(const platform::RunningApplication& app, const AXElement& application)
 {
-    if (!isWindowOnlyApp(app.bundleId) || AX::isChromiumOrElectronPID(app.pid) ||
-        AX::appShowsContent(app.pid))
+    // Each fact is asked only when the ones before it allow.
+    const bool readWindow = isWindowOnlyApp(app.bundleId) &&
+                            readsWindowOnly(app.bundleId, AX::isChromiumOrElectronPID(app.pid),
+                                            AX::appShowsContent(app.pid));
+    if (!readWindow)
         return {std::nullopt, QStringLiteral("no_input")};
     ElementRead windowRead = copyElement(application, "AXFocusedWindow");
     if (windowRead.error || !windowRead.value)
@@ -172,8 +175,11 @@ Outcome focusedField(const platform::RunningApplication& app, const AXElement& f
                             std::min(now + kColumnSeconds, deadline));
         gathered.column = column.lines;
     }
-    gathered.ocrAllowed = gathered.focus && column.complete && !incomplete && !column.inputSeen &&
-                          !(gathered.title && looksLikeLogin(*gathered.title));
+    gathered.ocrAllowed = screenshotAllowed({.focusKnown = gathered.focus.has_value(),
+                                             .walkComplete = column.complete,
+                                             .readIncomplete = incomplete,
+                                             .inputSeen = column.inputSeen,
+                                             .title = gathered.title});
     return {gathered, {}};
 }
 
@@ -218,6 +224,17 @@ Read read(const std::optional<platform::RunningApplication>& front, double keyDo
     Read result = readUnderGate(front, keyDown);
     readGate().leave();
     return result;
+}
+
+bool screenshotAllowed(const CaptureFacts& facts)
+{
+    return facts.focusKnown && facts.walkComplete && !facts.readIncomplete && !facts.inputSeen &&
+           !(facts.title && looksLikeLogin(*facts.title));
+}
+
+bool readsWindowOnly(const QString& bundleId, bool chromium, bool showsContent)
+{
+    return isWindowOnlyApp(bundleId) && !chromium && !showsContent;
 }
 
 Read decideSource(const Gathered& gathered, double keyDown)

@@ -33,6 +33,25 @@ struct Gathered
     bool ocrAllowed = false;
 };
 
+// What the screenshot fallback of a focused field depends on.
+struct CaptureFacts
+{
+    bool focusKnown = false;
+    // The column walk reached the window and left nothing unseen.
+    bool walkComplete = false;
+    // An element read of the field, its ancestor or its window was incomplete.
+    bool readIncomplete = false;
+    // A secure element or another input was seen in the column.
+    bool inputSeen = false;
+    std::optional<QString> title;
+};
+bool screenshotAllowed(const CaptureFacts& facts);
+
+// Whether an application without a focused element is read from its window alone: the one chat
+// application whose window hides its focus, not built on Chromium (web password vaults and remote
+// desktops run in it), and showing nothing readable.
+bool readsWindowOnly(const QString& bundleId, bool chromium, bool showsContent);
+
 // "ax" with 80 characters of selection, caret and column; else the recognised region's text
 // when a screenshot is allowed (10 characters make "ocr"); else "ax" when the title brings the
 // total to 20; else "none". Terms and backstop words are filled last.

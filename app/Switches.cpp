@@ -36,6 +36,7 @@
 #include "diagnostics/ProcessCommand.h"
 #include "diagnostics/RecordingCountsCheck.h"
 #include "diagnostics/RetranscribeCommand.h"
+#include "diagnostics/ScreenContextCheck.h"
 #include "diagnostics/ScreenFilterCheck.h"
 #include "diagnostics/ScrollCheck.h"
 #include "diagnostics/ToneCheck.h"
@@ -277,6 +278,10 @@ void registerSessionCheckSwitches(SwitchRegistry& registry)
                   .mode = RunMode::Check,
                   .order = 27,
                   .run = [](const Arguments&) { return runScrollCheck(); }});
+    registry.add({.name = QStringLiteral("--screen-context-check"),
+                  .mode = RunMode::Check,
+                  .order = 39,
+                  .run = [](const Arguments&) { return runScreenContextCheck(); }});
     registry.add({.name = QStringLiteral("--screen-filter-check"),
                   .mode = RunMode::Check,
                   .order = 40,

@@ -1,0 +1,79 @@
+#include "diagnostics/ScreenContextCheck.h"
+#include "diagnostics/HomophoneBackstopCases.h"
+
+#include "platform/LanguageTools.h"
+
+#include <gtest/gtest.h>
+
+using namespace quillon;
+using namespace quillon::diagnostics;
+
+namespace {
+
+void expectEveryCaseHolds(const std::vector<ScreenCaseOutcome>& outcomes)
+{
+    const bool nameTagger = platform::languageTools()->names != nullptr;
+    for (const ScreenCaseOutcome& outcome : outcomes) {
+        SCOPED_TRACE(outcome.label.toStdString());
+        // Without a personal-name tagger the attribution case cannot hold; with one it must.
+        const bool expected = nameTagger || outcome.label != kAttributionCase;
+        EXPECT_EQ(outcome.held, expected) << outcome.detail.toStdString();
+    }
+}
+
+} // namespace
+
+// The groups measured on the wall clock (the key-down waits) run only in the command; the
+// waits' rules are tested in virtual time with the key-down reader itself.
+TEST(ScreenContextCheck, TermsFromScreenText)
+{
+    const std::vector<ScreenCaseOutcome> cases = screenTermCases();
+    EXPECT_EQ(cases.size(), 14u);
+    expectEveryCaseHolds(cases);
+}
+
+TEST(ScreenContextCheck, TheFirstCloudMessage)
+{
+    expectEveryCaseHolds(cloudContextCases());
+}
+
+TEST(ScreenContextCheck, WhatIsNeverReadOrPhotographed)
+{
+    expectEveryCaseHolds(neverReadCases());
+}
+
+TEST(ScreenContextCheck, WhichPartOfTheWindowIsPhotographed)
+{
+    expectEveryCaseHolds(shotRegionCases());
+}
+
+TEST(ScreenContextCheck, HomophoneBackstop)
+{
+    const std::vector<ScreenCaseOutcome> cases = homophoneBackstopCases();
+    EXPECT_EQ(cases.size(), 42u);
+    expectEveryCaseHolds(cases);
+}
+
+TEST(ScreenContextCheck, TheRecordOfTheRecordingFolder)
+{
+    expectEveryCaseHolds(savedRecordCases());
+}
+
+TEST(ScreenContextCheck, TheBackstopSentenceUsesTheFirstOccurrence)
+{
+    // Only the word holding the unsure characters is replaced.
+    EXPECT_EQ(backstopSentence("迷路了，给过你迷药", "迷药", {"加 Groq 密钥"}),
+              "迷路了，给过你密钥");
+    EXPECT_EQ(backstopSentence("给过你迷药", "不在句子里", {"加 Groq 密钥"}), "给过你迷药");
+}
+
+TEST(ScreenContextCheck, CaseLinesAndSummary)
+{
+    EXPECT_EQ(screenCaseLine({.held = true, .label = "a", .detail = "x"}), "✓ a ");
+    EXPECT_EQ(screenCaseLine({.held = false, .label = "a", .detail = "x"}), "✗ a x");
+    EXPECT_EQ(screenContextSummary(89, 0), "89/89 通过");
+    EXPECT_EQ(screenContextSummary(89, 2), "87/89 通过");
+    EXPECT_EQ(numberedWord(0), "WordAax");
+    EXPECT_EQ(numberedWord(27), "WordBbx");
+    EXPECT_EQ(longVocabularyTerm(7), "术语7号很长的一个词条名字");
+}
