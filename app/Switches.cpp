@@ -37,6 +37,7 @@
 #include "diagnostics/RecordingCountsCheck.h"
 #include "diagnostics/RetranscribeCommand.h"
 #include "diagnostics/ScreenContextCheck.h"
+#include "diagnostics/ScreenReadProbe.h"
 #include "diagnostics/ScreenFilterCheck.h"
 #include "diagnostics/ScrollCheck.h"
 #include "diagnostics/ToneCheck.h"
@@ -278,6 +279,10 @@ void registerSessionCheckSwitches(SwitchRegistry& registry)
                   .mode = RunMode::Check,
                   .order = 27,
                   .run = [](const Arguments&) { return runScrollCheck(); }});
+    registry.add({.name = QStringLiteral("--screen-read"),
+                  .mode = RunMode::SelfExiting,
+                  .order = 38,
+                  .run = runScreenRead});
     registry.add({.name = QStringLiteral("--screen-context-check"),
                   .mode = RunMode::Check,
                   .order = 39,
