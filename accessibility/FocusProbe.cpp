@@ -1,5 +1,6 @@
 #include "accessibility/FocusProbe.h"
 
+#include "accessibility/FieldText.h"
 #include "accessibility/WebAccessibility.h"
 #include "core/Clock.h"
 #include "platform/Process.h"
@@ -13,6 +14,7 @@ namespace quillon::AX {
 namespace {
 
 constexpr double kApplicationTimeout = 0.3;
+constexpr double kSecureCheckTimeout = 0.25;
 constexpr double kInAppTimeout = 1.0;
 constexpr int kContentLimit = 300;
 constexpr double kContentSeconds = 0.4;
@@ -132,6 +134,18 @@ bool focusIsTextRoleInFrontApp()
         return false;
     const std::optional<QString> role = stringAttribute(*element, "AXRole");
     return role && kSingleLineTextRoles.contains(*role);
+}
+
+bool secureFieldFocused()
+{
+    AXElement everywhere = systemWide();
+    everywhere.setMessagingTimeout(kSecureCheckTimeout);
+    const std::optional<AXElement> element = elementAttribute(everywhere, "AXFocusedUIElement");
+    if (!element)
+        return false;
+    if (isSecureRole(stringAttribute(*element, "AXRole"), stringAttribute(*element, "AXSubrole")))
+        return true;
+    return boolAttribute(*element, protectedContentAttribute()) == true;
 }
 
 bool appShowsContent(qint64 pid)

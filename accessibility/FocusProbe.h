@@ -33,6 +33,9 @@ bool isTextInput(const AXElement& element, const std::optional<QString>& bundleI
 // The system-wide focus with the 0.3 s time-out set on its handle; none when untrusted.
 std::optional<AXElement> focusedElement();
 bool focusIsTextRoleInFrontApp();
+// Whether the keyboard focus is a password field (a secure role or subrole, or protected
+// content), read with a 0.25 s time-out; false when it cannot be read.
+bool secureFieldFocused();
 
 // Whether the application exposes anything readable (300 elements, 0.4 s; running out of time
 // answers true; for Chromium and Electron only a web area counts).

@@ -90,6 +90,37 @@ TEST_F(FocusProbing, TheWebSummaryIsOkWithAnInputEvenWithoutFocus)
                                       "\"Search\") focusIsInput=true"));
 }
 
+// A password field shows by its role, its subrole or its protected content; anything else, and
+// a read that stalls, is no password field.
+TEST_F(FocusProbing, SecureFieldFocused)
+{
+    EXPECT_FALSE(AX::secureFieldFocused()) << "nothing focused";
+    const struct
+    {
+        const char* name;
+        QString role;
+        std::optional<std::pair<QString, platform::AXValue>> attribute;
+        bool secure;
+    } cases[] = {
+        {"secure role", "AXSecureTextField", std::nullopt, true},
+        {"secure subrole", "AXTextField", {{"AXSubrole", QString("AXSecureTextField")}}, true},
+        {"protected content", "AXTextField", {{AX::protectedContentAttribute(), true}}, true},
+        {"not protected", "AXTextField", {{AX::protectedContentAttribute(), false}}, false},
+        {"plain field", "AXTextField", std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimNode field = sim.addChild(editorWindow, c.role);
+        if (c.attribute)
+            sim.setAttribute(field, c.attribute->first, c.attribute->second);
+        sim.setFocus(field);
+        EXPECT_EQ(AX::secureFieldFocused(), c.secure);
+    }
+    sim.setFocus(sim.addChild(editorWindow, "AXSecureTextField"));
+    sim.setLatency(sim.nodeOf(sim.systemWide()), SimAccessibility::kHangs);
+    EXPECT_FALSE(AX::secureFieldFocused());
+}
+
 TEST_F(FocusProbing, AFocusedWindowOfAnApplicationShowingContentIsNothingFocused)
 {
     sim.addChild(editorWindow, "AXButton");

@@ -5,6 +5,7 @@
 #include "platform/linux/AtspiAccessibility.h"
 #include "accessibility/FieldText.h"
 #include "accessibility/FocusElement.h"
+#include "accessibility/FocusProbe.h"
 #include "accessibility/InsertionContext.h"
 #include "tests/support/fixtures/FixtureWindow.h"
 
@@ -50,6 +51,7 @@ TEST_F(AtspiDesktop, TheFocusedLineEditIsReadInUtf16Units)
     ASSERT_TRUE(AX::isProcessTrusted());
     const auto focused = focusOf(fixture);
     ASSERT_TRUE(focused);
+    EXPECT_FALSE(AX::secureFieldFocused());
     EXPECT_EQ(AX::stringAttribute(*focused, "AXRole"), QString("AXTextField"));
     EXPECT_EQ(AX::stringAttribute(*focused, "AXValue"), QString::fromUtf8("a😀b世界c"));
     const auto range = AX::rangeValue(AX::attribute(*focused, "AXSelectedTextRange"));
@@ -98,6 +100,7 @@ TEST_F(AtspiDesktop, APasswordFieldIsRefused)
               (AX::FocusClass{InputFocusState::notInput, "secure"}));
     EXPECT_FALSE(AX::insertionContext(4000, 4000));
     EXPECT_FALSE(AX::fieldText(*focused, 200000));
+    EXPECT_TRUE(AX::secureFieldFocused());
 }
 
 TEST_F(AtspiDesktop, TheElementAtTheLabelIsTheLabel)
