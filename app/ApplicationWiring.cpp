@@ -12,8 +12,10 @@
 #include "app/SpeechAdapter.h"
 #include "app/TrackingAdapter.h"
 #include "app/TrayStatusItem.h"
+#include "app/TypingNudgeDesktop.h"
 #include "history/History.h"
 #include "pill/PillWindow.h"
+#include "pill/TypingNudge.h"
 #include "platform/Paths.h"
 #include "platform/Workspace.h"
 #include "services/L.h"
@@ -227,15 +229,22 @@ int runApplication(int& argc, char** argv)
         pill, [&pillWindow, pill] { pillWindow = std::make_unique<pill::PillWindow>(pill); },
         [&pillWindow] { return pillWindow ? pillWindow->window().frameGeometry() : QRect(); });
     AppDelegate delegate(applicationPorts(standIns, pillPort), options);
+    auto nudge = pill::TypingNudge::make(typingNudgeDesktop(), pill);
 
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &application,
                      [&delegate] { delegate.applicationWillTerminate(); });
     bool launched = false;
     QTimer::singleShot(0, &application, [&] {
         launched = delegate.applicationDidFinishLaunching();
-        if (!launched)
+        if (!launched) {
             QCoreApplication::quit();
-        else if (!urls.isEmpty())
+            return;
+        }
+        nudge->isBusy = [&delegate] {
+            return delegate.controller().state().phase != DictationPhase::idle;
+        };
+        nudge->start();
+        if (!urls.isEmpty())
             delegate.openUrls(urls);
     });
     application.exec();

@@ -1,0 +1,78 @@
+#include "app/TypingNudgeDesktop.h"
+
+#include "accessibility/FocusProbe.h"
+#include "history/History.h"
+#include "input/Shortcuts.h"
+#include "paste/Clipboard.h"
+#include "platform/InputEvents.h"
+#include "platform/Process.h"
+#include "platform/Workspace.h"
+#include "services/TestBuild.h"
+
+#include <algorithm>
+
+namespace quillon::app {
+
+namespace {
+
+bool focusIsAnotherApplicationsTextInput()
+{
+    const std::optional<platform::RunningApplication> front =
+        platform::workspace().frontApplication();
+    if (!front)
+        return false;
+    const std::optional<QString> bundleId =
+        front->bundleId.isEmpty() ? std::nullopt : std::optional(front->bundleId);
+    const AX::FocusProbe probe = AX::probeFocus(front->pid, bundleId, [](const QString& id) {
+        return Clipboard::terminalApps().contains(id);
+    });
+    return probe.state == InputFocusState::input;
+}
+
+std::optional<WallTime> lastDictation()
+{
+    const std::vector<history::UsageEntry>& usage = history::History::shared().usage();
+    const auto latest = std::max_element(
+        usage.begin(), usage.end(),
+        [](const history::UsageEntry& a, const history::UsageEntry& b) { return a.date < b.date; });
+    return latest == usage.end() ? std::nullopt : std::optional(latest->date);
+}
+
+} // namespace
+
+pill::TypingNudgeDesktop typingNudgeDesktop()
+{
+    pill::TypingNudgeDesktop desktop;
+    desktop.frontApplication = []() -> std::optional<pill::FrontApplication> {
+        const std::optional<platform::RunningApplication> front =
+            platform::workspace().frontApplication();
+        if (!front)
+            return std::nullopt;
+        return pill::FrontApplication{front->pid, front->bundleId};
+    };
+    desktop.ownPid = platform::process::currentPid();
+    desktop.secureFieldFocused = [] { return AX::secureFieldFocused(); };
+    desktop.focusIsAnotherApplicationsTextInput = focusIsAnotherApplicationsTextInput;
+    desktop.lastDictation = lastDictation;
+    // Onboarding has no window of its own yet.
+    desktop.onboardingWindowVisible = [] { return false; };
+    desktop.yieldedToProductionBuild = [] { return TestBuild::keysYielded(); };
+    desktop.talkShortcutText = [] { return input::shortcuts().talk().displayText(); };
+    desktop.installKeyMonitor =
+        [](std::function<void(const pill::TypingKey&)> handler) -> std::optional<int> {
+        return platform::inputEvents().addKeyMonitor(
+            [handler = std::move(handler)](const platform::KeyEvent& event) {
+                if (event.type != platform::KeyEvent::Type::keyDown)
+                    return;
+                // The characters only tell typing keys from the others; they are not kept.
+                handler({.keyCode = event.keyCode,
+                         .modifiers = event.flags,
+                         .characters =
+                             platform::inputEvents().characterOfKey(event.keyCode, event.flags)});
+            });
+    };
+    desktop.removeKeyMonitor = [](int token) { platform::inputEvents().removeMonitor(token); };
+    return desktop;
+}
+
+} // namespace quillon::app
