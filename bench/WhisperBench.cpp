@@ -467,6 +467,7 @@ int run(const Arguments& arguments)
                                {"transcribeSeconds", transcribeSeconds},
                                {"windows", timings.windows},
                                {"fallbacks", timings.fallbacks},
+                               {"reusedEncodings", timings.reusedEncodings},
                                {"decoderSecondsPerToken", perToken}}},
         {"encoder", encoderFigures},
         {"decoder", decoderFigures},

@@ -22,6 +22,9 @@ constexpr int kLongSequence = 1024;
 constexpr int kLongBlockRows = 96;
 constexpr int kMediumSequence = 64;
 constexpr int kMediumBlockRows = 32;
+// Scores kept room for per task from the first step: more than any decoding step's span (the
+// encoder's 1500 positions at most), so that later steps allocate nothing.
+constexpr std::size_t kScoresKept = 2048;
 
 template<TensorType type>
 const Stored<type>* headRow(const AttentionSource& source, int head, int position)
@@ -146,11 +149,16 @@ void attendFewQueries(const float* q, int ldq, const AttentionSource& keys,
     const int spans = spansFor(shape, pool.threadCount());
     const std::size_t termsSize = kWeightedTerms + std::size_t(shape.headDim);
     const std::size_t tasks = std::size_t(shape.heads) * shape.queries * spans;
-    // The calling thread's buffer; the tasks on every thread write their own part of it.
-    thread_local std::vector<float> callerTerms;
+    // The calling thread's buffers; the tasks on every thread use their own part of them.
+    thread_local std::vector<float> callerTerms, callerScores;
     std::vector<float>& terms = callerTerms;
     if (terms.size() < tasks * termsSize)
         terms.resize(tasks * termsSize);
+    const std::size_t scoresSize =
+        std::max(kScoresKept, std::size_t((shape.keys + spans - 1) / spans + 1));
+    std::vector<float>& allScores = callerScores;
+    if (allScores.size() < tasks * scoresSize)
+        allScores.resize(tasks * scoresSize);
 
     auto task = [&](std::size_t index) {
         const int span = int(index) % spans;
@@ -172,26 +180,22 @@ void attendFewQueries(const float* q, int ldq, const AttentionSource& keys,
         }
         const float* qh = q + std::size_t(query) * ldq + head * shape.headDim;
         AttentionSource keySpan = keys, valueSpan = values;
-        thread_local std::vector<float> scores;
-        if (scores.size() < std::size_t(count))
-            scores.resize(std::size_t(count));
+        float* scores = allScores.data() + index * scoresSize;
         withType(keys.type, [&]<TensorType type>() {
             keySpan.data = headRow<type>(keys, 0, first);
             if (vector)
-                scoresVector<type>(qh, keySpan, head, count, shape.headDim, scale, scores.data());
+                scoresVector<type>(qh, keySpan, head, count, shape.headDim, scale, scores);
             else
-                scoresScalar<type>(qh, keySpan, head, count, shape.headDim, scale, scores.data());
+                scoresScalar<type>(qh, keySpan, head, count, shape.headDim, scale, scores);
         });
-        largest = largestOfRow(scores.data(), count);
-        sum = exponentiateRow(scores.data(), count, largest);
+        largest = largestOfRow(scores, count);
+        sum = exponentiateRow(scores, count, largest);
         withType(values.type, [&]<TensorType type>() {
             valueSpan.data = headRow<type>(values, 0, first);
             if (vector)
-                weightedSumVector<type>(scores.data(), valueSpan, head, count, shape.headDim,
-                                        weighted);
+                weightedSumVector<type>(scores, valueSpan, head, count, shape.headDim, weighted);
             else
-                weightedSumScalar<type>(scores.data(), valueSpan, head, count, shape.headDim,
-                                        weighted);
+                weightedSumScalar<type>(scores, valueSpan, head, count, shape.headDim, weighted);
         });
     };
     pool.parallelFor(tasks, task);

@@ -64,7 +64,7 @@ ComputePool& ComputePool::shared()
     return pool;
 }
 
-void ComputePool::parallelFor(std::size_t count, const std::function<void(std::size_t)>& body)
+void ComputePool::run(std::size_t count, Task body)
 {
     if (count == 0)
         return;
@@ -74,7 +74,7 @@ void ComputePool::parallelFor(std::size_t count, const std::function<void(std::s
         return;
     }
     std::lock_guard submit(submitMutex_);
-    Job job{&body, count};
+    Job job{body, count};
     job_.store(&job);
     generation_.fetch_add(1);
     if (sleepers_.load() > 0) {
@@ -100,7 +100,7 @@ void ComputePool::drain(Job& job)
         const std::size_t index = job.next.fetch_add(1, std::memory_order_relaxed);
         if (index >= job.count)
             return;
-        (*job.body)(index);
+        job.body(index);
         job.finished.fetch_add(1, std::memory_order_release);
     }
 }

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
-#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -27,17 +26,32 @@ public:
 
     // Runs body(i) for every i in [0, count), spread over the workers and the calling thread;
     // returns when all have run. Calls from several threads are served one after another.
-    void parallelFor(std::size_t count, const std::function<void(std::size_t)>& body);
+    // The body is called through a plain pointer: handing out a job allocates nothing.
+    template<typename Body> void parallelFor(std::size_t count, const Body& body)
+    {
+        run(count, {&body, [](const void* target, std::size_t index) {
+                        (*static_cast<const Body*>(target))(index);
+                    }});
+    }
 
 private:
+    struct Task
+    {
+        const void* target;
+        void (*call)(const void* target, std::size_t index);
+
+        void operator()(std::size_t index) const { call(target, index); }
+    };
+
     struct Job
     {
-        const std::function<void(std::size_t)>* body;
+        Task body;
         std::size_t count;
         std::atomic<std::size_t> next{0};
         std::atomic<std::size_t> finished{0};
     };
 
+    void run(std::size_t count, Task body);
     void workerLoop();
     void waitForJob(unsigned long seen);
     static void drain(Job& job);
