@@ -21,6 +21,13 @@ constexpr InkMetrics kRegularInk{13.5, 18, 36};
 constexpr InkMetrics kSmallInk{12.5, 14, 30};
 constexpr double kSoftFontSize = 13;
 
+QColor offTrack(const QWidget& toggle)
+{
+    QColor track = palette::inkTertiary.in(toggle);
+    track.setAlphaF(float(InkToggle::kOffTrackOpacity));
+    return track;
+}
+
 const InkMetrics& inkMetrics(InkButton::Size size)
 {
     return size == InkButton::Size::small ? kSmallInk : kRegularInk;
@@ -103,7 +110,7 @@ InkToggle::InkToggle(QWidget* parent)
 
 QColor InkToggle::trackColour() const
 {
-    return (isChecked() ? palette::ink : palette::fill).in(*this);
+    return isChecked() ? palette::ink.in(*this) : offTrack(*this);
 }
 
 void InkToggle::checkStateSet()
@@ -127,7 +134,7 @@ void InkToggle::paintEvent(QPaintEvent*)
     const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const double on = m_on->value();
     painter.setPen(QPen(palette::line.in(*this), 1));
-    painter.setBrush(blend(palette::fill.in(*this), palette::ink.in(*this), on));
+    painter.setBrush(blend(offTrack(*this), palette::ink.in(*this), on));
     painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
     const double knob = kTrackHeight - 2 * kKnobInset;
     const double x = blend(kKnobInset, kTrackWidth - kKnobInset - knob, on);

@@ -45,6 +45,8 @@ public:
     static constexpr int kTrackWidth = 26;
     static constexpr int kTrackHeight = 15;
     static constexpr int kKnobInset = 2;
+    // The off track: the tertiary ink, faint.
+    static constexpr double kOffTrackOpacity = 0.35;
 
     explicit InkToggle(QWidget* parent = nullptr);
     QSize sizeHint() const override { return {kTrackWidth, kTrackHeight}; }

@@ -269,10 +269,11 @@ void PageScroll::readEnvironment()
         m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         m_scroll->viewport()->setAutoFillBackground(false);
-        m_padded->setAutoFillBackground(false);
         m_scroll->setWidget(m_padded);
         m_outer->addWidget(m_scroll, 1);
     }
+    // The window's background shows through (a scroll area fills its widget by default).
+    m_padded->setAutoFillBackground(false);
     m_padded->show();
 }
 
@@ -323,7 +324,8 @@ SettingRow::SettingRow(const QString& title, const std::optional<QString>& detai
     row->setSpacing(kSpacing);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(kTextSpacing);
-    texts->addWidget(new PaletteText(title, {.size = kTitleSize, .weight = QFont::Medium}, this));
+    texts->addWidget(new PaletteText(title, {.size = kTitleSize, .weight = QFont::Medium}, this), 0,
+                     Qt::AlignLeft);
     if (detail && !detail->isEmpty()) {
         m_detail = new PaletteText(*detail,
                                    {.size = kDetailSize,
@@ -333,8 +335,10 @@ SettingRow::SettingRow(const QString& title, const std::optional<QString>& detai
                                    this);
         texts->addWidget(m_detail);
     }
-    row->addLayout(texts, 1);
-    row->addSpacing(kControlMinimumGap);
+    row->addLayout(texts);
+    // The control sits at the trailing edge whatever the texts' width.
+    row->addSpacerItem(
+        new QSpacerItem(kControlMinimumGap, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     if (control)
         row->addWidget(control, 0, Qt::AlignVCenter);
     column->addLayout(row);

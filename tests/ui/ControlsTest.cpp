@@ -169,7 +169,9 @@ TEST(InkToggle, AClickOrSpaceSwitchesItAndTheTrackTurnsInk)
     toggle.show();
     QSignalSpy toggled(&toggle, &QAbstractButton::toggled);
     EXPECT_FALSE(toggle.isChecked());
-    EXPECT_EQ(toggle.trackColour(), palette::fill.in(toggle));
+    QColor off = palette::inkTertiary.in(toggle);
+    off.setAlphaF(float(InkToggle::kOffTrackOpacity));
+    EXPECT_EQ(toggle.trackColour(), off);
     QTest::mouseClick(&toggle, Qt::LeftButton);
     EXPECT_TRUE(toggle.isChecked());
     EXPECT_EQ(toggle.trackColour(), palette::ink.in(toggle));

@@ -5,6 +5,7 @@
 #include "ui/PaletteText.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -14,6 +15,8 @@ using namespace quillon;
 using namespace quillon::ui;
 
 namespace {
+
+const QColor kPainted(0x12, 0x34, 0x56);
 
 struct Page
 {
@@ -122,6 +125,53 @@ TEST(SettingRow, AHairlineStartsWhereTheTextStartsAndRunsToTheEdge)
     EXPECT_EQ(line.bottom(), first->height() - 1);
     EXPECT_GT(group.height() - (group.box()->geometry().bottom() + 1), SettingsGroup::kBottom)
         << "the footnote and the bottom padding follow the box";
+}
+
+TEST(SettingRow, TheTitleStartsAtTheLeadingEdgeAndTheControlSitsAtTheTrailingOne)
+{
+    for (const std::optional<QString>& detail :
+         {std::optional<QString>(), std::optional<QString>("Plays a cue when recording starts.")}) {
+        SCOPED_TRACE(detail ? "with a detail" : "title alone");
+        auto* control = new QWidget;
+        control->setFixedSize(26, 15);
+        SettingRow row("Sounds", detail, SettingRow::Divider::none, control);
+        row.resize(500, row.sizeHint().height());
+        row.show();
+        QApplication::processEvents();
+        const QWidget* title = nullptr;
+        for (QWidget* child : row.findChildren<QWidget*>())
+            if (auto* text = dynamic_cast<PaletteText*>(child); text && text->text() == "Sounds")
+                title = text;
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->x(), SettingRow::kHorizontalPadding);
+        EXPECT_EQ(control->geometry().right(), 500 - SettingRow::kHorizontalPadding - 1);
+    }
+}
+
+TEST(PageScroll, TheWindowsBackgroundShowsThroughThePage)
+{
+    // The window paints its own background; its palette's window colour is another.
+    class Painted : public QWidget
+    {
+    protected:
+        void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), kPainted); }
+    };
+    for (const bool still : {false, true}) {
+        SCOPED_TRACE(still ? "still" : "scrolling");
+        Painted window;
+        setStaticPreview(window, still);
+        QPalette colours = window.palette();
+        colours.setColor(QPalette::Window, QColor(0xF0, 0xF0, 0xF0));
+        window.setPalette(colours);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new PageScroll("General", std::nullopt, PageScroll::kSettingsMaxWidth,
+                                         nullptr, new QWidget));
+        window.resize(700, 600);
+        window.show();
+        QApplication::processEvents();
+        EXPECT_EQ(window.grab().toImage().pixelColor(350, 550), kPainted);
+    }
 }
 
 TEST(BrandMark, DrawsTheLineInTheTertiaryInkAndTheDotInTheBrandColour)
