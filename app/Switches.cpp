@@ -9,6 +9,7 @@
 #include "diagnostics/BackendCheck.h"
 #include "diagnostics/CaptureBench.h"
 #include "diagnostics/CaptureFeedbackCheck.h"
+#include "diagnostics/CaptureTimeline.h"
 #include "diagnostics/CaseLines.h"
 #include "diagnostics/CloudStreamCommands.h"
 #include "diagnostics/EditCheck.h"
@@ -37,8 +38,8 @@
 #include "diagnostics/RecordingCountsCheck.h"
 #include "diagnostics/RetranscribeCommand.h"
 #include "diagnostics/ScreenContextCheck.h"
-#include "diagnostics/ScreenReadProbe.h"
 #include "diagnostics/ScreenFilterCheck.h"
+#include "diagnostics/ScreenReadProbe.h"
 #include "diagnostics/ScrollCheck.h"
 #include "diagnostics/ToneCheck.h"
 #include "diagnostics/TranscriptionChecks.h"
@@ -48,6 +49,7 @@
 #include "diagnostics/WindowCheck.h"
 #include "input/FnPriorityCheck.h"
 #include "input/ShortcutConflictsCheck.h"
+#include "pill/ActionLinePreview.h"
 #include "pill/CapturePreview.h"
 #include "pill/PillPreview.h"
 #include "platform/Paths.h"
@@ -376,6 +378,18 @@ void registerPillSwitches(SwitchRegistry& registry)
                   .order = 64,
                   .needsGui = true,
                   .run = [](const Arguments&) { return runActionLineCheck(); }});
+    registry.add({.name = QStringLiteral("--capture-timeline"),
+                  .mode = RunMode::Sync,
+                  .order = 65,
+                  .run = [](const Arguments&) { return runCaptureTimeline(); }});
+    registry.add({.name = QStringLiteral("--action-line-preview"),
+                  .minimumCount = 3,
+                  .mode = RunMode::Sync,
+                  .order = 65,
+                  .needsGui = true,
+                  .run = [](const Arguments& arguments) {
+                      return pill::runActionLinePreview(arguments.value(2));
+                  }});
     registry.add({.name = QStringLiteral("--pill-preview"),
                   .minimumCount = 3,
                   .mode = RunMode::SelfExiting,
