@@ -35,6 +35,7 @@
 #include "diagnostics/PolishCheck.h"
 #include "diagnostics/PolishInput.h"
 #include "diagnostics/ProcessCommand.h"
+#include "diagnostics/ReadWindowCommand.h"
 #include "diagnostics/RecordingCountsCheck.h"
 #include "diagnostics/RetranscribeCommand.h"
 #include "diagnostics/ScreenContextCheck.h"
@@ -518,6 +519,14 @@ void registerVocabularyImportSwitches(SwitchRegistry& registry)
     const auto import = [](const Arguments& arguments) {
         return VocabImport::dispatch(arguments.list(), printLine).value_or(2);
     };
+    registry.add({.name = QStringLiteral("--read-window"),
+                  .mode = RunMode::RunLoopTask,
+                  .order = 1,
+                  .stage = Stage::AfterTable,
+                  .onPool = true,
+                  .run = [](const Arguments& arguments) -> Task<int> {
+                      return runReadWindow(arguments);
+                  }});
     for (const char* name : {"--vocab-import-scan", "--vocab-import-merge", "--vocab-import-file"})
         registry.add({.name = QString::fromLatin1(name),
                       .order = 1,

@@ -1,0 +1,63 @@
+#include "diagnostics/ReadWindowCommand.h"
+
+#include "accessibility/WindowWordReader.h"
+#include "core/Files.h"
+#include "diagnostics/CaseLines.h"
+#include "platform/Workspace.h"
+
+namespace quillon::diagnostics {
+
+namespace {
+
+QString flag(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+qint64 firstRunningPid(VocabImport::App app)
+{
+    const QString id = VocabImport::bundleIdentifiers(app).value(0);
+    for (const platform::RunningApplication& running :
+         platform::workspace().runningApplications()) {
+        if (running.bundleId == id)
+            return running.pid;
+    }
+    return 0;
+}
+
+} // namespace
+
+Task<QString> readWindowReport(VocabImport::App app, WindowReading reading)
+{
+    QString text = QStringLiteral("trusted: ") + flag(AX::isProcessTrusted()) + u'\n';
+    if (reading == WindowReading::recognition) {
+        const std::optional<WindowWordReader::Hints> hints = WindowWordReader::hints(app);
+        std::optional<WindowWordReader::ScreenshotWords> words;
+        if (hints)
+            words = WindowWordReader::readScreenshot(firstRunningPid(app), *hints);
+        co_return text + QStringLiteral("ocr: ") +
+            quotedList(words ? words->lines : QStringList()) + u'\n';
+    }
+    const WindowWordReader::Outcome outcome = co_await WindowWordReader::read(app);
+    if (const auto* failure = std::get_if<WindowWordReader::Failure>(&outcome))
+        co_return text + QStringLiteral("failed: ") + WindowWordReader::failureName(*failure) +
+            u'\n';
+    const auto& words = std::get<WindowWordReader::Words>(outcome);
+    co_return text + QStringLiteral("ok ocr=") + flag(words.ocr) + QStringLiteral(" scrolled=") +
+        flag(words.scrolled) + u'\n' + words.lines.join(u'\n') + u'\n';
+}
+
+Task<int> runReadWindow(Arguments arguments)
+{
+    const std::optional<VocabImport::App> app = VocabImport::appFromRawValue(arguments.value(2));
+    if (arguments.size() < 4 || !app)
+        co_return 2;
+    const WindowReading reading =
+        arguments.value(4) == u"ocr" ? WindowReading::recognition : WindowReading::tree;
+    const QString text = co_await readWindowReport(*app, reading);
+    // A write error leaves the status as it is.
+    writeAtomically(arguments.value(3), text.toUtf8());
+    co_return 0;
+}
+
+} // namespace quillon::diagnostics
