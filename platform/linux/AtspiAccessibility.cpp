@@ -775,8 +775,15 @@ AXResult<AXValue> AtspiAccessibility::read(Call& call, const AtspiRef& ref, cons
             return done(value ? value->toDouble() : 0.0);
         }
         const States states = statesOf(call, ref);
-        if (states.has(ATSPI_STATE_CHECKABLE) || roleOf(call, ref) == uint(ATSPI_ROLE_CHECK_BOX))
+        const std::optional<uint> role = roleOf(call, ref);
+        if (states.has(ATSPI_STATE_CHECKABLE) || role == uint(ATSPI_ROLE_CHECK_BOX))
             return done(qint64(states.has(ATSPI_STATE_CHECKED) ? 1 : 0));
+        // A label without a text interface (Qt's) shows its name, which is what a static text's
+        // value is on the other platform.
+        if (role == uint(ATSPI_ROLE_LABEL) || role == uint(ATSPI_ROLE_STATIC)) {
+            const auto label = call.property(ref, kAccessible, "Name");
+            return done(label ? label->toString() : QString());
+        }
         return {AXError::noValue, {}};
     }
     if (!hasText)
