@@ -63,8 +63,8 @@ public:
     virtual void cancel() = 0;
 };
 
-// What the transcriber choice and the pipeline call beyond the recording's own sessions. The
-// defaults are the on-device recogniser; the cloud replay comes with the cloud recogniser.
+// What the transcriber choice and the pipeline call beyond the recording's own sessions: by
+// default the cloud replay of the file and the on-device recogniser.
 struct PostProcessor::Transcription
 {
     // "transcriptionMode" is "cloud" (the default).

@@ -10,8 +10,9 @@
 #include "services/SessionFiles.h"
 #include "services/SessionStore.h"
 #include "session/PostProcessor.h"
+#include "session/PostProcessorRun.h"
 #include "session/SessionWriter.h"
-#include "speech/FileTranscription.h"
+#include "speech/CloudReplay.h"
 #include "speech/WhisperHost.h"
 #include "text/DirectPolish.h"
 #include "text/PinyinBackstop.h"
@@ -257,16 +258,16 @@ Task<QString> perform(QString folder, QString key, QUuid token)
 
 // The program's own steps.
 
-Task<Recognition> transcribeOnDevice(QString video, std::vector<InputEvent>)
+// The recogniser the settings and the cloud gate choose, with no live one to take over from.
+Task<Recognition> transcribeRecording(QString video, std::vector<InputEvent> events)
 {
-    Recognition recognition;
-    try {
-        Task<TranscriptOutput> transcribing = transcribeFile(video, {}, [](const QString&) {});
-        recognition.output = co_await std::move(transcribing);
-    } catch (const std::exception& error) {
-        recognition.failure = QString::fromUtf8(error.what());
-    }
-    co_return recognition;
+    PostProcessor::Transcription services = PostProcessor::Transcription::standard();
+    services.replay = replayRecording;
+    Task<PostProcessor::Transcribed> transcribing =
+        PostProcessing::transcribe(std::move(video), std::move(events), nullptr, nullptr,
+                                   std::move(services), [](const QString&) {}, nullptr);
+    PostProcessor::Transcribed transcribed = co_await std::move(transcribing);
+    co_return Recognition{std::move(transcribed.transcript), std::move(transcribed.error)};
 }
 
 Task<TranscriptPolisher::Polished> polishTranscript(TranscriptOutput output, QString screen,
@@ -292,7 +293,7 @@ const Steps& Steps::current()
 const Steps& Steps::programs()
 {
     static const Steps own{
-        .transcribe = transcribeOnDevice,
+        .transcribe = transcribeRecording,
         .releaseModel = [] { spawn(mainExecutor(), WhisperHost::shared().unload()); },
         .polish = polishTranscript,
         .render =

@@ -6,6 +6,9 @@
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
 #include "platform/sim/SimMediaDuration.h"
+#include "platform/sim/SimRecordedMedia.h"
+#include "services/CloudGate.h"
+#include "services/L.h"
 #include "services/SessionFiles.h"
 #include "services/SessionStore.h"
 #include "tests/support/RunTask.h"
@@ -327,3 +330,29 @@ TEST_F(RetranscribeTest, AFailedFirstBackupIsThrownAndChangesNothing)
 }
 
 } // namespace
+
+// The program's own recognition step has no live recogniser to take over from, so the settings
+// and the cloud gate choose: with the cloud chosen but closed and no on-device model, the run
+// fails with what the user must do, before any recogniser is tried.
+TEST_F(RetranscribeTest, TheProgramsRecognitionFollowsTheCloudGate)
+{
+    platform::sim::SimRecordedMedia media;
+    platform::ScopedRecordedMedia useMedia{media};
+    defaults->setString(QStringLiteral("transcriptionMode"), QStringLiteral("cloud"));
+    const struct
+    {
+        CloudGate::Block block;
+        const char* expected;
+    } cases[] = {{CloudGate::Block::signIn, "plan.err.signIn"},
+                 {CloudGate::Block::update, "plan.err.update"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        CloudGate::Hook gate(c.block);
+        auto outcome = runInVirtualTime(
+            time, Steps::programs().transcribe(folder + "/rec.mp4", std::vector<InputEvent>{}));
+        ASSERT_TRUE(outcome->done);
+        const Recognition recognition = outcome->get();
+        EXPECT_TRUE(recognition.output.segments.empty());
+        EXPECT_EQ(recognition.failure, L(QString::fromLatin1(c.expected)));
+    }
+}
