@@ -31,6 +31,7 @@ constexpr double kHandleInset = 4;
 constexpr double kPulsePeak = 1.28;
 constexpr double kPulseRise = 0.09;
 constexpr double kPulseSettle = 0.32;
+constexpr double kPhaseEntranceScale = 0.85;
 constexpr double kDragDistance = 4;
 
 const QColor kCapsuleFill = QColor::fromRgbF(0, 0, 0, 0.84f);
@@ -577,6 +578,16 @@ double badgePulseScale(double age)
     return 1 + (kPulsePeak - 1) * (1 - f) * std::cos(f * 1.5 * 3.14159265358979);
 }
 
+PhaseEntrance phaseEntrance(double age)
+{
+    if (age >= kPhaseEntrance)
+        return {};
+    // An ease-out close to a well-damped spring of that response.
+    const double f = std::max(age, 0.0) / kPhaseEntrance;
+    const double eased = 1 - (1 - f) * (1 - f) * (1 - f);
+    return {eased, kPhaseEntranceScale + (1 - kPhaseEntranceScale) * eased};
+}
+
 double measuredNoticeWidth(const PillModel& model)
 {
     const QFont text13 = font(13);
@@ -603,6 +614,16 @@ void paintPill(QPainter& painter, const PillModel& model, const QRectF& panel,
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const PillLayout layout = layoutPill(model, panel);
+    if (motion.phaseAge) {
+        const PhaseEntrance entrance = phaseEntrance(*motion.phaseAge);
+        const QPointF anchor = atBottom(model)
+                                   ? QPointF(layout.shape.center().x(), layout.shape.bottom())
+                                   : layout.shape.center();
+        painter.setOpacity(entrance.opacity);
+        painter.translate(anchor);
+        painter.scale(entrance.scale, entrance.scale);
+        painter.translate(-anchor);
+    }
     if (atBottom(model))
         paintBottom(painter, model, layout, motion);
     else
@@ -628,15 +649,25 @@ void PillView::animate(double seconds, bool reduceMotion)
         m_pulseAt = seconds;
     }
     m_motion.pulseAge = m_pulseAt ? std::optional(seconds - *m_pulseAt) : std::nullopt;
+    if (!(m_model.phase == m_seenPhase)) {
+        m_seenPhase = m_model.phase;
+        m_phaseAt = seconds;
+    }
+    m_motion.phaseAge = m_phaseAt ? std::optional(seconds - *m_phaseAt) : std::nullopt;
+    const bool entering = m_motion.phaseAge && *m_motion.phaseAge < kPhaseEntrance;
     const Kind kind = m_model.phase.kind;
-    if (kind == Kind::starting || kind == Kind::processing || kind == Kind::recording)
+    if (entering || kind == Kind::starting || kind == Kind::processing || kind == Kind::recording)
         update();
 }
 
 void PillView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paintPill(painter, m_model, QRectF(rect()), m_motion);
+    PillMotion motion = m_motion;
+    // A phase the clock has not seen yet is just beginning to come in.
+    if (!(m_model.phase == m_seenPhase))
+        motion.phaseAge = 0;
+    paintPill(painter, m_model, QRectF(rect()), motion);
 }
 
 void PillView::mousePressEvent(QMouseEvent* event)

@@ -38,8 +38,20 @@ struct PillMotion
 {
     double seconds = 0;
     std::optional<double> pulseAge;
+    // How long ago the phase last changed; none draws the pill at rest.
+    std::optional<double> phaseAge;
     bool reduceMotion = false;
 };
+
+// A new phase's pill comes in by fading while growing from 0.85, anchored at the bottom centre
+// (docked at the bottom) or the centre (at a side), settling within 0.32 s.
+inline constexpr double kPhaseEntrance = 0.32;
+struct PhaseEntrance
+{
+    double opacity = 1;
+    double scale = 1;
+};
+PhaseEntrance phaseEntrance(double age);
 
 // The badge's scale `age` seconds after a capture: up to 1.28 in 0.09 s, back to 1 by 0.41 s.
 double badgePulseScale(double age);
@@ -67,6 +79,8 @@ private:
     PillModel& m_model;
     PillMotion m_motion;
     int m_seenPulse = 0;
+    PillPhase m_seenPhase;
+    std::optional<double> m_phaseAt;
     std::optional<double> m_pulseAt;
     std::optional<QPointF> m_pressAt;
     bool m_dragging = false;

@@ -168,5 +168,59 @@ TEST(PillView, TheBadgePulsesUpToOneTwentyEightAndSettles)
         ASSERT_LE(badgePulseScale(t), 1.28 + 1e-9);
 }
 
+// The drawn rows of a rendered pill: the first and last row with any visible pixel, and how many
+// pixels are visible.
+struct Drawn
+{
+    int top = -1;
+    int bottom = -1;
+    int pixels = 0;
+};
+
+Drawn drawnPill(const PillModel& model, const PillMotion& motion)
+{
+    QImage image(600, 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    paintPill(painter, model, QRectF(0, 0, 600, 100), motion);
+    painter.end();
+    Drawn drawn;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 8) {
+                ++drawn.pixels;
+                drawn.top = drawn.top < 0 ? y : drawn.top;
+                drawn.bottom = y;
+            }
+    return drawn;
+}
+
+// A new phase fades in while growing from 0.85 about the pill's bottom edge, and is at rest
+// after 0.32 s.
+TEST(PillView, ANewPhaseComesInFadingAndGrowingFromItsBottomEdge)
+{
+    EXPECT_DOUBLE_EQ(phaseEntrance(0).opacity, 0);
+    EXPECT_DOUBLE_EQ(phaseEntrance(0).scale, 0.85);
+    EXPECT_DOUBLE_EQ(phaseEntrance(kPhaseEntrance).opacity, 1);
+    EXPECT_DOUBLE_EQ(phaseEntrance(kPhaseEntrance).scale, 1);
+    for (double age = 0.02; age < kPhaseEntrance; age += 0.05) {
+        SCOPED_TRACE(age);
+        EXPECT_GT(phaseEntrance(age).opacity, phaseEntrance(age - 0.02).opacity);
+        EXPECT_GT(phaseEntrance(age).scale, phaseEntrance(age - 0.02).scale);
+    }
+
+    PillModel model;
+    model.phase = PillPhase::recording();
+    const Drawn atRest = drawnPill(model, {});
+    const Drawn starting = drawnPill(model, {.phaseAge = 0.0});
+    const Drawn coming = drawnPill(model, {.phaseAge = 0.06});
+    ASSERT_GT(atRest.pixels, 0);
+    EXPECT_EQ(starting.pixels, 0) << "a phase that has just begun is not drawn yet";
+    EXPECT_GT(coming.pixels, 0);
+    EXPECT_LT(coming.pixels, atRest.pixels);
+    EXPECT_GT(coming.top, atRest.top) << "smaller than at rest";
+    EXPECT_NEAR(coming.bottom, atRest.bottom, 2) << "anchored at the bottom edge";
+}
+
 } // namespace
 } // namespace quillon::pill

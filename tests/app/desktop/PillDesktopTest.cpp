@@ -136,6 +136,8 @@ TEST_F(PillDesktop, ADictationTakesThePillThroughItsPhasesAndTheFieldKeepsTheKey
     controller->toggle();
     run();
     ASSERT_EQ(pill->model().phase.kind, Kind::recording);
+    // The new phase's entrance runs on the pill's ticks.
+    run(pill::kPhaseEntrance + pill::kTickInterval);
     settle(300);
     EXPECT_GT(drawnPixels(), 10 * idlePixels) << "the recording bar is far larger than the handle";
     EXPECT_TRUE(field.isActiveWindow()) << "showing the recording pill took the keyboard";
@@ -144,6 +146,7 @@ TEST_F(PillDesktop, ADictationTakesThePillThroughItsPhasesAndTheFieldKeepsTheKey
     run(1);
     ASSERT_EQ(pill->model().phase.kind, Kind::done)
         << pill->model().phase.description().toStdString();
+    run(pill::kPhaseEntrance + pill::kTickInterval);
     settle(300);
     EXPECT_GT(drawnPixels(), idlePixels) << "the done text";
     run(3);
