@@ -59,6 +59,8 @@ public:
     using Observer = std::function<void(Event, const RunningApplication&)>;
 
     virtual ~Workspace() = default;
+    // This process is among them, as the desktop shows it; callers that must pass over it do so
+    // themselves.
     virtual std::vector<RunningApplication> runningApplications() const = 0;
     virtual std::optional<RunningApplication> frontApplication() const = 0;
     // Asks an application to quit; false when there is no such application.

@@ -1,12 +1,17 @@
 #include "platform/linux/DesktopWorkspace.h"
 
+#include "platform/Process.h"
 #include "platform/linux/DesktopEntry.h"
-#include "platform/linux/X11WindowList.h"
+#include "platform/linux/X11Clients.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <algorithm>
+
+#include <signal.h>
 
 namespace quillon::platform {
 
@@ -44,7 +49,7 @@ DesktopWorkspace::DesktopWorkspace(QStringList applicationFolders)
 
 std::vector<RunningApplication> DesktopWorkspace::runningApplications() const
 {
-    return {};
+    return x11RunningApplications();
 }
 
 std::optional<RunningApplication> DesktopWorkspace::frontApplication() const
@@ -52,9 +57,17 @@ std::optional<RunningApplication> DesktopWorkspace::frontApplication() const
     return x11ActiveApplication();
 }
 
-bool DesktopWorkspace::requestTerminate(qint64)
+bool DesktopWorkspace::requestTerminate(qint64 pid)
 {
-    return false;
+    // Only a process the desktop shows as an application: any other number may name a process
+    // that no user asked to end.
+    if (pid <= 0 || pid == process::currentPid())
+        return false;
+    const std::vector<RunningApplication> running = runningApplications();
+    if (std::none_of(running.begin(), running.end(),
+                     [pid](const RunningApplication& app) { return app.pid == pid; }))
+        return false;
+    return ::kill(pid_t(pid), SIGTERM) == 0;
 }
 
 int DesktopWorkspace::addObserver(Observer)

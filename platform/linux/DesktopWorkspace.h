@@ -1,8 +1,8 @@
 #pragma once
 // The workspace of the Linux desktop. Installed applications are desktop entries found by their
-// desktop-file id in the XDG application folders; the front application is the owner of the
-// window the X11 window manager made active. Running applications need more of the X11
-// integration, which is not there yet, so none are listed.
+// desktop-file id in the XDG application folders; the running applications are the processes
+// with a window the X11 window manager manages, and the front one the owner of the window it
+// made active. Launches and terminations are not watched, so observers hear of none.
 
 #include "platform/Workspace.h"
 
@@ -20,6 +20,8 @@ public:
 
     std::vector<RunningApplication> runningApplications() const override;
     std::optional<RunningApplication> frontApplication() const override;
+    // SIGTERM, the request to end that a process may handle, to a running application other
+    // than this process.
     bool requestTerminate(qint64 pid) override;
     int addObserver(Observer observer) override;
     void removeObserver(int token) override;

@@ -175,26 +175,4 @@ QVariantList X11WindowList::windows() const
     return list;
 }
 
-std::optional<RunningApplication> x11ActiveApplication()
-{
-    // One connection for the process, opened on first use; never closed, as the process may
-    // ask until it ends.
-    static std::mutex lock;
-    static Display* display = XOpenDisplay(nullptr);
-    std::lock_guard guard(lock);
-    if (!display)
-        return std::nullopt;
-    const std::vector<unsigned long> active =
-        cardinals(display, DefaultRootWindow(display), "_NET_ACTIVE_WINDOW", XA_WINDOW);
-    if (active.empty() || active.front() == None)
-        return std::nullopt;
-    const Window window = Window(active.front());
-    const std::vector<unsigned long> pid = cardinals(display, window, "_NET_WM_PID");
-    if (pid.empty() || pid.front() == 0)
-        return std::nullopt;
-    const QString windowClass = ownerNameOf(display, window);
-    return RunningApplication{
-        .bundleId = windowClass, .pid = qint64(pid.front()), .localizedName = windowClass};
-}
-
 } // namespace quillon::platform

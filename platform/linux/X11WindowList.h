@@ -8,7 +8,6 @@
 // a window manager.
 
 #include "platform/WindowList.h"
-#include "platform/Workspace.h"
 
 #include <mutex>
 
@@ -27,10 +26,5 @@ private:
     mutable std::mutex m_lock; // guards m_display
     Display* m_display = nullptr;
 };
-
-// The application of the window the window manager made active (_NET_ACTIVE_WINDOW): its
-// _NET_WM_PID, and the class of WM_CLASS as its id and name. None without a display, a window
-// manager, an active window or its process id. Any thread.
-std::optional<RunningApplication> x11ActiveApplication();
 
 } // namespace quillon::platform

@@ -1,0 +1,291 @@
+#include "platform/linux/X11Clients.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSet>
+
+#include <xcb/xcb.h>
+#include <xcb/xcbext.h>
+
+#include <cstdlib>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include <poll.h>
+#include <unistd.h>
+
+namespace quillon::platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class Deadline
+{
+public:
+    explicit Deadline(std::chrono::milliseconds span)
+        : m_end(Clock::now() + span)
+    {
+    }
+    Clock::duration remaining() const { return std::max(m_end - Clock::now(), Clock::duration{}); }
+    int remainingMs() const
+    {
+        return int(std::chrono::ceil<std::chrono::milliseconds>(remaining()).count());
+    }
+
+private:
+    Clock::time_point m_end;
+};
+
+// The process's own connection to the X server. xcb waits for the server's greeting without a
+// deadline, so the connection is opened on a thread of its own and a listing waits for it only
+// until its deadline. Opened on first use and never closed, as the process may ask until it ends.
+struct SharedConnection
+{
+    std::shared_future<xcb_connection_t*> opened;
+    int screen = 0;  // the screen DISPLAY names, set before opened is ready
+    std::mutex lock; // guards the use of the connection and atoms
+    std::map<QByteArray, xcb_atom_t> atoms;
+};
+
+SharedConnection& sharedConnection()
+{
+    static SharedConnection* const shared = [] {
+        auto* connection = new SharedConnection;
+        std::promise<xcb_connection_t*> promise;
+        connection->opened = promise.get_future().share();
+        std::thread([connection, promise = std::move(promise)]() mutable {
+            xcb_connection_t* opened = xcb_connect(nullptr, &connection->screen);
+            if (xcb_connection_has_error(opened)) {
+                xcb_disconnect(opened);
+                opened = nullptr;
+            }
+            promise.set_value(opened);
+        }).detach();
+        return connection;
+    }();
+    return *shared;
+}
+
+struct FreeReply
+{
+    void operator()(void* reply) const { std::free(reply); }
+};
+using PropertyReply = std::unique_ptr<xcb_get_property_reply_t, FreeReply>;
+
+// Reads from the shared connection, each waiting at most until one deadline. Hold the
+// connection's lock while using it.
+class Reader
+{
+public:
+    Reader(SharedConnection& shared, xcb_connection_t* connection, const Deadline& deadline)
+        : m_shared(shared)
+        , m_connection(connection)
+        , m_deadline(deadline)
+    {
+    }
+
+    // The atom of a name some client has used; XCB_ATOM_NONE when none has (then no window
+    // carries the property) or the server did not answer.
+    xcb_atom_t atom(const QByteArray& name)
+    {
+        if (const auto known = m_shared.atoms.find(name); known != m_shared.atoms.end())
+            return known->second;
+        const xcb_intern_atom_cookie_t cookie =
+            xcb_intern_atom(m_connection, 1, uint16_t(name.size()), name.constData());
+        std::unique_ptr<xcb_intern_atom_reply_t, FreeReply> reply(
+            static_cast<xcb_intern_atom_reply_t*>(await(cookie.sequence)));
+        if (!reply || reply->atom == XCB_ATOM_NONE)
+            return XCB_ATOM_NONE;
+        m_shared.atoms.emplace(name, reply->atom);
+        return reply->atom;
+    }
+
+    xcb_get_property_cookie_t request(xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
+    {
+        constexpr uint32_t kWholeValue = 1u << 16; // in 32-bit units
+        return xcb_get_property(m_connection, 0, window, property, type, 0, kWholeValue);
+    }
+
+    PropertyReply property(xcb_get_property_cookie_t cookie)
+    {
+        return PropertyReply(static_cast<xcb_get_property_reply_t*>(await(cookie.sequence)));
+    }
+
+private:
+    void* await(unsigned int sequence)
+    {
+        xcb_flush(m_connection);
+        for (;;) {
+            void* reply = nullptr;
+            xcb_generic_error_t* error = nullptr;
+            if (xcb_poll_for_reply(m_connection, sequence, &reply, &error)) {
+                std::free(error);
+                return reply;
+            }
+            const int left = m_deadline.remainingMs();
+            if (left == 0 || xcb_connection_has_error(m_connection)) {
+                xcb_discard_reply(m_connection, sequence);
+                return nullptr;
+            }
+            pollfd readable{xcb_get_file_descriptor(m_connection), POLLIN, 0};
+            ::poll(&readable, 1, left);
+        }
+    }
+
+    SharedConnection& m_shared;
+    xcb_connection_t* m_connection;
+    const Deadline& m_deadline;
+};
+
+std::vector<uint32_t> cardinals(const PropertyReply& reply)
+{
+    if (!reply || reply->format != 32)
+        return {};
+    const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    return {values, values + xcb_get_property_value_length(reply.get()) / 4};
+}
+
+QByteArray bytes(const PropertyReply& reply)
+{
+    if (!reply || reply->format != 8)
+        return {};
+    return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                      xcb_get_property_value_length(reply.get()));
+}
+
+// What a top-level window says of its client.
+struct ClientFacts
+{
+    qint64 pid = 0;
+    QString windowClass;
+    QByteArray machine;
+};
+
+// The class of WM_CLASS ("instance\0class\0"), else its instance name.
+QString windowClassOf(const QByteArray& wmClass)
+{
+    const QList<QByteArray> parts = wmClass.split('\0');
+    const QByteArray windowClass = parts.value(1);
+    return QString::fromLocal8Bit(windowClass.isEmpty() ? parts.value(0) : windowClass);
+}
+
+QByteArray shortHostName(QByteArray name)
+{
+    if (const qsizetype dot = name.indexOf('.'); dot > 0)
+        name.truncate(dot);
+    return name.toLower();
+}
+
+// A client that names no machine is taken as local.
+bool runsHere(const QByteArray& machine)
+{
+    if (machine.isEmpty())
+        return true;
+    static const QByteArray here = [] {
+        char name[256] = {};
+        return ::gethostname(name, sizeof name - 1) == 0 ? shortHostName(name) : QByteArray();
+    }();
+    return shortHostName(machine) == here;
+}
+
+std::vector<ClientFacts> factsOf(Reader& reader, const std::vector<uint32_t>& windows)
+{
+    const xcb_atom_t pidAtom = reader.atom("_NET_WM_PID");
+    if (pidAtom == XCB_ATOM_NONE)
+        return {};
+    struct Pending
+    {
+        xcb_get_property_cookie_t pid, wmClass, machine;
+    };
+    // Asked all at once, so the listing waits for one answer from the server, not one a window.
+    std::vector<Pending> pending;
+    pending.reserve(windows.size());
+    for (const uint32_t window : windows) {
+        pending.push_back({reader.request(window, pidAtom, XCB_ATOM_CARDINAL),
+                           reader.request(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING),
+                           reader.request(window, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING)});
+    }
+    std::vector<ClientFacts> facts;
+    facts.reserve(windows.size());
+    for (const Pending& asked : pending) {
+        const std::vector<uint32_t> pid = cardinals(reader.property(asked.pid));
+        facts.push_back({.pid = pid.empty() ? 0 : qint64(pid.front()),
+                         .windowClass = windowClassOf(bytes(reader.property(asked.wmClass))),
+                         .machine = bytes(reader.property(asked.machine))});
+    }
+    return facts;
+}
+
+// The one description of a window's application, for the front one and the running ones.
+std::optional<RunningApplication> applicationOf(const ClientFacts& facts)
+{
+    if (facts.pid <= 0 || !runsHere(facts.machine))
+        return std::nullopt;
+    return RunningApplication{
+        .bundleId = facts.windowClass, .pid = facts.pid, .localizedName = facts.windowClass};
+}
+
+// Runs read with the shared connection under its lock; nothing when there is no connection by
+// the deadline.
+template<typename Result, typename Read> Result withReader(Read read)
+{
+    const Deadline deadline(kX11ReadDeadline);
+    SharedConnection& shared = sharedConnection();
+    if (shared.opened.wait_for(deadline.remaining()) != std::future_status::ready)
+        return {};
+    xcb_connection_t* connection = shared.opened.get();
+    if (!connection)
+        return {};
+    std::lock_guard lock(shared.lock);
+    if (xcb_connection_has_error(connection))
+        return {};
+    Reader reader(shared, connection, deadline);
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int skipped = 0; skipped < shared.screen && screens.rem > 1; ++skipped)
+        xcb_screen_next(&screens);
+    return read(reader, screens.data->root);
+}
+
+} // namespace
+
+std::vector<RunningApplication> x11RunningApplications()
+{
+    return withReader<std::vector<RunningApplication>>([](Reader& reader, xcb_window_t root) {
+        std::vector<RunningApplication> running;
+        const xcb_atom_t clientList = reader.atom("_NET_CLIENT_LIST");
+        if (clientList == XCB_ATOM_NONE)
+            return running;
+        const std::vector<uint32_t> windows =
+            cardinals(reader.property(reader.request(root, clientList, XCB_ATOM_WINDOW)));
+        QSet<qint64> listed;
+        for (const ClientFacts& facts : factsOf(reader, windows)) {
+            const std::optional<RunningApplication> application = applicationOf(facts);
+            if (application && !listed.contains(application->pid)) {
+                listed.insert(application->pid);
+                running.push_back(*application);
+            }
+        }
+        return running;
+    });
+}
+
+std::optional<RunningApplication> x11ActiveApplication()
+{
+    return withReader<std::optional<RunningApplication>>([](Reader& reader, xcb_window_t root) {
+        const xcb_atom_t activeWindow = reader.atom("_NET_ACTIVE_WINDOW");
+        if (activeWindow == XCB_ATOM_NONE)
+            return std::optional<RunningApplication>();
+        const std::vector<uint32_t> active =
+            cardinals(reader.property(reader.request(root, activeWindow, XCB_ATOM_WINDOW)));
+        if (active.empty() || active.front() == XCB_WINDOW_NONE)
+            return std::optional<RunningApplication>();
+        const std::vector<ClientFacts> facts = factsOf(reader, {active.front()});
+        return facts.empty() ? std::nullopt : applicationOf(facts.front());
+    });
+}
+
+} // namespace quillon::platform

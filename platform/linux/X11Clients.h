@@ -1,0 +1,28 @@
+#pragma once
+// The applications of an X11 desktop, read from its EWMH window manager: each process with a
+// managed top-level window (_NET_CLIENT_LIST) is one application, told by the window's
+// _NET_WM_PID, with the class of WM_CLASS as its id and name. Windows of clients on other hosts
+// (WM_CLIENT_MACHINE) are left out: their process ids name no process here. Every read waits at
+// most kX11ReadDeadline; a server that does not answer in time, no display and no window manager
+// all give no application. Any thread.
+
+#include "platform/Workspace.h"
+
+#include <chrono>
+#include <optional>
+#include <vector>
+
+namespace quillon::platform {
+
+// How long one listing may wait for the X server before it gives up.
+inline constexpr std::chrono::milliseconds kX11ReadDeadline{500};
+
+// One entry per process, in the order the window manager lists their first windows (the order
+// they were mapped in); this process is among them when it has a managed window.
+std::vector<RunningApplication> x11RunningApplications();
+
+// The application of the window the window manager made active (_NET_ACTIVE_WINDOW), described
+// as x11RunningApplications() describes it. None without an active window or its process id.
+std::optional<RunningApplication> x11ActiveApplication();
+
+} // namespace quillon::platform
