@@ -1,5 +1,6 @@
 #include "app/ApplicationWiring.h"
 
+#include "app/AccessibilityAdapter.h"
 #include "app/AccountAdapter.h"
 #include "app/InputKeys.h"
 #include "app/PasteAdapter.h"
@@ -167,6 +168,7 @@ ControllerPorts applicationPorts(const StandInSet& standIns, std::shared_ptr<Pil
     if (!platform::simulatedDesktop()) {
         ports.desktop = std::make_shared<QtDesktop>();
         ports.recording = std::make_shared<RecorderRecording>(standIns.trace, shots);
+        ports.accessibility = std::make_shared<AccessibilityAdapter>();
     }
     ports.tracking = std::make_shared<TrackingAdapter>(shots);
     ports.speech = std::make_shared<SpeechAdapter>();
