@@ -74,12 +74,12 @@ bool isHanOrIterationMark(char32_t c)
 
 bool isHiragana(char32_t c)
 {
-    return c >= 0x3041 && c <= 0x3096;
+    return text::blocks::hiraganaLetters.contains(c);
 }
 
 bool isKatakana(char32_t c)
 {
-    return c >= 0x30A1 && c <= 0x30FA;
+    return text::blocks::katakanaLetters.contains(c);
 }
 
 bool isLengthMark(char32_t c)

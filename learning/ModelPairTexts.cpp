@@ -21,11 +21,12 @@ constexpr int serverCJKCharacters = 15;
 
 bool isServerCJK(char32_t c)
 {
-    return (c >= 0x2E80 && c <= 0x2FDF) || (c >= 0x3000 && c <= 0x30FF) ||
-           (c >= 0x31C0 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
-           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
-           (c >= 0xFF61 && c <= 0xFF9F) || (c >= 0x1AFF0 && c <= 0x1B16F) ||
-           (c >= 0x1F200 && c <= 0x1F2FF) || (c >= 0x20000 && c <= 0x3FFFF);
+    using namespace text::blocks;
+    return text::inAnyBlock(c,
+                            {cjkRadicals, cjkSymbols, kana, cjkStrokes, kanaExtension, enclosedCjk,
+                             cjkCompatibility, hanExtensionA, hanUnified, hanCompatibility,
+                             cjkCompatibilityForms, halfwidthPunctuation, halfwidthKatakana,
+                             kanaSupplements, enclosedIdeographicSupplement, ideographicPlanes});
 }
 
 bool isLetterMarkOrNumber(char32_t c)

@@ -182,8 +182,8 @@ std::vector<Group> lines(const QString& markdown)
 bool containsCJK(QStringView text)
 {
     for (const char32_t scalar : text.toUcs4()) {
-        if ((scalar >= 0xAC00 && scalar <= 0xD7AF) || (scalar >= 0x3000 && scalar <= 0x9FFF) ||
-            (scalar >= 0xFF00 && scalar <= 0xFFEF))
+        // Hangul syllables count here, unlike in the paragraph rules.
+        if (text::isWideEastAsian(scalar) || text::blocks::hangulSyllables.contains(scalar))
             return true;
     }
     return false;

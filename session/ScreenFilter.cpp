@@ -13,26 +13,14 @@ namespace quillon::ScreenFilter {
 
 namespace {
 
+namespace block = text::blocks;
+
 // An exact term carries this many lines, a near one this many.
 constexpr int kExactLines = 1;
 constexpr int kNearLines = 3;
 // Words this long or shorter match only exactly; index members this long or shorter are not
 // candidates for near matches.
 constexpr int kExactOnlyLength = 3;
-
-struct Range
-{
-    char32_t first;
-    char32_t last;
-};
-
-bool inRanges(char32_t c, std::initializer_list<Range> ranges)
-{
-    for (const Range& range : ranges)
-        if (c >= range.first && c <= range.last)
-            return true;
-    return false;
-}
 
 bool isIdeograph(char32_t c)
 {
@@ -65,33 +53,37 @@ QString fromScalar(char32_t c)
     return QString::fromUcs4(&c, 1);
 }
 
-struct ScriptRanges
+struct ScriptBlocks
 {
     const char* name;
-    std::initializer_list<Range> ranges;
+    std::initializer_list<text::ScalarBlock> blocks;
 };
 
-const ScriptRanges kScripts[] = {
-    {"greek", {{0x0370, 0x03FF}, {0x1F00, 0x1FFF}}},
-    {"cyrillic", {{0x0400, 0x052F}, {0x1C80, 0x1C8F}, {0x2DE0, 0x2DFF}, {0xA640, 0xA69F}}},
-    {"armenian", {{0x0530, 0x058F}}},
-    {"hebrew", {{0x0590, 0x05FF}, {0xFB1D, 0xFB4F}}},
+// The scripts the filter names when it cannot compare their words.
+const ScriptBlocks kScripts[] = {
+    {"greek", {block::greek, block::greekExtended}},
+    {"cyrillic",
+     {block::cyrillic, block::cyrillicExtendedC, block::cyrillicExtendedA,
+      block::cyrillicExtendedB}},
+    {"armenian", {block::armenian}},
+    {"hebrew", {block::hebrew, block::hebrewPresentationForms}},
     {"arabic",
-     {{0x0600, 0x06FF}, {0x0750, 0x077F}, {0x08A0, 0x08FF}, {0xFB50, 0xFDFF}, {0xFE70, 0xFEFF}}},
-    {"devanagari", {{0x0900, 0x097F}}},
-    {"bengali", {{0x0980, 0x09FF}}},
-    {"gurmukhi", {{0x0A00, 0x0A7F}}},
-    {"gujarati", {{0x0A80, 0x0AFF}}},
-    {"tamil", {{0x0B80, 0x0BFF}}},
-    {"telugu", {{0x0C00, 0x0C7F}}},
-    {"kannada", {{0x0C80, 0x0CFF}}},
-    {"malayalam", {{0x0D00, 0x0D7F}}},
-    {"thai", {{0x0E00, 0x0E7F}}},
-    {"lao", {{0x0E80, 0x0EFF}}},
-    {"myanmar", {{0x1000, 0x109F}}},
-    {"georgian", {{0x10A0, 0x10FF}}},
-    {"ethiopic", {{0x1200, 0x139F}}},
-    {"khmer", {{0x1780, 0x17FF}}},
+     {block::arabic, block::arabicSupplement, block::arabicExtendedA,
+      block::arabicPresentationFormsA, block::arabicPresentationFormsB}},
+    {"devanagari", {block::devanagari}},
+    {"bengali", {block::bengali}},
+    {"gurmukhi", {block::gurmukhi}},
+    {"gujarati", {block::gujarati}},
+    {"tamil", {block::tamil}},
+    {"telugu", {block::telugu}},
+    {"kannada", {block::kannada}},
+    {"malayalam", {block::malayalam}},
+    {"thai", {block::thai}},
+    {"lao", {block::lao}},
+    {"myanmar", {block::myanmar}},
+    {"georgian", {block::georgian}},
+    {"ethiopic", {block::ethiopic}},
+    {"khmer", {block::khmer}},
 };
 
 const QSet<QString>& stopChars()
@@ -159,12 +151,9 @@ QStringList Result::keptLines() const
 
 bool isKanaHangul(char32_t c)
 {
-    return inRanges(c, {{0x1100, 0x11FF},
-                        {0x3040, 0x30FF},
-                        {0x3130, 0x318F},
-                        {0x31F0, 0x31FF},
-                        {0xAC00, 0xD7AF},
-                        {0xFF66, 0xFF9F}});
+    return text::inAnyBlock(c, {block::hangulJamo, block::kana, block::hangulCompatibilityJamo,
+                                block::kanaExtension, block::hangulSyllables,
+                                block::halfwidthKatakana});
 }
 
 bool containsKanaHangul(QStringView text)
@@ -177,29 +166,21 @@ std::optional<QString> scriptClass(char32_t c)
 {
     if (!isLetter(c))
         return std::nullopt;
-    if (inRanges(c, {{0x3400, 0x4DBF},
-                     {0x4E00, 0x9FFF},
-                     {0x3005, 0x3007},
-                     {0xF900, 0xFAFF},
-                     {0x20000, 0x323AF}}) ||
+    // Chinese, with the ideographs of the higher planes and the marks 々 〆 〇.
+    if (text::inAnyBlock(c, {block::hanExtensionA, block::hanUnified, block::ideographicMarks,
+                             block::hanCompatibility, block::hanSupplementary,
+                             block::hanExtensionsGH}) ||
         isKanaHangul(c))
         return std::nullopt;
-    if (inRanges(c, {{'A', 'Z'},
-                     {'a', 'z'},
-                     {0x00AA, 0x00AA},
-                     {0x00BA, 0x00BA},
-                     {0x00C0, 0x02FF},
-                     {0x1D00, 0x1DBF},
-                     {0x1E00, 0x1EFF},
-                     {0x2C60, 0x2C7F},
-                     {0xA720, 0xA7FF},
-                     {0xAB30, 0xAB6F},
-                     {0xFB00, 0xFB06},
-                     {0xFF21, 0xFF3A},
-                     {0xFF41, 0xFF5A}}))
+    if (text::inAnyBlock(c, {block::basicLatinUpper, block::basicLatinLower, block::feminineOrdinal,
+                             block::masculineOrdinal, block::latinLettersToModifiers,
+                             block::phoneticExtensions, block::latinExtendedAdditional,
+                             block::latinExtendedC, block::latinExtendedD, block::latinExtendedE,
+                             block::latinLigatures, block::fullwidthLatinUpper,
+                             block::fullwidthLatinLower}))
         return std::nullopt;
-    for (const ScriptRanges& script : kScripts)
-        if (inRanges(c, script.ranges))
+    for (const ScriptBlocks& script : kScripts)
+        if (text::inAnyBlock(c, script.blocks))
             return QString::fromLatin1(script.name);
     return QStringLiteral("other_script");
 }

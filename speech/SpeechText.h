@@ -1,6 +1,8 @@
 #pragma once
 // Small text tests the recognisers and their consumers share.
 
+#include "core/Text.h"
+
 #include <QList>
 #include <QString>
 
@@ -12,7 +14,7 @@ namespace quillon {
 inline bool containsKana(const QString& text)
 {
     for (const char32_t c : text.toUcs4()) {
-        if (c >= 0x3040 && c <= 0x30FF)
+        if (text::blocks::kana.contains(c))
             return true;
     }
     return false;

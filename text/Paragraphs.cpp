@@ -64,11 +64,6 @@ qsizetype characterCount(const Paragraph& paragraph)
     return total;
 }
 
-bool isWideScalar(char32_t c)
-{
-    return (c >= 0x3000 && c <= 0x9FFF) || (c >= 0xFF00 && c <= 0xFFEF);
-}
-
 char32_t firstScalar(const QString& text)
 {
     const auto scalars = text.toUcs4();
@@ -210,9 +205,11 @@ QString detectList(const Paragraph& texts)
             const bool lastIsJoining =
                 last < 0x10000 && kJoiningPunctuation.contains(QChar(char16_t(last)));
             if (lastIsJoining)
-                result += isWideScalar(last) ? t : u' ' + t;
+                result += text::isWideEastAsian(last) ? t : u' ' + t;
             else
-                result += isWideScalar(last) && isWideScalar(firstScalar(t)) ? t : u' ' + t;
+                result += text::isWideEastAsian(last) && text::isWideEastAsian(firstScalar(t))
+                              ? t
+                              : u' ' + t;
         }
     }
     return result;

@@ -10,22 +10,30 @@ namespace quillon::TranscriptPolisher {
 
 namespace {
 
+// The weight of a letter in the script comparison: an ideograph says more than a kana or a
+// Hangul letter, which say more than a letter of an alphabet.
 struct ScriptRange
 {
-    char32_t first;
-    char32_t last;
+    text::ScalarBlock block;
     WritingSystem system;
     int weight;
 };
 
 constexpr ScriptRange kScriptRanges[] = {
-    {0x0041, 0x024F, WritingSystem::latin, 1},  {0x1E00, 0x1EFF, WritingSystem::latin, 1},
-    {0x0370, 0x03FF, WritingSystem::greek, 1},  {0x0400, 0x052F, WritingSystem::cyrillic, 1},
-    {0x0590, 0x05FF, WritingSystem::hebrew, 1}, {0x0600, 0x06FF, WritingSystem::arabic, 1},
-    {0x0750, 0x077F, WritingSystem::arabic, 1}, {0x0900, 0x097F, WritingSystem::devanagari, 1},
-    {0x0E00, 0x0E7F, WritingSystem::thai, 1},   {0x3040, 0x30FF, WritingSystem::kana, 2},
-    {0x3400, 0x4DBF, WritingSystem::han, 3},    {0x4E00, 0x9FFF, WritingSystem::han, 3},
-    {0x1100, 0x11FF, WritingSystem::hangul, 2}, {0xAC00, 0xD7AF, WritingSystem::hangul, 2},
+    {text::blocks::latinToExtendedB, WritingSystem::latin, 1},
+    {text::blocks::latinExtendedAdditional, WritingSystem::latin, 1},
+    {text::blocks::greek, WritingSystem::greek, 1},
+    {text::blocks::cyrillic, WritingSystem::cyrillic, 1},
+    {text::blocks::hebrew, WritingSystem::hebrew, 1},
+    {text::blocks::arabic, WritingSystem::arabic, 1},
+    {text::blocks::arabicSupplement, WritingSystem::arabic, 1},
+    {text::blocks::devanagari, WritingSystem::devanagari, 1},
+    {text::blocks::thai, WritingSystem::thai, 1},
+    {text::blocks::kana, WritingSystem::kana, 2},
+    {text::blocks::hanExtensionA, WritingSystem::han, 3},
+    {text::blocks::hanUnified, WritingSystem::han, 3},
+    {text::blocks::hangulJamo, WritingSystem::hangul, 2},
+    {text::blocks::hangulSyllables, WritingSystem::hangul, 2},
 };
 
 const char* const kRefusedTags[] = {"<think", "</think", "<transcript", "<screen"};
@@ -72,7 +80,7 @@ QMap<WritingSystem, int> scriptWeights(const QString& text)
         if (!isLetterOrMark(c))
             continue;
         for (const ScriptRange& range : kScriptRanges) {
-            if (c >= range.first && c <= range.last) {
+            if (range.block.contains(c)) {
                 weights[range.system] += range.weight;
                 break;
             }

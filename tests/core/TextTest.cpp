@@ -47,6 +47,19 @@ TEST(Scripts, EachCheckCoversExactlyItsBlocks)
     static_assert(isHanIdeograph(U'字') && !isKana(U'字'), "the checks work at compile time");
 }
 
+TEST(Scripts, WideEastAsianTextIsOneSpanAndTheFullwidthForms)
+{
+    const std::pair<char32_t, bool> cases[] = {
+        {0x2FFF, false}, {0x3000, true},  {0x3105, true},  {0x4DC0, true},  {0x9FFF, true},
+        {0xA000, false}, {0xAC00, false}, {0xFEFF, false}, {0xFF00, true},  {0xFFEF, true},
+        {0xFFF0, false}, {U'a', false},   {0x20000, false},
+    };
+    for (const auto& [scalar, wide] : cases) {
+        SCOPED_TRACE(QString::number(uint(scalar), 16).toStdString());
+        EXPECT_EQ(isWideEastAsian(scalar), wide);
+    }
+}
+
 TEST(Graphemes, CountsUserPerceivedCharacters)
 {
     struct Case
