@@ -80,7 +80,7 @@ std::optional<Verdict> homophone(const Tokens& pasted, const Tokens& edited, con
     if (name) {
         const int length = characterCount(slice(editedText, *name));
         if (length >= 2 && length <= 6) {
-            const Verdict sure{slice(editedText, *name), from, true, false, false, false};
+            const Verdict sure{.term = slice(editedText, *name), .from = from, .sure = true};
             if (!longerWordCovers(editedText, *name))
                 return sure;
             if (longerWordCovers(pastedText, rangeOf(pasted)))
@@ -93,7 +93,7 @@ std::optional<Verdict> homophone(const Tokens& pasted, const Tokens& edited, con
         if (chineseFunctionCharacters().contains(firstCharacter(edited.front().text)) ||
             longerWordCovers(editedText, editedRange))
             return std::nullopt;
-        return Verdict{term, from, false, true, false, false};
+        return Verdict{.term = term, .from = from, .modelOnly = true};
     }
     if (edited.size() >= 2 && edited.size() <= 4) {
         const bool allFunction = std::all_of(edited.begin(), edited.end(), [](const Token& t) {
@@ -101,7 +101,7 @@ std::optional<Verdict> homophone(const Tokens& pasted, const Tokens& edited, con
         });
         if (allFunction || longerWordCovers(editedText, editedRange))
             return std::nullopt;
-        return Verdict{term, from, false, false, false, false};
+        return Verdict{.term = term, .from = from};
     }
     return std::nullopt;
 }
@@ -145,7 +145,7 @@ std::optional<Verdict> nameRule(const Tokens& pasted, const Tokens& edited, cons
     auto isContent = [&](const TextRange& word) {
         return single(word) && !isFunctionOrAdverb(slice(editedText, word));
     };
-    const Verdict keyed{joinedTexts(edited), from, false, false, true, false};
+    const Verdict keyed{.term = joinedTexts(edited), .from = from, .pairKeyed = true};
     for (int i = 0; i + 1 < inside.size(); ++i) {
         if (isContent(inside[i]) && isContent(inside[i + 1]) &&
             inside[i].end == inside[i + 1].start)

@@ -90,14 +90,15 @@ struct Alignment
     int joinCount = 0;
 };
 
+// One learnable edit; build it with designated initialisers, naming the flags it sets.
 struct Verdict
 {
-    QString term;
-    QString from;
-    bool sure = false;
-    bool modelOnly = false;
-    bool pairKeyed = false;
-    bool noModel = false;
+    QString term;           // the new spelling
+    QString from;           // the old spelling
+    bool sure = false;      // learn without asking
+    bool modelOnly = false; // only the backend model may decide
+    bool pairKeyed = false; // sightings count under the pair's key, not the term alone
+    bool noModel = false;   // never sent to the backend model
 };
 
 struct Evaluation

@@ -12,6 +12,9 @@
 namespace quillon::CorrectionRules {
 namespace {
 
+// How a replacement is judged: learnt at once, an unsure pair, or one for the backend model.
+enum class Judgement { sure, unsure, modelOnly };
+
 constexpr int maxNewTokens = 3;
 constexpr int minTermLength = 3;
 
@@ -32,9 +35,12 @@ struct LatinContext
     bool start = false;
     bool plain = false;
 
-    Verdict verdict(bool sure, bool modelOnly = false) const
+    Verdict verdict(Judgement judgement) const
     {
-        return {newText, oldSpelling, sure, modelOnly, false, false};
+        return {.term = newText,
+                .from = oldSpelling,
+                .sure = judgement == Judgement::sure,
+                .modelOnly = judgement == Judgement::modelOnly};
     }
     bool fewerNewTokens() const { return newTokens.size() < oldTokens.size(); }
     bool spelled(const QString& word) const { return isSpelledCorrectly(word, languages); }
@@ -126,11 +132,11 @@ std::optional<Verdict> sameKey(const LatinContext& c)
         }
     }
     if (term)
-        return c.verdict(true);
+        return c.verdict(Judgement::sure);
     if (join)
-        return identifier ? c.verdict(false) : c.verdict(false, true);
+        return c.verdict(identifier ? Judgement::unsure : Judgement::modelOnly);
     if (identifier)
-        return c.verdict(false);
+        return c.verdict(Judgement::unsure);
     return std::nullopt;
 }
 
@@ -145,7 +151,7 @@ std::optional<Verdict> differentDigits(const LatinContext& c)
     const bool spelledOut = isAllUppercase(lettersOnly(c.newText));
     const bool sure = soundsAlike(lettersA, lettersB, spelledOut) &&
                       (!spelledOut || !techAcronyms().contains(lettersA));
-    return c.verdict(sure);
+    return c.verdict(sure ? Judgement::sure : Judgement::unsure);
 }
 
 bool sameBeforeLastHyphen(const QString& a, const QString& b)
@@ -200,7 +206,7 @@ std::optional<Verdict> differentKeys(const LatinContext& c)
         isAllCaps(c.newText) && isAllLetters(c.newText) && isAllLetters(oldJoined(c.oldTokens));
     const bool sure = term && soundsAlike(c.kA, c.kB, spelledOut) &&
                       (!spelledOut || !techAcronyms().contains(c.kA));
-    return c.verdict(sure);
+    return c.verdict(sure ? Judgement::sure : Judgement::unsure);
 }
 
 } // namespace
@@ -244,7 +250,7 @@ std::optional<Verdict> judgeLatin(const Tokens& oldTokens, const Tokens& newToke
         return std::nullopt;
 
     if (isNamePair(c))
-        return Verdict{newText, oldSpelling, false, false, true, true};
+        return Verdict{.term = newText, .from = oldSpelling, .pairKeyed = true, .noModel = true};
     if (c.kA == c.kB)
         return sameKey(c);
     if (hasDigit(c.kA) && hasDigit(c.kB))

@@ -265,8 +265,8 @@ private:
             entries.append({candidate.ra.lo, candidate.order, candidate.verdict});
         int order = int(candidates.size());
         for (const KanaGroup& group : keptGroups)
-            entries.append(
-                {group.ra.lo, order++, Verdict{group.term, group.from, false, true, false, false}});
+            entries.append({group.ra.lo, order++,
+                            Verdict{.term = group.term, .from = group.from, .modelOnly = true}});
         std::sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) {
             return x.oldStart != y.oldStart ? x.oldStart < y.oldStart : x.order < y.order;
         });
