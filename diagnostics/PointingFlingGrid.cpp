@@ -59,7 +59,7 @@ bool lights(const GridCombination& combination, double sensitivity, bool switchO
     motion::forEachStep(combination.seconds + 0.8, simStep, [&](double t) {
         tracker.add(combination.path(std::min(t, combination.seconds)), t, true);
     });
-    tracker.flush(false, true);
+    tracker.flush({.ending = PointingTracker::Ending::cut});
     return recorded > 0;
 }
 

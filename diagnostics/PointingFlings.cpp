@@ -218,7 +218,7 @@ FlingRun pointingSimFlingRun(const FlingCase& c, bool switchOn, double sensitivi
         if (!run.onset && tracker.isLit())
             run.onset = t;
     });
-    tracker.flush(false, true);
+    tracker.flush({.ending = PointingTracker::Ending::cut});
     return run;
 }
 

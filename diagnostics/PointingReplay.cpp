@@ -169,7 +169,8 @@ double replay(const std::vector<Sample>& trail, const std::vector<Busy>& busy, d
         const QPointF p = a.p + f * (b.p - a.p);
         for (const Busy& span : busy) {
             if (span.from - kSpanSlack <= t && t <= span.to + kStep) {
-                tracker.flush(false, span.cut);
+                tracker.flush({.ending = span.cut ? PointingTracker::Ending::cut
+                                                  : PointingTracker::Ending::ordinary});
                 break;
             }
         }
@@ -261,7 +262,7 @@ int runPointingReplay(const QString& folderArgument, std::optional<double> sensi
             out(QString::asprintf("  激光笔亮 %.2f-%.2f（到录制结束）", *litSince, t));
     });
     now = last;
-    tracker.flush(false, true);
+    tracker.flush({.ending = PointingTracker::Ending::cut});
     return 0;
 }
 
@@ -361,7 +362,7 @@ int runPointingCorpus(const QString& folderArgument, double sensitivity, const L
             };
             double now = 0;
             replay(samples, busy, end, tracker, now, [](double) {});
-            tracker.flush(false, true);
+            tracker.flush({.ending = PointingTracker::Ending::cut});
         }
         for (const Gesture& g : found[0]) {
             if (std::none_of(found[1].begin(), found[1].end(),

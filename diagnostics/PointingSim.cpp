@@ -33,7 +33,7 @@ PlainRun countRecordings(const motion::Path& path, double limit, double sensitiv
         tracker.add(path(t), t, true);
         result.highestLevel = std::max(result.highestLevel, tracker.level());
     });
-    tracker.flush(false, true);
+    tracker.flush({.ending = PointingTracker::Ending::cut});
     return result;
 }
 
@@ -117,7 +117,7 @@ DetectionResult checkDetection(const SimMotion& motion, const QHash<QString, Exp
     motion::forEachStep(motion.seconds + 0.6, simStep, [&](double t) {
         tracker.add(motion.path(std::min(t, motion.seconds)), t, true);
     });
-    tracker.flush(false, true);
+    tracker.flush({.ending = PointingTracker::Ending::cut});
 
     DetectionResult result;
     const auto expected = table.constFind(motion.name);

@@ -70,7 +70,8 @@ LaserRun simulateLaser(const motion::Path& path, const std::vector<double>& pres
         now = t;
         if (nextEvent < events.size() && events[nextEvent].t <= t) {
             const ScriptedEvent& event = events[nextEvent++];
-            tracker.flush(false, event.isPress);
+            tracker.flush({.ending = event.isPress ? PointingTracker::Ending::cut
+                                                   : PointingTracker::Ending::ordinary});
             if (event.isPress)
                 run.cuts.push_back(t);
             wasPointing = false;
@@ -91,7 +92,7 @@ LaserRun simulateLaser(const motion::Path& path, const std::vector<double>& pres
         run.last = t;
     }
     now = t;
-    tracker.flush(false, true);
+    tracker.flush({.ending = PointingTracker::Ending::cut});
     run.cuts.push_back(t);
     return run;
 }

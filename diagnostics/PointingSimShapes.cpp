@@ -145,7 +145,7 @@ ShapeResult checkShape(const ShapeCase& c)
         tracker.onPoint = [&gestures](const PointingTracker::Gesture& g) { gestures.push_back(g); };
         motion::forEachStep(c.seconds + 0.8, simStep,
                             [&](double t) { tracker.add(c.f(std::min(t, c.seconds)), t, true); });
-        tracker.flush(false, true);
+        tracker.flush({.ending = PointingTracker::Ending::cut});
 
         QString letters;
         bool measured = false;

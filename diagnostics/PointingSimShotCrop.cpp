@@ -164,7 +164,7 @@ CircleCrop checkCircleCrop(double radius, double speed, double turns)
     tracker.onPoint = [&gestures](const PointingTracker::Gesture& g) { gestures.push_back(g); };
     motion::forEachStep(seconds + 0.8, simStep,
                         [&](double t) { tracker.add(pointAt(angleAt(t)), t, true); });
-    tracker.flush(false, true);
+    tracker.flush({.ending = PointingTracker::Ending::cut});
 
     CircleCrop result;
     if (gestures.empty()) {

@@ -130,7 +130,7 @@ void InputTracker::start(std::shared_ptr<LaserOverlay> overlay, std::vector<Disp
         applyActivity(*m_overlay);
 
     m_pointing.sensitivity = m_desktop.sensitivity();
-    m_pointing.flush(true, false);
+    m_pointing.flush({.reset = true});
     m_pointing.onPoint = [weak](const PointingGesture& gesture) {
         if (auto self = weak.lock())
             self->point(gesture);
@@ -180,7 +180,7 @@ void InputTracker::frameTick()
     switch (m_mode) {
     case PointerMode::automatic:
         if (m_mouseIsDown)
-            m_pointing.flush(false, true);
+            m_pointing.flush({.ending = PointingTracker::Ending::cut});
         m_pointing.add(p, t, key.has_value() && continuous);
         lit = m_pointing.isLit();
         break;
@@ -305,7 +305,7 @@ Task<std::vector<InputEvent>> InputTracker::stop()
     if (m_ticker)
         m_ticker->stop();
     m_ticker.reset();
-    m_pointing.flush(false, true);
+    m_pointing.flush({.ending = PointingTracker::Ending::cut});
     for (const Display& other : m_others) {
         if (other.overlay)
             other.overlay->orderOut();

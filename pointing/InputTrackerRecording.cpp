@@ -76,7 +76,8 @@ void InputTracker::dispatch(const MonitoredEvent& event)
         break;
     }
     // A press or release ends an open gesture and drops a held-back one; a scroll only ends it.
-    m_pointing.flush(false, event.type != Type::scrollWheel);
+    m_pointing.flush({.ending = event.type == Type::scrollWheel ? PointingTracker::Ending::ordinary
+                                                                : PointingTracker::Ending::cut});
 }
 
 void InputTracker::leftPress(const MonitoredEvent& event, QPointF p, double t)

@@ -78,10 +78,175 @@ double upperMedian(std::vector<double> values)
     return *middle;
 }
 
+// ---- the departure at the end of a gesture ----
+
+// Fewer samples than this after the lead-in: nothing to trim.
+constexpr int kFewestSamplesToTrim = 3;
+// The dwell cluster: found in three passes (a median, then means), and samples up to this much
+// farther from its centre than the closest one met still belong to it (points).
+constexpr int kClusterPasses = 3;
+constexpr double kClusterSlack = 3;
+constexpr int kSmallestCluster = 2;
+// A departure leaves the cluster by at least this much, and beyond its radius by the larger of
+// half the radius and the minimum (points).
+constexpr double kShortestDeparture = 40;
+constexpr double kRadiusMarginShare = 0.5;
+constexpr double kSmallestRadiusMargin = 20;
+// Radial speeds are measured over steps of at least this long; the last step may be shorter.
+constexpr double kSpeedStep = 0.05;
+constexpr double kLastSpeedStep = 0.025;
+// Renewed pushes: counted among at least five speeds, against the upper median.
+constexpr std::size_t kFewestSpeedsForPushes = 5;
+constexpr double kHighSpeedShare = 0.7;
+constexpr double kLowSpeedShare = 0.3;
+constexpr int kRenewedPushesOfNoDeparture = 2;
+// A straight departure: its path is at most its chord times this (more for a fast one).
+constexpr double kFastDepartureSpeed = 400;
+constexpr double kFastStraightness = 1.4;
+constexpr double kStraightness = 1.25;
+// Turning: directions of steps at least this long in time and distance; sharper turns than the
+// ignored one are noise; more than a curve back keeps the departure, a turn past a corner keeps it
+// unless one step takes the corner's share of it.
+constexpr double kTurnStepSeconds = 0.03;
+constexpr double kShortestTurnStep = 1.5;
+constexpr double kIgnoredTurn = 150.0 * std::numbers::pi / 180.0;
+constexpr double kCurveBack = 2.0943951023931953;  // 120 degrees
+constexpr double kCornerTurn = 1.0471975511965976; // 60 degrees
+constexpr double kCornerShare = 0.4;
+
+struct DwellCluster
+{
+    QPointF centre;
+    int end; // its last sample
+};
+
+// Where the pointer stayed before it left.
+DwellCluster dwellCluster(std::span<const GestureSample> g, int s)
+{
+    const int n = static_cast<int>(g.size());
+    const auto p = [&g](int i) { return g[static_cast<size_t>(i)].p; };
+    int e = n - 1;
+    QPointF c;
+    for (int pass = 0; pass < kClusterPasses; ++pass) {
+        if (pass == 0) {
+            std::vector<double> xs, ys;
+            for (int i = s; i <= e; ++i) {
+                xs.push_back(p(i).x());
+                ys.push_back(p(i).y());
+            }
+            c = QPointF(upperMedian(xs), upperMedian(ys));
+        } else {
+            QPointF sum;
+            for (int i = s; i <= e; ++i)
+                sum += p(i);
+            c = sum / static_cast<double>(e - s + 1);
+        }
+        double o = distance(p(n - 1), c);
+        int k = n - 1;
+        while (k > s + 1 && distance(p(k - 1), c) <= o + kClusterSlack) {
+            --k;
+            o = std::min(o, distance(p(k), c));
+        }
+        e = n - 1;
+        if (k < n - 1) {
+            while (e > k && distance(p(e), c) > o + kClusterSlack)
+                --e;
+        }
+    }
+    return {c, e};
+}
+
+// The speeds away from the centre, from the first sample outside the cluster on.
+std::vector<double> radialSpeeds(std::span<const GestureSample> g, int v, QPointF c)
+{
+    const int n = static_cast<int>(g.size());
+    const auto at = [&g](int i) { return g[static_cast<size_t>(i)]; };
+    std::vector<double> speeds;
+    for (int anchor = v, k = v + 1; k < n; ++k) {
+        const double need = k == n - 1 ? kLastSpeedStep : kSpeedStep;
+        const double dt = at(k).t - at(anchor).t;
+        if (dt >= need) {
+            speeds.push_back((distance(at(k).p, c) - distance(at(anchor).p, c)) / dt);
+            anchor = k;
+        }
+    }
+    return speeds;
+}
+
+// A departure pushed again and again is no departure.
+bool isPushedAgain(const std::vector<double>& speeds)
+{
+    if (speeds.size() < kFewestSpeedsForPushes)
+        return false;
+    const double med = upperMedian(speeds);
+    int pushes = 0;
+    bool high = false;
+    bool lowAfterHigh = false;
+    for (const double speed : speeds) {
+        if (speed >= kHighSpeedShare * med) {
+            if (lowAfterHigh)
+                ++pushes;
+            high = true;
+            lowAfterHigh = false;
+        } else if (speed < kLowSpeedShare * med && high) {
+            lowAfterHigh = true;
+        }
+    }
+    return pushes >= kRenewedPushesOfNoDeparture;
+}
+
+// The departure's path against its chord.
+bool isStraight(std::span<const GestureSample> g, int v, const std::vector<double>& speeds)
+{
+    const int n = static_cast<int>(g.size());
+    double path = 0;
+    for (int i = v + 1; i < n; ++i)
+        path += distance(g[static_cast<size_t>(i - 1)].p, g[static_cast<size_t>(i)].p);
+    const double fastest = speeds.empty() ? -std::numeric_limits<double>::infinity()
+                                          : *std::max_element(speeds.begin(), speeds.end());
+    const double chord = distance(g.back().p, g[static_cast<size_t>(v)].p);
+    return chord * (fastest >= kFastDepartureSpeed ? kFastStraightness : kStraightness) >= path;
+}
+
+struct Turning
+{
+    double total = 0;    // the signed sum of the turns
+    double sharpest = 0; // the largest single turn
+};
+
+// How much the departure turns.
+Turning departureTurning(std::span<const GestureSample> g, int v)
+{
+    const int n = static_cast<int>(g.size());
+    const auto at = [&g](int i) { return g[static_cast<size_t>(i)]; };
+    Turning turning;
+    std::optional<double> previous;
+    for (int anchor = v; anchor < n - 1;) {
+        int next = anchor + 1;
+        while (next < n - 1 && at(next).t - at(anchor).t < kTurnStepSeconds)
+            ++next;
+        const QPointF step = at(next).p - at(anchor).p;
+        if (length(step) >= kShortestTurnStep) {
+            const double angle = std::atan2(step.y(), step.x());
+            if (previous) {
+                const double d = wrapAngle(angle - *previous);
+                if (std::abs(d) < kIgnoredTurn) {
+                    turning.total += d;
+                    turning.sharpest = std::max(turning.sharpest, std::abs(d));
+                }
+            }
+            previous = angle;
+        }
+        anchor = next;
+    }
+    return turning;
+}
+
 } // namespace
 
-void PointingTracker::commit(bool final, double at)
+void PointingTracker::commit(Ending ending, double at)
 {
+    const bool final = ending == Ending::cut;
     m_isPointing = false;
     m_armed = false;
     m_strongBox.reset();
@@ -181,53 +346,23 @@ int PointingTracker::trimDeparture(std::span<const GestureSample> g, int s)
 {
     const int n = static_cast<int>(g.size());
     const int keepAll = n - 1;
-    if (n - 1 - s < 3)
+    if (n - 1 - s < kFewestSamplesToTrim)
         return keepAll;
     const auto p = [&g](int i) { return g[static_cast<size_t>(i)].p; };
-    const auto t = [&g](int i) { return g[static_cast<size_t>(i)].t; };
 
-    // The dwell cluster: where the pointer stayed before it left.
-    int e = n - 1;
-    QPointF c;
-    for (int pass = 0; pass < 3; ++pass) {
-        if (pass == 0) {
-            std::vector<double> xs, ys;
-            for (int i = s; i <= e; ++i) {
-                xs.push_back(p(i).x());
-                ys.push_back(p(i).y());
-            }
-            c = QPointF(upperMedian(xs), upperMedian(ys));
-        } else {
-            QPointF sum;
-            for (int i = s; i <= e; ++i)
-                sum += p(i);
-            c = sum / static_cast<double>(e - s + 1);
-        }
-        double o = distance(p(n - 1), c);
-        int k = n - 1;
-        while (k > s + 1 && distance(p(k - 1), c) <= o + 3) {
-            --k;
-            o = std::min(o, distance(p(k), c));
-        }
-        if (k >= n - 1) {
-            e = n - 1;
-        } else {
-            e = n - 1;
-            while (e > k && distance(p(e), c) > o + 3)
-                --e;
-        }
-    }
-    if (e - s < 2)
+    const auto [c, e] = dwellCluster(g, s);
+    if (e - s < kSmallestCluster)
         return keepAll;
     const double lastDistance = distance(p(n - 1), c);
-    if (lastDistance - distance(p(e), c) < 40)
+    if (lastDistance - distance(p(e), c) < kShortestDeparture)
         return keepAll;
     double radius = 0;
     for (int i = s; i <= e; ++i)
         radius = std::max(radius, distance(p(i), c));
-    if (lastDistance <= radius + std::max(0.5 * radius, 20.0))
+    if (lastDistance <= radius + std::max(kRadiusMarginShare * radius, kSmallestRadiusMargin))
         return keepAll;
 
+    // The first sample outside the cluster; none before the last means no further samples.
     int v = n - 1;
     bool noFurther = true;
     for (int i = e; i < n - 1; ++i) {
@@ -237,73 +372,19 @@ int PointingTracker::trimDeparture(std::span<const GestureSample> g, int s)
             break;
         }
     }
-
-    // Radial speeds of the departure; a departure pushed again and again is no departure.
-    std::vector<double> speeds;
-    for (int anchor = v, k = v + 1; k < n; ++k) {
-        const double need = k == n - 1 ? 0.025 : 0.05;
-        const double dt = t(k) - t(anchor);
-        if (dt >= need) {
-            speeds.push_back((distance(p(k), c) - distance(p(anchor), c)) / dt);
-            anchor = k;
-        }
-    }
-    if (speeds.size() >= 5) {
-        const double med = upperMedian(speeds);
-        int pushes = 0;
-        bool high = false;
-        bool lowAfterHigh = false;
-        for (const double speed : speeds) {
-            if (speed >= 0.7 * med) {
-                if (lowAfterHigh)
-                    ++pushes;
-                high = true;
-                lowAfterHigh = false;
-            } else if (speed < 0.3 * med && high) {
-                lowAfterHigh = true;
-            }
-        }
-        if (pushes >= 2)
-            return keepAll;
-    }
-    double departurePath = 0;
-    for (int i = v + 1; i < n; ++i)
-        departurePath += distance(p(i - 1), p(i));
-    const double fastest = speeds.empty() ? -std::numeric_limits<double>::infinity()
-                                          : *std::max_element(speeds.begin(), speeds.end());
-    const double straightness = distance(p(n - 1), p(v)) * (fastest >= 400 ? 1.4 : 1.25);
-    if (straightness < departurePath)
+    const std::vector<double> speeds = radialSpeeds(g, v, c);
+    if (isPushedAgain(speeds) || !isStraight(g, v, speeds))
         return keepAll;
     if (noFurther)
         return e;
 
-    // How much the departure turns; a curve back is part of the gesture.
-    double total = 0;
-    double sharpest = 0;
-    std::optional<double> previous;
-    for (int anchor = v; anchor < n - 1;) {
-        int next = anchor + 1;
-        while (next < n - 1 && t(next) - t(anchor) < 0.03)
-            ++next;
-        const QPointF step = p(next) - p(anchor);
-        if (length(step) >= 1.5) {
-            const double angle = std::atan2(step.y(), step.x());
-            if (previous) {
-                const double d = wrapAngle(angle - *previous);
-                if (std::abs(d) < 150.0 * std::numbers::pi / 180.0) {
-                    total += d;
-                    sharpest = std::max(sharpest, std::abs(d));
-                }
-            }
-            previous = angle;
-        }
-        anchor = next;
-    }
-    const double turned = std::abs(total);
-    if (turned > 2.0943951023931953)
+    // A curve back is part of the gesture; a corner is not.
+    const Turning turning = departureTurning(g, v);
+    const double turned = std::abs(turning.total);
+    if (turned > kCurveBack)
         return keepAll;
-    if (turned > 1.0471975511965976)
-        return sharpest >= 0.4 * turned ? e : keepAll;
+    if (turned > kCornerTurn)
+        return turning.sharpest >= kCornerShare * turned ? e : keepAll;
     return e;
 }
 

@@ -14,6 +14,40 @@ using Sample = PointingTracker::Sample;
 constexpr double traceRetention = 3.5;
 constexpr double sameStart = 1e-9;
 
+// A move at least this far and this fast is a jump (points, points per second).
+constexpr double kJumpDistance = 150;
+constexpr double kJumpSpeed = 15000;
+// The synthetic approach after a jump or a return is at least this long (points).
+constexpr double kRestartApproachLength = 250;
+// The time step of the first sample, and the longest one.
+constexpr double kFirstTimeStep = 1.0 / 60;
+constexpr double kLongestTimeStep = 0.1;
+// The effective sensitivity: the setting scaled, and raised while a gesture is open.
+constexpr double kSensitivityScale = 1.5;
+constexpr double kPointingSensitivityBoost = 0.3;
+// The long window scores with this factor, the short one with 1.
+constexpr double kLongWindowFactor = 5.0 / 3;
+// A sample whose short-window score reaches this is strong.
+constexpr double kStrongScore = 0.2;
+// A level below this is 0.
+constexpr double kLevelFloor = 0.002;
+// Armed again once the level falls below this, or the pointer is this far from the last centre.
+constexpr double kRearmLevel = 0.3;
+constexpr double kRearmDistance = 150;
+// The end by motion: quiet is less than 6 points over the last 0.25 s; rested is quiet, 0.5 s
+// into the gesture, over at least 10 samples; leaving for 0.2 s or settling for 0.1 s ends it too.
+constexpr double kQuietWindow = 0.25;
+constexpr double kQuietPath = 6;
+constexpr double kRestAfter = 0.5;
+constexpr std::size_t kRestSamples = 10;
+constexpr double kLeftFor = 0.2;
+constexpr double kSettledFor = 0.1;
+// Lit while the last strong sample is this recent; the first lit moment holds the light this long.
+constexpr double kLitAfterStrong = 0.3;
+constexpr double kFirstLitHold = 0.4;
+// A held-back gesture is delivered this long after its start.
+constexpr double kHeldBackSeconds = 0.15;
+
 // The samples of a time-ordered run from the first one at or after `from`.
 std::span<const Sample> samplesFrom(std::span<const Sample> run, double from)
 {
@@ -82,47 +116,16 @@ double PointingTracker::savedSensitivity()
 
 void PointingTracker::add(QPointF p, double t, bool onDisplay)
 {
-    bool jumped = false;
-    std::optional<Sample> previous;
-    if (!m_trace.empty()) {
-        previous = m_trace.back();
-        const double d = distance(p, previous->p);
-        const double dt = t - previous->t;
-        jumped = d >= 150 && dt > 0 && d / dt >= 15000;
-    }
-    m_trace.push_back({t, p});
-    dropOlderThan(m_trace, t, traceRetention);
-
+    const TraceStep traced = extendTrace(p, t);
     if (!onDisplay) {
-        flush(false, false);
+        flush({});
         m_wasOffDisplay = true;
-    } else if (approachGating && (jumped || m_wasOffDisplay)) {
-        // A jump or a return from another display starts afresh, gated as if by an approach.
-        if (m_isPointing)
-            commit(false, m_lastT.value_or(t));
-        m_samples.clear();
-        m_level = 0;
-        m_armed = true;
-        m_wasOffDisplay = false;
-        QPointF dir(1, 0);
-        double moved = 0;
-        if (previous) {
-            moved = distance(previous->p, p);
-            if (moved > 0)
-                dir = (p - previous->p) / moved;
-        }
-        m_approach = Approach{t, p, std::max(moved, 250.0), dir, 0, 0};
+    } else if (approachGating && (traced.jumped || m_wasOffDisplay)) {
+        restartAfterJump(p, t, traced.previous);
     }
     if (approachGating)
         updateApproach(t);
-
-    double dt = 1.0 / 60;
-    if (m_lastT) {
-        const double d = t - *m_lastT;
-        dt = (d < 0 || std::isnan(d)) ? 0 : std::min(d, 0.1);
-    }
-    m_lastT = t;
-
+    const double dt = advanceTime(t);
     m_samples.push_back({t, p});
     dropOlderThan(m_samples, t, longWindow);
 
@@ -130,81 +133,146 @@ void PointingTracker::add(QPointF p, double t, bool onDisplay)
     const std::span<const Sample> all(m_samples);
     const std::span<const Sample> src = gate ? samplesFrom(all, gate->cutoff) : all;
     const std::span<const Sample> recent = samplesWithin(src, t, window);
+    const ScoreProfile scoring = profile(effectiveSensitivity());
+    const double shortScore = score(recent, scoring, 1.0);
+    const double target = std::max(shortScore, score(src, scoring, kLongWindowFactor));
 
-    double s = std::clamp(sensitivity, 0.0, 1.0) * 1.5;
+    noteLeavingAndStrength(p, t, shortScore);
+    updateLevel(target, dt, gate.has_value(), scoring, t);
+    if (!m_armed) {
+        m_armed =
+            m_level < kRearmLevel || !m_lastCenter || distance(p, *m_lastCenter) > kRearmDistance;
+    }
+    if (m_armed && !m_isPointing && m_level >= onThreshold && !recent.empty() &&
+        (!gate || gateWiggles(*gate))) {
+        if (!startGesture(t, p, recent, gate))
+            return; // over before it could be shown
+    }
     if (m_isPointing)
-        s = std::max(s, std::min(s + 0.3, 1.0));
-    const ScoreProfile scoring = profile(s);
-    const double a = score(recent, scoring, 1.0);
-    const double target = std::max(a, score(src, scoring, 5.0 / 3));
+        extendGesture(p, t);
+    updateLitSpans(t);
+    deliverHeldBack(t);
+}
 
+PointingTracker::TraceStep PointingTracker::extendTrace(QPointF p, double t)
+{
+    TraceStep step;
+    if (!m_trace.empty()) {
+        step.previous = m_trace.back();
+        const double d = distance(p, step.previous->p);
+        const double dt = t - step.previous->t;
+        step.jumped = d >= kJumpDistance && dt > 0 && d / dt >= kJumpSpeed;
+    }
+    m_trace.push_back({t, p});
+    dropOlderThan(m_trace, t, traceRetention);
+    return step;
+}
+
+void PointingTracker::restartAfterJump(QPointF p, double t, const std::optional<Sample>& previous)
+{
+    // A jump or a return from another display starts afresh, gated as if by an approach.
+    if (m_isPointing)
+        commit(Ending::ordinary, m_lastT.value_or(t));
+    m_samples.clear();
+    m_level = 0;
+    m_armed = true;
+    m_wasOffDisplay = false;
+    QPointF dir(1, 0);
+    double moved = 0;
+    if (previous) {
+        moved = distance(previous->p, p);
+        if (moved > 0)
+            dir = (p - previous->p) / moved;
+    }
+    m_approach = Approach{t, p, std::max(moved, kRestartApproachLength), dir, 0, 0};
+}
+
+double PointingTracker::advanceTime(double t)
+{
+    double dt = kFirstTimeStep;
+    if (m_lastT) {
+        const double d = t - *m_lastT;
+        dt = (d < 0 || std::isnan(d)) ? 0 : std::min(d, kLongestTimeStep);
+    }
+    m_lastT = t;
+    return dt;
+}
+
+double PointingTracker::effectiveSensitivity() const
+{
+    double s = std::clamp(sensitivity, 0.0, 1.0) * kSensitivityScale;
+    if (m_isPointing)
+        s = std::max(s, std::min(s + kPointingSensitivityBoost, 1.0));
+    return s;
+}
+
+void PointingTracker::noteLeavingAndStrength(QPointF p, double t, double shortScore)
+{
     if (isLeaving(t)) {
         if (!m_leavingSince)
             m_leavingSince = t;
     } else {
         m_leavingSince.reset();
     }
-    if (m_isPointing && !m_leavingSince && a >= 0.2) {
+    if (m_isPointing && !m_leavingSince && shortScore >= kStrongScore) {
         m_lastStrongT = t;
         if (m_strongBox && !isDeparting(t))
             m_strongBox->include(p);
     }
+}
 
+void PointingTracker::updateLevel(double target, double dt, bool gated, const ScoreProfile& scoring,
+                                  double t)
+{
     m_level = approachStep(target, m_level, dt);
-    if (m_level < 0.002)
+    if (m_level < kLevelFloor)
         m_level = 0;
-
-    if (!gate) {
+    if (!gated) {
         if (m_wasGated && !m_isPointing)
             m_level = std::max(m_level, m_shadowLevel);
         m_shadowLevel = m_level;
     } else {
         // Keep the level the ungated samples would give, so nothing is lost when the gate lifts.
-        const double ungated = std::max(score(samplesWithin(all, t, window), scoring, 1.0),
-                                        score(all, scoring, 5.0 / 3));
+        const double ungated = std::max(score(samplesWithin(m_samples, t, window), scoring, 1.0),
+                                        score(m_samples, scoring, kLongWindowFactor));
         m_shadowLevel = approachStep(ungated, m_shadowLevel, dt);
     }
-    m_wasGated = gate.has_value();
+    m_wasGated = gated;
+}
 
-    if (!m_armed)
-        m_armed = m_level < 0.3 || !m_lastCenter || distance(p, *m_lastCenter) > 150;
+void PointingTracker::extendGesture(QPointF p, double t)
+{
+    const double step = m_gesture.empty() ? 0 : distance(p, m_gesture.back().p);
+    m_gestureLen.push_back((m_gestureLen.empty() ? 0 : m_gestureLen.back()) + step);
+    m_gesture.push_back({t, p, m_level});
 
-    if (m_armed && !m_isPointing && m_level >= onThreshold && !recent.empty() &&
-        (!gate || gateWiggles(*gate))) {
-        if (!startGesture(t, p, recent, gate))
-            return;
+    const std::span<const Sample> last = samplesWithin(m_samples, t, kQuietWindow);
+    const bool quiet = sampleLength(last) < kQuietPath;
+    if (isSettling(t)) {
+        if (!m_slowSince)
+            m_slowSince = t;
+    } else {
+        m_slowSince.reset();
     }
-
-    if (m_isPointing) {
-        const double step = m_gesture.empty() ? 0 : distance(p, m_gesture.back().p);
-        m_gestureLen.push_back((m_gestureLen.empty() ? 0 : m_gestureLen.back()) + step);
-        m_gesture.push_back({t, p, m_level});
-
-        const std::span<const Sample> last = samplesWithin(m_samples, t, 0.25);
-        const bool quiet = sampleLength(last) < 6;
-        if (isSettling(t)) {
-            if (!m_slowSince)
-                m_slowSince = t;
-        } else {
-            m_slowSince.reset();
-        }
-        const bool rested = t - m_gestureStart > 0.5 && last.size() >= 10 && quiet;
-        const bool left = m_leavingSince && t - *m_leavingSince >= 0.2;
-        const bool settled = m_slowSince && t - *m_slowSince >= 0.1;
-        if (rested || left || settled) {
-            commit(false, t);
-            m_samples.clear();
-            m_level = 0;
-            m_armed = true;
-        } else if (m_level < offThreshold) {
-            commit(false, t);
-        }
+    const bool rested = t - m_gestureStart > kRestAfter && last.size() >= kRestSamples && quiet;
+    const bool left = m_leavingSince && t - *m_leavingSince >= kLeftFor;
+    const bool settled = m_slowSince && t - *m_slowSince >= kSettledFor;
+    if (rested || left || settled) {
+        commit(Ending::ordinary, t);
+        m_samples.clear();
+        m_level = 0;
+        m_armed = true;
+    } else if (m_level < offThreshold) {
+        commit(Ending::ordinary, t);
     }
+}
 
-    const bool showing = m_isPointing && *m_lastT - m_lastStrongT < 0.3;
+void PointingTracker::updateLitSpans(double t)
+{
+    const bool showing = m_isPointing && *m_lastT - m_lastStrongT < kLitAfterStrong;
     if (showing) {
         if (m_shown.empty()) {
-            m_holdUntil = t + 0.4;
+            m_holdUntil = t + kFirstLitHold;
             m_shown.push_back({t, t});
         } else if (!m_wasShowing) {
             m_shown.push_back({t, t});
@@ -213,8 +281,11 @@ void PointingTracker::add(QPointF p, double t, bool onDisplay)
         }
     }
     m_wasShowing = showing;
+}
 
-    if (m_pending && t - m_pending->start >= 0.15) {
+void PointingTracker::deliverHeldBack(double t)
+{
+    if (m_pending && t - m_pending->start >= kHeldBackSeconds) {
         const Gesture held = *m_pending;
         m_pending.reset();
         deliver(held);
@@ -384,17 +455,18 @@ bool PointingTracker::isSettling(double t) const
 bool PointingTracker::isLit() const
 {
     const double now = m_lastT.value_or(0);
-    if (m_isPointing && now - m_lastStrongT < 0.3)
+    if (m_isPointing && now - m_lastStrongT < kLitAfterStrong)
         return true;
     return m_holdUntil > now;
 }
 
-void PointingTracker::flush(bool reset, bool final)
+void PointingTracker::flush(FlushOptions options)
 {
+    const bool final = options.ending == Ending::cut;
     m_samples.clear();
     if (m_isPointing)
-        commit(final, m_lastT.value_or(0));
-    if (!reset && !final)
+        commit(options.ending, m_lastT.value_or(0));
+    if (!options.reset && !final)
         return;
     m_holdUntil = -std::numeric_limits<double>::infinity();
     if (m_pending) {
@@ -403,7 +475,7 @@ void PointingTracker::flush(bool reset, bool final)
         if (onUnshown)
             onUnshown(dropped.start, dropped.end);
     }
-    if (!reset)
+    if (!options.reset)
         return;
     m_level = 0;
     m_lastT.reset();

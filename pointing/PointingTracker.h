@@ -80,9 +80,18 @@ public:
     // The saved sensitivity, 0...1, from "pointerSensitivity2" or the older "pointerSensitivity".
     static double savedSensitivity();
 
+    // How an open gesture ends: by the tracker's own rules or an interruption of its owner, or
+    // cut by a press or the stop of tracking.
+    enum class Ending { ordinary, cut };
+    struct FlushOptions
+    {
+        bool reset = false; // also forget the lit spans, the trace and the approach
+        Ending ending = Ending::ordinary;
+    };
+
     void add(QPointF p, double t, bool onDisplay);
-    void flush(bool reset, bool final);
-    void commit(bool final, double at);
+    void flush(FlushOptions options);
+    void commit(Ending ending, double at);
     bool isLit() const;
 
     double sensitivity = 0.5;
@@ -125,6 +134,24 @@ private:
         int traceFrom; // first trace sample of the wiggle test, or -1 for a test that fails
         QPointF dir;
     };
+
+    // What extending the trace by a sample found.
+    struct TraceStep
+    {
+        bool jumped = false;
+        std::optional<Sample> previous;
+    };
+
+    // The steps of add(), in order.
+    TraceStep extendTrace(QPointF p, double t);
+    void restartAfterJump(QPointF p, double t, const std::optional<Sample>& previous);
+    double advanceTime(double t);
+    double effectiveSensitivity() const;
+    void noteLeavingAndStrength(QPointF p, double t, double shortScore);
+    void updateLevel(double target, double dt, bool gated, const ScoreProfile& scoring, double t);
+    void extendGesture(QPointF p, double t);
+    void updateLitSpans(double t);
+    void deliverHeldBack(double t);
 
     std::optional<Gate> activeApproach(double t);
     void liftApproach();

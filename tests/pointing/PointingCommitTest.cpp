@@ -68,7 +68,7 @@ TEST(PointingCommit, ShortLightCutByAPressIsNotDelivered)
     Recorder r;
     r.feedUntilLit(shake, 0.1 - step);
     ASSERT_TRUE(r.tracker.isPointing());
-    r.tracker.flush(false, true);
+    r.tracker.flush({.ending = PointingTracker::Ending::cut});
     EXPECT_TRUE(r.delivered.empty());
     ASSERT_EQ(r.unshown.size(), 1u) << "the pointing lasted more than 0.4 s";
 }
@@ -96,7 +96,7 @@ TEST(PointingCommit, GestureEndedSoonAfterLightingIsHeldBackThenDelivered)
         }
         ASSERT_GT(endedAt, 0);
         EXPECT_TRUE(stopped.delivered.empty()) << "held back";
-        stopped.tracker.flush(false, true);
+        stopped.tracker.flush({.ending = PointingTracker::Ending::cut});
         EXPECT_TRUE(stopped.delivered.empty());
         EXPECT_EQ(stopped.unshown.size(), 1u);
     }
@@ -151,7 +151,7 @@ TEST(PointingCommit, CentreSkipsAStraightLeadInAndStillPointerGivesItsSpot)
             return QPointF(1000 + 25 * std::sin(5 * pi * (t - 0.2)), 500);
         },
         2.0);
-    r.tracker.flush(false, true);
+    r.tracker.flush({.ending = PointingTracker::Ending::cut});
     ASSERT_FALSE(r.delivered.empty());
     EXPECT_LT(std::abs(r.delivered.front().center.x() - 1000), 15);
 
@@ -167,7 +167,7 @@ TEST(PointingCommit, ArrowIsRecordedAtItsTipWithThePathThinned)
     Recorder r;
     r.tracker.sensitivity = 1;
     r.feed(motion::frozenAt(motion::withTremor(stroke, 1), end), end + 0.8);
-    r.tracker.flush(false, true);
+    r.tracker.flush({.ending = PointingTracker::Ending::cut});
     const auto arrow = std::find_if(r.delivered.begin(), r.delivered.end(),
                                     [](auto& g) { return g.shape == GestureShape::arrow; });
     ASSERT_NE(arrow, r.delivered.end());

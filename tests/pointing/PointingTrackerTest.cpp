@@ -58,7 +58,7 @@ TEST(PointingTracker, StraightMovesNeverStartAGesture)
             Feeder run(sensitivity);
             run.feed([speed](double t) { return QPointF(100 + speed * t, 300 + 0.2 * speed * t); },
                      1500 / speed);
-            run.tracker.flush(false, true);
+            run.tracker.flush({.ending = PointingTracker::Ending::cut});
             EXPECT_FALSE(run.everLit) << speed << " " << sensitivity;
             EXPECT_TRUE(run.gestures.empty());
         }
@@ -99,7 +99,7 @@ TEST(PointingTracker, AJumpCommitsResetsAndGatesTheCorrections)
             return QPointF(u < 0.4 ? 1200 + 30 * std::sin(5 * pi * u) : 1200, 500);
         },
         jumped + 1.5);
-    run.tracker.flush(false, true);
+    run.tracker.flush({.ending = PointingTracker::Ending::cut});
     EXPECT_EQ(run.gestures.size(), 1u);
 }
 
@@ -121,7 +121,7 @@ TEST(PointingTracker, OnsetAfterThePointerStoppedIsReportedUnshown)
     Feeder run;
     run.feed([](double t) { return QPointF(800 + 25 * std::sin(5 * pi * std::min(t, 0.40)), 500); },
              1.9);
-    run.tracker.flush(false, true);
+    run.tracker.flush({.ending = PointingTracker::Ending::cut});
     EXPECT_FALSE(run.everLit);
     EXPECT_TRUE(run.gestures.empty());
     ASSERT_FALSE(run.unshown.empty());
@@ -131,7 +131,7 @@ TEST(PointingTracker, AfterAFlushOnlyALowLevelOrADistantSpotRearms)
 {
     Feeder near;
     near.feed(shake, 1.2);
-    near.tracker.flush(false, false);
+    near.tracker.flush({});
     ASSERT_EQ(near.gestures.size(), 1u);
     near.feed(shake, 3.0);
     EXPECT_FALSE(near.tracker.isPointing()) << "the level stays above 0.3 at the same spot";
@@ -140,7 +140,7 @@ TEST(PointingTracker, AfterAFlushOnlyALowLevelOrADistantSpotRearms)
     // Shaking on 200 points away: the tracker is armed again and a new gesture starts.
     Feeder far;
     far.feed(shake, 1.2);
-    far.tracker.flush(false, false);
+    far.tracker.flush({});
     far.feed([](double t) { return shake(t) + QPointF(200 * std::min((t - 1.2) / 0.5, 1.0), 0); },
              2.6);
     EXPECT_TRUE(far.tracker.isPointing());
@@ -153,7 +153,7 @@ TEST(PointingTracker, LaserHoldsFourTenthsUnlessAFinalFlushClearsIt)
     ASSERT_TRUE(run.everLit);
     const double lit = run.firstLit;
     EXPECT_NEAR(run.tracker.holdUntil(), lit + 0.4, 1e-9);
-    run.tracker.flush(false, true);
+    run.tracker.flush({.ending = PointingTracker::Ending::cut});
     EXPECT_FALSE(run.tracker.isLit());
     EXPECT_EQ(run.tracker.holdUntil(), -std::numeric_limits<double>::infinity());
 }
@@ -200,7 +200,7 @@ TEST(PointingTracker, SeededTremorNeverPoints)
                        0.5 * amplitude * jitter.nextPoint();
             },
             6.6);
-        run.tracker.flush(false, true);
+        run.tracker.flush({.ending = PointingTracker::Ending::cut});
         EXPECT_TRUE(run.gestures.empty()) << amplitude;
         EXPECT_FALSE(run.everLit) << amplitude;
     }
