@@ -75,7 +75,7 @@ TimelineRow runMotion(const Motion& motion, pill::PillController& pill)
 {
     PointingTracker tracker;
     tracker.sensitivity = 0.5;
-    tracker.flush(true, false);
+    tracker.flush({.reset = true});
     for (const PillPhase& phase :
          {PillPhase::idle(), PillPhase::starting(), PillPhase::recording()})
         pill.setPhase(phase);
