@@ -1,6 +1,8 @@
 #include "app/SwitchRegistry.h"
 
+#include "app/AccessibilityAdapter.h"
 #include "app/TrayStatusItem.h"
+#include "core/Clock.h"
 #include "diagnostics/AXProbeCommands.h"
 #include "diagnostics/AccountScenarios.h"
 #include "diagnostics/ActionLineCheck.h"
@@ -54,6 +56,7 @@
 #include "pill/CapturePreview.h"
 #include "pill/PillPreview.h"
 #include "platform/Paths.h"
+#include "platform/Workspace.h"
 #include "recording/AudioDucker.h"
 #include "recording/AudioStartCheck.h"
 #include "recording/DuckChecks.h"
@@ -411,6 +414,19 @@ void serveMainLoop(double seconds)
     loop.exec();
 }
 
+// The key-down read of the front application, as a dictation starts it; it is kept until the
+// trial is over.
+std::function<void()> startKeyDownRead()
+{
+    std::optional<platform::RunningApplication> running = platform::workspace().frontApplication();
+    if (!running)
+        return [] {};
+    const FrontApplication front{running->pid, running->bundleId, running->localizedName};
+    std::shared_ptr<ScreenContextRead> read =
+        AccessibilityAdapter().startScreenContext(front, currentClock().uptime());
+    return [read] {};
+}
+
 void registerRecordingSwitches(SwitchRegistry& registry)
 {
     registry.add({.name = QStringLiteral("--audio-start-check"),
@@ -425,9 +441,7 @@ void registerRecordingSwitches(SwitchRegistry& registry)
                       }
                       const int trials = audioStartTrials(
                           arguments.size() > 2 ? std::optional(arguments.value(2)) : std::nullopt);
-                      // StandInScreenContextRead: the key-down read of accessibility is not built
-                      // yet, so the series "with the read" run without one.
-                      co_return co_await runAudioStartCheck(trials, {}, print);
+                      co_return co_await runAudioStartCheck(trials, startKeyDownRead, print);
                   }});
     registry.add({.name = QStringLiteral("--duck-test"),
                   .mode = RunMode::Sync,
