@@ -3,7 +3,9 @@
 #include "accessibility/FocusProbe.h"
 #include "history/History.h"
 #include "input/Shortcuts.h"
+#include "paste/BlindPaste.h"
 #include "paste/Clipboard.h"
+#include "paste/FocusDecision.h"
 #include "platform/InputEvents.h"
 #include "platform/Process.h"
 #include "platform/Workspace.h"
@@ -15,18 +17,17 @@ namespace quillon::app {
 
 namespace {
 
-bool focusIsAnotherApplicationsTextInput()
+std::optional<QString> nonEmpty(const QString& text)
 {
-    const std::optional<platform::RunningApplication> front =
-        platform::workspace().frontApplication();
-    if (!front)
-        return false;
-    const std::optional<QString> bundleId =
-        front->bundleId.isEmpty() ? std::nullopt : std::optional(front->bundleId);
-    const AX::FocusProbe probe = AX::probeFocus(front->pid, bundleId, [](const QString& id) {
-        return Clipboard::terminalApps().contains(id);
-    });
-    return probe.state == InputFocusState::input;
+    return text.isEmpty() ? std::nullopt : std::optional(text);
+}
+
+std::optional<platform::RunningApplication> runningApplication(qint64 pid)
+{
+    for (const platform::RunningApplication& app : platform::workspace().runningApplications())
+        if (app.pid == pid)
+            return app;
+    return std::nullopt;
 }
 
 std::optional<WallTime> lastDictation()
@@ -40,6 +41,31 @@ std::optional<WallTime> lastDictation()
 
 } // namespace
 
+bool frontFocusIsTypingField()
+{
+    const std::optional<platform::RunningApplication> front =
+        platform::workspace().frontApplication();
+    if (!front)
+        return false;
+    // The probe answers "not an input" without trust and for this program's own focus.
+    const AX::FocusProbe probe = AX::probeFocus(front->pid, nonEmpty(front->bundleId),
+                                                [](const QString& id) {
+                                                    return Clipboard::terminalApps().contains(id);
+                                                });
+    if (probe.state != InputFocusState::input)
+        return false;
+    const platform::RunningApplication app =
+        (probe.pid ? runningApplication(*probe.pid) : std::nullopt).value_or(*front);
+    if (bundleIDMatches(nonEmpty(app.bundleId), BlindPaste::system()))
+        return false;
+    if (probe.reason != u"replace_text")
+        return true;
+    // A field that only takes text replacement counts in an application of no category.
+    const std::optional<FocusDecision::Kind> kind = FocusDecision::applicationKind(app);
+    return !FocusDecision::appCategory(nonEmpty(app.bundleId),
+                                       kind ? kind->category : std::nullopt);
+}
+
 pill::TypingNudgeDesktop typingNudgeDesktop()
 {
     pill::TypingNudgeDesktop desktop;
@@ -52,7 +78,7 @@ pill::TypingNudgeDesktop typingNudgeDesktop()
     };
     desktop.ownPid = platform::process::currentPid();
     desktop.secureFieldFocused = [] { return AX::secureFieldFocused(); };
-    desktop.focusIsAnotherApplicationsTextInput = focusIsAnotherApplicationsTextInput;
+    desktop.focusIsAnotherApplicationsTextInput = frontFocusIsTypingField;
     desktop.lastDictation = lastDictation;
     // Onboarding has no window of its own yet.
     desktop.onboardingWindowVisible = [] { return false; };

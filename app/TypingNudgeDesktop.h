@@ -7,6 +7,11 @@
 
 namespace quillon::app {
 
+// Whether the user is typing into a real text field of another application: an input focus
+// outside the system's own interface; a field that only takes text replacement counts only in
+// an application of no refused or special category.
+bool frontFocusIsTypingField();
+
 pill::TypingNudgeDesktop typingNudgeDesktop();
 
 } // namespace quillon::app
