@@ -14,21 +14,25 @@ namespace quillon {
 
 namespace {
 
-// Published by the model hub for each repository's "main" revision (the Git LFS pointer of
-// model.safetensors; the plain files' own digests). large-v3-turbo's config.json and
-// tokenizer.json and its weight file's byte count were not available when this table was
-// written: they stay absent, and the variant is refused until they are filled in.
+// Published by the model hub for each repository (the Git LFS pointer of model.safetensors;
+// the plain files' own digests). small and base follow "main"; large-v3-turbo is pinned to the
+// commit its digests were published for, so a later upload to "main" cannot make a correct
+// download fail verification.
+constexpr char kLargeV3TurboRevision[] = "41f01f3fe87f28c78e2fbf8b568835947dd65ed9";
+
 const std::vector<ModelVariant>& builtInVariants()
 {
     static const std::vector<ModelVariant> variants{
         {.name = QString::fromLatin1(kDefaultWhisperModel),
          .owner = "openai",
          .repository = "whisper-large-v3-turbo",
-         .revision = "main",
-         .files = {{"config.json", std::nullopt, std::nullopt},
-                   {"model.safetensors", std::nullopt,
+         .revision = QString::fromLatin1(kLargeV3TurboRevision),
+         .files = {{"config.json", 1256,
+                    "c5b526b3e3cd64cd8940dabb45e8ba726629e22d8ed389c29b552f9140daf04a"},
+                   {"model.safetensors", 1617824864,
                     "542566a422ae4f3fd23f1ba11add198fca01bbf82e66e6a2857b3f608b1eb9d1"},
-                   {"tokenizer.json", std::nullopt, std::nullopt}}},
+                   {"tokenizer.json", 2710337,
+                    "297b13372ac43916285644fb9687add3cc62ee2a1adb60da3dc25cc94c1871fd"}}},
         {.name = "openai_whisper-small",
          .owner = "openai",
          .repository = "whisper-small",

@@ -228,22 +228,42 @@ TEST_F(ModelDownloadTest, NamesThatLeaveTheModelsFolderAreRefused)
     EXPECT_FALSE(QDir(modelsDir() + QStringLiteral("/models/quillon-test")).exists());
 }
 
-TEST(ModelManifest, PublishedVariantsAndTheirGaps)
+TEST(ModelManifest, PublishedVariantsAreVerifiable)
 {
-    for (const char* name : {"openai_whisper-small", "openai_whisper-base"}) {
+    for (const char* name : {kDefaultWhisperModel, "openai_whisper-small", "openai_whisper-base"}) {
         SCOPED_TRACE(name);
         const auto variant = findModelVariant(QString::fromLatin1(name));
         ASSERT_TRUE(variant);
         EXPECT_TRUE(variant->isVerifiable());
+        EXPECT_TRUE(modelFolder(*variant));
+        for (const ModelFile& file : variant->files)
+            EXPECT_TRUE(isSafeRelativePath(file.path)) << file.path.toStdString();
     }
-    // The default's plain files have no published digest in the table yet.
-    const auto turbo = findModelVariant(QString::fromLatin1(kDefaultWhisperModel));
-    ASSERT_TRUE(turbo);
-    EXPECT_EQ(turbo->repository, "whisper-large-v3-turbo");
-    EXPECT_FALSE(turbo->isVerifiable());
     EXPECT_FALSE(isSafeRelativePath("a/../b"));
     EXPECT_FALSE(isSafeRelativePath("/etc/passwd"));
     EXPECT_TRUE(isSafeRelativePath("sub/model.safetensors"));
+}
+
+// The default variant's digests belong to one commit of its repository: the download asks for
+// that commit, and a file of the published size but other bytes is not kept.
+TEST_F(ModelDownloadTest, TheDefaultVariantIsFetchedAtItsPinnedCommitAndVerified)
+{
+    const auto turbo = findModelVariant(QString::fromLatin1(kDefaultWhisperModel));
+    ASSERT_TRUE(turbo);
+    EXPECT_EQ(turbo->totalBytes(), 1256 + 1617824864 + 2710337);
+    const std::string config = "/openai/whisper-large-v3-turbo/resolve/"
+                               "41f01f3fe87f28c78e2fbf8b568835947dd65ed9/config.json";
+    hub.serve(config, QByteArray(1256, '{'));
+    store->setString(QStringLiteral("whisperModel"), QString::fromLatin1(kDefaultWhisperModel));
+
+    const auto failure = download();
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->contains("config.json")) << failure->toStdString();
+    ASSERT_FALSE(hub.requests().empty());
+    for (const auto& request : hub.requests())
+        EXPECT_EQ(request.path, config); // never "main", never a later file
+    EXPECT_FALSE(QFile::exists(*modelFolder(*turbo) + QStringLiteral("/config.json")));
+    EXPECT_FALSE(WhisperHost::isModelDownloaded());
 }
 
 TEST(ModelHub, AddressComesFromTheEnvironmentThenTheSetting)
