@@ -19,6 +19,7 @@
 #include "diagnostics/FocusDecisionCheck.h"
 #include "diagnostics/InputSurvey.h"
 #include "diagnostics/LearnCheck.h"
+#include "diagnostics/LiveTest.h"
 #include "diagnostics/MultiScreenCheck.h"
 #include "diagnostics/ObfCheck.h"
 #include "diagnostics/ParagraphCheck.h"
@@ -442,6 +443,16 @@ void registerRecordingSwitches(SwitchRegistry& registry)
                       const int trials = audioStartTrials(
                           arguments.size() > 2 ? std::optional(arguments.value(2)) : std::nullopt);
                       co_return co_await runAudioStartCheck(trials, startKeyDownRead, print);
+                  }});
+    registry.add({.name = QStringLiteral("--live-test"),
+                  .minimumCount = 3,
+                  .mode = RunMode::RunLoopTask,
+                  .order = 5,
+                  .run = [](Arguments arguments) -> Task<int> {
+                      const QString report = arguments.value(2);
+                      const double length = liveTestLength(
+                          arguments.size() > 3 ? std::optional(arguments.value(3)) : std::nullopt);
+                      co_return co_await runLiveTest(report, length);
                   }});
     registry.add({.name = QStringLiteral("--duck-test"),
                   .mode = RunMode::Sync,

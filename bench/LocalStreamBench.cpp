@@ -3,6 +3,10 @@
 // in. Prints JSON with the model's load time, the latency and the resident memory.
 //
 //     build/default/bench/local-stream-bench --size large-v3-turbo --seconds 10 --threads 8
+//
+// "--single-attempt" decodes each segment once, without the temperature fallback: random
+// weights fail every quality check, so without it each segment is decoded six times, which a
+// trained model rarely needs.
 
 #include "core/Files.h"
 #include "core/Json.h"
@@ -12,6 +16,7 @@
 #include "platform/whisper/WhisperModel.h"
 #include "platform/whisper/WhisperRecognizer.h"
 #include "recording/AudioLoading.h"
+#include "speech/LocalRecognizer.h"
 #include "speech/LocalStreamTranscriber.h"
 
 #include <QCoreApplication>
@@ -68,6 +73,38 @@ std::vector<float> speech(double total, const QString& folder)
     return samples;
 }
 
+// The engine's recogniser with the temperature fallback switched off.
+class SingleAttemptRecognizer : public LocalRecognizer
+{
+public:
+    explicit SingleAttemptRecognizer(LocalRecognizerPtr inner)
+        : m_inner(std::move(inner))
+    {
+    }
+    whisper::Result<whisper::LanguageDetection>
+    detectLanguage(const std::vector<float>& samples) const override
+    {
+        return m_inner->detectLanguage(samples);
+    }
+    std::optional<std::vector<int>> promptTokens(const QString& prompt,
+                                                 std::size_t limit) const override
+    {
+        return m_inner->promptTokens(prompt, limit);
+    }
+    whisper::Result<std::vector<whisper::TranscriptionResult>>
+    transcribe(const std::vector<float>& samples,
+               const whisper::DecodingOptions& options) const override
+    {
+        whisper::DecodingOptions once = options;
+        once.temperatureFallbackCount = 0;
+        return m_inner->transcribe(samples, once);
+    }
+    void unload() override { m_inner->unload(); }
+
+private:
+    LocalRecognizerPtr m_inner;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -77,16 +114,24 @@ int main(int argc, char** argv)
     double total = 10;
     int threads = 8;
     QString storage = QStringLiteral("f16");
-    for (int i = 1; i + 1 < argc; i += 2) {
+    bool singleAttempt = false;
+    for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
+        if (name == "--single-attempt") {
+            singleAttempt = true;
+            continue;
+        }
+        if (i + 1 >= argc)
+            break;
+        ++i;
         if (name == "--size")
-            size = argv[i + 1];
+            size = argv[i];
         else if (name == "--seconds")
-            total = std::atof(argv[i + 1]);
+            total = std::atof(argv[i]);
         else if (name == "--threads")
-            threads = std::max(1, std::atoi(argv[i + 1]));
+            threads = std::max(1, std::atoi(argv[i]));
         else if (name == "--storage")
-            storage = QString::fromLatin1(argv[i + 1]);
+            storage = QString::fromLatin1(argv[i]);
     }
     QTemporaryDir scratch(privateTempRoot() + QStringLiteral("/local-stream-bench-XXXXXX"));
     auto design = whisper::syntheticModelSpec(size);
@@ -109,7 +154,11 @@ int main(int argc, char** argv)
         if (!model)
             return model.error();
         loadSeconds = seconds(loadStart);
-        return engineRecognizer(std::make_shared<whisper::WhisperRecognizer>(*model, &computePool));
+        auto recognizer =
+            engineRecognizer(std::make_shared<whisper::WhisperRecognizer>(*model, &computePool));
+        if (singleAttempt)
+            return LocalRecognizerPtr(std::make_shared<SingleAttemptRecognizer>(recognizer));
+        return recognizer;
     });
 
     std::binary_semaphore finished(0);
@@ -131,6 +180,7 @@ int main(int argc, char** argv)
         const auto output = co_await stream->finish([](const QString&) {});
         report = JsonObject{{"model", QString::fromStdString(size)},
                             {"storage", storage},
+                            {"singleAttempt", singleAttempt},
                             {"threads", threads},
                             {"audioSeconds", double(samples.size()) / 16000},
                             {"loadSeconds", loadSeconds},
