@@ -1,9 +1,8 @@
 #include "app/DiagnosticIsolation.h"
 
+#include "core/ProcessExit.h"
 #include "platform/MemoryDefaults.h"
 #include "vocabulary/Vocabulary.h"
-
-#include <cstdlib>
 
 namespace quillon::app {
 
@@ -15,7 +14,8 @@ void installSelfCheckIsolation()
     Vocabulary::setStore(VocabularyStore::isolatedForSelfCheck());
     // Registered after the first isolated store exists, so the registry outlives the handler.
     static const bool registered = [] {
-        return std::atexit([] { VocabularyStore::discardAllIsolated(); }) == 0;
+        atProcessExit([] { VocabularyStore::discardAllIsolated(); });
+        return true;
     }();
     (void)registered;
 }

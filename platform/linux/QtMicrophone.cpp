@@ -1,6 +1,7 @@
 #include "platform/linux/QtMicrophone.h"
 
 #include "core/Clock.h"
+#include "core/ProcessExit.h"
 
 #include <QAudioDevice>
 #include <QAudioSource>
@@ -8,6 +9,8 @@
 #include <QThread>
 
 #include <mutex>
+
+#include <stdlib.h>
 
 namespace quillon::platform {
 
@@ -39,11 +42,24 @@ QAudioFormat chooseFormat(const QAudioDevice& device)
     if (device.isFormatSupported(wanted))
         return wanted;
     QAudioFormat preferred = device.preferredFormat();
-    if (preferred.sampleFormat() == QAudioFormat::Float
-        || preferred.sampleFormat() == QAudioFormat::Int16)
+    if (preferred.sampleFormat() == QAudioFormat::Float ||
+        preferred.sampleFormat() == QAudioFormat::Int16)
         return preferred;
     preferred.setSampleFormat(QAudioFormat::Int16);
     return preferred;
+}
+
+// Qt Multimedia 6.4's PulseAudio engine is a static of that library. Its destructor closes the
+// server connection without the lock of the thread that serves it; when that thread is
+// dispatching at that moment (a device change, the end of our own stream) libpulse aborts on one
+// of its assertions. Registered once Qt's audio devices exist, this handler runs before that
+// destructor and ends the process there, after our own exit work.
+void endBeforeQtAudioTeardown()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        on_exit([](int status, void*) { exitWithoutStaticTeardown(status); }, nullptr);
+    });
 }
 
 class QtCapture : public MicrophoneCapture
@@ -97,7 +113,8 @@ private:
         const QAudioFormat format = chooseFormat(m_device);
         m_format = toAudioFormat(format);
         m_source = new QAudioSource(m_device, format, &m_anchor);
-        m_source->setBufferSize(qsizetype(format.bytesForDuration(qint64(kDeviceBufferSeconds * 1e6))));
+        m_source->setBufferSize(
+            qsizetype(format.bytesForDuration(qint64(kDeviceBufferSeconds * 1e6))));
         m_io = m_source->start();
         if (!m_io || m_source->error() != QAudio::NoError)
             return false;
@@ -170,12 +187,14 @@ std::vector<MicrophoneDevice> QtMicrophone::devices()
     std::vector<MicrophoneDevice> result;
     for (const QAudioDevice& device : QMediaDevices::audioInputs())
         result.push_back(describe(device));
+    endBeforeQtAudioTeardown();
     return result;
 }
 
 std::optional<MicrophoneDevice> QtMicrophone::defaultDevice()
 {
     const QAudioDevice device = QMediaDevices::defaultAudioInput();
+    endBeforeQtAudioTeardown();
     if (device.isNull())
         return std::nullopt;
     return describe(device);
@@ -187,6 +206,7 @@ std::unique_ptr<MicrophoneCapture> QtMicrophone::open(const QString& uniqueId)
     for (const QAudioDevice& device : QMediaDevices::audioInputs())
         if (QString::fromUtf8(device.id()) == uniqueId)
             chosen = device;
+    endBeforeQtAudioTeardown();
     if (chosen.isNull())
         chosen = QMediaDevices::defaultAudioInput();
     if (chosen.isNull())
@@ -202,6 +222,7 @@ int QtMicrophone::addDevicesObserver(DevicesObserver observer)
     std::lock_guard guard(m_lock);
     if (!m_mediaDevices) {
         m_mediaDevices = std::make_unique<QMediaDevices>();
+        endBeforeQtAudioTeardown();
         QObject::connect(m_mediaDevices.get(), &QMediaDevices::audioInputsChanged,
                          m_mediaDevices.get(), [this] { devicesChanged(); });
     }

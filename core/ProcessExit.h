@@ -1,0 +1,18 @@
+#pragma once
+// Work that must be done whenever the process ends normally, and an end of the process that does
+// that work but skips the destructors of static objects.
+
+#include <functional>
+
+namespace quillon {
+
+// Runs `work` when the process ends by returning from main or through std::exit, or through
+// exitWithoutStaticTeardown; later work runs first.
+void atProcessExit(std::function<void()> work);
+
+// Runs the exit work, flushes the standard streams and ends the process with `status` without
+// running the destructors of static objects; a sanitizer build runs its leak check first, which
+// it would otherwise run after them.
+[[noreturn]] void exitWithoutStaticTeardown(int status);
+
+} // namespace quillon
