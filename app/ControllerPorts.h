@@ -4,6 +4,7 @@
 // app/StandIns.h fill the ports of subsystems that are not wired yet; adapters over the real
 // subsystems replace them as those land. Every port is called on the main executor.
 
+#include "accessibility/ScreenContextRead.h"
 #include "core/Clock.h"
 #include "core/Task.h"
 #include "pointing/InputEvent.h"
@@ -177,8 +178,11 @@ class ScreenContextRead
 public:
     virtual ~ScreenContextRead() = default;
     // Waits at most until key-down + 1.6 s; writes ".screen-context.json" unless the read found
-    // nothing. Blocking: run off the main thread.
+    // nothing. Blocking: run off the main thread. For a recording that is not post-processed.
     virtual void writeTo(const QString& sessionFolder) = 0;
+    // The read itself, which post-processing waits for, keeps and reports in the recording's
+    // diagnostics; none where nothing is read.
+    virtual std::shared_ptr<quillon::ScreenContextRead> read() const = 0;
 };
 
 class AccessibilityPort

@@ -76,16 +76,16 @@ Task<QString> PostProcessingAdapter::run(ProcessingInput input)
     if (input.liveShots)
         pipeline.liveShots = input.liveShots->liveShots();
     pipeline.toneCategory = input.toneCategory;
+    // The pipeline waits for the key-down read (until shortly after key-down, long past for most
+    // recordings), keeps it as ".screen-context.json" and notes it in the diagnostics.
+    if (input.keyDownContext)
+        pipeline.keyDownContext = input.keyDownContext->read();
     pipeline.progress = [setProcessing = input.setProcessing](const QString& text) {
         if (setProcessing)
             mainExecutor().post([setProcessing, text] { setProcessing(text); });
     };
 
     co_await on(pool());
-    // The key-down read stores itself as the session's ".screen-context.json" (waiting at most
-    // until shortly after key-down, long past for most recordings); the pipeline reads it there.
-    if (input.keyDownContext)
-        input.keyDownContext->writeTo(input.sessionFolder);
     std::optional<QString> session;
     std::exception_ptr failure;
     try {

@@ -162,6 +162,7 @@ public:
     }
     // Reads nothing, so nothing is written.
     void writeTo(const QString&) override {}
+    std::shared_ptr<quillon::ScreenContextRead> read() const override { return nullptr; }
 
 private:
     SharedTrace m_trace;

@@ -3,6 +3,7 @@
 // scripted backend, and the files it leaves; then the stages that run out of time.
 #include "session/PostProcessorRun.h"
 
+#include "accessibility/ScreenContextRead.h"
 #include "core/Files.h"
 #include "platform/Paths.h"
 #include "platform/sim/SimMediaDuration.h"
@@ -270,4 +271,121 @@ TEST_F(PipelineRun, AReusedTranscriptIsWrittenBackWithoutPolish)
     EXPECT_FALSE(QFileInfo(file("3.txt")).exists());
     EXPECT_EQ(contents(file("notes.txt")), "old");
     EXPECT_EQ(contents(file("1a.jpg")), "old");
+}
+
+namespace {
+
+// The live cloud recognition as post-processing reads it: its provider, the screen terms it sent
+// and its configuration wait, and the spoken transcript.
+class ScriptedCloud : public PostProcessor::CloudSession
+{
+public:
+    explicit ScriptedCloud(QString provider)
+        : m_provider(std::move(provider))
+    {
+    }
+    QString provider() const override { return m_provider; }
+    QString transcriberTag() const override { return QStringLiteral("cloud-c1"); }
+    ConfidenceCounts confidenceCounts() const override { return {}; }
+    std::exception_ptr failure() const override { return nullptr; }
+    std::int64_t screenTermsSent() const override { return 3; }
+    std::optional<std::int64_t> configWaitMs() const override { return 40; }
+    Task<std::optional<TranscriptOutput>> finish(double) override { co_return spoken(); }
+    void cancel() override {}
+
+private:
+    QString m_provider;
+};
+
+ScreenContext::Read screenRead(const QString& source)
+{
+    ScreenContext::Read read;
+    read.source = source;
+    read.reason = QStringLiteral("focused");
+    read.readMs = 120;
+    if (source != u"none")
+        read.terms = {QStringLiteral("Pricing"), QStringLiteral("Subscribe")};
+    return read;
+}
+
+} // namespace
+
+// What the recording's diagnostics learn of the key-down screen read, and when the read is kept
+// as ".screen-context.json".
+TEST_F(PipelineRun, ScreenContextDiagnostics)
+{
+    const struct
+    {
+        const char* name;
+        std::optional<ScreenContext::Read> keyDownRead; // none: no key-down read
+        std::optional<QString> cloudProvider;           // none: an on-device recording
+        JsonObject expected;                            // every screen_ctx key and its value
+        bool fileKept;
+    } cases[] = {
+        {"a read of the focused field",
+         screenRead("ax"),
+         std::nullopt,
+         {{"screen_ctx_source", "ax"},
+          {"screen_ctx_reason", "focused"},
+          {"screen_ctx_terms", 2},
+          {"screen_ctx_read_ms", 120}},
+         true},
+        {"a read that found nothing",
+         screenRead("none"),
+         std::nullopt,
+         {{"screen_ctx_source", "none"},
+          {"screen_ctx_reason", "focused"},
+          {"screen_ctx_terms", 0},
+          {"screen_ctx_read_ms", 120}},
+         false},
+        {"a cloud session that takes screen terms",
+         screenRead("ocr"),
+         QStringLiteral("soniox"),
+         {{"screen_ctx_source", "ocr"},
+          {"screen_ctx_reason", "focused"},
+          {"screen_ctx_terms", 2},
+          {"screen_ctx_read_ms", 120},
+          {"screen_ctx_sent", 3}},
+         true},
+        {"a cloud session that takes none",
+         screenRead("ax"),
+         QStringLiteral("elevenlabs"),
+         {{"screen_ctx_source", "unused"}},
+         false},
+        {"no key-down read", std::nullopt, std::nullopt, {}, false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        QFile::remove(file(ScreenContext::kScreenContextFile));
+        diag = std::make_shared<RecordingDiag>();
+        RecordingDiag::setCurrent(diag);
+        PostProcessor::RunInput recording = input(nullptr);
+        if (test.cloudProvider)
+            recording.cloud = std::make_shared<ScriptedCloud>(*test.cloudProvider);
+        else
+            recording.localStream = std::make_shared<ScriptedStream>(spoken(), 0);
+        if (test.keyDownRead)
+            recording.keyDownContext = ScreenContextRead::start(
+                [read = *test.keyDownRead] { return read; }, time.uptime());
+        recording.services.polish =
+            [](TranscriptOutput transcript, QString, std::optional<QString>, bool,
+               std::optional<Tone::Value>, std::optional<QString>, std::shared_ptr<RecordingDiag>,
+               TranscriptPolisher::Progress) -> Task<TranscriptPolisher::Polished> {
+            co_return TranscriptPolisher::Polished{transcript, std::nullopt};
+        };
+        run(std::move(recording));
+
+        JsonObject written;
+        const JsonObject values = diag->lockedSnapshot();
+        for (const JsonMember& member : values.members()) {
+            if (member.key.startsWith("screen_ctx_"))
+                written.insert(member.key, member.value);
+        }
+        EXPECT_EQ(writeJson(written, {.sortedKeys = true}),
+                  writeJson(test.expected, {.sortedKeys = true}));
+        if (test.cloudProvider == u"soniox") {
+            EXPECT_EQ(values.value("config_wait_ms").toInteger(), 40);
+        }
+        EXPECT_EQ(QFileInfo(file(ScreenContext::kScreenContextFile)).isFile(), test.fileKept);
+    }
 }
