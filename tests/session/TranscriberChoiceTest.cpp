@@ -1,0 +1,246 @@
+// The transcriber choice over scripted live sessions, fall-backs and the cloud gate: which source
+// gives the transcript, the error text when none can, and what the diagnostics learn.
+#include "session/PostProcessorRun.h"
+
+#include "core/VirtualTime.h"
+#include "platform/Defaults.h"
+#include "platform/MemoryDefaults.h"
+#include "platform/sim/SimRecordedMedia.h"
+#include "services/Backend.h"
+#include "services/CloudGate.h"
+#include "services/L.h"
+#include "services/RecordingDiag.h"
+#include "tests/support/RunTask.h"
+
+#include <gtest/gtest.h>
+
+using namespace quillon;
+
+namespace {
+
+TranscriptOutput saying(const char* model, const char* text)
+{
+    TranscriptOutput transcript;
+    transcript.model = QString::fromLatin1(model);
+    transcript.segments = {{.start = 0, .end = 1, .text = QString::fromUtf8(text)}};
+    return transcript;
+}
+
+// A live cloud session that ends with its transcript, or with none and its failure.
+class ScriptedCloud : public PostProcessor::CloudSession
+{
+public:
+    ScriptedCloud(std::optional<TranscriptOutput> result, std::exception_ptr failure)
+        : m_result(std::move(result))
+        , m_failure(std::move(failure))
+    {
+    }
+    QString provider() const override { return QStringLiteral("soniox"); }
+    QString transcriberTag() const override { return QStringLiteral("cloud-c2"); }
+    ConfidenceCounts confidenceCounts() const override { return {12, 10, 3}; }
+    std::exception_ptr failure() const override { return m_failure; }
+    std::int64_t screenTermsSent() const override { return 0; }
+    std::optional<std::int64_t> configWaitMs() const override { return std::nullopt; }
+    Task<std::optional<TranscriptOutput>> finish(double) override { co_return m_result; }
+    void cancel() override { cancelled = true; }
+    bool cancelled = false;
+
+private:
+    std::optional<TranscriptOutput> m_result;
+    std::exception_ptr m_failure;
+};
+
+class ScriptedStream : public PostProcessor::LocalStream
+{
+public:
+    explicit ScriptedStream(std::optional<TranscriptOutput> result)
+        : m_result(std::move(result))
+    {
+    }
+    Task<std::optional<TranscriptOutput>> finish(TranscriptionProgress) override
+    {
+        co_return m_result;
+    }
+    void cancel() override { cancelled = true; }
+    bool cancelled = false;
+
+private:
+    std::optional<TranscriptOutput> m_result;
+};
+
+std::exception_ptr refusal(int status, const char* body)
+{
+    return std::make_exception_ptr(Backend::Failure::http(status, QString::fromLatin1(body)));
+}
+
+enum class Live { none, cloudResult, cloudFailed, localResult };
+
+struct Case
+{
+    const char* name;
+    bool audio = true;
+    Live live = Live::none;
+    std::exception_ptr liveFailure;
+    bool cloudMode = true;
+    CloudGate::Block gate = CloudGate::Block::none;
+    bool localReady = true;
+    bool replayFails = false;
+    bool fileFails = false;
+    // Expected:
+    const char* model = "local"; // the transcript's model; "local" with an error is the empty one
+    std::optional<QString> error;
+    const char* transcriber = "none"; // the record starts with "none"
+    std::optional<QString> cloudBlock;
+};
+
+TEST(TranscriberChoice, SourcesFallBacksAndTheirDiagnostics)
+{
+    const QString signIn = L(QStringLiteral("plan.err.signIn"));
+    const QString update = L(QStringLiteral("plan.err.update"));
+    const QString rateLimited = L(QStringLiteral("out.rateLimited"));
+    const std::exception_ptr signInRefusal = refusal(401, R"({"error":"sign_in_required"})");
+    const std::exception_ptr updateRefusal = refusal(426, R"({"error":"update_required"})");
+    const std::exception_ptr busy = refusal(429, R"({"error":"rate_limited"})");
+    const std::exception_ptr brokenSocket =
+        std::make_exception_ptr(std::runtime_error("the socket closed"));
+    const Case cases[] = {
+        {.name = "no audio track",
+         .audio = false,
+         .live = Live::cloudResult,
+         .error = L(QStringLiteral("out.noAudio"))},
+        {.name = "the live cloud result",
+         .live = Live::cloudResult,
+         .model = "cloud",
+         .transcriber = "cloud-c2"},
+        {.name = "the live local result",
+         .live = Live::localResult,
+         .model = "stream",
+         .transcriber = "local"},
+        {.name = "a refused sign-in, model ready",
+         .live = Live::cloudFailed,
+         .liveFailure = signInRefusal,
+         .model = "file",
+         .transcriber = "local",
+         .cloudBlock = QStringLiteral("signIn")},
+        {.name = "a refused sign-in, no model",
+         .live = Live::cloudFailed,
+         .liveFailure = signInRefusal,
+         .localReady = false,
+         .error = signIn,
+         .cloudBlock = QStringLiteral("signIn")},
+        {.name = "a refused old version, no model",
+         .live = Live::cloudFailed,
+         .liveFailure = updateRefusal,
+         .localReady = false,
+         .error = update,
+         .cloudBlock = QStringLiteral("update")},
+        {.name = "the gate asks for an update, no model",
+         .gate = CloudGate::Block::update,
+         .localReady = false,
+         .error = update,
+         .cloudBlock = QStringLiteral("update")},
+        {.name = "the gate is ignored in local mode",
+         .cloudMode = false,
+         .gate = CloudGate::Block::signIn,
+         .model = "file",
+         .transcriber = "local"},
+        {.name = "rate limited, model ready",
+         .live = Live::cloudFailed,
+         .liveFailure = busy,
+         .model = "file",
+         .transcriber = "local"},
+        {.name = "rate limited, no model",
+         .live = Live::cloudFailed,
+         .liveFailure = busy,
+         .localReady = false,
+         .error = rateLimited},
+        {.name = "another live failure is replayed",
+         .live = Live::cloudFailed,
+         .liveFailure = brokenSocket,
+         .localReady = false,
+         .model = "replay",
+         .transcriber = "replay"},
+        {.name = "a failed replay, model ready",
+         .live = Live::cloudFailed,
+         .liveFailure = brokenSocket,
+         .replayFails = true,
+         .model = "file",
+         .transcriber = "local"},
+        {.name = "a failed replay, no model",
+         .live = Live::cloudFailed,
+         .liveFailure = brokenSocket,
+         .localReady = false,
+         .replayFails = true,
+         .error = QStringLiteral("the replay was refused"),
+         .transcriber = "replay"},
+        {.name = "a failed file transcription",
+         .cloudMode = false,
+         .fileFails = true,
+         .error = L(QStringLiteral("out.localFailedShort")),
+         .transcriber = "local"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        VirtualTime time;
+        platform::ScopedSettings settings{std::make_shared<platform::MemoryDefaults>()};
+        CloudGate::Hook gate{test.gate};
+        const QString video = QStringLiteral("/sessions/abcd/rec.mp4");
+        platform::sim::SimRecordedMedia media;
+        media.script(video, {.audio = test.audio});
+        platform::ScopedRecordedMedia useMedia{media};
+        auto diag = std::make_shared<RecordingDiag>();
+
+        std::shared_ptr<ScriptedCloud> cloud;
+        if (test.live == Live::cloudResult || test.live == Live::cloudFailed)
+            cloud = std::make_shared<ScriptedCloud>(test.live == Live::cloudResult
+                                                        ? std::optional(saying("cloud", "live"))
+                                                        : std::nullopt,
+                                                    test.liveFailure);
+        auto stream = std::make_shared<ScriptedStream>(
+            test.live == Live::localResult ? std::optional(saying("stream", "streamed"))
+                                           : std::nullopt);
+        PostProcessor::Transcription services;
+        services.cloudMode = [mode = test.cloudMode] { return mode; };
+        services.localReady = [ready = test.localReady] { return ready; };
+        services.replay =
+            [fails = test.replayFails](QString, std::optional<QString>) -> Task<TranscriptOutput> {
+            if (fails)
+                throw std::runtime_error("the replay was refused");
+            co_return saying("replay", "replayed");
+        };
+        services.transcribeFile =
+            [fails = test.fileFails](QString, std::vector<QString>,
+                                     TranscriptionProgress) -> Task<TranscriptOutput> {
+            if (fails)
+                throw std::runtime_error("the model cannot be read");
+            co_return saying("file", "from the file");
+        };
+
+        auto outcome = quillon::testing::runInVirtualTime(
+            time, PostProcessing::transcribe(video, {}, cloud, stream, services, {}, diag), 10);
+        ASSERT_TRUE(outcome->done);
+        const PostProcessor::Transcribed result = outcome->get();
+        EXPECT_EQ(result.transcript.model, test.model);
+        EXPECT_EQ(result.error, test.error);
+        if (test.error) {
+            EXPECT_EQ(result.transcript, PostProcessing::emptyLocalTranscript());
+        }
+        const JsonObject values = diag->lockedSnapshot();
+        EXPECT_EQ(values.value("transcriber").stringValue(), test.transcriber);
+        EXPECT_EQ(values.find("cloud_block") ? values.value("cloud_block").stringValue()
+                                             : std::nullopt,
+                  test.cloudBlock);
+        EXPECT_EQ(values.contains("cloud_error"), test.live == Live::cloudFailed && test.audio);
+        EXPECT_EQ(values.contains("local_error"), test.fileFails);
+        if (test.live == Live::cloudResult && test.audio) {
+            EXPECT_EQ(values.value("stt_tokens").toInteger(), 12);
+            EXPECT_EQ(values.value("stt_unsure_chars").toInteger(), 3);
+        }
+        if (!test.audio) {
+            EXPECT_TRUE(cloud->cancelled);
+            EXPECT_TRUE(stream->cancelled);
+        }
+    }
+}
+
+} // namespace
