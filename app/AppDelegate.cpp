@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "platform/Defaults.h"
+#include "platform/TextRecognition.h"
 #include "services/FeatureSwitches.h"
 
 namespace quillon::app {
@@ -142,6 +143,8 @@ void AppDelegate::wireTalkKeys()
 
 void AppDelegate::applicationWillTerminate()
 {
+    // A quit during post-processing waits for no screenshot's text.
+    platform::abandonTextRecognition();
     const ControllerPorts& ports = m_controller->ports();
     ports.accessibility->restoreAll(kWebAccessibilityRestoreLimit);
     ports.recording->restoreAudio();

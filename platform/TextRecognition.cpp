@@ -13,18 +13,25 @@ TextRecognizer& textRecognizer()
     return selectFacility<TextRecognizer, sim::SimTextRecognizer, TesseractRecognizer>();
 }
 
+void abandonTextRecognition()
+{
+    // Only recognisers that exist: none is started for this.
+    TesseractRecognizer::abandonAll();
+}
+
 std::vector<RecognizedLine> inReadingOrder(std::vector<RecognizedLine> lines)
 {
     std::erase_if(lines, [](const RecognizedLine& line) {
         return text::trimSpacesAndTabs(line.text).isEmpty();
     });
-    std::stable_sort(lines.begin(), lines.end(), [](const RecognizedLine& a, const RecognizedLine& b) {
-        const double centreA = a.rect.center().y();
-        const double centreB = b.rect.center().y();
-        if (std::abs(centreA - centreB) > kReadingOrderRowTolerance)
-            return centreA < centreB;
-        return a.rect.left() < b.rect.left();
-    });
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const RecognizedLine& a, const RecognizedLine& b) {
+                         const double centreA = a.rect.center().y();
+                         const double centreB = b.rect.center().y();
+                         if (std::abs(centreA - centreB) > kReadingOrderRowTolerance)
+                             return centreA < centreB;
+                         return a.rect.left() < b.rect.left();
+                     });
     return lines;
 }
 

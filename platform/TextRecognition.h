@@ -13,8 +13,8 @@ namespace quillon::platform {
 
 struct RecognizedLine
 {
-    QString text; // exactly as recognised, not trimmed
-    QRectF rect;  // image pixels, origin top-left, y downwards
+    QString text;          // exactly as recognised, not trimmed
+    QRectF rect;           // image pixels, origin top-left, y downwards
     double confidence = 0; // 0 ... 1
 };
 
@@ -29,6 +29,10 @@ public:
 
 // The selected desktop's recogniser.
 TextRecognizer& textRecognizer();
+
+// Ends every recognition under way soon, with no lines, and makes later ones find none, for the
+// rest of the process: the program is quitting and waits for no screenshot's text.
+void abandonTextRecognition();
 
 // Lines whose centres are at most this far apart vertically count as one row.
 inline constexpr double kReadingOrderRowTolerance = 8;

@@ -1,11 +1,13 @@
 #include "platform/linux/TesseractRecognizer.h"
 
 #include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
 #include <QThread>
 
 #include <algorithm>
+#include <set>
 
 namespace quillon::platform {
 
@@ -27,18 +29,62 @@ std::unique_ptr<tesseract::TessBaseAPI> startEngine()
     return engine;
 }
 
+// An abandoned recognition ends at the engine's next check, within milliseconds.
+constexpr std::chrono::seconds kEngineReturnLimit{5};
+
+std::mutex g_liveLock;
+// Every recogniser of the process, for abandonAll(); guarded by g_liveLock.
+std::set<TesseractRecognizer*>& liveRecognizers()
+{
+    static auto* live = new std::set<TesseractRecognizer*>;
+    return *live;
+}
+
+// The engine asks this between words.
+bool isAbandoned(void* flag, int /*words*/)
+{
+    return static_cast<const std::atomic<bool>*>(flag)->load();
+}
+
 } // namespace
 
 // The first engine is started here, not on first use: tesseract builds its process-wide dictionary
 // cache while an engine starts, and a cache built during this constructor outlives this object at
-// exit, so a process-wide recognizer returns its engines' dictionaries to a cache that still exists.
-TesseractRecognizer::TesseractRecognizer()
+// exit, so a process-wide recognizer returns its engines' dictionaries to a cache that still
+// exists.
+TesseractRecognizer::TesseractRecognizer(Seconds limit)
+    : m_limit(limit)
 {
     if (auto engine = startEngine())
         m_idle.push_back(std::move(engine));
+    std::lock_guard guard(g_liveLock);
+    liveRecognizers().insert(this);
 }
 
-TesseractRecognizer::~TesseractRecognizer() = default;
+// A recogniser that goes while a recognition runs (the process-wide one at exit, with work still
+// on the pool) stops it and waits for its engine to come back, so nothing touches it afterwards.
+TesseractRecognizer::~TesseractRecognizer()
+{
+    {
+        std::lock_guard guard(g_liveLock);
+        liveRecognizers().erase(this);
+    }
+    abandon();
+    std::unique_lock guard(m_lock);
+    m_returned.wait_for(guard, kEngineReturnLimit, [this] { return m_lent == 0; });
+}
+
+void TesseractRecognizer::abandon()
+{
+    m_abandoned = true;
+}
+
+void TesseractRecognizer::abandonAll()
+{
+    std::lock_guard guard(g_liveLock);
+    for (TesseractRecognizer* recognizer : liveRecognizers())
+        recognizer->abandon();
+}
 
 const char* TesseractRecognizer::languages()
 {
@@ -60,7 +106,7 @@ std::unique_ptr<tesseract::TessBaseAPI> TesseractRecognizer::borrow()
     if (!engine) {
         std::lock_guard again(m_lock);
         --m_lent;
-        m_returned.notify_one();
+        m_returned.notify_all();
     }
     return engine;
 }
@@ -71,33 +117,41 @@ void TesseractRecognizer::giveBack(std::unique_ptr<tesseract::TessBaseAPI> engin
     --m_lent;
     engine->Clear();
     m_idle.push_back(std::move(engine));
-    m_returned.notify_one();
+    // Borrowers and a destructor may both wait.
+    m_returned.notify_all();
 }
 
 std::vector<RecognizedLine> TesseractRecognizer::recognize(const QImage& image)
 {
-    if (image.isNull())
+    if (image.isNull() || m_abandoned)
         return {};
     auto engine = borrow();
     if (!engine)
         return {};
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
     engine->SetImage(rgb.constBits(), rgb.width(), rgb.height(), 3, int(rgb.bytesPerLine()));
+    tesseract::ETEXT_DESC monitor;
+    monitor.cancel = isAbandoned;
+    monitor.cancel_this = &m_abandoned;
+    monitor.set_deadline_msecs(int(m_limit.count() * 1000));
     std::vector<RecognizedLine> lines;
-    if (engine->Recognize(nullptr) == 0) {
+    // A cancelled or late recognition reports failure: its partial lines are not used.
+    if (engine->Recognize(&monitor) == 0) {
         std::unique_ptr<tesseract::ResultIterator> it(engine->GetIterator());
         if (it) {
             do {
                 std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
                 int left = 0, top = 0, right = 0, bottom = 0;
-                if (!text || !it->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom))
+                if (!text ||
+                    !it->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom))
                     continue;
                 QString line = QString::fromUtf8(text.get());
                 // Tesseract ends every line with a line feed.
                 while (line.endsWith(QLatin1Char('\n')))
                     line.chop(1);
-                lines.push_back({line, QRectF(left, top, right - left, bottom - top),
-                                 std::clamp(it->Confidence(tesseract::RIL_TEXTLINE) / 100.0, 0.0, 1.0)});
+                lines.push_back(
+                    {line, QRectF(left, top, right - left, bottom - top),
+                     std::clamp(it->Confidence(tesseract::RIL_TEXTLINE) / 100.0, 0.0, 1.0)});
             } while (it->Next(tesseract::RIL_TEXTLINE));
         }
     }

@@ -111,5 +111,25 @@ TEST(ReadingOrder, RowsWithinEightPixelsGoLeftToRight)
     EXPECT_EQ(ordered[0].text, QStringLiteral(" word "));
 }
 
+// A quit abandons the recognitions, and an image that takes too long gives no lines: neither
+// holds up a session with partial text. Last in this file: it abandons every recogniser of the
+// process, the facility's too.
+TEST(TesseractRecognizer, AnAbandonedOrLateRecognitionFindsNothing)
+{
+    const QImage page =
+        render({{QStringLiteral("Open the settings window"), QRect(60, 50, 1000, 70)},
+                {QStringLiteral("and check the network"), QRect(60, 150, 1000, 70)},
+                {QStringLiteral("before you send the report"), QRect(60, 250, 1000, 70)}},
+               QStringLiteral("DejaVu Sans"));
+    TesseractRecognizer inTime;
+    EXPECT_EQ(inTime.recognize(page).size(), 3u);
+    TesseractRecognizer late(std::chrono::milliseconds(1));
+    EXPECT_TRUE(late.recognize(page).empty());
+    TesseractRecognizer quitting;
+    abandonTextRecognition();
+    EXPECT_TRUE(quitting.recognize(page).empty());
+    EXPECT_TRUE(inTime.recognize(page).empty());
+}
+
 } // namespace
 } // namespace quillon::platform
