@@ -5,6 +5,7 @@
 #include "platform/sim/SimTextRecognizer.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace quillon::platform {
 
@@ -13,10 +14,22 @@ TextRecognizer& textRecognizer()
     return selectFacility<TextRecognizer, sim::SimTextRecognizer, TesseractRecognizer>();
 }
 
+namespace {
+
+std::atomic<bool> g_abandoned{false};
+
+} // namespace
+
 void abandonTextRecognition()
 {
+    g_abandoned = true;
     // Only recognisers that exist: none is started for this.
     TesseractRecognizer::abandonAll();
+}
+
+bool textRecognitionAbandoned()
+{
+    return g_abandoned;
 }
 
 std::vector<RecognizedLine> inReadingOrder(std::vector<RecognizedLine> lines)

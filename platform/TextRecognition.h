@@ -33,6 +33,8 @@ TextRecognizer& textRecognizer();
 // Ends every recognition under way soon, with no lines, and makes later ones find none, for the
 // rest of the process: the program is quitting and waits for no screenshot's text.
 void abandonTextRecognition();
+// Whether abandonTextRecognition() was called: work that recognises in the background stops.
+bool textRecognitionAbandoned();
 
 // Lines whose centres are at most this far apart vertically count as one row.
 inline constexpr double kReadingOrderRowTolerance = 8;

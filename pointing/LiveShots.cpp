@@ -135,6 +135,10 @@ void LiveShots::finishShot(const QString& key, double captureT, const QImage& im
             return;
     }
     std::vector<platform::RecognizedLine> lines = platform::recognizeTextLines(image);
+    // At a quit the recognition gives up at once: its empty lines are not the shot's, and the
+    // process is ending around this thread, so nothing more is done.
+    if (platform::textRecognitionAbandoned())
+        return;
     std::optional<QByteArray> jpeg = jpegData(image, kJpegQuality);
     std::lock_guard guard(m_lock);
     const auto found = m_shots.find(key);

@@ -126,3 +126,22 @@ TEST_F(LiveShotsTest, AfterTheStopNothingIsCapturedAndStoredShotsAreRead)
     ASSERT_TRUE(read);
     EXPECT_TRUE(read->lines.empty());
 }
+
+// After a quit the background work leaves a shot as it was: its recognition gave up, so it is
+// neither given those empty lines nor compressed while the process ends. (A child process: the
+// quit cannot be taken back.)
+TEST_F(LiveShotsTest, AfterAQuitTheBackgroundWorkLeavesTheShot)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    recognizer.setLines({{"Hello", QRectF(0, 0, 20, 10), 0.9}});
+    const InputEvent click = event(Kind::click, 3.0);
+    EXPECT_EXIT(
+        {
+            shots->captureRecent({click}, capture, 3.1);
+            platform::abandonTextRecognition();
+            time.runPending();
+            const std::optional<LiveShots::Shot> shot = shots->shot(LiveShots::key(click));
+            std::exit(shot && shot->image && !shot->jpeg && !shot->ocr ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
