@@ -3,6 +3,8 @@
 #include "pointing/JpegImage.h"
 #include "recording/ScreenShots.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 
 namespace quillon {
@@ -19,8 +21,13 @@ LiveShots::LiveShots()
 
 LiveShots::~LiveShots()
 {
-    // The last reference may go on the queue's own thread, which cannot end itself.
-    mainExecutor().post([queue = std::move(m_queue)] {});
+    // The last reference may go on the queue's own thread, which cannot end itself: the main
+    // thread ends the queue. Without an application object the process is ending and nothing
+    // would run it there, so the queue is left to the end of the process.
+    if (QCoreApplication::instance())
+        mainExecutor().post([queue = std::move(m_queue)] {});
+    else if (&Executor::current() == m_queue.get())
+        (void)new std::shared_ptr<SerialQueue>(std::move(m_queue));
 }
 
 std::int64_t LiveShots::milliseconds(double t)
