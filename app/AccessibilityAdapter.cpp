@@ -27,6 +27,7 @@ public:
         if (value && value->source != QStringLiteral("none"))
             value->write(sessionFolder);
     }
+    std::shared_ptr<quillon::ScreenContextRead> read() const override { return m_read; }
 
 private:
     std::shared_ptr<quillon::ScreenContextRead> m_read;
