@@ -4,7 +4,7 @@
 // manager, draws what each phase shows, and the field the user types into keeps the keyboard all
 // along.
 
-#include "../ControllerFixture.h"
+#include "DesktopControllerFixture.h"
 
 #include "app/PillAdapter.h"
 #include "pill/PillDocking.h"
@@ -24,45 +24,21 @@
 namespace quillon::app::testing {
 namespace {
 
-constexpr int kDesktopLimitMs = 10000;
 using Kind = pill::PillPhase::Kind;
 
-class PillDesktop : public ControllerFixture
+class PillDesktop : public DesktopControllerFixture
 {
 protected:
     PillDesktop()
     {
         ports.pill = pillPort;
         controller = std::make_shared<DictationController>(ports);
-        display = XOpenDisplay(nullptr);
     }
     ~PillDesktop() override
     {
         window.reset();
-        if (display)
-            XCloseDisplay(display);
     }
 
-    // Lets the desktop and the program answer, in real time, until `done` holds.
-    bool waitUntil(const std::function<bool()>& done)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done()) {
-            if (clock.elapsed() > kDesktopLimitMs)
-                return false;
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-            run();
-            QThread::msleep(10);
-        }
-        return true;
-    }
-    void settle(int ms)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        waitUntil([&] { return clock.elapsed() > ms; });
-    }
     void setUpPill()
     {
         pillPort->setUp([] {}, [] {}, [] {});
@@ -100,7 +76,6 @@ protected:
         pill, [this] { window = std::make_unique<pill::PillWindow>(pill); },
         [this] { return window ? window->window().frameGeometry() : QRect(); });
     ControllerPorts ports = standIns.ports();
-    Display* display = nullptr;
     // The phases the pill went through after its set-up, each change once.
     std::vector<pill::PillPhase> seen;
     std::vector<Kind> seenKinds() const
@@ -117,11 +92,7 @@ TEST_F(PillDesktop, ADictationTakesThePillThroughItsPhasesAndTheFieldKeepsTheKey
 {
     ASSERT_NE(display, nullptr);
     QLineEdit field;
-    field.setWindowTitle("editor");
-    field.setGeometry(100, 100, 400, 40);
-    field.show();
-    field.activateWindow();
-    ASSERT_TRUE(waitUntil([&] { return field.isActiveWindow(); }));
+    ASSERT_TRUE(showActiveField(field));
 
     setUpPill();
     QWindow* handle = window->window().windowHandle();
@@ -164,11 +135,7 @@ TEST_F(PillDesktop, TheCancelledRecordingNoticeIsRestoredByAClickOnThePill)
 {
     ASSERT_NE(display, nullptr);
     QLineEdit field;
-    field.setWindowTitle("editor");
-    field.setGeometry(100, 100, 400, 40);
-    field.show();
-    field.activateWindow();
-    ASSERT_TRUE(waitUntil([&] { return field.isActiveWindow(); }));
+    ASSERT_TRUE(showActiveField(field));
     setUpPill();
     ASSERT_TRUE(waitUntil([&] { return window->window().windowHandle()->isExposed(); }));
 

@@ -3,7 +3,7 @@
 // paragraph gives the card the keyboard, typing edits it and the edit is saved to "session.md";
 // a click outside the card closes it.
 
-#include "../ControllerFixture.h"
+#include "DesktopControllerFixture.h"
 
 #include "app/PillAdapter.h"
 #include "core/Files.h"
@@ -26,36 +26,14 @@
 namespace quillon::app::testing {
 namespace {
 
-constexpr int kDesktopLimitMs = 10000;
 
-class ResultCardDesktop : public ControllerFixture
+class ResultCardDesktop : public DesktopControllerFixture
 {
 protected:
     ResultCardDesktop()
     {
         ports.pill = pillPort;
         controller = std::make_shared<DictationController>(ports);
-        display = XOpenDisplay(nullptr);
-    }
-    ~ResultCardDesktop() override
-    {
-        if (display)
-            XCloseDisplay(display);
-    }
-
-    // Lets the desktop and the program answer, in real time, until `done` holds.
-    bool waitUntil(const std::function<bool()>& done)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done()) {
-            if (clock.elapsed() > kDesktopLimitMs)
-                return false;
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-            run();
-            QThread::msleep(10);
-        }
-        return true;
     }
     void clickAt(QPoint global)
     {
@@ -73,7 +51,6 @@ protected:
     std::shared_ptr<pill::PillController> pill = pill::PillController::make();
     std::shared_ptr<PillAdapter> pillPort = std::make_shared<PillAdapter>(pill);
     ControllerPorts ports = standIns.ports();
-    Display* display = nullptr;
 };
 
 TEST_F(ResultCardDesktop, AnUnpastedResultOpensTheCardWhoseEditIsSaved)
@@ -81,11 +58,7 @@ TEST_F(ResultCardDesktop, AnUnpastedResultOpensTheCardWhoseEditIsSaved)
     ASSERT_NE(display, nullptr);
     // The window the user dictates into keeps the keyboard while the card shows.
     QLineEdit field;
-    field.setWindowTitle("editor");
-    field.setGeometry(100, 100, 400, 40);
-    field.show();
-    field.activateWindow();
-    ASSERT_TRUE(waitUntil([&] { return field.isActiveWindow(); }));
+    ASSERT_TRUE(showActiveField(field));
 
     standIns.postProcessing->text = QStringLiteral("The first paragraph.");
     standIns.paste->decision.frontPID = kStandInFrontPid + 1; // the focus moved: no paste
@@ -102,9 +75,7 @@ TEST_F(ResultCardDesktop, AnUnpastedResultOpensTheCardWhoseEditIsSaved)
         waitUntil([&] { return panel->isVisible() && panel->windowHandle()->isExposed(); }));
     EXPECT_EQ(pill->resultCardSession(), onlySession());
     // Some time for a focus change that must not come.
-    QElapsedTimer settle;
-    settle.start();
-    waitUntil([&] { return settle.elapsed() > 500; });
+    settle(500);
     EXPECT_TRUE(field.isActiveWindow()) << "the card took the keyboard on showing";
     EXPECT_FALSE(panel->isKey());
 

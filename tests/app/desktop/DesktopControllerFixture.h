@@ -1,0 +1,61 @@
+#pragma once
+// The controller's fixture on the headless desktop: the X display for the real pointer, waits
+// in real time that keep the program's executors running, and a field of another window that
+// holds the keyboard while the program shows its own windows.
+
+#include "../ControllerFixture.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QThread>
+
+#include <functional>
+
+// Xlib's own declaration; its header stays out so that its macros reach no other header.
+typedef struct _XDisplay Display;
+
+namespace quillon::app::testing {
+
+class DesktopControllerFixture : public ControllerFixture
+{
+protected:
+    static constexpr int kDesktopLimitMs = 10000;
+
+    DesktopControllerFixture();
+    ~DesktopControllerFixture() override;
+
+    // Lets the desktop and the program answer, in real time, until `done` holds.
+    bool waitUntil(const std::function<bool()>& done)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done()) {
+            if (clock.elapsed() > kDesktopLimitMs)
+                return false;
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            run();
+            QThread::msleep(10);
+        }
+        return true;
+    }
+    void settle(int ms)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        waitUntil([&] { return clock.elapsed() > ms; });
+    }
+    // Shows the field in a window of its own and waits until that window is the active one.
+    bool showActiveField(QLineEdit& field)
+    {
+        field.setWindowTitle("editor");
+        field.setGeometry(100, 100, 400, 40);
+        field.show();
+        field.activateWindow();
+        return waitUntil([&] { return field.isActiveWindow(); });
+    }
+
+    Display* display = nullptr;
+};
+
+} // namespace quillon::app::testing
