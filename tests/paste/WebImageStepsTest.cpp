@@ -4,15 +4,12 @@
 #include "paste/PasteController.h"
 
 #include "core/VirtualTime.h"
-#include "paste/PasteDomains.h"
 #include "paste/WebImageMemory.h"
 #include "services/L.h"
 #include "tests/support/SimPasteDesktop.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -33,9 +30,6 @@ struct Notice
     QString text;
     QStringList files;
 };
-
-constexpr int kFetchEndMs = 5000;
-constexpr double kFetchPollSeconds = 0.01;
 
 class WebImageStepsTest : public ::testing::Test
 {
@@ -79,20 +73,7 @@ protected:
             EXPECT_TRUE(image.save(shots.back(), "JPEG"));
         }
     }
-    void TearDown() override
-    {
-        // A web paste starts the paste-domain fetch, which meets a closed loopback port on the
-        // transport's own thread; its answer is taken before the test ends, so no fetch is left
-        // under way when the process exits.
-        QElapsedTimer clock;
-        clock.start();
-        while (PasteDomains::fetching() && clock.elapsed() < kFetchEndMs) {
-            time.advance(kFetchPollSeconds);
-            QThread::msleep(1);
-        }
-        EXPECT_FALSE(PasteDomains::fetching());
-        time.runPending();
-    }
+    void TearDown() override { time.runPending(); }
 
     SimNode chatField(const QString& role)
     {

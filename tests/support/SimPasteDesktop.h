@@ -11,7 +11,7 @@
 #include "platform/sim/SimPasteboard.h"
 #include "platform/sim/SimWindowList.h"
 #include "platform/sim/SimWorkspace.h"
-#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/ScriptedTransport.h"
 
 namespace quillon::testing {
 
@@ -28,9 +28,10 @@ struct SimPasteDesktop
     platform::ScopedAccessibility scopedAccessibility{accessibility};
     platform::sim::SimWindowList windows;
     platform::ScopedWindowList scopedWindows{windows};
-    // No network here: a web target's paste-domain fetch meets a closed loopback port at once
-    // instead of the product's backend.
-    ScopedEnvironment backend{"QUILLON_API", QByteArray("http://127.0.0.1:9")};
+    // No network here: a web target's paste-domain fetch is answered by the script on the pool
+    // (in virtual time under a VirtualTime), so no exchange outlives the desktop.
+    ScriptedTransport transport;
+    ScopedHttpTransport scopedTransport{transport};
     // The web-accessibility switches the paste path turns on belong to this desktop.
     std::shared_ptr<WebAXSession> webAX = WebAXSession::make(kOwnPid);
     ScopedOverride<WebAXSession> scopedWebAX{*webAX};
