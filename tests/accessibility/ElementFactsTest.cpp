@@ -3,9 +3,8 @@
 #include "accessibility/TextAtPoint.h"
 #include "core/VirtualTime.h"
 #include "platform/Process.h"
-#include "platform/sim/SimAccessibility.h"
-#include "platform/sim/SimWindowList.h"
 #include "services/L.h"
+#include "tests/support/SimScreenDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -13,38 +12,36 @@ namespace quillon {
 namespace {
 
 using platform::AXTextMarker;
-using platform::sim::SimAccessibility;
 using platform::sim::SimNode;
+using testing::ListedWindow;
 
 constexpr qint64 kBrowser = 500;
 
-class ElementFacts : public testing::Test
+class ElementFacts : public ::testing::Test, protected testing::SimScreenDesktop
 {
 protected:
     VirtualTime time;
-    SimAccessibility sim;
-    platform::ScopedAccessibility scoped{sim};
-    SimNode browser = sim.addApplication(kBrowser);
-    SimNode window = sim.addWindow(browser, QRectF(0, 0, 1000, 800));
-    SimNode page = sim.addChild(window, "AXWebArea");
+    SimNode window =
+        openWindow({.bundleId = "org.mozilla.firefox", .pid = kBrowser}, QRectF(0, 0, 1000, 800));
+    SimNode page = accessibility.addChild(window, "AXWebArea");
 
     SimNode text(const SimNode& parent, const QString& value, QRectF frame)
     {
-        SimNode node = sim.addChild(parent, "AXStaticText",
-                                    {{"AXValue", value}, {"AXRoleDescription", QString("text")}});
-        sim.setFrame(node, frame);
+        SimNode node = addText(parent, value, frame);
+        accessibility.setAttribute(node, "AXRoleDescription", QString("text"));
         return node;
     }
     SimNode group(const SimNode& parent, QRectF frame)
     {
-        SimNode node = sim.addChild(parent, "AXGroup");
-        sim.setFrame(node, frame);
+        SimNode node = accessibility.addChild(parent, "AXGroup");
+        accessibility.setFrame(node, frame);
         return node;
     }
     std::optional<std::pair<QString, qsizetype>> stitch(const SimNode& container,
                                                         const SimNode& target)
     {
-        return AX::stitchTextRuns(sim.handle(container), sim.handle(target), time.now() + 1);
+        return AX::stitchTextRuns(accessibility.handle(container), accessibility.handle(target),
+                                  time.now() + 1);
     }
 };
 
@@ -97,10 +94,10 @@ TEST_F(ElementFacts, LabelTextAcceptsShortWordsAndSentences)
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.label);
-        const SimNode node = sim.addChild(page, each.role);
+        const SimNode node = accessibility.addChild(page, each.role);
         for (const auto& [name, value] : each.attributes)
-            sim.setAttribute(node, name, value);
-        EXPECT_EQ(AX::labelText(sim.handle(node), each.role), each.expected);
+            accessibility.setAttribute(node, name, value);
+        EXPECT_EQ(AX::labelText(accessibility.handle(node), each.role), each.expected);
     }
 }
 
@@ -150,7 +147,7 @@ TEST_F(ElementFacts, RunsAreStitchedIntoTheSentence)
         for (const auto& [value, frame] : each.runs)
             nodes.push_back(text(paragraph, value, frame));
         EXPECT_EQ(stitch(paragraph, nodes[each.target]), each.expected);
-        sim.remove(paragraph);
+        accessibility.remove(paragraph);
     }
 }
 
@@ -158,19 +155,21 @@ TEST_F(ElementFacts, StitchingLooksOneLevelDeepAndGivesUpOnLongLists)
 {
     const SimNode paragraph = group(page, QRectF(0, 0, 1000, 400));
     text(paragraph, "Please", QRectF(10, 10, 50, 20));
-    const SimNode link = sim.addChild(paragraph, "AXLink");
+    const SimNode link = accessibility.addChild(paragraph, "AXLink");
     const SimNode linkText = text(link, "sign in", QRectF(63, 10, 50, 20));
-    const SimNode deeper = sim.addChild(sim.addChild(paragraph, "AXGroup"), "AXGroup");
+    const SimNode deeper =
+        accessibility.addChild(accessibility.addChild(paragraph, "AXGroup"), "AXGroup");
     text(deeper, "never seen", QRectF(118, 10, 50, 20));
     text(paragraph, "first.", QRectF(116, 10, 50, 20));
     EXPECT_EQ(stitch(paragraph, linkText),
               (std::pair<QString, qsizetype>{"Please sign in first.", 7}));
 
     EXPECT_FALSE(stitch(paragraph, deeper)) << "the target must be a run";
-    EXPECT_FALSE(AX::stitchTextRuns(sim.handle(paragraph), sim.handle(linkText), time.now()))
+    EXPECT_FALSE(AX::stitchTextRuns(accessibility.handle(paragraph), accessibility.handle(linkText),
+                                    time.now()))
         << "past the deadline";
     for (int index = 0; index < 57; ++index)
-        sim.addChild(paragraph, "AXGroup");
+        accessibility.addChild(paragraph, "AXGroup");
     EXPECT_FALSE(stitch(paragraph, linkText)) << "61 children";
 }
 
@@ -204,26 +203,26 @@ TEST_F(ElementFacts, Excerpts)
 
 TEST_F(ElementFacts, TheLabelUnderThePointer)
 {
-    sim.setFrame(page, QRectF(0, 0, 1000, 800));
+    accessibility.setFrame(page, QRectF(0, 0, 1000, 800));
     const SimNode paragraph = group(page, QRectF(10, 10, 600, 30));
     text(paragraph, "Please", QRectF(10, 10, 50, 20));
     const SimNode link =
-        sim.addChild(paragraph, "AXLink", {{"AXRoleDescription", QString("link")}});
-    sim.setFrame(link, QRectF(63, 10, 50, 20));
+        accessibility.addChild(paragraph, "AXLink", {{"AXRoleDescription", QString("link")}});
+    accessibility.setFrame(link, QRectF(63, 10, 50, 20));
     text(link, "Sign in", QRectF(63, 10, 50, 20));
     text(paragraph, "to continue.", QRectF(116, 10, 80, 20));
-    const SimNode image =
-        sim.addChild(page, "AXImage", {{"AXRoleDescription", QString("Unlabeled image")}});
-    sim.setFrame(image, QRectF(10, 100, 40, 40));
+    const SimNode image = accessibility.addChild(
+        page, "AXImage", {{"AXRoleDescription", QString("Unlabeled image")}});
+    accessibility.setFrame(image, QRectF(10, 100, 40, 40));
     const SimNode heading =
-        sim.addChild(page, "AXHeading", {{"AXRoleDescription", QString("heading")}});
-    sim.setFrame(heading, QRectF(10, 200, 300, 30));
+        accessibility.addChild(page, "AXHeading", {{"AXRoleDescription", QString("heading")}});
+    accessibility.setFrame(heading, QRectF(10, 200, 300, 30));
     text(heading, "Getting", QRectF(10, 200, 60, 30));
     text(heading, "started", QRectF(73, 200, 60, 30));
-    const SimNode password = sim.addChild(
+    const SimNode password = accessibility.addChild(
         page, "AXTextField",
         {{"AXSubrole", QString("AXSecureTextField")}, {"AXTitle", QString("Password")}});
-    sim.setFrame(password, QRectF(10, 300, 200, 30));
+    accessibility.setFrame(password, QRectF(10, 300, 200, 30));
 
     struct Case
     {
@@ -252,72 +251,67 @@ TEST_F(ElementFacts, TheLabelUnderThePointer)
         SCOPED_TRACE(each.label);
         EXPECT_EQ(AX::elementLabel(each.point, each.radius), each.expected);
     }
-    sim.setTrusted(false);
+    accessibility.setTrusted(false);
     EXPECT_EQ(AX::elementLabel(QPointF(80, 20), 0), std::nullopt);
 }
 
 TEST_F(ElementFacts, TheSelectionUnderThePointer)
 {
-    sim.setFrame(page, QRectF(0, 0, 1000, 800));
-    const SimNode field = sim.addChild(page, "AXTextArea");
-    sim.setFrame(field, QRectF(10, 10, 300, 100));
+    accessibility.setFrame(page, QRectF(0, 0, 1000, 800));
+    const SimNode field = accessibility.addChild(page, "AXTextArea");
+    accessibility.setFrame(field, QRectF(10, 10, 300, 100));
     const QPointF inside(50, 50);
     EXPECT_EQ(AX::selectedText(inside), std::nullopt) << "nothing answered";
 
-    sim.setAttribute(field, "AXSelectedText", QString());
+    accessibility.setAttribute(field, "AXSelectedText", QString());
     EXPECT_EQ(AX::selectedText(inside), QString()) << "an empty selection is an answer";
 
     // The marker path, for web content that only answers through markers.
-    sim.setAttribute(field, AX::attributeName("selectedTextMarkerRange"), AXTextMarker{"3:8"});
-    sim.setParameterized(field, {AX::attributeName("stringForTextMarkerRange")},
-                         [](const QString&, const platform::AXValue& marker) {
-                             const bool ours =
-                                 platform::valueAs<AXTextMarker>(marker) &&
-                                 platform::valueAs<AXTextMarker>(marker)->bytes == "3:8";
-                             return platform::AXResult<platform::AXValue>{
-                                 platform::AXError::success, ours ? QString("hello") : QString()};
-                         });
+    accessibility.setAttribute(field, AX::attributeName("selectedTextMarkerRange"),
+                               AXTextMarker{"3:8"});
+    accessibility.setParameterized(
+        field, {AX::attributeName("stringForTextMarkerRange")},
+        [](const QString&, const platform::AXValue& marker) {
+            const bool ours = platform::valueAs<AXTextMarker>(marker) &&
+                              platform::valueAs<AXTextMarker>(marker)->bytes == "3:8";
+            return platform::AXResult<platform::AXValue>{platform::AXError::success,
+                                                         ours ? QString("hello") : QString()};
+        });
     EXPECT_EQ(AX::selectedText(inside), QString("hello"));
 
     // An ancestor's selection counts too; the element's own comes first.
-    sim.setAttribute(page, "AXSelectedText", QString("whole page"));
+    accessibility.setAttribute(page, "AXSelectedText", QString("whole page"));
     EXPECT_EQ(AX::selectedText(inside), QString("hello"));
-    sim.setParameterized(field, {});
+    accessibility.setParameterized(field, {});
     EXPECT_EQ(AX::selectedText(inside), QString("whole page"));
 }
 
 TEST_F(ElementFacts, ThisProgramsOverlayIsLookedThrough)
 {
-    sim.setFrame(page, QRectF(0, 0, 1000, 800));
-    const SimNode link = sim.addChild(
+    accessibility.setFrame(page, QRectF(0, 0, 1000, 800));
+    const SimNode link = accessibility.addChild(
         page, "AXLink", {{"AXRoleDescription", QString("link")}, {"AXTitle", QString("Docs")}});
-    sim.setFrame(link, QRectF(100, 100, 80, 20));
+    accessibility.setFrame(link, QRectF(100, 100, 80, 20));
     // A full-screen transparent window of this program, in front of everything.
-    const SimNode own = sim.addApplication(platform::process::currentPid());
-    const SimNode overlay = sim.addWindow(own, QRectF(0, 0, 1000, 800));
-    sim.addChild(overlay, "AXGroup");
-    platform::sim::SimWindowList windows;
-    platform::ScopedWindowList scopedWindows{windows};
+    const SimNode own = accessibility.addApplication(platform::process::currentPid());
+    const SimNode overlay = accessibility.addWindow(own, QRectF(0, 0, 1000, 800));
+    accessibility.addChild(overlay, "AXGroup");
     auto entry = [](qint64 pid, qint64 layer) {
-        return QVariantMap{
-            {"layer", layer},
-            {"pid", pid},
-            {"number", pid},
-            {"ownerName", "owner"},
-            {"bounds", QVariantMap{{"X", 0}, {"Y", 0}, {"Width", 1000}, {"Height", 800}}}};
+        return ListedWindow{
+            .pid = pid, .owner = "owner", .bounds = QRectF(0, 0, 1000, 800), .layer = layer};
     };
     const QPointF onTheLink(120, 110);
 
     // Nothing listed under the point: the system-wide answer is this program's, and refused.
-    windows.setWindows({entry(platform::process::currentPid(), 25)});
+    listWindows({entry(platform::process::currentPid(), 25)});
     EXPECT_EQ(AX::elementAtPoint(onTheLink), std::nullopt);
 
     // The browser's window is the ordinary one there: its application answers.
-    windows.setWindows({entry(platform::process::currentPid(), 25), entry(kBrowser, 0)});
+    listWindows({entry(platform::process::currentPid(), 25), entry(kBrowser, 0)});
     EXPECT_EQ(AX::elementLabel(onTheLink, 0), QString("link「Docs」"));
 
     // This program's own ordinary window of the same frame is taken as it is.
-    windows.setWindows({entry(platform::process::currentPid(), 0)});
+    listWindows({entry(platform::process::currentPid(), 0)});
     const auto hit = AX::elementAtPoint(onTheLink);
     ASSERT_TRUE(hit);
     EXPECT_EQ(AX::pidOf(*hit), platform::process::currentPid());

@@ -4,8 +4,7 @@
 
 #include "core/VirtualTime.h"
 #include "platform/Process.h"
-#include "platform/sim/SimAccessibility.h"
-#include "platform/sim/SimWorkspace.h"
+#include "tests/support/SimScreenDesktop.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,48 +21,42 @@ using platform::sim::SimNode;
 constexpr qint64 kEditor = 100;
 constexpr qint64 kTerminal = 200;
 
-class FocusProbing : public testing::Test
+class FocusProbing : public ::testing::Test, protected testing::SimScreenDesktop
 {
 protected:
     VirtualTime time;
-    SimAccessibility sim;
-    platform::sim::SimWorkspace workspace;
-    platform::ScopedAccessibility scopedAccessibility{sim};
-    platform::ScopedWorkspace scopedWorkspace{workspace};
     const AX::TerminalTest isTerminal = [](const QString& id) { return id == "com.example.term"; };
-    SimNode editor = sim.addApplication(kEditor);
-    SimNode editorWindow = sim.addWindow(editor, QRectF(0, 0, 500, 500));
+    SimNode editorWindow =
+        openWindow({.bundleId = "com.example.editor", .pid = kEditor}, QRectF(0, 0, 500, 500));
 
-    void SetUp() override
-    {
-        workspace.launch({.bundleId = "com.example.editor", .pid = kEditor});
-        workspace.launch({.bundleId = "com.example.term", .pid = kTerminal});
-    }
+    void SetUp() override { workspace.launch({.bundleId = "com.example.term", .pid = kTerminal}); }
     AX::FocusProbe probe() { return AX::probeFocus(kEditor, "com.example.editor", isTerminal); }
 };
 
 TEST_F(FocusProbing, ReasonsBeforeClassification)
 {
-    sim.setTrusted(false);
+    accessibility.setTrusted(false);
     EXPECT_EQ(probe().reason, "untrusted");
     EXPECT_FALSE(probe().pid);
-    sim.setTrusted(true);
+    accessibility.setTrusted(true);
 
     // Nothing focused: the window's content decides between the two answers.
     EXPECT_EQ(probe().reason, "no_focus");
-    sim.addChild(editorWindow, "AXStaticText", {{"AXValue", QString("Hello")}});
+    accessibility.addChild(editorWindow, "AXStaticText", {{"AXValue", QString("Hello")}});
     const AX::FocusProbe nothing = probe();
     EXPECT_EQ(nothing.reason, "nothing_focused");
     EXPECT_EQ(nothing.state, InputFocusState::notInput);
 
     // This program's own element.
-    SimNode own = sim.addApplication(platform::process::currentPid());
-    sim.setFocus(sim.addChild(sim.addWindow(own, QRectF(0, 0, 10, 10)), "AXTextField"));
+    SimNode own = accessibility.addApplication(platform::process::currentPid());
+    accessibility.setFocus(
+        accessibility.addChild(accessibility.addWindow(own, QRectF(0, 0, 10, 10)), "AXTextField"));
     EXPECT_EQ(probe().reason, "own");
     EXPECT_EQ(probe().pid, platform::process::currentPid());
 
     // A system-wide read that stalls.
-    sim.setLatency(sim.nodeOf(sim.systemWide()), SimAccessibility::kHangs);
+    accessibility.setLatency(accessibility.nodeOf(accessibility.systemWide()),
+                             SimAccessibility::kHangs);
     EXPECT_EQ(probe().reason, "timeout");
 }
 
@@ -73,17 +66,18 @@ TEST_F(FocusProbing, TheWebSummaryIsOkWithAnInputEvenWithoutFocus)
     EXPECT_EQ(summary.line, "manual=nil EUI=nil elements=1 textInputs=0 isTextInput=0 focus=none");
     EXPECT_FALSE(summary.ok);
 
-    const SimNode field =
-        sim.addChild(editorWindow, "AXTextField", {{"AXPlaceholderValue", QString("Search")}});
-    sim.setSettable(field, "AXValue");
+    const SimNode field = accessibility.addChild(editorWindow, "AXTextField",
+                                                 {{"AXPlaceholderValue", QString("Search")}});
+    accessibility.setSettable(field, "AXValue");
     summary = AX::webAXSummary(kEditor, "com.example.editor", isTerminal);
     EXPECT_EQ(summary.line,
               "manual=nil EUI=nil elements=2 textInputs=1 isTextInput=1 "
               "AXTextField(settable=true editableAncestor=false \"Search\") focus=none");
     EXPECT_TRUE(summary.ok);
 
-    sim.setAttribute(sim.applicationNode(kEditor), AX::webAccessibilitySwitch(), true);
-    sim.setFocus(field);
+    accessibility.setAttribute(accessibility.applicationNode(kEditor), AX::webAccessibilitySwitch(),
+                               true);
+    accessibility.setFocus(field);
     summary = AX::webAXSummary(kEditor, "com.example.editor", isTerminal);
     EXPECT_TRUE(summary.line.startsWith("manual=1 "));
     EXPECT_TRUE(summary.line.endsWith(" focus=AXTextField(settable=true editableAncestor=false "
@@ -110,21 +104,22 @@ TEST_F(FocusProbing, SecureFieldFocused)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SimNode field = sim.addChild(editorWindow, c.role);
+        SimNode field = accessibility.addChild(editorWindow, c.role);
         if (c.attribute)
-            sim.setAttribute(field, c.attribute->first, c.attribute->second);
-        sim.setFocus(field);
+            accessibility.setAttribute(field, c.attribute->first, c.attribute->second);
+        accessibility.setFocus(field);
         EXPECT_EQ(AX::secureFieldFocused(), c.secure);
     }
-    sim.setFocus(sim.addChild(editorWindow, "AXSecureTextField"));
-    sim.setLatency(sim.nodeOf(sim.systemWide()), SimAccessibility::kHangs);
+    accessibility.setFocus(accessibility.addChild(editorWindow, "AXSecureTextField"));
+    accessibility.setLatency(accessibility.nodeOf(accessibility.systemWide()),
+                             SimAccessibility::kHangs);
     EXPECT_FALSE(AX::secureFieldFocused());
 }
 
 TEST_F(FocusProbing, AFocusedWindowOfAnApplicationShowingContentIsNothingFocused)
 {
-    sim.addChild(editorWindow, "AXButton");
-    sim.setFocus(editorWindow);
+    accessibility.addChild(editorWindow, "AXButton");
+    accessibility.setFocus(editorWindow);
     const AX::FocusProbe probed = probe();
     EXPECT_EQ(probed.state, InputFocusState::notInput);
     EXPECT_EQ(probed.reason, "nothing_focused");
@@ -133,8 +128,9 @@ TEST_F(FocusProbing, AFocusedWindowOfAnApplicationShowingContentIsNothingFocused
 
 TEST_F(FocusProbing, APanelOfAnotherProcessIsClassifiedWithItsOwnId)
 {
-    SimNode terminal = sim.addApplication(kTerminal);
-    sim.setFocus(sim.addChild(sim.addWindow(terminal, QRectF(0, 0, 10, 10)), "AXGroup"));
+    SimNode terminal = accessibility.addApplication(kTerminal);
+    accessibility.setFocus(
+        accessibility.addChild(accessibility.addWindow(terminal, QRectF(0, 0, 10, 10)), "AXGroup"));
     const AX::FocusProbe probed = probe();
     EXPECT_EQ(probed.reason, "terminal");
     EXPECT_EQ(probed.pid, kTerminal);
@@ -163,18 +159,17 @@ TEST_F(FocusProbing, ReadableContent)
     ASSERT_TRUE(asar.open(QIODevice::WriteOnly));
     for (const Case& each : cases) {
         SCOPED_TRACE(each.label);
-        SimAccessibility fresh;
-        platform::ScopedAccessibility scoped{fresh};
-        platform::sim::SimWorkspace apps;
-        platform::ScopedWorkspace scopedApps{apps};
-        SimNode window = fresh.addWindow(fresh.addApplication(kEditor), QRectF(0, 0, 10, 10));
+        testing::SimScreenDesktop fresh;
+        SimNode window = fresh.accessibility.addWindow(fresh.accessibility.addApplication(kEditor),
+                                                       QRectF(0, 0, 10, 10));
         if (each.role) {
-            SimNode child = fresh.addChild(window, each.role);
+            SimNode child = fresh.accessibility.addChild(window, each.role);
             if (each.subrole)
-                fresh.setAttribute(child, "AXSubrole", QString(each.subrole));
+                fresh.accessibility.setAttribute(child, "AXSubrole", QString(each.subrole));
         }
         if (each.chromium)
-            apps.launch({.bundleId = "x", .pid = kEditor, .bundlePath = electronBundle.path()});
+            fresh.workspace.launch(
+                {.bundleId = "x", .pid = kEditor, .bundlePath = electronBundle.path()});
         EXPECT_EQ(AX::appShowsContent(kEditor), each.expected);
     }
 }
@@ -183,16 +178,17 @@ TEST_F(FocusProbing, ASlowTreeCountsAsShowingContent)
 {
     SimNode group = editorWindow;
     for (int i = 0; i < 20; ++i)
-        group = sim.addChild(group, "AXGroup");
-    sim.setApplicationLatency(kEditor, 0.05);
+        group = accessibility.addChild(group, "AXGroup");
+    accessibility.setApplicationLatency(kEditor, 0.05);
     EXPECT_TRUE(AX::appShowsContent(kEditor));
 }
 
 TEST_F(FocusProbing, TheSurveyCountsInputsWithinItsLimits)
 {
-    SimNode field = sim.addChild(editorWindow, "AXTextField", {{"AXDescription", QString("To")}});
-    sim.setSettable(field, "AXValue");
-    sim.addChild(editorWindow, "AXTextArea"); // read-only
+    SimNode field =
+        accessibility.addChild(editorWindow, "AXTextField", {{"AXDescription", QString("To")}});
+    accessibility.setSettable(field, "AXValue");
+    accessibility.addChild(editorWindow, "AXTextArea"); // read-only
     const AX::InputSurvey survey =
         AX::surveyInputs(kEditor, "com.example.editor", 5000, 3.0, isTerminal);
     EXPECT_EQ(survey.visited, 3);

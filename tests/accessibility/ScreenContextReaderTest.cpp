@@ -3,11 +3,7 @@
 #include "accessibility/AX.h"
 #include "core/VirtualTime.h"
 #include "platform/Process.h"
-#include "platform/sim/SimAccessibility.h"
-#include "platform/sim/SimDisplays.h"
-#include "platform/sim/SimTextRecognizer.h"
-#include "platform/sim/SimWindowList.h"
-#include "platform/sim/SimWorkspace.h"
+#include "tests/support/SimScreenDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +15,6 @@ namespace {
 
 using platform::AXError;
 using platform::RunningApplication;
-using platform::sim::SimAccessibility;
 using platform::sim::SimNode;
 
 const QRectF kFocus(400, 800, 600, 40);
@@ -29,49 +24,24 @@ constexpr qint64 kChat = 300;
 constexpr qint64 kBeyondAnyPid = 5'000'000;
 
 // A chat window: messages above a message box that has the focus.
-class ScreenRead : public testing::Test
+class ScreenRead : public ::testing::Test, protected testing::SimScreenDesktop
 {
 protected:
     VirtualTime time;
-    SimAccessibility sim;
-    platform::sim::SimWorkspace workspace;
-    platform::sim::SimDisplays displays;
-    platform::sim::SimTextRecognizer recognizer;
-    platform::sim::SimWindowList windows;
-    platform::ScopedAccessibility scopedAccessibility{sim};
-    platform::ScopedWorkspace scopedWorkspace{workspace};
-    platform::ScopedDisplays scopedDisplays{displays};
-    platform::ScopedTextRecognizer scopedRecognizer{recognizer};
-    platform::ScopedWindowList scopedWindows{windows};
     const RunningApplication chat{.bundleId = "com.example.chat", .pid = kChat};
-    SimNode app = sim.addApplication(kChat);
-    SimNode window = sim.addWindow(app, kWindow, "Design review");
-    SimNode pane = sim.addChild(window, "AXGroup");
-    SimNode messages = sim.addChild(pane, "AXGroup");
-    SimNode composer = sim.addChild(pane, "AXTextArea");
+    SimNode window = openWindow(chat, kWindow, "Design review");
+    SimNode pane = accessibility.addChild(window, "AXGroup");
+    SimNode messages = accessibility.addChild(pane, "AXGroup");
+    SimNode composer = accessibility.addChild(pane, "AXTextArea");
 
     void SetUp() override
     {
-        workspace.launch(chat);
-        sim.setFrame(composer, kFocus);
-        sim.setSettable(composer, "AXValue");
-        sim.setFocus(composer);
+        accessibility.setFrame(composer, kFocus);
+        accessibility.setSettable(composer, "AXValue");
+        accessibility.setFocus(composer);
     }
-    void say(const QString& text, QRectF frame)
-    {
-        SimNode node = sim.addChild(messages, "AXStaticText", {{"AXValue", text}});
-        sim.setFrame(node, frame);
-    }
-    void caretText(const QString& text)
-    {
-        sim.setAttribute(composer, "AXSelectedTextRange",
-                         platform::AXRange{qint64(text.size()), 0});
-        sim.setAttribute(composer, "AXNumberOfCharacters", qint64(text.size()));
-        sim.setParameterized(
-            composer, {"AXStringForRange"}, [text](const QString&, const platform::AXValue&) {
-                return platform::AXResult<platform::AXValue>{AXError::success, text};
-            });
-    }
+    void say(const QString& text, QRectF frame) { addText(messages, text, frame); }
+    void caretText(const QString& text) { setCaretText(composer, text); }
     ScreenContext::Read read(const std::optional<RunningApplication>& front)
     {
         return ScreenContext::read(front, time.now());
@@ -128,7 +98,7 @@ TEST_F(ScreenRead, Refusals)
     // Slack is read.
     caretText(QString(90, u'x') + " Slack");
     EXPECT_EQ(read(app("com.tinyspeck.slackmacgap")).source, "ax");
-    sim.setTrusted(false);
+    accessibility.setTrusted(false);
     EXPECT_EQ(read(chat).reason, "no_ax");
 }
 
@@ -142,25 +112,31 @@ TEST_F(ScreenRead, RefusalsOfTheFocus)
     };
     const Case cases[] = {
         {"a password field",
-         [&] { sim.setAttribute(composer, "AXSubrole", QString("AXSecureTextField")); }, "secure"},
+         [&] { accessibility.setAttribute(composer, "AXSubrole", QString("AXSecureTextField")); },
+         "secure"},
         {"protected content",
-         [&] { sim.setAttribute(composer, AX::protectedContentAttribute(), true); }, "secure"},
+         [&] { accessibility.setAttribute(composer, AX::protectedContentAttribute(), true); },
+         "secure"},
         {"a search field by subrole",
-         [&] { sim.setAttribute(composer, "AXSubrole", QString("AXSearchField")); }, "search"},
+         [&] { accessibility.setAttribute(composer, "AXSubrole", QString("AXSearchField")); },
+         "search"},
         {"a search field by placeholder",
-         [&] { sim.setAttribute(composer, "AXPlaceholderValue", QString("搜索 (⌘K)")); }, "search"},
-        {"a button", [&] { sim.setFocus(sim.addChild(pane, "AXButton")); }, "no_input"},
+         [&] { accessibility.setAttribute(composer, "AXPlaceholderValue", QString("搜索 (⌘K)")); },
+         "search"},
+        {"a button", [&] { accessibility.setFocus(accessibility.addChild(pane, "AXButton")); },
+         "no_input"},
         {"a stalled field",
          [&] {
-             sim.setBatchMode(composer, platform::sim::SimAXNode::BatchMode::callError,
-                              AXError::cannotComplete);
+             accessibility.setBatchMode(composer, platform::sim::SimAXNode::BatchMode::callError,
+                                        AXError::cannotComplete);
          },
          "timeout:-25204"},
         {"a secure editable ancestor",
          [&] {
-             SimNode ancestor =
-                 sim.addChild(pane, "AXGroup", {{"AXSubrole", QString("AXSecureTextField")}});
-             sim.setAttribute(composer, AX::editableAncestorAttribute(), sim.handle(ancestor));
+             SimNode ancestor = accessibility.addChild(
+                 pane, "AXGroup", {{"AXSubrole", QString("AXSecureTextField")}});
+             accessibility.setAttribute(composer, AX::editableAncestorAttribute(),
+                                        accessibility.handle(ancestor));
          },
          "secure"},
     };
@@ -169,16 +145,17 @@ TEST_F(ScreenRead, RefusalsOfTheFocus)
         c.scene();
         EXPECT_EQ(read(chat).reason, c.reason);
         // The scene is rebuilt for the next case.
-        sim.setAttribute(composer, "AXSubrole", platform::AXError::noValue);
-        sim.setAttribute(composer, AX::protectedContentAttribute(), false);
-        sim.setAttribute(composer, "AXPlaceholderValue", QString());
-        sim.setAttribute(composer, AX::editableAncestorAttribute(), platform::AXError::noValue);
-        sim.setBatchMode(composer, platform::sim::SimAXNode::BatchMode::perSlot);
-        sim.setFocus(composer);
+        accessibility.setAttribute(composer, "AXSubrole", platform::AXError::noValue);
+        accessibility.setAttribute(composer, AX::protectedContentAttribute(), false);
+        accessibility.setAttribute(composer, "AXPlaceholderValue", QString());
+        accessibility.setAttribute(composer, AX::editableAncestorAttribute(),
+                                   platform::AXError::noValue);
+        accessibility.setBatchMode(composer, platform::sim::SimAXNode::BatchMode::perSlot);
+        accessibility.setFocus(composer);
     }
     // A chat message box labelled like one is not a search field.
-    sim.setAttribute(composer, "AXDescription", QString("Message #general"));
-    sim.setAttribute(composer, "AXPlaceholderValue", QString("Reply…"));
+    accessibility.setAttribute(composer, "AXDescription", QString("Message #general"));
+    accessibility.setAttribute(composer, "AXPlaceholderValue", QString("Reply…"));
     EXPECT_EQ(read(chat).reason, "nothing");
     // Judged an input after the deadline.
     EXPECT_EQ(ScreenContext::read(chat, time.now() - 2).reason, "timeout");
@@ -234,13 +211,11 @@ TEST_F(ScreenRead, SourceThresholds)
 TEST_F(ScreenRead, TheWindowOnlyChatApplication)
 {
     const RunningApplication weChat{.bundleId = "com.tencent.xinWeChat", .pid = kBeyondAnyPid};
-    workspace.launch(weChat);
-    SimNode weChatApp = sim.addApplication(kBeyondAnyPid);
-    SimNode weChatWindow = sim.addWindow(weChatApp, kWindow, "微信登录");
-    sim.clearFocus();
+    SimNode weChatWindow = openWindow(weChat, kWindow, "微信登录");
+    accessibility.clearFocus();
     EXPECT_EQ(read(weChat).reason, "secure");
 
-    sim.setAttribute(weChatWindow, "AXTitle", QString("Weixin"));
+    accessibility.setAttribute(weChatWindow, "AXTitle", QString("Weixin"));
     recognizer.setLines({{"明天下午三点开评审会", QRectF(0, 0, 300, 20), 0.9}});
     const ScreenContext::Read result = read(weChat);
     EXPECT_EQ(result.source, "ocr");
@@ -253,14 +228,11 @@ TEST_F(ScreenRead, TheWindowOnlyChatApplication)
 
 TEST(ScreenReadGate, OneReadAtATime)
 {
-    SimAccessibility sim;
-    platform::sim::SimWorkspace workspace;
-    platform::ScopedAccessibility scopedAccessibility{sim};
-    platform::ScopedWorkspace scopedWorkspace{workspace};
+    testing::SimScreenDesktop desktop;
+    platform::sim::SimAccessibility& sim = desktop.accessibility;
     const RunningApplication chat{.bundleId = "com.example.chat", .pid = kChat};
-    workspace.launch(chat);
-    SimNode window = sim.addWindow(sim.addApplication(kChat), kWindow, "Design review");
-    SimNode composer = sim.addChild(window, "AXTextArea");
+    SimNode composer =
+        sim.addChild(desktop.openWindow(chat, kWindow, "Design review"), "AXTextArea");
     sim.setFrame(composer, kFocus);
     sim.setSettable(composer, "AXValue");
     sim.setAttribute(composer, "AXSelectedTextRange", platform::AXRange{0, 0});

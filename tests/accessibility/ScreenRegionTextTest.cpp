@@ -2,10 +2,7 @@
 
 #include "core/VirtualTime.h"
 #include "platform/Process.h"
-#include "platform/sim/SimDisplays.h"
-#include "platform/sim/SimTextRecognizer.h"
-#include "platform/sim/SimWindowList.h"
-#include "platform/sim/SimWorkspace.h"
+#include "tests/support/SimScreenDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -38,54 +35,38 @@ TEST(ScreenRegionText, TheRegionAboveTheFocus)
     }
 }
 
-class RegionRecognition : public ::testing::Test
+class RegionRecognition : public ::testing::Test, protected testing::SimScreenDesktop
 {
 protected:
     VirtualTime time;
-    platform::sim::SimDisplays displays;
-    platform::sim::SimTextRecognizer recognizer;
-    platform::sim::SimWindowList windows;
-    platform::sim::SimWorkspace workspace;
-    platform::ScopedDisplays scopedDisplays{displays};
-    platform::ScopedTextRecognizer scopedRecognizer{recognizer};
-    platform::ScopedWindowList scopedWindows{windows};
-    platform::ScopedWorkspace scopedWorkspace{workspace};
     const QRectF region{100, 100, 400, 200};
-
-    static QVariant window(qint64 pid, const QString& owner, QRectF frame, qint64 layer = 0)
-    {
-        return QVariantMap{{"pid", pid},
-                           {"ownerName", owner},
-                           {"layer", layer},
-                           {"bounds", QVariantMap{{"X", frame.x()},
-                                                  {"Y", frame.y()},
-                                                  {"Width", frame.width()},
-                                                  {"Height", frame.height()}}}};
-    }
 };
 
 TEST_F(RegionRecognition, TheRegionsLinesComeBackInReadingOrder)
 {
     recognizer.setLines(
         {{"second", QRectF(0, 50, 100, 20), 0.9}, {"first", QRectF(0, 0, 100, 20), 0.9}});
-    windows.setWindows({window(4242, "Chat", QRectF(0, 0, 800, 600))});
+    listWindows({{.pid = 4242, .owner = "Chat", .bounds = QRectF(0, 0, 800, 600)}});
     EXPECT_EQ(ScreenContext::ocrLines(region, time.now() + 1.0), (QStringList{"first", "second"}));
 }
 
 TEST_F(RegionRecognition, OwnAndPasswordManagerWindowsOverTheRegionRefuseIt)
 {
     recognizer.setLines({{"secret", QRectF(0, 0, 100, 20), 0.9}});
-    const QVariant cases[] = {
-        window(platform::process::currentPid(), "Quillon", QRectF(150, 150, 50, 50), 1000),
-        window(4343, "KeePassXC", QRectF(0, 0, 300, 300)),
+    const testing::ListedWindow cases[] = {
+        {.pid = platform::process::currentPid(),
+         .owner = "Quillon",
+         .bounds = QRectF(150, 150, 50, 50),
+         .layer = 1000},
+        {.pid = 4343, .owner = "KeePassXC", .bounds = QRectF(0, 0, 300, 300)},
     };
-    for (const QVariant& over : cases) {
-        windows.setWindows({over});
+    for (const testing::ListedWindow& over : cases) {
+        listWindows({over});
         EXPECT_TRUE(ScreenContext::ocrLines(region, time.now() + 1.0).isEmpty());
     }
     EXPECT_EQ(displays.captureCount(), 0);
     // Beside the region they do not matter.
-    windows.setWindows({window(4343, "KeePassXC", QRectF(900, 900, 100, 100))});
+    listWindows({{.pid = 4343, .owner = "KeePassXC", .bounds = QRectF(900, 900, 100, 100)}});
     EXPECT_EQ(ScreenContext::ocrLines(region, time.now() + 1.0), QStringList{"secret"});
 }
 

@@ -1,7 +1,7 @@
 #include "accessibility/WebImageProbe.h"
 
 #include "core/VirtualTime.h"
-#include "platform/sim/SimAccessibility.h"
+#include "tests/support/SimScreenDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +14,13 @@ using platform::sim::SimNode;
 
 constexpr qint64 kBrowser = 300;
 
-class WebImageProbing : public testing::Test
+class WebImageProbing : public ::testing::Test, protected testing::SimScreenDesktop
 {
 protected:
     VirtualTime time;
-    SimAccessibility sim;
-    platform::ScopedAccessibility scoped{sim};
-    SimNode browser = sim.addApplication(kBrowser);
-    SimNode window = sim.addWindow(browser, QRectF(0, 0, 800, 600));
-    SimNode webArea = sim.addChild(window, "AXWebArea");
+    SimNode window =
+        openWindow({.bundleId = "org.mozilla.firefox", .pid = kBrowser}, QRectF(0, 0, 800, 600));
+    SimNode webArea = accessibility.addChild(window, "AXWebArea");
 
     // A chain of groups below the web area, each 100 points taller than the one below it, with
     // the field at the bottom.
@@ -30,15 +28,15 @@ protected:
     {
         SimNode parent = area ? area : webArea;
         for (int level = groups; level > 0; --level) {
-            parent = sim.addChild(parent, "AXGroup");
-            sim.setAttribute(parent, "AXSize", QSizeF(600, 40 + 100.0 * level));
+            parent = accessibility.addChild(parent, "AXGroup");
+            accessibility.setAttribute(parent, "AXSize", QSizeF(600, 40 + 100.0 * level));
         }
-        SimNode field = sim.addChild(
+        SimNode field = accessibility.addChild(
             parent, role,
             {{"AXNumberOfCharacters", qint64(12)},
              {"AXSize", QSizeF(600, 40)},
              {AX::attributeName("selectedTextMarkerRange"), AXTextMarker{"caret-12"}}});
-        sim.setFocus(field);
+        accessibility.setFocus(field);
         return field;
     }
 };
@@ -46,12 +44,12 @@ protected:
 TEST_F(WebImageProbing, AFullProbeReadsTheFieldAndItsArea)
 {
     const SimNode field = fieldBelow(2);
-    sim.addChild(field, "AXImage");
-    sim.addChild(sim.addChild(field, "AXGroup"), "AXImage");
+    accessibility.addChild(field, "AXImage");
+    accessibility.addChild(accessibility.addChild(field, "AXGroup"), "AXImage");
 
     const std::optional<AX::WebImageProbe> probe = AX::probeWebImageField(AX::WebProbeDepth::full);
     ASSERT_TRUE(probe);
-    EXPECT_EQ(probe->focus, sim.handle(field));
+    EXPECT_EQ(probe->focus, accessibility.handle(field));
     EXPECT_FALSE(probe->singleLine);
     EXPECT_FALSE(probe->secure);
     EXPECT_EQ(probe->images, 2);
@@ -81,7 +79,7 @@ TEST_F(WebImageProbing, TheAreaRule)
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.label);
-        fieldBelow(each.groups, "AXTextArea", sim.addChild(window, "AXWebArea"));
+        fieldBelow(each.groups, "AXTextArea", accessibility.addChild(window, "AXWebArea"));
         const auto probe = AX::probeWebImageField(AX::WebProbeDepth::full);
         ASSERT_TRUE(probe);
         EXPECT_EQ(probe->areaHeight, each.areaHeight);
@@ -91,14 +89,16 @@ TEST_F(WebImageProbing, TheAreaRule)
 TEST_F(WebImageProbing, AQuickProbeTakesOnlyTheVerdictFacts)
 {
     const SimNode field = fieldBelow(1);
-    sim.addChild(field, "AXImage");
+    accessibility.addChild(field, "AXImage");
     const auto probe = AX::probeWebImageField(AX::WebProbeDepth::quick);
     ASSERT_TRUE(probe);
-    EXPECT_EQ(probe->focus, sim.handle(field));
+    EXPECT_EQ(probe->focus, accessibility.handle(field));
     EXPECT_FALSE(probe->images || probe->length || probe->height || probe->areaHeight ||
                  probe->children || probe->caret);
     // Nothing beyond the field's own batched read was asked.
-    EXPECT_EQ(sim.calls(sim.nodeOf(sim.handle(webArea)), platform::sim::SimAXCall::Kind::copy), 0);
+    EXPECT_EQ(accessibility.calls(accessibility.nodeOf(accessibility.handle(webArea)),
+                                  platform::sim::SimAXCall::Kind::copy),
+              0);
 }
 
 TEST_F(WebImageProbing, SecureAndSingleLine)
@@ -125,14 +125,15 @@ TEST_F(WebImageProbing, SecureAndSingleLine)
         SCOPED_TRACE(each.label);
         const SimNode field = fieldBelow(0, each.role);
         if (each.subrole)
-            sim.setAttribute(field, "AXSubrole", *each.subrole);
+            accessibility.setAttribute(field, "AXSubrole", *each.subrole);
         if (each.protectedContent)
-            sim.setAttribute(field, AX::protectedContentAttribute(), *each.protectedContent);
+            accessibility.setAttribute(field, AX::protectedContentAttribute(),
+                                       *each.protectedContent);
         const auto probe = AX::probeWebImageField(AX::WebProbeDepth::quick);
         ASSERT_TRUE(probe);
         EXPECT_EQ(probe->singleLine, each.singleLine);
         EXPECT_EQ(probe->secure, each.secure);
-        sim.remove(field);
+        accessibility.remove(field);
     }
 }
 
@@ -141,18 +142,18 @@ TEST_F(WebImageProbing, NoProbeWithoutATrustedReadableFocus)
     EXPECT_FALSE(AX::probeWebImageField(AX::WebProbeDepth::full)) << "nothing focused";
 
     const SimNode field = fieldBelow(0);
-    sim.setError(field, "AXRole", platform::AXError::attributeUnsupported);
+    accessibility.setError(field, "AXRole", platform::AXError::attributeUnsupported);
     EXPECT_FALSE(AX::probeWebImageField(AX::WebProbeDepth::full)) << "role unreadable";
 
-    sim.setAttribute(field, "AXRole", QString("AXTextArea"));
-    sim.setTrusted(false);
+    accessibility.setAttribute(field, "AXRole", QString("AXTextArea"));
+    accessibility.setTrusted(false);
     EXPECT_FALSE(AX::probeWebImageField(AX::WebProbeDepth::full)) << "untrusted";
 }
 
 TEST_F(WebImageProbing, AHungFieldCostsItsOwnTimeOutOnly)
 {
     const SimNode field = fieldBelow(0);
-    sim.setLatency(field, SimAccessibility::kHangs);
+    accessibility.setLatency(field, SimAccessibility::kHangs);
     const double start = time.now();
     EXPECT_FALSE(AX::probeWebImageField(AX::WebProbeDepth::full));
     EXPECT_DOUBLE_EQ(time.now() - start, 0.15);
@@ -178,39 +179,40 @@ TEST_F(WebImageProbing, ImageCountsAreExactOrAbsent)
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.label);
-        const SimNode root = sim.addChild(webArea, "AXGroup");
+        const SimNode root = accessibility.addChild(webArea, "AXGroup");
         for (int index = 0; index < each.elements; ++index) {
-            const SimNode node = sim.addChild(root, index % 10 == 9 ? "AXImage" : "AXStaticText");
-            sim.setLatency(node, each.latency);
+            const SimNode node =
+                accessibility.addChild(root, index % 10 == 9 ? "AXImage" : "AXStaticText");
+            accessibility.setLatency(node, each.latency);
         }
-        EXPECT_EQ(AX::countImages(sim.handle(root), each.budget, 0.25), each.count);
-        sim.remove(root);
+        EXPECT_EQ(AX::countImages(accessibility.handle(root), each.budget, 0.25), each.count);
+        accessibility.remove(root);
     }
 }
 
 TEST_F(WebImageProbing, AFailedBatchEndsTheCount)
 {
-    const SimNode root = sim.addChild(webArea, "AXGroup");
-    sim.addChild(root, "AXImage");
-    const SimNode broken = sim.addChild(root, "AXGroup");
+    const SimNode root = accessibility.addChild(webArea, "AXGroup");
+    accessibility.addChild(root, "AXImage");
+    const SimNode broken = accessibility.addChild(root, "AXGroup");
     for (auto mode : {platform::sim::SimAXNode::BatchMode::callError,
                       platform::sim::SimAXNode::BatchMode::wrongCount}) {
-        sim.setBatchMode(broken, mode);
-        EXPECT_FALSE(AX::countImages(sim.handle(root), 800, 0.25));
+        accessibility.setBatchMode(broken, mode);
+        EXPECT_FALSE(AX::countImages(accessibility.handle(root), 800, 0.25));
     }
     // Each counted element is asked with the 0.1 s time-out.
-    sim.setBatchMode(broken, platform::sim::SimAXNode::BatchMode::perSlot);
-    sim.setLatency(broken, 0.11);
-    EXPECT_FALSE(AX::countImages(sim.handle(root), 800, 0.25));
-    sim.setLatency(broken, 0.09);
-    EXPECT_EQ(AX::countImages(sim.handle(root), 800, 0.25), 1);
+    accessibility.setBatchMode(broken, platform::sim::SimAXNode::BatchMode::perSlot);
+    accessibility.setLatency(broken, 0.11);
+    EXPECT_FALSE(AX::countImages(accessibility.handle(root), 800, 0.25));
+    accessibility.setLatency(broken, 0.09);
+    EXPECT_EQ(AX::countImages(accessibility.handle(root), 800, 0.25), 1);
 }
 
 TEST_F(WebImageProbing, StepVerdictsInTheirOrder)
 {
     const SimNode field = fieldBelow(0, "AXTextField");
-    const AX::AXElement here = sim.handle(field);
-    const AX::AXElement elsewhere = sim.handle(webArea);
+    const AX::AXElement here = accessibility.handle(field);
+    const AX::AXElement elsewhere = accessibility.handle(webArea);
     AX::WebImageProbe secureSingleLine{.focus = here, .singleLine = true, .secure = true};
     AX::WebImageProbe singleLine{.focus = here, .singleLine = true};
     AX::WebImageProbe area{.focus = here};
@@ -230,7 +232,8 @@ TEST_F(WebImageProbing, StepVerdictsInTheirOrder)
         {"single line", here, singleLine, AX::WebStepVerdict::singleLine},
         {"a multi-line field", here, area, AX::WebStepVerdict::paste},
         // A fresh handle on the same element is the same element.
-        {"same element, other handle", sim.handle(field), area, AX::WebStepVerdict::paste},
+        {"same element, other handle", accessibility.handle(field), area,
+         AX::WebStepVerdict::paste},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.label);
@@ -240,8 +243,8 @@ TEST_F(WebImageProbing, StepVerdictsInTheirOrder)
 
 TEST_F(WebImageProbing, ComparingSnapshots)
 {
-    const AX::AXElement field = sim.handle(fieldBelow(0));
-    const AX::AXElement other = sim.handle(webArea);
+    const AX::AXElement field = accessibility.handle(fieldBelow(0));
+    const AX::AXElement other = accessibility.handle(webArea);
     const AX::WebImageProbe base{.focus = field,
                                  .images = 1,
                                  .length = 40,

@@ -1,12 +1,8 @@
 #include "accessibility/WindowWordReader.h"
 
 #include "accessibility/WebAccessibility.h"
-#include "platform/sim/SimAccessibility.h"
-#include "platform/sim/SimDisplays.h"
-#include "platform/sim/SimTextRecognizer.h"
-#include "platform/sim/SimWindowList.h"
-#include "platform/sim/SimWorkspace.h"
 #include "tests/support/RunTask.h"
+#include "tests/support/SimScreenDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -54,22 +50,12 @@ TEST(WindowWords, CleanLines)
 
 // Willow Voice's dictionary page: a sidebar of navigation buttons, a heading, and a list in a
 // scroll area that loads its rows as it is scrolled.
-class WillowPage : public ::testing::Test
+class WillowPage : public ::testing::Test, protected testing::SimScreenDesktop
 {
 protected:
     VirtualTime time;
-    SimAccessibility sim;
-    platform::sim::SimWorkspace workspace;
-    platform::sim::SimWindowList windowList;
-    platform::sim::SimDisplays displays;
-    platform::sim::SimTextRecognizer recognizer;
-    platform::ScopedAccessibility scopedAccessibility{sim};
-    platform::ScopedWorkspace scopedWorkspace{workspace};
-    platform::ScopedWindowList scopedWindows{windowList};
-    platform::ScopedDisplays scopedDisplays{displays};
-    platform::ScopedTextRecognizer scopedRecognizer{recognizer};
-    SimNode app = sim.addApplication(kWillow);
-    SimNode window = sim.addWindow(app, QRectF(0, 0, 1000, 700), "Willow");
+    SimNode window = openWindow({.bundleId = "com.seewillow.WillowMac", .pid = kWillow},
+                                QRectF(0, 0, 1000, 700), "Willow");
     SimNode heading;
     SimNode counter;
     SimNode list;
@@ -77,26 +63,20 @@ protected:
 
     void SetUp() override
     {
-        workspace.launch({.bundleId = "com.seewillow.WillowMac", .pid = kWillow});
         for (const char* nav : {"Home", "Dictionary", "Settings"}) {
-            SimNode button = sim.addChild(window, "AXButton", {{"AXTitle", QString(nav)}});
-            sim.setFrame(button, QRectF(0, 100, 180, 30));
+            SimNode button =
+                accessibility.addChild(window, "AXButton", {{"AXTitle", QString(nav)}});
+            accessibility.setFrame(button, QRectF(0, 100, 180, 30));
         }
-        heading = text(window, "Personal Terms", QRectF(200, 40, 300, 30));
-        counter = text(window, "3 personal terms", QRectF(200, 80, 300, 20));
-        SimNode area = sim.addChild(window, "AXScrollArea");
-        bar = sim.addChild(area, "AXScrollBar", {{"AXValue", 0.4}});
-        sim.setSettable(bar, "AXValue");
-        sim.setAttribute(area, "AXVerticalScrollBar", sim.handle(bar));
-        list = sim.addChild(area, "AXList");
-        text(list, "Kubernetes", QRectF(200, 120, 300, 20));
-        text(list, "Dictionary", QRectF(0, 140, 150, 20)); // the sidebar's text inside the list
-    }
-    SimNode text(const SimNode& parent, const QString& value, QRectF frame)
-    {
-        SimNode node = sim.addChild(parent, "AXStaticText", {{"AXValue", value}});
-        sim.setFrame(node, frame);
-        return node;
+        heading = addText(window, "Personal Terms", QRectF(200, 40, 300, 30));
+        counter = addText(window, "3 personal terms", QRectF(200, 80, 300, 20));
+        SimNode area = accessibility.addChild(window, "AXScrollArea");
+        bar = accessibility.addChild(area, "AXScrollBar", {{"AXValue", 0.4}});
+        accessibility.setSettable(bar, "AXValue");
+        accessibility.setAttribute(area, "AXVerticalScrollBar", accessibility.handle(bar));
+        list = accessibility.addChild(area, "AXList");
+        addText(list, "Kubernetes", QRectF(200, 120, 300, 20));
+        addText(list, "Dictionary", QRectF(0, 140, 150, 20)); // the sidebar's text inside the list
     }
     Outcome readWillow()
     {
@@ -110,7 +90,7 @@ TEST_F(WillowPage, EveryRowOfAListLoadedWhileScrolling)
     const QStringList rows = {"Postgres", "Supabase", "Vercel", "Groq", "Terraform"};
     for (int i = 0; i < rows.size(); ++i)
         time.main().postAfter(Seconds(0.1 + 0.25 * i), [this, i, rows] {
-            text(list, rows[i], QRectF(200, 140 + 20 * i, 300, 20));
+            addText(list, rows[i], QRectF(200, 140 + 20 * i, 300, 20));
         });
     const Outcome outcome = readWillow();
     ASSERT_TRUE(std::holds_alternative<Words>(outcome));
@@ -120,8 +100,8 @@ TEST_F(WillowPage, EveryRowOfAListLoadedWhileScrolling)
     // Texts outside the scroll area (the heading, the counter) and the sidebar's are no words.
     EXPECT_EQ(words.lines, QStringList{"Kubernetes"} + rows);
     // Six positions from the top and back to where the bar was.
-    EXPECT_EQ(sim.calls(bar, platform::sim::SimAXCall::Kind::set), 7);
-    const auto value = AX::api().copyAttribute(sim.handle(bar), "AXValue");
+    EXPECT_EQ(accessibility.calls(bar, platform::sim::SimAXCall::Kind::set), 7);
+    const auto value = AX::api().copyAttribute(accessibility.handle(bar), "AXValue");
     EXPECT_EQ(*platform::valueAs<double>(value.value), 0.4);
 }
 
@@ -132,21 +112,16 @@ TEST_F(WillowPage, WhenTheWordsCannotBeRead)
               Failure::notRunning);
 
     // Another page: no text holds a page marker.
-    sim.setAttribute(heading, "AXValue", QString("Shortcuts"));
-    sim.setAttribute(counter, "AXValue", QString("3 shortcuts"));
+    accessibility.setAttribute(heading, "AXValue", QString("Shortcuts"));
+    accessibility.setAttribute(counter, "AXValue", QString("3 shortcuts"));
     EXPECT_EQ(std::get<Failure>(readWillow()), Failure::notOnPage);
-    EXPECT_EQ(sim.calls(bar, platform::sim::SimAXCall::Kind::set), 0);
+    EXPECT_EQ(accessibility.calls(bar, platform::sim::SimAXCall::Kind::set), 0);
 }
 
 TEST_F(WillowPage, WithoutAccessibilityTheScreenshotIsRead)
 {
-    sim.setTrusted(false);
-    windowList.setWindows({QVariantMap{
-        {"pid", kWillow},
-        {"ownerName", "Willow Voice"},
-        {"layer", 0},
-        {"number", 5},
-        {"bounds", QVariantMap{{"X", 0.0}, {"Y", 0.0}, {"Width", 1000.0}, {"Height", 700.0}}}}});
+    accessibility.setTrusted(false);
+    listWindows({{.pid = kWillow, .owner = "Willow Voice", .bounds = QRectF(0, 0, 1000, 700)}});
     recognizer.setLines({{"Home", QRectF(10, 100, 80, 20), 0.9},
                          {"Dictionary", QRectF(10, 130, 120, 20), 0.9},
                          {"Personal Terms", QRectF(300, 40, 200, 30), 0.9},
@@ -167,15 +142,11 @@ TEST_F(WillowPage, WithoutAccessibilityTheScreenshotIsRead)
 TEST(WindowWordsTypeless, WebAccessibilityIsSwitchedOnOnlyWhenOffAndAlwaysBack)
 {
     VirtualTime time;
-    SimAccessibility sim;
-    platform::sim::SimWorkspace workspace;
-    platform::sim::SimWindowList windowList;
-    platform::ScopedAccessibility scopedAccessibility{sim};
-    platform::ScopedWorkspace scopedWorkspace{workspace};
-    platform::ScopedWindowList scopedWindows{windowList};
-    workspace.launch({.bundleId = "now.typeless.desktop", .pid = kTypeless});
-    SimNode app = sim.addApplication(kTypeless);
-    SimNode window = sim.addWindow(app, QRectF(0, 0, 900, 600), "Typeless");
+    testing::SimScreenDesktop desktop;
+    SimAccessibility& sim = desktop.accessibility;
+    SimNode window = desktop.openWindow({.bundleId = "now.typeless.desktop", .pid = kTypeless},
+                                        QRectF(0, 0, 900, 600), "Typeless");
+    SimNode app = sim.applicationNode(kTypeless);
     sim.setAttribute(app, AX::webAccessibilitySwitch(), false);
     sim.setSettable(app, AX::webAccessibilitySwitch());
     SimNode row = sim.addChild(window, "AXStaticText", {{"AXValue", QString("Kubernetes")}});

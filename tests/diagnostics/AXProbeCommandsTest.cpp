@@ -7,67 +7,48 @@
 #include "core/ScopedOverride.h"
 #include "core/VirtualTime.h"
 #include "platform/MemoryDefaults.h"
-#include "platform/sim/SimAccessibility.h"
-#include "platform/sim/SimWindowList.h"
-#include "platform/sim/SimWorkspace.h"
+#include "tests/support/SimScreenDesktop.h"
 
 #include <gtest/gtest.h>
 
 namespace quillon {
 namespace {
 
-using platform::sim::SimAccessibility;
 using platform::sim::SimNode;
 
 constexpr qint64 kEditor = 610;
 constexpr qint64 kAssistant = 620;
 
-class AXProbeCommands : public testing::Test
+class AXProbeCommands : public ::testing::Test, protected testing::SimScreenDesktop
 {
 protected:
     VirtualTime time;
-    SimAccessibility sim;
-    platform::sim::SimWorkspace workspace;
-    platform::sim::SimWindowList windows;
     std::shared_ptr<platform::MemoryDefaults> defaults =
         std::make_shared<platform::MemoryDefaults>();
-    platform::ScopedAccessibility scopedAccessibility{sim};
-    platform::ScopedWorkspace scopedWorkspace{workspace};
-    platform::ScopedWindowList scopedWindows{windows};
     platform::ScopedSettings scopedSettings{defaults};
     std::shared_ptr<WebAXSession> session = WebAXSession::make(1);
     ScopedOverride<WebAXSession> scopedSession{*session};
 
-    SimNode editor = sim.addApplication(kEditor);
-    SimNode editorWindow = sim.addWindow(editor, QRectF(0, 0, 100, 60), "Notes");
-    SimNode button =
-        sim.addChild(editorWindow, "AXButton",
-                     {{"AXTitle", QString("Send")}, {"AXRoleDescription", QString("button")}});
-    SimNode assistant = sim.addApplication(kAssistant);
-    SimNode assistantWindow = sim.addWindow(assistant, QRectF(200, 0, 300, 300), "Chat");
-    SimNode composer = sim.addChild(assistantWindow, "AXTextArea");
+    SimNode editorWindow =
+        openWindow({.bundleId = "com.example.notes", .pid = kEditor, .localizedName = "Notes"},
+                   QRectF(0, 0, 100, 60), "Notes");
+    SimNode editor = accessibility.applicationNode(kEditor);
+    SimNode button = accessibility.addChild(
+        editorWindow, "AXButton",
+        {{"AXTitle", QString("Send")}, {"AXRoleDescription", QString("button")}});
+    SimNode assistantWindow =
+        openWindow({.bundleId = "com.openai.chat", .pid = kAssistant, .localizedName = "ChatGPT"},
+                   QRectF(200, 0, 300, 300), "Chat");
+    SimNode assistant = accessibility.applicationNode(kAssistant);
+    SimNode composer = accessibility.addChild(assistantWindow, "AXTextArea");
 
     void SetUp() override
     {
-        sim.setFrame(button, QRectF(10, 10, 30, 20));
+        accessibility.setFrame(button, QRectF(10, 10, 30, 20));
         for (const SimNode& app : {editor, assistant})
-            sim.setAttribute(app, AX::webAccessibilitySwitch(), false);
-        workspace.launch(
-            {.bundleId = "com.example.notes", .pid = kEditor, .localizedName = "Notes"});
-        workspace.launch(
-            {.bundleId = "com.openai.chat", .pid = kAssistant, .localizedName = "ChatGPT"});
-        auto entry = [](qint64 pid, const QString& owner, QRectF bounds) {
-            return QVariantMap{{"layer", 0},
-                               {"pid", pid},
-                               {"number", pid},
-                               {"ownerName", owner},
-                               {"bounds", QVariantMap{{"X", bounds.x()},
-                                                      {"Y", bounds.y()},
-                                                      {"Width", bounds.width()},
-                                                      {"Height", bounds.height()}}}};
-        };
-        windows.setWindows({entry(kEditor, "Notes", QRectF(0, 0, 100, 60)),
-                            entry(kAssistant, "ChatGPT", QRectF(200, 0, 300, 300))});
+            accessibility.setAttribute(app, AX::webAccessibilitySwitch(), false);
+        listWindows({{.pid = kEditor, .owner = "Notes", .bounds = QRectF(0, 0, 100, 60)},
+                     {.pid = kAssistant, .owner = "ChatGPT", .bounds = QRectF(200, 0, 300, 300)}});
     }
 
     // The command's exit status and its printed lines.
@@ -81,7 +62,7 @@ protected:
     }
     std::optional<bool> webSwitchOf(const SimNode& app)
     {
-        return AX::boolAttribute(sim.handle(app), AX::webAccessibilitySwitch());
+        return AX::boolAttribute(accessibility.handle(app), AX::webAccessibilitySwitch());
     }
 };
 
@@ -114,8 +95,9 @@ TEST_F(AXProbeCommands, AxScanFindsTheWindowByItsExactOwnerName)
     EXPECT_EQ(lines, (QStringList{"trusted: true", "没找到窗口： notes"}));
 
     // A 3-point box at (12, 44) lies between the 20-point grid's points but on the 4-point one.
-    const SimNode small = sim.addChild(editorWindow, "AXCheckBox", {{"AXTitle", QString("Bold")}});
-    sim.setFrame(small, QRectF(11, 43, 3, 3));
+    const SimNode small =
+        accessibility.addChild(editorWindow, "AXCheckBox", {{"AXTitle", QString("Bold")}});
+    accessibility.setFrame(small, QRectF(11, 43, 3, 3));
     struct Case
     {
         const char* step;
@@ -137,9 +119,9 @@ TEST_F(AXProbeCommands, AxScanFindsTheWindowByItsExactOwnerName)
 
 TEST_F(AXProbeCommands, ChatGPTModeReadsQuickAndFullOnEveryPass)
 {
-    sim.addChild(assistantWindow, "AXCheckBox",
-                 {{"AXTitle", QString("Chat")}, {"AXValue", qint64(1)}});
-    sim.setFocus(composer);
+    accessibility.addChild(assistantWindow, "AXCheckBox",
+                           {{"AXTitle", QString("Chat")}, {"AXValue", qint64(1)}});
+    accessibility.setFocus(composer);
     struct Case
     {
         QStringList words;
@@ -178,8 +160,8 @@ TEST_F(AXProbeCommands, WebAXCheckRunsTwoRoundsThroughTheSession)
     EXPECT_EQ(status, 0);
     EXPECT_EQ(lines, QStringList{"trusted: true"});
 
-    sim.setFocus(composer);
-    sim.setSettable(composer, "AXValue");
+    accessibility.setFocus(composer);
+    accessibility.setSettable(composer, "AXValue");
     std::tie(status, lines) = run(diagnostics::runWebAXCheck, {"--webax-check", "com.openai.chat"});
     EXPECT_EQ(status, 0);
     ASSERT_GE(lines.size(), 4);
@@ -197,8 +179,8 @@ TEST_F(AXProbeCommands, WebAXCheckRunsTwoRoundsThroughTheSession)
 
 TEST_F(AXProbeCommands, InputSurveyTableAndTheRestoreCheck)
 {
-    sim.setFocus(composer);
-    sim.setSettable(composer, "AXValue");
+    accessibility.setFocus(composer);
+    accessibility.setSettable(composer, "AXValue");
     workspace.launch({.bundleId = "quillon.test", .pid = 630, .localizedName = "Quillon"});
     workspace.launch({.bundleId = "com.example.helper",
                       .pid = 640,
@@ -229,7 +211,8 @@ TEST_F(AXProbeCommands, InputSurveyTableAndTheRestoreCheck)
 TEST_F(AXProbeCommands, InputSurveyTellsASwitchThatDidNotComeBack)
 {
     // Unreadable before the survey, false after it: not the state it had.
-    sim.setError(editor, AX::webAccessibilitySwitch(), platform::AXError::attributeUnsupported);
+    accessibility.setError(editor, AX::webAccessibilitySwitch(),
+                           platform::AXError::attributeUnsupported);
     const auto [status, lines] =
         run(diagnostics::runInputSurvey, {"--input-survey", "com.example.notes"});
     ASSERT_EQ(lines.size(), 7);

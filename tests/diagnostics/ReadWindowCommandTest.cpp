@@ -1,9 +1,7 @@
 #include "diagnostics/ReadWindowCommand.h"
 
-#include "platform/sim/SimAccessibility.h"
-#include "platform/sim/SimWindowList.h"
-#include "platform/sim/SimWorkspace.h"
 #include "tests/support/RunTask.h"
+#include "tests/support/SimScreenDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -16,18 +14,14 @@ using VocabImport::App;
 TEST(ReadWindowCommand, TheReportOfEachMode)
 {
     VirtualTime time;
-    platform::sim::SimAccessibility sim;
-    platform::sim::SimWorkspace workspace;
-    platform::sim::SimWindowList windowList;
-    platform::ScopedAccessibility scopedAccessibility{sim};
-    platform::ScopedWorkspace scopedWorkspace{workspace};
-    platform::ScopedWindowList scopedWindows{windowList};
+    testing::SimScreenDesktop desktop;
+    platform::sim::SimAccessibility& sim = desktop.accessibility;
     auto report = [&](App app, WindowReading reading) {
         return testing::runInVirtualTime(time, diagnostics::readWindowReport(app, reading))->get();
     };
     EXPECT_EQ(report(App::willowVoice, WindowReading::tree), "trusted: true\nfailed: notRunning\n");
-    workspace.launch({.bundleId = "com.seewillow.WillowMac", .pid = 700});
-    auto window = sim.addWindow(sim.addApplication(700), QRectF(0, 0, 900, 600), "Willow");
+    auto window = desktop.openWindow({.bundleId = "com.seewillow.WillowMac", .pid = 700},
+                                     QRectF(0, 0, 900, 600), "Willow");
     sim.addChild(window, "AXStaticText", {{"AXValue", QString("Personal Terms")}});
     auto area = sim.addChild(window, "AXScrollArea");
     sim.addChild(area, "AXStaticText", {{"AXValue", QString("Kubernetes")}});
