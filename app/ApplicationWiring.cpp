@@ -228,7 +228,8 @@ int runApplication(int& argc, char** argv)
     auto pill = pill::PillController::make();
     std::unique_ptr<pill::PillWindow> pillWindow;
     auto pillPort = std::make_shared<PillAdapter>(
-        pill, [&pillWindow, pill] { pillWindow = std::make_unique<pill::PillWindow>(pill); },
+        pill, standIns.learner,
+        [&pillWindow, pill] { pillWindow = std::make_unique<pill::PillWindow>(pill); },
         [&pillWindow] { return pillWindow ? pillWindow->window().frameGeometry() : QRect(); });
     AppDelegate delegate(applicationPorts(standIns, pillPort), options);
     auto nudge = pill::TypingNudge::make(typingNudgeDesktop(), pill);

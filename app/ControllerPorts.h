@@ -412,6 +412,10 @@ public:
     virtual void settle(bool nextRecording, const std::optional<QString>& reason) = 0;
     virtual void startWatching(const QString& pasted, const QString& sessionFolder) = 0;
     virtual void settleAllAtQuit() = 0;
+    // The user's edits of a closed result card: the speech texts before and after, each joined by
+    // blank lines, and the before text's lines. Main thread.
+    virtual void learnFromEdit(const QString& before, const QString& after,
+                               const QStringList& chunks) = 0;
 };
 
 class ContributionPort

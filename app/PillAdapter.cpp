@@ -27,7 +27,8 @@ Kind kindOf(PillPhase phase)
 
 } // namespace
 
-PillAdapter::PillAdapter(std::shared_ptr<pill::PillController> pill, std::function<void()> onSetUp,
+PillAdapter::PillAdapter(std::shared_ptr<pill::PillController> pill,
+                         std::shared_ptr<LearnerPort> learner, std::function<void()> onSetUp,
                          std::function<QRect()> pillFrame)
     : m_pill(std::move(pill))
     , m_onSetUp(std::move(onSetUp))
@@ -40,8 +41,13 @@ PillAdapter::PillAdapter(std::shared_ptr<pill::PillController> pill, std::functi
         if (m_pill->resultCardSession() == folder)
             showResultCard(text, folder);
     };
+    hooks.learnFromEdit = [learner = std::move(learner)](const QString& before,
+                                                         const QString& after,
+                                                         const QStringList& chunks) {
+        learner->learnFromEdit(before, after, chunks);
+    };
     m_card = std::make_unique<ResultCardPresenter>(std::move(hooks));
-    m_pill->setResultCardCloser([this] { m_card->close(); });
+    m_pill->setResultCardCloser([this](Seconds learnAfter) { m_card->close(learnAfter); });
 }
 
 void PillAdapter::showResultCard(const QString& text, const QString& sessionFolder)

@@ -1,5 +1,6 @@
 #pragma once
-// The pill port over the pill's controller, and the result card shown beside the pill.
+// The pill port over the pill's controller, and the result card shown beside the pill, whose
+// edits go to the correction learner when it closes.
 
 #include "app/ControllerPorts.h"
 #include "app/ResultCardPresenter.h"
@@ -13,12 +14,13 @@ class PillAdapter : public PillPort
 public:
     // `onSetUp` runs when the launch sets the pill up (the window appears then).
     // `pillFrame` gives the pill window's frame, which the result card stands on.
-    explicit PillAdapter(
-        std::shared_ptr<pill::PillController> pill, std::function<void()> onSetUp = [] {},
+    PillAdapter(
+        std::shared_ptr<pill::PillController> pill, std::shared_ptr<LearnerPort> learner,
+        std::function<void()> onSetUp = [] {},
         std::function<QRect()> pillFrame = [] { return QRect(); });
     ~PillAdapter() override
     {
-        m_pill->setResultCardCloser([] {});
+        m_pill->setResultCardCloser([](Seconds) {});
     }
     void setHint(const QString& hint) override;
     void setPhase(PillPhase phase, const QString& text = {}) override;

@@ -53,11 +53,16 @@ void ResultCardPresenter::show(const QString& text, const QString& sessionFolder
     m_tick = Timer::repeating(mainExecutor(), Seconds(pill::kTickInterval), [this] { tick(); });
 }
 
-void ResultCardPresenter::close()
+void ResultCardPresenter::close(Seconds learnAfter)
 {
+    if (m_pointerMonitor) {
+        platform::inputEvents().removeMonitor(*m_pointerMonitor);
+        m_pointerMonitor.reset();
+    }
     if (!m_card)
         return;
     m_card->flushSave();
+    learnFromEdits(m_card->draft(), learnAfter);
     m_tick.cancel();
     m_session.reset();
     std::unique_ptr<ui::EditablePanel> panel = std::move(m_panel);
@@ -110,6 +115,31 @@ void ResultCardPresenter::tick()
         return;
     close();
     m_hooks.closed();
+}
+
+// The speech paragraphs the user changed, as one text before and one after; the learner is told
+// only when some paragraph changed.
+void ResultCardPresenter::learnFromEdits(const ResultDraft& draft, Seconds learnAfter)
+{
+    QStringList firstVersions;
+    QStringList edited;
+    for (const ResultDraft::EditedPair& pair : draft.editedPairs()) {
+        firstVersions.append(pair.before);
+        edited.append(pair.after);
+    }
+    if (firstVersions.isEmpty())
+        return;
+    const QString paragraphBreak = QStringLiteral("\n\n");
+    auto learn = [learnFromEdit = m_hooks.learnFromEdit,
+                  before = firstVersions.join(paragraphBreak),
+                  after = edited.join(paragraphBreak)] {
+        learnFromEdit(before, after, before.split(u'\n'));
+    };
+    if (learnAfter > Seconds(0))
+        // A work item of its own: the lesson outlives the card and needs nothing of the presenter.
+        mainExecutor().postAfter(learnAfter, std::move(learn));
+    else
+        learn();
 }
 
 void ResultCardPresenter::watchClicksOutside()

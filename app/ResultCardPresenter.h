@@ -3,7 +3,8 @@
 // docked at the bottom or towards the middle of the screen beside a pill docked at a side, moved
 // along when the pill moves. Closed (a pending save flushed first) by its close button, by a
 // click anywhere outside it, when the pill asks, or 5 s after the pointer left an unedited card.
-// Main thread only.
+// Each closed card whose speech the user changed hands those changes to the correction learner
+// once. Main thread only.
 
 #include "core/Timer.h"
 #include "pill/PillDocking.h"
@@ -35,6 +36,9 @@ public:
         // A retranscription gave the session a new result: the card is shown again with it.
         std::function<void(const QString& text, const QString& folder)> retranscribed =
             [](const QString&, const QString&) {};
+        // The correction learner's edit lesson (LearnerPort::learnFromEdit).
+        std::function<void(const QString& before, const QString& after, const QStringList& chunks)>
+            learnFromEdit = [](const QString&, const QString&, const QStringList&) {};
     };
 
     explicit ResultCardPresenter(Hooks hooks);
@@ -42,7 +46,8 @@ public:
 
     // Replaces an open card by one for this result; shows nothing when the result is empty.
     void show(const QString& text, const QString& sessionFolder);
-    void close();
+    // The learner hears of the card's edits after `learnAfter`; at once by default.
+    void close(Seconds learnAfter = Seconds(0));
     const std::optional<QString>& session() const { return m_session; }
     ui::HostedResultCard* card() const { return m_card.get(); }
     ui::EditablePanel* panel() const { return m_panel.get(); }
@@ -50,6 +55,7 @@ public:
 private:
     void place();
     void watchClicksOutside();
+    void learnFromEdits(const ResultDraft& draft, Seconds learnAfter);
     void tick();
 
     Hooks m_hooks;

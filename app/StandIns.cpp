@@ -536,6 +536,11 @@ void StandInLearner::settleAllAtQuit()
     m_trace->note(QStringLiteral("learner.settleAllAtQuit"));
 }
 
+void StandInLearner::learnFromEdit(const QString&, const QString&, const QStringList&)
+{
+    m_trace->note(QStringLiteral("learner.learnFromEdit"));
+}
+
 void StandInContribution::start(std::function<bool()>)
 {
     m_trace->note(QStringLiteral("contribution.start"));

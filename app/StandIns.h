@@ -298,6 +298,9 @@ public:
     void settle(bool nextRecording, const std::optional<QString>& reason) override;
     void startWatching(const QString& pasted, const QString& sessionFolder) override;
     void settleAllAtQuit() override;
+    // Notes the call only: the user's texts stay out of the trace.
+    void learnFromEdit(const QString& before, const QString& after,
+                       const QStringList& chunks) override;
 
 private:
     SharedTrace m_trace;

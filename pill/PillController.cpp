@@ -126,7 +126,7 @@ void PillController::setPhase(PillPhase next)
         return;
     const bool dictationStarts = next.kind == Kind::starting || next.kind == Kind::recording;
     if (dictationStarts) {
-        closeResultCard();
+        closeResultCard(kLearnDelayAtDictationStart);
         std::erase_if(m_pending, [](const PillNotice& notice) { return notice.dropOnRecording; });
         if (current == Kind::notice && m_shown && m_shown->dropOnRecording)
             m_shown.reset();
@@ -317,12 +317,12 @@ void PillController::showResultCard(const QString& text, const QString& sessionF
     m_model.changed();
 }
 
-void PillController::closeResultCard()
+void PillController::closeResultCard(Seconds learnAfter)
 {
     if (!m_cardSession)
         return;
     m_cardSession.reset();
-    m_closeCard();
+    m_closeCard(learnAfter);
     m_model.changed();
 }
 

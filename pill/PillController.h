@@ -50,6 +50,9 @@ inline constexpr double kWrapWidth = 340.0;
 inline constexpr double kCaptionLife = 1.5;
 inline constexpr double kCaptionNameLinger = 1.0;
 
+// A dictation start closes the result card and learns from its edits this much later.
+inline constexpr Seconds kLearnDelayAtDictationStart{1.0};
+
 // Buttons stay suppressed this long after a drag ends.
 inline constexpr double kTapReleaseDelay = 0.35;
 inline const QString kPillDockKey = QStringLiteral("pillDock");
@@ -93,12 +96,16 @@ public:
     void dropNotice(std::int64_t tag);
     void runNoticeAction();
 
-    // The result card beside the pill: the session it shows, while it is open.
+    // The result card beside the pill: the session it shows, while it is open. Closing it hands
+    // the user's edits to the learner after `learnAfter` (at once by default).
     void showResultCard(const QString& text, const QString& sessionFolder);
-    void closeResultCard();
+    void closeResultCard(Seconds learnAfter = Seconds(0));
     // What closes the card's panel when the pill closes the card (a dictation starts, the pill is
     // dragged); the panel's host sets it.
-    void setResultCardCloser(std::function<void()> closer) { m_closeCard = std::move(closer); }
+    void setResultCardCloser(std::function<void(Seconds learnAfter)> closer)
+    {
+        m_closeCard = std::move(closer);
+    }
     const std::optional<QString>& resultCardSession() const { return m_cardSession; }
     const QString& resultCardText() const { return m_cardText; }
 
@@ -142,7 +149,7 @@ private:
     std::optional<QRectF> m_scaleBounds;
     double m_scale = 0;
     std::optional<QString> m_cardSession;
-    std::function<void()> m_closeCard = [] {};
+    std::function<void(Seconds)> m_closeCard = [](Seconds) {};
     QString m_cardText;
 };
 

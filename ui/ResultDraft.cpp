@@ -104,6 +104,20 @@ ResultDraft::ResultDraft(const QString& markdown, QString sessionFolder, Pastebo
 
 ResultDraft::~ResultDraft() = default;
 
+std::vector<ResultDraft::EditedPair> ResultDraft::editedPairs() const
+{
+    std::vector<EditedPair> pairs;
+    for (const Unit& first : m_original) {
+        if (first.kind != Kind::speech)
+            continue;
+        const auto now = std::find_if(m_units.begin(), m_units.end(),
+                                      [&](const Unit& unit) { return unit.id == first.id; });
+        if (now != m_units.end() && now->text != first.text)
+            pairs.push_back({first.text, now->text});
+    }
+    return pairs;
+}
+
 void ResultDraft::parse(const QString& markdown)
 {
     for (const QString& rawBlock : markdown.split(kBlockBreak)) {

@@ -64,6 +64,16 @@ public:
     const std::vector<Unit>& original() const { return m_original; }
     const QStringList& footer() const { return m_footer; }
 
+    struct EditedPair
+    {
+        QString before; // the speech unit's text as first parsed
+        QString after;  // its text now
+        bool operator==(const EditedPair&) const = default;
+    };
+    // Every speech unit of the first version, in its order, whose unit of the same id now reads
+    // differently; a deleted unit is no edit of its text.
+    std::vector<EditedPair> editedPairs() const;
+
     // The text to save: the units, then the footer blocks, switched to the long footer naming the
     // video once no unit has a screenshot.
     QString markdown() const;

@@ -137,7 +137,7 @@ TEST_F(CancelledRecordings, OnThePillTheNoticeStaysSixSecondsAndGoesWhenANewReco
 {
     auto pill = pill::PillController::make();
     ControllerPorts ports = standIns.ports();
-    ports.pill = std::make_shared<PillAdapter>(pill);
+    ports.pill = std::make_shared<PillAdapter>(pill, standIns.learner);
     controller = std::make_shared<DictationController>(ports);
     const QString dir = cancelOne();
     EXPECT_TRUE(pill->isShowingNotice(900001));

@@ -177,22 +177,24 @@ TEST(PillDrag, TheDropIsStoredAndTheButtonsWaitAMomentAfterIt)
 namespace quillon::pill {
 namespace {
 
+// A dictation start learns from the card's edits a second later, a drag at once.
 TEST(PillResultCard, ADictationStartOrADragClosesTheOpenCardOnce)
 {
     VirtualTime time;
     auto pill = PillController::make();
-    int closed = 0;
-    pill->setResultCardCloser([&] { ++closed; });
+    std::vector<double> closedLearningAfter;
+    pill->setResultCardCloser(
+        [&](Seconds learnAfter) { closedLearningAfter.push_back(learnAfter.count()); });
     pill->showResultCard("Text", "/sessions/a");
     pill->setPhase(PillPhase::starting());
-    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(closedLearningAfter, std::vector<double>{1.0});
     EXPECT_FALSE(pill->resultCardSession().has_value());
     pill->setPhase(PillPhase::recording());
-    EXPECT_EQ(closed, 1) << "no card, nothing more to close";
+    EXPECT_EQ(closedLearningAfter.size(), 1u) << "no card, nothing more to close";
     pill->setPhase(PillPhase::idle());
     pill->showResultCard("Text", "/sessions/b");
     pill->beginDrag();
-    EXPECT_EQ(closed, 2);
+    EXPECT_EQ(closedLearningAfter, (std::vector<double>{1.0, 0.0}));
     pill->endDrag(std::nullopt);
 }
 

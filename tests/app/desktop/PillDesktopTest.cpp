@@ -73,7 +73,7 @@ protected:
     std::shared_ptr<pill::PillController> pill = pill::PillController::make();
     std::unique_ptr<pill::PillWindow> window;
     std::shared_ptr<PillAdapter> pillPort = std::make_shared<PillAdapter>(
-        pill, [this] { window = std::make_unique<pill::PillWindow>(pill); },
+        pill, standIns.learner, [this] { window = std::make_unique<pill::PillWindow>(pill); },
         [this] { return window ? window->window().frameGeometry() : QRect(); });
     ControllerPorts ports = standIns.ports();
     // The phases the pill went through after its set-up, each change once.

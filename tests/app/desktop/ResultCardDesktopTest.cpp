@@ -1,7 +1,7 @@
 // The result card on the headless desktop: a dictation whose paste cannot land opens the card
 // above the pill without taking the keyboard from the window the user is in; clicking a
 // paragraph gives the card the keyboard, typing edits it and the edit is saved to "session.md";
-// a click outside the card closes it.
+// a click outside the card closes it and hands the edit to the learner.
 
 #include "DesktopControllerFixture.h"
 
@@ -26,7 +26,6 @@
 namespace quillon::app::testing {
 namespace {
 
-
 class ResultCardDesktop : public DesktopControllerFixture
 {
 protected:
@@ -49,7 +48,7 @@ protected:
     }
 
     std::shared_ptr<pill::PillController> pill = pill::PillController::make();
-    std::shared_ptr<PillAdapter> pillPort = std::make_shared<PillAdapter>(pill);
+    std::shared_ptr<PillAdapter> pillPort = std::make_shared<PillAdapter>(pill, standIns.learner);
     ControllerPorts ports = standIns.ports();
 };
 
@@ -101,6 +100,8 @@ TEST_F(ResultCardDesktop, AnUnpastedResultOpensTheCardWhoseEditIsSaved)
     clickAt(field.mapToGlobal(field.rect().center()));
     ASSERT_TRUE(waitUntil([&] { return presenter.card() == nullptr; }));
     EXPECT_EQ(pill->resultCardSession(), std::nullopt);
+    EXPECT_EQ(trace().matching("learner.learnFromEdit").size(), 1)
+        << "the closed card's edit goes to the learner";
     EXPECT_TRUE(field.text().isEmpty()) << "the typing went to the card, not the editor";
 }
 
