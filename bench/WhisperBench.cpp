@@ -108,9 +108,9 @@ struct WorkloadFigures
 WorkloadFigures measureWorkload(const WhisperModel& model, DecodingState& state,
                                 const std::vector<float>& samples, int tokens, ComputePool& pool)
 {
-    const std::size_t count = std::min<std::size_t>(samples.size(), LogMel::windowSamples);
+    const std::size_t count = std::min<std::size_t>(samples.size(), LogMel::kWindowSamples);
     const SpecialTokens& special = model.specialTokens();
-    WorkloadFigures figures{double(count) / LogMel::sampleRate,
+    WorkloadFigures figures{double(count) / LogMel::kSampleRate,
                             std::min(tokens, state.cache.capacity - 4), 0};
     const auto start = std::chrono::steady_clock::now();
     state.windowSamples.clear();

@@ -55,7 +55,7 @@ SgemmThroughput measureSgemmGflops(const ModelConfig& config, int threads)
     const int headDim = width / config.encoderHeads;
     const double layers = config.encoderLayers, heads = config.encoderHeads;
     const Product products[] = {
-        {LogMel::frames, width, 3 * config.melBins, true, 1, false},
+        {LogMel::kFrames, width, 3 * config.melBins, true, 1, false},
         {steps, width, 3 * width, true, 1, false},
         {steps, width, width, true, 4 * layers, false},
         {steps, config.encoderFeedForward, width, true, layers, false},

@@ -15,7 +15,7 @@ namespace quillon::whisper::kernels {
 
 namespace {
 
-constexpr float negativeInfinity = -std::numeric_limits<float>::infinity();
+constexpr float kNegativeInfinity = -std::numeric_limits<float>::infinity();
 // Query blocks of the matrix-product path: long blocks make better products, short sequences
 // still get one task per head.
 constexpr int kLongSequence = 1024;
@@ -94,9 +94,9 @@ template<TensorType type>
                                                         int count, int headDim, float* out)
 {
     // Four vectors of the output at a time stay in registers over all positions.
-    constexpr int block = 32;
+    constexpr int kBlock = 32;
     int d = 0;
-    for (; d + block <= headDim; d += block) {
+    for (; d + kBlock <= headDim; d += kBlock) {
         __m256 sums[4] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(),
                           _mm256_setzero_ps()};
         for (int p = 0; p < count; ++p) {
@@ -273,7 +273,7 @@ void attendManyQueries(const float* q, int ldq, const AttentionSource& keys,
         for (int i = 0; i < rowsHere; ++i) {
             float* row = scores.data() + std::size_t(i) * visible;
             const int allowed = visibleKeys(shape, r0 + i);
-            std::fill(row + allowed, row + visible, negativeInfinity);
+            std::fill(row + allowed, row + visible, kNegativeInfinity);
             softmaxRow(row, visible);
         }
         cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, rowsHere, headDim, visible, 1.0f,

@@ -6,7 +6,7 @@ namespace quillon::whisper {
 
 namespace {
 
-constexpr char32_t replacement = 0xFFFD;
+constexpr char32_t kReplacement = 0xFFFD;
 
 bool standsForItself(int byte)
 {
@@ -92,7 +92,7 @@ std::vector<char32_t> utf8CodePoints(std::string_view text)
     for (std::size_t at = 0; at < text.size();) {
         char32_t codePoint;
         const std::size_t length = decodeOne(text, at, codePoint);
-        codePoints.push_back(length ? codePoint : replacement);
+        codePoints.push_back(length ? codePoint : kReplacement);
         at += length ? length : 1;
     }
     return codePoints;

@@ -12,9 +12,9 @@ namespace {
 
 // How long an idle worker keeps watching for the next job before it sleeps: the decoder
 // hands out many small jobs in a row, and waking a sleeping thread costs more than a job.
-constexpr auto spinTime = std::chrono::microseconds(200);
+constexpr auto kSpinTime = std::chrono::microseconds(200);
 // Spins between looks at the clock while watching.
-constexpr int spinsPerClockRead = 64;
+constexpr int kSpinsPerClockRead = 64;
 
 // Matrix products gain little beyond eight threads, and the rest of the desktop keeps cores.
 int defaultThreadCount()
@@ -24,13 +24,13 @@ int defaultThreadCount()
 
 // Waits this many pauses (a few microseconds) before yielding the core while a job finishes:
 // on a busy machine the thread it waits for may need that core.
-constexpr int pausesBeforeYield = 1024;
+constexpr int kPausesBeforeYield = 1024;
 
 // One step of a spinning wait: pauses first, which leave the core's other hardware thread its
 // share, then yields.
 inline void relax(int& spins)
 {
-    if (++spins < pausesBeforeYield)
+    if (++spins < kPausesBeforeYield)
         _mm_pause();
     else
         std::this_thread::yield();
@@ -43,18 +43,18 @@ ComputePool::ComputePool(int threadCount)
     // BLAS runs inside our workers; its own threads would fight them for the cores.
     openblas_set_num_threads(1);
     for (int i = 1; i < std::max(1, threadCount); ++i)
-        workers_.emplace_back([this] { workerLoop(); });
+        m_workers.emplace_back([this] { workerLoop(); });
 }
 
 ComputePool::~ComputePool()
 {
-    stopping_.store(true);
-    generation_.fetch_add(1);
+    m_stopping.store(true);
+    m_generation.fetch_add(1);
     {
-        std::lock_guard lock(sleepMutex_);
+        std::lock_guard lock(m_sleepMutex);
     }
-    wake_.notify_all();
-    for (auto& worker : workers_)
+    m_wake.notify_all();
+    for (auto& worker : m_workers)
         worker.join();
 }
 
@@ -68,29 +68,29 @@ void ComputePool::run(std::size_t count, Task body)
 {
     if (count == 0)
         return;
-    if (count == 1 || workers_.empty()) {
+    if (count == 1 || m_workers.empty()) {
         for (std::size_t i = 0; i < count; ++i)
             body(i);
         return;
     }
-    std::lock_guard submit(submitMutex_);
+    std::lock_guard submit(m_submitMutex);
     Job job{body, count};
-    job_.store(&job);
-    generation_.fetch_add(1);
-    if (sleepers_.load() > 0) {
+    m_job.store(&job);
+    m_generation.fetch_add(1);
+    if (m_sleepers.load() > 0) {
         // Taking the mutex orders this wake after a sleeper's last look at the generation.
         {
-            std::lock_guard lock(sleepMutex_);
+            std::lock_guard lock(m_sleepMutex);
         }
-        wake_.notify_all();
+        m_wake.notify_all();
     }
     drain(job);
     int spins = 0;
     while (job.finished.load(std::memory_order_acquire) != count)
         relax(spins);
     // A worker that saw this job may still hold its pointer: wait until none can.
-    job_.store(nullptr);
-    while (active_.load() != 0)
+    m_job.store(nullptr);
+    while (m_active.load() != 0)
         relax(spins);
 }
 
@@ -107,19 +107,19 @@ void ComputePool::drain(Job& job)
 
 void ComputePool::waitForJob(unsigned long seen)
 {
-    const auto spinUntil = std::chrono::steady_clock::now() + spinTime;
+    const auto spinUntil = std::chrono::steady_clock::now() + kSpinTime;
     int spins = 0;
     do {
-        for (int i = 0; i < spinsPerClockRead; ++i) {
-            if (generation_.load(std::memory_order_acquire) != seen)
+        for (int i = 0; i < kSpinsPerClockRead; ++i) {
+            if (m_generation.load(std::memory_order_acquire) != seen)
                 return;
             relax(spins);
         }
     } while (std::chrono::steady_clock::now() < spinUntil);
-    std::unique_lock lock(sleepMutex_);
-    sleepers_.fetch_add(1);
-    wake_.wait(lock, [&] { return generation_.load() != seen; });
-    sleepers_.fetch_sub(1);
+    std::unique_lock lock(m_sleepMutex);
+    m_sleepers.fetch_add(1);
+    m_wake.wait(lock, [&] { return m_generation.load() != seen; });
+    m_sleepers.fetch_sub(1);
 }
 
 void ComputePool::workerLoop()
@@ -127,16 +127,16 @@ void ComputePool::workerLoop()
     unsigned long seen = 0;
     for (;;) {
         waitForJob(seen);
-        seen = generation_.load();
-        if (stopping_.load())
+        seen = m_generation.load();
+        if (m_stopping.load())
             return;
         // Counted before the pointer is read, so that the submitter, which clears the pointer
         // before it waits for the count to fall to zero, never returns while this thread
         // could still reach its job.
-        active_.fetch_add(1);
-        if (Job* job = job_.load())
+        m_active.fetch_add(1);
+        if (Job* job = m_job.load())
             drain(*job);
-        active_.fetch_sub(1);
+        m_active.fetch_sub(1);
     }
 }
 

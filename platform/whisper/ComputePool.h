@@ -22,7 +22,7 @@ public:
     // The process-wide pool: one thread per core, at most eight, created on first use.
     static ComputePool& shared();
 
-    int threadCount() const { return static_cast<int>(workers_.size()) + 1; }
+    int threadCount() const { return static_cast<int>(m_workers.size()) + 1; }
 
     // Runs body(i) for every i in [0, count), spread over the workers and the calling thread;
     // returns when all have run. Calls from several threads are served one after another.
@@ -56,17 +56,17 @@ private:
     void waitForJob(unsigned long seen);
     static void drain(Job& job);
 
-    std::vector<std::thread> workers_;
-    std::mutex submitMutex_; // one job at a time
+    std::vector<std::thread> m_workers;
+    std::mutex m_submitMutex; // one job at a time
     // A decoding step hands out about a hundred small jobs: workers that have just finished one
     // watch for the next without a lock; only workers that went to sleep need the mutex.
-    std::atomic<Job*> job_{nullptr};
-    std::atomic<unsigned long> generation_{0};
-    std::atomic<int> active_{0}; // workers that may be reading job_; a job outlives them
-    std::atomic<bool> stopping_{false};
-    std::mutex sleepMutex_; // guards the sleepers' wait on wake_
-    std::condition_variable wake_;
-    std::atomic<int> sleepers_{0};
+    std::atomic<Job*> m_job{nullptr};
+    std::atomic<unsigned long> m_generation{0};
+    std::atomic<int> m_active{0}; // workers that may be reading m_job; a job outlives them
+    std::atomic<bool> m_stopping{false};
+    std::mutex m_sleepMutex; // guards the sleepers' wait on m_wake
+    std::condition_variable m_wake;
+    std::atomic<int> m_sleepers{0};
 };
 
 } // namespace quillon::whisper

@@ -16,7 +16,7 @@ namespace quillon::whisper::decoder {
 
 namespace {
 
-constexpr float layerNormEpsilon = 1e-5f;
+constexpr float kLayerNormEpsilon = 1e-5f;
 
 using kernels::Activation;
 using kernels::LinearTarget;
@@ -93,7 +93,7 @@ void forward(const WhisperModel& model, const int* tokens, int count, KvCache& c
         KvCache::Layer& memory = cache.layers[l];
 
         kernels::layerNorm(x, count, width, layer.selfAttentionNorm.gamma,
-                           layer.selfAttentionNorm.beta, layerNormEpsilon, normed, pool);
+                           layer.selfAttentionNorm.beta, kLayerNormEpsilon, normed, pool);
         const std::array projections{into(layer.selfAttention.query, query, width),
                                      into(layer.selfAttention.key, keys, width),
                                      into(layer.selfAttention.value, values, width)};
@@ -106,7 +106,7 @@ void forward(const WhisperModel& model, const int* tokens, int count, KvCache& c
                         into(layer.selfAttention.output, x, width, Product::accumulate), pool);
 
         kernels::layerNorm(x, count, width, layer.crossAttentionNorm.gamma,
-                           layer.crossAttentionNorm.beta, layerNormEpsilon, normed, pool);
+                           layer.crossAttentionNorm.beta, kLayerNormEpsilon, normed, pool);
         kernels::linear(normedRows, into(layer.crossAttention.query, query, width), pool);
         kernels::attention(query, width, memory.crossKeys.source(), memory.crossValues.source(),
                            crossShape, attended, pool);
@@ -114,7 +114,7 @@ void forward(const WhisperModel& model, const int* tokens, int count, KvCache& c
                         into(layer.crossAttention.output, x, width, Product::accumulate), pool);
 
         kernels::layerNorm(x, count, width, layer.feedForwardNorm.gamma, layer.feedForwardNorm.beta,
-                           layerNormEpsilon, normed, pool);
+                           kLayerNormEpsilon, normed, pool);
         kernels::linear(
             normedRows,
             into(layer.feedForwardIn, hidden, feedForward, Product::replace, Activation::gelu),
@@ -126,7 +126,7 @@ void forward(const WhisperModel& model, const int* tokens, int count, KvCache& c
 
     const float* last = x + std::size_t(count - 1) * width;
     kernels::layerNorm(last, 1, width, weights.decoderNorm.gamma, weights.decoderNorm.beta,
-                       layerNormEpsilon, normed, pool);
+                       kLayerNormEpsilon, normed, pool);
     logits.resize(config.vocabularySize);
     const LinearTarget vocabulary{&weights.outputProjection, nullptr, logits.data(),
                                   config.vocabularySize};

@@ -27,7 +27,7 @@ DecodingState::DecodingState(const WhisperModel& model)
 void DecodingState::prepareWindow(const WhisperModel& model, const float* samples,
                                   std::size_t count, ComputePool& pool)
 {
-    count = std::min<std::size_t>(count, LogMel::windowSamples);
+    count = std::min<std::size_t>(count, LogMel::kWindowSamples);
     ++timings.windows;
     cache.length = 0;
     if (count == windowSamples.size() &&

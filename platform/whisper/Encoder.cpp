@@ -14,7 +14,7 @@ namespace quillon::whisper::encoder {
 
 namespace {
 
-constexpr float layerNormEpsilon = 1e-5f;
+constexpr float kLayerNormEpsilon = 1e-5f;
 
 using kernels::Activation;
 using kernels::LinearTarget;
@@ -31,12 +31,12 @@ void encode(const WhisperModel& model, const std::vector<float>& mel, std::vecto
     const int steps = config.audioPositions;
     const int headDim = width / config.encoderHeads;
 
-    std::vector<float> first(std::size_t(LogMel::frames) * width);
-    kernels::conv1d(mel.data(), LogMel::frames, config.melBins, weights.conv1Weight,
+    std::vector<float> first(std::size_t(LogMel::kFrames) * width);
+    kernels::conv1d(mel.data(), LogMel::kFrames, config.melBins, weights.conv1Weight,
                     weights.conv1Bias, width, 1, first.data(), pool);
     kernels::gelu(first.data(), first.size(), pool);
     out.resize(std::size_t(steps) * width);
-    kernels::conv1d(first.data(), LogMel::frames, width, weights.conv2Weight, weights.conv2Bias,
+    kernels::conv1d(first.data(), LogMel::kFrames, width, weights.conv2Weight, weights.conv2Bias,
                     width, 2, out.data(), pool);
     kernels::gelu(out.data(), out.size(), pool);
     for (std::size_t i = 0; i < out.size(); ++i)
@@ -55,7 +55,7 @@ void encode(const WhisperModel& model, const std::vector<float>& mel, std::vecto
     };
     for (const EncoderLayerWeights& layer : weights.encoderLayers) {
         kernels::layerNorm(out.data(), steps, width, layer.attentionNorm.gamma,
-                           layer.attentionNorm.beta, layerNormEpsilon, normed.data(), pool);
+                           layer.attentionNorm.beta, kLayerNormEpsilon, normed.data(), pool);
         const std::array projections{into(layer.attention.query, query.data(), width),
                                      into(layer.attention.key, key.data(), width),
                                      into(layer.attention.value, value.data(), width)};
@@ -66,7 +66,7 @@ void encode(const WhisperModel& model, const std::vector<float>& mel, std::vecto
                         into(layer.attention.output, out.data(), width, Product::accumulate), pool);
 
         kernels::layerNorm(out.data(), steps, width, layer.feedForwardNorm.gamma,
-                           layer.feedForwardNorm.beta, layerNormEpsilon, normed.data(), pool);
+                           layer.feedForwardNorm.beta, kLayerNormEpsilon, normed.data(), pool);
         kernels::linear(normedRows,
                         into(layer.feedForwardIn, hidden.data(), feedForward, Product::replace,
                              Activation::gelu),
@@ -75,14 +75,14 @@ void encode(const WhisperModel& model, const std::vector<float>& mel, std::vecto
                         into(layer.feedForwardOut, out.data(), width, Product::accumulate), pool);
     }
     kernels::layerNorm(out.data(), steps, width, weights.encoderNorm.gamma,
-                       weights.encoderNorm.beta, layerNormEpsilon, out.data(), pool);
+                       weights.encoderNorm.beta, kLayerNormEpsilon, out.data(), pool);
 }
 
 double flopCount(const ModelConfig& config)
 {
     const double width = config.width, steps = config.audioPositions;
     const double convolutions =
-        2.0 * LogMel::frames * width * config.melBins * 3 + 2.0 * steps * width * width * 3;
+        2.0 * LogMel::kFrames * width * config.melBins * 3 + 2.0 * steps * width * width * 3;
     const double projections = 4 * 2.0 * steps * width * width;
     const double attention = 2 * 2.0 * steps * steps * width;
     const double feedForward = 2 * 2.0 * steps * width * config.encoderFeedForward;

@@ -16,7 +16,7 @@ namespace quillon::whisper::kernels {
 
 namespace {
 
-constexpr float negativeInfinity = -std::numeric_limits<float>::infinity();
+constexpr float kNegativeInfinity = -std::numeric_limits<float>::infinity();
 
 // Tiles an m×n product into about `threads` pieces whose sides are as square as possible.
 void chooseTiles(int m, int n, int threads, int& mParts, int& nParts)
@@ -59,17 +59,17 @@ inline float erfApprox(float x)
 
 // Eight running lanes let the compiler vectorise the reductions, which a single float
 // accumulator forbids without reordering permission.
-constexpr int lanes = 8;
+constexpr int kLanes = 8;
 
 float rowMaximum(const float* row, int cols)
 {
-    float best[lanes];
-    std::fill(best, best + lanes, negativeInfinity);
+    float best[kLanes];
+    std::fill(best, best + kLanes, kNegativeInfinity);
     int i = 0;
-    for (; i + lanes <= cols; i += lanes)
-        for (int lane = 0; lane < lanes; ++lane)
+    for (; i + kLanes <= cols; i += kLanes)
+        for (int lane = 0; lane < kLanes; ++lane)
             best[lane] = std::max(best[lane], row[i + lane]);
-    float highest = *std::max_element(best, best + lanes);
+    float highest = *std::max_element(best, best + kLanes);
     for (; i < cols; ++i)
         highest = std::max(highest, row[i]);
     return highest;
@@ -77,10 +77,10 @@ float rowMaximum(const float* row, int cols)
 
 float rowSum(const float* row, int cols)
 {
-    float sums[lanes] = {};
+    float sums[kLanes] = {};
     int i = 0;
-    for (; i + lanes <= cols; i += lanes)
-        for (int lane = 0; lane < lanes; ++lane)
+    for (; i + kLanes <= cols; i += kLanes)
+        for (int lane = 0; lane < kLanes; ++lane)
             sums[lane] += row[i + lane];
     float sum = 0;
     for (float part : sums)

@@ -5,38 +5,38 @@
 namespace quillon::whisper {
 
 HeadMajorStore::HeadMajorStore(TensorType type, int heads, int positions, int headDim)
-    : type_(type)
-    , heads_(heads)
-    , positions_(positions)
-    , headDim_(headDim)
+    : m_type(type)
+    , m_heads(heads)
+    , m_positions(positions)
+    , m_headDim(headDim)
 {
     const std::size_t elements = std::size_t(heads) * positions * headDim;
     if (type == TensorType::F16)
-        halves_.resize(elements);
+        m_halves.resize(elements);
     else
-        floats_.resize(elements);
+        m_floats.resize(elements);
 }
 
 void HeadMajorStore::write(const float* rows, int stride, int first, int count)
 {
     for (int p = 0; p < count; ++p) {
         const float* row = rows + std::size_t(p) * stride;
-        for (int h = 0; h < heads_; ++h) {
-            const std::size_t at = (std::size_t(h) * positions_ + first + p) * headDim_;
-            if (type_ == TensorType::F16)
-                kernels::narrowToHalf(row + h * headDim_, std::size_t(headDim_),
-                                      halves_.data() + at);
+        for (int h = 0; h < m_heads; ++h) {
+            const std::size_t at = (std::size_t(h) * m_positions + first + p) * m_headDim;
+            if (m_type == TensorType::F16)
+                kernels::narrowToHalf(row + h * m_headDim, std::size_t(m_headDim),
+                                      m_halves.data() + at);
             else
-                std::copy_n(row + h * headDim_, headDim_, floats_.data() + at);
+                std::copy_n(row + h * m_headDim, m_headDim, m_floats.data() + at);
         }
     }
 }
 
 kernels::AttentionSource HeadMajorStore::source() const
 {
-    const void* data = type_ == TensorType::F16 ? static_cast<const void*>(halves_.data())
-                                                : static_cast<const void*>(floats_.data());
-    return {data, type_, std::size_t(positions_) * headDim_, std::size_t(headDim_)};
+    const void* data = m_type == TensorType::F16 ? static_cast<const void*>(m_halves.data())
+                                                 : static_cast<const void*>(m_floats.data());
+    return {data, m_type, std::size_t(m_positions) * m_headDim, std::size_t(m_headDim)};
 }
 
 namespace {

@@ -22,10 +22,10 @@ public:
     kernels::AttentionSource source() const;
 
 private:
-    TensorType type_;
-    int heads_, positions_, headDim_;
-    std::vector<float> floats_;         // F32
-    std::vector<std::uint16_t> halves_; // F16
+    TensorType m_type;
+    int m_heads, m_positions, m_headDim;
+    std::vector<float> m_floats;         // F32
+    std::vector<std::uint16_t> m_halves; // F16
 };
 
 // The decoder's memory for one window: per layer, the keys and values of every text position

@@ -49,14 +49,14 @@ template<TensorType type, int M>
                                                  int k, float* out)
 {
     // One row alone has no other rows to hide the adds' latency behind: two chains.
-    constexpr int chains = M == 1 ? 2 : 1;
-    __m256 sums[M][chains];
+    constexpr int kChains = M == 1 ? 2 : 1;
+    __m256 sums[M][kChains];
     for (int i = 0; i < M; ++i)
-        for (int c = 0; c < chains; ++c)
+        for (int c = 0; c < kChains; ++c)
             sums[i][c] = _mm256_setzero_ps();
     int j = 0;
-    for (; j + 8 * chains <= k; j += 8 * chains) {
-        for (int c = 0; c < chains; ++c) {
+    for (; j + 8 * kChains <= k; j += 8 * kChains) {
+        for (int c = 0; c < kChains; ++c) {
             const __m256 weights = load8<type>(w + j + 8 * c);
             for (int i = 0; i < M; ++i)
                 sums[i][c] = _mm256_fmadd_ps(_mm256_loadu_ps(a + std::size_t(i) * lda + j + 8 * c),
@@ -71,7 +71,7 @@ template<TensorType type, int M>
     }
     for (int i = 0; i < M; ++i) {
         __m256 total = sums[i][0];
-        for (int c = 1; c < chains; ++c)
+        for (int c = 1; c < kChains; ++c)
             total = _mm256_add_ps(total, sums[i][c]);
         out[i] = horizontalSum(total);
     }

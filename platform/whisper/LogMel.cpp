@@ -13,7 +13,7 @@ namespace quillon::whisper {
 
 namespace {
 
-constexpr int spectrumBins = LogMel::fftSize / 2 + 1;
+constexpr int kSpectrumBins = LogMel::kFftSize / 2 + 1;
 
 // Index into the window's samples with reflection at both ends (the edge is not repeated).
 long reflect(long index, long length)
@@ -32,19 +32,19 @@ long reflect(long index, long length)
 } // namespace
 
 LogMel::LogMel(int melBins)
-    : melBins_(melBins)
-    , window_(fftSize)
-    , basis_(std::size_t(2 * spectrumBins) * fftSize)
-    , filters_(slaneyMelFilterbank(melBins, fftSize, sampleRate))
+    : m_melBins(melBins)
+    , m_window(kFftSize)
+    , m_basis(std::size_t(2 * kSpectrumBins) * kFftSize)
+    , m_filters(slaneyMelFilterbank(melBins, kFftSize, kSampleRate))
 {
-    for (int j = 0; j < fftSize; ++j)
-        window_[j] = static_cast<float>(0.5 - 0.5 * std::cos(2 * std::numbers::pi * j / fftSize));
-    for (int k = 0; k < spectrumBins; ++k) {
-        for (int j = 0; j < fftSize; ++j) {
+    for (int j = 0; j < kFftSize; ++j)
+        m_window[j] = static_cast<float>(0.5 - 0.5 * std::cos(2 * std::numbers::pi * j / kFftSize));
+    for (int k = 0; k < kSpectrumBins; ++k) {
+        for (int j = 0; j < kFftSize; ++j) {
             // Reduce k·j first so the angle stays exact for the large products.
-            const double angle = 2 * std::numbers::pi * ((long(k) * j) % fftSize) / fftSize;
-            basis_[std::size_t(k) * fftSize + j] = static_cast<float>(std::cos(angle));
-            basis_[std::size_t(spectrumBins + k) * fftSize + j] =
+            const double angle = 2 * std::numbers::pi * ((long(k) * j) % kFftSize) / kFftSize;
+            m_basis[std::size_t(k) * kFftSize + j] = static_cast<float>(std::cos(angle));
+            m_basis[std::size_t(kSpectrumBins + k) * kFftSize + j] =
                 static_cast<float>(-std::sin(angle));
         }
     }
@@ -53,43 +53,43 @@ LogMel::LogMel(int melBins)
 void LogMel::compute(const float* samples, std::size_t count, std::vector<float>& out,
                      ComputePool& pool) const
 {
-    const long length = windowSamples;
-    const long available = static_cast<long>(std::min<std::size_t>(count, windowSamples));
+    const long length = kWindowSamples;
+    const long available = static_cast<long>(std::min<std::size_t>(count, kWindowSamples));
     auto sampleAt = [&](long index) {
         const long source = reflect(index, length);
         return source < available ? samples[source] : 0.0f;
     };
 
-    std::vector<float> framed(std::size_t(frames) * fftSize);
+    std::vector<float> framed(std::size_t(kFrames) * kFftSize);
     pool.parallelFor(std::size_t(pool.threadCount()), [&](std::size_t part) {
-        const int begin = int(frames * part / pool.threadCount());
-        const int end = int(frames * (part + 1) / pool.threadCount());
+        const int begin = int(kFrames * part / pool.threadCount());
+        const int end = int(kFrames * (part + 1) / pool.threadCount());
         for (int t = begin; t < end; ++t) {
-            const long first = long(t) * hopLength - fftSize / 2;
-            for (int j = 0; j < fftSize; ++j)
-                framed[std::size_t(t) * fftSize + j] = sampleAt(first + j) * window_[j];
+            const long first = long(t) * kHopLength - kFftSize / 2;
+            for (int j = 0; j < kFftSize; ++j)
+                framed[std::size_t(t) * kFftSize + j] = sampleAt(first + j) * m_window[j];
         }
     });
 
-    std::vector<float> spectrum(std::size_t(frames) * 2 * spectrumBins);
-    kernels::matmulTransposed({.a = {framed.data(), frames, fftSize, fftSize},
-                               .b = {basis_.data(), 2 * spectrumBins, fftSize, fftSize},
+    std::vector<float> spectrum(std::size_t(kFrames) * 2 * kSpectrumBins);
+    kernels::matmulTransposed({.a = {framed.data(), kFrames, kFftSize, kFftSize},
+                               .b = {m_basis.data(), 2 * kSpectrumBins, kFftSize, kFftSize},
                                .c = spectrum.data(),
-                               .cStride = 2 * spectrumBins},
+                               .cStride = 2 * kSpectrumBins},
                               pool);
-    std::vector<float> power(std::size_t(frames) * spectrumBins);
-    for (int t = 0; t < frames; ++t) {
-        const float* row = spectrum.data() + std::size_t(t) * 2 * spectrumBins;
-        for (int k = 0; k < spectrumBins; ++k)
-            power[std::size_t(t) * spectrumBins + k] =
-                row[k] * row[k] + row[spectrumBins + k] * row[spectrumBins + k];
+    std::vector<float> power(std::size_t(kFrames) * kSpectrumBins);
+    for (int t = 0; t < kFrames; ++t) {
+        const float* row = spectrum.data() + std::size_t(t) * 2 * kSpectrumBins;
+        for (int k = 0; k < kSpectrumBins; ++k)
+            power[std::size_t(t) * kSpectrumBins + k] =
+                row[k] * row[k] + row[kSpectrumBins + k] * row[kSpectrumBins + k];
     }
 
-    out.resize(std::size_t(frames) * melBins_);
-    kernels::matmulTransposed({.a = {power.data(), frames, spectrumBins, spectrumBins},
-                               .b = {filters_.data(), melBins_, spectrumBins, spectrumBins},
+    out.resize(std::size_t(kFrames) * m_melBins);
+    kernels::matmulTransposed({.a = {power.data(), kFrames, kSpectrumBins, kSpectrumBins},
+                               .b = {m_filters.data(), m_melBins, kSpectrumBins, kSpectrumBins},
                                .c = out.data(),
-                               .cStride = melBins_},
+                               .cStride = m_melBins},
                               pool);
     float highest = -std::numeric_limits<float>::infinity();
     for (float& value : out) {

@@ -41,8 +41,8 @@ Result<std::shared_ptr<const MappedFile>> MappedFile::open(const std::string& pa
 void MappedFile::release(const void* begin, std::size_t bytes) const
 {
     const auto start = reinterpret_cast<std::uintptr_t>(begin);
-    const auto mapped = reinterpret_cast<std::uintptr_t>(data_);
-    if (start < mapped || start + bytes > mapped + size_)
+    const auto mapped = reinterpret_cast<std::uintptr_t>(m_data);
+    if (start < mapped || start + bytes > mapped + m_size)
         return;
     const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
     const std::uintptr_t first = (start + page - 1) / page * page;
@@ -53,8 +53,8 @@ void MappedFile::release(const void* begin, std::size_t bytes) const
 
 MappedFile::~MappedFile()
 {
-    if (size_ > 0)
-        ::munmap(const_cast<unsigned char*>(data_), size_);
+    if (m_size > 0)
+        ::munmap(const_cast<unsigned char*>(m_data), m_size);
 }
 
 } // namespace quillon::whisper

@@ -17,21 +17,21 @@ public:
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;
 
-    const unsigned char* data() const { return data_; }
+    const unsigned char* data() const { return m_data; }
     // Tells the kernel that the whole pages inside [begin, begin + bytes) are not needed for
     // now: they leave resident memory, and a later read maps them in again from the file.
     void release(const void* begin, std::size_t bytes) const;
-    std::size_t size() const { return size_; }
+    std::size_t size() const { return m_size; }
 
 private:
     MappedFile(const unsigned char* data, std::size_t size)
-        : data_(data)
-        , size_(size)
+        : m_data(data)
+        , m_size(size)
     {
     }
 
-    const unsigned char* data_;
-    std::size_t size_;
+    const unsigned char* m_data;
+    std::size_t m_size;
 };
 
 } // namespace quillon::whisper

@@ -7,25 +7,25 @@ namespace quillon::whisper {
 
 namespace {
 
-constexpr double linearStepHertz = 200.0 / 3.0;
-constexpr double logarithmicStartHertz = 1000.0;
-constexpr double logarithmicStartMel = logarithmicStartHertz / linearStepHertz;
-const double logarithmicStep = std::log(6.4) / 27.0;
+constexpr double kLinearStepHertz = 200.0 / 3.0;
+constexpr double kLogarithmicStartHertz = 1000.0;
+constexpr double kLogarithmicStartMel = kLogarithmicStartHertz / kLinearStepHertz;
+const double kLogarithmicStep = std::log(6.4) / 27.0;
 
 } // namespace
 
 double hertzToSlaneyMel(double hertz)
 {
-    if (hertz < logarithmicStartHertz)
-        return hertz / linearStepHertz;
-    return logarithmicStartMel + std::log(hertz / logarithmicStartHertz) / logarithmicStep;
+    if (hertz < kLogarithmicStartHertz)
+        return hertz / kLinearStepHertz;
+    return kLogarithmicStartMel + std::log(hertz / kLogarithmicStartHertz) / kLogarithmicStep;
 }
 
 double slaneyMelToHertz(double mel)
 {
-    if (mel < logarithmicStartMel)
-        return mel * linearStepHertz;
-    return logarithmicStartHertz * std::exp(logarithmicStep * (mel - logarithmicStartMel));
+    if (mel < kLogarithmicStartMel)
+        return mel * kLinearStepHertz;
+    return kLogarithmicStartHertz * std::exp(kLogarithmicStep * (mel - kLogarithmicStartMel));
 }
 
 std::vector<float> slaneyMelFilterbank(int melBins, int fftSize, int sampleRate)

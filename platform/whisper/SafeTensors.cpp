@@ -11,8 +11,8 @@ namespace quillon::whisper {
 
 namespace {
 
-constexpr std::uint64_t maxHeaderBytes = 100u << 20;
-constexpr int maxRank = 8;
+constexpr std::uint64_t kMaxHeaderBytes = 100u << 20;
+constexpr int kMaxRank = 8;
 
 std::optional<TensorType> parseType(const QString& name)
 {
@@ -39,7 +39,7 @@ Result<TensorInfo> parseEntry(const std::string& name, const JsonValue& entry,
     info.type = *type;
 
     const JsonValue& shape = entry["shape"];
-    if (!shape.isArray() || shape.toArray().size() > maxRank)
+    if (!shape.isArray() || shape.toArray().size() > kMaxRank)
         return Error{where + " has no valid shape"};
     std::uint64_t elements = 1;
     for (const JsonValue& dimension : shape.toArray()) {
@@ -92,7 +92,7 @@ Result<SafeTensors> SafeTensors::open(const std::string& path)
     std::uint64_t headerBytes = 0;
     for (int i = 7; i >= 0; --i)
         headerBytes = (headerBytes << 8) | file.data()[i];
-    if (headerBytes > maxHeaderBytes || headerBytes > file.size() - 8)
+    if (headerBytes > kMaxHeaderBytes || headerBytes > file.size() - 8)
         return Error{"model.safetensors is truncated or damaged: a header of " +
                      std::to_string(headerBytes) + " bytes in a file of " +
                      std::to_string(file.size())};
@@ -102,7 +102,7 @@ Result<SafeTensors> SafeTensors::open(const std::string& path)
         return Error{"model.safetensors has a damaged header: " + parsed.error.toStdString()};
 
     SafeTensors tensors;
-    tensors.file_ = *mapped;
+    tensors.m_file = *mapped;
     const std::size_t dataStart = 8 + static_cast<std::size_t>(headerBytes);
     for (const JsonMember& member : parsed.value->toObject().members()) {
         if (member.key == QLatin1String("__metadata__"))
@@ -111,15 +111,15 @@ Result<SafeTensors> SafeTensors::open(const std::string& path)
         auto info = parseEntry(name, member.value, dataStart, file.size());
         if (!info)
             return info.error();
-        tensors.tensors_[name] = *info;
+        tensors.m_tensors[name] = *info;
     }
 
     std::vector<std::pair<std::size_t, const std::string*>> ranges;
-    for (const auto& [name, info] : tensors.tensors_)
+    for (const auto& [name, info] : tensors.m_tensors)
         ranges.emplace_back(info.offset, &name);
     std::sort(ranges.begin(), ranges.end());
     for (std::size_t i = 1; i < ranges.size(); ++i) {
-        const TensorInfo& previous = tensors.tensors_[*ranges[i - 1].second];
+        const TensorInfo& previous = tensors.m_tensors[*ranges[i - 1].second];
         if (previous.offset + previous.bytes > ranges[i].first)
             return Error{"model.safetensors: tensors " + *ranges[i - 1].second + " and " +
                          *ranges[i].second + " overlap"};
@@ -129,15 +129,15 @@ Result<SafeTensors> SafeTensors::open(const std::string& path)
 
 const TensorInfo* SafeTensors::find(const std::string& name) const
 {
-    const auto found = tensors_.find(name);
-    return found == tensors_.end() ? nullptr : &found->second;
+    const auto found = m_tensors.find(name);
+    return found == m_tensors.end() ? nullptr : &found->second;
 }
 
 Result<WeightMatrix> SafeTensors::matrix(const std::string& name, int rows, int cols)
 {
     const TensorInfo* info = find(name);
     if (info && info->shape == std::vector<std::int64_t>{rows, cols}) {
-        const unsigned char* bytes = file_->data() + info->offset;
+        const unsigned char* bytes = m_file->data() + info->offset;
         if (reinterpret_cast<std::uintptr_t>(bytes) % elementBytes(info->type) == 0)
             return WeightMatrix{info->type, bytes, rows, cols};
     }
@@ -156,12 +156,12 @@ Result<const float*> SafeTensors::floats(const std::string& name,
     if (info->shape != shape)
         return Error{"model.safetensors: tensor " + name + " has shape " +
                      describeShape(info->shape) + ", the config needs " + describeShape(shape)};
-    const unsigned char* bytes = file_->data() + info->offset;
+    const unsigned char* bytes = m_file->data() + info->offset;
     const std::size_t count = info->elementCount();
     if (info->type == TensorType::F32 && reinterpret_cast<std::uintptr_t>(bytes) % 4 == 0)
         return reinterpret_cast<const float*>(bytes);
 
-    std::vector<float>& out = converted_.emplace_back(count);
+    std::vector<float>& out = m_converted.emplace_back(count);
     for (std::size_t i = 0; i < count; ++i) {
         std::uint16_t half;
         switch (info->type) {
@@ -185,8 +185,8 @@ Result<const float*> SafeTensors::floats(const std::string& name,
 
 void SafeTensors::releasePages(const WeightMatrix& matrix) const
 {
-    if (file_)
-        file_->release(matrix.data, matrix.bytes());
+    if (m_file)
+        m_file->release(matrix.data, matrix.bytes());
 }
 
 } // namespace quillon::whisper

@@ -47,9 +47,9 @@ public:
     void releasePages(const WeightMatrix& matrix) const;
 
 private:
-    std::shared_ptr<const MappedFile> file_;
-    std::map<std::string, TensorInfo> tensors_;
-    std::list<std::vector<float>> converted_;
+    std::shared_ptr<const MappedFile> m_file;
+    std::map<std::string, TensorInfo> m_tensors;
+    std::list<std::vector<float>> m_converted;
 };
 
 std::string describeShape(const std::vector<std::int64_t>& shape);

@@ -11,20 +11,20 @@ namespace quillon::whisper {
 
 namespace {
 
-constexpr float negativeInfinity = -std::numeric_limits<float>::infinity();
+constexpr float kNegativeInfinity = -std::numeric_limits<float>::infinity();
 
 void mask(std::vector<float>& logits, int begin, int end)
 {
     begin = std::clamp(begin, 0, int(logits.size()));
     end = std::clamp(end, begin, int(logits.size()));
-    std::fill(logits.begin() + begin, logits.begin() + end, negativeInfinity);
+    std::fill(logits.begin() + begin, logits.begin() + end, kNegativeInfinity);
 }
 
 } // namespace
 
 std::uint64_t Random::next()
 {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+    std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
@@ -42,7 +42,7 @@ void applyRules(std::vector<float>& logits, const std::vector<int>& sampled,
 {
     const int vocabulary = int(logits.size());
     const int textEnd = special.endOfText; // tokens below it are text
-    const int timestampEnd = special.timestampBegin + SpecialTokens::timestampCount;
+    const int timestampEnd = special.timestampBegin + SpecialTokens::kTimestampCount;
     mask(logits, special.endOfText + 1, special.timestampBegin);
     mask(logits, timestampEnd, vocabulary);
     if (!timestamps) {
@@ -82,11 +82,11 @@ void applyRules(std::vector<float>& logits, const std::vector<int>& sampled,
 
 float logSumExp(const float* logits, int begin, int end)
 {
-    float highest = negativeInfinity;
+    float highest = kNegativeInfinity;
     for (int i = begin; i < end; ++i)
         highest = std::max(highest, logits[i]);
-    if (highest == negativeInfinity)
-        return negativeInfinity;
+    if (highest == kNegativeInfinity)
+        return kNegativeInfinity;
     float sum = 0;
     for (int i = begin; i < end; ++i)
         sum += kernels::fastExp(logits[i] - highest);
@@ -119,7 +119,7 @@ int choose(const std::vector<float>& logits, float temperature, int topK, Random
     double total = 0;
     for (int i = 0; i < keep; ++i) {
         const float logit = logits[order[i]];
-        weights[i] = logit == negativeInfinity
+        weights[i] = logit == kNegativeInfinity
                          ? 0.0
                          : std::exp((double(logit) - logits[order[0]]) / temperature);
         total += weights[i];

@@ -12,14 +12,14 @@ class Random
 {
 public:
     explicit Random(std::uint64_t seed)
-        : state_(seed)
+        : m_state(seed)
     {
     }
     std::uint64_t next();
     double uniform(); // in [0, 1)
 
 private:
-    std::uint64_t state_;
+    std::uint64_t m_state;
 };
 
 // Choosing the next token of a window.

@@ -41,7 +41,7 @@ Result<SpecialTokens> SpecialTokens::find(const Tokenizer& tokenizer, int vocabu
         return Error{"tokenizer.json lacks the token <|nospeech|>"};
     if (!lookUp("<|0.00|>", tokens.timestampBegin))
         tokens.timestampBegin = tokens.noTimestamps + 1;
-    if (tokens.timestampBegin + timestampCount > vocabularySize ||
+    if (tokens.timestampBegin + kTimestampCount > vocabularySize ||
         tokens.timestampBegin <= tokens.endOfText)
         return Error{"the model's vocabulary has no room for the timestamp tokens"};
     for (const std::string& code : whisperLanguageCodes()) {

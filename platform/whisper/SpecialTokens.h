@@ -33,8 +33,8 @@ struct SpecialTokens
     int timestampBegin = 0; // "<|0.00|>"; each later token is 0.02 s more
     std::vector<Language> languages;
 
-    static constexpr int timestampCount = 1501;
-    static constexpr double secondsPerTimestamp = 0.02;
+    static constexpr int kTimestampCount = 1501;
+    static constexpr double kSecondsPerTimestamp = 0.02;
 
     // Fails when a control token is missing or lies beyond the model's vocabulary.
     static Result<SpecialTokens> find(const Tokenizer& tokenizer, int vocabularySize);

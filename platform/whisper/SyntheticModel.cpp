@@ -19,7 +19,7 @@ namespace quillon::whisper {
 
 namespace {
 
-constexpr int ordinaryTokens = 50257;
+constexpr int kOrdinaryTokens = 50257;
 
 ModelConfig shape(int melBins, int width, int heads, int encoderLayers, int decoderLayers,
                   int feedForward)
@@ -74,7 +74,7 @@ struct SyntheticVocabulary
             std::vector<std::string> made;
             for (const auto& left : lefts)
                 for (const auto& right : letters) {
-                    if (int(tokens.size()) == ordinaryTokens)
+                    if (int(tokens.size()) == kOrdinaryTokens)
                         return made;
                     merges.emplace_back(left, right);
                     tokens.push_back(left + right);
@@ -105,9 +105,9 @@ std::vector<std::string> controlTokens(int languageCount)
     for (const char* name : {"<|translate|>", "<|transcribe|>", "<|startoflm|>", "<|startofprev|>",
                              "<|nospeech|>", "<|notimestamps|>"})
         contents.push_back(name);
-    for (int i = 0; i < SpecialTokens::timestampCount; ++i) {
+    for (int i = 0; i < SpecialTokens::kTimestampCount; ++i) {
         char text[16];
-        std::snprintf(text, sizeof text, "<|%.2f|>", i * SpecialTokens::secondsPerTimestamp);
+        std::snprintf(text, sizeof text, "<|%.2f|>", i * SpecialTokens::kSecondsPerTimestamp);
         contents.push_back(text);
     }
     return contents;
@@ -116,12 +116,12 @@ std::vector<std::string> controlTokens(int languageCount)
 std::string tokenizerJson(int vocabularySize)
 {
     static const SyntheticVocabulary vocabulary;
-    const int languageCount = vocabularySize - ordinaryTokens - 8 - SpecialTokens::timestampCount;
+    const int languageCount = vocabularySize - kOrdinaryTokens - 8 - SpecialTokens::kTimestampCount;
     std::string json = "{\"version\":\"1.0\",\"added_tokens\":[";
     const auto controls = controlTokens(languageCount);
     for (std::size_t i = 0; i < controls.size(); ++i) {
         json += i ? "," : "";
-        json += "{\"id\":" + std::to_string(ordinaryTokens + i) + ",\"content\":";
+        json += "{\"id\":" + std::to_string(kOrdinaryTokens + i) + ",\"content\":";
         appendJsonString(json, controls[i]);
         json += ",\"special\":true}";
     }
@@ -162,9 +162,9 @@ QByteArray configJson(const ModelConfig& config)
         {"max_source_positions", config.audioPositions},
         {"max_target_positions", config.textPositions},
         {"scale_embedding", false},
-        {"decoder_start_token_id", ordinaryTokens + 1},
-        {"eos_token_id", ordinaryTokens},
-        {"pad_token_id", ordinaryTokens},
+        {"decoder_start_token_id", kOrdinaryTokens + 1},
+        {"eos_token_id", kOrdinaryTokens},
+        {"pad_token_id", kOrdinaryTokens},
     };
     return writeJson(object, {.sortedKeys = true, .pretty = true});
 }
@@ -258,7 +258,7 @@ std::vector<TensorPlan> tensorPlans(const SyntheticModelSpec& design)
     // A projection of its own rather than the embedding: with random weights a tied one makes
     // every token predict itself.
     const std::size_t firstTimestamp =
-        std::size_t(c.vocabularySize - SpecialTokens::timestampCount) * c.width;
+        std::size_t(c.vocabularySize - SpecialTokens::kTimestampCount) * c.width;
     const float textSpread = design.embeddingScale;
     const int rowWidth = c.width;
     const float timestampScale = design.timestampScale;
@@ -267,7 +267,7 @@ std::vector<TensorPlan> tensorPlans(const SyntheticModelSpec& design)
              if (index < firstTimestamp)
                  return uniformSpread(r, textSpread);
              const double time =
-                 double((index - firstTimestamp) / rowWidth) / (SpecialTokens::timestampCount - 1);
+                 double((index - firstTimestamp) / rowWidth) / (SpecialTokens::kTimestampCount - 1);
              return uniformSpread(r, float(textSpread * timestampScale * (1.0 - 0.5 * time)));
          }});
     return plans;
@@ -414,17 +414,17 @@ Status writeSyntheticModel(const SyntheticModelSpec& design, const std::string& 
 
 std::vector<float> syntheticAudio(double seconds, std::uint64_t seed)
 {
-    constexpr int rate = 16000;
+    constexpr int kRate = 16000;
     Random random(seed);
-    std::vector<float> samples(std::size_t(seconds * rate));
+    std::vector<float> samples(std::size_t(seconds * kRate));
     double phase = 0;
     for (std::size_t i = 0; i < samples.size(); ++i) {
-        const double t = double(i) / rate;
+        const double t = double(i) / kRate;
         // Bursts of 1.2 s with 0.5 s pauses; the pitch glides within each burst.
         const double inBurst = std::fmod(t, 1.7);
         const double envelope = inBurst < 1.2 ? std::sin(std::numbers::pi * inBurst / 1.2) : 0.0;
         const double pitch = 140 + 60 * std::sin(2 * std::numbers::pi * 0.7 * t);
-        phase += 2 * std::numbers::pi * pitch / rate;
+        phase += 2 * std::numbers::pi * pitch / kRate;
         double voice = 0;
         for (int harmonic = 1; harmonic <= 6; ++harmonic)
             voice += std::sin(harmonic * phase) / harmonic;

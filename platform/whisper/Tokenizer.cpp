@@ -10,7 +10,7 @@ namespace quillon::whisper {
 
 namespace {
 
-constexpr int maxVocabulary = 1 << 20;
+constexpr int kMaxVocabulary = 1 << 20;
 
 unsigned long long pairKey(int left, int right)
 {
@@ -28,10 +28,10 @@ Result<std::shared_ptr<const Tokenizer>> Tokenizer::create(const TokenizerData& 
         highest = std::max(highest, id);
     for (const auto& token : data.addedTokens)
         highest = std::max(highest, token.id);
-    if (highest < 0 || highest >= maxVocabulary)
+    if (highest < 0 || highest >= kMaxVocabulary)
         return Error{"tokenizer.json: the vocabulary is empty or too large"};
-    tokenizer->pieces_.resize(std::size_t(highest) + 1);
-    tokenizer->added_.resize(std::size_t(highest) + 1, false);
+    tokenizer->m_pieces.resize(std::size_t(highest) + 1);
+    tokenizer->m_added.resize(std::size_t(highest) + 1, false);
 
     for (const auto& [text, id] : data.vocabulary) {
         if (id < 0)
@@ -40,28 +40,28 @@ Result<std::shared_ptr<const Tokenizer>> Tokenizer::create(const TokenizerData& 
         if (!bytes)
             return Error{"tokenizer.json: token " + std::to_string(id) +
                          " is not in the byte-level alphabet"};
-        tokenizer->pieces_[id] = *bytes;
-        tokenizer->ordinaryIds_.emplace(*bytes, id);
+        tokenizer->m_pieces[id] = *bytes;
+        tokenizer->m_ordinaryIds.emplace(*bytes, id);
     }
     for (const auto& token : data.addedTokens) {
         if (token.id < 0)
             return Error{"tokenizer.json: negative token number"};
-        tokenizer->pieces_[token.id] = token.content;
-        tokenizer->added_[token.id] = true;
-        tokenizer->addedIds_[token.content] = token.id;
-        tokenizer->ordinaryIds_.erase(token.content);
+        tokenizer->m_pieces[token.id] = token.content;
+        tokenizer->m_added[token.id] = true;
+        tokenizer->m_addedIds[token.content] = token.id;
+        tokenizer->m_ordinaryIds.erase(token.content);
     }
     for (int byte = 0; byte < 256; ++byte) {
-        const auto found = tokenizer->ordinaryIds_.find(std::string(1, char(byte)));
-        if (found == tokenizer->ordinaryIds_.end())
+        const auto found = tokenizer->m_ordinaryIds.find(std::string(1, char(byte)));
+        if (found == tokenizer->m_ordinaryIds.end())
             return Error{"tokenizer.json: the vocabulary lacks the token of byte " +
                          std::to_string(byte)};
-        tokenizer->byteTokens_[byte] = found->second;
+        tokenizer->m_byteTokens[byte] = found->second;
     }
-    const auto endOfText = tokenizer->addedIds_.find("<|endoftext|>");
-    if (endOfText == tokenizer->addedIds_.end())
+    const auto endOfText = tokenizer->m_addedIds.find("<|endoftext|>");
+    if (endOfText == tokenizer->m_addedIds.end())
         return Error{"tokenizer.json: no <|endoftext|> token"};
-    tokenizer->firstSpecial_ = endOfText->second;
+    tokenizer->m_firstSpecial = endOfText->second;
 
     int rank = 0;
     for (const auto& [left, right] : data.merges) {
@@ -69,13 +69,13 @@ Result<std::shared_ptr<const Tokenizer>> Tokenizer::create(const TokenizerData& 
         if (!leftBytes || !rightBytes)
             return Error{"tokenizer.json: merge " + std::to_string(rank) +
                          " is not in the byte-level alphabet"};
-        const auto& ids = tokenizer->ordinaryIds_;
+        const auto& ids = tokenizer->m_ordinaryIds;
         const auto l = ids.find(*leftBytes), r = ids.find(*rightBytes),
                    result = ids.find(*leftBytes + *rightBytes);
         // A merge whose parts or result the vocabulary lacks can never apply.
         if (l != ids.end() && r != ids.end() && result != ids.end())
-            tokenizer->merges_.try_emplace(pairKey(l->second, r->second),
-                                           Merge{rank, result->second});
+            tokenizer->m_merges.try_emplace(pairKey(l->second, r->second),
+                                            Merge{rank, result->second});
         ++rank;
     }
     return std::shared_ptr<const Tokenizer>(tokenizer);
@@ -83,8 +83,8 @@ Result<std::shared_ptr<const Tokenizer>> Tokenizer::create(const TokenizerData& 
 
 int Tokenizer::addedTokenId(std::string_view content) const
 {
-    const auto found = addedIds_.find(std::string(content));
-    return found == addedIds_.end() ? -1 : found->second;
+    const auto found = m_addedIds.find(std::string(content));
+    return found == m_addedIds.end() ? -1 : found->second;
 }
 
 std::vector<int> Tokenizer::encode(std::string_view text) const
@@ -101,7 +101,7 @@ std::vector<int> Tokenizer::promptTokens(std::string_view prompt, std::size_t li
     for (int token : encode(" " + std::string(prompt))) {
         if (tokens.size() == limit)
             break;
-        if (token < firstSpecial_)
+        if (token < m_firstSpecial)
             tokens.push_back(token);
     }
     return tokens;
@@ -112,15 +112,15 @@ void Tokenizer::encodeWord(const std::string& bytes, std::vector<int>& out) cons
     std::vector<int> symbols;
     symbols.reserve(bytes.size());
     for (unsigned char byte : bytes)
-        symbols.push_back(byteTokens_[byte]);
+        symbols.push_back(m_byteTokens[byte]);
     // Repeatedly merge the adjacent pair of lowest rank, every occurrence at once.
     for (;;) {
         int bestRank = std::numeric_limits<int>::max();
         Merge best{0, 0};
         std::size_t bestAt = 0;
         for (std::size_t i = 0; i + 1 < symbols.size(); ++i) {
-            const auto found = merges_.find(pairKey(symbols[i], symbols[i + 1]));
-            if (found != merges_.end() && found->second.rank < bestRank) {
+            const auto found = m_merges.find(pairKey(symbols[i], symbols[i + 1]));
+            if (found != m_merges.end() && found->second.rank < bestRank) {
                 bestRank = found->second.rank;
                 best = found->second;
                 bestAt = i;
@@ -150,9 +150,9 @@ std::string Tokenizer::decode(const std::vector<int>& tokens, bool skipSpecial) 
     for (int token : tokens) {
         if (token < 0 || token >= size())
             continue;
-        if (skipSpecial && (token >= firstSpecial_ || added_[token]))
+        if (skipSpecial && (token >= m_firstSpecial || m_added[token]))
             continue;
-        bytes += pieces_[token];
+        bytes += m_pieces[token];
     }
     return repairUtf8(bytes);
 }

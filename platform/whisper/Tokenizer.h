@@ -44,12 +44,12 @@ public:
     std::string decode(const std::vector<int>& tokens, bool skipSpecial = true) const;
 
     // The number of "<|endoftext|>": every lower number is an ordinary text token.
-    int firstSpecialToken() const { return firstSpecial_; }
+    int firstSpecialToken() const { return m_firstSpecial; }
 
     // The number of an added token such as "<|transcribe|>", or -1.
     int addedTokenId(std::string_view content) const;
 
-    int size() const { return static_cast<int>(pieces_.size()); }
+    int size() const { return static_cast<int>(m_pieces.size()); }
 
 private:
     Tokenizer() = default;
@@ -61,13 +61,13 @@ private:
         int result;
     };
 
-    std::vector<std::string> pieces_; // raw bytes of ordinary tokens, texts of added ones
-    std::vector<bool> added_;
-    std::unordered_map<std::string, int> addedIds_;
-    std::unordered_map<std::string, int> ordinaryIds_;
-    std::unordered_map<unsigned long long, Merge> merges_;
-    int byteTokens_[256] = {};
-    int firstSpecial_ = 0;
+    std::vector<std::string> m_pieces; // raw bytes of ordinary tokens, texts of added ones
+    std::vector<bool> m_added;
+    std::unordered_map<std::string, int> m_addedIds;
+    std::unordered_map<std::string, int> m_ordinaryIds;
+    std::unordered_map<unsigned long long, Merge> m_merges;
+    int m_byteTokens[256] = {};
+    int m_firstSpecial = 0;
 };
 
 } // namespace quillon::whisper

@@ -14,7 +14,7 @@ namespace quillon::whisper::transcriber {
 namespace {
 
 // A window after the first of a chunk is decoded only when this much audio is left.
-constexpr std::size_t minimumLaterWindow = LogMel::sampleRate * 3 / 10;
+constexpr std::size_t kMinimumLaterWindow = LogMel::kSampleRate * 3 / 10;
 
 struct ChunkDecode
 {
@@ -41,11 +41,11 @@ Result<TranscriptionResult> ChunkDecode::run(const VoiceChunk& chunk)
     }
 
     std::size_t seek = chunk.begin;
-    while (seek < chunk.end && (seek == chunk.begin || chunk.end - seek >= minimumLaterWindow)) {
+    while (seek < chunk.end && (seek == chunk.begin || chunk.end - seek >= kMinimumLaterWindow)) {
         if (options.cancel && options.cancel->load())
             return Error{"decoding was cancelled"};
         const std::size_t windowCount =
-            std::min<std::size_t>(LogMel::windowSamples, chunk.end - seek);
+            std::min<std::size_t>(LogMel::kWindowSamples, chunk.end - seek);
         state.prepareWindow(model, samples + seek, windowCount, pool);
         if (!language) {
             const LanguageDetection detection = window::detectLanguage(model, state, pool);
@@ -58,11 +58,11 @@ Result<TranscriptionResult> ChunkDecode::run(const VoiceChunk& chunk)
         if (!attempt)
             return attempt.error();
 
-        const double windowSeconds = double(windowCount) / LogMel::sampleRate;
+        const double windowSeconds = double(windowCount) / LogMel::kSampleRate;
         const bool lastWindow = seek + windowCount >= chunk.end;
         const WindowSegments split = splitWindow(attempt->tokens, special, windowSeconds,
                                                  lastWindow, options.windowClipTime);
-        const double offset = double(seek) / LogMel::sampleRate;
+        const double offset = double(seek) / LogMel::kSampleRate;
         for (const WindowSegment& piece : split.segments) {
             TranscriptionSegment segment;
             segment.start = float(offset + piece.start);
@@ -76,9 +76,9 @@ Result<TranscriptionResult> ChunkDecode::run(const VoiceChunk& chunk)
             result.segments.push_back(std::move(segment));
         }
         const auto advance = static_cast<std::size_t>(
-            std::llround(split.advanceSeconds * LogMel::sampleRate / LogMel::hopLength) *
-            LogMel::hopLength);
-        seek += std::max<std::size_t>(advance, LogMel::hopLength);
+            std::llround(split.advanceSeconds * LogMel::kSampleRate / LogMel::kHopLength) *
+            LogMel::kHopLength);
+        seek += std::max<std::size_t>(advance, LogMel::kHopLength);
     }
     result.language = language.value_or("");
     return result;
@@ -113,7 +113,7 @@ Result<LanguageDetection> detectLanguage(const WhisperModel& model, const float*
 {
     if (count == 0)
         return Error{"no audio to detect the language of"};
-    state.prepareWindow(model, samples, std::min<std::size_t>(count, LogMel::windowSamples), pool);
+    state.prepareWindow(model, samples, std::min<std::size_t>(count, LogMel::kWindowSamples), pool);
     return window::detectLanguage(model, state, pool);
 }
 

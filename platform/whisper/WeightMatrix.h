@@ -65,14 +65,14 @@ inline std::uint16_t narrowHalf(float value)
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
     const auto sign = std::uint16_t((bits >> 16) & 0x8000);
     const std::uint32_t magnitude = bits & 0x7FFFFFFF;
-    constexpr std::uint32_t infinity = 0x7F800000;
-    constexpr std::uint32_t firstRoundingToInfinity = 0x477FF000; // 65520
-    constexpr std::uint32_t smallestNormalHalf = 0x38800000;      // 2^-14
-    if (magnitude > infinity)
+    constexpr std::uint32_t kInfinity = 0x7F800000;
+    constexpr std::uint32_t kFirstRoundingToInfinity = 0x477FF000; // 65520
+    constexpr std::uint32_t kSmallestNormalHalf = 0x38800000;      // 2^-14
+    if (magnitude > kInfinity)
         return sign | 0x7E00; // a quiet NaN
-    if (magnitude >= firstRoundingToInfinity)
+    if (magnitude >= kFirstRoundingToInfinity)
         return sign | 0x7C00;
-    if (magnitude < smallestNormalHalf) {
+    if (magnitude < kSmallestNormalHalf) {
         // Subnormal halves count units of 2^-24; the scaling is exact, the rounding to even.
         const float units = std::bit_cast<float>(magnitude) * 16777216.0f;
         return sign | std::uint16_t(std::nearbyint(units));

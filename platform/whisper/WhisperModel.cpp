@@ -12,8 +12,8 @@ namespace quillon::whisper {
 
 namespace {
 
-constexpr qint64 maxConfigBytes = 1 << 20;
-constexpr qint64 maxTokenizerBytes = 64 << 20;
+constexpr qint64 kMaxConfigBytes = 1 << 20;
+constexpr qint64 kMaxTokenizerBytes = 64 << 20;
 
 Result<QByteArray> readSmallFile(const std::string& path, qint64 limit)
 {
@@ -31,11 +31,11 @@ void WhisperModel::quantiseDecoder(ComputePool& pool)
         if (!kernels::quantisable(matrix))
             return;
         const WeightMatrix stored = matrix;
-        matrix = quantised_.emplace_back(kernels::quantise(stored, pool)).view();
+        matrix = m_quantised.emplace_back(kernels::quantise(stored, pool)).view();
         // The token embedding may share these bytes; it reads one row per token from the file.
-        tensors_.releasePages(stored);
+        m_tensors.releasePages(stored);
     };
-    for (DecoderLayerWeights& layer : weights_.decoderLayers) {
+    for (DecoderLayerWeights& layer : m_weights.decoderLayers) {
         for (AttentionWeights* attention : {&layer.selfAttention, &layer.crossAttention}) {
             // Cross-attention's keys and values are computed once per window, by dense products.
             quantiseInPlace(attention->query.weight);
@@ -46,7 +46,7 @@ void WhisperModel::quantiseDecoder(ComputePool& pool)
         quantiseInPlace(layer.feedForwardIn.weight);
         quantiseInPlace(layer.feedForwardOut.weight);
     }
-    quantiseInPlace(weights_.outputProjection);
+    quantiseInPlace(m_weights.outputProjection);
 }
 
 Result<std::shared_ptr<const WhisperModel>> WhisperModel::load(const std::string& folder,
@@ -54,17 +54,17 @@ Result<std::shared_ptr<const WhisperModel>> WhisperModel::load(const std::string
 {
     std::shared_ptr<WhisperModel> model(new WhisperModel);
 
-    auto configBytes = readSmallFile(folder + "/config.json", maxConfigBytes);
+    auto configBytes = readSmallFile(folder + "/config.json", kMaxConfigBytes);
     if (!configBytes)
         return configBytes.error();
     auto config = ModelConfig::parse(*configBytes);
     if (!config)
         return config.error();
-    model->config_ = *config;
+    model->m_config = *config;
 
     // The cheap checks first: the tokenizer is the largest text to parse.
     if (QFile::exists(QString::fromStdString(folder + "/generation_config.json"))) {
-        auto bytes = readSmallFile(folder + "/generation_config.json", maxConfigBytes);
+        auto bytes = readSmallFile(folder + "/generation_config.json", kMaxConfigBytes);
         if (!bytes)
             return bytes.error();
         const auto parsed = parseJson(*bytes);
@@ -75,13 +75,13 @@ Result<std::shared_ptr<const WhisperModel>> WhisperModel::load(const std::string
     auto tensors = SafeTensors::open(folder + "/model.safetensors");
     if (!tensors)
         return tensors.error();
-    model->tensors_ = std::move(*tensors);
-    auto weights = WhisperWeights::load(model->tensors_, model->config_);
+    model->m_tensors = std::move(*tensors);
+    auto weights = WhisperWeights::load(model->m_tensors, model->m_config);
     if (!weights)
         return weights.error();
-    model->weights_ = *weights;
+    model->m_weights = *weights;
 
-    auto tokenizerBytes = readSmallFile(folder + "/tokenizer.json", maxTokenizerBytes);
+    auto tokenizerBytes = readSmallFile(folder + "/tokenizer.json", kMaxTokenizerBytes);
     if (!tokenizerBytes)
         return tokenizerBytes.error();
     auto tokenizerData = parseTokenizerJson(*tokenizerBytes);
@@ -90,15 +90,15 @@ Result<std::shared_ptr<const WhisperModel>> WhisperModel::load(const std::string
     auto tokenizer = Tokenizer::create(*tokenizerData);
     if (!tokenizer)
         return tokenizer.error();
-    model->tokenizer_ = *tokenizer;
-    auto special = SpecialTokens::find(**tokenizer, model->config_.vocabularySize);
+    model->m_tokenizer = *tokenizer;
+    auto special = SpecialTokens::find(**tokenizer, model->m_config.vocabularySize);
     if (!special)
         return special.error();
-    model->special_ = *special;
+    model->m_special = *special;
 
     if (options.decoderWeights == DecoderWeights::q8)
         model->quantiseDecoder(options.pool ? *options.pool : ComputePool::shared());
-    model->logMel_ = std::make_unique<LogMel>(model->config_.melBins);
+    model->m_logMel = std::make_unique<LogMel>(model->m_config.melBins);
     return std::shared_ptr<const WhisperModel>(model);
 }
 

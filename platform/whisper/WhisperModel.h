@@ -42,24 +42,24 @@ public:
     static Result<std::shared_ptr<const WhisperModel>> load(const std::string& folder,
                                                             const LoadOptions& options = {});
 
-    const ModelConfig& config() const { return config_; }
-    const WhisperWeights& weights() const { return weights_; }
-    const Tokenizer& tokenizer() const { return *tokenizer_; }
-    std::shared_ptr<const Tokenizer> tokenizerHandle() const { return tokenizer_; }
-    const SpecialTokens& specialTokens() const { return special_; }
-    const LogMel& logMel() const { return *logMel_; }
+    const ModelConfig& config() const { return m_config; }
+    const WhisperWeights& weights() const { return m_weights; }
+    const Tokenizer& tokenizer() const { return *m_tokenizer; }
+    std::shared_ptr<const Tokenizer> tokenizerHandle() const { return m_tokenizer; }
+    const SpecialTokens& specialTokens() const { return m_special; }
+    const LogMel& logMel() const { return *m_logMel; }
 
 private:
     WhisperModel() = default;
     void quantiseDecoder(ComputePool& pool);
 
-    ModelConfig config_;
-    SafeTensors tensors_;
-    WhisperWeights weights_;
-    std::shared_ptr<const Tokenizer> tokenizer_;
-    SpecialTokens special_;
-    std::unique_ptr<LogMel> logMel_;
-    std::list<QuantisedMatrix> quantised_; // what Q8 views in weights_ point into
+    ModelConfig m_config;
+    SafeTensors m_tensors;
+    WhisperWeights m_weights;
+    std::shared_ptr<const Tokenizer> m_tokenizer;
+    SpecialTokens m_special;
+    std::unique_ptr<LogMel> m_logMel;
+    std::list<QuantisedMatrix> m_quantised; // what Q8 views in m_weights point into
 };
 
 } // namespace quillon::whisper

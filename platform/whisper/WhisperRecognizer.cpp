@@ -16,8 +16,8 @@ Result<std::shared_ptr<WhisperRecognizer>> WhisperRecognizer::create(const std::
 }
 
 WhisperRecognizer::WhisperRecognizer(std::shared_ptr<const WhisperModel> model, ComputePool* pool)
-    : model_(std::move(model))
-    , pool_(pool ? *pool : ComputePool::shared())
+    : m_model(std::move(model))
+    , m_pool(pool ? *pool : ComputePool::shared())
 {
 }
 
@@ -27,18 +27,18 @@ void WhisperRecognizer::unload()
 {
     std::shared_ptr<const WhisperModel> released;
     std::unique_ptr<DecodingState> state;
-    std::lock_guard lock(mutex_);
-    released.swap(model_);
-    state.swap(keptState_);
+    std::lock_guard lock(m_mutex);
+    released.swap(m_model);
+    state.swap(m_keptState);
 }
 
 std::unique_ptr<DecodingState>
 WhisperRecognizer::takeState(const std::shared_ptr<const WhisperModel>& model) const
 {
     {
-        std::lock_guard lock(mutex_);
-        if (keptState_ && model_ == model)
-            return std::move(keptState_);
+        std::lock_guard lock(m_mutex);
+        if (m_keptState && m_model == model)
+            return std::move(m_keptState);
     }
     return std::make_unique<DecodingState>(*model);
 }
@@ -46,22 +46,22 @@ WhisperRecognizer::takeState(const std::shared_ptr<const WhisperModel>& model) c
 void WhisperRecognizer::keepState(const std::shared_ptr<const WhisperModel>& model,
                                   std::unique_ptr<DecodingState> state) const
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(m_mutex);
     // After an unload, or a state of a model no longer loaded, nothing is kept.
-    if (model_ == model)
-        keptState_ = std::move(state);
+    if (m_model == model)
+        m_keptState = std::move(state);
 }
 
 bool WhisperRecognizer::isLoaded() const
 {
-    std::lock_guard lock(mutex_);
-    return model_ != nullptr;
+    std::lock_guard lock(m_mutex);
+    return m_model != nullptr;
 }
 
 std::shared_ptr<const WhisperModel> WhisperRecognizer::model() const
 {
-    std::lock_guard lock(mutex_);
-    return model_;
+    std::lock_guard lock(m_mutex);
+    return m_model;
 }
 
 std::shared_ptr<const Tokenizer> WhisperRecognizer::tokenizer() const
@@ -89,7 +89,7 @@ Result<LanguageDetection> WhisperRecognizer::detectLanguage(const std::vector<fl
     auto state = takeState(*model);
     state->timings = {};
     auto detection =
-        transcriber::detectLanguage(**model, samples.data(), samples.size(), *state, pool_);
+        transcriber::detectLanguage(**model, samples.data(), samples.size(), *state, m_pool);
     keepState(*model, std::move(state));
     return detection;
 }
@@ -104,7 +104,7 @@ WhisperRecognizer::transcribe(const std::vector<float>& samples, const DecodingO
     auto state = takeState(*model);
     state->timings = {};
     auto results =
-        transcriber::transcribe(**model, samples.data(), samples.size(), options, *state, pool_);
+        transcriber::transcribe(**model, samples.data(), samples.size(), options, *state, m_pool);
     if (timings)
         *timings = state->timings;
     keepState(*model, std::move(state));

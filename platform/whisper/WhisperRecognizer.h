@@ -52,10 +52,10 @@ private:
     void keepState(const std::shared_ptr<const WhisperModel>& model,
                    std::unique_ptr<DecodingState> state) const;
 
-    mutable std::mutex mutex_;
-    std::shared_ptr<const WhisperModel> model_;        // guarded by mutex_
-    mutable std::unique_ptr<DecodingState> keptState_; // guarded by mutex_; of model_
-    ComputePool& pool_;
+    mutable std::mutex m_mutex;
+    std::shared_ptr<const WhisperModel> m_model;        // guarded by m_mutex
+    mutable std::unique_ptr<DecodingState> m_keptState; // guarded by m_mutex; of m_model
+    ComputePool& m_pool;
 };
 
 } // namespace quillon::whisper

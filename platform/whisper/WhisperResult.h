@@ -17,28 +17,28 @@ template<typename T> class Result
 {
 public:
     Result(T value)
-        : state_(std::move(value))
+        : m_state(std::move(value))
     {
     }
     Result(Error error)
-        : state_(std::move(error))
+        : m_state(std::move(error))
     {
     }
 
-    bool ok() const { return state_.index() == 0; }
+    bool ok() const { return m_state.index() == 0; }
     explicit operator bool() const { return ok(); }
 
-    T& value() { return std::get<0>(state_); }
-    const T& value() const { return std::get<0>(state_); }
+    T& value() { return std::get<0>(m_state); }
+    const T& value() const { return std::get<0>(m_state); }
     T& operator*() { return value(); }
     const T& operator*() const { return value(); }
     T* operator->() { return &value(); }
     const T* operator->() const { return &value(); }
 
-    const Error& error() const { return std::get<1>(state_); }
+    const Error& error() const { return std::get<1>(m_state); }
 
 private:
-    std::variant<T, Error> state_;
+    std::variant<T, Error> m_state;
 };
 
 // Success or an Error, for operations without a value.
@@ -47,18 +47,18 @@ class Status
 public:
     Status() = default;
     Status(Error error)
-        : error_(std::move(error))
-        , failed_(true)
+        : m_error(std::move(error))
+        , m_failed(true)
     {
     }
 
-    bool ok() const { return !failed_; }
+    bool ok() const { return !m_failed; }
     explicit operator bool() const { return ok(); }
-    const Error& error() const { return error_; }
+    const Error& error() const { return m_error; }
 
 private:
-    Error error_;
-    bool failed_ = false;
+    Error m_error;
+    bool m_failed = false;
 };
 
 } // namespace quillon::whisper

@@ -17,18 +17,18 @@ class TensorReader
 {
 public:
     TensorReader(SafeTensors& file, std::string prefix)
-        : file_(file)
-        , prefix_(std::move(prefix))
+        : m_file(file)
+        , m_prefix(std::move(prefix))
     {
     }
 
     const float* read(const std::string& name, const Shape& shape)
     {
-        if (error_)
+        if (m_error)
             return nullptr;
-        auto floats = file_.floats(prefix_ + name, shape);
+        auto floats = m_file.floats(m_prefix + name, shape);
         if (!floats) {
-            error_ = floats.error();
+            m_error = floats.error();
             return nullptr;
         }
         return *floats;
@@ -36,11 +36,11 @@ public:
 
     WeightMatrix matrix(const std::string& name, int rows, int cols)
     {
-        if (error_)
+        if (m_error)
             return {};
-        auto matrix = file_.matrix(prefix_ + name, rows, cols);
+        auto matrix = m_file.matrix(m_prefix + name, rows, cols);
         if (!matrix) {
-            error_ = matrix.error();
+            m_error = matrix.error();
             return {};
         }
         return *matrix;
@@ -66,12 +66,12 @@ public:
                 linear(name + ".v_proj", width, width), linear(name + ".out_proj", width, width)};
     }
 
-    const std::optional<Error>& error() const { return error_; }
+    const std::optional<Error>& error() const { return m_error; }
 
 private:
-    SafeTensors& file_;
-    std::string prefix_;
-    std::optional<Error> error_;
+    SafeTensors& m_file;
+    std::string m_prefix;
+    std::optional<Error> m_error;
 };
 
 } // namespace

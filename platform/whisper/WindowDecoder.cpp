@@ -16,7 +16,7 @@ namespace quillon::whisper::window {
 
 namespace {
 
-constexpr float negativeInfinity = -std::numeric_limits<float>::infinity();
+constexpr float kNegativeInfinity = -std::numeric_limits<float>::infinity();
 
 bool cancelled(const DecodingOptions& options)
 {
@@ -147,7 +147,7 @@ LanguageDetection detectLanguage(const WhisperModel& model, DecodingState& state
     const SpecialTokens& special = model.specialTokens();
     state.cache.length = 0;
     decoder::forward(model, &special.startOfTranscript, 1, state.cache, state.logits, pool);
-    float highest = negativeInfinity;
+    float highest = kNegativeInfinity;
     for (const auto& language : special.languages)
         highest = std::max(highest, state.logits[language.token]);
     double sum = 0;
@@ -156,7 +156,7 @@ LanguageDetection detectLanguage(const WhisperModel& model, DecodingState& state
     const float logSum = highest + float(std::log(sum));
 
     LanguageDetection detection;
-    float best = negativeInfinity;
+    float best = kNegativeInfinity;
     for (const auto& language : special.languages) {
         const float logProb = state.logits[language.token] - logSum;
         detection.logProbs.emplace_back(language.code, logProb);

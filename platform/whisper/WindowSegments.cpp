@@ -10,7 +10,7 @@ WindowSegments splitWindow(const std::vector<int>& tokens, const SpecialTokens& 
                            double windowSeconds, bool lastWindow, double clipSeconds)
 {
     auto seconds = [&](int token) {
-        return (token - special.timestampBegin) * SpecialTokens::secondsPerTimestamp;
+        return (token - special.timestampBegin) * SpecialTokens::kSecondsPerTimestamp;
     };
     WindowSegments result;
     // The start of the segment being read; negative when none is open.

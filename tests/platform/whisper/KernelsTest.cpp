@@ -19,7 +19,7 @@ namespace {
 
 using testing::normalisedError;
 
-constexpr double tolerance = 1e-5;
+constexpr double kTolerance = 1e-5;
 
 std::vector<float> randomValues(std::size_t count, std::uint64_t seed, float spread = 1.0f)
 {
@@ -70,7 +70,7 @@ TEST(Kernels, MatrixProductsMatchTheReference)
         auto plainProduct = product;
         plainProduct.c = plain.data();
         reference::matmulTransposed(plainProduct);
-        EXPECT_LT(normalisedError(fast.data(), plain.data(), fast.size()), tolerance);
+        EXPECT_LT(normalisedError(fast.data(), plain.data(), fast.size()), kTolerance);
     }
 }
 
@@ -85,17 +85,17 @@ TEST(Kernels, LayerNormGeluAndSoftmaxMatchTheReference)
         kernels::layerNorm(x.data(), rows, cols, gamma.data(), beta.data(), 1e-5f, fast.data(),
                            pool());
         reference::layerNorm(x.data(), rows, cols, gamma.data(), beta.data(), 1e-5f, plain.data());
-        EXPECT_LT(normalisedError(fast.data(), plain.data(), count), tolerance);
+        EXPECT_LT(normalisedError(fast.data(), plain.data(), count), kTolerance);
 
         fast = plain = randomValues(count, 8, 6.0f);
         kernels::gelu(fast.data(), count, pool());
         reference::gelu(plain.data(), count);
-        EXPECT_LT(normalisedError(fast.data(), plain.data(), count), tolerance);
+        EXPECT_LT(normalisedError(fast.data(), plain.data(), count), kTolerance);
 
         fast = plain = randomValues(count, 9, 20.0f);
         kernels::softmaxRows(fast.data(), rows, cols, pool());
         reference::softmaxRows(plain.data(), rows, cols);
-        EXPECT_LT(normalisedError(fast.data(), plain.data(), count), tolerance);
+        EXPECT_LT(normalisedError(fast.data(), plain.data(), count), kTolerance);
     }
 }
 
@@ -117,7 +117,7 @@ TEST(Kernels, ConvolutionsMatchTheReference)
                         fast.data(), pool());
         reference::conv1d(in.data(), c.tIn, c.cIn, weight.data(), bias.data(), c.cOut, c.stride,
                           plain.data());
-        EXPECT_LT(normalisedError(fast.data(), plain.data(), fast.size()), tolerance);
+        EXPECT_LT(normalisedError(fast.data(), plain.data(), fast.size()), kTolerance);
     }
 }
 
@@ -191,7 +191,7 @@ TEST(Kernels, AttentionMatchesTheReference)
             kernels::attention(q.data(), ld, keys, values, shape, fast.data(), pool(),
                                instructions);
             reference::attention(q.data(), ld, keys, values, shape, plain.data());
-            EXPECT_LT(normalisedError(fast.data(), plain.data(), fast.size()), tolerance);
+            EXPECT_LT(normalisedError(fast.data(), plain.data(), fast.size()), kTolerance);
         }
     }
 }

@@ -20,7 +20,7 @@ using kernels::Instructions;
 using kernels::Product;
 using testing::normalisedError;
 
-constexpr double tolerance = 1e-5;
+constexpr double kTolerance = 1e-5;
 
 ComputePool& pool()
 {
@@ -129,7 +129,7 @@ TEST(LinearKernels, HalfWeightsMatchTheWidenedReference)
                                              .c = plain.data(),
                                              .cStride = c.n,
                                              .product = c.product});
-                EXPECT_LT(normalisedError(fast.data(), plain.data(), fast.size()), tolerance);
+                EXPECT_LT(normalisedError(fast.data(), plain.data(), fast.size()), kTolerance);
             }
         }
     }
@@ -197,7 +197,7 @@ TEST(LinearKernels, SharedPassesMatchTheirOwnProducts)
                             reference::gelu(plain[t].data() + std::size_t(i) * stride,
                                             std::size_t(c.rows[t]));
                     EXPECT_LT(normalisedError(fast[t].data(), plain[t].data(), fast[t].size()),
-                              tolerance)
+                              kTolerance)
                         << "target " << t;
                 }
             }

@@ -83,8 +83,8 @@ void replaceWithFifo(const std::string& path)
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
 }
 
-const QString conv1 = QStringLiteral("model.encoder.conv1.weight");
-const QString positions = QStringLiteral("model.encoder.embed_positions.weight");
+const QString kConv1 = QStringLiteral("model.encoder.conv1.weight");
+const QString kPositions = QStringLiteral("model.encoder.embed_positions.weight");
 
 struct DamageCase
 {
@@ -118,7 +118,7 @@ TEST(ModelFiles, DamagedFilesFailWithAClearError)
          "damaged header"},
         {"offsets beyond the data",
          [](const std::string& f) {
-             editTensor(f, conv1, [](JsonObject& e) {
+             editTensor(f, kConv1, [](JsonObject& e) {
                  e.insert("data_offsets", JsonArray{JsonValue(std::int64_t(1) << 40),
                                                     JsonValue((std::int64_t(1) << 40) + 61440)});
              });
@@ -126,33 +126,33 @@ TEST(ModelFiles, DamagedFilesFailWithAClearError)
          "outside the file"},
         {"negative offsets",
          [](const std::string& f) {
-             editTensor(f, conv1, [](JsonObject& e) {
+             editTensor(f, kConv1, [](JsonObject& e) {
                  e.insert("data_offsets", JsonArray{JsonValue(-4), JsonValue(61436)});
              });
          },
          "outside the file"},
         {"overlapping tensors",
          [](const std::string& f) {
-             editTensor(f, positions, [](JsonObject& e) {
+             editTensor(f, kPositions, [](JsonObject& e) {
                  e.insert("data_offsets", JsonArray{JsonValue(0), JsonValue(1500 * 64 * 4)});
              });
          },
          "overlap"},
         {"unsupported dtype",
          [](const std::string& f) {
-             editTensor(f, conv1, [](JsonObject& e) { e.insert("dtype", "I64"); });
+             editTensor(f, kConv1, [](JsonObject& e) { e.insert("dtype", "I64"); });
          },
          "unsupported dtype"},
         {"shape that does not match the bytes",
          [](const std::string& f) {
-             editTensor(f, conv1, [](JsonObject& e) {
+             editTensor(f, kConv1, [](JsonObject& e) {
                  e.insert("shape", JsonArray{JsonValue(64), JsonValue(80), JsonValue(4)});
              });
          },
          "does not match"},
         {"huge shape",
          [](const std::string& f) {
-             editTensor(f, conv1, [](JsonObject& e) {
+             editTensor(f, kConv1, [](JsonObject& e) {
                  e.insert("shape", JsonArray{JsonValue(std::int64_t(1) << 40),
                                              JsonValue(std::int64_t(1) << 40),
                                              JsonValue(std::int64_t(1) << 40)});

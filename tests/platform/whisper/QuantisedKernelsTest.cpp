@@ -20,7 +20,7 @@ using kernels::Instructions;
 using kernels::Product;
 using testing::normalisedError;
 
-constexpr double tolerance = 1e-5;
+constexpr double kTolerance = 1e-5;
 
 ComputePool& pool()
 {
@@ -46,11 +46,11 @@ std::vector<float> dequantised(const WeightMatrix& w)
 
 TEST(QuantisedKernels, QuantisedValuesStayWithinHalfAStepOfTheOriginals)
 {
-    constexpr int cols = 88; // two whole groups and a short one
-    auto values = randomValues(std::size_t(7) * cols, 1, 3.0f);
-    std::fill(values.begin() + cols, values.begin() + cols + 32, 0.0f); // a group of zeros
+    constexpr int kCols = 88; // two whole groups and a short one
+    auto values = randomValues(std::size_t(7) * kCols, 1, 3.0f);
+    std::fill(values.begin() + kCols, values.begin() + kCols + 32, 0.0f); // a group of zeros
     values[5] = -40.0f; // one large value in a group
-    const WeightMatrix original{TensorType::F32, values.data(), 7, cols};
+    const WeightMatrix original{TensorType::F32, values.data(), 7, kCols};
     const QuantisedMatrix q = kernels::quantise(original, pool());
     const WeightMatrix w = q.view();
     const auto back = dequantised(w);
@@ -58,18 +58,18 @@ TEST(QuantisedKernels, QuantisedValuesStayWithinHalfAStepOfTheOriginals)
         for (int g = 0; g < w.groups(); ++g) {
             const float scale = w.scales[r * w.groups() + g];
             float largest = 0;
-            const int end = std::min(cols, (g + 1) * kQ8Group);
+            const int end = std::min(kCols, (g + 1) * kQ8Group);
             for (int j = g * kQ8Group; j < end; ++j)
-                largest = std::max(largest, std::fabs(values[r * cols + j]));
+                largest = std::max(largest, std::fabs(values[r * kCols + j]));
             EXPECT_FLOAT_EQ(scale, largest / 127.0f) << r << " " << g;
             for (int j = g * kQ8Group; j < end; ++j)
-                EXPECT_LE(std::fabs(back[r * cols + j] - values[r * cols + j]),
+                EXPECT_LE(std::fabs(back[r * kCols + j] - values[r * kCols + j]),
                           scale * 0.5f + 1e-7f)
                     << r << " " << j;
         }
     }
     EXPECT_EQ(back[5], -40.0f);
-    EXPECT_EQ(back[cols + 4], 0.0f);
+    EXPECT_EQ(back[kCols + 4], 0.0f);
 }
 
 struct ProductCase
@@ -123,7 +123,7 @@ TEST(QuantisedKernels, ProductsMatchTheReferenceOfTheQuantisedValues)
                                          .c = plain.data(),
                                          .cStride = c.n,
                                          .product = c.product});
-            EXPECT_LT(normalisedError(fast.data(), plain.data(), fast.size()), tolerance);
+            EXPECT_LT(normalisedError(fast.data(), plain.data(), fast.size()), kTolerance);
         }
     }
 }
@@ -142,7 +142,7 @@ TEST(QuantisedKernels, ManyRowsMultiplyTheDequantisedWeights)
                                  .b = {widened.data(), n, k, k},
                                  .c = plain.data(),
                                  .cStride = n});
-    EXPECT_LT(normalisedError(fast.data(), plain.data(), fast.size()), tolerance);
+    EXPECT_LT(normalisedError(fast.data(), plain.data(), fast.size()), kTolerance);
 }
 
 } // namespace
