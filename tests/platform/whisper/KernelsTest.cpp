@@ -1,12 +1,11 @@
 // Every optimised kernel against its plain scalar twin, on random shapes chosen to hit the
 // awkward cases: one row, sizes that do not divide into tiles, strided inputs, causal offsets.
+#include "KernelTesting.h"
 #include "TestModels.h"
 
 #include "platform/whisper/AttentionKernels.h"
-#include "platform/whisper/ComputePool.h"
 #include "platform/whisper/Kernels.h"
 #include "platform/whisper/ReferenceKernels.h"
-#include "platform/whisper/Sampler.h"
 
 #include <gtest/gtest.h>
 
@@ -17,24 +16,10 @@
 namespace quillon::whisper {
 namespace {
 
+using testing::kernelPool;
+using testing::kKernelTolerance;
 using testing::normalisedError;
-
-constexpr double kTolerance = 1e-5;
-
-std::vector<float> randomValues(std::size_t count, std::uint64_t seed, float spread = 1.0f)
-{
-    Random random(seed);
-    std::vector<float> values(count);
-    for (float& value : values)
-        value = float((random.uniform() * 2 - 1) * spread);
-    return values;
-}
-
-ComputePool& pool()
-{
-    static ComputePool instance(4);
-    return instance;
-}
+using testing::randomValues;
 
 struct MatmulCase
 {
@@ -66,11 +51,11 @@ TEST(Kernels, MatrixProductsMatchTheReference)
             .c = fast.data(),
             .cStride = c.n,
             .product = c.accumulate ? kernels::Product::accumulate : kernels::Product::replace};
-        kernels::matmulTransposed(product, pool());
+        kernels::matmulTransposed(product, kernelPool());
         auto plainProduct = product;
         plainProduct.c = plain.data();
         reference::matmulTransposed(plainProduct);
-        EXPECT_LT(normalisedError(fast.data(), plain.data(), fast.size()), kTolerance);
+        EXPECT_LT(normalisedError(fast.data(), plain.data(), fast.size()), kKernelTolerance);
     }
 }
 
@@ -83,19 +68,19 @@ TEST(Kernels, LayerNormGeluAndSoftmaxMatchTheReference)
         const auto gamma = randomValues(cols, 6), beta = randomValues(cols, 7);
         std::vector<float> fast(count), plain(count);
         kernels::layerNorm(x.data(), rows, cols, gamma.data(), beta.data(), 1e-5f, fast.data(),
-                           pool());
+                           kernelPool());
         reference::layerNorm(x.data(), rows, cols, gamma.data(), beta.data(), 1e-5f, plain.data());
-        EXPECT_LT(normalisedError(fast.data(), plain.data(), count), kTolerance);
+        EXPECT_LT(normalisedError(fast.data(), plain.data(), count), kKernelTolerance);
 
         fast = plain = randomValues(count, 8, 6.0f);
-        kernels::gelu(fast.data(), count, pool());
+        kernels::gelu(fast.data(), count, kernelPool());
         reference::gelu(plain.data(), count);
-        EXPECT_LT(normalisedError(fast.data(), plain.data(), count), kTolerance);
+        EXPECT_LT(normalisedError(fast.data(), plain.data(), count), kKernelTolerance);
 
         fast = plain = randomValues(count, 9, 20.0f);
-        kernels::softmaxRows(fast.data(), rows, cols, pool());
+        kernels::softmaxRows(fast.data(), rows, cols, kernelPool());
         reference::softmaxRows(plain.data(), rows, cols);
-        EXPECT_LT(normalisedError(fast.data(), plain.data(), count), kTolerance);
+        EXPECT_LT(normalisedError(fast.data(), plain.data(), count), kKernelTolerance);
     }
 }
 
@@ -114,10 +99,10 @@ TEST(Kernels, ConvolutionsMatchTheReference)
         const int tOut = (c.tIn - 1) / c.stride + 1;
         std::vector<float> fast(std::size_t(tOut) * c.cOut), plain(fast.size());
         kernels::conv1d(in.data(), c.tIn, c.cIn, weight.data(), bias.data(), c.cOut, c.stride,
-                        fast.data(), pool());
+                        fast.data(), kernelPool());
         reference::conv1d(in.data(), c.tIn, c.cIn, weight.data(), bias.data(), c.cOut, c.stride,
                           plain.data());
-        EXPECT_LT(normalisedError(fast.data(), plain.data(), fast.size()), kTolerance);
+        EXPECT_LT(normalisedError(fast.data(), plain.data(), fast.size()), kKernelTolerance);
     }
 }
 
@@ -188,10 +173,10 @@ TEST(Kernels, AttentionMatchesTheReference)
             const auto values = laidOut(v, c, ld, valueFloats, valueHalves);
             const kernels::AttentionShape shape{c.tq, c.tk, c.heads, c.headDim, c.causalOffset};
             std::vector<float> fast(std::size_t(c.tq) * width), plain(fast.size());
-            kernels::attention(q.data(), ld, keys, values, shape, fast.data(), pool(),
+            kernels::attention(q.data(), ld, keys, values, shape, fast.data(), kernelPool(),
                                instructions);
             reference::attention(q.data(), ld, keys, values, shape, plain.data());
-            EXPECT_LT(normalisedError(fast.data(), plain.data(), fast.size()), kTolerance);
+            EXPECT_LT(normalisedError(fast.data(), plain.data(), fast.size()), kKernelTolerance);
         }
     }
 }

@@ -1,12 +1,11 @@
 // Products with half-precision weights kept as stored, against the reference product of the same
 // weights widened to 32 bits: the vector code and its scalar twin, one to many activation rows,
 // ragged sizes, strided rows, and weights that start at an odd element.
+#include "KernelTesting.h"
 #include "TestModels.h"
 
-#include "platform/whisper/ComputePool.h"
 #include "platform/whisper/LinearKernels.h"
 #include "platform/whisper/ReferenceKernels.h"
-#include "platform/whisper/Sampler.h"
 
 #include <gtest/gtest.h>
 
@@ -18,24 +17,10 @@ namespace {
 
 using kernels::Instructions;
 using kernels::Product;
+using testing::kernelPool;
+using testing::kKernelTolerance;
 using testing::normalisedError;
-
-constexpr double kTolerance = 1e-5;
-
-ComputePool& pool()
-{
-    static ComputePool instance(4);
-    return instance;
-}
-
-std::vector<float> randomValues(std::size_t count, std::uint64_t seed)
-{
-    Random random(seed);
-    std::vector<float> values(count);
-    for (float& value : values)
-        value = float(random.uniform() * 2 - 1);
-    return values;
-}
+using testing::randomValues;
 
 // Rounds to the stored type by truncation (exact for the comparison: both sides widen the same
 // bits).
@@ -121,15 +106,16 @@ TEST(LinearKernels, HalfWeightsMatchTheWidenedReference)
                 auto plain = fast;
                 kernels::linear(
                     {a.data(), c.m, c.lda},
-                    {&weights, c.bias ? bias.data() : nullptr, fast.data(), c.n, c.product}, pool(),
-                    instructions);
+                    {&weights, c.bias ? bias.data() : nullptr, fast.data(), c.n, c.product},
+                    kernelPool(), instructions);
                 reference::matmulTransposed({.a = {a.data(), c.m, c.k, c.lda},
                                              .b = {widened.data(), c.n, c.k, c.k},
                                              .bias = c.bias ? bias.data() : nullptr,
                                              .c = plain.data(),
                                              .cStride = c.n,
                                              .product = c.product});
-                EXPECT_LT(normalisedError(fast.data(), plain.data(), fast.size()), kTolerance);
+                EXPECT_LT(normalisedError(fast.data(), plain.data(), fast.size()),
+                          kKernelTolerance);
             }
         }
     }
@@ -182,7 +168,7 @@ TEST(LinearKernels, SharedPassesMatchTheirOwnProducts)
                     targets.push_back({&matrices[t], t == 1 ? nullptr : biases[t].data(),
                                        fast[t].data(), c.rows[t] + c.outExtra, products[t],
                                        activations[t]});
-                kernels::linear({a.data(), c.m, c.k}, targets, pool(), instructions);
+                kernels::linear({a.data(), c.m, c.k}, targets, kernelPool(), instructions);
                 for (int t = 0; t < 3; ++t) {
                     const int stride = c.rows[t] + c.outExtra;
                     reference::matmulTransposed(
@@ -197,7 +183,7 @@ TEST(LinearKernels, SharedPassesMatchTheirOwnProducts)
                             reference::gelu(plain[t].data() + std::size_t(i) * stride,
                                             std::size_t(c.rows[t]));
                     EXPECT_LT(normalisedError(fast[t].data(), plain[t].data(), fast[t].size()),
-                              kTolerance)
+                              kKernelTolerance)
                         << "target " << t;
                 }
             }

@@ -1,8 +1,9 @@
 // The front end against values worked out by hand: a pure tone that falls exactly on a
 // frequency bin leaves, through a periodic Hann window, power in that bin and its two
 // neighbours only, so its mel values follow from the filter formulas alone.
+#include "KernelTesting.h"
+
 #include "platform/whisper/LogMel.h"
-#include "platform/whisper/ComputePool.h"
 #include "platform/whisper/MelFilterbank.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +15,7 @@
 namespace quillon::whisper {
 namespace {
 
-ComputePool& pool()
-{
-    static ComputePool instance(4);
-    return instance;
-}
+using testing::kernelPool;
 
 // The Slaney mel scale, written out here apart from the engine's: 200/3 Hz per mel up to
 // 1 kHz (15 mel), then logarithmic with 27 mel per factor 6.4.
@@ -62,7 +59,7 @@ TEST(LogMel, PureToneGivesTheComputedMelValues)
         const int bin = 25; // 1000 Hz: bins are 40 Hz apart
         const double amplitude = 0.5;
         std::vector<float> mel;
-        front.compute(tone(bin * 40.0, amplitude, 30).data(), 480000, mel, pool());
+        front.compute(tone(bin * 40.0, amplitude, 30).data(), 480000, mel, kernelPool());
         ASSERT_EQ(mel.size(), std::size_t(3000) * melBins);
 
         // |X| = A·N/4 at the tone's bin and A·N/8 at each neighbour.
@@ -89,7 +86,7 @@ TEST(LogMel, FloorLiesEightDecadesBelowTheMaximum)
     const LogMel front(80);
     std::vector<float> mel;
     auto samples = tone(440, 0.3, 3);
-    front.compute(samples.data(), samples.size(), mel, pool());
+    front.compute(samples.data(), samples.size(), mel, kernelPool());
     const float highest = *std::max_element(mel.begin(), mel.end());
     const float lowest = *std::min_element(mel.begin(), mel.end());
     EXPECT_NEAR(lowest, highest - 2.0f, 1e-6); // the padded silence sits on the floor
@@ -100,7 +97,7 @@ TEST(LogMel, SilenceIsFlat)
     const LogMel front(128);
     std::vector<float> mel;
     const std::vector<float> silence(16000, 0.0f);
-    front.compute(silence.data(), silence.size(), mel, pool());
+    front.compute(silence.data(), silence.size(), mel, kernelPool());
     for (float value : mel)
         ASSERT_FLOAT_EQ(value, (-10.0f + 4.0f) / 4.0f);
 }
@@ -110,14 +107,14 @@ TEST(LogMel, AudioIsPaddedOrTrimmedToThirtySeconds)
     const LogMel front(80);
     auto samples = tone(700, 0.2, 35);
     std::vector<float> whole, trimmed;
-    front.compute(samples.data(), samples.size(), whole, pool());
-    front.compute(samples.data(), 480000, trimmed, pool());
+    front.compute(samples.data(), samples.size(), whole, kernelPool());
+    front.compute(samples.data(), 480000, trimmed, kernelPool());
     EXPECT_EQ(whole, trimmed);
 
     std::vector<float> shortAudio(samples.begin(), samples.begin() + 80000), padded, explicitZeros;
-    front.compute(shortAudio.data(), shortAudio.size(), padded, pool());
+    front.compute(shortAudio.data(), shortAudio.size(), padded, kernelPool());
     shortAudio.resize(480000, 0.0f);
-    front.compute(shortAudio.data(), shortAudio.size(), explicitZeros, pool());
+    front.compute(shortAudio.data(), shortAudio.size(), explicitZeros, kernelPool());
     EXPECT_EQ(padded, explicitZeros);
 }
 

@@ -1,13 +1,12 @@
 // 8-bit weights: quantising keeps every value within half a step of its group's scale, and the
 // products (AVX-512 VNNI, AVX2 and the scalar twin) match the reference product of the same
 // quantised values, on ragged shapes, an odd number of groups, and every row count of one pass.
+#include "KernelTesting.h"
 #include "TestModels.h"
 
-#include "platform/whisper/ComputePool.h"
 #include "platform/whisper/LinearKernels.h"
 #include "platform/whisper/QuantisedKernels.h"
 #include "platform/whisper/ReferenceKernels.h"
-#include "platform/whisper/Sampler.h"
 
 #include <gtest/gtest.h>
 
@@ -18,24 +17,10 @@ namespace {
 
 using kernels::Instructions;
 using kernels::Product;
+using testing::kernelPool;
+using testing::kKernelTolerance;
 using testing::normalisedError;
-
-constexpr double kTolerance = 1e-5;
-
-ComputePool& pool()
-{
-    static ComputePool instance(4);
-    return instance;
-}
-
-std::vector<float> randomValues(std::size_t count, std::uint64_t seed, float spread = 1.0f)
-{
-    Random random(seed);
-    std::vector<float> values(count);
-    for (float& value : values)
-        value = float((random.uniform() * 2 - 1) * spread);
-    return values;
-}
+using testing::randomValues;
 
 std::vector<float> dequantised(const WeightMatrix& w)
 {
@@ -51,7 +36,7 @@ TEST(QuantisedKernels, QuantisedValuesStayWithinHalfAStepOfTheOriginals)
     std::fill(values.begin() + kCols, values.begin() + kCols + 32, 0.0f); // a group of zeros
     values[5] = -40.0f; // one large value in a group
     const WeightMatrix original{TensorType::F32, values.data(), 7, kCols};
-    const QuantisedMatrix q = kernels::quantise(original, pool());
+    const QuantisedMatrix q = kernels::quantise(original, kernelPool());
     const WeightMatrix w = q.view();
     const auto back = dequantised(w);
     for (int r = 0; r < w.rows; ++r) {
@@ -102,14 +87,14 @@ TEST(QuantisedKernels, ProductsMatchTheReferenceOfTheQuantisedValues)
             const auto a = randomValues(std::size_t(c.m) * c.k, 2);
             const auto values = randomValues(std::size_t(c.n) * c.k, 3, 0.2f);
             const QuantisedMatrix q =
-                kernels::quantise({TensorType::F32, values.data(), c.n, c.k}, pool());
+                kernels::quantise({TensorType::F32, values.data(), c.n, c.k}, kernelPool());
             const WeightMatrix w = q.view();
             const auto bias = randomValues(c.n, 4);
             auto fast = randomValues(std::size_t(c.m) * c.n, 5);
             auto plain = fast;
             kernels::linear({a.data(), c.m, c.k},
                             {&w, c.bias ? bias.data() : nullptr, fast.data(), c.n, c.product},
-                            pool(), instructions);
+                            kernelPool(), instructions);
 
             // The reference sees the activations as the kernel does: quantised the same way.
             kernels::QuantisedRows rows;
@@ -123,7 +108,7 @@ TEST(QuantisedKernels, ProductsMatchTheReferenceOfTheQuantisedValues)
                                          .c = plain.data(),
                                          .cStride = c.n,
                                          .product = c.product});
-            EXPECT_LT(normalisedError(fast.data(), plain.data(), fast.size()), kTolerance);
+            EXPECT_LT(normalisedError(fast.data(), plain.data(), fast.size()), kKernelTolerance);
         }
     }
 }
@@ -133,16 +118,17 @@ TEST(QuantisedKernels, ManyRowsMultiplyTheDequantisedWeights)
     const int m = 40, n = 70, k = 104;
     const auto a = randomValues(std::size_t(m) * k, 6);
     const auto values = randomValues(std::size_t(n) * k, 7);
-    const QuantisedMatrix q = kernels::quantise({TensorType::F32, values.data(), n, k}, pool());
+    const QuantisedMatrix q =
+        kernels::quantise({TensorType::F32, values.data(), n, k}, kernelPool());
     const WeightMatrix w = q.view();
     std::vector<float> fast(std::size_t(m) * n), plain(fast.size());
-    kernels::linear({a.data(), m, k}, {&w, nullptr, fast.data(), n}, pool());
+    kernels::linear({a.data(), m, k}, {&w, nullptr, fast.data(), n}, kernelPool());
     const auto widened = dequantised(w);
     reference::matmulTransposed({.a = {a.data(), m, k, k},
                                  .b = {widened.data(), n, k, k},
                                  .c = plain.data(),
                                  .cStride = n});
-    EXPECT_LT(normalisedError(fast.data(), plain.data(), fast.size()), kTolerance);
+    EXPECT_LT(normalisedError(fast.data(), plain.data(), fast.size()), kKernelTolerance);
 }
 
 } // namespace
