@@ -2,7 +2,6 @@
 
 #include "app/SpeechAdapter.h"
 #include "session/PostProcessorRun.h"
-#include "speech/CloudReplay.h"
 
 namespace quillon::app {
 
@@ -70,9 +69,6 @@ Task<QString> PostProcessingAdapter::run(ProcessingInput input)
         pipeline.localStream = std::make_shared<LiveLocalStream>(std::move(local));
     if (auto cloud = std::dynamic_pointer_cast<CloudLiveRecogniser>(input.recogniser))
         pipeline.cloud = std::make_shared<LiveCloudSession>(std::move(cloud));
-    pipeline.services.replay = [](QString file, std::optional<QString> recordingId) {
-        return replayRecording(std::move(file), std::move(recordingId));
-    };
     if (input.liveShots)
         pipeline.liveShots = input.liveShots->liveShots();
     pipeline.toneCategory = input.toneCategory;

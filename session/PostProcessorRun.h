@@ -64,7 +64,8 @@ public:
 };
 
 // What the transcriber choice and the pipeline call beyond the recording's own sessions: by
-// default the cloud replay of the file and the on-device recogniser.
+// default the cloud replay of the file and the on-device recogniser. Every caller (a dictation,
+// a retranscription, "--process") starts from standard() and replaces only what its tests script.
 struct PostProcessor::Transcription
 {
     // "transcriptionMode" is "cloud" (the default).

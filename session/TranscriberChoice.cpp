@@ -8,6 +8,7 @@
 #include "services/CloudGate.h"
 #include "services/L.h"
 #include "session/SessionMeta.h"
+#include "speech/CloudReplay.h"
 #include "speech/DebugLine.h"
 #include "speech/LocalModel.h"
 #include "speech/SpeechCredentials.h"
@@ -75,6 +76,7 @@ PostProcessor::Transcription PostProcessor::Transcription::standard()
     Transcription services;
     services.cloudMode = [] { return transcriptionMode() == u"cloud"; };
     services.localReady = [] { return LocalModel::isReady(); };
+    services.replay = replayRecording;
     services.transcribeFile = [](QString file, std::vector<QString> hints,
                                  TranscriptionProgress progress) {
         return quillon::transcribeFile(std::move(file), std::move(hints), std::move(progress));

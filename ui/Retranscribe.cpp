@@ -12,7 +12,6 @@
 #include "session/PostProcessor.h"
 #include "session/PostProcessorRun.h"
 #include "session/SessionWriter.h"
-#include "speech/CloudReplay.h"
 #include "speech/WhisperHost.h"
 #include "text/DirectPolish.h"
 #include "text/PinyinBackstop.h"
@@ -261,11 +260,9 @@ Task<QString> perform(QString folder, QString key, QUuid token)
 // The recogniser the settings and the cloud gate choose, with no live one to take over from.
 Task<Recognition> transcribeRecording(QString video, std::vector<InputEvent> events)
 {
-    PostProcessor::Transcription services = PostProcessor::Transcription::standard();
-    services.replay = replayRecording;
-    Task<PostProcessor::Transcribed> transcribing =
-        PostProcessing::transcribe(std::move(video), std::move(events), nullptr, nullptr,
-                                   std::move(services), [](const QString&) {}, nullptr);
+    Task<PostProcessor::Transcribed> transcribing = PostProcessing::transcribe(
+        std::move(video), std::move(events), nullptr, nullptr,
+        PostProcessor::Transcription::standard(), [](const QString&) {}, nullptr);
     PostProcessor::Transcribed transcribed = co_await std::move(transcribing);
     co_return Recognition{std::move(transcribed.transcript), std::move(transcribed.error)};
 }

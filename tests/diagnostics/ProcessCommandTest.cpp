@@ -1,7 +1,19 @@
 // "--process" on stored session folders, run as the program itself on the simulated desktop.
+#include "diagnostics/ProcessCommand.h"
+
 #include "core/Files.h"
+#include "platform/MemoryDefaults.h"
+#include "services/CurlTransport.h"
+#include "services/SessionFiles.h"
+#include "speech/TranscriptOutput.h"
+#include "tests/speech/CloudSessionSupport.h"
+#include "tests/support/MockBackend.h"
+#include "tests/support/MockSpeechProvider.h"
+#include "tests/support/RunTask.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -9,6 +21,9 @@
 #include <gtest/gtest.h>
 
 using namespace quillon;
+using quillon::testing::MockBackend;
+using quillon::testing::MockSpeechProvider;
+using quillon::testing::ScopedEnvironment;
 
 namespace {
 
@@ -26,7 +41,7 @@ struct Outcome
     QString output;
 };
 
-class ProcessCommand : public testing::Test
+class ProcessCommand : public ::testing::Test
 {
 protected:
     ProcessCommand()
@@ -100,5 +115,88 @@ TEST_F(ProcessCommand, WithoutAStoredTranscriptItTranscribesAgain)
     // No on-device model here: the transcription fails, and the session says so.
     EXPECT_TRUE(run.output.endsWith(file("session.md") + "\n")) << run.output.toStdString();
     const QByteArray transcript = readRegularFile(file("transcript.json"), 1 << 20).bytes;
+    EXPECT_TRUE(transcript.contains("transcribeError")) << transcript.toStdString();
+}
+
+namespace {
+
+// A stored session run in this process against the loopback backend and speech provider, so the
+// transcriber choice meets the same cloud a dictation meets.
+class ProcessAgainstTheCloud : public ::testing::Test
+{
+protected:
+    ProcessAgainstTheCloud()
+    {
+        backend.script("/api/stt-token",
+                       MockBackend::Answer{.body = R"({"provider":"soniox","token":"t"})"});
+        soniox.setScript(MockSpeechProvider::speaking(
+            MockSpeechProvider::Flavour::soniox,
+            {JsonObject{{"text", " Hello"},
+                        {"is_final", true},
+                        {"start_ms", 200},
+                        {"end_ms", 600},
+                        {"language", "en"}},
+             JsonObject{{"text", "."}, {"is_final", true}, {"start_ms", 600}, {"end_ms", 610}}}));
+        session = home.filePath("session");
+        QDir().mkpath(session);
+        QFile::copy(quillon::testing::spokenFile(home, "hello"), inSession(SessionFiles::video));
+        writeAtomically(inSession(SessionFiles::rawEvents), "[]");
+        writeAtomically(inSession(".meta.json"), kMeta);
+    }
+
+    QString inSession(const QString& name) const { return QDir(session).filePath(name); }
+
+    int process()
+    {
+        ::testing::internal::CaptureStdout();
+        const diagnostics::Arguments arguments({"quillon", "--process", session}, false);
+        const int status = quillon::testing::runOnMainLoop(runProcess(arguments), 60)->get();
+        output = QString::fromStdString(::testing::internal::GetCapturedStdout());
+        return status;
+    }
+
+    bool askedForASpeechToken() const
+    {
+        const auto requests = backend.received();
+        return std::any_of(requests.begin(), requests.end(), [](const MockBackend::Received& r) {
+            return r.path == "/api/stt-token";
+        });
+    }
+
+    QTemporaryDir home{privateTempRoot() + QStringLiteral("/process-XXXXXX")};
+    QString session;
+    QString output;
+    std::shared_ptr<platform::MemoryDefaults> store = std::make_shared<platform::MemoryDefaults>();
+    platform::ScopedSettings settings{store};
+    MockBackend backend;
+    CurlTransport curl;
+    ScopedHttpTransport transport{curl};
+    MockSpeechProvider soniox{MockSpeechProvider::Flavour::soniox};
+    ScopedEnvironment api{"QUILLON_API", backend.baseAddress().toUtf8()};
+    ScopedEnvironment direct{"QUILLON_DIRECT", std::nullopt};
+    ScopedEnvironment host{"QUILLON_SONIOX_REALTIME", soniox.address().toString().toUtf8()};
+};
+
+} // namespace
+
+TEST_F(ProcessAgainstTheCloud, InCloudModeTheRecordingIsReplayedToTheCloud)
+{
+    ASSERT_EQ(process(), 0);
+    EXPECT_TRUE(output.endsWith(inSession("session.md") + "\n")) << output.toStdString();
+    EXPECT_TRUE(askedForASpeechToken());
+    const std::optional<TranscriptOutput> transcript =
+        TranscriptOutput::readFile(inSession(SessionFiles::transcript));
+    ASSERT_TRUE(transcript);
+    ASSERT_EQ(transcript->segments.size(), 1u);
+    EXPECT_EQ(transcript->segments[0].text, "Hello.");
+}
+
+TEST_F(ProcessAgainstTheCloud, InLocalModeTheCloudIsNotAsked)
+{
+    store->setString("transcriptionMode", "local");
+    ASSERT_EQ(process(), 0);
+    EXPECT_FALSE(askedForASpeechToken());
+    const QByteArray transcript =
+        readRegularFile(inSession(SessionFiles::transcript), 1 << 20).bytes;
     EXPECT_TRUE(transcript.contains("transcribeError")) << transcript.toStdString();
 }
