@@ -368,27 +368,57 @@ void drawRoundButtons(QPainter& painter, const PillLayout& layout, bool hovering
     painter.restore();
 }
 
+// The capture count; while it rolls, the old number moves up and out of its line as the new one
+// comes up from below.
+void drawCount(QPainter& painter, const QRectF& area, const DigitRoll& count, const QFont& f,
+               Qt::Alignment alignment)
+{
+    painter.save();
+    painter.setFont(f);
+    painter.setPen(kSoftWhite);
+    const Qt::Alignment flags = alignment | Qt::AlignVCenter;
+    if (count.progress >= 1) {
+        painter.drawText(area, flags, count.to);
+        painter.restore();
+        return;
+    }
+    const double line = lineHeight(f);
+    const double p = count.progress;
+    painter.setClipRect(area.adjusted(-2, 0, 2, 0));
+    const double opacity = painter.opacity();
+    painter.setOpacity(opacity * std::clamp(1 - p, 0.0, 1.0));
+    painter.drawText(area.translated(0, -line * p), flags, count.from);
+    painter.setOpacity(opacity * std::clamp(p, 0.0, 1.0));
+    painter.drawText(area.translated(0, line * (1 - p)), flags, count.to);
+    painter.restore();
+}
+
 void drawBadge(QPainter& painter, const PillModel& model, const PillLayout& layout, bool horizontal,
                const PillMotion& motion)
 {
+    const PieceLook& look = motion.pieces.badge;
+    if (look.opacity <= 0)
+        return;
     painter.save();
-    const double scale =
+    painter.setOpacity(painter.opacity() * look.opacity);
+    const double pulse =
         motion.reduceMotion || !motion.pulseAge ? 1.0 : badgePulseScale(*motion.pulseAge);
+    const double scale = pulse * look.scale;
     painter.translate(layout.badge.center());
     painter.scale(scale, scale);
     painter.translate(-layout.badge.center());
-    const QString count = QString::number(model.captures);
+    const DigitRoll count =
+        motion.pieces.countRoll.value_or(DigitRoll{QString(), QString::number(model.captures), 1});
     if (horizontal) {
         drawCamera(painter, QPointF(layout.badge.left() + 6.5, layout.badge.center().y()), 11,
                    kSoftWhite);
-        drawText(painter, layout.badge.adjusted(16, 0, 0, 0), count, font(12, QFont::Medium, true),
-                 kSoftWhite);
+        drawCount(painter, layout.badge.adjusted(16, 0, 0, 0), count, font(12, QFont::Medium, true),
+                  Qt::AlignLeft);
     } else {
         drawCamera(painter, QPointF(layout.badge.center().x(), layout.badge.top() + 4.5), 10,
                    kSoftWhite);
-        painter.setFont(font(10, QFont::Medium, true));
-        painter.setPen(kSoftWhite);
-        painter.drawText(layout.badge.adjusted(-4, 11, 4, 0), Qt::AlignCenter, count);
+        drawCount(painter, layout.badge.adjusted(-4, 11, 4, 0), count,
+                  font(10, QFont::Medium, true), Qt::AlignHCenter);
     }
     painter.restore();
 }
@@ -477,19 +507,21 @@ void paintBottom(QPainter& painter, const PillModel& model, const PillLayout& la
         break;
     }
     }
-    if (!layout.bubbleText.isEmpty()) {
-        const bool camera = model.phase.kind == Kind::recording;
-        drawBubble(painter, layout.bubble, layout.bubble.height() / 2, camera);
-        double x = layout.bubble.left() + 11;
-        if (camera) {
-            drawCamera(painter, QPointF(x + 6.5, layout.bubble.center().y()), 11, kSoftWhite);
-            x += 13 + 5;
-        }
-        drawText(
-            painter,
-            QRectF(x, layout.bubble.top(), layout.bubble.right() - 11 - x, layout.bubble.height()),
-            layout.bubbleText, font(12));
+}
+
+// The hint or the caption above the pill.
+void paintBottomBubble(QPainter& painter, const PillModel& model, const PillLayout& layout)
+{
+    const bool camera = model.phase.kind == Kind::recording;
+    drawBubble(painter, layout.bubble, layout.bubble.height() / 2, camera);
+    double x = layout.bubble.left() + 11;
+    if (camera) {
+        drawCamera(painter, QPointF(x + 6.5, layout.bubble.center().y()), 11, kSoftWhite);
+        x += 13 + 5;
     }
+    drawText(painter,
+             QRectF(x, layout.bubble.top(), layout.bubble.right() - 11 - x, layout.bubble.height()),
+             layout.bubbleText, font(12));
 }
 
 void paintSide(QPainter& painter, const PillModel& model, const PillLayout& layout,
@@ -541,8 +573,11 @@ void paintSide(QPainter& painter, const PillModel& model, const PillLayout& layo
         }
         }
     }
-    if (layout.bubbleText.isEmpty())
-        return;
+}
+
+// The caption or the text beside the pill, with a notice's button.
+void paintSideBubble(QPainter& painter, const PillModel& model, const PillLayout& layout)
+{
     const bool notice = model.phase.kind == Kind::notice;
     const bool wrapping = notice && model.noticeWrap;
     const bool camera = model.phase.kind == Kind::recording;
@@ -561,6 +596,21 @@ void paintSide(QPainter& painter, const PillModel& model, const PillLayout& layo
         layout.bubbleText, font(12), Qt::white, wrapping);
     if (!layout.action.isEmpty())
         drawActionButton(painter, model, layout.action);
+}
+
+void paintBubble(QPainter& painter, const PillModel& model, const PillLayout& layout,
+                 const PieceLook& look)
+{
+    if (look.opacity <= 0)
+        return;
+    painter.save();
+    painter.setOpacity(painter.opacity() * look.opacity);
+    painter.translate(0, look.drop);
+    if (atBottom(model))
+        paintBottomBubble(painter, model, layout);
+    else
+        paintSideBubble(painter, model, layout);
+    painter.restore();
 }
 
 } // namespace
@@ -614,6 +664,8 @@ void paintPill(QPainter& painter, const PillModel& model, const QRectF& panel,
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const PillLayout layout = layoutPill(model, panel);
+    // The new phase's pill comes in on its own; the bubbles have their own ways.
+    painter.save();
     if (motion.phaseAge) {
         const PhaseEntrance entrance = phaseEntrance(*motion.phaseAge);
         const QPointF anchor = atBottom(model)
@@ -629,6 +681,11 @@ void paintPill(QPainter& painter, const PillModel& model, const QRectF& panel,
     else
         paintSide(painter, model, layout, motion);
     painter.restore();
+    if (!layout.bubbleText.isEmpty())
+        paintBubble(painter, model, layout, motion.pieces.bubble);
+    if (const auto& gone = motion.pieces.leavingBubble)
+        paintBubble(painter, *gone, layoutPill(*gone, panel), motion.pieces.leavingLook);
+    painter.restore();
 }
 
 PillView::PillView(PillModel& model, QWidget* parent)
@@ -640,10 +697,19 @@ PillView::PillView(PillModel& model, QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
 }
 
+// A change first seen while drawing starts at the last tick.
+void PillView::followPieces()
+{
+    const bool bubbleShown = !currentLayout().bubbleText.isEmpty();
+    m_transitions.follow(m_model, bubbleShown, m_motion.seconds, m_motion.reduceMotion);
+    m_motion.pieces = m_transitions.frame(m_motion.seconds);
+}
+
 void PillView::animate(double seconds, bool reduceMotion)
 {
     m_motion.seconds = seconds;
     m_motion.reduceMotion = reduceMotion;
+    followPieces();
     if (m_model.capturePulse != m_seenPulse) {
         m_seenPulse = m_model.capturePulse;
         m_pulseAt = seconds;
@@ -656,13 +722,15 @@ void PillView::animate(double seconds, bool reduceMotion)
     m_motion.phaseAge = m_phaseAt ? std::optional(seconds - *m_phaseAt) : std::nullopt;
     const bool entering = m_motion.phaseAge && *m_motion.phaseAge < kPhaseEntrance;
     const Kind kind = m_model.phase.kind;
-    if (entering || kind == Kind::starting || kind == Kind::processing || kind == Kind::recording)
+    if (entering || m_transitions.moving(seconds) || kind == Kind::starting ||
+        kind == Kind::processing || kind == Kind::recording)
         update();
 }
 
 void PillView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    followPieces();
     PillMotion motion = m_motion;
     // A phase the clock has not seen yet is just beginning to come in.
     if (!(m_model.phase == m_seenPhase))

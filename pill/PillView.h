@@ -7,6 +7,7 @@
 // beside it, facing the middle of the screen.
 
 #include "pill/PillModel.h"
+#include "pill/PillTransitions.h"
 
 #include <QColor>
 #include <QRectF>
@@ -41,6 +42,8 @@ struct PillMotion
     // How long ago the phase last changed; none draws the pill at rest.
     std::optional<double> phaseAge;
     bool reduceMotion = false;
+    // The bubble and the badge on their way in or out, and the capture count rolling.
+    PiecesFrame pieces;
 };
 
 // A new phase's pill comes in by fading while growing from 0.85, anchored at the bottom centre
@@ -76,8 +79,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void followPieces();
+
     PillModel& m_model;
     PillMotion m_motion;
+    PillTransitions m_transitions;
     int m_seenPulse = 0;
     PillPhase m_seenPhase;
     std::optional<double> m_phaseAt;

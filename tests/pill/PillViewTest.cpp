@@ -177,22 +177,33 @@ struct Drawn
     int pixels = 0;
 };
 
-Drawn drawnPill(const PillModel& model, const PillMotion& motion)
+QImage renderedPill(const PillModel& model, const PillMotion& motion)
 {
     QImage image(600, 100, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     paintPill(painter, model, QRectF(0, 0, 600, 100), motion);
     painter.end();
+    return image;
+}
+
+Drawn drawnIn(const QImage& image, const QRect& region)
+{
     Drawn drawn;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x)
             if (qAlpha(image.pixel(x, y)) > 8) {
                 ++drawn.pixels;
                 drawn.top = drawn.top < 0 ? y : drawn.top;
                 drawn.bottom = y;
             }
     return drawn;
+}
+
+Drawn drawnPill(const PillModel& model, const PillMotion& motion)
+{
+    const QImage image = renderedPill(model, motion);
+    return drawnIn(image, image.rect());
 }
 
 // A new phase fades in while growing from 0.85 about the pill's bottom edge, and is at rest
@@ -220,6 +231,135 @@ TEST(PillView, ANewPhaseComesInFadingAndGrowingFromItsBottomEdge)
     EXPECT_LT(coming.pixels, atRest.pixels);
     EXPECT_GT(coming.top, atRest.top) << "smaller than at rest";
     EXPECT_NEAR(coming.bottom, atRest.bottom, 2) << "anchored at the bottom edge";
+}
+
+// The light drawn in a region: white marks on the dark capsule, weighted by their coverage.
+struct Light
+{
+    double sum = 0;
+    int left = -1;
+    int right = -1;
+};
+
+Light lightIn(const QImage& image, const QRect& region)
+{
+    Light light;
+    for (int x = region.left(); x <= region.right(); ++x)
+        for (int y = region.top(); y <= region.bottom(); ++y) {
+            const QRgb pixel = image.pixel(x, y);
+            const double value = qGray(pixel) * qAlpha(pixel) / 255.0;
+            if (value < 30)
+                continue;
+            light.sum += value;
+            light.left = light.left < 0 ? x : light.left;
+            light.right = x;
+        }
+    return light;
+}
+
+// The middle row of what is drawn in a region, each pixel weighted by its coverage: it moves with
+// the drawing whatever its opacity.
+double middleRow(const QImage& image, const QRect& region)
+{
+    double weight = 0;
+    double rows = 0;
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x) {
+            weight += qAlpha(image.pixel(x, y));
+            rows += y * qAlpha(image.pixel(x, y));
+        }
+    return weight > 0 ? rows / weight : -1;
+}
+
+// The motion of the pieces `age` seconds after the model changed from `before` to `after`.
+PillMotion piecesAt(const PillModel& before, const PillModel& after, double age, bool reduceMotion)
+{
+    const QRectF panel(0, 0, 600, 100);
+    PillTransitions pieces;
+    pieces.follow(before, !layoutPill(before, panel).bubbleText.isEmpty(), 0, reduceMotion);
+    pieces.follow(after, !layoutPill(after, panel).bubbleText.isEmpty(), 0, reduceMotion);
+    return {.seconds = age, .reduceMotion = reduceMotion, .pieces = pieces.frame(age)};
+}
+
+// Drawn halfway in, the caption stands 2 points lower than at rest and fainter; with reduced
+// motion it stands in its place, only fainter.
+TEST(PillView, TheCaptionIsDrawnSlidingUpAsItComesIn)
+{
+    const PillModel without = recordingAt(PillDock::bottom, 0);
+    const PillModel with = recordingAt(PillDock::bottom, 0, "Click “Send”");
+    const QRect above(0, 0, 600, int(layoutPill(with, QRectF(0, 0, 600, 100)).shape.top()) - 1);
+    const QImage atRest = renderedPill(with, {});
+    ASSERT_GT(drawnIn(atRest, above).pixels, 0);
+    const double rowAtRest = middleRow(atRest, above);
+    const double lightAtRest = lightIn(atRest, above).sum;
+    EXPECT_EQ(drawnIn(renderedPill(with, piecesAt(without, with, 0, false)), above).pixels, 0)
+        << "not drawn at the start";
+
+    const QImage sliding = renderedPill(with, piecesAt(without, with, 0.1, false));
+    EXPECT_NEAR(middleRow(sliding, above), rowAtRest + 2, 0.05);
+    EXPECT_LT(lightIn(sliding, above).sum, 0.7 * lightAtRest);
+    const QImage fading = renderedPill(with, piecesAt(without, with, 0.1, true));
+    EXPECT_NEAR(middleRow(fading, above), rowAtRest, 0.05);
+    EXPECT_LT(lightIn(fading, above).sum, 0.7 * lightAtRest);
+
+    // On its way out the bubble is still drawn from the caption it had.
+    const QImage leaving = renderedPill(without, piecesAt(with, without, 0.1, false));
+    EXPECT_NEAR(middleRow(leaving, above), rowAtRest + 2, 0.05);
+}
+
+// The badge grows from 0.4 of its width as it comes in, or keeps its width and only fades.
+TEST(PillView, TheBadgeIsDrawnGrowingOrFading)
+{
+    const PillModel none = recordingAt(PillDock::bottom, 0);
+    const PillModel one = recordingAt(PillDock::bottom, 1);
+    const QRect badge = layoutPill(one, QRectF(0, 0, 600, 100)).badge.toAlignedRect();
+    const Light atRest = lightIn(renderedPill(one, {}), badge);
+    ASSERT_GT(atRest.sum, 0);
+    EXPECT_EQ(lightIn(renderedPill(one, piecesAt(none, one, 0, false)), badge).sum, 0);
+
+    const Light growing = lightIn(renderedPill(one, piecesAt(none, one, 0.06, false)), badge);
+    EXPECT_GT(growing.sum, 0);
+    EXPECT_LT(growing.right - growing.left, atRest.right - atRest.left);
+    const Light fading = lightIn(renderedPill(one, piecesAt(none, one, 0.075, true)), badge);
+    EXPECT_EQ(fading.right - fading.left, atRest.right - atRest.left);
+    EXPECT_LT(fading.sum, 0.8 * atRest.sum);
+}
+
+// While the count rolls it is drawn between the two numbers; settled, exactly as the new one.
+TEST(PillView, TheRollingCountEndsDrawnAsTheNewNumber)
+{
+    PillModel before = recordingAt(PillDock::bottom, 1);
+    PillModel after = recordingAt(PillDock::bottom, 2);
+    // The same moment of the breathing dot in every image.
+    auto atRest = [&](double seconds) { return renderedPill(after, {.seconds = seconds}); };
+    EXPECT_NE(renderedPill(after, piecesAt(before, after, 0.05, false)), atRest(0.05));
+    const double settled = capturesAnimation(false).settleTime() + 1e-6;
+    EXPECT_EQ(renderedPill(after, piecesAt(before, after, settled, false)), atRest(settled));
+    EXPECT_EQ(renderedPill(after, piecesAt(before, after, 0.05, true)), atRest(0.05))
+        << "with reduced motion the digits change at once";
+}
+
+// The view follows its model on the clock the window's tick gives it.
+TEST(PillView, TheTickMovesTheCaptionIn)
+{
+    PillModel model = recordingAt(PillDock::bottom, 0);
+    PillView view(model);
+    view.resize(600, 100);
+    auto drawn = [&] {
+        QImage image(600, 100, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        view.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        return image;
+    };
+    view.animate(1, false);
+    model.captureCaption = "Click “Send”";
+    // The tick that first sees the caption starts its way in.
+    view.animate(2, false);
+    view.animate(2.1, false);
+    const QRect above(0, 0, 600, int(view.currentLayout().shape.top()) - 1);
+    const double halfway = middleRow(drawn(), above);
+    view.animate(3, false);
+    EXPECT_NEAR(halfway, middleRow(drawn(), above) + 2, 0.05);
 }
 
 } // namespace
