@@ -93,20 +93,8 @@ TEST(RealRecording, SpeechPlayedIntoTheSinkIsRecorded)
                                 {QStringLiteral("-w"), speech,
                                  QStringLiteral("the quick brown fox jumps over the lazy dog")}),
               0);
-    // An idle null sink renders in blocks of two seconds; a low-latency stream of silence keeps
-    // it running as a sound card does.
-    QProcess silence;
-    silence.start(QStringLiteral("paplay"),
-                  {QStringLiteral("-d"), QStringLiteral("quillon_test"), QStringLiteral("--raw"),
-                   QStringLiteral("--latency-msec=10"), QStringLiteral("/dev/zero")});
-    ASSERT_TRUE(silence.waitForStarted(5000));
-    serveEventLoop(0.5);
-
-    // The first capture of the remapped source after it was idle starts slowly.
-    const StartTimes cold = recordWhile(dir.filePath(QStringLiteral("warm-up.mp4")),
-                                        [] { serveEventLoop(1.5); });
     const QString video = dir.filePath(QStringLiteral("rec.mp4"));
-    const StartTimes warm = recordWhile(video, [&speech] {
+    const StartTimes times = recordWhile(video, [&speech] {
         // Silence first, then the speech, then silence again.
         serveEventLoop(1.0);
         QProcess player;
@@ -118,11 +106,8 @@ TEST(RealRecording, SpeechPlayedIntoTheSinkIsRecorded)
         EXPECT_EQ(player.exitCode(), 0);
         serveEventLoop(0.5);
     });
-    silence.kill();
-    silence.waitForFinished(5000);
-    std::printf("start to first microphone buffer: %.1f ms (first capture %.1f ms); to first "
-                "frame: %.1f ms\n",
-                warm.firstAudioMs, cold.firstAudioMs, warm.firstFrameMs);
+    std::printf("start to first microphone buffer: %.1f ms; to first frame: %.1f ms\n",
+                times.firstAudioMs, times.firstFrameMs);
 
     const auto probe = testing::probeMp4(video);
     ASSERT_TRUE(probe);
