@@ -158,30 +158,43 @@ Task<void> ScreenRecorder::start(QString videoPath, std::optional<QPointF> point
     if (!microphone)
         throw RecordingError(RecordingError::NoMicrophone, QStringLiteral("error.noMicrophone"));
 
-    const double t0 = currentClock().hostTime();
-    auto writer = std::make_shared<Mp4Writer>(videoPath, Mp4WriterSettings{.videoSize = size}, t0);
-    m_display = chosen;
-    m_displayBounds = chosen->bounds;
-    m_displayName = chosen->name.isEmpty() ? std::nullopt : std::optional(chosen->name);
-    m_videoSize = size;
-    m_t0 = t0;
-    m_writer = writer;
-
+    m_t0 = currentClock().hostTime();
+    // The microphone first: opening the encoders takes longer than its first buffer, which
+    // reaches the owner at once and the file once the writer is installed.
     const bool running = microphone->start(
         [this](AudioBuffer buffer) { enqueueAudio(std::move(buffer)); },
         [this](const QString&) {
             reportUnexpectedStop(
                 RecordingError(RecordingError::NoMicrophone, QStringLiteral("error.noMicrophone")));
         });
-    if (!running) {
-        writer->cancel();
-        m_writer.reset();
+    if (!running)
         throw RecordingError(RecordingError::NoMicrophone, QStringLiteral("error.noMicrophone"));
-    }
     m_microphone = std::move(microphone);
+
+    std::shared_ptr<Mp4Writer> writer;
+    try {
+        writer = std::make_shared<Mp4Writer>(videoPath, Mp4WriterSettings{.videoSize = size}, m_t0);
+    } catch (const RecordingError&) {
+        stopCapture();
+        throw;
+    }
+    m_writer = writer;
+    m_sampleQueue->post([this, writer] { installAudioWriter(writer); });
+    m_display = chosen;
+    m_displayBounds = chosen->bounds;
+    m_displayName = chosen->name.isEmpty() ? std::nullopt : std::optional(chosen->name);
+    m_videoSize = size;
     m_started = true;
     scheduleFrame(0);
     co_return;
+}
+
+void ScreenRecorder::installAudioWriter(std::shared_ptr<Mp4Writer> writer)
+{
+    m_audioWriter = std::move(writer);
+    for (const AudioBuffer& buffer : m_audioBeforeWriter)
+        m_audioWriter->appendAudio(buffer);
+    m_audioBeforeWriter.clear();
 }
 
 Task<void> ScreenRecorder::stop()
@@ -249,7 +262,10 @@ void ScreenRecorder::handleAudio(AudioBuffer buffer)
         onAudio = m_onAudio;
         onLevel = m_onLevel;
     }
-    m_writer->appendAudio(buffer);
+    if (m_audioWriter)
+        m_audioWriter->appendAudio(buffer);
+    else
+        m_audioBeforeWriter.push_back(buffer);
     if (onAudio)
         onAudio(buffer);
     if (!onLevel)

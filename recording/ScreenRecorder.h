@@ -26,6 +26,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace quillon {
 
@@ -91,6 +92,7 @@ public:
 private:
     void enqueueAudio(platform::AudioBuffer buffer);
     void handleAudio(platform::AudioBuffer buffer);
+    void installAudioWriter(std::shared_ptr<Mp4Writer> writer);
     void captureFrame();
     // Frames are due at t0 + k / 15 whatever each capture takes, so the rate holds.
     void scheduleFrame(std::int64_t index);
@@ -118,8 +120,8 @@ private:
     bool m_stopRequested = false;
     bool m_unexpectedStopReported = false;
 
-    // Set by start() before capture begins; shared with the stop's finishing work, which may
-    // outlive a stop that timed out.
+    // Set by start() once the file is open, before the frames begin; shared with the stop's
+    // finishing work, which may outlive a stop that timed out.
     std::shared_ptr<Mp4Writer> m_writer;
     std::unique_ptr<platform::MicrophoneCapture> m_microphone;
     TimerHandle m_frameTimer;
@@ -128,7 +130,10 @@ private:
 
     std::atomic<int> m_pendingAudio{0};
     std::atomic<int> m_droppedAudio{0};
-    // Touched only on the sample queue.
+    // Touched only on the sample queue: the writer once start() has made it, the buffers that
+    // came before it, and the level's state.
+    std::shared_ptr<Mp4Writer> m_audioWriter;
+    std::vector<platform::AudioBuffer> m_audioBeforeWriter;
     double m_levelPeak = 0;
     double m_lastLevelEmit = 0;
     // Touched only on the capture queue.

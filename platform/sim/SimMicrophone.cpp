@@ -38,6 +38,8 @@ public:
         m_queue = std::make_unique<SerialQueue>("quillon.sim.microphone");
         m_timer = Timer::repeating(*m_queue, Seconds(kBufferSeconds), [this] { deliver(); });
         m_running = true;
+        if (m_script.firstBufferWithinStart)
+            deliver();
         return true;
     }
 
@@ -152,6 +154,12 @@ void SimMicrophone::refuseNextStart()
     m_refuseNextStart = true;
 }
 
+void SimMicrophone::setFirstBufferWithinStart(bool within)
+{
+    std::lock_guard guard(m_lock);
+    m_firstBufferWithinStart = within;
+}
+
 int SimMicrophone::openCount() const
 {
     std::lock_guard guard(m_lock);
@@ -189,7 +197,7 @@ std::unique_ptr<MicrophoneCapture> SimMicrophone::open(const QString& uniqueId)
     std::lock_guard guard(m_lock);
     ++m_opens;
     Script script{m_wavs.value(chosen->uniqueId), m_silenceFormat, std::nullopt,
-                  std::exchange(m_refuseNextStart, false)};
+                  std::exchange(m_refuseNextStart, false), m_firstBufferWithinStart};
     if (m_failures.contains(chosen->uniqueId))
         script.failAfter = m_failures.value(chosen->uniqueId);
     return std::make_unique<SimCapture>(*chosen, std::move(script));

@@ -190,6 +190,36 @@ TEST_F(ScreenRecorderTest, StartFailures)
     }
 }
 
+// The microphone starts before the encoders are open: a buffer that arrives then reaches the
+// owner at once and is written at the head of the file's audio, as when it comes later.
+TEST_F(ScreenRecorderTest, ABufferFromBeforeTheFileWasOpenIsKept)
+{
+    // Gives the first audio packet's time in the file.
+    const auto recordOnce = [this](bool firstBufferWithinStart) -> std::optional<double> {
+        SCOPED_TRACE(firstBufferWithinStart ? "within the start" : "after the start");
+        microphone.setFirstBufferWithinStart(firstBufferWithinStart);
+        ScreenRecorder recorder;
+        std::vector<double> bufferTimes;
+        recorder.setOnAudio(
+            [&bufferTimes](const AudioBuffer& buffer) { bufferTimes.push_back(buffer.hostTime); });
+        const double startedAt = time.now();
+        record(recorder, 1);
+        EXPECT_EQ(recorder.firstAudioAt(), firstBufferWithinStart ? startedAt : startedAt + 0.01);
+        // Every buffer, 10 ms of samples apart without a gap.
+        EXPECT_GE(bufferTimes.size(), 100u);
+        for (std::size_t i = 0; i < bufferTimes.size(); ++i)
+            EXPECT_NEAR(bufferTimes[i] - recorder.t0(), double(i) * 0.01, 1e-9) << i;
+        const auto probe = testing::probeMp4(video);
+        if (!probe || probe->audioTimes.empty())
+            return std::nullopt;
+        return probe->audioTimes.front();
+    };
+    const std::optional<double> withinStart = recordOnce(true);
+    const std::optional<double> afterStart = recordOnce(false);
+    ASSERT_TRUE(withinStart && afterStart);
+    EXPECT_NEAR(*withinStart, *afterStart, 1e-6);
+}
+
 TEST_F(ScreenRecorderTest, AnUnpluggedMicrophoneSettingFallsBackToTheDefault)
 {
     platform::settings()->setString(QStringLiteral("microphoneID"), QStringLiteral("gone"));
