@@ -52,8 +52,12 @@ PillAdapter::PillAdapter(std::shared_ptr<pill::PillController> pill,
 
 void PillAdapter::showResultCard(const QString& text, const QString& sessionFolder)
 {
-    m_pill->showResultCard(text, sessionFolder);
     m_card->show(text, sessionFolder);
+    // A result with nothing to show opens no card, and the one before it is closed.
+    if (m_card->card())
+        m_pill->showResultCard(text, sessionFolder);
+    else
+        m_pill->closeResultCard();
 }
 
 void PillAdapter::setHint(const QString& hint)

@@ -148,8 +148,10 @@ void ResultCardPresenter::watchClicksOutside()
         return;
     m_pointerMonitor =
         platform::inputEvents().addPointerMonitor([this](const platform::PointerEvent& event) {
-            if (event.type != platform::PointerEvent::Type::buttonDown || !m_panel ||
-                !m_panel->isVisible())
+            const bool leftOrRight =
+                event.button == mousebutton::left || event.button == mousebutton::right;
+            if (event.type != platform::PointerEvent::Type::buttonDown || !leftOrRight ||
+                !m_panel || !m_panel->isVisible())
                 return;
             if (m_panel->frameGeometry().contains(event.position.toPoint()))
                 return;

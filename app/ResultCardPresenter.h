@@ -2,9 +2,9 @@
 // Shows the result card beside the pill: one card at a time, in a panel of its own above the pill
 // docked at the bottom or towards the middle of the screen beside a pill docked at a side, moved
 // along when the pill moves. Closed (a pending save flushed first) by its close button, by a
-// click anywhere outside it, when the pill asks, or 5 s after the pointer left an unedited card.
-// Each closed card whose speech the user changed hands those changes to the correction learner
-// once. Main thread only.
+// left or right click anywhere outside it, when the pill asks, or 5 s after the pointer left an
+// unedited card. Each closed card whose speech the user changed hands those changes to the
+// correction learner once. Main thread only.
 
 #include "core/Timer.h"
 #include "pill/PillDocking.h"

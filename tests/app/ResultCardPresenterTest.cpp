@@ -85,10 +85,11 @@ protected:
         ASSERT_NE(presenter->card(), nullptr);
     }
     void pointerFarAway() { QCursor::setPos(visible().topLeft()); }
-    void clickAt(QPoint at)
+    void clickAt(QPoint at, int button = mousebutton::left)
     {
-        clicks.postPointer(
-            {.type = platform::PointerEvent::Type::buttonDown, .position = QPointF(at)});
+        clicks.postPointer({.type = platform::PointerEvent::Type::buttonDown,
+                            .button = button,
+                            .position = QPointF(at)});
     }
     QString readSession() const
     {
@@ -250,23 +251,30 @@ TEST_F(ResultCardPanel, ADelayedLessonComesAfterItsDelayAndOutlivesTheCard)
     EXPECT_NEAR(lessons[0].at - closedAt, 1.0, 0.011);
 }
 
-// A click elsewhere closes an edited card and teaches at once; a click on the card does neither,
-// and once the card is closed its clicks monitor is gone.
+// A left or right click elsewhere closes an edited card and teaches at once; a click on the card
+// or a middle click does neither, and once the card is closed its clicks monitor is gone.
 TEST_F(ResultCardPanel, AClickOutsideAnEditedCardClosesItAndTeachesAtOnce)
 {
-    pointerFarAway();
-    open(QStringLiteral("Beta."));
-    editUnit(presenter->card()->draft(), 0, QStringLiteral("Betta."));
-    time.advance(30);
-    const QRect frame = presenter->panel()->frameGeometry();
-    clickAt(frame.center());
-    EXPECT_NE(presenter->card(), nullptr);
-    clickAt(frame.bottomRight() + QPoint(40, 40));
-    EXPECT_EQ(presenter->card(), nullptr);
-    EXPECT_EQ(closedByItself, 1);
-    ASSERT_EQ(lessons.size(), 1u);
-    clickAt(frame.bottomRight() + QPoint(40, 40));
-    EXPECT_EQ(closedByItself, 1);
+    for (const int button : {mousebutton::left, mousebutton::right}) {
+        SCOPED_TRACE(button);
+        closedByItself = 0;
+        lessons.clear();
+        pointerFarAway();
+        open(QStringLiteral("Beta."));
+        editUnit(presenter->card()->draft(), 0, QStringLiteral("Betta."));
+        time.advance(30);
+        const QRect frame = presenter->panel()->frameGeometry();
+        const QPoint outside = frame.bottomRight() + QPoint(40, 40);
+        clickAt(frame.center(), button);
+        clickAt(outside, mousebutton::middle);
+        EXPECT_NE(presenter->card(), nullptr);
+        clickAt(outside, button);
+        EXPECT_EQ(presenter->card(), nullptr);
+        EXPECT_EQ(closedByItself, 1);
+        ASSERT_EQ(lessons.size(), 1u);
+        clickAt(outside, button);
+        EXPECT_EQ(closedByItself, 1);
+    }
 }
 
 // The learner of the application's ports as the pill's adapter reaches it.
@@ -328,6 +336,18 @@ TEST_F(ResultCardLearning, TheDictationStartDelaysTheLessonBySecondTheOtherClose
         EXPECT_EQ(learner->lessons[0].at, time.now());
         pill->endDrag(std::nullopt);
     }
+}
+
+// A result with nothing to show opens no card: the one before it closes (and teaches) and the
+// pill counts no card as open.
+TEST_F(ResultCardLearning, AResultWithNothingToShowLeavesNoCardOpen)
+{
+    openEdited();
+    ASSERT_TRUE(adapter->resultCardVisible());
+    adapter->showResultCard(QString(), folder.path());
+    EXPECT_EQ(adapter->resultCard().card(), nullptr);
+    EXPECT_FALSE(adapter->resultCardVisible());
+    EXPECT_EQ(learner->lessons.size(), 1u);
 }
 
 } // namespace
