@@ -1,5 +1,6 @@
 #include "pill/SnapOverlay.h"
 
+#include "core/Clock.h"
 #include "pill/PillWindow.h"
 #include "services/L.h"
 
@@ -18,6 +19,11 @@ constexpr double kLabelAboveBottomTarget = 22;
 constexpr double kLabelInsideSideTarget = 70;
 constexpr double kLeftLabelX = 110;
 constexpr double kBorderWidth = 1.5;
+constexpr double kHighlightFill = 0.35;
+constexpr double kPlainFill = 0.12;
+constexpr double kSolidBorder = 0.9;
+constexpr double kDashedBorder = 0.5;
+constexpr double kFrameInterval = 1.0 / 60;
 
 QFont labelFont()
 {
@@ -27,22 +33,49 @@ QFont labelFont()
     return font;
 }
 
-void drawTarget(QPainter& painter, const QRectF& target, bool highlighted)
+// A target `highlighted` of the way from its plain style (0) to its highlighted one (1): the fill
+// between the two, the dashed border fading out as the solid one fades in.
+void drawTarget(QPainter& painter, const QRectF& target, double highlighted)
 {
     painter.save();
-    const double radius = std::min(target.width(), target.height()) / 2;
+    const double radius = std::min(target.width(), target.height()) / 2 - kBorderWidth / 2;
     const QRectF inside =
         target.adjusted(kBorderWidth / 2, kBorderWidth / 2, -kBorderWidth / 2, -kBorderWidth / 2);
-    painter.setBrush(QColor::fromRgbF(0, 0, 0, highlighted ? 0.35f : 0.12f));
-    QPen border(QColor::fromRgbF(1, 1, 1, highlighted ? 0.9f : 0.5f), kBorderWidth);
-    if (!highlighted) {
-        // Dashes of 5 points with gaps of 4, in units of the line width.
-        border.setDashPattern({5 / kBorderWidth, 4 / kBorderWidth});
-        border.setDashOffset(0);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(
+        QColor::fromRgbF(0, 0, 0, float(kPlainFill + (kHighlightFill - kPlainFill) * highlighted)));
+    painter.drawRoundedRect(inside, radius, radius);
+    painter.setBrush(Qt::NoBrush);
+    if (highlighted > 0) {
+        painter.setPen(
+            QPen(QColor::fromRgbF(1, 1, 1, float(kSolidBorder * highlighted)), kBorderWidth));
+        painter.drawRoundedRect(inside, radius, radius);
     }
-    painter.setPen(border);
-    painter.drawRoundedRect(inside, radius - kBorderWidth / 2, radius - kBorderWidth / 2);
+    if (highlighted < 1) {
+        QPen dashed(QColor::fromRgbF(1, 1, 1, float(kDashedBorder * (1 - highlighted))),
+                    kBorderWidth);
+        // Dashes of 5 points with gaps of 4, in units of the line width.
+        dashed.setDashPattern({5 / kBorderWidth, 4 / kBorderWidth});
+        dashed.setDashOffset(0);
+        painter.setPen(dashed);
+        painter.drawRoundedRect(inside, radius, radius);
+    }
     painter.restore();
+}
+
+QPointF labelCentre(const QSizeF& area, PillDock highlight)
+{
+    const double w = area.width();
+    const double h = area.height();
+    switch (highlight) {
+    case PillDock::left:
+        return {kLeftLabelX, h / 2};
+    case PillDock::right:
+        return {w - kTargetInset - kTargetThickness - kLabelInsideSideTarget, h / 2};
+    case PillDock::bottom:
+        break;
+    }
+    return {w / 2, h - kTargetInset - kTargetThickness - kLabelAboveBottomTarget};
 }
 
 } // namespace
@@ -60,7 +93,13 @@ const QRectF& SnapLayout::target(PillDock dock) const
     return bottom;
 }
 
-SnapLayout layoutSnap(const QSizeF& area, PillDock highlight)
+double snapChangeProgress(double age)
+{
+    const double f = std::clamp(age / kSnapHighlightSeconds, 0.0, 1.0);
+    return 1 - (1 - f) * (1 - f);
+}
+
+SnapLayout layoutSnap(const QSizeF& area, PillDock highlight, std::optional<SnapChange> change)
 {
     const double w = area.width();
     const double h = area.height();
@@ -74,27 +113,27 @@ SnapLayout layoutSnap(const QSizeF& area, PillDock highlight)
         centred({kTargetInset + kTargetThickness / 2, h / 2}, kTargetThickness, kTargetLength);
     layout.right =
         centred({w - kTargetInset - kTargetThickness / 2, h / 2}, kTargetThickness, kTargetLength);
-    switch (highlight) {
-    case PillDock::bottom:
-        layout.labelCentre = {w / 2, h - kTargetInset - kTargetThickness - kLabelAboveBottomTarget};
-        break;
-    case PillDock::left:
-        layout.labelCentre = {kLeftLabelX, h / 2};
-        break;
-    case PillDock::right:
-        layout.labelCentre = {w - kTargetInset - kTargetThickness - kLabelInsideSideTarget, h / 2};
-        break;
+    layout.labelCentre = labelCentre(area, highlight);
+    if (change) {
+        const QPointF from = labelCentre(area, change->from);
+        layout.labelCentre = from + (layout.labelCentre - from) * change->progress;
     }
     return layout;
 }
 
-void paintSnap(QPainter& painter, const QSizeF& area, PillDock highlight)
+void paintSnap(QPainter& painter, const QSizeF& area, PillDock highlight,
+               std::optional<SnapChange> change)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const SnapLayout layout = layoutSnap(area, highlight);
-    for (PillDock dock : {PillDock::bottom, PillDock::left, PillDock::right})
-        drawTarget(painter, layout.target(dock), dock == highlight);
+    const SnapLayout layout = layoutSnap(area, highlight, change);
+    const double progress = change ? change->progress : 1;
+    for (PillDock dock : {PillDock::bottom, PillDock::left, PillDock::right}) {
+        double highlighted = dock == highlight ? progress : 0;
+        if (change && dock == change->from)
+            highlighted += 1 - progress;
+        drawTarget(painter, layout.target(dock), highlighted);
+    }
     const QString label = L(QStringLiteral("pill.dropHere"));
     const QFontMetricsF metrics(labelFont());
     const QSizeF size(metrics.horizontalAdvance(label) + 20, metrics.height() + 10);
@@ -128,7 +167,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        paintSnap(painter, QSizeF(size()), m_overlay.highlight());
+        paintSnap(painter, QSizeF(size()), m_overlay.highlight(), m_overlay.change());
     }
 
 private:
@@ -145,8 +184,16 @@ void SnapOverlay::show(const QRectF& visibleFrame, PillDock highlight)
     if (QRectF(m_window->geometry()) != visibleFrame)
         m_window->setGeometry(visibleFrame.toRect());
     if (m_highlight != highlight) {
+        // A drag's first highlight shows at once; later ones move.
+        m_from = m_window->isVisible() ? m_highlight : highlight;
         m_highlight = highlight;
+        m_changedAt = currentClock().uptime();
         m_window->update();
+        m_animation = Timer::repeating(mainExecutor(), Seconds(kFrameInterval), [this] {
+            if (!change())
+                m_animation.cancel();
+            m_window->update();
+        });
     }
     if (!m_window->isVisible())
         m_window->show();
@@ -156,6 +203,14 @@ void SnapOverlay::hide()
 {
     if (m_window)
         m_window->hide();
+}
+
+std::optional<SnapChange> SnapOverlay::change() const
+{
+    const double age = currentClock().uptime() - m_changedAt;
+    if (m_from == m_highlight || age >= kSnapHighlightSeconds)
+        return std::nullopt;
+    return SnapChange{m_from, snapChangeProgress(age)};
 }
 
 bool SnapOverlay::isVisible() const

@@ -54,5 +54,21 @@ TEST(SnapOverlay, TargetsStayPutAndTheLabelFollowsTheHighlight)
     EXPECT_EQ(layoutSnap(screen, PillDock::right).labelCentre, QPointF(1330, 437.5));
 }
 
+// On its way from the bottom to the left the label stands between the two places, by the eased
+// share of the way: three quarters of it at half the 0.15 s.
+TEST(SnapOverlay, TheLabelSlidesAlongAnEaseOut)
+{
+    EXPECT_EQ(snapChangeProgress(0), 0);
+    EXPECT_DOUBLE_EQ(snapChangeProgress(kSnapHighlightSeconds / 2), 0.75);
+    EXPECT_EQ(snapChangeProgress(kSnapHighlightSeconds), 1);
+    const QSizeF screen(1440, 875);
+    const QPointF from(720, 875 - 6 - 34 - 22);
+    const QPointF to(110, 437.5);
+    const SnapLayout moving =
+        layoutSnap(screen, PillDock::left, SnapChange{PillDock::bottom, 0.75});
+    EXPECT_EQ(moving.labelCentre, from + (to - from) * 0.75);
+    EXPECT_EQ(moving.bottom, layoutSnap(screen, PillDock::left).bottom) << "targets stay put";
+}
+
 } // namespace
 } // namespace quillon::pill

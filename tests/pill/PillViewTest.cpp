@@ -1,9 +1,11 @@
 #include "pill/PillView.h"
 #include "pill/CapturePreview.h"
 #include "pill/PillPreview.h"
+#include "pill/SnapOverlay.h"
 #include "ui/ResultCardView.h"
 
 #include "core/Files.h"
+#include "core/VirtualTime.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -360,6 +362,48 @@ TEST(PillView, TheTickMovesTheCaptionIn)
     const double halfway = middleRow(drawn(), above);
     view.animate(3, false);
     EXPECT_NEAR(halfway, middleRow(drawn(), above) + 2, 0.05);
+}
+
+// A moved highlight crosses over in 0.15 s of the clock; a drag's first highlight shows at once.
+TEST(SnapOverlay, AMovedHighlightCrossesOverAlongItsCurve)
+{
+    VirtualTime time;
+    SnapOverlay overlay;
+    const QRectF frame(0, 0, 800, 600);
+    overlay.show(frame, PillDock::left);
+    EXPECT_FALSE(overlay.change()) << "the first highlight of a drag";
+    overlay.show(frame, PillDock::bottom);
+    ASSERT_TRUE(overlay.change());
+    EXPECT_EQ(overlay.change()->from, PillDock::left);
+    EXPECT_EQ(overlay.change()->progress, 0);
+    time.advance(kSnapHighlightSeconds / 2);
+    ASSERT_TRUE(overlay.change());
+    EXPECT_NEAR(overlay.change()->progress, 0.75, 1e-9);
+    time.advance(kSnapHighlightSeconds / 2 + 0.01);
+    EXPECT_FALSE(overlay.change());
+    overlay.hide();
+    overlay.show(frame, PillDock::right);
+    EXPECT_FALSE(overlay.change()) << "the first highlight of the next drag";
+}
+
+// Drawn half way, the target the highlight leaves is filled between its two styles.
+TEST(SnapOverlay, ATargetHalfWayIsFilledBetweenItsStyles)
+{
+    const QSizeF area(800, 600);
+    const QPoint bottomTarget = layoutSnap(area, PillDock::left).bottom.center().toPoint();
+    auto fillAt = [&](std::optional<SnapChange> change) {
+        QImage image(area.toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        paintSnap(painter, area, PillDock::left, change);
+        painter.end();
+        return qAlpha(image.pixel(bottomTarget));
+    };
+    const int plain = fillAt(std::nullopt);
+    const int highlighted = fillAt(SnapChange{PillDock::bottom, 0});
+    EXPECT_NEAR(plain, 0.12 * 255, 2);
+    EXPECT_NEAR(highlighted, 0.35 * 255, 2);
+    EXPECT_NEAR(fillAt(SnapChange{PillDock::bottom, 0.5}), (plain + highlighted) / 2.0, 2);
 }
 
 } // namespace
