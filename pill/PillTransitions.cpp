@@ -31,6 +31,7 @@ double Animation::settleTime() const
     case Curve::none:
         return 0;
     case Curve::easeInOut:
+    case Curve::easeOut:
         return duration;
     case Curve::spring: {
         const double stiffness = 2 * kPi / duration;
@@ -50,6 +51,10 @@ double Animation::progress(double age) const
     if (curve == Curve::easeInOut) {
         const double f = age / duration;
         return f * f * (3 - 2 * f);
+    }
+    if (curve == Curve::easeOut) {
+        const double f = age / duration;
+        return 1 - (1 - f) * (1 - f);
     }
     // A damped spring released from rest at 0 towards 1.
     const double natural = 2 * kPi / duration;
@@ -78,6 +83,11 @@ Animation capturesAnimation(bool reduceMotion)
 Animation captionAnimation()
 {
     return Animation::easeInOut(0.2);
+}
+
+Animation levelsAnimation()
+{
+    return Animation::easeOut(0.1);
 }
 
 double PillTransitions::Presence::amount(double seconds) const
@@ -132,6 +142,12 @@ void PillTransitions::follow(const PillModel& model, bool bubbleShown, double se
     m_reduceMotion = reduceMotion;
     const Seen before = m_seen;
     m_seen = {model.phase, model.hovering, !model.captureCaption.has_value(), model.captures};
+    if (model.levels != m_levelsTo) {
+        // Bars on their way go on from where they stand.
+        m_levelsFrom = m_started ? levelsAt(seconds) : model.levels;
+        m_levelsTo = model.levels;
+        m_levelsAt = seconds;
+    }
     if (!m_started) {
         // What the pill shows when it first appears is simply there.
         m_started = true;
@@ -161,9 +177,21 @@ void PillTransitions::follow(const PillModel& model, bool bubbleShown, double se
     }
 }
 
+std::vector<double> PillTransitions::levelsAt(double seconds) const
+{
+    const double progress = levelsAnimation().progress(seconds - m_levelsAt);
+    if (progress >= 1 || m_levelsFrom.size() != m_levelsTo.size())
+        return m_levelsTo;
+    std::vector<double> levels(m_levelsTo.size());
+    for (size_t i = 0; i < levels.size(); ++i)
+        levels[i] = m_levelsFrom[i] + (m_levelsTo[i] - m_levelsFrom[i]) * progress;
+    return levels;
+}
+
 PiecesFrame PillTransitions::frame(double seconds) const
 {
     PiecesFrame frame;
+    frame.levels = levelsAt(seconds);
     const double bubble = m_bubble.amount(seconds);
     // The hint and the bottom caption slide; the caption only fades under reduced motion, and a
     // side bubble always only fades.
@@ -196,6 +224,7 @@ PiecesFrame PillTransitions::frame(double seconds) const
 bool PillTransitions::moving(double seconds) const
 {
     return m_bubble.moving(seconds) || m_badge.moving(seconds) ||
+           seconds - m_levelsAt < levelsAnimation().settleTime() ||
            (m_roll && seconds - m_rollAt < capturesAnimation(false).settleTime());
 }
 

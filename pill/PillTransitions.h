@@ -1,16 +1,17 @@
 #pragma once
 // The pieces of the pill that come and go while the pill itself stays: the bubble above or
-// beside it (the hint, the capture caption, a side text) and the capture badge, and the rolling
-// digits of the capture count. Each change moves under the animation of the model value whose
-// change brought it: the phase, the hovering, the captures or whether there is a caption. Under
-// reduced motion the caption only fades, the badge fades without growing and the digits change
-// at once; the hint slides whatever the setting. Followed on an animation clock in seconds, so
-// a test can stop it at any moment. Main thread only.
+// beside it (the hint, the capture caption, a side text) and the capture badge; the rolling
+// digits of the capture count and the waveform's bars easing to each new level. Each change moves
+// under the animation of the model value whose change brought it: the phase, the hovering, the
+// captures or whether there is a caption. Under reduced motion the caption only fades, the badge
+// fades without growing and the digits change at once; the hint slides whatever the setting.
+// Followed on an animation clock in seconds, so a test can stop it at any moment. Main thread only.
 
 #include "pill/PillModel.h"
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace quillon::pill {
 
@@ -18,7 +19,7 @@ namespace quillon::pill {
 // ease in and out over a duration, or none (the change shows at once).
 struct Animation
 {
-    enum class Curve { none, spring, easeInOut };
+    enum class Curve { none, spring, easeInOut, easeOut };
     Curve curve = Curve::none;
     double duration = 0; // a spring's response, an ease's length
     double damping = 1;  // a spring's damping fraction
@@ -28,6 +29,7 @@ struct Animation
         return {Curve::spring, response, damping};
     }
     static Animation easeInOut(double duration) { return {Curve::easeInOut, duration}; }
+    static Animation easeOut(double duration) { return {Curve::easeOut, duration}; }
 
     // How far the change has come `age` seconds after it began: 0 at the start, exactly 1 once
     // settled; a spring may pass 1 on its way.
@@ -40,6 +42,8 @@ Animation phaseAnimation();
 Animation hoverAnimation();
 Animation capturesAnimation(bool reduceMotion);
 Animation captionAnimation();
+// Every change of the audio levels.
+Animation levelsAnimation();
 
 // How a piece that comes or goes is drawn: its opacity, how far below its place it stands and
 // its scale about its centre.
@@ -72,6 +76,8 @@ struct PiecesFrame
     PieceLook leavingLook;
     PieceLook badge;
     std::optional<DigitRoll> countRoll;
+    // The waveform's levels on their way to the newest; empty: draw the model's.
+    std::vector<double> levels;
 };
 
 class PillTransitions
@@ -116,6 +122,10 @@ private:
     Presence m_badge;
     std::optional<DigitRoll> m_roll;
     double m_rollAt = 0;
+    std::vector<double> m_levelsFrom;
+    std::vector<double> m_levelsTo;
+    double m_levelsAt = 0;
+    std::vector<double> levelsAt(double seconds) const;
 };
 
 } // namespace quillon::pill

@@ -446,6 +446,13 @@ void drawHandle(QPainter& painter, const QRectF& handle)
     painter.restore();
 }
 
+// The levels as the bars stand now: on their way to the model's, or the model's at rest.
+const std::vector<double>& drawnLevels(const PillModel& model, const PillMotion& motion)
+{
+    const std::vector<double>& moving = motion.pieces.levels;
+    return moving.size() == model.levels.size() ? moving : model.levels;
+}
+
 void paintBottom(QPainter& painter, const PillModel& model, const PillLayout& layout,
                  const PillMotion& motion)
 {
@@ -485,7 +492,7 @@ void paintBottom(QPainter& painter, const PillModel& model, const PillLayout& la
         x += kDotSize + 10;
         const QSizeF wave = waveformSize(model.levels.size(), WaveformAxis::horizontal);
         drawWaveform(painter, QRectF(x, cy - wave.height() / 2, wave.width(), wave.height()),
-                     model.levels, WaveformAxis::horizontal);
+                     drawnLevels(model, motion), WaveformAxis::horizontal);
         x += waveformSize(kLevelCount, WaveformAxis::horizontal).width() + 10;
         const QFont digits = font(12, QFont::Medium, true);
         drawText(painter,
@@ -558,7 +565,7 @@ void paintSide(QPainter& painter, const PillModel& model, const PillLayout& layo
             const QSizeF wave = waveformSize(model.levels.size(), WaveformAxis::vertical);
             drawWaveform(painter,
                          QRectF(centre.x() - wave.width() / 2, y, wave.width(), wave.height()),
-                         model.levels, WaveformAxis::vertical);
+                         drawnLevels(model, motion), WaveformAxis::vertical);
             y += waveformSize(kLevelCount, WaveformAxis::vertical).height() + 9;
             const QFont digits = font(10, QFont::Medium, true);
             painter.save();

@@ -1,6 +1,7 @@
 #include "pill/SnapOverlay.h"
 
 #include "core/Clock.h"
+#include "pill/PillTransitions.h"
 #include "pill/PillWindow.h"
 #include "services/L.h"
 
@@ -95,8 +96,7 @@ const QRectF& SnapLayout::target(PillDock dock) const
 
 double snapChangeProgress(double age)
 {
-    const double f = std::clamp(age / kSnapHighlightSeconds, 0.0, 1.0);
-    return 1 - (1 - f) * (1 - f);
+    return Animation::easeOut(kSnapHighlightSeconds).progress(age);
 }
 
 SnapLayout layoutSnap(const QSizeF& area, PillDock highlight, std::optional<SnapChange> change)

@@ -193,5 +193,29 @@ TEST(PillTransitions, TheCountRollsUpwardToTheNewNumber)
     }
 }
 
+// Each new level list eases the bars to it over 0.1 s; a newer one while they move takes them on
+// from where they stand.
+TEST(PillTransitions, TheBarsEaseOutToEachNewLevel)
+{
+    PillModel model = recording();
+    PillTransitions pieces;
+    pieces.follow(model, false, 0, false);
+    EXPECT_EQ(pieces.frame(0).levels, model.levels);
+    model.levels = std::vector<double>(kLevelCount, 1.0);
+    pieces.follow(model, false, 0, false);
+    EXPECT_EQ(pieces.frame(0).levels, std::vector<double>(kLevelCount, 0.0));
+    EXPECT_NEAR(pieces.frame(0.05).levels[7], 0.75, 1e-9) << "three quarters at half the time";
+    EXPECT_EQ(pieces.frame(0.1).levels, model.levels);
+    EXPECT_FALSE(pieces.moving(0.1));
+
+    model.levels = std::vector<double>(kLevelCount, 0.0);
+    pieces.follow(model, false, 1, false);
+    model.levels[7] = 0.5;
+    pieces.follow(model, false, 1.05, false);
+    EXPECT_NEAR(pieces.frame(1.05).levels[7], 0.25, 1e-9) << "from where the bar stood";
+    EXPECT_NEAR(pieces.frame(1.05).levels[0], 0.25, 1e-9);
+    EXPECT_EQ(pieces.frame(1.15).levels, model.levels);
+}
+
 } // namespace
 } // namespace quillon::pill

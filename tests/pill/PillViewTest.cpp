@@ -1,5 +1,6 @@
 #include "pill/PillView.h"
 #include "pill/CapturePreview.h"
+#include "pill/PillMarks.h"
 #include "pill/PillPreview.h"
 #include "pill/SnapOverlay.h"
 #include "ui/ResultCardView.h"
@@ -362,6 +363,31 @@ TEST(PillView, TheTickMovesTheCaptionIn)
     const double halfway = middleRow(drawn(), above);
     view.animate(3, false);
     EXPECT_NEAR(halfway, middleRow(drawn(), above) + 2, 0.05);
+}
+
+// Drawn half way to a louder level, the middle bar is shorter than at rest and longer than before.
+TEST(PillView, TheBarsAreDrawnOnTheirWayToTheNewLevel)
+{
+    const PillModel quiet = recordingAt(PillDock::bottom, 0);
+    PillModel loud = quiet;
+    loud.levels = std::vector<double>(kLevelCount, 1.0);
+    const PillLayout layout = layoutPill(loud, QRectF(0, 0, 600, 100));
+    // The column of the middle bar: after the cancel button, the dot and seven bars and gaps.
+    const int x = int(layout.cancel.right() + 10 + kDotSize + 10 +
+                      7 * (kBarThickness + kBarSpacing) + kBarThickness / 2);
+    auto barHeight = [&](const PillModel& model, const PillMotion& motion) {
+        const QImage image = renderedPill(model, motion);
+        int light = 0;
+        for (int y = int(layout.shape.top()); y < int(layout.shape.bottom()); ++y)
+            light += qGray(image.pixel(x, y)) > 128 ? 1 : 0;
+        return light;
+    };
+    const int before = barHeight(quiet, {});
+    const int atRest = barHeight(loud, {});
+    const int halfway = barHeight(loud, piecesAt(quiet, loud, 0.05, false));
+    EXPECT_GE(atRest - before, 15) << "a level of 1 makes the middle bar 20 points long";
+    EXPECT_GT(halfway, before);
+    EXPECT_LT(halfway, atRest);
 }
 
 // A moved highlight crosses over in 0.15 s of the clock; a drag's first highlight shows at once.
