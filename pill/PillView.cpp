@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -664,6 +665,19 @@ PillLayout layoutPill(const PillModel& model, const QRectF& panel)
     return layout;
 }
 
+std::optional<QString> tooltipKey(const PillModel& model, const PillLayout& layout, QPointF at)
+{
+    if (!atBottom(model) && layout.start.contains(at))
+        return QStringLiteral("pill.start");
+    if (layout.cancel.contains(at))
+        return QStringLiteral("pill.cancel");
+    if (layout.stop.contains(at))
+        return QStringLiteral("pill.stop");
+    if (layout.badge.contains(at))
+        return QStringLiteral("capture.help");
+    return std::nullopt;
+}
+
 void paintPill(QPainter& painter, const PillModel& model, const QRectF& panel,
                const PillMotion& motion)
 {
@@ -732,6 +746,18 @@ void PillView::animate(double seconds, bool reduceMotion)
     if (entering || m_transitions.moving(seconds) || kind == Kind::starting ||
         kind == Kind::processing || kind == Kind::recording)
         update();
+}
+
+bool PillView::event(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    if (const std::optional<QString> key = tooltipKey(m_model, currentLayout(), help->pos()))
+        QToolTip::showText(help->globalPos(), L(*key), this);
+    else
+        QToolTip::hideText();
+    return true;
 }
 
 void PillView::paintEvent(QPaintEvent*)

@@ -61,6 +61,9 @@ double badgePulseScale(double age);
 // The width of a notice's shape for its text and action in the pill's fonts.
 double measuredNoticeWidth(const PillModel& model);
 PillLayout layoutPill(const PillModel& model, const QRectF& panel);
+// The localisation key of the tooltip of the control at `at`: the start button (beside a side
+// pill only), cancel, stop and the capture badge; none elsewhere.
+std::optional<QString> tooltipKey(const PillModel& model, const PillLayout& layout, QPointF at);
 void paintPill(QPainter& painter, const PillModel& model, const QRectF& panel,
                const PillMotion& motion = {});
 
@@ -73,6 +76,7 @@ public:
     PillLayout currentLayout() const { return layoutPill(m_model, QRectF(rect())); }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -390,6 +390,43 @@ TEST(PillView, TheBarsAreDrawnOnTheirWayToTheNewLevel)
     EXPECT_LT(halfway, atRest);
 }
 
+// Each control names itself in a tooltip; the start button only beside a side pill.
+TEST(PillView, TheControlsCarryTheirTooltips)
+{
+    struct Case
+    {
+        const char* name;
+        PillModel model;
+        QRectF PillLayout::*control;
+        std::optional<QString> key;
+    };
+    PillModel hoveredBottom;
+    hoveredBottom.hovering = true;
+    PillModel hoveredSide = hoveredBottom;
+    hoveredSide.dock = PillDock::right;
+    const std::vector<Case> cases = {
+        {"start, bottom", hoveredBottom, &PillLayout::start, std::nullopt},
+        {"start, side", hoveredSide, &PillLayout::start, "pill.start"},
+        {"cancel", recordingAt(PillDock::bottom, 1), &PillLayout::cancel, "pill.cancel"},
+        {"stop", recordingAt(PillDock::left, 1), &PillLayout::stop, "pill.stop"},
+        {"badge", recordingAt(PillDock::bottom, 1), &PillLayout::badge, "capture.help"},
+        {"badge, side", recordingAt(PillDock::right, 3), &PillLayout::badge, "capture.help"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        const QRectF panel =
+            each.model.dock == PillDock::bottom ? QRectF(0, 0, 600, 100) : QRectF(0, 0, 380, 320);
+        const PillLayout layout = layoutPill(each.model, panel);
+        const QRectF control = layout.*each.control;
+        ASSERT_FALSE(control.isEmpty());
+        EXPECT_EQ(tooltipKey(each.model, layout, control.center()), each.key);
+    }
+    const PillModel recording = recordingAt(PillDock::bottom, 1);
+    const PillLayout layout = layoutPill(recording, QRectF(0, 0, 600, 100));
+    EXPECT_EQ(tooltipKey(recording, layout, layout.shape.center()), std::nullopt)
+        << "the waveform has none";
+}
+
 // A moved highlight crosses over in 0.15 s of the clock; a drag's first highlight shows at once.
 TEST(SnapOverlay, AMovedHighlightCrossesOverAlongItsCurve)
 {
