@@ -3,6 +3,7 @@
 #include "pill/PillController.h"
 #include "pill/PillDocking.h"
 #include "pill/PillMarks.h"
+#include "pill/PillSymbols.h"
 #include "services/L.h"
 
 #include <QFontMetricsF>
@@ -39,7 +40,6 @@ const QColor kCapsuleFill = QColor::fromRgbF(0, 0, 0, 0.84f);
 const QColor kBubbleFill = QColor::fromRgbF(0, 0, 0, 0.86f);
 const QColor kBorder = QColor::fromRgbF(1, 1, 1, 0.14f);
 const QColor kShadow = QColor::fromRgbF(0, 0, 0, 0.28f);
-const QColor kGreen = QColor(52, 199, 89);
 const QColor kSoftWhite = QColor::fromRgbF(1, 1, 1, 0.75f);
 
 QFont font(double size, QFont::Weight weight = QFont::Medium, bool digits = false)
@@ -295,59 +295,6 @@ void drawText(QPainter& painter, const QRectF& area, const QString& text, const 
     const QString shown =
         wrap ? text : QFontMetricsF(f).elidedText(text, Qt::ElideRight, area.width() + 0.5);
     painter.drawText(area, Qt::AlignVCenter | Qt::AlignLeft | (wrap ? Qt::TextWordWrap : 0), shown);
-    painter.restore();
-}
-
-void drawCamera(QPainter& painter, const QPointF& centre, double size, const QColor& color)
-{
-    painter.save();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
-    const QRectF body(centre.x() - size / 2, centre.y() - size * 0.3, size, size * 0.7);
-    painter.drawRoundedRect(body, size * 0.12, size * 0.12);
-    painter.drawRect(
-        QRectF(centre.x() - size * 0.18, body.top() - size * 0.14, size * 0.36, size * 0.16));
-    painter.setBrush(QColor(0, 0, 0, 200));
-    painter.drawEllipse(QPointF(centre.x(), body.center().y()), size * 0.2, size * 0.2);
-    painter.restore();
-}
-
-void drawCheckSymbol(QPainter& painter, const QPointF& centre)
-{
-    painter.save();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(kGreen);
-    painter.drawEllipse(centre, 7.5, 7.5);
-    painter.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawPolyline(QPolygonF(
-        {centre + QPointF(-3.5, 0), centre + QPointF(-1, 2.5), centre + QPointF(3.5, -2.5)}));
-    painter.restore();
-}
-
-// An equivalent glyph for the notice's symbol: a ring with the symbol's mark.
-void drawNoticeIcon(QPainter& painter, const QPointF& centre, const QString& symbol)
-{
-    if (symbol.startsWith(u"camera")) {
-        drawCamera(painter, centre, 12, QColor::fromRgbF(1, 1, 1, 0.85f));
-        return;
-    }
-    QString mark = QStringLiteral("i");
-    if (symbol.contains(u"exclamationmark"))
-        mark = QStringLiteral("!");
-    else if (symbol.contains(u"uturn"))
-        mark = QStringLiteral("↶");
-    else if (symbol.startsWith(u"mic"))
-        mark = QStringLiteral("●");
-    else if (symbol.startsWith(u"keyboard"))
-        mark = QStringLiteral("⌘");
-    else if (symbol.contains(u"book"))
-        mark = QStringLiteral("A");
-    painter.save();
-    painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.85f), 1.2));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(centre, 6.5, 6.5);
-    painter.setFont(font(9, QFont::Bold));
-    painter.drawText(QRectF(centre.x() - 6.5, centre.y() - 6.5, 13, 13), Qt::AlignCenter, mark);
     painter.restore();
 }
 
