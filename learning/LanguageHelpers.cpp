@@ -37,15 +37,15 @@ QStringList candidateLanguageCodes(const QString& line)
                             ->stringArray(QStringLiteral("spokenLanguages"))
                             .value_or(QStringList());
     if (codes.isEmpty()) {
-        for (const QString& language : platform::languageTools()->preferredLanguages) {
+        for (const QString& language : platform::languageTools().preferredLanguages) {
             const QString code = languagePart(language);
             if (!code.isEmpty())
                 codes.append(code);
         }
     }
-    const auto tools = platform::languageTools();
-    if (latinLetterCount(line) >= languageRecognitionLetters && tools->recognizer) {
-        const auto guess = tools->recognizer->dominantLanguage(line);
+    const auto& tools = platform::languageTools();
+    if (latinLetterCount(line) >= languageRecognitionLetters && tools.recognizer) {
+        const auto guess = tools.recognizer->dominantLanguage(line);
         if (guess && guess->probability >= languageRecognitionConfidence)
             codes.append(guess->code.section(u'-', 0, 0));
     }
@@ -85,8 +85,8 @@ QList<TextRange> segmentWords(const QString& text, TextRange range, const char* 
 
 QList<TextRange> namesOfKinds(const QString& text, TextRange range, bool personalOnly)
 {
-    const auto tools = platform::languageTools();
-    const auto& tagger = tools->names;
+    const auto& tools = platform::languageTools();
+    const auto& tagger = tools.names;
     if (!tagger || range.isEmpty())
         return {};
     QList<TextRange> ranges;
@@ -160,9 +160,9 @@ bool stripPossessive(Tokens& tokens, const QString& text)
 
 std::optional<QStringList> spellLanguages(const QString& line)
 {
-    const auto tools = platform::languageTools();
+    const auto& tools = platform::languageTools();
     const QStringList available =
-        tools->spelling ? tools->spelling->availableLanguages() : QStringList();
+        tools.spelling ? tools.spelling->availableLanguages() : QStringList();
     const QStringList candidates = candidateLanguageCodes(line);
 
     QStringList result{QStringLiteral("en")};
@@ -184,8 +184,8 @@ std::optional<QStringList> spellLanguages(const QString& line)
 
 QList<TextRange> chineseWordRanges(const QString& text, TextRange range)
 {
-    const auto tools = platform::languageTools();
-    const auto& recognizer = tools->recognizer;
+    const auto& tools = platform::languageTools();
+    const auto& recognizer = tools.recognizer;
     const auto dominant =
         recognizer ? recognizer->dominantLanguage(slice(text, range)) : std::nullopt;
     const bool traditional = dominant && dominant->code == u"zh-Hant";

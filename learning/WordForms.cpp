@@ -402,8 +402,8 @@ bool isSpelledCorrectly(const QString& word, const std::optional<QStringList>& l
 {
     if (!languages)
         return true;
-    const auto tools = platform::languageTools();
-    const auto& checker = tools->spelling;
+    const auto& tools = platform::languageTools();
+    const auto& checker = tools.spelling;
     if (!checker)
         return !languages->isEmpty();
     return std::any_of(languages->begin(), languages->end(),
@@ -412,8 +412,8 @@ bool isSpelledCorrectly(const QString& word, const std::optional<QStringList>& l
 
 bool isOutsideEnglishVocabulary(const QString& word)
 {
-    const auto tools = platform::languageTools();
-    const auto& words = tools->englishWords;
+    const auto& tools = platform::languageTools();
+    const auto& words = tools.englishWords;
     if (!words)
         return false;
     const QString lower = lowercased(word);

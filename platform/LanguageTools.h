@@ -3,6 +3,7 @@
 // tagger, English word list and the user's preferred languages. Any of the services may be
 // missing (null); its users then give their neutral answers.
 
+#include "platform/Facility.h"
 #include "platform/LanguageRecognizer.h"
 #include "platform/NameTagger.h"
 #include "platform/SpellChecker.h"
@@ -24,20 +25,10 @@ struct LanguageTools
     QStringList preferredLanguages;
 };
 
-// The process-wide tools; the real ones unless a test put others in place.
-std::shared_ptr<const LanguageTools> languageTools();
+// The process-wide tools: the simulated ones with QUILLON_PLATFORM=sim, else the Linux ones.
+const LanguageTools& languageTools();
 
-// Test hook: puts tools in place for one scope and restores the previous ones.
-class ScopedLanguageTools
-{
-public:
-    explicit ScopedLanguageTools(LanguageTools tools);
-    ~ScopedLanguageTools();
-    ScopedLanguageTools(const ScopedLanguageTools&) = delete;
-    ScopedLanguageTools& operator=(const ScopedLanguageTools&) = delete;
-
-private:
-    std::shared_ptr<const LanguageTools> m_previous;
-};
+// Test hook: puts other tools in place for one scope.
+using ScopedLanguageTools = ScopedFacility<LanguageTools>;
 
 } // namespace quillon::platform

@@ -105,7 +105,7 @@ bool keepsZhu(const Characters& characters, std::size_t i, bool traditional)
 // Whether the tagger reads the text's last word as a personal name (simplified Chinese).
 bool endsInPersonalName(const QString& text)
 {
-    const auto& tagger = platform::languageTools()->names;
+    const auto& tagger = platform::languageTools().names;
     if (!tagger)
         return false;
     for (const platform::TaggedName& name : tagger->names(text)) {

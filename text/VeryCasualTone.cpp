@@ -205,7 +205,7 @@ QString Tone::applyVeryCasual(const QString& text)
 {
     if (containsCJK(text))
         return text;
-    if (const auto& recognizer = platform::languageTools()->recognizer) {
+    if (const auto& recognizer = platform::languageTools().recognizer) {
         const auto guess = recognizer->dominantLanguage(text);
         if (guess && guess->code != u"en" && guess->probability >= 0.7)
             return text;

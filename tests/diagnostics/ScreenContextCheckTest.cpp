@@ -12,7 +12,7 @@ namespace {
 
 void expectEveryCaseHolds(const std::vector<ScreenCaseOutcome>& outcomes)
 {
-    const bool nameTagger = platform::languageTools()->names != nullptr;
+    const bool nameTagger = platform::languageTools().names != nullptr;
     for (const ScreenCaseOutcome& outcome : outcomes) {
         SCOPED_TRACE(outcome.label.toStdString());
         // Without a personal-name tagger the attribution case cannot hold; with one it must.

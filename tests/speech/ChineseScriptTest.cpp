@@ -33,7 +33,8 @@ TEST(ChineseScript, APersonalNameBeforeATrailingZhuKeepsIt)
 {
     auto tagger = std::make_shared<platform::sim::SimNameTagger>();
     tagger->addName("鲁迅");
-    platform::ScopedLanguageTools scoped({.names = tagger});
+    platform::LanguageTools tools{.names = tagger};
+    platform::ScopedLanguageTools scoped(tools);
     EXPECT_EQ(toSimplified("吶喊 魯迅著"), "呐喊 鲁迅著");
 }
 

@@ -53,14 +53,9 @@ inline platform::LanguageTools correctionLanguageTools()
 // Puts the simulated tools in place for one scope.
 class CorrectionLanguageScope
 {
-public:
-    CorrectionLanguageScope()
-        : m_tools(correctionLanguageTools())
-    {
-    }
-
 private:
-    platform::ScopedLanguageTools m_tools;
+    platform::LanguageTools m_tools = correctionLanguageTools();
+    platform::ScopedLanguageTools m_inPlace{m_tools};
 };
 
 } // namespace quillon::test

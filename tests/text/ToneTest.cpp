@@ -20,7 +20,8 @@ TEST(Tone, VeryCasualCases)
     auto recognizer = std::make_shared<platform::sim::SimLanguageRecognizer>();
     recognizer->addLanguage("de", {"sie", "haben", "machst"}, 0.96);
     recognizer->addLanguage("es", {"gracias", "vemos"}, 0.9);
-    platform::ScopedLanguageTools scoped({.recognizer = recognizer});
+    platform::LanguageTools tools{.recognizer = recognizer};
+    platform::ScopedLanguageTools scoped(tools);
     const std::pair<QString, QString> cases[] = {
         {"Hey, are you free? I think so. OK then. Let's go",
          "hey, are you free? I think so. OK then. let's go"},
