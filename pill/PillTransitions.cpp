@@ -148,6 +148,11 @@ void PillTransitions::follow(const PillModel& model, bool bubbleShown, double se
         m_levelsTo = model.levels;
         m_levelsAt = seconds;
     }
+    if (m_started && before.phase.kind != model.phase.kind) {
+        m_leavingPill = m_lastModel;
+        m_leavingAt = seconds;
+    }
+    m_lastModel = std::make_shared<PillModel>(model);
     if (!m_started) {
         // What the pill shows when it first appears is simply there.
         m_started = true;
@@ -192,6 +197,10 @@ PiecesFrame PillTransitions::frame(double seconds) const
 {
     PiecesFrame frame;
     frame.levels = levelsAt(seconds);
+    if (m_leavingPill && seconds - m_leavingAt < kPhaseEntrance) {
+        frame.leavingPill = m_leavingPill;
+        frame.leavingPillAge = std::max(seconds - m_leavingAt, 0.0);
+    }
     const double bubble = m_bubble.amount(seconds);
     // The hint and the bottom caption slide; the caption only fades under reduced motion, and a
     // side bubble always only fades.
@@ -224,6 +233,7 @@ PiecesFrame PillTransitions::frame(double seconds) const
 bool PillTransitions::moving(double seconds) const
 {
     return m_bubble.moving(seconds) || m_badge.moving(seconds) ||
+           (m_leavingPill && seconds - m_leavingAt < kPhaseEntrance) ||
            seconds - m_levelsAt < levelsAnimation().settleTime() ||
            (m_roll && seconds - m_rollAt < capturesAnimation(false).settleTime());
 }

@@ -54,6 +54,11 @@ struct PieceLook
     double scale = 1;
 };
 
+// A new phase's pill comes in by fading while growing from 0.85, anchored at the bottom centre
+// (docked at the bottom) or the centre (at a side), settling within 0.32 s; the pill of the phase
+// before goes the opposite way meanwhile. A new text of the same phase is no new pill.
+inline constexpr double kPhaseEntrance = 0.32;
+
 // The hint and the caption come in from 4 points below their place and leave towards it; a badge
 // grows from 0.4.
 inline constexpr double kBubbleSlide = 4;
@@ -78,6 +83,9 @@ struct PiecesFrame
     std::optional<DigitRoll> countRoll;
     // The waveform's levels on their way to the newest; empty: draw the model's.
     std::vector<double> levels;
+    // The pill of the phase before, on its way out, and how long ago the phase changed.
+    std::shared_ptr<const PillModel> leavingPill;
+    double leavingPillAge = 0;
 };
 
 class PillTransitions
@@ -122,6 +130,9 @@ private:
     Presence m_badge;
     std::optional<DigitRoll> m_roll;
     double m_rollAt = 0;
+    std::shared_ptr<const PillModel> m_lastModel; // as of the last call
+    std::shared_ptr<const PillModel> m_leavingPill;
+    double m_leavingAt = 0;
     std::vector<double> m_levelsFrom;
     std::vector<double> m_levelsTo;
     double m_levelsAt = 0;

@@ -568,6 +568,28 @@ void paintBubble(QPainter& painter, const PillModel& model, const PillLayout& la
     painter.restore();
 }
 
+// The pill without its bubbles, faded and scaled about its anchor: the bottom centre of its shape
+// at the bottom, its centre at a side.
+void paintPillBody(QPainter& painter, const PillModel& model, const PillLayout& layout,
+                   const PillMotion& motion, PhaseEntrance look)
+{
+    if (look.opacity <= 0)
+        return;
+    painter.save();
+    const QPointF anchor = atBottom(model)
+                               ? QPointF(layout.shape.center().x(), layout.shape.bottom())
+                               : layout.shape.center();
+    painter.setOpacity(painter.opacity() * look.opacity);
+    painter.translate(anchor);
+    painter.scale(look.scale, look.scale);
+    painter.translate(-anchor);
+    if (atBottom(model))
+        paintBottom(painter, model, layout, motion);
+    else
+        paintSide(painter, model, layout, motion);
+    painter.restore();
+}
+
 } // namespace
 
 double badgePulseScale(double age)
@@ -632,23 +654,14 @@ void paintPill(QPainter& painter, const PillModel& model, const QRectF& panel,
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const PillLayout layout = layoutPill(model, panel);
-    // The new phase's pill comes in on its own; the bubbles have their own ways.
-    painter.save();
-    if (motion.phaseAge) {
-        const PhaseEntrance entrance = phaseEntrance(*motion.phaseAge);
-        const QPointF anchor = atBottom(model)
-                                   ? QPointF(layout.shape.center().x(), layout.shape.bottom())
-                                   : layout.shape.center();
-        painter.setOpacity(entrance.opacity);
-        painter.translate(anchor);
-        painter.scale(entrance.scale, entrance.scale);
-        painter.translate(-anchor);
+    // The phase before leaves as the new one comes in; the bubbles have their own ways.
+    if (const auto& gone = motion.pieces.leavingPill) {
+        const PhaseEntrance entrance = phaseEntrance(motion.pieces.leavingPillAge);
+        paintPillBody(painter, *gone, layoutPill(*gone, panel), motion,
+                      {1 - entrance.opacity, 1 + kPhaseEntranceScale - entrance.scale});
     }
-    if (atBottom(model))
-        paintBottom(painter, model, layout, motion);
-    else
-        paintSide(painter, model, layout, motion);
-    painter.restore();
+    paintPillBody(painter, model, layout, motion,
+                  motion.phaseAge ? phaseEntrance(*motion.phaseAge) : PhaseEntrance());
     if (!layout.bubbleText.isEmpty())
         paintBubble(painter, model, layout, motion.pieces.bubble);
     if (const auto& gone = motion.pieces.leavingBubble)
@@ -683,10 +696,9 @@ void PillView::animate(double seconds, bool reduceMotion)
         m_pulseAt = seconds;
     }
     m_motion.pulseAge = m_pulseAt ? std::optional(seconds - *m_pulseAt) : std::nullopt;
-    if (!(m_model.phase == m_seenPhase)) {
-        m_seenPhase = m_model.phase;
+    if (m_model.phase.kind != m_seenPhase.kind)
         m_phaseAt = seconds;
-    }
+    m_seenPhase = m_model.phase;
     m_motion.phaseAge = m_phaseAt ? std::optional(seconds - *m_phaseAt) : std::nullopt;
     const bool entering = m_motion.phaseAge && *m_motion.phaseAge < kPhaseEntrance;
     const Kind kind = m_model.phase.kind;
@@ -713,7 +725,7 @@ void PillView::paintEvent(QPaintEvent*)
     followPieces();
     PillMotion motion = m_motion;
     // A phase the clock has not seen yet is just beginning to come in.
-    if (!(m_model.phase == m_seenPhase))
+    if (m_model.phase.kind != m_seenPhase.kind)
         motion.phaseAge = 0;
     paintPill(painter, m_model, QRectF(rect()), motion);
 }

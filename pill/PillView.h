@@ -46,9 +46,6 @@ struct PillMotion
     PiecesFrame pieces;
 };
 
-// A new phase's pill comes in by fading while growing from 0.85, anchored at the bottom centre
-// (docked at the bottom) or the centre (at a side), settling within 0.32 s.
-inline constexpr double kPhaseEntrance = 0.32;
 struct PhaseEntrance
 {
     double opacity = 1;

@@ -217,5 +217,26 @@ TEST(PillTransitions, TheBarsEaseOutToEachNewLevel)
     EXPECT_EQ(pieces.frame(1.15).levels, model.levels);
 }
 
+// The pill of the phase before leaves as another case comes in; a new text of the same case is
+// no new pill.
+TEST(PillTransitions, ThePhaseBeforeLeavesWhenTheCaseChangesNotWhenItsTextDoes)
+{
+    PillModel model;
+    model.phase = PillPhase::processing("Saving…");
+    PillTransitions pieces;
+    pieces.follow(model, false, 0, false);
+    model.phase = PillPhase::processing("Polishing…");
+    pieces.follow(model, false, 1, false);
+    EXPECT_EQ(pieces.frame(1).leavingPill, nullptr);
+    model.phase = PillPhase::done("Copied");
+    pieces.follow(model, false, 2, false);
+    const PiecesFrame leaving = pieces.frame(2.1);
+    ASSERT_NE(leaving.leavingPill, nullptr);
+    EXPECT_EQ(leaving.leavingPill->phase, PillPhase::processing("Polishing…"));
+    EXPECT_NEAR(leaving.leavingPillAge, 0.1, 1e-9);
+    EXPECT_TRUE(pieces.moving(2.1));
+    EXPECT_EQ(pieces.frame(2 + kPhaseEntrance + 1e-6).leavingPill, nullptr);
+}
+
 } // namespace
 } // namespace quillon::pill

@@ -427,6 +427,50 @@ TEST(PillView, TheControlsCarryTheirTooltips)
         << "the waveform has none";
 }
 
+// While a processing pill comes in, the wider recording pill before it is still drawn, fading.
+TEST(PillView, ThePillBeforeFadesOutAsTheNewPhaseComesIn)
+{
+    const PillModel recording = recordingAt(PillDock::bottom, 0);
+    PillModel processing;
+    processing.phase = PillPhase::processing("Saving");
+    const QPoint stop =
+        layoutPill(recording, QRectF(0, 0, 600, 100)).stop.center().toPoint() + QPoint(0, -8);
+    ASSERT_FALSE(layoutPill(processing, QRectF(0, 0, 600, 100)).shape.contains(stop));
+    PillMotion changing = piecesAt(recording, processing, 0.1, false);
+    changing.phaseAge = 0.1;
+    const int atRest = qAlpha(renderedPill(recording, {}).pixel(stop));
+    const int fading = qAlpha(renderedPill(processing, changing).pixel(stop));
+    EXPECT_GT(fading, 10);
+    EXPECT_LT(fading, atRest);
+    EXPECT_EQ(qAlpha(renderedPill(processing, {}).pixel(stop)), 0);
+}
+
+// A new processing text changes the shown pill in place; a new phase comes in from nothing.
+TEST(PillView, ANewTextOfTheSamePhaseIsNoNewEntrance)
+{
+    for (const bool sameCase : {true, false}) {
+        SCOPED_TRACE(sameCase);
+        PillModel model;
+        if (sameCase)
+            model.phase = PillPhase::processing("Saving");
+        PillView view(model);
+        view.resize(600, 100);
+        view.animate(0, false);
+        view.animate(1, false);
+        model.phase = PillPhase::processing("Polishing the text");
+        view.animate(1.01, false);
+        QImage image(600, 100, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        view.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        const QRectF shape = view.currentLayout().shape;
+        const QPoint inside = QPointF(shape.left() + 4, shape.center().y()).toPoint();
+        if (sameCase)
+            EXPECT_GT(qAlpha(image.pixel(inside)), 0.8 * 255);
+        else
+            EXPECT_LT(qAlpha(image.pixel(inside)), 0.1 * 255);
+    }
+}
+
 // A moved highlight crosses over in 0.15 s of the clock; a drag's first highlight shows at once.
 TEST(SnapOverlay, AMovedHighlightCrossesOverAlongItsCurve)
 {
