@@ -8,9 +8,9 @@
 #include "core/TaskGroup.h"
 #include "core/Text.h"
 #include "platform/RecordedMedia.h"
+#include "pointing/InputTracker.h"
 #include "pointing/JpegImage.h"
 #include "pointing/LiveShots.h"
-#include "recording/ScreenShots.h"
 #include "services/SessionFiles.h"
 #include "session/ShotText.h"
 
@@ -38,15 +38,12 @@ QString tmpName(int index, const QString& suffix)
     return QStringLiteral(".tmp-") + QString::number(index) + suffix;
 }
 
-// The still of another display, named after the event's kind and start.
+// The still the input tracker took of another display for the event.
 std::optional<QImage> stillOf(const InputEvent& event, const QString& sessionFolder)
 {
-    const QString kind = event.kind == InputEvent::Kind::click ? QStringLiteral("press")
-                                                               : InputEvent::rawValue(event.kind);
-    const QString path =
-        QDir(sessionFolder)
-            .filePath(SessionFiles::stillScreens + u'/' + ScreenShots::shotName(kind, event.t) +
-                      QStringLiteral(".jpg"));
+    const QString path = QDir(sessionFolder)
+                             .filePath(SessionFiles::stillScreens + u'/'
+                                       + InputTracker::shotNameFor(event) + QStringLiteral(".jpg"));
     QImageReader reader(path);
     QImage image = reader.read();
     if (image.isNull())
