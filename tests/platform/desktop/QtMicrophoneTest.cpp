@@ -1,0 +1,129 @@
+// The microphones through Qt Multimedia on the headless desktop's PulseAudio: the remapped
+// monitor of the null sink is the default microphone, so what is played into the sink is heard.
+
+#include "platform/linux/QtMicrophone.h"
+
+#include "core/Clock.h"
+
+#include <QEventLoop>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <mutex>
+
+namespace quillon::platform {
+namespace {
+
+const QString kTestMicrophone = QStringLiteral("quillon_mic");
+
+void serveEventLoop(double seconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// What a capture delivered, gathered on its thread.
+struct Captured
+{
+    std::mutex lock;
+    std::vector<AudioBuffer> buffers;
+    int afterStop = 0;
+    bool stopped = false;
+};
+
+double rms(const AudioBuffer& buffer)
+{
+    const auto* samples = reinterpret_cast<const float*>(buffer.data.constData());
+    const std::int64_t count = buffer.frameCount() * buffer.format.channels;
+    double sum = 0;
+    for (std::int64_t i = 0; i < count; ++i)
+        sum += double(samples[i]) * samples[i];
+    return count > 0 ? std::sqrt(sum / double(count)) : 0;
+}
+
+TEST(QtMicrophoneDesktop, AnUnknownIdCapturesTheDefaultMicrophone)
+{
+    QtMicrophone microphone;
+    ASSERT_EQ(microphone.defaultDevice()->uniqueId, kTestMicrophone);
+    const auto capture = microphone.open(QStringLiteral("no-such-microphone"));
+    ASSERT_TRUE(capture);
+    EXPECT_EQ(capture->device().uniqueId, kTestMicrophone);
+}
+
+// Speech played into the null sink reaches the capture: silence first, then the speech, in
+// 48 kHz mono float buffers whose capture times follow their sample counts.
+TEST(QtMicrophoneDesktop, SpeechPlayedIntoTheSinkIsCaptured)
+{
+    QTemporaryDir dir;
+    const QString speech = dir.filePath(QStringLiteral("speech.wav"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("espeak-ng"),
+                                {QStringLiteral("-w"), speech,
+                                 QStringLiteral("she sells sea shells by the sea shore")}),
+              0);
+
+    QtMicrophone microphone;
+    const auto capture = microphone.open(kTestMicrophone);
+    ASSERT_TRUE(capture);
+    auto captured = std::make_shared<Captured>();
+    const bool running = capture->start(
+        [captured](AudioBuffer buffer) {
+            std::lock_guard guard(captured->lock);
+            if (captured->stopped)
+                ++captured->afterStop;
+            else
+                captured->buffers.push_back(std::move(buffer));
+        },
+        [](const QString& reason) { ADD_FAILURE() << reason.toStdString(); });
+    ASSERT_TRUE(running);
+    const double started = currentClock().hostTime();
+    serveEventLoop(0.8);
+    const double playedAt = currentClock().hostTime();
+    ASSERT_EQ(QProcess::execute(
+                  QStringLiteral("paplay"),
+                  {QStringLiteral("-d"), qEnvironmentVariable("QUILLON_TEST_SINK"), speech}),
+              0);
+    serveEventLoop(0.3);
+    const double stoppedAt = currentClock().hostTime();
+    capture->stop();
+    {
+        std::lock_guard guard(captured->lock);
+        captured->stopped = true;
+    }
+    serveEventLoop(0.3);
+
+    std::lock_guard guard(captured->lock);
+    EXPECT_EQ(captured->afterStop, 0);
+    ASSERT_GT(captured->buffers.size(), 10u);
+    double seconds = 0;
+    std::optional<double> firstLoud;
+    double loudSeconds = 0;
+    for (std::size_t i = 0; i < captured->buffers.size(); ++i) {
+        const AudioBuffer& buffer = captured->buffers[i];
+        ASSERT_EQ(buffer.format, (AudioFormat{48000, 1, SampleType::Float32}));
+        if (i > 0) {
+            // Each buffer begins where the one before ended, give or take a polling period.
+            const AudioBuffer& previous = captured->buffers[i - 1];
+            EXPECT_NEAR(buffer.hostTime, previous.hostTime + previous.duration(), 0.06) << i;
+        }
+        seconds += buffer.duration();
+        if (rms(buffer) > 0.02) {
+            loudSeconds += buffer.duration();
+            if (!firstLoud)
+                firstLoud = buffer.hostTime;
+        }
+    }
+    // Nothing of the stream was lost: the samples cover the time the capture ran.
+    EXPECT_NEAR(seconds, stoppedAt - started, 0.15);
+    ASSERT_TRUE(firstLoud);
+    EXPECT_GT(*firstLoud, playedAt - 0.05);
+    EXPECT_LT(*firstLoud, playedAt + 1.0);
+    EXPECT_GT(loudSeconds, 1.0);
+}
+
+} // namespace
+} // namespace quillon::platform
