@@ -328,12 +328,12 @@ void simplifiedGroup(std::vector<ScreenCaseOutcome>& cases)
     const QString kept = toSimplified("显著");
     cases.push_back(outcome(start == u"着手" && kept == u"显著",
                             "兜底折字和转写用同一套：著手 → 着手，显著 不变", start + u' ' + kept));
-    cases.push_back(
-        simplifiedCases(kAttributionCase, {{"《呐喊》张三著", "《呐喊》张三著"},
-                                           {"张三 著", "张三 著"},
-                                           {"《吶喊》張三著", "《呐喊》张三著"},
-                                           {"張三 著", "张三 著"},
-                                           {"效果顯著，大家都看著", "效果显著，大家都看着"}}));
+    cases.push_back(simplifiedCases("署名“张三著”留着（繁体、简体），繁体句末的“看著”照样转",
+                                    {{"《呐喊》张三著", "《呐喊》张三著"},
+                                     {"张三 著", "张三 著"},
+                                     {"《吶喊》張三著", "《呐喊》张三著"},
+                                     {"張三 著", "张三 著"},
+                                     {"效果顯著，大家都看著", "效果显著，大家都看着"}}));
     const QString stillSwapped = backstopSentence("这个迷药效果显著", "迷", {"加 Groq 密钥"});
     cases.push_back(outcome(stillSwapped == u"这个密钥效果显著",
                             "句子里有“显著”（折繁转简后不变）：照样换", stillSwapped));

@@ -2,6 +2,7 @@
 
 #include "platform/linux/Cld2LanguageRecognizer.h"
 #include "platform/linux/HunspellSpellChecker.h"
+#include "platform/linux/ListNameTagger.h"
 #include "platform/linux/WordListFile.h"
 
 #include <QLocale>
@@ -15,6 +16,7 @@ LinuxLanguageTools::LinuxLanguageTools()
     auto words = std::make_shared<WordListFile>();
     if (words->isAvailable())
         englishWords = words;
+    names = std::make_shared<ListNameTagger>(ListNameTagger::systemLists(englishWords));
     for (const QString& language : QLocale::system().uiLanguages()) {
         // The C and POSIX locales name no language.
         const QLocale::Language known = QLocale(language).language();

@@ -1,7 +1,7 @@
 #pragma once
 // The language tools this Linux system has: hunspell's dictionaries, CLD2's language
-// identification, the installed English word list, and the locale's languages. Linux has no
-// name tagger: no names is the neutral answer.
+// identification, the installed English word list, a list-based tagger of personal names, and
+// the locale's languages.
 
 #include "platform/LanguageTools.h"
 

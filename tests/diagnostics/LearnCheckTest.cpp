@@ -103,19 +103,16 @@ TEST_F(LearnCheckTest, SingleEditWithThreeLearnedWordsAsksNothing)
 } // namespace
 
 // The corpus against the Linux language tools this machine really has (hunspell en_US, CLD2, the
-// wamerican word list, and no name tagger): every row holds except these, each for the cause
-// given. All of them need a tagger of personal, organisation and place names, which Linux does
-// not have and Debian 12 packages no data for (no given-name lists, no Chinese surname table).
+// wamerican word list and the list-based tagger of personal names): every row holds except
+// these, each for the cause given. The tagger finds no places or organisations, and the
+// dictionaries differ from the ones the corpus was written against.
 const std::map<int, const char*> kLinuxDifferences = {
-    {9, "no tagger names \"Claude Code\" an organisation, so the fix is no name to learn"},
-    {15, "no tagger names 傅岚 a person (no Chinese surname table): only the 付→傅 pair is kept"},
-    {16, "no tagger names 傅澜 a person: only the pair is kept"},
-    {83, "no tagger names \"Fed\" an organisation; \"feed\" and \"Fed\" are both known words"},
-    {106, "hunspell's en_US has Zoe but not Zoey, and no tagger names Zoey a person: an unknown "
-          "word is learned at once"},
-    {108, "no tagger names Ann and Anne persons: two known words, nothing to remember"},
-    {110, "no tagger names Ron a person: a known word replacing an unknown one is no name"},
-    {112, "no tagger names Claude a person: a known word replacing a known one"},
+    {83, "no tagger names \"Fed\" an organisation; \"feed\" and \"Fed\" are both known words, "
+         "so nothing is learned"},
+    {106, "neither hunspell's en_US nor the given-name lists hold Zoey: an unknown capitalised "
+          "word is learned at once instead of remembering the Zoe→Zoey name pair"},
+    {108, "hunspell's en_US holds a lower-case \"ann\", so Ann→Anne is no name pair; the tagger "
+          "names Anne a person and it is learned at once"},
     {131, "no tagger names 中关村 a place: only the 官→关 pair is kept"},
 };
 

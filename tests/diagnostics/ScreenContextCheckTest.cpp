@@ -1,8 +1,6 @@
 #include "diagnostics/ScreenContextCheck.h"
 #include "diagnostics/HomophoneBackstopCases.h"
 
-#include "platform/LanguageTools.h"
-
 #include <gtest/gtest.h>
 
 using namespace quillon;
@@ -12,12 +10,9 @@ namespace {
 
 void expectEveryCaseHolds(const std::vector<ScreenCaseOutcome>& outcomes)
 {
-    const bool nameTagger = platform::languageTools().names != nullptr;
     for (const ScreenCaseOutcome& outcome : outcomes) {
         SCOPED_TRACE(outcome.label.toStdString());
-        // Without a personal-name tagger the attribution case cannot hold; with one it must.
-        const bool expected = nameTagger || outcome.label != kAttributionCase;
-        EXPECT_EQ(outcome.held, expected) << outcome.detail.toStdString();
+        EXPECT_TRUE(outcome.held) << outcome.detail.toStdString();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/LanguageTools.h"
 
 #include "platform/linux/Cld2LanguageRecognizer.h"
+#include "platform/linux/ListNameTagger.h"
 #include "platform/linux/WordListFile.h"
 #include "platform/sim/SimLanguageRecognizer.h"
 #include "platform/sim/SimLanguageTools.h"
@@ -175,7 +176,7 @@ TEST(LanguageTools, TheSimulatedDesktopSelectsTheSimulatedTools)
     EXPECT_TRUE(tools.names) << "the simulated desktop tags names";
 }
 
-TEST(LanguageTools, TheLinuxDesktopHasHunspellAndCld2AndNoNameTagger)
+TEST(LanguageTools, TheLinuxDesktopHasHunspellCld2AndTheListNameTagger)
 {
     ScopedEnvironment real{"QUILLON_PLATFORM", std::nullopt};
     const platform::LanguageTools& tools = platform::languageTools();
@@ -183,7 +184,7 @@ TEST(LanguageTools, TheLinuxDesktopHasHunspellAndCld2AndNoNameTagger)
     EXPECT_TRUE(tools.spelling->availableLanguages().contains("en_US"));
     EXPECT_TRUE(tools.spelling->isCorrect("dictation", "en_US"));
     EXPECT_TRUE(dynamic_cast<const platform::Cld2LanguageRecognizer*>(tools.recognizer.get()));
-    EXPECT_FALSE(tools.names);
+    EXPECT_TRUE(dynamic_cast<const platform::ListNameTagger*>(tools.names.get()));
 }
 
 TEST(LanguageTools, ATestsToolsReplaceTheSelectedOnesForItsScope)
