@@ -117,13 +117,19 @@ TEST_F(RuleEvaluatorTest, SizeLimitsTellARewriteFromAFix)
     // Five spoken tokens: four changed is a rewrite, three are judged.
     EXPECT_TRUE(
         evaluate(u"aa bb cc dd ee"_s, u"aa XX YY ZZ WW"_s, {u"aa bb cc dd ee"_s}).isEmpty());
-    EXPECT_FALSE(evaluate(u"aa bb cc dd ee"_s, u"aa GitHub cc GitLab ee"_s, {u"aa bb cc dd ee"_s})
-                     .isEmpty());
+    EXPECT_FALSE(
+        evaluate(u"aa bb cc dd ee"_s, u"GitHub bb GitLab dd NuGet"_s, {u"aa bb cc dd ee"_s})
+            .isEmpty());
+    EXPECT_TRUE(
+        evaluate(u"aa bb cc dd ee"_s, u"GitHub bb GitLab Kafka NuGet"_s, {u"aa bb cc dd ee"_s})
+            .isEmpty());
     // Ten spoken tokens: six changed is a rewrite, five are judged.
     const QString ten = u"w1 w2 w3 w4 w5 w6 w7 w8 w9 w10"_s;
     EXPECT_TRUE(evaluate(ten, u"x1 x2 x3 x4 x5 x6 w7 w8 w9 w10"_s, {ten}).isEmpty());
     EXPECT_FALSE(
         evaluate(ten, u"GitHub w2 GitLab w4 NuGet w6 Kafka w8 Jira w10"_s, {ten}).isEmpty());
+    EXPECT_TRUE(
+        evaluate(ten, u"GitHub w2 GitLab w4 NuGet w6 Kafka w8 Jira Redis"_s, {ten}).isEmpty());
 }
 
 TEST_F(RuleEvaluatorTest, SevenReplacementsAreARewrite)
