@@ -1,7 +1,9 @@
 #include "platform/linux/DesktopWorkspace.h"
 
+#include "core/Executor.h"
 #include "platform/Process.h"
 #include "platform/linux/DesktopEntry.h"
+#include "platform/linux/X11ClientWatcher.h"
 #include "platform/linux/X11Clients.h"
 
 #include <QDir>
@@ -37,6 +39,28 @@ QStringList relativeCandidates(const QString& id)
 
 } // namespace
 
+// The observers, kept apart from the workspace so that a report still on its way finds them.
+struct DesktopWorkspace::Observers
+{
+    std::mutex lock; // guards entries and next
+    std::vector<std::pair<int, Observer>> entries;
+    int next = 1;
+
+    void announce(Event event, const RunningApplication& application)
+    {
+        std::vector<Observer> observers;
+        {
+            std::lock_guard held(lock);
+            for (const auto& entry : entries)
+                observers.push_back(entry.second);
+        }
+        mainExecutor().post([observers, event, application] {
+            for (const Observer& observer : observers)
+                observer(event, application);
+        });
+    }
+};
+
 DesktopWorkspace::DesktopWorkspace()
     : DesktopWorkspace(QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation))
 {
@@ -44,8 +68,11 @@ DesktopWorkspace::DesktopWorkspace()
 
 DesktopWorkspace::DesktopWorkspace(QStringList applicationFolders)
     : m_folders(std::move(applicationFolders))
+    , m_observers(std::make_shared<Observers>())
 {
 }
+
+DesktopWorkspace::~DesktopWorkspace() = default;
 
 std::vector<RunningApplication> DesktopWorkspace::runningApplications() const
 {
@@ -70,13 +97,45 @@ bool DesktopWorkspace::requestTerminate(qint64 pid)
     return ::kill(pid_t(pid), SIGTERM) == 0;
 }
 
-int DesktopWorkspace::addObserver(Observer)
+int DesktopWorkspace::addObserver(Observer observer)
 {
-    // Nothing is launched or terminated that this workspace could see.
-    return 0;
+    int token = 0;
+    bool first = false;
+    {
+        std::lock_guard held(m_observers->lock);
+        token = m_observers->next++;
+        m_observers->entries.emplace_back(token, std::move(observer));
+        first = m_observers->entries.size() == 1;
+    }
+    if (first) {
+        std::lock_guard held(m_watchLock);
+        if (!m_watcher) {
+            m_watcher = X11ClientWatcher::start(
+                [observers = m_observers](Event event, const RunningApplication& application) {
+                    observers->announce(event, application);
+                });
+        }
+    }
+    return token;
 }
 
-void DesktopWorkspace::removeObserver(int) {}
+void DesktopWorkspace::removeObserver(int token)
+{
+    bool none = false;
+    {
+        std::lock_guard held(m_observers->lock);
+        std::erase_if(m_observers->entries,
+                      [token](const auto& entry) { return entry.first == token; });
+        none = m_observers->entries.empty();
+    }
+    if (none) {
+        std::unique_ptr<X11ClientWatcher> ending;
+        {
+            std::lock_guard held(m_watchLock);
+            ending = std::move(m_watcher);
+        }
+    }
+}
 
 std::optional<QString> DesktopWorkspace::applicationLocation(const QString& bundleId) const
 {

@@ -2,13 +2,21 @@
 // The workspace of the Linux desktop. Installed applications are desktop entries found by their
 // desktop-file id in the XDG application folders; the running applications are the processes
 // with a window the X11 window manager manages, and the front one the owner of the window it
-// made active. Launches and terminations are not watched, so observers hear of none.
+// made active. While anyone observes, the window manager's client list is watched
+// (X11ClientWatcher): a process whose first window it manages is Launched, one whose last window
+// went is Terminated, and the owner of the window it makes active is Activated, each delivered on
+// the main executor.
 
 #include "platform/Workspace.h"
 
 #include <QStringList>
 
+#include <memory>
+#include <mutex>
+
 namespace quillon::platform {
+
+class X11ClientWatcher;
 
 class DesktopWorkspace : public Workspace
 {
@@ -17,12 +25,15 @@ public:
     // $XDG_DATA_DIRS.
     DesktopWorkspace();
     explicit DesktopWorkspace(QStringList applicationFolders);
+    ~DesktopWorkspace() override;
 
     std::vector<RunningApplication> runningApplications() const override;
     std::optional<RunningApplication> frontApplication() const override;
     // SIGTERM, the request to end that a process may handle, to a running application other
     // than this process.
     bool requestTerminate(qint64 pid) override;
+    // The first observer starts the watch, waiting at most X11ClientWatcher::kStartDeadline for
+    // it; the last one to go ends it. Without an X server nothing is heard.
     int addObserver(Observer observer) override;
     void removeObserver(int token) override;
 
@@ -36,8 +47,13 @@ public:
     std::optional<QString> applicationCategory(const QString& location) const override;
     std::optional<QString> applicationIcon(const QString& location) const override;
 
+    struct Observers;
+
 private:
     QStringList m_folders;
+    std::shared_ptr<Observers> m_observers; // shared with the watcher's reports
+    std::mutex m_watchLock;                 // guards m_watcher
+    std::unique_ptr<X11ClientWatcher> m_watcher;
 };
 
 } // namespace quillon::platform

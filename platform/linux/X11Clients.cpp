@@ -115,6 +115,10 @@ public:
         return PropertyReply(static_cast<xcb_get_property_reply_t*>(await(cookie.sequence)));
     }
 
+    // True once a reply did not come by the deadline (or the connection broke): what was read
+    // may lack windows that are there. A window that is gone answers with an error, not this.
+    bool gaveUp() const { return m_gaveUp; }
+
 private:
     void* await(unsigned int sequence)
     {
@@ -129,6 +133,7 @@ private:
             const int left = m_deadline.remainingMs();
             if (left == 0 || xcb_connection_has_error(m_connection)) {
                 xcb_discard_reply(m_connection, sequence);
+                m_gaveUp = true;
                 return nullptr;
             }
             pollfd readable{xcb_get_file_descriptor(m_connection), POLLIN, 0};
@@ -139,6 +144,7 @@ private:
     SharedConnection& m_shared;
     xcb_connection_t* m_connection;
     const Deadline& m_deadline;
+    bool m_gaveUp = false;
 };
 
 std::vector<uint32_t> cardinals(const PropertyReply& reply)
@@ -229,30 +235,33 @@ std::optional<RunningApplication> applicationOf(const ClientFacts& facts)
         .bundleId = facts.windowClass, .pid = facts.pid, .localizedName = facts.windowClass};
 }
 
-// Runs read with the shared connection under its lock; nothing when there is no connection by
-// the deadline.
-template<typename Result, typename Read> Result withReader(Read read)
+// Runs read with the shared connection under its lock; none when there is no connection by the
+// deadline or a reply did not come in time.
+template<typename Result, typename Read> std::optional<Result> withReader(Read read)
 {
     const Deadline deadline(kX11ReadDeadline);
     SharedConnection& shared = sharedConnection();
     if (shared.opened.wait_for(deadline.remaining()) != std::future_status::ready)
-        return {};
+        return std::nullopt;
     xcb_connection_t* connection = shared.opened.get();
     if (!connection)
-        return {};
+        return std::nullopt;
     std::lock_guard lock(shared.lock);
     if (xcb_connection_has_error(connection))
-        return {};
+        return std::nullopt;
     Reader reader(shared, connection, deadline);
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
     for (int skipped = 0; skipped < shared.screen && screens.rem > 1; ++skipped)
         xcb_screen_next(&screens);
-    return read(reader, screens.data->root);
+    Result result = read(reader, screens.data->root);
+    if (reader.gaveUp())
+        return std::nullopt;
+    return result;
 }
 
 } // namespace
 
-std::vector<RunningApplication> x11RunningApplications()
+std::optional<std::vector<RunningApplication>> readX11RunningApplications()
 {
     return withReader<std::vector<RunningApplication>>([](Reader& reader, xcb_window_t root) {
         std::vector<RunningApplication> running;
@@ -273,19 +282,26 @@ std::vector<RunningApplication> x11RunningApplications()
     });
 }
 
+std::vector<RunningApplication> x11RunningApplications()
+{
+    return readX11RunningApplications().value_or(std::vector<RunningApplication>());
+}
+
 std::optional<RunningApplication> x11ActiveApplication()
 {
-    return withReader<std::optional<RunningApplication>>([](Reader& reader, xcb_window_t root) {
-        const xcb_atom_t activeWindow = reader.atom("_NET_ACTIVE_WINDOW");
-        if (activeWindow == XCB_ATOM_NONE)
-            return std::optional<RunningApplication>();
-        const std::vector<uint32_t> active =
-            cardinals(reader.property(reader.request(root, activeWindow, XCB_ATOM_WINDOW)));
-        if (active.empty() || active.front() == XCB_WINDOW_NONE)
-            return std::optional<RunningApplication>();
-        const std::vector<ClientFacts> facts = factsOf(reader, {active.front()});
-        return facts.empty() ? std::nullopt : applicationOf(facts.front());
-    });
+    const auto active =
+        withReader<std::optional<RunningApplication>>([](Reader& reader, xcb_window_t root) {
+            const xcb_atom_t activeWindow = reader.atom("_NET_ACTIVE_WINDOW");
+            if (activeWindow == XCB_ATOM_NONE)
+                return std::optional<RunningApplication>();
+            const std::vector<uint32_t> window =
+                cardinals(reader.property(reader.request(root, activeWindow, XCB_ATOM_WINDOW)));
+            if (window.empty() || window.front() == XCB_WINDOW_NONE)
+                return std::optional<RunningApplication>();
+            const std::vector<ClientFacts> facts = factsOf(reader, {window.front()});
+            return facts.empty() ? std::nullopt : applicationOf(facts.front());
+        });
+    return active.value_or(std::nullopt);
 }
 
 } // namespace quillon::platform

@@ -20,6 +20,9 @@ inline constexpr std::chrono::milliseconds kX11ReadDeadline{500};
 // One entry per process, in the order the window manager lists their first windows (the order
 // they were mapped in); this process is among them when it has a managed window.
 std::vector<RunningApplication> x11RunningApplications();
+// The same listing, or none when the server could not be read in time: an empty list is a
+// desktop without applications, not a failed read.
+std::optional<std::vector<RunningApplication>> readX11RunningApplications();
 
 // The application of the window the window manager made active (_NET_ACTIVE_WINDOW), described
 // as x11RunningApplications() describes it. None without an active window or its process id.

@@ -1,5 +1,6 @@
 #include "platform/linux/DesktopWorkspace.h"
 #include "platform/linux/DesktopEntry.h"
+#include "platform/linux/X11ClientWatcher.h"
 #include "platform/sim/SimWorkspace.h"
 
 #include <QDir>
@@ -121,4 +122,43 @@ TEST_F(DesktopWorkspaceTest, TheIconIsTheEntrysOwnIconKey)
     const QString bare = entry(system, "bare.desktop", "[Desktop Entry]\nName=Bare\nIcon=\n");
     EXPECT_EQ(workspace.applicationIcon(bare), std::nullopt);
     EXPECT_EQ(workspace.applicationIcon(system + "/missing.desktop"), std::nullopt);
+}
+
+TEST(ClientListChanges, WhatTellsTwoListingsApart)
+{
+    using Event = Workspace::Event;
+    const RunningApplication editor{.bundleId = "gedit", .pid = 10, .localizedName = "gedit"};
+    const RunningApplication terminal{.bundleId = "xterm", .pid = 20, .localizedName = "xterm"};
+    const RunningApplication browser{.bundleId = "firefox", .pid = 30, .localizedName = "firefox"};
+    // A pid the system gave again, to another program, between two listings.
+    const RunningApplication reused{.bundleId = "mpv", .pid = 20, .localizedName = "mpv"};
+    struct Case
+    {
+        const char* label;
+        std::vector<RunningApplication> before;
+        std::vector<RunningApplication> after;
+        std::vector<std::pair<Event, RunningApplication>> expected;
+    };
+    const Case cases[] = {
+        {"the same applications", {editor, terminal}, {editor, terminal}, {}},
+        {"another order is no change", {editor, terminal}, {terminal, editor}, {}},
+        {"one came", {editor}, {editor, terminal}, {{Event::Launched, terminal}}},
+        {"one went", {editor, terminal}, {terminal}, {{Event::Terminated, editor}}},
+        {"the first ones",
+         {},
+         {editor, terminal},
+         {{Event::Launched, editor}, {Event::Launched, terminal}}},
+        {"gone before come",
+         {editor, terminal},
+         {terminal, browser},
+         {{Event::Terminated, editor}, {Event::Launched, browser}}},
+        {"a pid of another application",
+         {editor, terminal},
+         {editor, reused},
+         {{Event::Terminated, terminal}, {Event::Launched, reused}}},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.label);
+        EXPECT_EQ(clientListChanges(each.before, each.after), each.expected);
+    }
 }
