@@ -4,6 +4,7 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <unistd.h>
@@ -39,7 +40,7 @@ FourCharCode transportOf(const pa_proplist* properties, const char* activePort)
     // No bus at all: a sink made by a module (null, combine, remap) rather than hardware.
     if (bus.isEmpty())
         return property(properties, "device.class") == QLatin1String("sound") ? Transport::Unknown
-                                                                               : Transport::Virtual;
+                                                                              : Transport::Virtual;
     return Transport::Unknown;
 }
 
@@ -47,8 +48,8 @@ std::optional<FourCharCode> dataSourceOf(const pa_proplist* properties, const ch
 {
     const QString port = QString::fromUtf8(activePort ? activePort : "").toLower();
     const QString formFactor = property(properties, PA_PROP_DEVICE_FORM_FACTOR);
-    if (port.contains(QLatin1String("headphone")) || formFactor == QLatin1String("headphone")
-        || formFactor == QLatin1String("headset"))
+    if (port.contains(QLatin1String("headphone")) || formFactor == QLatin1String("headphone") ||
+        formFactor == QLatin1String("headset"))
         return DataSource::Headphones;
     if (port.contains(QLatin1String("speaker")) || formFactor == QLatin1String("internal"))
         return DataSource::InternalSpeaker;
@@ -125,7 +126,8 @@ void onServer(pa_context*, const pa_server_info* info, void* data)
         gathered->succeeded = false;
         return;
     }
-    gathered->defaultSink = QString::fromUtf8(info->default_sink_name ? info->default_sink_name : "");
+    gathered->defaultSink =
+        QString::fromUtf8(info->default_sink_name ? info->default_sink_name : "");
     gathered->defaultSource =
         QString::fromUtf8(info->default_source_name ? info->default_source_name : "");
 }
@@ -149,14 +151,31 @@ void onSuccess(pa_context*, int success, void* data)
 
 void onEvent(pa_context*, pa_subscription_event_type_t type, std::uint32_t, void* data)
 {
+    const auto facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
     const auto kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
-    if (kind == PA_SUBSCRIPTION_EVENT_NEW || kind == PA_SUBSCRIPTION_EVENT_REMOVE)
+    // A server change is a new default sink or source (or a renamed host, rare enough to tell).
+    const bool deviceCameOrWent =
+        kind == PA_SUBSCRIPTION_EVENT_NEW || kind == PA_SUBSCRIPTION_EVENT_REMOVE;
+    if (deviceCameOrWent || facility == PA_SUBSCRIPTION_EVENT_SERVER)
         static_cast<PulseAudioOutputs*>(data)->devicesChanged();
 }
 
 } // namespace
 
-PulseAudioOutputs::PulseAudioOutputs() = default;
+struct PulseAudioOutputs::Listeners
+{
+    // lock guards entries and nextToken.
+    std::mutex lock;
+    std::map<int, DevicesListener> entries;
+    int nextToken = 1;
+    // Set while a notification is posted and not yet run.
+    std::atomic<bool> pending = false;
+};
+
+PulseAudioOutputs::PulseAudioOutputs()
+    : m_listeners(std::make_shared<Listeners>())
+{
+}
 
 PulseAudioOutputs::~PulseAudioOutputs()
 {
@@ -180,8 +199,8 @@ bool PulseAudioOutputs::connected()
     if (!m_loop)
         return false;
     pa_context* context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "Quillon");
-    if (!context || pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0
-        || pa_threaded_mainloop_start(m_loop) < 0) {
+    if (!context || pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
+        pa_threaded_mainloop_start(m_loop) < 0) {
         if (context)
             pa_context_unref(context);
         return false;
@@ -206,8 +225,9 @@ bool PulseAudioOutputs::connected()
     m_context = context;
     pa_threaded_mainloop_lock(m_loop);
     pa_context_set_subscribe_callback(m_context, onEvent, this);
-    pa_operation_unref(
-        pa_context_subscribe(m_context, PA_SUBSCRIPTION_MASK_SINK, nullptr, nullptr));
+    const auto events = pa_subscription_mask_t(
+        PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SERVER);
+    pa_operation_unref(pa_context_subscribe(m_context, events, nullptr, nullptr));
     pa_threaded_mainloop_unlock(m_loop);
     return true;
 }
@@ -318,8 +338,8 @@ bool PulseAudioOutputs::setVolume(const QString& uid, float volume)
     bool success = false;
     const QByteArray name = uid.toUtf8();
     pa_threaded_mainloop_lock(m_loop);
-    const bool answered = await(pa_context_set_sink_volume_by_name(
-        m_context, name.constData(), &target, onSuccess, &success));
+    const bool answered = await(pa_context_set_sink_volume_by_name(m_context, name.constData(),
+                                                                   &target, onSuccess, &success));
     pa_threaded_mainloop_unlock(m_loop);
     return answered && success;
 }
@@ -367,30 +387,37 @@ std::optional<std::vector<PlayingProcess>> PulseAudioOutputs::playingProcesses()
 int PulseAudioOutputs::addDevicesListener(DevicesListener listener)
 {
     connected();
-    std::lock_guard guard(m_listenerLock);
-    const int token = m_nextListener++;
-    m_listeners.emplace(token, std::move(listener));
+    std::lock_guard guard(m_listeners->lock);
+    const int token = m_listeners->nextToken++;
+    m_listeners->entries.emplace(token, std::move(listener));
     return token;
 }
 
 void PulseAudioOutputs::removeDevicesListener(int token)
 {
-    std::lock_guard guard(m_listenerLock);
-    m_listeners.erase(token);
+    std::lock_guard guard(m_listeners->lock);
+    m_listeners->entries.erase(token);
 }
 
 void PulseAudioOutputs::devicesChanged()
 {
-    // On the server's thread: the listeners run on the main thread, looked up there, so a
-    // listener removed meanwhile is not called.
-    mainExecutor().post([this] {
-        std::vector<DevicesListener> listeners;
+    if (m_listeners->pending.exchange(true))
+        return;
+    // The listeners are looked up on the main thread, so one removed meanwhile is not called.
+    mainExecutor().post([weakListeners = std::weak_ptr(m_listeners)] {
+        const std::shared_ptr<Listeners> listeners = weakListeners.lock();
+        if (!listeners)
+            return;
+        // Cleared before the listeners read the devices: an event during their reads is told
+        // again.
+        listeners->pending = false;
+        std::vector<DevicesListener> toTell;
         {
-            std::lock_guard guard(m_listenerLock);
-            for (const auto& [token, listener] : m_listeners)
-                listeners.push_back(listener);
+            std::lock_guard guard(listeners->lock);
+            for (const auto& [token, listener] : listeners->entries)
+                toTell.push_back(listener);
         }
-        for (const DevicesListener& listener : listeners)
+        for (const DevicesListener& listener : toTell)
             listener();
     });
 }

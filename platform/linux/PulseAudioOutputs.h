@@ -2,7 +2,8 @@
 // The audio devices through libpulse (PulseAudio, or PipeWire's PulseAudio server): sinks are the
 // outputs and sources the inputs, by their names; the route comes from the device properties
 // (bus, form factor) and the active port; playing processes are the uncorked sink inputs.
-// Every request waits at most two seconds for the server.
+// Every request waits at most two seconds for the server. The one libpulse connection of the
+// process: the microphone's device observers are told through its listeners too.
 
 #include "platform/AudioOutputs.h"
 
@@ -38,7 +39,8 @@ public:
     void removeDevicesListener(int token) override;
 
     struct SinkState;
-    // Called from the server's thread.
+    // Called from the server's thread when a sink or source comes or goes, or the server's
+    // defaults change. A burst of events before the main thread runs is told once.
     void devicesChanged();
 
 private:
@@ -57,10 +59,10 @@ private:
     pa_context* m_context = nullptr;
     bool m_tried = false;
 
-    // m_listenerLock guards m_listeners and m_nextListener.
-    std::mutex m_listenerLock;
-    std::map<int, DevicesListener> m_listeners;
-    int m_nextListener = 1;
+    // Shared with the work posted to the main thread, which holds it weakly: a post still
+    // pending when this instance is destroyed finds it gone and does nothing.
+    struct Listeners;
+    const std::shared_ptr<Listeners> m_listeners;
 };
 
 } // namespace quillon::platform
