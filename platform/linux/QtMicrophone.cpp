@@ -2,12 +2,14 @@
 
 #include "core/Clock.h"
 #include "core/ProcessExit.h"
+#include "platform/AudioOutputs.h"
 
 #include <QAudioDevice>
 #include <QAudioSource>
 #include <QMediaDevices>
 #include <QThread>
 
+#include <map>
 #include <mutex>
 
 #include <stdlib.h>
@@ -214,39 +216,54 @@ std::unique_ptr<MicrophoneCapture> QtMicrophone::open(const QString& uniqueId)
     return std::make_unique<QtCapture>(chosen);
 }
 
-QtMicrophone::QtMicrophone() = default;
+struct QtMicrophone::Observers
+{
+    // lock guards the members below; observers run with it released.
+    std::mutex lock;
+    std::map<int, DevicesObserver> entries;
+    int nextToken = 1;
+    bool listening = false;
+
+    void tell()
+    {
+        std::vector<DevicesObserver> toTell;
+        {
+            std::lock_guard guard(lock);
+            for (const auto& [token, observer] : entries)
+                toTell.push_back(observer);
+        }
+        for (const DevicesObserver& observer : toTell)
+            observer();
+    }
+};
+
+QtMicrophone::QtMicrophone()
+    : m_observers(std::make_shared<Observers>())
+{
+}
+
 QtMicrophone::~QtMicrophone() = default;
 
 int QtMicrophone::addDevicesObserver(DevicesObserver observer)
 {
-    std::lock_guard guard(m_lock);
-    if (!m_mediaDevices) {
-        m_mediaDevices = std::make_unique<QMediaDevices>();
-        endBeforeQtAudioTeardown();
-        QObject::connect(m_mediaDevices.get(), &QMediaDevices::audioInputsChanged,
-                         m_mediaDevices.get(), [this] { devicesChanged(); });
+    std::lock_guard guard(m_observers->lock);
+    if (!m_observers->listening) {
+        m_observers->listening = true;
+        // Told of sinks too: an observer reads the list again and finds it unchanged.
+        audioOutputs().addDevicesListener([weakObservers = std::weak_ptr(m_observers)] {
+            if (const std::shared_ptr<Observers> observers = weakObservers.lock())
+                observers->tell();
+        });
     }
-    const int token = m_nextToken++;
-    m_observers.emplace(token, std::move(observer));
+    const int token = m_observers->nextToken++;
+    m_observers->entries.emplace(token, std::move(observer));
     return token;
 }
 
 void QtMicrophone::removeDevicesObserver(int token)
 {
-    std::lock_guard guard(m_lock);
-    m_observers.erase(token);
-}
-
-void QtMicrophone::devicesChanged()
-{
-    std::vector<DevicesObserver> observers;
-    {
-        std::lock_guard guard(m_lock);
-        for (const auto& [token, observer] : m_observers)
-            observers.push_back(observer);
-    }
-    for (const auto& observer : observers)
-        observer();
+    std::lock_guard guard(m_observers->lock);
+    m_observers->entries.erase(token);
 }
 
 } // namespace quillon::platform

@@ -1,14 +1,12 @@
 #pragma once
 // The microphones through Qt Multimedia (PulseAudio or PipeWire underneath): devices by their Qt
-// id, and captures whose QAudioSource lives on a thread of its own with an event loop.
+// id, and captures whose QAudioSource lives on a thread of its own with an event loop. Device
+// changes come from libpulse through the audio devices facility: Qt 6.4's QMediaDevices never
+// signals them on PulseAudio.
 
 #include "platform/Microphone.h"
 
-#include <map>
 #include <memory>
-#include <mutex>
-
-class QMediaDevices;
 
 namespace quillon::platform {
 
@@ -18,7 +16,7 @@ public:
     std::vector<MicrophoneDevice> devices() override;
     std::optional<MicrophoneDevice> defaultDevice() override;
     std::unique_ptr<MicrophoneCapture> open(const QString& uniqueId) override;
-    // The first observer is added on the main thread: Qt's device list lives there.
+    // Observers are called on the main thread.
     int addDevicesObserver(DevicesObserver observer) override;
     void removeDevicesObserver(int token) override;
 
@@ -26,13 +24,10 @@ public:
     ~QtMicrophone() override;
 
 private:
-    void devicesChanged();
-
-    // Guards the members below; observers run with it released.
-    std::mutex m_lock;
-    std::unique_ptr<QMediaDevices> m_mediaDevices;
-    std::map<int, DevicesObserver> m_observers;
-    int m_nextToken = 1;
+    // Held weakly by the audio devices' listener, which outlives this instance (it is not
+    // removed: the audio devices facility may be gone first, at exit).
+    struct Observers;
+    const std::shared_ptr<Observers> m_observers;
 };
 
 } // namespace quillon::platform

@@ -5,13 +5,17 @@
 
 #include "core/Clock.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -36,6 +40,32 @@ struct Captured
     bool stopped = false;
 };
 
+QByteArray pactl(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("pactl"), arguments);
+    EXPECT_TRUE(process.waitForFinished(10000)) << arguments.join(u' ').toStdString();
+    EXPECT_EQ(process.exitCode(), 0) << arguments.join(u' ').toStdString();
+    return process.readAllStandardOutput().trimmed();
+}
+
+bool listed(QtMicrophone& microphone, const QString& uniqueId)
+{
+    const std::vector<MicrophoneDevice> devices = microphone.devices();
+    return std::any_of(devices.begin(), devices.end(), [&uniqueId](const MicrophoneDevice& device) {
+        return device.uniqueId == uniqueId;
+    });
+}
+
+// Serves the main thread until told passes before, for at most ten seconds.
+void awaitTold(const int& told, int before)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (told == before && waited.elapsed() < 10000)
+        serveEventLoop(0.05);
+}
+
 double rms(const AudioBuffer& buffer)
 {
     const auto* samples = reinterpret_cast<const float*>(buffer.data.constData());
@@ -53,6 +83,42 @@ TEST(QtMicrophoneDesktop, AnUnknownIdCapturesTheDefaultMicrophone)
     const auto capture = microphone.open(QStringLiteral("no-such-microphone"));
     ASSERT_TRUE(capture);
     EXPECT_EQ(capture->device().uniqueId, kTestMicrophone);
+}
+
+// A microphone plugged in and out is told to the observers on the main thread, and the device
+// list they read then has it, and then not.
+TEST(QtMicrophoneDesktop, ObserversHearOfAMicrophoneThatComesAndGoes)
+{
+    QtMicrophone microphone;
+    int told = 0;
+    const int token = microphone.addDevicesObserver([&told] {
+        EXPECT_EQ(QThread::currentThread(), qApp->thread());
+        ++told;
+    });
+    const QString extra = QStringLiteral("quillon_extra_mic");
+    ASSERT_FALSE(listed(microphone, extra));
+    const QByteArray module = pactl(
+        {QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
+         QStringLiteral("master=quillon_test.monitor"), QStringLiteral("source_name=") + extra});
+    awaitTold(told, 0);
+    EXPECT_GE(told, 1);
+    EXPECT_TRUE(listed(microphone, extra));
+
+    const int toldBefore = told;
+    pactl({QStringLiteral("unload-module"), QString::fromUtf8(module)});
+    awaitTold(told, toldBefore);
+    EXPECT_GT(told, toldBefore);
+    EXPECT_FALSE(listed(microphone, extra));
+
+    microphone.removeDevicesObserver(token);
+    const int toldAtRemoval = told;
+    pactl({QStringLiteral("unload-module"),
+           QString::fromUtf8(
+               pactl({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
+                      QStringLiteral("master=quillon_test.monitor"),
+                      QStringLiteral("source_name=") + extra}))});
+    serveEventLoop(0.5);
+    EXPECT_EQ(told, toldAtRemoval);
 }
 
 // Speech played into the null sink reaches the capture: silence first, then the speech, in
