@@ -1,6 +1,8 @@
 // The engine against an independent PyTorch forward pass (scripts/whisper_reference.py, in
 // float64) over the same random-weight models and audio; the reference outputs are checked in
-// under data/ and made again by scripts/whisper-reference.
+// under data/ and made again by scripts/whisper-reference. Each model is checked as stored in
+// f32, f16 and bf16: the reference reads the very rounded weights the engine reads, so the
+// storage changes the numbers both compute, not the tolerances.
 //
 // Tolerances: the engine computes in float32, the reference in float64. Mel values (log10
 // scale) agree within 2e-3; the encoder output and the logits within a normalised error of
@@ -19,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace quillon::whisper {
 namespace {
@@ -56,14 +60,22 @@ void expectSameAttempt(const WindowAttempt& engine, const JsonValue& reference)
     EXPECT_NEAR(engine.temperature, reference["temperature"].toDouble(), 1e-6);
 }
 
-class ReferenceAgreement : public ::testing::TestWithParam<const char*>
+struct StoredModel
+{
+    const char* name;
+    TensorType storage;
+    const char* referenceName; // data/reference-NAME.json
+};
+
+class ReferenceAgreement : public ::testing::TestWithParam<StoredModel>
 {
 protected:
     void SetUp() override
     {
-        reference = readReference(GetParam());
-        ASSERT_TRUE(reference.isObject()) << "missing reference data for " << GetParam();
-        model = testing::syntheticModel(GetParam());
+        const StoredModel& stored = GetParam();
+        reference = readReference(stored.referenceName);
+        ASSERT_TRUE(reference.isObject()) << "missing reference data for " << stored.referenceName;
+        model = testing::syntheticModel(stored.name, stored.storage);
         state = std::make_unique<DecodingState>(*model);
         const auto audio = syntheticAudio(5, 7);
         state->prepareWindow(*model, audio.data(), audio.size(), pool);
@@ -145,7 +157,19 @@ TEST_P(ReferenceAgreement, TemperatureFallback)
     expectSameAttempt(*attempt, reference["fallback"]);
 }
 
-INSTANTIATE_TEST_SUITE_P(TinyModels, ReferenceAgreement, ::testing::Values("tiny-80", "tiny-128"));
+INSTANTIATE_TEST_SUITE_P(TinyModels, ReferenceAgreement,
+                         ::testing::Values(StoredModel{"tiny-80", TensorType::F32, "tiny-80"},
+                                           StoredModel{"tiny-128", TensorType::F32, "tiny-128"},
+                                           StoredModel{"tiny-80", TensorType::F16, "tiny-80-f16"},
+                                           StoredModel{"tiny-128", TensorType::F16, "tiny-128-f16"},
+                                           StoredModel{"tiny-80", TensorType::BF16, "tiny-80-bf16"},
+                                           StoredModel{"tiny-128", TensorType::BF16,
+                                                       "tiny-128-bf16"}),
+                         [](const ::testing::TestParamInfo<StoredModel>& info) {
+                             std::string name = info.param.referenceName;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 } // namespace
 } // namespace quillon::whisper

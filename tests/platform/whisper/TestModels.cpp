@@ -48,12 +48,12 @@ const std::string& syntheticModelFolder(const std::string& name, TensorType stor
     return folder;
 }
 
-std::shared_ptr<const WhisperModel> syntheticModel(const std::string& name)
+std::shared_ptr<const WhisperModel> syntheticModel(const std::string& name, TensorType storage)
 {
-    static std::map<std::string, std::shared_ptr<const WhisperModel>> models;
-    const std::string& folder = syntheticModelFolder(name);
+    static std::map<std::pair<std::string, TensorType>, std::shared_ptr<const WhisperModel>> models;
+    const std::string& folder = syntheticModelFolder(name, storage);
     std::lock_guard lock(mutex);
-    auto& model = models[name];
+    auto& model = models[{name, storage}];
     if (!model) {
         auto loaded = WhisperModel::load(folder);
         if (!loaded)

@@ -16,7 +16,8 @@ const std::string& syntheticModelFolder(const std::string& name,
                                         TensorType storage = TensorType::F32);
 
 // The synthetic model, loaded once per test run.
-std::shared_ptr<const WhisperModel> syntheticModel(const std::string& name);
+std::shared_ptr<const WhisperModel> syntheticModel(const std::string& name,
+                                                   TensorType storage = TensorType::F32);
 
 // A fresh copy of a synthetic model's folder that a test may damage by replacing its files
 // (the copies may share their contents with the original).
