@@ -75,23 +75,50 @@ const char* weightTypeName(const WeightMatrix& matrix)
 constexpr int kTimedSteps = 128;
 constexpr int kTimedRounds = 3;
 
-double secondsPerDecoderStep(const WhisperModel& model, DecodingState& state, ComputePool& pool)
+// One round: the forced prefix, then kTimedSteps steps; seconds per step.
+double decoderRound(const WhisperModel& model, DecodingState& state, ComputePool& pool)
 {
     const SpecialTokens& special = model.specialTokens();
     const std::vector<int> prefix = {special.startOfTranscript, special.languageToken("en"),
                                      special.transcribe, special.noTimestamps};
     const int steps = std::min(kTimedSteps, state.cache.capacity - int(prefix.size()));
     const int token = special.endOfText / 2; // an ordinary text token
+    state.cache.length = 0;
+    decoder::forward(model, prefix.data(), int(prefix.size()), state.cache, state.logits, pool);
+    const auto start = std::chrono::steady_clock::now();
+    for (int step = 0; step < steps; ++step)
+        decoder::forward(model, &token, 1, state.cache, state.logits, pool);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / steps;
+}
+
+double secondsPerDecoderStep(const WhisperModel& model, DecodingState& state, ComputePool& pool)
+{
     double best = 1e30;
+    for (int round = 0; round < kTimedRounds; ++round)
+        best = std::min(best, decoderRound(model, state, pool));
+    return best;
+}
+
+// The decoder's time against the floor of reading `floorBytes` at the bandwidth measured right
+// before the same round, the best of a few such pairs: a ratio of two figures taken seconds
+// apart drifts with whatever else the machine runs.
+struct PairedFloor
+{
+    double timesFloor = 1e30;
+    double bandwidth = 0;
+    double stepSeconds = 0;
+};
+
+PairedFloor pairedWithBandwidth(const WhisperModel& model, DecodingState& state,
+                                ReadBandwidth& bandwidth, double floorBytes, ComputePool& pool)
+{
+    PairedFloor best;
     for (int round = 0; round < kTimedRounds; ++round) {
-        state.cache.length = 0;
-        decoder::forward(model, prefix.data(), int(prefix.size()), state.cache, state.logits, pool);
-        const auto start = std::chrono::steady_clock::now();
-        for (int step = 0; step < steps; ++step)
-            decoder::forward(model, &token, 1, state.cache, state.logits, pool);
-        best = std::min(
-            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                      steps);
+        const double bytesPerSecond = bandwidth.measure();
+        const double step = decoderRound(model, state, pool);
+        const double timesFloor = step / (floorBytes / bytesPerSecond);
+        if (timesFloor < best.timesFloor)
+            best = {timesFloor, bytesPerSecond, step};
     }
     return best;
 }
@@ -442,13 +469,18 @@ int run(const Arguments& arguments)
         encoderFigures.insert("fractionOfSgemm", achieved / sgemm.allProducts);
         encoderFigures.insert("sgemmDenseLayersGflops", sgemm.denseLayers);
         encoderFigures.insert("fractionOfDenseSgemm", achieved / sgemm.denseLayers);
-        const double bandwidth = measureReadBandwidth(pool);
+        ReadBandwidth reader(pool);
+        const double bandwidth = reader.best();
         decoderFigures.insert("bandwidthGBs", bandwidth / 1e9);
         decoderFigures.insert("fractionOfBandwidth",
                               (weightBytes + crossBytes) / stepSeconds / bandwidth);
-        // The goal's floor: reading the weights once, as f16, at the measured bandwidth.
+        // The goal's floor: reading the weights once, as f16, at the measured bandwidth; the
+        // ratio from rounds each paired with a bandwidth pass of its own.
         decoderFigures.insert("f16FloorSecondsPerToken", halfWeightBytes / bandwidth);
-        decoderFigures.insert("timesF16Floor", stepSeconds / (halfWeightBytes / bandwidth));
+        const PairedFloor paired = pairedWithBandwidth(model, state, reader, halfWeightBytes, pool);
+        decoderFigures.insert("timesF16Floor", paired.timesFloor);
+        decoderFigures.insert("pairedBandwidthGBs", paired.bandwidth / 1e9);
+        decoderFigures.insert("pairedStepSecondsPerToken", paired.stepSeconds);
         if (q8StepSeconds)
             decoderFigures.insert("q8TimesF16Floor",
                                   *q8StepSeconds / (halfWeightBytes / bandwidth));

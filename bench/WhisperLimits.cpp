@@ -80,31 +80,41 @@ SgemmThroughput measureSgemmGflops(const ModelConfig& config, int threads)
     return {flops / time / 1e9, denseFlops / denseTime / 1e9};
 }
 
-double measureReadBandwidth(ComputePool& pool)
+ReadBandwidth::ReadBandwidth(ComputePool& pool)
+    : m_pool(pool)
+    , m_buffer(std::size_t(256) << 20, 1.0f) // 1 GiB of floats
+    , m_sums(std::size_t(pool.threadCount()))
 {
-    const std::size_t count = std::size_t(256) << 20; // 1 GiB of floats
-    std::vector<float> buffer(count, 1.0f);
-    const int parts = pool.threadCount();
-    std::vector<double> sums(parts);
-    double best = 1e30;
-    for (int repeat = 0; repeat < 3; ++repeat) {
-        const auto start = std::chrono::steady_clock::now();
-        pool.parallelFor(std::size_t(parts), [&](std::size_t part) {
-            const std::size_t begin = count * part / parts, end = count * (part + 1) / parts;
-            float lanes[8] = {};
-            for (std::size_t i = begin; i + 8 <= end; i += 8)
-                for (int lane = 0; lane < 8; ++lane)
-                    lanes[lane] += buffer[i + lane];
-            double sum = 0;
-            for (float lane : lanes)
-                sum += lane;
-            sums[part] = sum;
-        });
-        best = std::min(best, seconds(start));
-    }
-    volatile double keep = sums[0];
+}
+
+double ReadBandwidth::measure()
+{
+    const std::size_t count = m_buffer.size();
+    const int parts = m_pool.threadCount();
+    const auto start = std::chrono::steady_clock::now();
+    m_pool.parallelFor(std::size_t(parts), [&](std::size_t part) {
+        const std::size_t begin = count * part / parts, end = count * (part + 1) / parts;
+        float lanes[8] = {};
+        for (std::size_t i = begin; i + 8 <= end; i += 8)
+            for (int lane = 0; lane < 8; ++lane)
+                lanes[lane] += m_buffer[i + lane];
+        double sum = 0;
+        for (float lane : lanes)
+            sum += lane;
+        m_sums[part] = sum;
+    });
+    const double elapsed = seconds(start);
+    volatile double keep = m_sums[0];
     (void)keep;
-    return double(count) * sizeof(float) / best;
+    return double(count) * sizeof(float) / elapsed;
+}
+
+double ReadBandwidth::best()
+{
+    double best = 0;
+    for (int repeat = 0; repeat < 3; ++repeat)
+        best = std::max(best, measure());
+    return best;
 }
 
 } // namespace quillon::whisper

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 namespace quillon::whisper {
 
 class ComputePool;
@@ -18,8 +20,24 @@ struct SgemmThroughput
 // products per head), each shape weighted by how often one pass runs it.
 SgemmThroughput measureSgemmGflops(const ModelConfig& config, int threads);
 
-// Bytes per second that the pool's threads read from memory together (best of a few passes
-// over a buffer far larger than the caches).
-double measureReadBandwidth(ComputePool& pool);
+// Bytes per second that the pool's threads read from memory together, over a buffer far larger
+// than the caches. It keeps its buffer, so that a bench can measure it again right beside each
+// round of the work it compares with it: on a shared machine the bandwidth drifts from one
+// second to the next.
+class ReadBandwidth
+{
+public:
+    explicit ReadBandwidth(ComputePool& pool);
+
+    // One pass over the buffer.
+    double measure();
+    // The best of a few passes.
+    double best();
+
+private:
+    ComputePool& m_pool;
+    std::vector<float> m_buffer;
+    std::vector<double> m_sums;
+};
 
 } // namespace quillon::whisper
