@@ -1,6 +1,6 @@
 // whisper-bench: runs the on-device engine on one model and one audio and prints JSON with the
 // decoded tokens and segments, the language probabilities and the speed figures, each beside
-// the machine's own limit measured in the same run (cblas_sgemm on the encoder's shapes, the
+// the machine's own limit measured in the same run (oneDNN's sgemm on the encoder's shapes, the
 // memory bandwidth for the decoder's weights).
 #include "bench/WavFile.h"
 #include "bench/WhisperLimits.h"

@@ -4,7 +4,8 @@
 #include "platform/whisper/LogMel.h"
 #include "platform/whisper/ModelConfig.h"
 
-#include <cblas.h>
+#include <dnnl.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <chrono>
@@ -33,9 +34,9 @@ double timeProduct(const Product& product)
     std::vector<float> b(std::size_t(product.n) * product.k, 0.25f);
     std::vector<float> c(std::size_t(product.m) * product.n);
     auto once = [&] {
-        cblas_sgemm(CblasRowMajor, CblasNoTrans, product.transposeB ? CblasTrans : CblasNoTrans,
-                    product.m, product.n, product.k, 1.0f, a.data(), product.k, b.data(),
-                    product.transposeB ? product.k : product.n, 0.0f, c.data(), product.n);
+        dnnl_sgemm('N', product.transposeB ? 'T' : 'N', product.m, product.n, product.k, 1.0f,
+                   a.data(), product.k, b.data(), product.transposeB ? product.k : product.n, 0.0f,
+                   c.data(), product.n);
     };
     once();
     double best = 1e30;
@@ -63,7 +64,8 @@ SgemmThroughput measureSgemmGflops(const ModelConfig& config, int threads)
         {steps, steps, headDim, true, layers * heads, true},
         {steps, headDim, steps, false, layers * heads, true},
     };
-    openblas_set_num_threads(threads);
+    // The library's own threads here; the engine runs it single-threaded inside its pool.
+    omp_set_num_threads(threads);
     double flops = 0, time = 0, denseFlops = 0, denseTime = 0;
     for (const Product& product : products) {
         const double productFlops = product.count * 2.0 * product.m * product.n * product.k;
@@ -75,8 +77,7 @@ SgemmThroughput measureSgemmGflops(const ModelConfig& config, int threads)
             denseTime += productTime;
         }
     }
-    // The engine runs BLAS single-threaded inside its own pool.
-    openblas_set_num_threads(1);
+    omp_set_num_threads(1);
     return {flops / time / 1e9, denseFlops / denseTime / 1e9};
 }
 

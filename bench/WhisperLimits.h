@@ -15,9 +15,9 @@ struct SgemmThroughput
     double denseLayers = 0; // the convolutions, projections and feed-forward layers only
 };
 
-// GFLOP/s of multi-threaded cblas_sgemm over the matrix products of one encoder pass (the
-// convolutions as products, the projections, the feed-forward layers and the attention's two
-// products per head), each shape weighted by how often one pass runs it.
+// GFLOP/s of multi-threaded sgemm (oneDNN's, the engine's own) over the matrix products of one
+// encoder pass (the convolutions as products, the projections, the feed-forward layers and the
+// attention's two products per head), each shape weighted by how often one pass runs it.
 SgemmThroughput measureSgemmGflops(const ModelConfig& config, int threads);
 
 // Bytes per second that the pool's threads read from memory together, over a buffer far larger

@@ -2,9 +2,8 @@
 
 #include "platform/whisper/ComputePool.h"
 #include "platform/whisper/HalfVectors.h"
+#include "platform/whisper/Sgemm.h"
 #include "platform/whisper/WorkSplit.h"
-
-#include <cblas.h>
 
 #include <algorithm>
 #include <cmath>
@@ -267,18 +266,16 @@ void attendManyQueries(const float* q, int ldq, const AttentionSource& keys,
         const float* k = denseHead(keys, h, visible, headDim, keyStride, keyScratch);
         const float* v = denseHead(values, h, visible, headDim, valueStride, valueScratch);
         scores.resize(std::size_t(rowsHere) * visible);
-        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, rowsHere, visible, headDim, scale,
-                    q + std::size_t(r0) * ldq + h * headDim, ldq, k, int(keyStride), 0.0f,
-                    scores.data(), visible);
+        sgemm({rowsHere, visible, headDim, scale, q + std::size_t(r0) * ldq + h * headDim, ldq, k,
+               int(keyStride), Operand::transposed, 0.0f, scores.data(), visible});
         for (int i = 0; i < rowsHere; ++i) {
             float* row = scores.data() + std::size_t(i) * visible;
             const int allowed = visibleKeys(shape, r0 + i);
             std::fill(row + allowed, row + visible, kNegativeInfinity);
             softmaxRow(row, visible);
         }
-        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, rowsHere, headDim, visible, 1.0f,
-                    scores.data(), visible, v, int(valueStride), 0.0f,
-                    out + std::size_t(r0) * width + h * headDim, width);
+        sgemm({rowsHere, headDim, visible, 1.0f, scores.data(), visible, v, int(valueStride),
+               Operand::asStored, 0.0f, out + std::size_t(r0) * width + h * headDim, width});
     };
     const std::size_t tasks = std::size_t(shape.heads) * blocks;
     if (partsFor(2.0 * tq * shape.keys * width, pool.threadCount()) == 1) {

@@ -1,6 +1,5 @@
 #include "platform/whisper/ComputePool.h"
 
-#include <cblas.h>
 #include <immintrin.h>
 
 #include <algorithm>
@@ -40,8 +39,6 @@ inline void relax(int& spins)
 
 ComputePool::ComputePool(int threadCount)
 {
-    // BLAS runs inside our workers; its own threads would fight them for the cores.
-    openblas_set_num_threads(1);
     for (int i = 1; i < std::max(1, threadCount); ++i)
         m_workers.emplace_back([this] { workerLoop(); });
 }

@@ -9,8 +9,8 @@
 
 namespace quillon::whisper {
 
-// The engine's one pool of compute threads. Matrix products run single-threaded BLAS calls
-// on its workers, so no second pool (BLAS's own) competes with it for the cores.
+// The engine's one pool of compute threads. Matrix products run single-threaded oneDNN calls
+// on its workers, so no second pool (the library's own) competes with it for the cores.
 class ComputePool
 {
 public:

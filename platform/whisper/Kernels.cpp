@@ -1,9 +1,8 @@
 #include "platform/whisper/Kernels.h"
 
 #include "platform/whisper/ComputePool.h"
+#include "platform/whisper/Sgemm.h"
 #include "platform/whisper/WorkSplit.h"
-
-#include <cblas.h>
 
 #include <algorithm>
 #include <bit>
@@ -134,9 +133,9 @@ void matmulTransposed(const TransposedProduct& p, ComputePool& pool)
             const int begin = split.begin(int(part)), end = split.end(int(part));
             if (begin >= end)
                 return;
-            cblas_sgemv(CblasRowMajor, CblasNoTrans, end - begin, k, 1.0f,
-                        p.b.data + std::size_t(begin) * p.b.stride, p.b.stride, p.a.data, 1, beta,
-                        p.c + begin, 1);
+            sgemm({1, end - begin, k, 1.0f, p.a.data, p.a.stride,
+                   p.b.data + std::size_t(begin) * p.b.stride, p.b.stride, Operand::transposed,
+                   beta, p.c + begin, p.cStride});
             if (p.bias)
                 addBias(p.c + begin, 1, end - begin, p.cStride, p.bias + begin);
         });
@@ -153,9 +152,9 @@ void matmulTransposed(const TransposedProduct& p, ComputePool& pool)
         if (r0 >= r1 || c0 >= c1)
             return;
         float* target = p.c + std::size_t(r0) * p.cStride + c0;
-        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, r1 - r0, c1 - c0, k, 1.0f,
-                    p.a.data + std::size_t(r0) * p.a.stride, p.a.stride,
-                    p.b.data + std::size_t(c0) * p.b.stride, p.b.stride, beta, target, p.cStride);
+        sgemm({r1 - r0, c1 - c0, k, 1.0f, p.a.data + std::size_t(r0) * p.a.stride, p.a.stride,
+               p.b.data + std::size_t(c0) * p.b.stride, p.b.stride, Operand::transposed, beta,
+               target, p.cStride});
         if (p.bias)
             addBias(target, r1 - r0, c1 - c0, p.cStride, p.bias + c0);
     });

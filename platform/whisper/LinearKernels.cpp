@@ -3,9 +3,8 @@
 #include "platform/whisper/ComputePool.h"
 #include "platform/whisper/HalfVectors.h"
 #include "platform/whisper/QuantisedKernels.h"
+#include "platform/whisper/Sgemm.h"
 #include "platform/whisper/WorkSplit.h"
-
-#include <cblas.h>
 
 #include <algorithm>
 #include <array>
@@ -219,9 +218,8 @@ void linearManyRowsWidened(const LinearInput& in, const LinearTarget& target, Co
         widened.resize(std::size_t(kPanelRows) * k);
         widenRows(instructions, w, c0, c1 - c0, widened.data());
         float* out = target.out + std::size_t(r0) * target.outStride + c0;
-        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, r1 - r0, c1 - c0, k, 1.0f,
-                    in.data + std::size_t(r0) * in.stride, in.stride, widened.data(), k, beta, out,
-                    target.outStride);
+        sgemm({r1 - r0, c1 - c0, k, 1.0f, in.data + std::size_t(r0) * in.stride, in.stride,
+               widened.data(), k, Operand::transposed, beta, out, target.outStride});
         if (target.bias)
             for (int i = r0; i < r1; ++i)
                 for (int j = c0; j < c1; ++j)
