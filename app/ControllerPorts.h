@@ -156,6 +156,8 @@ public:
     virtual std::optional<int> maxSeconds() const = 0;
 };
 
+class ScreenContextRead;
+
 class SpeechPort
 {
 public:
@@ -164,7 +166,10 @@ public:
     virtual bool cloudAllowed() const = 0;
     // The on-device model is downloaded and no download runs.
     virtual bool localReady() const = 0;
-    virtual std::shared_ptr<LiveRecogniser> startCloud(const QString& recordingId) = 0;
+    // The session's first message waits for the key-down screen read (none: no read is waited
+    // for) and carries the screen's terms after the vocabulary.
+    virtual std::shared_ptr<LiveRecogniser>
+    startCloud(const QString& recordingId, std::shared_ptr<ScreenContextRead> keyDownContext) = 0;
     virtual std::shared_ptr<LiveRecogniser> startLocal() = 0;
     virtual void warmUp() = 0;
     virtual void prewarmOnce() = 0;

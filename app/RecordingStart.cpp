@@ -131,7 +131,7 @@ Task<void> DictationController::startRecording(std::optional<QPointF> point)
 
     std::shared_ptr<LiveRecogniser> recogniser;
     if (cloud)
-        recogniser = m_ports.speech->startCloud(recordingId);
+        recogniser = m_ports.speech->startCloud(recordingId, m_keyDownContext);
     else if (m_ports.speech->localReady())
         recogniser = m_ports.speech->startLocal();
 

@@ -16,11 +16,13 @@ Task<std::optional<TranscriptOutput>> LocalLiveRecogniser::finish(TranscriptionP
     co_return co_await m_stream->finish(std::move(progress));
 }
 
-CloudLiveRecogniser::CloudLiveRecogniser(const QString& recordingId)
+CloudLiveRecogniser::CloudLiveRecogniser(
+    const QString& recordingId, std::shared_ptr<const quillon::ScreenContextRead> screenContext)
     // The controller sets the real origin once the recorder has started.
     : m_session(CloudTranscriber::create(0))
 {
     m_session->setRecordingId(recordingId);
+    m_session->setScreenContext(std::move(screenContext));
     m_session->start();
 }
 
@@ -39,9 +41,12 @@ bool SpeechAdapter::localReady() const
     return LocalModel::isReady();
 }
 
-std::shared_ptr<LiveRecogniser> SpeechAdapter::startCloud(const QString& recordingId)
+std::shared_ptr<LiveRecogniser>
+SpeechAdapter::startCloud(const QString& recordingId,
+                          std::shared_ptr<ScreenContextRead> keyDownContext)
 {
-    return std::make_shared<CloudLiveRecogniser>(recordingId);
+    return std::make_shared<CloudLiveRecogniser>(recordingId,
+                                                 keyDownContext ? keyDownContext->read() : nullptr);
 }
 
 std::shared_ptr<LiveRecogniser> SpeechAdapter::startLocal()

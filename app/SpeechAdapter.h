@@ -37,8 +37,10 @@ private:
 class CloudLiveRecogniser : public LiveRecogniser
 {
 public:
-    // Starts the session (credential, socket) at once.
-    explicit CloudLiveRecogniser(const QString& recordingId);
+    // Starts the session (credential, socket) at once; its first message waits for the screen
+    // read when there is one.
+    CloudLiveRecogniser(const QString& recordingId,
+                        std::shared_ptr<const quillon::ScreenContextRead> screenContext);
 
     bool isCloud() const override { return true; }
     void setT0(double t0) override { m_session->setT0(t0); }
@@ -65,7 +67,9 @@ public:
 
     bool cloudAllowed() const override;
     bool localReady() const override;
-    std::shared_ptr<LiveRecogniser> startCloud(const QString& recordingId) override;
+    std::shared_ptr<LiveRecogniser>
+    startCloud(const QString& recordingId,
+               std::shared_ptr<ScreenContextRead> keyDownContext) override;
     std::shared_ptr<LiveRecogniser> startLocal() override;
     void warmUp() override;
     void prewarmOnce() override;

@@ -219,9 +219,11 @@ std::unique_ptr<InputTracking> StandInTracking::makeTracker()
 
 // ---- speech ----
 
-std::shared_ptr<LiveRecogniser> StandInSpeech::startCloud(const QString&)
+std::shared_ptr<LiveRecogniser>
+StandInSpeech::startCloud(const QString&, std::shared_ptr<ScreenContextRead> keyDownContext)
 {
     m_trace->note(QStringLiteral("speech.startCloud"));
+    cloudScreenContext = std::move(keyDownContext);
     return std::make_shared<StandInRecogniser>(m_trace, true, maxSeconds);
 }
 
@@ -288,7 +290,8 @@ std::shared_ptr<ScreenContextRead> StandInAccessibility::startScreenContext(cons
                                                                             double)
 {
     m_trace->note(QStringLiteral("screenContext.start"));
-    return std::make_shared<StandInScreenContext>(m_trace);
+    lastScreenContext = std::make_shared<StandInScreenContext>(m_trace);
+    return lastScreenContext;
 }
 
 // ---- post-processing ----

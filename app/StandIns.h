@@ -83,7 +83,9 @@ public:
     }
     bool cloudAllowed() const override { return cloud; }
     bool localReady() const override { return localModel; }
-    std::shared_ptr<LiveRecogniser> startCloud(const QString& recordingId) override;
+    std::shared_ptr<LiveRecogniser>
+    startCloud(const QString& recordingId,
+               std::shared_ptr<ScreenContextRead> keyDownContext) override;
     std::shared_ptr<LiveRecogniser> startLocal() override;
     void warmUp() override;
     void prewarmOnce() override;
@@ -92,6 +94,7 @@ public:
     bool cloud = false;
     bool localModel = false;
     std::optional<int> maxSeconds;
+    std::shared_ptr<ScreenContextRead> cloudScreenContext; // what the last cloud start was given
 
 private:
     SharedTrace m_trace;
@@ -117,6 +120,7 @@ public:
                                                           double keyDown) override;
 
     bool isTrusted = true;
+    std::shared_ptr<ScreenContextRead> lastScreenContext; // the last key-down read started
 
 private:
     SharedTrace m_trace;

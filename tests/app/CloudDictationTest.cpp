@@ -2,6 +2,7 @@
 // espeak-ng speech to the loopback mock provider with the credential of the mock backend, and the
 // provider's words go down the road to post-processing and the paste.
 
+#include "app/AccessibilityAdapter.h"
 #include "app/ApplicationWiring.h"
 #include "core/Json.h"
 #include "services/CurlTransport.h"
@@ -13,8 +14,12 @@
 #include "tests/support/MockBackend.h"
 #include "tests/support/MockSpeechProvider.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/support/SimScreenDesktop.h"
+#include "vocabulary/Vocabulary.h"
+#include "vocabulary/VocabularyStore.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <thread>
@@ -22,23 +27,45 @@
 namespace quillon::app::testing {
 namespace {
 
+using platform::sim::SimNode;
 using quillon::testing::MockBackend;
 using quillon::testing::MockSpeechProvider;
 using quillon::testing::ScopedEnvironment;
 
-class CloudDictation : public ControllerFixture
+using Flavour = MockSpeechProvider::Flavour;
+
+// The provider speaking, and the backend's credential for it.
+struct ProviderScript
+{
+    const char* credential;
+    const char* hostVariable;
+    JsonArray words;
+};
+
+ProviderScript providerScript(Flavour flavour)
+{
+    if (flavour == Flavour::soniox)
+        return {R"({"provider":"soniox","token":"t","model":"stt-rt-v6"})",
+                "QUILLON_SONIOX_REALTIME",
+                {JsonObject{{"text", "Move the meeting"},
+                            {"is_final", true},
+                            {"start_ms", 200},
+                            {"end_ms", 1000},
+                            {"language", "en"}}}};
+    return {
+        R"({"provider":"elevenlabs","token":"t"})",
+        "QUILLON_ELEVENLABS_REALTIME",
+        {JsonObject{{"text", "Move the meeting"}, {"type", "word"}, {"start", 0.2}, {"end", 1.0}},
+         JsonObject{{"text", " to Friday."}, {"type", "word"}, {"start", 1.0}, {"end", 1.6}}}};
+}
+
+template<Flavour flavour> class CloudDictationWith : public ControllerFixture
 {
 protected:
-    CloudDictation()
+    CloudDictationWith()
     {
-        backend.script("/api/stt-token",
-                       MockBackend::Answer{.body = R"({"provider":"elevenlabs","token":"t"})"});
-        provider.setScript(MockSpeechProvider::speaking(
-            MockSpeechProvider::Flavour::elevenlabs,
-            {JsonObject{
-                 {"text", "Move the meeting"}, {"type", "word"}, {"start", 0.2}, {"end", 1.0}},
-             JsonObject{{"text", " to Friday."}, {"type", "word"}, {"start", 1.0}, {"end", 1.6}}},
-            "en"));
+        backend.script("/api/stt-token", MockBackend::Answer{.body = script.credential});
+        provider.setScript(MockSpeechProvider::speaking(flavour, script.words, "en"));
         microphone->pcm = std::make_shared<QByteArray>(toPcm16(quillon::testing::spokenPhrases(
             {QStringLiteral("please move the meeting to friday")}, 0)));
         controller =
@@ -46,10 +73,10 @@ protected:
     }
 
     // Virtual time moves in 100 ms steps while the sockets' events are served in real time.
-    void step()
+    void step(double seconds = kPieceSeconds)
     {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        run(kPieceSeconds);
+        run(seconds);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 
@@ -62,17 +89,20 @@ protected:
         return parsed ? TranscriptOutput::fromJson(*parsed.value) : std::nullopt;
     }
 
+    const ProviderScript script = providerScript(flavour);
     MockBackend backend;
     CurlTransport curl;
     ScopedHttpTransport transport{curl};
-    MockSpeechProvider provider{MockSpeechProvider::Flavour::elevenlabs};
+    MockSpeechProvider provider{flavour};
     ScopedEnvironment simulated{"QUILLON_PLATFORM", "sim"};
     ScopedEnvironment api{"QUILLON_API", backend.baseAddress().toUtf8()};
     ScopedEnvironment direct{"QUILLON_DIRECT", std::nullopt};
-    ScopedEnvironment host{"QUILLON_ELEVENLABS_REALTIME", provider.address().toString().toUtf8()};
+    ScopedEnvironment host{script.hostVariable, provider.address().toString().toUtf8()};
     std::shared_ptr<SpokenMicrophone> microphone =
         std::make_shared<SpokenMicrophone>(standIns.trace);
 };
+
+using CloudDictation = CloudDictationWith<Flavour::elevenlabs>;
 
 TEST_F(CloudDictation, TheProvidersWordsAreTheTranscript)
 {
@@ -102,6 +132,75 @@ TEST_F(CloudDictation, TheProvidersWordsAreTheTranscript)
     EXPECT_TRUE(QString::fromStdString(request->body).contains("\"recording\":\""));
     const auto frames = provider.frames();
     EXPECT_GT(frames.size(), 5u);
+}
+
+constexpr qint64 kChat = 300;
+constexpr int kFirstMessageLimitMs = 20000;
+constexpr double kFirstMessageStep = 0.02;
+
+// The front application is a chat whose message box has the focus below a message, read through
+// the application's accessibility port on the simulated desktop.
+class CloudDictationOfAChat : public CloudDictationWith<Flavour::soniox>,
+                              protected quillon::testing::SimScreenDesktop
+{
+protected:
+    // The Soniox configuration reads the vocabulary: a store of the test's own.
+    std::shared_ptr<VocabularyStore> vocabularyStore = std::make_shared<VocabularyStore>(
+        root.filePath("v.enc"), VocabularyKeySource::file(root.filePath("v.key")), defaults);
+    Vocabulary::ScopedReferences vocabulary{vocabularyStore, defaults};
+
+    CloudDictationOfAChat()
+    {
+        standIns.desktop->front = FrontApplication{kChat, "com.example.chat", "Chat"};
+        SimNode window = openWindow({.bundleId = "com.example.chat", .pid = kChat},
+                                    QRectF(0, 0, 1200, 900), "Design review");
+        SimNode pane = accessibility.addChild(window, "AXGroup");
+        addText(pane, "Can we move the Kubernetes upgrade to Friday, after the backup?",
+                QRectF(420, 740, 500, 20));
+        SimNode composer = accessibility.addChild(pane, "AXTextArea");
+        accessibility.setFrame(composer, QRectF(400, 800, 600, 40));
+        accessibility.setSettable(composer, "AXValue");
+        accessibility.setFocus(composer);
+        setCaretText(composer, "Sure, I will ask Priya about the Postgres backup");
+        ControllerPorts ports = applicationSpeechPorts(standIns, microphone);
+        ports.accessibility = std::make_shared<AccessibilityAdapter>();
+        controller = std::make_shared<DictationController>(ports);
+    }
+
+    // The "context"."terms" of the session's first message, once it went out (waiting at most
+    // kFirstMessageLimitMs of real time, while virtual time moves in small steps).
+    std::optional<QStringList> firstMessageTerms()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < kFirstMessageLimitMs) {
+            for (const MockSpeechProvider::Frame& frame : provider.frames()) {
+                if (frame.kind != MockSpeechProvider::Frame::Kind::text)
+                    continue;
+                QStringList terms;
+                const JsonObject context = frame.object().value("context").toObject();
+                for (const auto& term : context.value("terms").toArray())
+                    terms.append(term.toString());
+                return terms;
+            }
+            step(kFirstMessageStep);
+        }
+        return std::nullopt;
+    }
+};
+
+TEST_F(CloudDictationOfAChat, TheFirstMessageCarriesTheTermsOfTheKeyDownRead)
+{
+    controller->startRequest();
+    const std::optional<QStringList> terms = firstMessageTerms();
+    ASSERT_TRUE(terms) << trace().calls().join("\n").toStdString();
+    for (const char* word : {"Kubernetes", "Postgres", "Priya"})
+        EXPECT_TRUE(terms->contains(QString::fromLatin1(word))) << terms->join(' ').toStdString();
+    // The dictation ends as usual, so no exchange is left under way.
+    controller->stopRequest();
+    for (int i = 0; i < 600 && phase() != DictationPhase::idle; ++i)
+        step();
+    EXPECT_EQ(phase(), DictationPhase::idle);
 }
 
 } // namespace

@@ -196,6 +196,12 @@ TEST_F(DictationStates, ScreenContextIsReadAtKeyDownOnlyWhenTheCloudIsAllowed)
         run();
         EXPECT_EQ(trace().matching("screenContext.start").size(), cloud ? 1 : 0);
         EXPECT_EQ(trace().matching("speech.startCloud").size(), cloud ? 1 : 0);
+        if (cloud) {
+            // The cloud session waits for this very read before its first message.
+            ASSERT_TRUE(standIns.accessibility->lastScreenContext);
+            EXPECT_EQ(standIns.speech->cloudScreenContext,
+                      standIns.accessibility->lastScreenContext);
+        }
         controller->cancelRequest();
         run(61);
     }
