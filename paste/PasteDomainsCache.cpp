@@ -3,34 +3,15 @@
 
 #include "core/Executor.h"
 #include "core/IsoDate.h"
-#include "paste/QueuedFileWriter.h"
-#include "platform/Paths.h"
+#include "paste/CachedJsonFile.h"
 #include "services/Backend.h"
-
-#include <QFile>
 
 namespace quillon::PasteDomains {
 
 namespace {
 
-const QString kFileName = QStringLiteral("paste-domains.json");
 constexpr double kFetchTimeout = 10;
 constexpr std::chrono::seconds kWriteWait{5};
-
-// Main executor only.
-struct State
-{
-    std::optional<Cache> cache;
-    std::optional<QString> file;
-    bool fetching = false;
-    QueuedFileWriter writer{"quillon.pastedomains", kWriteWait};
-};
-
-State& state()
-{
-    static State shared;
-    return shared;
-}
 
 std::optional<QStringList> stringArray(const JsonValue& value)
 {
@@ -54,24 +35,17 @@ JsonArray toArray(const QStringList& strings)
 }
 
 // Nothing is taken from a file in part: any fault makes the whole cache empty.
-Cache readFile(const QString& path)
+std::optional<Cache> decode(const JsonObject& object)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const JsonParseResult parsed = parseJson(file.readAll());
-    if (!parsed.value || !parsed.value->isObject())
-        return {};
-    const JsonObject& object = parsed.value->toObject();
     const std::optional<QStringList> reported = stringArray(object.value("reported"));
     if (!reported)
-        return {};
+        return std::nullopt;
     Cache cache{.reported = *reported};
     if (object.contains("fetchedAt")) {
         const std::optional<QString> text = object.value("fetchedAt").stringValue();
         cache.fetchedAt = text ? parseIsoDate(*text) : std::nullopt;
         if (!cache.fetchedAt)
-            return {};
+            return std::nullopt;
     }
     if (object.contains("list")) {
         const JsonValue& list = object.value("list");
@@ -79,13 +53,13 @@ Cache readFile(const QString& path)
         const std::optional<QStringList> text = stringArray(list["text"]);
         const std::optional<std::int64_t> version = exactInteger(list["version"]);
         if (!list.isObject() || !images || !text || !version)
-            return {};
+            return std::nullopt;
         cache.list = List{.version = int(*version), .images = *images, .text = *text};
     }
     return cache;
 }
 
-QByteArray encode(const Cache& cache)
+JsonObject encode(const Cache& cache)
 {
     JsonObject object;
     if (cache.fetchedAt)
@@ -95,29 +69,41 @@ QByteArray encode(const Cache& cache)
                                                          {"text", toArray(cache.list->text)},
                                                          {"version", cache.list->version}});
     object.insert(QStringLiteral("reported"), toArray(cache.reported));
-    return writeJson(object, {.sortedKeys = true});
+    return object;
+}
+
+// Main executor only.
+struct State
+{
+    CachedJsonFile<Cache> file{{.fileName = QStringLiteral("paste-domains.json"),
+                                .queueLabel = "quillon.pastedomains",
+                                .switchWait = kWriteWait,
+                                .decode = decode,
+                                .encode = encode}};
+    bool fetching = false;
+};
+
+State& state()
+{
+    static State shared;
+    return shared;
 }
 
 } // namespace
 
 QString cacheFile()
 {
-    return state().file.value_or(platform::paths::applicationSupport() + u'/' + kFileName);
+    return state().file.path();
 }
 
 const Cache& loadCache()
 {
-    State& shared = state();
-    if (!shared.cache)
-        shared.cache = readFile(cacheFile());
-    return *shared.cache;
+    return state().file.value();
 }
 
 void saveCache(Cache cache)
 {
-    QByteArray bytes = encode(cache);
-    state().cache = std::move(cache);
-    state().writer.write(cacheFile(), std::move(bytes));
+    state().file.store(std::move(cache));
 }
 
 void refreshIfStale()
@@ -159,14 +145,12 @@ void storeList(const List& list, std::optional<WallTime> fetchedAt)
     cache.list = list;
     cache.fetchedAt = fetchedAt;
     saveCache(std::move(cache));
-    state().writer.waitForWrites();
+    state().file.waitForWrites();
 }
 
 void useCacheFile(const QString& path)
 {
-    state().writer.restart();
-    state().file = path;
-    state().cache.reset();
+    state().file.useFile(path);
 }
 
 bool fetching()

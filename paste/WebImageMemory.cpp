@@ -1,13 +1,8 @@
 #include "paste/WebImageMemory.h"
 
-#include "core/Executor.h"
 #include "core/IsoDate.h"
-#include "core/Json.h"
+#include "paste/CachedJsonFile.h"
 #include "paste/PasteDomains.h"
-#include "paste/QueuedFileWriter.h"
-#include "platform/Paths.h"
-
-#include <QFile>
 
 #include <algorithm>
 
@@ -15,24 +10,9 @@ namespace quillon::WebImageMemory {
 
 namespace {
 
-const QString kFileName = QStringLiteral("web-images.json");
 const QString kOkKey = QStringLiteral("ok");
 const QString kAtKey = QStringLiteral("at");
 constexpr auto kWriteWait = std::chrono::seconds(2);
-
-// Main executor only.
-struct State
-{
-    std::optional<Entries> memory;
-    std::optional<QString> file;
-    QueuedFileWriter writer{"quillon.webimages", kWriteWait};
-};
-
-State& state()
-{
-    static State shared;
-    return shared;
-}
 
 double ageSeconds(const Entry& entry, WallTime now)
 {
@@ -44,47 +24,50 @@ bool isValid(const Entry& entry, WallTime now)
     return ageSeconds(entry, now) < (entry.ok ? kLandedLifetimeSeconds : kFailedLifetimeSeconds);
 }
 
-Entries readFile(const QString& path)
+// One faulty site makes the whole memory empty.
+std::optional<Entries> decode(const JsonObject& object)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const JsonParseResult parsed = parseJson(file.readAll());
-    if (!parsed.value || !parsed.value->isObject())
-        return {};
     Entries entries;
-    for (const JsonMember& member : parsed.value->toObject().members()) {
+    for (const JsonMember& member : object.members()) {
         const JsonValue& ok = member.value[kOkKey];
         const std::optional<QString> at = member.value[kAtKey].stringValue();
         const std::optional<WallTime> date = at ? parseIsoDate(*at) : std::nullopt;
         if (!member.value.isObject() || !ok.isBool() || !date)
-            return {};
+            return std::nullopt;
         entries[member.key] = Entry{ok.toBool(), *date};
     }
     return entries;
 }
 
-QByteArray encode(const Entries& entries)
+JsonObject encode(const Entries& entries)
 {
     JsonObject object;
     for (const auto& [key, entry] : entries)
         object.insert(key, JsonObject{{kAtKey, isoDate(entry.at)}, {kOkKey, entry.ok}});
-    return writeJson(object, {.sortedKeys = true});
+    return object;
+}
+
+// Main executor only.
+CachedJsonFile<Entries>& memoryFile()
+{
+    static CachedJsonFile<Entries> shared{{.fileName = QStringLiteral("web-images.json"),
+                                           .queueLabel = "quillon.webimages",
+                                           .switchWait = kWriteWait,
+                                           .decode = decode,
+                                           .encode = encode}};
+    return shared;
 }
 
 } // namespace
 
 QString currentFile()
 {
-    return state().file.value_or(platform::paths::applicationSupport() + u'/' + kFileName);
+    return memoryFile().path();
 }
 
 const Entries& load()
 {
-    State& shared = state();
-    if (!shared.memory)
-        shared.memory = readFile(currentFile());
-    return *shared.memory;
+    return memoryFile().value();
 }
 
 std::optional<bool> lookup(const QString& host)
@@ -98,15 +81,14 @@ std::optional<bool> lookup(const QString& host)
 
 void record(const QString& host, bool ok, WallTime at)
 {
-    Entries merged = readFile(currentFile());
+    Entries merged = memoryFile().readFile();
     for (const auto& [key, entry] : load()) {
         const auto onFile = merged.find(key);
         if (onFile == merged.end() || entry.at >= onFile->second.at)
             merged[key] = entry;
     }
     merged[PasteDomains::hostKey(host)] = Entry{ok, at};
-    state().memory = trimmed(std::move(merged), at);
-    state().writer.write(currentFile(), encode(*state().memory));
+    memoryFile().store(trimmed(std::move(merged), at));
 }
 
 Entries trimmed(Entries entries, WallTime now)
@@ -126,9 +108,7 @@ Entries trimmed(Entries entries, WallTime now)
 
 void useFile(const QString& path)
 {
-    state().writer.restart();
-    state().file = path;
-    state().memory.reset();
+    memoryFile().useFile(path);
 }
 
 } // namespace quillon::WebImageMemory

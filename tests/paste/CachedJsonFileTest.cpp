@@ -1,0 +1,144 @@
+// The state file with its copy in memory: what counts as empty, that the memory is read once and
+// the file written behind it, and switching files.
+#include "paste/CachedJsonFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace quillon;
+using namespace std::chrono_literals;
+
+namespace {
+
+using Names = std::vector<QString>;
+
+// A list of names under "names"; any element that is not a string refuses the whole file.
+std::optional<Names> decodeNames(const JsonObject& object)
+{
+    const JsonValue& names = object.value("names");
+    if (!names.isArray())
+        return std::nullopt;
+    Names decoded;
+    for (const JsonValue& name : names.toArray()) {
+        if (!name.isString())
+            return std::nullopt;
+        decoded.push_back(name.toString());
+    }
+    return decoded;
+}
+
+JsonObject encodeNames(const Names& names)
+{
+    JsonArray array;
+    for (const QString& name : names)
+        array.push_back(name);
+    return JsonObject{{"names", array}, {"count", std::int64_t(names.size())}};
+}
+
+CachedJsonFile<Names>::Format namesFormat()
+{
+    return {.fileName = "names.json",
+            .queueLabel = "quillon.test-names",
+            .switchWait = 2s,
+            .decode = decodeNames,
+            .encode = encodeNames};
+}
+
+void put(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(CachedJsonFile, AFileThatIsNotAWholeValueIsEmpty)
+{
+    struct Case
+    {
+        const char* what;
+        std::optional<QByteArray> bytes; // none: no file
+        Names expected;
+    };
+    const std::vector<Case> cases = {
+        {"no file", std::nullopt, {}},
+        {"not JSON", "{\"names\": [\"a\"", {}},
+        {"an array", "[\"a\", \"b\"]", {}},
+        {"refused by the decoder", "{\"names\": [\"a\", 2]}", {}},
+        {"a whole value", "{\"names\": [\"a\", \"b\"]}", {"a", "b"}},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        QTemporaryDir folder;
+        const QString path = folder.filePath("names.json");
+        if (each.bytes)
+            put(path, *each.bytes);
+        CachedJsonFile<Names> file(namesFormat());
+        file.useFile(path);
+        EXPECT_EQ(file.value(), each.expected);
+        EXPECT_EQ(file.readFile(), each.expected);
+    }
+}
+
+TEST(CachedJsonFile, AFolderInTheFilesPlaceIsEmpty)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("names.json");
+    ASSERT_TRUE(QDir().mkpath(path));
+    CachedJsonFile<Names> file(namesFormat());
+    file.useFile(path);
+    EXPECT_TRUE(file.value().empty());
+}
+
+TEST(CachedJsonFile, TheMemoryIsReadOnceAndTheFileWrittenBehindIt)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("state/names.json");
+    CachedJsonFile<Names> file(namesFormat());
+    file.useFile(path);
+    EXPECT_TRUE(file.value().empty());
+
+    // The folder is made with the first write; keys are sorted.
+    file.store({"x", "y"});
+    EXPECT_EQ(file.value(), Names({"x", "y"}));
+    file.waitForWrites();
+    EXPECT_EQ(contentsOf(path),
+              writeJson(JsonObject{{"count", std::int64_t(2)}, {"names", JsonArray{"x", "y"}}},
+                        {.sortedKeys = true}));
+
+    // Another writer changes the file: the memory keeps its copy, a fresh read sees the file.
+    put(path, "{\"names\": [\"z\"]}");
+    EXPECT_EQ(file.value(), Names({"x", "y"}));
+    EXPECT_EQ(file.readFile(), Names({"z"}));
+
+    // Switching files forgets the memory.
+    const QString other = folder.filePath("other.json");
+    put(other, "{\"names\": [\"o\"]}");
+    file.useFile(other);
+    EXPECT_EQ(file.path(), other);
+    EXPECT_EQ(file.value(), Names({"o"}));
+}
+
+TEST(CachedJsonFile, SwitchingFilesFirstFinishesTheQueuedWrites)
+{
+    QTemporaryDir folder;
+    const QString first = folder.filePath("first.json");
+    CachedJsonFile<Names> file(namesFormat());
+    file.useFile(first);
+    for (int i = 0; i < 20; ++i)
+        file.store({QString::number(i)});
+    file.useFile(folder.filePath("second.json"));
+    CachedJsonFile<Names> reader(namesFormat());
+    reader.useFile(first);
+    EXPECT_EQ(reader.value(), Names({"19"}));
+}
+
+} // namespace
