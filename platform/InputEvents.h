@@ -32,6 +32,10 @@ struct KeyEvent
     bool isRepeat = false;
     // Host clock seconds.
     double time = 0;
+    // Who made it: a keyboard (the user's, or another program typing as the user), or this
+    // process's own postKeystroke, which the monitors see like any other key.
+    enum class Origin { outside, thisProcess };
+    Origin origin = Origin::outside;
 
     bool operator==(const KeyEvent&) const = default;
 };
@@ -131,7 +135,8 @@ public:
     // Gives the tap back; what it held is released at once.
     virtual void removeTap(int tap) = 0;
 
-    // Watch only: every key or pointer event that reached the desktop, swallowed ones included.
+    // Watch only: every key or pointer event that reached the desktop, swallowed ones included,
+    // and the keys this process posted, marked as its own.
     virtual int addKeyMonitor(KeyObserver observer) = 0;
     virtual int addPointerMonitor(PointerObserver observer) = 0;
     virtual void removeMonitor(int token) = 0;
@@ -160,7 +165,8 @@ public:
     virtual std::vector<SystemHotKey> systemHotKeys() const = 0;
 
     // Posts a key down then key up of a canonical key code with exactly these canonical
-    // modifier flags into the focused application, as if typed, nothing waited in between.
+    // modifier flags into the focused application, as if typed, nothing waited in between. The
+    // key monitors see its events with the origin thisProcess.
     virtual PostedKeystroke postKeystroke(std::uint16_t keyCode, std::uint64_t flags) = 0;
     // The modifier of the paste chord: command on the other platform, control on Linux.
     virtual std::uint64_t pasteModifier() const = 0;

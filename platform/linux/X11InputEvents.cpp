@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "platform/linux/X11KeyCodes.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
@@ -11,6 +12,7 @@
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <array>
 
 namespace quillon::platform {
@@ -27,6 +29,13 @@ int g_lastErrorCode = 0;
 
 // Buttons share the duplicate check with keys, numbered above every key code.
 constexpr unsigned buttonCodeOffset = 0x1000;
+
+// A posted key event that has not come back by then never will: the server drops, for one, the
+// release of a key that is not down.
+constexpr double kOwnKeyLifetimeSeconds = 2.0;
+
+// How the server names the XTest slave it gives every master keyboard.
+constexpr QLatin1StringView kXTestKeyboardSuffix{" XTEST keyboard"};
 
 int noteError(Display*, XErrorEvent* error)
 {
@@ -73,6 +82,7 @@ X11InputEvents::X11InputEvents()
     XSetErrorHandler(noteError);
     int xtestEvent = 0, xtestError = 0, xtestMajor = 0, xtestMinor = 0;
     m_hasXTest = XTestQueryExtension(m_display, &xtestEvent, &xtestError, &xtestMajor, &xtestMinor);
+    m_ownKeystrokes.setXTestDevice(pinXTestKeyboard());
     m_availability = sessionIsWayland() ? Availability::needsX11Session : Availability::available;
 
     std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
@@ -101,6 +111,15 @@ X11InputEvents::X11InputEvents()
             std::make_unique<QSocketNotifier>(ConnectionNumber(m_display), QSocketNotifier::Read);
         QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(),
                          [this] { readEvents(); });
+        // A reply read on this connection (a key's symbol, a grab's sync) pulls the events that
+        // came before it into Xlib's queue, and the socket then stays quiet: queued events are
+        // handled before the thread goes to sleep.
+        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+            QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, m_notifier.get(),
+                             [this] {
+                                 if (XEventsQueued(m_display, QueuedAlready) > 0)
+                                     readEvents();
+                             });
     }
 }
 
@@ -140,7 +159,7 @@ void X11InputEvents::readEvents()
         case KeyRelease:
             // While a grab of ours is active the server sends the grabbed device's events to
             // us as core events, and not always as raw ones too.
-            handleRawKey(event.xkey.keycode, event.type == KeyPress, event.xkey.time);
+            handleRawKey(event.xkey.keycode, event.type == KeyPress, event.xkey.time, std::nullopt);
             continue;
         case ButtonPress:
         case ButtonRelease:
@@ -154,7 +173,8 @@ void X11InputEvents::readEvents()
         switch (event.xcookie.evtype) {
         case XI_RawKeyPress:
         case XI_RawKeyRelease:
-            handleRawKey(unsigned(raw->detail), event.xcookie.evtype == XI_RawKeyPress, raw->time);
+            handleRawKey(unsigned(raw->detail), event.xcookie.evtype == XI_RawKeyPress, raw->time,
+                         raw->sourceid);
             break;
         case XI_RawButtonPress:
         case XI_RawButtonRelease:
@@ -191,11 +211,80 @@ bool X11InputEvents::seenBefore(unsigned code, bool press, unsigned long serverT
     return false;
 }
 
-void X11InputEvents::handleRawKey(unsigned xKeyCode, bool press, unsigned long serverTime)
+// The program's own keystrokes come back from the server like everyone's. The XTest device
+// alone cannot tell them apart: every XTest client of the master keyboard (xdotool, a test's
+// typist, an accessibility tool) types through the one "XTEST keyboard" slave we post through
+// too. So each event we post is remembered until it comes back, and an event is ours when it
+// matches the oldest remembered one of its key and direction and comes from that slave (a
+// hardware key pressed at the same moment is never taken for ours). A master device of our own
+// would tell ours apart by device alone, but a master has its own focus and key state: the
+// paste would not go to the window the user types into, and a crash would leave the extra
+// master on the desktop.
+void X11InputEvents::OwnKeystrokes::posted(unsigned xKeyCode, bool press, double at)
+{
+    m_waiting.push_back({xKeyCode, press, at});
+}
+
+bool X11InputEvents::OwnKeystrokes::takeBack(unsigned xKeyCode, bool press,
+                                             std::optional<int> sourceDevice, double at)
+{
+    while (!m_waiting.empty() && at - m_waiting.front().at > kOwnKeyLifetimeSeconds)
+        m_waiting.pop_front();
+    if (sourceDevice && m_xtestDevice && *sourceDevice != *m_xtestDevice)
+        return false;
+    const auto found = std::find_if(m_waiting.begin(), m_waiting.end(), [&](const Posted& each) {
+        return each.xKeyCode == xKeyCode && each.press == press;
+    });
+    if (found == m_waiting.end())
+        return false;
+    m_waiting.erase(found);
+    return true;
+}
+
+std::optional<int> X11InputEvents::pinXTestKeyboard()
+{
+    int count = 0;
+    XIDeviceInfo* devices = XIQueryDevice(m_display, XIAllDevices, &count);
+    if (!devices)
+        return std::nullopt;
+    // XTest types through the master of the connection's client pointer, which the server picks
+    // at the first need when none is set: the first master pointer then, which this pins, so a
+    // master added later (another seat, a test's second keyboard) never becomes ours.
+    int clientPointer = 0;
+    if (!XIGetClientPointer(m_display, None, &clientPointer)) {
+        for (int i = 0; i < count && clientPointer == 0; ++i) {
+            if (devices[i].use == XIMasterPointer)
+                clientPointer = devices[i].deviceid;
+        }
+        if (clientPointer != 0)
+            XISetClientPointer(m_display, None, clientPointer);
+    }
+    std::optional<int> masterKeyboard;
+    for (int i = 0; i < count; ++i) {
+        if (devices[i].deviceid == clientPointer)
+            masterKeyboard = devices[i].attachment;
+    }
+    std::optional<int> found;
+    for (int i = 0; i < count && masterKeyboard; ++i) {
+        const XIDeviceInfo& device = devices[i];
+        if (device.use == XISlaveKeyboard && device.attachment == *masterKeyboard &&
+            QLatin1StringView(device.name).endsWith(kXTestKeyboardSuffix))
+            found = device.deviceid;
+    }
+    XIFreeDeviceInfo(devices);
+    return found;
+}
+
+void X11InputEvents::handleRawKey(unsigned xKeyCode, bool press, unsigned long serverTime,
+                                  std::optional<int> sourceDevice)
 {
     const auto key = canonical(xKeyCode);
     if (!key || seenBefore(xKeyCode, press, serverTime))
         return;
+    const double now = currentClock().hostTime();
+    const KeyEvent::Origin origin = m_ownKeystrokes.takeBack(xKeyCode, press, sourceDevice, now)
+                                        ? KeyEvent::Origin::thisProcess
+                                        : KeyEvent::Origin::outside;
     const bool wasHeld = m_heldKeys.contains(*key);
     if (!press && !wasHeld)
         return;
@@ -203,7 +292,7 @@ void X11InputEvents::handleRawKey(unsigned xKeyCode, bool press, unsigned long s
         m_heldKeys.insert(*key);
     else
         m_heldKeys.erase(*key);
-    KeyEvent event{.keyCode = *key, .flags = currentFlags(), .time = currentClock().hostTime()};
+    KeyEvent event{.keyCode = *key, .flags = currentFlags(), .time = now, .origin = origin};
     if (x11::isModifierKey(*key)) {
         if (press == wasHeld)
             return;
@@ -568,14 +657,22 @@ PostedKeystroke X11InputEvents::postKeystroke(std::uint16_t keyCode, std::uint64
         }
     }
     for (unsigned modifierCode : modifiers)
-        XTestFakeKeyEvent(m_display, modifierCode, True, CurrentTime);
+        fakeKey(modifierCode, true);
     PostedKeystroke posted;
-    posted.down = XTestFakeKeyEvent(m_display, *key, True, CurrentTime) != 0;
-    posted.up = XTestFakeKeyEvent(m_display, *key, False, CurrentTime) != 0;
+    posted.down = fakeKey(*key, true);
+    posted.up = fakeKey(*key, false);
     for (auto code = modifiers.rbegin(); code != modifiers.rend(); ++code)
-        XTestFakeKeyEvent(m_display, *code, False, CurrentTime);
+        fakeKey(*code, false);
     XFlush(m_display);
     return posted;
+}
+
+bool X11InputEvents::fakeKey(unsigned xKeyCode, bool press)
+{
+    if (!XTestFakeKeyEvent(m_display, xKeyCode, press ? True : False, CurrentTime))
+        return false;
+    m_ownKeystrokes.posted(xKeyCode, press, currentClock().hostTime());
+    return true;
 }
 
 std::uint64_t X11InputEvents::pasteModifier() const

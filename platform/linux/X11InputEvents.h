@@ -3,12 +3,15 @@
 // every key and button whoever has the focus; what a tap claims is grabbed on the root window
 // (with the Caps Lock and Num Lock variants), so the X server hands it to us alone. Grabs
 // belong to the connection: when the process ends, however it ends, the server frees them.
-// Only the main thread uses it.
+// Keystrokes are posted through XTest and told apart from everyone else's when they come back
+// (see OwnKeystrokes). Only the main thread uses it.
 
 #include "platform/InputEvents.h"
 
+#include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 class QSocketNotifier;
@@ -73,9 +76,36 @@ private:
         bool operator==(const SeenEvent&) const = default;
     };
 
+    // The key events this process posted that have not come back from the server yet.
+    class OwnKeystrokes
+    {
+    public:
+        void posted(unsigned xKeyCode, bool press, double at);
+        // Whether the event is one of ours, which it then stops waiting for. sourceDevice is
+        // the slave device the event came from; none for core events, which do not say.
+        bool takeBack(unsigned xKeyCode, bool press, std::optional<int> sourceDevice, double at);
+        void setXTestDevice(std::optional<int> device) { m_xtestDevice = device; }
+
+    private:
+        struct Posted
+        {
+            unsigned xKeyCode = 0;
+            bool press = false;
+            double at = 0;
+        };
+        std::deque<Posted> m_waiting; // oldest first
+        std::optional<int> m_xtestDevice;
+    };
+
     void runHotKeys(unsigned xKeyCode, unsigned state);
     bool seenBefore(unsigned code, bool press, unsigned long serverTime);
-    void handleRawKey(unsigned xKeyCode, bool press, unsigned long serverTime);
+    void handleRawKey(unsigned xKeyCode, bool press, unsigned long serverTime,
+                      std::optional<int> sourceDevice);
+    // The XTest slave keyboard of the master keyboard this connection types with, the client
+    // pointer's master made fixed first.
+    std::optional<int> pinXTestKeyboard();
+    // Posts one key event through XTest and remembers it as ours; false when XTest refused it.
+    bool fakeKey(unsigned xKeyCode, bool press);
     void handleRawButton(unsigned xButton, bool press, unsigned long serverTime);
     void reportMotion();
     void dispatch(const KeyEvent& event);
@@ -108,6 +138,7 @@ private:
     QPointF m_pointer;
     bool m_motionPending = false;
     SeenEvent m_lastSeen;
+    OwnKeystrokes m_ownKeystrokes;
     int m_nextToken = 1;
 };
 

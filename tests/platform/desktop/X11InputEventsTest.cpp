@@ -1,6 +1,6 @@
 // The X11 event source on a real (headless) X server: XTest presses from another connection
-// reach the taps, claimed keys and buttons never reach a fixture window, hot keys fire, and a
-// grab dies with the process that held it.
+// reach the taps, claimed keys and buttons never reach a fixture window, hot keys fire, a grab
+// dies with the process that held it, and the program's own keystrokes are told apart.
 #include "platform/linux/X11InputEvents.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +24,8 @@ constexpr int kDeadlineMs = 15'000;
 constexpr unsigned kRightControl = 105;
 constexpr unsigned kF8 = 74;
 constexpr unsigned kKeyA = 38;
+constexpr unsigned kLeftControl = 37;
+constexpr unsigned kKeyV = 55;
 
 // Run again as a helper with this variable set, the test program grabs F8 on a connection of its
 // own, says so and waits to be killed, before any test runs.
@@ -52,6 +54,15 @@ bool waitUntil(const std::function<bool()>& condition)
         QTest::qWait(10);
     }
     return true;
+}
+
+// Runs a program in a process of its own and waits for it to succeed.
+bool runOutside(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(kDeadlineMs) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
 }
 
 // A second client that types, as the user's keyboard would.
@@ -220,6 +231,79 @@ TEST_F(X11InputEventsTest, MouseTalkButtonIsSeenAndHeldBack)
     EXPECT_EQ(fixture.mousePresses, 1) << "the middle button never reached the window";
     EXPECT_EQ(tapped.size(), 2u) << "the left button is not the tap's";
     EXPECT_GE(watched.size(), 5u); // the move and four button events
+}
+
+// The paste chord posted by the program is its own; the same chord typed by another client
+// through the very XTest device the program posts through (xdotool, a typist of this process on
+// a connection of its own) or through another master keyboard is not, alone or interleaved.
+TEST_F(X11InputEventsTest, TheProgramsOwnKeystrokesAreToldApartFromEveryoneElses)
+{
+    using Origin = KeyEvent::Origin;
+    X11InputEvents desktop;
+    std::vector<KeyEvent> seen;
+    desktop.addKeyMonitor([&](const KeyEvent& event) { seen.push_back(event); });
+    const auto ownPaste = [&] {
+        return desktop.postKeystroke(keycode::v, modifier::control).any();
+    };
+    const auto xdotool = [] { return runOutside("xdotool", {"key", "ctrl+v"}); };
+    const auto otherMaster = [] { return runOutside(QUILLON_HAND_KEYBOARD, {"Control_L", "v"}); };
+    const auto typistPaste = [this] {
+        typist.key(kLeftControl, true);
+        typist.key(kKeyV, true);
+        typist.key(kKeyV, false);
+        typist.key(kLeftControl, false);
+        return true;
+    };
+    struct Case
+    {
+        const char* label;
+        std::vector<std::function<bool()>> presses;
+        // Of the key-downs of V, in order of the enumeration.
+        std::vector<Origin> origins;
+    };
+    const std::vector<Case> cases = {
+        {"posted by the program", {ownPaste}, {Origin::thisProcess}},
+        {"xdotool through the same XTest device", {xdotool}, {Origin::outside}},
+        {"another connection of this process", {typistPaste}, {Origin::outside}},
+        {"another master keyboard", {otherMaster}, {Origin::outside}},
+        {"the program's right after another client's",
+         {typistPaste, ownPaste},
+         {Origin::outside, Origin::thisProcess}},
+        {"xdotool's right after the program's",
+         {ownPaste, xdotool},
+         {Origin::outside, Origin::thisProcess}},
+    };
+    const auto vEvents = [&](KeyEvent::Type type) {
+        return std::count_if(seen.begin(), seen.end(), [type](const KeyEvent& event) {
+            return event.keyCode == keycode::v && event.type == type;
+        });
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.label);
+        seen.clear();
+        for (const auto& press : each.presses)
+            ASSERT_TRUE(press());
+        const auto expected = std::ptrdiff_t(each.origins.size());
+        ASSERT_TRUE(waitUntil([&] {
+            return vEvents(KeyEvent::Type::keyDown) == expected &&
+                   vEvents(KeyEvent::Type::keyUp) == expected &&
+                   desktop.physicalModifierFlags() == 0;
+        }));
+        std::vector<Origin> origins;
+        for (const KeyEvent& event : seen) {
+            if (event.keyCode == keycode::v && event.type == KeyEvent::Type::keyDown) {
+                origins.push_back(event.origin);
+                EXPECT_TRUE(event.flags & modifier::control) << "the chord's Control is held";
+            }
+        }
+        std::sort(origins.begin(), origins.end());
+        EXPECT_EQ(origins, each.origins);
+        // Each Control comes back with its V: as many of the program's as it posted.
+        const auto ownControls = std::count_if(seen.begin(), seen.end(), [](const KeyEvent& e) {
+            return e.type == KeyEvent::Type::flagsChanged && e.origin == Origin::thisProcess;
+        });
+        EXPECT_EQ(ownControls, 2 * std::count(origins.begin(), origins.end(), Origin::thisProcess));
+    }
 }
 
 TEST_F(X11InputEventsTest, LayoutNamesTheKeyThatTypesV)
