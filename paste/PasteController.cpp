@@ -5,8 +5,6 @@
 #include "paste/PasteTargeting.h"
 #include "paste/Payloads.h"
 #include "paste/WebImageMemory.h"
-#include "platform/Accessibility.h"
-#include "platform/InputEvents.h"
 #include "platform/Workspace.h"
 #include "services/RecordingDiag.h"
 
@@ -200,35 +198,6 @@ void PasteController::installActivationObserver()
             if (const auto self = weak.lock())
                 self->onActivation();
         });
-}
-
-void PasteController::installMonitors()
-{
-    std::weak_ptr<PasteController> weak = weak_from_this();
-    platform::InputEvents& events = platform::inputEvents();
-    if (platform::accessibility().isProcessTrusted() && !m_keyMonitor) {
-        m_keyMonitor = events.addKeyMonitor([weak](const platform::KeyEvent& event) {
-            const auto self = weak.lock();
-            if (self && event.type == platform::KeyEvent::Type::keyDown)
-                self->m_userInputAt = now();
-        });
-    }
-    if (!m_mouseMonitor) {
-        m_mouseMonitor = events.addPointerMonitor([weak](const platform::PointerEvent& event) {
-            const auto self = weak.lock();
-            if (self && event.type == platform::PointerEvent::Type::buttonDown &&
-                event.button == mousebutton::left)
-                self->m_userInputAt = now();
-        });
-    }
-}
-
-void PasteController::removeMonitors()
-{
-    if (m_keyMonitor)
-        platform::inputEvents().removeMonitor(*std::exchange(m_keyMonitor, std::nullopt));
-    if (m_mouseMonitor)
-        platform::inputEvents().removeMonitor(*std::exchange(m_mouseMonitor, std::nullopt));
 }
 
 void PasteController::noteRead(std::optional<platform::PasteboardItemId> item, const QString& type,

@@ -10,6 +10,7 @@
 #include "accessibility/WebImageProbe.h"
 #include "core/Timer.h"
 #include "paste/ClipContents.h"
+#include "platform/InputEvents.h"
 #include "platform/Pasteboard.h"
 
 #include <QByteArray>
@@ -247,6 +248,13 @@ private:
     void installActivationObserver();
     void installMonitors();
     void removeMonitors();
+    // The key-down monitor: notes the user's typing, ends the content's tracking when another
+    // application copied, and turns the user's own paste keystroke into the follow-up steps.
+    void handleKeyDown(const platform::KeyEvent& event);
+    // The paste chord exactly: the layout's "v" with the paste modifier alone.
+    static bool isPasteChord(const platform::KeyEvent& event);
+    // Reads the focused element on the focus queue into the web focus at paste.
+    void refreshWebFocus();
     void noteRead(std::optional<platform::PasteboardItemId> item, const QString& type,
                   std::optional<qint64> readerPid);
     std::optional<QByteArray> provideStep(const platform::PasteboardRequest& request);

@@ -1,5 +1,7 @@
 #include "platform/sim/SimInputEvents.h"
 
+#include "core/Clock.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -431,6 +433,28 @@ PostedKeystroke SimInputEvents::postKeystroke(std::uint16_t keyCode, std::uint64
     }
     if (onKeystroke)
         onKeystroke({keyCode, flags});
+    // The monitors see the keystroke come back later, as from a desktop's event stream.
+    const KeyEvent down{.type = KeyEvent::Type::keyDown,
+                        .keyCode = keyCode,
+                        .flags = flags,
+                        .time = currentClock().hostTime(),
+                        .origin = KeyEvent::Origin::thisProcess};
+    KeyEvent up = down;
+    up.type = KeyEvent::Type::keyUp;
+    mainExecutor().post([this, alive = std::weak_ptr<int>(m_alive), down, up] {
+        if (alive.expired())
+            return;
+        std::vector<KeyObserver> monitors;
+        {
+            std::lock_guard lock(m_lock);
+            for (const auto& [token, monitor] : m_keyMonitors)
+                monitors.push_back(monitor);
+        }
+        for (const KeyEvent& event : {down, up}) {
+            for (const auto& monitor : monitors)
+                monitor(event);
+        }
+    });
     return {true, true};
 }
 

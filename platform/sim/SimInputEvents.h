@@ -6,6 +6,7 @@
 #include "platform/InputEvents.h"
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 
@@ -42,7 +43,9 @@ public:
     std::vector<KeyClaim> keyClaims(int tap) const;
     std::vector<int> buttonClaims(int tap) const;
     std::size_t registeredHotKeyCount() const;
-    // The keystrokes the program posted, and what the focused application does with each.
+    // The keystrokes the program posted, and what the focused application does with each (at
+    // once); the key monitors see each one's down and up afterwards on the main executor, with
+    // the origin thisProcess.
     struct Keystroke
     {
         std::uint16_t keyCode = 0;
@@ -119,6 +122,8 @@ private:
     bool m_secureInput = false;
     Availability m_availability = Availability::available;
     int m_nextToken = 1;
+    // Work it posts to the main executor does nothing once the desktop is gone (main thread).
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 } // namespace quillon::platform::sim

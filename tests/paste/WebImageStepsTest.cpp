@@ -158,14 +158,35 @@ TEST_F(WebImageStepsTest, TheOutcomeIsRememberedForTheSiteAndAMissOffersTheScree
     }
 }
 
-TEST_F(WebImageStepsTest, ALandedPasteAfterTheUserClickedRecordsNothing)
+// The program's own paste keystrokes of the sequence are no input of the user's; a click or a
+// key of the user's during the sequence may have changed the field itself.
+TEST_F(WebImageStepsTest, ALandedPasteAfterTheUserClickedOrTypedRecordsNothing)
 {
-    onScreenshotRead = [this](int) {
-        desktop.events.postPointer({.type = platform::PointerEvent::Type::buttonDown});
+    struct Case
+    {
+        const char* label;
+        std::function<void()> userInput;
     };
-    pasteAndWait();
-    EXPECT_EQ(WebImageMemory::lookup(kSite), std::nullopt);
-    EXPECT_TRUE(notices.empty());
+    const std::vector<Case> cases = {
+        {"a click",
+         [this] {
+             desktop.events.postPointer({.type = platform::PointerEvent::Type::buttonDown});
+         }},
+        {"a typed letter",
+         [this] {
+             desktop.events.postKey({.type = platform::KeyEvent::Type::keyDown, .keyCode = 0});
+         }},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.label);
+        WebImageMemory::useFile(folder.filePath(QString("memory-%1.json").arg(&each - &cases[0])));
+        field = chatField("AXTextArea");
+        notices.clear();
+        onScreenshotRead = [&each](int) { each.userInput(); };
+        pasteAndWait();
+        EXPECT_EQ(WebImageMemory::lookup(kSite), std::nullopt);
+        EXPECT_TRUE(notices.empty());
+    }
 }
 
 // Before each screenshot after the first, the field must still be the one that took the text:
