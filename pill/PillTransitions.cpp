@@ -70,6 +70,11 @@ Animation phaseAnimation()
     return Animation::spring(0.32, 0.86);
 }
 
+double phaseEntranceSettle()
+{
+    return phaseAnimation().settleTime();
+}
+
 Animation hoverAnimation()
 {
     return Animation::spring(0.26, 0.9);
@@ -197,7 +202,7 @@ PiecesFrame PillTransitions::frame(double seconds) const
 {
     PiecesFrame frame;
     frame.levels = levelsAt(seconds);
-    if (m_leavingPill && seconds - m_leavingAt < kPhaseEntrance) {
+    if (m_leavingPill && seconds - m_leavingAt < phaseEntranceSettle()) {
         frame.leavingPill = m_leavingPill;
         frame.leavingPillAge = std::max(seconds - m_leavingAt, 0.0);
     }
@@ -233,7 +238,7 @@ PiecesFrame PillTransitions::frame(double seconds) const
 bool PillTransitions::moving(double seconds) const
 {
     return m_bubble.moving(seconds) || m_badge.moving(seconds) ||
-           (m_leavingPill && seconds - m_leavingAt < kPhaseEntrance) ||
+           (m_leavingPill && seconds - m_leavingAt < phaseEntranceSettle()) ||
            seconds - m_levelsAt < levelsAnimation().settleTime() ||
            (m_roll && seconds - m_rollAt < capturesAnimation(false).settleTime());
 }

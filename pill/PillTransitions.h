@@ -55,9 +55,10 @@ struct PieceLook
 };
 
 // A new phase's pill comes in by fading while growing from 0.85, anchored at the bottom centre
-// (docked at the bottom) or the centre (at a side), settling within 0.32 s; the pill of the phase
-// before goes the opposite way meanwhile. A new text of the same phase is no new pill.
-inline constexpr double kPhaseEntrance = 0.32;
+// (docked at the bottom) or the centre (at a side), under the phase's spring; the pill of the
+// phase before goes the opposite way meanwhile. A new text of the same phase is no new pill.
+// How long the entrance takes to settle.
+double phaseEntranceSettle();
 
 // The hint and the caption come in from 4 points below their place and leave towards it; a badge
 // grows from 0.4.

@@ -607,12 +607,10 @@ double badgePulseScale(double age)
 
 PhaseEntrance phaseEntrance(double age)
 {
-    if (age >= kPhaseEntrance)
-        return {};
-    // An ease-out close to a well-damped spring of that response.
-    const double f = std::max(age, 0.0) / kPhaseEntrance;
-    const double eased = 1 - (1 - f) * (1 - f) * (1 - f);
-    return {eased, kPhaseEntranceScale + (1 - kPhaseEntranceScale) * eased};
+    // The spring may pass its mark on the way: the pill grows a touch past its size, while the
+    // opacity stops at full.
+    const double sprung = phaseAnimation().progress(age);
+    return {std::min(sprung, 1.0), kPhaseEntranceScale + (1 - kPhaseEntranceScale) * sprung};
 }
 
 double measuredNoticeWidth(const PillModel& model)
@@ -700,7 +698,7 @@ void PillView::animate(double seconds, bool reduceMotion)
         m_phaseAt = seconds;
     m_seenPhase = m_model.phase;
     m_motion.phaseAge = m_phaseAt ? std::optional(seconds - *m_phaseAt) : std::nullopt;
-    const bool entering = m_motion.phaseAge && *m_motion.phaseAge < kPhaseEntrance;
+    const bool entering = m_motion.phaseAge && *m_motion.phaseAge < phaseEntranceSettle();
     const Kind kind = m_model.phase.kind;
     if (entering || m_transitions.moving(seconds) || kind == Kind::starting ||
         kind == Kind::processing || kind == Kind::recording)

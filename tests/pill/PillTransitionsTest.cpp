@@ -235,7 +235,7 @@ TEST(PillTransitions, ThePhaseBeforeLeavesWhenTheCaseChangesNotWhenItsTextDoes)
     EXPECT_EQ(leaving.leavingPill->phase, PillPhase::processing("Polishing…"));
     EXPECT_NEAR(leaving.leavingPillAge, 0.1, 1e-9);
     EXPECT_TRUE(pieces.moving(2.1));
-    EXPECT_EQ(pieces.frame(2 + kPhaseEntrance + 1e-6).leavingPill, nullptr);
+    EXPECT_EQ(pieces.frame(2 + phaseEntranceSettle() + 1e-6).leavingPill, nullptr);
 }
 
 } // namespace

@@ -209,19 +209,27 @@ Drawn drawnPill(const PillModel& model, const PillMotion& motion)
     return drawnIn(image, image.rect());
 }
 
-// A new phase fades in while growing from 0.85 about the pill's bottom edge, and is at rest
-// after 0.32 s.
+// A new phase fades in while growing from 0.85 about the pill's bottom edge, under a spring of
+// response 0.32 s and damping 0.86: it passes its size by a hair near 0.32 s and rests by 0.45 s.
 TEST(PillView, ANewPhaseComesInFadingAndGrowingFromItsBottomEdge)
 {
     EXPECT_DOUBLE_EQ(phaseEntrance(0).opacity, 0);
     EXPECT_DOUBLE_EQ(phaseEntrance(0).scale, 0.85);
-    EXPECT_DOUBLE_EQ(phaseEntrance(kPhaseEntrance).opacity, 1);
-    EXPECT_DOUBLE_EQ(phaseEntrance(kPhaseEntrance).scale, 1);
-    for (double age = 0.02; age < kPhaseEntrance; age += 0.05) {
+    // The spring's way, worked out by hand from its response and damping.
+    EXPECT_NEAR(phaseEntrance(0.05).opacity, 0.275, 0.005);
+    EXPECT_NEAR(phaseEntrance(0.1).opacity, 0.638, 0.005);
+    EXPECT_NEAR(phaseEntrance(0.1).scale, 0.946, 0.001);
+    EXPECT_NEAR(phaseEntrance(0.16).opacity, 0.889, 0.005);
+    for (double age = 0.02; age < 0.3; age += 0.02) {
         SCOPED_TRACE(age);
         EXPECT_GT(phaseEntrance(age).opacity, phaseEntrance(age - 0.02).opacity);
         EXPECT_GT(phaseEntrance(age).scale, phaseEntrance(age - 0.02).scale);
     }
+    EXPECT_DOUBLE_EQ(phaseEntrance(0.32).opacity, 1) << "the opacity stops at full";
+    EXPECT_GT(phaseEntrance(0.32).scale, 1.0005) << "still swinging past its size";
+    EXPECT_NEAR(phaseEntranceSettle(), 0.45, 0.005);
+    EXPECT_DOUBLE_EQ(phaseEntrance(phaseEntranceSettle()).opacity, 1);
+    EXPECT_DOUBLE_EQ(phaseEntrance(phaseEntranceSettle()).scale, 1);
 
     PillModel model;
     model.phase = PillPhase::recording();

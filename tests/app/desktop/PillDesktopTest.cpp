@@ -108,7 +108,7 @@ TEST_F(PillDesktop, ADictationTakesThePillThroughItsPhasesAndTheFieldKeepsTheKey
     run();
     ASSERT_EQ(pill->model().phase.kind, Kind::recording);
     // The new phase's entrance runs on the pill's ticks.
-    run(pill::kPhaseEntrance + pill::kTickInterval);
+    run(pill::phaseEntranceSettle() + pill::kTickInterval);
     settle(300);
     EXPECT_GT(drawnPixels(), 10 * idlePixels) << "the recording bar is far larger than the handle";
     EXPECT_TRUE(field.isActiveWindow()) << "showing the recording pill took the keyboard";
@@ -117,7 +117,7 @@ TEST_F(PillDesktop, ADictationTakesThePillThroughItsPhasesAndTheFieldKeepsTheKey
     run(1);
     ASSERT_EQ(pill->model().phase.kind, Kind::done)
         << pill->model().phase.description().toStdString();
-    run(pill::kPhaseEntrance + pill::kTickInterval);
+    run(pill::phaseEntranceSettle() + pill::kTickInterval);
     settle(300);
     EXPECT_GT(drawnPixels(), idlePixels) << "the done text";
     run(3);
