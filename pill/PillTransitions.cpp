@@ -163,6 +163,7 @@ void PillTransitions::follow(const PillModel& model, bool bubbleShown, double se
         m_started = true;
         m_bubble.rest(bubbleShown);
         m_badge.rest(badgeShown(model));
+        m_hover.rest(model.hovering);
         if (bubbleShown)
             m_bubbleModel = std::make_shared<PillModel>(model);
         return;
@@ -173,6 +174,7 @@ void PillTransitions::follow(const PillModel& model, bool bubbleShown, double se
     }
     if (bubbleShown)
         m_bubbleModel = std::make_shared<PillModel>(model);
+    m_hover.set(model.hovering, seconds, hoverAnimation());
 
     const bool capturesChanged = before.captures != model.captures;
     const Animation badgeAnimation =
@@ -202,6 +204,8 @@ PiecesFrame PillTransitions::frame(double seconds) const
 {
     PiecesFrame frame;
     frame.levels = levelsAt(seconds);
+    if (m_started)
+        frame.hover = m_hover.amount(seconds);
     if (m_leavingPill && seconds - m_leavingAt < phaseEntranceSettle()) {
         frame.leavingPill = m_leavingPill;
         frame.leavingPillAge = std::max(seconds - m_leavingAt, 0.0);
@@ -237,7 +241,7 @@ PiecesFrame PillTransitions::frame(double seconds) const
 
 bool PillTransitions::moving(double seconds) const
 {
-    return m_bubble.moving(seconds) || m_badge.moving(seconds) ||
+    return m_bubble.moving(seconds) || m_badge.moving(seconds) || m_hover.moving(seconds) ||
            (m_leavingPill && seconds - m_leavingAt < phaseEntranceSettle()) ||
            seconds - m_levelsAt < levelsAnimation().settleTime() ||
            (m_roll && seconds - m_rollAt < capturesAnimation(false).settleTime());

@@ -1,10 +1,11 @@
 #pragma once
 // The pieces of the pill that come and go while the pill itself stays: the bubble above or
 // beside it (the hint, the capture caption, a side text) and the capture badge; the rolling
-// digits of the capture count and the waveform's bars easing to each new level. Each change moves
-// under the animation of the model value whose change brought it: the phase, the hovering, the
-// captures or whether there is a caption. Under reduced motion the caption only fades, the badge
-// fades without growing and the digits change at once; the hint slides whatever the setting.
+// digits of the capture count, the waveform's bars easing to each new level and the hovering
+// (the round buttons brightening, the idle handle giving way to the start button). Each change
+// moves under the animation of the model value whose change brought it: the phase, the hovering,
+// the captures or whether there is a caption. Under reduced motion the caption only fades, the
+// badge fades without growing and the digits change at once; the hint slides whatever the setting.
 // Followed on an animation clock in seconds, so a test can stop it at any moment. Main thread only.
 
 #include "pill/PillModel.h"
@@ -84,6 +85,9 @@ struct PiecesFrame
     std::optional<DigitRoll> countRoll;
     // The waveform's levels on their way to the newest; empty: draw the model's.
     std::vector<double> levels;
+    // How far the hovering has come, 0 not hovering to 1 hovering (a spring may pass either);
+    // none: draw the model's.
+    std::optional<double> hover;
     // The pill of the phase before, on its way out, and how long ago the phase changed.
     std::shared_ptr<const PillModel> leavingPill;
     double leavingPillAge = 0;
@@ -129,6 +133,7 @@ private:
     Presence m_bubble;
     std::shared_ptr<const PillModel> m_bubbleModel; // the model as it last showed the bubble
     Presence m_badge;
+    Presence m_hover;
     std::optional<DigitRoll> m_roll;
     double m_rollAt = 0;
     std::shared_ptr<const PillModel> m_lastModel; // as of the last call

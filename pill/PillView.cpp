@@ -12,6 +12,7 @@
 #include <QPainterPath>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quillon::pill {
@@ -34,6 +35,8 @@ constexpr double kPulsePeak = 1.28;
 constexpr double kPulseRise = 0.09;
 constexpr double kPulseSettle = 0.32;
 constexpr double kPhaseEntranceScale = 0.85;
+constexpr double kButtonFill = 0.12;
+constexpr double kHoveredButtonFill = 0.22;
 constexpr double kDragDistance = 4;
 
 const QColor kCapsuleFill = QColor::fromRgbF(0, 0, 0, 0.84f);
@@ -298,11 +301,18 @@ void drawText(QPainter& painter, const QRectF& area, const QString& text, const 
     painter.restore();
 }
 
-void drawRoundButtons(QPainter& painter, const PillLayout& layout, bool hovering)
+// How far the hovering has come: the animated amount, or the model's at rest.
+double hoverAmount(const PillModel& model, const PillMotion& motion)
+{
+    return std::clamp(motion.pieces.hover.value_or(model.hovering ? 1 : 0), 0.0, 1.0);
+}
+
+void drawRoundButtons(QPainter& painter, const PillLayout& layout, double hover)
 {
     painter.save();
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor::fromRgbF(1, 1, 1, hovering ? 0.22f : 0.12f));
+    painter.setBrush(
+        QColor::fromRgbF(1, 1, 1, kButtonFill + (kHoveredButtonFill - kButtonFill) * hover));
     painter.drawEllipse(layout.cancel);
     painter.drawEllipse(layout.stop);
     painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.85f), 1.6, Qt::SolidLine, Qt::RoundCap));
@@ -434,7 +444,7 @@ void paintBottom(QPainter& painter, const PillModel& model, const PillLayout& la
         drawText(painter, shape.adjusted(15 + 15 + 7, 0, -15, 0), model.phase.text, text13);
         break;
     case Kind::recording: {
-        drawRoundButtons(painter, layout, model.hovering);
+        drawRoundButtons(painter, layout, hoverAmount(model, motion));
         double x = layout.cancel.right() + 10;
         drawPulsingDot(painter, QPointF(x + kDotSize / 2, cy), kRecordingRed, motion.seconds);
         x += kDotSize + 10;
@@ -505,7 +515,7 @@ void paintSide(QPainter& painter, const PillModel& model, const PillLayout& layo
             drawNoticeIcon(painter, centre, model.noticeIcon);
             break;
         case Kind::recording: {
-            drawRoundButtons(painter, layout, model.hovering);
+            drawRoundButtons(painter, layout, hoverAmount(model, motion));
             double y = layout.cancel.bottom() + 9;
             drawPulsingDot(painter, QPointF(centre.x(), y + kDotSize / 2), kRecordingRed,
                            motion.seconds);
@@ -658,8 +668,22 @@ void paintPill(QPainter& painter, const PillModel& model, const QRectF& panel,
         paintPillBody(painter, *gone, layoutPill(*gone, panel), motion,
                       {1 - entrance.opacity, 1 + kPhaseEntranceScale - entrance.scale});
     }
-    paintPillBody(painter, model, layout, motion,
-                  motion.phaseAge ? phaseEntrance(*motion.phaseAge) : PhaseEntrance());
+    const PhaseEntrance entrance =
+        motion.phaseAge ? phaseEntrance(*motion.phaseAge) : PhaseEntrance();
+    if (model.phase.kind == Kind::idle && motion.pieces.hover) {
+        // The handle and the start button cross-fade as the hovering comes and goes.
+        const double hover = hoverAmount(model, motion);
+        PillModel handle = model;
+        handle.hovering = false;
+        PillModel start = model;
+        start.hovering = true;
+        paintPillBody(painter, handle, layoutPill(handle, panel), motion,
+                      {entrance.opacity * (1 - hover), entrance.scale});
+        paintPillBody(painter, start, layoutPill(start, panel), motion,
+                      {entrance.opacity * hover, entrance.scale});
+    } else {
+        paintPillBody(painter, model, layout, motion, entrance);
+    }
     if (!layout.bubbleText.isEmpty())
         paintBubble(painter, model, layout, motion.pieces.bubble);
     if (const auto& gone = motion.pieces.leavingBubble)

@@ -238,5 +238,32 @@ TEST(PillTransitions, ThePhaseBeforeLeavesWhenTheCaseChangesNotWhenItsTextDoes)
     EXPECT_EQ(pieces.frame(2 + phaseEntranceSettle() + 1e-6).leavingPill, nullptr);
 }
 
+// The hovering moves under its spring (response 0.26 s, damping 0.9) whatever reduced motion
+// says, and a turn back half way goes on from where it stands.
+TEST(PillTransitions, TheHoveringMovesUnderItsSpring)
+{
+    for (const bool reduceMotion : {false, true}) {
+        SCOPED_TRACE(reduceMotion);
+        PillModel model;
+        PillTransitions pieces;
+        pieces.follow(model, false, 0, reduceMotion);
+        EXPECT_EQ(pieces.frame(0).hover, 0.0);
+        model.hovering = true;
+        pieces.follow(model, false, 1, reduceMotion);
+        EXPECT_EQ(pieces.frame(1).hover, 0.0);
+        // Worked out by hand from the spring's response and damping.
+        EXPECT_NEAR(*pieces.frame(1.05).hover, 0.359, 0.005);
+        EXPECT_NEAR(*pieces.frame(1.1).hover, 0.740, 0.005);
+        EXPECT_TRUE(pieces.moving(1.3));
+        EXPECT_EQ(pieces.frame(1 + hoverAnimation().settleTime()).hover, 1.0);
+        model.hovering = false;
+        pieces.follow(model, false, 3, reduceMotion);
+        pieces.follow(model, false, 3.05, reduceMotion);
+        model.hovering = true;
+        pieces.follow(model, false, 3.05, reduceMotion);
+        EXPECT_NEAR(*pieces.frame(3.05).hover, 1 - 0.359, 0.005) << "from where it stood";
+    }
+}
+
 } // namespace
 } // namespace quillon::pill

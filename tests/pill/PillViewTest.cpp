@@ -453,6 +453,55 @@ TEST(PillView, ThePillBeforeFadesOutAsTheNewPhaseComesIn)
     EXPECT_EQ(qAlpha(renderedPill(processing, {}).pixel(stop)), 0);
 }
 
+// The round buttons brighten from 0.12 to 0.22 white as the hovering comes, along its spring.
+TEST(PillView, TheRoundButtonsBrightenUnderTheHovering)
+{
+    const PillModel still = recordingAt(PillDock::bottom, 0);
+    PillModel hovered = still;
+    hovered.hovering = true;
+    const QPoint fill =
+        layoutPill(still, QRectF(0, 0, 600, 100)).cancel.center().toPoint() + QPoint(0, 7);
+    const int dim = qGray(renderedPill(still, {}).pixel(fill));
+    const int bright = qGray(renderedPill(hovered, {}).pixel(fill));
+    ASSERT_GT(bright, dim + 10);
+    EXPECT_EQ(qGray(renderedPill(hovered, piecesAt(still, hovered, 0, false)).pixel(fill)), dim);
+    const int coming =
+        qGray(renderedPill(hovered, piecesAt(still, hovered, 0.05, false)).pixel(fill));
+    EXPECT_GT(coming, dim);
+    EXPECT_LT(coming, bright);
+    const double settled = hoverAnimation().settleTime();
+    EXPECT_EQ(qGray(renderedPill(hovered, piecesAt(still, hovered, settled, false)).pixel(fill)),
+              bright);
+}
+
+// The handle gives way to the start button by cross-fading under the hovering, and back.
+TEST(PillView, TheHandleAndTheStartButtonCrossFadeUnderTheHovering)
+{
+    PillModel handle;
+    PillModel start;
+    start.hovering = true;
+    const QRectF panel(0, 0, 600, 100);
+    const QPoint dot = layoutPill(start, panel).shape.topLeft().toPoint() +
+                       QPoint(15 + 4, int(layoutPill(start, panel).shape.height() / 2));
+    auto redness = [&](const PillModel& model, const PillMotion& motion) {
+        const QRgb pixel = renderedPill(model, motion).pixel(dot);
+        return qRed(pixel) - qGreen(pixel);
+    };
+    const int red = redness(start, {});
+    ASSERT_GT(red, 100);
+    EXPECT_LE(redness(handle, {}), 0);
+    EXPECT_LE(redness(start, piecesAt(handle, start, 0, false)), 0) << "not there yet";
+    const int coming = redness(start, piecesAt(handle, start, 0.05, false));
+    EXPECT_GT(coming, 10);
+    EXPECT_LT(coming, red - 10);
+    const int going = redness(handle, piecesAt(start, handle, 0.05, false));
+    EXPECT_GT(going, 10) << "the start button still fading out";
+    EXPECT_LT(going, red - 10);
+    const double settled = hoverAnimation().settleTime();
+    EXPECT_EQ(renderedPill(start, piecesAt(handle, start, settled, false)),
+              renderedPill(start, {}));
+}
+
 // A new processing text changes the shown pill in place; a new phase comes in from nothing.
 TEST(PillView, ANewTextOfTheSamePhaseIsNoNewEntrance)
 {
