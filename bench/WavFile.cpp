@@ -46,11 +46,11 @@ std::vector<float> resample(const std::vector<float>& samples, std::uint32_t rat
 
 Result<std::vector<float>> readWavFile(const std::string& path)
 {
-    const FileRead read = readRegularFile(QString::fromStdString(path), kWavLimitBytes);
+    const auto read = readRegularFile(QString::fromStdString(path), kWavLimitBytes);
     if (!read)
-        return Error{read.error.toStdString()};
-    const auto* begin = reinterpret_cast<const unsigned char*>(read.bytes.constData());
-    const std::vector<unsigned char> bytes(begin, begin + read.bytes.size());
+        return Error{read.error().message.toStdString()};
+    const auto* begin = reinterpret_cast<const unsigned char*>(read->constData());
+    const std::vector<unsigned char> bytes(begin, begin + read->size());
     if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
         std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
         return Error{path + " is not a WAVE file"};

@@ -361,7 +361,7 @@ int run(const Arguments& arguments)
     } else {
         samples = syntheticAudio(arguments.seconds, 7);
         if (!arguments.saveAudio.empty()) {
-            if (Status status = writeWavFile(arguments.saveAudio, samples); !status) {
+            if (whisper::Status status = writeWavFile(arguments.saveAudio, samples); !status) {
                 std::fprintf(stderr, "whisper-bench: %s\n", status.error().message.c_str());
                 return 1;
             }
@@ -378,7 +378,7 @@ int run(const Arguments& arguments)
         design->storage = arguments.weights;
         folder = arguments.keepModel.empty() ? scratch.path().toStdString() : arguments.keepModel;
         QDir().mkpath(QString::fromStdString(folder));
-        if (Status status = writeSyntheticModel(*design, folder); !status) {
+        if (whisper::Status status = writeSyntheticModel(*design, folder); !status) {
             std::fprintf(stderr, "whisper-bench: %s\n", status.error().message.c_str());
             return 1;
         }

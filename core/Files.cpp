@@ -81,80 +81,92 @@ QString computeTempRoot()
     return QDir::tempPath();
 }
 
-FileRead readFailure(FileRead::Failure failure, QString error)
-{
-    FileRead read;
-    read.failure = failure;
-    read.error = std::move(error);
-    return read;
-}
-
 QString limitText(const QString& path, qint64 limitBytes)
 {
     return QStringLiteral("%1 is larger than the limit of %2 bytes").arg(path).arg(limitBytes);
 }
 
+Error openError(const QString& path)
+{
+    const ErrorKind kind = errno == ENOENT                     ? ErrorKind::NotFound
+                           : errno == EACCES || errno == EPERM ? ErrorKind::Refused
+                                                               : ErrorKind::Unreadable;
+    return Error{kind, errnoText("cannot open", path)};
+}
+
 } // namespace
 
-int openRegularFile(const QString& path, qint64 limitBytes, FileRead& failure)
+FileDescriptor::~FileDescriptor()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = std::exchange(other.m_fd, -1);
+    }
+    return *this;
+}
+
+QString FileDescriptor::procPath() const
+{
+    return QStringLiteral("/proc/self/fd/") + QString::number(m_fd);
+}
+
+Result<FileDescriptor> openRegularFile(const QString& path, qint64 limitBytes, Links links)
 {
     const QByteArray name = QFile::encodeName(path);
-    // Non-blocking, so a FIFO without a writer cannot hold the open; the check below refuses it.
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        failure = readFailure(errno == ENOENT ? FileRead::Failure::Missing
-                                              : FileRead::Failure::Unreadable,
-                              errnoText("cannot open", path));
-        return -1;
-    }
+    const int noFollow = links == Links::Refuse ? O_NOFOLLOW : 0;
+    FileDescriptor file(
+        ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | noFollow));
+    if (file.get() < 0 && errno == ELOOP && noFollow)
+        return Error{ErrorKind::Unsupported, QStringLiteral("%1 is a symbolic link").arg(path)};
+    if (file.get() < 0)
+        return openError(path);
     struct stat info
     {
     };
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        failure = readFailure(FileRead::Failure::NotRegular,
-                              QStringLiteral("%1 is not a regular file").arg(path));
-        return -1;
-    }
-    if (info.st_size > limitBytes) {
-        ::close(fd);
-        failure = readFailure(FileRead::Failure::TooLarge, limitText(path, limitBytes));
-        return -1;
-    }
+    if (::fstat(file.get(), &info) != 0)
+        return Error{ErrorKind::Unreadable, errnoText("cannot examine", path)};
+    if (!S_ISREG(info.st_mode))
+        return Error{ErrorKind::Unsupported, QStringLiteral("%1 is not a regular file").arg(path)};
+    if (info.st_size > limitBytes)
+        return Error{ErrorKind::TooLarge, limitText(path, limitBytes)};
     // Reads of a regular file never block; clearing the flag keeps later readers simple.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
+    return file;
 }
 
-FileRead readRegularFile(const QString& path, qint64 limitBytes)
+Result<QByteArray> readRegularFile(const QString& path, qint64 limitBytes, Links links)
 {
-    FileRead read;
-    const int fd = openRegularFile(path, limitBytes, read);
-    if (fd < 0)
-        return read;
+    Result<FileDescriptor> file = openRegularFile(path, limitBytes, links);
+    if (!file)
+        return file.error();
     // The file may grow while it is read: one byte past the limit tells.
     constexpr qint64 kChunk = 1 << 16;
-    while (read.bytes.size() <= limitBytes) {
-        const qsizetype before = read.bytes.size();
+    QByteArray bytes;
+    while (bytes.size() <= limitBytes) {
+        const qsizetype before = bytes.size();
         const qint64 wanted = std::min(kChunk, limitBytes + 1 - before);
-        read.bytes.resize(before + qsizetype(wanted));
-        const ssize_t got = ::read(fd, read.bytes.data() + before, size_t(wanted));
+        bytes.resize(before + qsizetype(wanted));
+        const ssize_t got = ::read(file->get(), bytes.data() + before, size_t(wanted));
         if (got < 0 && errno == EINTR) {
-            read.bytes.resize(before);
+            bytes.resize(before);
             continue;
         }
-        if (got < 0) {
-            ::close(fd);
-            return readFailure(FileRead::Failure::Unreadable, errnoText("cannot read", path));
-        }
-        read.bytes.resize(before + got);
+        if (got < 0)
+            return Error{ErrorKind::Unreadable, errnoText("cannot read", path)};
+        bytes.resize(before + got);
         if (got == 0)
             break;
     }
-    ::close(fd);
-    if (read.bytes.size() > limitBytes)
-        return readFailure(FileRead::Failure::TooLarge, limitText(path, limitBytes));
-    return read;
+    if (bytes.size() > limitBytes)
+        return Error{ErrorKind::TooLarge, limitText(path, limitBytes)};
+    return bytes;
 }
 
 QString freeSetAsidePath(const QString& path)
@@ -227,16 +239,16 @@ FileHooks::~FileHooks()
     g_hooks = m_previous;
 }
 
-std::optional<QString> readUtf8File(const QString& path, qint64 limitBytes)
+Result<QString> readUtf8File(const QString& path, qint64 limitBytes)
 {
-    const FileRead read = readRegularFile(path, limitBytes);
-    if (!read)
-        return std::nullopt;
+    Result<QByteArray> bytes = readRegularFile(path, limitBytes);
+    if (!bytes)
+        return bytes.error();
     // Stateless: a sequence cut at the end is an error, not state kept for a next chunk.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(read.bytes);
+    QString text = decoder.decode(*bytes);
     if (decoder.hasError())
-        return std::nullopt;
+        return Error{ErrorKind::Malformed, path + QStringLiteral(" is not UTF-8 text")};
     return text;
 }
 

@@ -3,12 +3,13 @@
 // whole or not at all, temporary things live in a private per-user root, and removal never
 // follows a symbolic link out of the tree being removed.
 
+#include "core/Result.h"
+
 #include <QByteArray>
 #include <QString>
 
-#include <optional>
-
 #include <functional>
+#include <utility>
 
 namespace quillon {
 
@@ -24,29 +25,47 @@ struct FileResult
 // On any failure the target is left as it was and the temporary file removed.
 FileResult writeAtomically(const QString& path, QByteArrayView bytes, unsigned mode = 0644);
 
-// What reading a file from outside gave: its bytes, or why there are none. Only regular files are
-// read (a FIFO would block, a device never end), and never more than the reader's limit.
-struct FileRead
+// A file descriptor, closed when it goes out of scope.
+class FileDescriptor
 {
-    enum class Failure { None, Missing, Unreadable, NotRegular, TooLarge };
-    Failure failure = Failure::None;
-    QByteArray bytes;
-    // Names the file and, for TooLarge, the limit that was hit.
-    QString error;
-    explicit operator bool() const { return failure == Failure::None; }
+public:
+    explicit FileDescriptor(int fd = -1)
+        : m_fd(fd)
+    {
+    }
+    ~FileDescriptor();
+    FileDescriptor(FileDescriptor&& other) noexcept
+        : m_fd(std::exchange(other.m_fd, -1))
+    {
+    }
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int get() const { return m_fd; }
+    // "/proc/self/fd/N": the opened file itself for a library that insists on opening a path.
+    QString procPath() const;
+
+private:
+    int m_fd;
 };
 
-// Opens the path non-blocking, checks the opened descriptor is a regular file, and reads it
-// whole when it holds at most limitBytes.
-FileRead readRegularFile(const QString& path, qint64 limitBytes);
+// The one way a file from outside is opened: without blocking (a FIFO without a writer cannot
+// hold the open), and accepted only when the opened descriptor is a regular file (a FIFO would
+// block its reader, a device never end) of at most limitBytes. The error names the file and,
+// for TooLarge, the limit that was hit: NotFound, Refused (no permission), Unreadable,
+// Unsupported (not a regular file) or TooLarge.
+// With Links::Refuse a symbolic link at the name is refused (Unsupported) rather than followed.
+enum class Links { Follow, Refuse };
+Result<FileDescriptor> openRegularFile(const QString& path, qint64 limitBytes,
+                                       Links links = Links::Follow);
 
-// The text of a regular file of at most limitBytes, or nothing when it cannot be read or is not
-// valid UTF-8.
-std::optional<QString> readUtf8File(const QString& path, qint64 limitBytes);
+// Such a file read whole. A file that grows past the limit while it is read is TooLarge too.
+Result<QByteArray> readRegularFile(const QString& path, qint64 limitBytes,
+                                   Links links = Links::Follow);
 
-// Opens the path for reading like readRegularFile and answers the descriptor of a regular file
-// of at most limitBytes (the caller closes it), or -1 with the reason in `failure`.
-int openRegularFile(const QString& path, qint64 limitBytes, FileRead& failure);
+// The text of such a file; Malformed when it is not valid UTF-8.
+Result<QString> readUtf8File(const QString& path, qint64 limitBytes);
 
 // "name.unreadable-1.ext", "-2", ... beside the file: the first such name not yet taken, where an
 // unreadable file is set aside before its place is written.

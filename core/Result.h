@@ -23,6 +23,7 @@ enum class ErrorKind {
     Unsupported, // a well-formed input this program does not handle (a newer version, a kind)
     Refused,     // a peer or the system said no
     TimedOut,    // no answer within the limit
+    TooLarge,    // larger than the reader's limit for its kind
 };
 
 struct Error
@@ -57,6 +58,8 @@ public:
     T valueOr(T fallback) const& { return ok() ? value() : std::move(fallback); }
 
     const Error& error() const { return std::get<1>(m_state); }
+    // Whether it holds an error of this kind.
+    bool failedWith(ErrorKind kind) const { return !ok() && error().kind == kind; }
 
 private:
     std::variant<T, Error> m_state;

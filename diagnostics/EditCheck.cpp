@@ -24,7 +24,7 @@ QString unitWord(const Unit& unit)
     return unit.image ? QStringLiteral("图") : QStringLiteral("操作");
 }
 
-std::optional<QString> readSessionText(const QString& folder)
+Result<QString> readSessionText(const QString& folder)
 {
     return readUtf8File(QDir(folder).filePath(SessionFiles::session),
                         SessionFiles::kTextFileLimitBytes);
@@ -70,7 +70,7 @@ QStringList editCheckLines(const QString& sessionText, const QString& folder)
 
 int runEditCheck(const QString& folder)
 {
-    const std::optional<QString> text = readSessionText(folder);
+    const Result<QString> text = readSessionText(folder);
     if (!text) {
         printLine(QStringLiteral("读不到 session.md"));
         return 1;

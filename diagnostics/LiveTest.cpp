@@ -171,7 +171,7 @@ Task<int> runLiveTest(QString reportPath, double length)
         withLiveShots = co_await std::move(live);
         sessionText = readUtf8File(QDir(folder).filePath(SessionFiles::session),
                                    SessionFiles::kTextFileLimitBytes)
-                          .value_or(QString());
+                          .valueOr(QString());
         Task<double> afterwards = timedRun(runInput(folder, events, meta, nullptr));
         fromTheVideo = co_await std::move(afterwards);
     } catch (const std::exception& error) {

@@ -29,13 +29,13 @@ constexpr qint64 kCaseFileLimitBytes = 16 << 20;
 
 std::optional<JsonArray> readCases(const QString& path)
 {
-    const FileRead read = readRegularFile(path, kCaseFileLimitBytes);
+    const Result<QByteArray> read = readRegularFile(path, kCaseFileLimitBytes);
     if (!read) {
-        if (read.failure != FileRead::Failure::Missing)
-            printLine(read.error);
+        if (!read.failedWith(ErrorKind::NotFound))
+            printLine(read.error().message);
         return std::nullopt;
     }
-    const auto parsed = parseJson(read.bytes);
+    const auto parsed = parseJson(*read);
     if (!parsed || !parsed.value->isArray())
         return std::nullopt;
     for (const JsonValue& item : parsed.value->toArray()) {

@@ -19,14 +19,13 @@ const QString kUnreadableTranscript = QStringLiteral("读不到 transcript.json"
 
 std::optional<QByteArray> readBytes(const QString& path)
 {
-    FileRead read = readRegularFile(path, SessionFiles::kTextFileLimitBytes);
+    Result<QByteArray> read = readRegularFile(path, SessionFiles::kTextFileLimitBytes);
     if (!read) {
-        if (read.failure == FileRead::Failure::NotRegular ||
-            read.failure == FileRead::Failure::TooLarge)
-            printLine(read.error);
+        if (read.failedWith(ErrorKind::Unsupported) || read.failedWith(ErrorKind::TooLarge))
+            printLine(read.error().message);
         return std::nullopt;
     }
-    return std::move(read.bytes);
+    return std::move(*read);
 }
 
 std::optional<TranscriptOutput> readTranscript(const QDir& folder)

@@ -16,10 +16,10 @@ const QString kReuse = QStringLiteral("--reuse");
 Result<std::vector<InputEvent>> readRawEvents(const QString& folder)
 {
     const QString path = QDir(folder).filePath(SessionFiles::rawEvents);
-    const FileRead file = readRegularFile(path, SessionFiles::kTextFileLimitBytes);
+    const Result<QByteArray> file = readRegularFile(path, SessionFiles::kTextFileLimitBytes);
     if (!file)
-        return Error{ErrorKind::Unreadable, file.error};
-    const JsonParseResult parsed = parseJson(file.bytes);
+        return Error{ErrorKind::Unreadable, file.error().message};
+    const JsonParseResult parsed = parseJson(*file);
     if (!parsed || !parsed.value->isArray())
         return Error{ErrorKind::Malformed, path + QStringLiteral(": not a list of events")};
     std::optional<std::vector<InputEvent>> events = InputEvent::listFromJson(*parsed.value);

@@ -460,7 +460,7 @@ std::vector<ScreenCaseOutcome> savedRecordCases()
     constexpr qint64 kRecordLimit = 1 << 20;
     const QString text =
         readUtf8File(QDir(folder).filePath(ScreenContext::kScreenContextFile), kRecordLimit)
-            .value_or(QString());
+            .valueOr(QString());
     std::vector<ScreenCaseOutcome> cases;
     cases.push_back(outcome(loaded && loaded->terms == written.terms &&
                                 loaded->backstopWords == written.backstopWords &&

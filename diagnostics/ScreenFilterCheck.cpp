@@ -238,9 +238,9 @@ QString scratchFolder(const QString& prefix)
 
 JsonObject readRecord(const QString& folder)
 {
-    const FileRead read = readRegularFile(QDir(folder).filePath(SessionFiles::screenFilter),
-                                          SessionFiles::kTextFileLimitBytes);
-    const JsonParseResult parsed = read ? parseJson(read.bytes) : JsonParseResult{};
+    const Result<QByteArray> read = readRegularFile(
+        QDir(folder).filePath(SessionFiles::screenFilter), SessionFiles::kTextFileLimitBytes);
+    const JsonParseResult parsed = read ? parseJson(*read) : JsonParseResult{};
     return parsed && parsed.value->isObject() ? parsed.value->toObject() : JsonObject{};
 }
 

@@ -20,10 +20,10 @@ namespace {
 
 std::optional<JsonValue> readJsonFile(const QString& path)
 {
-    const FileRead read = readRegularFile(path, SessionFiles::kTextFileLimitBytes);
+    const Result<QByteArray> read = readRegularFile(path, SessionFiles::kTextFileLimitBytes);
     if (!read)
         return std::nullopt;
-    JsonParseResult parsed = parseJson(read.bytes);
+    JsonParseResult parsed = parseJson(*read);
     return std::move(parsed.value);
 }
 
@@ -64,10 +64,10 @@ QStringList shotTexts(const QDir& folder, const QStringList& names)
         // Names come from the reference file: only files inside the session folder are read.
         if (name.isEmpty() || name.contains(u'/') || name == QStringLiteral(".."))
             continue;
-        const FileRead read =
+        const Result<QByteArray> read =
             readRegularFile(folder.filePath(name), SessionFiles::kTextFileLimitBytes);
         if (read)
-            texts.append(QString::fromUtf8(read.bytes));
+            texts.append(QString::fromUtf8(*read));
     }
     return texts;
 }

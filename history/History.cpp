@@ -25,11 +25,11 @@ namespace {
 
 std::optional<QString> readUtf8(const QString& path)
 {
-    const FileRead read = readRegularFile(path, SessionFiles::kTextFileLimitBytes);
+    const Result<QByteArray> read = readRegularFile(path, SessionFiles::kTextFileLimitBytes);
     if (!read)
         return std::nullopt;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder(read.bytes);
+    QString text = decoder(*read);
     if (decoder.hasError())
         return std::nullopt;
     return text;

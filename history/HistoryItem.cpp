@@ -35,17 +35,17 @@ struct EventFacts
     QSet<QString> shownShots;
 };
 
-std::optional<QString> readUtf8(const QString& path)
+Result<QString> readUtf8(const QString& path)
 {
     return readUtf8File(path, SessionFiles::kTextFileLimitBytes);
 }
 
 std::optional<JsonValue> readJson(const QString& path)
 {
-    const FileRead read = readRegularFile(path, SessionFiles::kTextFileLimitBytes);
+    const Result<QByteArray> read = readRegularFile(path, SessionFiles::kTextFileLimitBytes);
     if (!read)
         return std::nullopt;
-    auto parsed = parseJson(read.bytes);
+    auto parsed = parseJson(*read);
     return parsed ? std::move(parsed.value) : std::nullopt;
 }
 

@@ -4,7 +4,6 @@
 #include "platform/Paths.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace quillon::history {
@@ -34,14 +33,14 @@ QString usageLogPath()
 UsageLogRead readUsageLog(const QString& path)
 {
     UsageLogRead read;
-    const FileRead file = readRegularFile(path, kUsageLogLimitBytes);
+    const Result<QByteArray> file = readRegularFile(path, kUsageLogLimitBytes);
     if (!file) {
         // A log that exists but cannot be read must survive until it can be.
-        read.keepFile = file.failure != FileRead::Failure::Missing;
+        read.keepFile = !file.failedWith(ErrorKind::NotFound);
         read.damaged = read.keepFile;
         return read;
     }
-    const QByteArray& bytes = file.bytes;
+    const QByteArray& bytes = *file;
     const auto parsed = parseJson(bytes);
     if (!parsed || !parsed.value->isArray()) {
         setAside(path, bytes, read);

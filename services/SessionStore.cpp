@@ -38,10 +38,10 @@ const QString kBackupExclusionFile = QStringLiteral("CACHEDIR.TAG");
 
 QByteArray readBytes(const QString& path, bool* ok = nullptr)
 {
-    FileRead read = readRegularFile(path, SessionFiles::kTextFileLimitBytes);
+    Result<QByteArray> read = readRegularFile(path, SessionFiles::kTextFileLimitBytes);
     if (ok)
         *ok = bool(read);
-    return std::move(read.bytes);
+    return read ? std::move(*read) : QByteArray();
 }
 
 void excludeFromBackups(const QString& root)

@@ -106,10 +106,10 @@ void TelemetryQueue::loadOnce()
         return;
     // 500 masked events come nowhere near this.
     constexpr qint64 kQueueFileLimitBytes = 16 << 20;
-    const FileRead file = readRegularFile(m_file, kQueueFileLimitBytes);
+    const Result<QByteArray> file = readRegularFile(m_file, kQueueFileLimitBytes);
     if (!file)
         return;
-    const auto parsed = parseJson(file.bytes);
+    const auto parsed = parseJson(*file);
     if (!parsed || !parsed.value->isArray())
         return;
     const JsonArray& records = parsed.value->toArray();

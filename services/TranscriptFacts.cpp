@@ -91,10 +91,10 @@ std::optional<TranscriptFacts> transcriptFacts(const JsonValue& record)
 
 std::optional<TranscriptFacts> readTranscriptFacts(const QString& path)
 {
-    const FileRead read = readRegularFile(path, SessionFiles::kTextFileLimitBytes);
+    const Result<QByteArray> read = readRegularFile(path, SessionFiles::kTextFileLimitBytes);
     if (!read)
         return std::nullopt;
-    const auto parsed = parseJson(read.bytes);
+    const auto parsed = parseJson(*read);
     return parsed ? transcriptFacts(*parsed.value) : std::nullopt;
 }
 

@@ -62,13 +62,13 @@ QByteArray PostProcessor::eventsFileText(const std::vector<InputEvent>& events,
 
 std::optional<QSet<int>> PostProcessor::shownShots(const QString& sessionFolder)
 {
-    const FileRead file = readRegularFile(QDir(sessionFolder).filePath(SessionFiles::events),
-                                          SessionFiles::kTextFileLimitBytes);
+    const Result<QByteArray> file = readRegularFile(
+        QDir(sessionFolder).filePath(SessionFiles::events), SessionFiles::kTextFileLimitBytes);
     if (!file)
         return std::nullopt;
     bool anyShot = false;
     QSet<int> shots;
-    for (const QByteArray& line : file.bytes.split('\n')) {
+    for (const QByteArray& line : file->split('\n')) {
         if (line.isEmpty())
             continue;
         const JsonParseResult parsed = parseJson(line);

@@ -114,9 +114,10 @@ QStringList ocrTexts(const std::vector<int>& listed, const QHash<int, PostProces
         const auto shot = shots.constFind(index);
         if (shot == shots.constEnd() || !shot->ocr)
             continue;
-        const FileRead file = readRegularFile(*shot->ocr, SessionFiles::kTextFileLimitBytes);
+        const Result<QByteArray> file =
+            readRegularFile(*shot->ocr, SessionFiles::kTextFileLimitBytes);
         if (file)
-            texts.append(QString::fromUtf8(file.bytes));
+            texts.append(QString::fromUtf8(*file));
     }
     return texts;
 }

@@ -56,12 +56,12 @@ std::optional<SessionMeta> SessionMeta::fromJson(const JsonValue& json)
 Result<SessionMeta> SessionMeta::read(const QString& sessionFolder)
 {
     const QString path = QDir(sessionFolder).filePath(SessionFiles::meta);
-    const FileRead file = readRegularFile(path, kMetaLimitBytes);
+    const Result<QByteArray> file = readRegularFile(path, kMetaLimitBytes);
     if (!file)
-        return Error{file.failure == FileRead::Failure::Missing ? ErrorKind::NotFound
-                                                                : ErrorKind::Unreadable,
-                     file.error};
-    const JsonParseResult parsed = parseJson(file.bytes);
+        return Error{file.failedWith(ErrorKind::NotFound) ? ErrorKind::NotFound
+                                                          : ErrorKind::Unreadable,
+                     file.error().message};
+    const JsonParseResult parsed = parseJson(*file);
     if (!parsed)
         return Error{ErrorKind::Malformed, path + QStringLiteral(": ") + parsed.error};
     std::optional<SessionMeta> meta = fromJson(*parsed.value);
@@ -74,22 +74,22 @@ namespace SessionProbes {
 
 std::optional<QString> readRecordingID(const QString& sessionFolder)
 {
-    const FileRead file =
+    const Result<QByteArray> file =
         readRegularFile(QDir(sessionFolder).filePath(SessionFiles::recordingId), kMetaLimitBytes);
     if (!file)
         return std::nullopt;
-    QString text = QString::fromUtf8(file.bytes);
+    QString text = QString::fromUtf8(*file);
     // Text that is not UTF-8 is no id.
-    if (text.toUtf8() != file.bytes)
+    if (text.toUtf8() != *file)
         return std::nullopt;
     return text.trimmed();
 }
 
 bool hasShownEvents(const QString& sessionFolder)
 {
-    const FileRead file = readRegularFile(QDir(sessionFolder).filePath(SessionFiles::events),
-                                          SessionFiles::kTextFileLimitBytes);
-    return file && file.bytes.contains(R"("shown":true)");
+    const Result<QByteArray> file = readRegularFile(
+        QDir(sessionFolder).filePath(SessionFiles::events), SessionFiles::kTextFileLimitBytes);
+    return file && file->contains(R"("shown":true)");
 }
 
 bool isEmptySession(const QString& sessionFolder)

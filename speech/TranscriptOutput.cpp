@@ -153,10 +153,10 @@ std::optional<TranscriptOutput> TranscriptOutput::fromJson(const JsonValue& valu
 
 std::optional<TranscriptOutput> TranscriptOutput::readFile(const QString& path)
 {
-    const FileRead read = readRegularFile(path, SessionFiles::kTextFileLimitBytes);
+    const Result<QByteArray> read = readRegularFile(path, SessionFiles::kTextFileLimitBytes);
     if (!read)
         return std::nullopt;
-    const JsonParseResult parsed = parseJson(read.bytes);
+    const JsonParseResult parsed = parseJson(*read);
     return parsed ? fromJson(*parsed.value) : std::nullopt;
 }
 

@@ -26,10 +26,10 @@ constexpr double kStaleAgeSeconds = 3600;
 
 std::optional<JsonObject> readObject(const QString& path)
 {
-    const FileRead read = readRegularFile(path, SessionFiles::kTextFileLimitBytes);
+    const Result<QByteArray> read = readRegularFile(path, SessionFiles::kTextFileLimitBytes);
     if (!read)
         return std::nullopt;
-    const JsonParseResult parsed = parseJson(read.bytes);
+    const JsonParseResult parsed = parseJson(*read);
     if (!parsed || !parsed.value->isObject())
         return std::nullopt;
     return parsed.value->toObject();

@@ -134,10 +134,10 @@ QStringList ocrTexts(const std::vector<int>& finalListing, const Listing& listin
         const auto shot = shotOf(listing, index);
         if (!shot)
             continue;
-        const FileRead read = readRegularFile(shotPath(folder, *shot, kTextSuffix),
-                                              SessionFiles::kTextFileLimitBytes);
+        const Result<QByteArray> read = readRegularFile(shotPath(folder, *shot, kTextSuffix),
+                                                        SessionFiles::kTextFileLimitBytes);
         if (read)
-            texts.append(QString::fromUtf8(read.bytes));
+            texts.append(QString::fromUtf8(*read));
     }
     return texts;
 }

@@ -64,11 +64,11 @@ bool keepOriginal(const QString& folder)
     const QString original = folder + u'/' + SessionFiles::sessionBeforeFirstEdit;
     if (QFileInfo::exists(original))
         return true;
-    const FileRead session =
+    const Result<QByteArray> session =
         readRegularFile(folder + u'/' + SessionFiles::session, SessionFiles::kTextFileLimitBytes);
-    if (session.failure == FileRead::Failure::Missing)
+    if (session.failedWith(ErrorKind::NotFound))
         return true;
-    return session && writeAtomically(original, session.bytes);
+    return session && writeAtomically(original, *session);
 }
 
 } // namespace

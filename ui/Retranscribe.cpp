@@ -89,18 +89,18 @@ QString inFolder(const QString& folder, const QString& name)
     return folder + u'/' + name;
 }
 
-std::optional<QString> readText(const QString& path)
+Result<QString> readText(const QString& path)
 {
     return readUtf8File(path, SessionFiles::kTextFileLimitBytes);
 }
 
 std::optional<std::vector<InputEvent>> readRawEvents(const QString& folder)
 {
-    const FileRead read = readRegularFile(inFolder(folder, SessionFiles::rawEvents),
-                                          SessionFiles::kTextFileLimitBytes);
+    const Result<QByteArray> read = readRegularFile(inFolder(folder, SessionFiles::rawEvents),
+                                                    SessionFiles::kTextFileLimitBytes);
     if (!read)
         return std::nullopt;
-    const JsonParseResult parsed = parseJson(read.bytes);
+    const JsonParseResult parsed = parseJson(*read);
     if (!parsed)
         return std::nullopt;
     return InputEvent::listFromJson(*parsed.value);
@@ -108,7 +108,7 @@ std::optional<std::vector<InputEvent>> readRawEvents(const QString& folder)
 
 std::optional<QString> readRecordingID(const QString& folder)
 {
-    const std::optional<QString> text = readText(inFolder(folder, SessionFiles::recordingId));
+    const Result<QString> text = readText(inFolder(folder, SessionFiles::recordingId));
     if (!text)
         return std::nullopt;
     return text->trimmed();
@@ -197,7 +197,7 @@ Task<QString> perform(QString folder, QString key, QUuid token)
     if (!canRetranscribe(folder))
         throw RetranscribeFailure(Kind::missing);
     const std::optional<std::vector<InputEvent>> raw = readRawEvents(folder);
-    const std::optional<QString> storedLines = readText(inFolder(folder, SessionFiles::events));
+    const Result<QString> storedLines = readText(inFolder(folder, SessionFiles::events));
     if (!raw || !storedLines)
         throw RetranscribeFailure(Kind::missing);
     const std::vector<InputEvent> events = steps.markStaleSelections(*raw);

@@ -5,7 +5,6 @@
 #include "platform/Paths.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -127,19 +126,19 @@ JsonFileDefaults::JsonFileDefaults(const QString& domain)
 
 void JsonFileDefaults::load()
 {
-    const FileRead read = readRegularFile(m_path, kFileLimitBytes);
-    if (read.failure == FileRead::Failure::Missing)
+    const Result<QByteArray> read = readRegularFile(m_path, kFileLimitBytes);
+    if (read.failedWith(ErrorKind::NotFound))
         return;
     if (!read) {
         m_fileState = FileState::NeverOverwrite;
         warn(QStringLiteral("Quillon settings: %1; its values are not used and it is not replaced")
-                 .arg(read.error));
+                 .arg(read.error().message));
         return;
     }
-    const auto members = parseJsonObjectMemberTexts(read.bytes);
+    const auto members = parseJsonObjectMemberTexts(*read);
     if (!members) {
         m_fileState = FileState::SetAsideBeforeWriting;
-        m_unreadableBytes = read.bytes;
+        m_unreadableBytes = *read;
         warn(QStringLiteral("Quillon settings: %1 does not parse; it is set aside before the next "
                             "change")
                  .arg(m_path));

@@ -55,11 +55,11 @@ QByteArray decoded(const SecretServiceClient::Item& item, const QByteArray& valu
 
 std::optional<QByteArray> readFallback(const QString& service, const QString& account)
 {
-    FileRead read =
+    Result<QByteArray> read =
         readRegularFile(SecretServiceKeychain::fallbackFile(service, account), kFallbackLimitBytes);
     if (!read)
         return std::nullopt;
-    return std::move(read.bytes);
+    return std::move(*read);
 }
 
 bool writeFallback(const QString& service, const QString& account, const QByteArray& data)

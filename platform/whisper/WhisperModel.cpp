@@ -17,10 +17,10 @@ constexpr qint64 kMaxTokenizerBytes = 64 << 20;
 
 Result<QByteArray> readSmallFile(const std::string& path, qint64 limit)
 {
-    FileRead read = readRegularFile(QString::fromStdString(path), limit);
+    auto read = readRegularFile(QString::fromStdString(path), limit);
     if (!read)
-        return Error{read.error.toStdString()};
-    return std::move(read.bytes);
+        return Error{read.error().message.toStdString()};
+    return std::move(*read);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace quillon;
 
@@ -108,34 +109,39 @@ TEST(ReadRegularFile, ReadsOnlyRegularFilesWithinTheLimit)
     ASSERT_TRUE(writeAtomically(small, "12345"));
     const QString fifo = dir.filePath("fifo");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zeroLink = dir.filePath("zero");
+    ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(zeroLink).constData()), 0);
 
     struct Case
     {
         const char* name;
         QString path;
         qint64 limit;
-        FileRead::Failure failure;
+        std::optional<ErrorKind> error; // none: the bytes are read
         const char* errorMentions;
     };
     const Case cases[] = {
-        {"a file within the limit", small, 5, FileRead::Failure::None, ""},
-        {"a file one byte over", small, 4, FileRead::Failure::TooLarge, "limit of 4 bytes"},
-        {"a missing file", dir.filePath("none"), 5, FileRead::Failure::Missing, "none"},
-        {"a FIFO without a writer does not block", fifo, 5, FileRead::Failure::NotRegular,
+        {"a file within the limit", small, 5, std::nullopt, ""},
+        {"a file one byte over", small, 4, ErrorKind::TooLarge, "limit of 4 bytes"},
+        {"a missing file", dir.filePath("none"), 5, ErrorKind::NotFound, "none"},
+        {"a FIFO without a writer does not block", fifo, 5, ErrorKind::Unsupported,
          "not a regular file"},
-        {"a device that never ends", "/dev/zero", 5, FileRead::Failure::NotRegular,
-         "not a regular file"},
-        {"a folder", dir.path(), 5, FileRead::Failure::NotRegular, "not a regular file"},
+        {"a device that never ends", "/dev/zero", 5, ErrorKind::Unsupported, "not a regular file"},
+        {"a link to a device", zeroLink, 5, ErrorKind::Unsupported, "not a regular file"},
+        {"a folder", dir.path(), 5, ErrorKind::Unsupported, "not a regular file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const FileRead read = readRegularFile(c.path, c.limit);
-        EXPECT_EQ(read.failure, c.failure);
-        EXPECT_TRUE(read.error.contains(QString::fromUtf8(c.errorMentions)))
-            << read.error.toStdString();
+        const Result<QByteArray> read = readRegularFile(c.path, c.limit);
+        ASSERT_EQ(read.ok(), !c.error);
         if (read) {
-            EXPECT_EQ(read.bytes, "12345");
+            EXPECT_EQ(*read, "12345");
+            continue;
         }
+        EXPECT_EQ(read.error().kind, *c.error);
+        EXPECT_TRUE(read.error().message.contains(c.path));
+        EXPECT_TRUE(read.error().message.contains(QString::fromUtf8(c.errorMentions)))
+            << read.error().message.toStdString();
     }
 }
 
@@ -162,9 +168,16 @@ TEST(ReadUtf8File, TakesOnlyWholeValidUtf8)
         SCOPED_TRACE(c.name);
         const QString path = dir.filePath("text");
         ASSERT_TRUE(writeAtomically(path, c.bytes));
-        EXPECT_EQ(readUtf8File(path, 64), c.text);
+        const Result<QString> text = readUtf8File(path, 64);
+        ASSERT_EQ(text.ok(), c.text.has_value());
+        if (text)
+            EXPECT_EQ(*text, *c.text);
+        else
+            EXPECT_EQ(text.error().kind, ErrorKind::Malformed);
     }
-    EXPECT_EQ(readUtf8File(dir.filePath("text"), 2), std::nullopt); // over the limit
+    const Result<QString> overTheLimit = readUtf8File(dir.filePath("text"), 2);
+    ASSERT_FALSE(overTheLimit);
+    EXPECT_EQ(overTheLimit.error().kind, ErrorKind::TooLarge);
 }
 
 TEST(FreeSetAsidePath, TakesTheFirstUnusedNumber)

@@ -95,13 +95,14 @@ TEST_F(ProcessCommand, ReusesTheStoredTranscript)
     const Outcome run = process({folder, "--reuse"});
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.output.endsWith(file("session.md") + "\n")) << run.output.toStdString();
-    const QString session = QString::fromUtf8(readRegularFile(file("session.md"), 1 << 20).bytes);
+    const QString session =
+        QString::fromUtf8(readRegularFile(file("session.md"), 1 << 20).valueOr(QByteArray()));
     EXPECT_TRUE(session.startsWith("> Clicked button「OK」 (00:01, Files, screenshot: `" +
                                    file("1.jpg") + "`)\n\nPress this button.\n\n"))
         << session.toStdString();
     EXPECT_TRUE(QFileInfo(file("1-full.jpg")).isFile());
     EXPECT_EQ(
-        readRegularFile(file("events.jsonl"), 1 << 20).bytes,
+        readRegularFile(file("events.jsonl"), 1 << 20).valueOr(QByteArray()),
         R"({"app":"Files","element":"button「OK」","kind":"click","shot":1,"shown":true,"t":1,"x":960,"y":540})"
         "\n");
 }
@@ -114,7 +115,8 @@ TEST_F(ProcessCommand, WithoutAStoredTranscriptItTranscribesAgain)
     EXPECT_EQ(run.status, 0);
     // No on-device model here: the transcription fails, and the session says so.
     EXPECT_TRUE(run.output.endsWith(file("session.md") + "\n")) << run.output.toStdString();
-    const QByteArray transcript = readRegularFile(file("transcript.json"), 1 << 20).bytes;
+    const QByteArray transcript =
+        readRegularFile(file("transcript.json"), 1 << 20).valueOr(QByteArray());
     EXPECT_TRUE(transcript.contains("transcribeError")) << transcript.toStdString();
 }
 
@@ -197,6 +199,6 @@ TEST_F(ProcessAgainstTheCloud, InLocalModeTheCloudIsNotAsked)
     ASSERT_EQ(process(), 0);
     EXPECT_FALSE(askedForASpeechToken());
     const QByteArray transcript =
-        readRegularFile(inSession(SessionFiles::transcript), 1 << 20).bytes;
+        readRegularFile(inSession(SessionFiles::transcript), 1 << 20).valueOr(QByteArray());
     EXPECT_TRUE(transcript.contains("transcribeError")) << transcript.toStdString();
 }

@@ -91,7 +91,7 @@ TranscriptOutput spoken()
 
 QByteArray contents(const QString& path)
 {
-    return readRegularFile(path, 1 << 24).bytes;
+    return readRegularFile(path, 1 << 24).valueOr(QByteArray());
 }
 
 class PipelineRun : public ScriptedPolishTest

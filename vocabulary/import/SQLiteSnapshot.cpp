@@ -31,26 +31,6 @@ const QStringList& companionSuffixes()
     return suffixes;
 }
 
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd)
-        : m_fd(fd)
-    {
-    }
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 bool writeAll(int fd, const char* data, ssize_t length)
 {
     while (length > 0) {
@@ -66,36 +46,39 @@ bool writeAll(int fd, const char* data, ssize_t length)
     return true;
 }
 
-// Copies a regular file byte for byte into a new file only we can read; 0 or the errno.
-int copyRegularFile(const QString& source, const QString& target)
+// A store's database is small text data; a file past this is no store of ours to copy.
+constexpr qint64 kDatabaseLimitBytes = qint64(512) << 20;
+
+// Copies a regular file byte for byte, at most the database limit, into a new file only we can
+// read.
+Status copyRegularFile(const QString& source, const QString& target)
 {
-    const Descriptor in(
-        ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (in.get() < 0)
-        return errno;
-    struct stat info
-    {
+    const Result<FileDescriptor> in = openRegularFile(source, kDatabaseLimitBytes);
+    if (!in)
+        return in.error();
+    const FileDescriptor out(::open(QFile::encodeName(target).constData(),
+                                    O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+    const auto failure = [] {
+        return Error{ErrorKind::Unreadable, QString::fromLocal8Bit(std::strerror(errno))};
     };
-    if (::fstat(in.get(), &info) != 0)
-        return errno;
-    if (!S_ISREG(info.st_mode))
-        return EINVAL;
-    const Descriptor out(::open(QFile::encodeName(target).constData(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (out.get() < 0)
-        return errno;
+        return failure();
     char buffer[1 << 16];
+    qint64 copied = 0;
     for (;;) {
-        const ssize_t count = ::read(in.get(), buffer, sizeof buffer);
+        const ssize_t count = ::read(in->get(), buffer, sizeof buffer);
         if (count < 0) {
             if (errno == EINTR)
                 continue;
-            return errno;
+            return failure();
         }
         if (count == 0)
-            return 0;
+            return {};
+        copied += count;
+        if (copied > kDatabaseLimitBytes)
+            return Error{ErrorKind::TooLarge, source + QStringLiteral(" grew past the limit")};
         if (!writeAll(out.get(), buffer, count))
-            return errno;
+            return failure();
     }
 }
 
@@ -115,17 +98,19 @@ Snapshot::Snapshot(const QString& database)
     // A folder that cannot be made makes the copy below fail.
     ::mkdir(QFile::encodeName(m_folder).constData(), 0700);
     m_copy = m_folder + u'/' + VocabImport::fileName(database);
-    if (const int error = copyRegularFile(database, m_copy)) {
+    if (const Status copied = copyRegularFile(database, m_copy); !copied) {
         removeTree(m_folder);
-        const std::error_code code(error, std::generic_category());
-        if (VocabImport::isPermissionError(code))
+        if (VocabImport::isPermissionError(copied.error()))
             throw VocabImport::Failure::noAccess();
+        if (copied.error().kind == ErrorKind::TooLarge)
+            throw VocabImport::Failure::tooBig();
         throw VocabImport::Failure::unreadable(QStringLiteral("copy failed: ") +
-                                               QString::fromLocal8Bit(std::strerror(error)));
+                                               copied.error().message);
     }
+    // A companion that cannot be copied leaves the database as of its last checkpoint.
     for (const QString& suffix : companionSuffixes()) {
         if (QFileInfo::exists(database + suffix))
-            copyRegularFile(database + suffix, m_copy + suffix);
+            static_cast<void>(copyRegularFile(database + suffix, m_copy + suffix));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "vocabulary/import/VocabImportApps.h"
 
+#include "core/Files.h"
 #include "platform/ForeignApplications.h"
 #include "vocabulary/import/VocabImportFiles.h"
 #include "vocabulary/import/VocabImportValues.h"
@@ -63,10 +64,10 @@ std::optional<QVariantMap> fixturePreferences(const Env& env, const QString& dom
     // A domain name that is a path would leave the preferences folder.
     if (domain.contains(u'/'))
         return std::nullopt;
-    const BoundedRead read = readRegularFile(preferencesFile(env, domain), kMaxFileBytes);
-    if (!read.ok())
+    const Result<QByteArray> read = readRegularFile(preferencesFile(env, domain), kMaxFileBytes);
+    if (!read)
         return std::nullopt;
-    const auto parsed = parsePropertyList(read.bytes);
+    const auto parsed = parsePropertyList(*read);
     if (!parsed || !isDictionary(*parsed))
         return std::nullopt;
     return parsed->toMap();

@@ -1,5 +1,6 @@
 #include "vocabulary/import/VocabImportFileReader.h"
 
+#include "core/Files.h"
 #include "vocabulary/import/VocabImportEntries.h"
 #include "vocabulary/import/VocabImportFiles.h"
 #include "vocabulary/import/VocabImportText.h"
@@ -18,15 +19,15 @@ namespace {
 
 QByteArray readWhole(const QString& path)
 {
-    const BoundedRead read = readRegularFile(path, kMaxFileBytes);
-    if (read.tooBig)
+    Result<QByteArray> read = readRegularFile(path, kMaxFileBytes);
+    if (read.failedWith(ErrorKind::TooLarge))
         throw Failure::tooBig();
-    if (read.error) {
-        if (isPermissionError(read.error))
+    if (!read) {
+        if (isPermissionError(read.error()))
             throw Failure::noAccess();
         throw Failure::unreadable(QStringLiteral("can't open ") + fileName(path));
     }
-    return read.bytes;
+    return std::move(*read);
 }
 
 QString extension(const QString& path)

@@ -1,28 +1,16 @@
 #pragma once
-// Reading other applications' files safely: only regular files, never more than the import's
-// limit plus one byte (so a file that grows while it is read is still caught), and a
-// classification of the errors that mean the system refused access.
+// Paths of other applications' files, and the classification of the read errors that mean the
+// system refused access. The files themselves are read with the core reader (core/Files.h):
+// regular files only, within the import's limit.
 
-#include <QByteArray>
+#include "core/Result.h"
+
 #include <QString>
-
-#include <system_error>
 
 namespace quillon::VocabImport {
 
-struct BoundedRead
-{
-    QByteArray bytes;
-    bool tooBig = false;   // larger than the limit (nothing is returned)
-    std::error_code error; // the file could not be opened or read; a non-regular file is EINVAL
-    bool ok() const { return !tooBig && !error; }
-};
-
-// Reads a regular file whole when it holds at most `limit` bytes.
-BoundedRead readRegularFile(const QString& path, qint64 limit);
-
-// Whether an error means that permission was denied (EACCES or EPERM).
-bool isPermissionError(const std::error_code& error);
+// Whether a read failed because the system refused access (EACCES or EPERM).
+bool isPermissionError(const Error& error);
 
 // "a/b" joined; `relative` may be empty.
 QString joinPath(const QString& folder, const QString& relative);
