@@ -4,7 +4,6 @@
 #include "core/Json.h"
 
 #include <QDir>
-#include <QFile>
 
 namespace quillon::ScreenContext {
 
@@ -66,10 +65,11 @@ void Read::write(const QString& sessionFolder) const
 
 std::optional<Read> Read::load(const QString& sessionFolder)
 {
-    QFile file(QDir(sessionFolder).filePath(kScreenContextFile));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestFile)
+    const Result<QByteArray> bytes =
+        readRegularFile(QDir(sessionFolder).filePath(kScreenContextFile), kLargestFile);
+    if (!bytes)
         return std::nullopt;
-    const JsonParseResult parsed = parseJson(file.readAll());
+    const JsonParseResult parsed = parseJson(*bytes);
     if (!parsed.value || !parsed.value->isObject())
         return std::nullopt;
     const JsonObject& object = parsed.value->toObject();

@@ -3,9 +3,9 @@
 #include "core/Files.h"
 #include "services/FeatureSwitches.h"
 #include "services/L.h"
+#include "services/SessionFiles.h"
 #include "services/SessionStore.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace quillon::app {
@@ -304,12 +304,12 @@ void DictationController::pasteLast()
         m_ports.desktop->beep();
         return;
     }
-    QFile session(*file);
-    if (!session.open(QIODevice::ReadOnly)) {
+    const Result<QByteArray> session = readRegularFile(*file, SessionFiles::kTextFileLimitBytes);
+    if (!session) {
         m_ports.desktop->beep();
         return;
     }
-    const QString text = QString::fromUtf8(session.readAll());
+    const QString text = QString::fromUtf8(*session);
     const QString folder = QFileInfo(*file).absolutePath();
     auto paste = [](std::weak_ptr<DictationController> self, QString text,
                     QString folder) -> Task<void> {

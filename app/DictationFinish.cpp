@@ -3,6 +3,7 @@
 
 #include "app/DictationController.h"
 
+#include "core/Files.h"
 #include "core/Text.h"
 #include "learning/SpokenParagraphs.h"
 #include "paste/ClipNotes.h"
@@ -11,7 +12,6 @@
 #include "speech/TranscriptOutput.h"
 
 #include <QDir>
-#include <QFile>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -36,19 +36,13 @@ constexpr int kCheckLineMinimum = 3;
 
 std::optional<QString> readUtf8(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return QString::fromUtf8(file.readAll());
+    const Result<QByteArray> bytes = readRegularFile(path, SessionFiles::kTextFileLimitBytes);
+    return bytes ? std::optional(QString::fromUtf8(*bytes)) : std::nullopt;
 }
 
 std::optional<TranscriptOutput> readTranscript(const QString& folder)
 {
-    QFile file(QDir(folder).filePath(SessionFiles::transcript));
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const JsonParseResult parsed = parseJson(file.readAll());
-    return parsed ? TranscriptOutput::fromJson(*parsed.value) : std::nullopt;
+    return TranscriptOutput::readFile(QDir(folder).filePath(SessionFiles::transcript));
 }
 
 int numberedShots(const QString& folder)

@@ -16,7 +16,6 @@
 #include "ui/ResultDraft.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -74,10 +73,11 @@ QString referenceText(const ShotReference& reference)
 
 std::optional<StringTable> readLanguageTable(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    constexpr qint64 kTableLimitBytes = 8 << 20;
+    const Result<QByteArray> bytes = readRegularFile(path, kTableLimitBytes);
+    if (!bytes)
         return std::nullopt;
-    const JsonParseResult parsed = parseJson(file.readAll());
+    const JsonParseResult parsed = parseJson(*bytes);
     if (!parsed || !parsed.value->isObject())
         return std::nullopt;
     StringTable table;

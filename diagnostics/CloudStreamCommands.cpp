@@ -2,6 +2,7 @@
 
 #include "accessibility/ScreenTerms.h"
 #include "core/Clock.h"
+#include "core/Files.h"
 #include "diagnostics/SegmentLine.h"
 #include "recording/AudioLoading.h"
 #include "speech/CloudFailure.h"
@@ -36,9 +37,12 @@ void printError(const QString& line)
 // The screen read of a text file: its text as the one line of the column.
 std::shared_ptr<const ScreenContextRead> screenReadOf(const QString& path)
 {
-    QFile file(path);
-    const QString text =
-        file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    // A screen's worth of text, with room to spare.
+    constexpr qint64 kScreenTextLimitBytes = 4 << 20;
+    const Result<QByteArray> bytes = readRegularFile(path, kScreenTextLimitBytes);
+    if (!bytes)
+        printError(bytes.error().message);
+    const QString text = bytes ? QString::fromUtf8(*bytes) : QString();
     ScreenContext::Read read;
     read.source = QStringLiteral("file");
     read.column = QStringList{text};

@@ -2,11 +2,12 @@
 
 #include "accessibility/PasteKeystroke.h"
 #include "core/Clock.h"
+#include "core/Files.h"
 #include "paste/ClipContents.h"
 #include "paste/PasteController.h"
+#include "services/SessionFiles.h"
 
 #include <QDir>
-#include <QFile>
 
 namespace quillon::diagnostics {
 
@@ -23,12 +24,14 @@ const QString kSessionFile = QStringLiteral("session.md");
 std::optional<QString> readSessionText(const QString& folder, const LineSink& print)
 {
     const QString path = QDir(folder).filePath(kSessionFile);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const Result<QByteArray> bytes = readRegularFile(path, SessionFiles::kTextFileLimitBytes);
+    if (!bytes) {
+        if (!bytes.failedWith(ErrorKind::NotFound))
+            print(bytes.error().message);
         print(QStringLiteral("读不到 ") + path);
         return std::nullopt;
     }
-    return QString::fromUtf8(file.readAll());
+    return QString::fromUtf8(*bytes);
 }
 
 namespace {

@@ -313,10 +313,10 @@ void mergeCases(Cases& cases, const QString& folder)
     const QString path = session + u'/' + SessionFiles::diagnostics;
     writeAtomically(path, R"({"paste": "auto", "words": 10})");
     PasteCheck::mergeDiag({{"paste_check", "missed"}, {"paste_check_ms", 2800}}, session);
-    QFile file(path);
-    const JsonObject merged = file.open(QIODevice::ReadOnly)
-                                  ? parseJson(file.readAll()).value.value_or(JsonValue()).toObject()
-                                  : JsonObject();
+    const JsonObject merged =
+        parseJson(readRegularFile(path, SessionFiles::kTextFileLimitBytes).valueOr(QByteArray()))
+            .value.value_or(JsonValue())
+            .toObject();
     QStringList values;
     for (const char* key : {"paste", "paste_check", "words", "paste_check_ms"}) {
         const JsonValue& value = merged.value(QString::fromLatin1(key));

@@ -1,5 +1,6 @@
 #include "diagnostics/PointingReplay.h"
 
+#include "core/Files.h"
 #include "core/Json.h"
 #include "platform/Displays.h"
 #include "pointing/GestureShape.h"
@@ -8,7 +9,6 @@
 #include "services/SessionFiles.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <algorithm>
 #include <cmath>
@@ -48,10 +48,10 @@ struct Session
 
 JsonObject readObject(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const Result<QByteArray> bytes = readRegularFile(path, SessionFiles::kTextFileLimitBytes);
+    if (!bytes)
         return {};
-    const JsonParseResult parsed = parseJson(file.readAll());
+    const JsonParseResult parsed = parseJson(*bytes);
     if (!parsed.value || !parsed.value->isObject())
         return {};
     return parsed.value->toObject();
@@ -59,10 +59,11 @@ JsonObject readObject(const QString& path)
 
 std::optional<std::vector<InputEvent>> readEvents(const QString& folder)
 {
-    QFile file(QDir(folder).filePath(SessionFiles::rawEvents));
-    if (!file.open(QIODevice::ReadOnly))
+    const Result<QByteArray> bytes = readRegularFile(QDir(folder).filePath(SessionFiles::rawEvents),
+                                                     SessionFiles::kTextFileLimitBytes);
+    if (!bytes)
         return std::nullopt;
-    const JsonParseResult parsed = parseJson(file.readAll());
+    const JsonParseResult parsed = parseJson(*bytes);
     if (!parsed.value)
         return std::nullopt;
     return InputEvent::listFromJson(*parsed.value);

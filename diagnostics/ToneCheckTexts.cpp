@@ -4,13 +4,13 @@
 #include "diagnostics/ToneCheckGroups.h"
 
 #include "core/Files.h"
+#include "services/SessionFiles.h"
 #include "session/SessionWriter.h"
 #include "speech/TranscriptOutput.h"
 #include "text/PolishChecks.h"
 #include "text/Tone.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QUuid>
 
@@ -221,8 +221,8 @@ std::vector<ToneCheckOutcome> shareCopy()
     if (!copy) {
         outcomes.push_back({label, QStringLiteral("nil"), QStringLiteral("copy")});
     } else {
-        QFile file(*copy);
-        const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        const QByteArray text =
+            readRegularFile(*copy, SessionFiles::kTextFileLimitBytes).valueOr(QByteArray());
         const bool stripped =
             QFileInfo(*copy).absoluteFilePath() != QFileInfo(source).absoluteFilePath() &&
             QFileInfo(*copy).fileName() == u"transcript.json" && !text.contains("toneNote") &&

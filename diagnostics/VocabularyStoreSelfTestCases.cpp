@@ -3,7 +3,9 @@
 
 #include "diagnostics/VocabularyStoreSelfTest.h"
 
+#include "core/Files.h"
 #include "diagnostics/CaseLines.h"
+#include "vocabulary/VocabularyStore.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -46,8 +48,8 @@ bool noPlainKeys(const Run& run)
 
 QByteArray mainFile(const Run& run)
 {
-    QFile file(run.path(QStringLiteral("main.enc")));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return readRegularFile(run.path(QStringLiteral("main.enc")), VocabularyStore::kFileLimitBytes)
+        .valueOr(QByteArray());
 }
 
 QByteArray utf16(const QString& word, bool bigEndian)

@@ -97,10 +97,10 @@ void imageMemory(Cases& c, const Hosts& h, const TemporaryStores& stores)
     c.expect(QStringLiteral("存进文件、下次读得回来"),
              std::vector<std::optional<bool>>{lookup(h.E), lookup(h.U)},
              std::vector<std::optional<bool>>{true, true});
-    QFile file(stores.memory());
-    const QJsonObject stored = file.open(QIODevice::ReadOnly)
-                                   ? QJsonDocument::fromJson(file.readAll()).object()
-                                   : QJsonObject();
+    const QJsonObject stored =
+        QJsonDocument::fromJson(
+            readRegularFile(stores.memory(), WebImageMemory::kFileLimitBytes).valueOr(QByteArray()))
+            .object();
     QStringList hosts = stored.keys();
     hosts.sort();
     QStringList entries;

@@ -59,10 +59,10 @@ public:
     // What the file holds now, whatever the memory says.
     Value readFile() const
     {
-        const FileRead read = readRegularFile(path(), kMostFileBytes);
-        if (!read)
+        const Result<QByteArray> bytes = readRegularFile(path(), kMostFileBytes);
+        if (!bytes)
             return Value{};
-        const JsonParseResult parsed = parseJson(read.bytes);
+        const JsonParseResult parsed = parseJson(*bytes);
         if (!parsed.value || !parsed.value->isObject())
             return Value{};
         return m_format.decode(parsed.value->toObject()).value_or(Value{});

@@ -12,8 +12,6 @@
 #include "platform/Workspace.h"
 #include "services/SessionFiles.h"
 
-#include <QFile>
-
 #include <cmath>
 
 namespace quillon::PasteCheck {
@@ -344,11 +342,10 @@ void finish(const Run& run, const QString& verdict)
 void mergeDiag(const JsonObject& values, const QString& folder)
 {
     const QString path = folder + u'/' + SessionFiles::diagnostics;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const Result<QByteArray> bytes = readRegularFile(path, SessionFiles::kTextFileLimitBytes);
+    if (!bytes)
         return;
-    const JsonParseResult parsed = parseJson(file.readAll());
-    file.close();
+    const JsonParseResult parsed = parseJson(*bytes);
     if (!parsed.value || !parsed.value->isObject())
         return;
     JsonObject merged = parsed.value->toObject();

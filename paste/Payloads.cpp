@@ -1,9 +1,9 @@
 #include "paste/Payloads.h"
 
+#include "core/Files.h"
 #include "platform/Pasteboard.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
@@ -25,12 +25,13 @@ constexpr int kIdLength = 10;
 // The text size of rich text, in half points.
 constexpr int kRtfFontHalfPoints = 26;
 
+// A screenshot of the largest screens is a few megabytes.
+constexpr qint64 kImageLimitBytes = 64 << 20;
+
 std::optional<QByteArray> readWhole(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
+    Result<QByteArray> bytes = readRegularFile(path, kImageLimitBytes);
+    return bytes ? std::optional(std::move(*bytes)) : std::nullopt;
 }
 
 // Half the first frame's pixel width, within 1 to 480; 480 when it does not open as an image.
@@ -151,8 +152,8 @@ QString textOnly(const Rich& rich)
 
 std::optional<QByteArray> pngData(const QString& imagePath)
 {
-    QImageReader reader(imagePath);
-    const QImage image = reader.read();
+    const std::optional<QByteArray> file = readWhole(imagePath);
+    const QImage image = file ? QImage::fromData(*file) : QImage();
     if (image.isNull())
         return std::nullopt;
     QByteArray bytes;

@@ -33,6 +33,8 @@ std::optional<bool> lookup(const QString& host);
 // Merges the file with the memory (the later verdict of a site wins), sets the host's verdict,
 // trims and queues the write of the file.
 void record(const QString& host, bool ok, WallTime at);
+// The file holds at most 300 short entries.
+inline constexpr qint64 kFileLimitBytes = 1 << 20;
 // Without expired entries, the newest 300.
 Entries trimmed(Entries entries, WallTime now);
 // Waits for queued writes (at most 2 s), then makes the file the memory's and forgets the

@@ -1,15 +1,16 @@
 #include "pill/PillPreview.h"
 
+#include "core/Files.h"
 #include "core/StandardOutput.h"
 #include "input/Shortcuts.h"
 #include "pill/PillDocking.h"
 #include "pill/PillView.h"
 #include "services/L.h"
+#include "services/SessionFiles.h"
 #include "ui/ResultCard.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
@@ -53,9 +54,11 @@ PillModel sampleModel(const Sample& sample, PillDock dock)
 std::pair<QString, QString> cardSource(const std::optional<QString>& sessionFolder)
 {
     if (sessionFolder) {
-        QFile file(QDir(*sessionFolder).filePath(QStringLiteral("session.md")));
-        if (file.open(QIODevice::ReadOnly))
-            return {QString::fromUtf8(file.readAll()), *sessionFolder};
+        const Result<QByteArray> bytes =
+            readRegularFile(QDir(*sessionFolder).filePath(SessionFiles::session),
+                            SessionFiles::kTextFileLimitBytes);
+        if (bytes)
+            return {QString::fromUtf8(*bytes), *sessionFolder};
     }
     return {kNoSession, QDir::tempPath()};
 }

@@ -1,5 +1,6 @@
 #include "recording/AudioLoading.h"
 
+#include "core/Files.h"
 #include "recording/RecordingError.h"
 
 extern "C" {
@@ -16,6 +17,8 @@ namespace quillon {
 namespace {
 
 constexpr int kRate = 16000;
+// A recording of several hours at the recorder's rates, with room to spare.
+constexpr qint64 kMediaLimitBytes = qint64(16) << 30;
 
 struct FormatCloser
 {
@@ -55,8 +58,15 @@ class Decoder
 public:
     explicit Decoder(const QString& path)
     {
+        Result<FileDescriptor> file = openRegularFile(path, kMediaLimitBytes);
+        if (!file)
+            failTrack(file.error().message);
+        m_file = std::move(*file);
         AVFormatContext* raw = nullptr;
-        const int opened = avformat_open_input(&raw, path.toUtf8().constData(), nullptr, nullptr);
+        // Read through the descriptor checked above; "file:" so that nothing in the name is
+        // taken for another protocol.
+        const QByteArray name = QStringLiteral("file:").append(m_file.procPath()).toUtf8();
+        const int opened = avformat_open_input(&raw, name.constData(), nullptr, nullptr);
         if (opened < 0)
             failTrack(describe(opened));
         m_format.reset(raw);
@@ -127,6 +137,7 @@ private:
         m_samples.resize(before + std::size_t(std::max(made, 0)));
     }
 
+    FileDescriptor m_file;
     std::unique_ptr<AVFormatContext, FormatCloser> m_format;
     std::unique_ptr<AVCodecContext, CodecFreer> m_codec;
     std::unique_ptr<SwrContext, ResamplerFreer> m_resampler;

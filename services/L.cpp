@@ -1,12 +1,12 @@
 #include "services/L.h"
 
+#include "core/Files.h"
 #include "core/Json.h"
 #include "platform/Defaults.h"
 #include "services/UILanguage.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QRegularExpression>
 
 #include <memory>
@@ -95,10 +95,12 @@ bool isPlainCode(const QString& code)
 
 std::optional<StringTable> readTable(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // The tables hold a few thousand short texts each.
+    constexpr qint64 kTableLimitBytes = 8 << 20;
+    const Result<QByteArray> bytes = readRegularFile(path, kTableLimitBytes);
+    if (!bytes)
         return std::nullopt;
-    const auto parsed = parseJson(file.readAll());
+    const auto parsed = parseJson(*bytes);
     if (!parsed || !parsed.value->isObject())
         return std::nullopt;
     StringTable table;

@@ -1,11 +1,10 @@
 #include "services/TestBuild.h"
 
+#include "core/Files.h"
 #include "platform/Paths.h"
 #include "platform/Workspace.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <atomic>
@@ -33,14 +32,13 @@ std::optional<QString> bypassFromFile()
 {
     const QString folder =
         QFileInfo(platform::paths::applicationSupport()).path() + QStringLiteral("/Quillon Test");
-    QFile file(folder + QStringLiteral("/preview-bypass"));
-    if (!file.open(QIODevice::ReadOnly))
+    // The file holds one short secret.
+    constexpr qint64 kBypassLimitBytes = 64 << 10;
+    const Result<QString> text =
+        readUtf8File(folder + QStringLiteral("/preview-bypass"), kBypassLimitBytes);
+    if (!text || text->trimmed().isEmpty())
         return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = QString(decoder(file.readAll())).trimmed();
-    if (decoder.hasError() || text.isEmpty())
-        return std::nullopt;
-    return text;
+    return text->trimmed();
 }
 
 std::optional<QString> computePreviewBypass()

@@ -1,5 +1,6 @@
 #include "speech/ModelFetch.h"
 
+#include "core/Files.h"
 #include "platform/Defaults.h"
 #include "services/CurlTransport.h"
 #include "services/HttpTransport.h"
@@ -35,10 +36,12 @@ std::once_flag g_curlInit;
     throw LocalRecognitionError(L(key, args));
 }
 
-QByteArray sha256Of(const QString& path)
+// The digest of a regular file of at most limitBytes; empty when there is none.
+QByteArray sha256Of(const QString& path, qint64 limitBytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const Result<FileDescriptor> opened = openRegularFile(path, limitBytes);
+    QFile file;
+    if (!opened || !file.open(opened->get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         return {};
     QCryptographicHash hash(QCryptographicHash::Sha256);
     while (!file.atEnd()) {
@@ -52,7 +55,7 @@ QByteArray sha256Of(const QString& path)
 
 bool matchesManifest(const QString& path, const ModelFile& file)
 {
-    return QFileInfo(path).size() == *file.size && sha256Of(path) == *file.sha256;
+    return QFileInfo(path).size() == *file.size && sha256Of(path, *file.size) == *file.sha256;
 }
 
 // One GET of a file from `offset` on, appended to the temporary file.

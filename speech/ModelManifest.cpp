@@ -1,11 +1,11 @@
 #include "speech/ModelManifest.h"
 
+#include "core/Files.h"
 #include "core/Json.h"
 #include "platform/Defaults.h"
 #include "services/SessionStore.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <mutex>
@@ -66,10 +66,14 @@ std::vector<ModelVariant> g_extraVariants; // guarded by g_extraLock
 std::vector<ModelVariant> manifestFileVariants()
 {
     const QString path = qEnvironmentVariable("QUILLON_MODEL_MANIFEST");
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    // A list of a few variants with their files.
+    constexpr qint64 kManifestLimitBytes = 1 << 20;
+    if (path.isEmpty())
         return {};
-    const JsonParseResult parsed = parseJson(file.readAll());
+    const Result<QByteArray> bytes = readRegularFile(path, kManifestLimitBytes);
+    if (!bytes)
+        return {};
+    const JsonParseResult parsed = parseJson(*bytes);
     if (!parsed || !parsed.value->isObject())
         return {};
     std::vector<ModelVariant> variants;

@@ -1,10 +1,9 @@
 #include "text/PolishPrompt.h"
+#include "core/Files.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 namespace quillon::TranscriptPolisher {
 
@@ -19,17 +18,8 @@ bool runsFromBuildTree(const QString& folder)
     return folder == buildRoot || folder.startsWith(buildRoot + u'/');
 }
 
-std::optional<QString> readUtf8(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(file.readAll());
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
+// The prompt is a page of instructions.
+constexpr qint64 kPromptLimitBytes = 1 << 20;
 
 } // namespace
 
@@ -55,7 +45,7 @@ QStringList promptCandidates(const QString& folder)
 QString loadPrompt(const QStringList& candidates)
 {
     for (const QString& path : candidates) {
-        if (const auto text = readUtf8(path))
+        if (const Result<QString> text = readUtf8File(path, kPromptLimitBytes))
             return text->trimmed();
     }
     return {};

@@ -3,12 +3,12 @@
 #include "services/L.h"
 #include "ui/CardLook.h"
 #include "ui/ResultCardView.h"
+#include "ui/SessionImage.h"
 #include "ui/WindowReader.h"
 
 #include <QApplication>
 #include <QDrag>
 #include <QGridLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -397,9 +397,9 @@ ImageTile::ImageTile(ResultCardView& card, const QUuid& id, QWidget* parent)
 void ImageTile::refresh(const Unit& unit)
 {
     if (unit.image != m_unit.image) {
-        QImageReader reader(unit.image.value_or(QString()));
-        reader.setAutoTransform(true);
-        m_image = reader.read();
+        SessionImage file(unit.image.value_or(QString()));
+        file.reader().setAutoTransform(true);
+        m_image = file.reader().read();
         updateGeometry();
     }
     m_unit = unit;

@@ -1,6 +1,7 @@
 #include "ui/ThumbCache.h"
 
 #include "ui/Palette.h"
+#include "ui/SessionImage.h"
 
 #include <QImageReader>
 #include <QPainter>
@@ -41,7 +42,8 @@ Task<std::optional<QImage>> ThumbCache::thumbnail(QString path, int pixels)
     const QString cacheKey = key(path, pixels);
     if (const auto found = m_cache.constFind(cacheKey); found != m_cache.constEnd())
         co_return *found;
-    QImageReader reader(path);
+    SessionImage file(path);
+    QImageReader& reader = file.reader();
     reader.setAutoTransform(true);
     const QSize full = reader.size();
     if (full.isValid() && std::max(full.width(), full.height()) > pixels)

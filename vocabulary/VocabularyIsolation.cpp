@@ -76,18 +76,9 @@ std::optional<qint32> parsePid(const QString& text)
 // Reads a small file without following a link at its name.
 std::optional<QByteArray> readNoFollow(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    QByteArray bytes;
-    char buffer[256];
-    ssize_t count = 0;
-    while ((count = ::read(fd, buffer, sizeof buffer)) > 0 && bytes.size() < 4096)
-        bytes.append(buffer, count);
-    ::close(fd);
-    if (count < 0)
-        return std::nullopt;
-    return bytes;
+    constexpr qint64 kLimitBytes = 4096;
+    Result<QByteArray> bytes = readRegularFile(path, kLimitBytes, Links::Refuse);
+    return bytes ? std::optional(std::move(*bytes)) : std::nullopt;
 }
 
 // Only our own real files and folders are candidates; links are never followed or removed.

@@ -157,9 +157,8 @@ void VocabularyStore::load(bool allowUI)
             break;
         case KeyState::Kind::Found: {
             result.key = state.key;
-            QFile file(m_file);
-            const auto opened =
-                file.open(QIODevice::ReadOnly) ? open(file.readAll(), state.key) : std::nullopt;
+            const Result<QByteArray> stored = readRegularFile(m_file, kFileLimitBytes);
+            const auto opened = stored ? open(*stored, state.key) : std::nullopt;
             if (!opened) {
                 result.keyUsable = setAside(QStringLiteral("can't decrypt"));
             } else {
@@ -387,9 +386,8 @@ void VocabularyStore::persist()
     }
     if (!folded)
         return;
-    QFile file(m_file);
-    const auto readBack =
-        file.open(QIODevice::ReadOnly) ? open(file.readAll(), *key) : std::nullopt;
+    const Result<QByteArray> stored = readRegularFile(m_file, kFileLimitBytes);
+    const auto readBack = stored ? open(*stored, *key) : std::nullopt;
     if (readBack && *readBack == *copy) {
         removePlainKeys();
         std::lock_guard lock(m_lock);

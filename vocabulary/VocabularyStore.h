@@ -32,6 +32,9 @@ public:
     using KeySource = VocabularyKeySource;
     using KeyState = VocabularyKeyState;
     using Change = std::function<void(Lists&)>;
+
+    // The encrypted lists hold at most a few thousand short terms and pairs.
+    static constexpr qint64 kFileLimitBytes = 16 << 20;
     using ChangeObserver = std::function<void(VocabularyStore& store)>;
 
     static inline const QString kChangedNotification = QStringLiteral("QuillonVocabularyChanged");

@@ -61,13 +61,11 @@ VocabularyStore::KeyState VocabularyStore::readKey(bool allowUI) const
         return keyState(Kind::Unavailable);
     }
     case KeySource::Kind::File: {
-        QFile file(m_keySource.path);
-        if (!file.open(QIODevice::ReadOnly))
+        const Result<QByteArray> key =
+            readRegularFile(m_keySource.path, VocabularyCipher::kKeyLength);
+        if (!key || key->size() != VocabularyCipher::kKeyLength)
             return keyState(Kind::Missing);
-        const QByteArray key = file.readAll();
-        if (key.size() != VocabularyCipher::kKeyLength)
-            return keyState(Kind::Missing);
-        return keyState(Kind::Found, key);
+        return keyState(Kind::Found, *key);
     }
     case KeySource::Kind::UnavailableForTesting:
         break;

@@ -1,6 +1,6 @@
 #include "platform/linux/DesktopEntry.h"
+#include "core/Files.h"
 
-#include <QFile>
 #include <QStringList>
 
 namespace quillon::platform {
@@ -47,10 +47,10 @@ QString unescaped(const QString& value)
 
 std::optional<DesktopEntry> DesktopEntry::read(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestEntry)
+    const Result<QByteArray> bytes = readRegularFile(path, kLargestEntry);
+    if (!bytes)
         return std::nullopt;
-    return parse(QString::fromUtf8(file.read(kLargestEntry)));
+    return parse(QString::fromUtf8(*bytes));
 }
 
 std::optional<DesktopEntry> DesktopEntry::parse(const QString& text)

@@ -19,11 +19,16 @@ int pastDeadline(void* opaque)
 FfmpegInput::FfmpegInput(const QString& path, std::chrono::steady_clock::duration limit)
     : deadline_(std::chrono::steady_clock::now() + limit)
 {
+    Result<FileDescriptor> opened = openRegularFile(path, kMediaLimitBytes);
+    if (!opened)
+        return;
+    file_ = std::move(*opened);
     AVFormatContext* context = avformat_alloc_context();
     if (!context)
         return;
     context->interrupt_callback = {pastDeadline, &deadline_};
-    const QByteArray file = path.toUtf8();
+    // "file:" so that nothing in the name is taken for another protocol.
+    const QByteArray file = QStringLiteral("file:").append(file_.procPath()).toUtf8();
     // On failure avformat_open_input frees the context itself.
     if (avformat_open_input(&context, file.constData(), nullptr, nullptr) < 0)
         return;

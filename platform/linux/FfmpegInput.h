@@ -1,6 +1,8 @@
 #pragma once
 // A media file opened by libavformat with its stream information read, closed when it goes.
 
+#include "core/Files.h"
+
 #include <QString>
 
 #include <chrono>
@@ -9,9 +11,10 @@ struct AVFormatContext;
 
 namespace quillon::platform {
 
-// Every blocking read on the file (opening, probing, later reads of packets) gives up once
-// `limit` has passed since construction, so a damaged or endless file cannot hang the caller.
-// Not movable: libavformat's interrupt callback points at the deadline held here.
+// Only a regular file is opened (a FIFO would block the open, a device never end), of at most
+// kMediaLimitBytes. Every blocking read on the file (opening, probing, later reads of packets)
+// gives up once `limit` has passed since construction, so a damaged or endless file cannot hang the
+// caller. Not movable: libavformat's interrupt callback points at the deadline held here.
 class FfmpegInput
 {
 public:
@@ -26,8 +29,13 @@ public:
     AVFormatContext* operator->() const { return context_; }
     std::chrono::steady_clock::time_point deadline() const { return deadline_; }
 
+    // A recording of several hours at the recorder's rates, with room to spare.
+    static constexpr qint64 kMediaLimitBytes = qint64(16) << 30;
+
 private:
     std::chrono::steady_clock::time_point deadline_;
+    // Held open while libavformat reads it through its /proc/self/fd name.
+    FileDescriptor file_;
     AVFormatContext* context_ = nullptr;
 };
 

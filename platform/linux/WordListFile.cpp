@@ -1,8 +1,8 @@
 #include "platform/linux/WordListFile.h"
 
+#include "core/Files.h"
 #include "core/Text.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace quillon::platform {
@@ -19,11 +19,13 @@ bool WordListFile::isAvailable() const
 
 void WordListFile::load() const
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
+    // The largest Debian word lists are a few megabytes.
+    constexpr qint64 kListLimitBytes = 64 << 20;
+    const Result<QByteArray> bytes = readRegularFile(m_path, kListLimitBytes);
+    if (!bytes)
         return;
-    while (!file.atEnd()) {
-        const QString word = QString::fromUtf8(file.readLine()).trimmed();
+    for (const QByteArray& line : bytes->split('\n')) {
+        const QString word = QString::fromUtf8(line).trimmed();
         if (!word.isEmpty() && !word.contains(u'\'') && word == text::rootLower(word))
             m_words.insert(word);
     }

@@ -1,7 +1,7 @@
 #include "platform/sim/SimScene.h"
+#include "core/Files.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace quillon::platform::sim {
@@ -24,13 +24,12 @@ std::optional<SceneKey::Key> keyNamed(const QString& name)
     return std::nullopt;
 }
 
+// A scene describes a few windows and their texts.
+constexpr qint64 kSceneLimitBytes = 16 << 20;
+
 Result<QByteArray> readWhole(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Error{file.exists() ? ErrorKind::Unreadable : ErrorKind::NotFound,
-                     QStringLiteral("cannot read %1").arg(path)};
-    return file.readAll();
+    return readRegularFile(path, kSceneLimitBytes);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "platform/sim/WavData.h"
+#include "core/Files.h"
 
-#include <QFile>
 #include <QtEndian>
 
 namespace quillon::platform::sim {
@@ -27,10 +27,10 @@ quint32 u32(const QByteArray& bytes, qsizetype at)
 
 std::optional<WavData> readWav(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestFile)
+    const Result<QByteArray> read = readRegularFile(path, kLargestFile);
+    if (!read)
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
+    const QByteArray& bytes = *read;
     if (bytes.size() < 12 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE")
         return std::nullopt;
     std::optional<AudioFormat> format;

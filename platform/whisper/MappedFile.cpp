@@ -1,39 +1,41 @@
 #include "platform/whisper/MappedFile.h"
 
+#include "core/Files.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace quillon::whisper {
 
+namespace {
+
+// The largest published Whisper weights, in single precision, are about 6 GB.
+constexpr qint64 kMaxWeightsBytes = qint64(32) << 30;
+
+} // namespace
+
 Result<std::shared_ptr<const MappedFile>> MappedFile::open(const std::string& path)
 {
-    // Non-blocking, so a FIFO in the file's place cannot hold the open; it is refused below.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return Error{"cannot open " + path + ": " + std::strerror(errno)};
+    // Checked on the opened descriptor before anything is mapped: a regular file of a size that
+    // weights can have (a FIFO cannot hold the open, a device is refused).
+    const auto file = openRegularFile(QString::fromStdString(path), kMaxWeightsBytes);
+    if (!file)
+        return Error{file.error().message.toStdString()};
     struct stat info
     {
     };
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return Error{path + " is not a regular file"};
-    }
+    if (::fstat(file->get(), &info) != 0)
+        return Error{"cannot examine " + path + ": " + std::strerror(errno)};
     const auto size = static_cast<std::size_t>(info.st_size);
     const void* address = nullptr;
     if (size > 0) {
-        address = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-        if (address == MAP_FAILED) {
-            const int error = errno;
-            ::close(fd);
-            return Error{"cannot map " + path + ": " + std::strerror(error)};
-        }
+        address = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file->get(), 0);
+        if (address == MAP_FAILED)
+            return Error{"cannot map " + path + ": " + std::strerror(errno)};
     }
-    ::close(fd);
     return std::shared_ptr<const MappedFile>(
         new MappedFile(static_cast<const unsigned char*>(address), size));
 }

@@ -1,4 +1,5 @@
 #include "accessibility/ScreenContextRecord.h"
+#include "tests/support/SpecialFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,3 +84,20 @@ TEST(ScreenContextRecord, MalformedFilesLoadAsNothing)
 
 } // namespace
 } // namespace quillon
+
+TEST(ScreenContextRecord, OnlyARegularFileIsLoaded)
+{
+    QTemporaryDir folder;
+    quillon::ScreenContext::Read read;
+    read.source = QStringLiteral("ax");
+    read.terms = {QStringLiteral("Grafana")};
+    read.write(folder.path());
+    ASSERT_TRUE(quillon::ScreenContext::Read::load(folder.path()))
+        << "a regular file within the limit";
+    const QString path = QDir(folder.path()).filePath(quillon::ScreenContext::kScreenContextFile);
+    for (const quillon::testing::SpecialFile special : quillon::testing::kSpecialFiles) {
+        SCOPED_TRACE(quillon::testing::specialFileName(special));
+        quillon::testing::placeSpecialFile(path, special);
+        EXPECT_FALSE(quillon::ScreenContext::Read::load(folder.path()));
+    }
+}

@@ -4,6 +4,7 @@
 #include "recording/SpeechMask.h"
 
 #include "AudioSignals.h"
+#include "tests/support/SpecialFiles.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -216,6 +217,23 @@ TEST(SpeechMask, FindsTheSilenceBetweenSpokenPhrases)
     EXPECT_GT(widest, 0.5);
     EXPECT_NEAR(gapStart, firstLength, 0.5);
     EXPECT_GT(speechGain(mask), 1.0f);
+}
+
+TEST(LoadAudioSamples, ASpecialFileIsRefusedWithTheReason)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("rec.mp4"));
+    for (const quillon::testing::SpecialFile special : quillon::testing::kSpecialFiles) {
+        SCOPED_TRACE(quillon::testing::specialFileName(special));
+        quillon::testing::placeSpecialFile(path, special);
+        try {
+            loadAudioSamples(path);
+            FAIL() << "no error";
+        } catch (const RecordingError& error) {
+            EXPECT_EQ(error.code(), RecordingError::AudioTrack);
+            EXPECT_EQ(error.description(), path + " is not a regular file");
+        }
+    }
 }
 
 TEST(LoadAudioSamples, RefusesAFileThatIsNoMedia)

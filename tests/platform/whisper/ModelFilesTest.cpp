@@ -19,6 +19,7 @@
 #include <limits>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace quillon::whisper {
 namespace {
@@ -81,6 +82,22 @@ void replaceWithFifo(const std::string& path)
 {
     QFile::remove(QString::fromStdString(path));
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+}
+
+// A link to a device that never ends: a plain read would fill memory.
+void replaceWithZeroLink(const std::string& path)
+{
+    QFile::remove(QString::fromStdString(path));
+    ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0);
+}
+
+// A sparse file one byte past a limit: nothing of it is read.
+void replaceWithLargeFile(const std::string& path, qint64 size)
+{
+    QFile::remove(QString::fromStdString(path));
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(size));
 }
 
 const QString kConv1 = QStringLiteral("model.encoder.conv1.weight");
@@ -195,6 +212,24 @@ TEST(ModelFiles, DamagedFilesFailWithAClearError)
         {"model.safetensors a FIFO",
          [](const std::string& f) { replaceWithFifo(f + "/model.safetensors"); },
          "not a regular file"},
+        {"generation_config.json a FIFO",
+         [](const std::string& f) { replaceWithFifo(f + "/generation_config.json"); },
+         "not a regular file"},
+        {"config.json a link to /dev/zero",
+         [](const std::string& f) { replaceWithZeroLink(f + "/config.json"); },
+         "not a regular file"},
+        {"tokenizer.json a link to /dev/zero",
+         [](const std::string& f) { replaceWithZeroLink(f + "/tokenizer.json"); },
+         "not a regular file"},
+        {"model.safetensors a link to /dev/zero",
+         [](const std::string& f) { replaceWithZeroLink(f + "/model.safetensors"); },
+         "not a regular file"},
+        {"config.json past its limit",
+         [](const std::string& f) { replaceWithLargeFile(f + "/config.json", (1 << 20) + 1); },
+         "config.json is larger than the limit of 1048576 bytes"},
+        {"tokenizer.json past its limit",
+         [](const std::string& f) { replaceWithLargeFile(f + "/tokenizer.json", (64 << 20) + 1); },
+         "tokenizer.json is larger than the limit of 67108864 bytes"},
         {"missing weights file",
          [](const std::string& f) {
              QFile::remove(QString::fromStdString(f + "/model.safetensors"));
