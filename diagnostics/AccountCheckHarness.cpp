@@ -20,10 +20,8 @@ const QString kPost = QStringLiteral("POST");
 
 Task<void> waitUntil(std::function<bool()> condition, int polls)
 {
-    for (int poll = 0; poll < polls; ++poll) {
-        if (!condition())
-            co_await after(Seconds(kPollSleepSeconds));
-    }
+    for (int poll = 1; !condition() && poll < polls; ++poll)
+        co_await after(Seconds(kPollSleepSeconds));
 }
 
 Task<void> mockPost(QString path, JsonObject body)

@@ -13,8 +13,8 @@
 
 namespace quillon::diagnostics {
 
-// Polls the condition 60 times, sleeping 0.1 s after each poll in which it does not hold; so at
-// most about 6 s. The caller judges the state itself afterwards.
+// Polls the condition up to `polls` times with 0.1 s of sleep between polls, stopping as soon as
+// it holds; so at most about 6 s. The caller judges the state itself afterwards.
 Task<void> waitUntil(std::function<bool()> condition, int polls = 60);
 // POST "test/set" with the object; the answer and any failure are dropped.
 Task<void> mockSet(JsonObject body);

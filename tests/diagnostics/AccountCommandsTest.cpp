@@ -1,7 +1,10 @@
 // The account checks as commands: the administrator-flag table in process and from the entry,
 // and "--auth-test" and "--backend-check" from the entry against the mock backend on loopback.
+#include "core/VirtualTime.h"
+#include "diagnostics/AccountCheckHarness.h"
 #include "diagnostics/AdminGateCheck.h"
 #include "tests/support/MockBackend.h"
+#include "tests/support/RunTask.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -37,6 +40,44 @@ CommandRun runCommand(const QString& command, const QString& apiBase = {})
         return {};
     return {process.exitCode(),
             QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)};
+}
+
+Task<bool> waitedUntil(std::function<bool()> condition)
+{
+    co_await diagnostics::waitUntil(std::move(condition));
+    co_return true;
+}
+
+TEST(WaitUntil, StopsAsSoonAsTheConditionHoldsAndGivesUpAfterSixtyPolls)
+{
+    struct Case
+    {
+        const char* name;
+        int holdsFromPoll;
+        int polls;
+        double lastPollAt; // seconds after the start
+    };
+    const Case cases[] = {
+        {"holds at once", 1, 1, 0.0},
+        {"holds at the fifth poll", 5, 5, 0.4},
+        {"never holds", 1000, 60, 5.9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VirtualTime time;
+        const double start = time.now();
+        int polls = 0;
+        double lastPollAt = -1;
+        const auto condition = [&] {
+            lastPollAt = time.now() - start;
+            return ++polls >= c.holdsFromPoll;
+        };
+        const auto outcome =
+            quillon::testing::runInVirtualTime(time, waitedUntil(condition), 10, 0.05);
+        ASSERT_TRUE(outcome->done);
+        EXPECT_EQ(polls, c.polls);
+        EXPECT_NEAR(lastPollAt, c.lastPollAt, 1e-6);
+    }
 }
 
 TEST(AdminGateCheck, EveryCaseHoldsForTheProfileDecoder)

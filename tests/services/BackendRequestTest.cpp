@@ -5,6 +5,7 @@
 #include "services/AccountLink.h"
 #include "services/Backend.h"
 #include "services/CurlTransport.h"
+#include "services/HttpTransport.h"
 #include "services/L.h"
 #include "services/TestBuild.h"
 #include "services/UrlError.h"
@@ -295,6 +296,35 @@ TEST_F(BackendOverLoopback, RedirectsKeepTheTokenOnlyWithinTheOrigin)
     EXPECT_FALSE(elsewhere->header("authorization"));
     EXPECT_FALSE(elsewhere->header(kPreviewBypassHeader));
     EXPECT_TRUE(elsewhere->header("x-quillon-version"));
+}
+
+Task<HttpOutcome> exchangeOnce(HttpRequest request)
+{
+    HttpExchange exchange{.request = std::move(request)};
+    co_return co_await exchange;
+}
+
+// A check that must see a redirect itself (the sign-in page's way back to the program) asks for
+// it to be reported; everything else follows it.
+TEST_F(BackendOverLoopback, AReportedRedirectReachesTheCallerWithItsStatusAndLocation)
+{
+    mock.script("/login", MockBackend::Answer{.status = 302, .location = "/landed"});
+    const QUrl login(mock.baseAddress() + QStringLiteral("/login"));
+
+    const HttpOutcome reported =
+        runOnMainLoop(exchangeOnce({.url = login, .redirects = HttpRequest::Redirects::report}))
+            ->get();
+    ASSERT_TRUE(reported.reply);
+    EXPECT_EQ(reported.reply->status, 302);
+    // Resolved against the request's address, as the caller would follow it.
+    EXPECT_EQ(reported.reply->location, (mock.baseAddress() + QStringLiteral("/landed")).toUtf8());
+    EXPECT_FALSE(mock.lastTo("/landed")) << "a reported redirect is not followed";
+
+    const HttpOutcome followed = runOnMainLoop(exchangeOnce({.url = login}))->get();
+    ASSERT_TRUE(followed.reply);
+    EXPECT_EQ(followed.reply->status, 200);
+    EXPECT_TRUE(followed.reply->location.isEmpty());
+    EXPECT_TRUE(mock.lastTo("/landed"));
 }
 
 TEST_F(BackendOverLoopback, ASeeOtherRedirectBecomesAGetAndPlainHttpAwayIsRefused)
