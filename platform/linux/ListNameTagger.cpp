@@ -77,7 +77,7 @@ QStringList builtInList(const QString& path)
 
 QStringList systemList(const QString& path)
 {
-    return listEntries(readUtf8File(path, kNameListLimitBytes).value_or(QString()));
+    return listEntries(readUtf8File(path, kNameListLimitBytes).valueOr(QString()));
 }
 
 QSet<QString> lowerCaseSet(const QStringList& words)
