@@ -10,11 +10,9 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 
 using namespace quillon;
 
@@ -31,19 +29,11 @@ QByteArray pngOfOnePixel()
     return bytes;
 }
 
-struct Reader
-{
-    const char* kind;
-    QString file;
-    QByteArray regular;
-    std::function<bool(const QString& path)> reads;
-};
-
 } // namespace
 
 TEST(PasteReaders, OnlyRegularFilesAreRead)
 {
-    const std::vector<Reader> readers{
+    const std::vector<quillon::testing::SpecialFileReader> readers{
         {"a screenshot turned into PNG", "1.jpg", pngOfOnePixel(),
          [](const QString& path) { return Clipboard::pngData(path).has_value(); }},
         {"the session's diagnostics, merged", SessionFiles::diagnostics, R"({"paste":"auto"})",
@@ -53,16 +43,5 @@ TEST(PasteReaders, OnlyRegularFilesAreRead)
              return readRegularFile(path, 1 << 20).valueOr(QByteArray()).contains("landed");
          }},
     };
-    for (const Reader& reader : readers) {
-        SCOPED_TRACE(reader.kind);
-        QTemporaryDir dir;
-        const QString path = dir.filePath(reader.file);
-        ASSERT_TRUE(writeAtomically(path, reader.regular));
-        EXPECT_TRUE(reader.reads(path)) << "a regular file within the limit";
-        for (const quillon::testing::SpecialFile special : quillon::testing::kSpecialFiles) {
-            SCOPED_TRACE(quillon::testing::specialFileName(special));
-            quillon::testing::placeSpecialFile(path, special);
-            EXPECT_FALSE(reader.reads(path));
-        }
-    }
+    quillon::testing::expectOnlyRegularFilesRead(readers);
 }

@@ -3,12 +3,17 @@
 // open or its read would wait for ever) and a link to a device that never ends. The tables of
 // the bounded-read tests put each at the path a reader opens.
 
+#include "core/Files.h"
+
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,6 +48,34 @@ inline void placeLargeFile(const QString& path, qint64 size)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_TRUE(file.resize(size));
+}
+
+// One row of a bounded-read table: a reader of one kind of outside file.
+struct SpecialFileReader
+{
+    const char* kind;
+    QString file;
+    // What a regular file of this kind holds.
+    QByteArray regular;
+    // Whether the reader took the file at the path.
+    std::function<bool(const QString& path)> reads;
+};
+
+// Each reader takes a regular file of its kind and refuses every special file in its place.
+inline void expectOnlyRegularFilesRead(const std::vector<SpecialFileReader>& readers)
+{
+    for (const SpecialFileReader& reader : readers) {
+        SCOPED_TRACE(reader.kind);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(reader.file);
+        ASSERT_TRUE(writeAtomically(path, reader.regular));
+        EXPECT_TRUE(reader.reads(path)) << "a regular file within the limit";
+        for (const SpecialFile special : kSpecialFiles) {
+            SCOPED_TRACE(specialFileName(special));
+            placeSpecialFile(path, special);
+            EXPECT_FALSE(reader.reads(path));
+        }
+    }
 }
 
 } // namespace quillon::testing
