@@ -6,8 +6,24 @@
 #include <QCoreApplication>
 
 #include <cmath>
+#include <mutex>
+#include <vector>
 
 namespace quillon {
+
+namespace {
+
+// A queue left to the end of the process is held from a global, so the leak checker at exit
+// does not take it for a lost one.
+void keepToProcessEnd(std::shared_ptr<SerialQueue> queue)
+{
+    static std::mutex lock;
+    static auto* kept = new std::vector<std::shared_ptr<SerialQueue>>; // never released
+    std::lock_guard guard(lock);
+    kept->push_back(std::move(queue));
+}
+
+} // namespace
 
 std::shared_ptr<LiveShots> LiveShots::make()
 {
@@ -27,7 +43,7 @@ LiveShots::~LiveShots()
     if (QCoreApplication::instance())
         mainExecutor().post([queue = std::move(m_queue)] {});
     else if (&Executor::current() == m_queue.get())
-        (void)new std::shared_ptr<SerialQueue>(std::move(m_queue));
+        keepToProcessEnd(std::move(m_queue));
 }
 
 std::int64_t LiveShots::milliseconds(double t)
