@@ -1,6 +1,7 @@
 #include "platform/LanguageTools.h"
 
 #include "platform/linux/Cld2LanguageRecognizer.h"
+#include "platform/linux/LinuxLanguageTools.h"
 #include "platform/linux/ListNameTagger.h"
 #include "platform/linux/WordListFile.h"
 #include "platform/sim/SimLanguageRecognizer.h"
@@ -185,6 +186,15 @@ TEST(LanguageTools, TheLinuxDesktopHasHunspellCld2AndTheListNameTagger)
     EXPECT_TRUE(tools.spelling->isCorrect("dictation", "en_US"));
     EXPECT_TRUE(dynamic_cast<const platform::Cld2LanguageRecognizer*>(tools.recognizer.get()));
     EXPECT_TRUE(dynamic_cast<const platform::ListNameTagger*>(tools.names.get()));
+}
+
+TEST(LinuxLanguageTools, HoldTheSystemWordListAndATaggerOfItsNames)
+{
+    const platform::LinuxLanguageTools tools;
+    ASSERT_TRUE(tools.englishWords) << "the system word list";
+    EXPECT_TRUE(tools.englishWords->contains("dictation"));
+    ASSERT_TRUE(tools.names);
+    EXPECT_FALSE(tools.names->names("Mary Smith called").empty());
 }
 
 TEST(LanguageTools, ATestsToolsReplaceTheSelectedOnesForItsScope)
