@@ -48,10 +48,9 @@ bool frontFocusIsTypingField()
     if (!front)
         return false;
     // The probe answers "not an input" without trust and for this program's own focus.
-    const AX::FocusProbe probe = AX::probeFocus(front->pid, nonEmpty(front->bundleId),
-                                                [](const QString& id) {
-                                                    return Clipboard::terminalApps().contains(id);
-                                                });
+    const AX::FocusProbe probe =
+        AX::probeFocus(front->pid, nonEmpty(front->bundleId),
+                       [](const QString& id) { return Clipboard::terminalApps().contains(id); });
     if (probe.state != InputFocusState::input)
         return false;
     const platform::RunningApplication app =
@@ -88,7 +87,9 @@ pill::TypingNudgeDesktop typingNudgeDesktop()
         [](std::function<void(const pill::TypingKey&)> handler) -> std::optional<int> {
         return platform::inputEvents().addKeyMonitor(
             [handler = std::move(handler)](const platform::KeyEvent& event) {
-                if (event.type != platform::KeyEvent::Type::keyDown)
+                // This program's own paste and Delete keystrokes are not the user's typing.
+                if (event.type != platform::KeyEvent::Type::keyDown ||
+                    event.origin == platform::KeyEvent::Origin::thisProcess)
                     return;
                 // The characters only tell typing keys from the others; they are not kept.
                 handler({.keyCode = event.keyCode,

@@ -30,7 +30,7 @@ inline constexpr double kNudgeSpacing = 10800; // three hours
 inline constexpr int kNudgesPerDay = 2;
 inline constexpr double kQuietAfterDictation = 1200; // twenty minutes
 
-// One key-down sent to another application.
+// One key-down the user sent to another application.
 struct TypingKey
 {
     std::uint16_t keyCode = 0;
@@ -61,7 +61,8 @@ struct TypingNudgeDesktop
     std::function<bool()> onboardingWindowVisible = [] { return false; };
     std::function<bool()> yieldedToProductionBuild = [] { return false; };
     std::function<QString()> talkShortcutText = [] { return QString(); };
-    // A global monitor of key-downs sent to other applications; none when the desktop has none.
+    // A global monitor of the user's key-downs sent to other applications (not the keystrokes
+    // this program posts); none when the desktop has none.
     std::function<std::optional<int>(std::function<void(const TypingKey&)>)> installKeyMonitor =
         [](std::function<void(const TypingKey&)>) { return std::optional<int>(); };
     std::function<void(int)> removeKeyMonitor = [](int) {};

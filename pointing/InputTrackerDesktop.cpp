@@ -145,6 +145,10 @@ std::vector<int> installDesktopMonitors(PointerMode mode,
     }));
     if (mode == PointerMode::hold) {
         tokens.push_back(events.addKeyMonitor([handler](const platform::KeyEvent& e) {
+            // The program's own paste and Delete keystrokes neither start nor spoil the user's
+            // hold of the pointer key.
+            if (e.origin == platform::KeyEvent::Origin::thisProcess)
+                return;
             MonitoredEvent event;
             if (e.type == platform::KeyEvent::Type::keyDown)
                 event.type = MonitoredEvent::Type::keyDown;

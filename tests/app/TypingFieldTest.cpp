@@ -1,11 +1,15 @@
 // Whether the user types into another application's real text field, on the simulated desktop:
 // a focused text field counts; the same field in the system's own interface, a focus that is no
-// field, this program's own field and an untrusted desktop do not.
+// field, this program's own field and an untrusted desktop do not. Of the desktop's key-downs,
+// the nudge counts the user's, not the keystrokes this program posts.
 #include "app/TypingNudgeDesktop.h"
 
+#include "core/VirtualTime.h"
 #include "paste/BlindPaste.h"
+#include "platform/MemoryDefaults.h"
 #include "platform/Process.h"
 #include "platform/sim/SimAccessibility.h"
+#include "platform/sim/SimInputEvents.h"
 #include "platform/sim/SimWorkspace.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +20,7 @@ namespace {
 using platform::sim::SimAccessibility;
 
 constexpr qint64 kEditor = 100;
+constexpr std::uint16_t kKeyA = 0; // "a" on the simulated desktop's layout
 
 // The first whole identifier of the system interface's list (a prefix entry ends in ".").
 QString systemInterfaceId()
@@ -78,6 +83,41 @@ TEST(TypingField, TheSystemsInterfaceAFocusThatIsNoFieldAndOurOwnFieldDoNotCount
         SCOPED_TRACE(c.name);
         FrontFocus desktop(c.pid, c.bundleId, c.role);
         EXPECT_FALSE(frontFocusIsTypingField());
+    }
+}
+
+TEST(TypingNudgeKeys, TheProgramsOwnKeystrokesAreNotTheUsersTyping)
+{
+    VirtualTime time;
+    platform::ScopedSettings settings{std::make_shared<platform::MemoryDefaults>()};
+    FrontFocus desktop(kEditor, "com.example.editor", "AXTextField");
+    platform::sim::SimInputEvents input;
+    platform::ScopedInputEvents scopedInput{input};
+    auto nudge = pill::TypingNudge::make(typingNudgeDesktop(), pill::PillController::make());
+    nudge->start();
+    ASSERT_TRUE(nudge->monitoring());
+
+    using Origin = platform::KeyEvent::Origin;
+    auto keyDown = [&](Origin origin) {
+        input.postKey({.keyCode = kKeyA, .time = time.now(), .origin = origin});
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> press;
+        int counted;
+    } cases[] = {
+        {"the user's key", [&] { keyDown(Origin::outside); }, 1},
+        {"a key that came from this program", [&] { keyDown(Origin::thisProcess); }, 0},
+        {"a keystroke this program posts", [&] { input.postKeystroke(kKeyA, 0); }, 0},
+        {"the user's next key", [&] { keyDown(Origin::outside); }, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = nudge->count();
+        c.press();
+        time.advance(0.1);
+        EXPECT_EQ(nudge->count(), before + c.counted);
     }
 }
 

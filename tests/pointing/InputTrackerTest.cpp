@@ -338,6 +338,52 @@ TEST_F(Tracking, HoldModeIgnoresPressesWithoutTheHoldKey)
     EXPECT_LE(events[0].t, events[1].t);
 }
 
+TEST_F(Tracking, OnlyTheUsersKeysSpoilAHoldOfThePointerKey)
+{
+    using Origin = platform::KeyEvent::Origin;
+    using KeyType = platform::KeyEvent::Type;
+    constexpr std::uint16_t kKeyA = 0;
+    const std::uint64_t option = modifier::option | modifier::leftOption;
+    // Shift: the talk key may hold Control itself, which a hold then lets pass.
+    const std::uint64_t optionShift = option | modifier::shift | modifier::leftShift;
+    auto key = [&](KeyType type, std::uint16_t code, std::uint64_t flags, Origin origin) {
+        return [=, this] {
+            input.postKey({.type = type,
+                           .keyCode = code,
+                           .flags = flags,
+                           .time = time.now(),
+                           .origin = origin});
+        };
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> press;
+        bool stillHolding;
+    } cases[] = {
+        {"the user types a key", key(KeyType::keyDown, kKeyA, option, Origin::outside), false},
+        {"the user adds Shift",
+         key(KeyType::flagsChanged, keycode::leftShift, optionShift, Origin::outside), false},
+        {"this program's key", key(KeyType::keyDown, kKeyA, option, Origin::thisProcess), true},
+        {"this program's Shift",
+         key(KeyType::flagsChanged, keycode::leftShift, optionShift, Origin::thisProcess), true},
+        {"this program pastes", [&] { input.postKeystroke(keycode::v, modifier::command); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(PointerMode::hold);
+        input.setPhysicalModifierFlags(option);
+        key(KeyType::flagsChanged, keycode::leftOption, option, Origin::outside)();
+        time.advance(0.5);
+        ASSERT_TRUE(tracker->hold() && tracker->hold()->holding());
+        c.press();
+        time.advance(0.1);
+        EXPECT_EQ(tracker->hold()->holding(), c.stillHolding);
+        input.setPhysicalModifierFlags(0);
+        stop();
+    }
+}
+
 TEST_F(Tracking, FrameTickLightsOnlyTheDisplayUnderAHold)
 {
     struct Case

@@ -1,9 +1,11 @@
 // The typing nudge on the headless desktop, over the real key monitor and accessibility: forty
-// keys typed into a password field of another application bring nothing; the same typed into a
-// plain field bring the nudge to the pill.
+// keys typed into a password field of another application bring nothing, and so do as many
+// keystrokes this program posts into a plain field; the user's forty typed there bring the nudge
+// to the pill.
 
 #include "app/TypingNudgeDesktop.h"
 
+#include "platform/InputEvents.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
 #include "platform/Workspace.h"
@@ -39,7 +41,7 @@ bool waitFor(const std::function<bool()>& done, int limitMs)
     return true;
 }
 
-void typeInto(const FixtureWindow& fixture, const QString& text)
+void waitForFront(const FixtureWindow& fixture)
 {
     ASSERT_TRUE(waitFor(
         [&] {
@@ -48,6 +50,11 @@ void typeInto(const FixtureWindow& fixture, const QString& text)
         },
         quillon::testing::kDeadlineMs))
         << "the fixture never came to the front";
+}
+
+void typeInto(const FixtureWindow& fixture, const QString& text)
+{
+    waitForFront(fixture);
     QProcess::execute("xdotool", {"type", "--delay", "25", text});
 }
 
@@ -74,6 +81,24 @@ TEST(TypingNudgeDesktop, APasswordFieldBringsNothingAPlainFieldBringsTheNudge)
         EXPECT_FALSE(pill->hasNotice(pill::kTypingNudgeTag)) << "nudged while typing a password";
     }
     FixtureWindow line("line");
+    waitForFront(line);
+    constexpr std::uint16_t kKeyA = 0;
+    constexpr int kPosted = pill::kKeysPerDecision + 3;
+    // The monitors do see them, as this program's.
+    int ownKeyDowns = 0;
+    const int seen = platform::inputEvents().addKeyMonitor([&](const platform::KeyEvent& e) {
+        if (e.type == platform::KeyEvent::Type::keyDown &&
+            e.origin == platform::KeyEvent::Origin::thisProcess)
+            ++ownKeyDowns;
+    });
+    for (int key = 0; key < kPosted; ++key)
+        ASSERT_TRUE(platform::inputEvents().postKeystroke(kKeyA, 0).any());
+    EXPECT_TRUE(waitFor([&] { return ownKeyDowns == kPosted; }, quillon::testing::kDeadlineMs))
+        << ownKeyDowns << " of this program's keystrokes came back";
+    platform::inputEvents().removeMonitor(seen);
+    waitFor([] { return false; }, kSettleMs);
+    EXPECT_EQ(nudge->count(), 0) << "this program's keystrokes counted as typing";
+    EXPECT_FALSE(pill->hasNotice(pill::kTypingNudgeTag)) << "nudged by this program's keystrokes";
     typeInto(line, burst + QStringLiteral("xyz"));
     EXPECT_TRUE(waitFor([&] { return pill->isShowingNotice(pill::kTypingNudgeTag); }, 10000))
         << "no nudge after forty keys in a plain field";
