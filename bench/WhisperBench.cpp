@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -30,6 +31,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace quillon;
 using namespace quillon::whisper;
@@ -100,11 +102,12 @@ double secondsPerDecoderStep(const WhisperModel& model, DecodingState& state, Co
 }
 
 // The decoder's time against the floor of reading `floorBytes` at the bandwidth measured right
-// before the same round, the best of a few such pairs: a ratio of two figures taken seconds
-// apart drifts with whatever else the machine runs.
+// before the same round, the median of a few such pairs: a ratio of two figures taken seconds
+// apart drifts with whatever else the machine runs, and the best pair would report the one
+// round where the two happened to drift in the flattering direction.
 struct PairedFloor
 {
-    double timesFloor = 1e30;
+    double timesFloor = 0;
     double bandwidth = 0;
     double stepSeconds = 0;
 };
@@ -112,15 +115,18 @@ struct PairedFloor
 PairedFloor pairedWithBandwidth(const WhisperModel& model, DecodingState& state,
                                 ReadBandwidth& bandwidth, double floorBytes, ComputePool& pool)
 {
-    PairedFloor best;
+    std::vector<PairedFloor> pairs;
     for (int round = 0; round < kTimedRounds; ++round) {
         const double bytesPerSecond = bandwidth.measure();
         const double step = decoderRound(model, state, pool);
-        const double timesFloor = step / (floorBytes / bytesPerSecond);
-        if (timesFloor < best.timesFloor)
-            best = {timesFloor, bytesPerSecond, step};
+        pairs.push_back({step / (floorBytes / bytesPerSecond), bytesPerSecond, step});
     }
-    return best;
+    // A measured pair, not an average of two: its three figures stay consistent.
+    const auto median = pairs.begin() + std::ptrdiff_t(pairs.size() / 2);
+    std::nth_element(
+        pairs.begin(), median, pairs.end(),
+        [](const PairedFloor& a, const PairedFloor& b) { return a.timesFloor < b.timesFloor; });
+    return *median;
 }
 
 // A dictation's wait after key-up, on one window: the 30 s window encoded, its language
