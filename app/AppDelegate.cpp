@@ -34,6 +34,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     const ControllerPorts& ports = m_controller->ports();
     std::weak_ptr<DictationController> weak = m_controller;
 
+    ports.desktop->watchApplications();
     ports.records->startTelemetry();
     ports.recording->restoreAudio();
     ports.accessibility->restoreLeftovers();

@@ -61,6 +61,7 @@ double systemUptime()
 class QtDesktop : public DesktopPort
 {
 public:
+    void watchApplications() override { platform::workspace().startWatching(); }
     std::optional<FrontApplication> frontApplication() const override
     {
         const std::optional<platform::RunningApplication> front =

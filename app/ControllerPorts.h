@@ -371,6 +371,9 @@ class DesktopPort
 {
 public:
     virtual ~DesktopPort() = default;
+    // Hears application launches, quits and activations from now on, for the program's life, so
+    // that the first paste's observer does not wait for the watch to come in place.
+    virtual void watchApplications() = 0;
     virtual std::optional<FrontApplication> frontApplication() const = 0;
     virtual std::optional<QPointF> pointerPosition() const = 0;
     virtual bool screenCaptureAllowed() const = 0;

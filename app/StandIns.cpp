@@ -430,6 +430,11 @@ void StandInPill::setUp(std::function<void()> record, std::function<void()> stop
 
 // ---- desktop ----
 
+void StandInDesktop::watchApplications()
+{
+    m_trace->note(QStringLiteral("desktop.watchApplications"));
+}
+
 void StandInDesktop::requestScreenCapture()
 {
     m_trace->note(QStringLiteral("desktop.requestScreenCapture"));

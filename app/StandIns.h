@@ -238,6 +238,7 @@ public:
         : m_trace(std::move(trace))
     {
     }
+    void watchApplications() override;
     std::optional<FrontApplication> frontApplication() const override { return front; }
     std::optional<QPointF> pointerPosition() const override { return QPointF(10, 10); }
     bool screenCaptureAllowed() const override { return screenCapture; }

@@ -68,6 +68,10 @@ public:
 
     virtual int addObserver(Observer observer) = 0;
     virtual void removeObserver(int token) = 0;
+    // Starts hearing the desktop's events now and keeps hearing them for the workspace's life,
+    // so that no later observer waits for the watch to come in place. Without it the first
+    // observer starts the watch and the last one to go ends it.
+    virtual void startWatching() = 0;
 
     // Where the application with this id is installed (its bundle, or its desktop file); none
     // when no such application is installed.

@@ -109,14 +109,32 @@ int DesktopWorkspace::addObserver(Observer observer)
     }
     if (first) {
         std::lock_guard held(m_watchLock);
-        if (!m_watcher) {
-            m_watcher = X11ClientWatcher::start(
-                [observers = m_observers](Event event, const RunningApplication& application) {
-                    observers->announce(event, application);
-                });
-        }
+        startWatchLocked();
     }
     return token;
+}
+
+void DesktopWorkspace::startWatching()
+{
+    std::lock_guard held(m_watchLock);
+    m_watchForLife = true;
+    startWatchLocked();
+}
+
+bool DesktopWorkspace::watching() const
+{
+    std::lock_guard held(m_watchLock);
+    return m_watcher != nullptr;
+}
+
+void DesktopWorkspace::startWatchLocked()
+{
+    if (m_watcher)
+        return;
+    m_watcher = X11ClientWatcher::start(
+        [observers = m_observers](Event event, const RunningApplication& application) {
+            observers->announce(event, application);
+        });
 }
 
 void DesktopWorkspace::removeObserver(int token)
@@ -132,7 +150,8 @@ void DesktopWorkspace::removeObserver(int token)
         std::unique_ptr<X11ClientWatcher> ending;
         {
             std::lock_guard held(m_watchLock);
-            ending = std::move(m_watcher);
+            if (!m_watchForLife)
+                ending = std::move(m_watcher);
         }
     }
 }

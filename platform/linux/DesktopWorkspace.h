@@ -2,10 +2,10 @@
 // The workspace of the Linux desktop. Installed applications are desktop entries found by their
 // desktop-file id in the XDG application folders; the running applications are the processes
 // with a window the X11 window manager manages, and the front one the owner of the window it
-// made active. While anyone observes, the window manager's client list is watched
-// (X11ClientWatcher): a process whose first window it manages is Launched, one whose last window
-// went is Terminated, and the owner of the window it makes active is Activated, each delivered on
-// the main executor.
+// made active. From startWatching() on, or else while anyone observes, the window manager's
+// client list is watched (X11ClientWatcher): a process whose first window it manages is Launched,
+// one whose last window went is Terminated, and the owner of the window it makes active is
+// Activated, each delivered on the main executor.
 
 #include "platform/Workspace.h"
 
@@ -32,10 +32,15 @@ public:
     // SIGTERM, the request to end that a process may handle, to a running application other
     // than this process.
     bool requestTerminate(qint64 pid) override;
-    // The first observer starts the watch, waiting at most X11ClientWatcher::kStartDeadline for
-    // it; the last one to go ends it. Without an X server nothing is heard.
+    // The first observer starts the watch unless it runs already, waiting at most
+    // X11ClientWatcher::kStartDeadline for it; the last one to go ends a watch that
+    // startWatching() did not start. Without an X server nothing is heard.
     int addObserver(Observer observer) override;
     void removeObserver(int token) override;
+    // Waits at most X11ClientWatcher::kStartDeadline for the watch, like the first observer.
+    void startWatching() override;
+    // The watch is in place.
+    bool watching() const;
 
     // The first entry for the id in folder order: "<id>.desktop", or one folder down for an id
     // whose first "-" stands for the folder ("kde4-konsole" as "kde4/konsole.desktop"). A deleted
@@ -50,10 +55,13 @@ public:
     struct Observers;
 
 private:
+    void startWatchLocked(); // with m_watchLock held
+
     QStringList m_folders;
     std::shared_ptr<Observers> m_observers; // shared with the watcher's reports
-    std::mutex m_watchLock;                 // guards m_watcher
+    mutable std::mutex m_watchLock;         // guards m_watcher and m_watchForLife
     std::unique_ptr<X11ClientWatcher> m_watcher;
+    bool m_watchForLife = false;
 };
 
 } // namespace quillon::platform

@@ -32,6 +32,8 @@ public:
     bool requestTerminate(qint64 pid) override;
     int addObserver(Observer observer) override;
     void removeObserver(int token) override;
+    // The script tells its events itself: there is nothing to watch.
+    void startWatching() override {}
     std::optional<QString> applicationLocation(const QString& bundleId) const override;
     ApplicationNames applicationNames(const QString& location) const override;
     SystemApplications systemApplications() const override;

@@ -17,10 +17,11 @@ TEST_F(AppLaunch, LaunchOrderAsTheStepsList)
     ASSERT_TRUE(delegate.applicationDidFinishLaunching());
     run();
     EXPECT_TRUE(trace().inOrder(
-        {"telemetry.start", "ducker.restore", "webax.restoreLeftovers", "account.startObservers",
-         "contribution.start", "legacy.migrate", "keys.start", "pill.setUp", "pill.phase idle",
-         "speech.prewarmOnce", "launchAtLogin.register", "onboarding.launch", "updater.start",
-         "mainWindow.updateActivationPolicy", "prefs.start", "mainWindow.show"}))
+        {"desktop.watchApplications", "telemetry.start", "ducker.restore", "webax.restoreLeftovers",
+         "account.startObservers", "contribution.start", "legacy.migrate", "keys.start",
+         "pill.setUp", "pill.phase idle", "speech.prewarmOnce", "launchAtLogin.register",
+         "onboarding.launch", "updater.start", "mainWindow.updateActivationPolicy", "prefs.start",
+         "mainWindow.show"}))
         << trace().calls().join("\n").toStdString();
     EXPECT_EQ(defaults->integer("NSStatusItem Preferred Position Item-0"), 40);
 

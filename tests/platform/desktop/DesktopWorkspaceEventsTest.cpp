@@ -1,7 +1,9 @@
 // The workspace's events on the real (headless) desktop: a process whose window the window
 // manager takes on is Launched, one whose windows are all gone is Terminated, the owner of the
 // window it activates is Activated, each on the main executor; more windows of a running process
-// launch nothing, and a removed observer hears nothing more.
+// launch nothing, and a removed observer hears nothing more. A watch started ahead is in place
+// before the first observer comes and stays after the last goes; otherwise the observers start
+// and end it.
 #include "platform/linux/DesktopWorkspace.h"
 #include "tests/support/fixtures/FixtureWindow.h"
 
@@ -135,6 +137,48 @@ TEST_F(DesktopWorkspaceEvents, ARemovedObserverHearsNothingMore)
     workspace.removeObserver(other);
     EXPECT_TRUE(otherHeard());
     EXPECT_TRUE(heard.empty());
+}
+
+TEST(DesktopWorkspaceWatch, AWatchStartedAheadOutlivesItsObserversAnotherEndsWithTheLast)
+{
+    const struct
+    {
+        const char* name;
+        bool startedAhead;
+    } cases[] = {{"started ahead", true}, {"started by the first observer", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesktopWorkspace workspace;
+        if (c.startedAhead)
+            workspace.startWatching();
+        EXPECT_EQ(workspace.watching(), c.startedAhead);
+        std::vector<qint64> launched;
+        auto observe = [&] {
+            return workspace.addObserver([&](Event event, const RunningApplication& application) {
+                if (event == Event::Launched)
+                    launched.push_back(application.pid);
+            });
+        };
+        const int first = observe();
+        EXPECT_TRUE(workspace.watching());
+        workspace.removeObserver(first);
+        EXPECT_EQ(workspace.watching(), c.startedAhead);
+        if (!c.startedAhead)
+            continue;
+
+        // What the kept watch hears reaches the next observer.
+        const int next = observe();
+        FixtureWindow fixture("line");
+        QElapsedTimer timer;
+        timer.start();
+        auto heard = [&] {
+            return std::find(launched.begin(), launched.end(), fixture.pid()) != launched.end();
+        };
+        while (!heard() && timer.elapsed() < kDeadlineMs)
+            QTest::qWait(50);
+        workspace.removeObserver(next);
+        EXPECT_TRUE(heard());
+    }
 }
 
 } // namespace
