@@ -3,6 +3,7 @@
 #include "app/AccessibilityAdapter.h"
 #include "app/AccountAdapter.h"
 #include "app/InputKeys.h"
+#include "app/MainWindowAdapter.h"
 #include "app/PasteAdapter.h"
 #include "app/PillAdapter.h"
 #include "app/PostProcessingAdapter.h"
@@ -180,6 +181,7 @@ ControllerPorts applicationPorts(const StandInSet& standIns, std::shared_ptr<Pil
     ports.paste = paste;
     ports.records = std::make_shared<ServiceRecords>(standIns.trace);
     ports.account = std::make_shared<AccountAdapter>();
+    ports.windows = std::make_shared<MainWindowAdapter>(ports.windows);
     ports.pill = std::move(pill);
     ports.toneCategory = [](std::optional<FrontApplication> front) {
         std::optional<platform::RunningApplication> running;

@@ -1,4 +1,8 @@
 #include "ControllerFixture.h"
+#include "app/MainWindowAdapter.h"
+#include "input/HealthMonitor.h"
+#include "platform/sim/SimInputEvents.h"
+#include "platform/sim/SimWorkspace.h"
 
 namespace quillon::app::testing {
 namespace {
@@ -54,6 +58,53 @@ TEST_F(AppLaunch, ALaunchAtLoginOrAHandOverShowsNoMainWindow)
     trace().clear();
     EXPECT_FALSE(second.applicationDidFinishLaunching());
     EXPECT_TRUE(trace().calls().isEmpty());
+}
+
+// A health monitor of the test's own, over a simulated keyboard and workspace.
+struct Health
+{
+    NotificationCenter center;
+    platform::sim::SimInputEvents events;
+    input::Shortcuts shortcuts{center, events};
+    platform::sim::SimWorkspace workspace;
+    input::HealthMonitor monitor{shortcuts, workspace};
+    qint64 nextPid = 700;
+
+    // A running monitor checks again when an application launches; a stopped one does not.
+    bool running(VirtualTime& time)
+    {
+        time.advance(0);
+        const int before = monitor.checksStarted();
+        workspace.launch({.bundleId = QStringLiteral("org.example.Other"), .pid = nextPid++});
+        time.advance(0);
+        return monitor.checksStarted() > before;
+    }
+};
+
+TEST_F(AppLaunch, ShowingTheMainWindowStartsTheHealthMonitor)
+{
+    defaults->setBool("onboardingDone", true);
+    const struct
+    {
+        const char* name;
+        double uptime;
+        bool runningAfterLaunch;
+    } cases[] = {{"a launch by the user", 1000.0, true}, {"a launch at login", 30.0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Health health;
+        ControllerPorts ports = standIns.ports();
+        ports.windows = std::make_shared<MainWindowAdapter>(
+            ports.windows, [&]() -> input::HealthMonitor& { return health.monitor; });
+        AppDelegate::Options options;
+        options.systemUptime = [&c] { return c.uptime; };
+        AppDelegate delegate(ports, options);
+        ASSERT_TRUE(delegate.applicationDidFinishLaunching());
+        EXPECT_EQ(health.running(time), c.runningAfterLaunch);
+        // The user opens the main window later (from the menu, or by launching again).
+        delegate.showMain();
+        EXPECT_TRUE(health.running(time));
+    }
 }
 
 } // namespace
