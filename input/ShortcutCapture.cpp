@@ -12,6 +12,7 @@ using platform::KeyEvent;
 
 constexpr std::uint64_t hotKeyModifiers = control | option | command;
 constexpr std::uint64_t talkKeyModifiers = control | option | command | function;
+const QString kChanged = QStringLiteral("changed");
 
 bool storeHotKey(Shortcuts& shortcuts, ShortcutKind kind, HotKey* key, const Shortcut& shortcut)
 {
@@ -26,8 +27,9 @@ bool storeHotKey(Shortcuts& shortcuts, ShortcutKind kind, HotKey* key, const Sho
 
 } // namespace
 
-ShortcutCapture::ShortcutCapture(Shortcuts& shortcuts)
+ShortcutCapture::ShortcutCapture(Shortcuts& shortcuts, platform::LocalKeyEvents& keys)
     : m_shortcuts(shortcuts)
+    , m_keys(keys)
 {
 }
 
@@ -46,10 +48,14 @@ bool ShortcutCapture::setPasteLast(Shortcuts& shortcuts, const Shortcut& shortcu
     return storeHotKey(shortcuts, ShortcutKind::pasteLast, HotKey::pasteLastKey(), shortcut);
 }
 
+NotificationObservation ShortcutCapture::observe(NotificationCenter::Observer observer)
+{
+    return {m_observers, kChanged, std::move(observer)};
+}
+
 void ShortcutCapture::changed()
 {
-    if (onChanged)
-        onChanged();
+    m_observers.post(kChanged);
 }
 
 void ShortcutCapture::begin(ShortcutKind kind)
@@ -62,16 +68,19 @@ void ShortcutCapture::begin(ShortcutKind kind)
     m_pressed.clear();
     // The talk key and the hot keys let go of their keys before the first event arrives here.
     m_shortcuts.setCapturing(true);
-    m_monitor =
-        m_shortcuts.events().addKeyMonitor([this](const KeyEvent& event) { handle(event); });
+    // stop() removes both, and the destructor stops: neither outlives the capture.
+    m_monitor = m_keys.addMonitor([this](const KeyEvent& event) { return handle(event); });
+    m_resignObserver = m_keys.addResignObserver([this] { stop(); });
     changed();
 }
 
 void ShortcutCapture::stop()
 {
-    if (m_monitor)
-        m_shortcuts.events().removeMonitor(*m_monitor);
-    m_monitor.reset();
+    for (std::optional<int>* token : {&m_monitor, &m_resignObserver}) {
+        if (*token)
+            m_keys.remove(**token);
+        token->reset();
+    }
     const bool wasActive = m_active.has_value();
     m_active.reset();
     m_live.clear();
@@ -199,6 +208,12 @@ void ShortcutCapture::reset(ShortcutKind kind)
     }
     announce();
     changed();
+}
+
+ShortcutCapture& shortcutCapture()
+{
+    static ShortcutCapture shared;
+    return shared;
 }
 
 } // namespace quillon::input

@@ -6,6 +6,7 @@
 #include "input/Shortcuts.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/sim/SimInputEvents.h"
+#include "platform/sim/SimLocalKeyEvents.h"
 #include "platform/sim/SimSessionEvents.h"
 #include "platform/sim/SimWorkspace.h"
 #include "services/Notifications.h"
@@ -19,6 +20,9 @@ struct KeysFixture
     VirtualTime time;
     platform::sim::SimInputEvents desktop;
     platform::ScopedInputEvents scopedDesktop{desktop};
+    // The program's own windows.
+    platform::sim::SimLocalKeyEvents windows;
+    platform::ScopedLocalKeyEvents scopedWindows{windows};
     std::shared_ptr<platform::MemoryDefaults> store = std::make_shared<platform::MemoryDefaults>();
     platform::ScopedSettings scopedSettings{store};
     platform::sim::SimSessionEvents sessionEvents;

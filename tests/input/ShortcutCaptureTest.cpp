@@ -20,7 +20,7 @@ protected:
     void press(const std::vector<KeyEvent>& events)
     {
         for (const KeyEvent& event : events)
-            keys.desktop.postKey(event);
+            keys.windows.post(event);
     }
     std::optional<QString> errorText() const
     {
@@ -146,6 +146,37 @@ TEST_F(ShortcutCaptureTest, CapturingStandsTheHotKeysDownAndATakenOneIsRefused)
     EXPECT_EQ(keys.shortcuts.toggle(), Shortcut::defaultToggle());
     EXPECT_TRUE(toggle.isRegistered()) << "the previous shortcut is registered again";
     EXPECT_FALSE(keys.shortcuts.isCapturing());
+}
+
+TEST_F(ShortcutCaptureTest, TheWindowsKeysAreSwallowedOnlyWhileCapturing)
+{
+    capture.begin(ShortcutKind::talk);
+    EXPECT_TRUE(keys.windows.post(keys.down(15)));
+    EXPECT_TRUE(keys.windows.post(keys.up(15)));
+    EXPECT_TRUE(keys.windows.post(keys.down(keycode::escape)));
+    EXPECT_FALSE(capture.active());
+    EXPECT_FALSE(keys.windows.post(keys.down(15))) << "the windows have their keys back";
+    EXPECT_EQ(keys.windows.monitorCount(), 0u);
+}
+
+TEST_F(ShortcutCaptureTest, AWindowLosingTheFocusEndsTheCapture)
+{
+    int changes = 0;
+    const NotificationObservation observation = capture.observe([&] { ++changes; });
+    capture.begin(ShortcutKind::toggle);
+    ASSERT_FALSE(toggle.isRegistered());
+    keys.windows.post(keys.flags(59, control | leftControl));
+    EXPECT_EQ(capture.live(),
+              (Shortcut{control, std::nullopt, keycode::leftControl}.displayText()));
+    keys.windows.resignKeyWindow();
+    EXPECT_FALSE(capture.active());
+    EXPECT_TRUE(capture.live().isEmpty());
+    EXPECT_FALSE(keys.shortcuts.isCapturing());
+    EXPECT_TRUE(toggle.isRegistered()) << "the hot keys register again";
+    EXPECT_EQ(keys.shortcuts.toggle(), Shortcut::defaultToggle());
+    EXPECT_EQ(changes, 3) << "begin, the live text, the stop";
+    keys.windows.resignKeyWindow();
+    EXPECT_EQ(changes, 3) << "an ended capture hears no more of the windows";
 }
 
 TEST_F(ShortcutCaptureTest, ResetsWhenTheDefaultIsHeldElsewhere)
