@@ -1,0 +1,221 @@
+// The shortcut field driven as a user does: clicks on the field and key events delivered to its
+// window as the window system delivers them, through the real event filter into the real capture.
+#include "ui/ShortcutField.h"
+
+#include "platform/linux/QtLocalKeyEvents.h"
+#include "services/L.h"
+#include "tests/ui/ReducedMotion.h"
+#include "tests/ui/ShortcutDesk.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace quillon::ui {
+namespace {
+
+using namespace modifier;
+using input::Shortcut;
+using input::ShortcutKind;
+
+// X11 key codes by position.
+constexpr quint32 kXRightAlt = 108;
+constexpr quint32 kXLeftControl = 37;
+constexpr quint32 kXR = 27;
+constexpr quint32 kXSpace = 65;
+constexpr quint32 kXEscape = 9;
+
+class ShortcutFieldTest : public ::testing::Test
+{
+protected:
+    ShortcutFieldTest()
+    {
+        auto* row = new QHBoxLayout(&window);
+        row->addWidget(talk);
+        row->addWidget(toggle);
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    void key(QEvent::Type type, int qtKey, quint32 scanCode, Qt::KeyboardModifiers modifiers = {})
+    {
+        QKeyEvent event(type, qtKey, modifiers, scanCode, 0, 0);
+        QCoreApplication::sendEvent(window.windowHandle(), &event);
+    }
+    void tap(int qtKey, quint32 scanCode, Qt::KeyboardModifiers modifiers = {})
+    {
+        key(QEvent::KeyPress, qtKey, scanCode, modifiers);
+        key(QEvent::KeyRelease, qtKey, scanCode, modifiers);
+    }
+    void click(ShortcutField* field) { QTest::mouseClick(field->keyButton(), Qt::LeftButton); }
+    QString shown(const ShortcutField* field) const { return field->keyButton()->shownText(); }
+
+    testing::ReducedMotion still;
+    testing::ShortcutDesk desk;
+    platform::QtLocalKeyEvents windowKeys;
+    input::ShortcutCapture capture{desk.shortcuts, windowKeys};
+    QWidget window;
+    ShortcutField* talk =
+        new ShortcutField(ShortcutKind::talk, ShortcutField::Size::regular, capture, &window);
+    ShortcutField* toggle =
+        new ShortcutField(ShortcutKind::toggle, ShortcutField::Size::regular, capture, &window);
+};
+
+TEST_F(ShortcutFieldTest, RightAltPressedAndReleasedAloneBecomesTheTalkKey)
+{
+    EXPECT_EQ(shown(talk), Shortcut::defaultTalk().displayText());
+    click(talk);
+    EXPECT_TRUE(talk->isActive());
+    EXPECT_FALSE(toggle->isActive());
+    EXPECT_TRUE(desk.shortcuts.isCapturing());
+    EXPECT_EQ(shown(talk), L("main.key.press"));
+
+    const Shortcut rightAlt{option, std::nullopt, keycode::rightOption};
+    key(QEvent::KeyPress, Qt::Key_AltGr, kXRightAlt);
+    EXPECT_EQ(shown(talk), rightAlt.displayText()) << "the modifiers held so far";
+    key(QEvent::KeyRelease, Qt::Key_AltGr, kXRightAlt);
+
+    EXPECT_EQ(desk.shortcuts.talk(), rightAlt);
+    EXPECT_EQ(input::Shortcuts::load("talkShortcut"), rightAlt);
+    EXPECT_FALSE(talk->isActive());
+    EXPECT_FALSE(desk.shortcuts.isCapturing());
+    EXPECT_EQ(shown(talk), rightAlt.displayText());
+}
+
+TEST_F(ShortcutFieldTest, EscapeAndASecondClickEndTheCaptureWithoutStoring)
+{
+    click(toggle);
+    tap(Qt::Key_Escape, kXEscape);
+    EXPECT_FALSE(toggle->isActive());
+    click(toggle);
+    ASSERT_TRUE(toggle->isActive());
+    click(toggle);
+    EXPECT_FALSE(toggle->isActive());
+    EXPECT_EQ(desk.shortcuts.toggle(), Shortcut::defaultToggle());
+    EXPECT_FALSE(input::Shortcuts::load("toggleShortcut"));
+    EXPECT_FALSE(capture.error());
+    EXPECT_EQ(shown(toggle), Shortcut::defaultToggle().displayText());
+}
+
+TEST_F(ShortcutFieldTest, ARefusedToggleLeavesTheCaptureRunningUntilAGoodOne)
+{
+    click(toggle);
+    // Space alone: were it to reach the focused key button, the button would click and stop.
+    tap(Qt::Key_Space, kXSpace);
+    ASSERT_TRUE(capture.error());
+    EXPECT_EQ(capture.error()->kind, ShortcutKind::toggle);
+    EXPECT_EQ(capture.error()->text, L("main.key.invalidToggle"));
+    EXPECT_TRUE(toggle->isActive());
+    EXPECT_EQ(shown(toggle), L("main.key.press"));
+
+    key(QEvent::KeyPress, Qt::Key_Control, kXLeftControl, Qt::ControlModifier);
+    tap(Qt::Key_R, kXR, Qt::ControlModifier);
+    const Shortcut controlR{control, std::uint16_t(15), std::nullopt};
+    EXPECT_EQ(desk.shortcuts.toggle(), controlR);
+    EXPECT_FALSE(capture.error());
+    EXPECT_FALSE(toggle->isActive());
+    key(QEvent::KeyRelease, Qt::Key_Control, kXLeftControl);
+    EXPECT_EQ(desk.shortcuts.toggle(), controlR) << "the release after the store is the window's";
+}
+
+TEST_F(ShortcutFieldTest, TheResetButtonShowsOnlyForAChangedShortcutAtRest)
+{
+    const Shortcut f6{0, std::uint16_t(97), std::nullopt};
+    struct Case
+    {
+        const char* name;
+        std::optional<Shortcut> stored;
+        bool capturing;
+        bool resetShown;
+    };
+    const Case cases[] = {
+        {"the default", std::nullopt, false, false},
+        {"the default, capturing", std::nullopt, true, false},
+        {"changed", f6, false, true},
+        {"changed, capturing", f6, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(input::ShortcutCapture::setToggle(
+            desk.shortcuts, c.stored.value_or(Shortcut::defaultToggle())));
+        if (c.capturing)
+            click(toggle);
+        EXPECT_EQ(toggle->resetButton()->isVisible(), c.resetShown);
+        capture.stop();
+    }
+    ASSERT_TRUE(toggle->resetButton()->isVisible());
+    QTest::mouseClick(toggle->resetButton(), Qt::LeftButton);
+    EXPECT_EQ(desk.shortcuts.toggle(), Shortcut::defaultToggle());
+    EXPECT_FALSE(toggle->resetButton()->isVisible());
+    EXPECT_EQ(shown(toggle), Shortcut::defaultToggle().displayText());
+}
+
+TEST_F(ShortcutFieldTest, AFieldThatDisappearsWhileCapturingEndsTheCapture)
+{
+    click(talk);
+    talk->hide();
+    EXPECT_FALSE(capture.active());
+    EXPECT_FALSE(desk.shortcuts.isCapturing());
+
+    click(toggle);
+    delete toggle;
+    EXPECT_FALSE(capture.active());
+    tap(Qt::Key_Space, kXSpace);
+    EXPECT_FALSE(capture.error()) << "the keys go to the window again";
+}
+
+TEST_F(ShortcutFieldTest, TheFocusMovingToAnotherWindowEndsTheCapture)
+{
+    click(talk);
+    ASSERT_TRUE(talk->isActive());
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_FALSE(talk->isActive());
+    EXPECT_FALSE(desk.shortcuts.isCapturing());
+    EXPECT_EQ(shown(talk), Shortcut::defaultTalk().displayText());
+}
+
+TEST_F(ShortcutFieldTest, ADisabledFieldIsFadedAndCannotBeginACapture)
+{
+    talk->setEnabled(false);
+    click(talk);
+    EXPECT_FALSE(capture.active());
+    const auto* fade = qobject_cast<const QGraphicsOpacityEffect*>(talk->graphicsEffect());
+    ASSERT_TRUE(fade);
+    EXPECT_TRUE(fade->isEnabled());
+    EXPECT_DOUBLE_EQ(fade->opacity(), ShortcutField::kDisabledOpacity);
+    talk->setEnabled(true);
+    EXPECT_FALSE(fade->isEnabled());
+}
+
+TEST_F(ShortcutFieldTest, TheKeyButtonKeepsItsMinimumAndGrowsWithItsText)
+{
+    ShortcutField large(ShortcutKind::pasteLast, ShortcutField::Size::large, capture);
+    struct Case
+    {
+        const char* name;
+        ShortcutField* field;
+        QSize minimum;
+    };
+    const Case cases[] = {
+        {"regular", talk, {112, 34}},
+        {"large", &large, {128, 40}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.field->keyButton()->sizeHint(), c.minimum) << "a short shortcut";
+        capture.begin(c.field->kind());
+        const QSize capturing = c.field->keyButton()->sizeHint();
+        EXPECT_GT(capturing.width(), c.minimum.width()) << "the dot and the placeholder";
+        EXPECT_EQ(capturing.height(), c.minimum.height());
+        capture.stop();
+    }
+}
+
+} // namespace
+} // namespace quillon::ui
