@@ -3,6 +3,7 @@
 #include "services/L.h"
 #include "ui/Palette.h"
 #include "ui/PaletteText.h"
+#include "ui/ShortcutField.h"
 #include "ui/StandardFields.h"
 
 #include <QEvent>
@@ -20,6 +21,7 @@ constexpr double kContactHeight = 38;
 constexpr double kContactRadius = 10;
 constexpr double kEditorSize = 14;
 constexpr double kEditorRadius = 12;
+constexpr double kShortcutMessageSize = 12;
 
 struct State
 {
@@ -58,9 +60,35 @@ private:
     std::vector<std::function<void(const QString&)>> m_fields;
 };
 
+// A shortcut field with the capture's refusal beside it when the refusal is its kind's.
+class ShortcutRow : public QWidget
+{
+public:
+    ShortcutRow(input::ShortcutKind kind, input::ShortcutCapture& capture, QWidget* parent)
+        : QWidget(parent)
+        , m_message(new PaletteText(
+              QString(), {.size = kShortcutMessageSize, .colour = palette::inkSecondary}, this))
+    {
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(FieldGallery::kFieldSpacing);
+        row->addWidget(new ShortcutField(kind, ShortcutField::Size::regular, capture, this));
+        row->addWidget(m_message);
+        row->addStretch(1);
+        m_changes = capture.observe([this, kind, &capture] {
+            const auto& error = capture.error();
+            m_message->setText(error && error->kind == kind ? error->text : QString());
+        });
+    }
+
+private:
+    PaletteText* m_message;
+    NotificationObservation m_changes;
+};
+
 } // namespace
 
-FieldGallery::FieldGallery(QWidget* parent)
+FieldGallery::FieldGallery(input::ShortcutCapture& capture, QWidget* parent)
     : QWidget(parent)
 {
     auto* empty = new SharedText(QString(), this);
@@ -114,6 +142,9 @@ FieldGallery::FieldGallery(QWidget* parent)
     setFieldPreview(*editor, FieldPreview{.hover = false, .focused = true});
     empty->bind<InkTextEditor>(editor);
     page->addWidget(editor);
+    for (const input::ShortcutKind kind :
+         {input::ShortcutKind::talk, input::ShortcutKind::toggle, input::ShortcutKind::pasteLast})
+        page->addWidget(new ShortcutRow(kind, capture, this));
     page->addStretch(1);
     takeForeground();
 }

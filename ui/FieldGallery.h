@@ -1,7 +1,10 @@
 #pragma once
 // A diagnostic page with every text-entry look side by side: a row each at rest, hovered and
-// focused (forced, whatever the pointer and the keyboard do), and an editor always focused. The
-// fields of the rows share two texts, "empty" and "filled", so typing in one shows in all.
+// focused (forced, whatever the pointer and the keyboard do), an editor always focused, and the
+// three shortcut fields, each with the capture's message beside it. The fields of the rows share
+// two texts, "empty" and "filled", so typing in one shows in all.
+
+#include "input/ShortcutCapture.h"
 
 #include <QWidget>
 
@@ -17,7 +20,8 @@ public:
     static constexpr int kSearchWidth = 240;
     static constexpr int kEditorHeight = 90;
 
-    explicit FieldGallery(QWidget* parent = nullptr);
+    explicit FieldGallery(input::ShortcutCapture& capture = input::shortcutCapture(),
+                          QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,11 +1,14 @@
 // The text-entry kit: which look a box shows, what a click focuses, the placeholder, Return, and
-// the field gallery's forced looks.
+// the field gallery's forced looks and its shortcut messages.
 
 #include "ui/TextFields.h"
+#include "platform/sim/SimLocalKeyEvents.h"
 #include "services/L.h"
 #include "tests/ui/ReducedMotion.h"
+#include "tests/ui/ShortcutDesk.h"
 #include "ui/FieldGallery.h"
 #include "ui/PaletteText.h"
+#include "ui/ShortcutField.h"
 #include "ui/StandardFields.h"
 
 #include <QApplication>
@@ -253,7 +256,10 @@ protected:
     }
 
     quillon::testing::ReducedMotion still;
-    FieldGallery gallery;
+    quillon::testing::ShortcutDesk desk;
+    platform::sim::SimLocalKeyEvents windows;
+    input::ShortcutCapture capture{desk.shortcuts, windows};
+    FieldGallery gallery{capture};
 };
 
 TEST_F(FieldGalleryRender, EachRowShowsItsLookInBothAppearances)
@@ -294,6 +300,36 @@ TEST_F(FieldGalleryRender, TypingInOneFieldShowsTheTextInEveryFieldBoundToIt)
         EXPECT_EQ(adds[2 * row]->text(), "Helm");
     EXPECT_EQ(gallery.findChild<InkTextEditor*>()->text(), "Helm");
     EXPECT_EQ(adds[1]->text(), "Kubernetes") << "the filled text is another text";
+}
+
+TEST_F(FieldGalleryRender, AShortcutRefusalShowsBesideItsOwnFieldOnly)
+{
+    // The controls declare no meta-object of their own: picked out by their C++ type.
+    std::vector<const ShortcutField*> fields;
+    for (const QWidget* child : gallery.findChildren<QWidget*>()) {
+        if (const auto* field = dynamic_cast<const ShortcutField*>(child))
+            fields.push_back(field);
+    }
+    ASSERT_EQ(fields.size(), 3u);
+    const auto message = [](const ShortcutField* field) {
+        for (const QWidget* sibling : field->parentWidget()->findChildren<QWidget*>()) {
+            if (const auto* text = dynamic_cast<const PaletteText*>(sibling))
+                return text->text();
+        }
+        return QStringLiteral("no message text");
+    };
+    capture.begin(input::ShortcutKind::toggle);
+    windows.post({.type = platform::KeyEvent::Type::keyDown, .keyCode = 15});
+    for (const ShortcutField* field : fields) {
+        SCOPED_TRACE(int(field->kind()));
+        EXPECT_EQ(message(field), field->kind() == input::ShortcutKind::toggle
+                                      ? L("main.key.invalidToggle")
+                                      : QString());
+    }
+    capture.stop();
+    EXPECT_EQ(message(fields[1]), L("main.key.invalidToggle")) << "a refusal outlasts the capture";
+    capture.begin(input::ShortcutKind::talk);
+    EXPECT_EQ(message(fields[1]), QString()) << "a new capture clears it";
 }
 
 } // namespace
