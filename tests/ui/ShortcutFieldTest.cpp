@@ -6,6 +6,7 @@
 #include "services/L.h"
 #include "tests/ui/ReducedMotion.h"
 #include "tests/ui/ShortcutDesk.h"
+#include "ui/Palette.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -191,6 +192,20 @@ TEST_F(ShortcutFieldTest, ADisabledFieldIsFadedAndCannotBeginACapture)
     EXPECT_DOUBLE_EQ(fade->opacity(), ShortcutField::kDisabledOpacity);
     talk->setEnabled(true);
     EXPECT_FALSE(fade->isEnabled());
+}
+
+TEST_F(ShortcutFieldTest, ACaptureIsDrawnInTheBrandColour)
+{
+    // Inside the box, clear of the border, the text and the bottom bar.
+    const auto fill = [this] { return talk->keyButton()->grab().toImage().pixelColor(6, 6); };
+    const QColor rest = fill();
+    EXPECT_EQ(rest, palette::canvas.in(*talk->keyButton()));
+    click(talk);
+    const QColor capturing = fill();
+    EXPECT_NE(capturing, rest);
+    EXPECT_GT(capturing.red() - capturing.blue(), rest.red() - rest.blue()) << "tinted with brand";
+    capture.stop();
+    EXPECT_EQ(fill(), rest);
 }
 
 TEST_F(ShortcutFieldTest, TheKeyButtonKeepsItsMinimumAndGrowsWithItsText)
