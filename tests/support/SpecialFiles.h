@@ -13,9 +13,9 @@
 
 #include <array>
 #include <functional>
-#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace quillon::testing {
 

@@ -34,10 +34,7 @@ protected:
         ports.pill = pillPort;
         controller = std::make_shared<DictationController>(ports);
     }
-    ~PillDesktop() override
-    {
-        window.reset();
-    }
+    ~PillDesktop() override { window.reset(); }
 
     void setUpPill()
     {
