@@ -1,14 +1,10 @@
 #include "diagnostics/CloudStreamCommands.h"
 
-#include "core/Files.h"
-#include "platform/MemoryDefaults.h"
-#include "services/CurlTransport.h"
+#include "core/Json.h"
 #include "tests/speech/CloudSessionSupport.h"
-#include "tests/support/MockBackend.h"
+#include "tests/support/MockCloudFixture.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/ScopedEnvironment.h"
-#include "vocabulary/Vocabulary.h"
-#include "vocabulary/VocabularyStore.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,8 +14,6 @@
 namespace quillon::diagnostics {
 namespace {
 
-using quillon::testing::MockBackend;
-using quillon::testing::MockSpeechProvider;
 using quillon::testing::ScopedEnvironment;
 
 Arguments arguments(QStringList list, bool useVocabulary = false)
@@ -88,21 +82,13 @@ TEST(CloudStreamOptions, PositionsAndOptions)
     }
 }
 
-class CloudStreamRun : public ::testing::Test
+class CloudStreamRun : public quillon::testing::MockCloudFixture
 {
 protected:
     CloudStreamRun()
+        : MockCloudFixture(QStringLiteral("cloud-stream-XXXXXX"))
     {
-        backend.script("/api/stt-token",
-                       MockBackend::Answer{.body = R"({"provider":"soniox","token":"t"})"});
-        soniox.setScript(MockSpeechProvider::speaking(
-            MockSpeechProvider::Flavour::soniox,
-            {JsonObject{{"text", " Hello"},
-                        {"is_final", true},
-                        {"start_ms", 200},
-                        {"end_ms", 600},
-                        {"language", "en"}},
-             JsonObject{{"text", "."}, {"is_final", true}, {"start_ms", 600}, {"end_ms", 610}}}));
+        sonioxSaysHello();
     }
 
     int run(QStringList list, bool useVocabulary = false)
@@ -126,22 +112,9 @@ protected:
         return parsed && parsed.value->isObject() ? parsed.value->toObject() : JsonObject();
     }
 
-    QTemporaryDir folder{privateTempRoot() + QStringLiteral("/cloud-stream-XXXXXX")};
     const QString wav = quillon::testing::spokenFile(folder, QStringLiteral("hello"));
     const QString reportPath = folder.filePath(QStringLiteral("report.json"));
-    std::shared_ptr<platform::MemoryDefaults> store = std::make_shared<platform::MemoryDefaults>();
-    platform::ScopedSettings settings{store};
-    std::shared_ptr<VocabularyStore> vocabularyStore = std::make_shared<VocabularyStore>(
-        folder.filePath("v.enc"), VocabularyKeySource::file(folder.filePath("v.key")), store);
-    Vocabulary::ScopedReferences vocabulary{vocabularyStore, store};
-    MockBackend backend;
-    CurlTransport curl;
-    ScopedHttpTransport transport{curl};
-    MockSpeechProvider soniox{MockSpeechProvider::Flavour::soniox};
-    ScopedEnvironment api{"QUILLON_API", backend.baseAddress().toUtf8()};
-    ScopedEnvironment direct{"QUILLON_DIRECT", std::nullopt};
     ScopedEnvironment elevenKey{"ELEVENLABS_API_KEY", std::nullopt};
-    ScopedEnvironment host{"QUILLON_SONIOX_REALTIME", soniox.address().toString().toUtf8()};
     QString output;
     QString errors;
 };

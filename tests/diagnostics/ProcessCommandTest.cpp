@@ -2,15 +2,11 @@
 #include "diagnostics/ProcessCommand.h"
 
 #include "core/Files.h"
-#include "platform/MemoryDefaults.h"
-#include "services/CurlTransport.h"
 #include "services/SessionFiles.h"
 #include "speech/TranscriptOutput.h"
 #include "tests/speech/CloudSessionSupport.h"
-#include "tests/support/MockBackend.h"
-#include "tests/support/MockSpeechProvider.h"
+#include "tests/support/MockCloudFixture.h"
 #include "tests/support/RunTask.h"
-#include "tests/support/ScopedEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,8 +18,6 @@
 
 using namespace quillon;
 using quillon::testing::MockBackend;
-using quillon::testing::MockSpeechProvider;
-using quillon::testing::ScopedEnvironment;
 
 namespace {
 
@@ -124,24 +118,16 @@ namespace {
 
 // A stored session run in this process against the loopback backend and speech provider, so the
 // transcriber choice meets the same cloud a dictation meets.
-class ProcessAgainstTheCloud : public ::testing::Test
+class ProcessAgainstTheCloud : public quillon::testing::MockCloudFixture
 {
 protected:
     ProcessAgainstTheCloud()
+        : MockCloudFixture(QStringLiteral("process-XXXXXX"))
     {
-        backend.script("/api/stt-token",
-                       MockBackend::Answer{.body = R"({"provider":"soniox","token":"t"})"});
-        soniox.setScript(MockSpeechProvider::speaking(
-            MockSpeechProvider::Flavour::soniox,
-            {JsonObject{{"text", " Hello"},
-                        {"is_final", true},
-                        {"start_ms", 200},
-                        {"end_ms", 600},
-                        {"language", "en"}},
-             JsonObject{{"text", "."}, {"is_final", true}, {"start_ms", 600}, {"end_ms", 610}}}));
-        session = home.filePath("session");
+        sonioxSaysHello();
+        session = folder.filePath("session");
         QDir().mkpath(session);
-        QFile::copy(quillon::testing::spokenFile(home, "hello"), inSession(SessionFiles::video));
+        QFile::copy(quillon::testing::spokenFile(folder, "hello"), inSession(SessionFiles::video));
         writeAtomically(inSession(SessionFiles::rawEvents), "[]");
         writeAtomically(inSession(".meta.json"), kMeta);
     }
@@ -165,18 +151,8 @@ protected:
         });
     }
 
-    QTemporaryDir home{privateTempRoot() + QStringLiteral("/process-XXXXXX")};
     QString session;
     QString output;
-    std::shared_ptr<platform::MemoryDefaults> store = std::make_shared<platform::MemoryDefaults>();
-    platform::ScopedSettings settings{store};
-    MockBackend backend;
-    CurlTransport curl;
-    ScopedHttpTransport transport{curl};
-    MockSpeechProvider soniox{MockSpeechProvider::Flavour::soniox};
-    ScopedEnvironment api{"QUILLON_API", backend.baseAddress().toUtf8()};
-    ScopedEnvironment direct{"QUILLON_DIRECT", std::nullopt};
-    ScopedEnvironment host{"QUILLON_SONIOX_REALTIME", soniox.address().toString().toUtf8()};
 };
 
 } // namespace

@@ -1,9 +1,10 @@
 #pragma once
-// The world a cloud session suite runs in: a vocabulary store of the test's own (the Soniox
+// The world a cloud suite runs in: a vocabulary store of the test's own (the Soniox
 // configuration reads it), the mock backend and both mock providers, with the environment
-// pointing the sessions at them.
+// pointing the sessions and the commands at them.
 
 #include "core/Files.h"
+#include "core/Json.h"
 #include "platform/MemoryDefaults.h"
 #include "services/CurlTransport.h"
 #include "tests/support/MockBackend.h"
@@ -25,6 +26,22 @@ protected:
     explicit MockCloudFixture(const QString& folderPattern)
         : folder(privateTempRoot() + QLatin1Char('/') + folderPattern)
     {
+    }
+
+    // The backend hands out a Soniox credential and Soniox hears " Hello" and "." as final
+    // tokens: the shortest exchange a run against the cloud completes with a transcript.
+    void sonioxSaysHello()
+    {
+        backend.script("/api/stt-token",
+                       MockBackend::Answer{.body = R"({"provider":"soniox","token":"t"})"});
+        soniox.setScript(MockSpeechProvider::speaking(
+            MockSpeechProvider::Flavour::soniox,
+            {JsonObject{{"text", " Hello"},
+                        {"is_final", true},
+                        {"start_ms", 200},
+                        {"end_ms", 600},
+                        {"language", "en"}},
+             JsonObject{{"text", "."}, {"is_final", true}, {"start_ms", 600}, {"end_ms", 610}}}));
     }
 
     QTemporaryDir folder;
