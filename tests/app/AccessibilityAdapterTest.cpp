@@ -2,7 +2,7 @@
 
 #include "accessibility/ScreenContextRecord.h"
 #include "core/VirtualTime.h"
-#include "tests/support/SimScreenDesktop.h"
+#include "tests/support/ChatScene.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -12,32 +12,19 @@
 namespace quillon::app {
 namespace {
 
-using platform::sim::SimNode;
-
-constexpr qint64 kChat = 300;
+using quillon::testing::kChatBundleId;
+using quillon::testing::kChatPid;
 
 // A chat window whose message box has the focus, with a message above it.
 class KeyDownScreenRead : public ::testing::Test, protected testing::SimScreenDesktop
 {
 protected:
     VirtualTime time;
-    const FrontApplication chat{kChat, "com.example.chat", "Chat"};
+    const FrontApplication chat{kChatPid, kChatBundleId, "Chat"};
     QTemporaryDir session;
     AccessibilityAdapter adapter;
 
-    void SetUp() override
-    {
-        SimNode window = openWindow({.bundleId = chat.bundleId, .pid = kChat},
-                                    QRectF(0, 0, 1200, 900), "Design review");
-        SimNode pane = accessibility.addChild(window, "AXGroup");
-        addText(pane, "Can we move the Kubernetes upgrade to Friday, after the backup?",
-                QRectF(420, 740, 500, 20));
-        SimNode composer = accessibility.addChild(pane, "AXTextArea");
-        accessibility.setFrame(composer, QRectF(400, 800, 600, 40));
-        accessibility.setSettable(composer, "AXValue");
-        accessibility.setFocus(composer);
-        setCaretText(composer, "Sure, I will ask Priya about the Postgres backup");
-    }
+    void SetUp() override { quillon::testing::openFocusedChat(*this); }
     bool recordWritten() const
     {
         return QFileInfo::exists(session.filePath(ScreenContext::kScreenContextFile));
@@ -62,9 +49,9 @@ TEST_F(KeyDownScreenRead, NothingIsStoredWithoutAUsableRead)
     };
     const Case cases[] = {
         // The read refuses to look at a password manager: its record says "none".
-        {"a refused application", {kChat, "org.keepassxc.KeePassXC", "KeePassXC"}},
+        {"a refused application", {kChatPid, "org.keepassxc.KeePassXC", "KeePassXC"}},
         // An application the accessibility layer does not know reads nothing either.
-        {"an unknown application", {kChat + 1, "com.example.other", "Other"}},
+        {"an unknown application", {kChatPid + 1, "com.example.other", "Other"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -11,10 +11,10 @@
 #include "tests/app/ControllerFixture.h"
 #include "tests/app/SpokenMicrophone.h"
 #include "tests/speech/TinyModel.h"
+#include "tests/support/ChatScene.h"
 #include "tests/support/MockBackend.h"
 #include "tests/support/MockSpeechProvider.h"
 #include "tests/support/ScopedEnvironment.h"
-#include "tests/support/SimScreenDesktop.h"
 #include "vocabulary/Vocabulary.h"
 #include "vocabulary/VocabularyStore.h"
 
@@ -27,7 +27,6 @@
 namespace quillon::app::testing {
 namespace {
 
-using platform::sim::SimNode;
 using quillon::testing::MockBackend;
 using quillon::testing::MockSpeechProvider;
 using quillon::testing::ScopedEnvironment;
@@ -134,7 +133,6 @@ TEST_F(CloudDictation, TheProvidersWordsAreTheTranscript)
     EXPECT_GT(frames.size(), 5u);
 }
 
-constexpr qint64 kChat = 300;
 constexpr int kFirstMessageLimitMs = 20000;
 constexpr double kFirstMessageStep = 0.02;
 
@@ -151,17 +149,9 @@ protected:
 
     CloudDictationOfAChat()
     {
-        standIns.desktop->front = FrontApplication{kChat, "com.example.chat", "Chat"};
-        SimNode window = openWindow({.bundleId = "com.example.chat", .pid = kChat},
-                                    QRectF(0, 0, 1200, 900), "Design review");
-        SimNode pane = accessibility.addChild(window, "AXGroup");
-        addText(pane, "Can we move the Kubernetes upgrade to Friday, after the backup?",
-                QRectF(420, 740, 500, 20));
-        SimNode composer = accessibility.addChild(pane, "AXTextArea");
-        accessibility.setFrame(composer, QRectF(400, 800, 600, 40));
-        accessibility.setSettable(composer, "AXValue");
-        accessibility.setFocus(composer);
-        setCaretText(composer, "Sure, I will ask Priya about the Postgres backup");
+        standIns.desktop->front =
+            FrontApplication{quillon::testing::kChatPid, quillon::testing::kChatBundleId, "Chat"};
+        quillon::testing::openFocusedChat(*this);
         ControllerPorts ports = applicationSpeechPorts(standIns, microphone);
         ports.accessibility = std::make_shared<AccessibilityAdapter>();
         controller = std::make_shared<DictationController>(ports);
