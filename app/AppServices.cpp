@@ -14,16 +14,34 @@ int poolThreadCount()
     return static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
 }
 
+// Puts a service in place for as long as the slot holds it.
+template<typename Interface, typename Owned>
+void putInPlace(std::optional<ScopedOverride<Interface>>& slot, Owned& owned)
+{
+    slot.emplace(*owned);
+}
+
 } // namespace
 
-AppServices::AppServices()
-    : m_settings(platform::settings())
-    , m_pool(std::make_unique<WorkerExecutor>("quillon.pool", poolThreadCount()))
-    , m_transport(std::make_unique<CurlTransport>())
+AppServices::AppServices(Lifecycle lifecycle)
+    : m_lifecycle(std::move(lifecycle))
+    , m_settings(built(Service::settings, platform::settings()))
+    , m_pool(
+          built(Service::pool, std::make_unique<WorkerExecutor>("quillon.pool", poolThreadCount())))
 {
-    m_poolInPlace.emplace(*m_pool);
-    m_transportInPlace.emplace(*m_transport);
-    m_vocabulary = Vocabulary::store();
+    putInPlace(m_poolInPlace, m_pool);
+    m_transport = built(Service::transport, std::make_unique<CurlTransport>());
+    putInPlace(m_transportInPlace, m_transport);
+    m_vocabulary = built(Service::vocabulary, Vocabulary::store());
+    m_localisation = built(Service::localisation, std::make_unique<Localisation>());
+    putInPlace(m_localisationInPlace, m_localisation);
+    m_telemetry =
+        built(Service::telemetry, std::make_shared<TelemetryQueue>(TelemetryQueue::queueFile()));
+    putInPlace(m_telemetryInPlace, m_telemetry);
+    m_crashReporter = built(Service::crashReporter, std::make_unique<CrashReporter>());
+    putInPlace(m_crashReporterInPlace, m_crashReporter);
+    m_testBuild = built(Service::testBuild, std::make_unique<TestBuildState>());
+    putInPlace(m_testBuildInPlace, m_testBuild);
 }
 
 AppServices::~AppServices()
@@ -31,26 +49,54 @@ AppServices::~AppServices()
     stop();
 }
 
+void AppServices::tearingDown(Service service) const
+{
+    if (m_lifecycle)
+        m_lifecycle(service, Phase::tearingDown);
+}
+
+// Destroys a service, or, while work still runs on the pool that may hold it, leaves it to the
+// end of the process.
+template<typename Owned> void AppServices::end(Service service, Owned& owned, bool destroy) const
+{
+    tearingDown(service);
+    if (destroy)
+        owned.reset();
+    else
+        (void)owned.release();
+}
+
 bool AppServices::stop(Seconds bound)
 {
     if (m_stopped)
         return true;
     m_stopped = true;
-    // The store's destructor writes saves still queued, so it goes while the rest still works.
+    // Work running on the pool may use any service, so it ends first: the pool takes no more,
+    // drops what has not started and gives what runs at most `bound`.
+    const bool poolEnded = m_pool->stop(bound);
+    m_testBuildInPlace.reset();
+    end(Service::testBuild, m_testBuild, poolEnded);
+    m_crashReporterInPlace.reset();
+    end(Service::crashReporter, m_crashReporter, poolEnded);
+    m_telemetryInPlace.reset();
+    // Shared with the work on its own queue, which keeps it until that work ends.
+    tearingDown(Service::telemetry);
+    m_telemetry.reset();
+    m_localisationInPlace.reset();
+    end(Service::localisation, m_localisation, poolEnded);
+    // The store's destructor writes saves still queued (on its own queue) and the work that
+    // still uses it holds it, so it always goes.
+    tearingDown(Service::vocabulary);
     Vocabulary::setStore(nullptr);
     m_vocabulary.reset();
     m_transportInPlace.reset();
-    m_transport.reset();
+    end(Service::transport, m_transport, poolEnded);
     m_poolInPlace.reset();
-    if (m_pool->stop(bound)) {
-        m_pool.reset();
-        m_settings.reset();
-        return true;
-    }
-    // Its threads still run work that refers to it: it must outlive them, to the process's end.
-    (void)m_pool.release();
+    // Its threads still run work that refers to it when it did not end.
+    end(Service::pool, m_pool, poolEnded);
+    tearingDown(Service::settings);
     m_settings.reset();
-    return false;
+    return poolEnded;
 }
 
 } // namespace quillon::app

@@ -1,18 +1,28 @@
 #pragma once
 // The application's services, owned by the entry for the life of the process: built in a fixed
-// order (settings, paths, clock and executors, backend transport, vocabulary store) and torn
-// down in reverse, so nothing is destroyed while something built after it can still use it.
-// Each one is put in place where the rest of the program reaches it (platform::settings(),
-// pool(), httpTransport(), Vocabulary::store()), the way a test puts in its replacements.
+// order (settings, paths, clock and executors, backend transport, vocabulary store, interface
+// language, telemetry, crash reporter, test-build state) and torn down in reverse, so nothing
+// is destroyed while something built after it can still use it. Each one is put in place where
+// the rest of the program reaches it (platform::settings(), pool(), httpTransport(),
+// Vocabulary::store(), L(), trackEvent(), CrashReporter::shared(), TestBuildState::shared()),
+// the way a test puts in its replacements.
+//
+// The history (History::shared()) is not among them: it reads the usage log when it is made,
+// which must follow the launch's move of a legacy support folder into place.
 //
 // Threading: built, stopped and destroyed on the main thread by the entry.
 
 #include "core/ScopedOverride.h"
 #include "core/WorkerExecutor.h"
 #include "platform/Defaults.h"
+#include "services/CrashReporter.h"
 #include "services/CurlTransport.h"
+#include "services/L.h"
+#include "services/TelemetryQueue.h"
+#include "services/TestBuild.h"
 #include "vocabulary/VocabularyStore.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -24,17 +34,44 @@ public:
     // How long the teardown waits for work still running on the pool.
     static constexpr Seconds kWorkerStopBound{3.0};
 
-    AppServices();
+    // The services in the order they are built.
+    enum class Service {
+        settings,
+        pool,
+        transport,
+        vocabulary,
+        localisation,
+        telemetry,
+        crashReporter,
+        testBuild,
+    };
+    enum class Phase { built, tearingDown };
+    // Told right after a service is built and right before it is torn down.
+    using Lifecycle = std::function<void(Service, Phase)>;
+
+    explicit AppServices(Lifecycle lifecycle = {});
     ~AppServices();
     AppServices(const AppServices&) = delete;
     AppServices& operator=(const AppServices&) = delete;
 
-    // Stops the services in reverse order of building; the pool gets at most `bound` for the
-    // work it still runs. True when everything ended; false when some work still runs: its
-    // threads are left to the end of the process. Runs once; the destructor calls it if needed.
+    // Lets the pool's running work end (at most `bound`; work not started is dropped), then
+    // tears the services down in reverse order of building. True when everything ended; false
+    // when some work still runs: its threads, and the services it may use, are left to the end
+    // of the process (the vocabulary's saves are written either way). Runs once; the destructor
+    // calls it if needed.
     bool stop(Seconds bound = kWorkerStopBound);
 
 private:
+    template<typename T> T built(Service service, T value)
+    {
+        if (m_lifecycle)
+            m_lifecycle(service, Phase::built);
+        return value;
+    }
+    void tearingDown(Service service) const;
+    template<typename Owned> void end(Service service, Owned& owned, bool destroy) const;
+
+    Lifecycle m_lifecycle;
     // 1. settings: whatever store the entry left in place (the diagnostic isolation's, or the
     //    user's), kept alive until the end.
     std::shared_ptr<platform::Defaults> m_settings;
@@ -47,6 +84,18 @@ private:
     std::optional<ScopedOverride<HttpTransport>> m_transportInPlace;
     // 5. vocabulary store.
     std::shared_ptr<VocabularyStore> m_vocabulary;
+    // 6. the interface language and its tables.
+    std::unique_ptr<Localisation> m_localisation;
+    std::optional<ScopedOverride<Localisation>> m_localisationInPlace;
+    // 7. the telemetry queue; its work on its serial queue holds it until that work ends.
+    std::shared_ptr<TelemetryQueue> m_telemetry;
+    std::optional<ScopedOverride<TelemetryQueue>> m_telemetryInPlace;
+    // 8. the crash reporter, which forwards reports to telemetry.
+    std::unique_ptr<CrashReporter> m_crashReporter;
+    std::optional<ScopedOverride<CrashReporter>> m_crashReporterInPlace;
+    // 9. whether a production build runs.
+    std::unique_ptr<TestBuildState> m_testBuild;
+    std::optional<ScopedOverride<TestBuildState>> m_testBuildInPlace;
     bool m_stopped = false;
 };
 

@@ -12,4 +12,12 @@ inline QString applicationIdentifier()
     return QStringLiteral("quillon.mac");
 }
 
+// The class the program's X11 windows carry, which the Linux workspace reports as the running
+// program's identifier: Qt takes it from the executable's name, "quillon" (the desktop entry's
+// Exec). Every build of the program carries it.
+inline QString applicationWindowClass()
+{
+    return QStringLiteral("quillon");
+}
+
 } // namespace quillon::platform

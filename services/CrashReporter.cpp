@@ -55,13 +55,15 @@ QString cutAtLimit(const QByteArray& report)
 
 CrashReporter& CrashReporter::shared()
 {
-    if (TelemetryHooks* hooks = TelemetryHooks::active()) {
+    if (TelemetryHooks* hooks = ScopedOverride<TelemetryHooks>::active()) {
         if (!hooks->m_crashReporter)
             hooks->m_crashReporter = std::make_unique<CrashReporter>();
         return *hooks->m_crashReporter;
     }
-    static CrashReporter process;
-    return process;
+    if (CrashReporter* inPlace = ScopedOverride<CrashReporter>::active())
+        return *inPlace;
+    static CrashReporter outsideTheApplication;
+    return outsideTheApplication;
 }
 
 void CrashReporter::start()

@@ -17,7 +17,8 @@ class CrashReporter
 public:
     static constexpr qsizetype kPayloadLimitBytes = 50'000;
 
-    // The process-wide reporter, or the one of the active TelemetryHooks.
+    // The reporter of the active TelemetryHooks, else the one in place (the application's
+    // services own it), else one made on first use for code running without them.
     static CrashReporter& shared();
 
     // Subscribes to the platform's reports; a second call does nothing. Main executor.

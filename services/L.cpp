@@ -18,34 +18,13 @@ namespace {
 
 using SharedTable = std::shared_ptr<const StringTable>;
 
-// The process-wide values. `lock` guards reading and replacing them (held only for a pointer
-// copy); `firstUse` makes each first-use computation run once, and is recursive so that a
-// lookup made while resolving (a settings observer, say) cannot deadlock.
-struct Localisation
-{
-    std::mutex lock;
-    std::recursive_mutex firstUse;
-    std::optional<QString> language;
-    SharedTable current;
-    SharedTable english;
-};
-
 Localisation& state()
 {
-    static Localisation instance;
-    return instance;
+    if (Localisation* inPlace = ScopedOverride<Localisation>::active())
+        return *inPlace;
+    static Localisation outsideTheApplication;
+    return outsideTheApplication;
 }
-
-void resetState()
-{
-    Localisation& s = state();
-    std::scoped_lock guard(s.firstUse, s.lock);
-    s.language.reset();
-    s.current.reset();
-    s.english.reset();
-}
-
-LocalisationHooks* g_hooks = nullptr;
 
 // Reads a value under the lock; when it is unset, computes it once and stores it.
 template<typename Get, typename Compute, typename Set>
@@ -159,8 +138,8 @@ StringTable loadStrings(const QString& code)
 
 QStringList i18nFolders()
 {
-    if (g_hooks && g_hooks->folders)
-        return *g_hooks->folders;
+    if (const auto* hooks = ScopedOverride<LocalisationHooks>::active(); hooks && hooks->folders)
+        return *hooks->folders;
     QStringList folders;
     if (QCoreApplication::instance()) {
         const QString bundle = QDir::cleanPath(QCoreApplication::applicationDirPath() +
@@ -171,23 +150,6 @@ QStringList i18nFolders()
     folders.append(QStringLiteral(QUILLON_SOURCE_RESOURCES) + QStringLiteral("/i18n"));
     folders.append(QStringLiteral("/usr/share/quillon/i18n"));
     return folders;
-}
-
-LocalisationHooks::LocalisationHooks()
-    : m_previous(std::exchange(g_hooks, this))
-{
-    resetState();
-}
-
-LocalisationHooks::~LocalisationHooks()
-{
-    g_hooks = m_previous;
-    resetState();
-}
-
-const LocalisationHooks* LocalisationHooks::active()
-{
-    return g_hooks;
 }
 
 } // namespace quillon

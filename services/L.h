@@ -9,11 +9,14 @@
 // Lookups may come from any thread.
 
 #include "core/Format.h"
+#include "core/ScopedOverride.h"
 
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <mutex>
 #include <optional>
 
 namespace quillon {
@@ -27,6 +30,21 @@ QString currentUILanguage();
 void setUILanguage(const QString& code);
 
 using StringTable = QHash<QString, QString>;
+
+// The resolved interface language and its tables, each computed on first use. The application's
+// services own one and put it in place (ScopedOverride<Localisation>); code running without them
+// (unit tests, tools) shares one made on first use. Its fields are L.cpp's.
+struct Localisation
+{
+    // Guards language, current and english; held only for a pointer copy.
+    std::mutex lock;
+    // Makes each first-use computation run once; recursive, so that a lookup made while
+    // resolving (a settings observer, say) cannot deadlock.
+    std::recursive_mutex firstUse;
+    std::optional<QString> language;
+    std::shared_ptr<const StringTable> current;
+    std::shared_ptr<const StringTable> english;
+};
 // The first table for the code that reads and parses as an object of strings, searching
 // i18nFolders in order; empty when none does.
 StringTable loadStrings(const QString& code);
@@ -34,22 +52,21 @@ StringTable loadStrings(const QString& code);
 // the system-wide installation.
 QStringList i18nFolders();
 
-// Test hooks: while one lives, the process-wide language and tables start afresh and the given
-// folders and preferred languages replace the real ones; both are restored when it ends.
+// Test hooks: while one lives, the language and tables start afresh and the given folders and
+// preferred languages replace the real ones; both are restored when it ends.
 struct LocalisationHooks
 {
     std::optional<QStringList> folders;
     std::optional<QStringList> preferredLanguages;
 
-    LocalisationHooks();
-    ~LocalisationHooks();
+    LocalisationHooks() = default;
     LocalisationHooks(const LocalisationHooks&) = delete;
     LocalisationHooks& operator=(const LocalisationHooks&) = delete;
 
-    static const LocalisationHooks* active();
-
 private:
-    LocalisationHooks* m_previous;
+    Localisation m_state;
+    ScopedOverride<Localisation> m_stateInPlace{m_state};
+    ScopedOverride<LocalisationHooks> m_inPlace{*this};
 };
 
 } // namespace quillon

@@ -11,13 +11,9 @@
 #include <QLocale>
 #include <QSysInfo>
 
-#include <atomic>
-
 namespace quillon {
 
 namespace {
-
-std::atomic<TelemetryHooks*> g_hooks{nullptr};
 
 const QString kShareUsageData = QStringLiteral("shareUsageData");
 
@@ -31,7 +27,7 @@ std::optional<bool> storedChoice()
 
 QString localeRegion()
 {
-    if (const TelemetryHooks* hooks = g_hooks.load(); hooks && hooks->region)
+    if (const auto* hooks = ScopedOverride<TelemetryHooks>::active(); hooks && hooks->region)
         return *hooks->region;
     const QLocale locale = QLocale::system();
     if (locale.territory() == QLocale::AnyTerritory)
@@ -99,19 +95,8 @@ void startTelemetry()
     CrashReporter::shared().start();
 }
 
-TelemetryHooks::TelemetryHooks()
-    : m_previous(g_hooks.exchange(this))
-{
-}
-
-TelemetryHooks::~TelemetryHooks()
-{
-    g_hooks.store(m_previous);
-}
-
-TelemetryHooks* TelemetryHooks::active()
-{
-    return g_hooks.load();
-}
+// Out of line: the queue and the reporter are complete types here.
+TelemetryHooks::TelemetryHooks() = default;
+TelemetryHooks::~TelemetryHooks() = default;
 
 } // namespace quillon

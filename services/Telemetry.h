@@ -5,6 +5,7 @@
 // usageOptOutRegions.
 
 #include "core/Json.h"
+#include "core/ScopedOverride.h"
 
 #include <QString>
 #include <QStringList>
@@ -52,14 +53,12 @@ struct TelemetryHooks
     TelemetryHooks(const TelemetryHooks&) = delete;
     TelemetryHooks& operator=(const TelemetryHooks&) = delete;
 
-    static TelemetryHooks* active();
-
 private:
     friend class TelemetryQueue;
     friend class CrashReporter;
     std::shared_ptr<TelemetryQueue> m_queue;
     std::unique_ptr<CrashReporter> m_crashReporter;
-    TelemetryHooks* m_previous;
+    ScopedOverride<TelemetryHooks> m_inPlace{*this};
 };
 
 } // namespace quillon

@@ -13,13 +13,15 @@ namespace quillon {
 
 std::shared_ptr<TelemetryQueue> TelemetryQueue::shared()
 {
-    if (TelemetryHooks* hooks = TelemetryHooks::active()) {
+    if (TelemetryHooks* hooks = ScopedOverride<TelemetryHooks>::active()) {
         if (!hooks->m_queue)
             hooks->m_queue = std::make_shared<TelemetryQueue>(queueFile());
         return hooks->m_queue;
     }
-    static const auto process = std::make_shared<TelemetryQueue>(queueFile());
-    return process;
+    if (TelemetryQueue* inPlace = ScopedOverride<TelemetryQueue>::active())
+        return inPlace->shared_from_this();
+    static const auto outsideTheApplication = std::make_shared<TelemetryQueue>(queueFile());
+    return outsideTheApplication;
 }
 
 QString TelemetryQueue::queueFile()

@@ -25,7 +25,8 @@ public:
     static constexpr double kFlushDelaySeconds = 2.0;
     static constexpr double kRequestTimeoutSeconds = 10.0;
 
-    // The process-wide queue, or the one of the active TelemetryHooks.
+    // The queue of the active TelemetryHooks, else the one in place (the application's services
+    // own it; made with make_shared), else one made on first use for code running without them.
     static std::shared_ptr<TelemetryQueue> shared();
 
     // "telemetry-queue.json" in the application support folder, which is created when missing.

@@ -1,24 +1,23 @@
 #include "services/TestBuild.h"
 
 #include "core/Files.h"
+#include "platform/Identity.h"
 #include "platform/Paths.h"
+#include "platform/Process.h"
 #include "platform/Workspace.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
-#include <atomic>
 
 namespace quillon {
 
 namespace {
 
-std::atomic<TestBuildHooks*> g_hooks{nullptr};
-
 // This build's identifier, set by the build (QUILLON_BUNDLE_ID).
 QString buildBundleId()
 {
-    if (const TestBuildHooks* hooks = g_hooks.load())
+    if (const auto* hooks = ScopedOverride<TestBuildHooks>::active())
         return hooks->bundleId;
     return QStringLiteral(QUILLON_BUNDLE_ID);
 }
@@ -70,9 +69,16 @@ QString testBundleId()
     return productionBundleId() + QStringLiteral(".test");
 }
 
+bool isProductionApp(const QString& workspaceId, qint64 pid)
+{
+    if (pid == platform::process::currentPid())
+        return false;
+    return workspaceId == productionBundleId() || workspaceId == platform::applicationWindowClass();
+}
+
 bool isTestBuild()
 {
-    if (g_hooks.load())
+    if (ScopedOverride<TestBuildHooks>::active())
         return computeIsTestBuild();
     static const bool once = computeIsTestBuild();
     return once;
@@ -85,7 +91,7 @@ bool debugLog()
 
 std::optional<QString> previewBypass()
 {
-    if (g_hooks.load())
+    if (ScopedOverride<TestBuildHooks>::active())
         return computePreviewBypass();
     static const std::optional<QString> once = computePreviewBypass();
     return once;
@@ -110,7 +116,7 @@ void checkProductionApp()
     const auto running = platform::workspace().runningApplications();
     const bool productionRuns =
         std::any_of(running.begin(), running.end(), [](const platform::RunningApplication& app) {
-            return app.bundleId == productionBundleId();
+            return isProductionApp(app.bundleId, app.pid);
         });
     TestBuildState& state = TestBuildState::shared();
     if (productionRuns == state.m_plainCopy.load())
@@ -122,7 +128,7 @@ void checkProductionApp()
 void quitProductionApp()
 {
     for (const auto& app : platform::workspace().runningApplications()) {
-        if (app.bundleId == productionBundleId())
+        if (isProductionApp(app.bundleId, app.pid))
             platform::workspace().requestTerminate(app.pid);
     }
 }
@@ -143,10 +149,16 @@ bool keysTagShown()
 
 TestBuildState& TestBuildState::shared()
 {
-    if (TestBuildHooks* hooks = g_hooks.load())
-        return hooks->m_state;
-    static TestBuildState state;
-    return state;
+    if (TestBuildState* inPlace = ScopedOverride<TestBuildState>::active())
+        return *inPlace;
+    static TestBuildState outsideTheApplication;
+    return outsideTheApplication;
+}
+
+TestBuildState::~TestBuildState()
+{
+    if (m_workspaceObserver)
+        platform::workspace().removeObserver(*m_workspaceObserver);
 }
 
 int TestBuildState::observe(Observer observer)
@@ -166,18 +178,6 @@ void TestBuildState::publish(bool running)
     const auto observers = m_observers;
     for (const auto& [token, observer] : observers)
         observer(running);
-}
-
-TestBuildHooks::TestBuildHooks()
-    : m_previous(g_hooks.exchange(this))
-{
-}
-
-TestBuildHooks::~TestBuildHooks()
-{
-    if (m_state.m_workspaceObserver)
-        platform::workspace().removeObserver(*m_state.m_workspaceObserver);
-    g_hooks.store(m_previous);
 }
 
 } // namespace quillon

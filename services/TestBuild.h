@@ -4,6 +4,8 @@
 // (and its main window says so). The test build alone reads the preview-deployment bypass value
 // from its support folder and alone writes rare failures to the system log.
 
+#include "core/ScopedOverride.h"
+
 #include <QString>
 
 #include <atomic>
@@ -21,6 +23,11 @@ QString bundleId();
 // "quillon.mac", and the test build's "quillon.mac.test".
 QString productionBundleId();
 QString testBundleId();
+
+// Whether a running application, as the workspace reports it, is a production build: the
+// production identifier, or on Linux the program's window class (both builds carry it there, so
+// the process itself is never taken for one).
+bool isProductionApp(const QString& workspaceId, qint64 pid);
 
 // This build's identifier is the test build's. Computed once.
 bool isTestBuild();
@@ -54,6 +61,8 @@ class TestBuildState
 public:
     using Observer = std::function<void(bool mainAppRunning)>;
 
+    // The state in place (the application's services own one, a TestBuildHooks brings a fresh
+    // one), else one made on first use for code running without them.
     static TestBuildState& shared();
 
     bool mainAppRunning() const { return m_mainAppRunning; }
@@ -61,6 +70,8 @@ public:
     void removeObserver(int token);
 
     TestBuildState() = default;
+    // Stops following the workspace.
+    ~TestBuildState();
     TestBuildState(const TestBuildState&) = delete;
     TestBuildState& operator=(const TestBuildState&) = delete;
 
@@ -68,7 +79,6 @@ private:
     friend void TestBuild::observeProductionApp();
     friend void TestBuild::checkProductionApp();
     friend bool TestBuild::keysYielded();
-    friend struct TestBuildHooks;
     void publish(bool running);
 
     bool m_mainAppRunning = false;
@@ -84,15 +94,14 @@ struct TestBuildHooks
 {
     QString bundleId = QStringLiteral("quillon.mac");
 
-    TestBuildHooks();
-    ~TestBuildHooks();
+    TestBuildHooks() = default;
     TestBuildHooks(const TestBuildHooks&) = delete;
     TestBuildHooks& operator=(const TestBuildHooks&) = delete;
 
 private:
-    friend class TestBuildState;
     TestBuildState m_state;
-    TestBuildHooks* m_previous;
+    ScopedOverride<TestBuildState> m_stateInPlace{m_state};
+    ScopedOverride<TestBuildHooks> m_inPlace{*this};
 };
 
 } // namespace quillon

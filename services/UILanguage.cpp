@@ -150,7 +150,8 @@ void syncAppleLanguages()
 
 QStringList systemPreferredLanguages()
 {
-    if (const auto* hooks = LocalisationHooks::active(); hooks && hooks->preferredLanguages)
+    if (const auto* hooks = ScopedOverride<LocalisationHooks>::active();
+        hooks && hooks->preferredLanguages)
         return *hooks->preferredLanguages;
     return QLocale::system().uiLanguages();
 }

@@ -3,6 +3,7 @@
 #include "core/VirtualTime.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
+#include "platform/Process.h"
 #include "platform/sim/SimWorkspace.h"
 #include "services/FeatureSwitches.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -73,6 +74,20 @@ TEST_F(ProductionWatch, QuittingAsksEveryProductionInstance)
     launch("quillon.mac", 44);
     TestBuild::quitProductionApp();
     EXPECT_EQ(workspace.terminateRequests(), (std::vector<qint64>{41, 44}));
+}
+
+// The Linux workspace names a running program by its windows' class, "quillon" for every build:
+// another process with it is a production build, this process never is.
+TEST_F(ProductionWatch, OnLinuxTheProgramsWindowClassNamesTheProductionBuild)
+{
+    launch("quillon", platform::process::currentPid());
+    TestBuild::observeProductionApp();
+    EXPECT_FALSE(TestBuildState::shared().mainAppRunning())
+        << "this process is no production build";
+    launch("quillon", 61);
+    EXPECT_TRUE(TestBuildState::shared().mainAppRunning());
+    TestBuild::quitProductionApp();
+    EXPECT_EQ(workspace.terminateRequests(), (std::vector<qint64>{61}));
 }
 
 TEST_F(ProductionWatch, TheProductionBuildNeverYields)

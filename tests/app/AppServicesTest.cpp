@@ -1,0 +1,134 @@
+#include "app/AppServices.h"
+
+#include "core/Executor.h"
+#include "platform/MemoryDefaults.h"
+#include "platform/Paths.h"
+#include "vocabulary/Vocabulary.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <optional>
+
+using namespace quillon;
+using app::AppServices;
+using Service = AppServices::Service;
+using Phase = AppServices::Phase;
+
+namespace {
+
+const std::vector<Service> kBuildOrder = {
+    Service::settings,     Service::pool,      Service::transport,     Service::vocabulary,
+    Service::localisation, Service::telemetry, Service::crashReporter, Service::testBuild,
+};
+
+// Whether the service is the one the rest of the program reaches now; none for the settings and
+// the vocabulary store, which have no slot to look at without making a store of their own.
+std::optional<bool> inPlace(Service service)
+{
+    switch (service) {
+    case Service::settings:
+    case Service::vocabulary:
+        return std::nullopt;
+    case Service::pool:
+        return ScopedOverride<WorkerExecutor>::active() != nullptr;
+    case Service::transport:
+        return ScopedOverride<HttpTransport>::active() != nullptr;
+    case Service::localisation:
+        return ScopedOverride<Localisation>::active() != nullptr;
+    case Service::telemetry:
+        return ScopedOverride<TelemetryQueue>::active() != nullptr;
+    case Service::crashReporter:
+        return ScopedOverride<CrashReporter>::active() != nullptr;
+    case Service::testBuild:
+        return ScopedOverride<TestBuildState>::active() != nullptr;
+    }
+    return false;
+}
+
+// The services of a diagnostic run: settings in memory, folders in a temporary home and an
+// isolated vocabulary store.
+class AppServicesTest : public ::testing::Test
+{
+protected:
+    AppServicesTest() { Vocabulary::setStore(VocabularyStore::isolatedForSelfCheck()); }
+    ~AppServicesTest() override
+    {
+        VocabularyStore::discardAllIsolated();
+        Vocabulary::setStore(nullptr);
+    }
+
+    QTemporaryDir home;
+    platform::paths::ScopedSandbox sandbox{home.path()};
+    platform::ScopedSettings settings{std::make_shared<platform::MemoryDefaults>()};
+};
+
+} // namespace
+
+TEST_F(AppServicesTest, BuildsInItsOrderAndTearsDownInReverseWithTheEarlierStillInPlace)
+{
+    std::vector<Service> built;
+    std::vector<Service> tornDown;
+    {
+        AppServices services([&](Service service, Phase phase) {
+            if (phase == Phase::built) {
+                built.push_back(service);
+                return;
+            }
+            tornDown.push_back(service);
+            SCOPED_TRACE(int(service));
+            // What was built before it still works while it goes; what came after it is gone.
+            const auto at = std::find(kBuildOrder.begin(), kBuildOrder.end(), service);
+            for (auto earlier = kBuildOrder.begin(); earlier != at; ++earlier)
+                EXPECT_NE(inPlace(*earlier), false) << int(*earlier);
+            for (auto later = at + 1; later != kBuildOrder.end(); ++later)
+                EXPECT_NE(inPlace(*later), true) << int(*later);
+        });
+        EXPECT_EQ(built, kBuildOrder);
+        for (const Service service : kBuildOrder)
+            EXPECT_NE(inPlace(service), false) << int(service);
+        EXPECT_TRUE(tornDown.empty());
+        EXPECT_TRUE(services.stop());
+    }
+    EXPECT_EQ(tornDown, std::vector<Service>(kBuildOrder.rbegin(), kBuildOrder.rend()));
+    for (const Service service : kBuildOrder)
+        EXPECT_NE(inPlace(service), true) << int(service);
+}
+
+TEST_F(AppServicesTest, TheProgramReachesTheServicesOwnInstances)
+{
+    AppServices services;
+    EXPECT_EQ(&CrashReporter::shared(), ScopedOverride<CrashReporter>::active());
+    EXPECT_EQ(&TestBuildState::shared(), ScopedOverride<TestBuildState>::active());
+    EXPECT_EQ(TelemetryQueue::shared().get(), ScopedOverride<TelemetryQueue>::active());
+    EXPECT_EQ(&pool(), ScopedOverride<WorkerExecutor>::active());
+    CrashReporter& reporter = CrashReporter::shared();
+    services.stop();
+    EXPECT_NE(&CrashReporter::shared(), &reporter) << "the reporter went with the services";
+}
+
+// Work still running on the pool past the bound may use any service: they are left to it.
+TEST_F(AppServicesTest, WorkStillRunningPastTheBoundKeepsTheServicesItUses)
+{
+    std::promise<void> release;
+    std::promise<bool> finished;
+    std::promise<void> started;
+    {
+        AppServices services;
+        pool().post([&, gate = release.get_future().share()] {
+            CrashReporter& reporter = CrashReporter::shared();
+            TestBuildState& state = TestBuildState::shared();
+            started.set_value();
+            gate.wait();
+            // Still alive: under the address sanitizer a destroyed one would be reported here.
+            finished.set_value(!reporter.started() && !state.mainAppRunning() &&
+                               L("account.expired") != "account.expired");
+        });
+        started.get_future().wait();
+        EXPECT_FALSE(services.stop(Seconds{0.05}));
+    }
+    release.set_value();
+    EXPECT_TRUE(finished.get_future().get());
+}
