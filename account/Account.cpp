@@ -13,8 +13,6 @@ namespace quillon::account {
 
 namespace {
 
-Account* g_replacement = nullptr;
-
 // The backend client's way to the account: the token under the token lock (any thread), and
 // refusals handed to the account on the main executor.
 std::unique_ptr<AccountLink> makeLink()
@@ -40,8 +38,8 @@ double secondsSince1970()
 
 Account& Account::shared()
 {
-    if (g_replacement)
-        return *g_replacement;
+    if (Account* replacement = ScopedOverride<Account>::active())
+        return *replacement;
     static Account* account = new Account(); // lives for the rest of the process
     return *account;
 }
@@ -139,16 +137,16 @@ void Account::setForTesting(const std::optional<AccountUser>& user, bool updateR
 
 Account::Scoped::Scoped()
     : m_account(new Account())
-    , m_previous(std::exchange(g_replacement, m_account.get()))
 {
+    m_inPlace.emplace(*m_account);
 }
 
 Account::Scoped::~Scoped()
 {
-    g_replacement = m_previous;
+    m_inPlace.reset();
     CloudGate::store(CloudGate::Block::none);
-    if (m_previous)
-        m_previous->updateCloudGate();
+    if (Account* previous = ScopedOverride<Account>::active())
+        previous->updateCloudGate();
 }
 
 } // namespace quillon::account

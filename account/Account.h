@@ -8,6 +8,7 @@
 #include "account/AccessTokenStore.h"
 #include "account/AccountNeighbours.h"
 #include "account/AccountUser.h"
+#include "core/ScopedOverride.h"
 #include "core/Task.h"
 #include "core/Timer.h"
 #include "services/AccountLink.h"
@@ -122,7 +123,8 @@ public:
 
     private:
         std::unique_ptr<Account> m_account;
-        Account* m_previous;
+        // Ended in the destructor before the previous account's gate is recomputed.
+        std::optional<ScopedOverride<Account>> m_inPlace;
     };
 
 private:

@@ -17,8 +17,6 @@ namespace quillon {
 
 namespace {
 
-FileHooks* g_hooks = nullptr;
-
 QString errnoText(const char* what, const QString& path)
 {
     return QStringLiteral("%1 %2: %3")
@@ -30,7 +28,8 @@ bool writeAll(int fd, QByteArrayView bytes)
     constexpr qsizetype kChunk = 1 << 16;
     qsizetype written = 0;
     while (written < bytes.size()) {
-        if (g_hooks && g_hooks->allowWrite && !g_hooks->allowWrite(written)) {
+        if (const FileHooks* hooks = ScopedOverride<FileHooks>::active();
+            hooks && hooks->allowWrite && !hooks->allowWrite(written)) {
             errno = EIO;
             return false;
         }
@@ -220,23 +219,13 @@ FileResult removeTree(const QString& path)
 
 QString privateTempRoot()
 {
-    if (g_hooks && !g_hooks->tempRoot.isEmpty())
-        return g_hooks->tempRoot;
+    if (const FileHooks* hooks = ScopedOverride<FileHooks>::active();
+        hooks && !hooks->tempRoot.isEmpty())
+        return hooks->tempRoot;
     static std::once_flag once;
     static QString root;
     std::call_once(once, [] { root = computeTempRoot(); });
     return root;
-}
-
-FileHooks::FileHooks()
-    : m_previous(g_hooks)
-{
-    g_hooks = this;
-}
-
-FileHooks::~FileHooks()
-{
-    g_hooks = m_previous;
 }
 
 Result<QString> readUtf8File(const QString& path, qint64 limitBytes)

@@ -4,6 +4,7 @@
 // follows a symbolic link out of the tree being removed.
 
 #include "core/Result.h"
+#include "core/ScopedOverride.h"
 
 #include <QByteArray>
 #include <QString>
@@ -86,13 +87,12 @@ struct FileHooks
     std::function<bool(qsizetype bytesWritten)> allowWrite;
     QString tempRoot;
 
-    FileHooks();
-    ~FileHooks();
+    FileHooks() = default;
     FileHooks(const FileHooks&) = delete;
     FileHooks& operator=(const FileHooks&) = delete;
 
 private:
-    FileHooks* m_previous;
+    ScopedOverride<FileHooks> m_inPlace{*this};
 };
 
 } // namespace quillon

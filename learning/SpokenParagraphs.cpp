@@ -16,7 +16,6 @@ namespace {
 
 std::mutex g_askLock;
 WallTime g_askPausedUntil = WallTime::min();
-std::optional<bool> g_canAskOverride;
 
 bool isSpokenLine(const QString& line)
 {
@@ -55,9 +54,9 @@ bool CorrectionRules::canAskModel()
         std::lock_guard lock(g_askLock);
         if (currentClock().wallTime() < g_askPausedUntil)
             return false;
-        if (g_canAskOverride)
-            return *g_canAskOverride;
     }
+    if (const auto* decided = ScopedOverride<CanAskModelOverride>::active())
+        return decided->value;
     const QString mode = platform::settings()
                              ->string(QStringLiteral("transcriptionMode"))
                              .value_or(QStringLiteral("cloud"));
@@ -66,18 +65,6 @@ bool CorrectionRules::canAskModel()
     if (CloudGate::current() != CloudGate::Block::none)
         return false;
     return !featureAccountEnabled() || signedIn();
-}
-
-CorrectionRules::CanAskModelOverride::CanAskModelOverride(bool value)
-{
-    std::lock_guard lock(g_askLock);
-    m_previous = std::exchange(g_canAskOverride, value);
-}
-
-CorrectionRules::CanAskModelOverride::~CanAskModelOverride()
-{
-    std::lock_guard lock(g_askLock);
-    g_canAskOverride = m_previous;
 }
 
 void CorrectionLearner::pauseAskingUntil(WallTime until)

@@ -4,6 +4,7 @@
 // unsure corrections right now.
 
 #include "core/Clock.h"
+#include "core/ScopedOverride.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,13 +23,17 @@ bool canAskModel();
 // cloud gate and the sign-in token (a pause after a 429 still wins).
 struct CanAskModelOverride
 {
-    explicit CanAskModelOverride(bool value);
-    ~CanAskModelOverride();
+    bool value;
+
+    explicit CanAskModelOverride(bool value)
+        : value(value)
+    {
+    }
     CanAskModelOverride(const CanAskModelOverride&) = delete;
     CanAskModelOverride& operator=(const CanAskModelOverride&) = delete;
 
 private:
-    std::optional<bool> m_previous;
+    ScopedOverride<CanAskModelOverride> m_inPlace{*this};
 };
 
 } // namespace quillon::CorrectionRules

@@ -50,9 +50,14 @@ const QSet<QString> kSharedHostingDomains = {
 // A user's site there names a person, so its subdomains are refused too.
 const QStringList kRefusedWithSubdomains = {"github.io"};
 
-// Main executor only.
-bool g_stopped = false;
-QSet<QString> g_underWay;
+// The run's state, or a test's fresh one.
+ReportState& reportState()
+{
+    if (ReportState* inPlace = ScopedOverride<ReportState>::active())
+        return *inPlace;
+    static ReportState run;
+    return run;
+}
 
 class StandInContribute : public Consent
 {
@@ -141,8 +146,9 @@ void report(const QString& host, bool landed)
 {
     requireMainExecutor("PasteDomains::report");
     const QString key = hostKey(host);
-    if (g_stopped || !isReportable(key) || !consent().basis() ||
-        loadCache().reported.contains(key) || g_underWay.contains(key))
+    ReportState& state = reportState();
+    if (state.stopped || !isReportable(key) || !consent().basis() ||
+        loadCache().reported.contains(key) || state.underWay.contains(key))
         return;
     const auto [allowed, token] = consent().bearerToken();
     if (!allowed)
@@ -150,7 +156,7 @@ void report(const QString& host, bool landed)
     JsonObject body{{"domain", key}, {"landed", landed}};
     if (const std::optional<int> version = consent().version())
         body.insert(QStringLiteral("consent_version"), *version);
-    g_underWay.insert(key);
+    state.underWay.insert(key);
     spawn(mainExecutor(), postReport(std::move(body), token),
           [key](ReportOutcome result) { finishReport(key, result); });
 }
@@ -178,9 +184,10 @@ Task<ReportOutcome> postReport(JsonObject body, std::optional<QString> token)
 
 void finishReport(const QString& key, ReportOutcome result)
 {
-    g_underWay.remove(key);
+    ReportState& state = reportState();
+    state.underWay.remove(key);
     if (result == ReportOutcome::stopForNow)
-        g_stopped = true;
+        state.stopped = true;
     if (result != ReportOutcome::done)
         return;
     Cache cache = loadCache();
@@ -193,19 +200,7 @@ void finishReport(const QString& key, ReportOutcome result)
 
 bool reportsStopped()
 {
-    return g_stopped;
-}
-
-ReportHooks::ReportHooks()
-{
-    g_stopped = false;
-    g_underWay.clear();
-}
-
-ReportHooks::~ReportHooks()
-{
-    g_stopped = false;
-    g_underWay.clear();
+    return reportState().stopped;
 }
 
 } // namespace quillon::PasteDomains

@@ -6,8 +6,10 @@
 
 #include "core/Clock.h"
 #include "core/Json.h"
+#include "core/ScopedOverride.h"
 #include "core/Task.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -101,13 +103,24 @@ void finishReport(const QString& key, ReportOutcome outcome);
 // Whether a 404 or 429 answer stopped reporting for this run.
 bool reportsStopped();
 
+// The reporting of one run: whether a 404 or 429 answer stopped it, and the keys whose report
+// is under way. Main executor only.
+struct ReportState
+{
+    bool stopped = false;
+    QSet<QString> underWay;
+};
+
 // Test hook: a fresh run's report state (not stopped, nothing under way) for one scope.
 struct ReportHooks
 {
-    ReportHooks();
-    ~ReportHooks();
+    ReportHooks() = default;
     ReportHooks(const ReportHooks&) = delete;
     ReportHooks& operator=(const ReportHooks&) = delete;
+
+private:
+    ReportState m_state;
+    ScopedOverride<ReportState> m_inPlace{m_state};
 };
 
 } // namespace quillon::PasteDomains

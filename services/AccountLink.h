@@ -3,6 +3,8 @@
 // the refusals that concern it. The account installs one for the life of the process; tests
 // install their own. With none installed there is no token and refusals go nowhere.
 
+#include "core/ScopedOverride.h"
+
 #include <QString>
 
 #include <functional>
@@ -32,16 +34,15 @@ struct AccountLink
         handleRefusal;
 
     // Puts this link in place until it is destroyed; the previous one comes back then.
-    AccountLink();
-    ~AccountLink();
+    AccountLink() = default;
     AccountLink(const AccountLink&) = delete;
     AccountLink& operator=(const AccountLink&) = delete;
 
     // The link in place, or null.
-    static const AccountLink* installed();
+    static const AccountLink* installed() { return ScopedOverride<AccountLink>::active(); }
 
 private:
-    AccountLink* m_previous;
+    ScopedOverride<AccountLink> m_inPlace{*this};
 };
 
 } // namespace quillon

@@ -3,6 +3,7 @@
 // lock from any thread. The account stores it after every change that matters; before the account
 // exists it is open. Tests and diagnostics can override it through the hook.
 
+#include "core/ScopedOverride.h"
 #include "services/CloudGateBlock.h"
 
 namespace quillon::CloudGate {
@@ -16,13 +17,15 @@ struct Hook
 {
     Block block = Block::none;
 
-    explicit Hook(Block block);
-    ~Hook();
+    explicit Hook(Block block)
+        : block(block)
+    {
+    }
     Hook(const Hook&) = delete;
     Hook& operator=(const Hook&) = delete;
 
 private:
-    Hook* m_previous;
+    ScopedOverride<Hook> m_inPlace{*this};
 };
 
 } // namespace quillon::CloudGate

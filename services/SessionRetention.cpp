@@ -21,8 +21,6 @@ namespace quillon {
 
 namespace {
 
-RetentionHooks* g_hooks = nullptr;
-
 constexpr double kBytesPerGB = 1073741824.0; // 2^30
 
 std::optional<double> storedNumber(const QString& key)
@@ -75,8 +73,9 @@ void sweepRoot(const QString& root, WallTime now, const std::optional<QString>& 
             continue;
         if (entry.isSymLink() || !entry.isDir())
             continue;
-        const auto created = g_hooks && g_hooks->creationDate ? g_hooks->creationDate(folder)
-                                                              : folderCreationDate(folder);
+        const RetentionHooks* hooks = ScopedOverride<RetentionHooks>::active();
+        const auto created =
+            hooks && hooks->creationDate ? hooks->creationDate(folder) : folderCreationDate(folder);
         if (!created)
             continue;
         const double age = ageInDays(now, *created);
@@ -167,16 +166,6 @@ void sweepSessions(const std::optional<QString>& keeping)
         removeTree(session.folder);
         total -= session.size;
     }
-}
-
-RetentionHooks::RetentionHooks()
-    : m_previous(std::exchange(g_hooks, this))
-{
-}
-
-RetentionHooks::~RetentionHooks()
-{
-    g_hooks = m_previous;
 }
 
 } // namespace quillon

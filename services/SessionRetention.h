@@ -5,6 +5,7 @@
 // symbolic links are never touched, and nothing outside the sweep roots is deleted.
 
 #include "core/Clock.h"
+#include "core/ScopedOverride.h"
 
 #include <QString>
 #include <QStringList>
@@ -40,13 +41,12 @@ struct RetentionHooks
 {
     std::function<std::optional<WallTime>(const QString& folder)> creationDate;
 
-    RetentionHooks();
-    ~RetentionHooks();
+    RetentionHooks() = default;
     RetentionHooks(const RetentionHooks&) = delete;
     RetentionHooks& operator=(const RetentionHooks&) = delete;
 
 private:
-    RetentionHooks* m_previous;
+    ScopedOverride<RetentionHooks> m_inPlace{*this};
 };
 
 } // namespace quillon

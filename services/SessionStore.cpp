@@ -22,8 +22,6 @@ namespace quillon {
 
 namespace {
 
-SessionStoreHooks* g_hooks = nullptr;
-
 // Every id is far from taken while retention keeps the folder small; this many collisions in a
 // row means something else is wrong (a folder we cannot list, a full disk of names).
 constexpr int kMaxIdDraws = 64;
@@ -75,8 +73,8 @@ QString sessionsRoot()
 
 QString drawSessionId()
 {
-    if (g_hooks && g_hooks->drawId)
-        return g_hooks->drawId();
+    if (const auto* hooks = ScopedOverride<SessionStoreHooks>::active(); hooks && hooks->drawId)
+        return hooks->drawId();
     constexpr int alphabetSize = sizeof(kSessionIdAlphabet) - 1;
     QString id;
     for (int i = 0; i < 4; ++i)
@@ -182,16 +180,6 @@ void installGuide()
         return;
     QDir().mkpath(sessionsRoot());
     writeAtomically(target, guide);
-}
-
-SessionStoreHooks::SessionStoreHooks()
-    : m_previous(std::exchange(g_hooks, this))
-{
-}
-
-SessionStoreHooks::~SessionStoreHooks()
-{
-    g_hooks = m_previous;
 }
 
 } // namespace quillon

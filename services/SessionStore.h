@@ -3,6 +3,8 @@
 // named, the agent guide beside them, and two look-ups over them. Stateless functions over the
 // file system; the roots come from platform::paths, so a test sandbox moves them all.
 
+#include "core/ScopedOverride.h"
+
 #include <QString>
 
 #include <functional>
@@ -76,13 +78,12 @@ struct SessionStoreHooks
 {
     std::function<QString()> drawId;
 
-    SessionStoreHooks();
-    ~SessionStoreHooks();
+    SessionStoreHooks() = default;
     SessionStoreHooks(const SessionStoreHooks&) = delete;
     SessionStoreHooks& operator=(const SessionStoreHooks&) = delete;
 
 private:
-    SessionStoreHooks* m_previous;
+    ScopedOverride<SessionStoreHooks> m_inPlace{*this};
 };
 
 } // namespace quillon

@@ -5,6 +5,7 @@
 // fails, and the first answer of either wins.
 
 #include "core/Json.h"
+#include "core/ScopedOverride.h"
 #include "core/Task.h"
 
 #include <QString>
@@ -77,15 +78,18 @@ struct DirectEndpointHook
 {
     QUrl base;
 
-    explicit DirectEndpointHook(QUrl base);
-    ~DirectEndpointHook();
+    explicit DirectEndpointHook(QUrl base)
+        : base(std::move(base))
+    {
+    }
     DirectEndpointHook(const DirectEndpointHook&) = delete;
     DirectEndpointHook& operator=(const DirectEndpointHook&) = delete;
 
+    // The base in place, else OpenRouter's.
     static QUrl endpoint();
 
 private:
-    DirectEndpointHook* m_previous;
+    ScopedOverride<DirectEndpointHook> m_inPlace{*this};
 };
 
 } // namespace quillon::TranscriptPolisher

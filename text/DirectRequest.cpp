@@ -19,7 +19,6 @@ namespace quillon::TranscriptPolisher {
 namespace {
 
 const QUrl kOpenRouter(QStringLiteral("https://openrouter.ai"));
-DirectEndpointHook* g_endpointHook = nullptr;
 
 // The body as UTF-8 text, or empty when it is not valid UTF-8.
 QString bodyText(const QByteArray& body)
@@ -117,20 +116,10 @@ Task<Result> polishDirect(QStringList sentences, QString screen, QString key)
     co_return co_await hedged;
 }
 
-DirectEndpointHook::DirectEndpointHook(QUrl base)
-    : base(std::move(base))
-    , m_previous(std::exchange(g_endpointHook, this))
-{
-}
-
-DirectEndpointHook::~DirectEndpointHook()
-{
-    g_endpointHook = m_previous;
-}
-
 QUrl DirectEndpointHook::endpoint()
 {
-    return g_endpointHook ? g_endpointHook->base : kOpenRouter;
+    const DirectEndpointHook* hook = ScopedOverride<DirectEndpointHook>::active();
+    return hook ? hook->base : kOpenRouter;
 }
 
 } // namespace quillon::TranscriptPolisher

@@ -5,6 +5,7 @@
 // the copy is read again (at most three attempts, 0.2 s apart).
 
 #include "core/Clock.h"
+#include "core/ScopedOverride.h"
 #include "vocabulary/import/VocabImportTypes.h"
 
 #include <QMap>
@@ -88,13 +89,12 @@ struct Hooks
     std::function<QStringList(const QString& database)> signature;
     std::function<WallTime()> now;
 
-    Hooks();
-    ~Hooks();
+    Hooks() = default;
     Hooks(const Hooks&) = delete;
     Hooks& operator=(const Hooks&) = delete;
 
 private:
-    Hooks* m_previous;
+    ScopedOverride<Hooks> m_inPlace{*this};
 };
 
 } // namespace quillon::SQLiteRead

@@ -23,8 +23,6 @@ namespace quillon::SQLiteRead {
 
 namespace {
 
-Hooks* g_hooks = nullptr;
-
 const QStringList& companionSuffixes()
 {
     static const QStringList suffixes{QStringLiteral("-wal"), QStringLiteral("-journal")};
@@ -84,8 +82,8 @@ Status copyRegularFile(const QString& source, const QString& target)
 
 WallTime now()
 {
-    if (g_hooks && g_hooks->now)
-        return g_hooks->now();
+    if (const Hooks* hooks = ScopedOverride<Hooks>::active(); hooks && hooks->now)
+        return hooks->now();
     return std::chrono::system_clock::now();
 }
 
@@ -135,8 +133,8 @@ QString fileStamp(const QString& database, const QString& suffix)
 
 QStringList signature(const QString& database)
 {
-    if (g_hooks && g_hooks->signature)
-        return g_hooks->signature(database);
+    if (const Hooks* hooks = ScopedOverride<Hooks>::active(); hooks && hooks->signature)
+        return hooks->signature(database);
     QStringList stamps{fileStamp(database, {})};
     for (const QString& suffix : companionSuffixes())
         stamps.append(fileStamp(database, suffix));
@@ -175,8 +173,8 @@ void removeStaleCopies()
 
 void pause(double seconds)
 {
-    if (g_hooks && g_hooks->sleep) {
-        g_hooks->sleep(seconds);
+    if (const Hooks* hooks = ScopedOverride<Hooks>::active(); hooks && hooks->sleep) {
+        hooks->sleep(seconds);
         return;
     }
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
@@ -186,17 +184,6 @@ void startStaleCleanupOnce()
 {
     static std::once_flag once;
     std::call_once(once, [] { removeStaleCopies(); });
-}
-
-Hooks::Hooks()
-    : m_previous(g_hooks)
-{
-    g_hooks = this;
-}
-
-Hooks::~Hooks()
-{
-    g_hooks = m_previous;
 }
 
 } // namespace quillon::SQLiteRead

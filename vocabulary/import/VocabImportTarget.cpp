@@ -3,13 +3,9 @@
 #include "vocabulary/Vocabulary.h"
 #include "vocabulary/VocabularyStore.h"
 
-#include <atomic>
-
 namespace quillon::VocabImport {
 
 namespace {
-
-std::atomic<VocabularyTarget*> g_override{nullptr};
 
 // The vocabulary store, through the vocabulary's own operations.
 class StoreVocabularyTarget : public VocabularyTarget
@@ -23,20 +19,10 @@ public:
 
 VocabularyTarget& vocabularyTarget()
 {
-    if (VocabularyTarget* replacement = g_override.load())
+    if (VocabularyTarget* replacement = ScopedOverride<VocabularyTarget>::active())
         return *replacement;
     static StoreVocabularyTarget store;
     return store;
-}
-
-ScopedVocabularyTarget::ScopedVocabularyTarget(VocabularyTarget& replacement)
-    : m_previous(g_override.exchange(&replacement))
-{
-}
-
-ScopedVocabularyTarget::~ScopedVocabularyTarget()
-{
-    g_override.store(m_previous);
 }
 
 } // namespace quillon::VocabImport

@@ -3,6 +3,7 @@
 // automatically) and adds terms by hand, nothing else. The process-wide target is the vocabulary
 // store (in a diagnostic run the isolated one the entry put in place); tests put their own.
 
+#include "core/ScopedOverride.h"
 #include "vocabulary/VocabularyLists.h"
 
 namespace quillon::VocabImport {
@@ -22,16 +23,6 @@ public:
 VocabularyTarget& vocabularyTarget();
 
 // Test hook: puts a target in place for one scope.
-class ScopedVocabularyTarget
-{
-public:
-    explicit ScopedVocabularyTarget(VocabularyTarget& replacement);
-    ~ScopedVocabularyTarget();
-    ScopedVocabularyTarget(const ScopedVocabularyTarget&) = delete;
-    ScopedVocabularyTarget& operator=(const ScopedVocabularyTarget&) = delete;
-
-private:
-    VocabularyTarget* m_previous;
-};
+using ScopedVocabularyTarget = ScopedOverride<VocabularyTarget>;
 
 } // namespace quillon::VocabImport
