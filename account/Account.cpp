@@ -128,13 +128,6 @@ void Account::setWaiting(bool waiting)
     publish();
 }
 
-void Account::setForTesting(const std::optional<AccountUser>& user, bool updateRequired)
-{
-    m_user = user;
-    setSignedIn(user.has_value());
-    setUpdateRequired(updateRequired);
-}
-
 Account::Scoped::Scoped()
     : m_account(new Account())
 {

@@ -64,8 +64,6 @@ public:
     // ---- state ----
     void updateCloudGate();
     void saveUser(const AccountUser& user);
-    // For the diagnostic commands: sets the state without touching the keychain or the settings.
-    void setForTesting(const std::optional<AccountUser>& user, bool updateRequired);
     // For the diagnostic commands: assigns and recomputes the gate, as the state rules do.
     void setSignedIn(bool signedIn);
     void setUser(const std::optional<AccountUser>& user);

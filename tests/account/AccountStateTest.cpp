@@ -111,8 +111,9 @@ TEST(AccountState, CloudGateFollowsTheRules)
         test::AccountScene scene;
         scene.defaults->setBool("featureAccount", c.featureOn);
         Account& account = scene.account();
-        account.setForTesting(c.signedIn ? std::optional(AccountUser{.id = "u"}) : std::nullopt,
-                              c.updateRequired);
+        account.setUser(c.signedIn ? std::optional(AccountUser{.id = "u"}) : std::nullopt);
+        account.setSignedIn(c.signedIn);
+        account.setUpdateRequired(c.updateRequired);
         account.setSignInServiceDown(c.serviceDown);
         EXPECT_EQ(CloudGate::current(), c.expected);
     }
