@@ -1,5 +1,6 @@
 #include "app/AppServices.h"
 
+#include "core/ProcessExit.h"
 #include "vocabulary/Vocabulary.h"
 
 #include <algorithm>
@@ -63,7 +64,7 @@ template<typename Owned> void AppServices::end(Service service, Owned& owned, bo
     if (destroy)
         owned.reset();
     else
-        (void)owned.release();
+        keepToProcessEnd(std::move(owned));
 }
 
 bool AppServices::stop(Seconds bound)

@@ -46,6 +46,14 @@ void atProcessExit(std::function<void()> work)
     g_exitWork->push_back(std::move(work));
 }
 
+void keepToProcessEnd(std::shared_ptr<void> owned)
+{
+    static std::mutex lock;
+    static auto* kept = new std::vector<std::shared_ptr<void>>; // never released
+    std::lock_guard guard(lock);
+    kept->push_back(std::move(owned));
+}
+
 void exitWithoutStaticTeardown(int status)
 {
     runExitWork();

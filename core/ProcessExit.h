@@ -3,6 +3,7 @@
 // that work but skips the destructors of static objects.
 
 #include <functional>
+#include <memory>
 
 namespace quillon {
 
@@ -14,5 +15,10 @@ void atProcessExit(std::function<void()> work);
 // running the destructors of static objects; a sanitizer build runs its leak check first, which
 // it would otherwise run after them.
 [[noreturn]] void exitWithoutStaticTeardown(int status);
+
+// Keeps `owned` alive to the end of the process, never destroying it: for a thing its owner let
+// go of while work still running may use it. Held from a global, so the leak checker at exit does
+// not take it for a lost one. Any thread.
+void keepToProcessEnd(std::shared_ptr<void> owned);
 
 } // namespace quillon

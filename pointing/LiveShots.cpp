@@ -1,29 +1,14 @@
 #include "pointing/LiveShots.h"
 
+#include "core/ProcessExit.h"
 #include "pointing/JpegImage.h"
 #include "recording/ScreenShots.h"
 
 #include <QCoreApplication>
 
 #include <cmath>
-#include <mutex>
-#include <vector>
 
 namespace quillon {
-
-namespace {
-
-// A queue left to the end of the process is held from a global, so the leak checker at exit
-// does not take it for a lost one.
-void keepToProcessEnd(std::shared_ptr<SerialQueue> queue)
-{
-    static std::mutex lock;
-    static auto* kept = new std::vector<std::shared_ptr<SerialQueue>>; // never released
-    std::lock_guard guard(lock);
-    kept->push_back(std::move(queue));
-}
-
-} // namespace
 
 std::shared_ptr<LiveShots> LiveShots::make()
 {
