@@ -45,6 +45,14 @@ AppServices::AppServices(Lifecycle lifecycle)
     putInPlace(m_testBuildInPlace, m_testBuild);
 }
 
+void AppServices::buildHistory()
+{
+    if (m_history || m_stopped)
+        return;
+    m_history = built(Service::history, std::make_unique<history::History>());
+    putInPlace(m_historyInPlace, m_history);
+}
+
 AppServices::~AppServices()
 {
     stop();
@@ -75,6 +83,10 @@ bool AppServices::stop(Seconds bound)
     // Work running on the pool may use any service, so it ends first: the pool takes no more,
     // drops what has not started and gives what runs at most `bound`.
     const bool poolEnded = m_pool->stop(bound);
+    if (m_history) {
+        m_historyInPlace.reset();
+        end(Service::history, m_history, poolEnded);
+    }
     m_testBuildInPlace.reset();
     end(Service::testBuild, m_testBuild, poolEnded);
     m_crashReporterInPlace.reset();

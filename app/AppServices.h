@@ -7,13 +7,15 @@
 // Vocabulary::store(), L(), trackEvent(), CrashReporter::shared(), TestBuildState::shared()),
 // the way a test puts in its replacements.
 //
-// The history (History::shared()) is not among them: it reads the usage log when it is made,
-// which must follow the launch's move of a legacy support folder into place.
+// The history (History::shared()) comes last and only when the application asks for it: it reads
+// the usage log when it is made, which must follow the launch's move of a legacy support folder
+// into place.
 //
 // Threading: built, stopped and destroyed on the main thread by the entry.
 
 #include "core/ScopedOverride.h"
 #include "core/WorkerExecutor.h"
+#include "history/History.h"
 #include "platform/Defaults.h"
 #include "services/CrashReporter.h"
 #include "services/CurlTransport.h"
@@ -44,6 +46,7 @@ public:
         telemetry,
         crashReporter,
         testBuild,
+        history,
     };
     enum class Phase { built, tearingDown };
     // Told right after a service is built and right before it is torn down.
@@ -53,6 +56,9 @@ public:
     ~AppServices();
     AppServices(const AppServices&) = delete;
     AppServices& operator=(const AppServices&) = delete;
+
+    // Builds the history and puts it in place; once, after the legacy support folder moved.
+    void buildHistory();
 
     // Lets the pool's running work end (at most `bound`; work not started is dropped), then
     // tears the services down in reverse order of building. True when everything ended; false
@@ -96,6 +102,9 @@ private:
     // 9. whether a production build runs.
     std::unique_ptr<TestBuildState> m_testBuild;
     std::optional<ScopedOverride<TestBuildState>> m_testBuildInPlace;
+    // 10. the history, built by buildHistory().
+    std::unique_ptr<history::History> m_history;
+    std::optional<ScopedOverride<history::History>> m_historyInPlace;
     bool m_stopped = false;
 };
 

@@ -134,7 +134,11 @@ private:
 class ServiceRecords : public StandInRecords
 {
 public:
-    using StandInRecords::StandInRecords;
+    ServiceRecords(SharedTrace trace, std::function<void()> migrated)
+        : StandInRecords(std::move(trace))
+        , m_migrated(std::move(migrated))
+    {
+    }
     void recordHistory(const QString& sessionFolder, bool pasted) override
     {
         history::History::shared().recordSession(sessionFolder, pasted);
@@ -152,6 +156,8 @@ public:
     {
         migrateLegacySupportFolder();
         migrateLegacyDefaults();
+        if (m_migrated)
+            m_migrated();
     }
     void launchCleanUps() override
     {
@@ -159,11 +165,15 @@ public:
         quillon::sweepSessions();
         TranscriptOutput::sweepShareCopies();
     }
+
+private:
+    std::function<void()> m_migrated;
 };
 
 } // namespace
 
-ControllerPorts applicationPorts(const StandInSet& standIns, std::shared_ptr<PillPort> pill)
+ControllerPorts applicationPorts(const StandInSet& standIns, std::shared_ptr<PillPort> pill,
+                                 std::function<void()> migrated)
 {
     ControllerPorts ports = standIns.ports();
     auto shots = std::make_shared<RecordingShots>();
@@ -179,7 +189,7 @@ ControllerPorts applicationPorts(const StandInSet& standIns, std::shared_ptr<Pil
     auto paste = std::make_shared<PasteAdapter>();
     paste->offerImagesIn(pill);
     ports.paste = paste;
-    ports.records = std::make_shared<ServiceRecords>(standIns.trace);
+    ports.records = std::make_shared<ServiceRecords>(standIns.trace, std::move(migrated));
     ports.account = std::make_shared<AccountAdapter>();
     ports.windows = std::make_shared<MainWindowAdapter>(ports.windows);
     ports.pill = std::move(pill);
@@ -198,7 +208,7 @@ ControllerPorts applicationPorts(const StandInSet& standIns, std::shared_ptr<Pil
     return ports;
 }
 
-int runApplication(int& argc, char** argv)
+int runApplication(int& argc, char** argv, AppServices& services)
 {
     if (platform::simulatedDesktop() && qEnvironmentVariableIsSet("QUILLON_SIM_SCENE"))
         return runScene(qEnvironmentVariable("QUILLON_SIM_SCENE"), argc, argv);
@@ -234,7 +244,8 @@ int runApplication(int& argc, char** argv)
         pill, standIns.learner,
         [&pillWindow, pill] { pillWindow = std::make_unique<pill::PillWindow>(pill); },
         [&pillWindow] { return pillWindow ? pillWindow->window().frameGeometry() : QRect(); });
-    AppDelegate delegate(applicationPorts(standIns, pillPort), options);
+    AppDelegate delegate(
+        applicationPorts(standIns, pillPort, [&services] { services.buildHistory(); }), options);
     auto nudge = pill::TypingNudge::make(typingNudgeDesktop(), pill);
 
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &application,

@@ -3,13 +3,19 @@
 // the rest), the single-instance hand-over, the tray item, and the event loop.
 
 #include "app/AppDelegate.h"
+#include "app/AppServices.h"
 #include "app/StandIns.h"
+
+#include <functional>
 
 namespace quillon::app {
 
-ControllerPorts applicationPorts(const StandInSet& standIns, std::shared_ptr<PillPort> pill);
+// `migrated` runs once the launch has moved the legacy support folder and settings into place.
+ControllerPorts applicationPorts(const StandInSet& standIns, std::shared_ptr<PillPort> pill,
+                                 std::function<void()> migrated = {});
 
-// Runs the tray application until it quits; gives the process status.
-int runApplication(int& argc, char** argv);
+// Runs the tray application until it quits; gives the process status. Its history joins the
+// services once the legacy support folder is in place.
+int runApplication(int& argc, char** argv, AppServices& services);
 
 } // namespace quillon::app

@@ -137,7 +137,8 @@ int refuse(const QString& argument)
 
 // Everything the entry does once the plan and the preparation stand; the services are built
 // first and torn down when it returns.
-int dispatch(const EntryPlan& plan, const SwitchRegistry& registry, int& argc, char** argv)
+int dispatch(const EntryPlan& plan, const SwitchRegistry& registry, int& argc, char** argv,
+             AppServices& services)
 {
     if (plan.runsAfterTableSteps)
         registry.runAfterTableSteps();
@@ -145,7 +146,7 @@ int dispatch(const EntryPlan& plan, const SwitchRegistry& registry, int& argc, c
         return runCommand(*plan.command, plan.arguments, argc, argv);
     if (plan.refused)
         return refuse(*plan.refused);
-    return runApplication(argc, argv);
+    return runApplication(argc, argv, services);
 }
 
 } // namespace
@@ -166,7 +167,7 @@ int runEntry(int argc, char** argv, const SwitchRegistry& registry)
         std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
     AppServices services;
-    const int status = dispatch(plan, registry, argc, argv);
+    const int status = dispatch(plan, registry, argc, argv, services);
     std::fflush(stdout);
     services.stop();
     return status;

@@ -59,8 +59,10 @@ History::Dependencies completed(History::Dependencies dependencies)
 
 History& History::shared()
 {
-    static History instance;
-    return instance;
+    if (History* inPlace = ScopedOverride<History>::active())
+        return *inPlace;
+    static History outsideTheApplication;
+    return outsideTheApplication;
 }
 
 History::History()

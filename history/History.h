@@ -7,10 +7,11 @@
 // All members are used on the main thread. A reload scans the data folder on the pool and hands
 // the result back to the main thread; reloads asked for while one runs collapse into one more.
 
+#include "core/ScopedOverride.h"
 #include "history/CleanupCount.h"
+#include "history/HistoryItem.h"
 #include "history/UsageEntry.h"
 #include "history/UsageTotals.h"
-#include "history/HistoryItem.h"
 
 #include <functional>
 #include <memory>
@@ -32,6 +33,9 @@ public:
         std::function<std::vector<HistoryItem>(const QString& dataFolder)> scanSessions;
     };
 
+    // The store in place: the application's services build theirs once the launch has moved
+    // a legacy support folder into place (ScopedOverride<History>); code running without them
+    // gets one of its own, made on first use.
     static History& shared();
 
     // Reads the usage log; scans nothing until the first reload. The folders come from the

@@ -1,10 +1,14 @@
 #include "app/AppServices.h"
 
+#include "app/ApplicationWiring.h"
 #include "core/Executor.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
 #include "vocabulary/Vocabulary.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -20,8 +24,9 @@ using Phase = AppServices::Phase;
 namespace {
 
 const std::vector<Service> kBuildOrder = {
-    Service::settings,     Service::pool,      Service::transport,     Service::vocabulary,
-    Service::localisation, Service::telemetry, Service::crashReporter, Service::testBuild,
+    Service::settings,      Service::pool,         Service::transport,
+    Service::vocabulary,    Service::localisation, Service::telemetry,
+    Service::crashReporter, Service::testBuild,    Service::history,
 };
 
 // Whether the service is the one the rest of the program reaches now; none for the settings and
@@ -44,6 +49,8 @@ std::optional<bool> inPlace(Service service)
         return ScopedOverride<CrashReporter>::active() != nullptr;
     case Service::testBuild:
         return ScopedOverride<TestBuildState>::active() != nullptr;
+    case Service::history:
+        return ScopedOverride<history::History>::active() != nullptr;
     }
     return false;
 }
@@ -86,6 +93,7 @@ TEST_F(AppServicesTest, BuildsInItsOrderAndTearsDownInReverseWithTheEarlierStill
             for (auto later = at + 1; later != kBuildOrder.end(); ++later)
                 EXPECT_NE(inPlace(*later), true) << int(*later);
         });
+        services.buildHistory();
         EXPECT_EQ(built, kBuildOrder);
         for (const Service service : kBuildOrder)
             EXPECT_NE(inPlace(service), false) << int(service);
@@ -131,4 +139,28 @@ TEST_F(AppServicesTest, WorkStillRunningPastTheBoundKeepsTheServicesItUses)
     }
     release.set_value();
     EXPECT_TRUE(finished.get_future().get());
+}
+
+// The usage log the history reads is the one the launch moved in with the legacy support folder.
+TEST_F(AppServicesTest, TheApplicationsHistoryIsBuiltOnceTheLegacySupportFolderMoved)
+{
+    const QString legacy =
+        QFileInfo(platform::paths::applicationSupport()).absolutePath() + "/Vantrel";
+    ASSERT_TRUE(QDir().mkpath(legacy));
+    QFile usage(legacy + "/usage.json");
+    ASSERT_TRUE(usage.open(QIODevice::WriteOnly));
+    usage.write(R"([{"key":"k@1","date":"2025-10-09T08:53:20Z","words":1,"typingSeconds":1.5,)"
+                R"("duration":2,"shots":0,"points":0}])");
+    usage.close();
+
+    AppServices services;
+    app::StandInSet standIns;
+    const app::ControllerPorts ports =
+        app::applicationPorts(standIns, standIns.pill, [&services] { services.buildHistory(); });
+    EXPECT_EQ(ScopedOverride<history::History>::active(), nullptr) << "built before the move";
+    ports.records->migrateLegacy();
+    ASSERT_NE(ScopedOverride<history::History>::active(), nullptr);
+    EXPECT_EQ(&history::History::shared(), ScopedOverride<history::History>::active());
+    ASSERT_EQ(history::History::shared().usage().size(), 1u);
+    EXPECT_EQ(history::History::shared().usage().front().key, "k@1");
 }
