@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <set>
 
+#include <omp.h>
+
 namespace quillon::platform {
 
 namespace {
@@ -27,6 +29,19 @@ std::unique_ptr<tesseract::TessBaseAPI> startEngine()
     // Screens hold blocks of text in columns; let the engine find them.
     engine->SetPageSegMode(tesseract::PSM_AUTO);
     return engine;
+}
+
+// Tesseract splits a recognition over an OpenMP team as wide as the machine, whose threads spin
+// at every barrier: on a busy machine, with reads running at once, one read then takes tens of
+// seconds instead of one. With dynamic teams the runtime sizes each team by the load instead.
+// The setting belongs to the calling thread, so each reading thread makes it once.
+void sizeTeamsByLoad()
+{
+    thread_local const bool sized = [] {
+        omp_set_dynamic(1);
+        return true;
+    }();
+    (void)sized;
 }
 
 // An abandoned recognition ends at the engine's next check, within milliseconds.
@@ -128,6 +143,7 @@ std::vector<RecognizedLine> TesseractRecognizer::recognize(const QImage& image)
     auto engine = borrow();
     if (!engine)
         return {};
+    sizeTeamsByLoad();
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
     engine->SetImage(rgb.constBits(), rgb.width(), rgb.height(), 3, int(rgb.bytesPerLine()));
     tesseract::ETEXT_DESC monitor;
