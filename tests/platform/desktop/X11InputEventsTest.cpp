@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <X11/Xlib.h>
@@ -51,7 +53,11 @@ bool waitUntil(const std::function<bool()>& condition)
     while (!condition()) {
         if (timer.elapsed() > kDeadlineMs)
             return false;
-        QTest::qWait(10);
+        // The event loop sleeps as the application's does: the X events a reply pulled into
+        // Xlib's queue are read before it sleeps, and a loop that never sleeps never reads them.
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
     }
     return true;
 }
