@@ -140,8 +140,10 @@ std::optional<std::uint16_t> X11InputEvents::canonical(unsigned xKeyCode) const
 std::uint64_t X11InputEvents::currentFlags() const
 {
     std::uint64_t flags = 0;
-    for (const std::uint16_t key : m_heldKeys)
-        flags |= x11::modifierBits(key);
+    for (const auto* held : {&m_heldKeys, &m_ownHeldKeys}) {
+        for (const std::uint16_t key : *held)
+            flags |= x11::modifierBits(key);
+    }
     return flags;
 }
 
@@ -285,14 +287,25 @@ void X11InputEvents::handleRawKey(unsigned xKeyCode, bool press, unsigned long s
     const KeyEvent::Origin origin = m_ownKeystrokes.takeBack(xKeyCode, press, sourceDevice, now)
                                         ? KeyEvent::Origin::thisProcess
                                         : KeyEvent::Origin::outside;
-    const bool wasHeld = m_heldKeys.contains(*key);
+    KeyEvent event{.keyCode = *key, .time = now, .origin = origin};
+    // The user's keys and ours are held apart, as the server holds its devices apart: the paste
+    // chord's Control going up ends ours, not the one the user still holds.
+    const bool ours = origin == KeyEvent::Origin::thisProcess;
+    std::set<std::uint16_t>* held = ours ? &m_ownHeldKeys : &m_heldKeys;
+    if (ours && !press && !m_ownHeldKeys.contains(*key) && m_heldKeys.contains(*key)) {
+        // Another XTest client held the key on the device we type through: our press never went
+        // down, and our release ended that client's hold.
+        held = &m_heldKeys;
+        event.origin = KeyEvent::Origin::outside;
+    }
+    const bool wasHeld = held->contains(*key);
     if (!press && !wasHeld)
         return;
     if (press)
-        m_heldKeys.insert(*key);
+        held->insert(*key);
     else
-        m_heldKeys.erase(*key);
-    KeyEvent event{.keyCode = *key, .flags = currentFlags(), .time = now, .origin = origin};
+        held->erase(*key);
+    event.flags = currentFlags();
     if (x11::isModifierKey(*key)) {
         if (press == wasHeld)
             return;

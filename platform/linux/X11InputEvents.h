@@ -133,7 +133,9 @@ private:
     std::map<int, HotKey> m_hotKeys;
     std::set<Grab> m_keyGrabs;
     std::set<unsigned> m_buttonGrabs;
+    // Held keys: everyone else's, and those of the keystrokes this process posted.
     std::set<std::uint16_t> m_heldKeys;
+    std::set<std::uint16_t> m_ownHeldKeys;
     std::set<int> m_heldButtons;
     QPointF m_pointer;
     bool m_motionPending = false;

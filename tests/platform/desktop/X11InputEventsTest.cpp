@@ -1,7 +1,10 @@
 // The X11 event source on a real (headless) X server: XTest presses from another connection
 // reach the taps, claimed keys and buttons never reach a fixture window, hot keys fire, a grab
-// dies with the process that held it, and the program's own keystrokes are told apart.
+// dies with the process that held it, the program's own keystrokes are told apart, and a Control
+// held on the keyboard stays held across the program's own paste chord.
 #include "platform/linux/X11InputEvents.h"
+
+#include "tests/support/HandOnKeyboard.h"
 
 #include <gtest/gtest.h>
 
@@ -309,6 +312,60 @@ TEST_F(X11InputEventsTest, TheProgramsOwnKeystrokesAreToldApartFromEveryoneElses
             return e.type == KeyEvent::Type::flagsChanged && e.origin == Origin::thisProcess;
         });
         EXPECT_EQ(ownControls, 2 * std::count(origins.begin(), origins.end(), Origin::thisProcess));
+    }
+}
+
+TEST_F(X11InputEventsTest, AControlHeldAcrossTheProgramsChordIsHeldUntilItsOwnRelease)
+{
+    using Origin = KeyEvent::Origin;
+    X11InputEvents desktop;
+    std::vector<KeyEvent> seen;
+    desktop.addKeyMonitor([&](const KeyEvent& event) { seen.push_back(event); });
+    testing::HandOnKeyboard hand;
+    ASSERT_TRUE(hand.ok());
+    const auto leftControlHeld = modifier::control | modifier::leftControl;
+    const auto controlChanges = [&](Origin origin) {
+        return std::count_if(seen.begin(), seen.end(), [origin](const KeyEvent& event) {
+            return event.keyCode == keycode::leftControl && event.origin == origin;
+        });
+    };
+    struct Case
+    {
+        const char* label;
+        std::function<void(bool press)> control;
+        // Whether the server still holds that Control once the program's chord is done: the
+        // program's press never went down on the device another XTest client holds it on, and
+        // its release ends that client's hold.
+        bool heldAfterTheChord;
+    };
+    const std::vector<Case> cases = {
+        {"the keyboard", [&](bool press) { hand.key(keycode::leftControl, press); }, true},
+        {"another XTest client", [&](bool press) { typist.key(kLeftControl, press); }, false},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.label);
+        seen.clear();
+        each.control(true);
+        ASSERT_TRUE(waitUntil([&] { return controlChanges(Origin::outside) == 1; }));
+        ASSERT_TRUE(desktop.postKeystroke(keycode::v, modifier::control).any());
+        ASSERT_TRUE(waitUntil([&] {
+            return std::any_of(seen.begin(), seen.end(), [](const KeyEvent& event) {
+                return event.keyCode == keycode::v && event.type == KeyEvent::Type::keyUp;
+            });
+        }));
+        if (each.heldAfterTheChord) {
+            ASSERT_TRUE(waitUntil([&] { return controlChanges(Origin::thisProcess) == 2; }));
+            EXPECT_EQ(desktop.physicalModifierFlags(), leftControlHeld);
+        } else {
+            EXPECT_EQ(controlChanges(Origin::thisProcess), 0);
+        }
+        // The other XTest client's release comes to nothing: the server has the key up already.
+        each.control(false);
+        EXPECT_TRUE(waitUntil([&] { return controlChanges(Origin::outside) == 2; }))
+            << "the end of the hold was never reported";
+        EXPECT_EQ(seen.back().keyCode, keycode::leftControl);
+        EXPECT_EQ(seen.back().flags, 0u);
+        EXPECT_EQ(desktop.physicalModifierFlags(), 0u);
     }
 }
 
