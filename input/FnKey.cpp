@@ -29,6 +29,11 @@ bool isReturn(std::uint16_t keyCode)
     return keyCode == keycode::returnKey || keyCode == keycode::keypadEnter;
 }
 
+bool isTheUsers(const KeyEvent& event)
+{
+    return event.origin == KeyEvent::Origin::outside;
+}
+
 } // namespace
 
 FnKey::FnKey(Shortcuts& shortcuts, platform::Workspace& workspace)
@@ -168,7 +173,9 @@ void FnKey::cancelCombo()
 
 bool FnKey::handle(const KeyEvent& event)
 {
-    if (keysStandStill())
+    // The keystrokes this program posts (its paste chord, its Deletes) are neither the talk key
+    // nor a combination that spoils the user's press of it.
+    if (keysStandStill() || !isTheUsers(event))
         return false;
     const std::uint64_t held = event.flags & shortcutMask;
     const Shortcut talk = m_shortcuts.talk();

@@ -3,9 +3,9 @@
 // and stop a dictation. A quick tap starts a hands-free recording, a hold records until the
 // release, a press during a recording stops it at the release, and a press that turns into a key
 // combination does nothing. Only the events of the talk shortcut are swallowed, and an fn
-// release only when its press was. Without a tap, watch-only monitors stand in and the tap is
-// retried every 3 s. The priority keeping over other applications' taps is FnKeyPriority.cpp.
-// Main thread only.
+// release only when its press was. The keystrokes this program posts count for nothing. Without a
+// tap, watch-only monitors stand in and the tap is retried every 3 s. The priority keeping over
+// other applications' taps is FnKeyPriority.cpp. Main thread only.
 
 #include "core/Clock.h"
 #include "core/Timer.h"

@@ -669,6 +669,13 @@ PostedKeystroke X11InputEvents::postKeystroke(std::uint16_t keyCode, std::uint64
                 modifiers.push_back(*code);
         }
     }
+    // A grab of ours on this very chord (a talk key or hot key set to the paste chord) would take
+    // the keystroke from the focused window: it is lifted around it. The server handles one
+    // connection's requests in order and delivers XTest's events at once, so no one else's
+    // press of the chord slips past meanwhile.
+    const std::vector<Grab> lifted = grabsCatching(*key, x11::xModifierMask(flags));
+    for (const Grab& grab : lifted)
+        ungrabKey(grab.first, grab.second);
     for (unsigned modifierCode : modifiers)
         fakeKey(modifierCode, true);
     PostedKeystroke posted;
@@ -676,8 +683,25 @@ PostedKeystroke X11InputEvents::postKeystroke(std::uint16_t keyCode, std::uint64
     posted.up = fakeKey(*key, false);
     for (auto code = modifiers.rbegin(); code != modifiers.rend(); ++code)
         fakeKey(*code, false);
+    for (const Grab& grab : lifted)
+        grabKey(grab.first, grab.second);
     XFlush(m_display);
     return posted;
+}
+
+std::vector<X11InputEvents::Grab> X11InputEvents::grabsCatching(unsigned xKeyCode,
+                                                                unsigned mask) const
+{
+    std::set<Grab> catching;
+    for (const Grab& grab : m_keyGrabs) {
+        if (grab.first == xKeyCode && (grab.second == unsigned(AnyModifier) || grab.second == mask))
+            catching.insert(grab);
+    }
+    for (const auto& [token, hotKey] : m_hotKeys) {
+        if (hotKey.xKeyCode == xKeyCode && hotKey.mask == mask)
+            catching.insert({hotKey.xKeyCode, hotKey.mask});
+    }
+    return {catching.begin(), catching.end()};
 }
 
 bool X11InputEvents::fakeKey(unsigned xKeyCode, bool press)

@@ -3,8 +3,8 @@
 // every key and button whoever has the focus; what a tap claims is grabbed on the root window
 // (with the Caps Lock and Num Lock variants), so the X server hands it to us alone. Grabs
 // belong to the connection: when the process ends, however it ends, the server frees them.
-// Keystrokes are posted through XTest and told apart from everyone else's when they come back
-// (see OwnKeystrokes). Only the main thread uses it.
+// Keystrokes are posted through XTest, past our own grabs, and told apart from everyone else's
+// when they come back (see OwnKeystrokes). Only the main thread uses it.
 
 #include "platform/InputEvents.h"
 
@@ -117,6 +117,8 @@ private:
     // Grabs in every lock variant; false when another client holds one of them (all undone).
     bool grabKey(unsigned xKeyCode, unsigned mask);
     void ungrabKey(unsigned xKeyCode, unsigned mask);
+    // Our grabs, key taps' and hot keys', that take this key with exactly this X modifier mask.
+    std::vector<Grab> grabsCatching(unsigned xKeyCode, unsigned mask) const;
     bool grabButton(unsigned xButton);
     void ungrabButton(unsigned xButton);
 

@@ -238,6 +238,74 @@ TEST_F(FnKeyTest, TheTapHoldsBackOnlyWhatTheTalkKeyNeedsAndNothingDuringACapture
               (std::vector<platform::KeyClaim>{{keycode::space, option}}));
 }
 
+TEST_F(FnKeyTest, TheProgramsOwnKeystrokesAreNeitherTheTalkKeyNorACombination)
+{
+    auto own = [](KeyEvent event) {
+        event.origin = KeyEvent::Origin::thisProcess;
+        return event;
+    };
+    const auto ctrl = control | leftControl;
+    // The paste chord as the program posts it, 0.01 s from the given time.
+    auto pasteAt = [&](double at) {
+        return std::vector<Step>{{at, own(keys.flags(keycode::leftControl, ctrl))},
+                                 {at + 0.01, own(keys.down(keycode::v, ctrl))},
+                                 {at + 0.01, own(keys.up(keycode::v, ctrl))},
+                                 {at + 0.01, own(keys.flags(keycode::leftControl, 0))}};
+    };
+    struct Case
+    {
+        const char* name;
+        Shortcut talk;
+        std::vector<Step> steps;
+        QStringList log;
+    };
+    const Case cases[] = {
+        {"Left Ctrl: the paste chord alone is no press",
+         {control, std::nullopt, keycode::leftControl},
+         pasteAt(0),
+         {}},
+        {"Right Ctrl: the paste chord is no combination with the user's pending press",
+         {control, std::nullopt, keycode::rightControl},
+         {{0, keys.flags(keycode::rightControl, control | rightControl)},
+          {0.05, own(keys.flags(keycode::leftControl, ctrl | rightControl))},
+          {0.06, own(keys.down(keycode::v, ctrl | rightControl))},
+          {0.06, own(keys.up(keycode::v, ctrl | rightControl))},
+          {0.06, own(keys.flags(keycode::leftControl, control | rightControl))},
+          {0.3, keys.flags(keycode::rightControl, 0)}},
+         {"down", "start@0.15", "up 0.3"}},
+        {"Ctrl and Shift: the program's Ctrl beside the user's Shift is no press",
+         {control | shift, std::nullopt, std::nullopt},
+         {{0, keys.flags(keycode::leftShift, shift | leftShift)},
+          {0.1, own(keys.flags(keycode::leftControl, ctrl | shift | leftShift))},
+          {0.2, own(keys.flags(keycode::leftControl, shift | leftShift))},
+          {0.3, keys.flags(keycode::leftShift, 0)}},
+         {}},
+        {"Ctrl+V: the paste chord is not the talk key and passes",
+         {control, keycode::v, std::nullopt},
+         pasteAt(0),
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tests::KeysFixture freshKeys;
+        freshKeys.shortcuts.setCurrent(ShortcutKind::talk, c.talk);
+        FnKey fnKey{freshKeys.shortcuts, freshKeys.workspace};
+        QStringList seen;
+        fnKey.onStart = [&] { seen.push_back("start@" + QString::number(freshKeys.time.now())); };
+        fnKey.onStop = [&] { seen.push_back("stop@" + QString::number(freshKeys.time.now())); };
+        fnKey.onPress = [&](bool down, double held) {
+            seen.push_back(down ? QStringLiteral("down") : "up " + QString::number(held));
+        };
+        fnKey.start();
+        for (const Step& step : c.steps) {
+            freshKeys.time.advance(step.at - freshKeys.time.now());
+            EXPECT_EQ(freshKeys.desktop.postKey(step.event), P);
+        }
+        freshKeys.time.advance(1);
+        EXPECT_EQ(seen, c.log);
+    }
+}
+
 TEST_F(FnKeyTest, ReturnPressesAreNotedWithoutShiftOrOption)
 {
     useTalk(Shortcut::fnKey());

@@ -1,0 +1,258 @@
+// The talk key on a real (headless) X display beside the program's own paste keystroke, in
+// virtual time: with a Ctrl key as the talk key, the Ctrl+V the program posts pastes into the
+// focused text field, starts and stops nothing, and leaves a hold of the talk key to the user's
+// own release. The user types on the X server's own keyboard device, as a hand on the keyboard
+// does, not through the XTest device the program posts through.
+#include "input/FnKey.h"
+
+#include "accessibility/PasteKeystroke.h"
+#include "core/VirtualTime.h"
+#include "input/HotKey.h"
+#include "input/Shortcuts.h"
+#include "platform/MemoryDefaults.h"
+#include "platform/linux/X11InputEvents.h"
+#include "platform/sim/SimSessionEvents.h"
+#include "platform/sim/SimWorkspace.h"
+#include "services/Notifications.h"
+#include "tests/support/HandOnKeyboard.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace quillon::input {
+namespace {
+
+using platform::KeyEvent;
+using Origin = KeyEvent::Origin;
+
+// A missing event fails its step after this long, so a run with the fault still ends.
+constexpr int kArrivalLimitMs = 5'000;
+const QString kPasted = QStringLiteral("Meet at noon.");
+
+class FnKeyDesktop : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(events.availability(), platform::InputEvents::Availability::available);
+        ASSERT_TRUE(hand.ok()) << "no keyboard device of the X server's own";
+        monitor = events.addKeyMonitor([this](const KeyEvent& event) { seen.push_back(event); });
+        field.setWindowTitle("editor");
+        field.setGeometry(100, 100, 400, 40);
+        field.show();
+        field.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&field));
+        field.setFocus();
+
+        key.onStart = [this] {
+            log << "start";
+            recording = true;
+        };
+        key.onStop = [this] {
+            log << "stop";
+            recording = false;
+        };
+        key.isRecording = [this] { return recording; };
+    }
+    void TearDown() override { events.removeMonitor(monitor); }
+
+    void useTalk(std::uint16_t side)
+    {
+        const Shortcut talk{.modifiers = modifier::control, .side = side};
+        shortcuts.setCurrent(ShortcutKind::talk, talk);
+        shortcuts.save(ShortcutKind::talk, talk);
+    }
+
+    // Lets the desktop answer, in real time with the virtual clock standing, until done holds.
+    // The event loop runs as the application's does, sleeping until something happens: the X
+    // events a reply pulled into Xlib's queue are read before it sleeps.
+    bool waitUntil(const std::function<bool()>& done)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done()) {
+            if (clock.elapsed() > kArrivalLimitMs)
+                return false;
+            QEventLoop loop;
+            QTimer::singleShot(10, &loop, &QEventLoop::quit);
+            loop.exec();
+            time.runPending();
+        }
+        return true;
+    }
+    std::size_t seenOf(Origin origin, std::uint16_t keyCode) const
+    {
+        return std::count_if(seen.begin(), seen.end(), [&](const KeyEvent& event) {
+            return event.origin == origin && event.keyCode == keyCode;
+        });
+    }
+
+    // The user presses or lets go of a key, and the program hears it.
+    void userKey(std::uint16_t keyCode, bool press)
+    {
+        const std::size_t before = seenOf(Origin::outside, keyCode);
+        ASSERT_TRUE(hand.key(keyCode, press));
+        EXPECT_TRUE(waitUntil([&] { return seenOf(Origin::outside, keyCode) > before; }))
+            << "the user's " << (press ? "press" : "release") << " never arrived";
+    }
+    // The program's paste keystroke, into the field, from the clipboard.
+    void paste()
+    {
+        field.clear();
+        const std::size_t before = seenOf(Origin::thisProcess, keycode::v);
+        ASSERT_TRUE(AX::sendPasteKeystroke());
+        EXPECT_TRUE(waitUntil([&] {
+            return seenOf(Origin::thisProcess, keycode::v) >= before + 2;
+        })) << "the paste keystroke never came back";
+        EXPECT_TRUE(waitUntil([&] { return field.text() == kPasted; }))
+            << "the field holds \"" << field.text().toStdString() << "\"";
+        log << "paste";
+    }
+
+    VirtualTime time;
+    platform::X11InputEvents events;
+    platform::ScopedInputEvents scopedEvents{events};
+    platform::ScopedSettings settings{std::make_shared<platform::MemoryDefaults>()};
+    platform::sim::SimSessionEvents sessionEvents;
+    platform::ScopedSessionEvents scopedSessionEvents{sessionEvents};
+    platform::sim::SimWorkspace workspace;
+    NotificationCenter center;
+    Shortcuts shortcuts{center, events};
+    FnKey key{shortcuts, workspace};
+    testing::HandOnKeyboard hand;
+    QLineEdit field;
+    std::vector<KeyEvent> seen;
+    int monitor = 0;
+    QStringList log;
+    bool recording = false;
+};
+
+TEST_F(FnKeyDesktop, TheProgramsPasteKeystrokeNeitherDrivesNorLosesTheCtrlTalkKey)
+{
+    QApplication::clipboard()->setText(kPasted);
+    struct Step
+    {
+        enum Kind { press, release, paste, wait } kind;
+        double seconds = 0;
+    };
+    const Step down{Step::press};
+    const Step up{Step::release};
+    const Step pasted{Step::paste};
+    auto after = [](double seconds) { return Step{Step::wait, seconds}; };
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+        QStringList log;
+    };
+    const std::vector<Case> cases = {
+        {"a paste with no key held, then the user's tap starts hands-free",
+         {pasted, down, after(0.1), up, after(0.5)},
+         {"paste", "start"}},
+        {"a paste right after a hold stopped the dictation",
+         {down, after(1), up, pasted, after(1)},
+         {"start", "stop", "paste"}},
+        // The paste waits 0.8 s for the modifiers to go up, then goes while the key is held.
+        {"a paste while the next hold records: the user's release stops it",
+         {down, after(0.2), after(0.6), pasted, after(0.5), up, after(0.5)},
+         {"start", "paste", "stop"}},
+        {"a paste just after the user's press: the press still starts",
+         {down, pasted, after(0.3), up, after(0.5)},
+         {"paste", "start"}},
+    };
+    for (const std::uint16_t side : {keycode::leftControl, keycode::rightControl}) {
+        useTalk(side);
+        key.start();
+        ASSERT_TRUE(key.hasTap());
+        for (const Case& each : cases) {
+            SCOPED_TRACE(
+                std::string(side == keycode::leftControl ? "Left Ctrl: " : "Right Ctrl: ") +
+                each.name);
+            log.clear();
+            recording = false;
+            for (const Step& step : each.steps) {
+                switch (step.kind) {
+                case Step::press:
+                    userKey(side, true);
+                    break;
+                case Step::release:
+                    userKey(side, false);
+                    break;
+                case Step::paste:
+                    paste();
+                    break;
+                case Step::wait:
+                    time.advance(step.seconds);
+                    break;
+                }
+            }
+            EXPECT_EQ(log.join(", ").toStdString(), each.log.join(", ").toStdString());
+            EXPECT_EQ(events.physicalModifierFlags(), 0u) << "a key is still taken for held";
+        }
+        key.removeTap();
+    }
+}
+
+// A user may set the talk key or a hot key to the paste chord itself; its grab then holds the
+// user's chord back from the field, and must not hold back the program's own paste.
+TEST_F(FnKeyDesktop, AGrabOfThePasteChordLetsTheProgramsPastePass)
+{
+    QApplication::clipboard()->setText(kPasted);
+    const Shortcut pasteChord{.modifiers = modifier::control, .keyCode = keycode::v};
+    struct Case
+    {
+        const char* name;
+        // Takes the chord; what it gives back lets it go.
+        std::function<std::function<void()>()> take;
+        const char* usersChord;
+    };
+    const Case cases[] = {
+        {"the talk key",
+         [&]() -> std::function<void()> {
+             shortcuts.setCurrent(ShortcutKind::talk, pasteChord);
+             key.start();
+             return [this] { key.removeTap(); };
+         },
+         "start"},
+        {"the toggle hot key",
+         [&]() -> std::function<void()> {
+             auto toggle = std::make_shared<HotKey>(
+                 HotKey::Id::toggle, [pasteChord] { return pasteChord; },
+                 [this] { log << "toggle"; }, shortcuts);
+             EXPECT_TRUE(toggle->registerShortcut(pasteChord));
+             return [toggle]() mutable { toggle.reset(); };
+         },
+         "toggle"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        const std::function<void()> letGo = each.take();
+        log.clear();
+        recording = false;
+        paste();
+        time.advance(1);
+        EXPECT_EQ(log.join(", ").toStdString(), "paste");
+
+        log.clear();
+        field.clear();
+        userKey(keycode::leftControl, true);
+        userKey(keycode::v, true);
+        time.advance(0.1);
+        userKey(keycode::v, false);
+        userKey(keycode::leftControl, false);
+        time.advance(1);
+        EXPECT_EQ(log.join(", ").toStdString(), each.usersChord);
+        EXPECT_EQ(field.text(), QString()) << "the user's chord reached the field";
+        letGo();
+    }
+}
+
+} // namespace
+} // namespace quillon::input
