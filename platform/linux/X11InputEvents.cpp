@@ -670,9 +670,9 @@ PostedKeystroke X11InputEvents::postKeystroke(std::uint16_t keyCode, std::uint64
         }
     }
     // A grab of ours on this very chord (a talk key or hot key set to the paste chord) would take
-    // the keystroke from the focused window: it is lifted around it. The server handles one
-    // connection's requests in order and delivers XTest's events at once, so no one else's
-    // press of the chord slips past meanwhile.
+    // the keystroke from the focused window: it is lifted around it. The server delivers XTest's
+    // events as it handles each request, so ours pass before the grab is back; a press of the
+    // chord by someone else within those few requests reaches the focused window.
     const std::vector<Grab> lifted = grabsCatching(*key, x11::xModifierMask(flags));
     for (const Grab& grab : lifted)
         ungrabKey(grab.first, grab.second);
