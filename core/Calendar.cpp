@@ -3,14 +3,9 @@
 #include <unicode/gregocal.h>
 #include <unicode/timezone.h>
 
-#include <mutex>
-
 namespace quillon {
 
 namespace {
-
-std::mutex g_lock;
-std::optional<std::pair<QString, int>> g_fixed;
 
 UDate toUDate(WallTime time)
 {
@@ -71,11 +66,8 @@ Calendar::Calendar(const QString& timeZoneId, int firstWeekday)
 
 Calendar Calendar::current()
 {
-    {
-        std::lock_guard guard(g_lock);
-        if (g_fixed)
-            return Calendar(g_fixed->first, g_fixed->second);
-    }
+    if (const ScopedCalendar* fixed = ScopedOverride<ScopedCalendar>::active())
+        return Calendar(fixed->m_timeZoneId, fixed->m_firstWeekday);
     const auto [zone, firstWeekday] = systemCalendarFacts();
     return Calendar(zone, firstWeekday);
 }
@@ -144,15 +136,9 @@ int Calendar::weekday(WallTime time) const
 }
 
 ScopedCalendar::ScopedCalendar(const QString& timeZoneId, int firstWeekday)
+    : m_timeZoneId(timeZoneId)
+    , m_firstWeekday(firstWeekday)
 {
-    std::lock_guard guard(g_lock);
-    m_previous = std::exchange(g_fixed, std::make_pair(timeZoneId, firstWeekday));
-}
-
-ScopedCalendar::~ScopedCalendar()
-{
-    std::lock_guard guard(g_lock);
-    g_fixed = m_previous;
 }
 
 } // namespace quillon

@@ -4,6 +4,7 @@
 // current() is the system's calendar unless a test has put a fixed one in place.
 
 #include "core/Clock.h"
+#include "core/ScopedOverride.h"
 
 #include <QString>
 
@@ -53,12 +54,14 @@ class ScopedCalendar
 {
 public:
     ScopedCalendar(const QString& timeZoneId, int firstWeekday);
-    ~ScopedCalendar();
     ScopedCalendar(const ScopedCalendar&) = delete;
     ScopedCalendar& operator=(const ScopedCalendar&) = delete;
 
 private:
-    std::optional<std::pair<QString, int>> m_previous;
+    friend class Calendar;
+    const QString m_timeZoneId;
+    const int m_firstWeekday;
+    ScopedOverride<ScopedCalendar> m_inPlace{*this};
 };
 
 } // namespace quillon

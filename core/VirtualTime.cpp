@@ -5,10 +5,6 @@
 
 namespace quillon {
 
-namespace {
-std::atomic<VirtualTime*> g_installed{nullptr};
-}
-
 class VirtualExecutor : public Executor
 {
 public:
@@ -37,18 +33,14 @@ VirtualTime::VirtualTime(WallTime wallStart)
     : m_wallStart(wallStart)
     , m_main(std::make_unique<VirtualExecutor>(*this, "main"))
     , m_pool(std::make_unique<VirtualExecutor>(*this, "pool"))
-    , m_previous(g_installed.exchange(this))
 {
 }
 
-VirtualTime::~VirtualTime()
-{
-    g_installed.store(m_previous);
-}
+VirtualTime::~VirtualTime() = default;
 
 VirtualTime* VirtualTime::installed()
 {
-    return g_installed.load();
+    return ScopedOverride<VirtualTime>::active();
 }
 
 WallTime VirtualTime::defaultWallStart()

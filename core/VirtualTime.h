@@ -5,6 +5,7 @@
 
 #include "core/Clock.h"
 #include "core/Executor.h"
+#include "core/ScopedOverride.h"
 
 #include <atomic>
 #include <memory>
@@ -38,7 +39,7 @@ public:
     Executor& pool() { return *m_pool; }
     std::unique_ptr<Executor> makeQueue(std::string label);
 
-    // The installed instance, or null.
+    // The instance in place (the innermost while several live), or null.
     static VirtualTime* installed();
     static WallTime defaultWallStart();
 
@@ -68,7 +69,8 @@ private:
     std::priority_queue<Item, std::vector<Item>, std::greater<>> m_items;
     std::unique_ptr<Executor> m_main;
     std::unique_ptr<Executor> m_pool;
-    VirtualTime* m_previous;
+    // Last: in place once the rest is built, out of place before any of it goes.
+    ScopedOverride<VirtualTime> m_inPlace{*this};
 };
 
 } // namespace quillon

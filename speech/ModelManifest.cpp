@@ -8,8 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <mutex>
-
 namespace quillon {
 
 namespace {
@@ -56,9 +54,6 @@ const std::vector<ModelVariant>& builtInVariants()
     };
     return variants;
 }
-
-std::mutex g_extraLock;
-std::vector<ModelVariant> g_extraVariants; // guarded by g_extraLock
 
 // Variants described by the JSON file QUILLON_MODEL_MANIFEST names (models made for tests and
 // development): {"variants": [{"name", "owner", "repository", "revision", "files": [{"path",
@@ -125,9 +120,8 @@ QString whisperModelSetting()
 
 std::optional<ModelVariant> findModelVariant(const QString& name)
 {
-    {
-        std::lock_guard guard(g_extraLock);
-        for (const ModelVariant& variant : g_extraVariants) {
+    if (const ScopedModelVariants* extra = ScopedOverride<ScopedModelVariants>::active()) {
+        for (const ModelVariant& variant : extra->m_extra) {
             if (variant.name == name)
                 return variant;
         }
@@ -198,15 +192,8 @@ bool isModelComplete(const QString& variantName)
 }
 
 ScopedModelVariants::ScopedModelVariants(std::vector<ModelVariant> extra)
+    : m_extra(std::move(extra))
 {
-    std::lock_guard guard(g_extraLock);
-    m_previous = std::exchange(g_extraVariants, std::move(extra));
-}
-
-ScopedModelVariants::~ScopedModelVariants()
-{
-    std::lock_guard guard(g_extraLock);
-    g_extraVariants = std::move(m_previous);
 }
 
 } // namespace quillon

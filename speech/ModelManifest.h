@@ -7,6 +7,8 @@
 // the table or the hub never leave the models folder: each path component is checked, and a
 // symbolic link anywhere below the models folder makes the folder unusable.
 
+#include "core/ScopedOverride.h"
+
 #include <QString>
 
 #include <optional>
@@ -60,17 +62,19 @@ bool hasNoLinksBelowModels(const QString& path);
 // before a file was moved to its final name). False for unknown or unverifiable variants.
 bool isModelComplete(const QString& variantName);
 
-// Test hook: adds variants to the table for the life of the object.
+// Test hook: adds variants to the table for the life of the object (the innermost one's, while
+// several live).
 class ScopedModelVariants
 {
 public:
     explicit ScopedModelVariants(std::vector<ModelVariant> extra);
-    ~ScopedModelVariants();
     ScopedModelVariants(const ScopedModelVariants&) = delete;
     ScopedModelVariants& operator=(const ScopedModelVariants&) = delete;
 
 private:
-    std::vector<ModelVariant> m_previous;
+    friend std::optional<ModelVariant> findModelVariant(const QString& name);
+    const std::vector<ModelVariant> m_extra;
+    ScopedOverride<ScopedModelVariants> m_inPlace{*this};
 };
 
 } // namespace quillon
