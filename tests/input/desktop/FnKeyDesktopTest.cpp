@@ -14,15 +14,13 @@
 #include "platform/sim/SimSessionEvents.h"
 #include "platform/sim/SimWorkspace.h"
 #include "services/Notifications.h"
+#include "tests/support/EventLoopWaits.h"
 #include "tests/support/HandOnKeyboard.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QLineEdit>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -71,21 +69,9 @@ protected:
     }
 
     // Lets the desktop answer, in real time with the virtual clock standing, until done holds.
-    // The event loop runs as the application's does, sleeping until something happens: the X
-    // events a reply pulled into Xlib's queue are read before it sleeps.
     bool waitUntil(const std::function<bool()>& done)
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done()) {
-            if (clock.elapsed() > kArrivalLimitMs)
-                return false;
-            QEventLoop loop;
-            QTimer::singleShot(10, &loop, &QEventLoop::quit);
-            loop.exec();
-            time.runPending();
-        }
-        return true;
+        return quillon::testing::waitUntil(done, kArrivalLimitMs, [this] { time.runPending(); });
     }
     std::size_t seenOf(Origin origin, std::uint16_t keyCode) const
     {

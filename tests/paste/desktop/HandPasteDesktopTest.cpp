@@ -9,13 +9,11 @@
 #include "platform/Workspace.h"
 #include "platform/linux/X11InputEvents.h"
 #include "platform/sim/SimWorkspace.h"
+#include "tests/support/EventLoopWaits.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -30,25 +28,8 @@ constexpr int kDeadlineMs = 15'000;
 // Long past the 0.3 s after which a hand paste's files would go out.
 constexpr int kNothingFollowsMs = 1'500;
 
-// Runs the event loop as the application does, sleeping until something happens.
-void runFor(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool waitUntil(const std::function<bool()>& condition)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > kDeadlineMs)
-            return false;
-        runFor(10);
-    }
-    return true;
-}
+using quillon::testing::runEventLoopFor;
+using quillon::testing::waitUntil;
 
 bool runOutside(const QString& program, const QStringList& arguments)
 {
@@ -127,7 +108,7 @@ TEST(HandPasteDesktop, AHandPressedPasteSendsTheFilesAndTheProgramsOwnKeystrokeD
                 return controller->mode() == Mode::combined() && !controller->autoPasting();
             })) << "the whole result is back";
         }
-        runFor(kNothingFollowsMs);
+        runEventLoopFor(kNothingFollowsMs);
         EXPECT_EQ(vDowns.size(), each.sendsFiles ? 2u : 1u);
         EXPECT_EQ(controller->mode(), Mode::combined());
         EXPECT_EQ(controller->changeCount() != written, each.sendsFiles)

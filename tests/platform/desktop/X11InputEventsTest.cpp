@@ -4,16 +4,14 @@
 // held on the keyboard stays held across the program's own paste chord.
 #include "platform/linux/X11InputEvents.h"
 
+#include "tests/support/EventLoopWaits.h"
 #include "tests/support/HandOnKeyboard.h"
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QTest>
-#include <QTimer>
 #include <QWidget>
 
 #include <X11/Xlib.h>
@@ -49,21 +47,8 @@ const bool kIsGrabHolder = [] {
     _exit(0);
 }();
 
-bool waitUntil(const std::function<bool()>& condition)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > kDeadlineMs)
-            return false;
-        // The event loop sleeps as the application's does: the X events a reply pulled into
-        // Xlib's queue are read before it sleeps, and a loop that never sleeps never reads them.
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
+using quillon::testing::runEventLoopFor;
+using quillon::testing::waitUntil;
 
 // Runs a program in a process of its own and waits for it to succeed.
 bool runOutside(const QString& program, const QStringList& arguments)
@@ -166,7 +151,7 @@ TEST_F(X11InputEventsTest, TalkKeyReachesTheTapAndClaimedKeysMissTheFocusedWindo
     typist.key(kKeyA, true);
     typist.key(kKeyA, false);
     ASSERT_TRUE(waitUntil([&] { return fixture.typed(Qt::Key_A) && seen.size() == 6; }));
-    QTest::qWait(100);
+    runEventLoopFor(100);
     EXPECT_FALSE(fixture.typed(Qt::Key_F8));
     EXPECT_EQ(seen[2].keyCode, 100);
     EXPECT_EQ(seen[2].type, KeyEvent::Type::keyDown);
@@ -236,7 +221,7 @@ TEST_F(X11InputEventsTest, MouseTalkButtonIsSeenAndHeldBack)
     typist.button(1, true);
     typist.button(1, false);
     ASSERT_TRUE(waitUntil([&] { return fixture.mousePresses == 1; }));
-    QTest::qWait(100);
+    runEventLoopFor(100);
     EXPECT_EQ(fixture.mousePresses, 1) << "the middle button never reached the window";
     EXPECT_EQ(tapped.size(), 2u) << "the left button is not the tap's";
     EXPECT_GE(watched.size(), 5u); // the move and four button events
