@@ -4,11 +4,10 @@
 // holds the keyboard while the program shows its own windows.
 
 #include "../ControllerFixture.h"
+#include "tests/support/EventLoopWaits.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QThread>
 
 #include <functional>
 
@@ -28,16 +27,7 @@ protected:
     // Lets the desktop and the program answer, in real time, until `done` holds.
     bool waitUntil(const std::function<bool()>& done)
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done()) {
-            if (clock.elapsed() > kDesktopLimitMs)
-                return false;
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-            run();
-            QThread::msleep(10);
-        }
-        return true;
+        return quillon::testing::waitUntil(done, kDesktopLimitMs, [this] { run(); });
     }
     void settle(int ms)
     {

@@ -13,11 +13,11 @@
 #include "platform/linux/AtspiAccessibility.h"
 #include "services/L.h"
 #include "services/SessionFiles.h"
+#include "tests/support/EventLoopWaits.h"
 #include "tests/support/fixtures/FixtureWindow.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +26,7 @@ namespace {
 
 using quillon::testing::FixtureWindow;
 using quillon::testing::kDeadlineMs;
+using quillon::testing::waitUntil;
 
 class PasteAdapterDesktop : public ::testing::Test
 {
@@ -52,11 +53,11 @@ protected:
     void dictate(const std::shared_ptr<DictationController>& controller)
     {
         controller->toggle();
-        ASSERT_TRUE(QTest::qWaitFor(
+        ASSERT_TRUE(waitUntil(
             [&] { return controller->state().phase == DictationPhase::recording; }, kDeadlineMs));
         controller->toggle();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return controller->state().phase == DictationPhase::idle; }, kDeadlineMs));
+        ASSERT_TRUE(waitUntil([&] { return controller->state().phase == DictationPhase::idle; },
+                              kDeadlineMs));
     }
 
     // The verdict the paste check merged into the diagnostics beside the session's file.
@@ -82,21 +83,21 @@ TEST_F(PasteAdapterDesktop, ADictationLandsItsTextAtTheCaretOfTheFocusedField)
 {
     FixtureWindow fixture("line"); // "a😀b世界c" with "b世" selected
     ASSERT_TRUE(fixture.labelCentre) << "the fixture window did not come up";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return focusedValueOf(fixture).has_value(); }, kDeadlineMs))
+    ASSERT_TRUE(waitUntil([&] { return focusedValueOf(fixture).has_value(); }, kDeadlineMs))
         << "the fixture's field never had the focus";
     standIns.postProcessing->text = QStringLiteral("Meet at noon.");
 
     const auto controller = controllerOverTheDesktop();
     controller->toggle();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return controller->state().phase == DictationPhase::recording; }, kDeadlineMs));
+    ASSERT_TRUE(waitUntil([&] { return controller->state().phase == DictationPhase::recording; },
+                          kDeadlineMs));
     controller->toggle();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->state().phase == DictationPhase::idle; },
-                                kDeadlineMs));
+    ASSERT_TRUE(
+        waitUntil([&] { return controller->state().phase == DictationPhase::idle; }, kDeadlineMs));
 
     // Spaced from the emoji before the caret; none before the CJK character after it.
     const QString expected = QString::fromUtf8("a😀 Meet at noon.界c");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return focusedValueOf(fixture) == expected; }, kDeadlineMs))
+    EXPECT_TRUE(waitUntil([&] { return focusedValueOf(fixture) == expected; }, kDeadlineMs))
         << "the field holds "
         << focusedValueOf(fixture).value_or(QStringLiteral("(unreadable)")).toStdString();
     // Counted as pasted into the front application, not as copied to the card.
@@ -110,14 +111,14 @@ TEST_F(PasteAdapterDesktop, APasteThatArrivedIsVerifiedOverAccessibility)
 {
     FixtureWindow fixture("line");
     ASSERT_TRUE(fixture.labelCentre) << "the fixture window did not come up";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return focusedValueOf(fixture).has_value(); }, kDeadlineMs));
+    ASSERT_TRUE(waitUntil([&] { return focusedValueOf(fixture).has_value(); }, kDeadlineMs));
     standIns.postProcessing->text = QStringLiteral("Send the report to Anna today.");
     const auto controller = controllerOverTheDesktop(); // alive for the check's callbacks
     dictate(controller);
 
     const std::optional<QString> session = standIns.records->latestSessionWithResult();
     ASSERT_TRUE(session);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return verdictOf(*session).has_value(); }, kDeadlineMs));
+    EXPECT_TRUE(waitUntil([&] { return verdictOf(*session).has_value(); }, kDeadlineMs));
     EXPECT_EQ(verdictOf(*session), QString("text"));
     EXPECT_TRUE(standIns.trace->matching("pill.notice").isEmpty());
 }
@@ -126,14 +127,14 @@ TEST_F(PasteAdapterDesktop, AFieldThatSwallowsThePasteIsReportedAsNotLanded)
 {
     FixtureWindow fixture("line", {QStringLiteral("--discard-paste")});
     ASSERT_TRUE(fixture.labelCentre) << "the fixture window did not come up";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return focusedValueOf(fixture).has_value(); }, kDeadlineMs));
+    ASSERT_TRUE(waitUntil([&] { return focusedValueOf(fixture).has_value(); }, kDeadlineMs));
     standIns.postProcessing->text = QStringLiteral("Send the report to Anna today.");
     const auto controller = controllerOverTheDesktop(); // alive for the check's callbacks
     dictate(controller);
 
     const std::optional<QString> session = standIns.records->latestSessionWithResult();
     ASSERT_TRUE(session);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return verdictOf(*session).has_value(); }, kDeadlineMs));
+    EXPECT_TRUE(waitUntil([&] { return verdictOf(*session).has_value(); }, kDeadlineMs));
     EXPECT_EQ(verdictOf(*session), QString("missed"));
     EXPECT_EQ(focusedValueOf(fixture), QString::fromUtf8("a😀b世界c")) << "nothing was pasted";
     // The text stays on the clipboard and the pill says the paste may not have arrived.

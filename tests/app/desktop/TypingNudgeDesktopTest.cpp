@@ -10,13 +10,11 @@
 #include "platform/Paths.h"
 #include "platform/Workspace.h"
 #include "services/L.h"
+#include "tests/support/EventLoopWaits.h"
 #include "tests/support/fixtures/FixtureWindow.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -24,32 +22,17 @@ namespace quillon::app::testing {
 namespace {
 
 using quillon::testing::FixtureWindow;
+using quillon::testing::runEventLoopFor;
+using quillon::testing::waitUntil;
 
 constexpr int kSettleMs = 1500;
 
-// Lets the desktop and the program answer, in real time, until `done` holds or the time is up.
-bool waitFor(const std::function<bool()>& done, int limitMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > limitMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-    return true;
-}
-
 void waitForFront(const FixtureWindow& fixture)
 {
-    ASSERT_TRUE(waitFor(
-        [&] {
-            const auto front = platform::workspace().frontApplication();
-            return front && front->pid == fixture.pid();
-        },
-        quillon::testing::kDeadlineMs))
-        << "the fixture never came to the front";
+    ASSERT_TRUE(waitUntil([&] {
+        const auto front = platform::workspace().frontApplication();
+        return front && front->pid == fixture.pid();
+    })) << "the fixture never came to the front";
 }
 
 void typeInto(const FixtureWindow& fixture, const QString& text)
@@ -77,7 +60,7 @@ TEST(TypingNudgeDesktop, APasswordFieldBringsNothingAPlainFieldBringsTheNudge)
     {
         FixtureWindow password("password");
         typeInto(password, burst + QStringLiteral("xyz"));
-        waitFor([] { return false; }, kSettleMs);
+        runEventLoopFor(kSettleMs);
         EXPECT_FALSE(pill->hasNotice(pill::kTypingNudgeTag)) << "nudged while typing a password";
     }
     FixtureWindow line("line");
@@ -93,14 +76,14 @@ TEST(TypingNudgeDesktop, APasswordFieldBringsNothingAPlainFieldBringsTheNudge)
     });
     for (int key = 0; key < kPosted; ++key)
         ASSERT_TRUE(platform::inputEvents().postKeystroke(kKeyA, 0).any());
-    EXPECT_TRUE(waitFor([&] { return ownKeyDowns == kPosted; }, quillon::testing::kDeadlineMs))
+    EXPECT_TRUE(waitUntil([&] { return ownKeyDowns == kPosted; }))
         << ownKeyDowns << " of this program's keystrokes came back";
     platform::inputEvents().removeMonitor(seen);
-    waitFor([] { return false; }, kSettleMs);
+    runEventLoopFor(kSettleMs);
     EXPECT_EQ(nudge->count(), 0) << "this program's keystrokes counted as typing";
     EXPECT_FALSE(pill->hasNotice(pill::kTypingNudgeTag)) << "nudged by this program's keystrokes";
     typeInto(line, burst + QStringLiteral("xyz"));
-    EXPECT_TRUE(waitFor([&] { return pill->isShowingNotice(pill::kTypingNudgeTag); }, 10000))
+    EXPECT_TRUE(waitUntil([&] { return pill->isShowingNotice(pill::kTypingNudgeTag); }, 10000))
         << "no nudge after forty keys in a plain field";
     EXPECT_EQ(pill->model().noticeAction, "nudge.never");
 }
