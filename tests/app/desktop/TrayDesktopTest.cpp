@@ -30,6 +30,8 @@ namespace {
 
 constexpr int kStartLimitMs = 30000;
 constexpr int kExitLimitMs = 30000;
+// How long a dictation from the menu records before it is stopped.
+constexpr int kSpokenMs = 2000;
 
 // Runs an X tool and gives its standard output.
 QString tool(const QString& program, const QStringList& arguments)
@@ -117,9 +119,9 @@ protected:
     {
         const QPoint centre = centreOf(icon);
         const qsizetype windowsBefore = visibleWindows(process.processId()).size();
-        tool("xdotool", {"mousemove", QString::number(centre.x()), QString::number(centre.y())});
-        QThread::msleep(300);
-        tool("xdotool", {"click", "1"});
+        // One connection moves and clicks, so the server takes them in that order.
+        tool("xdotool",
+             {"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
         ASSERT_TRUE(waitFor(
             [&] { return visibleWindows(process.processId()).size() > windowsBefore; }, 15000))
             << "the tray menu did not open";
@@ -162,9 +164,19 @@ TEST_F(TrayDesktop, TheTrayItemDocksHandsOverDictatesFromTheMenuAndQuitsCleanly)
 
     // From the menu: start a dictation (the first item), stop it, then Quit (the last item).
     ASSERT_NO_FATAL_FAILURE(chooseFromMenu(first, icon, {"Down", "Return"}));
-    QThread::msleep(2000);
-    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(first, icon, {"Down", "Return"}));
     const QDir data(home.filePath(".quillon"));
+    // Spoken for a while from when the recording began, however long a loaded machine took
+    // to begin it: a stop while still starting would leave no session.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const QStringList sessions = data.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+            return sessions.size() == 1 &&
+                   QFileInfo::exists(data.filePath(sessions.first() + "/rec.mp4"));
+        },
+        kStartLimitMs))
+        << "the dictation from the menu did not begin recording";
+    QThread::msleep(kSpokenMs);
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(first, icon, {"Down", "Return"}));
     // The diagnostics are written last, once the result was delivered (pasted or shown).
     ASSERT_TRUE(waitFor(
         [&] {
