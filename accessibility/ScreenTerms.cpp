@@ -40,7 +40,7 @@ constexpr int kLongestBackstopWord = 4;
 bool isCjk(char32_t c)
 {
     return text::isHanIdeograph(c) || text::isKana(c) ||
-           text::inAnyBlock(c, {text::blocks::hangulSyllables, text::blocks::hangulJamo});
+           text::inAnyBlock(c, {text::blocks::kHangulSyllables, text::blocks::kHangulJamo});
 }
 
 template<typename Predicate> bool allScalars(const QString& text, Predicate predicate)

@@ -41,80 +41,81 @@ struct ScalarBlock
 // it here, so each range is written once.
 namespace blocks {
 // Latin
-inline constexpr ScalarBlock basicLatinUpper{U'A', U'Z'};
-inline constexpr ScalarBlock basicLatinLower{U'a', U'z'};
-inline constexpr ScalarBlock feminineOrdinal{0x00AA, 0x00AA};  // ª
-inline constexpr ScalarBlock masculineOrdinal{0x00BA, 0x00BA}; // º
+inline constexpr ScalarBlock kBasicLatinUpper{U'A', U'Z'};
+inline constexpr ScalarBlock kBasicLatinLower{U'a', U'z'};
+inline constexpr ScalarBlock kFeminineOrdinal{0x00AA, 0x00AA};  // ª
+inline constexpr ScalarBlock kMasculineOrdinal{0x00BA, 0x00BA}; // º
 // From "A" to the end of Latin Extended-B, the Latin-1 letters and symbols between included.
-inline constexpr ScalarBlock latinToExtendedB{0x0041, 0x024F};
+inline constexpr ScalarBlock kLatinToExtendedB{0x0041, 0x024F};
 // From "À" to the end of the spacing modifiers: Latin-1 letters, Extended-A and -B, IPA.
-inline constexpr ScalarBlock latinLettersToModifiers{0x00C0, 0x02FF};
-inline constexpr ScalarBlock phoneticExtensions{0x1D00, 0x1DBF};
-inline constexpr ScalarBlock latinExtendedAdditional{0x1E00, 0x1EFF};
-inline constexpr ScalarBlock latinExtendedC{0x2C60, 0x2C7F};
-inline constexpr ScalarBlock latinExtendedD{0xA720, 0xA7FF};
-inline constexpr ScalarBlock latinExtendedE{0xAB30, 0xAB6F};
-inline constexpr ScalarBlock latinLigatures{0xFB00, 0xFB06}; // ﬀ to ﬆ
-inline constexpr ScalarBlock fullwidthLatinUpper{0xFF21, 0xFF3A};
-inline constexpr ScalarBlock fullwidthLatinLower{0xFF41, 0xFF5A};
+inline constexpr ScalarBlock kLatinLettersToModifiers{0x00C0, 0x02FF};
+inline constexpr ScalarBlock kPhoneticExtensions{0x1D00, 0x1DBF};
+inline constexpr ScalarBlock kLatinExtendedAdditional{0x1E00, 0x1EFF};
+inline constexpr ScalarBlock kLatinExtendedC{0x2C60, 0x2C7F};
+inline constexpr ScalarBlock kLatinExtendedD{0xA720, 0xA7FF};
+inline constexpr ScalarBlock kLatinExtendedE{0xAB30, 0xAB6F};
+inline constexpr ScalarBlock kLatinLigatures{0xFB00, 0xFB06}; // ﬀ to ﬆ
+inline constexpr ScalarBlock kFullwidthLatinUpper{0xFF21, 0xFF3A};
+inline constexpr ScalarBlock kFullwidthLatinLower{0xFF41, 0xFF5A};
 // Other alphabets
-inline constexpr ScalarBlock greek{0x0370, 0x03FF};
-inline constexpr ScalarBlock greekExtended{0x1F00, 0x1FFF};
-inline constexpr ScalarBlock cyrillic{0x0400, 0x052F}; // with the supplement
-inline constexpr ScalarBlock cyrillicExtendedA{0x2DE0, 0x2DFF};
-inline constexpr ScalarBlock cyrillicExtendedB{0xA640, 0xA69F};
-inline constexpr ScalarBlock cyrillicExtendedC{0x1C80, 0x1C8F};
-inline constexpr ScalarBlock armenian{0x0530, 0x058F};
-inline constexpr ScalarBlock hebrew{0x0590, 0x05FF};
-inline constexpr ScalarBlock hebrewPresentationForms{0xFB1D, 0xFB4F};
-inline constexpr ScalarBlock arabic{0x0600, 0x06FF};
-inline constexpr ScalarBlock arabicSupplement{0x0750, 0x077F};
-inline constexpr ScalarBlock arabicExtendedA{0x08A0, 0x08FF};
-inline constexpr ScalarBlock arabicPresentationFormsA{0xFB50, 0xFDFF};
-inline constexpr ScalarBlock arabicPresentationFormsB{0xFE70, 0xFEFF};
-inline constexpr ScalarBlock devanagari{0x0900, 0x097F};
-inline constexpr ScalarBlock bengali{0x0980, 0x09FF};
-inline constexpr ScalarBlock gurmukhi{0x0A00, 0x0A7F};
-inline constexpr ScalarBlock gujarati{0x0A80, 0x0AFF};
-inline constexpr ScalarBlock tamil{0x0B80, 0x0BFF};
-inline constexpr ScalarBlock telugu{0x0C00, 0x0C7F};
-inline constexpr ScalarBlock kannada{0x0C80, 0x0CFF};
-inline constexpr ScalarBlock malayalam{0x0D00, 0x0D7F};
-inline constexpr ScalarBlock thai{0x0E00, 0x0E7F};
-inline constexpr ScalarBlock lao{0x0E80, 0x0EFF};
-inline constexpr ScalarBlock myanmar{0x1000, 0x109F};
-inline constexpr ScalarBlock georgian{0x10A0, 0x10FF};
-inline constexpr ScalarBlock ethiopic{0x1200, 0x139F}; // with the supplement
-inline constexpr ScalarBlock khmer{0x1780, 0x17FF};
+inline constexpr ScalarBlock kGreek{0x0370, 0x03FF};
+inline constexpr ScalarBlock kGreekExtended{0x1F00, 0x1FFF};
+inline constexpr ScalarBlock kCyrillic{0x0400, 0x052F}; // with the supplement
+inline constexpr ScalarBlock kCyrillicExtendedA{0x2DE0, 0x2DFF};
+inline constexpr ScalarBlock kCyrillicExtendedB{0xA640, 0xA69F};
+inline constexpr ScalarBlock kCyrillicExtendedC{0x1C80, 0x1C8F};
+inline constexpr ScalarBlock kArmenian{0x0530, 0x058F};
+inline constexpr ScalarBlock kHebrew{0x0590, 0x05FF};
+inline constexpr ScalarBlock kHebrewPresentationForms{0xFB1D, 0xFB4F};
+inline constexpr ScalarBlock kArabic{0x0600, 0x06FF};
+inline constexpr ScalarBlock kArabicSupplement{0x0750, 0x077F};
+inline constexpr ScalarBlock kArabicExtendedA{0x08A0, 0x08FF};
+inline constexpr ScalarBlock kArabicPresentationFormsA{0xFB50, 0xFDFF};
+inline constexpr ScalarBlock kArabicPresentationFormsB{0xFE70, 0xFEFF};
+inline constexpr ScalarBlock kDevanagari{0x0900, 0x097F};
+inline constexpr ScalarBlock kBengali{0x0980, 0x09FF};
+inline constexpr ScalarBlock kGurmukhi{0x0A00, 0x0A7F};
+inline constexpr ScalarBlock kGujarati{0x0A80, 0x0AFF};
+inline constexpr ScalarBlock kTamil{0x0B80, 0x0BFF};
+inline constexpr ScalarBlock kTelugu{0x0C00, 0x0C7F};
+inline constexpr ScalarBlock kKannada{0x0C80, 0x0CFF};
+inline constexpr ScalarBlock kMalayalam{0x0D00, 0x0D7F};
+inline constexpr ScalarBlock kThai{0x0E00, 0x0E7F};
+inline constexpr ScalarBlock kLao{0x0E80, 0x0EFF};
+inline constexpr ScalarBlock kMyanmar{0x1000, 0x109F};
+inline constexpr ScalarBlock kGeorgian{0x10A0, 0x10FF};
+inline constexpr ScalarBlock kEthiopic{0x1200, 0x139F}; // with the supplement
+inline constexpr ScalarBlock kKhmer{0x1780, 0x17FF};
 // East Asian
-inline constexpr ScalarBlock hangulJamo{0x1100, 0x11FF};
-inline constexpr ScalarBlock cjkRadicals{0x2E80, 0x2FDF}; // the supplement and the Kangxi radicals
-inline constexpr ScalarBlock cjkSymbols{0x3000, 0x303F};  // ideographic space, 、。「」 and kin
-inline constexpr ScalarBlock ideographicMarks{0x3005, 0x3007}; // 々 〆 〇, inside the symbols
-inline constexpr ScalarBlock kana{0x3040, 0x30FF};             // hiragana and katakana
-inline constexpr ScalarBlock hiraganaLetters{0x3041, 0x3096};  // ぁ to ゖ, inside the kana
-inline constexpr ScalarBlock katakanaLetters{0x30A1, 0x30FA};  // ァ to ヺ, inside the kana
-inline constexpr ScalarBlock hangulCompatibilityJamo{0x3130, 0x318F};
-inline constexpr ScalarBlock cjkStrokes{0x31C0, 0x31EF};
-inline constexpr ScalarBlock kanaExtension{0x31F0, 0x31FF};
-inline constexpr ScalarBlock enclosedCjk{0x3200, 0x32FF};
-inline constexpr ScalarBlock cjkCompatibility{0x3300, 0x33FF};
-inline constexpr ScalarBlock hanExtensionA{0x3400, 0x4DBF};
-inline constexpr ScalarBlock hanUnified{0x4E00, 0x9FFF};
+inline constexpr ScalarBlock kHangulJamo{0x1100, 0x11FF};
+inline constexpr ScalarBlock kCjkRadicals{0x2E80, 0x2FDF}; // the supplement and the Kangxi radicals
+inline constexpr ScalarBlock kCjkSymbols{0x3000, 0x303F}; // ideographic space, 、。「」 and kin
+inline constexpr ScalarBlock kIdeographicMarks{0x3005, 0x3007}; // 々 〆 〇, inside the symbols
+inline constexpr ScalarBlock kKana{0x3040, 0x30FF};             // hiragana and katakana
+inline constexpr ScalarBlock kHiraganaLetters{0x3041, 0x3096};  // ぁ to ゖ, inside the kana
+inline constexpr ScalarBlock kKatakanaLetters{0x30A1, 0x30FA};  // ァ to ヺ, inside the kana
+inline constexpr ScalarBlock kHangulCompatibilityJamo{0x3130, 0x318F};
+inline constexpr ScalarBlock kCjkStrokes{0x31C0, 0x31EF};
+inline constexpr ScalarBlock kKanaExtension{0x31F0, 0x31FF};
+inline constexpr ScalarBlock kEnclosedCjk{0x3200, 0x32FF};
+inline constexpr ScalarBlock kCjkCompatibility{0x3300, 0x33FF};
+inline constexpr ScalarBlock kHanExtensionA{0x3400, 0x4DBF};
+inline constexpr ScalarBlock kHanUnified{0x4E00, 0x9FFF};
 // From the ideographic space to the last unified ideograph in one span: every block between
 // (bopomofo, kanbun, the Yijing hexagrams, ...) included.
-inline constexpr ScalarBlock cjkSpan{0x3000, 0x9FFF};
-inline constexpr ScalarBlock hangulSyllables{0xAC00, 0xD7AF};
-inline constexpr ScalarBlock hanCompatibility{0xF900, 0xFAFF};
-inline constexpr ScalarBlock cjkCompatibilityForms{0xFE30, 0xFE4F};
-inline constexpr ScalarBlock fullwidthForms{0xFF00, 0xFFEF};
-inline constexpr ScalarBlock halfwidthPunctuation{0xFF61, 0xFF65}; // ｡｢｣､･
-inline constexpr ScalarBlock halfwidthKatakana{0xFF66, 0xFF9F};
-inline constexpr ScalarBlock kanaSupplements{0x1AFF0, 0x1B16F}; // extensions A and B, small kana
-inline constexpr ScalarBlock enclosedIdeographicSupplement{0x1F200, 0x1F2FF};
-inline constexpr ScalarBlock hanSupplementary{0x20000, 0x2FA1F}; // extensions B to F, compatibility
-inline constexpr ScalarBlock hanExtensionsGH{0x30000, 0x323AF};
-inline constexpr ScalarBlock ideographicPlanes{0x20000, 0x3FFFF}; // planes 2 and 3 whole
+inline constexpr ScalarBlock kCjkSpan{0x3000, 0x9FFF};
+inline constexpr ScalarBlock kHangulSyllables{0xAC00, 0xD7AF};
+inline constexpr ScalarBlock kHanCompatibility{0xF900, 0xFAFF};
+inline constexpr ScalarBlock kCjkCompatibilityForms{0xFE30, 0xFE4F};
+inline constexpr ScalarBlock kFullwidthForms{0xFF00, 0xFFEF};
+inline constexpr ScalarBlock kHalfwidthPunctuation{0xFF61, 0xFF65}; // ｡｢｣､･
+inline constexpr ScalarBlock kHalfwidthKatakana{0xFF66, 0xFF9F};
+inline constexpr ScalarBlock kKanaSupplements{0x1AFF0, 0x1B16F}; // extensions A and B, small kana
+inline constexpr ScalarBlock kEnclosedIdeographicSupplement{0x1F200, 0x1F2FF};
+inline constexpr ScalarBlock kHanSupplementary{0x20000,
+                                               0x2FA1F}; // extensions B to F, compatibility
+inline constexpr ScalarBlock kHanExtensionsGH{0x30000, 0x323AF};
+inline constexpr ScalarBlock kIdeographicPlanes{0x20000, 0x3FFFF}; // planes 2 and 3 whole
 } // namespace blocks
 
 constexpr bool inAnyBlock(char32_t c, std::initializer_list<ScalarBlock> blocks)
@@ -128,13 +129,13 @@ constexpr bool inAnyBlock(char32_t c, std::initializer_list<ScalarBlock> blocks)
 // A Han ideograph of the Basic Multilingual Plane: unified, extension A or compatibility.
 constexpr bool isHanIdeograph(char32_t c)
 {
-    return inAnyBlock(c, {blocks::hanExtensionA, blocks::hanUnified, blocks::hanCompatibility});
+    return inAnyBlock(c, {blocks::kHanExtensionA, blocks::kHanUnified, blocks::kHanCompatibility});
 }
 
 // Hiragana or katakana, with the small katakana of the phonetic extensions.
 constexpr bool isKana(char32_t c)
 {
-    return inAnyBlock(c, {blocks::kana, blocks::kanaExtension});
+    return inAnyBlock(c, {blocks::kKana, blocks::kKanaExtension});
 }
 
 // The scripts whose every character counts as a word of its own: kana, the unified Han
@@ -144,7 +145,7 @@ constexpr bool isKana(char32_t c)
 constexpr bool isKanaHanOrHangul(char32_t c)
 {
     return inAnyBlock(
-        c, {blocks::kana, blocks::hanExtensionA, blocks::hanUnified, blocks::hangulSyllables});
+        c, {blocks::kKana, blocks::kHanExtensionA, blocks::kHanUnified, blocks::kHangulSyllables});
 }
 
 // Wide East Asian text as the paragraph and paste rules measure it: the whole span from the
@@ -152,7 +153,7 @@ constexpr bool isKanaHanOrHangul(char32_t c)
 // checks above (bopomofo, strokes and the enclosed characters count) and without Hangul.
 constexpr bool isWideEastAsian(char32_t c)
 {
-    return inAnyBlock(c, {blocks::cjkSpan, blocks::fullwidthForms});
+    return inAnyBlock(c, {blocks::kCjkSpan, blocks::kFullwidthForms});
 }
 
 // ---- trimming ----

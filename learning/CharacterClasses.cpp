@@ -32,7 +32,7 @@ template<typename Test> bool everyCharacter(QStringView text, Test test)
 bool isCJKScalar(char32_t c)
 {
     return text::isKanaHanOrHangul(c) || text::isHanIdeograph(c) ||
-           text::blocks::hanSupplementary.contains(c) || c == 0x3005;
+           text::blocks::kHanSupplementary.contains(c) || c == 0x3005;
 }
 
 bool isPhoneticScalar(char32_t c)
@@ -64,7 +64,7 @@ bool isWhiteSpaceScalar(char32_t c)
 
 bool isHanScalar(char32_t c)
 {
-    return text::isHanIdeograph(c) || text::blocks::hanSupplementary.contains(c);
+    return text::isHanIdeograph(c) || text::blocks::kHanSupplementary.contains(c);
 }
 
 bool isHanOrIterationMark(char32_t c)
@@ -74,12 +74,12 @@ bool isHanOrIterationMark(char32_t c)
 
 bool isHiragana(char32_t c)
 {
-    return text::blocks::hiraganaLetters.contains(c);
+    return text::blocks::kHiraganaLetters.contains(c);
 }
 
 bool isKatakana(char32_t c)
 {
-    return text::blocks::katakanaLetters.contains(c);
+    return text::blocks::kKatakanaLetters.contains(c);
 }
 
 bool isLengthMark(char32_t c)
@@ -89,7 +89,7 @@ bool isLengthMark(char32_t c)
 
 bool isHangulSyllable(char32_t c)
 {
-    return text::blocks::hangulSyllables.contains(c);
+    return text::blocks::kHangulSyllables.contains(c);
 }
 
 bool isLetter(QStringView ch)

@@ -22,11 +22,11 @@ constexpr int serverCJKCharacters = 15;
 bool isServerCJK(char32_t c)
 {
     using namespace text::blocks;
-    return text::inAnyBlock(c,
-                            {cjkRadicals, cjkSymbols, kana, cjkStrokes, kanaExtension, enclosedCjk,
-                             cjkCompatibility, hanExtensionA, hanUnified, hanCompatibility,
-                             cjkCompatibilityForms, halfwidthPunctuation, halfwidthKatakana,
-                             kanaSupplements, enclosedIdeographicSupplement, ideographicPlanes});
+    return text::inAnyBlock(c, {kCjkRadicals, kCjkSymbols, kKana, kCjkStrokes, kKanaExtension,
+                                kEnclosedCjk, kCjkCompatibility, kHanExtensionA, kHanUnified,
+                                kHanCompatibility, kCjkCompatibilityForms, kHalfwidthPunctuation,
+                                kHalfwidthKatakana, kKanaSupplements,
+                                kEnclosedIdeographicSupplement, kIdeographicPlanes});
 }
 
 bool isLetterMarkOrNumber(char32_t c)

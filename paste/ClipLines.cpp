@@ -183,7 +183,7 @@ bool containsCJK(QStringView text)
 {
     for (const char32_t scalar : text.toUcs4()) {
         // Hangul syllables count here, unlike in the paragraph rules.
-        if (text::isWideEastAsian(scalar) || text::blocks::hangulSyllables.contains(scalar))
+        if (text::isWideEastAsian(scalar) || text::blocks::kHangulSyllables.contains(scalar))
             return true;
     }
     return false;

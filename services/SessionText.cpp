@@ -73,8 +73,8 @@ bool isActionLine(QStringView line)
 bool isCJK(char32_t scalar)
 {
     using namespace text::blocks;
-    return text::inAnyBlock(
-        scalar, {cjkSymbols, kana, hanExtensionA, hanUnified, hanCompatibility, fullwidthForms});
+    return text::inAnyBlock(scalar, {kCjkSymbols, kKana, kHanExtensionA, kHanUnified,
+                                     kHanCompatibility, kFullwidthForms});
 }
 
 WordCount wordCount(QStringView text)

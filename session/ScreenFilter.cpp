@@ -24,7 +24,7 @@ constexpr int kExactOnlyLength = 3;
 
 bool isIdeograph(char32_t c)
 {
-    return text::inAnyBlock(c, {text::blocks::hanExtensionA, text::blocks::hanUnified});
+    return text::inAnyBlock(c, {text::blocks::kHanExtensionA, text::blocks::kHanUnified});
 }
 
 bool isLetter(char32_t c)
@@ -61,29 +61,29 @@ struct ScriptBlocks
 
 // The scripts the filter names when it cannot compare their words.
 const ScriptBlocks kScripts[] = {
-    {"greek", {block::greek, block::greekExtended}},
+    {"greek", {block::kGreek, block::kGreekExtended}},
     {"cyrillic",
-     {block::cyrillic, block::cyrillicExtendedC, block::cyrillicExtendedA,
-      block::cyrillicExtendedB}},
-    {"armenian", {block::armenian}},
-    {"hebrew", {block::hebrew, block::hebrewPresentationForms}},
+     {block::kCyrillic, block::kCyrillicExtendedC, block::kCyrillicExtendedA,
+      block::kCyrillicExtendedB}},
+    {"armenian", {block::kArmenian}},
+    {"hebrew", {block::kHebrew, block::kHebrewPresentationForms}},
     {"arabic",
-     {block::arabic, block::arabicSupplement, block::arabicExtendedA,
-      block::arabicPresentationFormsA, block::arabicPresentationFormsB}},
-    {"devanagari", {block::devanagari}},
-    {"bengali", {block::bengali}},
-    {"gurmukhi", {block::gurmukhi}},
-    {"gujarati", {block::gujarati}},
-    {"tamil", {block::tamil}},
-    {"telugu", {block::telugu}},
-    {"kannada", {block::kannada}},
-    {"malayalam", {block::malayalam}},
-    {"thai", {block::thai}},
-    {"lao", {block::lao}},
-    {"myanmar", {block::myanmar}},
-    {"georgian", {block::georgian}},
-    {"ethiopic", {block::ethiopic}},
-    {"khmer", {block::khmer}},
+     {block::kArabic, block::kArabicSupplement, block::kArabicExtendedA,
+      block::kArabicPresentationFormsA, block::kArabicPresentationFormsB}},
+    {"devanagari", {block::kDevanagari}},
+    {"bengali", {block::kBengali}},
+    {"gurmukhi", {block::kGurmukhi}},
+    {"gujarati", {block::kGujarati}},
+    {"tamil", {block::kTamil}},
+    {"telugu", {block::kTelugu}},
+    {"kannada", {block::kKannada}},
+    {"malayalam", {block::kMalayalam}},
+    {"thai", {block::kThai}},
+    {"lao", {block::kLao}},
+    {"myanmar", {block::kMyanmar}},
+    {"georgian", {block::kGeorgian}},
+    {"ethiopic", {block::kEthiopic}},
+    {"khmer", {block::kKhmer}},
 };
 
 const QSet<QString>& stopChars()
@@ -151,9 +151,9 @@ QStringList Result::keptLines() const
 
 bool isKanaHangul(char32_t c)
 {
-    return text::inAnyBlock(c, {block::hangulJamo, block::kana, block::hangulCompatibilityJamo,
-                                block::kanaExtension, block::hangulSyllables,
-                                block::halfwidthKatakana});
+    return text::inAnyBlock(c, {block::kHangulJamo, block::kKana, block::kHangulCompatibilityJamo,
+                                block::kKanaExtension, block::kHangulSyllables,
+                                block::kHalfwidthKatakana});
 }
 
 bool containsKanaHangul(QStringView text)
@@ -167,17 +167,17 @@ std::optional<QString> scriptClass(char32_t c)
     if (!isLetter(c))
         return std::nullopt;
     // Chinese, with the ideographs of the higher planes and the marks 々 〆 〇.
-    if (text::inAnyBlock(c, {block::hanExtensionA, block::hanUnified, block::ideographicMarks,
-                             block::hanCompatibility, block::hanSupplementary,
-                             block::hanExtensionsGH}) ||
+    if (text::inAnyBlock(c, {block::kHanExtensionA, block::kHanUnified, block::kIdeographicMarks,
+                             block::kHanCompatibility, block::kHanSupplementary,
+                             block::kHanExtensionsGH}) ||
         isKanaHangul(c))
         return std::nullopt;
-    if (text::inAnyBlock(c, {block::basicLatinUpper, block::basicLatinLower, block::feminineOrdinal,
-                             block::masculineOrdinal, block::latinLettersToModifiers,
-                             block::phoneticExtensions, block::latinExtendedAdditional,
-                             block::latinExtendedC, block::latinExtendedD, block::latinExtendedE,
-                             block::latinLigatures, block::fullwidthLatinUpper,
-                             block::fullwidthLatinLower}))
+    if (text::inAnyBlock(c, {block::kBasicLatinUpper, block::kBasicLatinLower,
+                             block::kFeminineOrdinal, block::kMasculineOrdinal,
+                             block::kLatinLettersToModifiers, block::kPhoneticExtensions,
+                             block::kLatinExtendedAdditional, block::kLatinExtendedC,
+                             block::kLatinExtendedD, block::kLatinExtendedE, block::kLatinLigatures,
+                             block::kFullwidthLatinUpper, block::kFullwidthLatinLower}))
         return std::nullopt;
     for (const ScriptBlocks& script : kScripts)
         if (text::inAnyBlock(c, script.blocks))

@@ -153,7 +153,7 @@ QString protectTrailingZhu(const QString& text, bool traditional)
 bool containsHan(const QString& text)
 {
     for (const char32_t c : text.toUcs4()) {
-        if (text::blocks::hanUnified.contains(c))
+        if (text::blocks::kHanUnified.contains(c))
             return true;
     }
     return false;

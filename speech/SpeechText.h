@@ -14,7 +14,7 @@ namespace quillon {
 inline bool containsKana(const QString& text)
 {
     for (const char32_t c : text.toUcs4()) {
-        if (text::blocks::kana.contains(c))
+        if (text::blocks::kKana.contains(c))
             return true;
     }
     return false;

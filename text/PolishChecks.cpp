@@ -20,20 +20,20 @@ struct ScriptRange
 };
 
 constexpr ScriptRange kScriptRanges[] = {
-    {text::blocks::latinToExtendedB, WritingSystem::latin, 1},
-    {text::blocks::latinExtendedAdditional, WritingSystem::latin, 1},
-    {text::blocks::greek, WritingSystem::greek, 1},
-    {text::blocks::cyrillic, WritingSystem::cyrillic, 1},
-    {text::blocks::hebrew, WritingSystem::hebrew, 1},
-    {text::blocks::arabic, WritingSystem::arabic, 1},
-    {text::blocks::arabicSupplement, WritingSystem::arabic, 1},
-    {text::blocks::devanagari, WritingSystem::devanagari, 1},
-    {text::blocks::thai, WritingSystem::thai, 1},
-    {text::blocks::kana, WritingSystem::kana, 2},
-    {text::blocks::hanExtensionA, WritingSystem::han, 3},
-    {text::blocks::hanUnified, WritingSystem::han, 3},
-    {text::blocks::hangulJamo, WritingSystem::hangul, 2},
-    {text::blocks::hangulSyllables, WritingSystem::hangul, 2},
+    {text::blocks::kLatinToExtendedB, WritingSystem::latin, 1},
+    {text::blocks::kLatinExtendedAdditional, WritingSystem::latin, 1},
+    {text::blocks::kGreek, WritingSystem::greek, 1},
+    {text::blocks::kCyrillic, WritingSystem::cyrillic, 1},
+    {text::blocks::kHebrew, WritingSystem::hebrew, 1},
+    {text::blocks::kArabic, WritingSystem::arabic, 1},
+    {text::blocks::kArabicSupplement, WritingSystem::arabic, 1},
+    {text::blocks::kDevanagari, WritingSystem::devanagari, 1},
+    {text::blocks::kThai, WritingSystem::thai, 1},
+    {text::blocks::kKana, WritingSystem::kana, 2},
+    {text::blocks::kHanExtensionA, WritingSystem::han, 3},
+    {text::blocks::kHanUnified, WritingSystem::han, 3},
+    {text::blocks::kHangulJamo, WritingSystem::hangul, 2},
+    {text::blocks::kHangulSyllables, WritingSystem::hangul, 2},
 };
 
 const char* const kRefusedTags[] = {"<think", "</think", "<transcript", "<screen"};

@@ -21,7 +21,7 @@ QString Tone::rawValue(Value tone)
 
 std::optional<Tone::Value> Tone::fromRawValue(const QString& raw)
 {
-    for (const Value tone : allCases) {
+    for (const Value tone : kAllCases) {
         if (rawValue(tone) == raw)
             return tone;
     }

@@ -14,7 +14,8 @@ class ToneCategory;
 struct Tone
 {
     enum Value { formal, casual, veryCasual, excited, structured };
-    static constexpr std::array<Value, 5> allCases{formal, casual, veryCasual, excited, structured};
+    static constexpr std::array<Value, 5> kAllCases{formal, casual, veryCasual, excited,
+                                                    structured};
 
     static QString rawValue(Value tone);
     static std::optional<Value> fromRawValue(const QString& raw);

@@ -24,7 +24,7 @@ QString ToneCategory::rawValue() const
 
 std::optional<ToneCategory> ToneCategory::fromRawValue(const QString& raw)
 {
-    for (const Value category : allCases) {
+    for (const Value category : kAllCases) {
         if (ToneCategory(category).rawValue() == raw)
             return ToneCategory(category);
     }

@@ -20,7 +20,7 @@ class ToneCategory
 {
 public:
     enum Value { personal, work, email, agent, other };
-    static constexpr std::array<Value, 5> allCases{personal, work, email, agent, other};
+    static constexpr std::array<Value, 5> kAllCases{personal, work, email, agent, other};
 
     constexpr ToneCategory(Value value)
         : m_value(value)

@@ -111,9 +111,9 @@ bool containsCJK(const QString& text)
 {
     using namespace text::blocks;
     for (const char32_t c : text.toUcs4()) {
-        if (text::inAnyBlock(c,
-                             {hangulJamo, cjkSymbols, kana, hangulCompatibilityJamo, hanExtensionA,
-                              hanUnified, hangulSyllables, hanCompatibility, fullwidthForms}))
+        if (text::inAnyBlock(c, {kHangulJamo, kCjkSymbols, kKana, kHangulCompatibilityJamo,
+                                 kHanExtensionA, kHanUnified, kHangulSyllables, kHanCompatibility,
+                                 kFullwidthForms}))
             return true;
     }
     return false;

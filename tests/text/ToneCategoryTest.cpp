@@ -24,7 +24,7 @@ std::optional<QUrl> address(const char* text)
 
 TEST(ToneCategory, RawValuesRoundTrip)
 {
-    for (const auto category : ToneCategory::allCases)
+    for (const auto category : ToneCategory::kAllCases)
         EXPECT_EQ(ToneCategory::fromRawValue(ToneCategory(category).rawValue()),
                   ToneCategory(category));
     EXPECT_FALSE(ToneCategory::fromRawValue("Personal"));
@@ -207,7 +207,7 @@ protected:
 
 TEST_F(InstalledApps, EveryGroupIdIsClassifiedInItsOwnCategory)
 {
-    for (const auto value : ToneCategory::allCases) {
+    for (const auto value : ToneCategory::kAllCases) {
         const ToneCategory category(value);
         for (const QStringList& group : ToneCategory::appGroups(category)) {
             for (const QString& bundleId : group)

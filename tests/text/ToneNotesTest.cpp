@@ -22,8 +22,8 @@ TEST_F(ToneNotes, ChosenToneFallsBackToTheCategoryDefault)
 {
     const Tone::Value defaults[] = {Tone::casual, Tone::casual, Tone::formal, Tone::structured,
                                     Tone::casual};
-    for (std::size_t i = 0; i < ToneCategory::allCases.size(); ++i)
-        EXPECT_EQ(Tone::setting(ToneCategory::allCases[i]), defaults[i]);
+    for (std::size_t i = 0; i < ToneCategory::kAllCases.size(); ++i)
+        EXPECT_EQ(Tone::setting(ToneCategory::kAllCases[i]), defaults[i]);
     store->setString("tone.work", "structured");
     store->setString("tone.agent", "very_casual");
     store->setString("tone.email", "shout");
@@ -68,7 +68,7 @@ TEST_F(ToneNotes, StoringAndReadingNotes)
 TEST_F(ToneNotes, ExamplesFollowTheTone)
 {
     const QString structured = ToneCategory::examples(Tone::structured, ToneCategory::personal);
-    for (const auto category : ToneCategory::allCases)
+    for (const auto category : ToneCategory::kAllCases)
         EXPECT_EQ(ToneCategory::examples(Tone::structured, category), structured);
     EXPECT_EQ(ToneCategory::examples(Tone::veryCasual, ToneCategory::personal),
               "sounds good. see you at 7");

@@ -9,7 +9,7 @@ using namespace quillon;
 
 TEST(Tone, RawValuesRoundTrip)
 {
-    for (const Tone::Value tone : Tone::allCases)
+    for (const Tone::Value tone : Tone::kAllCases)
         EXPECT_EQ(Tone::fromRawValue(Tone::rawValue(tone)), tone);
     EXPECT_EQ(Tone::rawValue(Tone::veryCasual), "very_casual");
     EXPECT_FALSE(Tone::fromRawValue("veryCasual"));

@@ -129,8 +129,8 @@ QString cjkScalars(const QString& text)
 {
     QString result;
     for (const uint scalar : text.toUcs4()) {
-        const bool kana = text::blocks::kana.contains(scalar);
-        const bool hangul = text::blocks::hangulSyllables.contains(scalar);
+        const bool kana = text::blocks::kKana.contains(scalar);
+        const bool hangul = text::blocks::kHangulSyllables.contains(scalar);
         if (kana || hangul || u_hasBinaryProperty(UChar32(scalar), UCHAR_IDEOGRAPHIC)) {
             const char32_t c = char32_t(scalar);
             result.append(QString::fromUcs4(&c, 1));
