@@ -38,9 +38,9 @@ Task<ProbeOutcome> sendProbe()
         co_await Backend::request(kProfilePath, kGet, options);
         co_return ProbeOutcome::up;
     } catch (const Backend::Failure& failure) {
-        if (failure.isHttp(HttpStatus::unauthorized))
+        if (failure.isHttp(HttpStatus::kUnauthorized))
             co_return ProbeOutcome::up;
-        if (failure.isHttp(HttpStatus::notFound))
+        if (failure.isHttp(HttpStatus::kNotFound))
             co_return ProbeOutcome::notFound;
     } catch (const std::exception&) {
     }
@@ -49,7 +49,7 @@ Task<ProbeOutcome> sendProbe()
 
 bool isSignedOutRefusal(const Backend::Failure& failure)
 {
-    return failure.isHttp(HttpStatus::unauthorized) && failure.body().contains(u"signed_out");
+    return failure.isHttp(HttpStatus::kUnauthorized) && failure.body().contains(u"signed_out");
 }
 
 } // namespace

@@ -42,7 +42,7 @@ Task<void> sendLogout(QString token)
 void Account::handleRefusal(int status, const std::optional<QString>& code,
                             const std::optional<QString>& token)
 {
-    if (status == HttpStatus::upgradeRequired && code == u"update_required") {
+    if (status == HttpStatus::kUpgradeRequired && code == u"update_required") {
         if (m_updateRequired)
             return;
         setUpdateRequired(true);
@@ -53,7 +53,7 @@ void Account::handleRefusal(int status, const std::optional<QString>& code,
         });
         return;
     }
-    if (status == HttpStatus::unauthorized && code == u"sign_in_required"
+    if (status == HttpStatus::kUnauthorized && code == u"sign_in_required"
         && featureAccountEnabled()) {
         // A refusal of a token that has since been replaced changes nothing.
         if (token && m_signedIn && isCurrentToken(*token))
@@ -210,7 +210,7 @@ Task<DeletionOutcome> Account::sendDeletion(QString token)
             }
             co_return DeletionOutcome::deleted;
         }
-        if (refusal && refusal->isHttp(HttpStatus::serviceUnavailable)
+        if (refusal && refusal->isHttp(HttpStatus::kServiceUnavailable)
             && Backend::errorCode(refusal->body()) == u"not_done") {
             if (retries < kDeletionResends) {
                 ++retries;
@@ -220,7 +220,7 @@ Task<DeletionOutcome> Account::sendDeletion(QString token)
             }
             co_return failed();
         }
-        const bool unauthorized = refusal && refusal->isHttp(HttpStatus::unauthorized);
+        const bool unauthorized = refusal && refusal->isHttp(HttpStatus::kUnauthorized);
         if (refusal && !unauthorized)
             co_return failed();
         // A 401 or a lost answer: the refresh finds out whether the backend ended the sign-in.

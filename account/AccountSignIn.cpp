@@ -178,9 +178,9 @@ Task<void> Account::exchangeCode(QString code, QString verifier)
         } catch (const Backend::Failure& failure) {
             if (failure.kind() == Backend::Failure::Kind::http) {
                 const int status = failure.status();
-                const bool refused = status == HttpStatus::notFound
+                const bool refused = status == HttpStatus::kNotFound
                                      || (status >= 400 && status < 500
-                                         && status != HttpStatus::tooManyRequests);
+                                         && status != HttpStatus::kTooManyRequests);
                 if (refused) {
                     step = ExchangeStep::refused;
                     refusedStatus = status;
@@ -198,7 +198,7 @@ Task<void> Account::exchangeCode(QString code, QString verifier)
             co_return;
         }
         if (step == ExchangeStep::refused) {
-            if (*refusedStatus == HttpStatus::notFound) {
+            if (*refusedStatus == HttpStatus::kNotFound) {
                 setSignInServiceDown(true);
                 m_error = L("account.serviceDown2");
             } else {

@@ -14,7 +14,7 @@ namespace {
 
 QString markerIn(const QString& dir)
 {
-    return QDir(dir).filePath(SessionFiles::cancelled);
+    return QDir(dir).filePath(SessionFiles::kCancelled);
 }
 
 bool videoExists(const QString& dir)

@@ -42,7 +42,7 @@ std::optional<QString> readUtf8(const QString& path)
 
 std::optional<TranscriptOutput> readTranscript(const QString& folder)
 {
-    return TranscriptOutput::readFile(QDir(folder).filePath(SessionFiles::transcript));
+    return TranscriptOutput::readFile(QDir(folder).filePath(SessionFiles::kTranscript));
 }
 
 int numberedShots(const QString& folder)

@@ -127,7 +127,7 @@ Task<void> DictationController::startRecording(std::optional<QPointF> point)
     };
 
     const QString recordingId = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
-    writeAtomically(QDir(folder).filePath(SessionFiles::recordingId), recordingId.toUtf8());
+    writeAtomically(QDir(folder).filePath(SessionFiles::kRecordingId), recordingId.toUtf8());
 
     std::shared_ptr<LiveRecogniser> recogniser;
     if (cloud)

@@ -56,10 +56,10 @@ void DictationController::writeSideFiles(const QString& folder,
     const QDir dir(folder);
     // Best effort: a session that cannot take these files still goes on, but says so.
     const FileResult written =
-        writeAtomically(dir.filePath(SessionFiles::rawEvents), writeJson(list, kSideFileJson));
+        writeAtomically(dir.filePath(SessionFiles::kRawEvents), writeJson(list, kSideFileJson));
     if (!written && diag)
         diag->setMasked(written.error, QStringLiteral("raw_events_error"));
-    writeAtomically(dir.filePath(SessionFiles::meta), writeJson(meta.toJson(), kSideFileJson));
+    writeAtomically(dir.filePath(SessionFiles::kMeta), writeJson(meta.toJson(), kSideFileJson));
 }
 
 Task<void> DictationController::stopRecording()

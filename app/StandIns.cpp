@@ -309,8 +309,8 @@ Task<QString> StandInPostProcessor::run(ProcessingInput input)
     transcript.transcribeError = transcribeError;
     if (text && !text->isEmpty())
         transcript.segments.push_back(SpeechSegment{0, 1, *text});
-    writeAtomically(dir.filePath(SessionFiles::transcript), transcript.encoded());
-    const QString markdown = dir.filePath(SessionFiles::session);
+    writeAtomically(dir.filePath(SessionFiles::kTranscript), transcript.encoded());
+    const QString markdown = dir.filePath(SessionFiles::kSession);
     if (writeSessionFile)
         writeAtomically(markdown, (text.value_or(QString()) + QLatin1Char('\n')).toUtf8());
     co_return markdown;

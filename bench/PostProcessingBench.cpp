@@ -126,7 +126,7 @@ int main(int argc, char** argv)
     platform::ScopedSettings settings(store);
     const QString folder = QDir(home.path()).filePath(QStringLiteral("session"));
     QDir().mkpath(folder);
-    const QString video = QDir(folder).filePath(SessionFiles::video);
+    const QString video = QDir(folder).filePath(SessionFiles::kVideo);
     writeAtomically(video, "placeholder");
 
     platform::sim::SimMediaDuration duration;

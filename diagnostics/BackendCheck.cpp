@@ -64,7 +64,7 @@ Task<int> loginPageStatus(QUrl address)
 
 bool isSignInRefusal(const Backend::Failure& failure)
 {
-    return failure.isHttp(HttpStatus::unauthorized) &&
+    return failure.isHttp(HttpStatus::kUnauthorized) &&
            Backend::errorCode(failure.body()) == u"sign_in_required";
 }
 

@@ -26,7 +26,7 @@ QString unitWord(const Unit& unit)
 
 Result<QString> readSessionText(const QString& folder)
 {
-    return readUtf8File(QDir(folder).filePath(SessionFiles::session),
+    return readUtf8File(QDir(folder).filePath(SessionFiles::kSession),
                         SessionFiles::kTextFileLimitBytes);
 }
 

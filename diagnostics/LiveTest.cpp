@@ -169,7 +169,7 @@ Task<int> runLiveTest(QString reportPath, double length)
     try {
         Task<double> live = timedRun(runInput(folder, events, meta, shots));
         withLiveShots = co_await std::move(live);
-        sessionText = readUtf8File(QDir(folder).filePath(SessionFiles::session),
+        sessionText = readUtf8File(QDir(folder).filePath(SessionFiles::kSession),
                                    SessionFiles::kTextFileLimitBytes)
                           .valueOr(QString());
         Task<double> afterwards = timedRun(runInput(folder, events, meta, nullptr));

@@ -422,7 +422,7 @@ std::vector<ModeCheckCase> spareCaptureCases(const QString& folder)
         {{},
          QStringLiteral("取消录制：备用图删掉，别的不动"),
          [folder] {
-             const QDir screens(QDir(folder).filePath(SessionFiles::stillScreens));
+             const QDir screens(QDir(folder).filePath(SessionFiles::kStillScreens));
              writeAtomically(screens.filePath("lit-123.jpg"), QByteArray(1, char(0xFF)));
              writeAtomically(screens.filePath("point-123.jpg"), QByteArray(1, char(0xFF)));
              ScreenShots::removeLitFiles(folder);
@@ -443,7 +443,7 @@ std::vector<ModeCheckCase> spareCaptureCases(const QString& folder)
 void prepareCheckFolder(const QString& folder)
 {
     // Failures here are left to the cases that need the files.
-    const QDir screens(QDir(folder).filePath(SessionFiles::stillScreens));
+    const QDir screens(QDir(folder).filePath(SessionFiles::kStillScreens));
     QDir().mkpath(screens.path());
     writeJpeg(testImage(), screens.filePath(ScreenShots::shotName(QStringLiteral("press"), 1.2345) +
                                             QStringLiteral(".jpg")));

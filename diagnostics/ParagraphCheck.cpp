@@ -592,7 +592,7 @@ QStringList paragraphReport(const QString& root)
     QStringList lines;
     for (const QString& entry : entries) {
         const auto transcript =
-            TranscriptOutput::readFile(QDir(entry).filePath(SessionFiles::transcript));
+            TranscriptOutput::readFile(QDir(entry).filePath(SessionFiles::kTranscript));
         if (!transcript || transcript->segments.empty())
             continue;
         const std::vector<Paragraph> paragraphs = SessionWriter::transcriptParagraphs(*transcript);

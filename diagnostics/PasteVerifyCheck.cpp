@@ -306,11 +306,11 @@ void mergeCases(Cases& cases, const QString& folder)
     QDir().mkpath(empty);
     PasteCheck::mergeDiag({{"paste_check", "missed"}}, empty);
     expect(cases, "空文件夹：什么都不写（不会新建 .diag.json）",
-           text(QFile::exists(empty + u'/' + SessionFiles::diagnostics)), "false");
+           text(QFile::exists(empty + u'/' + SessionFiles::kDiagnostics)), "false");
 
     const QString session = folder + QStringLiteral("/session");
     QDir().mkpath(session);
-    const QString path = session + u'/' + SessionFiles::diagnostics;
+    const QString path = session + u'/' + SessionFiles::kDiagnostics;
     writeAtomically(path, R"({"paste": "auto", "words": 10})");
     PasteCheck::mergeDiag({{"paste_check", "missed"}, {"paste_check_ms", 2800}}, session);
     const JsonObject merged =

@@ -59,8 +59,8 @@ JsonObject readObject(const QString& path)
 
 std::optional<std::vector<InputEvent>> readEvents(const QString& folder)
 {
-    const Result<QByteArray> bytes = readRegularFile(QDir(folder).filePath(SessionFiles::rawEvents),
-                                                     SessionFiles::kTextFileLimitBytes);
+    const Result<QByteArray> bytes = readRegularFile(
+        QDir(folder).filePath(SessionFiles::kRawEvents), SessionFiles::kTextFileLimitBytes);
     if (!bytes)
         return std::nullopt;
     const JsonParseResult parsed = parseJson(*bytes);
@@ -77,8 +77,8 @@ std::optional<Session> readSession(const QString& folder)
     Session session;
     session.events = std::move(*events);
     const QDir dir(folder);
-    const JsonObject meta = readObject(dir.filePath(SessionFiles::meta));
-    session.diag = readObject(dir.filePath(SessionFiles::diagnostics));
+    const JsonObject meta = readObject(dir.filePath(SessionFiles::kMeta));
+    session.diag = readObject(dir.filePath(SessionFiles::kDiagnostics));
     session.displayName = meta.value(QStringLiteral("displayName")).stringValue();
     const JsonValue& width = meta.value(QStringLiteral("videoWidth"));
     const JsonValue& height = meta.value(QStringLiteral("videoHeight"));
@@ -311,7 +311,7 @@ int runPointingCorpus(const QString& folderArgument, double sensitivity, const L
 {
     const QString root = expandHome(folderArgument);
     QStringList candidates;
-    if (QFileInfo::exists(QDir(root).filePath(SessionFiles::rawEvents))) {
+    if (QFileInfo::exists(QDir(root).filePath(SessionFiles::kRawEvents))) {
         candidates.append(root);
     } else {
         for (const QString& name : QDir(root).entryList(

@@ -15,7 +15,7 @@ const QString kReuse = QStringLiteral("--reuse");
 
 Result<std::vector<InputEvent>> readRawEvents(const QString& folder)
 {
-    const QString path = QDir(folder).filePath(SessionFiles::rawEvents);
+    const QString path = QDir(folder).filePath(SessionFiles::kRawEvents);
     const Result<QByteArray> file = readRegularFile(path, SessionFiles::kTextFileLimitBytes);
     if (!file)
         return Error{ErrorKind::Unreadable, file.error().message};
@@ -44,7 +44,7 @@ Task<int> runProcess(diagnostics::Arguments arguments)
     input.events = std::move(*events);
     input.meta = *meta;
     if (arguments.list().contains(kReuse))
-        input.reuse = TranscriptOutput::readFile(QDir(folder).filePath(SessionFiles::transcript));
+        input.reuse = TranscriptOutput::readFile(QDir(folder).filePath(SessionFiles::kTranscript));
     input.progress = [](const QString& text) { printLine(QStringLiteral("… ") + text); };
     try {
         Task<QString> processing = PostProcessor::run(std::move(input));

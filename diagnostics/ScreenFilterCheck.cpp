@@ -239,7 +239,7 @@ QString scratchFolder(const QString& prefix)
 JsonObject readRecord(const QString& folder)
 {
     const Result<QByteArray> read = readRegularFile(
-        QDir(folder).filePath(SessionFiles::screenFilter), SessionFiles::kTextFileLimitBytes);
+        QDir(folder).filePath(SessionFiles::kScreenFilter), SessionFiles::kTextFileLimitBytes);
     const JsonParseResult parsed = read ? parseJson(*read) : JsonParseResult{};
     return parsed && parsed.value->isObject() ? parsed.value->toObject() : JsonObject{};
 }
@@ -277,7 +277,7 @@ ScreenCaseOutcome recordCase()
 void appendUnfilteredRecordCases(std::vector<ScreenCaseOutcome>& out)
 {
     const QString folder = scratchFolder(QStringLiteral("quillon-screen-record-"));
-    const QString recordPath = QDir(folder).filePath(SessionFiles::screenFilter);
+    const QString recordPath = QDir(folder).filePath(SessionFiles::kScreenFilter);
     TranscriptPolisher::writeFilterDump(
         partsOf({}, {QStringLiteral("カーソル エディタ")}, {QStringLiteral("カーソル")}), folder);
     const JsonObject record = readRecord(folder);

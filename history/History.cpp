@@ -148,7 +148,7 @@ std::optional<CleanupCount> History::cleanupCounts(const HistoryItem& item,
     if (item.speech.isEmpty())
         return std::nullopt;
     QString cleaned = item.speech;
-    if (const auto original = readUtf8(item.dir + u'/' + SessionFiles::sessionBeforeFirstEdit)) {
+    if (const auto original = readUtf8(item.dir + u'/' + SessionFiles::kSessionBeforeFirstEdit)) {
         const QString originalSpeech = sessionSpeech(*original).text;
         if (!originalSpeech.isEmpty())
             cleaned = originalSpeech;

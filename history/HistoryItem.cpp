@@ -72,7 +72,7 @@ bool hasNumber(const JsonObject& object, const QString& key)
 // The start time of a ".meta.json" record; none when the file is missing or is no record.
 std::optional<WallTime> metaStart(const QString& dir)
 {
-    const auto json = readJson(dir + u'/' + SessionFiles::meta);
+    const auto json = readJson(dir + u'/' + SessionFiles::kMeta);
     if (!json || !json->isObject())
         return std::nullopt;
     const JsonObject& meta = json->toObject();
@@ -121,7 +121,7 @@ std::optional<Segment> decodeSegment(const JsonValue& value)
 // The segments of "transcript.json"; none when the file is missing or does not decode.
 std::optional<std::vector<Segment>> transcriptSegments(const QString& dir)
 {
-    const auto json = readJson(dir + u'/' + SessionFiles::transcript);
+    const auto json = readJson(dir + u'/' + SessionFiles::kTranscript);
     if (!json || !json->isObject())
         return std::nullopt;
     const JsonObject& transcript = json->toObject();
@@ -209,7 +209,7 @@ std::optional<HistoryItem> HistoryItem::load(const QString& dir)
     const QFileInfo folder(dir);
     if (folder.isSymLink() || !folder.isDir())
         return std::nullopt;
-    const auto sessionText = readUtf8(dir + u'/' + SessionFiles::session);
+    const auto sessionText = readUtf8(dir + u'/' + SessionFiles::kSession);
     if (!sessionText)
         return std::nullopt;
 

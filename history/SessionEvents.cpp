@@ -11,7 +11,7 @@ namespace quillon {
 
 std::vector<InputEvent> readSessionEvents(const QString& sessionFolder)
 {
-    const auto text = readUtf8File(sessionFolder + u'/' + SessionFiles::events,
+    const auto text = readUtf8File(sessionFolder + u'/' + SessionFiles::kEvents,
                                    SessionFiles::kTextFileLimitBytes);
     if (!text)
         return {};

@@ -43,7 +43,7 @@ FnKey::FnKey(Shortcuts& shortcuts, platform::Workspace& workspace)
 {
     // A new shortcut, a capture's start and end, or the talk key switched off: the keys the tap
     // holds back follow at once.
-    for (const QString& name : {notification::shortcutsChanged, notification::settingsChanged})
+    for (const QString& name : {notification::kShortcutsChanged, notification::kSettingsChanged})
         m_observations.emplace_back(m_shortcuts.center(), name, [this] { updateClaims(); });
 }
 

@@ -29,7 +29,7 @@ HotKey::HotKey(Id id, std::function<Shortcut()> shortcut, std::function<void()> 
 {
     (id == Id::toggle ? toggleSlot() : pasteLastSlot()) = this;
     refresh();
-    m_observation = NotificationObservation(m_shortcuts.center(), notification::shortcutsChanged,
+    m_observation = NotificationObservation(m_shortcuts.center(), notification::kShortcutsChanged,
                                             [this] { refresh(); });
 }
 

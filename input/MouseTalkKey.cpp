@@ -56,7 +56,7 @@ MouseTalkKey::~MouseTalkKey()
 void MouseTalkKey::start()
 {
     m_observation =
-        NotificationObservation(m_center, notification::mouseTalkKeyChanged, [this] { update(); });
+        NotificationObservation(m_center, notification::kMouseTalkKeyChanged, [this] { update(); });
     update();
 }
 

@@ -143,7 +143,7 @@ void ShortcutCapture::refuse(ShortcutKind kind, const QString& key)
 
 void ShortcutCapture::announce()
 {
-    m_shortcuts.center().post(notification::settingsChanged);
+    m_shortcuts.center().post(notification::kSettingsChanged);
 }
 
 void ShortcutCapture::accept(const Shortcut& candidate, ShortcutKind kind)

@@ -69,7 +69,7 @@ void Shortcuts::setCurrent(ShortcutKind kind, const Shortcut& shortcut)
 void Shortcuts::save(ShortcutKind kind, const Shortcut& shortcut)
 {
     platform::settings()->setObject(settingsKey(kind), shortcut.toData());
-    m_center.post(notification::shortcutsChanged);
+    m_center.post(notification::kShortcutsChanged);
 }
 
 bool Shortcuts::isCapturing() const
@@ -86,7 +86,7 @@ void Shortcuts::setCapturing(bool capturing)
             return;
         m_capturing = capturing;
     }
-    m_center.post(notification::shortcutsChanged);
+    m_center.post(notification::kShortcutsChanged);
 }
 
 std::vector<platform::SystemHotKey> Shortcuts::systemHotKeys()

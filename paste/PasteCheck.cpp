@@ -341,7 +341,7 @@ void finish(const Run& run, const QString& verdict)
 
 void mergeDiag(const JsonObject& values, const QString& folder)
 {
-    const QString path = folder + u'/' + SessionFiles::diagnostics;
+    const QString path = folder + u'/' + SessionFiles::kDiagnostics;
     const Result<QByteArray> bytes = readRegularFile(path, SessionFiles::kTextFileLimitBytes);
     if (!bytes)
         return;

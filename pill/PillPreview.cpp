@@ -55,7 +55,7 @@ std::pair<QString, QString> cardSource(const std::optional<QString>& sessionFold
 {
     if (sessionFolder) {
         const Result<QByteArray> bytes =
-            readRegularFile(QDir(*sessionFolder).filePath(SessionFiles::session),
+            readRegularFile(QDir(*sessionFolder).filePath(SessionFiles::kSession),
                             SessionFiles::kTextFileLimitBytes);
         if (bytes)
             return {QString::fromUtf8(*bytes), *sessionFolder};

@@ -91,7 +91,7 @@ std::shared_ptr<ScreenShots> ScreenShots::make(const QString& sessionFolder,
 {
     std::shared_ptr<ScreenShots> shots(new ScreenShots(sessionFolder, std::move(screens)));
     if (!shots->m_screens.empty()) {
-        QDir().mkpath(QDir(sessionFolder).filePath(SessionFiles::stillScreens));
+        QDir().mkpath(QDir(sessionFolder).filePath(SessionFiles::kStillScreens));
         std::weak_ptr<ScreenShots> weak = shots;
         pool().post([weak] {
             if (auto self = weak.lock())
@@ -124,13 +124,13 @@ std::int64_t ScreenShots::milliseconds(double seconds)
 
 QString ScreenShots::fileOf(const QString& name) const
 {
-    return QDir(m_folder).filePath(SessionFiles::stillScreens + QLatin1Char('/') + name +
+    return QDir(m_folder).filePath(SessionFiles::kStillScreens + QLatin1Char('/') + name +
                                    QStringLiteral(".jpg"));
 }
 
 void ScreenShots::removeLitFiles(const QString& sessionFolder)
 {
-    QDir screens(QDir(sessionFolder).filePath(SessionFiles::stillScreens));
+    QDir screens(QDir(sessionFolder).filePath(SessionFiles::kStillScreens));
     for (const QString& entry : screens.entryList(QDir::Files | QDir::System | QDir::Hidden))
         if (entry.startsWith(kLitPrefix))
             QFile::remove(screens.filePath(entry));

@@ -41,7 +41,7 @@ void Connection::record(RecordingDiag& into) const
         into.set(QStringLiteral("polish_conn_reused"), *reused);
     if (connectMs)
         into.set(QStringLiteral("polish_connect_ms"), *connectMs);
-    if (status && *status != HttpStatus::ok)
+    if (status && *status != HttpStatus::kOk)
         into.set(QStringLiteral("polish_req_status"), *status);
     if (failure)
         into.set(QStringLiteral("polish_req_failed"), *failure);

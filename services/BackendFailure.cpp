@@ -33,11 +33,11 @@ QString Failure::description() const
     if (m_kind == Kind::badResponse)
         return productHost() + QStringLiteral(": bad response");
     switch (m_status) {
-    case HttpStatus::unauthorized:
+    case HttpStatus::kUnauthorized:
         return L(QStringLiteral("plan.err.signIn"));
-    case HttpStatus::upgradeRequired:
+    case HttpStatus::kUpgradeRequired:
         return L(QStringLiteral("plan.err.update"));
-    case HttpStatus::tooManyRequests:
+    case HttpStatus::kTooManyRequests:
         return L(QStringLiteral("out.rateLimited"));
     default:
         return productHost() + u' ' + QString::number(m_status) + QStringLiteral(": ") +
@@ -65,9 +65,9 @@ std::optional<CloudGate::Block> cloudBlock(int status, const std::optional<QStri
     const std::optional<QString> code = body ? errorCode(*body) : std::nullopt;
     if (!code)
         return std::nullopt;
-    if (status == HttpStatus::unauthorized && *code == u"sign_in_required")
+    if (status == HttpStatus::kUnauthorized && *code == u"sign_in_required")
         return featureAccountEnabled() ? std::optional(CloudGate::Block::signIn) : std::nullopt;
-    if (status == HttpStatus::upgradeRequired && *code == u"update_required")
+    if (status == HttpStatus::kUpgradeRequired && *code == u"update_required")
         return CloudGate::Block::update;
     return std::nullopt;
 }

@@ -118,7 +118,7 @@ void handRefusalToAccount(int status, std::optional<QString> code, std::optional
 JsonObject evaluateReply(const QString& path, const HttpReply& reply,
                          const std::optional<QString>& token)
 {
-    if (reply.status == HttpStatus::ok) {
+    if (reply.status == HttpStatus::kOk) {
         const auto parsed = parseJson(reply.body);
         if (!parsed)
             throw ParseError(parsed.error.toStdString());
@@ -129,7 +129,8 @@ JsonObject evaluateReply(const QString& path, const HttpReply& reply,
         throw ParseError("the reply's top level is neither an object nor an array");
     }
     const QString text = bodyText(reply.body);
-    if ((reply.status == HttpStatus::unauthorized || reply.status == HttpStatus::upgradeRequired) &&
+    if ((reply.status == HttpStatus::kUnauthorized ||
+         reply.status == HttpStatus::kUpgradeRequired) &&
         !path.startsWith(u"api/auth/"))
         handRefusalToAccount(reply.status, errorCode(text), token);
     throw Failure::http(reply.status, text);

@@ -3,11 +3,11 @@
 
 namespace quillon::HttpStatus {
 
-inline constexpr int ok = 200;
-inline constexpr int unauthorized = 401;
-inline constexpr int notFound = 404;
-inline constexpr int upgradeRequired = 426;
-inline constexpr int tooManyRequests = 429;
-inline constexpr int serviceUnavailable = 503;
+inline constexpr int kOk = 200;
+inline constexpr int kUnauthorized = 401;
+inline constexpr int kNotFound = 404;
+inline constexpr int kUpgradeRequired = 426;
+inline constexpr int kTooManyRequests = 429;
+inline constexpr int kServiceUnavailable = 503;
 
 } // namespace quillon::HttpStatus

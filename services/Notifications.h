@@ -12,9 +12,9 @@
 namespace quillon {
 
 namespace notification {
-inline const QString shortcutsChanged = QStringLiteral("QuillonShortcutsChanged");
-inline const QString settingsChanged = QStringLiteral("QuillonSettingsChanged");
-inline const QString mouseTalkKeyChanged = QStringLiteral("QuillonMouseTalkKeyChanged");
+inline const QString kShortcutsChanged = QStringLiteral("QuillonShortcutsChanged");
+inline const QString kSettingsChanged = QStringLiteral("QuillonSettingsChanged");
+inline const QString kMouseTalkKeyChanged = QStringLiteral("QuillonMouseTalkKeyChanged");
 } // namespace notification
 
 class NotificationCenter

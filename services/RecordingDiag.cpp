@@ -108,7 +108,7 @@ void RecordingDiag::write(const QString& sessionFolder) const
     file.insert(QStringLiteral("started_at"), isoDate(m_startedAt));
     const QByteArray bytes =
         writeJson(file, {.sortedKeys = true, .pretty = true, .escapeSlashes = true});
-    writeAtomically(sessionFolder + u'/' + SessionFiles::diagnostics, bytes);
+    writeAtomically(sessionFolder + u'/' + SessionFiles::kDiagnostics, bytes);
 }
 
 } // namespace quillon

@@ -56,8 +56,8 @@ double ageInDays(WallTime now, WallTime created)
 
 void removeVideos(const QString& folder)
 {
-    QFile::remove(folder + u'/' + SessionFiles::video);
-    QFile::remove(folder + u'/' + SessionFiles::olderVideo);
+    QFile::remove(folder + u'/' + SessionFiles::kVideo);
+    QFile::remove(folder + u'/' + SessionFiles::kOlderVideo);
 }
 
 // Judges the root's session folders by age; gives those that stay, with their sizes.

@@ -57,11 +57,11 @@ QString systemError(const QString& what, const QString& path)
 
 bool hasResult(const QString& folder)
 {
-    if (const auto facts = readTranscriptFacts(folder + u'/' + SessionFiles::transcript)) {
+    if (const auto facts = readTranscriptFacts(folder + u'/' + SessionFiles::kTranscript)) {
         if (facts->segmentCount > 0 || facts->hasTranscribeError)
             return true;
     }
-    return readBytes(folder + u'/' + SessionFiles::events).contains("\"shown\":true");
+    return readBytes(folder + u'/' + SessionFiles::kEvents).contains("\"shown\":true");
 }
 
 } // namespace
@@ -75,10 +75,10 @@ QString drawSessionId()
 {
     if (const auto* hooks = ScopedOverride<SessionStoreHooks>::active(); hooks && hooks->drawId)
         return hooks->drawId();
-    constexpr int alphabetSize = sizeof(kSessionIdAlphabet) - 1;
+    constexpr int kAlphabetSize = sizeof(kSessionIdAlphabet) - 1;
     QString id;
     for (int i = 0; i < 4; ++i)
-        id += QLatin1Char(kSessionIdAlphabet[QRandomGenerator::system()->bounded(alphabetSize)]);
+        id += QLatin1Char(kSessionIdAlphabet[QRandomGenerator::system()->bounded(kAlphabetSize)]);
     return id;
 }
 
@@ -101,8 +101,8 @@ QString newSessionDir()
 
 QString sessionVideo(const QString& sessionFolder)
 {
-    const QString video = sessionFolder + u'/' + SessionFiles::video;
-    const QString older = sessionFolder + u'/' + SessionFiles::olderVideo;
+    const QString video = sessionFolder + u'/' + SessionFiles::kVideo;
+    const QString older = sessionFolder + u'/' + SessionFiles::kOlderVideo;
     if (!QFileInfo::exists(video) && QFileInfo::exists(older))
         return older;
     return video;
@@ -117,7 +117,7 @@ std::optional<QString> latestSessionWithResult()
     std::optional<QString> latest;
     QDateTime latestDate;
     for (const QFileInfo& entry : entries) {
-        const QFileInfo session(entry.filePath() + u'/' + SessionFiles::session);
+        const QFileInfo session(entry.filePath() + u'/' + SessionFiles::kSession);
         if (!session.isFile() || !hasResult(entry.filePath()))
             continue;
         const QDateTime modified = session.lastModified();
@@ -136,7 +136,7 @@ QString modelsDir()
 
 QString localGuidePath()
 {
-    return sessionsRoot() + u'/' + SessionFiles::guide;
+    return sessionsRoot() + u'/' + SessionFiles::kGuide;
 }
 
 QString webGuideLink()

@@ -63,7 +63,7 @@ QByteArray PostProcessor::eventsFileText(const std::vector<InputEvent>& events,
 std::optional<QSet<int>> PostProcessor::shownShots(const QString& sessionFolder)
 {
     const Result<QByteArray> file = readRegularFile(
-        QDir(sessionFolder).filePath(SessionFiles::events), SessionFiles::kTextFileLimitBytes);
+        QDir(sessionFolder).filePath(SessionFiles::kEvents), SessionFiles::kTextFileLimitBytes);
     if (!file)
         return std::nullopt;
     bool anyShot = false;

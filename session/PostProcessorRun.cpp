@@ -293,12 +293,12 @@ Task<QString> PostProcessor::run(RunInput input)
     const NumberedShots numbered = numberShots(input.sessionFolder, listed, shots);
     if (error && transcript.segments.empty() && *error != L(QStringLiteral("out.noAudio")))
         transcript.transcribeError = error;
-    writeOrThrow(dir.filePath(SessionFiles::transcript), transcript.encoded());
-    writeOrThrow(dir.filePath(SessionFiles::events),
+    writeOrThrow(dir.filePath(SessionFiles::kTranscript), transcript.encoded());
+    writeOrThrow(dir.filePath(SessionFiles::kEvents),
                  eventsFileText(marked, listed, numbered.numbers, width, height));
     ScreenShots::removeLitFiles(input.sessionFolder);
     installGuide();
-    const QString session = dir.filePath(SessionFiles::session);
+    const QString session = dir.filePath(SessionFiles::kSession);
     writeOrThrow(session, SessionWriter::render(input.sessionFolder, marked, listed,
                                                 numbered.keyFrames, transcript, error)
                               .toUtf8());

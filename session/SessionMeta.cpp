@@ -16,7 +16,7 @@ constexpr qint64 kMetaLimitBytes = 1 << 20;
 
 std::optional<TranscriptOutput> readTranscript(const QString& sessionFolder)
 {
-    return TranscriptOutput::readFile(QDir(sessionFolder).filePath(SessionFiles::transcript));
+    return TranscriptOutput::readFile(QDir(sessionFolder).filePath(SessionFiles::kTranscript));
 }
 
 } // namespace
@@ -55,7 +55,7 @@ std::optional<SessionMeta> SessionMeta::fromJson(const JsonValue& json)
 
 Result<SessionMeta> SessionMeta::read(const QString& sessionFolder)
 {
-    const QString path = QDir(sessionFolder).filePath(SessionFiles::meta);
+    const QString path = QDir(sessionFolder).filePath(SessionFiles::kMeta);
     const Result<QByteArray> file = readRegularFile(path, kMetaLimitBytes);
     if (!file)
         return Error{file.failedWith(ErrorKind::NotFound) ? ErrorKind::NotFound
@@ -75,7 +75,7 @@ namespace SessionProbes {
 std::optional<QString> readRecordingID(const QString& sessionFolder)
 {
     const Result<QByteArray> file =
-        readRegularFile(QDir(sessionFolder).filePath(SessionFiles::recordingId), kMetaLimitBytes);
+        readRegularFile(QDir(sessionFolder).filePath(SessionFiles::kRecordingId), kMetaLimitBytes);
     if (!file)
         return std::nullopt;
     QString text = QString::fromUtf8(*file);
@@ -88,7 +88,7 @@ std::optional<QString> readRecordingID(const QString& sessionFolder)
 bool hasShownEvents(const QString& sessionFolder)
 {
     const Result<QByteArray> file = readRegularFile(
-        QDir(sessionFolder).filePath(SessionFiles::events), SessionFiles::kTextFileLimitBytes);
+        QDir(sessionFolder).filePath(SessionFiles::kEvents), SessionFiles::kTextFileLimitBytes);
     return file && file->contains(R"("shown":true)");
 }
 

@@ -42,7 +42,7 @@ QString tmpName(int index, const QString& suffix)
 std::optional<QImage> stillOf(const InputEvent& event, const QString& sessionFolder)
 {
     const QString path = QDir(sessionFolder)
-                             .filePath(SessionFiles::stillScreens + u'/'
+                             .filePath(SessionFiles::kStillScreens + u'/'
                                        + InputTracker::shotNameFor(event) + QStringLiteral(".jpg"));
     QImageReader reader(path);
     QImage image = reader.read();

@@ -342,7 +342,7 @@ void ResultCardView::appear()
     // Offered once, on appearing: a session whose result was already edited and saved is not.
     m_canRetranscribe =
         retranscribe::canRetranscribe(m_draft->folder()) &&
-        !QFileInfo::exists(m_draft->folder() + u'/' + SessionFiles::sessionBeforeFirstEdit);
+        !QFileInfo::exists(m_draft->folder() + u'/' + SessionFiles::kSessionBeforeFirstEdit);
     updateHeader();
 }
 

@@ -61,11 +61,11 @@ bool hasImage(const std::vector<ResultDraft::Unit>& units)
 // and could not be kept, since the save would then lose the original.
 bool keepOriginal(const QString& folder)
 {
-    const QString original = folder + u'/' + SessionFiles::sessionBeforeFirstEdit;
+    const QString original = folder + u'/' + SessionFiles::kSessionBeforeFirstEdit;
     if (QFileInfo::exists(original))
         return true;
     const Result<QByteArray> session =
-        readRegularFile(folder + u'/' + SessionFiles::session, SessionFiles::kTextFileLimitBytes);
+        readRegularFile(folder + u'/' + SessionFiles::kSession, SessionFiles::kTextFileLimitBytes);
     if (session.failedWith(ErrorKind::NotFound))
         return true;
     return session && writeAtomically(original, *session);
@@ -232,7 +232,7 @@ void ResultDraft::save()
     // File errors are swallowed: the card has nowhere to show them, the draft keeps its units and
     // the pasteboard still gets the edited result.
     if (keepOriginal(m_folder))
-        writeAtomically(m_folder + u'/' + SessionFiles::session, text.toUtf8());
+        writeAtomically(m_folder + u'/' + SessionFiles::kSession, text.toUtf8());
     refreshPasteboard(text);
 }
 

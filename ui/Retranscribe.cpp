@@ -35,7 +35,7 @@ namespace {
 using Kind = RetranscribeFailure::Kind;
 
 const QString kStampFormat = QStringLiteral("yyyyMMdd-HHmmss");
-const QString kSessionBackupPrefix = SessionFiles::sessionBackupPrefix;
+const QString kSessionBackupPrefix = SessionFiles::kSessionBackupPrefix;
 const QString kOriginalBackupPrefix = QStringLiteral("session.orig-");
 const QString kTranscriptBackupPrefix = QStringLiteral("transcript.before-");
 const QString kPolishTimeout = QStringLiteral("timeout");
@@ -96,7 +96,7 @@ Result<QString> readText(const QString& path)
 
 std::optional<std::vector<InputEvent>> readRawEvents(const QString& folder)
 {
-    const Result<QByteArray> read = readRegularFile(inFolder(folder, SessionFiles::rawEvents),
+    const Result<QByteArray> read = readRegularFile(inFolder(folder, SessionFiles::kRawEvents),
                                                     SessionFiles::kTextFileLimitBytes);
     if (!read)
         return std::nullopt;
@@ -108,7 +108,7 @@ std::optional<std::vector<InputEvent>> readRawEvents(const QString& folder)
 
 std::optional<QString> readRecordingID(const QString& folder)
 {
-    const Result<QString> text = readText(inFolder(folder, SessionFiles::recordingId));
+    const Result<QString> text = readText(inFolder(folder, SessionFiles::kRecordingId));
     if (!text)
         return std::nullopt;
     return text->trimmed();
@@ -118,7 +118,7 @@ std::optional<QString> readRecordingID(const QString& folder)
 std::pair<std::optional<Tone::Value>, std::optional<QString>> previousTone(const QString& folder)
 {
     const std::optional<TranscriptOutput> previous =
-        TranscriptOutput::readFile(inFolder(folder, SessionFiles::transcript));
+        TranscriptOutput::readFile(inFolder(folder, SessionFiles::kTranscript));
     if (!previous)
         return {};
     return {previous->tone ? Tone::fromRawValue(*previous->tone) : std::nullopt,
@@ -175,20 +175,20 @@ void writeSession(const QString& folder, const TranscriptOutput& output,
                   const QString& eventLines, const QString& markdown)
 {
     const QString stamp = backupStamp(folder);
-    copyOrThrow(inFolder(folder, SessionFiles::session),
+    copyOrThrow(inFolder(folder, SessionFiles::kSession),
                 inFolder(folder, kSessionBackupPrefix + stamp + QStringLiteral(".md")));
-    const QString original = inFolder(folder, SessionFiles::sessionBeforeFirstEdit);
+    const QString original = inFolder(folder, SessionFiles::kSessionBeforeFirstEdit);
     if (QFileInfo::exists(original) &&
         !QFile::rename(original, inFolder(folder, kOriginalBackupPrefix + stamp + ".md")))
         throw FileFailure(QStringLiteral("could not move %1 aside").arg(original).toStdString());
-    const QString transcript = inFolder(folder, SessionFiles::transcript);
+    const QString transcript = inFolder(folder, SessionFiles::kTranscript);
     if (QFileInfo::exists(transcript))
         QFile::copy(transcript, inFolder(folder, kTranscriptBackupPrefix + stamp + ".json"));
     // Atomic, unlike a plain write: many readers take this file, and a torn one loses the session.
     writeOrThrow(transcript, output.encoded());
     TranscriptPolisher::writeFilterDump(screen, folder);
-    writeOrThrow(inFolder(folder, SessionFiles::events), eventLines.toUtf8());
-    writeOrThrow(inFolder(folder, SessionFiles::session), markdown.toUtf8());
+    writeOrThrow(inFolder(folder, SessionFiles::kEvents), eventLines.toUtf8());
+    writeOrThrow(inFolder(folder, SessionFiles::kSession), markdown.toUtf8());
 }
 
 Task<QString> perform(QString folder, QString key, QUuid token)
@@ -197,7 +197,7 @@ Task<QString> perform(QString folder, QString key, QUuid token)
     if (!canRetranscribe(folder))
         throw RetranscribeFailure(Kind::missing);
     const std::optional<std::vector<InputEvent>> raw = readRawEvents(folder);
-    const Result<QString> storedLines = readText(inFolder(folder, SessionFiles::events));
+    const Result<QString> storedLines = readText(inFolder(folder, SessionFiles::kEvents));
     if (!raw || !storedLines)
         throw RetranscribeFailure(Kind::missing);
     const std::vector<InputEvent> events = steps.markStaleSelections(*raw);
@@ -315,7 +315,7 @@ bool canRetranscribe(const QString& folder)
     if (!QFileInfo::exists(sessionVideo(folder)))
         return false;
     for (const QString& name :
-         {SessionFiles::rawEvents, SessionFiles::meta, SessionFiles::events, SessionFiles::session})
+         {SessionFiles::kRawEvents, SessionFiles::kMeta, SessionFiles::kEvents, SessionFiles::kSession})
         if (!QFileInfo::exists(inFolder(folder, name)))
             return false;
     return true;

@@ -29,8 +29,8 @@ TEST_F(CancelledRecordings, ACancelWithAVideoIsParkedWithItsFilesAndMarker)
     const QString dir = cancelOne();
     ASSERT_FALSE(dir.isEmpty());
     const QDir folder(dir);
-    for (const QString& name : {SessionFiles::video, SessionFiles::rawEvents, SessionFiles::meta,
-                                SessionFiles::cancelled})
+    for (const QString& name : {SessionFiles::kVideo, SessionFiles::kRawEvents, SessionFiles::kMeta,
+                                SessionFiles::kCancelled})
         EXPECT_TRUE(folder.exists(name)) << name.toStdString();
     EXPECT_EQ(controller->cancelled().current()->tag, 900001);
     EXPECT_TRUE(trace().matching("cue stop").isEmpty());
@@ -60,9 +60,9 @@ TEST_F(CancelledRecordings, RestoreWithinTheMinuteProcessesTheRecording)
     run(1);
     EXPECT_TRUE(
         trace().inOrder({"pill.dropNotice 900001", "postProcessor.run", "history.record true"}));
-    EXPECT_FALSE(QDir(dir).exists(SessionFiles::cancelled));
-    EXPECT_TRUE(QDir(dir).exists(SessionFiles::diagnostics));
-    EXPECT_TRUE(QFile(QDir(dir).filePath(SessionFiles::diagnostics)).open(QIODevice::ReadOnly));
+    EXPECT_FALSE(QDir(dir).exists(SessionFiles::kCancelled));
+    EXPECT_TRUE(QDir(dir).exists(SessionFiles::kDiagnostics));
+    EXPECT_TRUE(QFile(QDir(dir).filePath(SessionFiles::kDiagnostics)).open(QIODevice::ReadOnly));
 }
 
 TEST_F(CancelledRecordings, AtSixtySecondsTheRestoreIsGoneAndTheFolderDeleted)
@@ -102,7 +102,7 @@ TEST_F(CancelledRecordings, NoRestoreWhileBusyOrWithoutTheVideo)
     controller->stopRequest();
     run(1);
     trace().clear();
-    QFile::remove(QDir(dir).filePath(SessionFiles::video));
+    QFile::remove(QDir(dir).filePath(SessionFiles::kVideo));
     EXPECT_FALSE(controller->cancelled().canRestore());
     controller->restoreCancelled();
     run();
@@ -113,7 +113,7 @@ TEST_F(CancelledRecordings, PurgeAtLaunchDeletesOnlyMarkedFolders)
 {
     const QDir data(platform::paths::dataFolder());
     ASSERT_TRUE(data.mkpath("marked") && data.mkpath("kept"));
-    writeAtomically(data.filePath("marked/" + SessionFiles::cancelled), QByteArray());
+    writeAtomically(data.filePath("marked/" + SessionFiles::kCancelled), QByteArray());
     writeAtomically(data.filePath("kept/session.md"), "text");
     CancelledRecording::purgeMarked();
     EXPECT_FALSE(data.exists("marked"));

@@ -81,7 +81,7 @@ protected:
 
     std::optional<TranscriptOutput> transcript() const
     {
-        QFile file(QDir(onlySession()).filePath(SessionFiles::transcript));
+        QFile file(QDir(onlySession()).filePath(SessionFiles::kTranscript));
         if (!file.open(QIODevice::ReadOnly))
             return std::nullopt;
         const JsonParseResult parsed = parseJson(file.readAll());

@@ -71,16 +71,16 @@ TEST_F(DictationRoad, AWholeDictationToTheCapAndBackToIdle)
 
     const QDir session(onlySession());
     for (const QString& name :
-         {SessionFiles::video, SessionFiles::recordingId, SessionFiles::rawEvents,
-          SessionFiles::meta, SessionFiles::transcript, SessionFiles::session,
-          SessionFiles::diagnostics})
+         {SessionFiles::kVideo, SessionFiles::kRecordingId, SessionFiles::kRawEvents,
+          SessionFiles::kMeta, SessionFiles::kTranscript, SessionFiles::kSession,
+          SessionFiles::kDiagnostics})
         EXPECT_TRUE(session.exists(name)) << name.toStdString();
-    EXPECT_EQ(readFile(session.filePath(SessionFiles::rawEvents)), "[]");
-    EXPECT_EQ(readFile(session.filePath(SessionFiles::meta)),
+    EXPECT_EQ(readFile(session.filePath(SessionFiles::kRawEvents)), "[]");
+    EXPECT_EQ(readFile(session.filePath(SessionFiles::kMeta)),
               R"({"startedAt":"2026-01-01T00:00:00Z","videoWidth":1920,"videoHeight":1080,)"
               R"("displayName":"Stand-in"})");
-    EXPECT_EQ(readFile(session.filePath(SessionFiles::recordingId)).size(), 36);
-    const QByteArray diag = readFile(session.filePath(SessionFiles::diagnostics));
+    EXPECT_EQ(readFile(session.filePath(SessionFiles::kRecordingId)).size(), 36);
+    const QByteArray diag = readFile(session.filePath(SessionFiles::kDiagnostics));
     for (const char* key : {"\"paste\" : \"auto\"", "\"paste_claim\" : \"pasted\"", "\"target\"",
                             "\"screenshots\" : 0", "\"total\"", "\"stop\""})
         EXPECT_TRUE(diag.contains(key)) << key;
@@ -140,8 +140,8 @@ TEST_F(DictationRoad, ARecorderStopWithoutAVideoIsASaveFailure)
     EXPECT_EQ(trace().matching("alert error.save").size(), 1);
     EXPECT_TRUE(trace().matching("postProcessor.run").isEmpty());
     const QDir session(onlySession());
-    EXPECT_TRUE(session.exists(SessionFiles::rawEvents));
-    EXPECT_FALSE(readFile(session.filePath(SessionFiles::meta)).contains("displayName"));
+    EXPECT_TRUE(session.exists(SessionFiles::kRawEvents));
+    EXPECT_FALSE(readFile(session.filePath(SessionFiles::kMeta)).contains("displayName"));
 }
 
 TEST_F(DictationRoad, ARecorderStopThatFailsAfterWritingTheVideoGoesOn)
@@ -195,7 +195,7 @@ TEST_F(DictationRoad, APostProcessingErrorIsStoredMaskedAndShownInAnAlert)
     run(1);
     EXPECT_EQ(phase(), DictationPhase::idle);
     EXPECT_EQ(trace().matching("alert error.process.title").size(), 1);
-    EXPECT_TRUE(readFile(QDir(onlySession()).filePath(SessionFiles::diagnostics))
+    EXPECT_TRUE(readFile(QDir(onlySession()).filePath(SessionFiles::kDiagnostics))
                     .contains("process_error"));
 }
 
@@ -228,7 +228,7 @@ TEST_F(DictationRoad, APasteThatTheFocusMovedAwayFromOpensTheCard)
     EXPECT_TRUE(trace().matching("paste.autoPaste").isEmpty());
     EXPECT_EQ(standIns.pill->doneText(), "status.copied");
     EXPECT_TRUE(standIns.pill->resultCardVisible());
-    EXPECT_TRUE(readFile(QDir(onlySession()).filePath(SessionFiles::diagnostics))
+    EXPECT_TRUE(readFile(QDir(onlySession()).filePath(SessionFiles::kDiagnostics))
                     .contains("\"focus_moved\" : true"));
 }
 
@@ -240,7 +240,7 @@ TEST_F(DictationRoad, ABlindPasteNeverReadWaitsThreeTenthsAndOpensTheCard)
     controller->stopRequest();
     run(1);
     EXPECT_TRUE(standIns.pill->resultCardVisible());
-    const QByteArray diag = readFile(QDir(onlySession()).filePath(SessionFiles::diagnostics));
+    const QByteArray diag = readFile(QDir(onlySession()).filePath(SessionFiles::kDiagnostics));
     EXPECT_TRUE(diag.contains("\"paste_claim\" : \"pending\"")) << diag.toStdString();
     EXPECT_TRUE(diag.contains("\"paste_claim_wait_ms\" : 300")) << diag.toStdString();
 }
@@ -253,7 +253,7 @@ TEST_F(DictationRoad, ABlindPasteReadAfterATenthIsClaimed)
     controller->stopRequest();
     run(1);
     EXPECT_FALSE(standIns.pill->resultCardVisible());
-    const QByteArray diag = readFile(QDir(onlySession()).filePath(SessionFiles::diagnostics));
+    const QByteArray diag = readFile(QDir(onlySession()).filePath(SessionFiles::kDiagnostics));
     EXPECT_TRUE(diag.contains("\"paste_claim\" : \"pasted\"")) << diag.toStdString();
     EXPECT_TRUE(diag.contains("\"paste_claim_wait_ms\" : 100")) << diag.toStdString();
 }

@@ -84,7 +84,7 @@ protected:
 
     std::optional<TranscriptOutput> transcript() const
     {
-        QFile file(QDir(onlySession()).filePath(SessionFiles::transcript));
+        QFile file(QDir(onlySession()).filePath(SessionFiles::kTranscript));
         if (!file.open(QIODevice::ReadOnly))
             return std::nullopt;
         const JsonParseResult parsed = parseJson(file.readAll());
@@ -162,15 +162,15 @@ TEST_F(LocalDictation, ADictationLeavesACompleteSessionFolder)
 
     const QDir session(onlySession());
     for (const QString& name :
-         {SessionFiles::session, SessionFiles::events, SessionFiles::transcript,
-          SessionFiles::screenFilter, QStringLiteral("1.jpg"), QStringLiteral("1-full.jpg"),
+         {SessionFiles::kSession, SessionFiles::kEvents, SessionFiles::kTranscript,
+          SessionFiles::kScreenFilter, QStringLiteral("1.jpg"), QStringLiteral("1-full.jpg"),
           QStringLiteral("1.txt")})
         EXPECT_TRUE(QFileInfo(session.filePath(name)).isFile()) << name.toStdString();
-    QFile events(session.filePath(SessionFiles::events));
+    QFile events(session.filePath(SessionFiles::kEvents));
     ASSERT_TRUE(events.open(QIODevice::ReadOnly));
     EXPECT_TRUE(events.readAll().contains(R"("shot":1,"shown":true)"));
     // Without a model the speech is lost, but the pointed-at button is delivered.
-    QFile markdown(session.filePath(SessionFiles::session));
+    QFile markdown(session.filePath(SessionFiles::kSession));
     ASSERT_TRUE(markdown.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(markdown.readAll());
     EXPECT_TRUE(text.contains(QStringLiteral("> act.click button「Save」"))) << text.toStdString();

@@ -93,7 +93,7 @@ protected:
     }
     QString readSession() const
     {
-        QFile file(QDir(folder.path()).filePath(SessionFiles::session));
+        QFile file(QDir(folder.path()).filePath(SessionFiles::kSession));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 

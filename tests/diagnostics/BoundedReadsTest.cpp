@@ -17,7 +17,7 @@ using quillon::diagnostics::readSessionText;
 TEST(PasteCommandReaders, ASessionFileIsReadOnlyWhenRegularAndWithinTheLimit)
 {
     QTemporaryDir folder;
-    const QString path = QDir(folder.path()).filePath(SessionFiles::session);
+    const QString path = QDir(folder.path()).filePath(SessionFiles::kSession);
     QStringList printed;
     const auto print = [&printed](const QString& line) { printed.append(line); };
 

@@ -170,7 +170,7 @@ TEST_F(FnKeyTest, AnFnReleaseIsSwallowedOnlyWhenItsPressWas)
     startKey();
     EXPECT_EQ(keys.desktop.postKey(keys.flags(keycode::function, function)), P);
     keys.store->setBool("fnHotkey", true);
-    keys.center.post(notification::settingsChanged);
+    keys.center.post(notification::kSettingsChanged);
     EXPECT_EQ(keys.desktop.postKey(keys.flags(keycode::function, 0)), P)
         << "its press reached the system, so its release does too";
     EXPECT_TRUE(log.isEmpty());

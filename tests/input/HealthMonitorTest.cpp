@@ -62,7 +62,7 @@ TEST_F(HealthMonitorTest, ALaunchIsSeenAtOnceAndACaptureHidesTheConflicts)
     EXPECT_TRUE(monitor.report().pasteLastTaken) << "a paste-last key that did not register";
 
     keys.store->setBool("fnHotkey", false);
-    keys.center.post(notification::settingsChanged);
+    keys.center.post(notification::kSettingsChanged);
     keys.time.runPending();
     EXPECT_FALSE(monitor.report().talkConflictApp) << "the talk key is off";
 }

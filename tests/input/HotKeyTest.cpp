@@ -75,7 +75,7 @@ protected:
     void choose(qint64 button)
     {
         keys.store->setInteger("mouseTalkButton", button);
-        keys.center.post(notification::mouseTalkKeyChanged);
+        keys.center.post(notification::kMouseTalkKeyChanged);
     }
 
     tests::KeysFixture keys;

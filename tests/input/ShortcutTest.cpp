@@ -54,7 +54,7 @@ TEST(Shortcut, CurrentValuesLoadOnceAndFallBackToTheDefaults)
     EXPECT_EQ(keys.shortcuts.talk(), Shortcut::defaultTalk());
 
     int changes = 0;
-    NotificationObservation observed(keys.center, notification::shortcutsChanged,
+    NotificationObservation observed(keys.center, notification::kShortcutsChanged,
                                      [&] { ++changes; });
     keys.shortcuts.save(ShortcutKind::talk, Shortcut::fnKey());
     keys.shortcuts.setCapturing(true);

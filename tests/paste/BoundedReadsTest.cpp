@@ -35,7 +35,7 @@ TEST(PasteReaders, OnlyRegularFilesAreRead)
     const std::vector<quillon::testing::SpecialFileReader> readers{
         {"a screenshot turned into PNG", "1.jpg", pngOfOnePixel(),
          [](const QString& path) { return Clipboard::pngData(path).has_value(); }},
-        {"the session's diagnostics, merged", SessionFiles::diagnostics, R"({"paste":"auto"})",
+        {"the session's diagnostics, merged", SessionFiles::kDiagnostics, R"({"paste":"auto"})",
          [](const QString& path) {
              const QString folder = QFileInfo(path).absolutePath();
              PasteCheck::mergeDiag({{"paste_check", "landed"}}, folder);

@@ -82,7 +82,7 @@ protected:
     void typeIntoField(const QString& text) { sim.setAttribute(field, "AXValue", text); }
     JsonObject diag() const
     {
-        QFile file(session.filePath(SessionFiles::diagnostics));
+        QFile file(session.filePath(SessionFiles::kDiagnostics));
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         return parseJson(file.readAll()).value.value_or(JsonValue()).toObject();
     }
@@ -204,9 +204,9 @@ TEST(PasteCheckRules, MergingNeverCreatesTheFileAndKeepsOtherKeys)
 {
     QTemporaryDir folder;
     PasteCheck::mergeDiag({{"paste_check", "missed"}}, folder.path());
-    EXPECT_FALSE(QFile::exists(folder.filePath(SessionFiles::diagnostics)));
+    EXPECT_FALSE(QFile::exists(folder.filePath(SessionFiles::kDiagnostics)));
 
-    QFile file(folder.filePath(SessionFiles::diagnostics));
+    QFile file(folder.filePath(SessionFiles::kDiagnostics));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(R"({"paste": "auto", "words": 10})");
     file.close();

@@ -439,7 +439,7 @@ TEST_F(Tracking, LitShotsOfAnotherDisplayAtMostEveryFifthOfASecond)
     pointerTo({500, 400}); // lit on the recorded display: no lit shots
     time.advance(1.0);
     const QStringList lits =
-        QDir(session.filePath(SessionFiles::stillScreens)).entryList({"lit-*.jpg"});
+        QDir(session.filePath(SessionFiles::kStillScreens)).entryList({"lit-*.jpg"});
     // The hold starts 0.2 s in; from then on one lit shot every 0.2 s while over the LG.
     EXPECT_GE(lits.size(), 4);
     EXPECT_LE(lits.size(), 6);

@@ -117,7 +117,7 @@ TEST(ShownShots, TheShownNumbersOfTheEventsFile)
         QTemporaryDir folder(privateTempRoot() + QStringLiteral("/shown-shots-XXXXXX"));
         if (test.file) {
             ASSERT_TRUE(
-                writeAtomically(QDir(folder.path()).filePath(SessionFiles::events), *test.file));
+                writeAtomically(QDir(folder.path()).filePath(SessionFiles::kEvents), *test.file));
         }
         EXPECT_EQ(PostProcessor::shownShots(folder.path()), test.shown);
     }

@@ -101,7 +101,7 @@ protected:
     {
         folder = QDir(home.path()).filePath("session");
         QDir().mkpath(folder);
-        video = QDir(folder).filePath(SessionFiles::video);
+        video = QDir(folder).filePath(SessionFiles::kVideo);
         writeAtomically(video, "placeholder");
         duration.setSeconds(video, 10);
         QImage frame(1920, 1080, QImage::Format_RGB32);
@@ -183,17 +183,17 @@ TEST_F(PipelineRun, WritesTheSessionFolder)
         EXPECT_TRUE(QFileInfo(file(name)).isFile()) << name;
     EXPECT_TRUE(QDir(folder).entryList({".tmp-*"}, QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_EQ(contents(file("1.txt")), "Pricing plans\nSubscribe now");
-    EXPECT_TRUE(QFileInfo(file(SessionFiles::screenFilter)).isFile());
+    EXPECT_TRUE(QFileInfo(file(SessionFiles::kScreenFilter)).isFile());
 
     EXPECT_EQ(
-        QString::fromUtf8(contents(file(SessionFiles::events))),
+        QString::fromUtf8(contents(file(SessionFiles::kEvents))),
         R"({"app":"Safari","element":"button「Subscribe」","kind":"click","shot":1,"shown":true,"t":2,"x":960,"y":540}
 {"kind":"scroll","shown":false,"t":3,"x":576,"y":324}
 {"endT":6.5,"endX":768,"endY":216,"kind":"drag","selectedText":"Pricing plans","shot":2,"shown":true,"t":6,"x":192,"y":216}
 )");
 
     const std::optional<TranscriptOutput> written =
-        TranscriptOutput::readFile(file(SessionFiles::transcript));
+        TranscriptOutput::readFile(file(SessionFiles::kTranscript));
     ASSERT_TRUE(written);
     EXPECT_EQ(written->polishModel, "polish-1");
     EXPECT_EQ(written->segments.at(0).text, "Look at this button!");
@@ -223,7 +223,7 @@ TEST_F(PipelineRun, ATranscriptionThatRunsOutStillWritesTheSession)
                   file("1.jpg") + "`)\n\n> Selected \"Pricing plans\" (00:06-00:07, screenshot: `" +
                   file("2.jpg") + "`)\n\n" + kFooterShort + "\n");
     const std::optional<TranscriptOutput> written =
-        TranscriptOutput::readFile(file(SessionFiles::transcript));
+        TranscriptOutput::readFile(file(SessionFiles::kTranscript));
     ASSERT_TRUE(written);
     EXPECT_EQ(written->model, "local");
     EXPECT_TRUE(written->segments.empty());
@@ -246,7 +246,7 @@ TEST_F(PipelineRun, APolishThatRunsOutKeepsTheRecognisedText)
     EXPECT_GE(took, 45.0);
     EXPECT_LT(took, 46.0);
     const std::optional<TranscriptOutput> written =
-        TranscriptOutput::readFile(file(SessionFiles::transcript));
+        TranscriptOutput::readFile(file(SessionFiles::kTranscript));
     ASSERT_TRUE(written);
     EXPECT_EQ(written->segments.at(0).text, "Look at this button.");
     EXPECT_EQ(written->polishError, "timeout");
@@ -264,8 +264,8 @@ TEST_F(PipelineRun, AReusedTranscriptIsWrittenBackWithoutPolish)
     run(std::move(again));
 
     EXPECT_TRUE(transport.sent().empty());
-    EXPECT_EQ(TranscriptOutput::readFile(file(SessionFiles::transcript)), spoken());
-    EXPECT_FALSE(QFileInfo(file(SessionFiles::screenFilter)).exists());
+    EXPECT_EQ(TranscriptOutput::readFile(file(SessionFiles::kTranscript)), spoken());
+    EXPECT_FALSE(QFileInfo(file(SessionFiles::kScreenFilter)).exists());
     EXPECT_NE(contents(file("1.jpg")), "old");
     EXPECT_FALSE(QFileInfo(file("10-full.jpg")).exists());
     EXPECT_FALSE(QFileInfo(file("3.txt")).exists());

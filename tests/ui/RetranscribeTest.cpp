@@ -49,17 +49,17 @@ public:
         InputEvent move;
         move.t = 2;
         JsonArray raw{JsonValue(click.toJson()), JsonValue(move.toJson())};
-        write(SessionFiles::video, "video");
-        write(SessionFiles::rawEvents, writeJson(JsonValue(raw)));
-        write(SessionFiles::meta, "{}");
-        write(SessionFiles::events, eventLine(click, true, 1).toUtf8() + "\n");
+        write(SessionFiles::kVideo, "video");
+        write(SessionFiles::kRawEvents, writeJson(JsonValue(raw)));
+        write(SessionFiles::kMeta, "{}");
+        write(SessionFiles::kEvents, eventLine(click, true, 1).toUtf8() + "\n");
         write("1.jpg", "jpeg");
-        write(SessionFiles::session, "Old words.\n");
+        write(SessionFiles::kSession, "Old words.\n");
         TranscriptOutput previous;
         previous.tone = "casual";
         previous.toneNote = "keep it light";
         previous.segments.push_back(SpeechSegment{0, 1, "Old words."});
-        write(SessionFiles::transcript, previous.encoded());
+        write(SessionFiles::kTranscript, previous.encoded());
         durations.setSeconds(folder + "/rec.mp4", 10);
 
         steps.transcribe = [this](QString, std::vector<InputEvent>) -> Task<Recognition> {
@@ -157,11 +157,11 @@ TEST(RetranscribeLimit, GrowsWithTheRecording)
 
 TEST_F(RetranscribeTest, AWholeRunRewritesTheSessionAndKeepsBackups)
 {
-    write(SessionFiles::sessionBeforeFirstEdit, "Unedited.\n");
+    write(SessionFiles::kSessionBeforeFirstEdit, "Unedited.\n");
     auto outcome = runInVirtualTime(time, run(folder));
     ASSERT_TRUE(outcome->done);
     const QString markdown = outcome->get();
-    EXPECT_EQ(read(SessionFiles::session), markdown);
+    EXPECT_EQ(read(SessionFiles::kSession), markdown);
     // The session writer's event form: the click's line with its screenshot, the new speech, and
     // the short footer of a session with screenshots.
     EXPECT_TRUE(markdown.startsWith("> Clicked (00:02, screenshot: `" + folder + "/1.jpg`)\n"))
@@ -192,13 +192,13 @@ TEST_F(RetranscribeTest, AWholeRunRewritesTheSessionAndKeepsBackups)
     EXPECT_EQ(transcript->toneNote, "keep it light");
     EXPECT_EQ(transcript->polishError, std::nullopt);
     // The click keeps its screenshot, in the rewritten line too.
-    EXPECT_TRUE(read(SessionFiles::events).contains("\"shot\":1"));
+    EXPECT_TRUE(read(SessionFiles::kEvents).contains("\"shot\":1"));
 }
 
 TEST_F(RetranscribeTest, AFolderMissingAnyFileIsRefusedUntouched)
 {
-    for (const QString& name : {SessionFiles::video, SessionFiles::rawEvents, SessionFiles::meta,
-                                SessionFiles::events, SessionFiles::session}) {
+    for (const QString& name : {SessionFiles::kVideo, SessionFiles::kRawEvents, SessionFiles::kMeta,
+                                SessionFiles::kEvents, SessionFiles::kSession}) {
         SCOPED_TRACE(name.toStdString());
         const QString path = folder + '/' + name;
         ASSERT_TRUE(QFile::rename(path, path + ".away"));
@@ -221,10 +221,10 @@ TEST_F(RetranscribeTest, FailuresBeforeTheWritesLeaveTheFolderAsItWas)
         Failure failure;
     } cases[] = {
         {"unreadable raw events",
-         [](RetranscribeTest& t) { t.write(SessionFiles::rawEvents, "[{"); }, Failure::missing},
+         [](RetranscribeTest& t) { t.write(SessionFiles::kRawEvents, "[{"); }, Failure::missing},
         {"a line more than there are events",
          [](RetranscribeTest& t) {
-             t.write(SessionFiles::events, t.read(SessionFiles::events).toUtf8() + "{}\n");
+             t.write(SessionFiles::kEvents, t.read(SessionFiles::kEvents).toUtf8() + "{}\n");
          },
          Failure::mismatch},
         {"recognition fails", [](RetranscribeTest& t) { t.recognitionFailure = "no model"; },
@@ -295,7 +295,7 @@ TEST_F(RetranscribeTest, AToneThatIsNoneOfTheFiveIsNotCarriedOver)
 {
     TranscriptOutput previous;
     previous.tone = "shouting";
-    write(SessionFiles::transcript, previous.encoded());
+    write(SessionFiles::kTranscript, previous.encoded());
     auto outcome = runInVirtualTime(time, run(folder));
     EXPECT_FALSE(failureOf(*outcome));
     ASSERT_TRUE(polishedWith);

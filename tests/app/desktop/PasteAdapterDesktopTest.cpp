@@ -63,7 +63,7 @@ protected:
     // The verdict the paste check merged into the diagnostics beside the session's file.
     std::optional<QString> verdictOf(const QString& sessionFile)
     {
-        QFile file(QFileInfo(sessionFile).absolutePath() + u'/' + SessionFiles::diagnostics);
+        QFile file(QFileInfo(sessionFile).absolutePath() + u'/' + SessionFiles::kDiagnostics);
         if (!file.open(QIODevice::ReadOnly))
             return std::nullopt;
         const auto parsed = parseJson(file.readAll());

@@ -64,7 +64,7 @@ TEST_F(ResultCardDesktop, AnUnpastedResultOpensTheCardWhoseEditIsSaved)
     startRecording();
     controller->stopRequest();
     run(1);
-    const QString session = QDir(onlySession()).filePath(SessionFiles::session);
+    const QString session = QDir(onlySession()).filePath(SessionFiles::kSession);
     ASSERT_EQ(read(session), "The first paragraph.\n");
 
     ResultCardPresenter& presenter = pillPort->resultCard();
@@ -93,7 +93,7 @@ TEST_F(ResultCardDesktop, AnUnpastedResultOpensTheCardWhoseEditIsSaved)
         << row->editor()->toPlainText().toStdString();
     run(0.4);
     EXPECT_EQ(read(session), "The first paragraph. Amended\n");
-    EXPECT_EQ(read(QDir(onlySession()).filePath(SessionFiles::sessionBeforeFirstEdit)),
+    EXPECT_EQ(read(QDir(onlySession()).filePath(SessionFiles::kSessionBeforeFirstEdit)),
               "The first paragraph.\n");
 
     // A click in the other window closes the card.
