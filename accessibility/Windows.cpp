@@ -115,13 +115,13 @@ bool acceptsOwnElement(const std::vector<Info>& windows, QPointF point, qint64 o
 
 std::vector<CheckCase> checkCases()
 {
-    constexpr qint64 own = 100;
+    constexpr qint64 kOwn = 100;
     auto info = [](qint64 pid, qint64 id, qint64 layer, QString app, std::optional<QString> title,
                    QRectF bounds) { return Info{pid, id, layer, app, title, bounds}; };
-    const Info pill = info(own, 11, 1001, "Quillon", {}, {656, 900, 200, 50});
-    const Info overlay = info(own, 10, 1000, "Quillon", {}, {0, 0, 1512, 982});
+    const Info pill = info(kOwn, 11, 1001, "Quillon", {}, {656, 900, 200, 50});
+    const Info overlay = info(kOwn, 10, 1000, "Quillon", {}, {0, 0, 1512, 982});
     const Info menuBar = info(300, 30, 24, "Window Server", {}, {0, 0, 1512, 33});
-    const Info settings = info(own, 12, 0, "Quillon", "Settings", {300, 200, 800, 560});
+    const Info settings = info(kOwn, 12, 0, "Quillon", "Settings", {300, 200, 800, 560});
     const Info browser = info(200, 20, 0, "Google Chrome", "Dashboard", {0, 33, 1512, 949});
     const Info fullScreen = info(200, 21, 0, "Google Chrome", {}, {0, 0, 1512, 982});
     const std::vector<Info> first = {pill, overlay, menuBar, settings, browser};
@@ -137,7 +137,7 @@ std::vector<CheckCase> checkCases()
     };
     auto accepts = [&](const QString& label, QPointF point, std::optional<QRectF> frame,
                        bool expected) {
-        const bool accepted = acceptsOwnElement(first, point, own, frame);
+        const bool accepted = acceptsOwnElement(first, point, kOwn, frame);
         cases.push_back({label, accepted == expected, accepted ? "true" : "false"});
     };
     auto frames = [&](const QString& label, QRectF a, QRectF b, bool expected) {
@@ -167,7 +167,7 @@ std::vector<CheckCase> checkCases()
             {100, 400}, overlay.bounds, false);
     {
         const bool accepted =
-            acceptsOwnElement({pill, overlay, menuBar}, {500, 10}, own, std::nullopt);
+            acceptsOwnElement({pill, overlay, menuBar}, {500, 10}, kOwn, std::nullopt);
         cases.push_back({QString::fromUtf8("这一点上没有普通窗口（菜单栏、桌面）：不算"), !accepted,
                          accepted ? "true" : "false"});
     }

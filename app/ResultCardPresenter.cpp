@@ -149,7 +149,7 @@ void ResultCardPresenter::watchClicksOutside()
     m_pointerMonitor =
         platform::inputEvents().addPointerMonitor([this](const platform::PointerEvent& event) {
             const bool leftOrRight =
-                event.button == mousebutton::left || event.button == mousebutton::right;
+                event.button == mousebutton::kLeft || event.button == mousebutton::kRight;
             if (event.type != platform::PointerEvent::Type::buttonDown || !leftOrRight ||
                 !m_panel || !m_panel->isVisible())
                 return;

@@ -156,7 +156,7 @@ public:
     }
     Task<void> setResult(const QString& text, const QString& sessionFolder) override;
     void cancelPending() override;
-    bool autoPasteEnabled() const override { return autoPaste_; }
+    bool autoPasteEnabled() const override { return m_autoPaste; }
     Task<FocusDecision> decideNow() override;
     void writeFocusDiagnostics(RecordingDiag& diag, const FocusDecision& decision) override;
     Task<bool> autoPaste(bool blind, std::optional<qint64> expectedPID,
@@ -173,7 +173,7 @@ public:
 
     // The in-process pasteboard.
     QString pasteboard;
-    bool autoPaste_ = true;
+    bool m_autoPaste = true;
     FocusDecision decision{FocusAction::paste, kStandInFrontPid};
     // Types the pasted text into the focused field; none pastes nowhere.
     std::function<bool(const QString&)> typeInto;

@@ -63,7 +63,7 @@ void SetToKeystroke(benchmark::State& state)
                               [&sent](bool pasted) { sent = pasted; });
         if (!sent)
             state.SkipWithError("the keystroke was not sent");
-        benchmark::DoNotOptimize(board.readAs(platform::PasteboardType::string, 7));
+        benchmark::DoNotOptimize(board.readAs(platform::PasteboardType::kString, 7));
     }
     state.counters["shots"] = kShots;
     state.counters["characters"] = double(text.size());

@@ -78,12 +78,12 @@ int runCaptureBench(pill::PillController& pill)
         pill.setPhase(pill::PillPhase::recording());
         pill.noteCapture({}, 0, kCaptureScreen);
         const double now = recording.back().t;
-        constexpr bool iterate = false;
+        constexpr bool kIterate = false;
         QElapsedTimer current;
         current.start();
         for (int run = 0; run < kRuns; ++run) {
             const InputTracker::CaptureList window = InputTracker::captureEvents(
-                recording, {}, std::nullopt, std::nullopt, now, iterate);
+                recording, {}, std::nullopt, std::nullopt, now, kIterate);
             pill.noteCapture(window.events, window.since, kCaptureScreen);
         }
         const double currentCost = millisecondsPerRun(current);

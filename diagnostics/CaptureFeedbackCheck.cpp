@@ -245,21 +245,21 @@ void Run::captureWindow()
 
     InputTracker::FactsById reads{{22, {std::nullopt, QStringLiteral("按钮「提交」")}},
                                   {23, {QString(), QStringLiteral("按钮「好」")}}};
-    constexpr double now = 19.9;
-    constexpr bool iterate = true;
+    constexpr double kNow = 19.9;
+    constexpr bool kIterate = true;
     InputTracker::CaptureList window =
-        InputTracker::captureEvents(events, reads, std::nullopt, std::nullopt, now, iterate);
+        InputTracker::captureEvents(events, reads, std::nullopt, std::nullopt, kNow, kIterate);
     const QString recent = idList(window.events);
     check(recent == u"[22, 23]" && window.events.back().element == u"按钮「好」" &&
               window.since == 9,
           QStringLiteral("最近几秒：从最新那个开始往前 10 秒，只取 ") + recent +
               QStringLiteral("（不含早就定了的、不含移动），带上读出的名字"));
-    window = InputTracker::captureEvents(events, reads, 3.0, std::nullopt, now, iterate);
+    window = InputTracker::captureEvents(events, reads, 3.0, std::nullopt, kNow, kIterate);
     const QString held = idList(window.events);
     check(held == u"[21, 22, 23]",
           QStringLiteral("正按着鼠标（按下在 3 秒）：从按下的时刻往前留，") + held);
     reads.erase(22);
-    window = InputTracker::captureEvents(events, reads, std::nullopt, std::nullopt, now, iterate);
+    window = InputTracker::captureEvents(events, reads, std::nullopt, std::nullopt, kNow, kIterate);
     const QString reading = idList(window.events);
     check(reading == u"[21, 22, 23]",
           QStringLiteral("还在读选中的字（22 号）：从它开始的时刻往前留，") + reading);

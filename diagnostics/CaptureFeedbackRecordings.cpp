@@ -96,9 +96,9 @@ public:
                 readingSince = e->t;
                 break;
             }
-        constexpr bool iterate = true;
+        constexpr bool kIterate = true;
         const InputTracker::CaptureList window =
-            InputTracker::captureEvents(events, reads, heldSince, readingSince, now, iterate);
+            InputTracker::captureEvents(events, reads, heldSince, readingSince, now, kIterate);
         m_pill.noteCapture(window.events, window.since, kCaptureScreen);
         if (trace)
             printTrace(window, now);

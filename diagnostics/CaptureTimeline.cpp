@@ -35,23 +35,23 @@ struct Motion
 
 const std::vector<Motion>& motions()
 {
-    constexpr double pi = std::numbers::pi;
+    constexpr double kPi = std::numbers::pi;
     static const std::vector<Motion> table = {
         {QStringLiteral("左右晃 25pt 2.5Hz"), 1.5,
-         [](double t) { return QPointF(800 + 25 * std::sin(2 * pi * 2.5 * t), 500); }},
+         [](double t) { return QPointF(800 + 25 * std::sin(2 * kPi * 2.5 * t), 500); }},
         {QStringLiteral("左右晃 40pt 3Hz"), 1.5,
-         [](double t) { return QPointF(800 + 40 * std::sin(2 * pi * 3 * t), 500); }},
+         [](double t) { return QPointF(800 + 40 * std::sin(2 * kPi * 3 * t), 500); }},
         {QStringLiteral("绕圈 r40 1.5圈/秒"), 1.5,
          [](double t) {
-             return QPointF(800 + 40 * std::cos(2 * pi * 1.5 * t),
-                            500 + 40 * std::sin(2 * pi * 1.5 * t));
+             return QPointF(800 + 40 * std::cos(2 * kPi * 1.5 * t),
+                            500 + 40 * std::sin(2 * kPi * 1.5 * t));
          }},
         {QStringLiteral("慢慢来回 60pt 1Hz"), 2.5,
-         [](double t) { return QPointF(800 + 60 * std::sin(2 * pi * t), 500); }},
+         [](double t) { return QPointF(800 + 60 * std::sin(2 * kPi * t), 500); }},
         {QStringLiteral("大幅来回 500pt 2Hz"), 2.0,
          [](double t) {
-             return QPointF(800 + 250 * std::sin(2 * pi * 2 * t),
-                            500 + 20 * std::sin(2 * pi * 1.3 * t));
+             return QPointF(800 + 250 * std::sin(2 * kPi * 2 * t),
+                            500 + 20 * std::sin(2 * kPi * 1.3 * t));
          }},
     };
     return table;

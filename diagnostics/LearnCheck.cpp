@@ -8,8 +8,8 @@
 namespace quillon::diagnostics {
 namespace {
 
-constexpr int maxWordsPerEdit = 3;
-constexpr int modelPairLimit = 4;
+constexpr int kMaxWordsPerEdit = 3;
+constexpr int kModelPairLimit = 4;
 
 QStringList linesOf(const QString& text)
 {
@@ -106,14 +106,14 @@ QStringList singleEditLines(const QString& before, const QString& after)
         if (!evaluation.noModel.contains(pair.second))
             askable.append(pair.second);
     }
-    const qsizetype room = std::max<qsizetype>(maxWordsPerEdit - evaluation.sure.size(), 0);
+    const qsizetype room = std::max<qsizetype>(kMaxWordsPerEdit - evaluation.sure.size(), 0);
     const QStringList asked = askable.mid(0, std::min(room, askable.size()));
     QStringList modelOnly(evaluation.modelOnly.begin(), evaluation.modelOnly.end());
     modelOnly.sort();
 
     QStringList sent;
     const auto pairs = CorrectionRules::correctionPairs(
-        before, after, linesOf(before), QSet<QString>(asked.begin(), asked.end()), modelPairLimit);
+        before, after, linesOf(before), QSet<QString>(asked.begin(), asked.end()), kModelPairLimit);
     for (const auto& [from, to] : pairs)
         sent.append(spacedPairLabel(from, to));
 

@@ -72,7 +72,7 @@ QString laterStep(const PasteStep& step)
 // Types worth copying: MIME types and reverse-DNS names, not the transient marker.
 bool copiedType(const QString& type)
 {
-    return type != Type::transient && (type.contains(u'/') || type.contains(u'.'));
+    return type != Type::kTransient && (type.contains(u'/') || type.contains(u'.'));
 }
 
 } // namespace
@@ -135,7 +135,7 @@ Task<int> runPastePreview(Arguments arguments, LineSink print)
                            QStringLiteral(" 字节）");
         }
     }
-    const std::optional<QByteArray> plain = board->read(Type::string);
+    const std::optional<QByteArray> plain = board->read(Type::kString);
     const QString kind = controller->targetKind();
     const std::optional<QString> frontTarget = controller->frontTargetName();
 

@@ -111,7 +111,7 @@ struct Bench
     }
     QString readString()
     {
-        return QString::fromUtf8(board.readAs(Type::string, kReaderPid).value_or(""));
+        return QString::fromUtf8(board.readAs(Type::kString, kReaderPid).value_or(""));
     }
 };
 
@@ -197,14 +197,14 @@ QVariantMap window(qint64 owner, int layer = 0, double alpha = 1, double side = 
 
 void topmostWindowCase(Cases& cases)
 {
-    constexpr qint64 own = 99;
-    const QVariantList windows = {window(1, 25),       window(own), window(2, 0, 0),
-                                  window(3, 0, 1, 10), window(4),   window(5)};
+    constexpr qint64 kOwn = 99;
+    const QVariantList windows = {window(1, 25),       window(kOwn), window(2, 0, 0),
+                                  window(3, 0, 1, 10), window(4),    window(5)};
     const auto owner = [](const std::optional<qint64>& pid) {
         return pid ? QString::number(*pid) : QStringLiteral("nil");
     };
     expect(cases, "最上面的窗口：跳过菜单栏层、自己的、透明的和太小的，是 4；只有自己的窗口时没有",
-           owner(probeWindows(windows, own)) + ' ' + owner(probeWindows({window(own)}, own)),
+           owner(probeWindows(windows, kOwn)) + ' ' + owner(probeWindows({window(kOwn)}, kOwn)),
            "4 nil");
 }
 
@@ -213,24 +213,24 @@ void topmostWindowCase(Cases& cases)
 void keyCases(Cases& cases)
 {
     expect(cases, "回车、Command-回车、小键盘回车算发送；Shift/Option-回车是换行，别的键不算",
-           list({PasteCheck::isSendKey(keycode::returnKey, 0),
-                 PasteCheck::isSendKey(keycode::returnKey, modifier::command),
-                 PasteCheck::isSendKey(keycode::keypadEnter, modifier::control),
-                 PasteCheck::isSendKey(keycode::returnKey, modifier::shift),
-                 PasteCheck::isSendKey(keycode::returnKey, modifier::option),
-                 PasteCheck::isSendKey(keycode::space, 0)}),
+           list({PasteCheck::isSendKey(keycode::kReturnKey, 0),
+                 PasteCheck::isSendKey(keycode::kReturnKey, modifier::kCommand),
+                 PasteCheck::isSendKey(keycode::kKeypadEnter, modifier::kControl),
+                 PasteCheck::isSendKey(keycode::kReturnKey, modifier::kShift),
+                 PasteCheck::isSendKey(keycode::kReturnKey, modifier::kOption),
+                 PasteCheck::isSendKey(keycode::kSpace, 0)}),
            list({true, true, true, false, false, false}));
     const auto waited = [](std::uint64_t flags) {
         return AX::modifierNames(flags & AX::kWaitedModifiers);
     };
     expect(cases, "键盘上按着 Control（Control-fn 叫了别的听写）：等 ctrl",
-           waited(modifier::control | modifier::leftControl), "ctrl");
+           waited(modifier::kControl | modifier::kLeftControl), "ctrl");
     expect(cases, "系统事件状态里 Control 没松（别的程序只发了按下）：等 ctrl",
-           waited(modifier::control), "ctrl");
+           waited(modifier::kControl), "ctrl");
     expect(cases, "按着 fn（按住 fn 是下一段听写）：不等，不然上一段要等录完才粘",
-           waited(modifier::function), "");
+           waited(modifier::kFunction), "");
     expect(cases, "Command、Option、Shift 一起：opt,shift,cmd",
-           waited(modifier::command | modifier::option | modifier::shift), "opt,shift,cmd");
+           waited(modifier::kCommand | modifier::kOption | modifier::kShift), "opt,shift,cmd");
 }
 
 // ---- 6, 7: the pasteboard before the keystroke, and taking it back ----
@@ -256,11 +256,12 @@ void preparationCases(Cases& cases, Bench& bench)
            QString::number(third->genuineReadAt()), "0");
     owned = third->preparePasteboard(B::normal);
     expect(cases, "读过之后粘贴前准备：重写并带上临时标记",
-           list({owned.owned, bench.board.types().contains(Type::transient)}), list({true, true}));
+           list({owned.owned, bench.board.types().contains(Type::kTransient)}), list({true, true}));
     const QStringList types = bench.board.types();
-    expect(cases, "第一项的类型：纯文本在最前、临时标记在最后",
-           list({types.value(0) == Type::string, types.value(types.size() - 1) == Type::transient}),
-           list({true, true}));
+    expect(
+        cases, "第一项的类型：纯文本在最前、临时标记在最后",
+        list({types.value(0) == Type::kString, types.value(types.size() - 1) == Type::kTransient}),
+        list({true, true}));
     bench.readString();
     expect(cases, "带标记的副本被读：算真读", text(third->genuineReadAt() > 0), "true");
     count = bench.board.changeCount();
@@ -280,19 +281,19 @@ void reclaimCases(Cases& cases, Bench& bench)
         return owned.owned ? QStringLiteral("owned") : QStringLiteral("replaced");
     };
     auto controller = bench.controllerWith("这段结果");
-    bench.board.foreignWrite({{Type::string, QByteArray("另一个听写工具恢复的旧文字")}});
+    bench.board.foreignWrite({{Type::kString, QByteArray("另一个听写工具恢复的旧文字")}});
     const QString first = outcome(controller->reclaimPasteboard(B::normal));
     expect(cases, "别的听写工具恢复了旧文字：拿回来，剪贴板又是这段结果",
            first + ' ' + bench.readString(), "replaced 这段结果");
     expect(cases, "再拿一次：已经是自己的", outcome(controller->reclaimPasteboard(B::normal)),
            "owned");
-    bench.board.foreignWrite({{Type::string, QByteArray("又被换掉")}});
+    bench.board.foreignWrite({{Type::kString, QByteArray("又被换掉")}});
     controller->reclaimPasteboard(B::blind);
     expect(cases, "闭眼粘贴前被换掉：带临时标记重写并记下时间（系统和剪贴板工具不读它）",
-           list({bench.board.types().contains(Type::transient), controller->blindWrittenAt() > 0}),
+           list({bench.board.types().contains(Type::kTransient), controller->blindWrittenAt() > 0}),
            list({true, true}));
     controller->cancelPending();
-    bench.board.foreignWrite({{Type::string, QByteArray("用户自己复制的")}});
+    bench.board.foreignWrite({{Type::kString, QByteArray("用户自己复制的")}});
     const QString after = outcome(controller->reclaimPasteboard(B::normal));
     expect(cases, "取消以后：还是报换掉了，但不动用户复制的文字", after + ' ' + bench.readString(),
            "replaced 用户自己复制的");
@@ -417,12 +418,12 @@ void claimCases(Cases& cases)
 void secureInputCase(Cases& cases)
 {
     using H = platform::SecureInputHolder;
-    constexpr qint64 judged = 321;
+    constexpr qint64 kJudged = 321;
     expect(cases, "安全输入：被判断的 App 占着是 front，别人是 other，没人或编号不是正数是 none",
-           list(QStringList{FocusDecision::secureInputOwner(H{.pid = judged}, judged),
-                            FocusDecision::secureInputOwner(H{.pid = 77}, judged),
-                            FocusDecision::secureInputOwner(H{}, judged),
-                            FocusDecision::secureInputOwner(H{.pid = 0}, judged)}),
+           list(QStringList{FocusDecision::secureInputOwner(H{.pid = kJudged}, kJudged),
+                            FocusDecision::secureInputOwner(H{.pid = 77}, kJudged),
+                            FocusDecision::secureInputOwner(H{}, kJudged),
+                            FocusDecision::secureInputOwner(H{.pid = 0}, kJudged)}),
            list(QStringList{"front", "other", "none", "none"}));
 }
 
@@ -491,7 +492,7 @@ void typeNameCase(Cases& cases)
 {
     QStringList names;
     for (const QString& type :
-         {Type::string, Type::html, Type::rtfd, Type::webCustomData, Type::png})
+         {Type::kString, Type::kHtml, Type::kRtfd, Type::kWebCustomData, Type::kPng})
         names << Clipboard::typeSummary(type);
     expect(cases, "读的类型名：纯文本、HTML、RTFD、聊天编辑器数据、PNG", list(names),
            list(QStringList{"string", "html", "rtfd", "lark", "other"}));

@@ -18,9 +18,9 @@ namespace {
 
 using namespace modifier;
 
-constexpr std::uint64_t controlDown = control | leftControl;
-constexpr std::uint64_t optionLeftDown = option | leftOption;
-constexpr std::uint64_t optionRightDown = option | rightOption;
+constexpr std::uint64_t kControlDown = kControl | kLeftControl;
+constexpr std::uint64_t kOptionLeftDown = kOption | kLeftOption;
+constexpr std::uint64_t kOptionRightDown = kOption | kRightOption;
 
 struct Expected
 {
@@ -95,60 +95,61 @@ std::vector<ModeCheckCase> holdCases()
     const std::vector<double> none;
     const PointerHoldKey ctrl = PointerHoldKey::control;
     return {
-        holdCase("单独按住 ⌃ 0.6 秒：0.2 秒时开始、松手结束", ctrl, function,
-                 {{'f', controlDown, 0}, {'f', 0, 0.6}}, {{{0.2}}, {{0.6}}, none}),
-        holdCase("⌃C（0.2 秒内按了别的键）：不开始", ctrl, function,
-                 {{'f', controlDown, 0}, {'k', 0, 0.05}, {'f', 0, 0.4}}, {none, none, {}}),
+        holdCase("单独按住 ⌃ 0.6 秒：0.2 秒时开始、松手结束", ctrl, kFunction,
+                 {{'f', kControlDown, 0}, {'f', 0, 0.6}}, {{{0.2}}, {{0.6}}, none}),
+        holdCase("⌃C（0.2 秒内按了别的键）：不开始", ctrl, kFunction,
+                 {{'f', kControlDown, 0}, {'k', 0, 0.05}, {'f', 0, 0.4}}, {none, none, {}}),
         holdCase(
-            "⌃⇧ 一起按：不开始", ctrl, function,
-            {{'f', controlDown, 0}, {'f', controlDown | shift | leftShift, 0.1}, {'f', 0, 0.5}},
+            "⌃⇧ 一起按：不开始", ctrl, kFunction,
+            {{'f', kControlDown, 0}, {'f', kControlDown | kShift | kLeftShift, 0.1}, {'f', 0, 0.5}},
             {none, {}, {}}),
-        holdCase("按了不到 0.2 秒就松开：不开始", ctrl, function,
-                 {{'f', controlDown, 0}, {'f', 0, 0.15}}, {none, {}, {}}),
-        holdCase("按住开始后又按了别的键（变成组合键）：作废，不记", ctrl, function,
-                 {{'f', controlDown, 0}, {'k', 0, 0.5}, {'f', 0, 0.8}}, {{{0.2}}, none, {{0.5}}}),
-        holdCase("按住 fn 说话的同时按住 ⌃：照样算", ctrl, function,
-                 {{'f', function, 0}, {'f', function | controlDown, 0.3}, {'f', function, 0.9}},
+        holdCase("按了不到 0.2 秒就松开：不开始", ctrl, kFunction,
+                 {{'f', kControlDown, 0}, {'f', 0, 0.15}}, {none, {}, {}}),
+        holdCase("按住开始后又按了别的键（变成组合键）：作废，不记", ctrl, kFunction,
+                 {{'f', kControlDown, 0}, {'k', 0, 0.5}, {'f', 0, 0.8}}, {{{0.2}}, none, {{0.5}}}),
+        holdCase("按住 fn 说话的同时按住 ⌃：照样算", ctrl, kFunction,
+                 {{'f', kFunction, 0}, {'f', kFunction | kControlDown, 0.3}, {'f', kFunction, 0.9}},
                  {{{0.5}}, {{0.9}}, {}}),
-        holdCase("说话键是右 ⌥、按住它的同时按住 ⌃：照样算", ctrl, option,
-                 {{'f', optionRightDown, 0},
-                  {'f', optionRightDown | controlDown, 0.3},
-                  {'f', optionRightDown, 0.9}},
+        holdCase("说话键是右 ⌥、按住它的同时按住 ⌃：照样算", ctrl, kOption,
+                 {{'f', kOptionRightDown, 0},
+                  {'f', kOptionRightDown | kControlDown, 0.3},
+                  {'f', kOptionRightDown, 0.9}},
                  {{{0.5}}, {{0.9}}, {}}),
-        holdCase("右 ⌃ 也算 ⌃", ctrl, option, {{'f', control | rightControl, 0}, {'f', 0, 0.5}},
+        holdCase("右 ⌃ 也算 ⌃", ctrl, kOption, {{'f', kControl | kRightControl, 0}, {'f', 0, 0.5}},
                  {{{0.2}}, {{0.5}}, {}}),
-        holdCase("选了右 ⌥：按左 ⌥ 不算", PointerHoldKey::rightOption, function,
-                 {{'f', optionLeftDown, 0}, {'f', 0, 0.6}}, {none, {}, {}}),
-        holdCase("选了右 ⌥：按右 ⌥ 算", PointerHoldKey::rightOption, function,
-                 {{'f', optionRightDown, 0}, {'f', 0, 0.6}}, {{{0.2}}, {{0.6}}, {}}),
-        holdCase("选了右 ⌥：左右 ⌥ 一起按不算", PointerHoldKey::rightOption, function,
-                 {{'f', option | leftOption | rightOption, 0}, {'f', 0, 0.6}}, {none, {}, {}}),
-        holdCase("选了右 ⌘：右 ⌘C 不算", PointerHoldKey::rightCommand, function,
-                 {{'f', command | rightCommand, 0}, {'k', 0, 0.1}, {'f', 0, 0.6}}, {none, {}, {}}),
-        holdCase("按两次：记两次", ctrl, function,
-                 {{'f', controlDown, 0}, {'f', 0, 0.5}, {'f', controlDown, 0.7}, {'f', 0, 1.2}},
+        holdCase("选了右 ⌥：按左 ⌥ 不算", PointerHoldKey::rightOption, kFunction,
+                 {{'f', kOptionLeftDown, 0}, {'f', 0, 0.6}}, {none, {}, {}}),
+        holdCase("选了右 ⌥：按右 ⌥ 算", PointerHoldKey::rightOption, kFunction,
+                 {{'f', kOptionRightDown, 0}, {'f', 0, 0.6}}, {{{0.2}}, {{0.6}}, {}}),
+        holdCase("选了右 ⌥：左右 ⌥ 一起按不算", PointerHoldKey::rightOption, kFunction,
+                 {{'f', kOption | kLeftOption | kRightOption, 0}, {'f', 0, 0.6}}, {none, {}, {}}),
+        holdCase("选了右 ⌘：右 ⌘C 不算", PointerHoldKey::rightCommand, kFunction,
+                 {{'f', kCommand | kRightCommand, 0}, {'k', 0, 0.1}, {'f', 0, 0.6}},
+                 {none, {}, {}}),
+        holdCase("按两次：记两次", ctrl, kFunction,
+                 {{'f', kControlDown, 0}, {'f', 0, 0.5}, {'f', kControlDown, 0.7}, {'f', 0, 1.2}},
                  {{{0.2, 0.9}}, {{0.5, 1.2}}, {}}),
         holdCase(
-            "默认的 ⌥：左 ⌥、右 ⌥ 都算", PointerHoldKey::option, function,
-            {{'f', optionLeftDown, 0}, {'f', 0, 0.6}, {'f', optionRightDown, 0.8}, {'f', 0, 1.3}},
+            "默认的 ⌥：左 ⌥、右 ⌥ 都算", PointerHoldKey::option, kFunction,
+            {{'f', kOptionLeftDown, 0}, {'f', 0, 0.6}, {'f', kOptionRightDown, 0.8}, {'f', 0, 1.3}},
             {{{0.2, 1.0}}, {{0.6, 1.3}}, {}}),
-        holdCase("⌥C 不算", PointerHoldKey::option, function,
-                 {{'f', optionLeftDown, 0}, {'k', 8, 0.1}, {'f', 0, 0.6}}, {none, {}, {}}),
+        holdCase("⌥C 不算", PointerHoldKey::option, kFunction,
+                 {{'f', kOptionLeftDown, 0}, {'k', 8, 0.1}, {'f', 0, 0.6}}, {none, {}, {}}),
         holdCase("说话键 ⌥Space、按住说话的同时按住 ⌃：照样算（Space 的自动重复也不算别的键）",
-                 ctrl, option,
-                 {{'f', optionLeftDown, 0},
+                 ctrl, kOption,
+                 {{'f', kOptionLeftDown, 0},
                   {'k', 49, 0.02},
-                  {'f', optionLeftDown | controlDown, 0.3},
+                  {'f', kOptionLeftDown | kControlDown, 0.3},
                   {'k', 49, 0.4},
-                  {'f', optionLeftDown, 0.9}},
+                  {'f', kOptionLeftDown, 0.9}},
                  {{{0.5}}, {{0.9}}, {}}, std::uint16_t(49)),
         holdCase(
-            "松手的事件丢了：按真键盘的状态当松手（激光笔不会一直亮）", ctrl, function,
-            {{'f', controlDown, 0}}, {{{0.2}}, {{0.7}}, {}}, std::nullopt,
-            [](double clock) { return clock < 0.7 ? controlDown : 0; }, 1.2),
-        holdCase("核对真键盘时按住照常", ctrl, function, {{'f', controlDown, 0}, {'f', 0, 0.6}},
+            "松手的事件丢了：按真键盘的状态当松手（激光笔不会一直亮）", ctrl, kFunction,
+            {{'f', kControlDown, 0}}, {{{0.2}}, {{0.7}}, {}}, std::nullopt,
+            [](double clock) { return clock < 0.7 ? kControlDown : 0; }, 1.2),
+        holdCase("核对真键盘时按住照常", ctrl, kFunction, {{'f', kControlDown, 0}, {'f', 0, 0.6}},
                  {{{0.2}}, {{0.6}}, {}}, std::nullopt,
-                 [](double clock) { return clock < 0.6 ? controlDown : 0; }),
+                 [](double clock) { return clock < 0.6 ? kControlDown : 0; }),
     };
 }
 
@@ -157,17 +158,17 @@ std::vector<ModeCheckCase> defaultCases()
     return {
         fact("说话键 fn：默认 ⌥",
              [] {
-                 return PointerHoldKey::defaultFor(modifierAlone(function, 63)) ==
+                 return PointerHoldKey::defaultFor(modifierAlone(kFunction, 63)) ==
                         PointerHoldKey::option;
              }),
         fact("说话键右 ⌥：默认右 ⌘",
              [] {
-                 return PointerHoldKey::defaultFor(modifierAlone(option, 61)) ==
+                 return PointerHoldKey::defaultFor(modifierAlone(kOption, 61)) ==
                         PointerHoldKey::rightCommand;
              }),
         fact("说话键 ⌥Space：默认右 ⌘",
              [] {
-                 return PointerHoldKey::defaultFor(withKey(option, 49)) ==
+                 return PointerHoldKey::defaultFor(withKey(kOption, 49)) ==
                         PointerHoldKey::rightCommand;
              }),
     };
@@ -176,7 +177,7 @@ std::vector<ModeCheckCase> defaultCases()
 std::vector<ModeCheckCase> hintCases()
 {
     std::vector<ModeCheckCase> cases;
-    for (const PointerHoldKey::Value value : PointerHoldKey::allCases) {
+    for (const PointerHoldKey::Value value : PointerHoldKey::kAllCases) {
         const PointerHoldKey key(value);
         cases.push_back({QString(), key.rawValue() + QStringLiteral(" 的提示"), [key] {
                              const QString hint = key.clickLabel();
@@ -193,22 +194,22 @@ std::vector<ModeCheckCase> collisionCases()
 {
     const PointerHoldKey ctrl = PointerHoldKey::control;
     return {
-        fact("说话键 fn：⌃ 不撞", [=] { return !ctrl.isUsed(modifierAlone(function, 63)); }),
-        fact("说话键右 ⌃：⌃ 撞了", [=] { return ctrl.isUsed(modifierAlone(control, 62)); }),
+        fact("说话键 fn：⌃ 不撞", [=] { return !ctrl.isUsed(modifierAlone(kFunction, 63)); }),
+        fact("说话键右 ⌃：⌃ 撞了", [=] { return ctrl.isUsed(modifierAlone(kControl, 62)); }),
         fact("说话键左 ⌥：右 ⌥ 不撞",
              [] {
                  return !PointerHoldKey(PointerHoldKey::rightOption)
-                             .isUsed(modifierAlone(option, 58));
+                             .isUsed(modifierAlone(kOption, 58));
              }),
         fact("说话键 ⌃⌥：⌃、右 ⌥ 都撞",
              [=] {
-                 const TalkShortcut both = withKey(control | option, 0);
+                 const TalkShortcut both = withKey(kControl | kOption, 0);
                  return ctrl.isUsed(both) &&
                         PointerHoldKey(PointerHoldKey::rightOption).isUsed(both);
              }),
         fact("说话键 ⌥Space：⌥ 撞了（按住说话时会被当成在指），⌃ 不撞",
              [=] {
-                 const TalkShortcut optionSpace = withKey(option, 49);
+                 const TalkShortcut optionSpace = withKey(kOption, 49);
                  return PointerHoldKey(PointerHoldKey::option).isUsed(optionSpace) &&
                         !ctrl.isUsed(optionSpace);
              }),

@@ -16,7 +16,7 @@ struct Keyframe
     double t, along, side;
 };
 
-const QPointF target(1800, 1100);
+const QPointF kTarget(1800, 1100);
 
 motion::Path keyframePath(std::vector<Keyframe> keys, QPointF dir)
 {
@@ -38,7 +38,7 @@ motion::Path keyframePath(std::vector<Keyframe> keys, QPointF dir)
                 }
             }
         }
-        return target + along * dir + side * QPointF(-dir.y(), dir.x());
+        return kTarget + along * dir + side * QPointF(-dir.y(), dir.x());
     };
 }
 
@@ -56,7 +56,7 @@ bool lights(const GridCombination& combination, double sensitivity, bool switchO
     PointingTracker tracker;
     tracker.sensitivity = sensitivity;
     tracker.onGesture = [&recorded](double, double, QPointF, const auto&) { ++recorded; };
-    motion::forEachStep(combination.seconds + 0.8, simStep, [&](double t) {
+    motion::forEachStep(combination.seconds + 0.8, kSimStep, [&](double t) {
         tracker.add(combination.path(std::min(t, combination.seconds)), t, true);
     });
     tracker.flush({.ending = PointingTracker::Ending::cut});

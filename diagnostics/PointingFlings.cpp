@@ -12,8 +12,8 @@ namespace {
 using motion::KeyPoint;
 using motion::Path;
 
-constexpr double twoPi = 2 * std::numbers::pi;
-constexpr double tremorAmplitude = 1.5;
+constexpr double kTwoPi = 2 * std::numbers::pi;
+constexpr double kTremorAmplitude = 1.5;
 
 QPointF unit(QPointF v)
 {
@@ -22,7 +22,7 @@ QPointF unit(QPointF v)
 
 double sway(double amplitude, double frequency, double t, double from)
 {
-    return t >= from ? amplitude * std::sin(twoPi * frequency * (t - from)) : 0;
+    return t >= from ? amplitude * std::sin(kTwoPi * frequency * (t - from)) : 0;
 }
 
 // Distances along `dir` from the anchor, eased between the key points; the first key point
@@ -41,7 +41,7 @@ Path shifted(Path path, std::function<QPointF(double)> offset)
 
 FlingCase dark(const char* name, double seconds, Path path)
 {
-    return {QString::fromUtf8(name), seconds, motion::withTremor(std::move(path), tremorAmplitude),
+    return {QString::fromUtf8(name), seconds, motion::withTremor(std::move(path), kTremorAmplitude),
             false, 0};
 }
 
@@ -70,17 +70,17 @@ void addInertialCases(std::vector<FlingCase>& cases)
             return t <= end ? anchor + inertial(t, tau) * dir : corrected(t);
         };
         cases.push_back({QString::asprintf("惯性甩 800pt（τ %.2f 秒）冲过头 80pt 拉回两下", tau),
-                         end + 0.8, motion::withTremor(overshoot, tremorAmplitude), false, 0});
+                         end + 0.8, motion::withTremor(overshoot, kTremorAmplitude), false, 0});
         const Path shaken = [=](double t) {
             const double d = inertial(std::min(t, end), tau) + (t > end ? sway(20, 4, t, end) : 0);
             return anchor + d * dir;
         };
         cases.push_back({QString::asprintf("惯性甩 800pt（τ %.2f 秒）后接着晃 ±20pt 4Hz", tau),
-                         end + 1.5, motion::withTremor(shaken, tremorAmplitude), true, end});
+                         end + 1.5, motion::withTremor(shaken, kTremorAmplitude), true, end});
     }
 }
 
-const std::vector<motion::TracePoint> traceNdt3Fling{
+const std::vector<motion::TracePoint> kTraceNdt3Fling{
     {0.138, 424, 572}, {0.238, 433, 574}, {0.337, 594, 609}, {0.438, 732, 617}, {0.541, 809, 618},
     {0.638, 900, 618}, {0.708, 935, 618}, {0.761, 944, 620}, {0.825, 956, 628}, {0.875, 972, 642},
     {0.925, 977, 647}, {0.977, 980, 650}, {1.042, 980, 650}, {1.099, 977, 648}, {1.158, 963, 641},
@@ -159,7 +159,7 @@ std::vector<FlingCase> flingCases()
         shake("甩 800pt 后绕圈 r40 1.5圈/秒", 2.4, 0.65,
               shifted(fling({1000, 500}, up800, {{0.3, -l800}, {0.65, 0}}),
                       [](double t) {
-                          const double phi = twoPi * 1.5 * std::max(0.0, t - 0.65);
+                          const double phi = kTwoPi * 1.5 * std::max(0.0, t - 0.65);
                           return QPointF(40 * std::cos(phi) - 40, 40 * std::sin(phi));
                       })),
         shake("甩 1000pt 后用力大幅晃 ±120pt 2.5Hz", 2.2, 0.65,
@@ -177,8 +177,8 @@ std::vector<FlingCase> flingCases()
     cases.push_back(shake("甩 900pt 后垂直轻晃 ±8pt 4Hz", 2.8, 0.7,
                           shifted(fling({1100, 600}, right, {{0.3, -900}, {0.7, 0}}),
                                   [](double t) { return QPointF(0, sway(8, 4, t, 0.7)); })));
-    cases.push_back({QStringLiteral("ndt3 横甩 500pt 冲过头拉回（录制）"), traceNdt3Fling.back().t,
-                     motion::tracePath(traceNdt3Fling), false, 0.98});
+    cases.push_back({QStringLiteral("ndt3 横甩 500pt 冲过头拉回（录制）"), kTraceNdt3Fling.back().t,
+                     motion::tracePath(kTraceNdt3Fling), false, 0.98});
     return cases;
 }
 
@@ -192,7 +192,7 @@ std::vector<FlingCase> bigCircleCases()
                 {QString::asprintf("画大圈 r%.0f %.1f 圈/秒 %.1f 圈", radius, speed, turns),
                  turns / speed + 0.3,
                  [=](double t) {
-                     const double phi = twoPi * std::min(turns, speed * std::max(0.0, t - 0.3));
+                     const double phi = kTwoPi * std::min(turns, speed * std::max(0.0, t - 0.3));
                      return QPointF(960 + radius * std::cos(phi), 600 + radius * std::sin(phi));
                  },
                  true, 0.3});
@@ -212,7 +212,7 @@ FlingRun pointingSimFlingRun(const FlingCase& c, bool switchOn, double sensitivi
         return p.x() >= c.display.left() && p.x() < c.display.right() && p.y() >= c.display.top() &&
                p.y() < c.display.bottom();
     };
-    motion::forEachStep(c.seconds + 0.8, simStep, [&](double t) {
+    motion::forEachStep(c.seconds + 0.8, kSimStep, [&](double t) {
         const QPointF p = c.f(std::min(t, c.seconds));
         tracker.add(p, t, onDisplay(p));
         if (!run.onset && tracker.isLit())

@@ -13,8 +13,8 @@ namespace {
 
 using namespace pointingsim;
 
-constexpr std::uint64_t tremorSeed = 0x5deece66d;
-constexpr std::uint64_t marginSeed = 0x2545f4914f6cdd1d;
+constexpr std::uint64_t kTremorSeed = 0x5deece66d;
+constexpr std::uint64_t kMarginSeed = 0x2545f4914f6cdd1d;
 
 struct PlainRun
 {
@@ -29,7 +29,7 @@ PlainRun countRecordings(const motion::Path& path, double limit, double sensitiv
     PointingTracker tracker;
     tracker.sensitivity = sensitivity;
     tracker.onGesture = [&result](double, double, QPointF, const auto&) { ++result.recordings; };
-    motion::forEachStep(limit, simStep, [&](double t) {
+    motion::forEachStep(limit, kSimStep, [&](double t) {
         tracker.add(path(t), t, true);
         result.highestLevel = std::max(result.highestLevel, tracker.level());
     });
@@ -76,7 +76,7 @@ QString sliderCell(const SimMotion& motion, double sensitivity)
             onset = tracker.lastOnsetT();
     };
     double highest = 0;
-    motion::forEachStep(motion.seconds + 1.5, simStep, [&](double t) {
+    motion::forEachStep(motion.seconds + 1.5, kSimStep, [&](double t) {
         tracker.add(motion.path(std::min(t, motion.seconds)), t, true);
         highest = std::max(highest, tracker.level());
     });
@@ -95,7 +95,7 @@ void pointingSimSliderTable(const LineSink& out)
     out(ladderHeader(padToColumn(QStringLiteral("滑杆值"), 30) + u' '));
     for (const SimMotion& motion : ordinaryMotions()) {
         QString row = padToColumn(motion.name, 30);
-        for (const double level : sensitivityLadder)
+        for (const double level : kSensitivityLadder)
             row += sliderCell(motion, level);
         out(row);
     }
@@ -114,7 +114,7 @@ DetectionResult checkDetection(const SimMotion& motion, const QHash<QString, Exp
     tracker.onGesture = [&recorded](double start, double end, QPointF c, const auto&) {
         recorded.push_back({start, end, c});
     };
-    motion::forEachStep(motion.seconds + 0.6, simStep, [&](double t) {
+    motion::forEachStep(motion.seconds + 0.6, kSimStep, [&](double t) {
         tracker.add(motion.path(std::min(t, motion.seconds)), t, true);
     });
     tracker.flush({.ending = PointingTracker::Ending::cut});
@@ -170,12 +170,12 @@ int pointingSimTremor(const LineSink& out)
 {
     out(QString());
     out(QStringLiteral("检查（每一档灵敏度）：手搁着不动、只有手抖 6 秒，不该算指"));
-    motion::Jitter jitter(tremorSeed);
+    motion::Jitter jitter(kTremorSeed);
     int failures = 0;
     for (const double amplitude : {0.5, 1.0, 2.0, 3.0}) {
         QString row =
             padToColumn(QString::asprintf("手抖 %.1fpt", amplitude), 28) + QStringLiteral("  ");
-        for (const double level : sensitivityLadder) {
+        for (const double level : kSensitivityLadder) {
             const int count =
                 countRecordings(restingHand(amplitude, jitter), 6.6, level).recordings;
             if (count > 0)
@@ -190,13 +190,13 @@ int pointingSimTremor(const LineSink& out)
 
 void pointingSimTremorMargins(const LineSink& out)
 {
-    motion::Jitter jitter(marginSeed);
+    motion::Jitter jitter(kMarginSeed);
     out(QString());
     out(QStringLiteral("余量（只报数）：每一档灵敏度 记了几次 / 最高亮度（— = 没记）"));
     out(ladderHeader(QString(30, u' ')));
     for (const SimMotion& motion : marginMotions(jitter)) {
         QString row = padToColumn(motion.name, 30);
-        for (const double level : sensitivityLadder) {
+        for (const double level : kSensitivityLadder) {
             const PlainRun run = countRecordings(motion::frozenAt(motion.path, motion.seconds),
                                                  motion.seconds + 0.6, level);
             const QString count = run.recordings == 0

@@ -11,8 +11,8 @@ using motion::ease;
 using motion::Path;
 using motion::tremor;
 
-constexpr double pi = std::numbers::pi;
-constexpr double twoPi = 2 * pi;
+constexpr double kPi = std::numbers::pi;
+constexpr double kTwoPi = 2 * kPi;
 
 QPointF at(double x, double y = 500)
 {
@@ -22,7 +22,7 @@ QPointF at(double x, double y = 500)
 // x = 800 + amplitude·sin(2π·f·t)
 double sway(double amplitude, double frequency, double t)
 {
-    return amplitude * std::sin(twoPi * frequency * t);
+    return amplitude * std::sin(kTwoPi * frequency * t);
 }
 
 double roundHalfAway(double v)
@@ -58,9 +58,9 @@ SimMotion shakeThenFlingUp(double a, double f)
 
 SimMotion shakeThenSlantedFling(double degrees)
 {
-    const double angle = degrees * pi / 180;
+    const double angle = degrees * kPi / 180;
     return {QString::asprintf("晃 ±10pt 后斜甩 %.0f° 撞上沿", degrees), 1.8, [=](double t) {
-                const double w = 10 * std::sin(5 * pi * std::min(t, 1.5));
+                const double w = 10 * std::sin(5 * kPi * std::min(t, 1.5));
                 if (t < 1.5)
                     return at(800 + w);
                 const double m = 1400 * ease((t - 1.5) / 0.3);
@@ -72,7 +72,7 @@ SimMotion bigCircleFromRest(double turns)
 {
     return {QString::asprintf("从静止画大圈 r150 %g 圈", turns), turns + 0.5, [=](double t) {
                 const double u = std::clamp(t - 0.5, 0.0, turns);
-                return centre + 150 * QPointF(std::cos(twoPi * u), std::sin(twoPi * u));
+                return kCentre + 150 * QPointF(std::cos(kTwoPi * u), std::sin(kTwoPi * u));
             }};
 }
 
@@ -94,7 +94,7 @@ SimMotion sweep(double distance, double trip, double pause)
 
 } // namespace
 
-const std::vector<motion::TracePoint> traceH2s7{
+const std::vector<motion::TracePoint> kTraceH2s7{
     {0.32, 1420, 1021}, {0.62, 1398, 1027}, {1.52, 1398, 1027}, {1.62, 1469, 898},
     {1.69, 1499, 787},  {1.74, 1460, 774},  {1.80, 1381, 802},  {1.85, 1361, 824},
     {1.92, 1374, 844},  {1.97, 1431, 864},  {2.02, 1470, 868},  {2.09, 1478, 861},
@@ -105,7 +105,7 @@ const std::vector<motion::TracePoint> traceH2s7{
     {3.14, 1396, 883},
 };
 
-const std::vector<motion::TracePoint> traceNdt3{
+const std::vector<motion::TracePoint> kTraceNdt3{
     {0, 538, 727},     {0.14, 538, 727},  {0.24, 550, 729},  {0.34, 754, 773},  {0.44, 930, 784},
     {0.54, 1027, 785}, {0.64, 1143, 785}, {0.71, 1188, 785}, {0.76, 1199, 788}, {0.82, 1213, 797},
     {0.88, 1234, 815}, {0.93, 1241, 822}, {0.98, 1244, 826}, {1.04, 1244, 826}, {1.10, 1241, 823},
@@ -120,7 +120,7 @@ std::vector<SimMotion> ordinaryMotions()
         {QStringLiteral("直线移动 600pt"), 0.5, [](double t) { return at(800 + 1200 * t); }},
         {QStringLiteral("弧线移动"), 0.6,
          [](double t) {
-             const double theta = (t / 0.6) * pi / 2;
+             const double theta = (t / 0.6) * kPi / 2;
              return at(800 + 400 * std::sin(theta), 500 + 400 * (1 - std::cos(theta)));
          }},
         {QStringLiteral("移过头再拉回"), 0.55,
@@ -128,7 +128,7 @@ std::vector<SimMotion> ordinaryMotions()
         {QStringLiteral("手抖 ±3pt"), 2.0,
          [](double t) { return at(800 + 3 * std::sin(37 * t), 500 + 3 * std::cos(23 * t)); }},
         {QStringLiteral("边读边移"), 2.0,
-         [](double t) { return at(800 + 150 * t, 500 + 8 * std::sin(twoPi * 2 * t)); }},
+         [](double t) { return at(800 + 150 * t, 500 + 8 * std::sin(kTwoPi * 2 * t)); }},
         {QStringLiteral("逐行扫读 300pt/行"), 4.0,
          [](double t) {
              const double a = t - std::floor(t);
@@ -148,29 +148,29 @@ std::vector<SimMotion> ordinaryMotions()
         {QStringLiteral("在一处随意游走"), 3.0,
          [](double t) {
              return at(800 + sway(60, 0.7, t) + sway(25, 1.9, t),
-                       500 + 40 * std::cos(twoPi * 0.9 * t) + sway(15, 2.3, t));
+                       500 + 40 * std::cos(kTwoPi * 0.9 * t) + sway(15, 2.3, t));
          }},
         {QStringLiteral("左右晃 25pt 2.5Hz"), 1.5,
          [](double t) { return at(800 + sway(25, 2.5, t)); }},
         {QStringLiteral("左右晃 40pt 3Hz"), 1.5, [](double t) { return at(800 + sway(40, 3, t)); }},
-        {QStringLiteral("绕圈 r40 1.5圈/秒"), 1.5, motion::circle(centre, 40, 1.5)},
-        {QStringLiteral("慢慢绕圈 r60 0.8圈/秒"), 2.5, motion::circle(centre, 60, 0.8)},
+        {QStringLiteral("绕圈 r40 1.5圈/秒"), 1.5, motion::circle(kCentre, 40, 1.5)},
+        {QStringLiteral("慢慢绕圈 r60 0.8圈/秒"), 2.5, motion::circle(kCentre, 60, 0.8)},
         {QStringLiteral("用力大幅乱晃 600pt"), 4.0,
          [](double t) {
-             return at(800 + sway(220, 2.6, t) + 90 * std::sin(twoPi * 4.1 * t + 1),
-                       500 + 120 * std::cos(twoPi * 3.1 * t) + sway(60, 1.7, t));
+             return at(800 + sway(220, 2.6, t) + 90 * std::sin(kTwoPi * 4.1 * t + 1),
+                       500 + 120 * std::cos(kTwoPi * 3.1 * t) + sway(60, 1.7, t));
          }},
-        {QStringLiteral("快速绕大圈 r200 2圈/秒"), 2.0, motion::circle(centre, 200, 2)},
+        {QStringLiteral("快速绕大圈 r200 2圈/秒"), 2.0, motion::circle(kCentre, 200, 2)},
         {QStringLiteral("大幅左右来回 500pt 2Hz"), 2.0,
          [](double t) { return at(800 + sway(250, 2, t), 500 + sway(20, 1.3, t)); }},
         {QStringLiteral("大幅慢慢来回扫 560pt"), 4.0,
          [](double t) {
-             const double a = std::clamp(1.4 * std::sin(twoPi * 0.8 * t), -1.0, 1.0);
+             const double a = std::clamp(1.4 * std::sin(kTwoPi * 0.8 * t), -1.0, 1.0);
              return at(800 + 280 * a, 500 + sway(5, 3, t));
          }},
         {QStringLiteral("慢慢画大椭圆 360×120"), 4.0,
          [](double t) {
-             return at(800 + 180 * std::cos(twoPi * 0.75 * t), 500 + sway(60, 0.75, t));
+             return at(800 + 180 * std::cos(kTwoPi * 0.75 * t), 500 + sway(60, 0.75, t));
          }},
         {QStringLiteral("晃 1.5 秒后移去顶栏"), 2.2,
          [](double t) {
@@ -179,14 +179,14 @@ std::vector<SimMotion> ordinaryMotions()
              return at(800, 500 - 700 * std::min((t - 1.5) / 0.6, 1.0));
          }},
         {QStringLiteral("晃 1 秒、停 0.5 秒、再晃"), 2.6,
-         [](double t) { return (t > 1 && t < 1.5) ? centre : at(800 + sway(40, 3, t)); }},
+         [](double t) { return (t > 1 && t < 1.5) ? kCentre : at(800 + sway(40, 3, t)); }},
     };
 }
 
 std::vector<SimMotion> pointingMotions()
 {
-    const Path h2s7 = motion::tracePath(traceH2s7);
-    const Path circle50 = motion::circle(centre, 50, 2);
+    const Path h2s7 = motion::tracePath(kTraceH2s7);
+    const Path circle50 = motion::circle(kCentre, 50, 2);
     std::vector<SimMotion> motions{
         {QStringLiteral("h2s7 圈正文后停在按钮上"), 3.15, h2s7},
         {QStringLiteral("绕圈 r50 1 秒后下移 50pt 慢慢挪"), 2.5,
@@ -224,7 +224,7 @@ std::vector<SimMotion> pointingMotions()
     const std::vector<SimMotion> rest{
         {QStringLiteral("晃 ±15pt 后上移 500pt/s 带手抖 3pt"), 2.3,
          [](double t) {
-             const double a = 15 * std::sin(twoPi * 2 * std::min(t, 1.5));
+             const double a = 15 * std::sin(kTwoPi * 2 * std::min(t, 1.5));
              if (t < 1.5)
                  return at(800 + a);
              return at(800 + a + sway(3, 10, t - 1.5), 500 - 500 * (t - 1.5));
@@ -232,16 +232,16 @@ std::vector<SimMotion> pointingMotions()
         {QStringLiteral("晃 ±15pt 后右上移 150pt 停（坐标取整）"), 2.4,
          [](double t) {
              const double m = t < 1.5 ? 0 : ease((t - 1.5) / 0.4);
-             return at(roundHalfAway(800 + 15 * std::sin(twoPi * 2 * std::min(t, 1.5)) + 120 * m),
+             return at(roundHalfAway(800 + 15 * std::sin(kTwoPi * 2 * std::min(t, 1.5)) + 120 * m),
                        roundHalfAway(500 - 90 * m));
          }},
         {QStringLiteral("短促晃 0.3 秒后上甩 3000pt/s"), 0.6,
          [](double t) {
-             return at(800 + 60 * std::sin(twoPi * 3 * std::min(t, 0.3)),
+             return at(800 + 60 * std::sin(kTwoPi * 3 * std::min(t, 0.3)),
                        std::max(500 - 3000 * std::max(t - 0.3, 0.0), 0.0));
          }},
         {QStringLiteral("绕小圈 r30 后沿切线移走"), 2.25,
-         [circle30 = motion::circle(centre, 30, 2)](double t) {
+         [circle30 = motion::circle(kCentre, 30, 2)](double t) {
              return t < 1.5 ? circle30(t) : at(830, 500 + 800 * (t - 1.5));
          }},
         {QStringLiteral("两团：晃 1.2 秒、慢移 200pt、再上下晃"), 2.4,
@@ -289,13 +289,13 @@ motion::Path restingHand(double amplitude, motion::Jitter& jitter)
 {
     return [amplitude, &jitter](double t) {
         const QPointF j = jitter.nextPoint();
-        return centre + amplitude * tremor(t) + 0.5 * amplitude * j;
+        return kCentre + amplitude * tremor(t) + 0.5 * amplitude * j;
     };
 }
 
 motion::Path wiggle25(double stop)
 {
-    return [stop](double t) { return at(800 + 25 * std::sin(5 * pi * std::min(t, stop))); };
+    return [stop](double t) { return at(800 + 25 * std::sin(5 * kPi * std::min(t, stop))); };
 }
 
 std::vector<SimMotion> marginMotions(motion::Jitter& jitter)
@@ -306,10 +306,10 @@ std::vector<SimMotion> marginMotions(motion::Jitter& jitter)
             {QString::asprintf("手抖 %.0fpt（正弦+随机）", a), 6.0, restingHand(a, jitter)});
     for (const double a : {4.0, 5.0, 6.0, 8.0})
         motions.push_back({QString::asprintf("手抖 %.0fpt（只有正弦）", a), 6.0,
-                           [a](double t) { return centre + a * tremor(t); }});
+                           [a](double t) { return kCentre + a * tremor(t); }});
     for (const double a : {1.0, 2.0, 3.0})
         motions.push_back({QString::asprintf("每帧随机抖 ±%.0fpt", a), 6.0,
-                           [a, &jitter](double) { return centre + a * jitter.nextPoint(); }});
+                           [a, &jitter](double) { return kCentre + a * jitter.nextPoint(); }});
     for (const auto& [v, a] : {std::pair{3.0, 2.0}, {8.0, 3.0}, {15.0, 3.0}}) {
         motions.push_back(
             {QString::asprintf("慢慢挪 %.0fpt/s + 手抖 %.0fpt", v, a), 6.0,
@@ -326,7 +326,7 @@ std::vector<SimMotion> marginMotions(motion::Jitter& jitter)
         motions.push_back(
             {QString::asprintf("来回拨 %.1fpt %.1fHz", a, f), 6.0, [a, f, &jitter](double t) {
                  const QPointF j = jitter.nextPoint();
-                 return centre + QPointF(sway(a / 2, f, t) + 0.5 * j.x(), 0.5 * j.y());
+                 return kCentre + QPointF(sway(a / 2, f, t) + 0.5 * j.x(), 0.5 * j.y());
              }});
     }
     return motions;
@@ -400,26 +400,26 @@ std::vector<SimMotion> longMoves()
          }},
         {QStringLiteral("长弧线 r900 90° 1.2 秒"), 1.2,
          [](double t) {
-             const double phi = (pi / 2) * ease(t / 1.2);
+             const double phi = (kPi / 2) * ease(t / 1.2);
              return at(200 + 900 * std::sin(phi), 1100 - 900 * (1 - std::cos(phi)));
          }},
         {QStringLiteral("长弧线 r600 120° 慢慢划 2 秒"), 2.0,
          [](double t) {
-             const double theta = pi / 2 + (pi / 3) * t;
+             const double theta = kPi / 2 + (kPi / 3) * t;
              return at(800 + 600 * std::cos(theta), 200 + 600 * std::sin(theta));
          }},
         {QStringLiteral("长弧线 1200pt 先快后慢 1 秒"), 1.0,
          [](double t) {
              const double m = ease(t);
-             return at(200 + 1200 * m, 900 - 500 * std::sin(pi * m));
+             return at(200 + 1200 * m, 900 - 500 * std::sin(kPi * m));
          }},
-        {QStringLiteral("鼠标不动 8 秒"), 8.0, [](double) { return centre; }},
+        {QStringLiteral("鼠标不动 8 秒"), 8.0, [](double) { return kCentre; }},
         {QStringLiteral("鼠标不动 8 秒、中间被碰了一下 6pt"), 8.0,
-         [](double t) { return (t > 3 && t < 3.1) ? at(806, 503) : centre; }},
+         [](double t) { return (t > 3 && t < 3.1) ? at(806, 503) : kCentre; }},
     };
     for (const double a : {1.0, 2.0, 3.0}) {
         motions.push_back({QString::asprintf("手搁着、手抖 %.0fpt 8 秒", a), 8.0,
-                           [a](double t) { return centre + a * tremor(t); }});
+                           [a](double t) { return kCentre + a * tremor(t); }});
     }
     return motions;
 }
@@ -430,40 +430,40 @@ QHash<QString, Expect> expectations()
     const std::vector<SimMotion> ordinary = ordinaryMotions();
     for (const char* name : {"直线移动 600pt", "弧线移动", "移过头再拉回", "手抖 ±3pt", "边读边移",
                              "逐行扫读 300pt/行", "单次划线来回 200pt"})
-        table.insert(QString::fromUtf8(name), Expect{{}, centre, 20});
+        table.insert(QString::fromUtf8(name), Expect{{}, kCentre, 20});
     table.insert(QStringLiteral("随手大范围乱移"), Expect{{{0.5, 4.0}}, std::nullopt, 20});
     for (const SimMotion& m : ordinary) {
         if (!table.contains(m.name))
-            table.insert(m.name, Expect{{{m.seconds - 0.2, m.seconds + 0.15}}, centre, 20});
+            table.insert(m.name, Expect{{{m.seconds - 0.2, m.seconds + 0.15}}, kCentre, 20});
     }
     const auto set = [&table](const char* name, std::vector<TimeRange> ends,
                               std::optional<QPointF> center, double tol) {
         table.insert(QString::fromUtf8(name), Expect{std::move(ends), center, tol});
     };
-    set("晃 1.5 秒后移去顶栏", {{1.2, 1.8}}, centre, 10);
-    set("晃 1 秒、停 0.5 秒、再晃", {{0.95, 1.3}, {2.4, 2.75}}, centre, 10);
+    set("晃 1.5 秒后移去顶栏", {{1.2, 1.8}}, kCentre, 10);
+    set("晃 1 秒、停 0.5 秒、再晃", {{0.95, 1.3}, {2.4, 2.75}}, kCentre, 10);
     set("h2s7 圈正文后停在按钮上", {{2.25, 2.5}}, QPointF(1420, 835), 20);
     set("h2s7 圈完搁着手抖 2pt", {{2.25, 2.5}}, QPointF(1420, 835), 20);
-    set("绕圈 r50 1 秒后下移 50pt 慢慢挪", {{0.95, 1.3}}, centre, 20);
-    set("绕圈后慢挪 50pt/s 手抖 3pt", {{0.95, 1.5}}, centre, 20);
-    set("用力晃 1 秒后轻轻晃 12pt", {{2.8, 3.15}}, centre, 10);
+    set("绕圈 r50 1 秒后下移 50pt 慢慢挪", {{0.95, 1.3}}, kCentre, 20);
+    set("绕圈后慢挪 50pt/s 手抖 3pt", {{0.95, 1.5}}, kCentre, 20);
+    set("用力晃 1 秒后轻轻晃 12pt", {{2.8, 3.15}}, kCentre, 10);
     static const char* const movedAway[] = {"后横移", "后右下", "后甩上去", "撞上沿",
                                             "带手抖", "切线",   "坐标取整"};
     for (const SimMotion& m : pointingMotions()) {
         for (const char* fragment : movedAway) {
             if (m.name.contains(QString::fromUtf8(fragment))) {
-                table.insert(m.name, Expect{{{1.3, 1.6}}, centre, 10});
+                table.insert(m.name, Expect{{{1.3, 1.6}}, kCentre, 10});
                 break;
             }
         }
     }
-    set("短促晃 0.3 秒后上甩 3000pt/s", {{0.2, 0.4}}, centre, 20);
+    set("短促晃 0.3 秒后上甩 3000pt/s", {{0.2, 0.4}}, kCentre, 20);
     set("两团：晃 1.2 秒、慢移 200pt、再上下晃", {{2.2, 2.55}}, std::nullopt, 20);
     set("晃 1 秒后边左右晃边右挪 200pt", {{1.8, 2.15}}, std::nullopt, 20);
     set("晃 1 秒后边上下晃边右挪 200pt", {{0.95, 1.35}}, std::nullopt, 20);
-    set("从静止画大圈 r150 0.75 圈", {{1.2, 1.4}}, centre, 100);
-    set("从静止画大圈 r150 1 圈", {{1.4, 1.6}}, centre, 45);
-    set("从静止画大圈 r150 2 圈", {{2.4, 2.6}}, centre, 15);
+    set("从静止画大圈 r150 0.75 圈", {{1.2, 1.4}}, kCentre, 100);
+    set("从静止画大圈 r150 1 圈", {{1.4, 1.6}}, kCentre, 45);
+    set("从静止画大圈 r150 2 圈", {{2.4, 2.6}}, kCentre, 15);
     return table;
 }
 

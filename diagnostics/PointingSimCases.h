@@ -16,7 +16,7 @@
 namespace quillon::diagnostics::pointingsim {
 
 // The resting centre of every synthetic motion.
-inline const QPointF centre{800, 500};
+inline const QPointF kCentre{800, 500};
 
 std::vector<SimMotion> ordinaryMotions();
 std::vector<SimMotion> pointingMotions();
@@ -46,7 +46,7 @@ QHash<QString, Expect> expectations();
 QHash<QString, QString> baselineCounts();
 
 // Recorded traces.
-extern const std::vector<motion::TracePoint> traceH2s7;
-extern const std::vector<motion::TracePoint> traceNdt3;
+extern const std::vector<motion::TracePoint> kTraceH2s7;
+extern const std::vector<motion::TracePoint> kTraceNdt3;
 
 } // namespace quillon::diagnostics::pointingsim

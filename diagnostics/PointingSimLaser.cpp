@@ -50,8 +50,8 @@ BaselineResult checkBaseline(const SimMotion& motion, double sensitivity,
     result.unshown = static_cast<int>(run.unshown.size());
     const auto digits = baseline.constFind(motion.name);
     const qsizetype position =
-        std::find(sensitivityLadder.begin(), sensitivityLadder.end(), sensitivity) -
-        sensitivityLadder.begin();
+        std::find(kSensitivityLadder.begin(), kSensitivityLadder.end(), sensitivity) -
+        kSensitivityLadder.begin();
     if (digits == baseline.constEnd()) {
         result.excess = motion.name + QStringLiteral("：表里没有");
     } else {
@@ -86,7 +86,7 @@ int pointingSimBaseline(const LineSink& out)
     int unshown = 0;
     std::vector<double> oldLitLengths;
     for (const SimMotion& motion : motions) {
-        for (const double level : sensitivityLadder) {
+        for (const double level : kSensitivityLadder) {
             const BaselineResult r = checkBaseline(motion, level, baseline);
             unshown += r.unshown;
             if (r.excess)
@@ -111,13 +111,13 @@ int pointingSimBaseline(const LineSink& out)
     if (mismatches == 0)
         out(QStringLiteral("  ✓ %1 个用例 × %2 档全部对得上")
                 .arg(motions.size())
-                .arg(sensitivityLadder.size()));
+                .arg(kSensitivityLadder.size()));
     else
         out(QStringLiteral("  %1 处对不上").arg(mismatches));
     out(QStringLiteral("  （只报数）慢扫每一档记了几次："));
     for (const SimMotion& sweep : slowSweeps()) {
         QString row = QStringLiteral("    ") + padToColumn(sweep.name, 36);
-        for (const double level : sensitivityLadder)
+        for (const double level : kSensitivityLadder)
             row += QString::asprintf("%-6d", plainRunCount(sweep, 0.6, level));
         out(row);
     }
@@ -147,7 +147,7 @@ int pointingSimLaserTiming(const LineSink& out)
         LaserRun run;
         {
             const ApproachGatingScope gating(false);
-            run = simulateLaser(motion::tracePath(traceNdt3), {}, {}, 9.4, s);
+            run = simulateLaser(motion::tracePath(kTraceNdt3), {}, {}, 9.4, s);
         }
         printCase(QString::asprintf("ndt3 移过来轻轻晃一下（灵敏度 %.2f）", s),
                   run.gestures.empty() && run.lit.empty() && !run.unshown.empty(),
@@ -213,8 +213,8 @@ int pointingSimLaserTiming(const LineSink& out)
             continue;
         ++shortLit;
         const LaserRun pressed =
-            simulateLaser(wiggle25(stop), {end + simStep}, {}, stop + 1.5, 0.5);
-        const LaserRun stopped = simulateLaser(wiggle25(stop), {}, {}, end + simStep, 0.5);
+            simulateLaser(wiggle25(stop), {end + kSimStep}, {}, stop + 1.5, 0.5);
+        const LaserRun stopped = simulateLaser(wiggle25(stop), {}, {}, end + kSimStep, 0.5);
         for (const auto& [variant, run] : {std::pair{QStringLiteral("按下鼠标"), &pressed},
                                            std::pair{QStringLiteral("停止录制"), &stopped}}) {
             printCase(QString::asprintf("晃到 %.2f 秒停手、%.2f 亮起、%.2f 自己结束，下一帧", stop,
@@ -237,7 +237,7 @@ int pointingSimLaserTiming(const LineSink& out)
 LongMoveResult checkLongMove(const SimMotion& motion)
 {
     LongMoveResult result;
-    for (const double level : sensitivityLadder) {
+    for (const double level : kSensitivityLadder) {
         if (level <= 0.500000001) {
             const LaserRun run = simulateLaser(frozen(motion), {}, {}, motion.seconds + 1.0, level);
             if (!run.gestures.empty() || !run.lit.empty())

@@ -10,7 +10,7 @@ namespace quillon::diagnostics {
 
 namespace {
 
-constexpr double epsilon = 1e-9;
+constexpr double kEpsilon = 1e-9;
 
 struct ScriptedEvent
 {
@@ -108,7 +108,7 @@ std::optional<QString> pointingSimMismatches(const LaserRun& run, double dt)
 {
     const auto rangeHolding = [&](double v) -> const TimeRange* {
         for (const TimeRange& range : run.lit) {
-            if (range.lower - epsilon <= v && v < range.upper + dt)
+            if (range.lower - kEpsilon <= v && v < range.upper + dt)
                 return &range;
         }
         return nullptr;
@@ -119,7 +119,7 @@ std::optional<QString> pointingSimMismatches(const LaserRun& run, double dt)
         if (!range)
             return QString::asprintf("%.2f 记了一次，这时激光笔没亮", g.s);
         const bool first = std::find(matched.begin(), matched.end(), range) == matched.end();
-        if (first && std::abs(range->lower - g.s) > epsilon)
+        if (first && std::abs(range->lower - g.s) > kEpsilon)
             return QString::asprintf("记的开始 %.2f 不是激光笔亮起的那一刻 %.2f", g.s,
                                      range->lower);
         matched.push_back(range);
@@ -128,7 +128,7 @@ std::optional<QString> pointingSimMismatches(const LaserRun& run, double dt)
     }
     for (const TimeRange& range : run.lit) {
         const bool covered = std::any_of(run.gestures.begin(), run.gestures.end(), [&](auto& g) {
-            return g.s <= range.lower + epsilon && g.at >= range.lower - epsilon;
+            return g.s <= range.lower + kEpsilon && g.at >= range.lower - kEpsilon;
         });
         if (covered)
             continue;
@@ -136,7 +136,7 @@ std::optional<QString> pointingSimMismatches(const LaserRun& run, double dt)
         const bool cutShort =
             range.upper - range.lower < 0.15 &&
             std::any_of(run.cuts.begin(), run.cuts.end(), [&](double c) {
-                return range.upper - epsilon < c && c <= range.upper + dt + epsilon;
+                return range.upper - kEpsilon < c && c <= range.upper + dt + kEpsilon;
             });
         if (!cutShort)
             return QString::asprintf("激光笔亮了 %.2f-%.2f，没记", range.lower, range.upper);
@@ -203,7 +203,7 @@ QString fitCell(const QString& text, int length)
 QString ladderHeader(const QString& label)
 {
     QString header = label;
-    for (const double level : sensitivityLadder)
+    for (const double level : kSensitivityLadder)
         header += QString::asprintf("%-16.2f", level);
     return header;
 }

@@ -18,9 +18,9 @@ namespace quillon::diagnostics {
 using LineSink = std::function<void(const QString& line)>;
 LineSink standardOutput();
 
-inline constexpr double simStep = 1.0 / 120;
+inline constexpr double kSimStep = 1.0 / 120;
 // The sensitivities of the slider, in order.
-inline const std::vector<double> sensitivityLadder{0, 1.0 / 3, 0.5, 2.0 / 3, 5.0 / 6, 1};
+inline const std::vector<double> kSensitivityLadder{0, 1.0 / 3, 0.5, 2.0 / 3, 5.0 / 6, 1};
 
 struct SimMotion
 {
@@ -60,12 +60,12 @@ struct LaserRun
 // a press cuts the current pointing, another event (a scroll) ends it without a cut.
 LaserRun simulateLaser(const motion::Path& path, const std::vector<double>& presses,
                        const std::vector<double>& otherEvents, double duration, double sensitivity,
-                       double dt = simStep);
+                       double dt = kSimStep);
 // The number of recordings of a plain run of the motion for its length plus `extra` seconds.
 int plainRunCount(const SimMotion& motion, double extra, double sensitivity);
 
 // The first disagreement between the recordings and the lit spans, or nothing.
-std::optional<QString> pointingSimMismatches(const LaserRun& run, double dt = simStep);
+std::optional<QString> pointingSimMismatches(const LaserRun& run, double dt = kSimStep);
 
 QString pointingSimRecordingsText(const LaserRun& run);
 QString pointingSimMissedLightsText(const LaserRun& run);

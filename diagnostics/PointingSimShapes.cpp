@@ -13,9 +13,9 @@ namespace quillon::diagnostics {
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
-const QPointF origin(800, 500);
-const QString button = QStringLiteral("按钮「提交」");
+constexpr double kPi = std::numbers::pi;
+const QPointF kOrigin(800, 500);
+const QString kButton = QStringLiteral("按钮「提交」");
 
 ShapeCase stroke(const char* name, std::vector<QPointF> points, std::vector<double> durations,
                  std::optional<GestureShape> expect = std::nullopt,
@@ -73,38 +73,39 @@ std::vector<ShapeCase> shapeCases()
         cases.push_back(plain(QString::asprintf("晃 ±20pt 后甩向 (%.0f,%.0f)", away.x(), away.y()),
                               1.6, [away](double t) {
                                   if (t < 1.2)
-                                      return origin + std::sin(6 * pi * t) * QPointF(20, 12);
-                                  return origin + motion::ease((t - 1.2) / 0.3) * away;
+                                      return kOrigin + std::sin(6 * kPi * t) * QPointF(20, 12);
+                                  return kOrigin + motion::ease((t - 1.2) / 0.3) * away;
                               }));
         cases.push_back(plain(QString::asprintf("往下晃两下后甩向 (%.0f,%.0f)", away.x(), away.y()),
                               1.0, [away](double t) {
                                   if (t < 0.6)
-                                      return QPointF(800 + 4 * std::sin(6 * pi * t),
-                                                     500 + 30 * std::abs(std::sin(5 * pi * t)));
-                                  return origin + motion::ease((t - 0.6) / 0.3) * away;
+                                      return QPointF(800 + 4 * std::sin(6 * kPi * t),
+                                                     500 + 30 * std::abs(std::sin(5 * kPi * t)));
+                                  return kOrigin + motion::ease((t - 0.6) / 0.3) * away;
                               }));
     }
     const std::vector<std::pair<const char*, motion::Path>> wobbles{
         {"左右晃 25pt 2.5Hz",
-         [](double t) { return QPointF(800 + 25 * std::sin(5 * pi * t), 500); }},
-        {"上下晃 30pt 3Hz", [](double t) { return QPointF(800, 500 + 30 * std::sin(6 * pi * t)); }},
+         [](double t) { return QPointF(800 + 25 * std::sin(5 * kPi * t), 500); }},
+        {"上下晃 30pt 3Hz",
+         [](double t) { return QPointF(800, 500 + 30 * std::sin(6 * kPi * t)); }},
         {"斜着晃 40pt 3Hz",
-         [](double t) { return origin + 28 * std::sin(6 * pi * t) * QPointF(1, 1); }},
-        {"绕圈 r40 1.5圈/秒", motion::circle(origin, 40, 1.5)},
+         [](double t) { return kOrigin + 28 * std::sin(6 * kPi * t) * QPointF(1, 1); }},
+        {"绕圈 r40 1.5圈/秒", motion::circle(kOrigin, 40, 1.5)},
         {"半圈 r60",
          [](double t) {
-             const double theta = pi * std::min(t, 0.6) / 0.6;
-             return origin + 60 * QPointF(std::cos(theta), std::sin(theta));
+             const double theta = kPi * std::min(t, 0.6) / 0.6;
+             return kOrigin + 60 * QPointF(std::cos(theta), std::sin(theta));
          }},
         {"大幅乱晃",
          [](double t) {
-             return QPointF(800 + 220 * std::sin(5.2 * pi * t) + 90 * std::sin(8.2 * pi * t + 1),
-                            500 + 120 * std::cos(6.2 * pi * t) + 60 * std::sin(3.4 * pi * t));
+             return QPointF(800 + 220 * std::sin(5.2 * kPi * t) + 90 * std::sin(8.2 * kPi * t + 1),
+                            500 + 120 * std::cos(6.2 * kPi * t) + 60 * std::sin(3.4 * kPi * t));
          }},
         {"在一处游走",
          [](double t) {
-             return QPointF(800 + 60 * std::sin(1.4 * pi * t) + 25 * std::sin(3.8 * pi * t),
-                            500 + 40 * std::cos(1.8 * pi * t) + 15 * std::sin(4.6 * pi * t));
+             return QPointF(800 + 60 * std::sin(1.4 * kPi * t) + 25 * std::sin(3.8 * kPi * t),
+                            500 + 40 * std::cos(1.8 * kPi * t) + 15 * std::sin(4.6 * kPi * t));
          }},
     };
     for (const auto& [name, f] : wobbles)
@@ -118,7 +119,7 @@ ShapeResult checkShape(const ShapeCase& c)
     // The drawn path, from the first sample 2 pt away from where the pen rested.
     std::vector<QPointF> drawn;
     std::optional<QPointF> first;
-    motion::forEachStep(c.seconds, simStep, [&](double t) {
+    motion::forEachStep(c.seconds, kSimStep, [&](double t) {
         const QPointF p = c.f(t);
         if (!first)
             first = p;
@@ -143,7 +144,7 @@ ShapeResult checkShape(const ShapeCase& c)
         PointingTracker tracker;
         tracker.sensitivity = sensitivity;
         tracker.onPoint = [&gestures](const PointingTracker::Gesture& g) { gestures.push_back(g); };
-        motion::forEachStep(c.seconds + 0.8, simStep,
+        motion::forEachStep(c.seconds + 0.8, kSimStep,
                             [&](double t) { tracker.add(c.f(std::min(t, c.seconds)), t, true); });
         tracker.flush({.ending = PointingTracker::Ending::cut});
 
@@ -192,13 +193,13 @@ std::vector<ActionLineCase> actionLineCases()
     std::vector<ActionLineCase> cases;
     for (const QString& name :
          {QStringLiteral("check"), QStringLiteral("cross"), QStringLiteral("arrow")}) {
-        cases.push_back({pointing(button, name), L(QStringLiteral("act.") + name, {button})});
+        cases.push_back({pointing(kButton, name), L(QStringLiteral("act.") + name, {kButton})});
         cases.push_back({pointing(std::nullopt, name),
                          L(QStringLiteral("act.") + name + QStringLiteral("Plain"))});
     }
-    const QString pointText = L(QStringLiteral("act.point"), {button});
-    cases.push_back({pointing(button, QStringLiteral("spiral")), pointText});
-    cases.push_back({pointing(button, std::nullopt), pointText});
+    const QString pointText = L(QStringLiteral("act.point"), {kButton});
+    cases.push_back({pointing(kButton, QStringLiteral("spiral")), pointText});
+    cases.push_back({pointing(kButton, std::nullopt), pointText});
     return cases;
 }
 

@@ -12,18 +12,18 @@ namespace quillon::diagnostics {
 
 namespace {
 
-constexpr double screenWidth = 1920;
-constexpr double screenHeight = 1080;
-constexpr double twoPi = 2 * std::numbers::pi;
+constexpr double kScreenWidth = 1920;
+constexpr double kScreenHeight = 1080;
+constexpr double kTwoPi = 2 * std::numbers::pi;
 
 std::vector<double> entry(double t, double x, double y)
 {
-    return {t, x / screenWidth, y / screenHeight};
+    return {t, x / kScreenWidth, y / kScreenHeight};
 }
 
 QPointF pixels(const std::vector<double>& e)
 {
-    return {e[1] * screenWidth, e[2] * screenHeight};
+    return {e[1] * kScreenWidth, e[2] * kScreenHeight};
 }
 
 InputEvent pointing(double t, QPointF position, double end, std::vector<std::vector<double>> path)
@@ -31,8 +31,8 @@ InputEvent pointing(double t, QPointF position, double end, std::vector<std::vec
     InputEvent event;
     event.kind = InputEvent::Kind::point;
     event.t = t;
-    event.x = position.x() / screenWidth;
-    event.y = position.y() / screenHeight;
+    event.x = position.x() / kScreenWidth;
+    event.y = position.y() / kScreenHeight;
     event.endT = end;
     event.path = std::move(path);
     return event;
@@ -119,7 +119,7 @@ std::vector<CropCase> cropCases()
 
 CropResult checkCrop(const CropCase& c)
 {
-    const QRectF crop = PostProcessor::shotCrop(c.ev, int(screenWidth), int(screenHeight));
+    const QRectF crop = PostProcessor::shotCrop(c.ev, int(kScreenWidth), int(kScreenHeight));
     std::vector<QPointF> covered;
     for (const auto& e : c.mustCover)
         covered.push_back(pixels(e));
@@ -153,7 +153,7 @@ CircleCrop checkCircleCrop(double radius, double speed, double turns)
     const QString name = QString::asprintf("画圈 r%.0f %.1f 圈/秒 %.1f 圈", radius, speed, turns);
     const double seconds = turns / speed + 0.3;
     const auto angleAt = [=](double t) {
-        return t >= 0.3 ? twoPi * std::min(turns, speed * (t - 0.3)) : 0.0;
+        return t >= 0.3 ? kTwoPi * std::min(turns, speed * (t - 0.3)) : 0.0;
     };
     const auto pointAt = [=](double phi) {
         return QPointF(960 + radius * std::cos(phi), 540 + radius * std::sin(phi));
@@ -162,7 +162,7 @@ CircleCrop checkCircleCrop(double radius, double speed, double turns)
     PointingTracker tracker;
     tracker.sensitivity = 0.5;
     tracker.onPoint = [&gestures](const PointingTracker::Gesture& g) { gestures.push_back(g); };
-    motion::forEachStep(seconds + 0.8, simStep,
+    motion::forEachStep(seconds + 0.8, kSimStep,
                         [&](double t) { tracker.add(pointAt(angleAt(t)), t, true); });
     tracker.flush({.ending = PointingTracker::Ending::cut});
 
@@ -177,8 +177,8 @@ CircleCrop checkCircleCrop(double radius, double speed, double turns)
     for (const PathSample& s : g.path)
         path.push_back(entry(s[0], s[1], s[2]));
     const InputEvent event = pointing(g.start, g.at, g.end, std::move(path));
-    const QRectF crop = PostProcessor::shotCrop(event, int(screenWidth), int(screenHeight));
-    const auto drawn = PostProcessor::trailPoints(event, screenWidth, screenHeight);
+    const QRectF crop = PostProcessor::shotCrop(event, int(kScreenWidth), int(kScreenHeight));
+    const auto drawn = PostProcessor::trailPoints(event, kScreenWidth, kScreenHeight);
 
     const double endAngle = angleAt(g.end);
     int outside = 0;
@@ -205,7 +205,7 @@ std::pair<bool, QString> checkEarlyTrail()
         path.push_back(entry(t, 960 + 30 * std::sin(6 * std::numbers::pi * t), 540));
     }
     const InputEvent event = pointing(1.5, {960, 540}, 1.5, std::move(path));
-    const auto drawn = PostProcessor::trailPoints(event, screenWidth, screenHeight);
+    const auto drawn = PostProcessor::trailPoints(event, kScreenWidth, kScreenHeight);
     const bool ok = drawn.size() >= 6;
     return {ok, (ok ? QStringLiteral("  ✓ ") : QStringLiteral("  ✗ ")) +
                     QStringLiteral("轨迹在亮起之前就结束了：图上照样画出 ") +

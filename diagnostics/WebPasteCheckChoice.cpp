@@ -271,7 +271,7 @@ void pasteboardContents(Cases& c, const Fixtures& f)
     const QString P = plainOf(f.rich);
     auto has = [&board](const QString& type) { return board.types().contains(type); };
     auto plain = [&board] {
-        return QString::fromUtf8(board.read(Type::string).value_or(QByteArray()));
+        return QString::fromUtf8(board.read(Type::kString).value_or(QByteArray()));
     };
     auto rewrite = [&controller] { controller->writePasteboard(PasteController::Transient::keep); };
     controller->setTestFrontBundleID(kNotesLike);
@@ -279,7 +279,7 @@ void pasteboardContents(Cases& c, const Fixtures& f)
     c.expect(QStringLiteral(
                  "认不出的 App 在前台：剪贴板里有 HTML、RTFD，纯文本是只有说的话的那份，统计记 "
                  "rich_default"),
-             std::vector<bool>{has(Type::html), has(Type::rtfd), plain() == P,
+             std::vector<bool>{has(Type::kHtml), has(Type::kRtfd), plain() == P,
                                controller->targetKind() == QLatin1String("rich_default")},
              std::vector<bool>{true, true, true, true});
     controller->setOneLine(true);
@@ -298,7 +298,7 @@ void pasteboardContents(Cases& c, const Fixtures& f)
     controller->setTestFrontBundleID(kTerminal);
     rewrite();
     c.expect(QStringLiteral("终端在前台：剪贴板里只有带路径的原文（没有 HTML），统计记 agent"),
-             std::vector<bool>{has(Type::html),
+             std::vector<bool>{has(Type::kHtml),
                                plain().contains(f.folder + QStringLiteral("/1.jpg")),
                                controller->targetKind() == QLatin1String("agent")},
              std::vector<bool>{false, true, true});
@@ -311,7 +311,7 @@ void pasteboardContents(Cases& c, const Fixtures& f)
         QStringLiteral(
             "焦点在通知横幅的回复框里（内容按通知中心挑）：只有纯文本、是只有说的话的那份（图发"
             "不出去，不给 HTML / RTFD），统计记 notification"),
-        std::vector<bool>{has(Type::html), has(Type::rtfd), plain() == P,
+        std::vector<bool>{has(Type::kHtml), has(Type::kRtfd), plain() == P,
                           controller->targetKind() == QLatin1String("notification")},
         std::vector<bool>{false, false, true, true});
     controller->noteNotificationPaste(Seconds(0));
@@ -319,7 +319,7 @@ void pasteboardContents(Cases& c, const Fixtures& f)
     c.expect(QStringLiteral(
                  "……贴完换回按最前面的 App 挑的（之后在原 App 里自己按 ⌘V 照样是图文混排），统计"
                  "照旧记 notification"),
-             std::vector<bool>{has(Type::html),
+             std::vector<bool>{has(Type::kHtml),
                                controller->targetKind() == QLatin1String("notification")},
              std::vector<bool>{true, true});
     const std::optional<QString> ai = QStringLiteral("ChatGPT");

@@ -508,9 +508,9 @@ void interruptedSequences(Cases& c, const Fixtures& f)
         }
         return made;
     };
-    auto hasPng = [](Bench& b) { return b.board.types().contains(Type::png); };
+    auto hasPng = [](Bench& b) { return b.board.types().contains(Type::kPng); };
     auto plain = [](Bench& b) {
-        return QString::fromUtf8(b.board.read(Type::string).value_or(QByteArray()));
+        return QString::fromUtf8(b.board.read(Type::kString).value_or(QByteArray()));
     };
     auto combined = [](Bench& b) {
         return b.controller->mode() == PasteController::Mode::combined();
@@ -522,7 +522,7 @@ void interruptedSequences(Cases& c, const Fixtures& f)
              std::vector<bool>{true, false, true});
     first->controller->abortSteps();
     c.expect(QStringLiteral("中途停下（换了输入框、切走了）：剪贴板换回平常那份、放开自动粘贴"),
-             std::vector<bool>{hasPng(*first), first->board.types().contains(Type::string),
+             std::vector<bool>{hasPng(*first), first->board.types().contains(Type::kString),
                                combined(*first), first->controller->autoPasting()},
              std::vector<bool>{false, true, true, false});
     c.expect(QStringLiteral("停下后用户自己按 ⌘V：贴出来的是文字"), !plain(*first).isEmpty(), true);
@@ -553,7 +553,7 @@ void interruptedSequences(Cases& c, const Fixtures& f)
     const QString theirs = QStringLiteral("别的 App 复制的");
     foreign->board.clearContents();
     foreign->board.writeItems(
-        {platform::PasteboardItem{.data = {{Type::string, theirs.toUtf8()}}}});
+        {platform::PasteboardItem{.data = {{Type::kString, theirs.toUtf8()}}}});
     const bool foreignCurrent = stillCurrent(*foreign->controller, beforeForeign);
     c.expect(QStringLiteral("那一跳出去时别的 App 放了东西：不接着贴、不动它、放开自动粘贴"),
              std::vector<bool>{foreignCurrent, plain(*foreign) == theirs,

@@ -14,19 +14,19 @@ using platform::KeyEvent;
 using platform::TapVerdict;
 using namespace modifier;
 
-constexpr double modifierStartDelay = 0.15;
-constexpr double keyStartDelay = 0;
-constexpr double holdToStop = 0.5;
-constexpr Seconds tapRetryPeriod{3.0};
+constexpr double kModifierStartDelay = 0.15;
+constexpr double kKeyStartDelay = 0;
+constexpr double kHoldToStop = 0.5;
+constexpr Seconds kTapRetryPeriod{3.0};
 // Shift or Option with Return is a line break, not a send.
-constexpr std::uint64_t lineBreakModifiers = shift | option;
-constexpr std::uint64_t withoutFunction = shift | control | option | command;
+constexpr std::uint64_t kLineBreakModifiers = kShift | kOption;
+constexpr std::uint64_t kWithoutFunction = kShift | kControl | kOption | kCommand;
 
-const QString fnHotkeyKey = QStringLiteral("fnHotkey");
+const QString kFnHotkeyKey = QStringLiteral("fnHotkey");
 
 bool isReturn(std::uint16_t keyCode)
 {
-    return keyCode == keycode::returnKey || keyCode == keycode::keypadEnter;
+    return keyCode == keycode::kReturnKey || keyCode == keycode::kKeypadEnter;
 }
 
 bool isTheUsers(const KeyEvent& event)
@@ -69,7 +69,7 @@ bool FnKey::FnUpRule::apply(bool fnWentDown, bool swallow)
 
 bool FnKey::hotkeyEnabled()
 {
-    const QVariant stored = platform::settings()->object(fnHotkeyKey);
+    const QVariant stored = platform::settings()->object(kFnHotkeyKey);
     if (stored.typeId() != QMetaType::Bool)
         return true;
     return stored.toBool();
@@ -91,7 +91,8 @@ void FnKey::start()
         }));
     }
     if (!m_retryTimer.isActive())
-        m_retryTimer = Timer::repeating(mainExecutor(), tapRetryPeriod, [this] { retryInstall(); });
+        m_retryTimer =
+            Timer::repeating(mainExecutor(), kTapRetryPeriod, [this] { retryInstall(); });
 }
 
 void FnKey::retryInstall()
@@ -133,9 +134,9 @@ void FnKey::updateClaims()
     const Shortcut talk = m_shortcuts.talk();
     if (!keysStandStill()) {
         if (talk.keyCode)
-            claims.push_back({*talk.keyCode, talk.modifiers & withoutFunction});
+            claims.push_back({*talk.keyCode, talk.modifiers & kWithoutFunction});
         else if (talk.usesFunction())
-            claims.push_back({keycode::function, std::nullopt});
+            claims.push_back({keycode::kFunction, std::nullopt});
     }
     m_events.setKeyClaims(*m_tap, std::move(claims));
 }
@@ -143,14 +144,14 @@ void FnKey::updateClaims()
 TapVerdict FnKey::tapCallback(const KeyEvent& event)
 {
     if (event.type == KeyEvent::Type::keyDown && !event.isRepeat && isReturn(event.keyCode)) {
-        if (!(event.flags & lineBreakModifiers))
+        if (!(event.flags & kLineBreakModifiers))
             m_lastReturnAt = currentClock().wallTime();
         if (onReturnPressed)
             onReturnPressed();
     }
     const bool fnEvent =
-        event.type == KeyEvent::Type::flagsChanged && event.keyCode == keycode::function;
-    const bool fnWentDown = fnEvent && (event.flags & function);
+        event.type == KeyEvent::Type::flagsChanged && event.keyCode == keycode::kFunction;
+    const bool fnWentDown = fnEvent && (event.flags & kFunction);
     if (fnEvent)
         m_fnSeenDown = fnWentDown;
 
@@ -177,9 +178,9 @@ bool FnKey::handle(const KeyEvent& event)
     // nor a combination that spoils the user's press of it.
     if (keysStandStill() || !isTheUsers(event))
         return false;
-    const std::uint64_t held = event.flags & shortcutMask;
+    const std::uint64_t held = event.flags & kShortcutMask;
     const Shortcut talk = m_shortcuts.talk();
-    const std::uint64_t wanted = talk.modifiers & shortcutMask;
+    const std::uint64_t wanted = talk.modifiers & kShortcutMask;
 
     if (talk.keyCode) {
         if (event.keyCode != *talk.keyCode)
@@ -194,7 +195,7 @@ bool FnKey::handle(const KeyEvent& event)
             if (eventModifiers(event.flags, *talk.keyCode) != wanted)
                 return false;
             if (!event.isRepeat && !m_downAt)
-                press(keyStartDelay);
+                press(kKeyStartDelay);
             return true; // repeats of the talk key are swallowed too
         case KeyEvent::Type::flagsChanged:
             return false;
@@ -217,12 +218,12 @@ bool FnKey::handle(const KeyEvent& event)
                 const bool otherModifierHeld = (held & ~side->flag) != 0;
                 const bool otherSideHeld = (event.flags & side->otherBit) != 0;
                 if (!otherModifierHeld && !otherSideHeld)
-                    press(modifierStartDelay);
+                    press(kModifierStartDelay);
             } else {
                 release();
             }
             // fn's own changes are swallowed; one-sided modifiers always reach the system.
-            return *talk.side == keycode::function;
+            return *talk.side == keycode::kFunction;
         }
         if (sideKey(event.keyCode) && isSideKeyDown(event.keyCode, event.flags) && startPending())
             cancelCombo();
@@ -235,9 +236,9 @@ bool FnKey::handle(const KeyEvent& event)
         else if (held != wanted && startPending())
             cancelCombo();
     } else if (held == wanted) {
-        press(modifierStartDelay);
+        press(kModifierStartDelay);
     }
-    return event.keyCode == keycode::function && talk.usesFunction();
+    return event.keyCode == keycode::kFunction && talk.usesFunction();
 }
 
 void FnKey::press(double delay)
@@ -281,7 +282,7 @@ void FnKey::release()
     } else if (!m_startedByThisPress) {
         if (!practice)
             onStart(); // a tap shorter than the start delay: hands-free
-    } else if (now - pressedAt >= holdToStop) {
+    } else if (now - pressedAt >= kHoldToStop) {
         onStop();
     }
 }

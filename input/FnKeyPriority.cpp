@@ -18,12 +18,12 @@ namespace quillon::input {
 
 namespace {
 
-constexpr Seconds priorityPeriod{1.0};
-constexpr double reassertWindow = 60;
-constexpr std::size_t reassertsAllowed = 10;
-constexpr double takerForgottenAfter = 90;
-constexpr Seconds missedPressPeriod{0.25};
-constexpr int missedPressesBeforeNotice = 2;
+constexpr Seconds kPriorityPeriod{1.0};
+constexpr double kReassertWindow = 60;
+constexpr std::size_t kReassertsAllowed = 10;
+constexpr double kTakerForgottenAfter = 90;
+constexpr Seconds kMissedPressPeriod{0.25};
+constexpr int kMissedPressesBeforeNotice = 2;
 
 void logFn(const QString& line)
 {
@@ -42,7 +42,8 @@ void FnKey::startPriorityWatch()
 {
     if (m_priorityTimer.isActive())
         return;
-    m_priorityTimer = Timer::repeating(mainExecutor(), priorityPeriod, [this] { checkPriority(); });
+    m_priorityTimer =
+        Timer::repeating(mainExecutor(), kPriorityPeriod, [this] { checkPriority(); });
     m_wakeObserver =
         platform::sessionEvents().addObserver([this](platform::SessionEvents::Event event) {
             if (event == platform::SessionEvents::Event::DidWake)
@@ -84,17 +85,17 @@ void FnKey::checkPriority()
         const bool terminated = std::none_of(running.begin(), running.end(), [&](const auto& app) {
             return app.pid == m_fnTaker->pid;
         });
-        if (terminated || now - m_takerSeenAt > takerForgottenAfter)
+        if (terminated || now - m_takerSeenAt > kTakerForgottenAfter)
             setTaker(std::nullopt);
     }
 
     // Making the tap again in the middle of a press would lose its release.
-    const bool fnHeld = (m_events.physicalModifierFlags() & modifier::function) != 0;
+    const bool fnHeld = (m_events.physicalModifierFlags() & modifier::kFunction) != 0;
     if (m_downAt || m_fnUp.swallowedDown || fnHeld || !blocker)
         return;
 
-    std::erase_if(m_reasserts, [now](double at) { return at < now - reassertWindow; });
-    if (m_reasserts.size() >= reassertsAllowed) {
+    std::erase_if(m_reasserts, [now](double at) { return at < now - kReassertWindow; });
+    if (m_reasserts.size() >= kReassertsAllowed) {
         if (!m_fnTaker) {
             if (auto app = quittable(*blocker)) {
                 setTaker(std::move(app));
@@ -138,7 +139,7 @@ void FnKey::startMissWatch()
     if (m_missTimer.isActive())
         return;
     m_missTimer =
-        Timer::repeating(mainExecutor(), missedPressPeriod, [this] { checkMissedPress(); });
+        Timer::repeating(mainExecutor(), kMissedPressPeriod, [this] { checkMissedPress(); });
 }
 
 void FnKey::checkMissedPress()
@@ -148,7 +149,7 @@ void FnKey::checkMissedPress()
         m_missStreak = 0;
         return;
     }
-    const bool fnDown = (m_events.physicalModifierFlags() & modifier::function) != 0;
+    const bool fnDown = (m_events.physicalModifierFlags() & modifier::kFunction) != 0;
     if (!fnDown)
         m_fnSeenDown = false;
     const MissedPressFacts facts{
@@ -164,7 +165,7 @@ void FnKey::checkMissedPress()
         m_missStreak = 0;
         return;
     }
-    if (++m_missStreak < missedPressesBeforeNotice)
+    if (++m_missStreak < kMissedPressesBeforeNotice)
         return;
     m_missStreak = 0;
     m_takenNoticeShown = true;

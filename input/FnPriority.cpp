@@ -9,14 +9,14 @@ namespace quillon::input {
 
 namespace {
 
-const QString ownBundlePrefix = QStringLiteral("quillon.mac");
-const QString ownExecutableName = QStringLiteral("Quillon");
+const QString kOwnBundlePrefix = QStringLiteral("quillon.mac");
+const QString kOwnExecutableName = QStringLiteral("Quillon");
 
 bool countsForFn(const platform::TapInfo& tap)
 {
     return tap.location == platform::TapInfo::Location::hid &&
            tap.option == platform::TapInfo::Option::activeFilter && tap.processBeingTapped == 0 &&
-           (tap.eventsOfInterest & platform::flagsChangedMask);
+           (tap.eventsOfInterest & platform::kFlagsChangedMask);
 }
 
 bool isKnownFnTaker(const QString& bundleId)
@@ -38,8 +38,9 @@ QString standardised(const QString& path)
 bool isOwnCopy(const TapOwner& owner)
 {
     if (!owner.bundleId.isEmpty())
-        return owner.bundleId.startsWith(ownBundlePrefix);
-    return owner.executablePath && QFileInfo(*owner.executablePath).fileName() == ownExecutableName;
+        return owner.bundleId.startsWith(kOwnBundlePrefix);
+    return owner.executablePath &&
+           QFileInfo(*owner.executablePath).fileName() == kOwnExecutableName;
 }
 
 std::optional<qint64> frontTapBlocker(const std::vector<platform::TapInfo>& taps, qint64 ownPid,
@@ -56,13 +57,13 @@ std::optional<qint64> frontTapBlocker(const std::vector<platform::TapInfo>& taps
         if (!facts)
             return tap.tappingProcess;
         if (!facts->bundleId.isEmpty()) {
-            if (facts->bundleId.startsWith(ownBundlePrefix))
+            if (facts->bundleId.startsWith(kOwnBundlePrefix))
                 continue;
             return tap.tappingProcess;
         }
         if (!facts->executablePath)
             return tap.tappingProcess;
-        if (QFileInfo(*facts->executablePath).fileName() == ownExecutableName)
+        if (QFileInfo(*facts->executablePath).fileName() == kOwnExecutableName)
             continue;
         return tap.tappingProcess;
     }
@@ -157,7 +158,7 @@ quittableApp(qint64 pid, qint64 ownPid, const std::vector<platform::RunningAppli
             }
         }
     }
-    if (!chosen || chosen->pid == ownPid || chosen->bundleId.startsWith(ownBundlePrefix))
+    if (!chosen || chosen->pid == ownPid || chosen->bundleId.startsWith(kOwnBundlePrefix))
         return std::nullopt;
     if (!isQuittable(*chosen, home))
         return std::nullopt;

@@ -17,14 +17,14 @@ namespace {
 
 using platform::TapInfo;
 
-constexpr qint64 ourPid = 100;
-constexpr qint64 willowPid = 200;
-constexpr qint64 otherCopyPid = 300;
-constexpr std::uint64_t flagsOnly = 4096;
-constexpr std::uint64_t keysAndFlags = 7168;
-constexpr std::uint64_t otherMouseDownOnly = 0x2000000;
+constexpr qint64 kOurPid = 100;
+constexpr qint64 kWillowPid = 200;
+constexpr qint64 kOtherCopyPid = 300;
+constexpr std::uint64_t kFlagsOnly = 4096;
+constexpr std::uint64_t kKeysAndFlags = 7168;
+constexpr std::uint64_t kOtherMouseDownOnly = 0x2000000;
 
-TapInfo tap(qint64 process, std::uint64_t mask = flagsOnly)
+TapInfo tap(qint64 process, std::uint64_t mask = kFlagsOnly)
 {
     return {.eventsOfInterest = mask, .tappingProcess = process};
 }
@@ -50,24 +50,26 @@ QString pidText(qint64 pid)
 const std::vector<TapScenario>& fnPriorityScenarios()
 {
     static const std::vector<TapScenario> scenarios = [] {
-        const TapInfo ours = tap(ourPid, keysAndFlags);
-        const TapInfo willow = tap(willowPid);
-        const TapInfo otherCopy = tap(otherCopyPid);
+        const TapInfo ours = tap(kOurPid, kKeysAndFlags);
+        const TapInfo willow = tap(kWillowPid);
+        const TapInfo otherCopy = tap(kOtherCopyPid);
         const auto atSession = [](TapInfo& t) { t.location = TapInfo::Location::session; };
         const auto listenOnly = [](TapInfo& t) { t.option = TapInfo::Option::listenOnly; };
         const auto disabled = [](TapInfo& t) { t.enabled = false; };
         const auto oneApp = [](TapInfo& t) { t.processBeingTapped = 42; };
         return std::vector<TapScenario>{
-            {"Willow 在前", {willow, with(willow, atSession), ours}, willowPid},
+            {"Willow 在前", {willow, with(willow, atSession), ours}, kWillowPid},
             {"我们在前", {ours, willow}, std::nullopt},
-            {"另一份 Quillon 在前、Willow 在中间", {otherCopy, willow, ours}, willowPid},
+            {"另一份 Quillon 在前、Willow 在中间", {otherCopy, willow, ours}, kWillowPid},
             {"另一份 Quillon 在前、Willow 在后", {otherCopy, ours, willow}, std::nullopt},
             {"前面的只听不拦", {with(willow, listenOnly), ours}, std::nullopt},
             {"前面的在 Session 层", {with(willow, atSession), ours}, std::nullopt},
             {"前面的关着", {with(willow, disabled), ours}, std::nullopt},
-            {"前面的只拦鼠标", {tap(willowPid, otherMouseDownOnly), ours}, std::nullopt},
+            {"前面的只拦鼠标", {tap(kWillowPid, kOtherMouseDownOnly), ours}, std::nullopt},
             {"前面的只拦某一个 App", {with(willow, oneApp), ours}, std::nullopt},
-            {"我们自己的鼠标拦截在前", {tap(ourPid, otherMouseDownOnly), willow, ours}, willowPid},
+            {"我们自己的鼠标拦截在前",
+             {tap(kOurPid, kOtherMouseDownOnly), willow, ours},
+             kWillowPid},
             {"我们在前但暂时被关掉、Willow 在后", {with(ours, disabled), willow}, std::nullopt},
         };
     }();
@@ -77,8 +79,8 @@ const std::vector<TapScenario>& fnPriorityScenarios()
 std::optional<qint64> scenarioBlocker(const TapScenario& scenario)
 {
     // Another copy is told by its process number here, not by its bundle identifier.
-    return frontTapBlocker(scenario.taps, ourPid, [](qint64 pid) -> std::optional<TapOwner> {
-        if (pid == otherCopyPid)
+    return frontTapBlocker(scenario.taps, kOurPid, [](qint64 pid) -> std::optional<TapOwner> {
+        if (pid == kOtherCopyPid)
             return TapOwner{QStringLiteral("quillon.mac.other"), std::nullopt};
         return TapOwner{QStringLiteral("com.seewillow.WillowMac"), std::nullopt};
     });
@@ -191,7 +193,7 @@ int runFnPriorityCheck(platform::Workspace& workspace, platform::InputEvents& ev
     const qint64 self = QCoreApplication::applicationPid();
     for (const TapInfo& info : events.tapList()) {
         if (info.location != TapInfo::Location::hid ||
-            !(info.eventsOfInterest & platform::flagsChangedMask) || info.processBeingTapped != 0)
+            !(info.eventsOfInterest & platform::kFlagsChangedMask) || info.processBeingTapped != 0)
             continue;
         const platform::RunningApplication* application = nullptr;
         for (const auto& candidate : running) {

@@ -8,7 +8,7 @@ namespace quillon::input {
 
 namespace {
 
-constexpr Seconds checkPeriod{5.0};
+constexpr Seconds kCheckPeriod{5.0};
 
 } // namespace
 
@@ -29,7 +29,7 @@ void HealthMonitor::start()
     refresh(false);
     if (m_timer.isActive())
         return;
-    m_timer = Timer::repeating(mainExecutor(), checkPeriod, [this] {
+    m_timer = Timer::repeating(mainExecutor(), kCheckPeriod, [this] {
         if (sources.mainWindowOnScreen())
             refresh(false);
     });

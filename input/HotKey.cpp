@@ -65,7 +65,7 @@ bool HotKey::registerShortcut(const Shortcut& shortcut)
         return false;
     // The press is consumed either way; a yielded copy does nothing with it.
     m_registration = m_shortcuts.events().registerHotKey(*shortcut.keyCode,
-                                                         shortcut.modifiers & ~modifier::function,
+                                                         shortcut.modifiers & ~modifier::kFunction,
                                                          [action = std::weak_ptr(m_action)] {
                                                              const auto live = action.lock();
                                                              if (live && !TestBuild::keysYielded())

@@ -6,13 +6,13 @@ namespace quillon::input {
 
 namespace {
 
-const QString noDevice = QStringLiteral("—");
+const QString kNoDevice = QStringLiteral("—");
 
 } // namespace
 
 MicDevices::MicDevices(platform::Microphone& microphone)
     : m_microphone(microphone)
-    , m_defaultName(noDevice)
+    , m_defaultName(kNoDevice)
 {
 }
 
@@ -38,7 +38,7 @@ void MicDevices::reload()
         for (const auto& device : m_microphone.devices())
             devices.push_back({device.uniqueId, device.name});
         const auto fallback = m_microphone.defaultDevice();
-        QString defaultName = fallback ? fallback->name : noDevice;
+        QString defaultName = fallback ? fallback->name : kNoDevice;
         mainExecutor().post([this, alive, devices = std::move(devices),
                              defaultName = std::move(defaultName)]() mutable {
             if (alive.lock())

@@ -10,9 +10,9 @@ namespace {
 
 using platform::PointerEvent;
 
-constexpr double holdThreshold = 0.5;
-constexpr Seconds tapRetryPeriod{3.0};
-const QString settingKey = QStringLiteral("mouseTalkButton");
+constexpr double kHoldThreshold = 0.5;
+constexpr Seconds kTapRetryPeriod{3.0};
+const QString kSettingKey = QStringLiteral("mouseTalkButton");
 
 } // namespace
 
@@ -33,7 +33,7 @@ std::optional<MouseTalkKey::Button> MouseTalkKey::buttonFromRawValue(qint64 raw)
 
 MouseTalkKey::Button MouseTalkKey::chosenButton()
 {
-    return buttonFromRawValue(platform::settings()->integer(settingKey)).value_or(Button::off);
+    return buttonFromRawValue(platform::settings()->integer(kSettingKey)).value_or(Button::off);
 }
 
 bool MouseTalkKey::isTalkButton(int button)
@@ -74,7 +74,7 @@ void MouseTalkKey::update()
         return;
     }
     if (!m_retryTimer.isActive()) {
-        m_retryTimer = Timer::repeating(mainExecutor(), tapRetryPeriod, [this] {
+        m_retryTimer = Timer::repeating(mainExecutor(), kTapRetryPeriod, [this] {
             if (chosenButton() != Button::off && installTap()) {
                 m_events.setButtonClaims(*m_tap, {int(chosenButton())});
                 m_retryTimer.cancel();
@@ -138,7 +138,7 @@ void MouseTalkKey::up()
     const double pressedAt = *m_downAt;
     m_downAt.reset();
     const double now = currentClock().uptime();
-    if (m_wasRecording || (m_startedByThisPress && now - pressedAt >= holdThreshold))
+    if (m_wasRecording || (m_startedByThisPress && now - pressedAt >= kHoldThreshold))
         queue(onStop);
 }
 

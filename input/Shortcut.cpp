@@ -13,19 +13,19 @@ namespace {
 
 using namespace modifier;
 
-constexpr std::array<std::pair<std::uint16_t, SideKey>, 9> sideKeys{{
-    {keycode::leftCommand, {command, leftCommand, rightCommand, "⌘", false}},
-    {keycode::rightCommand, {command, rightCommand, leftCommand, "⌘", true}},
-    {keycode::leftOption, {option, leftOption, rightOption, "⌥", false}},
-    {keycode::rightOption, {option, rightOption, leftOption, "⌥", true}},
-    {keycode::leftControl, {control, leftControl, rightControl, "⌃", false}},
-    {keycode::rightControl, {control, rightControl, leftControl, "⌃", true}},
-    {keycode::leftShift, {shift, leftShift, rightShift, "⇧", false}},
-    {keycode::rightShift, {shift, rightShift, leftShift, "⇧", true}},
-    {keycode::function, {function, 0, 0, "fn", std::nullopt}},
+constexpr std::array<std::pair<std::uint16_t, SideKey>, 9> kSideKeys{{
+    {keycode::kLeftCommand, {kCommand, kLeftCommand, kRightCommand, "⌘", false}},
+    {keycode::kRightCommand, {kCommand, kRightCommand, kLeftCommand, "⌘", true}},
+    {keycode::kLeftOption, {kOption, kLeftOption, kRightOption, "⌥", false}},
+    {keycode::kRightOption, {kOption, kRightOption, kLeftOption, "⌥", true}},
+    {keycode::kLeftControl, {kControl, kLeftControl, kRightControl, "⌃", false}},
+    {keycode::kRightControl, {kControl, kRightControl, kLeftControl, "⌃", true}},
+    {keycode::kLeftShift, {kShift, kLeftShift, kRightShift, "⇧", false}},
+    {keycode::kRightShift, {kShift, kRightShift, kLeftShift, "⇧", true}},
+    {keycode::kFunction, {kFunction, 0, 0, "fn", std::nullopt}},
 }};
 
-constexpr std::array<std::pair<std::uint16_t, const char*>, 29> keyNames{{
+constexpr std::array<std::pair<std::uint16_t, const char*>, 29> kKeyNames{{
     {122, "F1"},  {120, "F2"},  {99, "F3"},   {118, "F4"},  {96, "F5"},   {97, "F6"},
     {98, "F7"},   {100, "F8"},  {101, "F9"},  {109, "F10"}, {103, "F11"}, {111, "F12"},
     {105, "F13"}, {107, "F14"}, {113, "F15"}, {106, "F16"}, {64, "F17"},  {79, "F18"},
@@ -34,15 +34,15 @@ constexpr std::array<std::pair<std::uint16_t, const char*>, 29> keyNames{{
 }};
 
 // The menu's characters for the arrow keys and F1 onwards (F1 is the first after 0xF703).
-constexpr std::array<std::pair<std::uint16_t, char16_t>, 4> menuArrows{{
+constexpr std::array<std::pair<std::uint16_t, char16_t>, 4> kMenuArrows{{
     {123, 0xF702},
     {124, 0xF703},
     {126, 0xF700},
     {125, 0xF701},
 }};
-constexpr char16_t functionKeyBase = 0xF703;
+constexpr char16_t kFunctionKeyBase = 0xF703;
 
-constexpr std::uint16_t highestLayoutKey = 127;
+constexpr std::uint16_t kHighestLayoutKey = 127;
 
 std::optional<std::uint16_t> readCode(const JsonValue& value)
 {
@@ -56,22 +56,22 @@ std::optional<std::uint16_t> readCode(const JsonValue& value)
 
 Shortcut Shortcut::fnKey()
 {
-    return {function, std::nullopt, keycode::function};
+    return {kFunction, std::nullopt, keycode::kFunction};
 }
 
 Shortcut Shortcut::defaultTalk()
 {
-    return {control, std::nullopt, keycode::rightControl};
+    return {kControl, std::nullopt, keycode::kRightControl};
 }
 
 Shortcut Shortcut::defaultToggle()
 {
-    return {option | command, std::uint16_t(15), std::nullopt};
+    return {kOption | kCommand, std::uint16_t(15), std::nullopt};
 }
 
 Shortcut Shortcut::defaultPasteLast()
 {
-    return {control | option, keycode::v, std::nullopt};
+    return {kControl | kOption, keycode::kV, std::nullopt};
 }
 
 QByteArray Shortcut::toData() const
@@ -114,15 +114,15 @@ QString Shortcut::displayText() const
         }
     }
     QString part;
-    if (modifiers & control)
+    if (modifiers & kControl)
         part += u"⌃";
-    if (modifiers & option)
+    if (modifiers & kOption)
         part += u"⌥";
-    if (modifiers & shift)
+    if (modifiers & kShift)
         part += u"⇧";
-    if (modifiers & command)
+    if (modifiers & kCommand)
         part += u"⌘";
-    if (modifiers & function)
+    if (modifiers & kFunction)
         part = part.isEmpty() ? QStringLiteral("fn") : QStringLiteral("fn ") + part;
     if (!keyCode)
         return part;
@@ -138,8 +138,8 @@ Shortcut::KeyEquivalent Shortcut::menuKeyEquivalent() const
 {
     if (!keyCode)
         return {};
-    const std::uint64_t mask = modifiers & (shift | control | option | command);
-    for (const auto& [code, character] : menuArrows) {
+    const std::uint64_t mask = modifiers & (kShift | kControl | kOption | kCommand);
+    for (const auto& [code, character] : kMenuArrows) {
         if (code == *keyCode)
             return {QString(QChar(character)), mask};
     }
@@ -147,14 +147,14 @@ Shortcut::KeyEquivalent Shortcut::menuKeyEquivalent() const
         bool parsed = false;
         const int number = name->mid(1).toInt(&parsed);
         if (parsed && number > 0)
-            return {QString(QChar(char16_t(functionKeyBase + number))), mask};
+            return {QString(QChar(char16_t(kFunctionKeyBase + number))), mask};
     }
     switch (*keyCode) {
-    case keycode::space:
+    case keycode::kSpace:
         return {QStringLiteral(" "), mask};
-    case keycode::tab:
+    case keycode::kTab:
         return {QStringLiteral("\t"), mask};
-    case keycode::returnKey:
+    case keycode::kReturnKey:
         return {QStringLiteral("\r"), mask};
     }
     const auto character = layoutCharacter(*keyCode);
@@ -165,7 +165,7 @@ Shortcut::KeyEquivalent Shortcut::menuKeyEquivalent() const
 
 std::optional<SideKey> sideKey(std::uint16_t keyCode)
 {
-    for (const auto& [code, key] : sideKeys) {
+    for (const auto& [code, key] : kSideKeys) {
         if (code == keyCode)
             return key;
     }
@@ -174,7 +174,7 @@ std::optional<SideKey> sideKey(std::uint16_t keyCode)
 
 std::optional<QString> tableKeyName(std::uint16_t keyCode)
 {
-    for (const auto& [code, name] : keyNames) {
+    for (const auto& [code, name] : kKeyNames) {
         if (code == keyCode)
             return QString::fromUtf8(name);
     }
@@ -192,17 +192,17 @@ QString keyName(std::uint16_t keyCode)
     if (const auto name = tableKeyName(keyCode))
         return *name;
     switch (keyCode) {
-    case keycode::returnKey:
+    case keycode::kReturnKey:
         return QStringLiteral("↩");
-    case keycode::tab:
+    case keycode::kTab:
         return QStringLiteral("⇥");
-    case keycode::space:
+    case keycode::kSpace:
         return L("key.space");
-    case keycode::deleteKey:
+    case keycode::kDeleteKey:
         return QStringLiteral("⌫");
-    case keycode::escape:
+    case keycode::kEscape:
         return QStringLiteral("⎋");
-    case keycode::keypadEnter:
+    case keycode::kKeypadEnter:
         return QStringLiteral("⌤");
     }
     if (const auto character = layoutCharacter(keyCode))
@@ -224,9 +224,9 @@ std::optional<QString> layoutCharacter(std::uint16_t keyCode)
 std::optional<std::uint16_t> keyCodeForCharacter(const QString& character, std::uint64_t modifiers)
 {
     const auto& events = platform::inputEvents();
-    if (character == u"v" && events.characterOfKey(keycode::v, modifiers) == character)
-        return keycode::v;
-    for (std::uint16_t code = 0; code <= highestLayoutKey; ++code) {
+    if (character == u"v" && events.characterOfKey(keycode::kV, modifiers) == character)
+        return keycode::kV;
+    for (std::uint16_t code = 0; code <= kHighestLayoutKey; ++code) {
         if (events.characterOfKey(code, modifiers) == character)
             return code;
     }
@@ -236,22 +236,22 @@ std::optional<std::uint16_t> keyCodeForCharacter(const QString& character, std::
 std::uint32_t carbonModifiers(std::uint64_t flags)
 {
     std::uint32_t mask = 0;
-    if (flags & command)
+    if (flags & kCommand)
         mask |= 0x100;
-    if (flags & shift)
+    if (flags & kShift)
         mask |= 0x200;
-    if (flags & option)
+    if (flags & kOption)
         mask |= 0x800;
-    if (flags & control)
+    if (flags & kControl)
         mask |= 0x1000;
     return mask;
 }
 
 std::uint64_t eventModifiers(std::uint64_t flags, std::uint16_t keyCode)
 {
-    const std::uint64_t modifiers = flags & shortcutMask;
-    if (tableKeyName(keyCode) && (modifiers & function))
-        return modifiers & ~function;
+    const std::uint64_t modifiers = flags & kShortcutMask;
+    if (tableKeyName(keyCode) && (modifiers & kFunction))
+        return modifiers & ~kFunction;
     return modifiers;
 }
 
@@ -260,8 +260,8 @@ bool isSideKeyDown(std::uint16_t keyCode, std::uint64_t flags)
     const auto key = sideKey(keyCode);
     if (!key)
         return false;
-    if (keyCode == keycode::function)
-        return (flags & function) != 0;
+    if (keyCode == keycode::kFunction)
+        return (flags & kFunction) != 0;
     return (flags & key->bit) != 0;
 }
 

@@ -32,7 +32,7 @@ struct Shortcut
     static Shortcut defaultToggle();    // option-command-R
     static Shortcut defaultPasteLast(); // control-option-V
 
-    bool usesFunction() const { return (modifiers & modifier::function) != 0; }
+    bool usesFunction() const { return (modifiers & modifier::kFunction) != 0; }
     bool isFnKey() const { return *this == fnKey(); }
 
     // Compact JSON with "modifiers" and, when present, "keyCode" and "side".
@@ -76,7 +76,7 @@ std::optional<std::uint16_t> keyCodeForCharacter(const QString& character,
 
 // The hot-key mask of the flags: command 0x100, shift 0x200, option 0x800, control 0x1000.
 std::uint32_t carbonModifiers(std::uint64_t flags);
-inline constexpr std::uint32_t carbonModifierMask = 0x1b00;
+inline constexpr std::uint32_t kCarbonModifierMask = 0x1b00;
 // The flags of a key-down event comparable with a shortcut's modifiers: the five shortcut flags,
 // without the function flag the table keys carry by themselves.
 std::uint64_t eventModifiers(std::uint64_t flags, std::uint16_t keyCode);

@@ -10,8 +10,8 @@ namespace {
 using namespace modifier;
 using platform::KeyEvent;
 
-constexpr std::uint64_t hotKeyModifiers = control | option | command;
-constexpr std::uint64_t talkKeyModifiers = control | option | command | function;
+constexpr std::uint64_t kHotKeyModifiers = kControl | kOption | kCommand;
+constexpr std::uint64_t kTalkKeyModifiers = kControl | kOption | kCommand | kFunction;
 const QString kChanged = QStringLiteral("changed");
 
 bool storeHotKey(Shortcuts& shortcuts, ShortcutKind kind, HotKey* key, const Shortcut& shortcut)
@@ -106,7 +106,7 @@ bool ShortcutCapture::handle(const KeyEvent& event)
     case KeyEvent::Type::flagsChanged: {
         if (isSideKeyDown(event.keyCode, event.flags))
             m_pressed.insert(event.keyCode);
-        const std::uint64_t held = event.flags & shortcutMask;
+        const std::uint64_t held = event.flags & kShortcutMask;
         if (held) {
             m_peak |= held;
             m_live = candidate().displayText();
@@ -122,7 +122,7 @@ bool ShortcutCapture::handle(const KeyEvent& event)
     }
     case KeyEvent::Type::keyDown: {
         const std::uint64_t held = eventModifiers(event.flags, event.keyCode);
-        if (event.keyCode == keycode::escape && !held) {
+        if (event.keyCode == keycode::kEscape && !held) {
             stop();
             break;
         }
@@ -151,8 +151,8 @@ void ShortcutCapture::accept(const Shortcut& candidate, ShortcutKind kind)
     m_error.reset();
     if (kind == ShortcutKind::talk) {
         const bool acceptable = candidate.keyCode ? isFunctionKey(*candidate.keyCode) ||
-                                                        (candidate.modifiers & talkKeyModifiers)
-                                                  : (candidate.modifiers & shortcutMask) != 0;
+                                                        (candidate.modifiers & kTalkKeyModifiers)
+                                                  : (candidate.modifiers & kShortcutMask) != 0;
         if (!acceptable)
             return refuse(kind, "main.key.invalidTalk");
         if (candidate == m_shortcuts.toggle() || candidate == m_shortcuts.pasteLast())
@@ -170,7 +170,7 @@ void ShortcutCapture::accept(const Shortcut& candidate, ShortcutKind kind)
         return refuse(kind, "main.key.needKey");
     if (candidate.usesFunction())
         return refuse(kind, "main.key.invalidToggle");
-    if (!(candidate.modifiers & hotKeyModifiers) && !isFunctionKey(*candidate.keyCode))
+    if (!(candidate.modifiers & kHotKeyModifiers) && !isFunctionKey(*candidate.keyCode))
         return refuse(kind, "main.key.invalidToggle");
     const Shortcut other =
         kind == ShortcutKind::toggle ? m_shortcuts.pasteLast() : m_shortcuts.toggle();

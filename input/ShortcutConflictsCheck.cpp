@@ -21,11 +21,11 @@ std::vector<ConflictRow> shortcutConflictRows()
         {"talk", stored(ShortcutKind::talk)},
         {"toggle", stored(ShortcutKind::toggle)},
         {"pasteLast", stored(ShortcutKind::pasteLast)},
-        {"⌃Space", {control, keycode::space, std::nullopt}},
-        {"⌘Space", {command, keycode::space, std::nullopt}},
-        {"⌥Space", {option, keycode::space, std::nullopt}},
-        {"⌘⇧4", {command | shift, std::uint16_t(21), std::nullopt}},
-        {"⌃⌥V", {control | option, keycode::v, std::nullopt}},
+        {"⌃Space", {kControl, keycode::kSpace, std::nullopt}},
+        {"⌘Space", {kCommand, keycode::kSpace, std::nullopt}},
+        {"⌥Space", {kOption, keycode::kSpace, std::nullopt}},
+        {"⌘⇧4", {kCommand | kShift, std::uint16_t(21), std::nullopt}},
+        {"⌃⌥V", {kControl | kOption, keycode::kV, std::nullopt}},
     };
 }
 

@@ -9,7 +9,7 @@ namespace {
 
 using namespace modifier;
 
-constexpr double runningApplicationsLifetime = 5;
+constexpr double kRunningApplicationsLifetime = 5;
 
 QSet<QString> bundleIDsOf(const std::vector<platform::RunningApplication>& applications)
 {
@@ -36,9 +36,9 @@ const std::vector<ShortcutTaker>& knownTakers()
 {
     static const std::vector<ShortcutTaker> takers = [] {
         const Shortcut fn = Shortcut::fnKey();
-        const Shortcut optionSpace{option, keycode::space, std::nullopt};
-        const Shortcut controlCommandV{control | command, keycode::v, std::nullopt};
-        const Shortcut controlSpace{control, keycode::space, std::nullopt};
+        const Shortcut optionSpace{kOption, keycode::kSpace, std::nullopt};
+        const Shortcut controlCommandV{kControl | kCommand, keycode::kV, std::nullopt};
+        const Shortcut controlSpace{kControl, keycode::kSpace, std::nullopt};
         return std::vector<ShortcutTaker>{
             {{"com.electron.wispr-flow"}, "Wispr Flow", fn},
             {{"com.electron.wispr-flow"}, "Wispr Flow", controlCommandV},
@@ -66,7 +66,7 @@ QSet<QString> ShortcutConflicts::runningBundleIDs()
     const double now = currentClock().uptime();
     {
         std::lock_guard guard(m_lock);
-        if (m_running && now - m_running->first < runningApplicationsLifetime)
+        if (m_running && now - m_running->first < kRunningApplicationsLifetime)
             return m_running->second;
     }
     QSet<QString> ids = bundleIDsOf(m_workspace.runningApplications());

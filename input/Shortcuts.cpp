@@ -7,7 +7,7 @@ namespace quillon::input {
 
 namespace {
 
-constexpr double systemHotKeysLifetime = 60;
+constexpr double kSystemHotKeysLifetime = 60;
 
 } // namespace
 
@@ -94,7 +94,7 @@ std::vector<platform::SystemHotKey> Shortcuts::systemHotKeys()
     const double now = currentClock().uptime();
     {
         std::lock_guard guard(m_lock);
-        if (m_systemKeys && now - m_systemKeys->first < systemHotKeysLifetime)
+        if (m_systemKeys && now - m_systemKeys->first < kSystemHotKeysLifetime)
             return m_systemKeys->second;
     }
     auto keys = m_events.systemHotKeys();
@@ -107,10 +107,10 @@ bool Shortcuts::takenBySystem(const Shortcut& shortcut)
 {
     if (!shortcut.keyCode)
         return false;
-    const std::uint32_t wanted = carbonModifiers(shortcut.modifiers) & carbonModifierMask;
+    const std::uint32_t wanted = carbonModifiers(shortcut.modifiers) & kCarbonModifierMask;
     for (const auto& key : systemHotKeys()) {
         if (key.keyCode == *shortcut.keyCode &&
-            (carbonModifiers(key.modifiers) & carbonModifierMask) == wanted)
+            (carbonModifiers(key.modifiers) & kCarbonModifierMask) == wanted)
             return true;
     }
     return false;

@@ -14,8 +14,8 @@
 namespace quillon::CorrectionRules {
 namespace {
 
-constexpr int clauseReach = 20;
-constexpr int maxEditedTokens = 6;
+constexpr int kClauseReach = 20;
+constexpr int kMaxEditedTokens = 6;
 
 bool isHanCharactersToken(const Token& token)
 {
@@ -109,7 +109,7 @@ std::optional<Verdict> homophone(const Tokens& pasted, const Tokens& edited, con
 std::optional<Verdict> nameRule(const Tokens& pasted, const Tokens& edited, const QString& from,
                                 const QString& editedText, LineCache& cache)
 {
-    if (edited.size() < 2 || edited.size() > maxEditedTokens || !allHanCharacters(pasted))
+    if (edited.size() < 2 || edited.size() > kMaxEditedTokens || !allHanCharacters(pasted))
         return std::nullopt;
     if (!nearSound(joinedTexts(pasted), joinedTexts(edited)))
         return std::nullopt;
@@ -168,7 +168,7 @@ std::optional<Verdict> judgeChinese(const Tokens& pasted, const Tokens& edited, 
                                     const QString& editedText, const QString& pastedText,
                                     LineCache& cache)
 {
-    if (edited.isEmpty() || edited.size() > maxEditedTokens || !allHanCharacters(edited))
+    if (edited.isEmpty() || edited.size() > kMaxEditedTokens || !allHanCharacters(edited))
         return std::nullopt;
     const QString editedSound = foldedPinyin(joinedTexts(edited));
     if (editedSound.isEmpty())
@@ -181,7 +181,7 @@ std::optional<Verdict> judgeChinese(const Tokens& pasted, const Tokens& edited, 
 TextRange clauseAround(const QString& text, TextRange range)
 {
     int start = range.start;
-    for (int moves = 0; moves < clauseReach && start > 0; ++moves) {
+    for (int moves = 0; moves < kClauseReach && start > 0; ++moves) {
         int previous = start - 1;
         if (previous > 0 && text[previous].isLowSurrogate() && text[previous - 1].isHighSurrogate())
             --previous;
@@ -190,7 +190,7 @@ TextRange clauseAround(const QString& text, TextRange range)
         start = previous;
     }
     int end = range.end;
-    for (int moves = 0; moves < clauseReach && end < text.size(); ++moves) {
+    for (int moves = 0; moves < kClauseReach && end < text.size(); ++moves) {
         if (isClauseStop(text[end]))
             break;
         end += (text[end].isHighSurrogate() && end + 1 < text.size()) ? 2 : 1;

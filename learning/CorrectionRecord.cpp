@@ -19,7 +19,7 @@ namespace {
 
 using namespace CorrectionRules;
 
-constexpr int contextTokens = 4;
+constexpr int kContextTokens = 4;
 
 QString excerpt(const Tokens& tokens, IndexRange range, const QString& source)
 {
@@ -27,9 +27,9 @@ QString excerpt(const Tokens& tokens, IndexRange range, const QString& source)
         return {};
     const int start = tokens[range.lo].range.start;
     const QString masked = mask(source.mid(start, tokens[range.hi - 1].range.end - start));
-    if (characterCount(masked) <= maxExcerptCharacters)
+    if (characterCount(masked) <= kMaxExcerptCharacters)
         return masked;
-    return characters(masked).mid(0, maxExcerptCharacters).join(QString()) + u"…";
+    return characters(masked).mid(0, kMaxExcerptCharacters).join(QString()) + u"…";
 }
 
 bool touchesPassage(const Hunk& hunk, IndexRange passage)
@@ -95,44 +95,44 @@ class RecordBuilder
 {
 public:
     explicit RecordBuilder(const Draft& draft)
-        : draft(draft)
-        , b(tokenize(draft.before))
-        , a(tokenize(draft.after))
+        : m_draft(draft)
+        , m_b(tokenize(draft.before))
+        , m_a(tokenize(draft.after))
     {
     }
 
     std::optional<JsonObject> build()
     {
-        const auto span = spokenSpan(draft.before, draft.chunks);
+        const auto span = spokenSpan(m_draft.before, m_draft.chunks);
         if (!span)
             return std::nullopt;
-        passage = passageOf(*span);
-        if (passage.isEmpty())
+        m_passage = passageOf(*span);
+        if (m_passage.isEmpty())
             return std::nullopt;
-        const auto hunks = diffHunks(tokenTexts(b), tokenTexts(a));
+        const auto hunks = diffHunks(tokenTexts(m_b), tokenTexts(m_a));
         if (!hunks)
             return std::nullopt;
         Hunks kept;
         for (const Hunk& hunk : *hunks) {
-            if (touchesPassage(hunk, passage))
+            if (touchesPassage(hunk, m_passage))
                 kept.append(hunk);
         }
         if (kept.isEmpty())
             return std::nullopt;
-        const int start = mapIndex(passage.lo, *hunks, false);
-        afterPassage = IndexRange{start, std::max(start, mapIndex(passage.hi, *hunks, true))};
+        const int start = mapIndex(m_passage.lo, *hunks, false);
+        m_afterPassage = IndexRange{start, std::max(start, mapIndex(m_passage.hi, *hunks, true))};
 
         JsonArray changes;
-        for (const Hunk& hunk : kept.mid(0, maxChanges))
+        for (const Hunk& hunk : kept.mid(0, kMaxChanges))
             changes.push_back(change(hunk));
         return JsonObject{
             {QStringLiteral("version"), 1},
-            {QStringLiteral("pasted_at"), isoDate(draft.info.pastedAt)},
-            {QStringLiteral("settled_at"), isoDate(draft.settledAt)},
-            {QStringLiteral("settled_by"), draft.info.settledBy},
-            {QStringLiteral("confirmed"), draft.confirmed},
-            {QStringLiteral("before"), excerpt(b, passage, draft.before)},
-            {QStringLiteral("after"), excerpt(a, afterPassage, draft.after)},
+            {QStringLiteral("pasted_at"), isoDate(m_draft.info.pastedAt)},
+            {QStringLiteral("settled_at"), isoDate(m_draft.settledAt)},
+            {QStringLiteral("settled_by"), m_draft.info.settledBy},
+            {QStringLiteral("confirmed"), m_draft.confirmed},
+            {QStringLiteral("before"), excerpt(m_b, m_passage, m_draft.before)},
+            {QStringLiteral("after"), excerpt(m_a, m_afterPassage, m_draft.after)},
             {QStringLiteral("changes"), std::move(changes)},
         };
     }
@@ -142,8 +142,8 @@ private:
     {
         int first = -1;
         int end = -1;
-        for (int i = 0; i < b.size(); ++i) {
-            if (b[i].range.start >= span.start && b[i].range.end <= span.end) {
+        for (int i = 0; i < m_b.size(); ++i) {
+            if (m_b[i].range.start >= span.start && m_b[i].range.end <= span.end) {
                 first = first < 0 ? i : first;
                 end = i + 1;
             }
@@ -153,27 +153,27 @@ private:
 
     QString decision(const QString& term) const
     {
-        return draft.decide ? draft.decide(term) : QStringLiteral("ignored");
+        return m_draft.decide ? m_draft.decide(term) : QStringLiteral("ignored");
     }
 
     JsonObject change(const Hunk& hunk) const
     {
-        const IndexRange before = clamped(hunk.ra, passage);
-        const IndexRange after = clamped(hunk.rb, afterPassage);
+        const IndexRange before = clamped(hunk.ra, m_passage);
+        const IndexRange after = clamped(hunk.rb, m_afterPassage);
         JsonObject object{
-            {QStringLiteral("before"), excerpt(b, before, draft.before)},
-            {QStringLiteral("after"), excerpt(a, after, draft.after)},
+            {QStringLiteral("before"), excerpt(m_b, before, m_draft.before)},
+            {QStringLiteral("after"), excerpt(m_a, after, m_draft.after)},
             {QStringLiteral("context_before"),
-             excerpt(b, {std::max(passage.lo, before.lo - contextTokens), before.lo},
-                     draft.before)},
+             excerpt(m_b, {std::max(m_passage.lo, before.lo - kContextTokens), before.lo},
+                     m_draft.before)},
             {QStringLiteral("context_after"),
-             excerpt(b, {before.hi, std::min(passage.hi, before.hi + contextTokens)},
-                     draft.before)},
+             excerpt(m_b, {before.hi, std::min(m_passage.hi, before.hi + kContextTokens)},
+                     m_draft.before)},
         };
 
-        const QStringList words = tokenTexts(a.mid(after.lo, after.size()));
+        const QStringList words = tokenTexts(m_a.mid(after.lo, after.size()));
         QStringList found;
-        for (const QString& term : draft.candidateTerms) {
+        for (const QString& term : m_draft.candidateTerms) {
             const QStringList termWords = tokenTexts(tokenize(term));
             if (!termWords.isEmpty() && termFoundIn(termWords, words))
                 found.append(term);
@@ -195,11 +195,11 @@ private:
         return object;
     }
 
-    const Draft& draft;
-    Tokens b;
-    Tokens a;
-    IndexRange passage;
-    IndexRange afterPassage;
+    const Draft& m_draft;
+    Tokens m_b;
+    Tokens m_a;
+    IndexRange m_passage;
+    IndexRange m_afterPassage;
 };
 
 } // namespace
@@ -222,7 +222,7 @@ std::optional<JsonObject> make(const Draft& draft)
 
 void save(const std::optional<JsonObject>& record, const QString& dir)
 {
-    const QString path = QDir(dir).filePath(fileName);
+    const QString path = QDir(dir).filePath(kFileName);
     if (!record) {
         QFile::remove(path);
         return;

@@ -25,9 +25,9 @@ struct Info
 
 using DecisionFunction = std::function<QString(const QString& term)>;
 
-inline const QString fileName = QStringLiteral(".corrections.json");
-constexpr int maxChanges = 50;
-constexpr int maxExcerptCharacters = 4000;
+inline const QString kFileName = QStringLiteral(".corrections.json");
+constexpr int kMaxChanges = 50;
+constexpr int kMaxExcerptCharacters = 4000;
 
 struct Draft
 {

@@ -106,7 +106,7 @@ std::optional<Hunks> diffHunks(const QStringList& a, const QStringList& b)
         ++suffix;
     const int aCount = int(a.size()) - prefix - suffix;
     const int bCount = int(b.size()) - prefix - suffix;
-    if (aCount + bCount > diffLimit)
+    if (aCount + bCount > kDiffLimit)
         return std::nullopt;
 
     const EditScript script = shortestEditScript(a, b, prefix, aCount, bCount);

@@ -14,7 +14,7 @@ namespace quillon::CorrectionRules {
 
 // The changed stretches that turn `a` into `b`; nothing when the changed middles together hold
 // more than `diffLimit` strings.
-constexpr int diffLimit = 3000;
+constexpr int kDiffLimit = 3000;
 std::optional<Hunks> diffHunks(const QStringList& a, const QStringList& b);
 
 Hunks splitConfusableTail(const Hunks& hunks, const Tokens& pasted, const Tokens& edited,

@@ -16,10 +16,10 @@
 namespace quillon::CorrectionRules {
 namespace {
 
-constexpr int maxGroupGap = 2;
-constexpr int maxGroupHanTokens = 12;
-constexpr int maxGroupWordTokens = 3;
-constexpr int maxTermCharacters = 40;
+constexpr int kMaxGroupGap = 2;
+constexpr int kMaxGroupHanTokens = 12;
+constexpr int kMaxGroupWordTokens = 3;
+constexpr int kMaxTermCharacters = 40;
 
 struct Item
 {
@@ -83,12 +83,12 @@ class KanaAligner
 public:
     KanaAligner(const Tokens& pasted, const Tokens& edited, const Hunks& hunks,
                 const QString& pastedText, const QString& editedText, const ClauseMarks& marks)
-        : a(pasted)
-        , b(edited)
-        , hunks(hunks)
-        , pastedText(pastedText)
-        , editedText(editedText)
-        , marks(marks)
+        : m_a(pasted)
+        , m_b(edited)
+        , m_hunks(hunks)
+        , m_pastedText(pastedText)
+        , m_editedText(editedText)
+        , m_marks(marks)
     {
         buildUnchangedMap();
     }
@@ -98,35 +98,35 @@ public:
         const QList<QList<Item>> groups = group(items());
         for (const QList<Item>& members : groups)
             judgeGroup(members);
-        return result;
+        return m_result;
     }
 
 private:
     void buildUnchangedMap()
     {
-        unchanged = QList<std::optional<int>>(b.size());
-        Hunks bounds = hunks;
-        bounds.append(Hunk{{int(a.size()), int(a.size())}, {int(b.size()), int(b.size())}});
+        m_unchanged = QList<std::optional<int>>(m_b.size());
+        Hunks bounds = m_hunks;
+        bounds.append(Hunk{{int(m_a.size()), int(m_a.size())}, {int(m_b.size()), int(m_b.size())}});
         int pa = 0;
         int pb = 0;
         for (const Hunk& hunk : bounds) {
             for (; pb < hunk.rb.lo && pa < hunk.ra.lo; ++pa, ++pb)
-                unchanged[pb] = pa;
+                m_unchanged[pb] = pa;
             pa = hunk.ra.hi;
             pb = hunk.rb.hi;
         }
     }
 
-    bool japaneseAt(int index) const { return marks.japanese.value(index); }
-    bool inChunkAt(int index) const { return marks.inChunk.value(index); }
+    bool japaneseAt(int index) const { return m_marks.japanese.value(index); }
+    bool inChunkAt(int index) const { return m_marks.inChunk.value(index); }
 
     QList<Item> items() const
     {
         QList<Item> list;
-        for (int n = 0; n < hunks.size(); ++n)
-            list.append({hunks[n].ra, hunks[n].rb, n, false});
-        for (const auto& [k, h] : joinedKoreanSpaces(a, b, hunks)) {
-            if (inChunkAt(k) && inChunkAt(k + 1) && !isKoreanGrammarJoin(a, k))
+        for (int n = 0; n < m_hunks.size(); ++n)
+            list.append({m_hunks[n].ra, m_hunks[n].rb, n, false});
+        for (const auto& [k, h] : joinedKoreanSpaces(m_a, m_b, m_hunks)) {
+            if (inChunkAt(k) && inChunkAt(k + 1) && !isKoreanGrammarJoin(m_a, k))
                 list.append({{k, k + 2}, {h, h + 2}, std::nullopt, true});
         }
         std::stable_sort(list.begin(), list.end(), [](const Item& x, const Item& y) {
@@ -140,41 +140,41 @@ private:
         if (item.join)
             return true;
         for (int i = item.ra.lo; i < item.ra.hi; ++i) {
-            if (hasJapaneseOrKorean(a[i].text))
+            if (hasJapaneseOrKorean(m_a[i].text))
                 return true;
         }
         for (int i = item.rb.lo; i < item.rb.hi; ++i) {
-            if (hasJapaneseOrKorean(b[i].text))
+            if (hasJapaneseOrKorean(m_b[i].text))
                 return true;
         }
         return !item.ra.isEmpty() && !item.rb.isEmpty() &&
-               everyToken(a, item.ra, isHanOnlyHanToken) &&
-               everyToken(b, item.rb, isHanOnlyHanToken) && japaneseAt(item.ra.lo);
+               everyToken(m_a, item.ra, isHanOnlyHanToken) &&
+               everyToken(m_b, item.rb, isHanOnlyHanToken) && japaneseAt(item.ra.lo);
     }
 
     // Where an edited side ends, or for an empty side the end of the token before it.
     int editedSideEnd(IndexRange rb) const
     {
         if (!rb.isEmpty())
-            return b[rb.hi - 1].range.end;
-        return rb.lo > 0 ? b[rb.lo - 1].range.end : 0;
+            return m_b[rb.hi - 1].range.end;
+        return rb.lo > 0 ? m_b[rb.lo - 1].range.end : 0;
     }
 
     int editedSideStart(IndexRange rb) const
     {
         if (!rb.isEmpty())
-            return b[rb.lo].range.start;
-        return rb.lo > 0 ? b[rb.lo - 1].range.end : 0;
+            return m_b[rb.lo].range.start;
+        return rb.lo > 0 ? m_b[rb.lo - 1].range.end : 0;
     }
 
     bool close(const Item& previous, const Item& next) const
     {
         const int m = std::max(previous.rb.hi, next.rb.lo);
-        if (m - previous.rb.hi > maxGroupGap || !allCJKTokens(b, previous.rb.hi, m))
+        if (m - previous.rb.hi > kMaxGroupGap || !allCJKTokens(m_b, previous.rb.hi, m))
             return false;
         const int from = editedSideEnd(previous.rb);
         const int to = editedSideStart(next.rb);
-        return to <= from || !hasWhitespace(QStringView(editedText).mid(from, to - from));
+        return to <= from || !hasWhitespace(QStringView(m_editedText).mid(from, to - from));
     }
 
     QList<QList<Item>> group(const QList<Item>& list) const
@@ -212,16 +212,16 @@ private:
     bool passesGate(Group& g) const
     {
         if (!g.x.isEmpty()) {
-            const bool hanOnly = !g.y.isEmpty() && everyToken(a, g.x, isHanOnlyHanToken) &&
-                                 everyToken(b, g.y, isHanOnlyHanToken);
+            const bool hanOnly = !g.y.isEmpty() && everyToken(m_a, g.x, isHanOnlyHanToken) &&
+                                 everyToken(m_b, g.y, isHanOnlyHanToken);
             return g.hangul || (japaneseAt(g.x.lo) && (g.kanaX || g.kanaY || hanOnly)) ||
                    (g.kanaX && g.kanaY);
         }
         const int i = g.x.lo;
         if (i == 0)
             return g.hangul || (g.kanaY && japaneseAt(0));
-        const bool jp = (i < a.size() && japaneseAt(i)) || japaneseAt(i - 1);
-        const Token& before = a[i - 1];
+        const bool jp = (i < m_a.size() && japaneseAt(i)) || japaneseAt(i - 1);
+        const Token& before = m_a[i - 1];
         if (!before.isHan())
             return g.hangul || (jp && g.kanaY);
         g.katakana = isAllKatakanaText(before.text);
@@ -230,18 +230,18 @@ private:
         if (jp)
             return g.katakana || g.kanaY;
         return g.katakana &&
-               everyToken(b, g.y, [](const Token& t) { return isAllKatakanaText(t.text); });
+               everyToken(m_b, g.y, [](const Token& t) { return isAllKatakanaText(t.text); });
     }
 
     bool keptAfterGate(const Group& g) const
     {
-        if (g.y.isEmpty() || anyToken(a, g.x, [](const Token& t) { return t.isPunct(); }))
+        if (g.y.isEmpty() || anyToken(m_a, g.x, [](const Token& t) { return t.isPunct(); }))
             return false;
-        const bool wordInY = anyToken(b, g.y, [](const Token& t) { return t.isWord(); });
-        const bool wordInX = anyToken(a, g.x, [](const Token& t) { return t.isWord(); });
+        const bool wordInY = anyToken(m_b, g.y, [](const Token& t) { return t.isWord(); });
+        const bool wordInX = anyToken(m_a, g.x, [](const Token& t) { return t.isWord(); });
         if (wordInY && !wordInX) {
-            const bool kanaRunOfPart = !g.x.isEmpty() && isKanaRun(g.x.lo, g.x.hi, a, g.x.lo) &&
-                                       !coversClause(a, g.x.lo, g.x.hi, marks.clauseIds);
+            const bool kanaRunOfPart = !g.x.isEmpty() && isKanaRun(g.x.lo, g.x.hi, m_a, g.x.lo) &&
+                                       !coversClause(m_a, g.x.lo, g.x.hi, m_marks.clauseIds);
             if (!kanaRunOfPart)
                 return false;
         }
@@ -256,22 +256,22 @@ private:
     {
         const int i = g.x.lo;
         auto allKatakanaHan = [](const Token& t) { return t.isHan() && isAllKatakanaText(t.text); };
-        if (!g.hangul && (!g.katakana || !everyToken(b, g.y, allKatakanaHan)))
+        if (!g.hangul && (!g.katakana || !everyToken(m_b, g.y, allKatakanaHan)))
             return false;
-        if (i <= 0 || i > a.size() || (i == a.size() && !g.katakana))
+        if (i <= 0 || i > m_a.size() || (i == m_a.size() && !g.katakana))
             return false;
         if (!inChunkAt(i - 1))
             return false;
-        if (i < a.size() && (!inChunkAt(i) || !touches(a[i - 1], a[i])))
+        if (i < m_a.size() && (!inChunkAt(i) || !touches(m_a[i - 1], m_a[i])))
             return false;
-        if (g.y.lo == 0 || !touches(b[g.y.lo - 1], b[g.y.lo]))
+        if (g.y.lo == 0 || !touches(m_b[g.y.lo - 1], m_b[g.y.lo]))
             return false;
-        if (g.y.hi < b.size() && !touches(b[g.y.hi - 1], b[g.y.hi]))
+        if (g.y.hi < m_b.size() && !touches(m_b[g.y.hi - 1], m_b[g.y.hi]))
             return false;
         auto cjkHan = [](const Token& t) { return t.isHan() && isCJKScriptText(t.text); };
-        if (!cjkHan(a[i - 1]) || (i < a.size() && !cjkHan(a[i])))
+        if (!cjkHan(m_a[i - 1]) || (i < m_a.size() && !cjkHan(m_a[i])))
             return false;
-        const Tokens inserted = tokensIn(b, g.y);
+        const Tokens inserted = tokensIn(m_b, g.y);
         if (!allKanaTokens(inserted))
             return false;
         return g.katakana || !isAllLengthMarks(inserted);
@@ -279,12 +279,12 @@ private:
 
     bool widensOver(int editedIndex, int pastedIndex, bool katakana) const
     {
-        if (editedIndex < 0 || editedIndex >= b.size() || pastedIndex < 0 ||
-            pastedIndex >= a.size())
+        if (editedIndex < 0 || editedIndex >= m_b.size() || pastedIndex < 0 ||
+            pastedIndex >= m_a.size())
             return false;
-        if (unchanged[editedIndex] != pastedIndex || !inChunkAt(pastedIndex))
+        if (m_unchanged[editedIndex] != pastedIndex || !inChunkAt(pastedIndex))
             return false;
-        const Token& token = b[editedIndex];
+        const Token& token = m_b[editedIndex];
         return token.isHan() &&
                (katakana ? isAllKatakanaText(token.text) : isAllHangulText(token.text));
     }
@@ -292,13 +292,14 @@ private:
     void widen(Group& g) const
     {
         const bool katakana = g.katakana;
-        while (widensOver(g.y.lo - 1, g.x.lo - 1, katakana) && touches(b[g.y.lo - 1], b[g.y.lo]) &&
-               (g.hangul || g.x.lo >= a.size() || touches(a[g.x.lo - 1], a[g.x.lo]))) {
+        while (widensOver(g.y.lo - 1, g.x.lo - 1, katakana) &&
+               touches(m_b[g.y.lo - 1], m_b[g.y.lo]) &&
+               (g.hangul || g.x.lo >= m_a.size() || touches(m_a[g.x.lo - 1], m_a[g.x.lo]))) {
             --g.x.lo;
             --g.y.lo;
         }
-        while (widensOver(g.y.hi, g.x.hi, katakana) && touches(b[g.y.hi - 1], b[g.y.hi]) &&
-               (g.hangul || g.x.hi == 0 || touches(a[g.x.hi - 1], a[g.x.hi]))) {
+        while (widensOver(g.y.hi, g.x.hi, katakana) && touches(m_b[g.y.hi - 1], m_b[g.y.hi]) &&
+               (g.hangul || g.x.hi == 0 || touches(m_a[g.x.hi - 1], m_a[g.x.hi]))) {
             ++g.x.hi;
             ++g.y.hi;
         }
@@ -322,10 +323,10 @@ private:
 
     bool withinLimits(const Group& g) const
     {
-        for (const auto& [tokens, range] : {std::pair<const Tokens&, IndexRange>{a, g.x},
-                                            std::pair<const Tokens&, IndexRange>{b, g.y}}) {
-            if (countKind(tokens, range, Token::Kind::han) > maxGroupHanTokens ||
-                countKind(tokens, range, Token::Kind::word) > maxGroupWordTokens)
+        for (const auto& [tokens, range] : {std::pair<const Tokens&, IndexRange>{m_a, g.x},
+                                            std::pair<const Tokens&, IndexRange>{m_b, g.y}}) {
+            if (countKind(tokens, range, Token::Kind::han) > kMaxGroupHanTokens ||
+                countKind(tokens, range, Token::Kind::word) > kMaxGroupWordTokens)
                 return false;
         }
         for (int i = g.x.lo; i < g.x.hi; ++i) {
@@ -337,13 +338,14 @@ private:
 
     bool termAcceptable(const Group& g, const QString& term) const
     {
-        if (characterCount(term) > maxTermCharacters || hasLineBreak(term) || looksLikeSecret(term))
+        if (characterCount(term) > kMaxTermCharacters || hasLineBreak(term) ||
+            looksLikeSecret(term))
             return false;
         for (int i = g.y.lo; i < g.y.hi; ++i) {
-            if (b[i].isWord() && isLongNumber(b[i].text))
+            if (m_b[i].isWord() && isLongNumber(m_b[i].text))
                 return false;
         }
-        return countKind(b, g.y, Token::Kind::han) > 0 || hasLetter(term);
+        return countKind(m_b, g.y, Token::Kind::han) > 0 || hasLetter(term);
     }
 
     void judgeGroup(const QList<Item>& members)
@@ -355,53 +357,53 @@ private:
             x = {std::min(x.lo, item.ra.lo), std::max(x.hi, item.ra.hi)};
             y = {std::min(y.lo, item.rb.lo), std::max(y.hi, item.rb.hi)};
         }
-        g.x = trimmed(a, x);
-        g.y = trimmed(b, y);
-        g.hangul = anyToken(a, g.x, holdsHangul) || anyToken(b, g.y, holdsHangul);
-        g.kanaX = anyToken(a, g.x, holdsKana);
-        g.kanaY = anyToken(b, g.y, holdsKana);
+        g.x = trimmed(m_a, x);
+        g.y = trimmed(m_b, y);
+        g.hangul = anyToken(m_a, g.x, holdsHangul) || anyToken(m_b, g.y, holdsHangul);
+        g.kanaX = anyToken(m_a, g.x, holdsKana);
+        g.kanaY = anyToken(m_b, g.y, holdsKana);
 
         if (!passesGate(g))
             return;
         for (const Item& item : members) {
             if (item.hunk)
-                result.explained.insert(*item.hunk);
+                m_result.explained.insert(*item.hunk);
             else
-                ++result.joinCount;
+                ++m_result.joinCount;
         }
         if (!keptAfterGate(g))
             return;
         if (g.x.isEmpty() && !insertionFits(g))
             return;
-        if (isParticleSwap(tokensIn(a, g.x), tokensIn(b, g.y), b, g.y.lo, g.y.hi, editedText,
-                           g.hangul))
+        if (isParticleSwap(tokensIn(m_a, g.x), tokensIn(m_b, g.y), m_b, g.y.lo, g.y.hi,
+                           m_editedText, g.hangul))
             return;
         g.katakana = g.katakana ||
-                     anyToken(a, g.x,
+                     anyToken(m_a, g.x,
                               [](const Token& t) {
                                   return std::ranges::any_of(scalars(t.text), isKatakana);
                               }) ||
-                     anyToken(b, g.y, [](const Token& t) {
+                     anyToken(m_b, g.y, [](const Token& t) {
                          return std::ranges::any_of(scalars(t.text), isKatakana);
                      });
         if (g.hangul || g.katakana)
             widen(g);
         if (!withinLimits(g))
             return;
-        const QString term = textOf({b, editedText}, g.y);
+        const QString term = textOf({m_b, m_editedText}, g.y);
         if (!termAcceptable(g, term))
             return;
-        result.groups.append({g.x, g.y, term, textOf({a, pastedText}, g.x)});
+        m_result.groups.append({g.x, g.y, term, textOf({m_a, m_pastedText}, g.x)});
     }
 
-    const Tokens& a;
-    const Tokens& b;
-    const Hunks& hunks;
-    const QString& pastedText;
-    const QString& editedText;
-    const ClauseMarks& marks;
-    QList<std::optional<int>> unchanged;
-    Alignment result;
+    const Tokens& m_a;
+    const Tokens& m_b;
+    const Hunks& m_hunks;
+    const QString& m_pastedText;
+    const QString& m_editedText;
+    const ClauseMarks& m_marks;
+    QList<std::optional<int>> m_unchanged;
+    Alignment m_result;
 };
 
 } // namespace

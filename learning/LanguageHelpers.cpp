@@ -15,8 +15,8 @@
 namespace quillon::CorrectionRules {
 namespace {
 
-constexpr int languageRecognitionLetters = 12;
-constexpr double languageRecognitionConfidence = 0.8;
+constexpr int kLanguageRecognitionLetters = 12;
+constexpr double kLanguageRecognitionConfidence = 0.8;
 
 int latinLetterCount(const QString& line)
 {
@@ -44,9 +44,9 @@ QStringList candidateLanguageCodes(const QString& line)
         }
     }
     const auto& tools = platform::languageTools();
-    if (latinLetterCount(line) >= languageRecognitionLetters && tools.recognizer) {
+    if (latinLetterCount(line) >= kLanguageRecognitionLetters && tools.recognizer) {
         const auto guess = tools.recognizer->dominantLanguage(line);
-        if (guess && guess->probability >= languageRecognitionConfidence)
+        if (guess && guess->probability >= kLanguageRecognitionConfidence)
             codes.append(guess->code.section(u'-', 0, 0));
     }
     return codes;

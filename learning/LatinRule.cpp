@@ -15,8 +15,8 @@ namespace {
 // How a replacement is judged: learnt at once, an unsure pair, or one for the backend model.
 enum class Judgement { sure, unsure, modelOnly };
 
-constexpr int maxNewTokens = 3;
-constexpr int minTermLength = 3;
+constexpr int kMaxNewTokens = 3;
+constexpr int kMinTermLength = 3;
 
 struct LatinContext
 {
@@ -50,7 +50,7 @@ struct LatinContext
     }
 };
 
-const QStringList english{QStringLiteral("en")};
+const QStringList kEnglish{QStringLiteral("en")};
 
 bool hasTripledLetter(const QString& word)
 {
@@ -84,7 +84,7 @@ bool isNamePair(const LatinContext& c)
     const QString& a = c.oldTokens.front().text;
     const QString& b = c.newTokens.front().text;
     for (const QString& word : {a, b}) {
-        if (characterCount(word) < minTermLength || !isAllLetters(word) || !isCapitalized(word))
+        if (characterCount(word) < kMinTermLength || !isAllLetters(word) || !isCapitalized(word))
             return false;
     }
     const QString lowerB = lowercased(b);
@@ -93,7 +93,7 @@ bool isNamePair(const LatinContext& c)
     if (nameKey(a) != nameKey(b) || !soundsAlike(c.kA, c.kB, false))
         return false;
     for (const QString& word : {a, b}) {
-        if (!isSpelledCorrectly(word, english) || isSpelledCorrectly(lowercased(word), english))
+        if (!isSpelledCorrectly(word, kEnglish) || isSpelledCorrectly(lowercased(word), kEnglish))
             return false;
     }
     return std::none_of(c.languages->begin(), c.languages->end(), [&](const QString& language) {
@@ -115,18 +115,18 @@ std::optional<Verdict> sameKey(const LatinContext& c)
             identifier = true;
         } else if (isMixedCase(w)) {
             term = true;
-        } else if (isAllCaps(w) && length >= minTermLength && !c.spelled(lowercased(w))) {
+        } else if (isAllCaps(w) && length >= kMinTermLength && !c.spelled(lowercased(w))) {
             term = true;
         } else if (c.fewerNewTokens() && hasLettersAndDigits(w)) {
             term = true;
-        } else if (isCapitalized(w) && length >= minTermLength) {
+        } else if (isCapitalized(w) && length >= kMinTermLength) {
             if (c.fewerNewTokens() && !c.spelled(w))
                 term = true;
             else if (!c.latinLine && isOutsideEnglishVocabulary(w))
                 term = true;
             else if (!c.latinLine && !c.start)
                 identifier = true;
-        } else if (c.fewerNewTokens() && length >= minTermLength && hasNoUppercase(w) &&
+        } else if (c.fewerNewTokens() && length >= kMinTermLength && hasNoUppercase(w) &&
                    oldAllWords && !c.spelled(w)) {
             join = true;
         }
@@ -146,7 +146,7 @@ std::optional<Verdict> differentDigits(const LatinContext& c)
         return std::nullopt;
     const QString lettersA = lettersOnly(c.kA);
     const QString lettersB = lettersOnly(c.kB);
-    if (characterCount(lettersA) < minTermLength || characterCount(lettersB) < minTermLength)
+    if (characterCount(lettersA) < kMinTermLength || characterCount(lettersB) < kMinTermLength)
         return std::nullopt;
     const bool spelledOut = isAllUppercase(lettersOnly(c.newText));
     const bool sure = soundsAlike(lettersA, lettersB, spelledOut) &&
@@ -177,8 +177,8 @@ std::optional<Verdict> differentKeys(const LatinContext& c)
         const Token& token = c.newTokens[i];
         const QString& w = token.text;
         const int length = characterCount(w);
-        const bool misspelled = length >= minTermLength && isAllLetters(w) && !c.spelled(w);
-        const bool capitalised = length >= minTermLength && isCapitalized(w);
+        const bool misspelled = length >= kMinTermLength && isAllLetters(w) && !c.spelled(w);
+        const bool capitalised = length >= kMinTermLength && isCapitalized(w);
         if (calendarWords().contains(lowercased(w)))
             continue;
         if (isCodeIdentifier(w)) {
@@ -216,7 +216,7 @@ std::optional<Verdict> judgeLatin(const Tokens& oldTokens, const Tokens& newToke
                                   const Tokens& allNew, int firstNewIndex,
                                   const QString& editedText)
 {
-    if (newTokens.size() > maxNewTokens || !hasLetter(newText))
+    if (newTokens.size() > kMaxNewTokens || !hasLetter(newText))
         return std::nullopt;
     if (std::any_of(newTokens.begin(), newTokens.end(),
                     [](const Token& t) { return hasTripledLetter(t.text); }))
@@ -246,7 +246,7 @@ std::optional<Verdict> judgeLatin(const Tokens& oldTokens, const Tokens& newToke
 
     if (oldTokens.size() == 1 && !isAllCaps(oldTokens.front().text) && newTokens.size() == 1 &&
         c.kA != c.kB && isCommonAcronym(newTokens.front().text) && !techAcronyms().contains(c.kA) &&
-        isSpelledCorrectly(lowercased(oldTokens.front().text), english))
+        isSpelledCorrectly(lowercased(oldTokens.front().text), kEnglish))
         return std::nullopt;
 
     if (isNamePair(c))

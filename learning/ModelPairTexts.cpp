@@ -15,9 +15,9 @@
 namespace quillon::CorrectionRules {
 namespace {
 
-constexpr int serverTextLimit = 80;
-constexpr int serverWordRuns = 4;
-constexpr int serverCJKCharacters = 15;
+constexpr int kServerTextLimit = 80;
+constexpr int kServerWordRuns = 4;
+constexpr int kServerCJKCharacters = 15;
 
 bool isServerCJK(char32_t c)
 {
@@ -52,7 +52,7 @@ bool termMatchesAt(const QStringList& run, int position, const QStringList& term
 bool fitsServer(const QString& text)
 {
     const QString trimmed = text.trimmed();
-    if (trimmed.size() > serverTextLimit)
+    if (trimmed.size() > kServerTextLimit)
         return false;
     int cjk = 0;
     int runs = 0;
@@ -68,7 +68,7 @@ bool fitsServer(const QString& text)
             open = false;
         }
     }
-    return runs <= serverWordRuns && cjk < serverCJKCharacters;
+    return runs <= kServerWordRuns && cjk < kServerCJKCharacters;
 }
 
 bool looksLikeDomain(const QString& text)

@@ -17,10 +17,10 @@
 namespace quillon::CorrectionRules {
 namespace {
 
-constexpr int maxPlaceHanTokens = 8;
-constexpr int maxKanaPlaceHanTokens = 12;
-constexpr int maxPlaceWordTokens = 4;
-constexpr int maxContextSteps = 3;
+constexpr int kMaxPlaceHanTokens = 8;
+constexpr int kMaxKanaPlaceHanTokens = 12;
+constexpr int kMaxPlaceWordTokens = 4;
+constexpr int kMaxContextSteps = 3;
 
 struct Place
 {
@@ -79,32 +79,32 @@ class ModelPairBuilder
 {
 public:
     explicit ModelPairBuilder(const ModelPairRequest& request)
-        : request(request)
-        , unsure(termTokenLists(request.unsure))
-        , confirmed(termTokenLists(request.confirmed))
+        : m_request(request)
+        , m_unsure(termTokenLists(request.unsure))
+        , m_confirmed(termTokenLists(request.confirmed))
     {
     }
 
     QList<ModelPair> build()
     {
-        if (unsure.isEmpty())
+        if (m_unsure.isEmpty())
             return {};
-        a = tokenize(request.before);
-        b = tokenize(request.after);
-        aTexts = tokenTexts(a);
-        bTexts = tokenTexts(b);
-        const auto raw = diffHunks(aTexts, bTexts);
+        m_a = tokenize(m_request.before);
+        m_b = tokenize(m_request.after);
+        m_aTexts = tokenTexts(m_a);
+        m_bTexts = tokenTexts(m_b);
+        const auto raw = diffHunks(m_aTexts, m_bTexts);
         if (!raw)
             return {};
-        marks = clauseMarks(a, request.before, request.chunks);
-        hunks = splitConfusableTail(*raw, a, b, marks.japanese);
-        alignment = kanaGroups(a, b, hunks, request.before, request.after, marks);
-        span = spokenSpan(request.before, request.chunks);
-        hunkOf = hunkOfToken(int(b.size()), hunks);
+        m_marks = clauseMarks(m_a, m_request.before, m_request.chunks);
+        m_hunks = splitConfusableTail(*raw, m_a, m_b, m_marks.japanese);
+        m_alignment = kanaGroups(m_a, m_b, m_hunks, m_request.before, m_request.after, m_marks);
+        m_span = spokenSpan(m_request.before, m_request.chunks);
+        m_hunkOf = hunkOfToken(int(m_b.size()), m_hunks);
 
         QList<Place> places = hunkPlaces();
-        for (const KanaGroup& group : alignment.groups) {
-            if (request.unsure.contains(group.term))
+        for (const KanaGroup& group : m_alignment.groups) {
+            if (m_request.unsure.contains(group.term))
                 places.append({group.ra, group.rb, true, {}});
         }
         std::stable_sort(places.begin(), places.end(),
@@ -114,7 +114,7 @@ public:
         for (Place& place : places) {
             if (auto pair = pairFor(place); pair && !isDuplicate(pairs, *pair)) {
                 pairs.append(*pair);
-                if (pairs.size() >= request.limit)
+                if (pairs.size() >= m_request.limit)
                     break;
             }
         }
@@ -126,20 +126,20 @@ private:
 
     bool insideSpan(int pastedIndex) const
     {
-        if (!span)
+        if (!m_span)
             return true;
-        const TextRange range = a[pastedIndex].range;
-        return range.start >= span->start && range.end <= span->end;
+        const TextRange range = m_a[pastedIndex].range;
+        return range.start >= m_span->start && range.end <= m_span->end;
     }
 
     bool holdsTerm(IndexRange rb, const QList<QStringList>& terms) const
     {
-        return containsTerm(bTexts.mid(rb.lo, rb.size()), terms);
+        return containsTerm(m_bTexts.mid(rb.lo, rb.size()), terms);
     }
 
-    bool hunkHoldsUnsure(const Hunk& hunk) const { return holdsTerm(hunk.rb, unsure); }
+    bool hunkHoldsUnsure(const Hunk& hunk) const { return holdsTerm(hunk.rb, m_unsure); }
 
-    bool changed(int editedIndex) const { return hunkOf.value(editedIndex).has_value(); }
+    bool changed(int editedIndex) const { return m_hunkOf.value(editedIndex).has_value(); }
 
     IndexRange trimmed(const Tokens& tokens, IndexRange range) const
     {
@@ -153,16 +153,16 @@ private:
     QList<Place> hunkPlaces()
     {
         QList<Place> places;
-        for (int n = 0; n < hunks.size(); ++n) {
-            const Hunk& hunk = hunks[n];
-            if (hunk.ra.isEmpty() || hunk.rb.isEmpty() || alignment.explained.contains(n))
+        for (int n = 0; n < m_hunks.size(); ++n) {
+            const Hunk& hunk = m_hunks[n];
+            if (hunk.ra.isEmpty() || hunk.rb.isEmpty() || m_alignment.explained.contains(n))
                 continue;
             bool spoken = true;
             for (int i = hunk.ra.lo; i < hunk.ra.hi; ++i)
                 spoken = spoken && insideSpan(i);
             if (!spoken || !hunkHoldsUnsure(hunk))
                 continue;
-            Place place{trimmed(a, hunk.ra), trimmed(b, hunk.rb), false, {}};
+            Place place{trimmed(m_a, hunk.ra), trimmed(m_b, hunk.rb), false, {}};
             if (place.ra.isEmpty() || place.rb.isEmpty())
                 continue;
             places.append(joined(place, n));
@@ -172,27 +172,28 @@ private:
 
     Place joined(const Place& trimmedPlace, int n)
     {
-        const bool singleHan = trimmedPlace.rb.size() == 1 && b[trimmedPlace.rb.lo].isHan();
+        const bool singleHan = trimmedPlace.rb.size() == 1 && m_b[trimmedPlace.rb.lo].isHan();
         Place place = trimmedPlace;
-        for (int m = n + 1; m < hunks.size(); ++m) {
+        for (int m = n + 1; m < m_hunks.size(); ++m) {
             const int oldEnd = place.rb.hi;
-            if (!joinsNext(hunks[m], place, singleHan))
+            if (!joinsNext(m_hunks[m], place, singleHan))
                 break;
-            place.ra.hi = hunks[m].ra.hi;
-            place.rb.hi = hunks[m].rb.hi;
-            if (!hunkHoldsUnsure(hunks[m]))
+            place.ra.hi = m_hunks[m].ra.hi;
+            place.rb.hi = m_hunks[m].rb.hi;
+            if (!hunkHoldsUnsure(m_hunks[m]))
                 place.optional.append({oldEnd, place.rb.hi});
         }
         for (int m = n - 1; m >= 0; --m) {
             const int oldStart = place.rb.lo;
-            if (!joinsPrevious(hunks[m], place, singleHan))
+            if (!joinsPrevious(m_hunks[m], place, singleHan))
                 break;
-            place.ra.lo = hunks[m].ra.lo;
-            place.rb.lo = hunks[m].rb.lo;
-            if (!hunkHoldsUnsure(hunks[m]))
+            place.ra.lo = m_hunks[m].ra.lo;
+            place.rb.lo = m_hunks[m].rb.lo;
+            if (!hunkHoldsUnsure(m_hunks[m]))
                 place.optional.append({place.rb.lo, oldStart});
         }
-        if (countHan(a, place.ra) > maxPlaceHanTokens || countHan(b, place.rb) > maxPlaceHanTokens)
+        if (countHan(m_a, place.ra) > kMaxPlaceHanTokens ||
+            countHan(m_b, place.rb) > kMaxPlaceHanTokens)
             return trimmedPlace;
         return place;
     }
@@ -216,7 +217,7 @@ private:
     bool everyEditedStartsWithFunction(IndexRange rb) const
     {
         for (int i = rb.lo; i < rb.hi; ++i) {
-            if (!startsWithFunctionCharacter(b, i))
+            if (!startsWithFunctionCharacter(m_b, i))
                 return false;
         }
         return true;
@@ -225,8 +226,8 @@ private:
     // Whether one segmenter word of the line holding `first` covers the starts of both tokens.
     bool oneWordCovers(int first, int second)
     {
-        const int startFirst = b[first].range.start;
-        const int startSecond = b[second].range.start;
+        const int startFirst = m_b[first].range.start;
+        const int startSecond = m_b[second].range.start;
         for (const TextRange& word : lineWords(startFirst)) {
             if (word.contains(startFirst) && word.contains(startSecond))
                 return true;
@@ -236,12 +237,12 @@ private:
 
     QList<TextRange> lineWords(int position)
     {
-        const TextRange line = lineRange({position, position}, request.after);
+        const TextRange line = lineRange({position, position}, m_request.after);
         const quint64 key = (quint64(quint32(line.start)) << 32) | quint32(line.end);
-        if (auto found = wordsByLine.constFind(key); found != wordsByLine.cend())
+        if (auto found = m_wordsByLine.constFind(key); found != m_wordsByLine.cend())
             return *found;
-        const QList<TextRange> words = chineseWordRanges(request.after, line);
-        wordsByLine.insert(key, words);
+        const QList<TextRange> words = chineseWordRanges(m_request.after, line);
+        m_wordsByLine.insert(key, words);
         return words;
     }
 
@@ -249,7 +250,7 @@ private:
     {
         if (hunk.ra.isEmpty() || hunk.rb.isEmpty())
             return true;
-        return plainHanSide(a, hunk.ra, true) && plainHanSide(b, hunk.rb, false);
+        return plainHanSide(m_a, hunk.ra, true) && plainHanSide(m_b, hunk.rb, false);
     }
 
     bool joinsNext(const Hunk& next, const Place& place, bool singleHan)
@@ -259,20 +260,21 @@ private:
             return false;
         if (!next.ra.isEmpty() && !next.rb.isEmpty() && !hunkHoldsUnsure(next)) {
             const int gapToken = place.rb.hi;
-            if (!singleHan || gap != 1 || !chineseJoiners().contains(a[place.ra.hi].text) ||
-                !chineseJoiners().contains(b[gapToken].text) ||
+            if (!singleHan || gap != 1 || !chineseJoiners().contains(m_a[place.ra.hi].text) ||
+                !chineseJoiners().contains(m_b[gapToken].text) ||
                 everyEditedStartsWithFunction(next.rb) || oneWordCovers(gapToken, next.rb.lo))
                 return false;
         }
         for (int g = 0; g < gap; ++g) {
-            if (!gapTokenFits(a, place.ra.hi + g, true) || !gapTokenFits(b, place.rb.hi + g, false))
+            if (!gapTokenFits(m_a, place.ra.hi + g, true) ||
+                !gapTokenFits(m_b, place.rb.hi + g, false))
                 return false;
         }
-        if (place.ra.hi < 1 || place.rb.hi < 1 || !isPlainHanToken(a, place.ra.hi - 1) ||
-            !isPlainHanToken(b, place.rb.hi - 1))
+        if (place.ra.hi < 1 || place.rb.hi < 1 || !isPlainHanToken(m_a, place.ra.hi - 1) ||
+            !isPlainHanToken(m_b, place.rb.hi - 1))
             return false;
-        return allTouch(a, place.ra.hi - 1, next.ra.hi - 1) &&
-               allTouch(b, place.rb.hi - 1, next.rb.hi - 1);
+        return allTouch(m_a, place.ra.hi - 1, next.ra.hi - 1) &&
+               allTouch(m_b, place.rb.hi - 1, next.rb.hi - 1);
     }
 
     bool joinsPrevious(const Hunk& previous, const Place& place, bool singleHan)
@@ -282,21 +284,22 @@ private:
             return false;
         if (!previous.ra.isEmpty() && !previous.rb.isEmpty() && !hunkHoldsUnsure(previous)) {
             const int gapToken = previous.rb.hi;
-            if (!singleHan || gap != 1 || !chineseJoiners().contains(a[previous.ra.hi].text) ||
-                !chineseJoiners().contains(b[gapToken].text) ||
+            if (!singleHan || gap != 1 || !chineseJoiners().contains(m_a[previous.ra.hi].text) ||
+                !chineseJoiners().contains(m_b[gapToken].text) ||
                 everyEditedStartsWithFunction(previous.rb) ||
                 oneWordCovers(previous.rb.hi - 1, gapToken))
                 return false;
         }
         for (int g = 0; g < gap; ++g) {
-            if (!gapTokenFits(a, previous.ra.hi + g, true) ||
-                !gapTokenFits(b, previous.rb.hi + g, false))
+            if (!gapTokenFits(m_a, previous.ra.hi + g, true) ||
+                !gapTokenFits(m_b, previous.rb.hi + g, false))
                 return false;
         }
-        if (place.ra.lo >= a.size() || place.rb.lo >= b.size() ||
-            !isPlainHanToken(a, place.ra.lo) || !isPlainHanToken(b, place.rb.lo))
+        if (place.ra.lo >= m_a.size() || place.rb.lo >= m_b.size() ||
+            !isPlainHanToken(m_a, place.ra.lo) || !isPlainHanToken(m_b, place.rb.lo))
             return false;
-        return allTouch(a, previous.ra.lo, place.ra.lo) && allTouch(b, previous.rb.lo, place.rb.lo);
+        return allTouch(m_a, previous.ra.lo, place.ra.lo) &&
+               allTouch(m_b, previous.rb.lo, place.rb.lo);
     }
 
     // ---- widening by context ----
@@ -304,13 +307,13 @@ private:
     bool gluedToChange(int context, Direction direction)
     {
         const int beyond = direction == Direction::left ? context - 1 : context + 1;
-        if (beyond < 0 || beyond >= b.size() || !changed(beyond) || !b[beyond].isHan())
+        if (beyond < 0 || beyond >= m_b.size() || !changed(beyond) || !m_b[beyond].isHan())
             return false;
         const int first = std::min(context, beyond);
-        if (!touches(b, first, first + 1))
+        if (!touches(m_b, first, first + 1))
             return false;
-        const int startContext = b[context].range.start;
-        const int startBeyond = b[beyond].range.start;
+        const int startContext = m_b[context].range.start;
+        const int startBeyond = m_b[beyond].range.start;
         for (const TextRange& word : lineWords(startContext)) {
             if (word.contains(startContext) && word.contains(startBeyond))
                 return true;
@@ -323,25 +326,25 @@ private:
         const bool left = direction == Direction::left;
         const int p = left ? place.ra.lo - 1 : place.ra.hi;
         const int e = left ? place.rb.lo - 1 : place.rb.hi;
-        if (p < 0 || e < 0 || p >= a.size() || e >= b.size())
+        if (p < 0 || e < 0 || p >= m_a.size() || e >= m_b.size())
             return false;
-        if (!a[p].isHan() || !b[e].isHan() || a[p].text != b[e].text)
+        if (!m_a[p].isHan() || !m_b[e].isHan() || m_a[p].text != m_b[e].text)
             return false;
-        if (a[p].text == u"・" || a[p].text == u"゠" || a[p].text == u"々")
+        if (m_a[p].text == u"・" || m_a[p].text == u"゠" || m_a[p].text == u"々")
             return false;
         if (!insideSpan(p))
             return false;
         const int edgeA = left ? place.ra.lo : place.ra.hi - 1;
         const int edgeB = left ? place.rb.lo : place.rb.hi - 1;
-        if (!a[edgeA].isHan() && !b[edgeB].isHan())
+        if (!m_a[edgeA].isHan() && !m_b[edgeB].isHan())
             return false;
         if (gluedToChange(e, direction))
             return false;
         Place widened = place;
         (left ? widened.ra.lo : widened.ra.hi) += left ? -1 : 1;
         (left ? widened.rb.lo : widened.rb.hi) += left ? -1 : 1;
-        if (countHan(a, widened.ra) > maxPlaceHanTokens ||
-            countHan(b, widened.rb) > maxPlaceHanTokens)
+        if (countHan(m_a, widened.ra) > kMaxPlaceHanTokens ||
+            countHan(m_b, widened.rb) > kMaxPlaceHanTokens)
             return false;
         place = widened;
         return true;
@@ -352,17 +355,17 @@ private:
         const bool left = direction == Direction::left;
         const int p = left ? place.ra.lo - 1 : place.ra.hi;
         const int e = left ? place.rb.lo - 1 : place.rb.hi;
-        if (p < 0 || e < 0 || p >= a.size() || e >= b.size())
+        if (p < 0 || e < 0 || p >= m_a.size() || e >= m_b.size())
             return false;
-        if (!isCJKOnlyHanToken(a[p]) || b[e].text != a[p].text || !marks.inChunk.value(p))
+        if (!isCJKOnlyHanToken(m_a[p]) || m_b[e].text != m_a[p].text || !m_marks.inChunk.value(p))
             return false;
         Place widened = place;
         (left ? widened.ra.lo : widened.ra.hi) += left ? -1 : 1;
         (left ? widened.rb.lo : widened.rb.hi) += left ? -1 : 1;
-        if (countHan(a, widened.ra) > maxKanaPlaceHanTokens ||
-            countHan(b, widened.rb) > maxKanaPlaceHanTokens ||
-            !fitsServer(textOf(a, widened.ra, request.before)) ||
-            !fitsServer(textOf(b, widened.rb, request.after)))
+        if (countHan(m_a, widened.ra) > kMaxKanaPlaceHanTokens ||
+            countHan(m_b, widened.rb) > kMaxKanaPlaceHanTokens ||
+            !fitsServer(textOf(m_a, widened.ra, m_request.before)) ||
+            !fitsServer(textOf(m_b, widened.rb, m_request.after)))
             return false;
         place = widened;
         return true;
@@ -379,11 +382,11 @@ private:
         };
         while (leftOpen || rightOpen) {
             if (leftOpen) {
-                leftOpen = leftSteps < maxContextSteps && step(Direction::left);
+                leftOpen = leftSteps < kMaxContextSteps && step(Direction::left);
                 leftSteps += leftOpen ? 1 : 0;
             }
             if (rightOpen) {
-                rightOpen = rightSteps < maxContextSteps && step(Direction::right);
+                rightOpen = rightSteps < kMaxContextSteps && step(Direction::right);
                 rightSteps += rightOpen ? 1 : 0;
             }
         }
@@ -393,15 +396,15 @@ private:
 
     bool sliceIsExcluded(const Place& place) const
     {
-        const int hanLimit = place.kana ? maxKanaPlaceHanTokens : maxPlaceHanTokens;
-        if (countWords(a, place.ra) > maxPlaceWordTokens ||
-            countWords(b, place.rb) > maxPlaceWordTokens || countHan(a, place.ra) > hanLimit ||
-            countHan(b, place.rb) > hanLimit)
+        const int hanLimit = place.kana ? kMaxKanaPlaceHanTokens : kMaxPlaceHanTokens;
+        if (countWords(m_a, place.ra) > kMaxPlaceWordTokens ||
+            countWords(m_b, place.rb) > kMaxPlaceWordTokens || countHan(m_a, place.ra) > hanLimit ||
+            countHan(m_b, place.rb) > hanLimit)
             return true;
         QStringList words;
         for (int i = place.rb.lo; i < place.rb.hi; ++i) {
-            if (!b[i].isPunct())
-                words.append(lowercased(b[i].text));
+            if (!m_b[i].isPunct())
+                words.append(lowercased(m_b[i].text));
         }
         if (isAllStopWords(words))
             return true;
@@ -413,30 +416,30 @@ private:
             }
             return false;
         };
-        return hidesNumberOrSecret(a, place.ra) || hidesNumberOrSecret(b, place.rb);
+        return hidesNumberOrSecret(m_a, place.ra) || hidesNumberOrSecret(m_b, place.rb);
     }
 
     std::optional<PairEdges::Edge> edge(int t, Direction direction) const
     {
         const int n = direction == Direction::left ? t - 1 : t + 1;
-        if (!isPlainHanToken(b, t) || !isPlainHanToken(b, n) ||
-            !touches(b, std::min(t, n), std::max(t, n)))
+        if (!isPlainHanToken(m_b, t) || !isPlainHanToken(m_b, n) ||
+            !touches(m_b, std::min(t, n), std::max(t, n)))
             return std::nullopt;
         if (!changed(n)) {
-            if (!chineseJoiners().contains(b[n].text))
+            if (!chineseJoiners().contains(m_b[n].text))
                 return std::nullopt;
             const int m = direction == Direction::left ? n - 1 : n + 1;
-            if (!isPlainHanToken(b, m) || !touches(b, std::min(n, m), std::max(n, m)) ||
-                !changed(m) || startsWithFunctionCharacter(b, m) ||
-                !holdsTerm(hunks[*hunkOf[m]].rb, confirmed))
+            if (!isPlainHanToken(m_b, m) || !touches(m_b, std::min(n, m), std::max(n, m)) ||
+                !changed(m) || startsWithFunctionCharacter(m_b, m) ||
+                !holdsTerm(m_hunks[*m_hunkOf[m]].rb, m_confirmed))
                 return std::nullopt;
             return PairEdges::Edge{1, true};
         }
-        if (changed(t) && hunkOf[t] == hunkOf[n])
+        if (changed(t) && m_hunkOf[t] == m_hunkOf[n])
             return std::nullopt;
-        if (startsWithFunctionCharacter(b, n))
+        if (startsWithFunctionCharacter(m_b, n))
             return std::nullopt;
-        return PairEdges::Edge{0, holdsTerm(hunks[*hunkOf[n]].rb, confirmed)};
+        return PairEdges::Edge{0, holdsTerm(m_hunks[*m_hunkOf[n]].rb, m_confirmed)};
     }
 
     QSet<int> breaksOf(const Place& place)
@@ -448,11 +451,11 @@ private:
         }
         if (changedTokens.size() <= 1)
             return {};
-        const int lastChangedEnd = b[changedTokens.last()].range.end;
-        const QList<TextRange> words = lineWords(b[place.rb.lo].range.start);
+        const int lastChangedEnd = m_b[changedTokens.last()].range.end;
+        const QList<TextRange> words = lineWords(m_b[place.rb.lo].range.start);
         QSet<int> breaks;
         for (int i = place.rb.lo + 1; i < place.rb.hi; ++i) {
-            const int start = b[i].range.start;
+            const int start = m_b[i].range.start;
             const bool breaksHere =
                 std::any_of(words.begin(), words.end(), [&](const TextRange& w) {
                     return w.start == start && w.end > lastChangedEnd;
@@ -469,8 +472,8 @@ private:
         if (sliceIsExcluded(place))
             return std::nullopt;
         ModelPair pair;
-        pair.from = textOf(a, place.ra, request.before);
-        pair.to = textOf(b, place.rb, request.after);
+        pair.from = textOf(m_a, place.ra, m_request.before);
+        pair.to = textOf(m_b, place.rb, m_request.after);
         if (!fitsServer(pair.from) || !fitsServer(pair.to) || looksLikeDomain(pair.from) ||
             looksLikeDomain(pair.to) || hasControlCharacters(pair.from + pair.to))
             return std::nullopt;
@@ -492,19 +495,19 @@ private:
         });
     }
 
-    const ModelPairRequest& request;
-    QList<QStringList> unsure;
-    QList<QStringList> confirmed;
-    Tokens a;
-    Tokens b;
-    QStringList aTexts;
-    QStringList bTexts;
-    ClauseMarks marks;
-    Hunks hunks;
-    Alignment alignment;
-    std::optional<TextRange> span;
-    QList<std::optional<int>> hunkOf;
-    QHash<quint64, QList<TextRange>> wordsByLine;
+    const ModelPairRequest& m_request;
+    QList<QStringList> m_unsure;
+    QList<QStringList> m_confirmed;
+    Tokens m_a;
+    Tokens m_b;
+    QStringList m_aTexts;
+    QStringList m_bTexts;
+    ClauseMarks m_marks;
+    Hunks m_hunks;
+    Alignment m_alignment;
+    std::optional<TextRange> m_span;
+    QList<std::optional<int>> m_hunkOf;
+    QHash<quint64, QList<TextRange>> m_wordsByLine;
 };
 
 } // namespace

@@ -17,12 +17,12 @@
 namespace quillon::CorrectionRules {
 namespace {
 
-constexpr int maxOldWords = 4;
-constexpr int maxOldOtherTokens = 6;
-constexpr int maxTermCharacters = 40;
-constexpr int maxReplacementHunks = 6;
-constexpr int maxSureTerms = 3;
-constexpr int smallEditTokens = 5;
+constexpr int kMaxOldWords = 4;
+constexpr int kMaxOldOtherTokens = 6;
+constexpr int kMaxTermCharacters = 40;
+constexpr int kMaxReplacementHunks = 6;
+constexpr int kMaxSureTerms = 3;
+constexpr int kSmallEditTokens = 5;
 
 struct Candidate
 {
@@ -79,34 +79,34 @@ class Evaluator
 {
 public:
     Evaluator(const QString& before, const QString& after, const QStringList& chunks)
-        : before(before)
-        , after(after)
-        , chunks(chunks)
-        , cache(after)
+        : m_before(before)
+        , m_after(after)
+        , m_chunks(chunks)
+        , m_cache(after)
     {
     }
 
     Evaluation run()
     {
-        if (before == after)
+        if (m_before == m_after)
             return {};
-        a = tokenize(before);
-        b = tokenize(after);
-        if (a.isEmpty() || b.isEmpty())
+        m_a = tokenize(m_before);
+        m_b = tokenize(m_after);
+        if (m_a.isEmpty() || m_b.isEmpty())
             return {};
-        marks = clauseMarks(a, before, chunks);
-        spoken = int(std::count(marks.inChunk.begin(), marks.inChunk.end(), true));
-        if (spoken == 0)
+        m_marks = clauseMarks(m_a, m_before, m_chunks);
+        m_spoken = int(std::count(m_marks.inChunk.begin(), m_marks.inChunk.end(), true));
+        if (m_spoken == 0)
             return {};
-        const auto raw = diffHunks(tokenTexts(a), tokenTexts(b));
+        const auto raw = diffHunks(tokenTexts(m_a), tokenTexts(m_b));
         if (!raw)
             return {};
-        hunks = splitConfusableTail(*raw, a, b, marks.japanese);
-        alignment = kanaGroups(a, b, hunks, before, after, marks);
+        m_hunks = splitConfusableTail(*raw, m_a, m_b, m_marks.japanese);
+        m_alignment = kanaGroups(m_a, m_b, m_hunks, m_before, m_after, m_marks);
         if (!measureChanges())
             return {};
         judgeReplacements();
-        hunkOf = hunkOfToken(int(b.size()), hunks);
+        m_hunkOf = hunkOfToken(int(m_b.size()), m_hunks);
         collectCandidateHunks();
         applyChineseSpanTest();
         applyChineseBoundaryTest();
@@ -118,24 +118,24 @@ private:
     {
         int count = 0;
         for (int i = range.lo; i < range.hi; ++i)
-            count += marks.inChunk.value(i) ? 1 : 0;
+            count += m_marks.inChunk.value(i) ? 1 : 0;
         return count;
     }
 
     int changeSize(int n, int spokenCount) const
     {
-        const Hunk& hunk = hunks[n];
-        const bool kanaWord = alignment.explained.contains(n) && hunk.rb.size() == 1 &&
-                              b[hunk.rb.lo].isWord() && !hunk.ra.isEmpty() &&
-                              hunk.ra.hi <= a.size() &&
-                              isKanaRun(hunk.ra.lo, hunk.ra.hi, a, hunk.ra.lo);
+        const Hunk& hunk = m_hunks[n];
+        const bool kanaWord = m_alignment.explained.contains(n) && hunk.rb.size() == 1 &&
+                              m_b[hunk.rb.lo].isWord() && !hunk.ra.isEmpty() &&
+                              hunk.ra.hi <= m_a.size() &&
+                              isKanaRun(hunk.ra.lo, hunk.ra.hi, m_a, hunk.ra.lo);
         if (!kanaWord)
             return spokenCount;
-        const int clause = marks.clauseIds[hunk.ra.lo];
+        const int clause = m_marks.clauseIds[hunk.ra.lo];
         if (clause < 0)
             return 1;
-        return clauseHasNoOtherWords(0, int(a.size()), hunk.ra.lo, hunk.ra.hi, marks.clauseIds,
-                                     clause, a)
+        return clauseHasNoOtherWords(0, int(m_a.size()), hunk.ra.lo, hunk.ra.hi, m_marks.clauseIds,
+                                     clause, m_a)
                    ? spokenCount
                    : 1;
     }
@@ -143,73 +143,74 @@ private:
     bool isEastAsian(const Hunk& hunk) const
     {
         for (int i = hunk.ra.lo; i < hunk.ra.hi; ++i) {
-            if (hasHangul(a[i].text))
+            if (hasHangul(m_a[i].text))
                 return true;
         }
         for (int i = hunk.rb.lo; i < hunk.rb.hi; ++i) {
-            if (hasHangul(b[i].text))
+            if (hasHangul(m_b[i].text))
                 return true;
         }
-        return hunk.ra.lo < a.size() && marks.japanese.value(hunk.ra.lo);
+        return hunk.ra.lo < m_a.size() && m_marks.japanese.value(hunk.ra.lo);
     }
 
     // Counts the changes and applies the size limits; false when the edit is a rewrite.
     bool measureChanges()
     {
-        int c = alignment.joinCount;
+        int c = m_alignment.joinCount;
         int d = 0;
-        for (int n = 0; n < hunks.size(); ++n) {
-            const Hunk& hunk = hunks[n];
+        for (int n = 0; n < m_hunks.size(); ++n) {
+            const Hunk& hunk = m_hunks[n];
             const int s = spokenIn(hunk.ra);
             const int m = changeSize(n, s);
             c += m;
-            const bool explained = alignment.explained.contains(n);
+            const bool explained = m_alignment.explained.contains(n);
             if (!(explained && isEastAsian(hunk)))
                 d += m;
             if (!hunk.ra.isEmpty() && !hunk.rb.isEmpty() && !explained && s == hunk.ra.size())
-                replacements.append(n);
+                m_replacements.append(n);
         }
-        const bool small = spoken <= smallEditTokens;
-        if (small ? d >= 4 : d > spoken / 2)
+        const bool small = m_spoken <= kSmallEditTokens;
+        if (small ? d >= 4 : d > m_spoken / 2)
             return false;
-        keptGroups = (small ? c <= 3 : c <= spoken / 2) ? alignment.groups : QList<KanaGroup>();
-        if (replacements.size() > maxReplacementHunks)
+        m_keptGroups =
+            (small ? c <= 3 : c <= m_spoken / 2) ? m_alignment.groups : QList<KanaGroup>();
+        if (m_replacements.size() > kMaxReplacementHunks)
             return false;
-        if (replacements.size() + keptGroups.size() > maxReplacementHunks)
-            keptGroups.clear();
+        if (m_replacements.size() + m_keptGroups.size() > kMaxReplacementHunks)
+            m_keptGroups.clear();
         return true;
     }
 
     void judgeReplacements()
     {
-        for (int n : replacements) {
-            const Hunk& hunk = hunks[n];
-            if (auto verdict = judgeHunk(a, hunk.ra, b, hunk.rb, before, after, cache))
-                candidates.append({n, hunk.ra, hunk.rb, *verdict, int(candidates.size())});
+        for (int n : m_replacements) {
+            const Hunk& hunk = m_hunks[n];
+            if (auto verdict = judgeHunk(m_a, hunk.ra, m_b, hunk.rb, m_before, m_after, m_cache))
+                m_candidates.append({n, hunk.ra, hunk.rb, *verdict, int(m_candidates.size())});
         }
     }
 
     void collectCandidateHunks()
     {
-        for (const Candidate& candidate : candidates)
-            candidateHunks.insert(candidate.hunk);
-        for (const KanaGroup& group : keptGroups) {
-            for (int n = 0; n < hunks.size(); ++n) {
-                if (hunks[n].rb.overlaps(group.rb))
-                    candidateHunks.insert(n);
+        for (const Candidate& candidate : m_candidates)
+            m_candidateHunks.insert(candidate.hunk);
+        for (const KanaGroup& group : m_keptGroups) {
+            for (int n = 0; n < m_hunks.size(); ++n) {
+                if (m_hunks[n].rb.overlaps(group.rb))
+                    m_candidateHunks.insert(n);
             }
         }
     }
 
     void applyChineseSpanTest()
     {
-        for (Candidate& candidate : candidates) {
+        for (Candidate& candidate : m_candidates) {
             Verdict& verdict = candidate.verdict;
             if (!verdict.sure || hasNonHan(verdict.term))
                 continue;
-            const auto located = locatePhrase(verdict.term, b, candidate.rb);
+            const auto located = locatePhrase(verdict.term, m_b, candidate.rb);
             if (located && candidate.rb.size() >= located->size() &&
-                neighbourChange(b, *located, hunkOf, candidate.hunk, candidateHunks)) {
+                neighbourChange(m_b, *located, m_hunkOf, candidate.hunk, m_candidateHunks)) {
                 verdict.sure = false;
                 verdict.modelOnly = true;
             }
@@ -219,18 +220,19 @@ private:
     bool gluedToNextChange(const IndexRange& located) const
     {
         const int j = located.hi;
-        if (j + 1 >= b.size() || hunkOf.value(j) || !hunkOf.value(j + 1))
+        if (j + 1 >= m_b.size() || m_hunkOf.value(j) || !m_hunkOf.value(j + 1))
             return false;
-        if (!hanWithoutOtherScalars(b[j]) || !hanWithoutOtherScalars(b[j + 1]))
+        if (!hanWithoutOtherScalars(m_b[j]) || !hanWithoutOtherScalars(m_b[j + 1]))
             return false;
-        if (chineseFunctionCharacters().contains(characters(b[j + 1].text).value(0)))
+        if (chineseFunctionCharacters().contains(characters(m_b[j + 1].text).value(0)))
             return false;
-        if (b[j].range.start != b[located.hi - 1].range.end ||
-            b[j + 1].range.start != b[j].range.end)
+        if (m_b[j].range.start != m_b[located.hi - 1].range.end ||
+            m_b[j + 1].range.start != m_b[j].range.end)
             return false;
-        const int startJ = b[j].range.start;
-        const int startNext = b[j + 1].range.start;
-        const QList<TextRange> words = chineseWordRanges(after, lineRange({startJ, startJ}, after));
+        const int startJ = m_b[j].range.start;
+        const int startNext = m_b[j + 1].range.start;
+        const QList<TextRange> words =
+            chineseWordRanges(m_after, lineRange({startJ, startJ}, m_after));
         return std::any_of(words.begin(), words.end(), [&](const TextRange& word) {
             return word.contains(startJ) && word.contains(startNext);
         });
@@ -238,13 +240,13 @@ private:
 
     void applyChineseBoundaryTest()
     {
-        for (Candidate& candidate : candidates) {
+        for (Candidate& candidate : m_candidates) {
             Verdict& verdict = candidate.verdict;
             if (!verdict.sure || verdict.term.isEmpty() || hasNonHan(verdict.term))
                 continue;
             if (chineseSurnames().contains(characters(verdict.term).front()))
                 continue;
-            const auto located = locatePhrase(verdict.term, b, candidate.rb);
+            const auto located = locatePhrase(verdict.term, m_b, candidate.rb);
             if (located && gluedToNextChange(*located)) {
                 verdict.sure = false;
                 verdict.modelOnly = true;
@@ -261,10 +263,10 @@ private:
             Verdict verdict;
         };
         QList<Entry> entries;
-        for (const Candidate& candidate : candidates)
+        for (const Candidate& candidate : m_candidates)
             entries.append({candidate.ra.lo, candidate.order, candidate.verdict});
-        int order = int(candidates.size());
-        for (const KanaGroup& group : keptGroups)
+        int order = int(m_candidates.size());
+        for (const KanaGroup& group : m_keptGroups)
             entries.append({group.ra.lo, order++,
                             Verdict{.term = group.term, .from = group.from, .modelOnly = true}});
         std::sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) {
@@ -291,25 +293,25 @@ private:
                 evaluation.noModel.insert(verdict.term);
             evaluation.from.insert(verdict.term, verdict.from);
         }
-        evaluation.sure = evaluation.sure.mid(0, maxSureTerms);
+        evaluation.sure = evaluation.sure.mid(0, kMaxSureTerms);
         return evaluation;
     }
 
-    const QString& before;
-    const QString& after;
-    const QStringList& chunks;
-    LineCache cache;
-    Tokens a;
-    Tokens b;
-    ClauseMarks marks;
-    int spoken = 0;
-    Hunks hunks;
-    Alignment alignment;
-    QList<int> replacements;
-    QList<KanaGroup> keptGroups;
-    QList<Candidate> candidates;
-    QList<std::optional<int>> hunkOf;
-    QSet<int> candidateHunks;
+    const QString& m_before;
+    const QString& m_after;
+    const QStringList& m_chunks;
+    LineCache m_cache;
+    Tokens m_a;
+    Tokens m_b;
+    ClauseMarks m_marks;
+    int m_spoken = 0;
+    Hunks m_hunks;
+    Alignment m_alignment;
+    QList<int> m_replacements;
+    QList<KanaGroup> m_keptGroups;
+    QList<Candidate> m_candidates;
+    QList<std::optional<int>> m_hunkOf;
+    QSet<int> m_candidateHunks;
 };
 
 } // namespace
@@ -333,7 +335,7 @@ std::optional<Verdict> judgeHunk(const Tokens& oldTokens, IndexRange oldRange,
     int oldWords = 0;
     for (int i = oldRange.lo; i < oldRange.hi; ++i)
         oldWords += oldTokens[i].isWord() ? 1 : 0;
-    if (oldWords > maxOldWords || oldRange.size() - oldWords > maxOldOtherTokens)
+    if (oldWords > kMaxOldWords || oldRange.size() - oldWords > kMaxOldOtherTokens)
         return std::nullopt;
 
     int newWords = 0;
@@ -360,7 +362,7 @@ std::optional<Verdict> judgeHunk(const Tokens& oldTokens, IndexRange oldRange,
     const QString oldSpelling = tokenTexts(oldSide).join(u' ');
     const int start = newSide.front().range.start;
     const QString newText = after.mid(start, newSide.back().range.end - start);
-    if (characterCount(newText) > maxTermCharacters || hasLineBreak(newText) ||
+    if (characterCount(newText) > kMaxTermCharacters || hasLineBreak(newText) ||
         looksLikeSecret(newText))
         return std::nullopt;
 

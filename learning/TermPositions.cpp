@@ -16,7 +16,7 @@
 namespace quillon::CorrectionRules {
 namespace {
 
-constexpr int maxTermCharacters = 60;
+constexpr int kMaxTermCharacters = 60;
 
 QStringList wordsOf(const QString& text)
 {
@@ -133,10 +133,10 @@ bool rightEdgeFits(const PairEdges::Edge& edge, int s, const QStringList& termWo
     return true;
 }
 
-const QStringList japaneseHonorifics{QStringLiteral("さん"), QStringLiteral("さま"),
-                                     QStringLiteral("様"),   QStringLiteral("くん"),
-                                     QStringLiteral("君"),   QStringLiteral("ちゃん")};
-const QStringList koreanHonorifics{QStringLiteral("씨"), QStringLiteral("님")};
+const QStringList kJapaneseHonorifics{QStringLiteral("さん"), QStringLiteral("さま"),
+                                      QStringLiteral("様"),   QStringLiteral("くん"),
+                                      QStringLiteral("君"),   QStringLiteral("ちゃん")};
+const QStringList kKoreanHonorifics{QStringLiteral("씨"), QStringLiteral("님")};
 
 } // namespace
 
@@ -178,7 +178,7 @@ bool acceptsModelTerm(const QString& term, const QString& from, const QString& t
 {
     const QStringList termWords = wordsOf(term);
     const QStringList toWords = wordsOf(to);
-    if (termWords.isEmpty() || characterCount(term) > maxTermCharacters || from.contains(term))
+    if (termWords.isEmpty() || characterCount(term) > kMaxTermCharacters || from.contains(term))
         return false;
     if (!isContiguousRun(termWords, toWords))
         return false;
@@ -201,7 +201,7 @@ QString stripHonorifics(const QString& term, const QString& from, const QString&
     if (!hasKanaOrHangul(QString(from + to)))
         return term;
     QString honorific;
-    for (const QString& suffix : japaneseHonorifics + koreanHonorifics) {
+    for (const QString& suffix : kJapaneseHonorifics + kKoreanHonorifics) {
         if (term.endsWith(suffix)) {
             honorific = suffix;
             break;
@@ -215,7 +215,7 @@ QString stripHonorifics(const QString& term, const QString& from, const QString&
         return term;
     if (!from.contains(honorific))
         return from.contains(stem) ? stem : term;
-    if (koreanHonorifics.contains(honorific))
+    if (kKoreanHonorifics.contains(honorific))
         return rawStem.back().isSpace() ? stem : term;
     if (characterCount(stem) < 2 || !hasHanOrKatakana(stem) || stem.startsWith(u"お") ||
         stem.startsWith(u"ご"))

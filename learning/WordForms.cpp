@@ -15,8 +15,8 @@
 namespace quillon::CorrectionRules {
 namespace {
 
-const QStringList joiners{QStringLiteral("-"), QStringLiteral("_"), QStringLiteral("."),
-                          QStringLiteral("'"), QStringLiteral("’")};
+const QStringList kJoiners{QStringLiteral("-"), QStringLiteral("_"), QStringLiteral("."),
+                           QStringLiteral("'"), QStringLiteral("’")};
 
 bool isOneOf(const QString& ch, QStringView set)
 {
@@ -200,7 +200,7 @@ bool matchesWithEnding(const QString& word, const QString& pattern)
     if (!word.startsWith(pattern) || word.size() == pattern.size())
         return false;
     const QString rest = word.mid(pattern.size());
-    return std::any_of(joiners.begin(), joiners.end(),
+    return std::any_of(kJoiners.begin(), kJoiners.end(),
                        [&](const QString& joiner) { return rest.startsWith(joiner); }) ||
            knownSuffixes().contains(rest);
 }
@@ -265,15 +265,15 @@ QString consonantSkeleton(const QString& word)
                                                {u"ci", u"si"},
                                                {u"cy", u"sy"},
                                                {u"x", u"ks"}});
-    static constexpr QStringView mappedFrom = u"bdgcqvz";
-    static constexpr QStringView mappedTo = u"ptkkkfs";
+    static constexpr QStringView kMappedFrom = u"bdgcqvz";
+    static constexpr QStringView kMappedTo = u"ptkkkfs";
     QString skeleton;
     QString lastAppended;
     for (const QString& original : characters(replaced)) {
         if (!isLetter(original) || isOneOf(original, u"aeiouyhw"))
             continue;
-        const qsizetype mapped = original.size() == 1 ? mappedFrom.indexOf(original.front()) : -1;
-        const QString ch = mapped >= 0 ? QString(mappedTo[mapped]) : original;
+        const qsizetype mapped = original.size() == 1 ? kMappedFrom.indexOf(original.front()) : -1;
+        const QString ch = mapped >= 0 ? QString(kMappedTo[mapped]) : original;
         if (ch != lastAppended) {
             skeleton += ch;
             lastAppended = ch;

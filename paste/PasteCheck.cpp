@@ -231,8 +231,8 @@ void noteKeyDown(std::uint16_t keyCode, std::uint64_t flags)
 
 bool isSendKey(std::uint16_t keyCode, std::uint64_t flags)
 {
-    return (keyCode == keycode::returnKey || keyCode == keycode::keypadEnter) &&
-           !(flags & (modifier::shift | modifier::option));
+    return (keyCode == keycode::kReturnKey || keyCode == keycode::kKeypadEnter) &&
+           !(flags & (modifier::kShift | modifier::kOption));
 }
 
 QString normalized(const QString& text)

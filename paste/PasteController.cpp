@@ -171,9 +171,9 @@ void PasteController::prepareRichAhead()
     std::weak_ptr<PasteController> weak = weak_from_this();
     m_imageQueue->post([rich, generation, weak] {
         QMap<QString, QByteArray> prepared;
-        prepared.insert(platform::PasteboardType::html, Clipboard::html(rich).toUtf8());
+        prepared.insert(platform::PasteboardType::kHtml, Clipboard::html(rich).toUtf8());
         if (const auto rtf = Clipboard::rtfd(rich))
-            prepared.insert(platform::PasteboardType::rtfd, *rtf);
+            prepared.insert(platform::PasteboardType::kRtfd, *rtf);
         mainExecutor().post([prepared, generation, weak] {
             const auto self = weak.lock();
             if (!self || self->m_contentGen != generation)

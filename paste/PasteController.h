@@ -28,9 +28,9 @@ class RecordingDiag;
 
 // What has the focus in the front application: a web host, or one of the keys below.
 namespace FocusKey {
-inline const QString webDocument = QStringLiteral("doc.local");
-inline const QString chatGPTWork = QStringLiteral("chatgpt-work.local");
-inline const QString ideChat = QStringLiteral("ide-chat.local");
+inline const QString kWebDocument = QStringLiteral("doc.local");
+inline const QString kChatGPTWork = QStringLiteral("chatgpt-work.local");
+inline const QString kIdeChat = QStringLiteral("ide-chat.local");
 } // namespace FocusKey
 
 struct FocusKeyRead

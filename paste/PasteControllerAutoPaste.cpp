@@ -44,7 +44,7 @@ void pressDelete(int count)
 {
     platform::InputEvents& events = platform::inputEvents();
     for (int press = 0; press < count; ++press)
-        events.postKeystroke(keycode::deleteKey, 0);
+        events.postKeystroke(keycode::kDeleteKey, 0);
 }
 
 using SteadyText = std::function<void(std::optional<QString> beforeCaret)>;

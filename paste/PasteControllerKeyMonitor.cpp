@@ -34,7 +34,7 @@ void PasteController::installMonitors()
         m_mouseMonitor = events.addPointerMonitor([weak](const platform::PointerEvent& event) {
             const auto self = weak.lock();
             if (self && event.type == platform::PointerEvent::Type::buttonDown &&
-                event.button == mousebutton::left)
+                event.button == mousebutton::kLeft)
                 self->m_userInputAt = now();
         });
     }
@@ -51,7 +51,7 @@ void PasteController::removeMonitors()
 bool PasteController::isPasteChord(const platform::KeyEvent& event)
 {
     const platform::InputEvents& events = platform::inputEvents();
-    return (event.flags & modifier::shortcutMask) == events.pasteModifier() &&
+    return (event.flags & modifier::kShortcutMask) == events.pasteModifier() &&
            events.characterOfKey(event.keyCode, 0) == QStringLiteral("v");
 }
 

@@ -32,13 +32,13 @@ double PasteController::writePasteboard(Transient transient)
 
     QStringList types;
     if (m_writtenRich && bundleIDMatches(frontBundleID(), BlindPaste::notificationUI()))
-        types = {Type::string};
+        types = {Type::kString};
     else if (m_writtenRich)
-        types = {Type::html, Type::rtfd, Type::string};
+        types = {Type::kHtml, Type::kRtfd, Type::kString};
     else if (m_larkData)
-        types = {Type::string, Type::webCustomData};
+        types = {Type::kString, Type::kWebCustomData};
     else
-        types = {Type::string};
+        types = {Type::kString};
 
     std::weak_ptr<PasteController> weak = weak_from_this();
     platform::PasteboardItem item{.lazyTypes = types,
@@ -48,7 +48,7 @@ double PasteController::writePasteboard(Transient transient)
                                       return self ? self->provideData(request) : std::nullopt;
                                   }};
     if (m_transientContent)
-        item.data.insert(Type::transient, QByteArray());
+        item.data.insert(Type::kTransient, QByteArray());
 
     m_pasteboard.clearContents();
     const auto ids = m_pasteboard.writeItems({std::move(item)});
@@ -172,18 +172,18 @@ std::optional<QByteArray> PasteController::provideStep(const platform::Pasteboar
 std::optional<QByteArray>
 PasteController::provideCombined(const platform::PasteboardRequest& request)
 {
-    if (request.type == Type::webCustomData) {
+    if (request.type == Type::kWebCustomData) {
         const QByteArray bytes = m_larkData.value_or(QByteArray());
         if (Clipboard::larkApps().contains(frontBundleID()))
             noteRead(request.item, request.type, request.readerPid);
         return bytes;
     }
-    if (request.type == Type::string) {
+    if (request.type == Type::kString) {
         const QString text = servedPlainText();
         noteRead(request.item, request.type, request.readerPid);
         return text.toUtf8();
     }
-    if (request.type == Type::html || request.type == Type::rtfd) {
+    if (request.type == Type::kHtml || request.type == Type::kRtfd) {
         const std::optional<QByteArray> bytes = provideRich(request.type);
         noteRead(request.item, request.type, request.readerPid);
         return bytes.value_or(QByteArray());
@@ -199,7 +199,7 @@ std::optional<QByteArray> PasteController::provideRich(const QString& type)
         m_richCache.remove(type);
         return std::nullopt;
     }
-    const std::optional<QByteArray> bytes = type == Type::html
+    const std::optional<QByteArray> bytes = type == Type::kHtml
                                                 ? std::optional(Clipboard::html(*m_rich).toUtf8())
                                                 : Clipboard::rtfd(*m_rich);
     if (bytes)

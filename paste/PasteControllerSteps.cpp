@@ -80,7 +80,7 @@ void PasteController::sendPasteKeystroke()
             [&events](std::uint16_t code) { return events.characterOfKey(code, 0); },
             QStringLiteral("v"))
             .value_or(AX::kFallbackPasteKey);
-    events.postKeystroke(key, events.pasteModifier() | modifier::shift);
+    events.postKeystroke(key, events.pasteModifier() | modifier::kShift);
 }
 
 bool PasteController::pressPaste(const std::optional<PasteTarget>& target, Blindness blindness,
@@ -313,7 +313,7 @@ void PasteController::filesStep(const PasteTarget& target)
     std::vector<platform::PasteboardItem> items;
     for (const QString& file : target.files)
         items.push_back(
-            platform::PasteboardItem{.data = {{Type::fileURL, Clipboard::uriList({file})}}});
+            platform::PasteboardItem{.data = {{Type::kFileURL, Clipboard::uriList({file})}}});
     m_pasteboard.writeItems(std::move(items));
     m_mode = Mode::files(target.name);
     m_changeCount = m_pasteboard.changeCount();
@@ -405,19 +405,19 @@ void PasteController::writeStep(const PasteTarget& target, int index, std::optio
         return self ? self->provideData(request) : std::nullopt;
     };
     // Every item of a step carries the transient mark: clipboard managers keep none of them.
-    const QMap<QString, QByteArray> mark{{Type::transient, QByteArray()}};
+    const QMap<QString, QByteArray> mark{{Type::kTransient, QByteArray()}};
     std::vector<platform::PasteboardItem> items;
     switch (step.kind) {
     case PasteStep::Kind::text:
-        items.push_back({.lazyTypes = {Type::string}, .data = mark, .provider = provider});
+        items.push_back({.lazyTypes = {Type::kString}, .data = mark, .provider = provider});
         break;
     case PasteStep::Kind::files:
         for (qsizetype i = 0; i < step.files.size(); ++i)
-            items.push_back({.lazyTypes = {Type::fileURL}, .data = mark, .provider = provider});
+            items.push_back({.lazyTypes = {Type::kFileURL}, .data = mark, .provider = provider});
         break;
     case PasteStep::Kind::image:
         m_stepImage = std::move(png);
-        items.push_back({.lazyTypes = {Type::png}, .data = mark, .provider = provider});
+        items.push_back({.lazyTypes = {Type::kPng}, .data = mark, .provider = provider});
         break;
     }
     const auto ids = m_pasteboard.writeItems(std::move(items));

@@ -65,7 +65,7 @@ std::optional<PasteTarget> PasteController::target(const std::optional<QString>&
     for (const PasteTarget& candidate : m_targets) {
         bool qualifies = false;
         if (isWebTarget(candidate.name)) {
-            if (!browser || !m_focusKey || *m_focusKey == FocusKey::webDocument ||
+            if (!browser || !m_focusKey || *m_focusKey == FocusKey::kWebDocument ||
                 Clipboard::isLocalHost(*m_focusKey))
                 continue;
             const std::optional<bool> images = imagesPasteInto(*m_focusKey);
@@ -80,7 +80,7 @@ std::optional<PasteTarget> PasteController::target(const std::optional<QString>&
         }
         if (!qualifies)
             continue;
-        if (Clipboard::isChatGPTApp(id) && m_focusKey == FocusKey::chatGPTWork)
+        if (Clipboard::isChatGPTApp(id) && m_focusKey == FocusKey::kChatGPTWork)
             return std::nullopt;
         return candidate;
     }
@@ -110,7 +110,7 @@ bool PasteController::wantsRich() const
         return true;
     if (Clipboard::browsers().contains(id) || Clipboard::ideApps().contains(id) ||
         Clipboard::isChatGPTApp(id) || (Clipboard::larkApps().contains(id) && m_focusKey))
-        return m_focusKey == FocusKey::webDocument;
+        return m_focusKey == FocusKey::kWebDocument;
     return !target(id) && !Clipboard::isAgentTextApp(id);
 }
 
@@ -120,7 +120,7 @@ QString PasteController::targetKind() const
         return QStringLiteral("notification");
     if (wantsRich()) {
         const bool known =
-            Clipboard::richApps().contains(frontBundleID()) || m_focusKey == FocusKey::webDocument;
+            Clipboard::richApps().contains(frontBundleID()) || m_focusKey == FocusKey::kWebDocument;
         return known ? QStringLiteral("rich") : QStringLiteral("rich_default");
     }
     const std::optional<PasteTarget> found = target(frontBundleID());
@@ -195,13 +195,13 @@ std::optional<QString> PasteController::chatGPTKey(qint64 pid, const FocusKeyRea
 {
     if (read.conclusive) {
         m_focusKeyPID = pid;
-        m_chatGPTKnown = ChatGPTReading{pid, read.key == FocusKey::chatGPTWork, now()};
+        m_chatGPTKnown = ChatGPTReading{pid, read.key == FocusKey::kChatGPTWork, now()};
         return read.key;
     }
     const bool remembered = m_chatGPTKnown && m_chatGPTKnown->pid == pid && m_chatGPTKnown->work &&
                             m_chatGPTKnown->at >= m_setAt &&
                             now() - m_chatGPTKnown->at < kRememberedModeSeconds;
-    return remembered ? std::optional(FocusKey::chatGPTWork) : std::nullopt;
+    return remembered ? std::optional(FocusKey::kChatGPTWork) : std::nullopt;
 }
 
 void PasteController::applyFocusKey(const QString& bundleId, qint64 pid, FocusKeyRead read)

@@ -40,7 +40,7 @@ FocusKeyRead readFocusKey(const QString& bundleId, qint64 pid)
             AX::readChatGPTMode(pid, AX::kChatGPTQuickBudget, AX::kChatGPTQuickSeconds).work;
         if (!work)
             return {}; // undecided: not conclusive
-        return {*work ? std::optional(FocusKey::chatGPTWork) : std::nullopt, true, false};
+        return {*work ? std::optional(FocusKey::kChatGPTWork) : std::nullopt, true, false};
     }
     if (Clipboard::browsers().contains(bundleId)) {
         const std::optional<QUrl> url = AX::focusedWebAreaURL();
@@ -48,18 +48,18 @@ FocusKeyRead readFocusKey(const QString& bundleId, qint64 pid)
             return {};
         const QString host = url->host().toLower();
         const QString key =
-            Clipboard::isWebDocument(host, url->path()) ? FocusKey::webDocument : host;
+            Clipboard::isWebDocument(host, url->path()) ? FocusKey::kWebDocument : host;
         return {key, true, AX::focusIsTextRoleInFrontApp()};
     }
     if (Clipboard::ideApps().contains(bundleId)) {
         if (AX::focusedEditorPane() == AX::EditorPane::chatBox)
-            return {FocusKey::ideChat, true, false};
+            return {FocusKey::kIdeChat, true, false};
         return {std::nullopt, true, false};
     }
     if (Clipboard::larkApps().contains(bundleId)) {
         const std::optional<QUrl> url = AX::focusedWebAreaURL();
         if (url && url->scheme() == QLatin1String("https"))
-            return {FocusKey::webDocument, true, false};
+            return {FocusKey::kWebDocument, true, false};
         return {std::nullopt, true, false};
     }
     return {std::nullopt, true, false};
@@ -76,7 +76,7 @@ QString formatFor(const QString& bundleId, const std::optional<QString>& focusKe
     for (const PasteTarget& candidate : targets) {
         if (isWebTargetName(candidate.name)) {
             if (candidate.name == kWeb && browser && focusKey &&
-                *focusKey != FocusKey::webDocument && !isLocalHost(*focusKey)) {
+                *focusKey != FocusKey::kWebDocument && !isLocalHost(*focusKey)) {
                 matched = candidate.name;
                 break;
             }
@@ -91,13 +91,13 @@ QString formatFor(const QString& bundleId, const std::optional<QString>& focusKe
             break;
         }
     }
-    if (isChatGPTApp(bundleId) && focusKey == FocusKey::chatGPTWork)
+    if (isChatGPTApp(bundleId) && focusKey == FocusKey::kChatGPTWork)
         matched.reset();
     if (!rich)
         return matched.value_or(QStringLiteral("agent"));
     if (richApps().contains(bundleId))
         return QStringLiteral("rich");
-    if (focusKey == FocusKey::webDocument &&
+    if (focusKey == FocusKey::kWebDocument &&
         (browser || ide || isChatGPTApp(bundleId) || larkApps().contains(bundleId)))
         return QStringLiteral("rich");
     if (matched)

@@ -167,13 +167,13 @@ std::optional<QByteArray> pngData(const QString& imagePath)
 
 QString typeSummary(const QString& pasteboardType)
 {
-    if (pasteboardType == Type::string)
+    if (pasteboardType == Type::kString)
         return QStringLiteral("string");
-    if (pasteboardType == Type::html)
+    if (pasteboardType == Type::kHtml)
         return QStringLiteral("html");
-    if (pasteboardType == Type::rtfd)
+    if (pasteboardType == Type::kRtfd)
         return QStringLiteral("rtfd");
-    if (pasteboardType == Type::webCustomData)
+    if (pasteboardType == Type::kWebCustomData)
         return QStringLiteral("lark");
     return QStringLiteral("other");
 }
@@ -193,10 +193,10 @@ QByteArray webCustomData(const std::vector<std::pair<QString, QString>>& entries
 
 QString randomID()
 {
-    constexpr int alphabetSize = sizeof(kIdAlphabet) - 1;
+    constexpr int kAlphabetSize = sizeof(kIdAlphabet) - 1;
     QString id;
     for (int i = 0; i < kIdLength; ++i)
-        id += QLatin1Char(kIdAlphabet[QRandomGenerator::system()->bounded(alphabetSize)]);
+        id += QLatin1Char(kIdAlphabet[QRandomGenerator::system()->bounded(kAlphabetSize)]);
     return id;
 }
 

@@ -26,26 +26,26 @@ constexpr FourCharCode fourCharCode(const char (&code)[5])
 
 // How a device is attached.
 namespace Transport {
-inline constexpr FourCharCode Unknown = 0;
-inline constexpr FourCharCode BuiltIn = fourCharCode("bltn");
-inline constexpr FourCharCode Aggregate = fourCharCode("grup");
-inline constexpr FourCharCode Virtual = fourCharCode("virt");
-inline constexpr FourCharCode Pci = fourCharCode("pci ");
-inline constexpr FourCharCode Usb = fourCharCode("usb ");
-inline constexpr FourCharCode FireWire = fourCharCode("1394");
-inline constexpr FourCharCode Bluetooth = fourCharCode("blue");
-inline constexpr FourCharCode BluetoothLE = fourCharCode("blea");
-inline constexpr FourCharCode Hdmi = fourCharCode("hdmi");
-inline constexpr FourCharCode DisplayPort = fourCharCode("dprt");
-inline constexpr FourCharCode AirPlay = fourCharCode("airp");
-inline constexpr FourCharCode Thunderbolt = fourCharCode("thun");
+inline constexpr FourCharCode kUnknown = 0;
+inline constexpr FourCharCode kBuiltIn = fourCharCode("bltn");
+inline constexpr FourCharCode kAggregate = fourCharCode("grup");
+inline constexpr FourCharCode kVirtual = fourCharCode("virt");
+inline constexpr FourCharCode kPci = fourCharCode("pci ");
+inline constexpr FourCharCode kUsb = fourCharCode("usb ");
+inline constexpr FourCharCode kFireWire = fourCharCode("1394");
+inline constexpr FourCharCode kBluetooth = fourCharCode("blue");
+inline constexpr FourCharCode kBluetoothLE = fourCharCode("blea");
+inline constexpr FourCharCode kHdmi = fourCharCode("hdmi");
+inline constexpr FourCharCode kDisplayPort = fourCharCode("dprt");
+inline constexpr FourCharCode kAirPlay = fourCharCode("airp");
+inline constexpr FourCharCode kThunderbolt = fourCharCode("thun");
 } // namespace Transport
 
 // The selected output of a device.
 namespace DataSource {
-inline constexpr FourCharCode Headphones = fourCharCode("hdpn");
-inline constexpr FourCharCode InternalSpeaker = fourCharCode("ispk");
-inline constexpr FourCharCode LineOut = fourCharCode("lnot");
+inline constexpr FourCharCode kHeadphones = fourCharCode("hdpn");
+inline constexpr FourCharCode kInternalSpeaker = fourCharCode("ispk");
+inline constexpr FourCharCode kLineOut = fourCharCode("lnot");
 } // namespace DataSource
 
 struct AudioDevice
@@ -57,7 +57,7 @@ struct AudioDevice
     QString hardwareId;
     bool hasOutput = false;
     bool hasInput = false;
-    FourCharCode transport = Transport::Unknown;
+    FourCharCode transport = Transport::kUnknown;
     std::optional<FourCharCode> dataSource; // outputs only; none when the device has none
 };
 

@@ -46,7 +46,7 @@ struct PointerEvent
 
     Type type = Type::moved;
     // A mousebutton number; meaningful for the button and drag types.
-    int button = mousebutton::left;
+    int button = mousebutton::kLeft;
     QPointF position;
     // Scroll amounts in lines, positive up and left.
     double scrollDX = 0;
@@ -96,9 +96,9 @@ struct TapInfo
     bool enabled = true;
 };
 
-inline constexpr std::uint64_t flagsChangedMask = 1u << 12;
-inline constexpr std::uint64_t keyEventsMask = (1u << 10) | (1u << 11) | (1u << 12);
-inline constexpr std::uint64_t otherMouseEventsMask = (1u << 25) | (1u << 26) | (1u << 27);
+inline constexpr std::uint64_t kFlagsChangedMask = 1u << 12;
+inline constexpr std::uint64_t kKeyEventsMask = (1u << 10) | (1u << 11) | (1u << 12);
+inline constexpr std::uint64_t kOtherMouseEventsMask = (1u << 25) | (1u << 26) | (1u << 27);
 
 // A system hot key the desktop itself answers (a symbolic hot key), as key code and the
 // modifier flags it needs.

@@ -23,16 +23,16 @@ namespace quillon::platform {
 // Type names as this program speaks of them; the Linux clipboard translates the two custom ones
 // to the names Linux applications use.
 namespace PasteboardType {
-inline const QString string = QStringLiteral("text/plain");
-inline const QString html = QStringLiteral("text/html");
+inline const QString kString = QStringLiteral("text/plain");
+inline const QString kHtml = QStringLiteral("text/html");
 // Rich text with attachments; on Linux rich text with embedded pictures.
-inline const QString rtfd = QStringLiteral("text/rtf");
-inline const QString png = QStringLiteral("image/png");
-inline const QString fileURL = QStringLiteral("text/uri-list");
+inline const QString kRtfd = QStringLiteral("text/rtf");
+inline const QString kPng = QStringLiteral("image/png");
+inline const QString kFileURL = QStringLiteral("text/uri-list");
 // The chat editors' own rich type ("chromium/x-web-custom-data" on Linux).
-inline const QString webCustomData = QStringLiteral("org.chromium.web-custom-data");
+inline const QString kWebCustomData = QStringLiteral("org.chromium.web-custom-data");
 // Marks content that clipboard-history tools should skip ("x-kde-passwordManagerHint" on Linux).
-inline const QString transient = QStringLiteral("org.nspasteboard.TransientType");
+inline const QString kTransient = QStringLiteral("org.nspasteboard.TransientType");
 } // namespace PasteboardType
 
 using PasteboardItemId = quint64;

@@ -12,11 +12,11 @@ namespace quillon {
 
 namespace {
 
-constexpr double resampleSpacing = 3.0;
-constexpr size_t minResampledPoints = 8;
-constexpr double minDiagonal = 40.0;
-constexpr double maxDiagonal = 1200.0;
-constexpr double degenerate = 1e-9;
+constexpr double kResampleSpacing = 3.0;
+constexpr size_t kMinResampledPoints = 8;
+constexpr double kMinDiagonal = 40.0;
+constexpr double kMaxDiagonal = 1200.0;
+constexpr double kDegenerate = 1e-9;
 
 double degrees(double radians)
 {
@@ -27,7 +27,7 @@ double distanceToSegment(QPointF p, QPointF a, QPointF b)
 {
     const QPointF ab = b - a;
     const double lengthSquared = dot(ab, ab);
-    if (lengthSquared <= degenerate)
+    if (lengthSquared <= kDegenerate)
         return distance(p, a);
     const double u = std::clamp(dot(p - a, ab) / lengthSquared, 0.0, 1.0);
     return distance(p, a + ab * u);
@@ -75,11 +75,11 @@ QString GestureShape::rawValue() const
 
 std::optional<GestureShape::Match> GestureShape::recognize(const std::vector<QPointF>& path)
 {
-    const std::vector<QPointF> resampled = resample(path, resampleSpacing);
-    if (resampled.size() < minResampledPoints)
+    const std::vector<QPointF> resampled = resample(path, kResampleSpacing);
+    if (resampled.size() < kMinResampledPoints)
         return std::nullopt;
     const double diagonal = diagonalOf(resampled);
-    if (diagonal < minDiagonal || diagonal > maxDiagonal)
+    if (diagonal < kMinDiagonal || diagonal > kMaxDiagonal)
         return std::nullopt;
     const std::vector<QPointF> simplified = simplify(resampled, std::max(0.07 * diagonal, 5.0));
     const double simplifiedLength = polylineLength(simplified);
@@ -236,7 +236,7 @@ std::optional<GestureShape::Match> GestureShape::matchCross(const std::vector<QP
     if ((a.x() * a.y() < 0) == (b.x() * b.y() < 0))
         return std::nullopt;
     const double crossProduct = a.x() * b.y() - b.x() * a.y();
-    if (std::abs(crossProduct) <= degenerate)
+    if (std::abs(crossProduct) <= kDegenerate)
         return std::nullopt;
     const QPointF gap = v[2] - v[0];
     const double t = (b.y() * gap.x() - b.x() * gap.y()) / crossProduct;

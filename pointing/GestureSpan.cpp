@@ -10,10 +10,10 @@ namespace quillon {
 std::optional<PointingGesture> GestureShape::recognizeSpan(const std::vector<TimedPoint>& samples,
                                                            double start, double end)
 {
-    constexpr double slack = 1e-9;
+    constexpr double kSlack = 1e-9;
     std::vector<TimedPoint> span;
     for (const TimedPoint& s : samples) {
-        if (start - slack <= s.t && s.t <= end + slack)
+        if (start - kSlack <= s.t && s.t <= end + kSlack)
             span.push_back(s);
     }
     if (span.empty())

@@ -5,15 +5,15 @@ namespace quillon {
 namespace {
 
 // The talk shortcut's modifiers that matter here: Shift, Control, Option, Command, Function.
-constexpr std::uint64_t talkModifierMask = 0x9e0000;
-constexpr double holdDelay = 0.2;
+constexpr std::uint64_t kTalkModifierMask = 0x9e0000;
+constexpr double kHoldDelay = 0.2;
 
 } // namespace
 
 HoldKeyDetector::HoldKeyDetector(PointerHoldKey key, const TalkShortcut& talkShortcut,
                                  FlagsSource physicalFlags)
     : m_key(key)
-    , m_talkFlags(talkShortcut.modifiers & talkModifierMask)
+    , m_talkFlags(talkShortcut.modifiers & kTalkModifierMask)
     , m_talkKeyCode(talkShortcut.keyCode)
     , m_physicalFlags(std::move(physicalFlags))
 {
@@ -58,7 +58,7 @@ void HoldKeyDetector::tick(double now)
         end(now); // the release event never reached us
         return;
     }
-    if (m_downAt && !m_holding && now - *m_downAt >= holdDelay) {
+    if (m_downAt && !m_holding && now - *m_downAt >= kHoldDelay) {
         m_holding = true;
         m_holdStart = now;
         if (onStart)

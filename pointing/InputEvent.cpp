@@ -10,7 +10,7 @@ namespace quillon {
 
 namespace {
 
-constexpr std::array<std::pair<InputEvent::Kind, const char16_t*>, 6> kindNames{{
+constexpr std::array<std::pair<InputEvent::Kind, const char16_t*>, 6> kKindNames{{
     {InputEvent::Kind::click, u"click"},
     {InputEvent::Kind::drag, u"drag"},
     {InputEvent::Kind::scroll, u"scroll"},
@@ -142,7 +142,7 @@ bool decode(const JsonValue& json, std::vector<std::vector<double>>& out)
 
 std::optional<InputEvent::Kind> InputEvent::kindFromRawValue(QStringView raw)
 {
-    for (const auto& [kind, name] : kindNames) {
+    for (const auto& [kind, name] : kKindNames) {
         if (raw == QStringView(name))
             return kind;
     }
@@ -151,7 +151,7 @@ std::optional<InputEvent::Kind> InputEvent::kindFromRawValue(QStringView raw)
 
 QString InputEvent::rawValue(Kind kind)
 {
-    for (const auto& [candidate, name] : kindNames) {
+    for (const auto& [candidate, name] : kKindNames) {
         if (candidate == kind)
             return QString::fromUtf16(name);
     }

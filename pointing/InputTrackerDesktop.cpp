@@ -95,23 +95,23 @@ std::optional<MonitoredEvent> translate(const platform::PointerEvent& event, Mon
     switch (event.type) {
     case PointerType::buttonDown:
         out.clickCount = state.clicks.press(event.button, event.position, event.time);
-        if (event.button == mousebutton::left) {
+        if (event.button == mousebutton::kLeft) {
             state.leftDown = true;
             out.type = MonitoredEvent::Type::leftMouseDown;
-        } else if (event.button == mousebutton::right) {
+        } else if (event.button == mousebutton::kRight) {
             out.type = MonitoredEvent::Type::rightMouseDown;
         } else {
             out.type = MonitoredEvent::Type::otherMouseDown;
         }
         return out;
     case PointerType::buttonUp:
-        if (event.button != mousebutton::left)
+        if (event.button != mousebutton::kLeft)
             return std::nullopt;
         state.leftDown = false;
         out.type = MonitoredEvent::Type::leftMouseUp;
         return out;
     case PointerType::dragged:
-        if (event.button != mousebutton::left)
+        if (event.button != mousebutton::kLeft)
             return std::nullopt;
         out.type = MonitoredEvent::Type::leftMouseDragged;
         return out;

@@ -25,10 +25,10 @@ const QString kMiddle = QStringLiteral("middle");
 // talk key itself (Right Ctrl by default on Linux), which is down through the whole dictation.
 bool isControlClick(std::uint64_t flags, std::uint64_t talkKeyBit)
 {
-    constexpr std::uint64_t controlKeys = modifier::leftControl | modifier::rightControl;
+    constexpr std::uint64_t kControlKeys = modifier::kLeftControl | modifier::kRightControl;
     if ((flags & InputTracker::kControlFlag) == 0)
         return false;
-    const std::uint64_t held = flags & controlKeys;
+    const std::uint64_t held = flags & kControlKeys;
     return held == 0 || (held & ~talkKeyBit) != 0;
 }
 

@@ -10,8 +10,8 @@ namespace quillon {
 
 namespace {
 
-const QString colorSetting = QStringLiteral("pointerColor");
-const QString effectSetting = QStringLiteral("pointerEffect");
+const QString kColorSetting = QStringLiteral("pointerColor");
+const QString kEffectSetting = QStringLiteral("pointerEffect");
 
 struct ColorFacts
 {
@@ -19,7 +19,7 @@ struct ColorFacts
     float r, g, b;
 };
 
-constexpr ColorFacts facts[] = {
+constexpr ColorFacts kFacts[] = {
     {u"red", 1.0f, 0.17f, 0.25f},    {u"orange", 1.0f, 0.5f, 0.05f}, {u"yellow", 1.0f, 0.78f, 0.0f},
     {u"green", 0.12f, 0.78f, 0.36f}, {u"blue", 0.1f, 0.5f, 1.0f},    {u"purple", 0.6f, 0.32f, 1.0f},
     {u"pink", 1.0f, 0.27f, 0.66f},
@@ -27,7 +27,7 @@ constexpr ColorFacts facts[] = {
 
 const ColorFacts& factsOf(PointerColor::Value value)
 {
-    return facts[static_cast<int>(value)];
+    return kFacts[static_cast<int>(value)];
 }
 
 QColor withAlpha(QColor color, float alpha)
@@ -40,7 +40,7 @@ QColor withAlpha(QColor color, float alpha)
 
 std::optional<PointerColor> PointerColor::fromRawValue(QStringView raw)
 {
-    for (const Value value : allCases) {
+    for (const Value value : kAllCases) {
         if (raw == QStringView(factsOf(value).raw))
             return PointerColor(value);
     }
@@ -54,13 +54,13 @@ QString PointerColor::rawValue() const
 
 PointerColor PointerColor::current()
 {
-    const auto stored = platform::settings()->string(colorSetting);
+    const auto stored = platform::settings()->string(kColorSetting);
     return stored ? fromRawValue(*stored).value_or(red) : PointerColor(red);
 }
 
 void PointerColor::save() const
 {
-    platform::settings()->setString(colorSetting, rawValue());
+    platform::settings()->setString(kColorSetting, rawValue());
 }
 
 QColor PointerColor::color() const
@@ -86,11 +86,11 @@ QColor PointerColor::beamColor() const
 
 QColor PointerColor::coreColor() const
 {
-    constexpr float toWhite = 0.78f;
+    constexpr float kToWhite = 0.78f;
     const QColor c = color();
-    return QColor::fromRgbF(c.redF() + (1 - c.redF()) * toWhite,
-                            c.greenF() + (1 - c.greenF()) * toWhite,
-                            c.blueF() + (1 - c.blueF()) * toWhite, 1.0f);
+    return QColor::fromRgbF(c.redF() + (1 - c.redF()) * kToWhite,
+                            c.greenF() + (1 - c.greenF()) * kToWhite,
+                            c.blueF() + (1 - c.blueF()) * kToWhite, 1.0f);
 }
 
 QColor PointerColor::markColor() const
@@ -116,7 +116,7 @@ void PointerColor::laserColors(QPainter& painter, const std::vector<TrailSample>
 
 bool pointerEffectEnabled()
 {
-    const QVariant stored = platform::settings()->object(effectSetting);
+    const QVariant stored = platform::settings()->object(kEffectSetting);
     if (stored.typeId() == QMetaType::Bool)
         return stored.toBool();
     return true;

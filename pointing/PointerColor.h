@@ -19,7 +19,7 @@ class PointerColor
 {
 public:
     enum Value { red, orange, yellow, green, blue, purple, pink };
-    static constexpr std::array<Value, 7> allCases{red, orange, yellow, green, blue, purple, pink};
+    static constexpr std::array<Value, 7> kAllCases{red, orange, yellow, green, blue, purple, pink};
 
     constexpr PointerColor(Value value)
         : m_value(value)

@@ -8,7 +8,7 @@ namespace quillon {
 
 namespace {
 
-const QString holdKeySetting = QStringLiteral("pointerHoldKey");
+const QString kHoldKeySetting = QStringLiteral("pointerHoldKey");
 
 struct KeyFacts
 {
@@ -21,23 +21,23 @@ struct KeyFacts
 
 using namespace modifier;
 
-constexpr KeyFacts facts[] = {
-    {u"option", option, leftOption | rightOption, 0, shift | control | command},
-    {u"control", control, leftControl | rightControl, 0, shift | option | command},
-    {u"rightOption", option, rightOption, leftOption, shift | control | command},
-    {u"rightCommand", command, rightCommand, leftCommand, shift | control | option},
+constexpr KeyFacts kFacts[] = {
+    {u"option", kOption, kLeftOption | kRightOption, 0, kShift | kControl | kCommand},
+    {u"control", kControl, kLeftControl | kRightControl, 0, kShift | kOption | kCommand},
+    {u"rightOption", kOption, kRightOption, kLeftOption, kShift | kControl | kCommand},
+    {u"rightCommand", kCommand, kRightCommand, kLeftCommand, kShift | kControl | kOption},
 };
 
 const KeyFacts& factsOf(PointerHoldKey::Value value)
 {
-    return facts[static_cast<int>(value)];
+    return kFacts[static_cast<int>(value)];
 }
 
 } // namespace
 
 std::optional<PointerHoldKey> PointerHoldKey::fromRawValue(QStringView raw)
 {
-    for (const Value value : allCases) {
+    for (const Value value : kAllCases) {
         if (raw == QStringView(factsOf(value).raw))
             return PointerHoldKey(value);
     }
@@ -51,7 +51,7 @@ QString PointerHoldKey::rawValue() const
 
 PointerHoldKey PointerHoldKey::current(const TalkShortcut& talkShortcut)
 {
-    if (const auto stored = platform::settings()->string(holdKeySetting)) {
+    if (const auto stored = platform::settings()->string(kHoldKeySetting)) {
         if (const auto key = fromRawValue(*stored))
             return *key;
     }
@@ -60,7 +60,7 @@ PointerHoldKey PointerHoldKey::current(const TalkShortcut& talkShortcut)
 
 void PointerHoldKey::save(PointerHoldKey key)
 {
-    platform::settings()->setString(holdKeySetting, key.rawValue());
+    platform::settings()->setString(kHoldKeySetting, key.rawValue());
 }
 
 PointerHoldKey PointerHoldKey::defaultFor(const TalkShortcut& talkShortcut)
@@ -69,12 +69,12 @@ PointerHoldKey PointerHoldKey::defaultFor(const TalkShortcut& talkShortcut)
     if (!talkShortcut.keyCode && talkShortcut.side) {
         if (const auto side = TalkShortcut::sideKey(*talkShortcut.side)) {
             const bool optionKey =
-                side->flag == modifier::option &&
-                (side->bit & (modifier::leftOption | modifier::rightOption)) != 0;
+                side->flag == modifier::kOption &&
+                (side->bit & (modifier::kLeftOption | modifier::kRightOption)) != 0;
             return optionKey ? rightCommand : option;
         }
     }
-    return (talkShortcut.modifiers & modifier::option) ? rightCommand : option;
+    return (talkShortcut.modifiers & modifier::kOption) ? rightCommand : option;
 }
 
 bool PointerHoldKey::isUsed(const TalkShortcut& talkShortcut) const

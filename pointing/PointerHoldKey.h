@@ -18,7 +18,7 @@ class PointerHoldKey
 {
 public:
     enum Value { option, control, rightOption, rightCommand };
-    static constexpr std::array<Value, 4> allCases{option, control, rightOption, rightCommand};
+    static constexpr std::array<Value, 4> kAllCases{option, control, rightOption, rightCommand};
 
     constexpr PointerHoldKey(Value value)
         : m_value(value)

@@ -6,7 +6,7 @@ namespace quillon {
 
 namespace {
 
-const QString modeSetting = QStringLiteral("pointerMode");
+const QString kModeSetting = QStringLiteral("pointerMode");
 
 } // namespace
 
@@ -36,13 +36,13 @@ QString PointerMode::rawValue() const
 
 PointerMode PointerMode::current()
 {
-    const auto stored = platform::settings()->string(modeSetting);
+    const auto stored = platform::settings()->string(kModeSetting);
     return stored ? fromRawValue(*stored).value_or(automatic) : PointerMode(automatic);
 }
 
 void PointerMode::save(PointerMode mode)
 {
-    platform::settings()->setString(modeSetting, mode.rawValue());
+    platform::settings()->setString(kModeSetting, mode.rawValue());
 }
 
 } // namespace quillon

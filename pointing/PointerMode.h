@@ -15,7 +15,7 @@ class PointerMode
 public:
     // `automatic` is the case stored as "auto" (a reserved word in C++).
     enum Value { automatic, hold, off };
-    static constexpr std::array<Value, 3> allCases{automatic, hold, off};
+    static constexpr std::array<Value, 3> kAllCases{automatic, hold, off};
 
     constexpr PointerMode(Value value)
         : m_value(value)

@@ -15,7 +15,7 @@ using Sample = PointingTracker::Sample;
 using GestureSample = PointingTracker::GestureSample;
 using ScoreProfile = PointingTracker::ScoreProfile;
 
-constexpr double pi = std::numbers::pi;
+constexpr double kPi = std::numbers::pi;
 
 double clamp01(double x)
 {
@@ -50,7 +50,7 @@ template<typename T> double lengthOf(std::span<const T> items)
     return pathLengthOf(items.begin(), items.end(), [](const T& s) { return s.p; });
 }
 
-constexpr std::array<ScoreProfile, 4> profileRows{{
+constexpr std::array<ScoreProfile, 4> kProfileRows{{
     {{80, 450}, {2.2, 3.2}, {1.5, 3.5}, 2.0},
     {{30, 220}, {1.6, 2.4}, {0.5, 2.5}, 1.5},
     {{20, 150}, {1.3, 1.9}, {0.3, 1.8}, 1.0},
@@ -74,8 +74,8 @@ PointingTracker::ScoreProfile PointingTracker::profile(double s)
     const double x = std::clamp(s, 0.0, 1.5) * 2;
     const int i = std::min(static_cast<int>(std::floor(x)), 2);
     const double f = x - i;
-    const ScoreProfile& a = profileRows[static_cast<size_t>(i)];
-    const ScoreProfile& b = profileRows[static_cast<size_t>(i) + 1];
+    const ScoreProfile& a = kProfileRows[static_cast<size_t>(i)];
+    const ScoreProfile& b = kProfileRows[static_cast<size_t>(i) + 1];
     return {mix(a.lengthRange, b.lengthRange, f), mix(a.densityRange, b.densityRange, f),
             mix(a.reversalRange, b.reversalRange, f), mix(a.curlExponent, b.curlExponent, f)};
 }
@@ -223,13 +223,13 @@ double PointingTracker::turning(const std::vector<QPointF>& points)
     }
     if (kept.size() < 3)
         return 0;
-    constexpr double limit = 150.0 * pi / 180.0;
+    constexpr double kLimit = 150.0 * kPi / 180.0;
     double total = 0;
     double previous = angleOf(kept[1] - kept[0]);
     for (size_t i = 2; i < kept.size(); ++i) {
         const double angle = angleOf(kept[i] - kept[i - 1]);
         const double d = wrapAngle(angle - previous);
-        if (std::abs(d) < limit)
+        if (std::abs(d) < kLimit)
             total += d;
         previous = angle;
     }
@@ -256,7 +256,7 @@ bool PointingTracker::isWiggle(const std::vector<QPointF>& points, QPointF dir)
         if (sustained([a = *axis](QPointF p) { return p.x() * a.x() + p.y() * a.y(); }))
             return true;
     }
-    return std::abs(turning(points)) >= 3 * pi / 2;
+    return std::abs(turning(points)) >= 3 * kPi / 2;
 }
 
 double PointingTracker::pathLength(std::span<const GestureSample> g)
@@ -418,7 +418,7 @@ PointingTracker::extendApproach(const Approach& c, std::span<const Sample> trace
     std::vector<QPointF> after;
     for (size_t i = m; i < trace.size(); ++i)
         after.push_back(trace[i].p);
-    if (std::abs(turning(after)) > pi / 3)
+    if (std::abs(turning(after)) > kPi / 3)
         return std::nullopt;
     return Approach{trace[m].t, trace[m].p, d, (trace[m].p - trace[k].p) / d, c.start, c.speed};
 }

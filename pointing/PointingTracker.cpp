@@ -11,8 +11,8 @@ namespace {
 
 using Sample = PointingTracker::Sample;
 
-constexpr double traceRetention = 3.5;
-constexpr double sameStart = 1e-9;
+constexpr double kTraceRetention = 3.5;
+constexpr double kSameStart = 1e-9;
 
 // A move at least this far and this fast is a jump (points, points per second).
 constexpr double kJumpDistance = 150;
@@ -127,12 +127,12 @@ void PointingTracker::add(QPointF p, double t, bool onDisplay)
         updateApproach(t);
     const double dt = advanceTime(t);
     m_samples.push_back({t, p});
-    dropOlderThan(m_samples, t, longWindow);
+    dropOlderThan(m_samples, t, kLongWindow);
 
     const std::optional<Gate> gate = m_isPointing ? std::nullopt : activeApproach(t);
     const std::span<const Sample> all(m_samples);
     const std::span<const Sample> src = gate ? samplesFrom(all, gate->cutoff) : all;
-    const std::span<const Sample> recent = samplesWithin(src, t, window);
+    const std::span<const Sample> recent = samplesWithin(src, t, kWindow);
     const ScoreProfile scoring = profile(effectiveSensitivity());
     const double shortScore = score(recent, scoring, 1.0);
     const double target = std::max(shortScore, score(src, scoring, kLongWindowFactor));
@@ -143,7 +143,7 @@ void PointingTracker::add(QPointF p, double t, bool onDisplay)
         m_armed =
             m_level < kRearmLevel || !m_lastCenter || distance(p, *m_lastCenter) > kRearmDistance;
     }
-    if (m_armed && !m_isPointing && m_level >= onThreshold && !recent.empty() &&
+    if (m_armed && !m_isPointing && m_level >= kOnThreshold && !recent.empty() &&
         (!gate || gateWiggles(*gate))) {
         if (!startGesture(t, p, recent, gate))
             return; // over before it could be shown
@@ -164,7 +164,7 @@ PointingTracker::TraceStep PointingTracker::extendTrace(QPointF p, double t)
         step.jumped = d >= kJumpDistance && dt > 0 && d / dt >= kJumpSpeed;
     }
     m_trace.push_back({t, p});
-    dropOlderThan(m_trace, t, traceRetention);
+    dropOlderThan(m_trace, t, kTraceRetention);
     return step;
 }
 
@@ -233,7 +233,7 @@ void PointingTracker::updateLevel(double target, double dt, bool gated, const Sc
         m_shadowLevel = m_level;
     } else {
         // Keep the level the ungated samples would give, so nothing is lost when the gate lifts.
-        const double ungated = std::max(score(samplesWithin(m_samples, t, window), scoring, 1.0),
+        const double ungated = std::max(score(samplesWithin(m_samples, t, kWindow), scoring, 1.0),
                                         score(m_samples, scoring, kLongWindowFactor));
         m_shadowLevel = approachStep(ungated, m_shadowLevel, dt);
     }
@@ -262,7 +262,7 @@ void PointingTracker::extendGesture(QPointF p, double t)
         m_samples.clear();
         m_level = 0;
         m_armed = true;
-    } else if (m_level < offThreshold) {
+    } else if (m_level < kOffThreshold) {
         commit(Ending::ordinary, t);
     }
 }
@@ -341,7 +341,7 @@ bool PointingTracker::startGesture(double t, QPointF p, std::span<const Sample> 
 void PointingTracker::updateApproach(double t)
 {
     if (auto found = approachCandidate(m_trace)) {
-        if (m_candidate && std::abs(found->start - m_candidate->start) < sameStart)
+        if (m_candidate && std::abs(found->start - m_candidate->start) < kSameStart)
             found->speed = std::max(found->speed, m_candidate->speed);
         m_candidate = found;
         m_candidateSeen = t;
@@ -358,7 +358,7 @@ void PointingTracker::updateApproach(double t)
     if (!m_approach) {
         m_approach = extended;
     } else if (extended->end >= m_approach->end &&
-               (std::abs(m_approach->start - m_candidate->start) >= sameStart ||
+               (std::abs(m_approach->start - m_candidate->start) >= kSameStart ||
                 dot(extended->p - m_approach->p, m_candidate->dir) > 30)) {
         m_approach = extended;
     }
@@ -389,7 +389,7 @@ std::optional<PointingTracker::Gate> PointingTracker::activeApproach(double t)
 void PointingTracker::liftApproach()
 {
     m_liftedApproachEnd = m_approach->end;
-    if (m_candidate && std::abs(m_candidate->start - m_approach->start) < sameStart)
+    if (m_candidate && std::abs(m_candidate->start - m_approach->start) < kSameStart)
         m_candidate.reset();
     m_approach.reset();
 }

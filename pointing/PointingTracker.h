@@ -66,10 +66,10 @@ public:
 
     enum class Axis { x, y };
 
-    static constexpr double window = 1.2;
-    static constexpr double longWindow = 2.0;
-    static constexpr double onThreshold = 0.4;
-    static constexpr double offThreshold = 0.15;
+    static constexpr double kWindow = 1.2;
+    static constexpr double kLongWindow = 2.0;
+    static constexpr double kOnThreshold = 0.4;
+    static constexpr double kOffThreshold = 0.15;
 
     // Jump, return and approach handling; only the pointing diagnostics turn it off, to compare
     // with the behaviour without it.

@@ -8,12 +8,12 @@ namespace quillon::motion {
 
 namespace {
 
-constexpr double twoPi = 2 * std::numbers::pi;
+constexpr double kTwoPi = 2 * std::numbers::pi;
 
 double tremorWave(double u)
 {
-    return 0.5 * std::sin(twoPi * 2.3 * u) + 0.3 * std::sin(twoPi * 5.1 * u + 1) +
-           0.2 * std::sin(twoPi * 10.7 * u + 2);
+    return 0.5 * std::sin(kTwoPi * 2.3 * u) + 0.3 * std::sin(kTwoPi * 5.1 * u + 1) +
+           0.2 * std::sin(kTwoPi * 10.7 * u + 2);
 }
 
 } // namespace
@@ -62,7 +62,7 @@ Path tracePath(std::vector<TracePoint> trace)
 Path circle(QPointF centre, double radius, double turnsPerSecond)
 {
     return [=](double t) {
-        const double phi = twoPi * turnsPerSecond * t;
+        const double phi = kTwoPi * turnsPerSecond * t;
         return centre + radius * QPointF(std::cos(phi), std::sin(phi));
     };
 }

@@ -10,23 +10,23 @@ namespace {
 using namespace modifier;
 
 // Key code of a one-sided modifier key → its flag and device bit.
-constexpr std::array<std::pair<std::uint16_t, TalkShortcut::SideKey>, 9> sideKeys{{
-    {55, {command, leftCommand}},
-    {54, {command, rightCommand}},
-    {58, {option, leftOption}},
-    {61, {option, rightOption}},
-    {59, {control, leftControl}},
-    {62, {control, rightControl}},
-    {56, {shift, leftShift}},
-    {60, {shift, rightShift}},
-    {63, {function, 0}},
+constexpr std::array<std::pair<std::uint16_t, TalkShortcut::SideKey>, 9> kSideKeys{{
+    {55, {kCommand, kLeftCommand}},
+    {54, {kCommand, kRightCommand}},
+    {58, {kOption, kLeftOption}},
+    {61, {kOption, kRightOption}},
+    {59, {kControl, kLeftControl}},
+    {62, {kControl, kRightControl}},
+    {56, {kShift, kLeftShift}},
+    {60, {kShift, kRightShift}},
+    {63, {kFunction, 0}},
 }};
 
 } // namespace
 
 std::optional<TalkShortcut::SideKey> TalkShortcut::sideKey(std::uint16_t code)
 {
-    for (const auto& [keyCode, key] : sideKeys) {
+    for (const auto& [keyCode, key] : kSideKeys) {
         if (keyCode == code)
             return key;
     }
@@ -35,7 +35,7 @@ std::optional<TalkShortcut::SideKey> TalkShortcut::sideKey(std::uint16_t code)
 
 TalkShortcut TalkShortcut::fnKey()
 {
-    return {function, std::nullopt, 63};
+    return {kFunction, std::nullopt, 63};
 }
 
 } // namespace quillon

@@ -174,20 +174,20 @@ void AudioDucker::duck(double afterSeconds)
 
 AudioDucker::RouteChoice AudioDucker::routeRule(const Route& route)
 {
-    if (route.dataSource == DataSource::Headphones)
+    if (route.dataSource == DataSource::kHeadphones)
         return {Action::Lower, QStringLiteral("数据源是耳机")};
-    if (route.dataSource == DataSource::InternalSpeaker)
+    if (route.dataSource == DataSource::kInternalSpeaker)
         return {Action::Mute, QStringLiteral("数据源是内置扬声器")};
     switch (route.transport) {
-    case Transport::AirPlay:
+    case Transport::kAirPlay:
         return {Action::Mute, QStringLiteral("AirPlay")};
-    case Transport::BluetoothLE:
-    case Transport::Bluetooth:
+    case Transport::kBluetoothLE:
+    case Transport::kBluetooth:
         return {Action::Lower, QStringLiteral("蓝牙，当耳机")};
-    case Transport::BuiltIn:
+    case Transport::kBuiltIn:
         return {Action::Mute, QStringLiteral("Mac 自带的输出，不是耳机孔")};
-    case Transport::DisplayPort:
-    case Transport::Hdmi:
+    case Transport::kDisplayPort:
+    case Transport::kHdmi:
         return {Action::Mute, QStringLiteral("显示器 / 电视")};
     default:
         break;
@@ -219,7 +219,7 @@ AudioDucker::Route AudioDucker::routeOf(const AudioDevice& device)
 {
     Route route{device.dataSource, device.transport, false};
     if (!route.dataSource && device.uid == kHeadphoneDeviceUid)
-        route.dataSource = DataSource::Headphones;
+        route.dataSource = DataSource::kHeadphones;
     if (const auto microphone = microphoneDevice()) {
         route.sameAsMicrophone = microphone->uid == device.uid
                                  || (!device.hardwareId.isEmpty()

@@ -44,7 +44,7 @@ public:
     struct Route
     {
         std::optional<platform::FourCharCode> dataSource;
-        platform::FourCharCode transport = platform::Transport::Unknown;
+        platform::FourCharCode transport = platform::Transport::kUnknown;
         bool sameAsMicrophone = false;
     };
     struct RouteChoice

@@ -14,7 +14,7 @@ namespace quillon {
 
 namespace {
 
-constexpr qsizetype selectionLimit = 200;
+constexpr qsizetype kSelectionLimit = 200;
 
 bool startsWithListMarker(const QString& line)
 {
@@ -121,8 +121,8 @@ QString SessionWriter::quoteSelection(const QString& selected)
             joined += startsWithListMarker(lines[i]) ? QStringLiteral(" ") : QStringLiteral(" ⏎ ");
         joined += lines[i];
     }
-    if (text::graphemeCount(joined) > selectionLimit)
-        joined = text::cutGraphemes(joined, selectionLimit) + QStringLiteral("……");
+    if (text::graphemeCount(joined) > kSelectionLimit)
+        joined = text::cutGraphemes(joined, kSelectionLimit) + QStringLiteral("……");
     return u'"' + joined + u'"';
 }
 

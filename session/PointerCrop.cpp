@@ -268,13 +268,13 @@ int PostProcessor::straightTail(const std::vector<PathEntry>& r, double width, d
     const QPointF toLast =
         pixelPoint(last, width, height) - pixelPoint(r[size_t(i)], width, height);
     const double reference = std::atan2(toLast.y(), toLast.x());
-    constexpr double corner = 0.6108652381980153; // 35 degrees
+    constexpr double kCorner = 0.6108652381980153; // 35 degrees
     double straight = 0;
     for (int j = n - 1; j >= 1; --j) {
         const QPointF step =
             pixelPoint(r[size_t(j)], width, height) - pixelPoint(r[size_t(j) - 1], width, height);
         const double l = length(step);
-        if (l > 0.5 && std::abs(wrapAngle(std::atan2(step.y(), step.x()) - reference)) > corner)
+        if (l > 0.5 && std::abs(wrapAngle(std::atan2(step.y(), step.x()) - reference)) > kCorner)
             return straight >= 50 ? n - 1 - j : 0;
         straight += l;
     }

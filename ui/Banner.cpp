@@ -63,7 +63,7 @@ protected:
         QPainter painter(this);
         QRectF icon(0, 0, Banner::kCloseIconSize, Banner::kCloseIconSize);
         icon.moveCenter(QRectF(rect()).center());
-        drawIcon(painter, Icon::close, icon, palette::inkSecondary.in(*this),
+        drawIcon(painter, Icon::close, icon, palette::kInkSecondary.in(*this),
                  {.weight = Banner::kCloseIconWeight}, appearanceOf(*this));
     }
 };
@@ -102,7 +102,7 @@ Banner::Banner(const QString& id, const QString& title, const QString& text, QWi
 
     auto* explanation = new PaletteText(
         text,
-        {.size = kTextSize, .colour = palette::inkSecondary, .lines = TextStyle::Lines::wrapped},
+        {.size = kTextSize, .colour = palette::kInkSecondary, .lines = TextStyle::Lines::wrapped},
         this);
     auto* textLine = new QHBoxLayout;
     textLine->setContentsMargins(kTextIndent, 0, 0, 0);
@@ -166,7 +166,7 @@ void Banner::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = palette::fill.in(*this);
+    QColor fill = palette::kFill.in(*this);
     fill.setAlphaF(float(kFillOpacity));
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);

@@ -23,7 +23,7 @@ constexpr double kSoftFontSize = 13;
 
 QColor offTrack(const QWidget& toggle)
 {
-    QColor track = palette::inkTertiary.in(toggle);
+    QColor track = palette::kInkTertiary.in(toggle);
     track.setAlphaF(float(InkToggle::kOffTrackOpacity));
     return track;
 }
@@ -110,7 +110,7 @@ InkToggle::InkToggle(QWidget* parent)
 
 QColor InkToggle::trackColour() const
 {
-    return isChecked() ? palette::ink.in(*this) : offTrack(*this);
+    return isChecked() ? palette::kInk.in(*this) : offTrack(*this);
 }
 
 void InkToggle::checkStateSet()
@@ -133,13 +133,13 @@ void InkToggle::paintEvent(QPaintEvent*)
         painter.setOpacity(InkButton::kDisabledOpacity);
     const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const double on = m_on->value();
-    painter.setPen(QPen(palette::line.in(*this), 1));
-    painter.setBrush(blend(offTrack(*this), palette::ink.in(*this), on));
+    painter.setPen(QPen(palette::kLine.in(*this), 1));
+    painter.setBrush(blend(offTrack(*this), palette::kInk.in(*this), on));
     painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
     const double knob = kTrackHeight - 2 * kKnobInset;
     const double x = blend(kKnobInset, kTrackWidth - kKnobInset - knob, on);
-    painter.setPen(QPen(palette::line.in(*this), 0.5));
-    painter.setBrush(palette::card.in(*this));
+    painter.setPen(QPen(palette::kLine.in(*this), 0.5));
+    painter.setBrush(palette::kCard.in(*this));
     painter.drawEllipse(QRectF(x, kKnobInset, knob, knob));
 }
 
@@ -180,9 +180,9 @@ void InkButton::paintEvent(QPaintEvent*)
         applyPressScale(painter);
     const QRectF capsule(rect());
     painter.setPen(Qt::NoPen);
-    painter.setBrush(palette::ink.in(*this));
+    painter.setBrush(palette::kInk.in(*this));
     painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
-    drawLabel(painter, capsule, labelFont(), palette::canvas.in(*this), text());
+    drawLabel(painter, capsule, labelFont(), palette::kCanvas.in(*this), text());
 }
 
 // The soft button.
@@ -212,7 +212,7 @@ double SoftButton::opacity() const
 
 QColor SoftButton::textColour() const
 {
-    return m_role == Role::destructive ? palette::brand() : palette::ink.in(*this);
+    return m_role == Role::destructive ? palette::brand() : palette::kInk.in(*this);
 }
 
 void SoftButton::paintEvent(QPaintEvent*)
@@ -221,7 +221,7 @@ void SoftButton::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(blend(1.0, kPressedOpacity, pressAmount()));
     applyPressScale(painter);
-    QColor fill = palette::fill.in(*this);
+    QColor fill = palette::kFill.in(*this);
     fill.setAlphaF(float(blend(kRestFillOpacity, 1.0, hoverAmount())));
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
@@ -245,22 +245,22 @@ IconButton::IconButton(Icon icon, const QString& help, Box box, QWidget* parent)
 std::optional<QColor> IconButton::fillColour() const
 {
     if (hovered())
-        return palette::fill.in(*this);
+        return palette::kFill.in(*this);
     if (m_box == Box::plain)
         return std::nullopt;
-    return palette::card.in(*this);
+    return palette::kCard.in(*this);
 }
 
 std::optional<QColor> IconButton::borderColour() const
 {
     if (m_box == Box::plain)
         return std::nullopt;
-    return palette::line.in(*this);
+    return palette::kLine.in(*this);
 }
 
 QColor IconButton::iconColour() const
 {
-    return (hovered() ? palette::ink : palette::inkSecondary).in(*this);
+    return (hovered() ? palette::kInk : palette::kInkSecondary).in(*this);
 }
 
 void IconButton::paintEvent(QPaintEvent*)
@@ -269,11 +269,11 @@ void IconButton::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const double hover = hoverAmount();
     // A plain button's box fades in from clear; a bordered one from the card colour.
-    QColor fill = palette::fill.in(*this);
+    QColor fill = palette::kFill.in(*this);
     if (m_box == Box::plain)
         fill.setAlphaF(float(hover));
     else
-        fill = blend(palette::card.in(*this), fill, hover);
+        fill = blend(palette::kCard.in(*this), fill, hover);
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     const QRectF square(rect());
@@ -286,7 +286,7 @@ void IconButton::paintEvent(QPaintEvent*)
     }
     QRectF icon(0, 0, kIconSize, kIconSize);
     icon.moveCenter(square.center());
-    const QColor colour = blend(palette::inkSecondary.in(*this), palette::ink.in(*this), hover);
+    const QColor colour = blend(palette::kInkSecondary.in(*this), palette::kInk.in(*this), hover);
     drawIcon(painter, m_icon, icon, colour, {}, appearanceOf(*this));
 }
 

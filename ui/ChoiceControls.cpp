@@ -64,7 +64,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        drawCapsule(painter, QRectF(rect()), palette::card.in(*this), palette::line.in(*this));
+        drawCapsule(painter, QRectF(rect()), palette::kCard.in(*this), palette::kLine.in(*this));
         painter.setFont(font());
         painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, m_text);
@@ -91,9 +91,9 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        drawCapsule(painter, QRectF(rect()), palette::fill.in(*this), std::nullopt);
+        drawCapsule(painter, QRectF(rect()), palette::kFill.in(*this), std::nullopt);
         painter.setFont(font());
-        painter.setPen(palette::inkSecondary.in(*this));
+        painter.setPen(palette::kInkSecondary.in(*this));
         painter.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, m_text);
     }
 
@@ -124,7 +124,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QColor fill = palette::fill.in(*this);
+        QColor fill = palette::kFill.in(*this);
         fill.setAlphaF(float(kExampleFillOpacity));
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
@@ -201,7 +201,7 @@ double RadioDot::dotOpacity() const
 
 QColor RadioDot::ringColour() const
 {
-    return (m_selected ? palette::ink : palette::inkTertiary).in(*this);
+    return (m_selected ? palette::kInk : palette::kInkTertiary).in(*this);
 }
 
 void RadioDot::paintEvent(QPaintEvent*)
@@ -294,7 +294,7 @@ OptionCard::OptionCard(OptionCardContent content, bool selected, QWidget* parent
 
     m_detail = new PaletteText(
         content.detail,
-        {.size = kDetailSize, .colour = palette::inkSecondary, .lines = TextStyle::Lines::wrapped},
+        {.size = kDetailSize, .colour = palette::kInkSecondary, .lines = TextStyle::Lines::wrapped},
         this);
     m_detail->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(m_detail);
@@ -326,10 +326,10 @@ void OptionCard::setSelected(bool selected)
 OptionCard::Border OptionCard::border() const
 {
     if (m_selected)
-        return {palette::ink.in(*this), kSelectedBorder};
+        return {palette::kInk.in(*this), kSelectedBorder};
     if (m_hovered)
-        return {palette::inkTertiary.in(*this), kBorder};
-    return {palette::line.in(*this), kBorder};
+        return {palette::kInkTertiary.in(*this), kBorder};
+    return {palette::kLine.in(*this), kBorder};
 }
 
 void OptionCard::paintEvent(QPaintEvent*)
@@ -338,16 +338,16 @@ void OptionCard::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF shape(rect());
     painter.setPen(Qt::NoPen);
-    painter.setBrush(palette::card.in(*this));
+    painter.setBrush(palette::kCard.in(*this));
     painter.drawPath(roundedShape(shape, kRadius));
     // The hovered border fades in; the selected one is there at once.
-    QColor colour = palette::line.in(*this);
+    QColor colour = palette::kLine.in(*this);
     double width = kBorder;
     if (m_selected) {
-        colour = palette::ink.in(*this);
+        colour = palette::kInk.in(*this);
         width = kSelectedBorder;
     } else {
-        colour = blend(colour, palette::inkTertiary.in(*this), m_hover->value());
+        colour = blend(colour, palette::kInkTertiary.in(*this), m_hover->value());
     }
     const double inset = width / 2;
     painter.setPen(QPen(colour, width));

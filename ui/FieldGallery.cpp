@@ -67,7 +67,7 @@ public:
     ShortcutRow(input::ShortcutKind kind, input::ShortcutCapture& capture, QWidget* parent)
         : QWidget(parent)
         , m_message(new PaletteText(
-              QString(), {.size = kShortcutMessageSize, .colour = palette::inkSecondary}, this))
+              QString(), {.size = kShortcutMessageSize, .colour = palette::kInkSecondary}, this))
     {
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
@@ -105,7 +105,7 @@ FieldGallery::FieldGallery(input::ShortcutCapture& capture, QWidget* parent)
         column->setSpacing(kRowSpacing);
         column->addWidget(new PaletteText(
             QString::fromLatin1(state.name),
-            {.size = kStateNameSize, .weight = QFont::DemiBold, .colour = palette::inkTertiary},
+            {.size = kStateNameSize, .weight = QFont::DemiBold, .colour = palette::kInkTertiary},
             block));
 
         auto* adds = new QHBoxLayout;
@@ -151,7 +151,7 @@ FieldGallery::FieldGallery(input::ShortcutCapture& capture, QWidget* parent)
 
 void FieldGallery::takeForeground()
 {
-    const QColor ink = palette::ink.in(*this);
+    const QColor ink = palette::kInk.in(*this);
     if (palette().color(QPalette::WindowText) == ink)
         return;
     QPalette colours = palette();
@@ -170,7 +170,7 @@ void FieldGallery::changeEvent(QEvent* event)
 
 void FieldGallery::paintEvent(QPaintEvent*)
 {
-    QPainter(this).fillRect(rect(), palette::canvas.in(*this));
+    QPainter(this).fillRect(rect(), palette::kCanvas.in(*this));
 }
 
 } // namespace quillon::ui

@@ -380,7 +380,7 @@ void drawIcon(QPainter& painter, Icon icon, const QRectF& rect, const QColor& co
               Appearance appearance)
 {
     const QColor used =
-        icon == Icon::community ? palette::communityGlyph.resolve(appearance) : colour;
+        icon == Icon::community ? palette::kCommunityGlyph.resolve(appearance) : colour;
     paintLayers(painter, glyph(icon), rect, used, look, std::min(rect.width(), rect.height()));
 }
 
@@ -418,7 +418,7 @@ public:
         auto* line = new QHBoxLayout(this);
         line->setContentsMargins(14, 0, 14, 0);
         line->setSpacing(13);
-        const QColor colour = selected ? palette::ink.in(*this) : palette::inkSecondary.in(*this);
+        const QColor colour = selected ? palette::kInk.in(*this) : palette::kInkSecondary.in(*this);
         line->addWidget(new IconView(icon, kRowIconSize, colour,
                                      {.selected = selected, .weight = kRowIconWeight}, this));
         auto* name = new QLabel(rawValue(icon), this);
@@ -438,7 +438,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(palette::fill.in(*this));
+        painter.setBrush(palette::kFill.in(*this));
         painter.drawRoundedRect(QRectF(rect()), 11, 11);
     }
 
@@ -464,7 +464,7 @@ QWidget* iconLine(double size, bool selected, QWidget* parent)
     auto* line = new QHBoxLayout(widget);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(size >= 30 ? 22 : 18);
-    const QColor colour = selected ? palette::ink.in(*parent) : palette::inkSecondary.in(*parent);
+    const QColor colour = selected ? palette::kInk.in(*parent) : palette::kInkSecondary.in(*parent);
     for (Icon icon : allIcons())
         line->addWidget(new IconView(icon, size, colour, {.selected = selected}, widget));
     line->addStretch();
@@ -478,8 +478,8 @@ IconGallery::IconGallery(QWidget* parent)
 {
     setAutoFillBackground(true);
     QPalette colours = palette();
-    colours.setColor(QPalette::Window, palette::sidebar.in(*this));
-    colours.setColor(QPalette::WindowText, palette::ink.in(*this));
+    colours.setColor(QPalette::Window, palette::kSidebar.in(*this));
+    colours.setColor(QPalette::WindowText, palette::kInk.in(*this));
     setPalette(colours);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(32, 32, 32, 32);

@@ -114,11 +114,11 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF shape(rect());
         painter.setPen(Qt::NoPen);
-        painter.setBrush(palette::card.in(*this));
+        painter.setBrush(palette::kCard.in(*this));
         painter.drawRoundedRect(shape, SettingsGroup::kRadius, SettingsGroup::kRadius);
         // Stroked inside the edge.
         const QRectF inside = shape.adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.setPen(QPen(palette::line.in(*this), 1));
+        painter.setPen(QPen(palette::kLine.in(*this), 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(inside, SettingsGroup::kRadius - 0.5, SettingsGroup::kRadius - 0.5);
     }
@@ -136,7 +136,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        QPainter(this).fillRect(rect(), palette::line.in(*this));
+        QPainter(this).fillRect(rect(), palette::kLine.in(*this));
     }
 };
 
@@ -206,7 +206,7 @@ PageScroll::PageScroll(const QString& title, const std::optional<QString>& subti
     // An empty subtitle is still a line of its own.
     if (subtitle) {
         m_subtitle = new PaletteText(
-            *subtitle, {.size = kSubtitleSize, .colour = palette::inkSecondary}, m_column);
+            *subtitle, {.size = kSubtitleSize, .colour = palette::kInkSecondary}, m_column);
         titles->addWidget(m_subtitle);
     }
     header->addLayout(titles);
@@ -296,7 +296,7 @@ SettingsGroup::SettingsGroup(const std::optional<QString>& title,
     if (footer) {
         auto* text = new PaletteText(*footer,
                                      {.size = kFooterSize,
-                                      .colour = palette::inkSecondary,
+                                      .colour = palette::kInkSecondary,
                                       .lines = TextStyle::Lines::wrapped},
                                      this);
         auto* holder = new QHBoxLayout;
@@ -330,7 +330,7 @@ SettingRow::SettingRow(const QString& title, const std::optional<QString>& detai
         m_detail = new PaletteText(*detail,
                                    {.size = kDetailSize,
                                     .lineSpacing = kDetailLineSpacing,
-                                    .colour = palette::inkSecondary,
+                                    .colour = palette::kInkSecondary,
                                     .lines = TextStyle::Lines::wrapped},
                                    this);
         texts->addWidget(m_detail);
@@ -359,7 +359,7 @@ GroupLabel::GroupLabel(const QString& text, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(withLeading(
         new PaletteText(
-            text, {.size = kSize, .weight = QFont::DemiBold, .colour = palette::inkSecondary}),
+            text, {.size = kSize, .weight = QFont::DemiBold, .colour = palette::kInkSecondary}),
         kLeading, this));
 }
 
@@ -371,7 +371,7 @@ SectionLabel::SectionLabel(const QString& text, QWidget* parent)
     layout->addWidget(withLeading(new PaletteText(text, {.size = kSize,
                                                          .weight = QFont::DemiBold,
                                                          .letterSpacing = kKerning,
-                                                         .colour = palette::inkTertiary}),
+                                                         .colour = palette::kInkTertiary}),
                                   kLeading, this));
 }
 
@@ -418,7 +418,7 @@ void BrandMark::paintEvent(QPaintEvent*)
         return;
     const MarkImages& images = markImages();
     const std::array<QImage, 2> layers =
-        markLayers(*images.line, *images.dot, palette::inkTertiary.in(*this));
+        markLayers(*images.line, *images.dot, palette::kInkTertiary.in(*this));
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     // Both layers stretched to one frame: the line below, the dot above.

@@ -44,32 +44,32 @@ private:
 
 namespace palette {
 
-inline constexpr DynamicColor sidebar{0xEEEBE5, 0x0B0B0C};
-inline constexpr DynamicColor canvas{0xFBFAF8, 0x141415};
-inline constexpr DynamicColor sidebarSelection{0xE6E2DA, 0x232325};
-inline constexpr DynamicColor card{0xFFFFFF, 0x1B1B1D};
-inline constexpr DynamicColor line{0xECE8E1, 0x29292B};
-inline constexpr DynamicColor fill{0xE9E5DD, 0x252527};
-inline constexpr DynamicColor hover{0xF7F5F1, 0x202022};
-inline constexpr DynamicColor ink{0x141414, 0xF4F0E8};
-inline constexpr DynamicColor inkSecondary{0x625E57, 0xAEAAA2};
-inline constexpr DynamicColor inkTertiary{0x8F8B83, 0x7E7A73};
-inline constexpr DynamicColor accent{0x2E9E5B, 0x45BE76};
+inline constexpr DynamicColor kSidebar{0xEEEBE5, 0x0B0B0C};
+inline constexpr DynamicColor kCanvas{0xFBFAF8, 0x141415};
+inline constexpr DynamicColor kSidebarSelection{0xE6E2DA, 0x232325};
+inline constexpr DynamicColor kCard{0xFFFFFF, 0x1B1B1D};
+inline constexpr DynamicColor kLine{0xECE8E1, 0x29292B};
+inline constexpr DynamicColor kFill{0xE9E5DD, 0x252527};
+inline constexpr DynamicColor kHover{0xF7F5F1, 0x202022};
+inline constexpr DynamicColor kInk{0x141414, 0xF4F0E8};
+inline constexpr DynamicColor kInkSecondary{0x625E57, 0xAEAAA2};
+inline constexpr DynamicColor kInkTertiary{0x8F8B83, 0x7E7A73};
+inline constexpr DynamicColor kAccent{0x2E9E5B, 0x45BE76};
 
 // The text-field chrome's colours.
 namespace field {
-inline constexpr DynamicColor fill{0xF6F4F0, 0x19191B};
-inline constexpr DynamicColor fillHover{0xF0EDE7, 0x1F1F22};
-inline constexpr DynamicColor fillFocus{0xFFFFFF, 0x1D1D20};
-inline constexpr DynamicColor border{0xE3DFD7, 0x2D2D30};
-inline constexpr DynamicColor borderHover{0xCDC8BE, 0x47474C};
-inline constexpr DynamicColor borderFocus{0x7A756C, 0x8E8A82};
+inline constexpr DynamicColor kFill{0xF6F4F0, 0x19191B};
+inline constexpr DynamicColor kFillHover{0xF0EDE7, 0x1F1F22};
+inline constexpr DynamicColor kFillFocus{0xFFFFFF, 0x1D1D20};
+inline constexpr DynamicColor kBorder{0xE3DFD7, 0x2D2D30};
+inline constexpr DynamicColor kBorderHover{0xCDC8BE, 0x47474C};
+inline constexpr DynamicColor kBorderFocus{0x7A756C, 0x8E8A82};
 } // namespace field
 
 // The glyph of the community icon, whatever colour its view is given.
-inline constexpr DynamicColor communityGlyph{0x000000, 0xFFFFFF};
+inline constexpr DynamicColor kCommunityGlyph{0x000000, 0xFFFFFF};
 // The dark rounded panel of the home page.
-inline constexpr DynamicColor homePanel{0x141414, 0x222224};
+inline constexpr DynamicColor kHomePanel{0x141414, 0x222224};
 
 QColor brand();
 // Three evenly spaced stops, brand in the middle; drawn from the top-leading to the

@@ -128,7 +128,7 @@ RecordingPlayer::RecordingPlayer(const QString& file, RecordingPlayback::Autopla
     m_failure->setFont(font);
     m_failure->setContentsMargins(kFailurePadding, 0, kFailurePadding, 0);
     QPalette colours = m_failure->palette();
-    colours.setColor(QPalette::WindowText, palette::inkSecondary.in(*this));
+    colours.setColor(QPalette::WindowText, palette::kInkSecondary.in(*this));
     m_failure->setPalette(colours);
     // The box fades in once its proportions are known.
     auto* opacity = new QGraphicsOpacityEffect(m_video);
@@ -194,8 +194,8 @@ void RecordingPlayer::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(area.adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
-    painter.fillPath(shape, m_playback->failed() ? palette::fill.in(*this) : QColor(Qt::black));
-    painter.strokePath(shape, QPen(palette::line.in(*this), 1));
+    painter.fillPath(shape, m_playback->failed() ? palette::kFill.in(*this) : QColor(Qt::black));
+    painter.strokePath(shape, QPen(palette::kLine.in(*this), 1));
 }
 
 bool RecordingPlayer::eventFilter(QObject* watched, QEvent* event)

@@ -115,10 +115,10 @@ protected:
         painter.setBrush(primary(*this, 0.07));
         painter.drawEllipse(rect());
         const QPointF centre = QRectF(rect()).center();
-        constexpr double arm = 3.2;
+        constexpr double kArm = 3.2;
         painter.setPen(QPen(secondary(*this), 1.6, Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(centre + QPointF(-arm, -arm), centre + QPointF(arm, arm));
-        painter.drawLine(centre + QPointF(-arm, arm), centre + QPointF(arm, -arm));
+        painter.drawLine(centre + QPointF(-kArm, -kArm), centre + QPointF(kArm, kArm));
+        painter.drawLine(centre + QPointF(-kArm, kArm), centre + QPointF(kArm, -kArm));
     }
 };
 

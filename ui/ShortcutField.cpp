@@ -62,7 +62,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QRectF icon(0, 0, m_iconSize, m_iconSize);
         icon.moveCenter(QRectF(rect()).center());
-        drawIcon(painter, Icon::reset, icon, palette::inkSecondary.in(*this), {},
+        drawIcon(painter, Icon::reset, icon, palette::kInkSecondary.in(*this), {},
                  appearanceOf(*this));
     }
 
@@ -169,8 +169,8 @@ void ShortcutKeyButton::paintEvent(QPaintEvent*)
     const double radius = m_metrics.radius;
     const double active = m_activeLook->value();
 
-    QColor rest = palette::canvas.in(*this);
-    QColor hovered = palette::fill.in(*this);
+    QColor rest = palette::kCanvas.in(*this);
+    QColor hovered = palette::kFill.in(*this);
     hovered.setAlphaF(float(kHoverFillOpacity));
     rest = blend(rest, hovered, m_hover->value());
     QColor capturing = palette::brand();
@@ -181,7 +181,7 @@ void ShortcutKeyButton::paintEvent(QPaintEvent*)
 
     const double width = blend(kBorder, kActiveBorder, active);
     const double inset = width / 2;
-    painter.setPen(QPen(blend(palette::line.in(*this), palette::brand(), active), width));
+    painter.setPen(QPen(blend(palette::kLine.in(*this), palette::brand(), active), width));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(shape.adjusted(inset, inset, -inset, -inset), radius - inset,
                             radius - inset);
@@ -191,7 +191,7 @@ void ShortcutKeyButton::paintEvent(QPaintEvent*)
         const QRectF bar(kBarInset, shape.height() - kBarHeight, shape.width() - 2 * kBarInset,
                          kBarHeight);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(palette::line.in(*this));
+        painter.setBrush(palette::kLine.in(*this));
         painter.drawRoundedRect(bar, radius, radius);
     }
 
@@ -210,7 +210,7 @@ void ShortcutKeyButton::paintEvent(QPaintEvent*)
     }
     const bool placeholder = m_active && m_text == L("main.key.press");
     painter.setFont(font);
-    painter.setPen((placeholder ? palette::inkSecondary : palette::ink).in(*this));
+    painter.setPen((placeholder ? palette::kInkSecondary : palette::kInk).in(*this));
     painter.drawText(QRectF(x, 0, textWidth + 1, shape.height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_text);
 }
@@ -248,7 +248,7 @@ ShortcutField::ShortcutField(ShortcutKind kind, Size size, input::ShortcutCaptur
     });
     m_captureChanges = m_capture.observe([this] { refresh(); });
     m_shortcutChanges = NotificationObservation(
-        m_capture.shortcuts().center(), notification::shortcutsChanged, [this] { refresh(); });
+        m_capture.shortcuts().center(), notification::kShortcutsChanged, [this] { refresh(); });
     refresh();
 }
 

@@ -109,13 +109,13 @@ FieldChrome::Look FieldChrome::look() const
     const bool focus = shownFocus();
     const bool hover = shownHover();
     Look look;
-    look.fill = (focus   ? palette::field::fillFocus
-                 : hover ? palette::field::fillHover
-                         : palette::field::fill)
+    look.fill = (focus   ? palette::field::kFillFocus
+                 : hover ? palette::field::kFillHover
+                         : palette::field::kFill)
                     .in(*this);
-    look.border = (focus   ? palette::field::borderFocus
-                   : hover ? palette::field::borderHover
-                           : palette::field::border)
+    look.border = (focus   ? palette::field::kBorderFocus
+                   : hover ? palette::field::kBorderHover
+                           : palette::field::kBorder)
                       .in(*this);
     look.ringOpacity = focus ? kRingOpacity : 0;
     look.shadowOpacity = focus ? kShadowOpacity : 0;
@@ -153,7 +153,7 @@ void FieldChrome::paintEvent(QPaintEvent*)
 
     // The ring fills the band from the box's edge to kRingWidth outside it.
     if (focus > 0) {
-        QColor ring = palette::ink.in(*this);
+        QColor ring = palette::kInk.in(*this);
         ring.setAlphaF(float(kRingOpacity * focus));
         const double half = kRingWidth / 2;
         painter.setPen(QPen(ring, kRingWidth));
@@ -173,12 +173,12 @@ void FieldChrome::paintEvent(QPaintEvent*)
     }
     painter.setPen(Qt::NoPen);
     painter.setBrush(
-        colour(palette::field::fill, palette::field::fillHover, palette::field::fillFocus));
+        colour(palette::field::kFill, palette::field::kFillHover, palette::field::kFillFocus));
     painter.drawPath(roundedBox(box, m_radius));
     // The border is stroked inside the box.
     const double inset = kBorderWidth / 2;
     painter.setPen(QPen(
-        colour(palette::field::border, palette::field::borderHover, palette::field::borderFocus),
+        colour(palette::field::kBorder, palette::field::kBorderHover, palette::field::kBorderFocus),
         kBorderWidth));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(
@@ -230,7 +230,7 @@ InkTextField::InkTextField(FieldOptions options, QWidget* parent)
     : FieldChrome(options.radius, {}, parent)
     , m_line(new QLineEdit)
     , m_placeholder(new PaletteText(options.placeholder,
-                                    {.size = options.size, .colour = palette::inkTertiary}))
+                                    {.size = options.size, .colour = palette::kInkTertiary}))
 {
     setFocusAction([this] { m_line->setFocus(Qt::MouseFocusReason); });
     auto* row = new QWidget;
@@ -320,7 +320,7 @@ InkTextEditor::InkTextEditor(const QString& placeholder, double size, double rad
     , m_editor(new QPlainTextEdit)
     , m_placeholder(new PaletteText(
           placeholder,
-          {.size = size, .colour = palette::inkTertiary, .lines = TextStyle::Lines::wrapped}))
+          {.size = size, .colour = palette::kInkTertiary, .lines = TextStyle::Lines::wrapped}))
 {
     setFocusAction([this] { m_editor->setFocus(Qt::MouseFocusReason); });
     setContent(m_editor, QMargins(kPadding, kPadding, kPadding, kPadding));
@@ -400,7 +400,7 @@ void FieldIcon::setActive(bool active)
 void FieldIcon::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const DynamicColor& colour = m_active ? palette::ink : palette::inkTertiary;
+    const DynamicColor& colour = m_active ? palette::kInk : palette::kInkTertiary;
     drawIcon(painter, m_icon, QRectF(rect()), colour.in(*this), {}, appearanceOf(*this));
 }
 
@@ -418,7 +418,7 @@ FieldInlineButton::FieldInlineButton(Icon icon, const QString& help, QWidget* pa
 
 QColor FieldInlineButton::circleColour() const
 {
-    return (m_hovered ? palette::inkSecondary : palette::inkTertiary).in(*this);
+    return (m_hovered ? palette::kInkSecondary : palette::kInkTertiary).in(*this);
 }
 
 void FieldInlineButton::paintEvent(QPaintEvent*)
@@ -432,7 +432,7 @@ void FieldInlineButton::paintEvent(QPaintEvent*)
     painter.drawEllipse(circle);
     QRectF glyph(0, 0, kGlyphSize, kGlyphSize);
     glyph.moveCenter(circle.center());
-    drawIcon(painter, m_icon, glyph, palette::field::fillFocus.in(*this), {.weight = kGlyphWeight},
+    drawIcon(painter, m_icon, glyph, palette::field::kFillFocus.in(*this), {.weight = kGlyphWeight},
              appearanceOf(*this));
 }
 

@@ -105,7 +105,7 @@ void ShotThumb::paintEvent(QPaintEvent*)
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
     shape.addRoundedRect(frame, kCornerRadius, kCornerRadius);
-    painter.fillPath(shape, palette::fill.in(*this));
+    painter.fillPath(shape, palette::kFill.in(*this));
     if (m_image && !m_image->isNull()) {
         painter.setClipPath(shape);
         const Qt::AspectRatioMode mode =
@@ -115,7 +115,7 @@ void ShotThumb::paintEvent(QPaintEvent*)
         painter.drawImage(target, *m_image);
         painter.setClipping(false);
     }
-    painter.strokePath(shape, QPen(palette::line.in(*this), 1));
+    painter.strokePath(shape, QPen(palette::kLine.in(*this), 1));
 }
 
 } // namespace quillon::ui

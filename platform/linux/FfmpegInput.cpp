@@ -17,18 +17,18 @@ int pastDeadline(void* opaque)
 } // namespace
 
 FfmpegInput::FfmpegInput(const QString& path, std::chrono::steady_clock::duration limit)
-    : deadline_(std::chrono::steady_clock::now() + limit)
+    : m_deadline(std::chrono::steady_clock::now() + limit)
 {
     Result<FileDescriptor> opened = openRegularFile(path, kMediaLimitBytes);
     if (!opened)
         return;
-    file_ = std::move(*opened);
+    m_file = std::move(*opened);
     AVFormatContext* context = avformat_alloc_context();
     if (!context)
         return;
-    context->interrupt_callback = {pastDeadline, &deadline_};
+    context->interrupt_callback = {pastDeadline, &m_deadline};
     // "file:" so that nothing in the name is taken for another protocol.
-    const QByteArray file = QStringLiteral("file:").append(file_.procPath()).toUtf8();
+    const QByteArray file = QStringLiteral("file:").append(m_file.procPath()).toUtf8();
     // On failure avformat_open_input frees the context itself.
     if (avformat_open_input(&context, file.constData(), nullptr, nullptr) < 0)
         return;
@@ -36,13 +36,13 @@ FfmpegInput::FfmpegInput(const QString& path, std::chrono::steady_clock::duratio
         avformat_close_input(&context);
         return;
     }
-    context_ = context;
+    m_context = context;
 }
 
 FfmpegInput::~FfmpegInput()
 {
-    if (context_)
-        avformat_close_input(&context_);
+    if (m_context)
+        avformat_close_input(&m_context);
 }
 
 } // namespace quillon::platform

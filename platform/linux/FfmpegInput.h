@@ -24,19 +24,19 @@ public:
     FfmpegInput& operator=(const FfmpegInput&) = delete;
 
     // False when the file could not be opened or its streams could not be read.
-    explicit operator bool() const { return context_ != nullptr; }
-    AVFormatContext* get() const { return context_; }
-    AVFormatContext* operator->() const { return context_; }
-    std::chrono::steady_clock::time_point deadline() const { return deadline_; }
+    explicit operator bool() const { return m_context != nullptr; }
+    AVFormatContext* get() const { return m_context; }
+    AVFormatContext* operator->() const { return m_context; }
+    std::chrono::steady_clock::time_point deadline() const { return m_deadline; }
 
     // A recording of several hours at the recorder's rates, with room to spare.
     static constexpr qint64 kMediaLimitBytes = qint64(16) << 30;
 
 private:
-    std::chrono::steady_clock::time_point deadline_;
+    std::chrono::steady_clock::time_point m_deadline;
     // Held open while libavformat reads it through its /proc/self/fd name.
-    FileDescriptor file_;
-    AVFormatContext* context_ = nullptr;
+    FileDescriptor m_file;
+    AVFormatContext* m_context = nullptr;
 };
 
 } // namespace quillon::platform

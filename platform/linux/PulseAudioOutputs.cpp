@@ -25,23 +25,23 @@ FourCharCode transportOf(const pa_proplist* properties, const char* activePort)
 {
     const QString port = QString::fromUtf8(activePort ? activePort : "").toLower();
     if (port.contains(QLatin1String("hdmi")))
-        return Transport::Hdmi;
+        return Transport::kHdmi;
     if (port.contains(QLatin1String("displayport")))
-        return Transport::DisplayPort;
+        return Transport::kDisplayPort;
     const QString bus = property(properties, PA_PROP_DEVICE_BUS);
     if (bus == QLatin1String("usb"))
-        return Transport::Usb;
+        return Transport::kUsb;
     if (bus == QLatin1String("bluetooth"))
-        return Transport::Bluetooth;
+        return Transport::kBluetooth;
     if (bus == QLatin1String("firewire"))
-        return Transport::FireWire;
+        return Transport::kFireWire;
     if (bus == QLatin1String("pci") || bus == QLatin1String("isa"))
-        return Transport::BuiltIn;
+        return Transport::kBuiltIn;
     // No bus at all: a sink made by a module (null, combine, remap) rather than hardware.
     if (bus.isEmpty())
-        return property(properties, "device.class") == QLatin1String("sound") ? Transport::Unknown
-                                                                              : Transport::Virtual;
-    return Transport::Unknown;
+        return property(properties, "device.class") == QLatin1String("sound") ? Transport::kUnknown
+                                                                              : Transport::kVirtual;
+    return Transport::kUnknown;
 }
 
 std::optional<FourCharCode> dataSourceOf(const pa_proplist* properties, const char* activePort)
@@ -50,11 +50,11 @@ std::optional<FourCharCode> dataSourceOf(const pa_proplist* properties, const ch
     const QString formFactor = property(properties, PA_PROP_DEVICE_FORM_FACTOR);
     if (port.contains(QLatin1String("headphone")) || formFactor == QLatin1String("headphone") ||
         formFactor == QLatin1String("headset"))
-        return DataSource::Headphones;
+        return DataSource::kHeadphones;
     if (port.contains(QLatin1String("speaker")) || formFactor == QLatin1String("internal"))
-        return DataSource::InternalSpeaker;
+        return DataSource::kInternalSpeaker;
     if (port.contains(QLatin1String("lineout")) || port.contains(QLatin1String("line-out")))
-        return DataSource::LineOut;
+        return DataSource::kLineOut;
     return std::nullopt;
 }
 

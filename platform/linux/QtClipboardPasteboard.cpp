@@ -71,7 +71,7 @@ public:
     bool hasFormat(const QString& mimeType) const override
     {
         return formats().contains(mimeType) ||
-               (mimeType == kUtf8Text && formats().contains(PasteboardType::string));
+               (mimeType == kUtf8Text && formats().contains(PasteboardType::kString));
     }
 
 protected:
@@ -98,7 +98,7 @@ protected:
                 joined += kUriListSeparator;
             joined += *bytes;
             any = true;
-            if (type != PasteboardType::fileURL)
+            if (type != PasteboardType::kFileURL)
                 break;
         }
         return any ? QVariant(joined) : QVariant();
@@ -154,9 +154,9 @@ bool QtClipboardPasteboard::hasClipboard() const
 
 QString QtClipboardPasteboard::linuxType(const QString& type)
 {
-    if (type == PasteboardType::webCustomData)
+    if (type == PasteboardType::kWebCustomData)
         return kLinuxWebCustomData;
-    if (type == PasteboardType::transient)
+    if (type == PasteboardType::kTransient)
         return kLinuxTransient;
     return type;
 }
@@ -164,11 +164,11 @@ QString QtClipboardPasteboard::linuxType(const QString& type)
 QString QtClipboardPasteboard::canonicalType(const QString& linuxName)
 {
     if (linuxName == kLinuxWebCustomData)
-        return PasteboardType::webCustomData;
+        return PasteboardType::kWebCustomData;
     if (linuxName == kLinuxTransient)
-        return PasteboardType::transient;
+        return PasteboardType::kTransient;
     if (linuxName == kUtf8Text)
-        return PasteboardType::string;
+        return PasteboardType::kString;
     return linuxName;
 }
 

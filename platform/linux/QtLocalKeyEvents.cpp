@@ -19,7 +19,7 @@ std::optional<std::uint16_t> canonicalKey(const QKeyEvent& key)
 {
     // The Fn key has no fixed position: keyboards that send it at all send it under its symbol.
     if (key.nativeVirtualKey() == kFnKeySymbol)
-        return keycode::function;
+        return keycode::kFunction;
     return x11::canonicalKeyCode(key.nativeScanCode());
 }
 
@@ -27,13 +27,13 @@ std::uint64_t flagsOf(Qt::KeyboardModifiers modifiers)
 {
     std::uint64_t flags = 0;
     if (modifiers & Qt::ShiftModifier)
-        flags |= modifier::shift;
+        flags |= modifier::kShift;
     if (modifiers & Qt::ControlModifier)
-        flags |= modifier::control;
+        flags |= modifier::kControl;
     if (modifiers & Qt::AltModifier)
-        flags |= modifier::option;
+        flags |= modifier::kOption;
     if (modifiers & Qt::MetaModifier)
-        flags |= modifier::command;
+        flags |= modifier::kCommand;
     return flags;
 }
 

@@ -21,14 +21,14 @@ namespace {
 
 // Caps Lock and Num Lock change the state a grab compares; each grab is made with both off and
 // on so the key is held back whatever the lights show.
-constexpr std::array<unsigned, 4> lockVariants{0, LockMask, Mod2Mask, LockMask | Mod2Mask};
+constexpr std::array<unsigned, 4> kLockVariants{0, LockMask, Mod2Mask, LockMask | Mod2Mask};
 
 // X reports grab refusals asynchronously; the handler notes the last one for the synchronous
 // check after XSync. Only our connections use Xlib (Qt speaks xcb), so it sees only ours.
 int g_lastErrorCode = 0;
 
 // Buttons share the duplicate check with keys, numbered above every key code.
-constexpr unsigned buttonCodeOffset = 0x1000;
+constexpr unsigned kButtonCodeOffset = 0x1000;
 
 // A posted key event that has not come back by then never will: the server drops, for one, the
 // release of a key that is not down.
@@ -133,7 +133,7 @@ X11InputEvents::~X11InputEvents()
 std::optional<std::uint16_t> X11InputEvents::canonical(unsigned xKeyCode) const
 {
     if (m_fnKeyCode != 0 && xKeyCode == m_fnKeyCode)
-        return keycode::function;
+        return keycode::kFunction;
     return x11::canonicalKeyCode(xKeyCode);
 }
 
@@ -319,7 +319,7 @@ void X11InputEvents::handleRawKey(unsigned xKeyCode, bool press, unsigned long s
 
 void X11InputEvents::handleRawButton(unsigned xButton, bool press, unsigned long serverTime)
 {
-    if (seenBefore(xButton + buttonCodeOffset, press, serverTime))
+    if (seenBefore(xButton + kButtonCodeOffset, press, serverTime))
         return;
     if (m_motionPending)
         reportMotion();
@@ -396,7 +396,7 @@ void X11InputEvents::dispatch(const PointerEvent& event)
     const bool otherButton =
         (event.type == PointerEvent::Type::buttonDown ||
          event.type == PointerEvent::Type::buttonUp || event.type == PointerEvent::Type::dragged) &&
-        event.button >= mousebutton::middle;
+        event.button >= mousebutton::kMiddle;
     if (otherButton) {
         for (auto it = taps.rbegin(); it != taps.rend(); ++it)
             it->second.handler(event);
@@ -459,10 +459,10 @@ void X11InputEvents::updateKeyGrabs()
     std::set<Grab> wanted;
     for (const auto& [token, tap] : m_keyTaps) {
         for (const KeyClaim& claim : tap.claims) {
-            if (claim.modifiers && (*claim.modifiers & modifier::function) &&
-                claim.keyCode != keycode::function)
+            if (claim.modifiers && (*claim.modifiers & modifier::kFunction) &&
+                claim.keyCode != keycode::kFunction)
                 continue; // no X key state carries fn: such a key never arrives
-            const std::optional<unsigned> code = claim.keyCode == keycode::function
+            const std::optional<unsigned> code = claim.keyCode == keycode::kFunction
                                                      ? std::optional<unsigned>(m_fnKeyCode)
                                                      : x11::xKeyCode(claim.keyCode);
             if (!code || *code == 0)
@@ -513,7 +513,7 @@ bool X11InputEvents::grabKey(unsigned xKeyCode, unsigned mask)
     if (mask == unsigned(AnyModifier)) {
         XGrabKey(m_display, int(xKeyCode), AnyModifier, root, False, GrabModeAsync, GrabModeAsync);
     } else {
-        for (const unsigned lock : lockVariants)
+        for (const unsigned lock : kLockVariants)
             XGrabKey(m_display, int(xKeyCode), mask | lock, root, False, GrabModeAsync,
                      GrabModeAsync);
     }
@@ -530,7 +530,7 @@ void X11InputEvents::ungrabKey(unsigned xKeyCode, unsigned mask)
     if (mask == unsigned(AnyModifier)) {
         XUngrabKey(m_display, int(xKeyCode), AnyModifier, root);
     } else {
-        for (const unsigned lock : lockVariants)
+        for (const unsigned lock : kLockVariants)
             XUngrabKey(m_display, int(xKeyCode), mask | lock, root);
     }
     XSync(m_display, False);
@@ -598,7 +598,7 @@ std::optional<QString> X11InputEvents::characterOfKey(std::uint16_t keyCode,
     const auto code = x11::xKeyCode(keyCode);
     if (!code)
         return std::nullopt;
-    const int level = (modifiers & modifier::shift) ? 1 : 0;
+    const int level = (modifiers & modifier::kShift) ? 1 : 0;
     const KeySym keysym = XkbKeycodeToKeysym(m_display, KeyCode(*code), 0, level);
     auto text = textOfKeysym(keysym);
     if (text)
@@ -637,10 +637,10 @@ std::vector<TapInfo> X11InputEvents::tapList() const
     std::vector<TapInfo> list;
     const qint64 pid = QCoreApplication::applicationPid();
     for (const auto& [token, tap] : m_keyTaps)
-        list.push_back({.tapID = token, .eventsOfInterest = keyEventsMask, .tappingProcess = pid});
+        list.push_back({.tapID = token, .eventsOfInterest = kKeyEventsMask, .tappingProcess = pid});
     for (const auto& [token, tap] : m_buttonTaps)
         list.push_back(
-            {.tapID = token, .eventsOfInterest = otherMouseEventsMask, .tappingProcess = pid});
+            {.tapID = token, .eventsOfInterest = kOtherMouseEventsMask, .tappingProcess = pid});
     return list;
 }
 
@@ -654,10 +654,10 @@ std::vector<SystemHotKey> X11InputEvents::systemHotKeys() const
 PostedKeystroke X11InputEvents::postKeystroke(std::uint16_t keyCode, std::uint64_t flags)
 {
     static constexpr std::array<std::pair<std::uint64_t, std::uint16_t>, 4> kModifierKeys = {{
-        {modifier::control, keycode::leftControl},
-        {modifier::shift, keycode::leftShift},
-        {modifier::option, keycode::leftOption},
-        {modifier::command, keycode::leftCommand},
+        {modifier::kControl, keycode::kLeftControl},
+        {modifier::kShift, keycode::kLeftShift},
+        {modifier::kOption, keycode::kLeftOption},
+        {modifier::kCommand, keycode::kLeftCommand},
     }};
     const std::optional<unsigned> key = x11::xKeyCode(keyCode);
     if (!m_display || !m_hasXTest || !key)
@@ -714,7 +714,7 @@ bool X11InputEvents::fakeKey(unsigned xKeyCode, bool press)
 
 std::uint64_t X11InputEvents::pasteModifier() const
 {
-    return modifier::control;
+    return modifier::kControl;
 }
 
 } // namespace quillon::platform

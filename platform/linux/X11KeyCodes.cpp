@@ -12,10 +12,10 @@ namespace quillon::platform::x11 {
 namespace {
 
 // X servers number keys as the kernel's evdev codes plus 8.
-constexpr unsigned evdevOffset = 8;
+constexpr unsigned kEvdevOffset = 8;
 
 // Kernel (evdev) key code → canonical key code.
-constexpr std::array<std::pair<unsigned, std::uint16_t>, 112> evdevToCanonical{{
+constexpr std::array<std::pair<unsigned, std::uint16_t>, 112> kEvdevToCanonical{{
     {1, 53},    {2, 18},    {3, 19},    {4, 20},    {5, 21},    {6, 23},    {7, 22},    {8, 26},
     {9, 28},    {10, 25},   {11, 29},   {12, 27},   {13, 24},   {14, 51},   {15, 48},   {16, 12},
     {17, 13},   {18, 14},   {19, 15},   {20, 17},   {21, 16},   {22, 32},   {23, 34},   {24, 31},
@@ -38,31 +38,31 @@ struct ModifierKey
     std::uint64_t bits;
 };
 
-constexpr std::array<ModifierKey, 8> modifierKeys{{
-    {keycode::leftCommand, modifier::command | modifier::leftCommand},
-    {keycode::rightCommand, modifier::command | modifier::rightCommand},
-    {keycode::leftOption, modifier::option | modifier::leftOption},
-    {keycode::rightOption, modifier::option | modifier::rightOption},
-    {keycode::leftControl, modifier::control | modifier::leftControl},
-    {keycode::rightControl, modifier::control | modifier::rightControl},
-    {keycode::leftShift, modifier::shift | modifier::leftShift},
-    {keycode::rightShift, modifier::shift | modifier::rightShift},
+constexpr std::array<ModifierKey, 8> kModifierKeys{{
+    {keycode::kLeftCommand, modifier::kCommand | modifier::kLeftCommand},
+    {keycode::kRightCommand, modifier::kCommand | modifier::kRightCommand},
+    {keycode::kLeftOption, modifier::kOption | modifier::kLeftOption},
+    {keycode::kRightOption, modifier::kOption | modifier::kRightOption},
+    {keycode::kLeftControl, modifier::kControl | modifier::kLeftControl},
+    {keycode::kRightControl, modifier::kControl | modifier::kRightControl},
+    {keycode::kLeftShift, modifier::kShift | modifier::kLeftShift},
+    {keycode::kRightShift, modifier::kShift | modifier::kRightShift},
 }};
 
-constexpr std::array<std::pair<unsigned, int>, 5> buttons{{
-    {1, mousebutton::left},
-    {3, mousebutton::right},
-    {2, mousebutton::middle},
-    {8, mousebutton::back},
-    {9, mousebutton::forward},
+constexpr std::array<std::pair<unsigned, int>, 5> kButtons{{
+    {1, mousebutton::kLeft},
+    {3, mousebutton::kRight},
+    {2, mousebutton::kMiddle},
+    {8, mousebutton::kBack},
+    {9, mousebutton::kForward},
 }};
 
 } // namespace
 
 std::optional<std::uint16_t> canonicalKeyCode(unsigned xKeyCode)
 {
-    for (const auto& [evdev, canonical] : evdevToCanonical) {
-        if (evdev + evdevOffset == xKeyCode)
+    for (const auto& [evdev, canonical] : kEvdevToCanonical) {
+        if (evdev + kEvdevOffset == xKeyCode)
             return canonical;
     }
     return std::nullopt;
@@ -70,16 +70,16 @@ std::optional<std::uint16_t> canonicalKeyCode(unsigned xKeyCode)
 
 std::optional<unsigned> xKeyCode(std::uint16_t canonical)
 {
-    for (const auto& [evdev, code] : evdevToCanonical) {
+    for (const auto& [evdev, code] : kEvdevToCanonical) {
         if (code == canonical)
-            return evdev + evdevOffset;
+            return evdev + kEvdevOffset;
     }
     return std::nullopt;
 }
 
 std::optional<int> canonicalButton(unsigned xButton)
 {
-    for (const auto& [x, canonical] : buttons) {
+    for (const auto& [x, canonical] : kButtons) {
         if (x == xButton)
             return canonical;
     }
@@ -88,7 +88,7 @@ std::optional<int> canonicalButton(unsigned xButton)
 
 unsigned xButton(int canonical)
 {
-    for (const auto& [x, code] : buttons) {
+    for (const auto& [x, code] : kButtons) {
         if (code == canonical)
             return x;
     }
@@ -97,9 +97,9 @@ unsigned xButton(int canonical)
 
 std::uint64_t modifierBits(std::uint16_t canonical)
 {
-    if (canonical == keycode::function)
-        return modifier::function;
-    for (const ModifierKey& key : modifierKeys) {
+    if (canonical == keycode::kFunction)
+        return modifier::kFunction;
+    for (const ModifierKey& key : kModifierKeys) {
         if (key.keyCode == canonical)
             return key.bits;
     }
@@ -108,19 +108,19 @@ std::uint64_t modifierBits(std::uint16_t canonical)
 
 bool isModifierKey(std::uint16_t canonical)
 {
-    return canonical == keycode::capsLock || modifierBits(canonical) != 0;
+    return canonical == keycode::kCapsLock || modifierBits(canonical) != 0;
 }
 
 unsigned xModifierMask(std::uint64_t flags)
 {
     unsigned mask = 0;
-    if (flags & modifier::shift)
+    if (flags & modifier::kShift)
         mask |= ShiftMask;
-    if (flags & modifier::control)
+    if (flags & modifier::kControl)
         mask |= ControlMask;
-    if (flags & modifier::option)
+    if (flags & modifier::kOption)
         mask |= Mod1Mask;
-    if (flags & modifier::command)
+    if (flags & modifier::kCommand)
         mask |= Mod4Mask;
     return mask;
 }

@@ -40,14 +40,14 @@ bool contains(const std::optional<QRectF>& frame, QPointF point)
 SimAccessibility::SimAccessibility()
     : m_systemWide(std::make_shared<SimAXNode>())
 {
-    m_systemWide->attributes.insert("AXRole", QString("AXSystemWide"));
+    m_systemWide->m_attributes.insert("AXRole", QString("AXSystemWide"));
 }
 
 SimNode SimAccessibility::addApplication(qint64 pid, double latency)
 {
     auto node = std::make_shared<SimAXNode>();
-    node->pid = pid;
-    node->attributes.insert("AXRole", QString("AXApplication"));
+    node->m_pid = pid;
+    node->m_attributes.insert("AXRole", QString("AXApplication"));
     std::lock_guard lock(m_lock);
     m_applications.insert(pid, node);
     m_applicationLatency.insert(pid, latency);
@@ -58,7 +58,7 @@ SimNode SimAccessibility::addWindow(const SimNode& application, QRectF frame, co
 {
     SimNode window = addChild(application, "AXWindow", {{"AXTitle", title}});
     std::lock_guard lock(m_lock);
-    window->frame = frame;
+    window->m_frame = frame;
     m_windowOrder.insert(m_windowOrder.begin(), window);
     return window;
 }
@@ -67,22 +67,22 @@ SimNode SimAccessibility::addChild(const SimNode& parent, const QString& role,
                                    std::initializer_list<std::pair<QString, AXValue>> attributes)
 {
     auto node = std::make_shared<SimAXNode>();
-    node->attributes.insert("AXRole", role);
+    node->m_attributes.insert("AXRole", role);
     for (const auto& [name, value] : attributes)
-        node->attributes.insert(name, value);
+        node->m_attributes.insert(name, value);
     std::lock_guard lock(m_lock);
-    node->pid = parent->pid;
-    node->parent = parent;
-    parent->children.push_back(node);
+    node->m_pid = parent->m_pid;
+    node->m_parent = parent;
+    parent->m_children.push_back(node);
     return node;
 }
 
 void SimAccessibility::remove(const SimNode& node)
 {
     std::lock_guard lock(m_lock);
-    node->removed = true;
-    if (SimNode parent = node->parent.lock())
-        std::erase(parent->children, node);
+    node->m_removed = true;
+    if (SimNode parent = node->m_parent.lock())
+        std::erase(parent->m_children, node);
     std::erase(m_windowOrder, node);
     if (m_focus == node)
         m_focus.reset();
@@ -98,7 +98,7 @@ void SimAccessibility::raiseWindow(const SimNode& window)
 void SimAccessibility::setAttribute(const SimNode& node, const QString& name, AXValue value)
 {
     std::lock_guard lock(m_lock);
-    node->attributes.insert(name, std::move(value));
+    node->m_attributes.insert(name, std::move(value));
 }
 
 void SimAccessibility::setError(const SimNode& node, const QString& name, AXError error)
@@ -110,24 +110,24 @@ void SimAccessibility::setSettable(const SimNode& node, const QString& name, boo
 {
     std::lock_guard lock(m_lock);
     if (settable)
-        node->settable.insert(name);
+        node->m_settable.insert(name);
     else
-        node->settable.remove(name);
+        node->m_settable.remove(name);
 }
 
 void SimAccessibility::setSetError(const SimNode& node, AXError error, const QString& name)
 {
     std::lock_guard lock(m_lock);
     if (name.isEmpty())
-        node->setError = error;
+        node->m_setError = error;
     else
-        node->setErrorByName.insert(name, error);
+        node->m_setErrorByName.insert(name, error);
 }
 
 void SimAccessibility::setFrame(const SimNode& node, QRectF frame)
 {
     std::lock_guard lock(m_lock);
-    node->frame = frame;
+    node->m_frame = frame;
 }
 
 void SimAccessibility::setParameterized(
@@ -135,14 +135,14 @@ void SimAccessibility::setParameterized(
     std::function<AXResult<AXValue>(const QString&, const AXValue&)> handler)
 {
     std::lock_guard lock(m_lock);
-    node->parameterizedNames = std::move(names);
-    node->parameterized = std::move(handler);
+    node->m_parameterizedNames = std::move(names);
+    node->m_parameterized = std::move(handler);
 }
 
 void SimAccessibility::setLatency(const SimNode& node, double seconds)
 {
     std::lock_guard lock(m_lock);
-    node->latency = seconds;
+    node->m_latency = seconds;
 }
 
 void SimAccessibility::setApplicationLatency(qint64 pid, double seconds)
@@ -154,15 +154,15 @@ void SimAccessibility::setApplicationLatency(qint64 pid, double seconds)
 void SimAccessibility::setAttributeLatency(const SimNode& node, const QString& name, double seconds)
 {
     std::lock_guard lock(m_lock);
-    node->attributeLatency.insert(name, seconds);
+    node->m_attributeLatency.insert(name, seconds);
 }
 
 void SimAccessibility::setBatchMode(const SimNode& node, SimAXNode::BatchMode mode,
                                     AXError callError)
 {
     std::lock_guard lock(m_lock);
-    node->batchMode = mode;
-    node->batchError = callError;
+    node->m_batchMode = mode;
+    node->m_batchError = callError;
 }
 
 void SimAccessibility::setFocus(const SimNode& node)
@@ -268,8 +268,8 @@ AXElement SimAccessibility::application(qint64 pid)
     if (!node) {
         // No such process: a handle whose every call fails, as for a process that has gone.
         node = std::make_shared<SimAXNode>();
-        node->pid = pid;
-        node->removed = true;
+        node->m_pid = pid;
+        node->m_removed = true;
         m_goneApplications.push_back(node);
     }
     return handle(node);
@@ -283,14 +283,14 @@ SimAccessibility::Admission SimAccessibility::admit(const AXElement& element, Si
     const double timeout = effectiveTimeout(element);
     std::lock_guard lock(m_lock);
     m_calls.push_back({admission.node, kind, name, timeout});
-    if (!admission.node || admission.node->removed) {
+    if (!admission.node || admission.node->m_removed) {
         admission.error = AXError::invalidElement;
         return admission;
     }
-    double latency = admission.node->latency.value_or(
-        admission.node == m_systemWide ? 0 : m_applicationLatency.value(admission.node->pid));
+    double latency = admission.node->m_latency.value_or(
+        admission.node == m_systemWide ? 0 : m_applicationLatency.value(admission.node->m_pid));
     if (kind == SimAXCall::Kind::copy)
-        latency = admission.node->attributeLatency.value(name, latency);
+        latency = admission.node->m_attributeLatency.value(name, latency);
     if (latency > timeout) {
         admission.error = AXError::cannotComplete;
         admission.cost = timeout;
@@ -309,8 +309,8 @@ void SimAccessibility::charge(double seconds)
 std::vector<SimNode> SimAccessibility::windowsLocked(const SimNode& application) const
 {
     std::vector<SimNode> windows;
-    for (const SimNode& child : application->children) {
-        const AXValue role = child->attributes.value("AXRole");
+    for (const SimNode& child : application->m_children) {
+        const AXValue role = child->m_attributes.value("AXRole");
         if (const QString* text = valueAs<QString>(role); text && *text == "AXWindow")
             windows.push_back(child);
     }
@@ -320,7 +320,7 @@ std::vector<SimNode> SimAccessibility::windowsLocked(const SimNode& application)
 // Explicit attributes win; the structural ones are derived from the tree when not set.
 AXValue SimAccessibility::readLocked(const SimNode& node, const QString& name) const
 {
-    if (auto found = node->attributes.constFind(name); found != node->attributes.cend())
+    if (auto found = node->m_attributes.constFind(name); found != node->m_attributes.cend())
         return *found;
     auto list = [this](const std::vector<SimNode>& nodes) {
         AXElementList elements;
@@ -329,34 +329,35 @@ AXValue SimAccessibility::readLocked(const SimNode& node, const QString& name) c
         return elements;
     };
     if (name == "AXChildren")
-        return list(node->children);
+        return list(node->m_children);
     if (name == "AXParent") {
-        if (SimNode parent = node->parent.lock())
+        if (SimNode parent = node->m_parent.lock())
             return handle(parent);
         return AXError::noValue;
     }
-    if (name == "AXPosition" && node->frame)
-        return node->frame->topLeft();
-    if (name == "AXSize" && node->frame)
-        return node->frame->size();
+    if (name == "AXPosition" && node->m_frame)
+        return node->m_frame->topLeft();
+    if (name == "AXSize" && node->m_frame)
+        return node->m_frame->size();
     if (name == "AXFocusedUIElement") {
-        if (m_focus && !m_focus->removed && (node == m_systemWide || node->pid == m_focus->pid))
+        if (m_focus && !m_focus->m_removed &&
+            (node == m_systemWide || node->m_pid == m_focus->m_pid))
             return handle(m_focus);
         return AXError::noValue;
     }
-    if (name == "AXWindows" && !node->parent.lock() && node != m_systemWide)
+    if (name == "AXWindows" && !node->m_parent.lock() && node != m_systemWide)
         return list(windowsLocked(node));
     if (name == "AXWindow" || name == "AXFocusedWindow" || name == "AXMainWindow") {
         SimNode window;
         if (name == "AXWindow") {
-            for (SimNode up = node->parent.lock(); up; up = up->parent.lock()) {
-                if (!up->parent.lock())
+            for (SimNode up = node->m_parent.lock(); up; up = up->m_parent.lock()) {
+                if (!up->m_parent.lock())
                     break;
                 window = up;
             }
-        } else if (!node->parent.lock()) {
+        } else if (!node->m_parent.lock()) {
             for (const SimNode& each : m_windowOrder) {
-                if (each->pid == node->pid) {
+                if (each->m_pid == node->m_pid) {
                     window = each;
                     break;
                 }
@@ -391,9 +392,9 @@ AXBatch SimAccessibility::copyAttributes(const AXElement& element, const QString
     AXBatch batch{admission.error, {}};
     if (admission.error == AXError::success) {
         std::lock_guard lock(m_lock);
-        switch (admission.node->batchMode) {
+        switch (admission.node->m_batchMode) {
         case SimAXNode::BatchMode::callError:
-            batch.error = admission.node->batchError;
+            batch.error = admission.node->m_batchError;
             break;
         case SimAXNode::BatchMode::wrongCount:
             for (qsizetype i = 0; i + 1 < names.size(); ++i)
@@ -415,11 +416,11 @@ AXResult<QStringList> SimAccessibility::attributeNames(const AXElement& element)
     AXResult<QStringList> result{admission.error, {}};
     if (admission.error == AXError::success) {
         std::lock_guard lock(m_lock);
-        result.value = admission.node->attributes.keys();
+        result.value = admission.node->m_attributes.keys();
         for (const char* structural : {"AXChildren", "AXParent"})
             if (!result.value.contains(structural))
                 result.value.append(structural);
-        if (admission.node->frame)
+        if (admission.node->m_frame)
             result.value << "AXPosition"
                          << "AXSize";
         result.value.sort();
@@ -434,7 +435,7 @@ AXResult<QStringList> SimAccessibility::parameterizedAttributeNames(const AXElem
     AXResult<QStringList> result{admission.error, {}};
     if (admission.error == AXError::success) {
         std::lock_guard lock(m_lock);
-        result.value = admission.node->parameterizedNames;
+        result.value = admission.node->m_parameterizedNames;
     }
     charge(admission.cost);
     return result;
@@ -450,7 +451,7 @@ AXResult<AXValue> SimAccessibility::copyParameterized(const AXElement& element, 
         AXValue value;
         {
             std::lock_guard lock(m_lock);
-            handler = admission.node->parameterized;
+            handler = admission.node->m_parameterized;
             value = readLocked(admission.node, "AXValue");
         }
         if (handler) {
@@ -480,7 +481,7 @@ AXResult<bool> SimAccessibility::isSettable(const AXElement& element, const QStr
     AXResult<bool> result{admission.error, false};
     if (admission.error == AXError::success) {
         std::lock_guard lock(m_lock);
-        result.value = admission.node->settable.contains(name);
+        result.value = admission.node->m_settable.contains(name);
     }
     charge(admission.cost);
     return result;
@@ -493,9 +494,9 @@ AXError SimAccessibility::setAttribute(const AXElement& element, const QString& 
     AXError error = admission.error;
     if (error == AXError::success) {
         std::lock_guard lock(m_lock);
-        error = admission.node->setErrorByName.value(name, admission.node->setError);
+        error = admission.node->m_setErrorByName.value(name, admission.node->m_setError);
         if (error == AXError::success)
-            admission.node->attributes.insert(name, value);
+            admission.node->m_attributes.insert(name, value);
     }
     charge(admission.cost);
     return error;
@@ -527,16 +528,16 @@ AXResult<qint64> SimAccessibility::pid(const AXElement& element)
     const SimNode node = nodeOf(element);
     std::lock_guard lock(m_lock);
     m_calls.push_back({node, SimAXCall::Kind::pid, {}, 0});
-    if (!node || node->removed || node == m_systemWide)
+    if (!node || node->m_removed || node == m_systemWide)
         return {AXError::invalidElement, 0};
-    return {AXError::success, node->pid};
+    return {AXError::success, node->m_pid};
 }
 
 SimNode SimAccessibility::deepestAtLocked(const SimNode& node, QPointF point) const
 {
     // Later children are drawn over earlier ones.
-    for (auto child = node->children.rbegin(); child != node->children.rend(); ++child) {
-        if (contains((*child)->frame, point))
+    for (auto child = node->m_children.rbegin(); child != node->m_children.rend(); ++child) {
+        if (contains((*child)->m_frame, point))
             return deepestAtLocked(*child, point);
     }
     return node;
@@ -550,8 +551,9 @@ AXResult<AXElement> SimAccessibility::elementAtPosition(const AXElement& element
         std::lock_guard lock(m_lock);
         result.error = AXError::noValue;
         for (const SimNode& window : m_windowOrder) {
-            const bool asked = admission.node == m_systemWide || window->pid == admission.node->pid;
-            if (asked && contains(window->frame, point)) {
+            const bool asked =
+                admission.node == m_systemWide || window->m_pid == admission.node->m_pid;
+            if (asked && contains(window->m_frame, point)) {
                 result = {AXError::success, handle(deepestAtLocked(window, point))};
                 break;
             }

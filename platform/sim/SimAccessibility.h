@@ -27,21 +27,21 @@ public:
 
 private:
     friend class SimAccessibility;
-    qint64 pid = 0;
-    QHash<QString, AXValue> attributes; // an AXError value is that attribute's read error
-    QSet<QString> settable;
-    QStringList parameterizedNames;
-    std::function<AXResult<AXValue>(const QString&, const AXValue&)> parameterized;
-    std::vector<SimNode> children;
-    std::weak_ptr<SimAXNode> parent;
-    std::optional<QRectF> frame;
-    std::optional<double> latency;           // else the application's
-    QHash<QString, double> attributeLatency; // single reads of these names, instead
-    BatchMode batchMode = BatchMode::perSlot;
-    AXError batchError = AXError::failure;
-    AXError setError = AXError::success;    // the answer of every set on this element
-    QHash<QString, AXError> setErrorByName; // instead, for these attributes
-    bool removed = false;
+    qint64 m_pid = 0;
+    QHash<QString, AXValue> m_attributes; // an AXError value is that attribute's read error
+    QSet<QString> m_settable;
+    QStringList m_parameterizedNames;
+    std::function<AXResult<AXValue>(const QString&, const AXValue&)> m_parameterized;
+    std::vector<SimNode> m_children;
+    std::weak_ptr<SimAXNode> m_parent;
+    std::optional<QRectF> m_frame;
+    std::optional<double> m_latency;           // else the application's
+    QHash<QString, double> m_attributeLatency; // single reads of these names, instead
+    BatchMode m_batchMode = BatchMode::perSlot;
+    AXError m_batchError = AXError::failure;
+    AXError m_setError = AXError::success;    // the answer of every set on this element
+    QHash<QString, AXError> m_setErrorByName; // instead, for these attributes
+    bool m_removed = false;
 };
 
 struct SimAXCall

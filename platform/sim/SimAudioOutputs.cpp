@@ -6,8 +6,8 @@ SimAudioOutputs::SimAudioOutputs()
     : m_devices{{.info = {.uid = QStringLiteral("sim-speakers"),
                           .name = QStringLiteral("Sim Speakers"),
                           .hasOutput = true,
-                          .transport = Transport::BuiltIn,
-                          .dataSource = DataSource::InternalSpeaker}}}
+                          .transport = Transport::kBuiltIn,
+                          .dataSource = DataSource::kInternalSpeaker}}}
     , m_defaultOutput(QStringLiteral("sim-speakers"))
     , m_playing(std::vector<PlayingProcess>{{4242, QStringLiteral("org.example.player")}})
 {

@@ -19,7 +19,7 @@ struct LayoutKey
 };
 
 // The US English layout by key code.
-constexpr std::array<LayoutKey, 48> usLayout{{
+constexpr std::array<LayoutKey, 48> kUsLayout{{
     {0, u'a', u'A'},   {1, u's', u'S'},  {2, u'd', u'D'},   {3, u'f', u'F'},  {4, u'h', u'H'},
     {5, u'g', u'G'},   {6, u'z', u'Z'},  {7, u'x', u'X'},   {8, u'c', u'C'},  {9, u'v', u'V'},
     {11, u'b', u'B'},  {12, u'q', u'Q'}, {13, u'w', u'W'},  {14, u'e', u'E'}, {15, u'r', u'R'},
@@ -33,8 +33,8 @@ constexpr std::array<LayoutKey, 48> usLayout{{
 }};
 
 // Modifier flags a claim compares; the function flag some keys carry by themselves is left out.
-constexpr std::uint64_t claimMask =
-    modifier::shift | modifier::control | modifier::option | modifier::command;
+constexpr std::uint64_t kClaimMask =
+    modifier::kShift | modifier::kControl | modifier::kOption | modifier::kCommand;
 
 std::uint64_t typeBit(KeyEvent::Type type)
 {
@@ -61,7 +61,7 @@ bool SimInputEvents::claimed(const Tap& tap, const KeyEvent& event) const
             return false;
         if (!claim.modifiers || event.type == KeyEvent::Type::flagsChanged)
             return true;
-        return (event.flags & claimMask) == (*claim.modifiers & claimMask);
+        return (event.flags & kClaimMask) == (*claim.modifiers & kClaimMask);
     });
 }
 
@@ -105,7 +105,7 @@ TapVerdict SimInputEvents::postKey(KeyEvent event)
     if (event.type == KeyEvent::Type::keyDown) {
         for (const auto& [token, hotKey] : m_hotKeys) {
             if (hotKey.keyCode == event.keyCode &&
-                (event.flags & claimMask) == (hotKey.modifiers & claimMask)) {
+                (event.flags & kClaimMask) == (hotKey.modifiers & kClaimMask)) {
                 mainExecutor().post(hotKey.action);
                 return TapVerdict::swallow;
             }
@@ -129,7 +129,7 @@ TapVerdict SimInputEvents::postPointer(PointerEvent event)
     for (const auto& monitor : monitors)
         monitor(event);
 
-    const bool otherButton = event.button >= mousebutton::middle &&
+    const bool otherButton = event.button >= mousebutton::kMiddle &&
                              event.type != PointerEvent::Type::moved &&
                              event.type != PointerEvent::Type::scrolled;
     std::optional<int> swallowedBy;
@@ -212,7 +212,7 @@ void SimInputEvents::setAvailability(Availability availability)
 void SimInputEvents::setHotKeyTaken(std::uint16_t keyCode, std::uint64_t modifiers, bool taken)
 {
     std::lock_guard guard(m_lock);
-    const std::pair key{keyCode, modifiers & claimMask};
+    const std::pair key{keyCode, modifiers & kClaimMask};
     if (taken)
         m_takenHotKeys.insert(key);
     else
@@ -276,7 +276,7 @@ std::optional<int> SimInputEvents::installKeyTap(KeyTapHandler handler)
         if (m_refusesTaps || m_availability != Availability::available)
             return std::nullopt;
     }
-    Tap tap{.info = {.eventsOfInterest = keyEventsMask, .tappingProcess = ownPid()},
+    Tap tap{.info = {.eventsOfInterest = kKeyEventsMask, .tappingProcess = ownPid()},
             .keyHandler = std::move(handler)};
     return insertTap(std::move(tap), Placement::front);
 }
@@ -297,7 +297,7 @@ std::optional<int> SimInputEvents::installButtonTap(PointerTapHandler handler)
         if (m_refusesTaps || m_availability != Availability::available)
             return std::nullopt;
     }
-    Tap tap{.info = {.eventsOfInterest = otherMouseEventsMask, .tappingProcess = ownPid()},
+    Tap tap{.info = {.eventsOfInterest = kOtherMouseEventsMask, .tappingProcess = ownPid()},
             .pointerHandler = std::move(handler)};
     return insertTap(std::move(tap), Placement::front);
 }
@@ -363,9 +363,9 @@ bool SimInputEvents::secureInputEnabled() const
 std::optional<QString> SimInputEvents::characterOfKey(std::uint16_t keyCode,
                                                       std::uint64_t modifiers) const
 {
-    for (const LayoutKey& key : usLayout) {
+    for (const LayoutKey& key : kUsLayout) {
         if (key.keyCode == keyCode)
-            return QString(QChar((modifiers & modifier::shift) ? key.shifted : key.plain));
+            return QString(QChar((modifiers & modifier::kShift) ? key.shifted : key.plain));
     }
     return std::nullopt;
 }
@@ -375,7 +375,7 @@ std::optional<int> SimInputEvents::registerHotKey(std::uint16_t keyCode, std::ui
 {
     std::lock_guard guard(m_lock);
     if (m_availability != Availability::available ||
-        m_takenHotKeys.contains({keyCode, modifiers & claimMask}))
+        m_takenHotKeys.contains({keyCode, modifiers & kClaimMask}))
         return std::nullopt;
     const int token = m_nextToken++;
     m_hotKeys.emplace(token, HotKey{keyCode, modifiers, std::move(action)});
@@ -460,7 +460,7 @@ PostedKeystroke SimInputEvents::postKeystroke(std::uint16_t keyCode, std::uint64
 
 std::uint64_t SimInputEvents::pasteModifier() const
 {
-    return modifier::command;
+    return modifier::kCommand;
 }
 
 } // namespace quillon::platform::sim

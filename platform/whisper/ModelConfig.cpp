@@ -16,7 +16,7 @@ struct Field
     int maximum;
 };
 
-constexpr Field fields[] = {
+constexpr Field kFields[] = {
     {"num_mel_bins", &ModelConfig::melBins, 80, 128},
     {"d_model", &ModelConfig::width, 1, 8192},
     {"encoder_layers", &ModelConfig::encoderLayers, 1, 128},
@@ -41,7 +41,7 @@ Result<ModelConfig> ModelConfig::parse(QByteArrayView json)
         return Error{"config.json does not hold an object"};
     const JsonObject& object = parsed.value->toObject();
     ModelConfig config;
-    for (const Field& field : fields) {
+    for (const Field& field : kFields) {
         const JsonValue* value = object.find(QString::fromLatin1(field.key));
         if (!value || !value->isInteger())
             return Error{std::string("config.json lacks the whole number ") + field.key};

@@ -41,11 +41,12 @@ TEST(PasteKeystroke, ThePosterSaysWhetherItPosted)
 {
     platform::sim::SimInputEvents events;
     platform::ScopedInputEvents scopedEvents{events};
-    events.setPhysicalModifierFlags(modifier::shift);
+    events.setPhysicalModifierFlags(modifier::kShift);
     EXPECT_TRUE(AX::sendPasteKeystroke());
     // Exactly the paste modifier, whatever the user still holds.
     using Keystroke = platform::sim::SimInputEvents::Keystroke;
-    EXPECT_EQ(events.postedKeystrokes(), (std::vector<Keystroke>{{keycode::v, modifier::command}}));
+    EXPECT_EQ(events.postedKeystrokes(),
+              (std::vector<Keystroke>{{keycode::kV, modifier::kCommand}}));
     events.setRefusesKeystrokes(true);
     EXPECT_FALSE(AX::sendPasteKeystroke());
 }
@@ -70,7 +71,7 @@ protected:
 
 TEST_F(ModifierWait, ReleasedModifiersRunTheStepAtOnce)
 {
-    events.setPhysicalModifierFlags(0x10000 | modifier::function); // Caps Lock and Fn
+    events.setPhysicalModifierFlags(0x10000 | modifier::kFunction); // Caps Lock and Fn
     start();
     ASSERT_TRUE(result);
     EXPECT_EQ(result->first, 0);
@@ -79,7 +80,7 @@ TEST_F(ModifierWait, ReleasedModifiersRunTheStepAtOnce)
 
 TEST_F(ModifierWait, TheStepWaitsForTheRelease)
 {
-    events.setPhysicalModifierFlags(modifier::option);
+    events.setPhysicalModifierFlags(modifier::kOption);
     time.main().postAfter(Seconds(0.3), [this] { events.setPhysicalModifierFlags(0); });
     start();
     EXPECT_FALSE(result);
@@ -91,13 +92,13 @@ TEST_F(ModifierWait, TheStepWaitsForTheRelease)
 
 TEST_F(ModifierWait, TheLimitEndsTheWaitWithTheKeysStillHeld)
 {
-    events.setPhysicalModifierFlags(modifier::command);
+    events.setPhysicalModifierFlags(modifier::kCommand);
     start();
     time.advance(2.0);
     ASSERT_TRUE(result);
     EXPECT_GE(result->first, 800);
     EXPECT_LT(result->first, 820);
-    EXPECT_EQ(result->second, modifier::command);
+    EXPECT_EQ(result->second, modifier::kCommand);
 }
 
 TEST(PasteKeystroke, ModifierNames)

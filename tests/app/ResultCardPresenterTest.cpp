@@ -85,7 +85,7 @@ protected:
         ASSERT_NE(presenter->card(), nullptr);
     }
     void pointerFarAway() { QCursor::setPos(visible().topLeft()); }
-    void clickAt(QPoint at, int button = mousebutton::left)
+    void clickAt(QPoint at, int button = mousebutton::kLeft)
     {
         clicks.postPointer({.type = platform::PointerEvent::Type::buttonDown,
                             .button = button,
@@ -255,7 +255,7 @@ TEST_F(ResultCardPanel, ADelayedLessonComesAfterItsDelayAndOutlivesTheCard)
 // or a middle click does neither, and once the card is closed its clicks monitor is gone.
 TEST_F(ResultCardPanel, AClickOutsideAnEditedCardClosesItAndTeachesAtOnce)
 {
-    for (const int button : {mousebutton::left, mousebutton::right}) {
+    for (const int button : {mousebutton::kLeft, mousebutton::kRight}) {
         SCOPED_TRACE(button);
         closedByItself = 0;
         lessons.clear();
@@ -266,7 +266,7 @@ TEST_F(ResultCardPanel, AClickOutsideAnEditedCardClosesItAndTeachesAtOnce)
         const QRect frame = presenter->panel()->frameGeometry();
         const QPoint outside = frame.bottomRight() + QPoint(40, 40);
         clickAt(frame.center(), button);
-        clickAt(outside, mousebutton::middle);
+        clickAt(outside, mousebutton::kMiddle);
         EXPECT_NE(presenter->card(), nullptr);
         clickAt(outside, button);
         EXPECT_EQ(presenter->card(), nullptr);

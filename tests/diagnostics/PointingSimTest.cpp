@@ -63,7 +63,7 @@ TEST(PointingSim, NoMotionRecordsMoreThanTheBaselineAndEveryRecordingIsLit)
 {
     const auto baseline = pointingsim::baselineCounts();
     for (const SimMotion& motion : pointingsim::baselineMotions()) {
-        for (const double level : sensitivityLadder) {
+        for (const double level : kSensitivityLadder) {
             const BaselineResult r = checkBaseline(motion, level, baseline);
             EXPECT_FALSE(r.excess) << r.excess.value_or(QString()).toStdString();
             EXPECT_FALSE(r.mismatch) << motion.name.toStdString() << " " << level << ": "
@@ -157,7 +157,7 @@ TEST(PointingSimRun, MismatchTexts)
     unrecorded.lit.push_back({0.4, 0.5});
     unrecorded.cuts.push_back(0.6);
     EXPECT_EQ(pointingSimMismatches(unrecorded), "激光笔亮了 0.40-0.50，没记");
-    unrecorded.cuts = {0.5 + simStep};
+    unrecorded.cuts = {0.5 + kSimStep};
     EXPECT_FALSE(pointingSimMismatches(unrecorded)) << "cut short by a press";
 
     LaserRun twoInOne;
@@ -171,7 +171,7 @@ TEST(PointingSimRun, RunWithoutEventsEndsWithOneCutPastItsEnd)
     const LaserRun run = simulateLaser([](double) { return QPointF(800, 500); }, {}, {}, 1.0, 0.5);
     ASSERT_EQ(run.cuts.size(), 1u);
     EXPECT_GT(run.cuts.front(), 1.0);
-    EXPECT_LT(run.cuts.front(), 1.0 + simStep);
+    EXPECT_LT(run.cuts.front(), 1.0 + kSimStep);
     EXPECT_EQ(pointingSimLitSpansText(run), "激光笔一帧都没亮");
     EXPECT_EQ(pointingSimRecordingsText(run), "没记");
 }

@@ -71,48 +71,48 @@ TEST_F(FnKeyTest, FnTapsAndHolds)
         std::vector<TapVerdict> verdicts;
         QStringList log;
     };
-    const std::uint16_t fn = keycode::function;
+    const std::uint16_t fn = keycode::kFunction;
     const Case cases[] = {
         {"a tap under the start delay starts hands-free",
          false,
          false,
-         {{0, {fn, function}}, {0.1, {fn, 0}}},
+         {{0, {fn, kFunction}}, {0.1, {fn, 0}}},
          {S, S},
          {"down", "up 0.1", "start@0.1"}},
         {"a hold of 0.3 s starts at 0.15 s and goes on",
          false,
          false,
-         {{0, {fn, function}}, {0.3, {fn, 0}}},
+         {{0, {fn, kFunction}}, {0.3, {fn, 0}}},
          {S, S},
          {"down", "start@0.15", "up 0.3"}},
         {"a hold of 2 s stops at the release",
          false,
          false,
-         {{0, {fn, function}}, {2, {fn, 0}}},
+         {{0, {fn, kFunction}}, {2, {fn, 0}}},
          {S, S},
          {"down", "start@0.15", "up 2", "stop@2"}},
         {"exactly 0.5 s stops",
          false,
          false,
-         {{0, {fn, function}}, {0.5, {fn, 0}}},
+         {{0, {fn, kFunction}}, {0.5, {fn, 0}}},
          {S, S},
          {"down", "start@0.15", "up 0.5", "stop@0.5"}},
         {"a press during a recording stops at the release",
          true,
          false,
-         {{0, {fn, function}}, {0.1, {fn, 0}}},
+         {{0, {fn, kFunction}}, {0.1, {fn, 0}}},
          {S, S},
          {"down", "up 0.1", "stop@0.1"}},
         {"fn with Shift held is no press but still swallowed",
          false,
          false,
-         {{0, {fn, function | shift | leftShift}}, {0.3, {fn, shift | leftShift}}},
+         {{0, {fn, kFunction | kShift | kLeftShift}}, {0.3, {fn, kShift | kLeftShift}}},
          {S, S},
          {}},
         {"practice reports presses and starts nothing",
          false,
          true,
-         {{0, {fn, function}}, {0.7, {fn, 0}}},
+         {{0, {fn, kFunction}}, {0.7, {fn, 0}}},
          {S, S},
          {"down", "up 0.7"}},
     };
@@ -148,18 +148,18 @@ TEST_F(FnKeyTest, AnotherKeyWithinTheStartDelayMakesACombination)
 {
     useTalk(Shortcut::fnKey());
     startKey();
-    const auto verdicts = run({{0, keys.flags(keycode::function, function)},
-                               {0.05, keys.down(123, function)},
-                               {0.06, keys.up(123, function)},
-                               {0.3, keys.flags(keycode::function, 0)}});
+    const auto verdicts = run({{0, keys.flags(keycode::kFunction, kFunction)},
+                               {0.05, keys.down(123, kFunction)},
+                               {0.06, keys.up(123, kFunction)},
+                               {0.3, keys.flags(keycode::kFunction, 0)}});
     EXPECT_EQ(verdicts, (std::vector<TapVerdict>{S, P, P, S}));
     EXPECT_EQ(log, QStringList{"down"}) << "no start and no release report";
 
     // After the start fired, another key is no combination.
     log.clear();
-    run({{2, keys.flags(keycode::function, function)},
-         {2.3, keys.down(0, function)},
-         {2.4, keys.flags(keycode::function, 0)}});
+    run({{2, keys.flags(keycode::kFunction, kFunction)},
+         {2.3, keys.down(0, kFunction)},
+         {2.4, keys.flags(keycode::kFunction, 0)}});
     EXPECT_EQ(log, (QStringList{"down", "start@2.15", "up 0.4"}));
 }
 
@@ -168,27 +168,28 @@ TEST_F(FnKeyTest, AnFnReleaseIsSwallowedOnlyWhenItsPressWas)
     useTalk(Shortcut::fnKey());
     keys.store->setBool("fnHotkey", false);
     startKey();
-    EXPECT_EQ(keys.desktop.postKey(keys.flags(keycode::function, function)), P);
+    EXPECT_EQ(keys.desktop.postKey(keys.flags(keycode::kFunction, kFunction)), P);
     keys.store->setBool("fnHotkey", true);
     keys.center.post(notification::kSettingsChanged);
-    EXPECT_EQ(keys.desktop.postKey(keys.flags(keycode::function, 0)), P)
+    EXPECT_EQ(keys.desktop.postKey(keys.flags(keycode::kFunction, 0)), P)
         << "its press reached the system, so its release does too";
     EXPECT_TRUE(log.isEmpty());
 }
 
 TEST_F(FnKeyTest, OneSidedModifierPressesAlwaysReachTheSystem)
 {
-    useTalk({option, std::nullopt, keycode::rightOption});
+    useTalk({kOption, std::nullopt, keycode::kRightOption});
     startKey();
-    auto verdicts = run({{0, keys.flags(keycode::leftOption, option | leftOption)},
-                         {0.1, keys.flags(keycode::rightOption, option | leftOption | rightOption)},
-                         {0.5, keys.flags(keycode::rightOption, option | leftOption)},
-                         {0.6, keys.flags(keycode::leftOption, 0)}});
+    auto verdicts =
+        run({{0, keys.flags(keycode::kLeftOption, kOption | kLeftOption)},
+             {0.1, keys.flags(keycode::kRightOption, kOption | kLeftOption | kRightOption)},
+             {0.5, keys.flags(keycode::kRightOption, kOption | kLeftOption)},
+             {0.6, keys.flags(keycode::kLeftOption, 0)}});
     EXPECT_EQ(verdicts, (std::vector<TapVerdict>{P, P, P, P}));
     EXPECT_TRUE(log.isEmpty()) << "both sides held is no press";
 
-    verdicts = run({{2, keys.flags(keycode::rightOption, option | rightOption)},
-                    {3, keys.flags(keycode::rightOption, 0)}});
+    verdicts = run({{2, keys.flags(keycode::kRightOption, kOption | kRightOption)},
+                    {3, keys.flags(keycode::kRightOption, 0)}});
     EXPECT_EQ(verdicts, (std::vector<TapVerdict>{P, P}));
     EXPECT_EQ(log, (QStringList{"down", "start@2.15", "up 1", "stop@3"}));
     EXPECT_TRUE(keys.desktop.keyClaims(keys.desktop.tapList().front().tapID).empty())
@@ -197,15 +198,15 @@ TEST_F(FnKeyTest, OneSidedModifierPressesAlwaysReachTheSystem)
 
 TEST_F(FnKeyTest, KeyFormNeedsTheExactModifiersAndSwallowsItsRepeats)
 {
-    const Shortcut optionSpace{option, keycode::space, std::nullopt};
+    const Shortcut optionSpace{kOption, keycode::kSpace, std::nullopt};
     useTalk(optionSpace);
     startKey();
-    const auto flagsOf = option | leftOption;
+    const auto flagsOf = kOption | kLeftOption;
     const auto verdicts = run({{0, keys.down(49, flagsOf)},
                                {0.2, keys.down(49, flagsOf, true)},
                                {0.7, keys.up(49, flagsOf)},
-                               {1, keys.down(49, flagsOf | shift | leftShift)},
-                               {1.1, keys.up(49, flagsOf | shift | leftShift)},
+                               {1, keys.down(49, flagsOf | kShift | kLeftShift)},
+                               {1.1, keys.up(49, flagsOf | kShift | kLeftShift)},
                                {2, keys.down(49, 0)}});
     EXPECT_EQ(verdicts, (std::vector<TapVerdict>{S, S, S, P, P, P}));
     EXPECT_EQ(log, (QStringList{"down", "start@0", "up 0.7", "stop@0.7"}));
@@ -215,7 +216,7 @@ TEST_F(FnKeyTest, AnFKeyMatchesWithOrWithoutTheFunctionFlag)
 {
     useTalk({0, std::uint16_t(97), std::nullopt});
     startKey();
-    const auto verdicts = run({{0, keys.down(97, function)}, {0.1, keys.up(97, function)}});
+    const auto verdicts = run({{0, keys.down(97, kFunction)}, {0.1, keys.up(97, kFunction)}});
     EXPECT_EQ(verdicts, (std::vector<TapVerdict>{S, S}));
     EXPECT_EQ(log, (QStringList{"down", "start@0", "up 0.1"}));
 }
@@ -226,16 +227,16 @@ TEST_F(FnKeyTest, TheTapHoldsBackOnlyWhatTheTalkKeyNeedsAndNothingDuringACapture
     startKey();
     const int tap = keys.desktop.tapList().front().tapID;
     EXPECT_EQ(keys.desktop.keyClaims(tap),
-              (std::vector<platform::KeyClaim>{{keycode::function, std::nullopt}}));
+              (std::vector<platform::KeyClaim>{{keycode::kFunction, std::nullopt}}));
 
     keys.shortcuts.setCapturing(true);
     EXPECT_TRUE(keys.desktop.keyClaims(tap).empty());
-    EXPECT_EQ(keys.desktop.postKey(keys.flags(keycode::function, function)), P);
+    EXPECT_EQ(keys.desktop.postKey(keys.flags(keycode::kFunction, kFunction)), P);
     keys.shortcuts.setCapturing(false);
 
-    useTalk({option | function, keycode::space, std::nullopt});
+    useTalk({kOption | kFunction, keycode::kSpace, std::nullopt});
     EXPECT_EQ(keys.desktop.keyClaims(tap),
-              (std::vector<platform::KeyClaim>{{keycode::space, option}}));
+              (std::vector<platform::KeyClaim>{{keycode::kSpace, kOption}}));
 }
 
 TEST_F(FnKeyTest, TheProgramsOwnKeystrokesAreNeitherTheTalkKeyNorACombination)
@@ -312,11 +313,11 @@ TEST_F(FnKeyTest, ReturnPressesAreNotedWithoutShiftOrOption)
     int returns = 0;
     key.onReturnPressed = [&] { ++returns; };
     startKey();
-    keys.desktop.postKey(keys.down(keycode::returnKey, shift | leftShift));
+    keys.desktop.postKey(keys.down(keycode::kReturnKey, kShift | kLeftShift));
     EXPECT_FALSE(key.lastReturnAt());
-    keys.desktop.postKey(keys.down(keycode::keypadEnter));
+    keys.desktop.postKey(keys.down(keycode::kKeypadEnter));
     EXPECT_TRUE(key.lastReturnAt());
-    keys.desktop.postKey(keys.down(keycode::keypadEnter, 0, true));
+    keys.desktop.postKey(keys.down(keycode::kKeypadEnter, 0, true));
     EXPECT_EQ(returns, 2) << "autorepeats are ignored";
 }
 
@@ -327,8 +328,8 @@ TEST_F(FnKeyTest, WithoutATapTheMonitorsWatchAndTheTapIsRetried)
     key.start();
     EXPECT_TRUE(key.watchesOnly());
     keys.time.advance(0);
-    keys.desktop.postKey(keys.flags(keycode::function, function));
-    EXPECT_EQ(keys.desktop.postKey(keys.flags(keycode::function, 0)), P)
+    keys.desktop.postKey(keys.flags(keycode::kFunction, kFunction));
+    EXPECT_EQ(keys.desktop.postKey(keys.flags(keycode::kFunction, 0)), P)
         << "monitors cannot swallow";
 
     keys.desktop.setRefusesTaps(false);

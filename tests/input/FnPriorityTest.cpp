@@ -78,10 +78,10 @@ protected:
         for (double t = 0; t < seconds; t += 0.5) {
             if (keys.desktop.tapList().front().tappingProcess != 200)
                 keys.desktop.addForeignTap(
-                    {.eventsOfInterest = platform::keyEventsMask, .tappingProcess = 200},
+                    {.eventsOfInterest = platform::kKeyEventsMask, .tappingProcess = 200},
                     [](const platform::KeyEvent& event) {
-                        return event.keyCode == keycode::function ? platform::TapVerdict::swallow
-                                                                  : platform::TapVerdict::pass;
+                        return event.keyCode == keycode::kFunction ? platform::TapVerdict::swallow
+                                                                   : platform::TapVerdict::pass;
                     });
             keys.time.advance(0.5);
         }
@@ -103,11 +103,11 @@ TEST_F(FnKeyPriorityTest, TenRecreationsAMinuteThenTheTakerIsNamed)
     EXPECT_EQ(key.recentReassertCount(), 10u) << "no more re-creations";
 
     // fn held and swallowed by the taker: two ticks of the watch give one notice, once.
-    keys.desktop.postKey(keys.flags(keycode::function, function));
+    keys.desktop.postKey(keys.flags(keycode::kFunction, kFunction));
     keys.time.advance(0.5);
     EXPECT_EQ(notices, QStringList{"Willow Voice"});
-    keys.desktop.postKey(keys.flags(keycode::function, 0));
-    keys.desktop.postKey(keys.flags(keycode::function, function));
+    keys.desktop.postKey(keys.flags(keycode::kFunction, 0));
+    keys.desktop.postKey(keys.flags(keycode::kFunction, kFunction));
     keys.time.advance(1);
     EXPECT_EQ(notices.size(), 1);
 }
@@ -120,9 +120,9 @@ TEST_F(FnKeyPriorityTest, AWakeRefillsTheBudgetAndAHeldKeyDelaysTheRecreation)
     keys.time.runPending();
     EXPECT_EQ(key.recentReassertCount(), 0u);
 
-    keys.desktop.setPhysicalModifierFlags(function);
+    keys.desktop.setPhysicalModifierFlags(kFunction);
     keys.desktop.addForeignTap(
-        {.eventsOfInterest = platform::keyEventsMask, .tappingProcess = 200});
+        {.eventsOfInterest = platform::kKeyEventsMask, .tappingProcess = 200});
     keys.time.advance(3);
     EXPECT_EQ(key.recentReassertCount(), 0u) << "fn is held: the tap is not made again";
 }

@@ -28,16 +28,16 @@ TEST(HotKey, EachKeyRunsItsOwnActionAndStandsDownDuringACapture)
     EXPECT_EQ(HotKey::pasteLastKey(), &pasteLast);
     ASSERT_TRUE(toggle.isRegistered());
 
-    keys.desktop.postKey(keys.down(15, option | command));
-    keys.desktop.postKey(keys.down(9, control | option));
-    keys.desktop.postKey(keys.down(9, control | option));
+    keys.desktop.postKey(keys.down(15, kOption | kCommand));
+    keys.desktop.postKey(keys.down(9, kControl | kOption));
+    keys.desktop.postKey(keys.down(9, kControl | kOption));
     keys.time.runPending();
     EXPECT_EQ(toggles, 1);
     EXPECT_EQ(pastes, 2);
 
     keys.shortcuts.setCapturing(true);
     EXPECT_FALSE(toggle.isRegistered());
-    EXPECT_EQ(keys.desktop.postKey(keys.down(15, option | command)), TapVerdict::pass);
+    EXPECT_EQ(keys.desktop.postKey(keys.down(15, kOption | kCommand)), TapVerdict::pass);
     keys.shortcuts.setCapturing(false);
     EXPECT_TRUE(toggle.isRegistered());
 }
@@ -45,15 +45,15 @@ TEST(HotKey, EachKeyRunsItsOwnActionAndStandsDownDuringACapture)
 TEST(HotKey, ModifiersOnlyNeverRegisterAndATakenOneReportsSo)
 {
     tests::KeysFixture keys;
-    keys.desktop.setHotKeyTaken(15, option | command, true);
+    keys.desktop.setHotKeyTaken(15, kOption | kCommand, true);
     HotKey toggle(
         HotKey::Id::toggle, [&] { return keys.shortcuts.toggle(); }, [] {}, keys.shortcuts);
     EXPECT_FALSE(toggle.isRegistered());
-    EXPECT_FALSE(toggle.registerShortcut({option | command, std::nullopt, std::nullopt}));
+    EXPECT_FALSE(toggle.registerShortcut({kOption | kCommand, std::nullopt, std::nullopt}));
     EXPECT_EQ(keys.desktop.registeredHotKeyCount(), 0u);
     // fn never reaches the registration.
-    EXPECT_TRUE(toggle.registerShortcut({function | control, std::uint16_t(96), std::nullopt}));
-    EXPECT_EQ(keys.desktop.postKey(keys.down(96, control)), TapVerdict::swallow);
+    EXPECT_TRUE(toggle.registerShortcut({kFunction | kControl, std::uint16_t(96), std::nullopt}));
+    EXPECT_EQ(keys.desktop.postKey(keys.down(96, kControl)), TapVerdict::swallow);
 }
 
 class MouseTalkKeyTest : public ::testing::Test

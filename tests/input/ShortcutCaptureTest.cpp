@@ -47,24 +47,25 @@ TEST_F(ShortcutCaptureTest, TalkCandidates)
     tests::KeysFixture& k = keys;
     const Case cases[] = {
         {"right option alone",
-         {k.flags(61, option | rightOption), k.flags(61, 0)},
-         Shortcut{option, std::nullopt, 61},
+         {k.flags(61, kOption | kRightOption), k.flags(61, 0)},
+         Shortcut{kOption, std::nullopt, 61},
          std::nullopt},
         {"both commands",
-         {k.flags(55, command | leftCommand), k.flags(54, command | leftCommand | rightCommand),
-          k.flags(54, command | leftCommand), k.flags(55, 0)},
-         Shortcut{command, std::nullopt, std::nullopt},
+         {k.flags(55, kCommand | kLeftCommand),
+          k.flags(54, kCommand | kLeftCommand | kRightCommand),
+          k.flags(54, kCommand | kLeftCommand), k.flags(55, 0)},
+         Shortcut{kCommand, std::nullopt, std::nullopt},
          std::nullopt},
         {"shift-A",
-         {k.flags(56, shift | leftShift), k.down(0, shift | leftShift)},
+         {k.flags(56, kShift | kLeftShift), k.down(0, kShift | kLeftShift)},
          std::nullopt,
          L("main.key.invalidTalk")},
         {"F6 alone",
-         {k.down(97, function)},
+         {k.down(97, kFunction)},
          Shortcut{0, std::uint16_t(97), std::nullopt},
          std::nullopt},
-        {"fn alone", {k.flags(63, function), k.flags(63, 0)}, Shortcut::fnKey(), std::nullopt},
-        {"Escape alone cancels", {k.down(keycode::escape)}, std::nullopt, std::nullopt},
+        {"fn alone", {k.flags(63, kFunction), k.flags(63, 0)}, Shortcut::fnKey(), std::nullopt},
+        {"Escape alone cancels", {k.down(keycode::kEscape)}, std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,20 +95,20 @@ TEST_F(ShortcutCaptureTest, ToggleAndPasteLastCandidates)
     tests::KeysFixture& k = keys;
     const Case cases[] = {
         {"R alone", ShortcutKind::toggle, {k.down(15)}, L("main.key.invalidToggle")},
-        {"fn-R", ShortcutKind::toggle, {k.down(15, function)}, L("main.key.invalidToggle")},
+        {"fn-R", ShortcutKind::toggle, {k.down(15, kFunction)}, L("main.key.invalidToggle")},
         {"option alone on release",
          ShortcutKind::toggle,
-         {k.flags(58, option | leftOption), k.flags(58, 0)},
+         {k.flags(58, kOption | kLeftOption), k.flags(58, 0)},
          L("main.key.needKey")},
         {"the paste-last combination",
          ShortcutKind::toggle,
-         {k.down(9, control | option)},
+         {k.down(9, kControl | kOption)},
          L("main.key.same")},
         {"command-Escape is validated",
          ShortcutKind::pasteLast,
-         {k.down(53, command)},
+         {k.down(53, kCommand)},
          std::nullopt},
-        {"F6 alone", ShortcutKind::toggle, {k.down(97, function)}, std::nullopt},
+        {"F6 alone", ShortcutKind::toggle, {k.down(97, kFunction)}, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,20 +118,20 @@ TEST_F(ShortcutCaptureTest, ToggleAndPasteLastCandidates)
         capture.stop();
     }
     EXPECT_EQ(keys.shortcuts.toggle(), (Shortcut{0, std::uint16_t(97), std::nullopt}));
-    EXPECT_EQ(keys.shortcuts.pasteLast(), (Shortcut{command, std::uint16_t(53), std::nullopt}));
+    EXPECT_EQ(keys.shortcuts.pasteLast(), (Shortcut{kCommand, std::uint16_t(53), std::nullopt}));
     EXPECT_TRUE(toggle.isRegistered());
 }
 
 TEST_F(ShortcutCaptureTest, ARefusedKeyThenReleasingTheModifiersStoresTheCombination)
 {
     capture.begin(ShortcutKind::talk);
-    press({keys.flags(58, option | leftOption),
-           keys.flags(55, option | command | leftOption | leftCommand),
-           keys.down(15, option | command)});
+    press({keys.flags(58, kOption | kLeftOption),
+           keys.flags(55, kOption | kCommand | kLeftOption | kLeftCommand),
+           keys.down(15, kOption | kCommand)});
     EXPECT_EQ(errorText(), L("main.key.same"));
     EXPECT_EQ(capture.live(), "⌥⌘");
-    press({keys.flags(55, option | leftOption), keys.flags(58, 0)});
-    EXPECT_EQ(keys.shortcuts.talk(), (Shortcut{option | command, std::nullopt, std::nullopt}));
+    press({keys.flags(55, kOption | kLeftOption), keys.flags(58, 0)});
+    EXPECT_EQ(keys.shortcuts.talk(), (Shortcut{kOption | kCommand, std::nullopt, std::nullopt}));
     EXPECT_FALSE(capture.active());
 }
 
@@ -139,8 +140,8 @@ TEST_F(ShortcutCaptureTest, CapturingStandsTheHotKeysDownAndATakenOneIsRefused)
     capture.begin(ShortcutKind::toggle);
     EXPECT_TRUE(keys.shortcuts.isCapturing());
     EXPECT_FALSE(toggle.isRegistered());
-    keys.desktop.setHotKeyTaken(17, control | option, true);
-    press({keys.down(17, control | option)});
+    keys.desktop.setHotKeyTaken(17, kControl | kOption, true);
+    press({keys.down(17, kControl | kOption)});
     EXPECT_EQ(errorText(), L("main.key.taken"));
     EXPECT_FALSE(capture.active());
     EXPECT_EQ(keys.shortcuts.toggle(), Shortcut::defaultToggle());
@@ -185,8 +186,8 @@ TEST_F(ShortcutCaptureTest, ResetsWhenTheDefaultIsHeldElsewhere)
     const Shortcut f7{0, std::uint16_t(98), std::nullopt};
     ASSERT_TRUE(ShortcutCapture::setToggle(keys.shortcuts, f6));
     ASSERT_TRUE(ShortcutCapture::setPasteLast(keys.shortcuts, f7));
-    keys.desktop.setHotKeyTaken(15, option | command, true);
-    keys.desktop.setHotKeyTaken(9, control | option, true);
+    keys.desktop.setHotKeyTaken(15, kOption | kCommand, true);
+    keys.desktop.setHotKeyTaken(9, kControl | kOption, true);
 
     capture.reset(ShortcutKind::toggle);
     EXPECT_EQ(keys.shortcuts.toggle(), f6) << "the old toggle shortcut stays";

@@ -21,7 +21,7 @@ TEST(ShortcutTakers, ConflictTextOrder)
 {
     tests::KeysFixture keys;
     ShortcutConflicts conflicts(keys.shortcuts, keys.workspace);
-    const Shortcut optionSpace{option, keycode::space, std::nullopt};
+    const Shortcut optionSpace{kOption, keycode::kSpace, std::nullopt};
     const auto appText = [](const char* name) {
         return L("shortcut.conflictApp", {QString(name), QString(name)});
     };
@@ -35,7 +35,7 @@ TEST(ShortcutTakers, ConflictTextOrder)
     keys.time.advance(5);
     EXPECT_EQ(conflicts.conflictText(optionSpace), appText("ChatGPT")) << "row 5 before row 6";
 
-    keys.desktop.setSystemHotKeys({{keycode::space, option}});
+    keys.desktop.setSystemHotKeys({{keycode::kSpace, kOption}});
     keys.time.advance(60);
     EXPECT_EQ(conflicts.conflictText(optionSpace), L("shortcut.conflictSystem"));
     EXPECT_FALSE(conflicts.appConflict(optionSpace))
@@ -48,8 +48,9 @@ TEST(ShortcutTakers, FnTakersAndAnFnWithAnotherModifier)
     ShortcutConflicts conflicts(keys.shortcuts, keys.workspace);
     keys.workspace.launch(app("com.electron.wispr-flow", 7));
     EXPECT_EQ(conflicts.appConflict(Shortcut::fnKey()), "Wispr Flow");
-    EXPECT_EQ(conflicts.appConflict({control | command, keycode::v, std::nullopt}), "Wispr Flow");
-    EXPECT_FALSE(conflicts.appConflict({function | shift, std::nullopt, 63}));
+    EXPECT_EQ(conflicts.appConflict({kControl | kCommand, keycode::kV, std::nullopt}),
+              "Wispr Flow");
+    EXPECT_FALSE(conflicts.appConflict({kFunction | kShift, std::nullopt, 63}));
     EXPECT_FALSE(conflicts.conflictText(Shortcut::defaultTalk()));
     EXPECT_EQ(runningFnTaker(keys.workspace), "Wispr Flow");
 }

@@ -24,9 +24,9 @@ TEST(Shortcut, StoredFormReadsBackAndUnreadableDataGivesNothing)
         std::optional<Shortcut> expected;
     };
     const Case cases[] = {
-        {R"({"side":62,"modifiers":262144})", Shortcut{control, std::nullopt, 62}},
+        {R"({"side":62,"modifiers":262144})", Shortcut{kControl, std::nullopt, 62}},
         {R"({"modifiers":524288,"keyCode":49,"side":null,"other":1})",
-         Shortcut{option, std::uint16_t(49), std::nullopt}},
+         Shortcut{kOption, std::uint16_t(49), std::nullopt}},
         {R"({"keyCode":15})", std::nullopt},
         {R"({"modifiers":-1,"keyCode":15})", std::nullopt},
         {R"({"modifiers":"1572864","keyCode":15})", std::nullopt},
@@ -47,7 +47,8 @@ TEST(Shortcut, CurrentValuesLoadOnceAndFallBackToTheDefaults)
     keys.store->setObject("pasteLastShortcut", QByteArray(R"({"modifiers":1310720,"keyCode":9})"));
     EXPECT_EQ(keys.shortcuts.talk(), Shortcut::defaultTalk());
     EXPECT_EQ(keys.shortcuts.toggle(), Shortcut::defaultToggle());
-    EXPECT_EQ(keys.shortcuts.pasteLast(), (Shortcut{control | command, keycode::v, std::nullopt}));
+    EXPECT_EQ(keys.shortcuts.pasteLast(),
+              (Shortcut{kControl | kCommand, keycode::kV, std::nullopt}));
 
     // Not reloaded when the store changes by other means.
     keys.store->setObject("talkShortcut", Shortcut::fnKey().toData());
@@ -74,18 +75,18 @@ TEST(Shortcut, DisplayTexts)
     };
     const Case cases[] = {
         {"fn alone", Shortcut::fnKey(), "fn"},
-        {"right option", {option, std::nullopt, 61}, L("key.right", {QStringLiteral("⌥")})},
-        {"left control", {control, std::nullopt, 59}, L("key.left", {QStringLiteral("⌃")})},
-        {"control and option together", {control | option, std::nullopt, std::nullopt}, "⌃⌥"},
-        {"fn and shift", {function | shift, std::nullopt, std::nullopt}, "fn ⇧"},
-        {"a side that is no side key", {option | command, std::nullopt, 0}, "⌥⌘"},
+        {"right option", {kOption, std::nullopt, 61}, L("key.right", {QStringLiteral("⌥")})},
+        {"left control", {kControl, std::nullopt, 59}, L("key.left", {QStringLiteral("⌃")})},
+        {"control and option together", {kControl | kOption, std::nullopt, std::nullopt}, "⌃⌥"},
+        {"fn and shift", {kFunction | kShift, std::nullopt, std::nullopt}, "fn ⇧"},
+        {"a side that is no side key", {kOption | kCommand, std::nullopt, 0}, "⌥⌘"},
         {"option-command-R", Shortcut::defaultToggle(), "⌥⌘R"},
         {"control-option-V", Shortcut::defaultPasteLast(), "⌃⌥V"},
-        {"option-space", {option, std::uint16_t(49), std::nullopt}, "⌥ " + L("key.space")},
-        {"command-F5", {command, std::uint16_t(96), std::nullopt}, "⌘ F5"},
-        {"control-Return", {control, std::uint16_t(36), std::nullopt}, "⌃↩"},
+        {"option-space", {kOption, std::uint16_t(49), std::nullopt}, "⌥ " + L("key.space")},
+        {"command-F5", {kCommand, std::uint16_t(96), std::nullopt}, "⌘ F5"},
+        {"control-Return", {kControl, std::uint16_t(36), std::nullopt}, "⌃↩"},
         {"F6 alone", {0, std::uint16_t(97), std::nullopt}, "F6"},
-        {"a key that types nothing", {command, std::uint16_t(110), std::nullopt}, "⌘ #110"},
+        {"a key that types nothing", {kCommand, std::uint16_t(110), std::nullopt}, "⌘ #110"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,19 +105,19 @@ TEST(Shortcut, MenuKeyEquivalents)
         E expected;
     };
     const Case cases[] = {
-        {"option-command-R", Shortcut::defaultToggle(), {"r", option | command}},
-        {"control-option-V", Shortcut::defaultPasteLast(), {"v", control | option}},
+        {"option-command-R", Shortcut::defaultToggle(), {"r", kOption | kCommand}},
+        {"control-option-V", Shortcut::defaultPasteLast(), {"v", kControl | kOption}},
         {"no key", Shortcut::fnKey(), {}},
         {"fn-F5 drops fn",
-         {function | command, std::uint16_t(96), std::nullopt},
-         {QString(QChar(0xF708)), command}},
+         {kFunction | kCommand, std::uint16_t(96), std::nullopt},
+         {QString(QChar(0xF708)), kCommand}},
         {"left arrow",
-         {command, std::uint16_t(123), std::nullopt},
-         {QString(QChar(0xF702)), command}},
-        {"space", {control, std::uint16_t(49), std::nullopt}, {" ", control}},
-        {"tab", {control, std::uint16_t(48), std::nullopt}, {"\t", control}},
-        {"return", {control, std::uint16_t(36), std::nullopt}, {"\r", control}},
-        {"a key that types nothing", {control, std::uint16_t(110), std::nullopt}, {}},
+         {kCommand, std::uint16_t(123), std::nullopt},
+         {QString(QChar(0xF702)), kCommand}},
+        {"space", {kControl, std::uint16_t(49), std::nullopt}, {" ", kControl}},
+        {"tab", {kControl, std::uint16_t(48), std::nullopt}, {"\t", kControl}},
+        {"return", {kControl, std::uint16_t(36), std::nullopt}, {"\r", kControl}},
+        {"a key that types nothing", {kControl, std::uint16_t(110), std::nullopt}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,25 +127,27 @@ TEST(Shortcut, MenuKeyEquivalents)
 
 TEST(Shortcut, ModifierRules)
 {
-    EXPECT_EQ(carbonModifiers(function), 0u);
-    EXPECT_EQ(carbonModifiers(option | command), 0x900u);
-    EXPECT_EQ(carbonModifiers(shift | control), 0x1200u);
+    EXPECT_EQ(carbonModifiers(kFunction), 0u);
+    EXPECT_EQ(carbonModifiers(kOption | kCommand), 0x900u);
+    EXPECT_EQ(carbonModifiers(kShift | kControl), 0x1200u);
 
-    EXPECT_EQ(eventModifiers(function | command | rightCommand, 96), command) << "F5 carries fn";
-    EXPECT_EQ(eventModifiers(function | command, 15), function | command) << "R keeps fn";
+    EXPECT_EQ(eventModifiers(kFunction | kCommand | kRightCommand, 96), kCommand)
+        << "F5 carries fn";
+    EXPECT_EQ(eventModifiers(kFunction | kCommand, 15), kFunction | kCommand) << "R keeps fn";
 
-    EXPECT_TRUE(isSideKeyDown(keycode::function, function));
-    EXPECT_TRUE(isSideKeyDown(keycode::rightOption, option | rightOption));
-    EXPECT_FALSE(isSideKeyDown(keycode::rightOption, option | leftOption));
-    EXPECT_FALSE(isSideKeyDown(0, option));
+    EXPECT_TRUE(isSideKeyDown(keycode::kFunction, kFunction));
+    EXPECT_TRUE(isSideKeyDown(keycode::kRightOption, kOption | kRightOption));
+    EXPECT_FALSE(isSideKeyDown(keycode::kRightOption, kOption | kLeftOption));
+    EXPECT_FALSE(isSideKeyDown(0, kOption));
 
-    EXPECT_NE((Shortcut{option, std::nullopt, 61}), (Shortcut{option, std::nullopt, std::nullopt}));
+    EXPECT_NE((Shortcut{kOption, std::nullopt, 61}),
+              (Shortcut{kOption, std::nullopt, std::nullopt}));
 }
 
 TEST(Shortcut, LayoutLookupsFindTheKeyThatTypesV)
 {
     KeysFixture keys;
-    EXPECT_EQ(keyCodeForCharacter("v"), keycode::v);
+    EXPECT_EQ(keyCodeForCharacter("v"), keycode::kV);
     EXPECT_EQ(keyCodeForCharacter("q"), 12);
     EXPECT_FALSE(keyCodeForCharacter("é"));
     EXPECT_EQ(keyName(12), "Q");

@@ -49,7 +49,7 @@ protected:
         desktop.front(kNotes, kPid);
         time.runPending();
         desktop.events.setOnKeystroke([this](const platform::sim::SimInputEvents::Keystroke& key) {
-            if (key.keyCode == keycode::deleteKey)
+            if (key.keyCode == keycode::kDeleteKey)
                 mainExecutor().post([this] { deleteBeforeCaret(); });
             else
                 mainExecutor().post([this] { insertAtCaret(); });
@@ -93,7 +93,7 @@ protected:
         // The front application reads what it is given.
         const qint64 reader = desktop.workspace.frontApplication()->pid;
         const QString pasted = QString::fromUtf8(
-            desktop.board.readAs(platform::PasteboardType::string, reader).value_or(QByteArray()));
+            desktop.board.readAs(platform::PasteboardType::kString, reader).value_or(QByteArray()));
         const qint64 at = caret();
         setText(value().insert(at, pasted), at + pasted.size());
     }
@@ -102,7 +102,7 @@ protected:
     {
         int count = 0;
         for (const auto& key : desktop.events.postedKeystrokes())
-            count += key.keyCode == keycode::deleteKey ? 1 : 0;
+            count += key.keyCode == keycode::kDeleteKey ? 1 : 0;
         return count;
     }
 
@@ -167,7 +167,7 @@ TEST_F(AutoPasteTest, ATerminalGetsTheTextAsItIsWithoutReadingTheField)
     EXPECT_EQ(value(), "$ lswords") << "no spacing: the field around the caret is not read";
     const auto posted = desktop.events.postedKeystrokes();
     ASSERT_EQ(posted.size(), 1u);
-    EXPECT_TRUE(posted.front().flags & modifier::shift) << "terminals paste with Shift added";
+    EXPECT_TRUE(posted.front().flags & modifier::kShift) << "terminals paste with Shift added";
 }
 
 TEST_F(AutoPasteTest, ASingleLineFieldGetsTheTextOnOneLine)
@@ -177,7 +177,7 @@ TEST_F(AutoPasteTest, ASingleLineFieldGetsTheTextOnOneLine)
     EXPECT_EQ(value(), "first line second line");
     controller->setLastPasteAt(0);
     time.advance(1);
-    EXPECT_EQ(desktop.board.readAs(platform::PasteboardType::string, kPid),
+    EXPECT_EQ(desktop.board.readAs(platform::PasteboardType::kString, kPid),
               "first line\nsecond line")
         << "a later manual paste gets the whole text";
 }
@@ -204,7 +204,7 @@ TEST_F(AutoPasteTest, DeletesGoOnlyIntoTheFieldThatWasRead)
 {
     const QString footer = footerText();
     focusField("old words\n\n" + footer, ("old words\n\n" + footer).size());
-    desktop.events.setPhysicalModifierFlags(modifier::shift);
+    desktop.events.setPhysicalModifierFlags(modifier::kShift);
     controller->set({.agentText = "new words\n\n" + footer});
     controller->autoPaste(Blindness::normal, kPid, std::nullopt, nullptr,
                           [this](bool pasted) { sent = pasted; });
@@ -239,7 +239,7 @@ TEST_F(AutoPasteTest, TheKeystrokeDiagnosticsSayHowTheWaitWentAndWhereTheKeyWent
          QVariantMap{{"layer", 0},
                      {"pid", kPid},
                      {"bounds", QVariantMap{{"Width", 800}, {"Height", 600}}}}});
-    desktop.events.setPhysicalModifierFlags(modifier::shift);
+    desktop.events.setPhysicalModifierFlags(modifier::kShift);
     auto diag = std::make_shared<RecordingDiag>();
     controller->set({.agentText = "world"});
     controller->autoPaste(Blindness::normal, kPid, std::nullopt, diag,
@@ -269,7 +269,7 @@ TEST_F(AutoPasteTest, AReadByAnotherProcessAfterTheKeystrokeIsNotThePastes)
     // A clipboard manager copies the item at once; the field reads it 0.3 s after the keystroke.
     desktop.events.setOnKeystroke([this](const platform::sim::SimInputEvents::Keystroke&) {
         mainExecutor().post(
-            [this] { desktop.board.readAs(platform::PasteboardType::string, kClipboardManager); });
+            [this] { desktop.board.readAs(platform::PasteboardType::kString, kClipboardManager); });
         mainExecutor().postAfter(Seconds(0.3), [this] { insertAtCaret(); });
     });
     auto diag = std::make_shared<RecordingDiag>();
@@ -328,7 +328,7 @@ TEST_F(AutoPasteTest, ACodeEditorsTerminalPaneGetsTheTextAsATerminalDoes)
         EXPECT_EQ(value(), each.expected);
         const auto posted = desktop.events.postedKeystrokes();
         ASSERT_EQ(posted.size(), postedBefore + 1);
-        EXPECT_EQ(bool(posted.back().flags & modifier::shift), each.shift);
+        EXPECT_EQ(bool(posted.back().flags & modifier::kShift), each.shift);
     }
 }
 

@@ -28,7 +28,7 @@ const QString kSite = "chat.example.org";
 constexpr qint64 kFrontPid = 300;
 constexpr std::uint16_t kKeyA = 0;
 constexpr std::uint16_t kKeyV = 9;
-constexpr std::uint64_t kCommand = modifier::command;
+constexpr std::uint64_t kCommand = modifier::kCommand;
 
 enum class PressedBy { user, program };
 
@@ -111,7 +111,7 @@ TEST_F(HandPasteTest, TheUsersPasteIntoAChatTargetPastesItsFilesAfterTheText)
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_NEAR(posts[0].first, 0.3, 1e-9);
     EXPECT_EQ(posts[0].second, 2u) << "one item for each file";
-    EXPECT_EQ(desktop.board.readAs(platform::PasteboardType::fileURL, kFrontPid),
+    EXPECT_EQ(desktop.board.readAs(platform::PasteboardType::kFileURL, kFrontPid),
               Clipboard::uriList({shots[0]}));
     EXPECT_EQ(controller->mode(), Mode::files("Slack"));
     time.advance(1.0);
@@ -157,14 +157,14 @@ TEST_F(HandPasteTest, OnlyTheUsersBarePasteChordIntoATargetWithFilesStartsTheSte
          kSlack,
          {withFiles},
          PressedBy::user,
-         kCommand | modifier::shift,
+         kCommand | modifier::kShift,
          false,
          false},
         {"another modifier than the paste modifier",
          kSlack,
          {withFiles},
          PressedBy::user,
-         modifier::control,
+         modifier::kControl,
          false,
          false},
         {"a front application no target names",
@@ -210,9 +210,9 @@ TEST_F(HandPasteTest, TheUsersTypingCountsButNotABarePasteOrTheProgramsOwnKeys)
     };
     const std::vector<Case> cases = {
         {"a typed letter", PressedBy::user, kKeyA, 0, true},
-        {"Shift with the paste chord", PressedBy::user, kKeyV, kCommand | modifier::shift, true},
+        {"Shift with the paste chord", PressedBy::user, kKeyV, kCommand | modifier::kShift, true},
         {"the bare paste chord", PressedBy::user, kKeyV, kCommand, false},
-        {"the program's Delete", PressedBy::program, keycode::deleteKey, 0, false},
+        {"the program's Delete", PressedBy::program, keycode::kDeleteKey, 0, false},
         {"the program's paste keystroke", PressedBy::program, kKeyV, kCommand, false},
     };
     // The front application has no target, so no paste starts anything here.
@@ -231,7 +231,7 @@ TEST_F(HandPasteTest, AnotherApplicationsCopyEndsTheFollowingAtTheNextKey)
 {
     front(kSlack);
     set({slackTarget(shots)});
-    desktop.board.foreignWrite({{platform::PasteboardType::string, "copied elsewhere"}});
+    desktop.board.foreignWrite({{platform::PasteboardType::kString, "copied elsewhere"}});
     press(PressedBy::program, kKeyA, 0);
     EXPECT_TRUE(controller->hasKeyMonitor()) << "the program's own key is no sign of the user";
     press(PressedBy::user, kKeyA, 0);

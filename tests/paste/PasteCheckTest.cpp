@@ -78,7 +78,7 @@ protected:
         return made;
     }
     void start(PasteCheck::Run made) { PasteCheck::scheduleCheck(std::move(made), 0); }
-    void targetReads() { board.readAs(platform::PasteboardType::string, kReader); }
+    void targetReads() { board.readAs(platform::PasteboardType::kString, kReader); }
     void typeIntoField(const QString& text) { sim.setAttribute(field, "AXValue", text); }
     JsonObject diag() const
     {
@@ -195,7 +195,7 @@ TEST_F(PasteChecking, ASendKeyAfterThePasteIsNoConclusion)
 {
     start(run());
     time.advance(0.1);
-    PasteCheck::noteKeyDown(keycode::returnKey, 0);
+    PasteCheck::noteKeyDown(keycode::kReturnKey, 0);
     time.advance(0.3);
     EXPECT_EQ(log, (QStringList{"sent"}));
 }

@@ -69,7 +69,7 @@ protected:
 
     QString readString(std::optional<qint64> reader = 4242)
     {
-        return QString::fromUtf8(board.readAs(Type::string, reader).value_or("<nothing>"));
+        return QString::fromUtf8(board.readAs(Type::kString, reader).value_or("<nothing>"));
     }
 };
 
@@ -84,10 +84,13 @@ struct TypesCase
 TEST_F(PasteControllerTest, AnnouncedTypesFollowTheContentAndTheFrontApplication)
 {
     const std::vector<TypesCase> cases = {
-        {"rich content, rich application", kWeChat, true, {Type::html, Type::rtfd, Type::string}},
-        {"rich content, notification interface", kNotificationUI, true, {Type::string}},
-        {"editor data without rich decision", kSlack, true, {Type::string, Type::webCustomData}},
-        {"plain content", kTextEdit, false, {Type::string}},
+        {"rich content, rich application",
+         kWeChat,
+         true,
+         {Type::kHtml, Type::kRtfd, Type::kString}},
+        {"rich content, notification interface", kNotificationUI, true, {Type::kString}},
+        {"editor data without rich decision", kSlack, true, {Type::kString, Type::kWebCustomData}},
+        {"plain content", kTextEdit, false, {Type::kString}},
     };
     for (const TypesCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -97,7 +100,7 @@ TEST_F(PasteControllerTest, AnnouncedTypesFollowTheContentAndTheFrontApplication
             contents = {.agentText = "plain"};
         controller->setForPreview(contents, c.front, std::nullopt);
         EXPECT_EQ(board.types(), c.types);
-        EXPECT_FALSE(board.types().contains(Type::transient));
+        EXPECT_FALSE(board.types().contains(Type::kTransient));
     }
 }
 
@@ -108,14 +111,14 @@ TEST_F(PasteControllerTest, EachRepresentationIsProducedWhenReadForTheFrontAppli
     EXPECT_TRUE(board.readLog().empty());
     EXPECT_EQ(readString(), "Words") << "an ordinary application gets the rich variant's text";
     EXPECT_EQ(controller->providedKey(), "rich");
-    EXPECT_TRUE(board.readAs(Type::html, 4242)->startsWith("<html>"));
+    EXPECT_TRUE(board.readAs(Type::kHtml, 4242)->startsWith("<html>"));
 
     front(kSlack);
     time.advance(1.1); // the focus tick and the activation rewrite the item for Slack
-    EXPECT_EQ(board.types(), (QStringList{Type::string, Type::webCustomData}));
+    EXPECT_EQ(board.types(), (QStringList{Type::kString, Type::kWebCustomData}));
     EXPECT_EQ(readString(), "Slack text");
     EXPECT_EQ(controller->providedKey(), "target:Slack");
-    EXPECT_EQ(board.readAs(Type::webCustomData, 4242), Clipboard::webCustomData({{"a", "b"}}));
+    EXPECT_EQ(board.readAs(Type::kWebCustomData, 4242), Clipboard::webCustomData({{"a", "b"}}));
 }
 
 TEST_F(PasteControllerTest, SetStartsTrackingAndMonitorsOnlyWhenTargetsNeedThem)
@@ -145,7 +148,7 @@ TEST_F(PasteControllerTest, APasteAfterAForeignWriteTakesThePasteboardBack)
 {
     front(kTextEdit);
     controller->set({.agentText = "ours"});
-    board.foreignWrite({{Type::string, "theirs"}});
+    board.foreignWrite({{Type::kString, "theirs"}});
     const auto ownership = controller->preparePasteboard(Blindness::normal);
     EXPECT_FALSE(ownership.owned);
     EXPECT_TRUE(controller->owns());
@@ -158,26 +161,26 @@ TEST_F(PasteControllerTest, TheTransientMarkGoesTwelveSecondsAfterAPasteOrOnALat
     front(kTextEdit);
     controller->set({.agentText = "ours"});
     controller->preparePasteboard(Blindness::normal);
-    EXPECT_TRUE(board.types().contains(Type::transient));
+    EXPECT_TRUE(board.types().contains(Type::kTransient));
     time.advance(11.9);
-    EXPECT_TRUE(board.types().contains(Type::transient));
+    EXPECT_TRUE(board.types().contains(Type::kTransient));
     time.advance(0.2);
-    EXPECT_FALSE(board.types().contains(Type::transient));
+    EXPECT_FALSE(board.types().contains(Type::kTransient));
 
     controller->preparePasteboard(Blindness::normal);
     controller->setAutoPasting(true);
     time.advance(12.1 + 3 * 4);
-    EXPECT_TRUE(board.types().contains(Type::transient)) << "kept while a paste runs";
+    EXPECT_TRUE(board.types().contains(Type::kTransient)) << "kept while a paste runs";
     controller->setAutoPasting(false);
     time.advance(3);
-    EXPECT_FALSE(board.types().contains(Type::transient));
+    EXPECT_FALSE(board.types().contains(Type::kTransient));
 
     controller->preparePasteboard(Blindness::normal);
     controller->setAutoPasting(true);
     time.advance(12 + 3 * 10);
     controller->setAutoPasting(false);
     time.advance(10);
-    EXPECT_TRUE(board.types().contains(Type::transient)) << "ten tries at most";
+    EXPECT_TRUE(board.types().contains(Type::kTransient)) << "ten tries at most";
 }
 
 TEST_F(PasteControllerTest, AnUnreadTransientItemIsNotRewrittenAndABlindPasteKeepsItsMark)
@@ -194,7 +197,7 @@ TEST_F(PasteControllerTest, AnUnreadTransientItemIsNotRewrittenAndABlindPasteKee
     const auto blind = controller->preparePasteboard(Blindness::blind);
     EXPECT_EQ(controller->blindWrittenAt(), blind.at);
     time.advance(60);
-    EXPECT_TRUE(board.types().contains(Type::transient)) << "no removal scheduled for blind";
+    EXPECT_TRUE(board.types().contains(Type::kTransient)) << "no removal scheduled for blind";
 }
 
 TEST_F(PasteControllerTest, OnlyTransientReadsOfTheCombinedItemCountAsThePastes)
@@ -224,13 +227,13 @@ TEST_F(PasteControllerTest, RewritesHappenOnlyWhileThePasteboardIsOwned)
 {
     front(kTextEdit);
     controller->set(richContents());
-    board.foreignWrite({{Type::string, "theirs"}});
+    board.foreignWrite({{Type::kString, "theirs"}});
     const qint64 count = board.changeCount();
     front(kSlack);
     time.advance(2);
     controller->refreshVariant();
     EXPECT_EQ(board.changeCount(), count);
-    EXPECT_EQ(board.read(Type::string), "theirs");
+    EXPECT_EQ(board.read(Type::kString), "theirs");
 }
 
 TEST_F(PasteControllerTest, CancelPendingStopsTrackingAndReplaceTextWritesAgain)
@@ -278,7 +281,7 @@ TEST_F(PasteControllerTest, WebTargetsFollowTheImageMemoryOfTheFocusedSite)
 TEST_F(PasteControllerTest, AWorkModeReadStandsInForALaterUndecidedReadForAMinute)
 {
     const QString chatGPT = "com.openai.chat";
-    const FocusKeyRead work{.key = FocusKey::chatGPTWork, .conclusive = true};
+    const FocusKeyRead work{.key = FocusKey::kChatGPTWork, .conclusive = true};
     const FocusKeyRead chat{.conclusive = true};
     struct Case
     {
@@ -290,7 +293,7 @@ TEST_F(PasteControllerTest, AWorkModeReadStandsInForALaterUndecidedReadForAMinut
         std::optional<QString> target;
     };
     const std::vector<Case> cases = {
-        {"a work mode read half a minute ago", work, 30, false, FocusKey::chatGPTWork,
+        {"a work mode read half a minute ago", work, 30, false, FocusKey::kChatGPTWork,
          std::nullopt},
         {"a work mode read over a minute ago", work, 61, false, std::nullopt, "ChatGPT"},
         {"a work mode read before the content was set", work, 30, true, std::nullopt, "ChatGPT"},

@@ -67,7 +67,7 @@ protected:
     void readAll()
     {
         for (const QString& type : board.types()) {
-            if (type == Type::transient)
+            if (type == Type::kTransient)
                 continue;
             const auto bytes = board.readAs(type, kFrontPid);
             readings.push_back(
@@ -208,7 +208,7 @@ TEST_F(PasteStepsTest, ANewDictationDropsTheOlderSequencesContinuations)
     time.advance(5);
     EXPECT_EQ(pasteTimes().size(), 1u) << "no key for the stale sequence";
     EXPECT_EQ(board.changeCount(), count) << "and no write";
-    EXPECT_EQ(board.read(Type::string), "newer dictation");
+    EXPECT_EQ(board.read(Type::kString), "newer dictation");
 }
 
 TEST_F(PasteStepsTest, AUserCopyDuringTheFilesEndsQuietly)
@@ -218,9 +218,9 @@ TEST_F(PasteStepsTest, AUserCopyDuringTheFilesEndsQuietly)
     ASSERT_TRUE(paste(target));
     time.advance(0.3);
     ASSERT_EQ(controller->mode(), Mode::files("Slack"));
-    board.foreignWrite({{Type::string, "user copy"}});
+    board.foreignWrite({{Type::kString, "user copy"}});
     time.advance(61);
-    EXPECT_EQ(board.read(Type::string), "user copy") << "neither the put-back nor the restore";
+    EXPECT_EQ(board.read(Type::kString), "user copy") << "neither the put-back nor the restore";
 }
 
 TEST_F(PasteStepsTest, NoKeystrokeWhenTheExpectedApplicationLeftTheFront)
@@ -251,7 +251,7 @@ TEST_F(PasteStepsTest, TheKeystrokeRecordsTheAttemptAndTheOneShotShapingEnds)
     ASSERT_TRUE(attempt);
     EXPECT_EQ(attempt->pid, kFrontPid);
     time.advance(0.9);
-    EXPECT_EQ(board.readAs(Type::string, kFrontPid), "agent text");
+    EXPECT_EQ(board.readAs(Type::kString, kFrontPid), "agent text");
     EXPECT_FALSE(controller->autoPasting());
 }
 

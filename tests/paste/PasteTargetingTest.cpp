@@ -41,9 +41,9 @@ TEST(PasteTargeting, FormatFollowsTheApplicationTheFocusKeyAndTheContent)
         {"a chat site by its host", kChrome, "chatgpt.com", false, "ChatGPT"},
         {"a sub-host ends with a dot and the host", kChrome, "a.chatgpt.com", false, "ChatGPT"},
         {"the letters alone are no host match", kChrome, "xchatgpt.com", false, "Web"},
-        {"the assistant's work mode drops its target", kChatGPT, FocusKey::chatGPTWork, false,
+        {"the assistant's work mode drops its target", kChatGPT, FocusKey::kChatGPTWork, false,
          "agent"},
-        {"an online document takes the rich form", kChrome, FocusKey::webDocument, true, "rich"},
+        {"an online document takes the rich form", kChrome, FocusKey::kWebDocument, true, "rich"},
         {"a rich application gets the rich form even when a target names it", kWeChat, std::nullopt,
          true, "rich"},
         {"a terminal gets the agent text", kTerminal, std::nullopt, true, "agent"},
@@ -140,7 +140,7 @@ TEST(PasteTargeting, ACodeEditorsChatBoxIsItsFocusKeyAndItsTerminalPaneIsNot)
         FocusKeyRead expected;
     };
     const std::vector<Case> cases = {
-        {"the chat box", {"monaco-workbench"}, {"chat-input-part"}, {FocusKey::ideChat, true}},
+        {"the chat box", {"monaco-workbench"}, {"chat-input-part"}, {FocusKey::kIdeChat, true}},
         {"the terminal pane, even inside a chat view",
          {"interactive-session"},
          {"xterm-helper-textarea"},
@@ -180,7 +180,7 @@ TEST(PasteTargeting, TheChatAssistantsWorkModeIsItsFocusKeyAndAnUnknownModeIsNot
         FocusKeyRead expected;
     };
     const std::vector<Case> cases = {
-        {"a checked work box", "Work", {FocusKey::chatGPTWork, true}},
+        {"a checked work box", "Work", {FocusKey::kChatGPTWork, true}},
         {"a checked chat box", "Chat", {std::nullopt, true}},
         {"nothing tells", "", FocusKeyRead{}},
     };

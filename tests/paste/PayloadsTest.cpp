@@ -191,11 +191,11 @@ TEST_F(PayloadsTest, ContentsWithoutShotsCarryOnlyTheAgentText)
 
 TEST(TypeSummary, OneWordPerType)
 {
-    EXPECT_EQ(Clipboard::typeSummary(platform::PasteboardType::string), "string");
-    EXPECT_EQ(Clipboard::typeSummary(platform::PasteboardType::html), "html");
-    EXPECT_EQ(Clipboard::typeSummary(platform::PasteboardType::rtfd), "rtfd");
-    EXPECT_EQ(Clipboard::typeSummary(platform::PasteboardType::webCustomData), "lark");
-    EXPECT_EQ(Clipboard::typeSummary(platform::PasteboardType::png), "other");
+    EXPECT_EQ(Clipboard::typeSummary(platform::PasteboardType::kString), "string");
+    EXPECT_EQ(Clipboard::typeSummary(platform::PasteboardType::kHtml), "html");
+    EXPECT_EQ(Clipboard::typeSummary(platform::PasteboardType::kRtfd), "rtfd");
+    EXPECT_EQ(Clipboard::typeSummary(platform::PasteboardType::kWebCustomData), "lark");
+    EXPECT_EQ(Clipboard::typeSummary(platform::PasteboardType::kPng), "other");
 }
 
 } // namespace

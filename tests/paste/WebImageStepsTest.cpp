@@ -86,13 +86,13 @@ protected:
 
     void takePaste()
     {
-        const auto text = desktop.board.readAs(Type::string, kBrowser);
+        const auto text = desktop.board.readAs(Type::kString, kBrowser);
         if (text) {
             typed += text->size();
             sim.setAttribute(field, "AXNumberOfCharacters", typed);
             return;
         }
-        if (!desktop.board.readAs(Type::png, kBrowser))
+        if (!desktop.board.readAs(Type::kPng, kBrowser))
             return;
         onScreenshotRead(++screenshotsRead);
         if (showsAfter)

@@ -20,7 +20,7 @@ TEST(SimInputEvents, SwallowsOnlyClaimedKeysAndTheirReleases)
     SimInputEvents desktop;
     const auto tap = desktop.installKeyTap([](const KeyEvent&) { return TapVerdict::swallow; });
     ASSERT_TRUE(tap);
-    desktop.setKeyClaims(*tap, {{.keyCode = 49, .modifiers = modifier::option}});
+    desktop.setKeyClaims(*tap, {{.keyCode = 49, .modifiers = modifier::kOption}});
 
     struct Case
     {
@@ -29,14 +29,14 @@ TEST(SimInputEvents, SwallowsOnlyClaimedKeysAndTheirReleases)
         TapVerdict expected;
     };
     const Case cases[] = {
-        {"claimed key with its modifiers", key(KeyEvent::Type::keyDown, 49, modifier::option),
+        {"claimed key with its modifiers", key(KeyEvent::Type::keyDown, 49, modifier::kOption),
          TapVerdict::swallow},
         {"its release, whatever the modifiers", key(KeyEvent::Type::keyUp, 49),
          TapVerdict::swallow},
         {"claimed key with one more modifier",
-         key(KeyEvent::Type::keyDown, 49, modifier::option | modifier::shift), TapVerdict::pass},
+         key(KeyEvent::Type::keyDown, 49, modifier::kOption | modifier::kShift), TapVerdict::pass},
         {"release of a press that passed", key(KeyEvent::Type::keyUp, 49), TapVerdict::pass},
-        {"another key", key(KeyEvent::Type::keyDown, 0, modifier::option), TapVerdict::pass},
+        {"another key", key(KeyEvent::Type::keyDown, 0, modifier::kOption), TapVerdict::pass},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -49,16 +49,16 @@ TEST(SimInputEvents, NewTapsGoToTheFrontAndRemovingOneReleasesItsClaims)
 {
     SimInputEvents desktop;
     int foreignSaw = 0;
-    desktop.addForeignTap({.eventsOfInterest = keyEventsMask, .tappingProcess = 200},
+    desktop.addForeignTap({.eventsOfInterest = kKeyEventsMask, .tappingProcess = 200},
                           [&](const KeyEvent&) {
                               ++foreignSaw;
                               return TapVerdict::swallow;
                           });
     const auto ours = desktop.installKeyTap([](const KeyEvent&) { return TapVerdict::swallow; });
-    desktop.setKeyClaims(*ours, {{.keyCode = keycode::function}});
+    desktop.setKeyClaims(*ours, {{.keyCode = keycode::kFunction}});
     ASSERT_EQ(desktop.tapList().front().tapID, *ours);
 
-    EXPECT_EQ(desktop.postKey(key(KeyEvent::Type::flagsChanged, 63, modifier::function)),
+    EXPECT_EQ(desktop.postKey(key(KeyEvent::Type::flagsChanged, 63, modifier::kFunction)),
               TapVerdict::swallow);
     EXPECT_EQ(foreignSaw, 0);
 
@@ -71,15 +71,15 @@ TEST(SimInputEvents, HotKeysFireOnTheMainExecutorUnlessTaken)
 {
     VirtualTime time;
     SimInputEvents desktop;
-    desktop.setHotKeyTaken(15, modifier::option | modifier::command, true);
-    EXPECT_FALSE(desktop.registerHotKey(15, modifier::option | modifier::command, [] {}));
+    desktop.setHotKeyTaken(15, modifier::kOption | modifier::kCommand, true);
+    EXPECT_FALSE(desktop.registerHotKey(15, modifier::kOption | modifier::kCommand, [] {}));
 
     int fired = 0;
     const auto token =
-        desktop.registerHotKey(9, modifier::control | modifier::option, [&] { ++fired; });
+        desktop.registerHotKey(9, modifier::kControl | modifier::kOption, [&] { ++fired; });
     ASSERT_TRUE(token);
     EXPECT_EQ(
-        desktop.postKey(key(KeyEvent::Type::keyDown, 9, modifier::control | modifier::option)),
+        desktop.postKey(key(KeyEvent::Type::keyDown, 9, modifier::kControl | modifier::kOption)),
         TapVerdict::swallow);
     EXPECT_EQ(fired, 0);
     time.runPending();
@@ -87,7 +87,7 @@ TEST(SimInputEvents, HotKeysFireOnTheMainExecutorUnlessTaken)
 
     desktop.unregisterHotKey(*token);
     EXPECT_EQ(
-        desktop.postKey(key(KeyEvent::Type::keyDown, 9, modifier::control | modifier::option)),
+        desktop.postKey(key(KeyEvent::Type::keyDown, 9, modifier::kControl | modifier::kOption)),
         TapVerdict::pass);
 }
 
@@ -96,15 +96,15 @@ TEST(SimInputEvents, ButtonTapsHoldBackTheirButtonsOnly)
     SimInputEvents desktop;
     const auto tap =
         desktop.installButtonTap([](const PointerEvent&) { return TapVerdict::swallow; });
-    desktop.setButtonClaims(*tap, {mousebutton::middle});
+    desktop.setButtonClaims(*tap, {mousebutton::kMiddle});
     EXPECT_EQ(desktop.postPointer(
-                  {.type = PointerEvent::Type::buttonDown, .button = mousebutton::middle}),
+                  {.type = PointerEvent::Type::buttonDown, .button = mousebutton::kMiddle}),
               TapVerdict::swallow);
     EXPECT_EQ(
-        desktop.postPointer({.type = PointerEvent::Type::buttonDown, .button = mousebutton::back}),
+        desktop.postPointer({.type = PointerEvent::Type::buttonDown, .button = mousebutton::kBack}),
         TapVerdict::pass);
     EXPECT_EQ(
-        desktop.postPointer({.type = PointerEvent::Type::buttonDown, .button = mousebutton::left}),
+        desktop.postPointer({.type = PointerEvent::Type::buttonDown, .button = mousebutton::kLeft}),
         TapVerdict::pass);
 }
 

@@ -18,7 +18,7 @@ TEST(X11KeyCodes, KeysMapByPositionBothWays)
     };
     const Case cases[] = {
         {"A", 38, 0},
-        {"V", 55, keycode::v},
+        {"V", 55, keycode::kV},
         {"R", 27, 15},
         {"Return", 36, 36},
         {"Escape", 9, 53},
@@ -42,21 +42,21 @@ TEST(X11KeyCodes, KeysMapByPositionBothWays)
         EXPECT_EQ(xKeyCode(c.canonical), c.xKeyCode);
     }
     EXPECT_FALSE(canonicalKeyCode(0));
-    EXPECT_FALSE(xKeyCode(keycode::function)) << "fn has no fixed X11 position";
+    EXPECT_FALSE(xKeyCode(keycode::kFunction)) << "fn has no fixed X11 position";
 }
 
 TEST(X11KeyCodes, ButtonsAndModifiers)
 {
-    EXPECT_EQ(canonicalButton(2), mousebutton::middle);
-    EXPECT_EQ(canonicalButton(8), mousebutton::back);
-    EXPECT_EQ(canonicalButton(9), mousebutton::forward);
+    EXPECT_EQ(canonicalButton(2), mousebutton::kMiddle);
+    EXPECT_EQ(canonicalButton(8), mousebutton::kBack);
+    EXPECT_EQ(canonicalButton(9), mousebutton::kForward);
     EXPECT_FALSE(canonicalButton(4)) << "wheel";
-    EXPECT_EQ(xButton(mousebutton::right), 3u);
+    EXPECT_EQ(xButton(mousebutton::kRight), 3u);
 
-    EXPECT_EQ(modifierBits(keycode::rightControl), modifier::control | modifier::rightControl);
+    EXPECT_EQ(modifierBits(keycode::kRightControl), modifier::kControl | modifier::kRightControl);
     EXPECT_EQ(modifierBits(0), 0u);
-    EXPECT_TRUE(isModifierKey(keycode::capsLock));
-    EXPECT_EQ(xModifierMask(modifier::option | modifier::command | modifier::function),
+    EXPECT_TRUE(isModifierKey(keycode::kCapsLock));
+    EXPECT_EQ(xModifierMask(modifier::kOption | modifier::kCommand | modifier::kFunction),
               (1u << 3) | (1u << 6)); // Mod1 | Mod4; fn has no X state
 }
 

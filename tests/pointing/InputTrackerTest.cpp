@@ -112,18 +112,18 @@ protected:
     }
 
     void pointerTo(QPointF p) { displays.setPointer(p); }
-    void post(PointerEvent::Type type, QPointF p, int button = mousebutton::left,
+    void post(PointerEvent::Type type, QPointF p, int button = mousebutton::kLeft,
               std::uint64_t flags = 0)
     {
         pointerTo(p);
         input.postPointer(
             {.type = type, .button = button, .position = p, .flags = flags, .time = time.now()});
     }
-    void press(QPointF p, int button = mousebutton::left, std::uint64_t flags = 0)
+    void press(QPointF p, int button = mousebutton::kLeft, std::uint64_t flags = 0)
     {
         post(PointerEvent::Type::buttonDown, p, button, flags);
     }
-    void release(QPointF p, int button = mousebutton::left)
+    void release(QPointF p, int button = mousebutton::kLeft)
     {
         post(PointerEvent::Type::buttonUp, p, button);
     }
@@ -212,21 +212,21 @@ TEST_F(Tracking, ButtonsOfClicks)
     store->setInteger("mouseTalkButton", 2);
     start();
     time.advance(1);
-    press({10, 10}, mousebutton::left, modifier::control);
+    press({10, 10}, mousebutton::kLeft, modifier::kControl);
     release({10, 10});
     time.advance(2);
-    press({20, 20}, mousebutton::right);
+    press({20, 20}, mousebutton::kRight);
     time.advance(2);
-    press({30, 30}, mousebutton::middle); // the mouse talk key
+    press({30, 30}, mousebutton::kMiddle); // the mouse talk key
     time.advance(2);
-    press({40, 40}, mousebutton::back);
+    press({40, 40}, mousebutton::kBack);
     time.advance(2);
     // Right Ctrl is the talk key, held through the dictation: no Control of the click.
-    press({50, 50}, mousebutton::left, modifier::control | modifier::rightControl);
+    press({50, 50}, mousebutton::kLeft, modifier::kControl | modifier::kRightControl);
     release({50, 50});
     time.advance(2);
-    press({60, 60}, mousebutton::left,
-          modifier::control | modifier::rightControl | modifier::leftControl);
+    press({60, 60}, mousebutton::kLeft,
+          modifier::kControl | modifier::kRightControl | modifier::kLeftControl);
     release({60, 60});
     const std::vector<InputEvent> events = withoutMoves(stop());
     ASSERT_EQ(events.size(), 5u);
@@ -256,12 +256,12 @@ TEST_F(Tracking, DoubleClickReplacesTheClickBefore)
         size_t clicks;
     };
     const Case cases[] = {
-        {"same spot 0.3 s apart", 0.3, {500, 400}, mousebutton::left, {500, 400}, false, 1},
-        {"a move between", 0.3, {500, 400}, mousebutton::left, {500, 400}, true, 1},
-        {"1.0 s apart", 1.0, {500, 400}, mousebutton::left, {500, 400}, false, 2},
-        {"0.01 of the width apart", 0.3, {510, 400}, mousebutton::left, {500, 400}, false, 2},
-        {"another button", 0.3, {500, 400}, mousebutton::right, {500, 400}, false, 2},
-        {"first on the other display", 0.3, {500, 400}, mousebutton::left, {1250, 200}, false, 2},
+        {"same spot 0.3 s apart", 0.3, {500, 400}, mousebutton::kLeft, {500, 400}, false, 1},
+        {"a move between", 0.3, {500, 400}, mousebutton::kLeft, {500, 400}, true, 1},
+        {"1.0 s apart", 1.0, {500, 400}, mousebutton::kLeft, {500, 400}, false, 2},
+        {"0.01 of the width apart", 0.3, {510, 400}, mousebutton::kLeft, {500, 400}, false, 2},
+        {"another button", 0.3, {500, 400}, mousebutton::kRight, {500, 400}, false, 2},
+        {"first on the other display", 0.3, {500, 400}, mousebutton::kLeft, {1250, 200}, false, 2},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.label);
@@ -278,7 +278,7 @@ TEST_F(Tracking, DoubleClickReplacesTheClickBefore)
             time.advance(each.gap);
         }
         // The desktop's click count: the second press counts as a double click.
-        MonitoredEvent second{.type = each.secondButton == mousebutton::left
+        MonitoredEvent second{.type = each.secondButton == mousebutton::kLeft
                                           ? MonitoredEvent::Type::leftMouseDown
                                           : MonitoredEvent::Type::rightMouseDown,
                               .location = each.second,
@@ -318,10 +318,10 @@ TEST_F(Tracking, HoldModeIgnoresPressesWithoutTheHoldKey)
     EXPECT_EQ(mainOverlay->rings, 0);
 
     // Left Option alone, held past 0.2 s, starts a hold; presses count during it.
-    const std::uint64_t option = modifier::option | modifier::leftOption;
+    const std::uint64_t option = modifier::kOption | modifier::kLeftOption;
     input.setPhysicalModifierFlags(option);
     input.postKey({.type = platform::KeyEvent::Type::flagsChanged,
-                   .keyCode = keycode::leftOption,
+                   .keyCode = keycode::kLeftOption,
                    .flags = option,
                    .time = time.now()});
     time.advance(0.5);
@@ -401,10 +401,10 @@ TEST_F(Tracking, FrameTickLightsOnlyTheDisplayUnderAHold)
         start(each.mode);
         pointerTo({1200, 100}); // on the other display
         if (each.holdKey) {
-            const std::uint64_t option = modifier::option | modifier::leftOption;
+            const std::uint64_t option = modifier::kOption | modifier::kLeftOption;
             input.setPhysicalModifierFlags(option);
             input.postKey({.type = platform::KeyEvent::Type::flagsChanged,
-                           .keyCode = keycode::leftOption,
+                           .keyCode = keycode::kLeftOption,
                            .flags = option,
                            .time = time.now()});
         }
@@ -428,10 +428,10 @@ TEST_F(Tracking, LitShotsOfAnotherDisplayAtMostEveryFifthOfASecond)
     QTemporaryDir session;
     start(PointerMode::hold);
     tracker->screenShots = ScreenShots::make(session.path(), {lg});
-    const std::uint64_t option = modifier::option | modifier::leftOption;
+    const std::uint64_t option = modifier::kOption | modifier::kLeftOption;
     input.setPhysicalModifierFlags(option);
     input.postKey({.type = platform::KeyEvent::Type::flagsChanged,
-                   .keyCode = keycode::leftOption,
+                   .keyCode = keycode::kLeftOption,
                    .flags = option,
                    .time = time.now()});
     pointerTo({1200, 100}); // lit on the other display

@@ -86,7 +86,7 @@ TEST(PointerSettings, HoldKeyDefaultFollowsTheTalkShortcutAndIsNotWrittenBack)
 {
     using namespace modifier;
     Settings s;
-    const TalkShortcut rightOptionAlone{option, std::nullopt, 61};
+    const TalkShortcut rightOptionAlone{kOption, std::nullopt, 61};
     EXPECT_EQ(PointerHoldKey::current(TalkShortcut::fnKey()), PointerHoldKey::option);
     EXPECT_EQ(PointerHoldKey::current(rightOptionAlone), PointerHoldKey::rightCommand);
     EXPECT_FALSE(s.store->contains("pointerHoldKey"));
@@ -99,11 +99,11 @@ TEST(PointerSettings, HoldKeyDefaultsAndCollisions)
 {
     using namespace modifier;
     const TalkShortcut fn = TalkShortcut::fnKey();
-    const TalkShortcut leftOptionAlone{option, std::nullopt, 58};
-    const TalkShortcut rightControlAlone{control, std::nullopt, 62};
-    const TalkShortcut controlOptionKey{control | option, std::uint16_t(0), std::nullopt};
-    const TalkShortcut optionSpace{option, std::uint16_t(49), std::nullopt};
-    const TalkShortcut unknownSide{option, std::nullopt, 99};
+    const TalkShortcut leftOptionAlone{kOption, std::nullopt, 58};
+    const TalkShortcut rightControlAlone{kControl, std::nullopt, 62};
+    const TalkShortcut controlOptionKey{kControl | kOption, std::uint16_t(0), std::nullopt};
+    const TalkShortcut optionSpace{kOption, std::uint16_t(49), std::nullopt};
+    const TalkShortcut unknownSide{kOption, std::nullopt, 99};
 
     EXPECT_EQ(PointerHoldKey::defaultFor(fn), PointerHoldKey::option);
     EXPECT_EQ(PointerHoldKey::defaultFor(leftOptionAlone), PointerHoldKey::rightCommand);

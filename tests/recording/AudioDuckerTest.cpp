@@ -24,8 +24,8 @@ SimAudioOutputs::Device headphones(float volume = 0.8f)
     return {.info = {.uid = QStringLiteral("phones"),
                      .name = QStringLiteral("Headphones"),
                      .hasOutput = true,
-                     .transport = Transport::BuiltIn,
-                     .dataSource = DataSource::Headphones},
+                     .transport = Transport::kBuiltIn,
+                     .dataSource = DataSource::kHeadphones},
             .volume = volume};
 }
 
@@ -34,8 +34,8 @@ SimAudioOutputs::Device speakers()
     return {.info = {.uid = QStringLiteral("speakers"),
                      .name = QStringLiteral("Speakers"),
                      .hasOutput = true,
-                     .transport = Transport::BuiltIn,
-                     .dataSource = DataSource::InternalSpeaker},
+                     .transport = Transport::kBuiltIn,
+                     .dataSource = DataSource::kInternalSpeaker},
             .volume = 0.6f};
 }
 
@@ -87,7 +87,7 @@ TEST_F(AudioDuckerTest, RouteCheckPassesAndDescribesTheDevices)
 
 TEST(AudioDuckerCodes, PrintTheirCharacters)
 {
-    EXPECT_EQ(codeText(Transport::Usb), QStringLiteral("usb"));
+    EXPECT_EQ(codeText(Transport::kUsb), QStringLiteral("usb"));
     EXPECT_EQ(codeText(0), QStringLiteral("不明"));
     EXPECT_EQ(codeText(0x01020304), QStringLiteral("?"));
 }

@@ -104,8 +104,8 @@ TEST(InkButton, IsANearBlackCapsuleInLightAndAnOffWhiteOneInDark)
         button->resize(button->sizeHint());
         const QImage image = button->grab().toImage();
         // Inside the capsule, left of the label.
-        EXPECT_EQ(image.pixelColor(8, image.height() / 2), palette::ink.resolve(appearance));
-        EXPECT_EQ(palette::canvas.in(*button), palette::canvas.resolve(appearance))
+        EXPECT_EQ(image.pixelColor(8, image.height() / 2), palette::kInk.resolve(appearance));
+        EXPECT_EQ(palette::kCanvas.in(*button), palette::kCanvas.resolve(appearance))
             << "the label's colour";
     }
 }
@@ -114,7 +114,7 @@ TEST(SoftButton, HoverFillsItFullyAndADestructiveOneIsBrandColoured)
 {
     SoftButton normal(QStringLiteral("Cancel"));
     SoftButton destructive(QStringLiteral("Delete"), SoftButton::Role::destructive);
-    EXPECT_EQ(normal.textColour(), palette::ink.in(normal));
+    EXPECT_EQ(normal.textColour(), palette::kInk.in(normal));
     EXPECT_EQ(destructive.textColour(), palette::brand());
     for (SoftButton* button : {&normal, &destructive}) {
         EXPECT_DOUBLE_EQ(button->fillOpacity(), SoftButton::kRestFillOpacity);
@@ -140,10 +140,10 @@ TEST(IconButton, APlainOneShowsABoxOnlyUnderThePointer)
         std::optional<DynamicColor> border;
         DynamicColor icon;
     } cases[] = {
-        {IconButton::Box::bordered, false, palette::card, palette::line, palette::inkSecondary},
-        {IconButton::Box::bordered, true, palette::fill, palette::line, palette::ink},
-        {IconButton::Box::plain, false, std::nullopt, std::nullopt, palette::inkSecondary},
-        {IconButton::Box::plain, true, palette::fill, std::nullopt, palette::ink},
+        {IconButton::Box::bordered, false, palette::kCard, palette::kLine, palette::kInkSecondary},
+        {IconButton::Box::bordered, true, palette::kFill, palette::kLine, palette::kInk},
+        {IconButton::Box::plain, false, std::nullopt, std::nullopt, palette::kInkSecondary},
+        {IconButton::Box::plain, true, palette::kFill, std::nullopt, palette::kInk},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message()
@@ -169,12 +169,12 @@ TEST(InkToggle, AClickOrSpaceSwitchesItAndTheTrackTurnsInk)
     toggle.show();
     QSignalSpy toggled(&toggle, &QAbstractButton::toggled);
     EXPECT_FALSE(toggle.isChecked());
-    QColor off = palette::inkTertiary.in(toggle);
+    QColor off = palette::kInkTertiary.in(toggle);
     off.setAlphaF(float(InkToggle::kOffTrackOpacity));
     EXPECT_EQ(toggle.trackColour(), off);
     QTest::mouseClick(&toggle, Qt::LeftButton);
     EXPECT_TRUE(toggle.isChecked());
-    EXPECT_EQ(toggle.trackColour(), palette::ink.in(toggle));
+    EXPECT_EQ(toggle.trackColour(), palette::kInk.in(toggle));
     toggle.setFocus();
     QTest::keyClick(&toggle, Qt::Key_Space);
     EXPECT_FALSE(toggle.isChecked());
@@ -267,10 +267,10 @@ TEST(OptionCard, TheBorderShowsSelectionFirstThenHover)
         DynamicColor colour;
         double width;
     } cases[] = {
-        {false, false, palette::line, 1},
-        {false, true, palette::inkTertiary, 1},
-        {true, false, palette::ink, 1.5},
-        {true, true, palette::ink, 1.5},
+        {false, false, palette::kLine, 1},
+        {false, true, palette::kInkTertiary, 1},
+        {true, false, palette::kInk, 1.5},
+        {true, true, palette::kInk, 1.5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "selected " << c.selected << " hovered " << c.hovered);
@@ -343,8 +343,8 @@ TEST(RadioDot, TheDotGrowsOutOfTheCentreWhenChosen)
     EXPECT_DOUBLE_EQ(first.radioDot()->dotOpacity(), 1.0);
     EXPECT_DOUBLE_EQ(second.radioDot()->dotScale(), RadioDot::kUnselectedDotScale);
     EXPECT_DOUBLE_EQ(second.radioDot()->dotOpacity(), 0.0);
-    EXPECT_EQ(first.radioDot()->ringColour(), palette::ink.in(first));
-    EXPECT_EQ(second.radioDot()->ringColour(), palette::inkTertiary.in(second));
+    EXPECT_EQ(first.radioDot()->ringColour(), palette::kInk.in(first));
+    EXPECT_EQ(second.radioDot()->ringColour(), palette::kInkTertiary.in(second));
     first.setSelected(false);
     second.setSelected(true);
     EXPECT_DOUBLE_EQ(first.radioDot()->dotOpacity(), 0.0);

@@ -143,8 +143,8 @@ TEST(Icons, TheGalleryRendersEveryIcon)
         image.save(QString::fromLocal8Bit(keep) + "/icons.png");
     EXPECT_EQ(image.size(), gallery.size() * image.devicePixelRatio());
     // The backdrop is the sidebar colour; the selected home row sits on the fill colour.
-    EXPECT_EQ(QColor(image.pixel(5, 5)).rgb(), palette::sidebar.in(gallery).rgb());
-    EXPECT_EQ(QColor(image.pixel(32 + 190, 32 + 3)).rgb(), palette::fill.in(gallery).rgb());
+    EXPECT_EQ(QColor(image.pixel(5, 5)).rgb(), palette::kSidebar.in(gallery).rgb());
+    EXPECT_EQ(QColor(image.pixel(32 + 190, 32 + 3)).rgb(), palette::kFill.in(gallery).rgb());
     std::map<int, int> bySize;
     // IconView has no meta-object of its own: told apart by its type.
     for (QWidget* child : gallery.findChildren<QWidget*>())

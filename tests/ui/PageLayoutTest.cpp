@@ -103,7 +103,7 @@ TEST(PageScroll, AnEmptySubtitleKeepsItsLineUnlikeAnEmptyRowDetail)
     EXPECT_EQ(blank.detail(), nullptr);
     EXPECT_EQ(blank.sizeHint(), absent.sizeHint());
     ASSERT_NE(told.detail(), nullptr);
-    EXPECT_EQ(told.detail()->colour(), palette::inkSecondary.in(told));
+    EXPECT_EQ(told.detail()->colour(), palette::kInkSecondary.in(told));
 }
 
 TEST(SettingRow, AHairlineStartsWhereTheTextStartsAndRunsToTheEdge)
@@ -180,7 +180,7 @@ TEST(BrandMark, DrawsTheLineInTheTertiaryInkAndTheDotInTheBrandColour)
     shape.fill(Qt::transparent);
     shape.setPixelColor(1, 1, QColor(0, 0, 0, 255));
     for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
-        const QColor line = palette::inkTertiary.resolve(appearance);
+        const QColor line = palette::kInkTertiary.resolve(appearance);
         const std::array<QImage, 2> layers = markLayers(shape, shape, line);
         EXPECT_EQ(layers[0].pixelColor(1, 1), line);
         EXPECT_EQ(layers[1].pixelColor(1, 1), palette::brand());

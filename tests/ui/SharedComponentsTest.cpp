@@ -30,11 +30,11 @@ TEST(Palette, EachColourTakesItsDarkValueOnlyInADarkAppearance)
         QRgb light;
         QRgb dark;
     } cases[] = {
-        {"canvas", palette::canvas, 0xFBFAF8, 0x141415},
-        {"ink", palette::ink, 0x141414, 0xF4F0E8},
-        {"accent", palette::accent, 0x2E9E5B, 0x45BE76},
-        {"field focus border", palette::field::borderFocus, 0x7A756C, 0x8E8A82},
-        {"community glyph", palette::communityGlyph, 0x000000, 0xFFFFFF},
+        {"canvas", palette::kCanvas, 0xFBFAF8, 0x141415},
+        {"ink", palette::kInk, 0x141414, 0xF4F0E8},
+        {"accent", palette::kAccent, 0x2E9E5B, 0x45BE76},
+        {"field focus border", palette::field::kBorderFocus, 0x7A756C, 0x8E8A82},
+        {"community glyph", palette::kCommunityGlyph, 0x000000, 0xFFFFFF},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -44,7 +44,7 @@ TEST(Palette, EachColourTakesItsDarkValueOnlyInADarkAppearance)
             << "an unknown appearance is light";
     }
     // Exact byte fractions.
-    const QColor canvas = palette::canvas.resolve(Appearance::light);
+    const QColor canvas = palette::kCanvas.resolve(Appearance::light);
     EXPECT_FLOAT_EQ(canvas.redF(), 251 / 255.0f);
     EXPECT_FLOAT_EQ(canvas.alphaF(), 1.0f);
     // The brand is one colour, the middle of its gradient.
@@ -62,8 +62,8 @@ TEST(Palette, TwoWindowsShowOneColourInTheirOwnAppearance)
     QPalette light = lightWindow.palette();
     light.setColor(QPalette::Window, QColor(0xF0, 0xF0, 0xF0));
     lightWindow.setPalette(light);
-    EXPECT_EQ(palette::canvas.in(darkWindow).rgb(), 0xFF141415);
-    EXPECT_EQ(palette::canvas.in(lightWindow).rgb(), 0xFFFBFAF8);
+    EXPECT_EQ(palette::kCanvas.in(darkWindow).rgb(), 0xFF141415);
+    EXPECT_EQ(palette::kCanvas.in(lightWindow).rgb(), 0xFFFBFAF8);
 }
 
 TEST(KeyText, KeyNamesAreFoundLongestFirstAtAsciiWordBoundaries)
@@ -227,7 +227,7 @@ TEST(ShotThumb, AMissingFileShowsThePlaceholderAndAPictureFillsOrFits)
     while ((!fit.image() || !fill.image()) && clock.elapsed() < 5000)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_TRUE(fit.image() && fill.image());
-    const QColor placeholder = palette::fill.in(fit);
+    const QColor placeholder = palette::kFill.in(fit);
     const auto at = [](ShotThumb& view, int x, int y) {
         return QColor(view.grab().toImage().pixel(x, y));
     };

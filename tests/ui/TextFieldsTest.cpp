@@ -90,20 +90,20 @@ TEST(FieldChrome, TheShownLookPutsThePreviewBeforeTheRealStateAndFocusBeforeHove
         DynamicColor border;
         bool ring;
     } cases[] = {
-        {"at rest", std::nullopt, false, false, true, false, fill, border, false},
-        {"hovered", std::nullopt, false, true, true, false, fillHover, borderHover, false},
-        {"focused", std::nullopt, true, false, true, false, fillFocus, borderFocus, true},
-        {"focus wins over hover", std::nullopt, true, true, true, false, fillFocus, borderFocus,
+        {"at rest", std::nullopt, false, false, true, false, kFill, kBorder, false},
+        {"hovered", std::nullopt, false, true, true, false, kFillHover, kBorderHover, false},
+        {"focused", std::nullopt, true, false, true, false, kFillFocus, kBorderFocus, true},
+        {"focus wins over hover", std::nullopt, true, true, true, false, kFillFocus, kBorderFocus,
          true},
-        {"a disabled box never shows hover", std::nullopt, false, true, false, false, fill, border,
-         false},
+        {"a disabled box never shows hover", std::nullopt, false, true, false, false, kFill,
+         kBorder, false},
         {"a forced focus without the real one", FieldPreview{.focused = true}, false, false, true,
-         false, fillFocus, borderFocus, true},
+         false, kFillFocus, kBorderFocus, true},
         {"a forced rest hides the real focus and hover", FieldPreview{}, true, true, true, false,
-         fill, border, false},
+         kFill, kBorder, false},
         {"a forced hover on a disabled box", FieldPreview{.hover = true}, false, false, false,
-         false, fill, border, false},
-        {"dark: hovered", std::nullopt, false, true, true, true, fillHover, borderHover, false},
+         false, kFill, kBorder, false},
+        {"dark: hovered", std::nullopt, false, true, true, true, kFillHover, kBorderHover, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,7 +168,7 @@ TEST(InkTextField, ThePlaceholderIsTheFieldsOwnAndDimsWhileFocused)
     EXPECT_EQ(w.field->line()->accessibleName(), "Search");
     EXPECT_TRUE(placeholder->isVisible());
     EXPECT_EQ(placeholder->opacity(), 1.0);
-    EXPECT_EQ(placeholder->colour(), palette::inkTertiary.in(*w.field));
+    EXPECT_EQ(placeholder->colour(), palette::kInkTertiary.in(*w.field));
 
     w.field->line()->setFocus();
     QApplication::processEvents();
@@ -268,13 +268,13 @@ TEST_F(FieldGalleryRender, EachRowShowsItsLookInBothAppearances)
     const QList<SearchField*> searches = gallery.findChildren<SearchField*>();
     ASSERT_EQ(adds.size(), 6);
     ASSERT_EQ(searches.size(), 6);
-    const DynamicColor rows[] = {palette::field::fill, palette::field::fillHover,
-                                 palette::field::fillFocus};
+    const DynamicColor rows[] = {palette::field::kFill, palette::field::kFillHover,
+                                 palette::field::kFillFocus};
     for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
         SCOPED_TRACE(appearance == Appearance::dark ? "dark" : "light");
         const QImage image = render(appearance);
         EXPECT_GT(image.width(), 2 * FieldGallery::kSearchWidth);
-        EXPECT_EQ(image.pixelColor(2, 2), palette::canvas.resolve(appearance));
+        EXPECT_EQ(image.pixelColor(2, 2), palette::kCanvas.resolve(appearance));
         for (int row = 0; row < 3; ++row) {
             SCOPED_TRACE(row);
             const QColor expected = rows[row].resolve(appearance);
@@ -286,7 +286,7 @@ TEST_F(FieldGalleryRender, EachRowShowsItsLookInBothAppearances)
         const InkTextEditor* editor = gallery.findChild<InkTextEditor*>();
         ASSERT_TRUE(editor);
         EXPECT_TRUE(editor->shownFocus());
-        EXPECT_EQ(boxColour(image, *editor), palette::field::fillFocus.resolve(appearance));
+        EXPECT_EQ(boxColour(image, *editor), palette::field::kFillFocus.resolve(appearance));
     }
 }
 

@@ -52,7 +52,7 @@ TEST(HandPasteDesktop, AHandPressedPasteSendsTheFilesAndTheProgramsOwnKeystrokeD
     // Every key-down of V, in order, by its origin.
     std::vector<Origin> vDowns;
     events.addKeyMonitor([&vDowns](const platform::KeyEvent& event) {
-        if (event.type == platform::KeyEvent::Type::keyDown && event.keyCode == keycode::v)
+        if (event.type == platform::KeyEvent::Type::keyDown && event.keyCode == keycode::kV)
             vDowns.push_back(event.origin);
     });
 

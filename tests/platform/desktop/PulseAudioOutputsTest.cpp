@@ -65,7 +65,7 @@ TEST_F(PulseAudioOutputsDesktop, ListsTheSinkAndTheMicrophoneButNoMonitor)
     EXPECT_TRUE(sink->hasOutput);
     EXPECT_FALSE(sink->hasInput);
     // A null sink is made by a module, not by a sound card.
-    EXPECT_EQ(sink->transport, Transport::Virtual);
+    EXPECT_EQ(sink->transport, Transport::kVirtual);
     EXPECT_FALSE(sink->dataSource);
 
     const std::optional<AudioDevice> microphone = find(kTestMicrophone);

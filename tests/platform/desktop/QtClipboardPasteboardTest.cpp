@@ -33,14 +33,14 @@ protected:
     {
         board.clearContents();
         return board.writeItems({PasteboardItem{
-            .lazyTypes = {PasteboardType::html, PasteboardType::string,
-                          PasteboardType::webCustomData},
-            .data = {{PasteboardType::transient, QByteArrayLiteral("secret")}},
+            .lazyTypes = {PasteboardType::kHtml, PasteboardType::kString,
+                          PasteboardType::kWebCustomData},
+            .data = {{PasteboardType::kTransient, QByteArrayLiteral("secret")}},
             .provider = [this](const PasteboardRequest& request) -> std::optional<QByteArray> {
                 requests.push_back(request);
-                if (request.type == PasteboardType::string)
+                if (request.type == PasteboardType::kString)
                     return QStringLiteral("schön <b> 你好").toUtf8();
-                if (request.type == PasteboardType::html)
+                if (request.type == PasteboardType::kHtml)
                     return QByteArrayLiteral("<p>x</p>");
                 return QByteArray("\x04\x00\x00\x00\x00\x00\x00\x00", 8);
             }}});
@@ -67,10 +67,10 @@ TEST_F(QtClipboardPasteboardTest, AnotherClientReadsEachAnnouncedTypeProducedOnl
     EXPECT_EQ(readAsOtherClient(QStringLiteral("x-kde-passwordManagerHint")), "secret");
 
     ASSERT_EQ(requests.size(), 3u);
-    EXPECT_EQ(requests[0].type, PasteboardType::string);
+    EXPECT_EQ(requests[0].type, PasteboardType::kString);
     EXPECT_EQ(requests[0].item, ids[0]);
-    EXPECT_EQ(requests[1].type, PasteboardType::html);
-    EXPECT_EQ(requests[2].type, PasteboardType::webCustomData);
+    EXPECT_EQ(requests[1].type, PasteboardType::kHtml);
+    EXPECT_EQ(requests[2].type, PasteboardType::kWebCustomData);
 }
 
 TEST_F(QtClipboardPasteboardTest, ChangeCountMovesWhenAnotherClientTakesTheClipboard)
@@ -96,7 +96,7 @@ TEST_F(QtClipboardPasteboardTest, ChangeCountMovesWhenAnotherClientTakesTheClipb
     QTimer::singleShot(kClipboardClientDeadlineMs, &loop, &QEventLoop::quit);
     loop.exec();
     EXPECT_NE(board.changeCount(), ours);
-    EXPECT_EQ(board.read(PasteboardType::string), "theirs");
+    EXPECT_EQ(board.read(PasteboardType::kString), "theirs");
     owner.waitForFinished(kClipboardClientDeadlineMs);
 
     writeLazyItem();

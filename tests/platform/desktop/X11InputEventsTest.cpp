@@ -137,9 +137,9 @@ TEST_F(X11InputEventsTest, TalkKeyReachesTheTapAndClaimedKeysMissTheFocusedWindo
     typist.key(kRightControl, true);
     ASSERT_TRUE(waitUntil([&] { return !seen.empty(); }));
     EXPECT_EQ(seen.front().type, KeyEvent::Type::flagsChanged);
-    EXPECT_EQ(seen.front().keyCode, keycode::rightControl);
-    EXPECT_EQ(seen.front().flags, modifier::control | modifier::rightControl);
-    EXPECT_EQ(desktop.physicalModifierFlags(), modifier::control | modifier::rightControl);
+    EXPECT_EQ(seen.front().keyCode, keycode::kRightControl);
+    EXPECT_EQ(seen.front().flags, modifier::kControl | modifier::kRightControl);
+    EXPECT_EQ(desktop.physicalModifierFlags(), modifier::kControl | modifier::kRightControl);
     typist.key(kRightControl, false);
     ASSERT_TRUE(waitUntil([&] { return seen.size() == 2; }));
     EXPECT_EQ(seen.back().flags, 0u);
@@ -168,7 +168,7 @@ TEST_F(X11InputEventsTest, HotKeyFiresAndAGrabDiesWithItsProcess)
     X11InputEvents desktop;
     int fired = 0;
     const auto hotKey =
-        desktop.registerHotKey(15, modifier::option | modifier::command, [&] { ++fired; });
+        desktop.registerHotKey(15, modifier::kOption | modifier::kCommand, [&] { ++fired; });
     ASSERT_TRUE(hotKey);
     const unsigned altL = 64;
     const unsigned superL = 133;
@@ -206,7 +206,7 @@ TEST_F(X11InputEventsTest, MouseTalkButtonIsSeenAndHeldBack)
         return TapVerdict::swallow;
     });
     ASSERT_TRUE(tap);
-    desktop.setButtonClaims(*tap, {mousebutton::middle});
+    desktop.setButtonClaims(*tap, {mousebutton::kMiddle});
     desktop.addPointerMonitor([&](const PointerEvent& event) { watched.push_back(event); });
 
     typist.moveTo(200, 150);
@@ -215,7 +215,7 @@ TEST_F(X11InputEventsTest, MouseTalkButtonIsSeenAndHeldBack)
     typist.button(2, false);
     ASSERT_TRUE(waitUntil([&] { return tapped.size() == 2; })) << watched.size();
     EXPECT_EQ(tapped[0].type, PointerEvent::Type::buttonDown);
-    EXPECT_EQ(tapped[0].button, mousebutton::middle);
+    EXPECT_EQ(tapped[0].button, mousebutton::kMiddle);
     EXPECT_EQ(tapped[1].type, PointerEvent::Type::buttonUp);
 
     typist.button(1, true);
@@ -237,7 +237,7 @@ TEST_F(X11InputEventsTest, TheProgramsOwnKeystrokesAreToldApartFromEveryoneElses
     std::vector<KeyEvent> seen;
     desktop.addKeyMonitor([&](const KeyEvent& event) { seen.push_back(event); });
     const auto ownPaste = [&] {
-        return desktop.postKeystroke(keycode::v, modifier::control).any();
+        return desktop.postKeystroke(keycode::kV, modifier::kControl).any();
     };
     const auto xdotool = [] { return runOutside("xdotool", {"key", "ctrl+v"}); };
     const auto otherMaster = [] { return runOutside(QUILLON_HAND_KEYBOARD, {"Control_L", "v"}); };
@@ -269,7 +269,7 @@ TEST_F(X11InputEventsTest, TheProgramsOwnKeystrokesAreToldApartFromEveryoneElses
     };
     const auto vEvents = [&](KeyEvent::Type type) {
         return std::count_if(seen.begin(), seen.end(), [type](const KeyEvent& event) {
-            return event.keyCode == keycode::v && event.type == type;
+            return event.keyCode == keycode::kV && event.type == type;
         });
     };
     for (const Case& each : cases) {
@@ -285,9 +285,9 @@ TEST_F(X11InputEventsTest, TheProgramsOwnKeystrokesAreToldApartFromEveryoneElses
         }));
         std::vector<Origin> origins;
         for (const KeyEvent& event : seen) {
-            if (event.keyCode == keycode::v && event.type == KeyEvent::Type::keyDown) {
+            if (event.keyCode == keycode::kV && event.type == KeyEvent::Type::keyDown) {
                 origins.push_back(event.origin);
-                EXPECT_TRUE(event.flags & modifier::control) << "the chord's Control is held";
+                EXPECT_TRUE(event.flags & modifier::kControl) << "the chord's Control is held";
             }
         }
         std::sort(origins.begin(), origins.end());
@@ -357,8 +357,8 @@ TEST_F(X11InputEventsTest, AControlHeldAcrossTheProgramsChordIsHeldUntilItsOwnRe
 TEST_F(X11InputEventsTest, LayoutNamesTheKeyThatTypesV)
 {
     X11InputEvents desktop;
-    EXPECT_EQ(desktop.characterOfKey(keycode::v, 0), QStringLiteral("v"));
-    EXPECT_EQ(desktop.characterOfKey(18, modifier::shift), QStringLiteral("!"));
+    EXPECT_EQ(desktop.characterOfKey(keycode::kV, 0), QStringLiteral("v"));
+    EXPECT_EQ(desktop.characterOfKey(18, modifier::kShift), QStringLiteral("!"));
     EXPECT_FALSE(desktop.characterOfKey(122, 0)) << "F1 types nothing";
 }
 
