@@ -20,10 +20,10 @@ constexpr qint64 kBrowser = 500;
 class ElementFacts : public ::testing::Test, protected testing::SimScreenDesktop
 {
 protected:
-    VirtualTime time;
-    SimNode window =
+    VirtualTime m_time;
+    SimNode m_window =
         openWindow({.bundleId = "org.mozilla.firefox", .pid = kBrowser}, QRectF(0, 0, 1000, 800));
-    SimNode page = accessibility.addChild(window, "AXWebArea");
+    SimNode m_page = accessibility.addChild(m_window, "AXWebArea");
 
     SimNode text(const SimNode& parent, const QString& value, QRectF frame)
     {
@@ -41,7 +41,7 @@ protected:
                                                         const SimNode& target)
     {
         return AX::stitchTextRuns(accessibility.handle(container), accessibility.handle(target),
-                                  time.now() + 1);
+                                  m_time.now() + 1);
     }
 };
 
@@ -94,7 +94,7 @@ TEST_F(ElementFacts, LabelTextAcceptsShortWordsAndSentences)
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.label);
-        const SimNode node = accessibility.addChild(page, each.role);
+        const SimNode node = accessibility.addChild(m_page, each.role);
         for (const auto& [name, value] : each.attributes)
             accessibility.setAttribute(node, name, value);
         EXPECT_EQ(AX::labelText(accessibility.handle(node), each.role), each.expected);
@@ -142,7 +142,7 @@ TEST_F(ElementFacts, RunsAreStitchedIntoTheSentence)
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.label);
-        const SimNode paragraph = group(page, QRectF(0, 0, 1000, 400));
+        const SimNode paragraph = group(m_page, QRectF(0, 0, 1000, 400));
         std::vector<SimNode> nodes;
         for (const auto& [value, frame] : each.runs)
             nodes.push_back(text(paragraph, value, frame));
@@ -153,7 +153,7 @@ TEST_F(ElementFacts, RunsAreStitchedIntoTheSentence)
 
 TEST_F(ElementFacts, StitchingLooksOneLevelDeepAndGivesUpOnLongLists)
 {
-    const SimNode paragraph = group(page, QRectF(0, 0, 1000, 400));
+    const SimNode paragraph = group(m_page, QRectF(0, 0, 1000, 400));
     text(paragraph, "Please", QRectF(10, 10, 50, 20));
     const SimNode link = accessibility.addChild(paragraph, "AXLink");
     const SimNode linkText = text(link, "sign in", QRectF(63, 10, 50, 20));
@@ -166,7 +166,7 @@ TEST_F(ElementFacts, StitchingLooksOneLevelDeepAndGivesUpOnLongLists)
 
     EXPECT_FALSE(stitch(paragraph, deeper)) << "the target must be a run";
     EXPECT_FALSE(AX::stitchTextRuns(accessibility.handle(paragraph), accessibility.handle(linkText),
-                                    time.now()))
+                                    m_time.now()))
         << "past the deadline";
     for (int index = 0; index < 57; ++index)
         accessibility.addChild(paragraph, "AXGroup");
@@ -203,8 +203,8 @@ TEST_F(ElementFacts, Excerpts)
 
 TEST_F(ElementFacts, TheLabelUnderThePointer)
 {
-    accessibility.setFrame(page, QRectF(0, 0, 1000, 800));
-    const SimNode paragraph = group(page, QRectF(10, 10, 600, 30));
+    accessibility.setFrame(m_page, QRectF(0, 0, 1000, 800));
+    const SimNode paragraph = group(m_page, QRectF(10, 10, 600, 30));
     text(paragraph, "Please", QRectF(10, 10, 50, 20));
     const SimNode link =
         accessibility.addChild(paragraph, "AXLink", {{"AXRoleDescription", QString("link")}});
@@ -212,15 +212,15 @@ TEST_F(ElementFacts, TheLabelUnderThePointer)
     text(link, "Sign in", QRectF(63, 10, 50, 20));
     text(paragraph, "to continue.", QRectF(116, 10, 80, 20));
     const SimNode image = accessibility.addChild(
-        page, "AXImage", {{"AXRoleDescription", QString("Unlabeled image")}});
+        m_page, "AXImage", {{"AXRoleDescription", QString("Unlabeled image")}});
     accessibility.setFrame(image, QRectF(10, 100, 40, 40));
     const SimNode heading =
-        accessibility.addChild(page, "AXHeading", {{"AXRoleDescription", QString("heading")}});
+        accessibility.addChild(m_page, "AXHeading", {{"AXRoleDescription", QString("heading")}});
     accessibility.setFrame(heading, QRectF(10, 200, 300, 30));
     text(heading, "Getting", QRectF(10, 200, 60, 30));
     text(heading, "started", QRectF(73, 200, 60, 30));
     const SimNode password = accessibility.addChild(
-        page, "AXTextField",
+        m_page, "AXTextField",
         {{"AXSubrole", QString("AXSecureTextField")}, {"AXTitle", QString("Password")}});
     accessibility.setFrame(password, QRectF(10, 300, 200, 30));
 
@@ -257,8 +257,8 @@ TEST_F(ElementFacts, TheLabelUnderThePointer)
 
 TEST_F(ElementFacts, TheSelectionUnderThePointer)
 {
-    accessibility.setFrame(page, QRectF(0, 0, 1000, 800));
-    const SimNode field = accessibility.addChild(page, "AXTextArea");
+    accessibility.setFrame(m_page, QRectF(0, 0, 1000, 800));
+    const SimNode field = accessibility.addChild(m_page, "AXTextArea");
     accessibility.setFrame(field, QRectF(10, 10, 300, 100));
     const QPointF inside(50, 50);
     EXPECT_EQ(AX::selectedText(inside), std::nullopt) << "nothing answered";
@@ -280,7 +280,7 @@ TEST_F(ElementFacts, TheSelectionUnderThePointer)
     EXPECT_EQ(AX::selectedText(inside), QString("hello"));
 
     // An ancestor's selection counts too; the element's own comes first.
-    accessibility.setAttribute(page, "AXSelectedText", QString("whole page"));
+    accessibility.setAttribute(m_page, "AXSelectedText", QString("whole page"));
     EXPECT_EQ(AX::selectedText(inside), QString("hello"));
     accessibility.setParameterized(field, {});
     EXPECT_EQ(AX::selectedText(inside), QString("whole page"));
@@ -288,9 +288,9 @@ TEST_F(ElementFacts, TheSelectionUnderThePointer)
 
 TEST_F(ElementFacts, ThisProgramsOverlayIsLookedThrough)
 {
-    accessibility.setFrame(page, QRectF(0, 0, 1000, 800));
+    accessibility.setFrame(m_page, QRectF(0, 0, 1000, 800));
     const SimNode link = accessibility.addChild(
-        page, "AXLink", {{"AXRoleDescription", QString("link")}, {"AXTitle", QString("Docs")}});
+        m_page, "AXLink", {{"AXRoleDescription", QString("link")}, {"AXTitle", QString("Docs")}});
     accessibility.setFrame(link, QRectF(100, 100, 80, 20));
     // A full-screen transparent window of this program, in front of everything.
     const SimNode own = accessibility.addApplication(platform::process::currentPid());

@@ -32,51 +32,51 @@ void touch(const QString& path)
 class FocusClassification : public testing::Test
 {
 protected:
-    VirtualTime time;
-    SimAccessibility sim;
-    platform::sim::SimWorkspace workspace;
-    platform::ScopedAccessibility scopedAccessibility{sim};
-    platform::ScopedWorkspace scopedWorkspace{workspace};
-    QTemporaryDir bundles;
+    VirtualTime m_time;
+    SimAccessibility m_sim;
+    platform::sim::SimWorkspace m_workspace;
+    platform::ScopedAccessibility m_scopedAccessibility{m_sim};
+    platform::ScopedWorkspace m_scopedWorkspace{m_workspace};
+    QTemporaryDir m_bundles;
 
     void SetUp() override
     {
-        touch(bundles.path() + "/Chat.app/Contents/Resources/app.asar");
-        workspace.launch({.bundleId = "com.example.native",
-                          .pid = kNative,
-                          .bundlePath = bundles.path() + "/Native.app"});
-        workspace.launch({.bundleId = "com.example.chat",
-                          .pid = kChromium,
-                          .bundlePath = bundles.path() + "/Chat.app"});
+        touch(m_bundles.path() + "/Chat.app/Contents/Resources/app.asar");
+        m_workspace.launch({.bundleId = "com.example.native",
+                            .pid = kNative,
+                            .bundlePath = m_bundles.path() + "/Native.app"});
+        m_workspace.launch({.bundleId = "com.example.chat",
+                            .pid = kChromium,
+                            .bundlePath = m_bundles.path() + "/Chat.app"});
     }
 
     // A live element with the same facts as the fake.
     SimNode elementLike(const FakeFocus& facts)
     {
         const qint64 pid = facts.chromiumValue ? kChromium : kNative;
-        SimNode app = sim.applicationNode(pid);
+        SimNode app = m_sim.applicationNode(pid);
         if (!app)
-            app = sim.addApplication(pid);
-        SimNode parent = sim.addWindow(app, QRectF(0, 0, 100, 100));
+            app = m_sim.addApplication(pid);
+        SimNode parent = m_sim.addWindow(app, QRectF(0, 0, 100, 100));
         if (facts.inWebAreaValue)
-            parent = sim.addChild(parent, "AXWebArea");
-        SimNode node = sim.addChild(parent, facts.roleValue.value_or(QString()));
+            parent = m_sim.addChild(parent, "AXWebArea");
+        SimNode node = m_sim.addChild(parent, facts.roleValue.value_or(QString()));
         if (!facts.roleValue)
-            sim.setError(node, "AXRole", AXError::noValue);
+            m_sim.setError(node, "AXRole", AXError::noValue);
         if (facts.subroleValue)
-            sim.setAttribute(node, "AXSubrole", *facts.subroleValue);
+            m_sim.setAttribute(node, "AXSubrole", *facts.subroleValue);
         if (facts.protectedValue)
-            sim.setAttribute(node, AX::protectedContentAttribute(), true);
-        sim.setSettable(node, "AXValue", facts.valueSettableValue);
+            m_sim.setAttribute(node, AX::protectedContentAttribute(), true);
+        m_sim.setSettable(node, "AXValue", facts.valueSettableValue);
         if (facts.editableAncestorValue)
-            sim.setAttribute(node, AX::editableAncestorAttribute(), sim.handle(parent));
+            m_sim.setAttribute(node, AX::editableAncestorAttribute(), m_sim.handle(parent));
         if (facts.selectedRangeValue)
-            sim.setAttribute(node, "AXSelectedTextRange", platform::AXRange{0, 0});
+            m_sim.setAttribute(node, "AXSelectedTextRange", platform::AXRange{0, 0});
         if (facts.replacesTextValue)
-            sim.setParameterized(node, {InputFocus::textReplacementAttribute(),
-                                        InputFocus::textReadAttributes().value(0)});
+            m_sim.setParameterized(node, {InputFocus::textReplacementAttribute(),
+                                          InputFocus::textReadAttributes().value(0)});
         for (qint64 i = 0; i < facts.childCountValue; ++i)
-            sim.addChild(node, "AXStaticText");
+            m_sim.addChild(node, "AXStaticText");
         return node;
     }
 };
@@ -158,7 +158,7 @@ TEST_F(FocusClassification, FakeAndLiveElementsGiveTheSameAnswers)
         SCOPED_TRACE(row.label);
         const AX::FocusClass expected{row.state, row.reason};
         EXPECT_EQ(AX::classifyFocus(row.facts, row.terminal), expected);
-        AX::FocusElement live(sim.handle(elementLike(row.facts)));
+        AX::FocusElement live(m_sim.handle(elementLike(row.facts)));
         EXPECT_EQ(AX::classifyFocus(live, row.terminal), expected);
     }
 }
@@ -167,51 +167,51 @@ TEST_F(FocusClassification, ReadsStayLazy)
 {
     // A settable text field: one batched read and one settable test, nothing more.
     SimNode field = elementLike(fake("AXTextField", [](auto& f) { f.valueSettableValue = true; }));
-    AX::FocusElement element(sim.handle(field));
+    AX::FocusElement element(m_sim.handle(field));
     AX::classifyFocus(element, false);
     AX::classifyFocus(element, false); // cached
-    EXPECT_EQ(sim.calls(field, SimAXCall::Kind::batch), 1);
-    EXPECT_EQ(sim.calls(field, SimAXCall::Kind::settable), 1);
-    EXPECT_EQ(sim.reads(field, AX::editableAncestorAttribute()), 0);
-    EXPECT_EQ(sim.calls(field, SimAXCall::Kind::pid), 0);
+    EXPECT_EQ(m_sim.calls(field, SimAXCall::Kind::batch), 1);
+    EXPECT_EQ(m_sim.calls(field, SimAXCall::Kind::settable), 1);
+    EXPECT_EQ(m_sim.reads(field, AX::editableAncestorAttribute()), 0);
+    EXPECT_EQ(m_sim.calls(field, SimAXCall::Kind::pid), 0);
 
     // Chromium is asked only once settable and range are both true.
     SimNode group = elementLike(fake("AXGroup", [](auto& f) { f.valueSettableValue = true; }));
-    AX::FocusElement plain(sim.handle(group));
+    AX::FocusElement plain(m_sim.handle(group));
     EXPECT_EQ(AX::classifyFocus(plain, false).reason, "opaque");
-    EXPECT_EQ(sim.calls(group, SimAXCall::Kind::pid), 0);
-    EXPECT_EQ(sim.calls(group, SimAXCall::Kind::parameterizedNames), 1);
+    EXPECT_EQ(m_sim.calls(group, SimAXCall::Kind::pid), 0);
+    EXPECT_EQ(m_sim.calls(group, SimAXCall::Kind::parameterizedNames), 1);
 
     // A terminal never asks past the basics.
     SimNode terminal = elementLike(fake("AXTextArea"));
-    AX::FocusElement inTerminal(sim.handle(terminal));
+    AX::FocusElement inTerminal(m_sim.handle(terminal));
     EXPECT_EQ(AX::classifyFocus(inTerminal, true).reason, "terminal");
-    EXPECT_EQ(sim.calls().back().kind, SimAXCall::Kind::batch);
+    EXPECT_EQ(m_sim.calls().back().kind, SimAXCall::Kind::batch);
 }
 
 TEST_F(FocusClassification, AnApplicationThatDoesNotAnswerIsAskedOnce)
 {
     SimNode field = elementLike(fake("AXTextField"));
-    sim.setApplicationLatency(kNative, SimAccessibility::kHangs);
-    AX::FocusElement element(sim.handle(field));
-    const double start = time.now();
+    m_sim.setApplicationLatency(kNative, SimAccessibility::kHangs);
+    AX::FocusElement element(m_sim.handle(field));
+    const double start = m_time.now();
     EXPECT_EQ(AX::classifyFocus(element, false).reason, "no_role");
-    EXPECT_EQ(sim.calls(field, SimAXCall::Kind::batch), 1);
-    EXPECT_EQ(sim.calls(field, SimAXCall::Kind::copy), 0);
-    EXPECT_DOUBLE_EQ(time.now() - start, 0.3);
+    EXPECT_EQ(m_sim.calls(field, SimAXCall::Kind::batch), 1);
+    EXPECT_EQ(m_sim.calls(field, SimAXCall::Kind::copy), 0);
+    EXPECT_DOUBLE_EQ(m_time.now() - start, 0.3);
 }
 
 TEST_F(FocusClassification, ChromiumIsKnownByTheBundleLayout)
 {
-    const QString frameworks = bundles.path() + "/Browser.app/Contents/Frameworks/";
+    const QString frameworks = m_bundles.path() + "/Browser.app/Contents/Frameworks/";
     touch(frameworks + "Browser Framework.framework/Resources/chrome_100_percent.pak");
-    touch(bundles.path() + "/Other.app/Contents/Frameworks/Other.bundle/Resources/"
-                           "chrome_100_percent.pak");
+    touch(m_bundles.path() + "/Other.app/Contents/Frameworks/Other.bundle/Resources/"
+                             "chrome_100_percent.pak");
     EXPECT_FALSE(AX::isChromiumOrElectron(std::nullopt));
-    EXPECT_TRUE(AX::isChromiumOrElectron(bundles.path() + "/Chat.app"));
-    EXPECT_TRUE(AX::isChromiumOrElectron(bundles.path() + "/Browser.app"));
-    EXPECT_FALSE(AX::isChromiumOrElectron(bundles.path() + "/Other.app"));
-    EXPECT_FALSE(AX::isChromiumOrElectron(bundles.path() + "/Native.app"));
+    EXPECT_TRUE(AX::isChromiumOrElectron(m_bundles.path() + "/Chat.app"));
+    EXPECT_TRUE(AX::isChromiumOrElectron(m_bundles.path() + "/Browser.app"));
+    EXPECT_FALSE(AX::isChromiumOrElectron(m_bundles.path() + "/Other.app"));
+    EXPECT_FALSE(AX::isChromiumOrElectron(m_bundles.path() + "/Native.app"));
     EXPECT_TRUE(AX::isChromiumOrElectronPID(kChromium));
     EXPECT_FALSE(AX::isChromiumOrElectronPID(kNative));
 }
@@ -287,22 +287,22 @@ TEST_F(FocusClassification, WebAccessibilitySwitches)
 
 TEST_F(FocusClassification, WebAreaSearchIsBounded)
 {
-    SimNode app = sim.addApplication(300);
-    SimNode window = sim.addWindow(app, QRectF(0, 0, 10, 10));
+    SimNode app = m_sim.addApplication(300);
+    SimNode window = m_sim.addWindow(app, QRectF(0, 0, 10, 10));
     SimNode chain = window;
     for (int i = 0; i < 299; ++i)
-        chain = sim.addChild(chain, "AXGroup");
-    SimNode area = sim.addChild(chain, "AXWebArea");
+        chain = m_sim.addChild(chain, "AXGroup");
+    SimNode area = m_sim.addChild(chain, "AXWebArea");
     // The web area is the 301st element.
-    EXPECT_FALSE(AX::hasWebArea(sim.handle(app)));
-    sim.remove(area);
+    EXPECT_FALSE(AX::hasWebArea(m_sim.handle(app)));
+    m_sim.remove(area);
     // Beside the 299th element, it is the 300th.
-    const auto parent = AX::elementAttribute(sim.handle(chain), "AXParent");
-    sim.addChild(sim.nodeOf(*AX::elementAttribute(*parent, "AXParent")), "AXWebArea");
-    EXPECT_TRUE(AX::hasWebArea(sim.handle(app)));
+    const auto parent = AX::elementAttribute(m_sim.handle(chain), "AXParent");
+    m_sim.addChild(m_sim.nodeOf(*AX::elementAttribute(*parent, "AXParent")), "AXWebArea");
+    EXPECT_TRUE(AX::hasWebArea(m_sim.handle(app)));
     // A slow application runs out of the 0.3 s first.
-    sim.setApplicationLatency(300, 0.01);
-    EXPECT_FALSE(AX::hasWebArea(sim.handle(app)));
+    m_sim.setApplicationLatency(300, 0.01);
+    EXPECT_FALSE(AX::hasWebArea(m_sim.handle(app)));
 }
 
 } // namespace

@@ -24,13 +24,15 @@ constexpr qint64 kTerminal = 200;
 class FocusProbing : public ::testing::Test, protected testing::SimScreenDesktop
 {
 protected:
-    VirtualTime time;
-    const AX::TerminalTest isTerminal = [](const QString& id) { return id == "com.example.term"; };
-    SimNode editorWindow =
+    VirtualTime m_time;
+    const AX::TerminalTest m_isTerminal = [](const QString& id) {
+        return id == "com.example.term";
+    };
+    SimNode m_editorWindow =
         openWindow({.bundleId = "com.example.editor", .pid = kEditor}, QRectF(0, 0, 500, 500));
 
     void SetUp() override { workspace.launch({.bundleId = "com.example.term", .pid = kTerminal}); }
-    AX::FocusProbe probe() { return AX::probeFocus(kEditor, "com.example.editor", isTerminal); }
+    AX::FocusProbe probe() { return AX::probeFocus(kEditor, "com.example.editor", m_isTerminal); }
 };
 
 TEST_F(FocusProbing, ReasonsBeforeClassification)
@@ -42,7 +44,7 @@ TEST_F(FocusProbing, ReasonsBeforeClassification)
 
     // Nothing focused: the window's content decides between the two answers.
     EXPECT_EQ(probe().reason, "no_focus");
-    accessibility.addChild(editorWindow, "AXStaticText", {{"AXValue", QString("Hello")}});
+    accessibility.addChild(m_editorWindow, "AXStaticText", {{"AXValue", QString("Hello")}});
     const AX::FocusProbe nothing = probe();
     EXPECT_EQ(nothing.reason, "nothing_focused");
     EXPECT_EQ(nothing.state, InputFocusState::notInput);
@@ -62,14 +64,14 @@ TEST_F(FocusProbing, ReasonsBeforeClassification)
 
 TEST_F(FocusProbing, TheWebSummaryIsOkWithAnInputEvenWithoutFocus)
 {
-    AX::WebAXSummary summary = AX::webAXSummary(kEditor, "com.example.editor", isTerminal);
+    AX::WebAXSummary summary = AX::webAXSummary(kEditor, "com.example.editor", m_isTerminal);
     EXPECT_EQ(summary.line, "manual=nil EUI=nil elements=1 textInputs=0 isTextInput=0 focus=none");
     EXPECT_FALSE(summary.ok);
 
-    const SimNode field = accessibility.addChild(editorWindow, "AXTextField",
+    const SimNode field = accessibility.addChild(m_editorWindow, "AXTextField",
                                                  {{"AXPlaceholderValue", QString("Search")}});
     accessibility.setSettable(field, "AXValue");
-    summary = AX::webAXSummary(kEditor, "com.example.editor", isTerminal);
+    summary = AX::webAXSummary(kEditor, "com.example.editor", m_isTerminal);
     EXPECT_EQ(summary.line,
               "manual=nil EUI=nil elements=2 textInputs=1 isTextInput=1 "
               "AXTextField(settable=true editableAncestor=false \"Search\") focus=none");
@@ -78,7 +80,7 @@ TEST_F(FocusProbing, TheWebSummaryIsOkWithAnInputEvenWithoutFocus)
     accessibility.setAttribute(accessibility.applicationNode(kEditor), AX::webAccessibilitySwitch(),
                                true);
     accessibility.setFocus(field);
-    summary = AX::webAXSummary(kEditor, "com.example.editor", isTerminal);
+    summary = AX::webAXSummary(kEditor, "com.example.editor", m_isTerminal);
     EXPECT_TRUE(summary.line.startsWith("manual=1 "));
     EXPECT_TRUE(summary.line.endsWith(" focus=AXTextField(settable=true editableAncestor=false "
                                       "\"Search\") focusIsInput=true"));
@@ -104,13 +106,13 @@ TEST_F(FocusProbing, SecureFieldFocused)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SimNode field = accessibility.addChild(editorWindow, c.role);
+        SimNode field = accessibility.addChild(m_editorWindow, c.role);
         if (c.attribute)
             accessibility.setAttribute(field, c.attribute->first, c.attribute->second);
         accessibility.setFocus(field);
         EXPECT_EQ(AX::secureFieldFocused(), c.secure);
     }
-    accessibility.setFocus(accessibility.addChild(editorWindow, "AXSecureTextField"));
+    accessibility.setFocus(accessibility.addChild(m_editorWindow, "AXSecureTextField"));
     accessibility.setLatency(accessibility.nodeOf(accessibility.systemWide()),
                              SimAccessibility::kHangs);
     EXPECT_FALSE(AX::secureFieldFocused());
@@ -118,8 +120,8 @@ TEST_F(FocusProbing, SecureFieldFocused)
 
 TEST_F(FocusProbing, AFocusedWindowOfAnApplicationShowingContentIsNothingFocused)
 {
-    accessibility.addChild(editorWindow, "AXButton");
-    accessibility.setFocus(editorWindow);
+    accessibility.addChild(m_editorWindow, "AXButton");
+    accessibility.setFocus(m_editorWindow);
     const AX::FocusProbe probed = probe();
     EXPECT_EQ(probed.state, InputFocusState::notInput);
     EXPECT_EQ(probed.reason, "nothing_focused");
@@ -176,7 +178,7 @@ TEST_F(FocusProbing, ReadableContent)
 
 TEST_F(FocusProbing, ASlowTreeCountsAsShowingContent)
 {
-    SimNode group = editorWindow;
+    SimNode group = m_editorWindow;
     for (int i = 0; i < 20; ++i)
         group = accessibility.addChild(group, "AXGroup");
     accessibility.setApplicationLatency(kEditor, 0.05);
@@ -186,16 +188,16 @@ TEST_F(FocusProbing, ASlowTreeCountsAsShowingContent)
 TEST_F(FocusProbing, TheSurveyCountsInputsWithinItsLimits)
 {
     SimNode field =
-        accessibility.addChild(editorWindow, "AXTextField", {{"AXDescription", QString("To")}});
+        accessibility.addChild(m_editorWindow, "AXTextField", {{"AXDescription", QString("To")}});
     accessibility.setSettable(field, "AXValue");
-    accessibility.addChild(editorWindow, "AXTextArea"); // read-only
+    accessibility.addChild(m_editorWindow, "AXTextArea"); // read-only
     const AX::InputSurvey survey =
-        AX::surveyInputs(kEditor, "com.example.editor", 5000, 3.0, isTerminal);
+        AX::surveyInputs(kEditor, "com.example.editor", 5000, 3.0, m_isTerminal);
     EXPECT_EQ(survey.visited, 3);
     EXPECT_EQ(survey.textFields, 2);
     EXPECT_EQ(survey.inputs, 1);
     EXPECT_EQ(survey.firstInput, QString("AXTextField \"To\""));
-    EXPECT_EQ(AX::surveyInputs(kEditor, {}, 2, 3.0, isTerminal).visited, 2);
+    EXPECT_EQ(AX::surveyInputs(kEditor, {}, 2, 3.0, m_isTerminal).visited, 2);
 }
 
 TEST(ChatModeWalk, StepRule)

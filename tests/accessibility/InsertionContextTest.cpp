@@ -19,20 +19,20 @@ using platform::sim::SimNode;
 class FieldReading : public testing::Test
 {
 protected:
-    VirtualTime time;
-    SimAccessibility sim;
-    platform::ScopedAccessibility scoped{sim};
-    SimNode app = sim.addApplication(100);
-    SimNode window = sim.addWindow(app, QRectF(0, 0, 800, 600));
+    VirtualTime m_time;
+    SimAccessibility m_sim;
+    platform::ScopedAccessibility m_scoped{m_sim};
+    SimNode m_app = m_sim.addApplication(100);
+    SimNode m_window = m_sim.addWindow(m_app, QRectF(0, 0, 800, 600));
 
     SimNode focusedField(const QString& value, AXRange selection,
                          const QString& role = "AXTextArea")
     {
-        SimNode field = sim.addChild(window, role,
-                                     {{"AXValue", value},
-                                      {"AXSelectedTextRange", selection},
-                                      {"AXNumberOfCharacters", qint64(value.size())}});
-        sim.setFocus(field);
+        SimNode field = m_sim.addChild(m_window, role,
+                                       {{"AXValue", value},
+                                        {"AXSelectedTextRange", selection},
+                                        {"AXNumberOfCharacters", qint64(value.size())}});
+        m_sim.setFocus(field);
         return field;
     }
 };
@@ -90,30 +90,30 @@ TEST_F(FieldReading, SecureAndProtectedFieldsGiveNoContextAndNoText)
 {
     SimNode secure = focusedField("secret", {6, 0}, "AXSecureTextField");
     EXPECT_FALSE(AX::insertionContext(100, 100));
-    EXPECT_FALSE(AX::fieldText(sim.handle(secure), 1000));
+    EXPECT_FALSE(AX::fieldText(m_sim.handle(secure), 1000));
 
     SimNode subrole = focusedField("secret", {6, 0}, "AXTextField");
-    sim.setAttribute(subrole, "AXSubrole", QString("AXSecureTextField"));
+    m_sim.setAttribute(subrole, "AXSubrole", QString("AXSecureTextField"));
     EXPECT_FALSE(AX::insertionContext(100, 100));
 
     SimNode guarded = focusedField("otp", {3, 0});
-    sim.setAttribute(guarded, AX::protectedContentAttribute(), true);
+    m_sim.setAttribute(guarded, AX::protectedContentAttribute(), true);
     EXPECT_FALSE(AX::insertionContext(100, 100));
-    EXPECT_FALSE(AX::fieldText(sim.handle(guarded), 1000));
+    EXPECT_FALSE(AX::fieldText(m_sim.handle(guarded), 1000));
     // None of them had its value read.
     for (const SimNode& node : {secure, guarded})
-        EXPECT_EQ(sim.reads(node, "AXValue"), 0);
+        EXPECT_EQ(m_sim.reads(node, "AXValue"), 0);
 }
 
 TEST_F(FieldReading, FieldTextRefusesOverLongFieldsBeforeCopyingThem)
 {
     SimNode field = focusedField(QString(20001, 'x'), {0, 0});
-    EXPECT_FALSE(AX::fieldText(sim.handle(field), 20000, 0.1));
-    EXPECT_EQ(sim.reads(field, "AXValue"), 0);
-    EXPECT_EQ(AX::fieldText(sim.handle(field), 20001)->size(), 20001);
+    EXPECT_FALSE(AX::fieldText(m_sim.handle(field), 20000, 0.1));
+    EXPECT_EQ(m_sim.reads(field, "AXValue"), 0);
+    EXPECT_EQ(AX::fieldText(m_sim.handle(field), 20001)->size(), 20001);
     // The given time-out bounded the reads and was put back afterwards.
-    EXPECT_EQ(sim.calls().front().timeout, 0.1);
-    AX::AXElement handle = sim.handle(field);
+    EXPECT_EQ(m_sim.calls().front().timeout, 0.1);
+    AX::AXElement handle = m_sim.handle(field);
     AX::fieldText(handle, 10, 0.5);
     EXPECT_EQ(handle.messagingTimeout(), 0.3);
 }
@@ -121,7 +121,7 @@ TEST_F(FieldReading, FieldTextRefusesOverLongFieldsBeforeCopyingThem)
 TEST_F(FieldReading, AFieldShowingOnlyItsPlaceholderCountsAsEmpty)
 {
     SimNode field = focusedField("Message #general", {0, 0});
-    sim.setAttribute(field, "AXPlaceholderValue", QString("Message #general"));
+    m_sim.setAttribute(field, "AXPlaceholderValue", QString("Message #general"));
     RecordingDiag diag;
     const auto context = AX::insertionContext(4000, 4000, AX::PlaceholderCheck::check, &diag);
     ASSERT_TRUE(context);
@@ -138,12 +138,12 @@ TEST_F(FieldReading, TheWalkRunsOnlyWhenTheCheapEvidenceDoesNotDecide)
 {
     // An editor-kit field: its placeholder on the first line, the caret in the empty line below.
     SimNode field = focusedField("Say something\n", {14, 0});
-    sim.setAttribute(field, AX::classListAttribute(), QStringList{"editor-kit-container"});
-    SimNode line = sim.addChild(field, "AXGroup");
-    sim.addChild(line, "AXStaticText", {{"AXValue", QString("Say something")}});
-    SimNode empty = sim.addChild(field, "AXStaticText", {{"AXValue", QString()}});
-    sim.setAttribute(empty, AX::editableAncestorAttribute(), sim.handle(field));
-    time.advance(1);
+    m_sim.setAttribute(field, AX::classListAttribute(), QStringList{"editor-kit-container"});
+    SimNode line = m_sim.addChild(field, "AXGroup");
+    m_sim.addChild(line, "AXStaticText", {{"AXValue", QString("Say something")}});
+    SimNode empty = m_sim.addChild(field, "AXStaticText", {{"AXValue", QString()}});
+    m_sim.setAttribute(empty, AX::editableAncestorAttribute(), m_sim.handle(field));
+    m_time.advance(1);
     RecordingDiag diag;
     const auto context = AX::insertionContext(4000, 4000, AX::PlaceholderCheck::check, &diag);
     ASSERT_TRUE(context);
@@ -156,14 +156,14 @@ TEST_F(FieldReading, TheWalkRunsOnlyWhenTheCheapEvidenceDoesNotDecide)
 TEST_F(FieldReading, PlaceholderWalkOutcomes)
 {
     auto fieldWith = [&](int depth, int breadth, bool placeholderClass) {
-        SimNode field = sim.addChild(window, "AXTextArea");
+        SimNode field = m_sim.addChild(m_window, "AXTextArea");
         SimNode parent = field;
         for (int level = 1; level < depth; ++level)
-            parent = sim.addChild(parent, "AXGroup");
+            parent = m_sim.addChild(parent, "AXGroup");
         if (placeholderClass)
-            sim.setAttribute(parent, AX::classListAttribute(), QStringList{"placeholder"});
+            m_sim.setAttribute(parent, AX::classListAttribute(), QStringList{"placeholder"});
         for (int i = 0; i < breadth; ++i)
-            sim.addChild(parent, "AXStaticText", {{"AXValue", QString("Ask anything")}});
+            m_sim.addChild(parent, "AXStaticText", {{"AXValue", QString("Ask anything")}});
         return field;
     };
     struct Case
@@ -182,7 +182,7 @@ TEST_F(FieldReading, PlaceholderWalkOutcomes)
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.label);
-        AX::AXElement field = sim.handle(fieldWith(each.depth, each.breadth, each.depth == 2));
+        AX::AXElement field = m_sim.handle(fieldWith(each.depth, each.breadth, each.depth == 2));
         const AX::PlaceholderWalk walk = AX::placeholderWalk(field);
         EXPECT_EQ(walk.label, each.expectedLabel);
         EXPECT_EQ(walk.entries ? walk.entries->size() : 0u, each.expectedEntries);
@@ -196,13 +196,13 @@ TEST_F(FieldReading, PlaceholderWalkOutcomes)
 
 TEST_F(FieldReading, ASlowFieldEndsTheWalkWithinItsBudget)
 {
-    SimNode field = sim.addChild(window, "AXTextArea");
+    SimNode field = m_sim.addChild(m_window, "AXTextArea");
     for (int i = 0; i < 3; ++i)
-        sim.addChild(field, "AXStaticText", {{"AXValue", QString("x")}});
-    sim.setApplicationLatency(100, 0.05);
-    const double start = time.now();
-    EXPECT_EQ(AX::placeholderWalk(sim.handle(field)).label, "timeout");
-    EXPECT_LE(time.now() - start, 0.12 + 1e-9);
+        m_sim.addChild(field, "AXStaticText", {{"AXValue", QString("x")}});
+    m_sim.setApplicationLatency(100, 0.05);
+    const double start = m_time.now();
+    EXPECT_EQ(AX::placeholderWalk(m_sim.handle(field)).label, "timeout");
+    EXPECT_LE(m_time.now() - start, 0.12 + 1e-9);
 }
 
 TEST(PlaceholderDetection, Cases)

@@ -54,51 +54,51 @@ TEST(PasteKeystroke, ThePosterSaysWhetherItPosted)
 class ModifierWait : public testing::Test
 {
 protected:
-    VirtualTime time;
-    platform::sim::SimInputEvents events;
-    platform::ScopedInputEvents scoped{events};
-    std::optional<std::pair<std::int64_t, std::uint64_t>> result;
+    VirtualTime m_time;
+    platform::sim::SimInputEvents m_events;
+    platform::ScopedInputEvents m_scoped{m_events};
+    std::optional<std::pair<std::int64_t, std::uint64_t>> m_result;
 
     void start(double limit = 0.8)
     {
-        AX::pasteWhenModifiersReleased(time.now(), limit,
+        AX::pasteWhenModifiersReleased(m_time.now(), limit,
                                        [this](std::int64_t ms, std::uint64_t left) {
-                                           EXPECT_FALSE(result) << "the step runs once";
-                                           result = {ms, left};
+                                           EXPECT_FALSE(m_result) << "the step runs once";
+                                           m_result = {ms, left};
                                        });
     }
 };
 
 TEST_F(ModifierWait, ReleasedModifiersRunTheStepAtOnce)
 {
-    events.setPhysicalModifierFlags(0x10000 | modifier::kFunction); // Caps Lock and Fn
+    m_events.setPhysicalModifierFlags(0x10000 | modifier::kFunction); // Caps Lock and Fn
     start();
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->first, 0);
-    EXPECT_EQ(result->second, 0u);
+    ASSERT_TRUE(m_result);
+    EXPECT_EQ(m_result->first, 0);
+    EXPECT_EQ(m_result->second, 0u);
 }
 
 TEST_F(ModifierWait, TheStepWaitsForTheRelease)
 {
-    events.setPhysicalModifierFlags(modifier::kOption);
-    time.main().postAfter(Seconds(0.3), [this] { events.setPhysicalModifierFlags(0); });
+    m_events.setPhysicalModifierFlags(modifier::kOption);
+    m_time.main().postAfter(Seconds(0.3), [this] { m_events.setPhysicalModifierFlags(0); });
     start();
-    EXPECT_FALSE(result);
-    time.advance(1.0);
-    ASSERT_TRUE(result);
-    EXPECT_NEAR(double(result->first), 300, 20);
-    EXPECT_EQ(result->second, 0u);
+    EXPECT_FALSE(m_result);
+    m_time.advance(1.0);
+    ASSERT_TRUE(m_result);
+    EXPECT_NEAR(double(m_result->first), 300, 20);
+    EXPECT_EQ(m_result->second, 0u);
 }
 
 TEST_F(ModifierWait, TheLimitEndsTheWaitWithTheKeysStillHeld)
 {
-    events.setPhysicalModifierFlags(modifier::kCommand);
+    m_events.setPhysicalModifierFlags(modifier::kCommand);
     start();
-    time.advance(2.0);
-    ASSERT_TRUE(result);
-    EXPECT_GE(result->first, 800);
-    EXPECT_LT(result->first, 820);
-    EXPECT_EQ(result->second, modifier::kCommand);
+    m_time.advance(2.0);
+    ASSERT_TRUE(m_result);
+    EXPECT_GE(m_result->first, 800);
+    EXPECT_LT(m_result->first, 820);
+    EXPECT_EQ(m_result->second, modifier::kCommand);
 }
 
 TEST(PasteKeystroke, ModifierNames)

@@ -46,40 +46,40 @@ TEST(ColumnGeometry, WhatLiesInTheColumnAbove)
 class ColumnWalk : public testing::Test
 {
 protected:
-    VirtualTime time;
-    SimAccessibility sim;
-    platform::ScopedAccessibility scoped{sim};
-    SimNode app = sim.addApplication(300);
-    SimNode window = sim.addWindow(app, kWindow, "Chat");
-    SimNode pane = sim.addChild(window, "AXGroup");
-    SimNode messages = sim.addChild(pane, "AXGroup");
-    SimNode composer = sim.addChild(pane, "AXTextArea");
+    VirtualTime m_time;
+    SimAccessibility m_sim;
+    platform::ScopedAccessibility m_scoped{m_sim};
+    SimNode m_app = m_sim.addApplication(300);
+    SimNode m_window = m_sim.addWindow(m_app, kWindow, "Chat");
+    SimNode m_pane = m_sim.addChild(m_window, "AXGroup");
+    SimNode m_messages = m_sim.addChild(m_pane, "AXGroup");
+    SimNode m_composer = m_sim.addChild(m_pane, "AXTextArea");
 
-    void SetUp() override { sim.setFrame(composer, kFocus); }
+    void SetUp() override { m_sim.setFrame(m_composer, kFocus); }
 
     SimNode message(const SimNode& parent, const QString& text, QRectF frame,
                     const QString& role = "AXStaticText")
     {
-        SimNode node = sim.addChild(parent, role, {{"AXValue", text}});
-        sim.setFrame(node, frame);
+        SimNode node = m_sim.addChild(parent, role, {{"AXValue", text}});
+        m_sim.setFrame(node, frame);
         return node;
     }
     ScreenContext::Column walk(double budget = 0.15)
     {
-        return ScreenContext::walkColumn(sim.handle(composer), kWindow, kFocus,
-                                         time.now() + budget);
+        return ScreenContext::walkColumn(m_sim.handle(m_composer), kWindow, kFocus,
+                                         m_time.now() + budget);
     }
 };
 
 TEST_F(ColumnWalk, NearestFirstAndEachTextOnce)
 {
-    message(messages, "older", QRectF(420, 600, 300, 20));
-    message(messages, "right of it", QRectF(700, 700, 200, 20));
-    message(messages, "left of it", QRectF(420, 700, 200, 20));
-    message(messages, "newest", QRectF(420, 760, 300, 20));
-    SimNode twice = message(messages, "same words", QRectF(420, 500, 300, 20));
-    sim.setAttribute(twice, "AXTitle", QString("same words"));
-    message(messages, "sidebar", QRectF(0, 700, 200, 20));
+    message(m_messages, "older", QRectF(420, 600, 300, 20));
+    message(m_messages, "right of it", QRectF(700, 700, 200, 20));
+    message(m_messages, "left of it", QRectF(420, 700, 200, 20));
+    message(m_messages, "newest", QRectF(420, 760, 300, 20));
+    SimNode twice = message(m_messages, "same words", QRectF(420, 500, 300, 20));
+    m_sim.setAttribute(twice, "AXTitle", QString("same words"));
+    message(m_messages, "sidebar", QRectF(0, 700, 200, 20));
     const ScreenContext::Column column = walk();
     EXPECT_EQ(column.lines,
               (QStringList{"newest", "left of it", "right of it", "older", "same words"}));
@@ -94,49 +94,49 @@ TEST_F(ColumnWalk, TheCutStopsAtTheFirstTextThatDoesNotFit)
     const QStringList texts = {QString(500, u'a'), QString(500, u'b'), QString(450, u'c'),
                                QString(100, u'd'), QString(30, u'e')};
     for (int i = 0; i < texts.size(); ++i)
-        message(messages, texts[i], QRectF(420, 760 - 40 * i, 300, 20));
+        message(m_messages, texts[i], QRectF(420, 760 - 40 * i, 300, 20));
     EXPECT_EQ(walk().lines, texts.mid(0, 3));
 }
 
 TEST_F(ColumnWalk, InputsAboveTheFieldAreSeenAndNotEntered)
 {
-    SimNode beside = sim.addChild(messages, "AXTextField");
-    sim.setFrame(beside, QRectF(0, 700, 200, 30));
+    SimNode beside = m_sim.addChild(m_messages, "AXTextField");
+    m_sim.setFrame(beside, QRectF(0, 700, 200, 30));
     message(beside, "inside a field", QRectF(420, 700, 100, 20));
     EXPECT_FALSE(walk().inputSeen);
     EXPECT_TRUE(walk().lines.isEmpty());
 
-    SimNode above = sim.addChild(messages, "AXTextField");
-    sim.setFrame(above, QRectF(420, 600, 300, 30));
+    SimNode above = m_sim.addChild(m_messages, "AXTextField");
+    m_sim.setFrame(above, QRectF(420, 600, 300, 30));
     EXPECT_TRUE(walk().inputSeen);
 
-    sim.remove(above);
+    m_sim.remove(above);
     // A secure element anywhere the walk looks counts wherever it lies.
     SimNode hidden =
-        sim.addChild(messages, "AXTextField", {{"AXSubrole", QString("AXSecureTextField")}});
-    sim.setFrame(hidden, QRectF(0, 0, 10, 10));
+        m_sim.addChild(m_messages, "AXTextField", {{"AXSubrole", QString("AXSecureTextField")}});
+    m_sim.setFrame(hidden, QRectF(0, 0, 10, 10));
     EXPECT_TRUE(walk().inputSeen);
 }
 
 TEST_F(ColumnWalk, WhereTheClimbEnds)
 {
     // No parent at all: the top, nothing to read, complete.
-    sim.setError(composer, "AXParent", AXError::noValue);
+    m_sim.setError(m_composer, "AXParent", AXError::noValue);
     ScreenContext::Column top = walk();
     EXPECT_TRUE(top.lines.isEmpty());
     EXPECT_TRUE(top.complete);
 
     // A parent that does not answer: incomplete.
-    sim.setError(composer, "AXParent", AXError::cannotComplete);
+    m_sim.setError(m_composer, "AXParent", AXError::cannotComplete);
     EXPECT_FALSE(walk().complete);
 }
 
 TEST_F(ColumnWalk, TheDeadlineInTheMiddleOfASubtree)
 {
-    message(messages, "first seen", QRectF(420, 760, 300, 20));
-    SimNode slow = message(messages, "read past the deadline", QRectF(420, 700, 300, 20));
-    sim.setLatency(slow, 0.09);
-    message(messages, "after it", QRectF(420, 600, 300, 20));
+    message(m_messages, "first seen", QRectF(420, 760, 300, 20));
+    SimNode slow = message(m_messages, "read past the deadline", QRectF(420, 700, 300, 20));
+    m_sim.setLatency(slow, 0.09);
+    message(m_messages, "after it", QRectF(420, 600, 300, 20));
     const ScreenContext::Column column = walk(0.05);
     EXPECT_FALSE(column.complete);
     EXPECT_TRUE(column.lines.contains("first seen"));

@@ -16,22 +16,22 @@ using platform::sim::SimNode;
 class NodeReads : public testing::Test
 {
 protected:
-    VirtualTime time;
-    SimAccessibility sim;
-    platform::ScopedAccessibility scoped{sim};
-    SimNode app = sim.addApplication(300);
-    SimNode window = sim.addWindow(app, QRectF(0, 0, 1200, 900), "Chat");
+    VirtualTime m_time;
+    SimAccessibility m_sim;
+    platform::ScopedAccessibility m_scoped{m_sim};
+    SimNode m_app = m_sim.addApplication(300);
+    SimNode m_window = m_sim.addWindow(m_app, QRectF(0, 0, 1200, 900), "Chat");
 
     SimNode text(const QString& role, const QString& value, QRectF frame = QRectF(10, 20, 300, 40))
     {
-        SimNode node = sim.addChild(window, role, {{"AXValue", value}});
-        sim.setFrame(node, frame);
+        SimNode node = m_sim.addChild(m_window, role, {{"AXValue", value}});
+        m_sim.setFrame(node, frame);
         return node;
     }
     ScreenContext::Node read(const SimNode& node,
                              ScreenContext::Labels labels = ScreenContext::Labels::skip)
     {
-        return ScreenContext::readNode(sim.handle(node), labels);
+        return ScreenContext::readNode(m_sim.handle(node), labels);
     }
 };
 
@@ -77,8 +77,8 @@ TEST_F(NodeReads, ErrorsBySlot)
         SCOPED_TRACE(c.label);
         SimNode node = text("AXStaticText", "Hello there");
         if (!c.attribute.isEmpty())
-            sim.setError(node, c.attribute, c.error);
-        sim.setBatchMode(node, c.mode, c.error);
+            m_sim.setError(node, c.attribute, c.error);
+        m_sim.setBatchMode(node, c.mode, c.error);
         const ScreenContext::Node result = read(node);
         EXPECT_EQ(result.failed, c.failed);
         EXPECT_EQ(result.partial, c.partial);
@@ -90,7 +90,7 @@ TEST_F(NodeReads, ErrorsBySlot)
     }
     // A partial node still has its role, texts and frame.
     SimNode node = text("AXStaticText", "Hello there");
-    sim.setError(node, "AXChildren", AXError::cannotComplete);
+    m_sim.setError(node, "AXChildren", AXError::cannotComplete);
     const ScreenContext::Node partial = read(node);
     EXPECT_EQ(partial.role, "AXStaticText");
     EXPECT_EQ(partial.texts, QStringList{"Hello there"});
@@ -100,19 +100,19 @@ TEST_F(NodeReads, ErrorsBySlot)
 TEST_F(NodeReads, WhichTextsCount)
 {
     SimNode long6000 = text("AXStaticText", QString(6000, u'a'));
-    sim.setAttribute(long6000, "AXNumberOfCharacters", qint64(6000));
-    sim.setAttribute(long6000, "AXTitle", QString("Title"));
-    sim.setAttribute(long6000, "AXDescription", QString("Described"));
+    m_sim.setAttribute(long6000, "AXNumberOfCharacters", qint64(6000));
+    m_sim.setAttribute(long6000, "AXTitle", QString("Title"));
+    m_sim.setAttribute(long6000, "AXDescription", QString("Described"));
     EXPECT_EQ(read(long6000).texts, (QStringList{"Title", "Described"}));
-    EXPECT_EQ(sim.reads(long6000, "AXValue"), 0);
+    EXPECT_EQ(m_sim.reads(long6000, "AXValue"), 0);
 
-    SimNode group = sim.addChild(
-        window, "AXGroup", {{"AXTitle", QString("Ignored")}, {"AXDescription", QString("Kept")}});
+    SimNode group = m_sim.addChild(
+        m_window, "AXGroup", {{"AXTitle", QString("Ignored")}, {"AXDescription", QString("Kept")}});
     EXPECT_EQ(read(group).texts, QStringList{"Kept"});
 
     // A text area's value is not its own visible text; blank strings do not count.
-    SimNode field = sim.addChild(window, "AXTextArea",
-                                 {{"AXValue", QString("typed")}, {"AXTitle", QString("  \n")}});
+    SimNode field = m_sim.addChild(m_window, "AXTextArea",
+                                   {{"AXValue", QString("typed")}, {"AXTitle", QString("  \n")}});
     EXPECT_TRUE(read(field).texts.isEmpty());
 
     // Cut at 500 characters, each a cluster of two code units.
@@ -124,30 +124,30 @@ TEST_F(NodeReads, WhichTextsCount)
 
 TEST_F(NodeReads, SecureElementsHaveNoTexts)
 {
-    SimNode password = sim.addChild(
-        window, "AXTextField",
+    SimNode password = m_sim.addChild(
+        m_window, "AXTextField",
         {{"AXSubrole", QString("AXSecureTextField")}, {"AXTitle", QString("Password")}});
     const ScreenContext::Node secure = read(password);
     EXPECT_TRUE(secure.secure);
     EXPECT_TRUE(secure.texts.isEmpty());
 
     SimNode guarded = text("AXStaticText", "balance 1200");
-    sim.setAttribute(guarded, AX::protectedContentAttribute(), true);
+    m_sim.setAttribute(guarded, AX::protectedContentAttribute(), true);
     EXPECT_TRUE(read(guarded).secure);
     EXPECT_TRUE(read(guarded).texts.isEmpty());
 
     SimNode asked = text("AXStaticText", "x");
-    sim.setError(asked, AX::protectedContentAttribute(), AXError::attributeUnsupported);
+    m_sim.setError(asked, AX::protectedContentAttribute(), AXError::attributeUnsupported);
     EXPECT_EQ(read(asked).protectedAnswer, AXError::attributeUnsupported);
     EXPECT_FALSE(read(asked).failed);
 }
 
 TEST_F(NodeReads, LabelsOnlyWhenAsked)
 {
-    SimNode field = sim.addChild(window, "AXTextArea",
-                                 {{"AXDescription", QString("Message #general")},
-                                  {"AXPlaceholderValue", QString("")},
-                                  {"AXIdentifier", QString("composer")}});
+    SimNode field = m_sim.addChild(m_window, "AXTextArea",
+                                   {{"AXDescription", QString("Message #general")},
+                                    {"AXPlaceholderValue", QString("")},
+                                    {"AXIdentifier", QString("composer")}});
     EXPECT_TRUE(read(field).labels.isEmpty());
     EXPECT_EQ(read(field, ScreenContext::Labels::read).labels,
               (QStringList{"Message #general", "", "composer"}));
@@ -174,18 +174,18 @@ TEST_F(NodeReads, TheCaretWindow)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.location);
         SimNode field =
-            sim.addChild(window, "AXTextArea",
-                         {{"AXSelectedTextRange", platform::AXRange{c.location, c.length}}});
+            m_sim.addChild(m_window, "AXTextArea",
+                           {{"AXSelectedTextRange", platform::AXRange{c.location, c.length}}});
         if (c.total)
-            sim.setAttribute(field, "AXNumberOfCharacters", *c.total);
+            m_sim.setAttribute(field, "AXNumberOfCharacters", *c.total);
         std::optional<platform::AXRange> asked;
-        sim.setParameterized(field, {"AXStringForRange"},
-                             [&](const QString&, const platform::AXValue& parameter) {
-                                 asked = *platform::valueAs<platform::AXRange>(parameter);
-                                 return platform::AXResult<platform::AXValue>{
-                                     AXError::success, QString("  around the caret \n")};
-                             });
-        const std::optional<QString> caret = ScreenContext::readCaretText(sim.handle(field));
+        m_sim.setParameterized(field, {"AXStringForRange"},
+                               [&](const QString&, const platform::AXValue& parameter) {
+                                   asked = *platform::valueAs<platform::AXRange>(parameter);
+                                   return platform::AXResult<platform::AXValue>{
+                                       AXError::success, QString("  around the caret \n")};
+                               });
+        const std::optional<QString> caret = ScreenContext::readCaretText(m_sim.handle(field));
         EXPECT_EQ(asked, c.asked);
         EXPECT_EQ(caret, c.asked ? std::optional<QString>("around the caret") : std::nullopt);
     }
@@ -208,25 +208,25 @@ TEST_F(NodeReads, TheSelection)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
-        SimNode field = sim.addChild(window, "AXTextArea",
-                                     {{"AXSelectedTextRange", platform::AXRange{3, c.length}},
-                                      {"AXSelectedText", c.selected}});
-        EXPECT_EQ(ScreenContext::readSelectedText(sim.handle(field)), c.expected);
+        SimNode field = m_sim.addChild(m_window, "AXTextArea",
+                                       {{"AXSelectedTextRange", platform::AXRange{3, c.length}},
+                                        {"AXSelectedText", c.selected}});
+        EXPECT_EQ(ScreenContext::readSelectedText(m_sim.handle(field)), c.expected);
     }
 }
 
 TEST_F(NodeReads, ElementValuedAttributes)
 {
-    SimNode field = sim.addChild(window, "AXTextArea");
-    sim.setError(field, "AXTitleUIElement", AXError::noValue);
-    sim.setError(field, "AXServesAsTitleForUIElements", AXError::cannotComplete);
+    SimNode field = m_sim.addChild(m_window, "AXTextArea");
+    m_sim.setError(field, "AXTitleUIElement", AXError::noValue);
+    m_sim.setError(field, "AXServesAsTitleForUIElements", AXError::cannotComplete);
     const ScreenContext::ElementRead benign =
-        ScreenContext::copyElement(sim.handle(field), "AXTitleUIElement");
+        ScreenContext::copyElement(m_sim.handle(field), "AXTitleUIElement");
     EXPECT_FALSE(benign.value);
     EXPECT_FALSE(benign.error);
-    EXPECT_EQ(ScreenContext::copyElement(sim.handle(field), "AXServesAsTitleForUIElements").error,
+    EXPECT_EQ(ScreenContext::copyElement(m_sim.handle(field), "AXServesAsTitleForUIElements").error,
               AXError::cannotComplete);
-    EXPECT_TRUE(ScreenContext::copyElement(sim.handle(field), "AXWindow").value);
+    EXPECT_TRUE(ScreenContext::copyElement(m_sim.handle(field), "AXWindow").value);
 }
 
 TEST(ScreenContextWords, SearchLoginAndSecure)

@@ -11,7 +11,7 @@ namespace {
 class KeyDownRead : public ::testing::Test
 {
 protected:
-    VirtualTime time;
+    VirtualTime m_time;
 
     std::shared_ptr<ScreenContextRead> readFinishingAfter(double seconds)
     {
@@ -20,34 +20,34 @@ protected:
         finished->readMs = std::llround(seconds * 1000);
         // The operation waits on a gate the test's clock opens.
         auto gate = std::make_shared<std::atomic<bool>>(false);
-        time.main().postAfter(Seconds(seconds), [gate] { gate->store(true); });
+        m_time.main().postAfter(Seconds(seconds), [gate] { gate->store(true); });
         return ScreenContextRead::start(
             [this, gate, finished] {
                 while (!gate->load())
-                    time.advance(0.01);
+                    m_time.advance(0.01);
                 return *finished;
             },
-            time.now());
+            m_time.now());
     }
 };
 
 TEST_F(KeyDownRead, APassedDeadlineDoesNotWait)
 {
     auto reader = readFinishingAfter(1.2);
-    const double start = time.now();
+    const double start = m_time.now();
     EXPECT_FALSE(reader->waitValue(start - 1));
-    EXPECT_DOUBLE_EQ(time.now(), start);
+    EXPECT_DOUBLE_EQ(m_time.now(), start);
 }
 
 TEST_F(KeyDownRead, AFinishedReadReachesEveryLaterWaiter)
 {
     auto reader = readFinishingAfter(0.5);
-    const double keyDown = time.now();
+    const double keyDown = m_time.now();
     const auto early = reader->waitValue(keyDown + 1.6);
     ASSERT_TRUE(early);
     EXPECT_EQ(early->readMs, 500);
     // Long past its deadline, a waiter still gets the stored result.
-    time.advance(5);
+    m_time.advance(5);
     EXPECT_TRUE(reader->waitValue(keyDown));
 }
 

@@ -27,24 +27,24 @@ constexpr qint64 kBeyondAnyPid = 5'000'000;
 class ScreenRead : public ::testing::Test, protected testing::SimScreenDesktop
 {
 protected:
-    VirtualTime time;
-    const RunningApplication chat{.bundleId = "com.example.chat", .pid = kChat};
-    SimNode window = openWindow(chat, kWindow, "Design review");
-    SimNode pane = accessibility.addChild(window, "AXGroup");
-    SimNode messages = accessibility.addChild(pane, "AXGroup");
-    SimNode composer = accessibility.addChild(pane, "AXTextArea");
+    VirtualTime m_time;
+    const RunningApplication m_chat{.bundleId = "com.example.chat", .pid = kChat};
+    SimNode m_window = openWindow(m_chat, kWindow, "Design review");
+    SimNode m_pane = accessibility.addChild(m_window, "AXGroup");
+    SimNode m_messages = accessibility.addChild(m_pane, "AXGroup");
+    SimNode m_composer = accessibility.addChild(m_pane, "AXTextArea");
 
     void SetUp() override
     {
-        accessibility.setFrame(composer, kFocus);
-        accessibility.setSettable(composer, "AXValue");
-        accessibility.setFocus(composer);
+        accessibility.setFrame(m_composer, kFocus);
+        accessibility.setSettable(m_composer, "AXValue");
+        accessibility.setFocus(m_composer);
     }
-    void say(const QString& text, QRectF frame) { addText(messages, text, frame); }
-    void caretText(const QString& text) { setCaretText(composer, text); }
+    void say(const QString& text, QRectF frame) { addText(m_messages, text, frame); }
+    void caretText(const QString& text) { setCaretText(m_composer, text); }
     ScreenContext::Read read(const std::optional<RunningApplication>& front)
     {
-        return ScreenContext::read(front, time.now());
+        return ScreenContext::read(front, m_time.now());
     }
 };
 
@@ -53,7 +53,7 @@ TEST_F(ScreenRead, TheChatAboveTheMessageBox)
     say("Can we move the Kubernetes upgrade to Friday?", QRectF(420, 700, 500, 20));
     say("Only if the Postgres backup is done", QRectF(420, 740, 500, 20));
     caretText("Sure, I will ask Priya");
-    const ScreenContext::Read result = read(chat);
+    const ScreenContext::Read result = read(m_chat);
     EXPECT_EQ(result.source, "ax");
     EXPECT_FALSE(result.reason);
     EXPECT_EQ(result.title, "Design review");
@@ -99,7 +99,7 @@ TEST_F(ScreenRead, Refusals)
     caretText(QString(90, u'x') + " Slack");
     EXPECT_EQ(read(app("com.tinyspeck.slackmacgap")).source, "ax");
     accessibility.setTrusted(false);
-    EXPECT_EQ(read(chat).reason, "no_ax");
+    EXPECT_EQ(read(m_chat).reason, "no_ax");
 }
 
 TEST_F(ScreenRead, RefusalsOfTheFocus)
@@ -112,30 +112,32 @@ TEST_F(ScreenRead, RefusalsOfTheFocus)
     };
     const Case cases[] = {
         {"a password field",
-         [&] { accessibility.setAttribute(composer, "AXSubrole", QString("AXSecureTextField")); },
+         [&] { accessibility.setAttribute(m_composer, "AXSubrole", QString("AXSecureTextField")); },
          "secure"},
         {"protected content",
-         [&] { accessibility.setAttribute(composer, AX::protectedContentAttribute(), true); },
+         [&] { accessibility.setAttribute(m_composer, AX::protectedContentAttribute(), true); },
          "secure"},
         {"a search field by subrole",
-         [&] { accessibility.setAttribute(composer, "AXSubrole", QString("AXSearchField")); },
+         [&] { accessibility.setAttribute(m_composer, "AXSubrole", QString("AXSearchField")); },
          "search"},
         {"a search field by placeholder",
-         [&] { accessibility.setAttribute(composer, "AXPlaceholderValue", QString("搜索 (⌘K)")); },
+         [&] {
+             accessibility.setAttribute(m_composer, "AXPlaceholderValue", QString("搜索 (⌘K)"));
+         },
          "search"},
-        {"a button", [&] { accessibility.setFocus(accessibility.addChild(pane, "AXButton")); },
+        {"a button", [&] { accessibility.setFocus(accessibility.addChild(m_pane, "AXButton")); },
          "no_input"},
         {"a stalled field",
          [&] {
-             accessibility.setBatchMode(composer, platform::sim::SimAXNode::BatchMode::callError,
+             accessibility.setBatchMode(m_composer, platform::sim::SimAXNode::BatchMode::callError,
                                         AXError::cannotComplete);
          },
          "timeout:-25204"},
         {"a secure editable ancestor",
          [&] {
              SimNode ancestor = accessibility.addChild(
-                 pane, "AXGroup", {{"AXSubrole", QString("AXSecureTextField")}});
-             accessibility.setAttribute(composer, AX::editableAncestorAttribute(),
+                 m_pane, "AXGroup", {{"AXSubrole", QString("AXSecureTextField")}});
+             accessibility.setAttribute(m_composer, AX::editableAncestorAttribute(),
                                         accessibility.handle(ancestor));
          },
          "secure"},
@@ -143,22 +145,22 @@ TEST_F(ScreenRead, RefusalsOfTheFocus)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         c.scene();
-        EXPECT_EQ(read(chat).reason, c.reason);
+        EXPECT_EQ(read(m_chat).reason, c.reason);
         // The scene is rebuilt for the next case.
-        accessibility.setAttribute(composer, "AXSubrole", platform::AXError::noValue);
-        accessibility.setAttribute(composer, AX::protectedContentAttribute(), false);
-        accessibility.setAttribute(composer, "AXPlaceholderValue", QString());
-        accessibility.setAttribute(composer, AX::editableAncestorAttribute(),
+        accessibility.setAttribute(m_composer, "AXSubrole", platform::AXError::noValue);
+        accessibility.setAttribute(m_composer, AX::protectedContentAttribute(), false);
+        accessibility.setAttribute(m_composer, "AXPlaceholderValue", QString());
+        accessibility.setAttribute(m_composer, AX::editableAncestorAttribute(),
                                    platform::AXError::noValue);
-        accessibility.setBatchMode(composer, platform::sim::SimAXNode::BatchMode::perSlot);
-        accessibility.setFocus(composer);
+        accessibility.setBatchMode(m_composer, platform::sim::SimAXNode::BatchMode::perSlot);
+        accessibility.setFocus(m_composer);
     }
     // A chat message box labelled like one is not a search field.
-    accessibility.setAttribute(composer, "AXDescription", QString("Message #general"));
-    accessibility.setAttribute(composer, "AXPlaceholderValue", QString("Reply…"));
-    EXPECT_EQ(read(chat).reason, "nothing");
+    accessibility.setAttribute(m_composer, "AXDescription", QString("Message #general"));
+    accessibility.setAttribute(m_composer, "AXPlaceholderValue", QString("Reply…"));
+    EXPECT_EQ(read(m_chat).reason, "nothing");
     // Judged an input after the deadline.
-    EXPECT_EQ(ScreenContext::read(chat, time.now() - 2).reason, "timeout");
+    EXPECT_EQ(ScreenContext::read(m_chat, m_time.now() - 2).reason, "timeout");
 }
 
 TEST_F(ScreenRead, SourceThresholds)
@@ -195,7 +197,7 @@ TEST_F(ScreenRead, SourceThresholds)
         gathered.focus = kFocus;
         gathered.window = kWindow;
         gathered.ocrAllowed = c.ocrAllowed;
-        const ScreenContext::Read result = ScreenContext::decideSource(gathered, time.now());
+        const ScreenContext::Read result = ScreenContext::decideSource(gathered, m_time.now());
         EXPECT_EQ(result.source, c.source);
         EXPECT_EQ(result.reason,
                   c.source == "none" ? std::optional<QString>("nothing") : std::nullopt);
@@ -223,7 +225,7 @@ TEST_F(ScreenRead, TheWindowOnlyChatApplication)
     EXPECT_EQ(displays.captureCount(), 1);
 
     // Another application without a focused element is not read.
-    EXPECT_EQ(read(chat).reason, "no_input");
+    EXPECT_EQ(read(m_chat).reason, "no_input");
 }
 
 TEST(ScreenReadGate, OneReadAtATime)

@@ -38,8 +38,8 @@ TEST(ScreenRegionText, TheRegionAboveTheFocus)
 class RegionRecognition : public ::testing::Test, protected testing::SimScreenDesktop
 {
 protected:
-    VirtualTime time;
-    const QRectF region{100, 100, 400, 200};
+    VirtualTime m_time;
+    const QRectF m_region{100, 100, 400, 200};
 };
 
 TEST_F(RegionRecognition, TheRegionsLinesComeBackInReadingOrder)
@@ -47,7 +47,8 @@ TEST_F(RegionRecognition, TheRegionsLinesComeBackInReadingOrder)
     recognizer.setLines(
         {{"second", QRectF(0, 50, 100, 20), 0.9}, {"first", QRectF(0, 0, 100, 20), 0.9}});
     listWindows({{.pid = 4242, .owner = "Chat", .bounds = QRectF(0, 0, 800, 600)}});
-    EXPECT_EQ(ScreenContext::ocrLines(region, time.now() + 1.0), (QStringList{"first", "second"}));
+    EXPECT_EQ(ScreenContext::ocrLines(m_region, m_time.now() + 1.0),
+              (QStringList{"first", "second"}));
 }
 
 TEST_F(RegionRecognition, OwnAndPasswordManagerWindowsOverTheRegionRefuseIt)
@@ -62,21 +63,21 @@ TEST_F(RegionRecognition, OwnAndPasswordManagerWindowsOverTheRegionRefuseIt)
     };
     for (const testing::ListedWindow& over : cases) {
         listWindows({over});
-        EXPECT_TRUE(ScreenContext::ocrLines(region, time.now() + 1.0).isEmpty());
+        EXPECT_TRUE(ScreenContext::ocrLines(m_region, m_time.now() + 1.0).isEmpty());
     }
     EXPECT_EQ(displays.captureCount(), 0);
     // Beside the region they do not matter.
     listWindows({{.pid = 4343, .owner = "KeePassXC", .bounds = QRectF(900, 900, 100, 100)}});
-    EXPECT_EQ(ScreenContext::ocrLines(region, time.now() + 1.0), QStringList{"secret"});
+    EXPECT_EQ(ScreenContext::ocrLines(m_region, m_time.now() + 1.0), QStringList{"secret"});
 }
 
 TEST_F(RegionRecognition, NoTimeLeftNoCapture)
 {
     recognizer.setLines({{"late", QRectF(0, 0, 100, 20), 0.9}});
-    EXPECT_TRUE(ScreenContext::ocrLines(region, time.now()).isEmpty());
+    EXPECT_TRUE(ScreenContext::ocrLines(m_region, m_time.now()).isEmpty());
     EXPECT_EQ(displays.captureCount(), 0);
     // A region off every display is cut to nothing.
-    EXPECT_TRUE(ScreenContext::ocrLines(QRectF(5000, 5000, 400, 200), time.now() + 1).isEmpty());
+    EXPECT_TRUE(ScreenContext::ocrLines(QRectF(5000, 5000, 400, 200), m_time.now() + 1).isEmpty());
 }
 
 } // namespace

@@ -28,119 +28,119 @@ constexpr qint64 kOther = 300; // Electron too
 class WebAXSessionTest : public testing::Test
 {
 protected:
-    VirtualTime time;
-    SimAccessibility sim;
-    platform::sim::SimWorkspace workspace;
-    std::shared_ptr<platform::MemoryDefaults> defaults =
+    VirtualTime m_time;
+    SimAccessibility m_sim;
+    platform::sim::SimWorkspace m_workspace;
+    std::shared_ptr<platform::MemoryDefaults> m_defaults =
         std::make_shared<platform::MemoryDefaults>();
-    platform::ScopedAccessibility scopedAccessibility{sim};
-    platform::ScopedWorkspace scopedWorkspace{workspace};
-    platform::ScopedSettings scopedSettings{defaults};
-    QTemporaryDir bundles;
-    std::shared_ptr<WebAXSession> session;
+    platform::ScopedAccessibility m_scopedAccessibility{m_sim};
+    platform::ScopedWorkspace m_scopedWorkspace{m_workspace};
+    platform::ScopedSettings m_scopedSettings{m_defaults};
+    QTemporaryDir m_bundles;
+    std::shared_ptr<WebAXSession> m_session;
 
     void SetUp() override
     {
-        QDir().mkpath(bundles.path() + "/Chat.app/Contents/Resources");
-        QFile asar(bundles.path() + "/Chat.app/Contents/Resources/app.asar");
+        QDir().mkpath(m_bundles.path() + "/Chat.app/Contents/Resources");
+        QFile asar(m_bundles.path() + "/Chat.app/Contents/Resources/app.asar");
         ASSERT_TRUE(asar.open(QIODevice::WriteOnly));
-        workspace.launch({.bundleId = "com.example.native", .pid = kNative});
+        m_workspace.launch({.bundleId = "com.example.native", .pid = kNative});
         for (qint64 pid : {kChat, kOther})
-            workspace.launch({.bundleId = QString("com.example.chat%1").arg(pid),
-                              .pid = pid,
-                              .bundlePath = bundles.path() + "/Chat.app"});
-        sim.addWindow(sim.addApplication(kNative), QRectF(0, 0, 10, 10));
+            m_workspace.launch({.bundleId = QString("com.example.chat%1").arg(pid),
+                                .pid = pid,
+                                .bundlePath = m_bundles.path() + "/Chat.app"});
+        m_sim.addWindow(m_sim.addApplication(kNative), QRectF(0, 0, 10, 10));
         for (qint64 pid : {kChat, kOther}) {
-            SimNode app = sim.addApplication(pid);
-            sim.addWindow(app, QRectF(0, 0, 10, 10));
-            sim.setSetError(app, AXError::attributeUnsupported, AX::webAccessibilitySwitch());
+            SimNode app = m_sim.addApplication(pid);
+            m_sim.addWindow(app, QRectF(0, 0, 10, 10));
+            m_sim.setSetError(app, AXError::attributeUnsupported, AX::webAccessibilitySwitch());
         }
-        session = WebAXSession::make(kOwnPid);
+        m_session = WebAXSession::make(kOwnPid);
     }
 
     int turnOnAttempts(qint64 pid) const
     {
         int attempts = 0;
-        for (const SimAXCall& call : sim.calls()) {
+        for (const SimAXCall& call : m_sim.calls()) {
             attempts += call.kind == SimAXCall::Kind::set &&
-                        call.node == sim.applicationNode(pid) &&
+                        call.node == m_sim.applicationNode(pid) &&
                         call.name == AX::webAccessibilitySwitch();
         }
         return attempts;
     }
     std::optional<bool> fallbackOf(qint64 pid)
     {
-        return AX::boolAttribute(sim.handle(sim.applicationNode(pid)), AX::fallbackSwitch());
+        return AX::boolAttribute(m_sim.handle(m_sim.applicationNode(pid)), AX::fallbackSwitch());
     }
     int storedRecords() const
     {
-        return int(defaults->array("webAXTurnedOn").value_or(QVariantList{}).size());
+        return int(m_defaults->array("webAXTurnedOn").value_or(QVariantList{}).size());
     }
 };
 
 TEST_F(WebAXSessionTest, PrepareGoesOncePerAllowance)
 {
-    session->prepare(kOwnPid, true);
-    time.runPending();
-    EXPECT_TRUE(sim.calls().empty());
+    m_session->prepare(kOwnPid, true);
+    m_time.runPending();
+    EXPECT_TRUE(m_sim.calls().empty());
 
-    sim.setSetError(sim.applicationNode(kNative), AXError::attributeUnsupported);
-    session->prepare(kNative, false);
-    session->prepare(kNative, false);
-    time.runPending();
+    m_sim.setSetError(m_sim.applicationNode(kNative), AXError::attributeUnsupported);
+    m_session->prepare(kNative, false);
+    m_session->prepare(kNative, false);
+    m_time.runPending();
     EXPECT_EQ(turnOnAttempts(kNative), 1);
     // Nothing was turned on: the fallback allowance tries again, once.
-    session->prepare(kNative, true);
-    session->prepare(kNative, true);
-    time.runPending();
+    m_session->prepare(kNative, true);
+    m_session->prepare(kNative, true);
+    m_time.runPending();
     EXPECT_EQ(turnOnAttempts(kNative), 2);
 }
 
 TEST_F(WebAXSessionTest, SettlingLastsFourSecondsAfterTheSwitchTookEffect)
 {
-    session->prepare(kNative, true);
-    EXPECT_TRUE(session->isSettling(kNative)); // queued
-    time.runPending();
-    EXPECT_EQ(session->turnedOn(kNative), AX::webAccessibilitySwitch());
-    time.advance(3.9);
-    EXPECT_TRUE(session->isSettling(kNative));
-    time.advance(0.1);
-    EXPECT_FALSE(session->isSettling(kNative));
+    m_session->prepare(kNative, true);
+    EXPECT_TRUE(m_session->isSettling(kNative)); // queued
+    m_time.runPending();
+    EXPECT_EQ(m_session->turnedOn(kNative), AX::webAccessibilitySwitch());
+    m_time.advance(3.9);
+    EXPECT_TRUE(m_session->isSettling(kNative));
+    m_time.advance(0.1);
+    EXPECT_FALSE(m_session->isSettling(kNative));
 
     // A turn-on that switched nothing on settles as soon as it finished.
-    sim.setAttribute(sim.applicationNode(kOther), AX::webAccessibilitySwitch(), true);
-    session->prepare(kOther, true);
-    time.runPending();
-    EXPECT_FALSE(session->isSettling(kOther));
+    m_sim.setAttribute(m_sim.applicationNode(kOther), AX::webAccessibilitySwitch(), true);
+    m_session->prepare(kOther, true);
+    m_time.runPending();
+    EXPECT_FALSE(m_session->isSettling(kOther));
 }
 
 TEST_F(WebAXSessionTest, TheFallbackIsRememberedAndRestoredNoEarlierThanTheRecordingFloor)
 {
-    session->noteFrontApp(kChat);
-    session->prepare(kChat, true);
-    time.runPending();
+    m_session->noteFrontApp(kChat);
+    m_session->prepare(kChat, true);
+    m_time.runPending();
     EXPECT_EQ(fallbackOf(kChat), true);
     EXPECT_EQ(storedRecords(), 1);
 
-    session->setRecording(true);
-    time.advance(599);
+    m_session->setRecording(true);
+    m_time.advance(599);
     EXPECT_EQ(fallbackOf(kChat), true);
-    time.advance(1);
+    m_time.advance(1);
     EXPECT_EQ(fallbackOf(kChat), false);
     EXPECT_EQ(storedRecords(), 0);
-    EXPECT_FALSE(session->turnedOn(kChat));
+    EXPECT_FALSE(m_session->turnedOn(kChat));
 }
 
 TEST_F(WebAXSessionTest, AfterADictationTheFallbackGoesAfterSixtySeconds)
 {
-    session->noteFrontApp(kChat);
-    session->prepare(kChat, true);
-    session->setRecording(true);
-    time.runPending();
-    session->dictationFinished(); // clears the floor
-    time.advance(59);
+    m_session->noteFrontApp(kChat);
+    m_session->prepare(kChat, true);
+    m_session->setRecording(true);
+    m_time.runPending();
+    m_session->dictationFinished(); // clears the floor
+    m_time.advance(59);
     EXPECT_EQ(fallbackOf(kChat), true);
-    time.advance(1);
+    m_time.advance(1);
     EXPECT_EQ(fallbackOf(kChat), false);
 }
 
@@ -159,18 +159,18 @@ TEST_F(WebAXSessionTest, KeepMinutesDecideWhenEverythingGoes)
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.label);
-        defaults->setObject("keepWebAXMinutes", each.keep);
-        session->prepare(kNative, false);
-        time.runPending();
-        ASSERT_EQ(session->turnedOn(kNative), AX::webAccessibilitySwitch());
-        session->scheduleRestore(false);
+        m_defaults->setObject("keepWebAXMinutes", each.keep);
+        m_session->prepare(kNative, false);
+        m_time.runPending();
+        ASSERT_EQ(m_session->turnedOn(kNative), AX::webAccessibilitySwitch());
+        m_session->scheduleRestore(false);
         if (each.offAfter > 0) {
-            time.advance(each.offAfter - 1);
-            EXPECT_TRUE(session->turnedOn(kNative));
+            m_time.advance(each.offAfter - 1);
+            EXPECT_TRUE(m_session->turnedOn(kNative));
         }
-        time.advance(1);
-        EXPECT_FALSE(session->turnedOn(kNative));
-        EXPECT_EQ(AX::boolAttribute(sim.handle(sim.applicationNode(kNative)),
+        m_time.advance(1);
+        EXPECT_FALSE(m_session->turnedOn(kNative));
+        EXPECT_EQ(AX::boolAttribute(m_sim.handle(m_sim.applicationNode(kNative)),
                                     AX::webAccessibilitySwitch()),
                   false);
     }
@@ -178,44 +178,44 @@ TEST_F(WebAXSessionTest, KeepMinutesDecideWhenEverythingGoes)
 
 TEST_F(WebAXSessionTest, ActivationRestoresTheFallbackEverywhereElse)
 {
-    session->applicationActivated(kChat);
-    session->noteFrontApp(kChat);
-    session->prepare(kChat, true);
-    session->prepare(kOther, true);
-    session->setRecording(false);
-    time.runPending();
-    session->dictationFinished();
-    time.runPending();
+    m_session->applicationActivated(kChat);
+    m_session->noteFrontApp(kChat);
+    m_session->prepare(kChat, true);
+    m_session->prepare(kOther, true);
+    m_session->setRecording(false);
+    m_time.runPending();
+    m_session->dictationFinished();
+    m_time.runPending();
     // Finishing restored everything but the front application.
     EXPECT_EQ(fallbackOf(kOther), false);
     EXPECT_EQ(fallbackOf(kChat), true);
-    session->prepare(kOther, true);
-    time.runPending();
-    session->applicationActivated(kOther);
-    time.runPending();
+    m_session->prepare(kOther, true);
+    m_time.runPending();
+    m_session->applicationActivated(kOther);
+    m_time.runPending();
     EXPECT_EQ(fallbackOf(kChat), false);
     EXPECT_EQ(fallbackOf(kOther), true);
 }
 
 TEST_F(WebAXSessionTest, AScreenReaderKeepsEverythingOnButTheBookkeepingGoes)
 {
-    session->prepare(kChat, true);
-    time.runPending();
-    sim.setScreenReaderRunning(true);
-    session->restoreAll(2.0);
+    m_session->prepare(kChat, true);
+    m_time.runPending();
+    m_sim.setScreenReaderRunning(true);
+    m_session->restoreAll(2.0);
     EXPECT_EQ(fallbackOf(kChat), true);
-    EXPECT_FALSE(session->turnedOn(kChat));
+    EXPECT_FALSE(m_session->turnedOn(kChat));
     EXPECT_EQ(storedRecords(), 0);
 }
 
 TEST_F(WebAXSessionTest, ATargetThatCrashedCostsOnlyItsBookkeeping)
 {
-    session->prepare(kChat, true);
-    time.runPending();
-    sim.remove(sim.applicationNode(kChat));
-    workspace.terminate(kChat);
-    session->restoreAll(2.0);
-    EXPECT_FALSE(session->turnedOn(kChat));
+    m_session->prepare(kChat, true);
+    m_time.runPending();
+    m_sim.remove(m_sim.applicationNode(kChat));
+    m_workspace.terminate(kChat);
+    m_session->restoreAll(2.0);
+    EXPECT_FALSE(m_session->turnedOn(kChat));
     EXPECT_EQ(storedRecords(), 0);
 }
 
@@ -227,9 +227,9 @@ TEST_F(WebAXSessionTest, LeftoversOfACrashedRunAreRepairedAtLaunch)
         return QVariant(entry);
     };
     const qint64 gone = 999999; // no such owner process
-    sim.setAttribute(sim.applicationNode(kChat), AX::fallbackSwitch(), true);
-    sim.setAttribute(sim.applicationNode(kOther), AX::fallbackSwitch(), true);
-    defaults->setObject(
+    m_sim.setAttribute(m_sim.applicationNode(kChat), AX::fallbackSwitch(), true);
+    m_sim.setAttribute(m_sim.applicationNode(kOther), AX::fallbackSwitch(), true);
+    m_defaults->setObject(
         "webAXTurnedOn",
         QVariantList{
             record(gone, kChat, {{"bundle", "com.example.chat200"}}),
@@ -237,18 +237,18 @@ TEST_F(WebAXSessionTest, LeftoversOfACrashedRunAreRepairedAtLaunch)
             record(gone, 4242),                                           // not running
             QVariant(QVariantMap{{"owner", gone}, {"pid", kNative}}),     // no switch name
         });
-    session->restoreLeftovers();
-    time.runPending();
+    m_session->restoreLeftovers();
+    m_time.runPending();
     EXPECT_EQ(fallbackOf(kChat), false);
     EXPECT_EQ(fallbackOf(kOther), true);
     EXPECT_EQ(storedRecords(), 0);
 
     // Without trust the record waits for a later launch.
-    defaults->setObject("webAXTurnedOn",
-                        QVariantList{record(gone, kOther, {{"bundle", "com.example.chat300"}})});
-    sim.setTrusted(false);
-    session->restoreLeftovers();
-    time.runPending();
+    m_defaults->setObject("webAXTurnedOn",
+                          QVariantList{record(gone, kOther, {{"bundle", "com.example.chat300"}})});
+    m_sim.setTrusted(false);
+    m_session->restoreLeftovers();
+    m_time.runPending();
     EXPECT_EQ(storedRecords(), 1);
     EXPECT_EQ(fallbackOf(kOther), true);
 }

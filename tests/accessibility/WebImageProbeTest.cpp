@@ -17,16 +17,16 @@ constexpr qint64 kBrowser = 300;
 class WebImageProbing : public ::testing::Test, protected testing::SimScreenDesktop
 {
 protected:
-    VirtualTime time;
-    SimNode window =
+    VirtualTime m_time;
+    SimNode m_window =
         openWindow({.bundleId = "org.mozilla.firefox", .pid = kBrowser}, QRectF(0, 0, 800, 600));
-    SimNode webArea = accessibility.addChild(window, "AXWebArea");
+    SimNode m_webArea = accessibility.addChild(m_window, "AXWebArea");
 
     // A chain of groups below the web area, each 100 points taller than the one below it, with
     // the field at the bottom.
     SimNode fieldBelow(int groups, const QString& role = "AXTextArea", SimNode area = {})
     {
-        SimNode parent = area ? area : webArea;
+        SimNode parent = area ? area : m_webArea;
         for (int level = groups; level > 0; --level) {
             parent = accessibility.addChild(parent, "AXGroup");
             accessibility.setAttribute(parent, "AXSize", QSizeF(600, 40 + 100.0 * level));
@@ -79,7 +79,7 @@ TEST_F(WebImageProbing, TheAreaRule)
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.label);
-        fieldBelow(each.groups, "AXTextArea", accessibility.addChild(window, "AXWebArea"));
+        fieldBelow(each.groups, "AXTextArea", accessibility.addChild(m_window, "AXWebArea"));
         const auto probe = AX::probeWebImageField(AX::WebProbeDepth::full);
         ASSERT_TRUE(probe);
         EXPECT_EQ(probe->areaHeight, each.areaHeight);
@@ -96,7 +96,7 @@ TEST_F(WebImageProbing, AQuickProbeTakesOnlyTheVerdictFacts)
     EXPECT_FALSE(probe->images || probe->length || probe->height || probe->areaHeight ||
                  probe->children || probe->caret);
     // Nothing beyond the field's own batched read was asked.
-    EXPECT_EQ(accessibility.calls(accessibility.nodeOf(accessibility.handle(webArea)),
+    EXPECT_EQ(accessibility.calls(accessibility.nodeOf(accessibility.handle(m_webArea)),
                                   platform::sim::SimAXCall::Kind::copy),
               0);
 }
@@ -154,9 +154,9 @@ TEST_F(WebImageProbing, AHungFieldCostsItsOwnTimeOutOnly)
 {
     const SimNode field = fieldBelow(0);
     accessibility.setLatency(field, SimAccessibility::kHangs);
-    const double start = time.now();
+    const double start = m_time.now();
     EXPECT_FALSE(AX::probeWebImageField(AX::WebProbeDepth::full));
-    EXPECT_DOUBLE_EQ(time.now() - start, 0.15);
+    EXPECT_DOUBLE_EQ(m_time.now() - start, 0.15);
 }
 
 TEST_F(WebImageProbing, ImageCountsAreExactOrAbsent)
@@ -179,7 +179,7 @@ TEST_F(WebImageProbing, ImageCountsAreExactOrAbsent)
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.label);
-        const SimNode root = accessibility.addChild(webArea, "AXGroup");
+        const SimNode root = accessibility.addChild(m_webArea, "AXGroup");
         for (int index = 0; index < each.elements; ++index) {
             const SimNode node =
                 accessibility.addChild(root, index % 10 == 9 ? "AXImage" : "AXStaticText");
@@ -192,7 +192,7 @@ TEST_F(WebImageProbing, ImageCountsAreExactOrAbsent)
 
 TEST_F(WebImageProbing, AFailedBatchEndsTheCount)
 {
-    const SimNode root = accessibility.addChild(webArea, "AXGroup");
+    const SimNode root = accessibility.addChild(m_webArea, "AXGroup");
     accessibility.addChild(root, "AXImage");
     const SimNode broken = accessibility.addChild(root, "AXGroup");
     for (auto mode : {platform::sim::SimAXNode::BatchMode::callError,
@@ -212,7 +212,7 @@ TEST_F(WebImageProbing, StepVerdictsInTheirOrder)
 {
     const SimNode field = fieldBelow(0, "AXTextField");
     const AX::AXElement here = accessibility.handle(field);
-    const AX::AXElement elsewhere = accessibility.handle(webArea);
+    const AX::AXElement elsewhere = accessibility.handle(m_webArea);
     AX::WebImageProbe secureSingleLine{.focus = here, .singleLine = true, .secure = true};
     AX::WebImageProbe singleLine{.focus = here, .singleLine = true};
     AX::WebImageProbe area{.focus = here};
@@ -244,7 +244,7 @@ TEST_F(WebImageProbing, StepVerdictsInTheirOrder)
 TEST_F(WebImageProbing, ComparingSnapshots)
 {
     const AX::AXElement field = accessibility.handle(fieldBelow(0));
-    const AX::AXElement other = accessibility.handle(webArea);
+    const AX::AXElement other = accessibility.handle(m_webArea);
     const AX::WebImageProbe base{.focus = field,
                                  .images = 1,
                                  .length = 40,

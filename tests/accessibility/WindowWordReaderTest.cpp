@@ -53,34 +53,35 @@ TEST(WindowWords, CleanLines)
 class WillowPage : public ::testing::Test, protected testing::SimScreenDesktop
 {
 protected:
-    VirtualTime time;
-    SimNode window = openWindow({.bundleId = "com.seewillow.WillowMac", .pid = kWillow},
-                                QRectF(0, 0, 1000, 700), "Willow");
-    SimNode heading;
-    SimNode counter;
-    SimNode list;
-    SimNode bar;
+    VirtualTime m_time;
+    SimNode m_window = openWindow({.bundleId = "com.seewillow.WillowMac", .pid = kWillow},
+                                  QRectF(0, 0, 1000, 700), "Willow");
+    SimNode m_heading;
+    SimNode m_counter;
+    SimNode m_list;
+    SimNode m_bar;
 
     void SetUp() override
     {
         for (const char* nav : {"Home", "Dictionary", "Settings"}) {
             SimNode button =
-                accessibility.addChild(window, "AXButton", {{"AXTitle", QString(nav)}});
+                accessibility.addChild(m_window, "AXButton", {{"AXTitle", QString(nav)}});
             accessibility.setFrame(button, QRectF(0, 100, 180, 30));
         }
-        heading = addText(window, "Personal Terms", QRectF(200, 40, 300, 30));
-        counter = addText(window, "3 personal terms", QRectF(200, 80, 300, 20));
-        SimNode area = accessibility.addChild(window, "AXScrollArea");
-        bar = accessibility.addChild(area, "AXScrollBar", {{"AXValue", 0.4}});
-        accessibility.setSettable(bar, "AXValue");
-        accessibility.setAttribute(area, "AXVerticalScrollBar", accessibility.handle(bar));
-        list = accessibility.addChild(area, "AXList");
-        addText(list, "Kubernetes", QRectF(200, 120, 300, 20));
-        addText(list, "Dictionary", QRectF(0, 140, 150, 20)); // the sidebar's text inside the list
+        m_heading = addText(m_window, "Personal Terms", QRectF(200, 40, 300, 30));
+        m_counter = addText(m_window, "3 personal terms", QRectF(200, 80, 300, 20));
+        SimNode area = accessibility.addChild(m_window, "AXScrollArea");
+        m_bar = accessibility.addChild(area, "AXScrollBar", {{"AXValue", 0.4}});
+        accessibility.setSettable(m_bar, "AXValue");
+        accessibility.setAttribute(area, "AXVerticalScrollBar", accessibility.handle(m_bar));
+        m_list = accessibility.addChild(area, "AXList");
+        addText(m_list, "Kubernetes", QRectF(200, 120, 300, 20));
+        addText(m_list, "Dictionary",
+                QRectF(0, 140, 150, 20)); // the sidebar's text inside the list
     }
     Outcome readWillow()
     {
-        return testing::runInVirtualTime(time, WindowWordReader::read(App::willowVoice))->get();
+        return testing::runInVirtualTime(m_time, WindowWordReader::read(App::willowVoice))->get();
     }
 };
 
@@ -89,8 +90,8 @@ TEST_F(WillowPage, EveryRowOfAListLoadedWhileScrolling)
     // Rows load while the list is scrolled: one more between each two positions.
     const QStringList rows = {"Postgres", "Supabase", "Vercel", "Groq", "Terraform"};
     for (int i = 0; i < rows.size(); ++i)
-        time.main().postAfter(Seconds(0.1 + 0.25 * i), [this, i, rows] {
-            addText(list, rows[i], QRectF(200, 140 + 20 * i, 300, 20));
+        m_time.main().postAfter(Seconds(0.1 + 0.25 * i), [this, i, rows] {
+            addText(m_list, rows[i], QRectF(200, 140 + 20 * i, 300, 20));
         });
     const Outcome outcome = readWillow();
     ASSERT_TRUE(std::holds_alternative<Words>(outcome));
@@ -100,22 +101,22 @@ TEST_F(WillowPage, EveryRowOfAListLoadedWhileScrolling)
     // Texts outside the scroll area (the heading, the counter) and the sidebar's are no words.
     EXPECT_EQ(words.lines, QStringList{"Kubernetes"} + rows);
     // Six positions from the top and back to where the bar was.
-    EXPECT_EQ(accessibility.calls(bar, platform::sim::SimAXCall::Kind::set), 7);
-    const auto value = AX::api().copyAttribute(accessibility.handle(bar), "AXValue");
+    EXPECT_EQ(accessibility.calls(m_bar, platform::sim::SimAXCall::Kind::set), 7);
+    const auto value = AX::api().copyAttribute(accessibility.handle(m_bar), "AXValue");
     EXPECT_EQ(*platform::valueAs<double>(value.value), 0.4);
 }
 
 TEST_F(WillowPage, WhenTheWordsCannotBeRead)
 {
     EXPECT_EQ(std::get<Failure>(
-                  testing::runInVirtualTime(time, WindowWordReader::read(App::typeless))->get()),
+                  testing::runInVirtualTime(m_time, WindowWordReader::read(App::typeless))->get()),
               Failure::notRunning);
 
     // Another page: no text holds a page marker.
-    accessibility.setAttribute(heading, "AXValue", QString("Shortcuts"));
-    accessibility.setAttribute(counter, "AXValue", QString("3 shortcuts"));
+    accessibility.setAttribute(m_heading, "AXValue", QString("Shortcuts"));
+    accessibility.setAttribute(m_counter, "AXValue", QString("3 shortcuts"));
     EXPECT_EQ(std::get<Failure>(readWillow()), Failure::notOnPage);
-    EXPECT_EQ(accessibility.calls(bar, platform::sim::SimAXCall::Kind::set), 0);
+    EXPECT_EQ(accessibility.calls(m_bar, platform::sim::SimAXCall::Kind::set), 0);
 }
 
 TEST_F(WillowPage, WithoutAccessibilityTheScreenshotIsRead)

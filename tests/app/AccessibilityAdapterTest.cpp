@@ -19,22 +19,22 @@ using quillon::testing::kChatPid;
 class KeyDownScreenRead : public ::testing::Test, protected testing::SimScreenDesktop
 {
 protected:
-    VirtualTime time;
-    const FrontApplication chat{kChatPid, kChatBundleId, "Chat"};
-    QTemporaryDir session;
-    AccessibilityAdapter adapter;
+    VirtualTime m_time;
+    const FrontApplication m_chat{kChatPid, kChatBundleId, "Chat"};
+    QTemporaryDir m_session;
+    AccessibilityAdapter m_adapter;
 
     void SetUp() override { quillon::testing::openFocusedChat(*this); }
     bool recordWritten() const
     {
-        return QFileInfo::exists(session.filePath(ScreenContext::kScreenContextFile));
+        return QFileInfo::exists(m_session.filePath(ScreenContext::kScreenContextFile));
     }
 };
 
 TEST_F(KeyDownScreenRead, AReadThatFoundTextIsStoredInTheSession)
 {
-    adapter.startScreenContext(chat, time.now())->writeTo(session.path());
-    const std::optional<ScreenContext::Read> stored = ScreenContext::Read::load(session.path());
+    m_adapter.startScreenContext(m_chat, m_time.now())->writeTo(m_session.path());
+    const std::optional<ScreenContext::Read> stored = ScreenContext::Read::load(m_session.path());
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->source, "ax");
     EXPECT_TRUE(stored->terms.contains("Kubernetes"));
@@ -56,7 +56,7 @@ TEST_F(KeyDownScreenRead, NothingIsStoredWithoutAUsableRead)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         QTemporaryDir folder;
-        adapter.startScreenContext(c.front, time.now())->writeTo(folder.path());
+        m_adapter.startScreenContext(c.front, m_time.now())->writeTo(folder.path());
         EXPECT_FALSE(QFileInfo::exists(folder.filePath(ScreenContext::kScreenContextFile)));
     }
 }

@@ -13,10 +13,10 @@ class AppLaunch : public ControllerFixture
 
 TEST_F(AppLaunch, LaunchOrderAsTheStepsList)
 {
-    defaults->setBool("onboardingDone", true);
+    m_defaults->setBool("onboardingDone", true);
     AppDelegate::Options options;
     options.systemUptime = [] { return 1000.0; };
-    AppDelegate delegate(standIns.ports(), options);
+    AppDelegate delegate(m_standIns.ports(), options);
     trace().clear();
     ASSERT_TRUE(delegate.applicationDidFinishLaunching());
     run();
@@ -27,15 +27,15 @@ TEST_F(AppLaunch, LaunchOrderAsTheStepsList)
          "onboarding.launch", "updater.start", "mainWindow.updateActivationPolicy", "prefs.start",
          "mainWindow.show"}))
         << trace().calls().join("\n").toStdString();
-    EXPECT_EQ(defaults->integer("NSStatusItem Preferred Position Item-0"), 40);
+    EXPECT_EQ(m_defaults->integer("NSStatusItem Preferred Position Item-0"), 40);
 
     // A second launch leaves the stored position and the login item alone.
-    defaults->setInteger("NSStatusItem Preferred Position Item-0", 7);
-    standIns.windows->registered = false;
-    AppDelegate again(standIns.ports(), options);
+    m_defaults->setInteger("NSStatusItem Preferred Position Item-0", 7);
+    m_standIns.windows->registered = false;
+    AppDelegate again(m_standIns.ports(), options);
     trace().clear();
     again.applicationDidFinishLaunching();
-    EXPECT_EQ(defaults->integer("NSStatusItem Preferred Position Item-0"), 7);
+    EXPECT_EQ(m_defaults->integer("NSStatusItem Preferred Position Item-0"), 7);
     EXPECT_TRUE(trace().matching("launchAtLogin.register").isEmpty());
 
     trace().clear();
@@ -45,16 +45,16 @@ TEST_F(AppLaunch, LaunchOrderAsTheStepsList)
 
 TEST_F(AppLaunch, ALaunchAtLoginOrAHandOverShowsNoMainWindow)
 {
-    defaults->setBool("onboardingDone", true);
+    m_defaults->setBool("onboardingDone", true);
     AppDelegate::Options atLogin;
     atLogin.systemUptime = [] { return 30.0; };
-    AppDelegate delegate(standIns.ports(), atLogin);
+    AppDelegate delegate(m_standIns.ports(), atLogin);
     delegate.applicationDidFinishLaunching();
     EXPECT_TRUE(trace().matching("mainWindow.show").isEmpty());
 
     AppDelegate::Options handedOver;
     handedOver.handOverToRunningCopy = [] { return true; };
-    AppDelegate second(standIns.ports(), handedOver);
+    AppDelegate second(m_standIns.ports(), handedOver);
     trace().clear();
     EXPECT_FALSE(second.applicationDidFinishLaunching());
     EXPECT_TRUE(trace().calls().isEmpty());
@@ -83,7 +83,7 @@ struct Health
 
 TEST_F(AppLaunch, ShowingTheMainWindowStartsTheHealthMonitor)
 {
-    defaults->setBool("onboardingDone", true);
+    m_defaults->setBool("onboardingDone", true);
     const struct
     {
         const char* name;
@@ -93,17 +93,17 @@ TEST_F(AppLaunch, ShowingTheMainWindowStartsTheHealthMonitor)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Health health;
-        ControllerPorts ports = standIns.ports();
+        ControllerPorts ports = m_standIns.ports();
         ports.windows = std::make_shared<MainWindowAdapter>(
             ports.windows, [&]() -> input::HealthMonitor& { return health.monitor; });
         AppDelegate::Options options;
         options.systemUptime = [&c] { return c.uptime; };
         AppDelegate delegate(ports, options);
         ASSERT_TRUE(delegate.applicationDidFinishLaunching());
-        EXPECT_EQ(health.running(time), c.runningAfterLaunch);
+        EXPECT_EQ(health.running(m_time), c.runningAfterLaunch);
         // The user opens the main window later (from the menu, or by launching again).
         delegate.showMain();
-        EXPECT_TRUE(health.running(time));
+        EXPECT_TRUE(health.running(m_time));
     }
 }
 

@@ -67,9 +67,9 @@ protected:
         Vocabulary::setStore(nullptr);
     }
 
-    QTemporaryDir home;
-    platform::paths::ScopedSandbox sandbox{home.path()};
-    platform::ScopedSettings settings{std::make_shared<platform::MemoryDefaults>()};
+    QTemporaryDir m_home;
+    platform::paths::ScopedSandbox m_sandbox{m_home.path()};
+    platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
 };
 
 } // namespace

@@ -16,11 +16,11 @@ protected:
     QString cancelOne()
     {
         startRecording();
-        controller->cancelRequest();
+        m_controller->cancelRequest();
         run();
         EXPECT_EQ(phase(), DictationPhase::idle);
-        return controller->cancelled().current() ? controller->cancelled().current()->dir
-                                                 : QString();
+        return m_controller->cancelled().current() ? m_controller->cancelled().current()->dir
+                                                   : QString();
     }
 };
 
@@ -32,31 +32,31 @@ TEST_F(CancelledRecordings, ACancelWithAVideoIsParkedWithItsFilesAndMarker)
     for (const QString& name : {SessionFiles::kVideo, SessionFiles::kRawEvents, SessionFiles::kMeta,
                                 SessionFiles::kCancelled})
         EXPECT_TRUE(folder.exists(name)) << name.toStdString();
-    EXPECT_EQ(controller->cancelled().current()->tag, 900001);
+    EXPECT_EQ(m_controller->cancelled().current()->tag, 900001);
     EXPECT_TRUE(trace().matching("cue stop").isEmpty());
     EXPECT_TRUE(trace().matching("postProcessor.run").isEmpty());
-    EXPECT_TRUE(controller->cancelled().canRestore());
+    EXPECT_TRUE(m_controller->cancelled().canRestore());
 }
 
 TEST_F(CancelledRecordings, ACancelBeforeAnyVideoDeletesTheFolderAndKeepsAnEarlierParking)
 {
     const QString parked = cancelOne();
     run(1);
-    standIns.recording->writeVideo = false;
+    m_standIns.recording->writeVideo = false;
     startRecording();
-    controller->cancelRequest();
+    m_controller->cancelRequest();
     run();
-    EXPECT_EQ(standIns.pill->doneText(), "status.cancelled");
+    EXPECT_EQ(m_standIns.pill->doneText(), "status.cancelled");
     EXPECT_EQ(sessionFolders().size(), 1);
-    ASSERT_TRUE(controller->cancelled().current());
-    EXPECT_EQ(controller->cancelled().current()->dir, parked);
+    ASSERT_TRUE(m_controller->cancelled().current());
+    EXPECT_EQ(m_controller->cancelled().current()->dir, parked);
 }
 
 TEST_F(CancelledRecordings, RestoreWithinTheMinuteProcessesTheRecording)
 {
     const QString dir = cancelOne();
     run(59);
-    controller->restoreCancelled();
+    m_controller->restoreCancelled();
     run(1);
     EXPECT_TRUE(
         trace().inOrder({"pill.dropNotice 900001", "postProcessor.run", "history.record true"}));
@@ -69,7 +69,7 @@ TEST_F(CancelledRecordings, AtSixtySecondsTheRestoreIsGoneAndTheFolderDeleted)
 {
     const QString dir = cancelOne();
     run(60);
-    controller->restoreCancelled();
+    m_controller->restoreCancelled();
     run();
     EXPECT_TRUE(trace().matching("postProcessor.run").isEmpty());
     EXPECT_FALSE(QDir(dir).exists());
@@ -77,15 +77,15 @@ TEST_F(CancelledRecordings, AtSixtySecondsTheRestoreIsGoneAndTheFolderDeleted)
 
 TEST_F(CancelledRecordings, ASecondParkingDiscardsTheFirst)
 {
-    controller->cancelled().onDiscard = [this](const CancelledRecording::Pending& pending) {
-        standIns.pill->dropNotice(pending.tag);
+    m_controller->cancelled().onDiscard = [this](const CancelledRecording::Pending& pending) {
+        m_standIns.pill->dropNotice(pending.tag);
     };
     const QString first = cancelOne();
     run(1);
     const QString second = cancelOne();
     EXPECT_FALSE(QDir(first).exists());
     EXPECT_TRUE(QDir(second).exists());
-    EXPECT_EQ(controller->cancelled().current()->tag, 900002);
+    EXPECT_EQ(m_controller->cancelled().current()->tag, 900002);
     EXPECT_EQ(trace().matching("pill.dropNotice 900001").size(), 1);
     // The first one's expiry leaves the second alone.
     run(59.5);
@@ -96,15 +96,15 @@ TEST_F(CancelledRecordings, NoRestoreWhileBusyOrWithoutTheVideo)
 {
     const QString dir = cancelOne();
     startRecording();
-    controller->restoreCancelled();
+    m_controller->restoreCancelled();
     run();
     EXPECT_TRUE(trace().matching("postProcessor.run").isEmpty());
-    controller->stopRequest();
+    m_controller->stopRequest();
     run(1);
     trace().clear();
     QFile::remove(QDir(dir).filePath(SessionFiles::kVideo));
-    EXPECT_FALSE(controller->cancelled().canRestore());
-    controller->restoreCancelled();
+    EXPECT_FALSE(m_controller->cancelled().canRestore());
+    m_controller->restoreCancelled();
     run();
     EXPECT_TRUE(trace().matching("postProcessor.run").isEmpty());
 }
@@ -123,8 +123,8 @@ TEST_F(CancelledRecordings, PurgeAtLaunchDeletesOnlyMarkedFolders)
 TEST_F(CancelledRecordings, TheNoticeOffersTheRestore)
 {
     cancelOne();
-    ASSERT_EQ(standIns.pill->notices.size(), 1u);
-    const PillNotice& notice = standIns.pill->notices.front();
+    ASSERT_EQ(m_standIns.pill->notices.size(), 1u);
+    const PillNotice& notice = m_standIns.pill->notices.front();
     EXPECT_EQ(notice.tag, 900001);
     EXPECT_EQ(notice.lifetime, kCancelNoticeSeconds);
     EXPECT_TRUE(notice.holdOnHover && notice.dropOnRecording);
@@ -136,16 +136,16 @@ TEST_F(CancelledRecordings, TheNoticeOffersTheRestore)
 TEST_F(CancelledRecordings, OnThePillTheNoticeStaysSixSecondsAndGoesWhenANewRecordingStarts)
 {
     auto pill = pill::PillController::make();
-    ControllerPorts ports = standIns.ports();
-    ports.pill = std::make_shared<PillAdapter>(pill, standIns.learner);
-    controller = std::make_shared<DictationController>(ports);
+    ControllerPorts ports = m_standIns.ports();
+    ports.pill = std::make_shared<PillAdapter>(pill, m_standIns.learner);
+    m_controller = std::make_shared<DictationController>(ports);
     const QString dir = cancelOne();
     EXPECT_TRUE(pill->isShowingNotice(900001));
     run(3);
     EXPECT_TRUE(pill->isShowingNotice(900001));
     run(3.6);
     EXPECT_FALSE(pill->hasNotice(900001));
-    EXPECT_TRUE(controller->cancelled().canRestore());
+    EXPECT_TRUE(m_controller->cancelled().canRestore());
 
     cancelOne();
     EXPECT_TRUE(pill->isShowingNotice(900002));

@@ -63,12 +63,12 @@ template<Flavour flavour> class CloudDictationWith : public ControllerFixture
 protected:
     CloudDictationWith()
     {
-        backend.script("/api/stt-token", MockBackend::Answer{.body = script.credential});
-        provider.setScript(MockSpeechProvider::speaking(flavour, script.words, "en"));
-        microphone->pcm = std::make_shared<QByteArray>(toPcm16(quillon::testing::spokenPhrases(
+        m_backend.script("/api/stt-token", MockBackend::Answer{.body = m_script.credential});
+        m_provider.setScript(MockSpeechProvider::speaking(flavour, m_script.words, "en"));
+        m_microphone->pcm = std::make_shared<QByteArray>(toPcm16(quillon::testing::spokenPhrases(
             {QStringLiteral("please move the meeting to friday")}, 0)));
-        controller =
-            std::make_shared<DictationController>(applicationSpeechPorts(standIns, microphone));
+        m_controller =
+            std::make_shared<DictationController>(applicationSpeechPorts(m_standIns, m_microphone));
     }
 
     // Virtual time moves in 100 ms steps while the sockets' events are served in real time.
@@ -88,30 +88,30 @@ protected:
         return parsed ? TranscriptOutput::fromJson(*parsed.value) : std::nullopt;
     }
 
-    const ProviderScript script = providerScript(flavour);
-    MockBackend backend;
-    CurlTransport curl;
-    ScopedHttpTransport transport{curl};
-    MockSpeechProvider provider{flavour};
-    ScopedEnvironment simulated{"QUILLON_PLATFORM", "sim"};
-    ScopedEnvironment api{"QUILLON_API", backend.baseAddress().toUtf8()};
-    ScopedEnvironment direct{"QUILLON_DIRECT", std::nullopt};
-    ScopedEnvironment host{script.hostVariable, provider.address().toString().toUtf8()};
-    std::shared_ptr<SpokenMicrophone> microphone =
-        std::make_shared<SpokenMicrophone>(standIns.trace);
+    const ProviderScript m_script = providerScript(flavour);
+    MockBackend m_backend;
+    CurlTransport m_curl;
+    ScopedHttpTransport m_transport{m_curl};
+    MockSpeechProvider m_provider{flavour};
+    ScopedEnvironment m_simulated{"QUILLON_PLATFORM", "sim"};
+    ScopedEnvironment m_api{"QUILLON_API", m_backend.baseAddress().toUtf8()};
+    ScopedEnvironment m_direct{"QUILLON_DIRECT", std::nullopt};
+    ScopedEnvironment m_host{m_script.hostVariable, m_provider.address().toString().toUtf8()};
+    std::shared_ptr<SpokenMicrophone> m_microphone =
+        std::make_shared<SpokenMicrophone>(m_standIns.trace);
 };
 
 using CloudDictation = CloudDictationWith<Flavour::elevenlabs>;
 
 TEST_F(CloudDictation, TheProvidersWordsAreTheTranscript)
 {
-    controller->startRequest();
+    m_controller->startRequest();
     step();
     ASSERT_EQ(phase(), DictationPhase::recording) << trace().calls().join("\n").toStdString();
-    const double spoken = double(microphone->pcm->size()) / 2 / kSampleRate;
+    const double spoken = double(m_microphone->pcm->size()) / 2 / kSampleRate;
     for (double at = 0; at < spoken + 0.5; at += kPieceSeconds)
         step();
-    controller->stopRequest();
+    m_controller->stopRequest();
     for (int i = 0; i < 600 && phase() != DictationPhase::idle; ++i)
         step();
     ASSERT_EQ(phase(), DictationPhase::idle) << trace().calls().join("\n").toStdString();
@@ -123,13 +123,13 @@ TEST_F(CloudDictation, TheProvidersWordsAreTheTranscript)
     ASSERT_EQ(written->segments.size(), 1u);
     EXPECT_EQ(written->segments[0].text, "Move the meeting to Friday.");
     // Pasted as the session writes it (a short sentence drops its final period).
-    EXPECT_TRUE(standIns.paste->pasteboard.startsWith("Move the meeting to Friday"))
-        << standIns.paste->pasteboard.toStdString();
+    EXPECT_TRUE(m_standIns.paste->pasteboard.startsWith("Move the meeting to Friday"))
+        << m_standIns.paste->pasteboard.toStdString();
     // The recording's id went with the credential request; the audio went to the provider.
-    const auto request = backend.lastTo("/api/stt-token");
+    const auto request = m_backend.lastTo("/api/stt-token");
     ASSERT_TRUE(request);
     EXPECT_TRUE(QString::fromStdString(request->body).contains("\"recording\":\""));
-    const auto frames = provider.frames();
+    const auto frames = m_provider.frames();
     EXPECT_GT(frames.size(), 5u);
 }
 
@@ -143,18 +143,18 @@ class CloudDictationOfAChat : public CloudDictationWith<Flavour::soniox>,
 {
 protected:
     // The Soniox configuration reads the vocabulary: a store of the test's own.
-    std::shared_ptr<VocabularyStore> vocabularyStore = std::make_shared<VocabularyStore>(
-        root.filePath("v.enc"), VocabularyKeySource::file(root.filePath("v.key")), defaults);
-    Vocabulary::ScopedReferences vocabulary{vocabularyStore, defaults};
+    std::shared_ptr<VocabularyStore> m_vocabularyStore = std::make_shared<VocabularyStore>(
+        m_root.filePath("v.enc"), VocabularyKeySource::file(m_root.filePath("v.key")), m_defaults);
+    Vocabulary::ScopedReferences m_vocabulary{m_vocabularyStore, m_defaults};
 
     CloudDictationOfAChat()
     {
-        standIns.desktop->front =
+        m_standIns.desktop->front =
             FrontApplication{quillon::testing::kChatPid, quillon::testing::kChatBundleId, "Chat"};
         quillon::testing::openFocusedChat(*this);
-        ControllerPorts ports = applicationSpeechPorts(standIns, microphone);
+        ControllerPorts ports = applicationSpeechPorts(m_standIns, m_microphone);
         ports.accessibility = std::make_shared<AccessibilityAdapter>();
-        controller = std::make_shared<DictationController>(ports);
+        m_controller = std::make_shared<DictationController>(ports);
     }
 
     // The "context"."terms" of the session's first message, once it went out (waiting at most
@@ -164,7 +164,7 @@ protected:
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < kFirstMessageLimitMs) {
-            for (const MockSpeechProvider::Frame& frame : provider.frames()) {
+            for (const MockSpeechProvider::Frame& frame : m_provider.frames()) {
                 if (frame.kind != MockSpeechProvider::Frame::Kind::text)
                     continue;
                 QStringList terms;
@@ -181,13 +181,13 @@ protected:
 
 TEST_F(CloudDictationOfAChat, TheFirstMessageCarriesTheTermsOfTheKeyDownRead)
 {
-    controller->startRequest();
+    m_controller->startRequest();
     const std::optional<QStringList> terms = firstMessageTerms();
     ASSERT_TRUE(terms) << trace().calls().join("\n").toStdString();
     for (const char* word : {"Kubernetes", "Postgres", "Priya"})
         EXPECT_TRUE(terms->contains(QString::fromLatin1(word))) << terms->join(' ').toStdString();
     // The dictation ends as usual, so no exchange is left under way.
-    controller->stopRequest();
+    m_controller->stopRequest();
     for (int i = 0; i < 600 && phase() != DictationPhase::idle; ++i)
         step();
     EXPECT_EQ(phase(), DictationPhase::idle);

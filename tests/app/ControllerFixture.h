@@ -20,28 +20,28 @@ namespace quillon::app::testing {
 class ControllerFixture : public ::testing::Test
 {
 protected:
-    QTemporaryDir root;
-    platform::paths::ScopedSandbox sandbox{root.path()};
-    std::shared_ptr<platform::MemoryDefaults> defaults =
+    QTemporaryDir m_root;
+    platform::paths::ScopedSandbox m_sandbox{m_root.path()};
+    std::shared_ptr<platform::MemoryDefaults> m_defaults =
         std::make_shared<platform::MemoryDefaults>();
-    platform::ScopedSettings scopedSettings{defaults};
+    platform::ScopedSettings m_scopedSettings{m_defaults};
     // No tables: L gives the key itself, so the trace names texts by their keys.
-    LocalisationHooks localisation;
-    VirtualTime time;
-    StandInSet standIns;
-    std::shared_ptr<DictationController> controller =
-        std::make_shared<DictationController>(standIns.ports());
+    LocalisationHooks m_localisation;
+    VirtualTime m_time;
+    StandInSet m_standIns;
+    std::shared_ptr<DictationController> m_controller =
+        std::make_shared<DictationController>(m_standIns.ports());
 
-    ControllerFixture() { localisation.folders = QStringList(); }
+    ControllerFixture() { m_localisation.folders = QStringList(); }
 
-    CallTrace& trace() { return *standIns.trace; }
-    DictationPhase phase() const { return controller->state().phase; }
-    void run(double seconds = 0) { time.advance(seconds); }
+    CallTrace& trace() { return *m_standIns.trace; }
+    DictationPhase phase() const { return m_controller->state().phase; }
+    void run(double seconds = 0) { m_time.advance(seconds); }
 
     // Toggle and let the start finish.
     void startRecording()
     {
-        controller->toggle();
+        m_controller->toggle();
         run();
         ASSERT_EQ(phase(), DictationPhase::recording) << trace().calls().join("\n").toStdString();
     }

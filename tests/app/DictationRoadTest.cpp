@@ -19,16 +19,16 @@ class DictationRoad : public ControllerFixture
 
 TEST_F(DictationRoad, AWholeDictationToTheCapAndBackToIdle)
 {
-    standIns.speech->cloud = true;
-    standIns.speech->maxSeconds = 12;
-    standIns.postProcessing->text = "Hello world, this is a dictation.";
+    m_standIns.speech->cloud = true;
+    m_standIns.speech->maxSeconds = 12;
+    m_standIns.postProcessing->text = "Hello world, this is a dictation.";
     startRecording();
     // Speaking on: the levels stay loud, so the cap stop waits for its 3 s.
     for (int i = 0; i < 5; ++i)
-        standIns.pill->pushLevel(0.8);
+        m_standIns.pill->pushLevel(0.8);
     run(7);
-    EXPECT_EQ(standIns.pill->elapsed, 7);
-    EXPECT_EQ(standIns.pill->remaining, 5);
+    EXPECT_EQ(m_standIns.pill->elapsed, 7);
+    EXPECT_EQ(m_standIns.pill->remaining, 5);
     EXPECT_EQ(trace().matching("cue countdown").size(), 1);
     run(5); // the cap at 12 s
     EXPECT_EQ(phase(), DictationPhase::recording);
@@ -67,7 +67,7 @@ TEST_F(DictationRoad, AWholeDictationToTheCapAndBackToIdle)
                                  "contribution.removeMarker",
                                  "webax.dictationFinished"}))
         << trace().calls().join("\n").toStdString();
-    EXPECT_EQ(standIns.paste->pasteboard, "Hello world, this is a dictation.\n");
+    EXPECT_EQ(m_standIns.paste->pasteboard, "Hello world, this is a dictation.\n");
 
     const QDir session(onlySession());
     for (const QString& name :
@@ -85,17 +85,17 @@ TEST_F(DictationRoad, AWholeDictationToTheCapAndBackToIdle)
                             "\"screenshots\" : 0", "\"total\"", "\"stop\""})
         EXPECT_TRUE(diag.contains(key)) << key;
     EXPECT_EQ(RecordingDiag::current(), nullptr);
-    EXPECT_TRUE(controller->flash());
+    EXPECT_TRUE(m_controller->flash());
     run(4);
-    EXPECT_FALSE(controller->flash());
+    EXPECT_FALSE(m_controller->flash());
 }
 
 TEST_F(DictationRoad, AtTheCapAQuietVoiceStopsAtTheNextTenthOfASecond)
 {
-    standIns.speech->cloud = true;
-    standIns.speech->maxSeconds = 12;
+    m_standIns.speech->cloud = true;
+    m_standIns.speech->maxSeconds = 12;
     startRecording();
-    standIns.pill->pushLevel(0.1);
+    m_standIns.pill->pushLevel(0.1);
     run(12);
     EXPECT_EQ(phase(), DictationPhase::recording);
     run(0.15);
@@ -120,21 +120,21 @@ TEST_F(DictationRoad, CountdownRulesByCap)
 
 TEST_F(DictationRoad, WithFinishSoundOffTheCountdownHasNoCue)
 {
-    defaults->setBool("finishSound", false);
-    standIns.speech->cloud = true;
-    standIns.speech->maxSeconds = 10;
+    m_defaults->setBool("finishSound", false);
+    m_standIns.speech->cloud = true;
+    m_standIns.speech->maxSeconds = 10;
     startRecording();
     run(6);
-    EXPECT_EQ(standIns.pill->remaining, 4);
+    EXPECT_EQ(m_standIns.pill->remaining, 4);
     EXPECT_TRUE(trace().matching("cue countdown").isEmpty());
 }
 
 TEST_F(DictationRoad, ARecorderStopWithoutAVideoIsASaveFailure)
 {
-    standIns.recording->failStop = true;
-    standIns.recording->writeVideo = false;
+    m_standIns.recording->failStop = true;
+    m_standIns.recording->writeVideo = false;
     startRecording();
-    controller->stopRequest();
+    m_controller->stopRequest();
     run(1);
     EXPECT_EQ(phase(), DictationPhase::idle);
     EXPECT_EQ(trace().matching("alert error.save").size(), 1);
@@ -146,9 +146,9 @@ TEST_F(DictationRoad, ARecorderStopWithoutAVideoIsASaveFailure)
 
 TEST_F(DictationRoad, ARecorderStopThatFailsAfterWritingTheVideoGoesOn)
 {
-    standIns.recording->failStop = true;
+    m_standIns.recording->failStop = true;
     startRecording();
-    controller->stopRequest();
+    m_controller->stopRequest();
     run(1);
     EXPECT_EQ(trace().matching("postProcessor.run").size(), 1);
     EXPECT_TRUE(trace().matching("alert").isEmpty());
@@ -156,12 +156,12 @@ TEST_F(DictationRoad, ARecorderStopThatFailsAfterWritingTheVideoGoesOn)
 
 TEST_F(DictationRoad, AnUnreadableSessionFileIsNeitherPutOnThePasteboardNorPasted)
 {
-    standIns.postProcessing->writeSessionFile = false;
+    m_standIns.postProcessing->writeSessionFile = false;
     startRecording();
-    controller->stopRequest();
+    m_controller->stopRequest();
     run(1);
     EXPECT_EQ(phase(), DictationPhase::idle);
-    EXPECT_TRUE(standIns.paste->pasteboard.isEmpty());
+    EXPECT_TRUE(m_standIns.paste->pasteboard.isEmpty());
     EXPECT_TRUE(trace().matching("paste.autoPaste").isEmpty());
     EXPECT_EQ(trace().matching("pill.notice status.resultUnreadable").size(), 1);
     EXPECT_EQ(trace().matching("history.record false").size(), 1);
@@ -169,18 +169,18 @@ TEST_F(DictationRoad, AnUnreadableSessionFileIsNeitherPutOnThePasteboardNorPaste
 
 TEST_F(DictationRoad, NothingSaidAndFailedTranscriptionsEndTheirOwnWay)
 {
-    standIns.postProcessing->text = std::nullopt;
+    m_standIns.postProcessing->text = std::nullopt;
     startRecording();
-    controller->stopRequest();
+    m_controller->stopRequest();
     run(1);
-    EXPECT_EQ(standIns.pill->doneText(), "status.nothing");
+    EXPECT_EQ(m_standIns.pill->doneText(), "status.nothing");
     EXPECT_TRUE(trace().matching("history.record").isEmpty());
     EXPECT_EQ(trace().matching("contribution.enqueue").size(), 1);
 
     trace().clear();
-    standIns.postProcessing->transcribeError = "no network";
+    m_standIns.postProcessing->transcribeError = "no network";
     startRecording();
-    controller->stopRequest();
+    m_controller->stopRequest();
     run(1);
     EXPECT_EQ(trace().matching("pill.notice out.failedKept").size(), 1);
     EXPECT_EQ(trace().matching("history.record false").size(), 1);
@@ -189,9 +189,9 @@ TEST_F(DictationRoad, NothingSaidAndFailedTranscriptionsEndTheirOwnWay)
 
 TEST_F(DictationRoad, APostProcessingErrorIsStoredMaskedAndShownInAnAlert)
 {
-    standIns.postProcessing->fail = true;
+    m_standIns.postProcessing->fail = true;
     startRecording();
-    controller->stopRequest();
+    m_controller->stopRequest();
     run(1);
     EXPECT_EQ(phase(), DictationPhase::idle);
     EXPECT_EQ(trace().matching("alert error.process.title").size(), 1);
@@ -201,45 +201,45 @@ TEST_F(DictationRoad, APostProcessingErrorIsStoredMaskedAndShownInAnAlert)
 
 TEST_F(DictationRoad, SlowProcessingSendsOneSlowEventWhileItsRecordIsCurrent)
 {
-    standIns.postProcessing->seconds = 31;
+    m_standIns.postProcessing->seconds = 31;
     startRecording();
-    controller->stopRequest();
+    m_controller->stopRequest();
     run(40);
     int slow = 0;
-    for (const auto& [type, props] : standIns.records->events)
+    for (const auto& [type, props] : m_standIns.records->events)
         slow += type == "error" && props.value("code").toString() == "slow" ? 1 : 0;
     EXPECT_EQ(slow, 1);
 
-    standIns.postProcessing->seconds = 1;
-    standIns.records->events.clear();
+    m_standIns.postProcessing->seconds = 1;
+    m_standIns.records->events.clear();
     startRecording();
-    controller->stopRequest();
+    m_controller->stopRequest();
     run(40);
-    for (const auto& [type, props] : standIns.records->events)
+    for (const auto& [type, props] : m_standIns.records->events)
         EXPECT_NE(type, "error");
 }
 
 TEST_F(DictationRoad, APasteThatTheFocusMovedAwayFromOpensTheCard)
 {
-    standIns.paste->decision.frontPID = kStandInFrontPid + 1;
+    m_standIns.paste->decision.frontPID = kStandInFrontPid + 1;
     startRecording();
-    controller->stopRequest();
+    m_controller->stopRequest();
     run(1);
     EXPECT_TRUE(trace().matching("paste.autoPaste").isEmpty());
-    EXPECT_EQ(standIns.pill->doneText(), "status.copied");
-    EXPECT_TRUE(standIns.pill->resultCardVisible());
+    EXPECT_EQ(m_standIns.pill->doneText(), "status.copied");
+    EXPECT_TRUE(m_standIns.pill->resultCardVisible());
     EXPECT_TRUE(readFile(QDir(onlySession()).filePath(SessionFiles::kDiagnostics))
                     .contains("\"focus_moved\" : true"));
 }
 
 TEST_F(DictationRoad, ABlindPasteNeverReadWaitsThreeTenthsAndOpensTheCard)
 {
-    standIns.paste->decision = {FocusAction::blindPaste, kStandInFrontPid};
-    standIns.paste->targetReadsAfter = std::nullopt;
+    m_standIns.paste->decision = {FocusAction::blindPaste, kStandInFrontPid};
+    m_standIns.paste->targetReadsAfter = std::nullopt;
     startRecording();
-    controller->stopRequest();
+    m_controller->stopRequest();
     run(1);
-    EXPECT_TRUE(standIns.pill->resultCardVisible());
+    EXPECT_TRUE(m_standIns.pill->resultCardVisible());
     const QByteArray diag = readFile(QDir(onlySession()).filePath(SessionFiles::kDiagnostics));
     EXPECT_TRUE(diag.contains("\"paste_claim\" : \"pending\"")) << diag.toStdString();
     EXPECT_TRUE(diag.contains("\"paste_claim_wait_ms\" : 300")) << diag.toStdString();
@@ -247,12 +247,12 @@ TEST_F(DictationRoad, ABlindPasteNeverReadWaitsThreeTenthsAndOpensTheCard)
 
 TEST_F(DictationRoad, ABlindPasteReadAfterATenthIsClaimed)
 {
-    standIns.paste->decision = {FocusAction::blindPaste, kStandInFrontPid};
-    standIns.paste->targetReadsAfter = 0.1;
+    m_standIns.paste->decision = {FocusAction::blindPaste, kStandInFrontPid};
+    m_standIns.paste->targetReadsAfter = 0.1;
     startRecording();
-    controller->stopRequest();
+    m_controller->stopRequest();
     run(1);
-    EXPECT_FALSE(standIns.pill->resultCardVisible());
+    EXPECT_FALSE(m_standIns.pill->resultCardVisible());
     const QByteArray diag = readFile(QDir(onlySession()).filePath(SessionFiles::kDiagnostics));
     EXPECT_TRUE(diag.contains("\"paste_claim\" : \"pasted\"")) << diag.toStdString();
     EXPECT_TRUE(diag.contains("\"paste_claim_wait_ms\" : 100")) << diag.toStdString();
@@ -260,15 +260,15 @@ TEST_F(DictationRoad, ABlindPasteReadAfterATenthIsClaimed)
 
 TEST_F(DictationRoad, PasteLastWaitsForTheKeysToBeReleased)
 {
-    controller->pasteLast();
+    m_controller->pasteLast();
     EXPECT_EQ(trace().matching("beep").size(), 1);
 
     startRecording();
-    controller->stopRequest();
+    m_controller->stopRequest();
     run(1);
     trace().clear();
-    standIns.desktop->modifiersHeldChecks = 100;
-    controller->pasteLast();
+    m_standIns.desktop->modifiersHeldChecks = 100;
+    m_controller->pasteLast();
     run(1.4);
     EXPECT_TRUE(trace().matching("paste.autoPaste").isEmpty());
     run(0.2);
@@ -278,7 +278,7 @@ TEST_F(DictationRoad, PasteLastWaitsForTheKeysToBeReleased)
 TEST_F(DictationRoad, QuitWhileRecordingStopsAndProcessesFirst)
 {
     startRecording();
-    controller->quit();
+    m_controller->quit();
     run(1);
     EXPECT_TRUE(
         trace().inOrder({"recorder.stop", "postProcessor.run", "history.record true", "quit"}));

@@ -39,15 +39,15 @@ protected:
     // Puts the controller into the state; the slow steps take 5 s so that it stays there.
     void enter(DictationPhase state)
     {
-        standIns.recording->startSeconds = state == DictationPhase::starting ? 5 : 0;
-        standIns.recording->stopSeconds = state == DictationPhase::stopping ? 5 : 0;
-        standIns.postProcessing->seconds = state == DictationPhase::processing ? 5 : 0;
+        m_standIns.recording->startSeconds = state == DictationPhase::starting ? 5 : 0;
+        m_standIns.recording->stopSeconds = state == DictationPhase::stopping ? 5 : 0;
+        m_standIns.postProcessing->seconds = state == DictationPhase::processing ? 5 : 0;
         if (state == DictationPhase::idle)
             return;
-        controller->toggle();
+        m_controller->toggle();
         run();
         if (state != DictationPhase::starting && state != DictationPhase::recording) {
-            controller->stopRequest();
+            m_controller->stopRequest();
             run();
         }
         ASSERT_EQ(phase(), state);
@@ -57,16 +57,16 @@ protected:
     {
         switch (entry) {
         case Entry::toggle:
-            controller->toggle();
+            m_controller->toggle();
             break;
         case Entry::startRequest:
-            controller->startRequest();
+            m_controller->startRequest();
             break;
         case Entry::stopRequest:
-            controller->stopRequest();
+            m_controller->stopRequest();
             break;
         case Entry::cancelRequest:
-            controller->cancelRequest();
+            m_controller->cancelRequest();
             break;
         }
     }
@@ -99,7 +99,7 @@ TEST_F(DictationStates, EveryEntryPointInEveryState)
     };
     for (const PressCase& pressCase : cases) {
         SCOPED_TRACE(phaseName(pressCase.state).toStdString() + " / " + entryName(pressCase.entry));
-        standIns.postProcessing->seconds = 0;
+        m_standIns.postProcessing->seconds = 0;
         ASSERT_NO_FATAL_FAILURE(enter(pressCase.state));
         trace().clear();
         press(pressCase.entry);
@@ -113,7 +113,7 @@ TEST_F(DictationStates, EveryEntryPointInEveryState)
         EXPECT_EQ(trace().matching("pill.notice cancel.notice").size(), pressCase.parked ? 1 : 0);
         // Leave no recording behind for the next case.
         if (phase() != DictationPhase::idle) {
-            controller->stopRequest();
+            m_controller->stopRequest();
             run(20);
         }
         ASSERT_EQ(phase(), DictationPhase::idle);
@@ -123,11 +123,11 @@ TEST_F(DictationStates, EveryEntryPointInEveryState)
 
 TEST_F(DictationStates, CancelWhileStartingWinsOverStop)
 {
-    standIns.recording->startSeconds = 1;
-    controller->toggle();
+    m_standIns.recording->startSeconds = 1;
+    m_controller->toggle();
     run();
-    controller->stopRequest();
-    controller->cancelRequest();
+    m_controller->stopRequest();
+    m_controller->cancelRequest();
     run(2);
     EXPECT_EQ(phase(), DictationPhase::idle);
     EXPECT_TRUE(trace().matching("postProcessor.run").isEmpty());
@@ -137,10 +137,10 @@ TEST_F(DictationStates, CancelWhileStartingWinsOverStop)
 TEST_F(DictationStates, AStopRunsOnceWhateverAsks)
 {
     startRecording();
-    controller->stopRequest();
-    controller->toggle();
-    spawn(mainExecutor(), controller->stopRecording());
-    controller->quit();
+    m_controller->stopRequest();
+    m_controller->toggle();
+    spawn(mainExecutor(), m_controller->stopRecording());
+    m_controller->quit();
     run(5);
     EXPECT_EQ(trace().matching("recorder.stop").size(), 1);
     EXPECT_EQ(trace().matching("postProcessor.run").size(), 1);
@@ -149,15 +149,15 @@ TEST_F(DictationStates, AStopRunsOnceWhateverAsks)
 
 TEST_F(DictationStates, ARecorderStartThatNeverEndsFailsAtItsDeadline)
 {
-    standIns.recording->startSeconds = 1000;
-    controller->toggle();
+    m_standIns.recording->startSeconds = 1000;
+    m_controller->toggle();
     run(kRecorderStartLimit - 0.5);
     EXPECT_EQ(phase(), DictationPhase::starting);
     run(1);
     EXPECT_EQ(phase(), DictationPhase::idle);
     EXPECT_EQ(trace().matching("alert error.start").size(), 1);
-    standIns.recording->startSeconds = 0;
-    controller->toggle();
+    m_standIns.recording->startSeconds = 0;
+    m_controller->toggle();
     EXPECT_EQ(phase(), DictationPhase::starting);
     // The abandoned start ends in its own time, so nothing is left suspended.
     run(1000);
@@ -165,7 +165,7 @@ TEST_F(DictationStates, ARecorderStartThatNeverEndsFailsAtItsDeadline)
 
 TEST_F(DictationStates, StartingAdvancesThePasteCheckAndDropsTheMissedNoticeBeforeThePhase)
 {
-    controller->toggle();
+    m_controller->toggle();
     EXPECT_TRUE(trace().inOrder(
         {"paste.newRecordingStarting", "pill.dropNotice 39511", "pill.phase starting"}));
 }
@@ -173,17 +173,17 @@ TEST_F(DictationStates, StartingAdvancesThePasteCheckAndDropsTheMissedNoticeBefo
 TEST_F(DictationStates, BusyForTwentySecondsAfterIdleAndWhileACardShows)
 {
     run(30);
-    EXPECT_FALSE(controller->isBusy());
+    EXPECT_FALSE(m_controller->isBusy());
     startRecording();
-    controller->stopRequest();
+    m_controller->stopRequest();
     run();
     ASSERT_EQ(phase(), DictationPhase::idle);
     run(19.9);
-    EXPECT_TRUE(controller->isBusy());
+    EXPECT_TRUE(m_controller->isBusy());
     run(0.2);
-    EXPECT_FALSE(controller->isBusy());
-    standIns.pill->showResultCard("text", "/somewhere");
-    EXPECT_TRUE(controller->isBusy());
+    EXPECT_FALSE(m_controller->isBusy());
+    m_standIns.pill->showResultCard("text", "/somewhere");
+    EXPECT_TRUE(m_controller->isBusy());
 }
 
 TEST_F(DictationStates, ScreenContextIsReadAtKeyDownOnlyWhenTheCloudIsAllowed)
@@ -191,46 +191,46 @@ TEST_F(DictationStates, ScreenContextIsReadAtKeyDownOnlyWhenTheCloudIsAllowed)
     for (const bool cloud : {false, true}) {
         SCOPED_TRACE(cloud);
         trace().clear();
-        standIns.speech->cloud = cloud;
-        controller->toggle();
+        m_standIns.speech->cloud = cloud;
+        m_controller->toggle();
         run();
         EXPECT_EQ(trace().matching("screenContext.start").size(), cloud ? 1 : 0);
         EXPECT_EQ(trace().matching("speech.startCloud").size(), cloud ? 1 : 0);
         if (cloud) {
             // The cloud session waits for this very read before its first message.
-            ASSERT_TRUE(standIns.accessibility->lastScreenContext);
-            EXPECT_EQ(standIns.speech->cloudScreenContext,
-                      standIns.accessibility->lastScreenContext);
+            ASSERT_TRUE(m_standIns.accessibility->lastScreenContext);
+            EXPECT_EQ(m_standIns.speech->cloudScreenContext,
+                      m_standIns.accessibility->lastScreenContext);
         }
-        controller->cancelRequest();
+        m_controller->cancelRequest();
         run(61);
     }
 }
 
 TEST_F(DictationStates, TheNoteOfTheAccountShowsOnlyInIdle)
 {
-    controller->showNote("hello");
-    EXPECT_EQ(standIns.pill->doneText(), "hello");
+    m_controller->showNote("hello");
+    EXPECT_EQ(m_standIns.pill->doneText(), "hello");
     startRecording();
-    controller->showNote("dropped");
-    EXPECT_EQ(standIns.pill->doneText(), "hello");
+    m_controller->showNote("dropped");
+    EXPECT_EQ(m_standIns.pill->doneText(), "hello");
 }
 
 TEST_F(DictationStates, AMissingScreenPermissionEndsTheStartAndTheAccessibilityAlertShowsOnce)
 {
-    standIns.desktop->screenCapture = false;
-    controller->toggle();
+    m_standIns.desktop->screenCapture = false;
+    m_controller->toggle();
     run();
     EXPECT_EQ(phase(), DictationPhase::idle);
     EXPECT_TRUE(trace().inOrder({"desktop.requestScreenCapture", "alert perm.screen.title"}));
 
-    standIns.desktop->screenCapture = true;
-    standIns.accessibility->isTrusted = false;
-    standIns.desktop->alertAnswer = 1; // later: the start goes on
+    m_standIns.desktop->screenCapture = true;
+    m_standIns.accessibility->isTrusted = false;
+    m_standIns.desktop->alertAnswer = 1; // later: the start goes on
     startRecording();
-    controller->cancelRequest();
+    m_controller->cancelRequest();
     run(61);
-    controller->toggle();
+    m_controller->toggle();
     run();
     EXPECT_EQ(trace().matching("alert perm.ax.title").size(), 1);
 }

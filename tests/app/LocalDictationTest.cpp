@@ -28,10 +28,10 @@ class LocalDictation : public ControllerFixture
 protected:
     LocalDictation()
     {
-        defaults->setString(QStringLiteral("transcriptionMode"), QStringLiteral("local"));
-        defaults->setString(QStringLiteral("whisperModel"), QStringLiteral("tiny"));
-        defaults->setStringArray(QStringLiteral("spokenLanguages"), {QStringLiteral("en")});
-        microphone->pcm = std::make_shared<QByteArray>(toPcm16(
+        m_defaults->setString(QStringLiteral("transcriptionMode"), QStringLiteral("local"));
+        m_defaults->setString(QStringLiteral("whisperModel"), QStringLiteral("tiny"));
+        m_defaults->setStringArray(QStringLiteral("spokenLanguages"), {QStringLiteral("en")});
+        m_microphone->pcm = std::make_shared<QByteArray>(toPcm16(
             quillon::testing::spokenPhrases({QStringLiteral("please open the settings window"),
                                              QStringLiteral("and then close it again")},
                                             1.5)));
@@ -47,7 +47,7 @@ protected:
                       QStringLiteral("tiny")});
         ASSERT_TRUE(script.waitForFinished(10000));
         ASSERT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
-        writeAtomically(manifestPath, script.readAllStandardOutput());
+        writeAtomically(m_manifestPath, script.readAllStandardOutput());
         const std::optional<ModelVariant> variant = findModelVariant(QStringLiteral("tiny"));
         ASSERT_TRUE(variant);
         const std::optional<QString> folder = modelFolder(*variant);
@@ -60,20 +60,20 @@ protected:
     // The controller over the stand-ins, with the application's speech and post-processing.
     void wireApplicationSpeech()
     {
-        controller =
-            std::make_shared<DictationController>(applicationSpeechPorts(standIns, microphone));
+        m_controller =
+            std::make_shared<DictationController>(applicationSpeechPorts(m_standIns, m_microphone));
     }
 
     // Speaks for the whole recording, releases and waits (bounded) for the road to end.
     void dictate()
     {
-        controller->startRequest();
+        m_controller->startRequest();
         run();
         ASSERT_EQ(phase(), DictationPhase::recording) << trace().calls().join("\n").toStdString();
-        const double spoken = double(microphone->pcm->size()) / 2 / kSampleRate;
+        const double spoken = double(m_microphone->pcm->size()) / 2 / kSampleRate;
         for (double at = 0; at < spoken + 0.5; at += kPieceSeconds)
             run(kPieceSeconds);
-        controller->stopRequest();
+        m_controller->stopRequest();
         // Decodes run on real pool threads: let virtual time pass until the road is back.
         for (int step = 0; step < 1200 && phase() != DictationPhase::idle; ++step) {
             run(kPieceSeconds);
@@ -91,15 +91,16 @@ protected:
         return parsed ? TranscriptOutput::fromJson(*parsed.value) : std::nullopt;
     }
 
-    QTemporaryDir scratch{root.path() + QStringLiteral("/scratch-XXXXXX")};
-    const QString manifestPath = scratch.filePath(QStringLiteral("manifest.json"));
-    quillon::testing::ScopedEnvironment simulated{"QUILLON_PLATFORM", "sim"};
-    quillon::testing::ScopedEnvironment manifest{"QUILLON_MODEL_MANIFEST", manifestPath.toUtf8()};
+    QTemporaryDir m_scratch{m_root.path() + QStringLiteral("/scratch-XXXXXX")};
+    const QString m_manifestPath = m_scratch.filePath(QStringLiteral("manifest.json"));
+    quillon::testing::ScopedEnvironment m_simulated{"QUILLON_PLATFORM", "sim"};
+    quillon::testing::ScopedEnvironment m_manifest{"QUILLON_MODEL_MANIFEST",
+                                                   m_manifestPath.toUtf8()};
     // Nothing listens there: a download started by mistake fails at once, and so does the polish.
-    quillon::testing::ScopedEnvironment hub{"QUILLON_HUB", "http://127.0.0.1:9"};
-    quillon::testing::ScopedEnvironment api{"QUILLON_API", "http://127.0.0.1:9"};
-    std::shared_ptr<SpokenMicrophone> microphone =
-        std::make_shared<SpokenMicrophone>(standIns.trace);
+    quillon::testing::ScopedEnvironment m_hub{"QUILLON_HUB", "http://127.0.0.1:9"};
+    quillon::testing::ScopedEnvironment m_api{"QUILLON_API", "http://127.0.0.1:9"};
+    std::shared_ptr<SpokenMicrophone> m_microphone =
+        std::make_shared<SpokenMicrophone>(m_standIns.trace);
 };
 
 TEST_F(LocalDictation, TheEngineHearsTheSpeechAndItsResultIsDelivered)
@@ -108,7 +109,7 @@ TEST_F(LocalDictation, TheEngineHearsTheSpeechAndItsResultIsDelivered)
     wireApplicationSpeech();
     dictate();
 
-    EXPECT_EQ(*microphone->delivered, microphone->pcm->size());
+    EXPECT_EQ(*m_microphone->delivered, m_microphone->pcm->size());
     const std::optional<TranscriptOutput> written = transcript();
     ASSERT_TRUE(written);
     // The stand-in recorder's video has no speech in it: a transcript without an error came
@@ -120,9 +121,9 @@ TEST_F(LocalDictation, TheEngineHearsTheSpeechAndItsResultIsDelivered)
         << trace().calls().join("\n").toStdString();
     // The engine's own words (random weights make few or none) reach the paste.
     for (const SpeechSegment& segment : written->segments)
-        EXPECT_TRUE(standIns.paste->pasteboard.contains(segment.text.trimmed()));
+        EXPECT_TRUE(m_standIns.paste->pasteboard.contains(segment.text.trimmed()));
     if (written->segments.empty()) {
-        EXPECT_TRUE(standIns.paste->pasteboard.isEmpty());
+        EXPECT_TRUE(m_standIns.paste->pasteboard.isEmpty());
     }
     for (int step = 0; step < 100 && WhisperHost::shared().hasRecognizer(); ++step) {
         run(kPieceSeconds);
@@ -140,7 +141,7 @@ TEST_F(LocalDictation, AMissingModelEndsWithANoticeAndItsReason)
     ASSERT_TRUE(written);
     ASSERT_TRUE(written->transcribeError);
     EXPECT_TRUE(written->segments.empty());
-    EXPECT_TRUE(standIns.paste->pasteboard.isEmpty());
+    EXPECT_TRUE(m_standIns.paste->pasteboard.isEmpty());
     EXPECT_FALSE(trace().matching("pill.notice out.failedKept").isEmpty())
         << trace().calls().join("\n").toStdString();
 }
@@ -153,7 +154,7 @@ TEST_F(LocalDictation, ADictationLeavesACompleteSessionFolder)
     click.x = 0.5;
     click.y = 0.5;
     click.element = QStringLiteral("button「Save」");
-    standIns.tracking->events = {click};
+    m_standIns.tracking->events = {click};
     platform::sim::SimTextRecognizer recognizer;
     recognizer.setLines({{QStringLiteral("Save changes"), QRectF(900, 520, 200, 30), 0.9}});
     platform::ScopedTextRecognizer useRecognizer(recognizer);
@@ -178,7 +179,7 @@ TEST_F(LocalDictation, ADictationLeavesACompleteSessionFolder)
     // one of a session with screenshots.
     EXPECT_TRUE(text.contains(QStringLiteral("(00:01, act.shot)"))) << text.toStdString();
     EXPECT_TRUE(text.endsWith(QStringLiteral("\n\nout.footerShort\n"))) << text.toStdString();
-    EXPECT_FALSE(standIns.paste->pasteboard.isEmpty());
+    EXPECT_FALSE(m_standIns.paste->pasteboard.isEmpty());
 }
 
 } // namespace

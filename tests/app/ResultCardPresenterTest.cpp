@@ -56,58 +56,58 @@ class ResultCardPanel : public ::testing::Test
 protected:
     ResultCardPanel()
     {
-        localisation.folders = QStringList();
+        m_localisation.folders = QStringList();
         ResultCardPresenter::Hooks hooks;
         hooks.factory = [](const QString& text, const QString& folder, ui::ResultCardHost host) {
             return ui::makeResultCard(text, folder, std::move(host));
         };
         hooks.pillFrame = [this] { return pillFrame(); };
-        hooks.pillDock = [this] { return dock; };
-        hooks.closed = [this] { ++closedByItself; };
+        hooks.pillDock = [this] { return m_dock; };
+        hooks.closed = [this] { ++m_closedByItself; };
         hooks.learnFromEdit = [this](const QString& before, const QString& after,
                                      const QStringList& chunks) {
-            lessons.push_back({before, after, chunks, time.now()});
-            savedAtLesson = readSession();
+            m_lessons.push_back({before, after, chunks, m_time.now()});
+            m_savedAtLesson = readSession();
         };
-        presenter = std::make_unique<ResultCardPresenter>(std::move(hooks));
+        m_presenter = std::make_unique<ResultCardPresenter>(std::move(hooks));
     }
 
     QRect visible() const { return QGuiApplication::primaryScreen()->availableGeometry(); }
-    QRect pillFrame() const { return pill::dockFrame(dock, QRectF(visible())).toRect(); }
+    QRect pillFrame() const { return pill::dockFrame(m_dock, QRectF(visible())).toRect(); }
     void open()
     {
-        presenter->show(QStringLiteral("One paragraph."), folder.path());
-        ASSERT_NE(presenter->panel(), nullptr);
+        m_presenter->show(QStringLiteral("One paragraph."), m_folder.path());
+        ASSERT_NE(m_presenter->panel(), nullptr);
     }
     void open(const QString& text)
     {
-        presenter->show(text, folder.path());
-        ASSERT_NE(presenter->card(), nullptr);
+        m_presenter->show(text, m_folder.path());
+        ASSERT_NE(m_presenter->card(), nullptr);
     }
     void pointerFarAway() { QCursor::setPos(visible().topLeft()); }
     void clickAt(QPoint at, int button = mousebutton::kLeft)
     {
-        clicks.postPointer({.type = platform::PointerEvent::Type::buttonDown,
-                            .button = button,
-                            .position = QPointF(at)});
+        m_clicks.postPointer({.type = platform::PointerEvent::Type::buttonDown,
+                              .button = button,
+                              .position = QPointF(at)});
     }
     QString readSession() const
     {
-        QFile file(QDir(folder.path()).filePath(SessionFiles::kSession));
+        QFile file(QDir(m_folder.path()).filePath(SessionFiles::kSession));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
-    QTemporaryDir folder;
-    LocalisationHooks localisation;
-    platform::ScopedSettings settings{std::make_shared<platform::MemoryDefaults>()};
-    platform::sim::SimInputEvents clicks;
-    ScopedOverride<platform::InputEvents> useClicks{clicks};
-    VirtualTime time;
-    pill::PillDock dock = pill::PillDock::bottom;
-    int closedByItself = 0;
-    std::vector<Lesson> lessons;
-    QString savedAtLesson;
-    std::unique_ptr<ResultCardPresenter> presenter;
+    QTemporaryDir m_folder;
+    LocalisationHooks m_localisation;
+    platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
+    platform::sim::SimInputEvents m_clicks;
+    ScopedOverride<platform::InputEvents> m_useClicks{m_clicks};
+    VirtualTime m_time;
+    pill::PillDock m_dock = pill::PillDock::bottom;
+    int m_closedByItself = 0;
+    std::vector<Lesson> m_lessons;
+    QString m_savedAtLesson;
+    std::unique_ptr<ResultCardPresenter> m_presenter;
 };
 
 TEST_F(ResultCardPanel, StandsBesideThePillForEachDock)
@@ -115,9 +115,9 @@ TEST_F(ResultCardPanel, StandsBesideThePillForEachDock)
     for (const pill::PillDock each :
          {pill::PillDock::bottom, pill::PillDock::left, pill::PillDock::right}) {
         SCOPED_TRACE(pill::dockName(each).toStdString());
-        dock = each;
+        m_dock = each;
         open();
-        const QRect frame = presenter->panel()->geometry();
+        const QRect frame = m_presenter->panel()->geometry();
         const QRectF expected = pill::resultCardFrame(each, QRectF(pillFrame()), QRectF(visible()),
                                                       QSizeF(frame.size()));
         EXPECT_EQ(frame.topLeft(), expected.topLeft().toPoint());
@@ -131,47 +131,47 @@ TEST_F(ResultCardPanel, StandsBesideThePillForEachDock)
 TEST_F(ResultCardPanel, MovesAlongWhenThePillIsDockedElsewhere)
 {
     open();
-    const QPoint atBottom = presenter->panel()->pos();
-    dock = pill::PillDock::left;
-    time.advance(pill::kTickInterval);
-    EXPECT_NE(presenter->panel()->pos(), atBottom);
-    EXPECT_EQ(presenter->panel()->x(), visible().left() + 44);
+    const QPoint atBottom = m_presenter->panel()->pos();
+    m_dock = pill::PillDock::left;
+    m_time.advance(pill::kTickInterval);
+    EXPECT_NE(m_presenter->panel()->pos(), atBottom);
+    EXPECT_EQ(m_presenter->panel()->x(), visible().left() + 44);
 }
 
 TEST_F(ResultCardPanel, AnUnvisitedCardClosesAfterFiveSeconds)
 {
     pointerFarAway();
     open();
-    time.advance(4.9);
-    EXPECT_NE(presenter->card(), nullptr);
-    time.advance(0.2);
-    EXPECT_EQ(presenter->card(), nullptr);
-    EXPECT_EQ(closedByItself, 1);
+    m_time.advance(4.9);
+    EXPECT_NE(m_presenter->card(), nullptr);
+    m_time.advance(0.2);
+    EXPECT_EQ(m_presenter->card(), nullptr);
+    EXPECT_EQ(m_closedByItself, 1);
 }
 
 TEST_F(ResultCardPanel, ThePointerNearTheCardKeepsItAndTheLifeRunsFromItsLastVisit)
 {
     open();
-    const QRect frame = presenter->panel()->frameGeometry();
+    const QRect frame = m_presenter->panel()->frameGeometry();
     // Within 8 points of the card's edge.
     QCursor::setPos(frame.right() + 6, frame.center().y());
-    time.advance(12);
-    ASSERT_NE(presenter->card(), nullptr);
+    m_time.advance(12);
+    ASSERT_NE(m_presenter->card(), nullptr);
     pointerFarAway();
-    time.advance(4.9);
-    EXPECT_NE(presenter->card(), nullptr);
-    time.advance(0.2);
-    EXPECT_EQ(presenter->card(), nullptr);
+    m_time.advance(4.9);
+    EXPECT_NE(m_presenter->card(), nullptr);
+    m_time.advance(0.2);
+    EXPECT_EQ(m_presenter->card(), nullptr);
 }
 
 TEST_F(ResultCardPanel, AnEditedCardStays)
 {
     pointerFarAway();
     open();
-    presenter->card()->draft().markTouched();
-    time.advance(30);
-    EXPECT_NE(presenter->card(), nullptr);
-    EXPECT_EQ(closedByItself, 0);
+    m_presenter->card()->draft().markTouched();
+    m_time.advance(30);
+    EXPECT_NE(m_presenter->card(), nullptr);
+    EXPECT_EQ(m_closedByItself, 0);
 }
 
 // The speech paragraphs whose text changed, first versions and edits each joined by a blank line,
@@ -212,43 +212,43 @@ TEST_F(ResultCardPanel, ClosingHandsTheChangedParagraphsToTheLearnerOnce)
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
-        lessons.clear();
+        m_lessons.clear();
         open(text);
-        each.edit(presenter->card()->draft());
-        presenter->close();
-        presenter->close();
+        each.edit(m_presenter->card()->draft());
+        m_presenter->close();
+        m_presenter->close();
         if (!each.handed) {
-            EXPECT_TRUE(lessons.empty());
+            EXPECT_TRUE(m_lessons.empty());
             continue;
         }
-        ASSERT_EQ(lessons.size(), 1u);
-        EXPECT_EQ(lessons[0], *each.handed);
-        EXPECT_EQ(lessons[0].at, time.now()) << "learnt at once";
+        ASSERT_EQ(m_lessons.size(), 1u);
+        EXPECT_EQ(m_lessons[0], *each.handed);
+        EXPECT_EQ(m_lessons[0].at, m_time.now()) << "learnt at once";
     }
 }
 
 TEST_F(ResultCardPanel, AnEditStillWaitingForItsSaveIsSavedBeforeTheLearnerHearsOfIt)
 {
     open(QStringLiteral("Beta."));
-    editUnit(presenter->card()->draft(), 0, QStringLiteral("Betta."));
-    presenter->close();
-    ASSERT_EQ(lessons.size(), 1u);
-    EXPECT_EQ(savedAtLesson, "Betta.\n");
+    editUnit(m_presenter->card()->draft(), 0, QStringLiteral("Betta."));
+    m_presenter->close();
+    ASSERT_EQ(m_lessons.size(), 1u);
+    EXPECT_EQ(m_savedAtLesson, "Betta.\n");
 }
 
 TEST_F(ResultCardPanel, ADelayedLessonComesAfterItsDelayAndOutlivesTheCard)
 {
     open(QStringLiteral("Beta."));
-    editUnit(presenter->card()->draft(), 0, QStringLiteral("Betta."));
-    const double closedAt = time.now();
-    presenter->close(Seconds(1.0));
+    editUnit(m_presenter->card()->draft(), 0, QStringLiteral("Betta."));
+    const double closedAt = m_time.now();
+    m_presenter->close(Seconds(1.0));
     open(QStringLiteral("Another result."));
-    time.advance(0.99);
-    EXPECT_TRUE(lessons.empty());
-    time.advance(0.02);
-    ASSERT_EQ(lessons.size(), 1u);
-    EXPECT_EQ(lessons[0], (Lesson{"Beta.", "Betta.", {"Beta."}}));
-    EXPECT_NEAR(lessons[0].at - closedAt, 1.0, 0.011);
+    m_time.advance(0.99);
+    EXPECT_TRUE(m_lessons.empty());
+    m_time.advance(0.02);
+    ASSERT_EQ(m_lessons.size(), 1u);
+    EXPECT_EQ(m_lessons[0], (Lesson{"Beta.", "Betta.", {"Beta."}}));
+    EXPECT_NEAR(m_lessons[0].at - closedAt, 1.0, 0.011);
 }
 
 // A left or right click elsewhere closes an edited card and teaches at once; a click on the card
@@ -257,23 +257,23 @@ TEST_F(ResultCardPanel, AClickOutsideAnEditedCardClosesItAndTeachesAtOnce)
 {
     for (const int button : {mousebutton::kLeft, mousebutton::kRight}) {
         SCOPED_TRACE(button);
-        closedByItself = 0;
-        lessons.clear();
+        m_closedByItself = 0;
+        m_lessons.clear();
         pointerFarAway();
         open(QStringLiteral("Beta."));
-        editUnit(presenter->card()->draft(), 0, QStringLiteral("Betta."));
-        time.advance(30);
-        const QRect frame = presenter->panel()->frameGeometry();
+        editUnit(m_presenter->card()->draft(), 0, QStringLiteral("Betta."));
+        m_time.advance(30);
+        const QRect frame = m_presenter->panel()->frameGeometry();
         const QPoint outside = frame.bottomRight() + QPoint(40, 40);
         clickAt(frame.center(), button);
         clickAt(outside, mousebutton::kMiddle);
-        EXPECT_NE(presenter->card(), nullptr);
+        EXPECT_NE(m_presenter->card(), nullptr);
         clickAt(outside, button);
-        EXPECT_EQ(presenter->card(), nullptr);
-        EXPECT_EQ(closedByItself, 1);
-        ASSERT_EQ(lessons.size(), 1u);
+        EXPECT_EQ(m_presenter->card(), nullptr);
+        EXPECT_EQ(m_closedByItself, 1);
+        ASSERT_EQ(m_lessons.size(), 1u);
         clickAt(outside, button);
-        EXPECT_EQ(closedByItself, 1);
+        EXPECT_EQ(m_closedByItself, 1);
     }
 }
 
@@ -297,13 +297,13 @@ class ResultCardLearning : public ResultCardPanel
 protected:
     void openEdited()
     {
-        adapter->showResultCard(QStringLiteral("Beta."), folder.path());
-        ASSERT_NE(adapter->resultCard().card(), nullptr);
-        editUnit(adapter->resultCard().card()->draft(), 0, QStringLiteral("Betta."));
+        m_adapter->showResultCard(QStringLiteral("Beta."), m_folder.path());
+        ASSERT_NE(m_adapter->resultCard().card(), nullptr);
+        editUnit(m_adapter->resultCard().card()->draft(), 0, QStringLiteral("Betta."));
     }
-    std::shared_ptr<pill::PillController> pill = pill::PillController::make();
-    std::shared_ptr<RecordingLearner> learner = std::make_shared<RecordingLearner>();
-    std::shared_ptr<PillAdapter> adapter = std::make_shared<PillAdapter>(pill, learner);
+    std::shared_ptr<pill::PillController> m_pill = pill::PillController::make();
+    std::shared_ptr<RecordingLearner> m_learner = std::make_shared<RecordingLearner>();
+    std::shared_ptr<PillAdapter> m_adapter = std::make_shared<PillAdapter>(m_pill, m_learner);
 };
 
 // A dictation start closes the card and teaches a second later; a drag of the pill, the paste
@@ -311,30 +311,30 @@ protected:
 TEST_F(ResultCardLearning, TheDictationStartDelaysTheLessonBySecondTheOtherClosesDoNot)
 {
     openEdited();
-    const double startedAt = time.now();
-    adapter->setPhase(PillPhase::starting);
-    EXPECT_EQ(adapter->resultCard().card(), nullptr);
-    time.advance(0.99);
-    EXPECT_TRUE(learner->lessons.empty());
-    time.advance(0.02);
-    ASSERT_EQ(learner->lessons.size(), 1u);
-    EXPECT_NEAR(learner->lessons[0].at - startedAt, 1.0, 0.011);
-    EXPECT_EQ(learner->lessons[0], (Lesson{"Beta.", "Betta.", {"Beta."}}));
-    adapter->setPhase(PillPhase::idle);
+    const double startedAt = m_time.now();
+    m_adapter->setPhase(PillPhase::starting);
+    EXPECT_EQ(m_adapter->resultCard().card(), nullptr);
+    m_time.advance(0.99);
+    EXPECT_TRUE(m_learner->lessons.empty());
+    m_time.advance(0.02);
+    ASSERT_EQ(m_learner->lessons.size(), 1u);
+    EXPECT_NEAR(m_learner->lessons[0].at - startedAt, 1.0, 0.011);
+    EXPECT_EQ(m_learner->lessons[0], (Lesson{"Beta.", "Betta.", {"Beta."}}));
+    m_adapter->setPhase(PillPhase::idle);
 
     const std::vector<std::pair<const char*, std::function<void()>>> closes = {
-        {"drag", [&] { pill->beginDrag(); }},
-        {"paste landed", [&] { adapter->closeResultCard(folder.path()); }},
-        {"new card", [&] { adapter->showResultCard(QStringLiteral("Next."), folder.path()); }},
+        {"drag", [&] { m_pill->beginDrag(); }},
+        {"paste landed", [&] { m_adapter->closeResultCard(m_folder.path()); }},
+        {"new card", [&] { m_adapter->showResultCard(QStringLiteral("Next."), m_folder.path()); }},
     };
     for (const auto& [name, close] : closes) {
         SCOPED_TRACE(name);
-        learner->lessons.clear();
+        m_learner->lessons.clear();
         openEdited();
         close();
-        ASSERT_EQ(learner->lessons.size(), 1u);
-        EXPECT_EQ(learner->lessons[0].at, time.now());
-        pill->endDrag(std::nullopt);
+        ASSERT_EQ(m_learner->lessons.size(), 1u);
+        EXPECT_EQ(m_learner->lessons[0].at, m_time.now());
+        m_pill->endDrag(std::nullopt);
     }
 }
 
@@ -343,11 +343,11 @@ TEST_F(ResultCardLearning, TheDictationStartDelaysTheLessonBySecondTheOtherClose
 TEST_F(ResultCardLearning, AResultWithNothingToShowLeavesNoCardOpen)
 {
     openEdited();
-    ASSERT_TRUE(adapter->resultCardVisible());
-    adapter->showResultCard(QString(), folder.path());
-    EXPECT_EQ(adapter->resultCard().card(), nullptr);
-    EXPECT_FALSE(adapter->resultCardVisible());
-    EXPECT_EQ(learner->lessons.size(), 1u);
+    ASSERT_TRUE(m_adapter->resultCardVisible());
+    m_adapter->showResultCard(QString(), m_folder.path());
+    EXPECT_EQ(m_adapter->resultCard().card(), nullptr);
+    EXPECT_FALSE(m_adapter->resultCardVisible());
+    EXPECT_EQ(m_learner->lessons.size(), 1u);
 }
 
 } // namespace

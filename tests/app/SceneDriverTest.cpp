@@ -21,11 +21,11 @@ class SceneRun : public ControllerFixture
 protected:
     platform::sim::SceneOutcome play(SimScene played)
     {
-        SceneDriver driver(std::move(played), standIns);
-        driver.start(*controller);
-        for (int step = 0; step < 600 && !driver.finished(*controller); ++step)
+        SceneDriver driver(std::move(played), m_standIns);
+        driver.start(*m_controller);
+        for (int step = 0; step < 600 && !driver.finished(*m_controller); ++step)
             run(0.1);
-        return driver.outcome(*controller);
+        return driver.outcome(*m_controller);
     }
 };
 
@@ -55,7 +55,7 @@ TEST_F(SceneRun, AFieldThatCannotBeEditedGetsNothingAndTheCardOpens)
         "keys": [{"at": 0.1, "key": "toggle"}, {"at": 1, "key": "toggle"}]})"));
     EXPECT_EQ(outcome.field, "read only");
     EXPECT_EQ(outcome.pasteboard, "hello\n");
-    EXPECT_TRUE(standIns.pill->resultCardVisible());
+    EXPECT_TRUE(m_standIns.pill->resultCardVisible());
 }
 
 TEST_F(SceneRun, ACancelledSceneLeavesTheParkedFolder)
@@ -77,7 +77,7 @@ TEST_F(SceneRun, MalformedScenesAreRefused)
         SCOPED_TRACE(json);
         const JsonParseResult parsed = parseJson(QByteArray(json));
         ASSERT_TRUE(parsed);
-        EXPECT_FALSE(SimScene::fromJson(*parsed.value, root.path()));
+        EXPECT_FALSE(SimScene::fromJson(*parsed.value, m_root.path()));
     }
 }
 

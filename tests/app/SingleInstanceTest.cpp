@@ -48,9 +48,9 @@ TEST(SingleInstance, MessagesAreOneLineOfAKnownForm)
 class RunningCopy : public ::testing::Test
 {
 protected:
-    QTemporaryDir root;
-    FileHooks files;
-    RunningCopy() { files.tempRoot = root.path(); }
+    QTemporaryDir m_root;
+    FileHooks m_files;
+    RunningCopy() { m_files.tempRoot = m_root.path(); }
 
     // Runs the call on another thread while this one serves the server's events.
     template<typename Call> auto whileServing(Call call)

@@ -22,30 +22,30 @@ constexpr qint64 kAssistant = 620;
 class AXProbeCommands : public ::testing::Test, protected testing::SimScreenDesktop
 {
 protected:
-    VirtualTime time;
-    std::shared_ptr<platform::MemoryDefaults> defaults =
+    VirtualTime m_time;
+    std::shared_ptr<platform::MemoryDefaults> m_defaults =
         std::make_shared<platform::MemoryDefaults>();
-    platform::ScopedSettings scopedSettings{defaults};
-    std::shared_ptr<WebAXSession> session = WebAXSession::make(1);
-    ScopedOverride<WebAXSession> scopedSession{*session};
+    platform::ScopedSettings m_scopedSettings{m_defaults};
+    std::shared_ptr<WebAXSession> m_session = WebAXSession::make(1);
+    ScopedOverride<WebAXSession> m_scopedSession{*m_session};
 
-    SimNode editorWindow =
+    SimNode m_editorWindow =
         openWindow({.bundleId = "com.example.notes", .pid = kEditor, .localizedName = "Notes"},
                    QRectF(0, 0, 100, 60), "Notes");
-    SimNode editor = accessibility.applicationNode(kEditor);
-    SimNode button = accessibility.addChild(
-        editorWindow, "AXButton",
+    SimNode m_editor = accessibility.applicationNode(kEditor);
+    SimNode m_button = accessibility.addChild(
+        m_editorWindow, "AXButton",
         {{"AXTitle", QString("Send")}, {"AXRoleDescription", QString("button")}});
-    SimNode assistantWindow =
+    SimNode m_assistantWindow =
         openWindow({.bundleId = "com.openai.chat", .pid = kAssistant, .localizedName = "ChatGPT"},
                    QRectF(200, 0, 300, 300), "Chat");
-    SimNode assistant = accessibility.applicationNode(kAssistant);
-    SimNode composer = accessibility.addChild(assistantWindow, "AXTextArea");
+    SimNode m_assistant = accessibility.applicationNode(kAssistant);
+    SimNode m_composer = accessibility.addChild(m_assistantWindow, "AXTextArea");
 
     void SetUp() override
     {
-        accessibility.setFrame(button, QRectF(10, 10, 30, 20));
-        for (const SimNode& app : {editor, assistant})
+        accessibility.setFrame(m_button, QRectF(10, 10, 30, 20));
+        for (const SimNode& app : {m_editor, m_assistant})
             accessibility.setAttribute(app, AX::webAccessibilitySwitch(), false);
         listWindows({{.pid = kEditor, .owner = "Notes", .bounds = QRectF(0, 0, 100, 60)},
                      {.pid = kAssistant, .owner = "ChatGPT", .bounds = QRectF(200, 0, 300, 300)}});
@@ -75,8 +75,8 @@ TEST_F(AXProbeCommands, AxProbePairsTheNumbersAndSwitchesBackOff)
                                   "  element: button「Send」", "  pointing: button「Send」",
                                   "  selected: nil"}));
     // Switched on for the probe (and 1.5 s given to it), off again at the end.
-    EXPECT_EQ(webSwitchOf(editor), false);
-    EXPECT_DOUBLE_EQ(time.now(), 1.5);
+    EXPECT_EQ(webSwitchOf(m_editor), false);
+    EXPECT_DOUBLE_EQ(m_time.now(), 1.5);
 }
 
 TEST_F(AXProbeCommands, AxProbeOverTheDesktopSwitchesNothing)
@@ -85,7 +85,7 @@ TEST_F(AXProbeCommands, AxProbeOverTheDesktopSwitchesNothing)
     EXPECT_EQ(status, 0);
     EXPECT_EQ(lines, (QStringList{"trusted: true", "  element: nil", "  pointing: nil",
                                   "  selected: nil"}));
-    EXPECT_EQ(time.now(), 0);
+    EXPECT_EQ(m_time.now(), 0);
 }
 
 TEST_F(AXProbeCommands, AxScanFindsTheWindowByItsExactOwnerName)
@@ -96,7 +96,7 @@ TEST_F(AXProbeCommands, AxScanFindsTheWindowByItsExactOwnerName)
 
     // A 3-point box at (12, 44) lies between the 20-point grid's points but on the 4-point one.
     const SimNode small =
-        accessibility.addChild(editorWindow, "AXCheckBox", {{"AXTitle", QString("Bold")}});
+        accessibility.addChild(m_editorWindow, "AXCheckBox", {{"AXTitle", QString("Bold")}});
     accessibility.setFrame(small, QRectF(11, 43, 3, 3));
     struct Case
     {
@@ -113,15 +113,15 @@ TEST_F(AXProbeCommands, AxScanFindsTheWindowByItsExactOwnerName)
             lines.filter("AXButton |  | button | Send |     ⟵ AXWindow |  |  | Notes | ").size(),
             1);
         EXPECT_EQ(lines.filter("Bold").size(), each.seesTheBox ? 1 : 0);
-        EXPECT_EQ(webSwitchOf(editor), false);
+        EXPECT_EQ(webSwitchOf(m_editor), false);
     }
 }
 
 TEST_F(AXProbeCommands, ChatGPTModeReadsQuickAndFullOnEveryPass)
 {
-    accessibility.addChild(assistantWindow, "AXCheckBox",
+    accessibility.addChild(m_assistantWindow, "AXCheckBox",
                            {{"AXTitle", QString("Chat")}, {"AXValue", qint64(1)}});
-    accessibility.setFocus(composer);
+    accessibility.setFocus(m_composer);
     struct Case
     {
         QStringList words;
@@ -136,7 +136,7 @@ TEST_F(AXProbeCommands, ChatGPTModeReadsQuickAndFullOnEveryPass)
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.words.join(' ').toStdString());
-        const double start = time.now();
+        const double start = m_time.now();
         const auto [status, lines] = run(diagnostics::runChatGPTMode, each.words);
         EXPECT_EQ(status, 0);
         ASSERT_EQ(lines.size(), 2 + 2 * each.passes);
@@ -149,8 +149,8 @@ TEST_F(AXProbeCommands, ChatGPTModeReadsQuickAndFullOnEveryPass)
                 QString("[%1] full: work=chat reason=chat_checked").arg(pass)));
         }
         // Turned on for the reads and back off at the end.
-        EXPECT_EQ(webSwitchOf(assistant), false);
-        EXPECT_DOUBLE_EQ(time.now() - start, 3.0 + each.passes - 1);
+        EXPECT_EQ(webSwitchOf(m_assistant), false);
+        EXPECT_DOUBLE_EQ(m_time.now() - start, 3.0 + each.passes - 1);
     }
 }
 
@@ -160,8 +160,8 @@ TEST_F(AXProbeCommands, WebAXCheckRunsTwoRoundsThroughTheSession)
     EXPECT_EQ(status, 0);
     EXPECT_EQ(lines, QStringList{"trusted: true"});
 
-    accessibility.setFocus(composer);
-    accessibility.setSettable(composer, "AXValue");
+    accessibility.setFocus(m_composer);
+    accessibility.setSettable(m_composer, "AXValue");
     std::tie(status, lines) = run(diagnostics::runWebAXCheck, {"--webax-check", "com.openai.chat"});
     EXPECT_EQ(status, 0);
     ASSERT_GE(lines.size(), 4);
@@ -174,13 +174,13 @@ TEST_F(AXProbeCommands, WebAXCheckRunsTwoRoundsThroughTheSession)
         EXPECT_EQ(lines.filter(label + " ChatGPT mode: work=").size(), 1);
         EXPECT_EQ(lines.filter(label + " after restore: manual=0 ").size(), 1);
     }
-    EXPECT_EQ(webSwitchOf(assistant), false);
+    EXPECT_EQ(webSwitchOf(m_assistant), false);
 }
 
 TEST_F(AXProbeCommands, InputSurveyTableAndTheRestoreCheck)
 {
-    accessibility.setFocus(composer);
-    accessibility.setSettable(composer, "AXValue");
+    accessibility.setFocus(m_composer);
+    accessibility.setSettable(m_composer, "AXValue");
     workspace.launch({.bundleId = "quillon.test", .pid = 630, .localizedName = "Quillon"});
     workspace.launch({.bundleId = "com.example.helper",
                       .pid = 640,
@@ -211,7 +211,7 @@ TEST_F(AXProbeCommands, InputSurveyTableAndTheRestoreCheck)
 TEST_F(AXProbeCommands, InputSurveyTellsASwitchThatDidNotComeBack)
 {
     // Unreadable before the survey, false after it: not the state it had.
-    accessibility.setError(editor, AX::webAccessibilitySwitch(),
+    accessibility.setError(m_editor, AX::webAccessibilitySwitch(),
                            platform::AXError::attributeUnsupported);
     const auto [status, lines] =
         run(diagnostics::runInputSurvey, {"--input-survey", "com.example.notes"});

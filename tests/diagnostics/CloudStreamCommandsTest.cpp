@@ -98,35 +98,35 @@ protected:
         const int status =
             quillon::testing::runOnMainLoop(runCloudStream(arguments(list, useVocabulary)), 20)
                 ->get();
-        output = QString::fromStdString(::testing::internal::GetCapturedStdout());
-        errors = QString::fromStdString(::testing::internal::GetCapturedStderr());
+        m_output = QString::fromStdString(::testing::internal::GetCapturedStdout());
+        m_errors = QString::fromStdString(::testing::internal::GetCapturedStderr());
         return status;
     }
 
     JsonObject report() const
     {
-        QFile file(reportPath);
+        QFile file(m_reportPath);
         if (!file.open(QIODevice::ReadOnly))
             return {};
         const JsonParseResult parsed = parseJson(file.readAll());
         return parsed && parsed.value->isObject() ? parsed.value->toObject() : JsonObject();
     }
 
-    const QString wav = quillon::testing::spokenFile(folder, QStringLiteral("hello"));
-    const QString reportPath = folder.filePath(QStringLiteral("report.json"));
-    ScopedEnvironment elevenKey{"ELEVENLABS_API_KEY", std::nullopt};
-    QString output;
-    QString errors;
+    const QString m_wav = quillon::testing::spokenFile(m_folder, QStringLiteral("hello"));
+    const QString m_reportPath = m_folder.filePath(QStringLiteral("report.json"));
+    ScopedEnvironment m_elevenKey{"ELEVENLABS_API_KEY", std::nullopt};
+    QString m_output;
+    QString m_errors;
 };
 
 TEST_F(CloudStreamRun, StreamsAFileAndReportsWhatCameBack)
 {
-    ASSERT_EQ(run({"--cloud-stream", wav, "8", "--json", reportPath, "--tokens"}), 0);
+    ASSERT_EQ(run({"--cloud-stream", m_wav, "8", "--json", m_reportPath, "--tokens"}), 0);
     EXPECT_TRUE(
-        errors.startsWith("词表：空（调试命令默认不带；要带调试版的词表加 --use-vocabulary）\n"));
-    EXPECT_TRUE(output.contains("8.0 倍速；停止后")) << output.toStdString();
-    EXPECT_TRUE(output.contains("  Hello.")) << output.toStdString();
-    EXPECT_TRUE(output.contains("语言: en 模型: cloud-c1"));
+        m_errors.startsWith("词表：空（调试命令默认不带；要带调试版的词表加 --use-vocabulary）\n"));
+    EXPECT_TRUE(m_output.contains("8.0 倍速；停止后")) << m_output.toStdString();
+    EXPECT_TRUE(m_output.contains("  Hello.")) << m_output.toStdString();
+    EXPECT_TRUE(m_output.contains("语言: en 模型: cloud-c1"));
     const JsonObject written = report();
     EXPECT_TRUE(written.value("ok").toBool());
     EXPECT_TRUE(written.value("error").isNull());
@@ -144,20 +144,20 @@ TEST_F(CloudStreamRun, StreamsAFileAndReportsWhatCameBack)
 
 TEST_F(CloudStreamRun, ScreenTextGoesIntoTheContext)
 {
-    vocabularyStore->setTerms({QStringLiteral("Quillon")});
-    const QString screen = folder.filePath(QStringLiteral("screen.txt"));
+    m_vocabularyStore->setTerms({QStringLiteral("Quillon")});
+    const QString screen = m_folder.filePath(QStringLiteral("screen.txt"));
     ASSERT_TRUE(writeAtomically(screen, "Kubernetes dashboard for Grafana alerts"));
-    ASSERT_EQ(run({"--cloud-stream", wav, "8", "--json", reportPath, "--screen-text", screen,
+    ASSERT_EQ(run({"--cloud-stream", m_wav, "8", "--json", m_reportPath, "--screen-text", screen,
                    "--soniox", R"({"enable_language_identification":false})"},
                   true),
               0);
-    EXPECT_TRUE(errors.contains("词表：调试版自己的（1 个词，--use-vocabulary）"))
-        << errors.toStdString();
-    EXPECT_TRUE(errors.contains("屏幕词（")) << errors.toStdString();
+    EXPECT_TRUE(m_errors.contains("词表：调试版自己的（1 个词，--use-vocabulary）"))
+        << m_errors.toStdString();
+    EXPECT_TRUE(m_errors.contains("屏幕词（")) << m_errors.toStdString();
     const JsonObject written = report();
     const JsonArray terms = written.value("screenTerms").toArray();
     ASSERT_FALSE(terms.empty());
-    const JsonObject configuration = soniox.frames().front().object();
+    const JsonObject configuration = m_soniox.frames().front().object();
     EXPECT_FALSE(configuration.value("enable_language_identification").toBool(true));
     const JsonArray sent = configuration.value("context")["terms"].toArray();
     ASSERT_EQ(sent.size(), terms.size() + 1);
@@ -169,28 +169,28 @@ TEST_F(CloudStreamRun, ScreenTextGoesIntoTheContext)
 
 TEST_F(CloudStreamRun, AFailedRunReportsItsFailureAndABadOptionReadsNoAudio)
 {
-    ASSERT_EQ(run({"--cloud-stream", wav, "8", "--json", reportPath, "--provider", "elevenlabs"}),
-              0);
+    ASSERT_EQ(
+        run({"--cloud-stream", m_wav, "8", "--json", m_reportPath, "--provider", "elevenlabs"}), 0);
     // The session's failure texts name no vendor, this one neither.
-    EXPECT_TRUE(output.contains("（失败：Cloud transcription: --provider provider 需要环境变量 "
-                                "provider_API_KEY）"))
-        << output.toStdString();
+    EXPECT_TRUE(m_output.contains("（失败：Cloud transcription: --provider provider 需要环境变量 "
+                                  "provider_API_KEY）"))
+        << m_output.toStdString();
     const JsonObject written = report();
     EXPECT_FALSE(written.value("ok").toBool(true));
     EXPECT_TRUE(written.value("language").isNull());
     EXPECT_TRUE(written.value("model").isNull());
     EXPECT_TRUE(written.value("segments").toArray().empty());
-    EXPECT_EQ(backend.received().size(), 0u);
+    EXPECT_EQ(m_backend.received().size(), 0u);
 
-    EXPECT_EQ(run({"--cloud-stream", folder.filePath("missing.wav"), "--soniox", "[]"}), 1);
-    EXPECT_EQ(output, "--soniox 后面要跟一个 JSON 对象\n");
+    EXPECT_EQ(run({"--cloud-stream", m_folder.filePath("missing.wav"), "--soniox", "[]"}), 1);
+    EXPECT_EQ(m_output, "--soniox 后面要跟一个 JSON 对象\n");
 }
 
 TEST_F(CloudStreamRun, TheReplayPrintsItsSegments)
 {
     ::testing::internal::CaptureStdout();
     const int status =
-        quillon::testing::runOnMainLoop(runReplay(arguments({"--replay", wav})), 20)->get();
+        quillon::testing::runOnMainLoop(runReplay(arguments({"--replay", m_wav})), 20)->get();
     const QString printed = QString::fromStdString(::testing::internal::GetCapturedStdout());
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(printed.contains("重推完成，耗时 ")) << printed.toStdString();
@@ -199,7 +199,7 @@ TEST_F(CloudStreamRun, TheReplayPrintsItsSegments)
 
     ::testing::internal::CaptureStdout();
     quillon::testing::runOnMainLoop(
-        runReplay(arguments({"--replay", folder.filePath("none.wav")})));
+        runReplay(arguments({"--replay", m_folder.filePath("none.wav")})));
     const QString failed = QString::fromStdString(::testing::internal::GetCapturedStdout());
     EXPECT_TRUE(failed.startsWith("重推失败（")) << failed.toStdString();
 }

@@ -20,19 +20,19 @@ namespace {
 class EditCheck : public ::testing::Test
 {
 protected:
-    EditCheck() { QDir().mkpath(folder); }
+    EditCheck() { QDir().mkpath(m_folder); }
 
-    QString shot(int number) const { return folder + u'/' + QString::number(number) + ".jpg"; }
+    QString shot(int number) const { return m_folder + u'/' + QString::number(number) + ".jpg"; }
     QString pointing(int number) const
     {
         return "> 指着 按钮「保存」 (00:0" + QString::number(number) + ", Safari, 截图：`" +
                shot(number) + "`)";
     }
 
-    QTemporaryDir root;
-    platform::paths::ScopedSandbox sandbox{root.path()};
-    platform::ScopedSettings settings{std::make_shared<platform::MemoryDefaults>()};
-    const QString folder = root.path() + QStringLiteral("/.quillon/abcd");
+    QTemporaryDir m_root;
+    platform::paths::ScopedSandbox m_sandbox{m_root.path()};
+    platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
+    const QString m_folder = m_root.path() + QStringLiteral("/.quillon/abcd");
 };
 
 } // namespace
@@ -42,7 +42,7 @@ TEST_F(EditCheck, DeletesTheFirstPictureAndMovesTheLastSpeechToTheFront)
     const QString click = "> 点击 (00:05, Safari)";
     const QString session = pointing(1) + "\n\n这个按钮太小。\n\n" + click + "\n\n" + pointing(7) +
                             "\n\n改成蓝色吧。\n\n" + footerText() + "\n";
-    const QStringList lines = editCheckLines(session, folder);
+    const QStringList lines = editCheckLines(session, m_folder);
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[0], "块数: 5 图 话 操作 图 话");
     EXPECT_EQ(lines[1], "不改时和原文一致: true");
@@ -76,7 +76,7 @@ TEST_F(EditCheck, SessionsWithoutAPictureASpeechOrACanonicalText)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        const QStringList lines = editCheckLines(c.session, folder);
+        const QStringList lines = editCheckLines(c.session, m_folder);
         ASSERT_EQ(lines.size(), 4);
         EXPECT_EQ(lines[0], c.counts);
         EXPECT_EQ(lines[1], "不改时和原文一致: " + c.unchanged);
@@ -88,23 +88,23 @@ TEST_F(EditCheck, TheCommandLeavesTheFolderAsItWas)
 {
     const QByteArray session =
         (pointing(1) + "\n\n这个按钮太小。\n\n" + footerText() + "\n").toUtf8();
-    ASSERT_TRUE(writeAtomically(folder + "/session.md", session));
+    ASSERT_TRUE(writeAtomically(m_folder + "/session.md", session));
 
     QProcess process;
-    process.start(QStringLiteral(QUILLON_EXECUTABLE), {"--edit-check", folder});
+    process.start(QStringLiteral(QUILLON_EXECUTABLE), {"--edit-check", m_folder});
     ASSERT_TRUE(process.waitForFinished(30000));
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_TRUE(process.readAllStandardOutput().startsWith("块数: 2 图 话\n不改时和原文一致: "));
-    QFile file(folder + "/session.md");
+    QFile file(m_folder + "/session.md");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), session);
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"session.md"});
+    EXPECT_EQ(QDir(m_folder).entryList(QDir::Files | QDir::Hidden), QStringList{"session.md"});
 
     const struct
     {
         QString folder;
         QByteArray bytes;
-    } unreadable[] = {{root.filePath("missing"), {}}, {root.filePath("latin1"), "caf\xe9\n"}};
+    } unreadable[] = {{m_root.filePath("missing"), {}}, {m_root.filePath("latin1"), "caf\xe9\n"}};
     for (const auto& c : unreadable) {
         if (!c.bytes.isEmpty()) {
             QDir().mkpath(c.folder);

@@ -15,15 +15,15 @@ namespace {
 class PointingReplayTest : public ::testing::Test
 {
 protected:
-    QTemporaryDir root;
-    platform::sim::SimDisplays displays;
-    platform::ScopedDisplays scopedDisplays{displays};
-    QStringList lines;
-    LineSink sink = [this](const QString& line) { lines.append(line); };
+    QTemporaryDir m_root;
+    platform::sim::SimDisplays m_displays;
+    platform::ScopedDisplays m_scopedDisplays{m_displays};
+    QStringList m_lines;
+    LineSink m_sink = [this](const QString& line) { m_lines.append(line); };
 
     QString session(const QString& name, const QByteArray& events, const QByteArray& meta = {})
     {
-        const QString folder = QDir(root.path()).filePath(name);
+        const QString folder = QDir(m_root.path()).filePath(name);
         QDir().mkpath(folder);
         write(QDir(folder).filePath(".raw-events.json"), events);
         if (!meta.isEmpty())
@@ -59,42 +59,42 @@ protected:
 TEST_F(PointingReplayTest, HeaderRecordedPointingsAndDuration)
 {
     const QString folder = session("a", circling());
-    EXPECT_EQ(runPointingReplay(folder, 0.3, sink), 0);
-    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(runPointingReplay(folder, 0.3, m_sink), 0);
+    ASSERT_GE(m_lines.size(), 4);
     EXPECT_EQ(
-        lines[0],
+        m_lines[0],
         QStringLiteral("屏幕 ?：1920×1080pt（这台 Mac 上没找到这块屏，按录屏像素当 point 算）"));
     // No "duration_s": the last event's time plus one second.
-    EXPECT_EQ(lines[1], QStringLiteral("灵敏度 0.30，5.2 秒，62 个轨迹点"));
-    EXPECT_EQ(lines[2], QStringLiteral("录制时记的指向：1.00-2.00 (960,540)"));
-    EXPECT_EQ(lines[3], QStringLiteral("重跑："));
+    EXPECT_EQ(m_lines[1], QStringLiteral("灵敏度 0.30，5.2 秒，62 个轨迹点"));
+    EXPECT_EQ(m_lines[2], QStringLiteral("录制时记的指向：1.00-2.00 (960,540)"));
+    EXPECT_EQ(m_lines[3], QStringLiteral("重跑："));
 
     // A connected display of that name gives its size in points, without the note.
-    lines.clear();
+    m_lines.clear();
     const QString named = session("b", circling(), R"({"displayName":"Sim Display"})");
-    displays.setDisplays({{1, "Sim Display", QRectF(0, 0, 1440, 900), 2, true}});
-    runPointingReplay(named, 0.3, sink);
-    EXPECT_EQ(lines[0], QStringLiteral("屏幕 Sim Display：1440×900pt"));
+    m_displays.setDisplays({{1, "Sim Display", QRectF(0, 0, 1440, 900), 2, true}});
+    runPointingReplay(named, 0.3, m_sink);
+    EXPECT_EQ(m_lines[0], QStringLiteral("屏幕 Sim Display：1440×900pt"));
 }
 
 TEST_F(PointingReplayTest, SensitivityChangesOnlyTheRerun)
 {
     const QString folder = session("a", circling());
-    runPointingReplay(folder, 0.0, sink);
-    const QStringList low = lines;
-    lines.clear();
-    runPointingReplay(folder, 1.0, sink);
-    EXPECT_EQ(lines.mid(2, 2), low.mid(2, 2));
-    EXPECT_TRUE(lines.join('\n').contains(QStringLiteral("记一次指向")));
+    runPointingReplay(folder, 0.0, m_sink);
+    const QStringList low = m_lines;
+    m_lines.clear();
+    runPointingReplay(folder, 1.0, m_sink);
+    EXPECT_EQ(m_lines.mid(2, 2), low.mid(2, 2));
+    EXPECT_TRUE(m_lines.join('\n').contains(QStringLiteral("记一次指向")));
 }
 
 TEST_F(PointingReplayTest, FailuresEndWithStatusOne)
 {
-    EXPECT_EQ(runPointingReplay(QDir(root.path()).filePath("missing"), std::nullopt, sink), 1);
-    EXPECT_TRUE(lines.last().startsWith(QStringLiteral("读不到 ")));
+    EXPECT_EQ(runPointingReplay(QDir(m_root.path()).filePath("missing"), std::nullopt, m_sink), 1);
+    EXPECT_TRUE(m_lines.last().startsWith(QStringLiteral("读不到 ")));
     const QString hovers = session("h", R"([{"kind":"hover","t":1,"x":0.5,"y":0.5}])");
-    EXPECT_EQ(runPointingReplay(hovers, std::nullopt, sink), 1);
-    EXPECT_EQ(lines.last(), QStringLiteral("没有光标轨迹"));
+    EXPECT_EQ(runPointingReplay(hovers, std::nullopt, m_sink), 1);
+    EXPECT_EQ(m_lines.last(), QStringLiteral("没有光标轨迹"));
 }
 
 TEST_F(PointingReplayTest, CorpusCountsSessionsAndSkipsUnreadableOnes)
@@ -102,13 +102,13 @@ TEST_F(PointingReplayTest, CorpusCountsSessionsAndSkipsUnreadableOnes)
     session("a", circling());
     session("b", R"([{"kind":"hover","t":1,"x":0.5,"y":0.5}])");
     session("c", "not json");
-    EXPECT_EQ(runPointingCorpus(root.path(), 0.5, sink), 0);
-    const QString report = lines.join('\n');
+    EXPECT_EQ(runPointingCorpus(m_root.path(), 0.5, m_sink), 0);
+    const QString report = m_lines.join('\n');
     EXPECT_TRUE(report.contains(QStringLiteral("a  录制时 1 次")));
     EXPECT_TRUE(report.contains(
         QStringLiteral("2 段录制（1 段录到过指向），录制时记了 1 次；按灵敏度 0.50")));
     // A session folder itself is the only session.
-    lines.clear();
-    runPointingCorpus(QDir(root.path()).filePath("b"), 0.5, sink);
-    EXPECT_TRUE(lines.join('\n').contains(QStringLiteral("1 段录制（0 段录到过指向）")));
+    m_lines.clear();
+    runPointingCorpus(QDir(m_root.path()).filePath("b"), 0.5, m_sink);
+    EXPECT_TRUE(m_lines.join('\n').contains(QStringLiteral("1 段录制（0 段录到过指向）")));
 }

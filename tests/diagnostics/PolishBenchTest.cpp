@@ -49,7 +49,7 @@ Task<int> finished(Task<void> task)
 class PolishBenchLoopback : public ::testing::Test
 {
 protected:
-    PolishBenchLoopback() { localisation.preferredLanguages = QStringList{"en"}; }
+    PolishBenchLoopback() { m_localisation.preferredLanguages = QStringList{"en"}; }
 
     QStringList run(const QStringList& arguments)
     {
@@ -60,14 +60,14 @@ protected:
         return printed;
     }
 
-    MockBackend mock;
-    CurlTransport curl;
-    ScopedHttpTransport transport{curl};
-    platform::ScopedSettings settings{std::make_shared<platform::MemoryDefaults>()};
-    ScopedEnvironment directMode{"QUILLON_DIRECT", QByteArray("1")};
-    ScopedEnvironment directKey{"OPENROUTER_API_KEY", QByteArray("sk-loopback")};
-    TranscriptPolisher::DirectEndpointHook endpoint{QUrl(mock.baseAddress())};
-    LocalisationHooks localisation;
+    MockBackend m_mock;
+    CurlTransport m_curl;
+    ScopedHttpTransport m_transport{m_curl};
+    platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
+    ScopedEnvironment m_directMode{"QUILLON_DIRECT", QByteArray("1")};
+    ScopedEnvironment m_directKey{"OPENROUTER_API_KEY", QByteArray("sk-loopback")};
+    TranscriptPolisher::DirectEndpointHook m_endpoint{QUrl(m_mock.baseAddress())};
+    LocalisationHooks m_localisation;
 };
 
 } // namespace
@@ -147,7 +147,7 @@ TEST(PolishBench, TheReportMarksWhatThePolisherWouldNotUse)
 
 TEST_F(PolishBenchLoopback, OneRequestForTheNamedModel)
 {
-    mock.script(
+    m_mock.script(
         TranscriptPolisher::kDirectPath,
         MockBackend::Answer{.body = chatAnswer("m1", QString("Prov"),
                                                R"({"1": "把按钮改大一点。", "2": "颜色也不对。",
@@ -161,7 +161,7 @@ TEST_F(PolishBenchLoopback, OneRequestForTheNamedModel)
                     .hasMatch())
         << printed[0].toStdString();
     EXPECT_EQ(printed[4], "  原：就这样吧\n  新：就这样吧。\n");
-    const auto received = mock.lastTo(TranscriptPolisher::kDirectPath);
+    const auto received = m_mock.lastTo(TranscriptPolisher::kDirectPath);
     ASSERT_TRUE(received);
     const JsonObject body = parseJson(QByteArray::fromStdString(received->body)).value->toObject();
     EXPECT_EQ(body["model"].toString(), "m1");
@@ -170,7 +170,7 @@ TEST_F(PolishBenchLoopback, OneRequestForTheNamedModel)
 TEST_F(PolishBenchLoopback, TheBenchRunsEveryChoiceInTurnAndCountsFailures)
 {
     int calls = 0;
-    mock.script(TranscriptPolisher::kDirectPath, [&calls](const MockBackend::Received&) {
+    m_mock.script(TranscriptPolisher::kDirectPath, [&calls](const MockBackend::Received&) {
         // The second request fails; the others are answered by another model than asked for.
         if (++calls == 2)
             return MockBackend::Answer{.status = 503, .body = R"({"error": "busy"})"};
@@ -191,7 +191,7 @@ TEST_F(PolishBenchLoopback, TheBenchRunsEveryChoiceInTurnAndCountsFailures)
     EXPECT_TRUE(printed[2].endsWith("  失败 0  服务商 Prov×2")) << printed[2].toStdString();
     EXPECT_EQ(calls, 4);
 
-    const std::vector<MockBackend::Received> received = mock.received();
+    const std::vector<MockBackend::Received> received = m_mock.received();
     ASSERT_EQ(received.size(), 4u);
     const JsonObject first =
         parseJson(QByteArray::fromStdString(received[0].body)).value->toObject();
@@ -201,7 +201,7 @@ TEST_F(PolishBenchLoopback, TheBenchRunsEveryChoiceInTurnAndCountsFailures)
 TEST_F(PolishBenchLoopback, ABenchWithoutChoicesSendsNothing)
 {
     EXPECT_TRUE(run({"quillon", "--polish-bench", "/unused", "3"}).isEmpty());
-    EXPECT_TRUE(mock.received().empty());
+    EXPECT_TRUE(m_mock.received().empty());
 }
 
 TEST(PolishCommand, ExitStatusesOfTheCommand)

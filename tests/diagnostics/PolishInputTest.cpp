@@ -19,21 +19,21 @@ namespace {
 class PolishInputTest : public ::testing::Test
 {
 protected:
-    QTemporaryDir folder;
+    QTemporaryDir m_folder;
 
     void write(const QString& name, const QByteArray& bytes)
     {
-        ASSERT_TRUE(writeAtomically(folder.filePath(name), bytes));
+        ASSERT_TRUE(writeAtomically(m_folder.filePath(name), bytes));
     }
 
     std::string run()
     {
         ::testing::internal::CaptureStdout();
-        status = runPolishInput(folder.path());
+        m_status = runPolishInput(m_folder.path());
         return ::testing::internal::GetCapturedStdout();
     }
 
-    int status = -1;
+    int m_status = -1;
 };
 
 const QByteArray kTranscript = R"({"model": "cloud-c1", "segments": [
@@ -49,8 +49,8 @@ TEST_F(PolishInputTest, OnlyTheTranscript)
                      R"("screenFull":"","segments":[{"end":1.5,"raw":"hello there","start":0,)"
                      R"("text":"Hello there."},{"end":3,"raw":"See docs/guide.","start":1.5,)"
                      R"("text":"See docs/guide."}]})");
-    EXPECT_EQ(status, 0);
-    const auto session = readPolishSession(folder.path());
+    EXPECT_EQ(m_status, 0);
+    const auto session = readPolishSession(m_folder.path());
     ASSERT_TRUE(session);
     EXPECT_EQ(session->sentences, QStringList({"hello there", "See docs/guide."}));
 }
@@ -65,10 +65,10 @@ TEST_F(PolishInputTest, EventsAndShotTexts)
     write("2.txt", "shot two");
     write("10.txt", "shot ten\nDocs/Guide");
     write("1.txt", "\xff\xfe bad");
-    ASSERT_TRUE(QDir(folder.path()).mkdir("3.txt"));
+    ASSERT_TRUE(QDir(m_folder.path()).mkdir("3.txt"));
     write("notes.md", "not a shot");
 
-    const auto session = readPolishSession(folder.path());
+    const auto session = readPolishSession(m_folder.path());
     ASSERT_TRUE(session);
     EXPECT_EQ(session->parts.structLines, QStringList({"Docs/Guide", "Save"}));
     EXPECT_EQ(session->parts.ocrLines, QStringList({"shot ten", "shot two"}));
@@ -87,7 +87,7 @@ TEST_F(PolishInputTest, ABrokenEventTakesAllEventsAway)
     write(".raw-events.json", R"([{"kind": "click", "t": 1, "x": 0, "y": 0, "window": "Kept?"},
                                   {"kind": "wobble", "t": 2, "x": 0, "y": 0}])");
     write("1.txt", "shot line\nthere it is");
-    const auto session = readPolishSession(folder.path());
+    const auto session = readPolishSession(m_folder.path());
     ASSERT_TRUE(session);
     EXPECT_TRUE(session->parts.structLines.isEmpty());
     // Only the line that shares a word with the transcript ("there") is kept.
@@ -96,11 +96,11 @@ TEST_F(PolishInputTest, ABrokenEventTakesAllEventsAway)
 
 TEST_F(PolishInputTest, ATranscriptThatIsNoRegularFileIsRefusedAtOnce)
 {
-    const QString path = folder.filePath("transcript.json");
+    const QString path = m_folder.filePath("transcript.json");
     ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     EXPECT_EQ(run(),
               QString(path + " is not a regular file\n读不到 transcript.json\n").toStdString());
-    EXPECT_EQ(status, 1);
+    EXPECT_EQ(m_status, 1);
     QFile::remove(path);
     ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(path).constData()), 0);
     EXPECT_EQ(run(),
@@ -110,8 +110,8 @@ TEST_F(PolishInputTest, ATranscriptThatIsNoRegularFileIsRefusedAtOnce)
 TEST_F(PolishInputTest, UnusableTranscript)
 {
     EXPECT_EQ(run(), "读不到 transcript.json\n");
-    EXPECT_EQ(status, 1);
+    EXPECT_EQ(m_status, 1);
     write("transcript.json", R"({"segments": []})");
     EXPECT_EQ(run(), "读不到 transcript.json\n");
-    EXPECT_EQ(status, 1);
+    EXPECT_EQ(m_status, 1);
 }

@@ -40,19 +40,19 @@ class ProcessCommand : public ::testing::Test
 protected:
     ProcessCommand()
     {
-        folder = QDir(home.path()).filePath("session");
-        QDir().mkpath(folder);
+        m_folder = QDir(m_home.path()).filePath("session");
+        QDir().mkpath(m_folder);
         writeAtomically(file("rec.mp4"), "placeholder");
     }
 
-    QString file(const QString& name) const { return QDir(folder).filePath(name); }
+    QString file(const QString& name) const { return QDir(m_folder).filePath(name); }
 
     Outcome process(QStringList arguments) const
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", home.path());
-        environment.insert("XDG_CONFIG_HOME", home.filePath(".config"));
-        environment.insert("XDG_DATA_HOME", home.filePath(".local/share"));
+        environment.insert("HOME", m_home.path());
+        environment.insert("XDG_CONFIG_HOME", m_home.filePath(".config"));
+        environment.insert("XDG_DATA_HOME", m_home.filePath(".local/share"));
         environment.insert("QUILLON_PLATFORM", "sim");
         // Nothing listens there: nothing leaves the machine.
         environment.insert("QUILLON_API", "http://127.0.0.1:9");
@@ -65,8 +65,8 @@ protected:
         return {quillon.exitCode(), QString::fromUtf8(quillon.readAllStandardOutput())};
     }
 
-    QTemporaryDir home;
-    QString folder;
+    QTemporaryDir m_home;
+    QString m_folder;
 };
 
 } // namespace
@@ -74,10 +74,10 @@ protected:
 TEST_F(ProcessCommand, AFolderWithoutItsEventsIsRefusedUntouched)
 {
     writeAtomically(file(".meta.json"), kMeta);
-    const Outcome run = process({folder});
+    const Outcome run = process({m_folder});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.output.startsWith("读取失败: ")) << run.output.toStdString();
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+    EXPECT_EQ(QDir(m_folder).entryList(QDir::Files | QDir::Hidden),
               QStringList({".meta.json", "rec.mp4"}));
 }
 
@@ -86,7 +86,7 @@ TEST_F(ProcessCommand, ReusesTheStoredTranscript)
     writeAtomically(file(".raw-events.json"), kEvents);
     writeAtomically(file(".meta.json"), kMeta);
     writeAtomically(file("transcript.json"), kTranscript);
-    const Outcome run = process({folder, "--reuse"});
+    const Outcome run = process({m_folder, "--reuse"});
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.output.endsWith(file("session.md") + "\n")) << run.output.toStdString();
     const QString session =
@@ -105,7 +105,7 @@ TEST_F(ProcessCommand, WithoutAStoredTranscriptItTranscribesAgain)
 {
     writeAtomically(file(".raw-events.json"), kEvents);
     writeAtomically(file(".meta.json"), kMeta);
-    const Outcome run = process({folder, "--reuse"});
+    const Outcome run = process({m_folder, "--reuse"});
     EXPECT_EQ(run.status, 0);
     // No on-device model here: the transcription fails, and the session says so.
     EXPECT_TRUE(run.output.endsWith(file("session.md") + "\n")) << run.output.toStdString();
@@ -125,34 +125,35 @@ protected:
         : MockCloudFixture(QStringLiteral("process-XXXXXX"))
     {
         sonioxSaysHello();
-        session = folder.filePath("session");
-        QDir().mkpath(session);
-        QFile::copy(quillon::testing::spokenFile(folder, "hello"), inSession(SessionFiles::video));
-        writeAtomically(inSession(SessionFiles::rawEvents), "[]");
+        m_session = m_folder.filePath("session");
+        QDir().mkpath(m_session);
+        QFile::copy(quillon::testing::spokenFile(m_folder, "hello"),
+                    inSession(SessionFiles::kVideo));
+        writeAtomically(inSession(SessionFiles::kRawEvents), "[]");
         writeAtomically(inSession(".meta.json"), kMeta);
     }
 
-    QString inSession(const QString& name) const { return QDir(session).filePath(name); }
+    QString inSession(const QString& name) const { return QDir(m_session).filePath(name); }
 
     int process()
     {
         ::testing::internal::CaptureStdout();
-        const diagnostics::Arguments arguments({"quillon", "--process", session}, false);
+        const diagnostics::Arguments arguments({"quillon", "--process", m_session}, false);
         const int status = quillon::testing::runOnMainLoop(runProcess(arguments), 60)->get();
-        output = QString::fromStdString(::testing::internal::GetCapturedStdout());
+        m_output = QString::fromStdString(::testing::internal::GetCapturedStdout());
         return status;
     }
 
     bool askedForASpeechToken() const
     {
-        const auto requests = backend.received();
+        const auto requests = m_backend.received();
         return std::any_of(requests.begin(), requests.end(), [](const MockBackend::Received& r) {
             return r.path == "/api/stt-token";
         });
     }
 
-    QString session;
-    QString output;
+    QString m_session;
+    QString m_output;
 };
 
 } // namespace
@@ -160,10 +161,10 @@ protected:
 TEST_F(ProcessAgainstTheCloud, InCloudModeTheRecordingIsReplayedToTheCloud)
 {
     ASSERT_EQ(process(), 0);
-    EXPECT_TRUE(output.endsWith(inSession("session.md") + "\n")) << output.toStdString();
+    EXPECT_TRUE(m_output.endsWith(inSession("session.md") + "\n")) << m_output.toStdString();
     EXPECT_TRUE(askedForASpeechToken());
     const std::optional<TranscriptOutput> transcript =
-        TranscriptOutput::readFile(inSession(SessionFiles::transcript));
+        TranscriptOutput::readFile(inSession(SessionFiles::kTranscript));
     ASSERT_TRUE(transcript);
     ASSERT_EQ(transcript->segments.size(), 1u);
     EXPECT_EQ(transcript->segments[0].text, "Hello.");
@@ -171,10 +172,10 @@ TEST_F(ProcessAgainstTheCloud, InCloudModeTheRecordingIsReplayedToTheCloud)
 
 TEST_F(ProcessAgainstTheCloud, InLocalModeTheCloudIsNotAsked)
 {
-    store->setString("transcriptionMode", "local");
+    m_store->setString("transcriptionMode", "local");
     ASSERT_EQ(process(), 0);
     EXPECT_FALSE(askedForASpeechToken());
     const QByteArray transcript =
-        readRegularFile(inSession(SessionFiles::transcript), 1 << 20).valueOr(QByteArray());
+        readRegularFile(inSession(SessionFiles::kTranscript), 1 << 20).valueOr(QByteArray());
     EXPECT_TRUE(transcript.contains("transcribeError")) << transcript.toStdString();
 }

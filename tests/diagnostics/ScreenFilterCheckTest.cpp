@@ -32,16 +32,16 @@ class ScreenFilterReference : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(QDir().mkpath(temp.filePath("x7w4")));
-        ASSERT_TRUE(writeAtomically(temp.filePath("x7w4/1.txt"), "顶栏设置\n完全无关的一行字"));
-        ASSERT_TRUE(writeAtomically(temp.filePath("outside.txt"), "顶栏外面的字"));
+        ASSERT_TRUE(QDir().mkpath(m_temp.filePath("x7w4")));
+        ASSERT_TRUE(writeAtomically(m_temp.filePath("x7w4/1.txt"), "顶栏设置\n完全无关的一行字"));
+        ASSERT_TRUE(writeAtomically(m_temp.filePath("outside.txt"), "顶栏外面的字"));
     }
 
     QString writeReference(const QByteArray& kept)
     {
-        const QString path = temp.filePath("ref.json");
+        const QString path = m_temp.filePath("ref.json");
         const QByteArray json =
-            R"([{"id": "x7w4", "dir": ")" + temp.filePath("x7w4").toUtf8() +
+            R"([{"id": "x7w4", "dir": ")" + m_temp.filePath("x7w4").toUtf8() +
             R"(", "ocrFiles": ["1.txt", "../outside.txt", "missing.txt"],
             "sentences": ["顶栏的按钮点不动"], "struct": [], "ocr": ["顶栏设置", "完全无关的一行字"],
             "kept": )" +
@@ -50,7 +50,7 @@ protected:
         return path;
     }
 
-    QTemporaryDir temp;
+    QTemporaryDir m_temp;
 };
 
 } // namespace
@@ -138,12 +138,12 @@ TEST_F(ScreenFilterReference, ADifferentReferenceNamesItsFirstDifferingLine)
 TEST_F(ScreenFilterReference, NoUsableReferenceIsOneHintLine)
 {
     const QString hint = "：先跑 node eval/screen-filter-ref.mjs，只跑了内置的例子）";
-    ASSERT_TRUE(writeAtomically(temp.filePath("objects.json"), R"({"id": "x"})"));
-    ASSERT_TRUE(writeAtomically(temp.filePath("mixed.json"), R"([{"id": "x"}, 3])"));
+    ASSERT_TRUE(writeAtomically(m_temp.filePath("objects.json"), R"({"id": "x"})"));
+    ASSERT_TRUE(writeAtomically(m_temp.filePath("mixed.json"), R"([{"id": "x"}, 3])"));
     for (const char* name : {"missing.json", "objects.json", "mixed.json"}) {
-        const ReferenceReplay replay = replayReference(temp.filePath(name));
+        const ReferenceReplay replay = replayReference(m_temp.filePath(name));
         EXPECT_TRUE(replay.cases.empty()) << name;
-        EXPECT_EQ(replay.closingLine, "（没有参考结果 " + temp.filePath(name) + hint);
+        EXPECT_EQ(replay.closingLine, "（没有参考结果 " + m_temp.filePath(name) + hint);
     }
 }
 

@@ -26,18 +26,18 @@ namespace {
 class ToneCheck : public testing::Test
 {
 protected:
-    platform::ScopedSettings settings{std::make_shared<platform::MemoryDefaults>()};
-    LocalisationHooks localisation;
-    QTemporaryDir temp;
-    FileHooks files;
-    platform::sim::SimWorkspace workspace;
-    platform::ScopedWorkspace scoped{workspace};
+    platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
+    LocalisationHooks m_localisation;
+    QTemporaryDir m_temp;
+    FileHooks m_files;
+    platform::sim::SimWorkspace m_workspace;
+    platform::ScopedWorkspace m_scoped{m_workspace};
 
     void SetUp() override
     {
-        localisation.preferredLanguages = QStringList{"en"};
-        files.tempRoot = temp.path();
-        tests::installMacLikeDesktop(workspace);
+        m_localisation.preferredLanguages = QStringList{"en"};
+        m_files.tempRoot = m_temp.path();
+        tests::installMacLikeDesktop(m_workspace);
     }
 
     static const ToneCheckOutcome& outcome(const std::vector<ToneCheckOutcome>& outcomes,
@@ -74,7 +74,7 @@ TEST_F(ToneCheck, EveryCasePassesAndLeavesNothingBehind)
               "personal：装了的按顺序、最多 4 个 → Messages, WhatsApp");
     // Outlook lies in the Trash.
     EXPECT_EQ(outcome(outcomes, "email：装了").label, "email：装了的按顺序、最多 4 个 → Mail");
-    EXPECT_TRUE(QDir(temp.path()).isEmpty()) << "the tone-check and share folders are removed";
+    EXPECT_TRUE(QDir(m_temp.path()).isEmpty()) << "the tone-check and share folders are removed";
 }
 
 TEST_F(ToneCheck, ADesktopWithoutTheCategoriesApplicationsStillPasses)
@@ -89,11 +89,11 @@ TEST_F(ToneCheck, ADesktopWithoutTheCategoriesApplicationsStillPasses)
 TEST_F(ToneCheck, ASystemApplicationMissingFromItsListFailsWhereTheDesktopHasOne)
 {
     const QString label = "信息、邮件、终端是系统自带的";
-    workspace.uninstall("com.apple.mail");
+    m_workspace.uninstall("com.apple.mail");
     EXPECT_EQ(outcome(runToneCheckCases(), label).result, "false");
 
     // On Linux the desktop files say what the desktop has.
-    const QString folder = temp.path() + "/applications";
+    const QString folder = m_temp.path() + "/applications";
     QDir().mkpath(folder);
     const auto writeEntry = [&](const QString& id, const QString& categories) {
         QFile file(folder + "/" + id + ".desktop");

@@ -19,8 +19,8 @@ namespace {
 class HistoryItemLoad : public ::testing::Test
 {
 protected:
-    QTemporaryDir root;
-    SessionFolderFixture folder(const QString& name = "ab12") { return {root.path(), name}; }
+    QTemporaryDir m_root;
+    SessionFolderFixture folder(const QString& name = "ab12") { return {m_root.path(), name}; }
 
     static QStringList names(const QStringList& paths)
     {
@@ -75,15 +75,15 @@ TEST_F(HistoryItemLoad, WhatIsNoSession)
 {
     const auto noSessionFile = folder("rec1").file("rec.mp4", "video");
     EXPECT_FALSE(HistoryItem::load(noSessionFile.path()));
-    QFile plain(root.filePath("plain.md"));
+    QFile plain(m_root.filePath("plain.md"));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();
     EXPECT_FALSE(HistoryItem::load(plain.fileName()));
-    EXPECT_FALSE(HistoryItem::load(root.filePath("missing")));
+    EXPECT_FALSE(HistoryItem::load(m_root.filePath("missing")));
     // A link into some other folder is never taken for a session.
     const auto real = folder("real").session("Hello");
-    ASSERT_TRUE(QFile::link(real.path(), root.filePath("link")));
-    EXPECT_FALSE(HistoryItem::load(root.filePath("link")));
+    ASSERT_TRUE(QFile::link(real.path(), m_root.filePath("link")));
+    EXPECT_FALSE(HistoryItem::load(m_root.filePath("link")));
     // Text that is not UTF-8 cannot be read as a session file.
     const auto broken = folder("bad1").file("session.md", QByteArray("caf\xe9", 4));
     EXPECT_FALSE(HistoryItem::load(broken.path()));
@@ -276,7 +276,7 @@ TEST_F(HistoryItemLoad, RecordingCountsAreTheShownPointsAndTheItemsWords)
 
 TEST_F(HistoryItemLoad, RecordingCountsWithoutAnItemAreZero)
 {
-    const RecordingCounts missing = recordingCounts(root.filePath("none"));
+    const RecordingCounts missing = recordingCounts(m_root.filePath("none"));
     EXPECT_EQ(missing.points, 0);
     EXPECT_EQ(missing.words, 0);
     const auto unheard = folder("empty")

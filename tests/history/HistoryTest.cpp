@@ -28,37 +28,37 @@ WallTime at(const char* iso)
 class HistoryStore : public ::testing::Test
 {
 protected:
-    QTemporaryDir root;
-    platform::paths::ScopedSandbox sandbox{root.path()};
+    QTemporaryDir m_root;
+    platform::paths::ScopedSandbox m_sandbox{m_root.path()};
     // Wednesday noon, in a calendar whose weeks start on Monday.
-    VirtualTime time{at("2026-03-18T12:00:00Z")};
-    ScopedCalendar calendar{"UTC", 2};
-    platform::sim::SimWorkspace desktop;
-    platform::ScopedWorkspace workspace{desktop};
+    VirtualTime m_time{at("2026-03-18T12:00:00Z")};
+    ScopedCalendar m_calendar{"UTC", 2};
+    platform::sim::SimWorkspace m_desktop;
+    platform::ScopedWorkspace m_workspace{m_desktop};
 
-    int scans = 0;
-    QStringList trashed;
-    bool trashWorks = true;
-    QHash<QString, double> videoSeconds;
-    std::optional<CleanupCount> cleanup = CleanupCount{2, 1};
+    int m_scans = 0;
+    QStringList m_trashed;
+    bool m_trashWorks = true;
+    QHash<QString, double> m_videoSeconds;
+    std::optional<CleanupCount> m_cleanup = CleanupCount{2, 1};
 
     History::Dependencies dependencies()
     {
         History::Dependencies d;
-        d.cleanupCount = [this](const QString&, const QString&) { return cleanup; };
+        d.cleanupCount = [this](const QString&, const QString&) { return m_cleanup; };
         d.videoDuration = [this](const QString& path) -> std::optional<double> {
-            if (!videoSeconds.contains(path))
+            if (!m_videoSeconds.contains(path))
                 return std::nullopt;
-            return videoSeconds.value(path);
+            return m_videoSeconds.value(path);
         };
         d.moveToTrash = [this](const QString& folder) {
-            if (!trashWorks)
+            if (!m_trashWorks)
                 return false;
-            trashed.append(QFileInfo(folder).fileName());
-            return QDir().rename(folder, root.filePath("trash-" + QFileInfo(folder).fileName()));
+            m_trashed.append(QFileInfo(folder).fileName());
+            return QDir().rename(folder, m_root.filePath("trash-" + QFileInfo(folder).fileName()));
         };
         d.scanSessions = [this](const QString& folder) {
-            ++scans;
+            ++m_scans;
             return History::scanSessions(folder);
         };
         return d;
@@ -118,7 +118,7 @@ TEST_F(HistoryStore, TheFirstReloadBackfillsTheSessionsOnDiskOldestFirstAndSaves
     EXPECT_FALSE(history.loaded());
     history.reload();
     EXPECT_TRUE(history.isLoading());
-    time.runPending();
+    m_time.runPending();
 
     EXPECT_TRUE(history.loaded());
     EXPECT_FALSE(history.isLoading());
@@ -142,13 +142,13 @@ TEST_F(HistoryStore, ReloadsAskedForDuringAScanCollapseIntoOneMore)
     history.reload();
     history.reload();
     history.reload();
-    time.runPending();
-    EXPECT_EQ(scans, 2);
+    m_time.runPending();
+    EXPECT_EQ(m_scans, 2);
     EXPECT_EQ(changes, 2);
     EXPECT_FALSE(history.isLoading());
     history.reload();
-    time.runPending();
-    EXPECT_EQ(scans, 3);
+    m_time.runPending();
+    EXPECT_EQ(m_scans, 3);
 }
 
 TEST_F(HistoryStore, ItemsTakeTheApplicationPasteStateAndDurationOfTheirFirstEntry)
@@ -174,7 +174,7 @@ TEST_F(HistoryStore, ItemsTakeTheApplicationPasteStateAndDurationOfTheirFirstEnt
 
     History history(dependencies());
     history.reload();
-    time.runPending();
+    m_time.runPending();
     ASSERT_EQ(history.items().size(), 3u);
     const HistoryItem& copiedItem = history.items()[0];
     EXPECT_EQ(copiedItem.pasted, false);
@@ -207,7 +207,7 @@ TEST_F(HistoryStore, CleanupCountsAreComputedOnlyForEntriesThatLackThem)
     };
     History history(d);
     history.reload();
-    time.runPending();
+    m_time.runPending();
     EXPECT_EQ(counts, 0);
     EXPECT_EQ(history.usage()[0].fillers, 5);
 }
@@ -235,15 +235,16 @@ TEST_F(HistoryStore, TheOriginalSessionFileIsTheCleanedSideOfTheCount)
 
 TEST_F(HistoryStore, RecordingAPastedSessionStoresItsApplication)
 {
-    desktop.launch({.bundleId = "org.gnome.TextEditor", .pid = 42, .localizedName = "Text Editor"});
-    desktop.setFront(42);
+    m_desktop.launch(
+        {.bundleId = "org.gnome.TextEditor", .pid = 42, .localizedName = "Text Editor"});
+    m_desktop.setFront(42);
     const auto folder = SessionFolderFixture(dataFolder(), "aa01");
     folder.meta("2026-03-18T11:00:00Z").session("Hello there").file("rec.mp4", "v");
-    videoSeconds.insert(folder.path() + "/rec.mp4", 12.5);
+    m_videoSeconds.insert(folder.path() + "/rec.mp4", 12.5);
 
     History history(dependencies());
     history.recordSession(folder.path(), true);
-    time.runPending();
+    m_time.runPending();
     ASSERT_EQ(history.usage().size(), 1u);
     const UsageEntry& recorded = history.usage()[0];
     EXPECT_EQ(recorded.key, "aa01@1773831600");
@@ -261,17 +262,18 @@ TEST_F(HistoryStore, RecordingAPastedSessionStoresItsApplication)
 
 TEST_F(HistoryStore, ASessionThatWasNotPastedStoresNoApplication)
 {
-    desktop.launch({.bundleId = "org.gnome.TextEditor", .pid = 42, .localizedName = "Text Editor"});
-    desktop.setFront(42);
+    m_desktop.launch(
+        {.bundleId = "org.gnome.TextEditor", .pid = 42, .localizedName = "Text Editor"});
+    m_desktop.setFront(42);
     const auto folder = SessionFolderFixture(dataFolder(), "aa01");
     folder.meta("2026-03-18T11:00:00Z")
         .session("Hello")
         .events({R"({"kind":"click","t":1,"x":0,"y":0,"app":"Terminal"})"});
-    cleanup.reset();
+    m_cleanup.reset();
 
     History history(dependencies());
     history.recordSession(folder.path(), false);
-    time.runPending();
+    m_time.runPending();
     ASSERT_EQ(history.usage().size(), 1u);
     EXPECT_FALSE(history.usage()[0].app);
     EXPECT_FALSE(history.usage()[0].bundleID);
@@ -287,18 +289,18 @@ TEST_F(HistoryStore, RecordingTwiceKeepsOneEntryAndAnEmptySessionRemovesIt)
     History history(dependencies());
     history.recordSession(folder.path(), false);
     history.recordSession(folder.path(), true);
-    time.runPending();
+    m_time.runPending();
     ASSERT_EQ(history.usage().size(), 1u);
     EXPECT_EQ(history.usage()[0].pasted, true);
 
     folder.session("> Click (00:01)");
     history.recordSession(folder.path(), true);
-    time.runPending();
+    m_time.runPending();
     EXPECT_TRUE(history.usage().empty());
     EXPECT_TRUE(readUsageLog(usagePath()).entries.empty());
 
-    history.recordSession(root.filePath("no-such-folder"), true);
-    time.runPending();
+    history.recordSession(m_root.filePath("no-such-folder"), true);
+    m_time.runPending();
     EXPECT_TRUE(history.usage().empty());
 }
 
@@ -307,18 +309,18 @@ TEST_F(HistoryStore, DeletingAnItemKeepsItsEntry)
     const auto folder = session("aa01", "2026-03-18T09:00:00Z", "Hello world");
     History history(dependencies());
     history.reload();
-    time.runPending();
+    m_time.runPending();
     ASSERT_EQ(history.items().size(), 1u);
-    const int scansBefore = scans;
+    const int scansBefore = m_scans;
 
     history.deleteItem(history.items()[0]);
     EXPECT_TRUE(history.items().empty());
-    EXPECT_EQ(trashed, QStringList{"aa01"});
+    EXPECT_EQ(m_trashed, QStringList{"aa01"});
     EXPECT_FALSE(QFileInfo::exists(folder.path()));
     EXPECT_EQ(history.usage().size(), 1u);
     EXPECT_EQ(history.totals().words, 2);
-    time.runPending();
-    EXPECT_EQ(scans, scansBefore);
+    m_time.runPending();
+    EXPECT_EQ(m_scans, scansBefore);
 }
 
 TEST_F(HistoryStore, WhenTheTrashFailsDeleteRemovesTheFolder)
@@ -326,8 +328,8 @@ TEST_F(HistoryStore, WhenTheTrashFailsDeleteRemovesTheFolder)
     const auto folder = session("aa01", "2026-03-18T09:00:00Z", "Hello");
     History history(dependencies());
     history.reload();
-    time.runPending();
-    trashWorks = false;
+    m_time.runPending();
+    m_trashWorks = false;
     history.deleteItem(history.items()[0]);
     EXPECT_FALSE(QFileInfo::exists(folder.path()));
     EXPECT_TRUE(history.items().empty());
@@ -335,13 +337,13 @@ TEST_F(HistoryStore, WhenTheTrashFailsDeleteRemovesTheFolder)
 
 TEST_F(HistoryStore, DeleteTouchesNothingOutsideTheDataFolder)
 {
-    SessionFolderFixture outside(root.filePath("elsewhere"), "aa01");
+    SessionFolderFixture outside(m_root.filePath("elsewhere"), "aa01");
     outside.meta("2026-03-18T09:00:00Z").session("Keep me");
     History history(dependencies());
-    trashWorks = false;
+    m_trashWorks = false;
     history.deleteItem(*HistoryItem::load(outside.path()));
     EXPECT_TRUE(QFileInfo::exists(outside.path() + "/session.md"));
-    EXPECT_TRUE(trashed.isEmpty());
+    EXPECT_TRUE(m_trashed.isEmpty());
 }
 
 TEST_F(HistoryStore, DeleteAllTrashesAndAFolderThatStayedComesBack)
@@ -350,20 +352,20 @@ TEST_F(HistoryStore, DeleteAllTrashesAndAFolderThatStayedComesBack)
     session("aa02", "2026-03-18T10:00:00Z", "Two");
     History history(dependencies());
     history.reload();
-    time.runPending();
+    m_time.runPending();
     ASSERT_EQ(history.items().size(), 2u);
 
-    trashWorks = false;
+    m_trashWorks = false;
     history.deleteAll();
     EXPECT_TRUE(history.items().empty());
-    time.runPending();
+    m_time.runPending();
     EXPECT_EQ(history.items().size(), 2u); // nothing was moved, nothing removed
 
-    trashWorks = true;
+    m_trashWorks = true;
     history.deleteAll();
-    time.runPending();
+    m_time.runPending();
     EXPECT_TRUE(history.items().empty());
-    EXPECT_EQ(trashed, (QStringList{"aa02", "aa01"}));
+    EXPECT_EQ(m_trashed, (QStringList{"aa02", "aa01"}));
     EXPECT_EQ(history.usage().size(), 2u);
 }
 
@@ -380,7 +382,7 @@ TEST_F(HistoryStore, AMalformedLogKeepsItsReadableEntriesThroughTheNextSave)
     History history(dependencies());
     EXPECT_EQ(keys(history.usage()), QStringList{"gone@1700000000"});
     history.reload();
-    time.runPending();
+    m_time.runPending();
     EXPECT_EQ(keys(readUsageLog(usagePath()).entries),
               (QStringList{"gone@1700000000", "aa01@1773824400"}));
     EXPECT_TRUE(

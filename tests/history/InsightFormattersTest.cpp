@@ -22,12 +22,12 @@ class InsightFormatters : public ::testing::Test
 {
 protected:
     // Wednesday 18 March 2026 in Berlin, weeks from Monday.
-    VirtualTime time{at("2026-03-18T12:00:00Z")};
-    ScopedCalendar calendar{"Europe/Berlin", 2};
-    platform::ScopedSettings settings{std::make_shared<platform::MemoryDefaults>()};
-    LocalisationHooks localisation;
+    VirtualTime m_time{at("2026-03-18T12:00:00Z")};
+    ScopedCalendar m_calendar{"Europe/Berlin", 2};
+    platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
+    LocalisationHooks m_localisation;
 
-    void SetUp() override { localisation.preferredLanguages = QStringList{"en"}; }
+    void SetUp() override { m_localisation.preferredLanguages = QStringList{"en"}; }
     static void useLanguage(const char* code) { setUILanguage(QString::fromLatin1(code)); }
 };
 
@@ -140,7 +140,7 @@ TEST_F(InsightFormatters, CalendarWeeksEndWithTheCurrentWeek)
         EXPECT_FALSE(one[0][d]) << d;
 
     // Across the change to summer time every cell still starts a local day.
-    time.advance(14 * 24 * 3600.0); // Wednesday 1 April
+    m_time.advance(14 * 24 * 3600.0); // Wednesday 1 April
     const auto three = calendarWeeks(3);
     ASSERT_EQ(three.size(), 3u);
     EXPECT_EQ(three[0][0], at("2026-03-15T23:00:00Z"));

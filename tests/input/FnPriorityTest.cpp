@@ -61,79 +61,79 @@ class FnKeyPriorityTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        keys.shortcuts.setCurrent(ShortcutKind::talk, Shortcut::fnKey());
-        keys.workspace.launch({.bundleId = "com.seewillow.WillowMac",
-                               .pid = 200,
-                               .localizedName = "Willow Voice",
-                               .bundlePath = "/Applications/Willow Voice.app"});
-        key.onFnTaken = [this](const platform::RunningApplication& taker) {
-            notices.push_back(taker.localizedName);
+        m_keys.shortcuts.setCurrent(ShortcutKind::talk, Shortcut::fnKey());
+        m_keys.workspace.launch({.bundleId = "com.seewillow.WillowMac",
+                                 .pid = 200,
+                                 .localizedName = "Willow Voice",
+                                 .bundlePath = "/Applications/Willow Voice.app"});
+        m_key.onFnTaken = [this](const platform::RunningApplication& taker) {
+            m_notices.push_back(taker.localizedName);
         };
-        key.start();
-        ASSERT_TRUE(key.hasTap());
+        m_key.start();
+        ASSERT_TRUE(m_key.hasTap());
     }
     // Another tool's tap that puts itself in front again every half second.
     void blockerKeepsComingBack(double seconds)
     {
         for (double t = 0; t < seconds; t += 0.5) {
-            if (keys.desktop.tapList().front().tappingProcess != 200)
-                keys.desktop.addForeignTap(
+            if (m_keys.desktop.tapList().front().tappingProcess != 200)
+                m_keys.desktop.addForeignTap(
                     {.eventsOfInterest = platform::kKeyEventsMask, .tappingProcess = 200},
                     [](const platform::KeyEvent& event) {
                         return event.keyCode == keycode::kFunction ? platform::TapVerdict::swallow
                                                                    : platform::TapVerdict::pass;
                     });
-            keys.time.advance(0.5);
+            m_keys.time.advance(0.5);
         }
     }
 
-    tests::KeysFixture keys;
-    FnKey key{keys.shortcuts, keys.workspace};
-    QStringList notices;
+    tests::KeysFixture m_keys;
+    FnKey m_key{m_keys.shortcuts, m_keys.workspace};
+    QStringList m_notices;
 };
 
 TEST_F(FnKeyPriorityTest, TenRecreationsAMinuteThenTheTakerIsNamed)
 {
     blockerKeepsComingBack(10.5);
-    EXPECT_EQ(key.recentReassertCount(), 10u);
-    EXPECT_FALSE(key.fnTaker());
+    EXPECT_EQ(m_key.recentReassertCount(), 10u);
+    EXPECT_FALSE(m_key.fnTaker());
     blockerKeepsComingBack(2);
-    ASSERT_TRUE(key.fnTaker());
-    EXPECT_EQ(key.fnTaker()->pid, 200);
-    EXPECT_EQ(key.recentReassertCount(), 10u) << "no more re-creations";
+    ASSERT_TRUE(m_key.fnTaker());
+    EXPECT_EQ(m_key.fnTaker()->pid, 200);
+    EXPECT_EQ(m_key.recentReassertCount(), 10u) << "no more re-creations";
 
     // fn held and swallowed by the taker: two ticks of the watch give one notice, once.
-    keys.desktop.postKey(keys.flags(keycode::kFunction, kFunction));
-    keys.time.advance(0.5);
-    EXPECT_EQ(notices, QStringList{"Willow Voice"});
-    keys.desktop.postKey(keys.flags(keycode::kFunction, 0));
-    keys.desktop.postKey(keys.flags(keycode::kFunction, kFunction));
-    keys.time.advance(1);
-    EXPECT_EQ(notices.size(), 1);
+    m_keys.desktop.postKey(m_keys.flags(keycode::kFunction, kFunction));
+    m_keys.time.advance(0.5);
+    EXPECT_EQ(m_notices, QStringList{"Willow Voice"});
+    m_keys.desktop.postKey(m_keys.flags(keycode::kFunction, 0));
+    m_keys.desktop.postKey(m_keys.flags(keycode::kFunction, kFunction));
+    m_keys.time.advance(1);
+    EXPECT_EQ(m_notices.size(), 1);
 }
 
 TEST_F(FnKeyPriorityTest, AWakeRefillsTheBudgetAndAHeldKeyDelaysTheRecreation)
 {
     blockerKeepsComingBack(10.5);
-    EXPECT_EQ(key.recentReassertCount(), 10u);
-    keys.sessionEvents.announce(platform::SessionEvents::Event::DidWake);
-    keys.time.runPending();
-    EXPECT_EQ(key.recentReassertCount(), 0u);
+    EXPECT_EQ(m_key.recentReassertCount(), 10u);
+    m_keys.sessionEvents.announce(platform::SessionEvents::Event::DidWake);
+    m_keys.time.runPending();
+    EXPECT_EQ(m_key.recentReassertCount(), 0u);
 
-    keys.desktop.setPhysicalModifierFlags(kFunction);
-    keys.desktop.addForeignTap(
+    m_keys.desktop.setPhysicalModifierFlags(kFunction);
+    m_keys.desktop.addForeignTap(
         {.eventsOfInterest = platform::kKeyEventsMask, .tappingProcess = 200});
-    keys.time.advance(3);
-    EXPECT_EQ(key.recentReassertCount(), 0u) << "fn is held: the tap is not made again";
+    m_keys.time.advance(3);
+    EXPECT_EQ(m_key.recentReassertCount(), 0u) << "fn is held: the tap is not made again";
 }
 
 TEST_F(FnKeyPriorityTest, WithoutFnInTheTalkKeyNothingActs)
 {
     blockerKeepsComingBack(12.5);
-    ASSERT_TRUE(key.fnTaker());
-    keys.shortcuts.setCurrent(ShortcutKind::talk, Shortcut::defaultTalk());
-    keys.time.advance(1);
-    EXPECT_FALSE(key.fnTaker());
+    ASSERT_TRUE(m_key.fnTaker());
+    m_keys.shortcuts.setCurrent(ShortcutKind::talk, Shortcut::defaultTalk());
+    m_keys.time.advance(1);
+    EXPECT_FALSE(m_key.fnTaker());
 }
 
 } // namespace

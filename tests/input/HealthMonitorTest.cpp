@@ -20,74 +20,74 @@ class HealthMonitorTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        monitor.onReportChanged = [this](const HealthReport&) { ++published; };
+        m_monitor.onReportChanged = [this](const HealthReport&) { ++m_published; };
     }
 
-    tests::KeysFixture keys;
-    HealthMonitor monitor{keys.shortcuts, keys.workspace};
-    int published = 0;
+    tests::KeysFixture m_keys;
+    HealthMonitor m_monitor{m_keys.shortcuts, m_keys.workspace};
+    int m_published = 0;
 };
 
 TEST_F(HealthMonitorTest, TenRequestsDuringACheckGiveExactlyOneMore)
 {
-    monitor.refresh(false);
+    m_monitor.refresh(false);
     for (int i = 0; i < 10; ++i)
-        monitor.refresh(false);
-    keys.time.runPending();
-    EXPECT_EQ(monitor.checksStarted(), 2);
-    EXPECT_EQ(published, 0) << "the neutral report did not change";
+        m_monitor.refresh(false);
+    m_keys.time.runPending();
+    EXPECT_EQ(m_monitor.checksStarted(), 2);
+    EXPECT_EQ(m_published, 0) << "the neutral report did not change";
 }
 
 TEST_F(HealthMonitorTest, ALaunchIsSeenAtOnceAndACaptureHidesTheConflicts)
 {
-    keys.shortcuts.setCurrent(ShortcutKind::talk, Shortcut::fnKey());
-    monitor.start();
-    keys.time.runPending();
-    EXPECT_FALSE(monitor.report().talkConflictApp);
+    m_keys.shortcuts.setCurrent(ShortcutKind::talk, Shortcut::fnKey());
+    m_monitor.start();
+    m_keys.time.runPending();
+    EXPECT_FALSE(m_monitor.report().talkConflictApp);
 
-    keys.workspace.launch({.bundleId = "com.electron.wispr-flow", .pid = 9, .localizedName = "Wispr Flow"});
-    keys.time.runPending();
-    EXPECT_EQ(monitor.report().talkConflictApp, "Wispr Flow") << "without waiting for the cache";
-    EXPECT_EQ(published, 1);
+    m_keys.workspace.launch({.bundleId = "com.electron.wispr-flow", .pid = 9, .localizedName = "Wispr Flow"});
+    m_keys.time.runPending();
+    EXPECT_EQ(m_monitor.report().talkConflictApp, "Wispr Flow") << "without waiting for the cache";
+    EXPECT_EQ(m_published, 1);
 
     HotKey pasteLast(HotKey::Id::pasteLast, [] { return Shortcut{0, std::nullopt, std::nullopt}; },
-                     [] {}, keys.shortcuts);
-    keys.shortcuts.setCapturing(true);
-    keys.time.runPending();
-    EXPECT_FALSE(monitor.report().talkConflictApp);
-    EXPECT_FALSE(monitor.report().pasteLastTaken);
-    keys.shortcuts.setCapturing(false);
-    keys.time.runPending();
-    EXPECT_EQ(monitor.report().talkConflictApp, "Wispr Flow");
-    EXPECT_TRUE(monitor.report().pasteLastTaken) << "a paste-last key that did not register";
+                     [] {}, m_keys.shortcuts);
+    m_keys.shortcuts.setCapturing(true);
+    m_keys.time.runPending();
+    EXPECT_FALSE(m_monitor.report().talkConflictApp);
+    EXPECT_FALSE(m_monitor.report().pasteLastTaken);
+    m_keys.shortcuts.setCapturing(false);
+    m_keys.time.runPending();
+    EXPECT_EQ(m_monitor.report().talkConflictApp, "Wispr Flow");
+    EXPECT_TRUE(m_monitor.report().pasteLastTaken) << "a paste-last key that did not register";
 
-    keys.store->setBool("fnHotkey", false);
-    keys.center.post(notification::kSettingsChanged);
-    keys.time.runPending();
-    EXPECT_FALSE(monitor.report().talkConflictApp) << "the talk key is off";
+    m_keys.store->setBool("fnHotkey", false);
+    m_keys.center.post(notification::kSettingsChanged);
+    m_keys.time.runPending();
+    EXPECT_FALSE(m_monitor.report().talkConflictApp) << "the talk key is off";
 }
 
 TEST_F(HealthMonitorTest, TheTickChecksOnlyWhileTheWindowIsOnScreen)
 {
     bool onScreen = false;
-    monitor.sources.mainWindowOnScreen = [&] { return onScreen; };
-    monitor.start();
-    keys.time.advance(11);
-    EXPECT_EQ(monitor.checksStarted(), 1);
+    m_monitor.sources.mainWindowOnScreen = [&] { return onScreen; };
+    m_monitor.start();
+    m_keys.time.advance(11);
+    EXPECT_EQ(m_monitor.checksStarted(), 1);
     onScreen = true;
-    keys.time.advance(10);
-    EXPECT_EQ(monitor.checksStarted(), 3);
-    monitor.stop();
-    keys.time.advance(10);
-    EXPECT_EQ(monitor.checksStarted(), 3);
+    m_keys.time.advance(10);
+    EXPECT_EQ(m_monitor.checksStarted(), 3);
+    m_monitor.stop();
+    m_keys.time.advance(10);
+    EXPECT_EQ(m_monitor.checksStarted(), 3);
 }
 
 TEST_F(HealthMonitorTest, AWaylandSessionGetsTheNotice)
 {
-    keys.desktop.setAvailability(platform::InputEvents::Availability::needsX11Session);
-    monitor.refresh(false);
-    keys.time.runPending();
-    EXPECT_EQ(monitor.report().keysNotice, L("main.key.needsX11"));
+    m_keys.desktop.setAvailability(platform::InputEvents::Availability::needsX11Session);
+    m_monitor.refresh(false);
+    m_keys.time.runPending();
+    EXPECT_EQ(m_monitor.report().keysNotice, L("main.key.needsX11"));
 }
 
 TEST(MicDevices, FollowsConnectionsAndPublishesOnlyChanges)

@@ -61,68 +61,68 @@ class MouseTalkKeyTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        key.onStart = [this] { log.push_back("start@" + QString::number(keys.time.now())); };
-        key.onStop = [this] { log.push_back("stop@" + QString::number(keys.time.now())); };
-        key.isRecording = [this] { return recording; };
+        m_key.onStart = [this] { m_log.push_back("start@" + QString::number(m_keys.time.now())); };
+        m_key.onStop = [this] { m_log.push_back("stop@" + QString::number(m_keys.time.now())); };
+        m_key.isRecording = [this] { return m_recording; };
     }
     TapVerdict post(double at, PointerEvent::Type type, int button)
     {
-        keys.time.advance(at - keys.time.now());
-        const TapVerdict verdict = keys.desktop.postPointer({.type = type, .button = button});
-        keys.time.runPending();
+        m_keys.time.advance(at - m_keys.time.now());
+        const TapVerdict verdict = m_keys.desktop.postPointer({.type = type, .button = button});
+        m_keys.time.runPending();
         return verdict;
     }
     void choose(qint64 button)
     {
-        keys.store->setInteger("mouseTalkButton", button);
-        keys.center.post(notification::kMouseTalkKeyChanged);
+        m_keys.store->setInteger("mouseTalkButton", button);
+        m_keys.center.post(notification::kMouseTalkKeyChanged);
     }
 
-    tests::KeysFixture keys;
-    MouseTalkKey key{keys.desktop, keys.center};
-    QStringList log;
-    bool recording = false;
+    tests::KeysFixture m_keys;
+    MouseTalkKey m_key{m_keys.desktop, m_keys.center};
+    QStringList m_log;
+    bool m_recording = false;
 };
 
 TEST_F(MouseTalkKeyTest, PressStartsAtOnceAndOnlyAHoldStops)
 {
-    key.start();
-    EXPECT_FALSE(key.hasTap()) << "off by default";
+    m_key.start();
+    EXPECT_FALSE(m_key.hasTap()) << "off by default";
     choose(2);
-    ASSERT_TRUE(key.hasTap());
+    ASSERT_TRUE(m_key.hasTap());
     using T = PointerEvent::Type;
     EXPECT_EQ(post(0, T::buttonDown, 2), TapVerdict::swallow);
     EXPECT_EQ(post(0.2, T::dragged, 2), TapVerdict::swallow);
     EXPECT_EQ(post(2, T::buttonUp, 2), TapVerdict::swallow);
-    EXPECT_EQ(log, (QStringList{"start@0", "stop@2"}));
+    EXPECT_EQ(m_log, (QStringList{"start@0", "stop@2"}));
 
-    log.clear();
+    m_log.clear();
     post(3, T::buttonDown, 2);
     post(3.3, T::buttonUp, 2);
-    EXPECT_EQ(log, QStringList{"start@3"}) << "a short click leaves it running";
-    recording = true;
+    EXPECT_EQ(m_log, QStringList{"start@3"}) << "a short click leaves it running";
+    m_recording = true;
     post(5, T::buttonDown, 2);
     post(5.1, T::buttonUp, 2);
-    EXPECT_EQ(log, (QStringList{"start@3", "stop@5.1"}));
+    EXPECT_EQ(m_log, (QStringList{"start@3", "stop@5.1"}));
     EXPECT_EQ(post(6, T::buttonDown, 3), TapVerdict::pass) << "the back button is not the talk key";
 }
 
 TEST_F(MouseTalkKeyTest, ChangingTheButtonAndSwitchingOffWhileHeld)
 {
-    keys.store->setInteger("mouseTalkButton", 3);
-    key.start();
+    m_keys.store->setInteger("mouseTalkButton", 3);
+    m_key.start();
     using T = PointerEvent::Type;
     choose(4);
     EXPECT_EQ(post(0, T::buttonDown, 3), TapVerdict::pass);
     EXPECT_EQ(post(0.1, T::buttonDown, 4), TapVerdict::swallow);
     choose(0);
-    EXPECT_FALSE(key.hasTap());
+    EXPECT_FALSE(m_key.hasTap());
     EXPECT_EQ(post(1, T::buttonUp, 4), TapVerdict::pass);
-    EXPECT_EQ(log, QStringList{"start@0.1"}) << "no stop once switched off";
+    EXPECT_EQ(m_log, QStringList{"start@0.1"}) << "no stop once switched off";
 
     for (const qint64 raw : {1, 5})
         EXPECT_FALSE(MouseTalkKey::buttonFromRawValue(raw));
-    keys.store->setInteger("mouseTalkButton", 5);
+    m_keys.store->setInteger("mouseTalkButton", 5);
     EXPECT_EQ(MouseTalkKey::chosenButton(), MouseTalkKey::Button::off);
 }
 

@@ -20,19 +20,19 @@ protected:
     void press(const std::vector<KeyEvent>& events)
     {
         for (const KeyEvent& event : events)
-            keys.windows.post(event);
+            m_keys.windows.post(event);
     }
     std::optional<QString> errorText() const
     {
-        return capture.error() ? std::optional(capture.error()->text) : std::nullopt;
+        return m_capture.error() ? std::optional(m_capture.error()->text) : std::nullopt;
     }
 
-    tests::KeysFixture keys;
-    HotKey toggle{HotKey::Id::toggle, [this] { return keys.shortcuts.toggle(); }, [] {},
-                  keys.shortcuts};
-    HotKey pasteLast{HotKey::Id::pasteLast, [this] { return keys.shortcuts.pasteLast(); }, [] {},
-                     keys.shortcuts};
-    ShortcutCapture capture{keys.shortcuts};
+    tests::KeysFixture m_keys;
+    HotKey m_toggle{HotKey::Id::toggle, [this] { return m_keys.shortcuts.toggle(); }, [] {},
+                    m_keys.shortcuts};
+    HotKey m_pasteLast{HotKey::Id::pasteLast, [this] { return m_keys.shortcuts.pasteLast(); },
+                       [] {}, m_keys.shortcuts};
+    ShortcutCapture m_capture{m_keys.shortcuts};
 };
 
 TEST_F(ShortcutCaptureTest, TalkCandidates)
@@ -44,7 +44,7 @@ TEST_F(ShortcutCaptureTest, TalkCandidates)
         std::optional<Shortcut> stored;
         std::optional<QString> error;
     };
-    tests::KeysFixture& k = keys;
+    tests::KeysFixture& k = m_keys;
     const Case cases[] = {
         {"right option alone",
          {k.flags(61, kOption | kRightOption), k.flags(61, 0)},
@@ -69,17 +69,18 @@ TEST_F(ShortcutCaptureTest, TalkCandidates)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        keys.shortcuts.setCurrent(ShortcutKind::talk, Shortcut::defaultTalk());
-        capture.begin(ShortcutKind::talk);
+        m_keys.shortcuts.setCurrent(ShortcutKind::talk, Shortcut::defaultTalk());
+        m_capture.begin(ShortcutKind::talk);
         press(c.events);
-        EXPECT_EQ(keys.shortcuts.talk() != Shortcut::defaultTalk(), c.stored.has_value());
+        EXPECT_EQ(m_keys.shortcuts.talk() != Shortcut::defaultTalk(), c.stored.has_value());
         if (c.stored) {
-            EXPECT_EQ(keys.shortcuts.talk(), *c.stored);
+            EXPECT_EQ(m_keys.shortcuts.talk(), *c.stored);
             EXPECT_EQ(Shortcuts::load("talkShortcut"), *c.stored);
         }
         EXPECT_EQ(errorText(), c.error);
-        EXPECT_EQ(capture.active().has_value(), c.error.has_value()) << "a refusal keeps capturing";
-        capture.stop();
+        EXPECT_EQ(m_capture.active().has_value(), c.error.has_value())
+            << "a refusal keeps capturing";
+        m_capture.stop();
     }
 }
 
@@ -92,7 +93,7 @@ TEST_F(ShortcutCaptureTest, ToggleAndPasteLastCandidates)
         std::vector<KeyEvent> events;
         std::optional<QString> error;
     };
-    tests::KeysFixture& k = keys;
+    tests::KeysFixture& k = m_keys;
     const Case cases[] = {
         {"R alone", ShortcutKind::toggle, {k.down(15)}, L("main.key.invalidToggle")},
         {"fn-R", ShortcutKind::toggle, {k.down(15, kFunction)}, L("main.key.invalidToggle")},
@@ -112,71 +113,71 @@ TEST_F(ShortcutCaptureTest, ToggleAndPasteLastCandidates)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        capture.begin(c.kind);
+        m_capture.begin(c.kind);
         press(c.events);
         EXPECT_EQ(errorText(), c.error);
-        capture.stop();
+        m_capture.stop();
     }
-    EXPECT_EQ(keys.shortcuts.toggle(), (Shortcut{0, std::uint16_t(97), std::nullopt}));
-    EXPECT_EQ(keys.shortcuts.pasteLast(), (Shortcut{kCommand, std::uint16_t(53), std::nullopt}));
-    EXPECT_TRUE(toggle.isRegistered());
+    EXPECT_EQ(m_keys.shortcuts.toggle(), (Shortcut{0, std::uint16_t(97), std::nullopt}));
+    EXPECT_EQ(m_keys.shortcuts.pasteLast(), (Shortcut{kCommand, std::uint16_t(53), std::nullopt}));
+    EXPECT_TRUE(m_toggle.isRegistered());
 }
 
 TEST_F(ShortcutCaptureTest, ARefusedKeyThenReleasingTheModifiersStoresTheCombination)
 {
-    capture.begin(ShortcutKind::talk);
-    press({keys.flags(58, kOption | kLeftOption),
-           keys.flags(55, kOption | kCommand | kLeftOption | kLeftCommand),
-           keys.down(15, kOption | kCommand)});
+    m_capture.begin(ShortcutKind::talk);
+    press({m_keys.flags(58, kOption | kLeftOption),
+           m_keys.flags(55, kOption | kCommand | kLeftOption | kLeftCommand),
+           m_keys.down(15, kOption | kCommand)});
     EXPECT_EQ(errorText(), L("main.key.same"));
-    EXPECT_EQ(capture.live(), "⌥⌘");
-    press({keys.flags(55, kOption | kLeftOption), keys.flags(58, 0)});
-    EXPECT_EQ(keys.shortcuts.talk(), (Shortcut{kOption | kCommand, std::nullopt, std::nullopt}));
-    EXPECT_FALSE(capture.active());
+    EXPECT_EQ(m_capture.live(), "⌥⌘");
+    press({m_keys.flags(55, kOption | kLeftOption), m_keys.flags(58, 0)});
+    EXPECT_EQ(m_keys.shortcuts.talk(), (Shortcut{kOption | kCommand, std::nullopt, std::nullopt}));
+    EXPECT_FALSE(m_capture.active());
 }
 
 TEST_F(ShortcutCaptureTest, CapturingStandsTheHotKeysDownAndATakenOneIsRefused)
 {
-    capture.begin(ShortcutKind::toggle);
-    EXPECT_TRUE(keys.shortcuts.isCapturing());
-    EXPECT_FALSE(toggle.isRegistered());
-    keys.desktop.setHotKeyTaken(17, kControl | kOption, true);
-    press({keys.down(17, kControl | kOption)});
+    m_capture.begin(ShortcutKind::toggle);
+    EXPECT_TRUE(m_keys.shortcuts.isCapturing());
+    EXPECT_FALSE(m_toggle.isRegistered());
+    m_keys.desktop.setHotKeyTaken(17, kControl | kOption, true);
+    press({m_keys.down(17, kControl | kOption)});
     EXPECT_EQ(errorText(), L("main.key.taken"));
-    EXPECT_FALSE(capture.active());
-    EXPECT_EQ(keys.shortcuts.toggle(), Shortcut::defaultToggle());
-    EXPECT_TRUE(toggle.isRegistered()) << "the previous shortcut is registered again";
-    EXPECT_FALSE(keys.shortcuts.isCapturing());
+    EXPECT_FALSE(m_capture.active());
+    EXPECT_EQ(m_keys.shortcuts.toggle(), Shortcut::defaultToggle());
+    EXPECT_TRUE(m_toggle.isRegistered()) << "the previous shortcut is registered again";
+    EXPECT_FALSE(m_keys.shortcuts.isCapturing());
 }
 
 TEST_F(ShortcutCaptureTest, TheWindowsKeysAreSwallowedOnlyWhileCapturing)
 {
-    capture.begin(ShortcutKind::talk);
-    EXPECT_TRUE(keys.windows.post(keys.down(15)));
-    EXPECT_TRUE(keys.windows.post(keys.up(15)));
-    EXPECT_TRUE(keys.windows.post(keys.down(keycode::escape)));
-    EXPECT_FALSE(capture.active());
-    EXPECT_FALSE(keys.windows.post(keys.down(15))) << "the windows have their keys back";
-    EXPECT_EQ(keys.windows.monitorCount(), 0u);
+    m_capture.begin(ShortcutKind::talk);
+    EXPECT_TRUE(m_keys.windows.post(m_keys.down(15)));
+    EXPECT_TRUE(m_keys.windows.post(m_keys.up(15)));
+    EXPECT_TRUE(m_keys.windows.post(m_keys.down(keycode::kEscape)));
+    EXPECT_FALSE(m_capture.active());
+    EXPECT_FALSE(m_keys.windows.post(m_keys.down(15))) << "the windows have their keys back";
+    EXPECT_EQ(m_keys.windows.monitorCount(), 0u);
 }
 
 TEST_F(ShortcutCaptureTest, AWindowLosingTheFocusEndsTheCapture)
 {
     int changes = 0;
-    const NotificationObservation observation = capture.observe([&] { ++changes; });
-    capture.begin(ShortcutKind::toggle);
-    ASSERT_FALSE(toggle.isRegistered());
-    keys.windows.post(keys.flags(59, control | leftControl));
-    EXPECT_EQ(capture.live(),
-              (Shortcut{control, std::nullopt, keycode::leftControl}.displayText()));
-    keys.windows.resignKeyWindow();
-    EXPECT_FALSE(capture.active());
-    EXPECT_TRUE(capture.live().isEmpty());
-    EXPECT_FALSE(keys.shortcuts.isCapturing());
-    EXPECT_TRUE(toggle.isRegistered()) << "the hot keys register again";
-    EXPECT_EQ(keys.shortcuts.toggle(), Shortcut::defaultToggle());
+    const NotificationObservation observation = m_capture.observe([&] { ++changes; });
+    m_capture.begin(ShortcutKind::toggle);
+    ASSERT_FALSE(m_toggle.isRegistered());
+    m_keys.windows.post(m_keys.flags(59, kControl | kLeftControl));
+    EXPECT_EQ(m_capture.live(),
+              (Shortcut{kControl, std::nullopt, keycode::kLeftControl}.displayText()));
+    m_keys.windows.resignKeyWindow();
+    EXPECT_FALSE(m_capture.active());
+    EXPECT_TRUE(m_capture.live().isEmpty());
+    EXPECT_FALSE(m_keys.shortcuts.isCapturing());
+    EXPECT_TRUE(m_toggle.isRegistered()) << "the hot keys register again";
+    EXPECT_EQ(m_keys.shortcuts.toggle(), Shortcut::defaultToggle());
     EXPECT_EQ(changes, 3) << "begin, the live text, the stop";
-    keys.windows.resignKeyWindow();
+    m_keys.windows.resignKeyWindow();
     EXPECT_EQ(changes, 3) << "an ended capture hears no more of the windows";
 }
 
@@ -184,16 +185,16 @@ TEST_F(ShortcutCaptureTest, ResetsWhenTheDefaultIsHeldElsewhere)
 {
     const Shortcut f6{0, std::uint16_t(97), std::nullopt};
     const Shortcut f7{0, std::uint16_t(98), std::nullopt};
-    ASSERT_TRUE(ShortcutCapture::setToggle(keys.shortcuts, f6));
-    ASSERT_TRUE(ShortcutCapture::setPasteLast(keys.shortcuts, f7));
-    keys.desktop.setHotKeyTaken(15, kOption | kCommand, true);
-    keys.desktop.setHotKeyTaken(9, kControl | kOption, true);
+    ASSERT_TRUE(ShortcutCapture::setToggle(m_keys.shortcuts, f6));
+    ASSERT_TRUE(ShortcutCapture::setPasteLast(m_keys.shortcuts, f7));
+    m_keys.desktop.setHotKeyTaken(15, kOption | kCommand, true);
+    m_keys.desktop.setHotKeyTaken(9, kControl | kOption, true);
 
-    capture.reset(ShortcutKind::toggle);
-    EXPECT_EQ(keys.shortcuts.toggle(), f6) << "the old toggle shortcut stays";
-    capture.reset(ShortcutKind::pasteLast);
-    EXPECT_EQ(keys.shortcuts.pasteLast(), Shortcut::defaultPasteLast()) << "stored all the same";
-    EXPECT_FALSE(pasteLast.isRegistered());
+    m_capture.reset(ShortcutKind::toggle);
+    EXPECT_EQ(m_keys.shortcuts.toggle(), f6) << "the old toggle shortcut stays";
+    m_capture.reset(ShortcutKind::pasteLast);
+    EXPECT_EQ(m_keys.shortcuts.pasteLast(), Shortcut::defaultPasteLast()) << "stored all the same";
+    EXPECT_FALSE(m_pasteLast.isRegistered());
 }
 
 } // namespace

@@ -19,10 +19,11 @@ namespace {
 class SpokenText : public ::testing::Test
 {
 protected:
-    QTemporaryDir home;
-    platform::paths::ScopedSandbox sandbox{home.path()};
-    std::shared_ptr<platform::MemoryDefaults> store = std::make_shared<platform::MemoryDefaults>();
-    platform::ScopedSettings scoped{store};
+    QTemporaryDir m_home;
+    platform::paths::ScopedSandbox m_sandbox{m_home.path()};
+    std::shared_ptr<platform::MemoryDefaults> m_store =
+        std::make_shared<platform::MemoryDefaults>();
+    platform::ScopedSettings m_scoped{m_store};
 };
 
 } // namespace
@@ -45,7 +46,7 @@ TEST_F(SpokenText, TheGuideFooterParagraphIsNotSpoken)
     EXPECT_EQ(speechParagraphs("spoken words\n\nmore words\nsee " + web),
               QStringList{"spoken words"});
     EXPECT_EQ(speechParagraphs("spoken words\n\nsee " + local), QStringList{"spoken words"});
-    store->setString("guideReference", "local");
+    m_store->setString("guideReference", "local");
     EXPECT_EQ(speechParagraphs("spoken words\n\nsee " + web),
               QStringList({"spoken words", "see " + web}));
     EXPECT_EQ(speechParagraphs("spoken words\n\nsee " + local), QStringList{"spoken words"});
@@ -65,11 +66,11 @@ TEST_F(SpokenText, AskingTheModel)
         CloudGate::Hook blocked(CloudGate::Block::signIn);
         EXPECT_FALSE(canAskModel());
     }
-    store->setBool("featureAccount", false);
-    store->setString("transcriptionMode", "local");
+    m_store->setBool("featureAccount", false);
+    m_store->setString("transcriptionMode", "local");
     token = StoredToken::notFound();
     EXPECT_TRUE(canAskModel());
-    store->setBool("polishTranscript", false);
+    m_store->setBool("polishTranscript", false);
     EXPECT_FALSE(canAskModel());
 
     CanAskModelOverride forced(true);

@@ -136,8 +136,8 @@ TEST(LanguageHelpers, SmallHelpers)
 class SpellLanguagesTest : public ::testing::Test
 {
 protected:
-    platform::ScopedSettings settings{std::make_shared<platform::MemoryDefaults>()};
-    test::CorrectionLanguageScope tools;
+    platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
+    test::CorrectionLanguageScope m_tools;
 };
 
 TEST_F(SpellLanguagesTest, NonLatinSpokenLanguagesAreSkipped)

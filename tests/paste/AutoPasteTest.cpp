@@ -31,57 +31,58 @@ constexpr qint64 kPid = 300;
 class AutoPasteTest : public ::testing::Test
 {
 protected:
-    VirtualTime time;
-    quillon::testing::SimPasteDesktop desktop;
-    platform::sim::SimAccessibility& sim = desktop.accessibility;
-    QTemporaryDir folder;
-    std::shared_ptr<PasteController> controller = PasteController::make(desktop.board);
-    SimNode app = sim.addApplication(kPid);
-    SimNode window = sim.addWindow(app, QRectF(0, 0, 800, 600));
-    SimNode field;
+    VirtualTime m_time;
+    quillon::testing::SimPasteDesktop m_desktop;
+    platform::sim::SimAccessibility& m_sim = m_desktop.accessibility;
+    QTemporaryDir m_folder;
+    std::shared_ptr<PasteController> m_controller = PasteController::make(m_desktop.board);
+    SimNode m_app = m_sim.addApplication(kPid);
+    SimNode m_window = m_sim.addWindow(m_app, QRectF(0, 0, 800, 600));
+    SimNode m_field;
     // Delete presses the field ignores before it starts taking them (a busy application).
-    int deletesIgnored = 0;
-    std::optional<bool> sent;
+    int m_deletesIgnored = 0;
+    std::optional<bool> m_sent;
 
     void SetUp() override
     {
-        WebImageMemory::useFile(folder.filePath("web-images.json"));
-        desktop.front(kNotes, kPid);
-        time.runPending();
-        desktop.events.setOnKeystroke([this](const platform::sim::SimInputEvents::Keystroke& key) {
-            if (key.keyCode == keycode::kDeleteKey)
-                mainExecutor().post([this] { deleteBeforeCaret(); });
-            else
-                mainExecutor().post([this] { insertAtCaret(); });
-        });
+        WebImageMemory::useFile(m_folder.filePath("web-images.json"));
+        m_desktop.front(kNotes, kPid);
+        m_time.runPending();
+        m_desktop.events.setOnKeystroke(
+            [this](const platform::sim::SimInputEvents::Keystroke& key) {
+                if (key.keyCode == keycode::kDeleteKey)
+                    mainExecutor().post([this] { deleteBeforeCaret(); });
+                else
+                    mainExecutor().post([this] { insertAtCaret(); });
+            });
     }
-    void TearDown() override { time.runPending(); }
+    void TearDown() override { m_time.runPending(); }
 
     void focusField(const QString& value, qint64 caret, const QString& role = "AXTextArea")
     {
-        field = sim.addChild(window, role,
-                             {{"AXValue", value}, {"AXSelectedTextRange", AXRange{caret, 0}}});
-        sim.setFocus(field);
+        m_field = m_sim.addChild(m_window, role,
+                                 {{"AXValue", value}, {"AXSelectedTextRange", AXRange{caret, 0}}});
+        m_sim.setFocus(m_field);
     }
     QString value() const
     {
-        return AX::stringAttribute(sim.handle(field), "AXValue").value_or("<unreadable>");
+        return AX::stringAttribute(m_sim.handle(m_field), "AXValue").value_or("<unreadable>");
     }
     qint64 caret() const
     {
-        return AX::rangeValue(AX::attribute(sim.handle(field), "AXSelectedTextRange"))
+        return AX::rangeValue(AX::attribute(m_sim.handle(m_field), "AXSelectedTextRange"))
             .value_or(AXRange{})
             .location;
     }
     void setText(const QString& text, qint64 at)
     {
-        sim.setAttribute(field, "AXValue", text);
-        sim.setAttribute(field, "AXSelectedTextRange", AXRange{at, 0});
+        m_sim.setAttribute(m_field, "AXValue", text);
+        m_sim.setAttribute(m_field, "AXSelectedTextRange", AXRange{at, 0});
     }
     void deleteBeforeCaret()
     {
-        if (deletesIgnored > 0) {
-            --deletesIgnored;
+        if (m_deletesIgnored > 0) {
+            --m_deletesIgnored;
             return;
         }
         const qint64 at = caret();
@@ -91,9 +92,10 @@ protected:
     void insertAtCaret()
     {
         // The front application reads what it is given.
-        const qint64 reader = desktop.workspace.frontApplication()->pid;
-        const QString pasted = QString::fromUtf8(
-            desktop.board.readAs(platform::PasteboardType::kString, reader).value_or(QByteArray()));
+        const qint64 reader = m_desktop.workspace.frontApplication()->pid;
+        const QString pasted =
+            QString::fromUtf8(m_desktop.board.readAs(platform::PasteboardType::kString, reader)
+                                  .value_or(QByteArray()));
         const qint64 at = caret();
         setText(value().insert(at, pasted), at + pasted.size());
     }
@@ -101,7 +103,7 @@ protected:
     int deletesPosted() const
     {
         int count = 0;
-        for (const auto& key : desktop.events.postedKeystrokes())
+        for (const auto& key : m_desktop.events.postedKeystrokes())
             count += key.keyCode == keycode::kDeleteKey ? 1 : 0;
         return count;
     }
@@ -109,10 +111,10 @@ protected:
     void paste(const QString& result, std::shared_ptr<RecordingDiag> diag = nullptr,
                std::optional<qint64> expected = kPid)
     {
-        controller->set({.agentText = result});
-        controller->autoPaste(Blindness::normal, expected, std::nullopt, std::move(diag),
-                              [this](bool pasted) { sent = pasted; });
-        time.advance(2);
+        m_controller->set({.agentText = result});
+        m_controller->autoPaste(Blindness::normal, expected, std::nullopt, std::move(diag),
+                                [this](bool pasted) { m_sent = pasted; });
+        m_time.advance(2);
     }
 };
 
@@ -142,30 +144,31 @@ TEST_F(AutoPasteTest, TheTextIsSpacedAndItsFooterSettledByTheTextAroundTheCaret)
         SCOPED_TRACE(each.label);
         const int deletesBefore = deletesPosted();
         focusField(each.field, each.field.size());
-        sent.reset();
+        m_sent.reset();
         paste(each.result);
-        EXPECT_EQ(sent, true);
+        EXPECT_EQ(m_sent, true);
         EXPECT_EQ(value().toStdString(), each.expected.toStdString());
         EXPECT_EQ(deletesPosted() - deletesBefore, each.deletes);
-        time.advance(1); // the one-shot shaping ends
+        m_time.advance(1); // the one-shot shaping ends
     }
 }
 
 TEST_F(AutoPasteTest, ATerminalGetsTheTextAsItIsWithoutReadingTheField)
 {
-    desktop.front(kTerminal, 301);
-    time.runPending();
-    SimNode terminalApp = sim.addApplication(301);
-    field = sim.addChild(sim.addWindow(terminalApp, QRectF(0, 0, 400, 300)), "AXTextArea",
-                         {{"AXValue", QString("$ ls")}, {"AXSelectedTextRange", AXRange{4, 0}}});
-    sim.setFocus(field);
-    controller->set({.agentText = "words"});
-    controller->autoPaste(Blindness::normal, 301, std::nullopt, nullptr,
-                          [this](bool pasted) { sent = pasted; });
-    time.advance(1);
-    EXPECT_EQ(sent, true);
+    m_desktop.front(kTerminal, 301);
+    m_time.runPending();
+    SimNode terminalApp = m_sim.addApplication(301);
+    m_field =
+        m_sim.addChild(m_sim.addWindow(terminalApp, QRectF(0, 0, 400, 300)), "AXTextArea",
+                       {{"AXValue", QString("$ ls")}, {"AXSelectedTextRange", AXRange{4, 0}}});
+    m_sim.setFocus(m_field);
+    m_controller->set({.agentText = "words"});
+    m_controller->autoPaste(Blindness::normal, 301, std::nullopt, nullptr,
+                            [this](bool pasted) { m_sent = pasted; });
+    m_time.advance(1);
+    EXPECT_EQ(m_sent, true);
     EXPECT_EQ(value(), "$ lswords") << "no spacing: the field around the caret is not read";
-    const auto posted = desktop.events.postedKeystrokes();
+    const auto posted = m_desktop.events.postedKeystrokes();
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_TRUE(posted.front().flags & modifier::kShift) << "terminals paste with Shift added";
 }
@@ -175,9 +178,9 @@ TEST_F(AutoPasteTest, ASingleLineFieldGetsTheTextOnOneLine)
     focusField("", 0, "AXTextField");
     paste("first line\nsecond line");
     EXPECT_EQ(value(), "first line second line");
-    controller->setLastPasteAt(0);
-    time.advance(1);
-    EXPECT_EQ(desktop.board.readAs(platform::PasteboardType::kString, kPid),
+    m_controller->setLastPasteAt(0);
+    m_time.advance(1);
+    EXPECT_EQ(m_desktop.board.readAs(platform::PasteboardType::kString, kPid),
               "first line\nsecond line")
         << "a later manual paste gets the whole text";
 }
@@ -185,38 +188,38 @@ TEST_F(AutoPasteTest, ASingleLineFieldGetsTheTextOnOneLine)
 TEST_F(AutoPasteTest, AnotherApplicationInFrontGetsNothing)
 {
     focusField("hello", 5);
-    desktop.front("org.other", 302);
-    time.runPending();
-    const qint64 count = desktop.board.changeCount();
-    controller->set({.agentText = "words"});
-    const qint64 written = desktop.board.changeCount();
-    controller->autoPaste(Blindness::normal, kPid, std::nullopt, nullptr,
-                          [this](bool pasted) { sent = pasted; });
-    time.advance(2);
-    EXPECT_EQ(sent, false);
+    m_desktop.front("org.other", 302);
+    m_time.runPending();
+    const qint64 count = m_desktop.board.changeCount();
+    m_controller->set({.agentText = "words"});
+    const qint64 written = m_desktop.board.changeCount();
+    m_controller->autoPaste(Blindness::normal, kPid, std::nullopt, nullptr,
+                            [this](bool pasted) { m_sent = pasted; });
+    m_time.advance(2);
+    EXPECT_EQ(m_sent, false);
     EXPECT_GT(written, count);
-    EXPECT_EQ(desktop.board.changeCount(), written) << "no write after the refusal";
-    EXPECT_TRUE(desktop.events.postedKeystrokes().empty());
-    EXPECT_FALSE(controller->autoPasting());
+    EXPECT_EQ(m_desktop.board.changeCount(), written) << "no write after the refusal";
+    EXPECT_TRUE(m_desktop.events.postedKeystrokes().empty());
+    EXPECT_FALSE(m_controller->autoPasting());
 }
 
 TEST_F(AutoPasteTest, DeletesGoOnlyIntoTheFieldThatWasRead)
 {
     const QString footer = footerText();
     focusField("old words\n\n" + footer, ("old words\n\n" + footer).size());
-    desktop.events.setPhysicalModifierFlags(modifier::kShift);
-    controller->set({.agentText = "new words\n\n" + footer});
-    controller->autoPaste(Blindness::normal, kPid, std::nullopt, nullptr,
-                          [this](bool pasted) { sent = pasted; });
-    time.advance(0.1);
+    m_desktop.events.setPhysicalModifierFlags(modifier::kShift);
+    m_controller->set({.agentText = "new words\n\n" + footer});
+    m_controller->autoPaste(Blindness::normal, kPid, std::nullopt, nullptr,
+                            [this](bool pasted) { m_sent = pasted; });
+    m_time.advance(0.1);
     SimNode other =
-        sim.addChild(window, "AXTextArea",
-                     {{"AXValue", QString("other")}, {"AXSelectedTextRange", AXRange{5, 0}}});
-    sim.setFocus(other); // the user clicked into another field while holding Shift
-    desktop.events.setPhysicalModifierFlags(0);
-    time.advance(2);
-    EXPECT_EQ(sent, false);
-    EXPECT_TRUE(desktop.events.postedKeystrokes().empty()) << "neither a Delete nor the paste";
+        m_sim.addChild(m_window, "AXTextArea",
+                       {{"AXValue", QString("other")}, {"AXSelectedTextRange", AXRange{5, 0}}});
+    m_sim.setFocus(other); // the user clicked into another field while holding Shift
+    m_desktop.events.setPhysicalModifierFlags(0);
+    m_time.advance(2);
+    EXPECT_EQ(m_sent, false);
+    EXPECT_TRUE(m_desktop.events.postedKeystrokes().empty()) << "neither a Delete nor the paste";
 }
 
 TEST_F(AutoPasteTest, DeletesAFieldLostAreMadeUpAfterItSettles)
@@ -224,30 +227,30 @@ TEST_F(AutoPasteTest, DeletesAFieldLostAreMadeUpAfterItSettles)
     const QString footer = footerText();
     const QString before = "old words\n\n" + footer;
     focusField(before, before.size());
-    deletesIgnored = 5; // the field was busy for the first presses: the footer's start is left
+    m_deletesIgnored = 5; // the field was busy for the first presses: the footer's start is left
     paste("new words\n\n" + footer);
-    EXPECT_EQ(sent, true);
+    EXPECT_EQ(m_sent, true);
     EXPECT_EQ(deletesPosted(), int(footer.size()) + 2) << "two more for the footer's beginning";
 }
 
 TEST_F(AutoPasteTest, TheKeystrokeDiagnosticsSayHowTheWaitWentAndWhereTheKeyWent)
 {
     focusField("hello", 5);
-    desktop.windows.setWindows(
+    m_desktop.windows.setWindows(
         {QVariantMap{
              {"layer", 0}, {"pid", 302}, {"bounds", QVariantMap{{"Width", 500}, {"Height", 400}}}},
          QVariantMap{{"layer", 0},
                      {"pid", kPid},
                      {"bounds", QVariantMap{{"Width", 800}, {"Height", 600}}}}});
-    desktop.events.setPhysicalModifierFlags(modifier::kShift);
+    m_desktop.events.setPhysicalModifierFlags(modifier::kShift);
     auto diag = std::make_shared<RecordingDiag>();
-    controller->set({.agentText = "world"});
-    controller->autoPaste(Blindness::normal, kPid, std::nullopt, diag,
-                          [this](bool pasted) { sent = pasted; });
-    time.advance(0.3);
-    desktop.events.setPhysicalModifierFlags(0);
-    time.advance(1);
-    ASSERT_EQ(sent, true);
+    m_controller->set({.agentText = "world"});
+    m_controller->autoPaste(Blindness::normal, kPid, std::nullopt, diag,
+                            [this](bool pasted) { m_sent = pasted; });
+    m_time.advance(0.3);
+    m_desktop.events.setPhysicalModifierFlags(0);
+    m_time.advance(1);
+    ASSERT_EQ(m_sent, true);
     const JsonObject values = diag->lockedSnapshot();
     EXPECT_EQ(values.value("paste_mods").toString(), "shift");
     EXPECT_NEAR(values.value("paste_mods_wait_ms").toDouble(), 300, 25);
@@ -255,7 +258,7 @@ TEST_F(AutoPasteTest, TheKeystrokeDiagnosticsSayHowTheWaitWentAndWhereTheKeyWent
     EXPECT_EQ(values.value("paste_owned").toBool(), true);
     EXPECT_EQ(values.value("paste_focus_app").toString(), "agent");
     EXPECT_EQ(values.value("paste_top_window").toString(), "other");
-    const auto attempt = controller->takeLastAttempt();
+    const auto attempt = m_controller->takeLastAttempt();
     ASSERT_TRUE(attempt);
     EXPECT_TRUE(attempt->elsewhere) << "another application's window lies on top";
     EXPECT_EQ(attempt->value, "hello");
@@ -264,24 +267,25 @@ TEST_F(AutoPasteTest, TheKeystrokeDiagnosticsSayHowTheWaitWentAndWhereTheKeyWent
 TEST_F(AutoPasteTest, AReadByAnotherProcessAfterTheKeystrokeIsNotThePastes)
 {
     static constexpr qint64 kClipboardManager = 999;
-    time.advance(10); // a paste well after the clock's start
+    m_time.advance(10); // a paste well after the clock's start
     focusField("hello", 5);
     // A clipboard manager copies the item at once; the field reads it 0.3 s after the keystroke.
-    desktop.events.setOnKeystroke([this](const platform::sim::SimInputEvents::Keystroke&) {
-        mainExecutor().post(
-            [this] { desktop.board.readAs(platform::PasteboardType::kString, kClipboardManager); });
+    m_desktop.events.setOnKeystroke([this](const platform::sim::SimInputEvents::Keystroke&) {
+        mainExecutor().post([this] {
+            m_desktop.board.readAs(platform::PasteboardType::kString, kClipboardManager);
+        });
         mainExecutor().postAfter(Seconds(0.3), [this] { insertAtCaret(); });
     });
     auto diag = std::make_shared<RecordingDiag>();
-    controller->set({.agentText = "world"});
-    controller->autoPaste(Blindness::normal, kPid, std::nullopt, diag,
-                          [this](bool pasted) { sent = pasted; });
-    time.advance(0.1);
-    ASSERT_EQ(sent, true);
-    EXPECT_LT(controller->genuineReadAt(), controller->lastPasteAt())
+    m_controller->set({.agentText = "world"});
+    m_controller->autoPaste(Blindness::normal, kPid, std::nullopt, diag,
+                            [this](bool pasted) { m_sent = pasted; });
+    m_time.advance(0.1);
+    ASSERT_EQ(m_sent, true);
+    EXPECT_LT(m_controller->genuineReadAt(), m_controller->lastPasteAt())
         << "the manager's read does not count as the target's";
-    time.advance(0.5);
-    EXPECT_GE(controller->genuineReadAt(), controller->lastPasteAt());
+    m_time.advance(0.5);
+    EXPECT_GE(m_controller->genuineReadAt(), m_controller->lastPasteAt());
     EXPECT_EQ(value(), "hello world");
     const JsonObject values = diag->lockedSnapshot();
     EXPECT_EQ(values.value("paste_reads_other").toInteger(), 1);
@@ -310,23 +314,23 @@ TEST_F(AutoPasteTest, ACodeEditorsTerminalPaneGetsTheTextAsATerminalDoes)
     for (const Case& each : cases) {
         SCOPED_TRACE(each.label);
         const qint64 pid = 400 + qint64(&each - cases.data());
-        desktop.front(editor, pid);
-        time.runPending();
-        field = sim.addChild(sim.addWindow(sim.addApplication(pid), QRectF(0, 0, 400, 300)),
-                             "AXTextArea",
-                             {{"AXValue", QString("$ ls")},
-                              {"AXSelectedTextRange", AXRange{4, 0}},
-                              {AX::classListAttribute(), each.classes}});
-        sim.setFocus(field);
-        const std::size_t postedBefore = desktop.events.postedKeystrokes().size();
-        sent.reset();
-        controller->set({.agentText = "words"});
-        controller->autoPaste(Blindness::normal, pid, std::nullopt, nullptr,
-                              [this](bool pasted) { sent = pasted; });
-        time.advance(2);
-        EXPECT_EQ(sent, true);
+        m_desktop.front(editor, pid);
+        m_time.runPending();
+        m_field = m_sim.addChild(m_sim.addWindow(m_sim.addApplication(pid), QRectF(0, 0, 400, 300)),
+                                 "AXTextArea",
+                                 {{"AXValue", QString("$ ls")},
+                                  {"AXSelectedTextRange", AXRange{4, 0}},
+                                  {AX::classListAttribute(), each.classes}});
+        m_sim.setFocus(m_field);
+        const std::size_t postedBefore = m_desktop.events.postedKeystrokes().size();
+        m_sent.reset();
+        m_controller->set({.agentText = "words"});
+        m_controller->autoPaste(Blindness::normal, pid, std::nullopt, nullptr,
+                                [this](bool pasted) { m_sent = pasted; });
+        m_time.advance(2);
+        EXPECT_EQ(m_sent, true);
         EXPECT_EQ(value(), each.expected);
-        const auto posted = desktop.events.postedKeystrokes();
+        const auto posted = m_desktop.events.postedKeystrokes();
         ASSERT_EQ(posted.size(), postedBefore + 1);
         EXPECT_EQ(bool(posted.back().flags & modifier::kShift), each.shift);
     }
@@ -338,16 +342,16 @@ TEST_F(AutoPasteTest, AnEarlierNoteIsNotDeletedInTheFieldThatLastTookImages)
 {
     const QString chrome = "com.google.Chrome";
     constexpr qint64 kBrowser = 310;
-    desktop.front(chrome, kBrowser);
-    time.runPending();
-    const SimNode page = sim.addChild(
-        sim.addWindow(sim.addApplication(kBrowser), QRectF(0, 0, 800, 600)), "AXWebArea", {});
-    controller->setFocusKeyReader([](const QString&, qint64) {
+    m_desktop.front(chrome, kBrowser);
+    m_time.runPending();
+    const SimNode page = m_sim.addChild(
+        m_sim.addWindow(m_sim.addApplication(kBrowser), QRectF(0, 0, 800, 600)), "AXWebArea", {});
+    m_controller->setFocusKeyReader([](const QString&, qint64) {
         return FocusKeyRead{.key = "example.org", .conclusive = true};
     });
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(Qt::blue);
-    const QString shot = folder.filePath("1.jpg");
+    const QString shot = m_folder.filePath("1.jpg");
     ASSERT_TRUE(image.save(shot, "JPEG"));
     const QString note = L("clip.webNoteNoImages");
     const QString text = "words\n\n" + note;
@@ -356,18 +360,18 @@ TEST_F(AutoPasteTest, AnEarlierNoteIsNotDeletedInTheFieldThatLastTookImages)
                              .files = {shot},
                              .steps = {PasteStep::ofText(text), PasteStep::ofImage(shot)}};
     auto pasteInto = [&](SimNode into) {
-        field = into;
-        sim.setFocus(field);
-        sent.reset();
-        controller->set({.agentText = "agent text", .targets = {webTry}});
-        time.runPending();
-        controller->autoPaste(Blindness::normal, kBrowser, std::nullopt, nullptr,
-                              [this](bool pasted) { sent = pasted; });
-        time.advance(3); // the text, the image step and the put-back
-        EXPECT_EQ(sent, true);
+        m_field = into;
+        m_sim.setFocus(m_field);
+        m_sent.reset();
+        m_controller->set({.agentText = "agent text", .targets = {webTry}});
+        m_time.runPending();
+        m_controller->autoPaste(Blindness::normal, kBrowser, std::nullopt, nullptr,
+                                [this](bool pasted) { m_sent = pasted; });
+        m_time.advance(3); // the text, the image step and the put-back
+        EXPECT_EQ(m_sent, true);
     };
     auto fieldWith = [&](const QString& value) {
-        return sim.addChild(
+        return m_sim.addChild(
             page, "AXTextArea",
             {{"AXValue", value}, {"AXSelectedTextRange", AXRange{qint64(value.size()), 0}}});
     };

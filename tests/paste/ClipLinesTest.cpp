@@ -83,9 +83,9 @@ TEST(ClipTrailingImage, OpenersAndLabels)
 class ClipLinesTest : public ::testing::Test
 {
 protected:
-    std::shared_ptr<platform::MemoryDefaults> defaults =
+    std::shared_ptr<platform::MemoryDefaults> m_defaults =
         std::make_shared<platform::MemoryDefaults>();
-    platform::ScopedSettings settings{defaults};
+    platform::ScopedSettings m_settings{m_defaults};
 };
 
 TEST_F(ClipLinesTest, ActionParagraphsJoinTheNextOrTheLastParagraph)
@@ -113,7 +113,7 @@ TEST_F(ClipLinesTest, TheGuideParagraphGoesUnderEitherSetting)
     EXPECT_EQ(Clipboard::lines("Words.\n\nAgents: see " + web).size(), 1u);
     EXPECT_EQ(Clipboard::lines("Words.\n\nAgents: see " + local).size(), 1u);
 
-    defaults->setString(QStringLiteral("guideReference"), QStringLiteral("local"));
+    m_defaults->setString(QStringLiteral("guideReference"), QStringLiteral("local"));
     EXPECT_EQ(Clipboard::lines("Words.\n\nAgents: see " + local).size(), 1u);
     EXPECT_EQ(Clipboard::lines("Words.\n\nAgents: see " + web).size(), 2u)
         << "with the local setting the web address is ordinary text";

@@ -14,9 +14,9 @@ namespace {
 class ClipNotesTest : public ::testing::Test
 {
 protected:
-    std::shared_ptr<platform::MemoryDefaults> defaults =
+    std::shared_ptr<platform::MemoryDefaults> m_defaults =
         std::make_shared<platform::MemoryDefaults>();
-    platform::ScopedSettings settings{defaults};
+    platform::ScopedSettings m_settings{m_defaults};
 };
 
 TEST_F(ClipNotesTest, EachNoteAfterAParagraphIsRecognisedAsItself)
@@ -53,9 +53,9 @@ TEST_F(ClipNotesTest, ActionLinesNeedTheQuoteAndATwoDigitStamp)
 TEST_F(ClipNotesTest, AutomaticPasteStaysOnUnlessAFlagTurnsItOff)
 {
     EXPECT_TRUE(autoPasteEnabled());
-    defaults->setString("autoPasteIntoInput", "no");
+    m_defaults->setString("autoPasteIntoInput", "no");
     EXPECT_TRUE(autoPasteEnabled());
-    defaults->setBool("autoPasteIntoInput", false);
+    m_defaults->setBool("autoPasteIntoInput", false);
     EXPECT_FALSE(autoPasteEnabled());
 }
 

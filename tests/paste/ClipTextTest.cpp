@@ -44,7 +44,7 @@ const PasteTarget& target(const std::vector<PasteTarget>& targets, const QString
 class ClipTextTest : public ::testing::Test
 {
 protected:
-    platform::ScopedSettings settings{std::make_shared<platform::MemoryDefaults>()};
+    platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
 };
 
 TEST_F(ClipTextTest, ChatTextNumbersActionShotsAndDropsTheSpaceAfterCJKPunctuation)

@@ -29,38 +29,38 @@ constexpr qint64 kHelper = 200;
 class FocusDeciding : public ::testing::Test
 {
 protected:
-    VirtualTime time;
-    platform::ScopedSettings settings{std::make_shared<platform::MemoryDefaults>()};
-    platform::sim::SimAccessibility sim;
-    platform::sim::SimWorkspace workspace;
-    platform::sim::SimSecureInput secure;
-    platform::ScopedAccessibility scopedAccessibility{sim};
-    platform::ScopedWorkspace scopedWorkspace{workspace};
-    ScopedOverride<platform::SecureInput> scopedSecure{secure};
-    std::shared_ptr<WebAXSession> web = WebAXSession::make(platform::process::currentPid());
-    ScopedOverride<WebAXSession> scopedWeb{*web};
-    SimNode editor = sim.addApplication(kEditor);
-    SimNode window = sim.addWindow(editor, QRectF(0, 0, 400, 300));
+    VirtualTime m_time;
+    platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
+    platform::sim::SimAccessibility m_sim;
+    platform::sim::SimWorkspace m_workspace;
+    platform::sim::SimSecureInput m_secure;
+    platform::ScopedAccessibility m_scopedAccessibility{m_sim};
+    platform::ScopedWorkspace m_scopedWorkspace{m_workspace};
+    ScopedOverride<platform::SecureInput> m_scopedSecure{m_secure};
+    std::shared_ptr<WebAXSession> m_web = WebAXSession::make(platform::process::currentPid());
+    ScopedOverride<WebAXSession> m_scopedWeb{*m_web};
+    SimNode m_editor = m_sim.addApplication(kEditor);
+    SimNode m_window = m_sim.addWindow(m_editor, QRectF(0, 0, 400, 300));
 
     void SetUp() override { front("org.example.editor", kEditor); }
 
     void front(const QString& bundleId, qint64 pid, const QString& name = "Editor")
     {
-        workspace.launch({.bundleId = bundleId, .pid = pid, .localizedName = name});
-        workspace.setFront(pid);
+        m_workspace.launch({.bundleId = bundleId, .pid = pid, .localizedName = name});
+        m_workspace.setFront(pid);
     }
     SimNode textField(const SimNode& parent)
     {
-        SimNode field = sim.addChild(parent, "AXTextArea", {{"AXValue", QString("hello")}});
-        sim.setSettable(field, "AXValue");
+        SimNode field = m_sim.addChild(parent, "AXTextArea", {{"AXValue", QString("hello")}});
+        m_sim.setSettable(field, "AXValue");
         return field;
     }
     // A self-drawn view: a group with nothing readable inside.
-    SimNode opaqueView(const SimNode& parent) { return sim.addChild(parent, "AXGroup"); }
+    SimNode opaqueView(const SimNode& parent) { return m_sim.addChild(parent, "AXGroup"); }
 
     FocusDecision decide()
     {
-        auto outcome = testing::runInVirtualTime(time, FocusDecision::decideNow(), 10, 0.05);
+        auto outcome = testing::runInVirtualTime(m_time, FocusDecision::decideNow(), 10, 0.05);
         EXPECT_TRUE(outcome->done);
         return outcome->done ? outcome->get() : FocusDecision{};
     }
@@ -68,14 +68,14 @@ protected:
 
 TEST_F(FocusDeciding, WithoutTrustOrWithThisProgramInFrontNothingIsProbed)
 {
-    sim.setTrusted(false);
+    m_sim.setTrusted(false);
     const FocusDecision untrusted = decide();
     EXPECT_EQ(untrusted.action, A::card);
     EXPECT_EQ(untrusted.state, InputFocusState::unknown);
     EXPECT_EQ(untrusted.reason, "untrusted");
     EXPECT_FALSE(untrusted.frontPID);
 
-    sim.setTrusted(true);
+    m_sim.setTrusted(true);
     front("org.example.quillon", platform::process::currentPid());
     const FocusDecision own = decide();
     EXPECT_EQ(own.action, A::card);
@@ -85,7 +85,7 @@ TEST_F(FocusDeciding, WithoutTrustOrWithThisProgramInFrontNothingIsProbed)
 
 TEST_F(FocusDeciding, ATextInputIsPastedWithoutFallback)
 {
-    sim.setFocus(textField(window));
+    m_sim.setFocus(textField(m_window));
     const FocusDecision decision = decide();
     EXPECT_EQ(decision.action, A::paste);
     EXPECT_EQ(decision.reason, "text");
@@ -99,9 +99,9 @@ TEST_F(FocusDeciding, ATextInputIsPastedWithoutFallback)
 
 TEST_F(FocusDeciding, TheWarmWaitProbesUntilTheWebFieldAppears)
 {
-    sim.setFocus(opaqueView(window));
-    const SimNode field = textField(window);
-    mainExecutor().postAfter(Seconds(1.1), [&] { sim.setFocus(field); });
+    m_sim.setFocus(opaqueView(m_window));
+    const SimNode field = textField(m_window);
+    mainExecutor().postAfter(Seconds(1.1), [&] { m_sim.setFocus(field); });
     const FocusDecision decision = decide();
     EXPECT_EQ(decision.action, A::paste);
     EXPECT_EQ(decision.first, InputFocusState::unknown);
@@ -113,7 +113,7 @@ TEST_F(FocusDeciding, TheWarmWaitProbesUntilTheWebFieldAppears)
 
 TEST_F(FocusDeciding, TheWarmWaitEndsAfterThreeSecondsAndTheFocusIsJudgedAsItIs)
 {
-    sim.setFocus(opaqueView(window));
+    m_sim.setFocus(opaqueView(m_window));
     const FocusDecision decision = decide();
     EXPECT_EQ(decision.fallback, "warm_wait");
     EXPECT_GE(*decision.waitMs, 3000);
@@ -127,11 +127,11 @@ TEST_F(FocusDeciding, TheWarmWaitEndsAfterThreeSecondsAndTheFocusIsJudgedAsItIs)
 
 TEST_F(FocusDeciding, AnApplicationLeavingTheFrontEndsTheWarmWait)
 {
-    sim.setFocus(opaqueView(window));
-    workspace.launch({.bundleId = "org.example.other", .pid = 300});
-    mainExecutor().postAfter(Seconds(0.5), [&] { workspace.setFront(300); });
+    m_sim.setFocus(opaqueView(m_window));
+    m_workspace.launch({.bundleId = "org.example.other", .pid = 300});
+    mainExecutor().postAfter(Seconds(0.5), [&] { m_workspace.setFront(300); });
     auto outcome = testing::runInVirtualTime(
-        time, FocusDecision::decide(*workspace.frontApplication()), 10, 0.05);
+        m_time, FocusDecision::decide(*m_workspace.frontApplication()), 10, 0.05);
     ASSERT_TRUE(outcome->done);
     EXPECT_LE(*outcome->get().waitMs, 700);
 }
@@ -139,9 +139,9 @@ TEST_F(FocusDeciding, AnApplicationLeavingTheFrontEndsTheWarmWait)
 TEST_F(FocusDeciding, ATimedOutProbeIsReadOnceMoreAndThenRefusesABlindPaste)
 {
     // Web accessibility was switched on for the editor long ago, so nothing is settling.
-    web->prepare(kEditor, true);
-    time.advance(WebAXSession::kSettlingSeconds + 1);
-    sim.setLatency(sim.nodeOf(sim.systemWide()), platform::sim::SimAccessibility::kHangs);
+    m_web->prepare(kEditor, true);
+    m_time.advance(WebAXSession::kSettlingSeconds + 1);
+    m_sim.setLatency(m_sim.nodeOf(m_sim.systemWide()), platform::sim::SimAccessibility::kHangs);
     const FocusDecision decision = decide();
     EXPECT_EQ(decision.fallback, "recheck");
     // Two reads that each wait out the 0.3 s time-out, and the 0.15 s pause between them.
@@ -171,11 +171,12 @@ TEST_F(FocusDeciding, ApplicationsThatRefuseABlindPasteGetTheCard)
         SCOPED_TRACE(c.bundleId.toStdString());
         ++pid;
         const QString location = "/apps/" + QString::number(pid) + ".desktop";
-        workspace.install(c.bundleId, location);
+        m_workspace.install(c.bundleId, location);
         if (!c.category.isEmpty())
-            workspace.setCategory(location, c.category);
+            m_workspace.setCategory(location, c.category);
         front(c.bundleId, pid);
-        sim.setFocus(opaqueView(sim.addWindow(sim.addApplication(pid), QRectF(0, 0, 10, 10))));
+        m_sim.setFocus(
+            opaqueView(m_sim.addWindow(m_sim.addApplication(pid), QRectF(0, 0, 10, 10))));
         const FocusDecision decision = decide();
         EXPECT_EQ(decision.action, A::card);
         EXPECT_EQ(decision.blind, c.expectedBlind);
@@ -189,7 +190,7 @@ TEST_F(FocusDeciding, ASystemPromptNeverGetsTheTextEvenInAnInput)
 {
     const qint64 prompt = 400;
     front("polkit-gnome-authentication-agent-1", prompt);
-    sim.setFocus(textField(sim.addWindow(sim.addApplication(prompt), QRectF(0, 0, 10, 10))));
+    m_sim.setFocus(textField(m_sim.addWindow(m_sim.addApplication(prompt), QRectF(0, 0, 10, 10))));
     const FocusDecision decision = decide();
     EXPECT_EQ(decision.action, A::card);
     EXPECT_EQ(decision.blind, QString("system"));
@@ -200,14 +201,14 @@ TEST_F(FocusDeciding, ANotificationReplyIsPastedAndNamed)
     const qint64 notifications = 500;
     front(BlindPaste::notificationUI().value(0), notifications);
     const SimNode field =
-        textField(sim.addWindow(sim.addApplication(notifications), QRectF(0, 0, 10, 10)));
-    sim.setFocus(field);
+        textField(m_sim.addWindow(m_sim.addApplication(notifications), QRectF(0, 0, 10, 10)));
+    m_sim.setFocus(field);
     FocusDecision decision = decide();
     EXPECT_EQ(decision.action, A::paste);
     EXPECT_TRUE(decision.notificationReply);
     EXPECT_EQ(decision.otherApp, L("paste.notifReply"));
 
-    secure.setHolder({.pid = notifications});
+    m_secure.setHolder({.pid = notifications});
     decision = decide();
     EXPECT_FALSE(decision.notificationReply);
     EXPECT_EQ(decision.action, A::card) << "held secure input keeps the system interface's card";
@@ -215,9 +216,10 @@ TEST_F(FocusDeciding, ANotificationReplyIsPastedAndNamed)
 
 TEST_F(FocusDeciding, AFocusOwnedByAnotherProcessNamesThatApplication)
 {
-    workspace.launch({.bundleId = "org.example.helper", .pid = kHelper, .localizedName = "Helper"});
-    const SimNode helper = sim.addApplication(kHelper);
-    sim.setFocus(textField(sim.addWindow(helper, QRectF(0, 0, 10, 10))));
+    m_workspace.launch(
+        {.bundleId = "org.example.helper", .pid = kHelper, .localizedName = "Helper"});
+    const SimNode helper = m_sim.addApplication(kHelper);
+    m_sim.setFocus(textField(m_sim.addWindow(helper, QRectF(0, 0, 10, 10))));
     FocusDecision decision = decide();
     EXPECT_EQ(decision.focusPID, kHelper);
     EXPECT_EQ(decision.otherApp, QString("Helper"));
@@ -231,12 +233,12 @@ TEST_F(FocusDeciding, AFocusOwnedByAnotherProcessNamesThatApplication)
 
 TEST_F(FocusDeciding, AFrontApplicationThatChangedIsDecidedOnceMore)
 {
-    sim.setFocus(opaqueView(window));
+    m_sim.setFocus(opaqueView(m_window));
     const qint64 next = 700;
-    workspace.launch({.bundleId = "org.example.next", .pid = next});
-    sim.addWindow(sim.addApplication(next), QRectF(0, 0, 10, 10));
+    m_workspace.launch({.bundleId = "org.example.next", .pid = next});
+    m_sim.addWindow(m_sim.addApplication(next), QRectF(0, 0, 10, 10));
     // The switch lands while the first decision waits; the retry happens once.
-    mainExecutor().postAfter(Seconds(1.0), [&] { workspace.setFront(next); });
+    mainExecutor().postAfter(Seconds(1.0), [&] { m_workspace.setFront(next); });
     const FocusDecision decision = decide();
     EXPECT_EQ(decision.frontPID, next);
     EXPECT_EQ(decision.fallback, "none+switched");
@@ -245,18 +247,18 @@ TEST_F(FocusDeciding, AFrontApplicationThatChangedIsDecidedOnceMore)
 
 TEST_F(FocusDeciding, ANotificationsReplyFieldIsTracedToItsApplication)
 {
-    workspace.launch({.bundleId = "com.example.chat", .pid = 800, .localizedName = "WeChat"});
-    workspace.launch({.bundleId = "com.example.notes", .pid = 801, .localizedName = "Notes"});
-    const SimNode banner = sim.addWindow(sim.addApplication(500), QRectF(0, 0, 300, 80));
+    m_workspace.launch({.bundleId = "com.example.chat", .pid = 800, .localizedName = "WeChat"});
+    m_workspace.launch({.bundleId = "com.example.notes", .pid = 801, .localizedName = "Notes"});
+    const SimNode banner = m_sim.addWindow(m_sim.addApplication(500), QRectF(0, 0, 300, 80));
     const SimNode group =
-        sim.addChild(banner, "AXGroup", {{"AXDescription", QString("WeChat, Alice, see you")}});
+        m_sim.addChild(banner, "AXGroup", {{"AXDescription", QString("WeChat, Alice, see you")}});
     const SimNode reply = textField(group);
-    sim.addChild(group, "AXStaticText", {{"AXValue", QString("Notes to self")}});
-    EXPECT_EQ(FocusDecision::inspectFocus(sim.handle(reply), 0.1), QString("WeChat"));
+    m_sim.addChild(group, "AXStaticText", {{"AXValue", QString("Notes to self")}});
+    EXPECT_EQ(FocusDecision::inspectFocus(m_sim.handle(reply), 0.1), QString("WeChat"));
 
     // An element that does not answer within its 0.05 s ends the walk: no name.
-    sim.setLatency(group, 0.2);
-    EXPECT_EQ(FocusDecision::inspectFocus(sim.handle(reply), 0.1), std::nullopt);
+    m_sim.setLatency(group, 0.2);
+    EXPECT_EQ(FocusDecision::inspectFocus(m_sim.handle(reply), 0.1), std::nullopt);
 }
 
 TEST(FocusDecisionRules, BlindnessFollowsTheActionAndTheReplaceTextReason)

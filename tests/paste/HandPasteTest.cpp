@@ -35,39 +35,39 @@ enum class PressedBy { user, program };
 class HandPasteTest : public ::testing::Test
 {
 protected:
-    VirtualTime time;
-    quillon::testing::SimPasteDesktop desktop;
-    platform::sim::SimInputEvents& keys = desktop.events;
-    QTemporaryDir folder;
-    std::shared_ptr<PasteController> controller = PasteController::make(desktop.board);
-    QStringList shots;
+    VirtualTime m_time;
+    quillon::testing::SimPasteDesktop m_desktop;
+    platform::sim::SimInputEvents& m_keys = m_desktop.events;
+    QTemporaryDir m_folder;
+    std::shared_ptr<PasteController> m_controller = PasteController::make(m_desktop.board);
+    QStringList m_shots;
     // Seconds after the start at which the program posted each keystroke, with the number of
     // items on the pasteboard then.
-    std::vector<std::pair<double, std::size_t>> posts;
-    std::vector<QString> notices;
+    std::vector<std::pair<double, std::size_t>> m_posts;
+    std::vector<QString> m_notices;
 
     void SetUp() override
     {
-        WebImageMemory::useFile(folder.filePath("web-images.json"));
-        time.advance(100);
+        WebImageMemory::useFile(m_folder.filePath("web-images.json"));
+        m_time.advance(100);
         for (const char* name : {"1.jpg", "2.jpg"}) {
             QImage image(8, 8, QImage::Format_RGB32);
             image.fill(Qt::green);
-            shots << folder.filePath(name);
-            EXPECT_TRUE(image.save(shots.back(), "JPEG"));
+            m_shots << m_folder.filePath(name);
+            EXPECT_TRUE(image.save(m_shots.back(), "JPEG"));
         }
-        keys.setOnKeystroke([this](const platform::sim::SimInputEvents::Keystroke&) {
-            posts.emplace_back(time.now() - 100, desktop.board.itemCount());
+        m_keys.setOnKeystroke([this](const platform::sim::SimInputEvents::Keystroke&) {
+            m_posts.emplace_back(m_time.now() - 100, m_desktop.board.itemCount());
         });
-        controller->setImagesNotice(
-            [this](const QString& text, const QStringList&) { notices.push_back(text); });
+        m_controller->setImagesNotice(
+            [this](const QString& text, const QStringList&) { m_notices.push_back(text); });
     }
-    void TearDown() override { time.runPending(); }
+    void TearDown() override { m_time.runPending(); }
 
     void front(const QString& bundleId)
     {
-        desktop.front(bundleId, kFrontPid);
-        time.runPending();
+        m_desktop.front(bundleId, kFrontPid);
+        m_time.runPending();
     }
 
     PasteTarget slackTarget(QStringList files) const
@@ -78,8 +78,8 @@ protected:
 
     void set(std::vector<PasteTarget> targets)
     {
-        controller->set({.agentText = "agent text", .targets = std::move(targets)});
-        time.runPending();
+        m_controller->set({.agentText = "agent text", .targets = std::move(targets)});
+        m_time.runPending();
     }
 
     // A key down and up: from the keyboard, or posted by the program, whose events come back to
@@ -87,38 +87,38 @@ protected:
     void press(PressedBy by, std::uint16_t keyCode, std::uint64_t flags)
     {
         if (by == PressedBy::program) {
-            keys.postKeystroke(keyCode, flags);
-            time.runPending();
+            m_keys.postKeystroke(keyCode, flags);
+            m_time.runPending();
             return;
         }
-        keys.postKey({.type = KeyEvent::Type::keyDown, .keyCode = keyCode, .flags = flags});
-        keys.postKey({.type = KeyEvent::Type::keyUp, .keyCode = keyCode, .flags = flags});
+        m_keys.postKey({.type = KeyEvent::Type::keyDown, .keyCode = keyCode, .flags = flags});
+        m_keys.postKey({.type = KeyEvent::Type::keyUp, .keyCode = keyCode, .flags = flags});
     }
 };
 
 TEST_F(HandPasteTest, TheUsersPasteIntoAChatTargetPastesItsFilesAfterTheText)
 {
     front(kSlack);
-    set({slackTarget(shots)});
-    ASSERT_TRUE(controller->hasKeyMonitor());
+    set({slackTarget(m_shots)});
+    ASSERT_TRUE(m_controller->hasKeyMonitor());
     press(PressedBy::user, kKeyV, kCommand);
-    EXPECT_TRUE(controller->autoPasting());
+    EXPECT_TRUE(m_controller->autoPasting());
     // The application does not read the result's item as the paste's own (it carries no
     // transient mark): the first-read wait of 0.6 s runs out, counted from 0.3 s before the key.
-    time.advance(0.29);
-    EXPECT_TRUE(posts.empty());
-    time.advance(0.02);
-    ASSERT_EQ(posts.size(), 1u);
-    EXPECT_NEAR(posts[0].first, 0.3, 1e-9);
-    EXPECT_EQ(posts[0].second, 2u) << "one item for each file";
-    EXPECT_EQ(desktop.board.readAs(platform::PasteboardType::kFileURL, kFrontPid),
-              Clipboard::uriList({shots[0]}));
-    EXPECT_EQ(controller->mode(), Mode::files("Slack"));
-    time.advance(1.0);
-    EXPECT_EQ(controller->mode(), Mode::combined()) << "the whole result is back";
-    EXPECT_FALSE(controller->autoPasting());
-    time.advance(5);
-    EXPECT_EQ(posts.size(), 1u) << "the program's own keystroke for the files starts nothing";
+    m_time.advance(0.29);
+    EXPECT_TRUE(m_posts.empty());
+    m_time.advance(0.02);
+    ASSERT_EQ(m_posts.size(), 1u);
+    EXPECT_NEAR(m_posts[0].first, 0.3, 1e-9);
+    EXPECT_EQ(m_posts[0].second, 2u) << "one item for each file";
+    EXPECT_EQ(m_desktop.board.readAs(platform::PasteboardType::kFileURL, kFrontPid),
+              Clipboard::uriList({m_shots[0]}));
+    EXPECT_EQ(m_controller->mode(), Mode::files("Slack"));
+    m_time.advance(1.0);
+    EXPECT_EQ(m_controller->mode(), Mode::combined()) << "the whole result is back";
+    EXPECT_FALSE(m_controller->autoPasting());
+    m_time.advance(5);
+    EXPECT_EQ(m_posts.size(), 1u) << "the program's own keystroke for the files starts nothing";
 }
 
 TEST_F(HandPasteTest, OnlyTheUsersBarePasteChordIntoATargetWithFilesStartsTheSteps)
@@ -133,10 +133,10 @@ TEST_F(HandPasteTest, OnlyTheUsersBarePasteChordIntoATargetWithFilesStartsTheSte
         bool autoPasting;
         bool startsSteps;
     };
-    const PasteTarget withFiles = slackTarget(shots);
+    const PasteTarget withFiles = slackTarget(m_shots);
     const PasteTarget textOnly = slackTarget({});
     const PasteTarget notesWithFiles{
-        .name = "Notes", .bundleIDs = {kNotes}, .text = "notes", .files = shots};
+        .name = "Notes", .bundleIDs = {kNotes}, .text = "notes", .files = m_shots};
     const std::vector<Case> cases = {
         {"the user's paste", kSlack, {withFiles}, PressedBy::user, kCommand, false, true},
         {"the program's own paste keystroke",
@@ -186,15 +186,15 @@ TEST_F(HandPasteTest, OnlyTheUsersBarePasteChordIntoATargetWithFilesStartsTheSte
         SCOPED_TRACE(each.label);
         front(each.frontApp);
         set(each.targets);
-        ASSERT_TRUE(controller->hasKeyMonitor());
-        posts.clear();
-        controller->setAutoPasting(each.autoPasting);
+        ASSERT_TRUE(m_controller->hasKeyMonitor());
+        m_posts.clear();
+        m_controller->setAutoPasting(each.autoPasting);
         press(each.by, kKeyV, each.flags);
         const std::size_t own = each.by == PressedBy::program ? 1 : 0;
-        time.advance(2);
-        EXPECT_EQ(posts.size(), own + (each.startsSteps ? 1 : 0));
-        EXPECT_EQ(controller->mode(), Mode::combined());
-        controller->setAutoPasting(false);
+        m_time.advance(2);
+        EXPECT_EQ(m_posts.size(), own + (each.startsSteps ? 1 : 0));
+        EXPECT_EQ(m_controller->mode(), Mode::combined());
+        m_controller->setAutoPasting(false);
     }
 }
 
@@ -217,60 +217,60 @@ TEST_F(HandPasteTest, TheUsersTypingCountsButNotABarePasteOrTheProgramsOwnKeys)
     };
     // The front application has no target, so no paste starts anything here.
     front(kNotes);
-    set({slackTarget(shots)});
+    set({slackTarget(m_shots)});
     for (const Case& each : cases) {
         SCOPED_TRACE(each.label);
-        time.advance(1);
-        const double before = controller->userInputAt();
+        m_time.advance(1);
+        const double before = m_controller->userInputAt();
         press(each.by, each.keyCode, each.flags);
-        EXPECT_EQ(controller->userInputAt() > before, each.counts);
+        EXPECT_EQ(m_controller->userInputAt() > before, each.counts);
     }
 }
 
 TEST_F(HandPasteTest, AnotherApplicationsCopyEndsTheFollowingAtTheNextKey)
 {
     front(kSlack);
-    set({slackTarget(shots)});
-    desktop.board.foreignWrite({{platform::PasteboardType::kString, "copied elsewhere"}});
+    set({slackTarget(m_shots)});
+    m_desktop.board.foreignWrite({{platform::PasteboardType::kString, "copied elsewhere"}});
     press(PressedBy::program, kKeyA, 0);
-    EXPECT_TRUE(controller->hasKeyMonitor()) << "the program's own key is no sign of the user";
+    EXPECT_TRUE(m_controller->hasKeyMonitor()) << "the program's own key is no sign of the user";
     press(PressedBy::user, kKeyA, 0);
-    EXPECT_FALSE(controller->hasKeyMonitor());
-    EXPECT_FALSE(controller->hasMouseMonitor());
-    EXPECT_FALSE(controller->hasFocusTimer());
-    EXPECT_EQ(controller->mode(), Mode::none());
-    posts.clear();
+    EXPECT_FALSE(m_controller->hasKeyMonitor());
+    EXPECT_FALSE(m_controller->hasMouseMonitor());
+    EXPECT_FALSE(m_controller->hasFocusTimer());
+    EXPECT_EQ(m_controller->mode(), Mode::none());
+    m_posts.clear();
     press(PressedBy::user, kKeyV, kCommand);
-    time.advance(2);
-    EXPECT_TRUE(posts.empty()) << "the user's paste is of what they copied";
+    m_time.advance(2);
+    EXPECT_TRUE(m_posts.empty()) << "the user's paste is of what they copied";
 }
 
 // A site the images do not paste into (here a single-line field) gets the text-only version:
 // the user's own paste there shows once per result that the images were left out.
 TEST_F(HandPasteTest, TheUsersPasteIntoATextOnlySiteShowsTheImagesNoticeOncePerResult)
 {
-    controller->setFocusKeyReader([](const QString&, qint64) {
+    m_controller->setFocusKeyReader([](const QString&, qint64) {
         return FocusKeyRead{.key = kSite, .conclusive = true, .singleLine = true};
     });
     front(kChrome);
     const QString text = "words (picture 1) (picture 2)";
-    const std::vector<PasteStep> steps = {PasteStep::ofText(text), PasteStep::ofImage(shots[0]),
-                                          PasteStep::ofImage(shots[1])};
+    const std::vector<PasteStep> steps = {PasteStep::ofText(text), PasteStep::ofImage(m_shots[0]),
+                                          PasteStep::ofImage(m_shots[1])};
     const std::vector<PasteTarget> web = {
         PasteTarget{.name = "WebText", .text = text},
-        PasteTarget{.name = "WebTry", .text = text, .files = shots, .steps = steps},
-        PasteTarget{.name = "Web", .text = text, .files = shots, .steps = steps}};
+        PasteTarget{.name = "WebTry", .text = text, .files = m_shots, .steps = steps},
+        PasteTarget{.name = "Web", .text = text, .files = m_shots, .steps = steps}};
     for (int result = 0; result < 2; ++result) {
         SCOPED_TRACE(result);
         set(web);
-        ASSERT_EQ(controller->frontTargetName(), "WebText");
+        ASSERT_EQ(m_controller->frontTargetName(), "WebText");
         press(PressedBy::user, kKeyV, kCommand);
         press(PressedBy::user, kKeyV, kCommand);
-        time.advance(2);
-        ASSERT_EQ(notices.size(), std::size_t(result + 1));
-        EXPECT_EQ(notices.back(), L("paste.imagesNotPasted"));
-        EXPECT_TRUE(posts.empty());
-        EXPECT_FALSE(controller->autoPasting());
+        m_time.advance(2);
+        ASSERT_EQ(m_notices.size(), std::size_t(result + 1));
+        EXPECT_EQ(m_notices.back(), L("paste.imagesNotPasted"));
+        EXPECT_TRUE(m_posts.empty());
+        EXPECT_FALSE(m_controller->autoPasting());
     }
 }
 

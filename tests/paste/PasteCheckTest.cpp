@@ -29,60 +29,60 @@ constexpr qint64 kReader = 4242;
 class PasteChecking : public ::testing::Test
 {
 protected:
-    VirtualTime time;
-    platform::ScopedSettings settings{std::make_shared<platform::MemoryDefaults>()};
-    platform::sim::SimPasteboard board;
-    platform::sim::SimWorkspace workspace;
-    platform::ScopedWorkspace scopedWorkspace{workspace};
-    platform::sim::SimAccessibility sim;
-    platform::ScopedAccessibility scopedAccessibility{sim};
-    std::shared_ptr<PasteController> controller = PasteController::make(board);
-    QTemporaryDir session;
-    SimNode window = sim.addWindow(sim.addApplication(kChat), QRectF(0, 0, 400, 300));
-    SimNode field = sim.addChild(window, "AXTextArea", {{"AXValue", QString("Draft: ")}});
-    QStringList log;
+    VirtualTime m_time;
+    platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
+    platform::sim::SimPasteboard m_board;
+    platform::sim::SimWorkspace m_workspace;
+    platform::ScopedWorkspace m_scopedWorkspace{m_workspace};
+    platform::sim::SimAccessibility m_sim;
+    platform::ScopedAccessibility m_scopedAccessibility{m_sim};
+    std::shared_ptr<PasteController> m_controller = PasteController::make(m_board);
+    QTemporaryDir m_session;
+    SimNode m_window = m_sim.addWindow(m_sim.addApplication(kChat), QRectF(0, 0, 400, 300));
+    SimNode m_field = m_sim.addChild(m_window, "AXTextArea", {{"AXValue", QString("Draft: ")}});
+    QStringList m_log;
 
     void SetUp() override
     {
-        workspace.launch({.bundleId = "org.example.chat", .pid = kChat});
-        workspace.setFront(kChat);
-        sim.setSettable(field, "AXValue");
-        sim.setFocus(field);
-        RecordingDiag().write(session.path()); // the controller writes it before any check
-        controller->replaceText("Meet me at the station tomorrow", {});
-        time.advance(5); // uptime is never 0, where "never read" would look like a read
+        m_workspace.launch({.bundleId = "org.example.chat", .pid = kChat});
+        m_workspace.setFront(kChat);
+        m_sim.setSettable(m_field, "AXValue");
+        m_sim.setFocus(m_field);
+        RecordingDiag().write(m_session.path()); // the controller writes it before any check
+        m_controller->replaceText("Meet me at the station tomorrow", {});
+        m_time.advance(5); // uptime is never 0, where "never read" would look like a read
     }
 
     // A run as the controller makes it right after the paste keystroke.
     PasteCheck::Run run(bool blind = false)
     {
-        controller->preparePasteboard(blind ? PasteController::Blindness::blind
-                                            : PasteController::Blindness::normal);
-        controller->setLastPasteAt(time.now());
+        m_controller->preparePasteboard(blind ? PasteController::Blindness::blind
+                                              : PasteController::Blindness::normal);
+        m_controller->setLastPasteAt(m_time.now());
         PasteCheck::Run made{.id = PasteCheck::raiseCurrentID(),
                              .pid = kChat,
                              .fieldPID = kChat,
                              .bundleID = "org.example.chat",
                              .lines = {"Meet me at the station t"},
-                             .since = time.now(),
-                             .element = sim.handle(field),
+                             .since = m_time.now(),
+                             .element = m_sim.handle(m_field),
                              .before = QString("Draft: "),
-                             .dir = session.path(),
-                             .controller = controller};
+                             .dir = m_session.path(),
+                             .controller = m_controller};
         if (blind)
-            made.blindSince = time.now();
-        made.onMissed = [this] { log << "missed"; };
-        made.onLate = [this] { log << "late"; };
-        made.onLanded = [this] { log << "landed"; };
-        made.onVerdict = [this](const QString& verdict) { log << verdict; };
+            made.blindSince = m_time.now();
+        made.onMissed = [this] { m_log << "missed"; };
+        made.onLate = [this] { m_log << "late"; };
+        made.onLanded = [this] { m_log << "landed"; };
+        made.onVerdict = [this](const QString& verdict) { m_log << verdict; };
         return made;
     }
     void start(PasteCheck::Run made) { PasteCheck::scheduleCheck(std::move(made), 0); }
-    void targetReads() { board.readAs(platform::PasteboardType::kString, kReader); }
-    void typeIntoField(const QString& text) { sim.setAttribute(field, "AXValue", text); }
+    void targetReads() { m_board.readAs(platform::PasteboardType::kString, kReader); }
+    void typeIntoField(const QString& text) { m_sim.setAttribute(m_field, "AXValue", text); }
     JsonObject diag() const
     {
-        QFile file(session.filePath(SessionFiles::kDiagnostics));
+        QFile file(m_session.filePath(SessionFiles::kDiagnostics));
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         return parseJson(file.readAll()).value.value_or(JsonValue()).toObject();
     }
@@ -91,63 +91,63 @@ protected:
 TEST_F(PasteChecking, ATextThatArrivedIsSeenAtTheFirstCheck)
 {
     start(run());
-    time.advance(0.2);
+    m_time.advance(0.2);
     typeIntoField("Draft: Meet me at the station tomorrow");
-    time.advance(0.2);
-    EXPECT_EQ(log, (QStringList{"landed", "text"}));
+    m_time.advance(0.2);
+    EXPECT_EQ(m_log, (QStringList{"landed", "text"}));
     const JsonObject written = diag();
     EXPECT_EQ(written.value("paste_check").stringValue(), QString("text"));
     EXPECT_EQ(exactInteger(written.value("paste_check_ms")), 350);
     EXPECT_EQ(written.value("paste_field").stringValue(), QString("known"));
     EXPECT_TRUE(written.contains("version")) << "the keys the controller wrote stay";
-    time.advance(10);
-    EXPECT_EQ(log.size(), 2) << "one verdict, no late watch";
+    m_time.advance(10);
+    EXPECT_EQ(m_log.size(), 2) << "one verdict, no late watch";
 }
 
 TEST_F(PasteChecking, APasteThatDidNotLandIsMissedAtTheLastCheckAndALateLandingWithdrawsIt)
 {
     start(run());
-    time.advance(2.7);
-    EXPECT_TRUE(log.isEmpty()) << "checks 0 to 2 wait for the next one";
-    time.advance(0.2);
-    EXPECT_EQ(log, (QStringList{"missed", "missed"}));
+    m_time.advance(2.7);
+    EXPECT_TRUE(m_log.isEmpty()) << "checks 0 to 2 wait for the next one";
+    m_time.advance(0.2);
+    EXPECT_EQ(m_log, (QStringList{"missed", "missed"}));
     EXPECT_EQ(diag().value("paste_check").stringValue(), QString("missed"));
 
-    time.advance(3);
+    m_time.advance(3);
     typeIntoField("Draft: Meet me at the station tomorrow");
-    time.advance(0.6);
-    EXPECT_EQ(log, (QStringList{"missed", "missed", "late", "landed_after_notice"}));
+    m_time.advance(0.6);
+    EXPECT_EQ(m_log, (QStringList{"missed", "missed", "late", "landed_after_notice"}));
     EXPECT_EQ(diag().value("paste_check").stringValue(), QString("landed_after_notice"));
 }
 
 TEST_F(PasteChecking, TheLateWatchGivesUpAfterEightSeconds)
 {
     start(run());
-    time.advance(2.9 + 8.5);
+    m_time.advance(2.9 + 8.5);
     typeIntoField("Draft: Meet me at the station tomorrow");
-    time.advance(5);
-    EXPECT_EQ(log, (QStringList{"missed", "missed"}));
+    m_time.advance(5);
+    EXPECT_EQ(m_log, (QStringList{"missed", "missed"}));
 }
 
 TEST_F(PasteChecking, AReadWithinASecondCountsEvenWhenTheFieldStaysTheSame)
 {
     start(run());
-    time.advance(0.5);
+    m_time.advance(0.5);
     targetReads();
-    time.advance(0.6);
-    EXPECT_EQ(log, (QStringList{"landed", "read"}));
+    m_time.advance(0.6);
+    EXPECT_EQ(m_log, (QStringList{"landed", "read"}));
     EXPECT_EQ(exactInteger(diag().value("paste_read_ms")), 500);
     EXPECT_EQ(diag().value("paste_read_types").stringValue(), QString("string"));
 }
 
 TEST_F(PasteChecking, ABlindPasteNobodyReadIsMissedAtCheckTwoAndALateReadClosesTheCard)
 {
-    sim.setFocus(sim.addChild(window, "AXGroup")); // a self-drawn view: no text to read
+    m_sim.setFocus(m_sim.addChild(m_window, "AXGroup")); // a self-drawn view: no text to read
     start(run(true));
-    time.advance(1.7);
-    EXPECT_TRUE(log.isEmpty());
-    time.advance(0.2);
-    EXPECT_EQ(log, (QStringList{"missed", "missed_blind"}));
+    m_time.advance(1.7);
+    EXPECT_TRUE(m_log.isEmpty());
+    m_time.advance(0.2);
+    EXPECT_EQ(m_log, (QStringList{"missed", "missed_blind"}));
     // The pill said "copied" with the card; the miss changes nothing, a late read closes it.
     const PasteCheck::Claim claim = PasteCheck::claim(true, false);
     EXPECT_EQ(PasteCheck::pillAction(claim, PasteCheck::Moment::first),
@@ -155,49 +155,49 @@ TEST_F(PasteChecking, ABlindPasteNobodyReadIsMissedAtCheckTwoAndALateReadClosesT
     EXPECT_EQ(PasteCheck::pillAction(claim, PasteCheck::Moment::missed),
               PasteCheck::PillAction::nothing);
 
-    time.advance(3);
+    m_time.advance(3);
     targetReads();
-    time.advance(0.3);
-    EXPECT_EQ(log.mid(2), (QStringList{"late", "landed_after_notice"}));
+    m_time.advance(0.3);
+    EXPECT_EQ(m_log.mid(2), (QStringList{"late", "landed_after_notice"}));
     EXPECT_EQ(PasteCheck::pillAction(claim, PasteCheck::Moment::late),
               PasteCheck::PillAction::closeCardPastedLabel);
 }
 
 TEST_F(PasteChecking, AnUnreadableFocusIsNeverTakenForALanding)
 {
-    sim.setFocus(
-        sim.addChild(window, "AXTextField", {{"AXSubrole", QString("AXSecureTextField")}}));
+    m_sim.setFocus(
+        m_sim.addChild(m_window, "AXTextField", {{"AXSubrole", QString("AXSecureTextField")}}));
     PasteCheck::Run blindToTheField = run();
     blindToTheField.before.reset();
     start(blindToTheField);
-    time.advance(0.4);
-    EXPECT_EQ(log, (QStringList{"unreadable"})) << "without a text before, at once";
+    m_time.advance(0.4);
+    EXPECT_EQ(m_log, (QStringList{"unreadable"})) << "without a text before, at once";
     EXPECT_EQ(diag().value("paste_field").stringValue(), QString("unknown"));
 }
 
 TEST_F(PasteChecking, LeavingTheTargetOrANewerRunEndsTheCheck)
 {
     start(run());
-    workspace.launch({.bundleId = "org.example.other", .pid = 300});
-    workspace.setFront(300);
-    time.advance(0.4);
-    EXPECT_EQ(log, (QStringList{"app_switched"}));
+    m_workspace.launch({.bundleId = "org.example.other", .pid = 300});
+    m_workspace.setFront(300);
+    m_time.advance(0.4);
+    EXPECT_EQ(m_log, (QStringList{"app_switched"}));
 
-    workspace.setFront(kChat);
-    log.clear();
+    m_workspace.setFront(kChat);
+    m_log.clear();
     start(run());
     PasteCheck::raiseCurrentID(); // a new dictation starts
-    time.advance(12);
-    EXPECT_TRUE(log.isEmpty());
+    m_time.advance(12);
+    EXPECT_TRUE(m_log.isEmpty());
 }
 
 TEST_F(PasteChecking, ASendKeyAfterThePasteIsNoConclusion)
 {
     start(run());
-    time.advance(0.1);
+    m_time.advance(0.1);
     PasteCheck::noteKeyDown(keycode::kReturnKey, 0);
-    time.advance(0.3);
-    EXPECT_EQ(log, (QStringList{"sent"}));
+    m_time.advance(0.3);
+    EXPECT_EQ(m_log, (QStringList{"sent"}));
 }
 
 TEST(PasteCheckRules, MergingNeverCreatesTheFileAndKeepsOtherKeys)

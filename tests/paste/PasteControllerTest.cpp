@@ -27,32 +27,32 @@ const QString kLark = "com.larksuite.larkApp";
 class PasteControllerTest : public ::testing::Test
 {
 protected:
-    VirtualTime time;
-    quillon::testing::SimPasteDesktop desktop;
-    platform::sim::SimPasteboard& board = desktop.board;
-    platform::sim::SimWorkspace& workspace = desktop.workspace;
-    platform::sim::SimAccessibility& accessibility = desktop.accessibility;
-    QTemporaryDir memoryFolder;
-    std::shared_ptr<PasteController> controller = PasteController::make(board);
-    qint64 nextPid = 100;
+    VirtualTime m_time;
+    quillon::testing::SimPasteDesktop m_desktop;
+    platform::sim::SimPasteboard& m_board = m_desktop.board;
+    platform::sim::SimWorkspace& m_workspace = m_desktop.workspace;
+    platform::sim::SimAccessibility& m_accessibility = m_desktop.accessibility;
+    QTemporaryDir m_memoryFolder;
+    std::shared_ptr<PasteController> m_controller = PasteController::make(m_board);
+    qint64 m_nextPid = 100;
 
     void SetUp() override
     {
-        accessibility.setTrusted(false);
-        WebImageMemory::useFile(memoryFolder.filePath("web-images.json"));
+        m_accessibility.setTrusted(false);
+        WebImageMemory::useFile(m_memoryFolder.filePath("web-images.json"));
     }
     void TearDown() override
     {
-        time.runPending(); // the memory's queued writes run in virtual time
-        WebImageMemory::useFile(memoryFolder.filePath("web-images.json"));
+        m_time.runPending(); // the memory's queued writes run in virtual time
+        WebImageMemory::useFile(m_memoryFolder.filePath("web-images.json"));
     }
 
     void front(const QString& bundleId)
     {
-        const qint64 pid = nextPid++;
-        workspace.launch({.bundleId = bundleId, .pid = pid});
-        workspace.setFront(pid);
-        time.runPending();
+        const qint64 pid = m_nextPid++;
+        m_workspace.launch({.bundleId = bundleId, .pid = pid});
+        m_workspace.setFront(pid);
+        m_time.runPending();
     }
 
     static Clipboard::Contents richContents()
@@ -69,7 +69,7 @@ protected:
 
     QString readString(std::optional<qint64> reader = 4242)
     {
-        return QString::fromUtf8(board.readAs(Type::kString, reader).value_or("<nothing>"));
+        return QString::fromUtf8(m_board.readAs(Type::kString, reader).value_or("<nothing>"));
     }
 };
 
@@ -94,163 +94,163 @@ TEST_F(PasteControllerTest, AnnouncedTypesFollowTheContentAndTheFrontApplication
     };
     for (const TypesCase& c : cases) {
         SCOPED_TRACE(c.label);
-        controller->setFocusOwnerOverride(c.front);
+        m_controller->setFocusOwnerOverride(c.front);
         Clipboard::Contents contents = richContents();
         if (!c.withRich)
             contents = {.agentText = "plain"};
-        controller->setForPreview(contents, c.front, std::nullopt);
-        EXPECT_EQ(board.types(), c.types);
-        EXPECT_FALSE(board.types().contains(Type::kTransient));
+        m_controller->setForPreview(contents, c.front, std::nullopt);
+        EXPECT_EQ(m_board.types(), c.types);
+        EXPECT_FALSE(m_board.types().contains(Type::kTransient));
     }
 }
 
 TEST_F(PasteControllerTest, EachRepresentationIsProducedWhenReadForTheFrontApplication)
 {
     front(kTextEdit);
-    controller->set(richContents());
-    EXPECT_TRUE(board.readLog().empty());
+    m_controller->set(richContents());
+    EXPECT_TRUE(m_board.readLog().empty());
     EXPECT_EQ(readString(), "Words") << "an ordinary application gets the rich variant's text";
-    EXPECT_EQ(controller->providedKey(), "rich");
-    EXPECT_TRUE(board.readAs(Type::kHtml, 4242)->startsWith("<html>"));
+    EXPECT_EQ(m_controller->providedKey(), "rich");
+    EXPECT_TRUE(m_board.readAs(Type::kHtml, 4242)->startsWith("<html>"));
 
     front(kSlack);
-    time.advance(1.1); // the focus tick and the activation rewrite the item for Slack
-    EXPECT_EQ(board.types(), (QStringList{Type::kString, Type::kWebCustomData}));
+    m_time.advance(1.1); // the focus tick and the activation rewrite the item for Slack
+    EXPECT_EQ(m_board.types(), (QStringList{Type::kString, Type::kWebCustomData}));
     EXPECT_EQ(readString(), "Slack text");
-    EXPECT_EQ(controller->providedKey(), "target:Slack");
-    EXPECT_EQ(board.readAs(Type::kWebCustomData, 4242), Clipboard::webCustomData({{"a", "b"}}));
+    EXPECT_EQ(m_controller->providedKey(), "target:Slack");
+    EXPECT_EQ(m_board.readAs(Type::kWebCustomData, 4242), Clipboard::webCustomData({{"a", "b"}}));
 }
 
 TEST_F(PasteControllerTest, SetStartsTrackingAndMonitorsOnlyWhenTargetsNeedThem)
 {
     front(kTextEdit);
-    controller->set(richContents());
-    EXPECT_TRUE(controller->hasFocusTimer());
-    EXPECT_TRUE(controller->hasMouseMonitor());
-    EXPECT_FALSE(controller->hasKeyMonitor()) << "the key monitor needs accessibility trust";
+    m_controller->set(richContents());
+    EXPECT_TRUE(m_controller->hasFocusTimer());
+    EXPECT_TRUE(m_controller->hasMouseMonitor());
+    EXPECT_FALSE(m_controller->hasKeyMonitor()) << "the key monitor needs accessibility trust";
 
-    accessibility.setTrusted(true);
+    m_accessibility.setTrusted(true);
     Clipboard::Contents noFiles = richContents();
     noFiles.targets[0].files.clear();
-    controller->set(noFiles);
-    EXPECT_TRUE(controller->hasFocusTimer());
-    EXPECT_FALSE(controller->hasMouseMonitor());
+    m_controller->set(noFiles);
+    EXPECT_TRUE(m_controller->hasFocusTimer());
+    EXPECT_FALSE(m_controller->hasMouseMonitor());
 
-    controller->set(richContents());
-    EXPECT_TRUE(controller->hasKeyMonitor());
-    controller->set({.agentText = "plain"});
-    EXPECT_FALSE(controller->hasFocusTimer());
-    EXPECT_FALSE(controller->hasKeyMonitor());
-    EXPECT_FALSE(controller->hasMouseMonitor());
+    m_controller->set(richContents());
+    EXPECT_TRUE(m_controller->hasKeyMonitor());
+    m_controller->set({.agentText = "plain"});
+    EXPECT_FALSE(m_controller->hasFocusTimer());
+    EXPECT_FALSE(m_controller->hasKeyMonitor());
+    EXPECT_FALSE(m_controller->hasMouseMonitor());
 }
 
 TEST_F(PasteControllerTest, APasteAfterAForeignWriteTakesThePasteboardBack)
 {
     front(kTextEdit);
-    controller->set({.agentText = "ours"});
-    board.foreignWrite({{Type::kString, "theirs"}});
-    const auto ownership = controller->preparePasteboard(Blindness::normal);
+    m_controller->set({.agentText = "ours"});
+    m_board.foreignWrite({{Type::kString, "theirs"}});
+    const auto ownership = m_controller->preparePasteboard(Blindness::normal);
     EXPECT_FALSE(ownership.owned);
-    EXPECT_TRUE(controller->owns());
-    EXPECT_TRUE(controller->transientContent());
+    EXPECT_TRUE(m_controller->owns());
+    EXPECT_TRUE(m_controller->transientContent());
     EXPECT_EQ(readString(), "ours");
 }
 
 TEST_F(PasteControllerTest, TheTransientMarkGoesTwelveSecondsAfterAPasteOrOnALaterTick)
 {
     front(kTextEdit);
-    controller->set({.agentText = "ours"});
-    controller->preparePasteboard(Blindness::normal);
-    EXPECT_TRUE(board.types().contains(Type::kTransient));
-    time.advance(11.9);
-    EXPECT_TRUE(board.types().contains(Type::kTransient));
-    time.advance(0.2);
-    EXPECT_FALSE(board.types().contains(Type::kTransient));
+    m_controller->set({.agentText = "ours"});
+    m_controller->preparePasteboard(Blindness::normal);
+    EXPECT_TRUE(m_board.types().contains(Type::kTransient));
+    m_time.advance(11.9);
+    EXPECT_TRUE(m_board.types().contains(Type::kTransient));
+    m_time.advance(0.2);
+    EXPECT_FALSE(m_board.types().contains(Type::kTransient));
 
-    controller->preparePasteboard(Blindness::normal);
-    controller->setAutoPasting(true);
-    time.advance(12.1 + 3 * 4);
-    EXPECT_TRUE(board.types().contains(Type::kTransient)) << "kept while a paste runs";
-    controller->setAutoPasting(false);
-    time.advance(3);
-    EXPECT_FALSE(board.types().contains(Type::kTransient));
+    m_controller->preparePasteboard(Blindness::normal);
+    m_controller->setAutoPasting(true);
+    m_time.advance(12.1 + 3 * 4);
+    EXPECT_TRUE(m_board.types().contains(Type::kTransient)) << "kept while a paste runs";
+    m_controller->setAutoPasting(false);
+    m_time.advance(3);
+    EXPECT_FALSE(m_board.types().contains(Type::kTransient));
 
-    controller->preparePasteboard(Blindness::normal);
-    controller->setAutoPasting(true);
-    time.advance(12 + 3 * 10);
-    controller->setAutoPasting(false);
-    time.advance(10);
-    EXPECT_TRUE(board.types().contains(Type::kTransient)) << "ten tries at most";
+    m_controller->preparePasteboard(Blindness::normal);
+    m_controller->setAutoPasting(true);
+    m_time.advance(12 + 3 * 10);
+    m_controller->setAutoPasting(false);
+    m_time.advance(10);
+    EXPECT_TRUE(m_board.types().contains(Type::kTransient)) << "ten tries at most";
 }
 
 TEST_F(PasteControllerTest, AnUnreadTransientItemIsNotRewrittenAndABlindPasteKeepsItsMark)
 {
-    time.advance(1); // the clocks of a running system are past their start
+    m_time.advance(1); // the clocks of a running system are past their start
     front(kTextEdit);
-    controller->set({.agentText = "ours"});
-    controller->preparePasteboard(Blindness::normal);
-    const qint64 count = board.changeCount();
-    controller->preparePasteboard(Blindness::normal);
-    EXPECT_EQ(board.changeCount(), count) << "not read since the transient write";
+    m_controller->set({.agentText = "ours"});
+    m_controller->preparePasteboard(Blindness::normal);
+    const qint64 count = m_board.changeCount();
+    m_controller->preparePasteboard(Blindness::normal);
+    EXPECT_EQ(m_board.changeCount(), count) << "not read since the transient write";
 
-    controller->set({.agentText = "blind"});
-    const auto blind = controller->preparePasteboard(Blindness::blind);
-    EXPECT_EQ(controller->blindWrittenAt(), blind.at);
-    time.advance(60);
-    EXPECT_TRUE(board.types().contains(Type::kTransient)) << "no removal scheduled for blind";
+    m_controller->set({.agentText = "blind"});
+    const auto blind = m_controller->preparePasteboard(Blindness::blind);
+    EXPECT_EQ(m_controller->blindWrittenAt(), blind.at);
+    m_time.advance(60);
+    EXPECT_TRUE(m_board.types().contains(Type::kTransient)) << "no removal scheduled for blind";
 }
 
 TEST_F(PasteControllerTest, OnlyTransientReadsOfTheCombinedItemCountAsThePastes)
 {
     front(kTextEdit);
-    controller->set({.agentText = "ours"});
+    m_controller->set({.agentText = "ours"});
     int woken = 0;
-    controller->setWaitingRead([&woken] { ++woken; });
-    time.advance(1);
+    m_controller->setWaitingRead([&woken] { ++woken; });
+    m_time.advance(1);
     readString(); // a clipboard manager copying the ordinary entry
-    EXPECT_GT(controller->readAt(), 0);
-    EXPECT_EQ(controller->genuineReadAt(), 0);
+    EXPECT_GT(m_controller->readAt(), 0);
+    EXPECT_EQ(m_controller->genuineReadAt(), 0);
     EXPECT_EQ(woken, 0);
 
-    controller->preparePasteboard(Blindness::normal);
-    controller->setLastPasteAt(time.now());
+    m_controller->preparePasteboard(Blindness::normal);
+    m_controller->setLastPasteAt(m_time.now());
     readString();
-    EXPECT_EQ(controller->genuineReadAt(), time.now());
+    EXPECT_EQ(m_controller->genuineReadAt(), m_time.now());
     EXPECT_EQ(woken, 1);
     for (int i = 0; i < 10; ++i)
         readString();
-    EXPECT_EQ(controller->readTypesSincePaste().size(), 8);
-    EXPECT_EQ(controller->readTypesSincePaste().front(), "string");
+    EXPECT_EQ(m_controller->readTypesSincePaste().size(), 8);
+    EXPECT_EQ(m_controller->readTypesSincePaste().front(), "string");
 }
 
 TEST_F(PasteControllerTest, RewritesHappenOnlyWhileThePasteboardIsOwned)
 {
     front(kTextEdit);
-    controller->set(richContents());
-    board.foreignWrite({{Type::kString, "theirs"}});
-    const qint64 count = board.changeCount();
+    m_controller->set(richContents());
+    m_board.foreignWrite({{Type::kString, "theirs"}});
+    const qint64 count = m_board.changeCount();
     front(kSlack);
-    time.advance(2);
-    controller->refreshVariant();
-    EXPECT_EQ(board.changeCount(), count);
-    EXPECT_EQ(board.read(Type::kString), "theirs");
+    m_time.advance(2);
+    m_controller->refreshVariant();
+    EXPECT_EQ(m_board.changeCount(), count);
+    EXPECT_EQ(m_board.read(Type::kString), "theirs");
 }
 
 TEST_F(PasteControllerTest, CancelPendingStopsTrackingAndReplaceTextWritesAgain)
 {
     front(kTextEdit);
-    controller->set(richContents());
-    controller->cancelPending();
-    EXPECT_EQ(controller->mode(), PasteController::Mode::none());
-    EXPECT_FALSE(controller->hasFocusTimer());
-    EXPECT_FALSE(controller->hasMouseMonitor());
+    m_controller->set(richContents());
+    m_controller->cancelPending();
+    EXPECT_EQ(m_controller->mode(), PasteController::Mode::none());
+    EXPECT_FALSE(m_controller->hasFocusTimer());
+    EXPECT_FALSE(m_controller->hasMouseMonitor());
     EXPECT_EQ(readString(), "<nothing>") << "nothing served once the controller let go";
 
-    const int generation = controller->contentGen();
-    controller->replaceText("new text", {});
-    EXPECT_GT(controller->contentGen(), generation);
-    EXPECT_EQ(controller->mode(), PasteController::Mode::combined());
-    EXPECT_FALSE(controller->transientContent());
+    const int generation = m_controller->contentGen();
+    m_controller->replaceText("new text", {});
+    EXPECT_GT(m_controller->contentGen(), generation);
+    EXPECT_EQ(m_controller->mode(), PasteController::Mode::combined());
+    EXPECT_FALSE(m_controller->transientContent());
 }
 
 TEST_F(PasteControllerTest, WebTargetsFollowTheImageMemoryOfTheFocusedSite)
@@ -259,19 +259,19 @@ TEST_F(PasteControllerTest, WebTargetsFollowTheImageMemoryOfTheFocusedSite)
     contents.targets = {PasteTarget{.name = "WebText", .text = "plain"},
                         PasteTarget{.name = "WebTry", .text = "try"},
                         PasteTarget{.name = "Web", .text = "web"}};
-    controller->setFocusKeyReader([](const QString&, qint64) {
+    m_controller->setFocusKeyReader([](const QString&, qint64) {
         return FocusKeyRead{.key = "example.com", .conclusive = true};
     });
     front(kChrome);
-    controller->set(contents);
-    time.runPending();
-    EXPECT_EQ(controller->focusKey(), "example.com");
-    EXPECT_EQ(controller->target(kChrome)->name, "WebTry");
-    WebImageMemory::record("www.example.com", true, time.wallTime());
-    EXPECT_EQ(controller->target(kChrome)->name, "Web");
-    WebImageMemory::record("example.com", false, time.wallTime());
-    EXPECT_EQ(controller->target(kChrome)->name, "WebText");
-    EXPECT_EQ(controller->target(kSlack), std::nullopt);
+    m_controller->set(contents);
+    m_time.runPending();
+    EXPECT_EQ(m_controller->focusKey(), "example.com");
+    EXPECT_EQ(m_controller->target(kChrome)->name, "WebTry");
+    WebImageMemory::record("www.example.com", true, m_time.wallTime());
+    EXPECT_EQ(m_controller->target(kChrome)->name, "Web");
+    WebImageMemory::record("example.com", false, m_time.wallTime());
+    EXPECT_EQ(m_controller->target(kChrome)->name, "WebText");
+    EXPECT_EQ(m_controller->target(kSlack), std::nullopt);
 }
 
 } // namespace
@@ -304,25 +304,25 @@ TEST_F(PasteControllerTest, AWorkModeReadStandsInForALaterUndecidedReadForAMinut
         .targets = {PasteTarget{.name = "ChatGPT", .bundleIDs = {chatGPT}, .text = "chat text"}}};
     for (const Case& each : cases) {
         SCOPED_TRACE(each.label);
-        const qint64 pid = nextPid++;
-        workspace.launch({.bundleId = chatGPT, .pid = pid});
-        workspace.setFront(pid);
-        time.runPending();
-        auto own = PasteController::make(board);
+        const qint64 pid = m_nextPid++;
+        m_workspace.launch({.bundleId = chatGPT, .pid = pid});
+        m_workspace.setFront(pid);
+        m_time.runPending();
+        auto own = PasteController::make(m_board);
         std::optional<FocusKeyRead> next = each.firstRead;
         own->setFocusKeyReader([&next](const QString&, qint64) {
             return std::exchange(next, FocusKeyRead{}).value_or(FocusKeyRead{});
         });
         own->set(contents);
-        time.runPending();
+        m_time.runPending();
         ASSERT_EQ(own->focusKey(), each.firstRead.key);
 
         front(kTextEdit);
-        time.advance(each.awaySeconds);
+        m_time.advance(each.awaySeconds);
         if (each.newContentMeanwhile)
             own->set(contents);
-        workspace.setFront(pid); // back to the assistant, whose mode now cannot be read
-        time.runPending();
+        m_workspace.setFront(pid); // back to the assistant, whose mode now cannot be read
+        m_time.runPending();
         EXPECT_EQ(own->focusKey(), each.key);
         EXPECT_EQ(own->frontTargetName(), each.target);
     }

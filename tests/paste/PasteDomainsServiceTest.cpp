@@ -39,22 +39,25 @@ public:
 class PasteDomainsService : public ::testing::Test
 {
 protected:
-    MockBackend mock;
-    CurlTransport curl;
-    ScopedHttpTransport transport{curl};
-    platform::ScopedSettings settings{std::make_shared<platform::MemoryDefaults>()};
-    testing::ScopedEnvironment api{"QUILLON_API", mock.baseAddress().toUtf8()};
-    LocalisationHooks localisation;
-    QTemporaryDir folder;
-    PasteDomains::ReportHooks reports;
+    MockBackend m_mock;
+    CurlTransport m_curl;
+    ScopedHttpTransport m_transport{m_curl};
+    platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
+    testing::ScopedEnvironment m_api{"QUILLON_API", m_mock.baseAddress().toUtf8()};
+    LocalisationHooks m_localisation;
+    QTemporaryDir m_folder;
+    PasteDomains::ReportHooks m_reports;
 
-    void SetUp() override { PasteDomains::useCacheFile(folder.filePath("paste-domains.json")); }
-    void TearDown() override { PasteDomains::useCacheFile(folder.filePath("paste-domains.json")); }
+    void SetUp() override { PasteDomains::useCacheFile(m_folder.filePath("paste-domains.json")); }
+    void TearDown() override
+    {
+        PasteDomains::useCacheFile(m_folder.filePath("paste-domains.json"));
+    }
 
     int requestsTo(const std::string& path) const
     {
         int count = 0;
-        for (const MockBackend::Received& each : mock.received())
+        for (const MockBackend::Received& each : m_mock.received())
             count += each.path == path;
         return count;
     }
@@ -64,22 +67,22 @@ protected:
     }
     QByteArray fileOnDisk()
     {
-        PasteDomains::useCacheFile(folder.filePath("paste-domains.json")); // flushes the writes
-        QFile file(folder.filePath("paste-domains.json"));
+        PasteDomains::useCacheFile(m_folder.filePath("paste-domains.json")); // flushes the writes
+        QFile file(m_folder.filePath("paste-domains.json"));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 };
 
 TEST_F(PasteDomainsService, OneAnonymousFetchStoresTheCleanedLists)
 {
-    mock.script(kListPath,
-                MockBackend::Answer{.body = R"({"version": 1, "images": [" Docs.Example.COM "],)"
-                                            R"( "text": ["chat.example.org", "  "], "extra": 5})"});
+    m_mock.script(kListPath, MockBackend::Answer{
+                                 .body = R"({"version": 1, "images": [" Docs.Example.COM "],)"
+                                         R"( "text": ["chat.example.org", "  "], "extra": 5})"});
     PasteDomains::refreshIfStale();
     PasteDomains::refreshIfStale(); // while the first one is under way
     waitForFetch();
     EXPECT_EQ(requestsTo(kListPath), 1);
-    const auto request = mock.lastTo(kListPath);
+    const auto request = m_mock.lastTo(kListPath);
     ASSERT_TRUE(request);
     EXPECT_FALSE(request->header("authorization"));
     EXPECT_FALSE(request->header("x-quillon-device"));
@@ -106,7 +109,7 @@ TEST_F(PasteDomainsService, AFailedOrUnusableAnswerKeepsTheListsAndTheNextCallAs
           MockBackend::Answer{.body = R"({"version": 2,)"
                                       R"( "images": [], "text": []})"},
           MockBackend::Answer{.body = R"({"version": 1, "images": []})"}}) {
-        mock.script(kListPath, answer);
+        m_mock.script(kListPath, answer);
         PasteDomains::refreshIfStale();
         waitForFetch();
         ASSERT_TRUE(PasteDomains::loadCache().list);
@@ -117,11 +120,11 @@ TEST_F(PasteDomainsService, AFailedOrUnusableAnswerKeepsTheListsAndTheNextCallAs
 
 TEST_F(PasteDomainsService, AFileWithoutItsReportedListIsAnEmptyCache)
 {
-    QFile file(folder.filePath("paste-domains.json"));
+    QFile file(m_folder.filePath("paste-domains.json"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(R"({"list": {"images": ["a.example.com"], "text": [], "version": 1}})");
     file.close();
-    PasteDomains::useCacheFile(folder.filePath("paste-domains.json"));
+    PasteDomains::useCacheFile(m_folder.filePath("paste-domains.json"));
     EXPECT_EQ(PasteDomains::loadCache(), PasteDomains::Cache{});
 
     PasteDomains::storeList({.images = {"b.example.com"}}, WallTime{});
@@ -131,7 +134,7 @@ TEST_F(PasteDomainsService, AFileWithoutItsReportedListIsAnEmptyCache)
 
 TEST_F(PasteDomainsService, ReportsGoOnlyUnderConsentAndOncePerDomain)
 {
-    mock.script(kReportPath, MockBackend::Answer{});
+    m_mock.script(kReportPath, MockBackend::Answer{});
     PasteDomains::report("www.Example.com", true);
     QCoreApplication::processEvents();
     EXPECT_EQ(requestsTo(kReportPath), 0) << "nobody allowed contribution";
@@ -144,7 +147,7 @@ TEST_F(PasteDomainsService, ReportsGoOnlyUnderConsentAndOncePerDomain)
     ASSERT_TRUE(QTest::qWaitFor(
         [] { return PasteDomains::loadCache().reported.contains("example.com"); }, kDeadlineMs));
     EXPECT_EQ(requestsTo(kReportPath), 1);
-    const auto sent = mock.lastTo(kReportPath);
+    const auto sent = m_mock.lastTo(kReportPath);
     ASSERT_TRUE(sent);
     const JsonObject body = parseJson(QByteArray::fromStdString(sent->body)).value->toObject();
     EXPECT_EQ(body.value("domain").stringValue(), QString("example.com"));
@@ -161,13 +164,13 @@ TEST_F(PasteDomainsService, AnAnswerThatSaysStopEndsAllReportsOfTheRun)
 {
     AllowingConsent allowing;
     ScopedOverride<PasteDomains::Consent> consent{allowing};
-    mock.script(kReportPath, MockBackend::Answer{.status = 401});
+    m_mock.script(kReportPath, MockBackend::Answer{.status = 401});
     PasteDomains::report("first.example.com", true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo(kReportPath) == 1; }, kDeadlineMs));
     QTest::qWait(100);
     EXPECT_FALSE(PasteDomains::loadCache().reported.contains("first.example.com"));
 
-    mock.script(kReportPath, MockBackend::Answer{.status = 429});
+    m_mock.script(kReportPath, MockBackend::Answer{.status = 429});
     PasteDomains::report("first.example.com", true); // 401 asks to try again
     ASSERT_TRUE(QTest::qWaitFor([] { return PasteDomains::reportsStopped(); }, kDeadlineMs));
     PasteDomains::report("other.example.net", true);

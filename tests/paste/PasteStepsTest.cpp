@@ -33,31 +33,31 @@ struct Reading
 class PasteStepsTest : public ::testing::Test
 {
 protected:
-    VirtualTime time;
-    quillon::testing::SimPasteDesktop desktop;
-    platform::sim::SimPasteboard& board = desktop.board;
-    platform::sim::SimWorkspace& workspace = desktop.workspace;
-    platform::sim::SimInputEvents& keys = desktop.events;
+    VirtualTime m_time;
+    quillon::testing::SimPasteDesktop m_desktop;
+    platform::sim::SimPasteboard& m_board = m_desktop.board;
+    platform::sim::SimWorkspace& m_workspace = m_desktop.workspace;
+    platform::sim::SimInputEvents& m_keys = m_desktop.events;
     // When each keystroke was posted, seconds after the start.
-    std::vector<double> posts;
-    QTemporaryDir folder;
-    std::shared_ptr<PasteController> controller = PasteController::make(board);
-    std::vector<Reading> readings;
+    std::vector<double> m_posts;
+    QTemporaryDir m_folder;
+    std::shared_ptr<PasteController> m_controller = PasteController::make(m_board);
+    std::vector<Reading> m_readings;
     // Seconds after each keystroke at which the application reads; none: it never reads.
-    std::vector<std::optional<double>> readDelays;
+    std::vector<std::optional<double>> m_readDelays;
 
     void SetUp() override
     {
-        WebImageMemory::useFile(folder.filePath("web-images.json"));
-        time.advance(100);
-        workspace.launch({.bundleId = kSlack, .pid = kFrontPid});
-        workspace.setFront(kFrontPid);
-        time.runPending();
-        keys.setOnKeystroke([this](const platform::sim::SimInputEvents::Keystroke&) {
-            posts.push_back(time.now() - 100);
-            const std::size_t index = posts.size() - 1;
+        WebImageMemory::useFile(m_folder.filePath("web-images.json"));
+        m_time.advance(100);
+        m_workspace.launch({.bundleId = kSlack, .pid = kFrontPid});
+        m_workspace.setFront(kFrontPid);
+        m_time.runPending();
+        m_keys.setOnKeystroke([this](const platform::sim::SimInputEvents::Keystroke&) {
+            m_posts.push_back(m_time.now() - 100);
+            const std::size_t index = m_posts.size() - 1;
             const std::optional<double> delay =
-                index < readDelays.size() ? readDelays[index] : std::optional<double>(0);
+                index < m_readDelays.size() ? m_readDelays[index] : std::optional<double>(0);
             if (!delay)
                 return;
             mainExecutor().postAfter(Seconds(*delay), [this] { readAll(); });
@@ -66,22 +66,22 @@ protected:
 
     void readAll()
     {
-        for (const QString& type : board.types()) {
+        for (const QString& type : m_board.types()) {
             if (type == Type::kTransient)
                 continue;
-            const auto bytes = board.readAs(type, kFrontPid);
-            readings.push_back(
-                {time.now(), type, bytes.value_or(QByteArray()), controller->mode()});
+            const auto bytes = m_board.readAs(type, kFrontPid);
+            m_readings.push_back(
+                {m_time.now(), type, bytes.value_or(QByteArray()), m_controller->mode()});
         }
     }
 
-    std::vector<double> pasteTimes() const { return posts; }
+    std::vector<double> pasteTimes() const { return m_posts; }
 
     QString shot(const QString& name)
     {
         QImage image(8, 8, QImage::Format_RGB32);
         image.fill(Qt::green);
-        const QString path = folder.filePath(name);
+        const QString path = m_folder.filePath(name);
         EXPECT_TRUE(image.save(path, "JPEG"));
         return path;
     }
@@ -97,14 +97,14 @@ protected:
 
     void setTarget(const PasteTarget& target)
     {
-        controller->set({.agentText = "agent text", .targets = {target}});
-        time.runPending();
+        m_controller->set({.agentText = "agent text", .targets = {target}});
+        m_time.runPending();
     }
 
     bool paste(const PasteTarget& target, Blindness blindness = Blindness::normal)
     {
-        controller->setAutoPasting(true);
-        return controller->pressPaste(target, blindness, kFrontPid, std::nullopt);
+        m_controller->setAutoPasting(true);
+        return m_controller->pressPaste(target, blindness, kFrontPid, std::nullopt);
     }
 };
 
@@ -113,19 +113,19 @@ TEST_F(PasteStepsTest, AChatTargetsFilesFollowItsTextAndTheResultComesBack)
     const PasteTarget target = slackTarget({shot("1.jpg"), shot("2.jpg")});
     setTarget(target);
     ASSERT_TRUE(paste(target));
-    time.advance(0.2);
-    ASSERT_FALSE(readings.empty());
-    EXPECT_EQ(readings[0].bytes, "the text");
+    m_time.advance(0.2);
+    ASSERT_FALSE(m_readings.empty());
+    EXPECT_EQ(m_readings[0].bytes, "the text");
     EXPECT_EQ(pasteTimes().size(), 1u);
-    time.advance(0.06); // 0.25 s after the read
+    m_time.advance(0.06); // 0.25 s after the read
     ASSERT_EQ(pasteTimes().size(), 2u);
     EXPECT_NEAR(pasteTimes()[1], 0.25, 1e-9);
-    EXPECT_EQ(controller->mode(), Mode::files("Slack"));
-    EXPECT_EQ(board.itemCount(), 2u);
-    EXPECT_TRUE(controller->autoPasting());
-    time.advance(1.0);
-    EXPECT_EQ(controller->mode(), Mode::combined());
-    EXPECT_FALSE(controller->autoPasting());
+    EXPECT_EQ(m_controller->mode(), Mode::files("Slack"));
+    EXPECT_EQ(m_board.itemCount(), 2u);
+    EXPECT_TRUE(m_controller->autoPasting());
+    m_time.advance(1.0);
+    EXPECT_EQ(m_controller->mode(), Mode::combined());
+    EXPECT_FALSE(m_controller->autoPasting());
 }
 
 TEST_F(PasteStepsTest, StepsWaitForEachReadOrItsTimeout)
@@ -136,20 +136,20 @@ TEST_F(PasteStepsTest, StepsWaitForEachReadOrItsTimeout)
                             PasteStep::ofFiles({one}), PasteStep::ofText("last")});
     setTarget(target);
     // The text is read at once, the second text at once, the files never, the last at once.
-    readDelays = {0, 0, std::nullopt, 0};
+    m_readDelays = {0, 0, std::nullopt, 0};
     ASSERT_TRUE(paste(target));
-    time.advance(10);
+    m_time.advance(10);
     const std::vector<double> times = pasteTimes();
     ASSERT_EQ(times.size(), 4u);
     EXPECT_NEAR(times[1], 0.2, 1e-9) << "after the first read: the sequence delay";
     EXPECT_NEAR(times[2], 0.2 + 0.15, 1e-9) << "a text step settles 0.15 s after its read";
     EXPECT_NEAR(times[3], 0.35 + 1.2, 1e-9) << "an unread files step times out at 1.2 s";
-    EXPECT_EQ(readings[0].bytes, "first");
-    EXPECT_EQ(readings[1].bytes, "second");
-    EXPECT_EQ(readings[1].mode, Mode::ofStep("Slack", 1));
-    EXPECT_EQ(readings.back().bytes, "last");
-    EXPECT_EQ(controller->mode(), Mode::combined()) << "the whole result is back at the end";
-    EXPECT_FALSE(controller->autoPasting());
+    EXPECT_EQ(m_readings[0].bytes, "first");
+    EXPECT_EQ(m_readings[1].bytes, "second");
+    EXPECT_EQ(m_readings[1].mode, Mode::ofStep("Slack", 1));
+    EXPECT_EQ(m_readings.back().bytes, "last");
+    EXPECT_EQ(m_controller->mode(), Mode::combined()) << "the whole result is back at the end";
+    EXPECT_FALSE(m_controller->autoPasting());
 }
 
 TEST_F(PasteStepsTest, AFileStepReadLateStartsTheNextStepOnlyOnce)
@@ -158,9 +158,9 @@ TEST_F(PasteStepsTest, AFileStepReadLateStartsTheNextStepOnlyOnce)
     const PasteTarget target = slackTarget(
         {one}, {PasteStep::ofText("first"), PasteStep::ofFiles({one}), PasteStep::ofText("x")});
     setTarget(target);
-    readDelays = {0, 1.0, 0};
+    m_readDelays = {0, 1.0, 0};
     ASSERT_TRUE(paste(target));
-    time.advance(10);
+    m_time.advance(10);
     const std::vector<double> times = pasteTimes();
     ASSERT_EQ(times.size(), 3u);
     EXPECT_NEAR(times[2] - times[1], 1.2, 1e-9) << "the timeout beats the read plus its settle";
@@ -170,27 +170,27 @@ TEST_F(PasteStepsTest, ABlindPasteWaitsForALateReadUntilNinePointEightSeconds)
 {
     const PasteTarget target = slackTarget({shot("1.jpg")});
     setTarget(target);
-    readDelays = {5.0};
+    m_readDelays = {5.0};
     ASSERT_TRUE(paste(target, Blindness::blind));
-    EXPECT_TRUE(controller->blindPending());
-    time.advance(1.9);
-    EXPECT_FALSE(controller->autoPasting()) << "given up at 1.8 s, still listening";
-    time.advance(3.2); // the read at 5 s
-    EXPECT_TRUE(controller->autoPasting());
-    time.advance(0.3);
+    EXPECT_TRUE(m_controller->blindPending());
+    m_time.advance(1.9);
+    EXPECT_FALSE(m_controller->autoPasting()) << "given up at 1.8 s, still listening";
+    m_time.advance(3.2); // the read at 5 s
+    EXPECT_TRUE(m_controller->autoPasting());
+    m_time.advance(0.3);
     EXPECT_EQ(pasteTimes().size(), 2u) << "the files go 0.25 s after the late read";
-    EXPECT_FALSE(controller->blindPending());
+    EXPECT_FALSE(m_controller->blindPending());
 }
 
 TEST_F(PasteStepsTest, ABlindReadAfterTheDeadlineContinuesNothing)
 {
     const PasteTarget target = slackTarget({shot("1.jpg")});
     setTarget(target);
-    readDelays = {10.0};
+    m_readDelays = {10.0};
     ASSERT_TRUE(paste(target, Blindness::blind));
-    time.advance(9.9);
-    EXPECT_FALSE(controller->blindPending()) << "cleared at the deadline";
-    time.advance(5);
+    m_time.advance(9.9);
+    EXPECT_FALSE(m_controller->blindPending()) << "cleared at the deadline";
+    m_time.advance(5);
     EXPECT_EQ(pasteTimes().size(), 1u);
 }
 
@@ -200,15 +200,15 @@ TEST_F(PasteStepsTest, ANewDictationDropsTheOlderSequencesContinuations)
     const PasteTarget target =
         slackTarget({one}, {PasteStep::ofText("first"), PasteStep::ofText("second")});
     setTarget(target);
-    readDelays = {0.1};
+    m_readDelays = {0.1};
     ASSERT_TRUE(paste(target));
-    time.advance(0.15); // read, waiting out its delay
-    controller->set({.agentText = "newer dictation"});
-    const qint64 count = board.changeCount();
-    time.advance(5);
+    m_time.advance(0.15); // read, waiting out its delay
+    m_controller->set({.agentText = "newer dictation"});
+    const qint64 count = m_board.changeCount();
+    m_time.advance(5);
     EXPECT_EQ(pasteTimes().size(), 1u) << "no key for the stale sequence";
-    EXPECT_EQ(board.changeCount(), count) << "and no write";
-    EXPECT_EQ(board.read(Type::kString), "newer dictation");
+    EXPECT_EQ(m_board.changeCount(), count) << "and no write";
+    EXPECT_EQ(m_board.read(Type::kString), "newer dictation");
 }
 
 TEST_F(PasteStepsTest, AUserCopyDuringTheFilesEndsQuietly)
@@ -216,43 +216,43 @@ TEST_F(PasteStepsTest, AUserCopyDuringTheFilesEndsQuietly)
     const PasteTarget target = slackTarget({shot("1.jpg")});
     setTarget(target);
     ASSERT_TRUE(paste(target));
-    time.advance(0.3);
-    ASSERT_EQ(controller->mode(), Mode::files("Slack"));
-    board.foreignWrite({{Type::kString, "user copy"}});
-    time.advance(61);
-    EXPECT_EQ(board.read(Type::kString), "user copy") << "neither the put-back nor the restore";
+    m_time.advance(0.3);
+    ASSERT_EQ(m_controller->mode(), Mode::files("Slack"));
+    m_board.foreignWrite({{Type::kString, "user copy"}});
+    m_time.advance(61);
+    EXPECT_EQ(m_board.read(Type::kString), "user copy") << "neither the put-back nor the restore";
 }
 
 TEST_F(PasteStepsTest, NoKeystrokeWhenTheExpectedApplicationLeftTheFront)
 {
     const PasteTarget target = slackTarget({});
     setTarget(target);
-    controller->setAffix({" ", ""});
-    workspace.launch({.bundleId = "org.other", .pid = 301});
-    workspace.setFront(301);
-    time.runPending();
-    EXPECT_FALSE(controller->pressPaste(target, Blindness::normal, kFrontPid, std::nullopt));
-    EXPECT_TRUE(keys.postedKeystrokes().empty());
-    EXPECT_FALSE(controller->autoPasting());
-    EXPECT_EQ(controller->takeLastAttempt(), std::nullopt);
+    m_controller->setAffix({" ", ""});
+    m_workspace.launch({.bundleId = "org.other", .pid = 301});
+    m_workspace.setFront(301);
+    m_time.runPending();
+    EXPECT_FALSE(m_controller->pressPaste(target, Blindness::normal, kFrontPid, std::nullopt));
+    EXPECT_TRUE(m_keys.postedKeystrokes().empty());
+    EXPECT_FALSE(m_controller->autoPasting());
+    EXPECT_EQ(m_controller->takeLastAttempt(), std::nullopt);
 }
 
 TEST_F(PasteStepsTest, TheKeystrokeRecordsTheAttemptAndTheOneShotShapingEnds)
 {
     setTarget(slackTarget({}));
-    controller->set({.agentText = "agent text"});
-    controller->setAffix({" ", " "});
-    ASSERT_TRUE(controller->pressPaste(std::nullopt, Blindness::normal, kFrontPid, std::nullopt));
-    time.runPending();
-    ASSERT_FALSE(readings.empty());
-    EXPECT_EQ(readings[0].bytes, " agent text ");
-    EXPECT_TRUE(controller->lastPastedAgentVersion());
-    const auto attempt = controller->takeLastAttempt();
+    m_controller->set({.agentText = "agent text"});
+    m_controller->setAffix({" ", " "});
+    ASSERT_TRUE(m_controller->pressPaste(std::nullopt, Blindness::normal, kFrontPid, std::nullopt));
+    m_time.runPending();
+    ASSERT_FALSE(m_readings.empty());
+    EXPECT_EQ(m_readings[0].bytes, " agent text ");
+    EXPECT_TRUE(m_controller->lastPastedAgentVersion());
+    const auto attempt = m_controller->takeLastAttempt();
     ASSERT_TRUE(attempt);
     EXPECT_EQ(attempt->pid, kFrontPid);
-    time.advance(0.9);
-    EXPECT_EQ(board.readAs(Type::kString, kFrontPid), "agent text");
-    EXPECT_FALSE(controller->autoPasting());
+    m_time.advance(0.9);
+    EXPECT_EQ(m_board.readAs(Type::kString, kFrontPid), "agent text");
+    EXPECT_FALSE(m_controller->autoPasting());
 }
 
 } // namespace

@@ -35,12 +35,12 @@ QByteArray fileBytes(const QString& path)
 class PayloadsTest : public ::testing::Test
 {
 protected:
-    QTemporaryDir session;
-    platform::ScopedSettings settings{std::make_shared<platform::MemoryDefaults>()};
+    QTemporaryDir m_session;
+    platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
 
     QString shot(const QString& name, int width, int height = 10)
     {
-        const QString path = session.filePath(name);
+        const QString path = m_session.filePath(name);
         writeJpeg(path, width, height);
         return path;
     }
@@ -51,7 +51,7 @@ TEST_F(PayloadsTest, HtmlEscapesTextAndInlinesShotsAtHalfTheirWidth)
     const QString wide = shot("1.jpg", 1800);
     const QString small = shot("2.jpg", 600);
     const QString tiny = shot("3.jpg", 1);
-    const QString notImage = session.filePath("4.jpg");
+    const QString notImage = m_session.filePath("4.jpg");
     {
         QFile f(notImage);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -59,7 +59,7 @@ TEST_F(PayloadsTest, HtmlEscapesTextAndInlinesShotsAtHalfTheirWidth)
     }
     const Clipboard::Rich rich{.pieces = {{Piece::Kind::text, "a < b & c \"q\""},
                                           {Piece::Kind::image, small},
-                                          {Piece::Kind::image, session.filePath("missing.jpg")}}};
+                                          {Piece::Kind::image, m_session.filePath("missing.jpg")}}};
     EXPECT_EQ(Clipboard::html(rich),
               "<html><head><meta charset=\"utf-8\"></head><body><p>a &lt; b &amp; c \"q\"</p>"
               "<p><img src=\"data:image/jpeg;base64," +
@@ -114,7 +114,7 @@ TEST_F(PayloadsTest, EditorPayloadOperationsAndUniqueKeys)
     const std::vector<Clipboard::Group> groups = {
         {{.text = "One"}},
         {{.text = "> Clicked", .image = a, .isAction = true}, {.text = "Two", .image = b}}};
-    const QByteArray payload = Clipboard::editorKitPayload(groups, session.path());
+    const QByteArray payload = Clipboard::editorKitPayload(groups, m_session.path());
 
     // The fragment is the second entry: read it back out of the container.
     const QByteArray body = payload.mid(4);
@@ -151,18 +151,18 @@ TEST_F(PayloadsTest, AHostileSessionTextReadsNoOutsideFileAndIsEscaped)
     QTemporaryDir outside;
     const QString secret = outside.filePath("secret.jpg");
     writeJpeg(secret, 30, 12); // unlike the inside shot, so its bytes would show
-    QFile::link(secret, session.filePath("link.jpg"));
+    QFile::link(secret, m_session.filePath("link.jpg"));
     const QString markdown = "<script>alert(1)</script> here (" + inside +
                              ")\n\n"
                              "> Up (00:01, " +
-                             session.path() + "/../" + QDir(outside.path()).dirName() +
+                             m_session.path() + "/../" + QDir(outside.path()).dirName() +
                              "/secret.jpg)\n\n"
                              "> Link (00:02, " +
-                             session.filePath("link.jpg") +
+                             m_session.filePath("link.jpg") +
                              ")\n\n"
                              "> Far (00:03, " +
                              secret + ")\n\nEnd";
-    const Clipboard::Contents contents = Clipboard::contents(markdown, session.path());
+    const Clipboard::Contents contents = Clipboard::contents(markdown, m_session.path());
     ASSERT_TRUE(contents.rich);
     QStringList images;
     for (const Piece& piece : contents.rich->pieces) {
@@ -182,7 +182,7 @@ TEST_F(PayloadsTest, AHostileSessionTextReadsNoOutsideFileAndIsEscaped)
 
 TEST_F(PayloadsTest, ContentsWithoutShotsCarryOnlyTheAgentText)
 {
-    const Clipboard::Contents contents = Clipboard::contents("  Just words.\n\n", session.path());
+    const Clipboard::Contents contents = Clipboard::contents("  Just words.\n\n", m_session.path());
     EXPECT_EQ(contents.agentText, "Just words.");
     EXPECT_FALSE(contents.lark);
     EXPECT_FALSE(contents.rich);

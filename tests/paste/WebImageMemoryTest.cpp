@@ -19,17 +19,17 @@ constexpr auto kDay = 24h;
 class WebImageMemoryTest : public ::testing::Test
 {
 protected:
-    QTemporaryDir folder;
-    QString previous = WebImageMemory::currentFile();
-    QString file = folder.filePath("web-images.json");
+    QTemporaryDir m_folder;
+    QString m_previous = WebImageMemory::currentFile();
+    QString m_file = m_folder.filePath("web-images.json");
 
-    void SetUp() override { WebImageMemory::useFile(file); }
-    void TearDown() override { WebImageMemory::useFile(previous); }
+    void SetUp() override { WebImageMemory::useFile(m_file); }
+    void TearDown() override { WebImageMemory::useFile(m_previous); }
 
     QByteArray onDisk()
     {
-        WebImageMemory::useFile(file); // waits for the queued write
-        QFile read(file);
+        WebImageMemory::useFile(m_file); // waits for the queued write
+        QFile read(m_file);
         EXPECT_TRUE(read.open(QIODevice::ReadOnly));
         return read.readAll();
     }
@@ -82,14 +82,14 @@ TEST_F(WebImageMemoryTest, AtMostThreeHundredSitesTheOldestGoesFirst)
     WebImageMemory::Entries entries;
     for (int i = 0; i < 300; ++i)
         entries[QString("site%1.com").arg(i)] = {true, now - std::chrono::seconds(300 - i)};
-    QFile seed(file);
+    QFile seed(m_file);
     ASSERT_TRUE(seed.open(QIODevice::WriteOnly));
     JsonObject object;
     for (const auto& [key, entry] : entries)
         object.insert(key, JsonObject{{"at", isoDate(entry.at)}, {"ok", true}});
     seed.write(writeJson(object));
     seed.close();
-    WebImageMemory::useFile(file);
+    WebImageMemory::useFile(m_file);
 
     WebImageMemory::record("new.com", true, now);
     EXPECT_EQ(WebImageMemory::load().size(), 300u);
@@ -102,7 +102,7 @@ TEST_F(WebImageMemoryTest, EntriesAnotherProcessWroteSurviveTheNextRecord)
     const WallTime now = currentClock().wallTime();
     WebImageMemory::record("mine.com", false, now - 1h);
     onDisk();
-    QFile other(file);
+    QFile other(m_file);
     ASSERT_TRUE(other.open(QIODevice::WriteOnly));
     other.write(
         writeJson(JsonObject{{"theirs.com", JsonObject{{"at", isoDate(now)}, {"ok", true}}},
@@ -116,11 +116,11 @@ TEST_F(WebImageMemoryTest, EntriesAnotherProcessWroteSurviveTheNextRecord)
 
 TEST_F(WebImageMemoryTest, AMalformedFileCountsAsEmpty)
 {
-    QFile bad(file);
+    QFile bad(m_file);
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write(R"({"a.com":{"ok":true,"at":"2026-01-01T00:00:00Z"},"b.com":{"ok":true}})");
     bad.close();
-    WebImageMemory::useFile(file);
+    WebImageMemory::useFile(m_file);
     EXPECT_TRUE(WebImageMemory::load().empty());
 }
 

@@ -34,92 +34,95 @@ struct Notice
 class WebImageStepsTest : public ::testing::Test
 {
 protected:
-    VirtualTime time;
-    quillon::testing::SimPasteDesktop desktop;
-    platform::sim::SimAccessibility& sim = desktop.accessibility;
-    QTemporaryDir folder;
-    std::shared_ptr<PasteController> controller = PasteController::make(desktop.board);
-    SimNode page;
-    SimNode field;
-    qint64 typed = 0;
+    VirtualTime m_time;
+    quillon::testing::SimPasteDesktop m_desktop;
+    platform::sim::SimAccessibility& m_sim = m_desktop.accessibility;
+    QTemporaryDir m_folder;
+    std::shared_ptr<PasteController> m_controller = PasteController::make(m_desktop.board);
+    SimNode m_page;
+    SimNode m_field;
+    qint64 m_typed = 0;
     // Seconds after its read at which a screenshot shows in the field; none: it never does.
-    std::optional<double> showsAfter = 0;
+    std::optional<double> m_showsAfter = 0;
     // Runs at each screenshot's read (the user acting meanwhile).
-    std::function<void(int screenshot)> onScreenshotRead = [](int) {};
-    int screenshotsRead = 0;
-    std::vector<Notice> notices;
-    QStringList shots;
+    std::function<void(int screenshot)> m_onScreenshotRead = [](int) {};
+    int m_screenshotsRead = 0;
+    std::vector<Notice> m_notices;
+    QStringList m_shots;
 
     void SetUp() override
     {
-        WebImageMemory::useFile(folder.filePath("web-images.json"));
-        time.advance(100);
-        desktop.front(kChrome, kBrowser);
-        time.runPending();
-        const SimNode window = sim.addWindow(sim.addApplication(kBrowser), QRectF(0, 0, 800, 600));
-        page = sim.addChild(window, "AXWebArea", {{"AXURL", QUrl("https://" + kSite + "/c/1")}});
-        field = chatField("AXTextArea");
-        controller->setFocusKeyReader(
+        WebImageMemory::useFile(m_folder.filePath("web-images.json"));
+        m_time.advance(100);
+        m_desktop.front(kChrome, kBrowser);
+        m_time.runPending();
+        const SimNode window =
+            m_sim.addWindow(m_sim.addApplication(kBrowser), QRectF(0, 0, 800, 600));
+        m_page =
+            m_sim.addChild(window, "AXWebArea", {{"AXURL", QUrl("https://" + kSite + "/c/1")}});
+        m_field = chatField("AXTextArea");
+        m_controller->setFocusKeyReader(
             [](const QString&, qint64) { return FocusKeyRead{.key = kSite, .conclusive = true}; });
-        controller->setImagesNotice([this](const QString& text, const QStringList& files) {
-            notices.push_back({text, files});
+        m_controller->setImagesNotice([this](const QString& text, const QStringList& files) {
+            m_notices.push_back({text, files});
         });
-        desktop.events.setOnKeystroke(
+        m_desktop.events.setOnKeystroke(
             [this](const platform::sim::SimInputEvents::Keystroke&) { takePaste(); });
         for (const char* name : {"1.jpg", "2.jpg"}) {
             QImage image(8, 8, QImage::Format_RGB32);
             image.fill(Qt::red);
-            shots << folder.filePath(name);
-            EXPECT_TRUE(image.save(shots.back(), "JPEG"));
+            m_shots << m_folder.filePath(name);
+            EXPECT_TRUE(image.save(m_shots.back(), "JPEG"));
         }
     }
-    void TearDown() override { time.runPending(); }
+    void TearDown() override { m_time.runPending(); }
 
     SimNode chatField(const QString& role)
     {
-        const SimNode node = sim.addChild(
-            page, role, {{"AXNumberOfCharacters", qint64(0)}, {"AXSize", QSizeF(600, 40)}});
-        sim.setFocus(node);
-        typed = 0;
+        const SimNode node = m_sim.addChild(
+            m_page, role, {{"AXNumberOfCharacters", qint64(0)}, {"AXSize", QSizeF(600, 40)}});
+        m_sim.setFocus(node);
+        m_typed = 0;
         return node;
     }
 
     void takePaste()
     {
-        const auto text = desktop.board.readAs(Type::kString, kBrowser);
+        const auto text = m_desktop.board.readAs(Type::kString, kBrowser);
         if (text) {
-            typed += text->size();
-            sim.setAttribute(field, "AXNumberOfCharacters", typed);
+            m_typed += text->size();
+            m_sim.setAttribute(m_field, "AXNumberOfCharacters", m_typed);
             return;
         }
-        if (!desktop.board.readAs(Type::kPng, kBrowser))
+        if (!m_desktop.board.readAs(Type::kPng, kBrowser))
             return;
-        onScreenshotRead(++screenshotsRead);
-        if (showsAfter)
-            mainExecutor().postAfter(Seconds(*showsAfter),
-                                     [this] { sim.addChild(field, "AXImage"); });
+        m_onScreenshotRead(++m_screenshotsRead);
+        if (m_showsAfter)
+            mainExecutor().postAfter(Seconds(*m_showsAfter),
+                                     [this] { m_sim.addChild(m_field, "AXImage"); });
     }
 
     // The three web versions of a result with two screenshots, as a result offers them.
     std::vector<PasteTarget> webTargets() const
     {
         const QString text = "words (picture 1) (picture 2)";
-        const std::vector<PasteStep> steps = {PasteStep::ofText(text), PasteStep::ofImage(shots[0]),
-                                              PasteStep::ofImage(shots[1])};
+        const std::vector<PasteStep> steps = {PasteStep::ofText(text),
+                                              PasteStep::ofImage(m_shots[0]),
+                                              PasteStep::ofImage(m_shots[1])};
         return {PasteTarget{.name = "WebText", .text = text},
-                PasteTarget{.name = "WebTry", .text = text, .files = shots, .steps = steps},
-                PasteTarget{.name = "Web", .text = text, .files = shots, .steps = steps}};
+                PasteTarget{.name = "WebTry", .text = text, .files = m_shots, .steps = steps},
+                PasteTarget{.name = "Web", .text = text, .files = m_shots, .steps = steps}};
     }
 
     void pasteAndWait()
     {
-        controller->set({.agentText = "agent text", .targets = webTargets()});
-        time.runPending();
-        ASSERT_EQ(controller->frontTargetName(), "WebTry") << "a site with no memory yet";
+        m_controller->set({.agentText = "agent text", .targets = webTargets()});
+        m_time.runPending();
+        ASSERT_EQ(m_controller->frontTargetName(), "WebTry") << "a site with no memory yet";
         std::optional<bool> sent;
-        controller->autoPaste(Blindness::normal, kBrowser, std::nullopt, nullptr,
-                              [&sent](bool pasted) { sent = pasted; });
-        time.advance(15);
+        m_controller->autoPaste(Blindness::normal, kBrowser, std::nullopt, nullptr,
+                                [&sent](bool pasted) { sent = pasted; });
+        m_time.advance(15);
         ASSERT_EQ(sent, true);
     }
 };
@@ -140,20 +143,21 @@ TEST_F(WebImageStepsTest, TheOutcomeIsRememberedForTheSiteAndAMissOffersTheScree
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.label);
-        WebImageMemory::useFile(folder.filePath(QString("memory-%1.json").arg(&each - &cases[0])));
-        field = chatField("AXTextArea");
-        notices.clear();
-        screenshotsRead = 0;
-        showsAfter = each.showsAfter;
+        WebImageMemory::useFile(
+            m_folder.filePath(QString("memory-%1.json").arg(&each - &cases[0])));
+        m_field = chatField("AXTextArea");
+        m_notices.clear();
+        m_screenshotsRead = 0;
+        m_showsAfter = each.showsAfter;
         pasteAndWait();
-        EXPECT_EQ(screenshotsRead, 2);
+        EXPECT_EQ(m_screenshotsRead, 2);
         EXPECT_EQ(WebImageMemory::lookup(kSite), each.remembered);
-        ASSERT_EQ(notices.size(), each.missedNotice ? 1u : 0u);
+        ASSERT_EQ(m_notices.size(), each.missedNotice ? 1u : 0u);
         if (each.missedNotice) {
-            EXPECT_EQ(notices[0].text, L("paste.imagesMissed"));
-            EXPECT_EQ(notices[0].files, shots);
+            EXPECT_EQ(m_notices[0].text, L("paste.imagesMissed"));
+            EXPECT_EQ(m_notices[0].files, m_shots);
         }
-        EXPECT_EQ(controller->frontTargetName(), each.remembered == true ? "Web" : "WebText")
+        EXPECT_EQ(m_controller->frontTargetName(), each.remembered == true ? "Web" : "WebText")
             << "the site's version follows what was learned";
     }
 }
@@ -170,22 +174,23 @@ TEST_F(WebImageStepsTest, ALandedPasteAfterTheUserClickedOrTypedRecordsNothing)
     const std::vector<Case> cases = {
         {"a click",
          [this] {
-             desktop.events.postPointer({.type = platform::PointerEvent::Type::buttonDown});
+             m_desktop.events.postPointer({.type = platform::PointerEvent::Type::buttonDown});
          }},
         {"a typed letter",
          [this] {
-             desktop.events.postKey({.type = platform::KeyEvent::Type::keyDown, .keyCode = 0});
+             m_desktop.events.postKey({.type = platform::KeyEvent::Type::keyDown, .keyCode = 0});
          }},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.label);
-        WebImageMemory::useFile(folder.filePath(QString("memory-%1.json").arg(&each - &cases[0])));
-        field = chatField("AXTextArea");
-        notices.clear();
-        onScreenshotRead = [&each](int) { each.userInput(); };
+        WebImageMemory::useFile(
+            m_folder.filePath(QString("memory-%1.json").arg(&each - &cases[0])));
+        m_field = chatField("AXTextArea");
+        m_notices.clear();
+        m_onScreenshotRead = [&each](int) { each.userInput(); };
         pasteAndWait();
         EXPECT_EQ(WebImageMemory::lookup(kSite), std::nullopt);
-        EXPECT_TRUE(notices.empty());
+        EXPECT_TRUE(m_notices.empty());
     }
 }
 
@@ -206,19 +211,19 @@ TEST_F(WebImageStepsTest, AFieldThatLostTheFocusOrTakesNoImagesStopsTheSequence)
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.label);
-        field = chatField(each.role);
-        notices.clear();
-        screenshotsRead = 0;
-        onScreenshotRead = [this, &each](int screenshot) {
+        m_field = chatField(each.role);
+        m_notices.clear();
+        m_screenshotsRead = 0;
+        m_onScreenshotRead = [this, &each](int screenshot) {
             if (each.moveFocusAfterFirstScreenshot && screenshot == 1)
-                sim.setFocus(sim.addChild(page, "AXTextField", {}));
+                m_sim.setFocus(m_sim.addChild(m_page, "AXTextField", {}));
         };
         pasteAndWait();
-        EXPECT_EQ(screenshotsRead, each.screenshots);
-        ASSERT_EQ(notices.size(), 1u);
-        EXPECT_EQ(notices[0].text, L("paste.imagesNotPasted"));
-        EXPECT_EQ(controller->mode(), PasteController::Mode::combined());
-        EXPECT_FALSE(controller->autoPasting());
+        EXPECT_EQ(m_screenshotsRead, each.screenshots);
+        ASSERT_EQ(m_notices.size(), 1u);
+        EXPECT_EQ(m_notices[0].text, L("paste.imagesNotPasted"));
+        EXPECT_EQ(m_controller->mode(), PasteController::Mode::combined());
+        EXPECT_FALSE(m_controller->autoPasting());
         EXPECT_EQ(WebImageMemory::lookup(kSite), std::nullopt) << "nothing learned";
     }
 }

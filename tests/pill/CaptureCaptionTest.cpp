@@ -12,8 +12,8 @@ using Kind = InputEvent::Kind;
 class CaptureCaption : public ::testing::Test
 {
 protected:
-    LocalisationHooks localisation;
-    void SetUp() override { localisation.preferredLanguages = QStringList{"zh-Hans"}; }
+    LocalisationHooks m_localisation;
+    void SetUp() override { m_localisation.preferredLanguages = QStringList{"zh-Hans"}; }
 };
 
 InputEvent event(Kind kind)

@@ -34,19 +34,19 @@ InputEvent action(Kind kind, double t, double x, std::int64_t id)
 class PillCaptures : public ::testing::Test
 {
 protected:
-    LocalisationHooks localisation;
-    VirtualTime time;
-    std::shared_ptr<PillController> pill = PillController::make();
+    LocalisationHooks m_localisation;
+    VirtualTime m_time;
+    std::shared_ptr<PillController> m_pill = PillController::make();
 
     void SetUp() override
     {
-        localisation.preferredLanguages = QStringList{"en"};
-        pill->setPhase(PillPhase::recording());
+        m_localisation.preferredLanguages = QStringList{"en"};
+        m_pill->setPhase(PillPhase::recording());
     }
-    const PillModel& model() const { return pill->model(); }
+    const PillModel& model() const { return m_pill->model(); }
     void note(const std::vector<InputEvent>& window, double since = kAllTime)
     {
-        pill->noteCapture(window, since, kScreen);
+        m_pill->noteCapture(window, since, kScreen);
     }
 };
 
@@ -65,9 +65,9 @@ TEST_F(PillCaptures, ACaptureCountsAndPulsesOnceAndItsNameFillsTheCaptionInPlace
     EXPECT_EQ(model().captureCaption, L("act.point", {L("capture.quote", {"Invalid email"})}));
     EXPECT_EQ(model().capturePulse, 1);
 
-    time.advance(1.4);
+    m_time.advance(1.4);
     EXPECT_TRUE(model().captureCaption.has_value());
-    time.advance(0.2);
+    m_time.advance(0.2);
     EXPECT_FALSE(model().captureCaption.has_value());
     window[0].element = QStringLiteral("text「Later」");
     note(window);
@@ -78,12 +78,12 @@ TEST_F(PillCaptures, ANameReadLateKeepsTheCaptionAtLeastASecondMore)
 {
     std::vector<InputEvent> window{action(Kind::click, 4, 0.9, 7)};
     note(window);
-    time.advance(1.2);
+    m_time.advance(1.2);
     window[0].element = QStringLiteral("button「Late」");
     note(window);
-    time.advance(0.6);
+    m_time.advance(0.6);
     EXPECT_TRUE(model().captureCaption.has_value()) << "1.8 s after the capture";
-    time.advance(0.5);
+    m_time.advance(0.5);
     EXPECT_FALSE(model().captureCaption.has_value());
 }
 
@@ -105,18 +105,18 @@ TEST_F(PillCaptures, AClickRightAfterAPointingTakesItsPlaceAndEventsThatLeaveSet
 
 TEST_F(PillCaptures, OnlyARecordingOfARealDisplayCountsAndANewOneStartsFromZero)
 {
-    pill->noteCapture({action(Kind::click, 1, 0.1, 1)}, kAllTime, QRectF(0, 0, 0, 982));
+    m_pill->noteCapture({action(Kind::click, 1, 0.1, 1)}, kAllTime, QRectF(0, 0, 0, 982));
     EXPECT_EQ(model().captures, 0);
     note({action(Kind::click, 1, 0.1, 1)});
     EXPECT_EQ(model().captures, 1);
-    pill->setPhase(PillPhase::processing("…"));
+    m_pill->setPhase(PillPhase::processing("…"));
     EXPECT_FALSE(model().captureCaption.has_value());
     note({action(Kind::click, 1, 0.1, 1), action(Kind::click, 12, 0.9, 2)});
     EXPECT_EQ(model().captures, 1);
-    pill->setPhase(PillPhase::idle());
-    pill->setPhase(PillPhase::starting());
+    m_pill->setPhase(PillPhase::idle());
+    m_pill->setPhase(PillPhase::starting());
     EXPECT_EQ(model().captures, 0);
-    pill->setPhase(PillPhase::recording());
+    m_pill->setPhase(PillPhase::recording());
     note({action(Kind::click, 1, 0.1, 1)});
     EXPECT_EQ(model().captures, 1);
     EXPECT_EQ(model().capturePulse, 2) << "the same id pulses again in a new dictation";

@@ -11,8 +11,8 @@ namespace {
 class Pill : public ::testing::Test
 {
 protected:
-    VirtualTime time;
-    std::shared_ptr<PillController> pill = PillController::make();
+    VirtualTime m_time;
+    std::shared_ptr<PillController> m_pill = PillController::make();
 
     PillNotice notice(const QString& text, std::optional<std::int64_t> tag = std::nullopt)
     {
@@ -22,86 +22,86 @@ protected:
         made.seconds = 6;
         return made;
     }
-    PillPhase phase() const { return pill->model().phase; }
+    PillPhase phase() const { return m_pill->model().phase; }
 };
 
 TEST_F(Pill, RecordingAgainLeavesTheLevelsAlone)
 {
-    pill->setPhase(PillPhase::recording());
-    pill->pushLevel(0.7);
-    pill->setPhase(PillPhase::recording());
-    EXPECT_EQ(pill->model().levels.back(), 0.7);
-    EXPECT_EQ(pill->model().levels.size(), size_t(kLevelCount));
-    pill->setPhase(PillPhase::processing("p"));
-    pill->pushLevel(0.9);
-    EXPECT_EQ(pill->model().levels.back(), 0.7);
+    m_pill->setPhase(PillPhase::recording());
+    m_pill->pushLevel(0.7);
+    m_pill->setPhase(PillPhase::recording());
+    EXPECT_EQ(m_pill->model().levels.back(), 0.7);
+    EXPECT_EQ(m_pill->model().levels.size(), size_t(kLevelCount));
+    m_pill->setPhase(PillPhase::processing("p"));
+    m_pill->pushLevel(0.9);
+    EXPECT_EQ(m_pill->model().levels.back(), 0.7);
 }
 
 TEST_F(Pill, ANewDoneTextGetsItsFullTime)
 {
-    pill->showDone("first", 2.5);
-    time.advance(2);
-    pill->showDone("second", 2.5);
-    time.advance(2);
+    m_pill->showDone("first", 2.5);
+    m_time.advance(2);
+    m_pill->showDone("second", 2.5);
+    m_time.advance(2);
     EXPECT_EQ(phase(), PillPhase::done("second"));
-    time.advance(0.6);
+    m_time.advance(0.6);
     EXPECT_EQ(phase(), PillPhase::idle());
 }
 
 TEST_F(Pill, ANoticeShownWhenADictationStartsComesBackAfterItUnlessItDropsOnRecording)
 {
-    pill->showNotice(notice("ordinary"));
-    pill->setPhase(PillPhase::starting());
-    EXPECT_EQ(pill->pendingNotices().size(), 1u);
-    pill->setPhase(PillPhase::recording());
-    pill->showDone("Pasted", 2.5);
+    m_pill->showNotice(notice("ordinary"));
+    m_pill->setPhase(PillPhase::starting());
+    EXPECT_EQ(m_pill->pendingNotices().size(), 1u);
+    m_pill->setPhase(PillPhase::recording());
+    m_pill->showDone("Pasted", 2.5);
     EXPECT_EQ(phase(), PillPhase::done("Pasted"));
-    time.advance(2.6);
+    m_time.advance(2.6);
     EXPECT_EQ(phase(), PillPhase::notice("ordinary"));
 }
 
 TEST_F(Pill, IdleWhileANoticeShowsKeepsTheNoticeAndTwoPendingShowOneByOne)
 {
-    pill->setPhase(PillPhase::processing("p"));
-    pill->showNotice(notice("one"));
-    pill->showNotice(notice("two"));
-    pill->setPhase(PillPhase::idle());
+    m_pill->setPhase(PillPhase::processing("p"));
+    m_pill->showNotice(notice("one"));
+    m_pill->showNotice(notice("two"));
+    m_pill->setPhase(PillPhase::idle());
     EXPECT_EQ(phase(), PillPhase::notice("one"));
-    pill->setPhase(PillPhase::idle());
+    m_pill->setPhase(PillPhase::idle());
     EXPECT_EQ(phase(), PillPhase::notice("one"));
-    time.advance(6.1);
+    m_time.advance(6.1);
     EXPECT_EQ(phase(), PillPhase::notice("two"));
 }
 
 TEST_F(Pill, ASameTagReplacesTheShownNoticeAtOnce)
 {
-    pill->showNotice(notice("old", 5));
-    pill->showNotice(notice("waiting", 6));
-    pill->showNotice(notice("new", 5));
+    m_pill->showNotice(notice("old", 5));
+    m_pill->showNotice(notice("waiting", 6));
+    m_pill->showNotice(notice("new", 5));
     EXPECT_EQ(phase(), PillPhase::notice("new"));
-    EXPECT_EQ(pill->pendingNotices().size(), 1u);
+    EXPECT_EQ(m_pill->pendingNotices().size(), 1u);
 }
 
 TEST_F(Pill, AnUrgentNoticeInterruptsAndTheOtherComesBackWithItsFullTime)
 {
-    pill->showNotice(notice("ordinary"));
-    time.advance(5);
-    pill->showNotice(notice("urgent"), true);
+    m_pill->showNotice(notice("ordinary"));
+    m_time.advance(5);
+    m_pill->showNotice(notice("urgent"), true);
     EXPECT_EQ(phase(), PillPhase::notice("urgent"));
-    time.advance(6.1);
+    m_time.advance(6.1);
     EXPECT_EQ(phase(), PillPhase::notice("ordinary"));
-    time.advance(5.5);
+    m_time.advance(5.5);
     EXPECT_EQ(phase(), PillPhase::notice("ordinary"));
-    time.advance(0.6);
+    m_time.advance(0.6);
     EXPECT_EQ(phase(), PillPhase::idle());
 }
 
 TEST_F(Pill, APendingNoticeIsPresentButNotShownWhileRecording)
 {
-    pill->setPhase(PillPhase::recording());
-    pill->showNotice(notice("later", 9));
-    EXPECT_TRUE(pill->hasNotice(9));
-    EXPECT_FALSE(pill->isShowingNotice(9));
+    m_pill->setPhase(PillPhase::recording());
+    m_pill->showNotice(notice("later", 9));
+    EXPECT_TRUE(m_pill->hasNotice(9));
+    EXPECT_FALSE(m_pill->isShowingNotice(9));
 }
 
 TEST_F(Pill, TheActionAnswerShowsAsDoneText)
@@ -110,12 +110,12 @@ TEST_F(Pill, TheActionAnswerShowsAsDoneText)
     asking.ask = true;
     asking.action = "Add";
     asking.perform = [] { return QStringLiteral("Added"); };
-    pill->showNotice(asking);
-    pill->model().onNoticeAction();
+    m_pill->showNotice(asking);
+    m_pill->model().onNoticeAction();
     EXPECT_EQ(phase(), PillPhase::done("Added"));
-    time.advance(1.7);
+    m_time.advance(1.7);
     EXPECT_EQ(phase(), PillPhase::done("Added"));
-    time.advance(0.2);
+    m_time.advance(0.2);
     EXPECT_EQ(phase(), PillPhase::idle());
 }
 

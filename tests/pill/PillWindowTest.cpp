@@ -20,11 +20,11 @@ namespace {
 class PillWindowTest : public ::testing::Test
 {
 protected:
-    PillWindowTest() { localisation.folders = QStringList(); }
+    PillWindowTest() { m_localisation.folders = QStringList(); }
 
     QRect dockFrameOnScreen() const
     {
-        return dockFrame(pill->model().dock,
+        return dockFrame(m_pill->model().dock,
                          QRectF(QGuiApplication::primaryScreen()->availableGeometry()))
             .toRect();
     }
@@ -33,16 +33,16 @@ protected:
         PillNotice notice;
         notice.text = QStringLiteral("Notice text");
         notice.action = action;
-        pill->showNotice(std::move(notice));
+        m_pill->showNotice(std::move(notice));
     }
 
-    LocalisationHooks localisation;
-    platform::ScopedSettings settings{std::make_shared<platform::MemoryDefaults>()};
-    platform::sim::SimSessionEvents sessionEvents;
-    platform::ScopedSessionEvents useSessionEvents{sessionEvents};
-    VirtualTime time;
-    std::shared_ptr<PillController> pill = PillController::make();
-    PillWindow window{pill};
+    LocalisationHooks m_localisation;
+    platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
+    platform::sim::SimSessionEvents m_sessionEvents;
+    platform::ScopedSessionEvents m_useSessionEvents{m_sessionEvents};
+    VirtualTime m_time;
+    std::shared_ptr<PillController> m_pill = PillController::make();
+    PillWindow m_window{m_pill};
 };
 
 TEST_F(PillWindowTest, TheReportNamesThePhaseTheWindowAndItsFrame)
@@ -50,52 +50,52 @@ TEST_F(PillWindowTest, TheReportNamesThePhaseTheWindowAndItsFrame)
     const QRect frame = dockFrameOnScreen();
     const QString place =
         QStringLiteral("(%1.0, %2.0, 600.0, 100.0)").arg(frame.x()).arg(frame.y());
-    EXPECT_TRUE(window.visibilityReport().startsWith("胶囊: idle  窗口显示着: true  没被挡住: "))
-        << window.visibilityReport().toStdString();
-    EXPECT_TRUE(window.visibilityReport().endsWith(QStringLiteral("  位置: ") + place))
-        << window.visibilityReport().toStdString();
-    pill->showDone(QStringLiteral("Pasted"), 2);
-    EXPECT_TRUE(window.visibilityReport().startsWith("胶囊: done(\"Pasted\")  窗口显示着: true"));
+    EXPECT_TRUE(m_window.visibilityReport().startsWith("胶囊: idle  窗口显示着: true  没被挡住: "))
+        << m_window.visibilityReport().toStdString();
+    EXPECT_TRUE(m_window.visibilityReport().endsWith(QStringLiteral("  位置: ") + place))
+        << m_window.visibilityReport().toStdString();
+    m_pill->showDone(QStringLiteral("Pasted"), 2);
+    EXPECT_TRUE(m_window.visibilityReport().startsWith("胶囊: done(\"Pasted\")  窗口显示着: true"));
 }
 
 TEST_F(PillWindowTest, TheNoticeActionPointIsOnTheButtonOfABottomNotice)
 {
-    EXPECT_EQ(window.noticeActionPoint(), std::nullopt);
+    EXPECT_EQ(m_window.noticeActionPoint(), std::nullopt);
     showNotice(QString());
-    EXPECT_EQ(window.noticeActionPoint(), std::nullopt) << "no button";
-    pill->reset();
+    EXPECT_EQ(m_window.noticeActionPoint(), std::nullopt) << "no button";
+    m_pill->reset();
     showNotice(QStringLiteral("Undo"));
-    const std::optional<QPoint> point = window.noticeActionPoint();
+    const std::optional<QPoint> point = m_window.noticeActionPoint();
     ASSERT_TRUE(point);
-    const QWidget& content = window.window();
+    const QWidget& content = m_window.window();
     EXPECT_TRUE(content.geometry().contains(*point));
     // The button stands at the end of the notice, right of the pill's middle, near the bottom.
     EXPECT_GT(point->x(), content.geometry().center().x());
     EXPECT_GT(point->y(), content.geometry().bottom() - 44);
-    pill->model().dock = PillDock::left;
-    EXPECT_EQ(window.noticeActionPoint(), std::nullopt) << "only at the bottom";
+    m_pill->model().dock = PillDock::left;
+    EXPECT_EQ(m_window.noticeActionPoint(), std::nullopt) << "only at the bottom";
 }
 
 TEST_F(PillWindowTest, TheScreenSaverHidesThePillUntilItEnds)
 {
-    ASSERT_TRUE(window.window().isVisible());
-    sessionEvents.announce(platform::SessionEvents::Event::ScreenSaverStarted);
-    time.advance(0);
-    EXPECT_FALSE(window.window().isVisible());
-    sessionEvents.announce(platform::SessionEvents::Event::DidWake);
-    time.advance(0);
-    EXPECT_FALSE(window.window().isVisible());
-    sessionEvents.announce(platform::SessionEvents::Event::ScreenUnlocked);
-    time.advance(0);
-    EXPECT_TRUE(window.window().isVisible());
+    ASSERT_TRUE(m_window.window().isVisible());
+    m_sessionEvents.announce(platform::SessionEvents::Event::ScreenSaverStarted);
+    m_time.advance(0);
+    EXPECT_FALSE(m_window.window().isVisible());
+    m_sessionEvents.announce(platform::SessionEvents::Event::DidWake);
+    m_time.advance(0);
+    EXPECT_FALSE(m_window.window().isVisible());
+    m_sessionEvents.announce(platform::SessionEvents::Event::ScreenUnlocked);
+    m_time.advance(0);
+    EXPECT_TRUE(m_window.window().isVisible());
 }
 
 TEST_F(PillWindowTest, AChangedDisplayArrangementPlacesThePillAgainAtOnce)
 {
-    window.window().move(5, 5);
+    m_window.window().move(5, 5);
     QScreen* screen = QGuiApplication::primaryScreen();
     emit screen->availableGeometryChanged(screen->availableGeometry());
-    EXPECT_EQ(window.window().geometry(), dockFrameOnScreen());
+    EXPECT_EQ(m_window.window().geometry(), dockFrameOnScreen());
 }
 
 } // namespace

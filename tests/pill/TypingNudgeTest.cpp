@@ -25,64 +25,65 @@ QString iso(WallTime time)
 class TypingNudgeTest : public ::testing::Test
 {
 protected:
-    LocalisationHooks localisation;
-    VirtualTime time;
-    std::shared_ptr<platform::MemoryDefaults> store = std::make_shared<platform::MemoryDefaults>();
-    platform::ScopedSettings useStore{store};
-    std::shared_ptr<PillController> pill = PillController::make();
-    FrontApplication front{kWriterPid, QStringLiteral("org.example.Writer")};
-    bool secure = false;
-    bool addressable = true;
-    std::optional<WallTime> lastDictation;
-    std::function<void(const TypingKey&)> monitor;
-    int removed = 0;
-    std::shared_ptr<TypingNudge> nudge;
+    LocalisationHooks m_localisation;
+    VirtualTime m_time;
+    std::shared_ptr<platform::MemoryDefaults> m_store =
+        std::make_shared<platform::MemoryDefaults>();
+    platform::ScopedSettings m_useStore{m_store};
+    std::shared_ptr<PillController> m_pill = PillController::make();
+    FrontApplication m_front{kWriterPid, QStringLiteral("org.example.Writer")};
+    bool m_secure = false;
+    bool m_addressable = true;
+    std::optional<WallTime> m_lastDictation;
+    std::function<void(const TypingKey&)> m_monitor;
+    int m_removed = 0;
+    std::shared_ptr<TypingNudge> m_nudge;
 
     void SetUp() override
     {
-        localisation.preferredLanguages = QStringList{"en"};
-        store->setBool("onboardingDone", true);
+        m_localisation.preferredLanguages = QStringList{"en"};
+        m_store->setBool("onboardingDone", true);
         TypingNudgeDesktop desktop;
-        desktop.frontApplication = [this] { return std::optional(front); };
+        desktop.frontApplication = [this] { return std::optional(m_front); };
         desktop.ownPid = kOwnPid;
-        desktop.secureFieldFocused = [this] { return secure; };
-        desktop.focusIsAnotherApplicationsTextInput = [this] { return addressable; };
-        desktop.lastDictation = [this] { return lastDictation; };
+        desktop.secureFieldFocused = [this] { return m_secure; };
+        desktop.focusIsAnotherApplicationsTextInput = [this] { return m_addressable; };
+        desktop.lastDictation = [this] { return m_lastDictation; };
         desktop.talkShortcutText = [] { return QStringLiteral("Right Ctrl"); };
         desktop.installKeyMonitor = [this](std::function<void(const TypingKey&)> handler) {
-            monitor = std::move(handler);
+            m_monitor = std::move(handler);
             return std::optional(7);
         };
         desktop.removeKeyMonitor = [this](int) {
-            monitor = nullptr;
-            ++removed;
+            m_monitor = nullptr;
+            ++m_removed;
         };
-        nudge = TypingNudge::make(std::move(desktop), pill);
-        nudge->start();
+        m_nudge = TypingNudge::make(std::move(desktop), m_pill);
+        m_nudge->start();
     }
     void type(int keys, const TypingKey& key = kLetter)
     {
         for (int i = 0; i < keys; ++i) {
-            monitor(key);
-            time.advance(0.1);
+            m_monitor(key);
+            m_time.advance(0.1);
         }
     }
-    bool nudged() const { return pill->isShowingNotice(kTypingNudgeTag); }
-    void withdraw() { pill->dropNotice(kTypingNudgeTag); }
+    bool nudged() const { return m_pill->isShowingNotice(kTypingNudgeTag); }
+    void withdraw() { m_pill->dropNotice(kTypingNudgeTag); }
 };
 
 TEST_F(TypingNudgeTest, FortyTypedKeysInOneBurstBringTheNoticeAndAPauseStartsAgain)
 {
     type(39);
-    time.advance(3.1);
+    m_time.advance(3.1);
     type(1);
     EXPECT_FALSE(nudged()) << "a pause over 3 s starts a new burst";
     type(38);
     EXPECT_FALSE(nudged());
     type(1);
     EXPECT_TRUE(nudged());
-    EXPECT_EQ(pill->model().phase.text, L("nudge.typing", {"Right Ctrl"}));
-    EXPECT_EQ(store->integer("typingNudgeCount"), 1);
+    EXPECT_EQ(m_pill->model().phase.text, L("nudge.typing", {"Right Ctrl"}));
+    EXPECT_EQ(m_store->integer("typingNudgeCount"), 1);
 }
 
 TEST_F(TypingNudgeTest, SubmitKeysResetAndOtherNonTypingKeysAreIgnored)
@@ -106,12 +107,12 @@ TEST_F(TypingNudgeTest, SubmitKeysResetAndOtherNonTypingKeysAreIgnored)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         withdraw();
-        store->remove("typingNudgeLast");
-        store->remove("typingNudgeDay");
-        time.advance(5);
+        m_store->remove("typingNudgeLast");
+        m_store->remove("typingNudgeDay");
+        m_time.advance(5);
         type(30);
         type(1, c.key);
-        EXPECT_EQ(nudge->count(), c.resets ? 0 : 30);
+        EXPECT_EQ(m_nudge->count(), c.resets ? 0 : 30);
         type(10);
         EXPECT_EQ(nudged(), !c.resets);
     }
@@ -119,19 +120,19 @@ TEST_F(TypingNudgeTest, SubmitKeysResetAndOtherNonTypingKeysAreIgnored)
 
 TEST_F(TypingNudgeTest, APasswordFieldStopsTheBurstAndAStaleAnswerIsDropped)
 {
-    secure = true;
+    m_secure = true;
     type(80);
     EXPECT_FALSE(nudged());
-    EXPECT_EQ(nudge->count(), 0);
-    secure = false;
-    time.advance(4);
+    EXPECT_EQ(m_nudge->count(), 0);
+    m_secure = false;
+    m_time.advance(4);
     type(40);
     EXPECT_TRUE(nudged()) << "the next burst counts again";
 }
 
 TEST_F(TypingNudgeTest, TheConditionsKeepItRare)
 {
-    const WallTime start = time.wallTime();
+    const WallTime start = m_time.wallTime();
     struct Case
     {
         const char* name;
@@ -140,47 +141,47 @@ TEST_F(TypingNudgeTest, TheConditionsKeepItRare)
     };
     const std::vector<Case> cases{
         {"all conditions hold", [] {}, true},
-        {"onboarding not done", [&] { store->setBool("onboardingDone", false); }, false},
-        {"busy dictating", [&] { nudge->isBusy = [] { return true; }; }, false},
-        {"a code editor in front", [&] { front.bundleId = "com.microsoft.VSCode"; }, false},
-        {"its Linux id", [&] { front.bundleId = "code"; }, false},
-        {"this very program in front", [&] { front.pid = kOwnPid; }, false},
+        {"onboarding not done", [&] { m_store->setBool("onboardingDone", false); }, false},
+        {"busy dictating", [&] { m_nudge->isBusy = [] { return true; }; }, false},
+        {"a code editor in front", [&] { m_front.bundleId = "com.microsoft.VSCode"; }, false},
+        {"its Linux id", [&] { m_front.bundleId = "code"; }, false},
+        {"this very program in front", [&] { m_front.pid = kOwnPid; }, false},
         {"a nudge 2 hours ago",
-         [&] { store->setString("typingNudgeLast", iso(start - std::chrono::hours(2))); }, false},
+         [&] { m_store->setString("typingNudgeLast", iso(start - std::chrono::hours(2))); }, false},
         {"a last nudge stored in the future",
-         [&] { store->setString("typingNudgeLast", iso(start + std::chrono::hours(2))); }, false},
+         [&] { m_store->setString("typingNudgeLast", iso(start + std::chrono::hours(2))); }, false},
         {"a last nudge of the wrong type counts as none",
-         [&] { store->setInteger("typingNudgeLast", 5); }, true},
+         [&] { m_store->setInteger("typingNudgeLast", 5); }, true},
         {"two nudges today already",
          [&] {
-             store->setString("typingNudgeDay", TypingNudge::dayKey(time.wallTime()));
-             store->setInteger("typingNudgeCount", 2);
+             m_store->setString("typingNudgeDay", TypingNudge::dayKey(m_time.wallTime()));
+             m_store->setInteger("typingNudgeCount", 2);
          },
          false},
         {"two nudges on another day",
          [&] {
-             store->setString("typingNudgeDay", "2001-1-1");
-             store->setInteger("typingNudgeCount", 2);
+             m_store->setString("typingNudgeDay", "2001-1-1");
+             m_store->setInteger("typingNudgeCount", 2);
          },
          true},
         {"a dictation 10 minutes ago",
-         [&] { lastDictation = time.wallTime() - std::chrono::minutes(10); }, false},
+         [&] { m_lastDictation = m_time.wallTime() - std::chrono::minutes(10); }, false},
         {"a dictation 21 minutes ago",
-         [&] { lastDictation = time.wallTime() - std::chrono::minutes(21); }, true},
-        {"the focus is no text input", [&] { addressable = false; }, false},
+         [&] { m_lastDictation = m_time.wallTime() - std::chrono::minutes(21); }, true},
+        {"the focus is no text input", [&] { m_addressable = false; }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         withdraw();
         for (const char* key : {"typingNudgeLast", "typingNudgeDay", "typingNudgeCount"})
-            store->remove(key);
-        store->setBool("onboardingDone", true);
-        nudge->isBusy = [] { return false; };
-        front = {kWriterPid, QStringLiteral("org.example.Writer")};
-        lastDictation.reset();
-        addressable = true;
+            m_store->remove(key);
+        m_store->setBool("onboardingDone", true);
+        m_nudge->isBusy = [] { return false; };
+        m_front = {kWriterPid, QStringLiteral("org.example.Writer")};
+        m_lastDictation.reset();
+        m_addressable = true;
         c.arrange();
-        time.advance(4);
+        m_time.advance(4);
         type(40);
         EXPECT_EQ(nudged(), c.nudges);
     }
@@ -191,17 +192,17 @@ TEST_F(TypingNudgeTest, TheSecondNudgeOfADayWaitsThreeHoursAndThereIsNoThird)
     type(40);
     ASSERT_TRUE(nudged());
     withdraw();
-    time.advance(3600);
+    m_time.advance(3600);
     type(40);
     EXPECT_FALSE(nudged());
-    time.advance(3 * 3600);
+    m_time.advance(3 * 3600);
     type(40);
     EXPECT_TRUE(nudged());
-    EXPECT_EQ(store->integer("typingNudgeCount"), 2);
+    EXPECT_EQ(m_store->integer("typingNudgeCount"), 2);
     withdraw();
-    time.advance(3 * 3600 + 10);
+    m_time.advance(3 * 3600 + 10);
     type(40);
-    EXPECT_EQ(nudged(), store->string("typingNudgeDay") != TypingNudge::dayKey(time.wallTime()))
+    EXPECT_EQ(nudged(), m_store->string("typingNudgeDay") != TypingNudge::dayKey(m_time.wallTime()))
         << "a third comes only on a new day";
 }
 
@@ -209,11 +210,11 @@ TEST_F(TypingNudgeTest, TheButtonTurnsTheNudgeOff)
 {
     type(40);
     ASSERT_TRUE(nudged());
-    pill->runNoticeAction();
-    EXPECT_EQ(pill->model().phase, PillPhase::done(L("nudge.off")));
-    EXPECT_EQ(store->object("typingNudge"), QVariant(false));
-    EXPECT_FALSE(nudge->monitoring());
-    EXPECT_EQ(removed, 1);
+    m_pill->runNoticeAction();
+    EXPECT_EQ(m_pill->model().phase, PillPhase::done(L("nudge.off")));
+    EXPECT_EQ(m_store->object("typingNudge"), QVariant(false));
+    EXPECT_FALSE(m_nudge->monitoring());
+    EXPECT_EQ(m_removed, 1);
     EXPECT_FALSE(TypingNudge::enabled());
 }
 

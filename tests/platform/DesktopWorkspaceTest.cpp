@@ -17,15 +17,15 @@ namespace {
 class DesktopWorkspaceTest : public testing::Test
 {
 protected:
-    QTemporaryDir root;
-    QString user = root.path() + "/home/applications";
-    QString system = root.path() + "/usr/applications";
-    DesktopWorkspace workspace{{user, system}};
+    QTemporaryDir m_root;
+    QString m_user = m_root.path() + "/home/applications";
+    QString m_system = m_root.path() + "/usr/applications";
+    DesktopWorkspace m_workspace{{m_user, m_system}};
 
     void SetUp() override
     {
-        QDir().mkpath(user);
-        QDir().mkpath(system);
+        QDir().mkpath(m_user);
+        QDir().mkpath(m_system);
     }
 
     QString entry(const QString& folder, const QString& relative, const QByteArray& text)
@@ -44,39 +44,39 @@ protected:
 TEST_F(DesktopWorkspaceTest, FindsApplicationsByDesktopFileIdInFolderOrder)
 {
     const QString systemTerminal =
-        entry(system, "org.gnome.Terminal.desktop", "[Desktop Entry]\nName=Terminal\n");
-    EXPECT_EQ(workspace.applicationLocation("org.gnome.Terminal"), systemTerminal);
+        entry(m_system, "org.gnome.Terminal.desktop", "[Desktop Entry]\nName=Terminal\n");
+    EXPECT_EQ(m_workspace.applicationLocation("org.gnome.Terminal"), systemTerminal);
     const QString userTerminal =
-        entry(user, "org.gnome.Terminal.desktop", "[Desktop Entry]\nName=My Terminal\n");
-    EXPECT_EQ(workspace.applicationLocation("org.gnome.Terminal"), userTerminal);
+        entry(m_user, "org.gnome.Terminal.desktop", "[Desktop Entry]\nName=My Terminal\n");
+    EXPECT_EQ(m_workspace.applicationLocation("org.gnome.Terminal"), userTerminal);
     // A folder one level down stands as the id's first "-".
     const QString konsole =
-        entry(system, "kde4/konsole.desktop", "[Desktop Entry]\nName=Konsole\n");
-    EXPECT_EQ(workspace.applicationLocation("kde4-konsole"), konsole);
-    EXPECT_FALSE(workspace.applicationLocation("slack"));
+        entry(m_system, "kde4/konsole.desktop", "[Desktop Entry]\nName=Konsole\n");
+    EXPECT_EQ(m_workspace.applicationLocation("kde4-konsole"), konsole);
+    EXPECT_FALSE(m_workspace.applicationLocation("slack"));
 }
 
 TEST_F(DesktopWorkspaceTest, ADeletedEntryHidesTheApplication)
 {
-    entry(system, "thunderbird.desktop", "[Desktop Entry]\nName=Thunderbird\n");
-    entry(user, "thunderbird.desktop", "[Desktop Entry]\nName=Thunderbird\nHidden=true\n");
-    EXPECT_FALSE(workspace.applicationLocation("thunderbird"));
+    entry(m_system, "thunderbird.desktop", "[Desktop Entry]\nName=Thunderbird\n");
+    entry(m_user, "thunderbird.desktop", "[Desktop Entry]\nName=Thunderbird\nHidden=true\n");
+    EXPECT_FALSE(m_workspace.applicationLocation("thunderbird"));
 }
 
 TEST_F(DesktopWorkspaceTest, IdsThatAreNotFileNamesReachNoPath)
 {
-    entry(root.path() + "/home", "secret.desktop", "[Desktop Entry]\nName=Secret\n");
+    entry(m_root.path() + "/home", "secret.desktop", "[Desktop Entry]\nName=Secret\n");
     for (const QString id : {"", "../secret", "a/b", ".hidden", "..", "x\\y"})
-        EXPECT_FALSE(workspace.applicationLocation(id)) << id.toStdString();
+        EXPECT_FALSE(m_workspace.applicationLocation(id)) << id.toStdString();
 }
 
 TEST_F(DesktopWorkspaceTest, NamesComeFromTheEntry)
 {
-    const QString mail = entry(system, "org.gnome.Evolution.desktop",
+    const QString mail = entry(m_system, "org.gnome.Evolution.desktop",
                                "[Desktop Entry]\nName=Evolution\nName[de]=Evolution-Mail\n"
                                "Name[zh_CN.UTF-8]=Evolution 邮件\nName[sr@latin]=Evolucija\n"
                                "[Desktop Action new]\nName[fr]=Nouveau\n");
-    const ApplicationNames names = workspace.applicationNames(mail);
+    const ApplicationNames names = m_workspace.applicationNames(mail);
     EXPECT_EQ(names.fileDisplayName, "Evolution");
     EXPECT_TRUE(names.readable);
     EXPECT_FALSE(names.localizedTable);
@@ -84,11 +84,11 @@ TEST_F(DesktopWorkspaceTest, NamesComeFromTheEntry)
     EXPECT_EQ(names.infoPlistStrings.value("zh_CN").value("CFBundleName").toString(),
               "Evolution 邮件");
 
-    const QString nameless = entry(system, "tool.desktop", "[Desktop Entry]\nExec=tool\n");
-    EXPECT_EQ(workspace.applicationNames(nameless).fileDisplayName, "tool");
-    const QString broken = entry(system, "broken.desktop", "Name=Broken\n");
-    EXPECT_EQ(workspace.applicationNames(broken).fileDisplayName, "broken");
-    EXPECT_FALSE(workspace.applicationNames(broken).readable);
+    const QString nameless = entry(m_system, "tool.desktop", "[Desktop Entry]\nExec=tool\n");
+    EXPECT_EQ(m_workspace.applicationNames(nameless).fileDisplayName, "tool");
+    const QString broken = entry(m_system, "broken.desktop", "Name=Broken\n");
+    EXPECT_EQ(m_workspace.applicationNames(broken).fileDisplayName, "broken");
+    EXPECT_FALSE(m_workspace.applicationNames(broken).readable);
 }
 
 TEST(DesktopEntry, ResolvesEscapesAndKeepsTheFirstKey)
@@ -115,13 +115,13 @@ TEST(SimWorkspace, InstalledApplicationsAreScripted)
 
 TEST_F(DesktopWorkspaceTest, TheIconIsTheEntrysOwnIconKey)
 {
-    const QString editor = entry(system, "org.gnome.TextEditor.desktop",
+    const QString editor = entry(m_system, "org.gnome.TextEditor.desktop",
                                  "[Desktop Entry]\nName=Text Editor\nIcon= org.gnome.TextEditor \n"
                                  "[Desktop Action new]\nIcon=document-new\n");
-    EXPECT_EQ(workspace.applicationIcon(editor), "org.gnome.TextEditor");
-    const QString bare = entry(system, "bare.desktop", "[Desktop Entry]\nName=Bare\nIcon=\n");
-    EXPECT_EQ(workspace.applicationIcon(bare), std::nullopt);
-    EXPECT_EQ(workspace.applicationIcon(system + "/missing.desktop"), std::nullopt);
+    EXPECT_EQ(m_workspace.applicationIcon(editor), "org.gnome.TextEditor");
+    const QString bare = entry(m_system, "bare.desktop", "[Desktop Entry]\nName=Bare\nIcon=\n");
+    EXPECT_EQ(m_workspace.applicationIcon(bare), std::nullopt);
+    EXPECT_EQ(m_workspace.applicationIcon(m_system + "/missing.desktop"), std::nullopt);
 }
 
 TEST(ClientListChanges, WhatTellsTwoListingsApart)

@@ -40,11 +40,11 @@ class QtLocalKeyEventsTest : public ::testing::Test
 protected:
     QtLocalKeyEventsTest()
     {
-        target.setFocusPolicy(Qt::StrongFocus);
-        target.show();
-        target.activateWindow();
-        target.setFocus();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&target));
+        m_target.setFocusPolicy(Qt::StrongFocus);
+        m_target.show();
+        m_target.activateWindow();
+        m_target.setFocus();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_target));
     }
     // As the window system delivers it: to the window, which hands it to the focused widget.
     bool send(QEvent::Type type, int key, quint32 scanCode, Qt::KeyboardModifiers modifiers = {},
@@ -52,19 +52,19 @@ protected:
     {
         QKeyEvent event(type, key, modifiers, scanCode, symbol, 0);
         event.setAccepted(false);
-        QCoreApplication::sendEvent(target.windowHandle(), &event);
+        QCoreApplication::sendEvent(m_target.windowHandle(), &event);
         return event.isAccepted();
     }
 
-    QtLocalKeyEvents keys;
-    KeyTarget target;
-    std::vector<KeyEvent> seen;
+    QtLocalKeyEvents m_keys;
+    KeyTarget m_target;
+    std::vector<KeyEvent> m_seen;
 };
 
 TEST_F(QtLocalKeyEventsTest, NativeCodesBecomeTheStoredOnes)
 {
-    keys.addMonitor([this](const KeyEvent& event) {
-        seen.push_back(event);
+    m_keys.addMonitor([this](const KeyEvent& event) {
+        m_seen.push_back(event);
         return true;
     });
     send(QEvent::KeyPress, Qt::Key_AltGr, kXRightAlt);
@@ -85,69 +85,69 @@ TEST_F(QtLocalKeyEventsTest, NativeCodesBecomeTheStoredOnes)
         std::uint64_t flags;
     };
     const Expected expected[] = {
-        {Type::flagsChanged, keycode::rightOption, option | rightOption},
-        {Type::flagsChanged, keycode::rightOption, 0},
-        {Type::flagsChanged, keycode::leftControl, control | leftControl},
-        {Type::keyDown, 15, control | leftControl},
-        {Type::keyUp, 15, control | leftControl},
-        {Type::flagsChanged, keycode::leftControl, 0},
-        {Type::keyDown, keycode::escape, option | command},
-        {Type::flagsChanged, keycode::function, function},
+        {Type::flagsChanged, keycode::kRightOption, kOption | kRightOption},
+        {Type::flagsChanged, keycode::kRightOption, 0},
+        {Type::flagsChanged, keycode::kLeftControl, kControl | kLeftControl},
+        {Type::keyDown, 15, kControl | kLeftControl},
+        {Type::keyUp, 15, kControl | kLeftControl},
+        {Type::flagsChanged, keycode::kLeftControl, 0},
+        {Type::keyDown, keycode::kEscape, kOption | kCommand},
+        {Type::flagsChanged, keycode::kFunction, kFunction},
     };
-    ASSERT_EQ(seen.size(), std::size(expected));
-    for (std::size_t i = 0; i < seen.size(); ++i) {
+    ASSERT_EQ(m_seen.size(), std::size(expected));
+    for (std::size_t i = 0; i < m_seen.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(seen[i].type, expected[i].type);
-        EXPECT_EQ(seen[i].keyCode, expected[i].keyCode);
-        EXPECT_EQ(seen[i].flags, expected[i].flags);
+        EXPECT_EQ(m_seen[i].type, expected[i].type);
+        EXPECT_EQ(m_seen[i].keyCode, expected[i].keyCode);
+        EXPECT_EQ(m_seen[i].flags, expected[i].flags);
     }
 }
 
 TEST_F(QtLocalKeyEventsTest, AClaimedKeyNeverReachesTheWidgetAndEachEventIsTakenOnce)
 {
     bool claim = true;
-    const int token = keys.addMonitor([&](const KeyEvent& event) {
-        seen.push_back(event);
+    const int token = m_keys.addMonitor([&](const KeyEvent& event) {
+        m_seen.push_back(event);
         return claim;
     });
     send(QEvent::KeyPress, Qt::Key_R, kXR);
-    EXPECT_EQ(target.presses, 0);
+    EXPECT_EQ(m_target.presses, 0);
     claim = false;
     send(QEvent::KeyPress, Qt::Key_R, kXR);
-    EXPECT_EQ(target.presses, 1);
-    EXPECT_EQ(seen.size(), 2u) << "once at the window, not again at the widget";
+    EXPECT_EQ(m_target.presses, 1);
+    EXPECT_EQ(m_seen.size(), 2u) << "once at the window, not again at the widget";
 
     send(QEvent::KeyPress, Qt::Key_unknown, 0);
-    EXPECT_EQ(target.presses, 2) << "a key without a stored code is left to the window";
-    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_EQ(m_target.presses, 2) << "a key without a stored code is left to the window";
+    EXPECT_EQ(m_seen.size(), 2u);
 
-    keys.remove(token);
+    m_keys.remove(token);
     send(QEvent::KeyPress, Qt::Key_R, kXR);
-    EXPECT_EQ(seen.size(), 2u);
-    EXPECT_EQ(target.presses, 3);
+    EXPECT_EQ(m_seen.size(), 2u);
+    EXPECT_EQ(m_target.presses, 3);
 }
 
 TEST_F(QtLocalKeyEventsTest, WhileAMonitorRunsTheWindowsShortcutsStandAside)
 {
-    const int token = keys.addMonitor([](const KeyEvent&) { return true; });
+    const int token = m_keys.addMonitor([](const KeyEvent&) { return true; });
     EXPECT_TRUE(send(QEvent::ShortcutOverride, Qt::Key_R, kXR, Qt::ControlModifier));
-    keys.remove(token);
+    m_keys.remove(token);
     EXPECT_FALSE(send(QEvent::ShortcutOverride, Qt::Key_R, kXR, Qt::ControlModifier));
 }
 
 TEST_F(QtLocalKeyEventsTest, TheFocusLeavingAWindowIsTold)
 {
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&target));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_target));
     int resigned = 0;
-    const int token = keys.addResignObserver([&] { ++resigned; });
+    const int token = m_keys.addResignObserver([&] { ++resigned; });
     QWidget other;
     other.show();
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     EXPECT_EQ(resigned, 1);
-    keys.remove(token);
-    target.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&target));
+    m_keys.remove(token);
+    m_target.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_target));
     EXPECT_EQ(resigned, 1);
 }
 

@@ -9,7 +9,7 @@ using namespace quillon::modifier;
 
 namespace {
 
-constexpr std::uint64_t controlDown = kControl | kLeftControl;
+constexpr std::uint64_t kControlDown = kControl | kLeftControl;
 
 struct Event
 {
@@ -58,13 +58,13 @@ void expectTimes(const std::vector<double>& actual, const std::vector<double>& e
         EXPECT_NEAR(actual[i], expected[i], 0.011) << what << " " << i;
 }
 
-const TalkShortcut fnTalk = TalkShortcut::fnKey();
+const TalkShortcut kFnTalk = TalkShortcut::fnKey();
 
 } // namespace
 
 TEST(HoldKeyDetector, CleanHoldStartsAfterAFifthOfASecondAndEndsAtTheRelease)
 {
-    const Timeline t = play(PointerHoldKey::control, fnTalk, {{0, controlDown}, {0.6, 0}});
+    const Timeline t = play(PointerHoldKey::control, kFnTalk, {{0, kControlDown}, {0.6, 0}});
     expectTimes(t.starts, {0.2}, "starts");
     expectTimes(t.ends, {0.6}, "ends");
     EXPECT_TRUE(t.cancels.empty());
@@ -82,36 +82,36 @@ TEST(HoldKeyDetector, TransitionTable)
     } cases[] = {
         {"released before 0.2 s",
          PointerHoldKey::control,
-         fnTalk,
-         {{0, controlDown}, {0.15, 0}},
+         kFnTalk,
+         {{0, kControlDown}, {0.15, 0}},
          {},
          {},
          {}},
         {"a key within 0.2 s",
          PointerHoldKey::control,
-         fnTalk,
-         {{0, controlDown}, {0.05, std::nullopt, 0}, {0.4, 0}},
+         kFnTalk,
+         {{0, kControlDown}, {0.05, std::nullopt, 0}, {0.4, 0}},
          {},
          {},
          {}},
         {"a chord with Shift",
          PointerHoldKey::control,
-         fnTalk,
-         {{0, controlDown}, {0.1, controlDown | kShift | kLeftShift}, {0.5, 0}},
+         kFnTalk,
+         {{0, kControlDown}, {0.1, kControlDown | kShift | kLeftShift}, {0.5, 0}},
          {},
          {},
          {}},
         {"a key during the hold cancels",
          PointerHoldKey::control,
-         fnTalk,
-         {{0, controlDown}, {0.5, std::nullopt, 0}, {0.8, 0}},
+         kFnTalk,
+         {{0, kControlDown}, {0.5, std::nullopt, 0}, {0.8, 0}},
          {0.2},
          {},
          {0.5}},
         {"Function of the talk key is no chord",
          PointerHoldKey::control,
-         fnTalk,
-         {{0, kFunction}, {0.3, kFunction | controlDown}, {0.9, kFunction}},
+         kFnTalk,
+         {{0, kFunction}, {0.3, kFunction | kControlDown}, {0.9, kFunction}},
          {0.5},
          {0.9},
          {}},
@@ -119,36 +119,36 @@ TEST(HoldKeyDetector, TransitionTable)
          PointerHoldKey::control,
          {kOption, std::nullopt, 61},
          {{0, kOption | kRightOption},
-          {0.3, kOption | kRightOption | controlDown},
+          {0.3, kOption | kRightOption | kControlDown},
           {0.9, kOption | kRightOption}},
          {0.5},
          {0.9},
          {}},
         {"right Option alone for rightOption",
          PointerHoldKey::rightOption,
-         fnTalk,
+         kFnTalk,
          {{0, kOption | kRightOption}, {0.6, 0}},
          {0.2},
          {0.6},
          {}},
         {"left Option does not count for rightOption",
          PointerHoldKey::rightOption,
-         fnTalk,
+         kFnTalk,
          {{0, kOption | kLeftOption}, {0.6, 0}},
          {},
          {},
          {}},
         {"both Option keys spoil rightOption",
          PointerHoldKey::rightOption,
-         fnTalk,
+         kFnTalk,
          {{0, kOption | kLeftOption | kRightOption}, {0.6, 0}},
          {},
          {},
          {}},
         {"two holds",
          PointerHoldKey::control,
-         fnTalk,
-         {{0, controlDown}, {0.5, 0}, {0.7, controlDown}, {1.2, 0}},
+         kFnTalk,
+         {{0, kControlDown}, {0.5, 0}, {0.7, kControlDown}, {1.2, 0}},
          {0.2, 0.9},
          {0.5, 1.2},
          {}},
@@ -157,7 +157,7 @@ TEST(HoldKeyDetector, TransitionTable)
          {kOption, std::uint16_t(49), std::nullopt},
          {{0, kOption | kLeftOption},
           {0.02, std::nullopt, 49},
-          {0.3, kOption | kLeftOption | controlDown},
+          {0.3, kOption | kLeftOption | kControlDown},
           {0.4, std::nullopt, 49},
           {0.45, std::nullopt, 49},
           {0.9, kOption | kLeftOption}},
@@ -166,10 +166,10 @@ TEST(HoldKeyDetector, TransitionTable)
          {}},
         {"released chord modifier re-arms",
          PointerHoldKey::control,
-         fnTalk,
-         {{0, controlDown},
-          {0.3, controlDown | kCommand | kLeftCommand},
-          {0.4, controlDown},
+         kFnTalk,
+         {{0, kControlDown},
+          {0.3, kControlDown | kCommand | kLeftCommand},
+          {0.4, kControlDown},
           {0.9, 0}},
          {0.2, 0.6},
          {0.9},
@@ -186,13 +186,13 @@ TEST(HoldKeyDetector, TransitionTable)
 
 TEST(HoldKeyDetector, LostReleaseEndsAtTheNextTickThatSeesTheKeyUp)
 {
-    const Timeline lost = play(PointerHoldKey::control, fnTalk, {{0, controlDown}}, 1.2,
-                               [](double now) { return now < 0.7 ? controlDown : 0; });
+    const Timeline lost = play(PointerHoldKey::control, kFnTalk, {{0, kControlDown}}, 1.2,
+                               [](double now) { return now < 0.7 ? kControlDown : 0; });
     expectTimes(lost.starts, {0.2}, "starts");
     expectTimes(lost.ends, {0.7}, "ends");
 
-    const Timeline held = play(PointerHoldKey::control, fnTalk, {{0, controlDown}}, 1.2,
-                               [](double) { return controlDown; });
+    const Timeline held = play(PointerHoldKey::control, kFnTalk, {{0, kControlDown}}, 1.2,
+                               [](double) { return kControlDown; });
     expectTimes(held.starts, {0.2}, "starts");
     EXPECT_TRUE(held.ends.empty());
 }

@@ -57,41 +57,42 @@ private:
 class Tracking : public ::testing::Test
 {
 protected:
-    VirtualTime time;
-    std::shared_ptr<platform::MemoryDefaults> store = std::make_shared<platform::MemoryDefaults>();
-    platform::ScopedSettings scopedSettings{store};
-    platform::sim::SimInputEvents input;
-    platform::ScopedInputEvents scopedInput{input};
-    platform::sim::SimDisplays displays;
-    platform::ScopedDisplays scopedDisplays{displays};
-    platform::sim::SimWindowList windows;
-    platform::ScopedWindowList scopedWindows{windows};
+    VirtualTime m_time;
+    std::shared_ptr<platform::MemoryDefaults> m_store =
+        std::make_shared<platform::MemoryDefaults>();
+    platform::ScopedSettings m_scopedSettings{m_store};
+    platform::sim::SimInputEvents m_input;
+    platform::ScopedInputEvents m_scopedInput{m_input};
+    platform::sim::SimDisplays m_displays;
+    platform::ScopedDisplays m_scopedDisplays{m_displays};
+    platform::sim::SimWindowList m_windows;
+    platform::ScopedWindowList m_scopedWindows{m_windows};
 
-    const QRectF main{0, 0, 1000, 800};
-    const OtherScreen lg{7, QRectF(1000, 0, 500, 400), QStringLiteral("LG"), QSize(1000, 800)};
-    std::shared_ptr<OverlaySpy> mainOverlay = std::make_shared<OverlaySpy>(main);
-    std::shared_ptr<OverlaySpy> lgOverlay = std::make_shared<OverlaySpy>(lg.bounds);
+    const QRectF m_main{0, 0, 1000, 800};
+    const OtherScreen m_lg{7, QRectF(1000, 0, 500, 400), QStringLiteral("LG"), QSize(1000, 800)};
+    std::shared_ptr<OverlaySpy> m_mainOverlay = std::make_shared<OverlaySpy>(m_main);
+    std::shared_ptr<OverlaySpy> m_lgOverlay = std::make_shared<OverlaySpy>(m_lg.bounds);
 
-    bool trusted = false;
-    std::function<bool(qint64)> settling = [](qint64) { return false; };
-    std::function<std::optional<QString>(QPointF)> selection = [](QPointF) {
+    bool m_trusted = false;
+    std::function<bool(qint64)> m_settling = [](qint64) { return false; };
+    std::function<std::optional<QString>(QPointF)> m_selection = [](QPointF) {
         return std::optional<QString>();
     };
     // The virtual times of the selection reads.
-    std::vector<double> selectionReads;
-    std::vector<double> onPressTimes;
-    std::shared_ptr<InputTracker> tracker;
-    double startedAt = 0;
+    std::vector<double> m_selectionReads;
+    std::vector<double> m_onPressTimes;
+    std::shared_ptr<InputTracker> m_tracker;
+    double m_startedAt = 0;
 
     InputTracker::Desktop desktop()
     {
         InputTracker::Desktop d = InputTracker::Desktop::real();
-        d.trusted = [this] { return trusted; };
+        d.trusted = [this] { return m_trusted; };
         d.prepareWebAccess = [](qint64) {};
-        d.isSettling = [this](qint64 pid) { return settling(pid); };
+        d.isSettling = [this](qint64 pid) { return m_settling(pid); };
         d.selectedText = [this](QPointF p) {
-            selectionReads.push_back(time.now());
-            return selection(p);
+            m_selectionReads.push_back(m_time.now());
+            return m_selection(p);
         };
         d.elementLabel = [](QPointF, double radius) -> std::optional<QString> {
             QString label = QStringLiteral("button「OK」 r=");
@@ -104,20 +105,20 @@ protected:
     void start(PointerMode mode = PointerMode::automatic)
     {
         PointerMode::save(mode);
-        displays.setPointer(QPointF(500, 500));
-        tracker = InputTracker::make(desktop());
-        tracker->onPress = [this](double t) { onPressTimes.push_back(t); };
-        startedAt = time.now();
-        tracker->start(mainOverlay, {{lg, lgOverlay}}, startedAt, main);
+        m_displays.setPointer(QPointF(500, 500));
+        m_tracker = InputTracker::make(desktop());
+        m_tracker->onPress = [this](double t) { m_onPressTimes.push_back(t); };
+        m_startedAt = m_time.now();
+        m_tracker->start(m_mainOverlay, {{m_lg, m_lgOverlay}}, m_startedAt, m_main);
     }
 
-    void pointerTo(QPointF p) { displays.setPointer(p); }
+    void pointerTo(QPointF p) { m_displays.setPointer(p); }
     void post(PointerEvent::Type type, QPointF p, int button = mousebutton::kLeft,
               std::uint64_t flags = 0)
     {
         pointerTo(p);
-        input.postPointer(
-            {.type = type, .button = button, .position = p, .flags = flags, .time = time.now()});
+        m_input.postPointer(
+            {.type = type, .button = button, .position = p, .flags = flags, .time = m_time.now()});
     }
     void press(QPointF p, int button = mousebutton::kLeft, std::uint64_t flags = 0)
     {
@@ -132,9 +133,9 @@ protected:
     std::vector<InputEvent> stop()
     {
         std::optional<std::vector<InputEvent>> result;
-        spawn(time.main(), tracker->stop(),
+        spawn(m_time.main(), m_tracker->stop(),
               [&](std::vector<InputEvent> events) { result = std::move(events); });
-        time.advance(5);
+        m_time.advance(5);
         EXPECT_TRUE(result.has_value());
         return result.value_or(std::vector<InputEvent>{});
     }
@@ -175,12 +176,12 @@ TEST_F(Tracking, ClickOrDragAtSixPoints)
     for (const Case& each : {Case{6.0, Kind::click}, Case{6.01, Kind::drag}}) {
         SCOPED_TRACE(each.distance);
         start();
-        time.advance(1);
+        m_time.advance(1);
         press({100, 100});
-        const double pressT = time.now() - startedAt;
-        time.advance(0.2);
+        const double pressT = m_time.now() - m_startedAt;
+        m_time.advance(0.2);
         dragTo({100 + each.distance, 100});
-        time.advance(0.2);
+        m_time.advance(0.2);
         release({100 + each.distance, 100});
         const std::vector<InputEvent> events = withoutMoves(stop());
         ASSERT_EQ(events.size(), 1u);
@@ -195,36 +196,36 @@ TEST_F(Tracking, ClickOrDragAtSixPoints)
             EXPECT_DOUBLE_EQ(*e.endX, (100 + each.distance) / 1000);
             ASSERT_TRUE(e.path);
             EXPECT_EQ(e.path->size(), 3u); // press, the sample 0.2 s on, release
-            EXPECT_EQ(mainOverlay->rings, 1);
+            EXPECT_EQ(m_mainOverlay->rings, 1);
         } else {
             EXPECT_EQ(e.clickCount, 1);
-            EXPECT_EQ(mainOverlay->clicks.size(), 1u);
+            EXPECT_EQ(m_mainOverlay->clicks.size(), 1u);
         }
-        EXPECT_EQ(onPressTimes, std::vector<double>{pressT});
-        onPressTimes.clear();
-        mainOverlay->clicks.clear();
+        EXPECT_EQ(m_onPressTimes, std::vector<double>{pressT});
+        m_onPressTimes.clear();
+        m_mainOverlay->clicks.clear();
     }
 }
 
 TEST_F(Tracking, ButtonsOfClicks)
 {
-    windows.setWindows({window(4242, "Editor", QRectF(0, 0, 1000, 800))});
-    store->setInteger("mouseTalkButton", 2);
+    m_windows.setWindows({window(4242, "Editor", QRectF(0, 0, 1000, 800))});
+    m_store->setInteger("mouseTalkButton", 2);
     start();
-    time.advance(1);
+    m_time.advance(1);
     press({10, 10}, mousebutton::kLeft, modifier::kControl);
     release({10, 10});
-    time.advance(2);
+    m_time.advance(2);
     press({20, 20}, mousebutton::kRight);
-    time.advance(2);
+    m_time.advance(2);
     press({30, 30}, mousebutton::kMiddle); // the mouse talk key
-    time.advance(2);
+    m_time.advance(2);
     press({40, 40}, mousebutton::kBack);
-    time.advance(2);
+    m_time.advance(2);
     // Right Ctrl is the talk key, held through the dictation: no Control of the click.
     press({50, 50}, mousebutton::kLeft, modifier::kControl | modifier::kRightControl);
     release({50, 50});
-    time.advance(2);
+    m_time.advance(2);
     press({60, 60}, mousebutton::kLeft,
           modifier::kControl | modifier::kRightControl | modifier::kLeftControl);
     release({60, 60});
@@ -266,16 +267,16 @@ TEST_F(Tracking, DoubleClickReplacesTheClickBefore)
     for (const Case& each : cases) {
         SCOPED_TRACE(each.label);
         start();
-        time.advance(1);
+        m_time.advance(1);
         press(each.first);
         release(each.first);
         if (each.moveBetween) {
             pointerTo({700, 700});
-            time.advance(0.15);
+            m_time.advance(0.15);
             pointerTo(each.first);
-            time.advance(each.gap - 0.15);
+            m_time.advance(each.gap - 0.15);
         } else {
-            time.advance(each.gap);
+            m_time.advance(each.gap);
         }
         // The desktop's click count: the second press counts as a double click.
         MonitoredEvent second{.type = each.secondButton == mousebutton::kLeft
@@ -283,9 +284,9 @@ TEST_F(Tracking, DoubleClickReplacesTheClickBefore)
                                           : MonitoredEvent::Type::rightMouseDown,
                               .location = each.second,
                               .clickCount = 2};
-        tracker->dispatch(second);
+        m_tracker->dispatch(second);
         second.type = MonitoredEvent::Type::leftMouseUp;
-        tracker->dispatch(second);
+        m_tracker->dispatch(second);
         const std::vector<InputEvent> events = withoutMoves(stop());
         ASSERT_EQ(events.size(), each.clicks);
         EXPECT_EQ(events.back().clickCount, 2);
@@ -296,11 +297,11 @@ TEST_F(Tracking, DoubleClickReplacesTheClickBefore)
 TEST_F(Tracking, TheDesktopsPressesCountUpToDoubleClicks)
 {
     start();
-    time.advance(1);
+    m_time.advance(1);
     for (int i = 0; i < 3; ++i) {
         press({300, 300});
         release({300, 300});
-        time.advance(0.2);
+        m_time.advance(0.2);
     }
     const std::vector<InputEvent> events = withoutMoves(stop());
     ASSERT_EQ(events.size(), 1u);
@@ -310,26 +311,26 @@ TEST_F(Tracking, TheDesktopsPressesCountUpToDoubleClicks)
 TEST_F(Tracking, HoldModeIgnoresPressesWithoutTheHoldKey)
 {
     start(PointerMode::hold);
-    time.advance(1);
+    m_time.advance(1);
     press({100, 100});
     dragTo({200, 200});
     release({200, 200});
-    EXPECT_TRUE(onPressTimes.empty());
-    EXPECT_EQ(mainOverlay->rings, 0);
+    EXPECT_TRUE(m_onPressTimes.empty());
+    EXPECT_EQ(m_mainOverlay->rings, 0);
 
     // Left Option alone, held past 0.2 s, starts a hold; presses count during it.
     const std::uint64_t option = modifier::kOption | modifier::kLeftOption;
-    input.setPhysicalModifierFlags(option);
-    input.postKey({.type = platform::KeyEvent::Type::flagsChanged,
-                   .keyCode = keycode::kLeftOption,
-                   .flags = option,
-                   .time = time.now()});
-    time.advance(0.5);
-    ASSERT_TRUE(tracker->hold() && tracker->hold()->holding());
+    m_input.setPhysicalModifierFlags(option);
+    m_input.postKey({.type = platform::KeyEvent::Type::flagsChanged,
+                     .keyCode = keycode::kLeftOption,
+                     .flags = option,
+                     .time = m_time.now()});
+    m_time.advance(0.5);
+    ASSERT_TRUE(m_tracker->hold() && m_tracker->hold()->holding());
     press({300, 300});
     release({300, 300});
     pointerTo({320, 300});
-    time.advance(0.3);
+    m_time.advance(0.3);
     // Stopping during the hold records the span so far.
     const std::vector<InputEvent> events = withoutMoves(stop());
     ASSERT_EQ(events.size(), 2u);
@@ -343,16 +344,16 @@ TEST_F(Tracking, OnlyTheUsersKeysSpoilAHoldOfThePointerKey)
     using Origin = platform::KeyEvent::Origin;
     using KeyType = platform::KeyEvent::Type;
     constexpr std::uint16_t kKeyA = 0;
-    const std::uint64_t option = modifier::option | modifier::leftOption;
+    const std::uint64_t option = modifier::kOption | modifier::kLeftOption;
     // Shift: the talk key may hold Control itself, which a hold then lets pass.
-    const std::uint64_t optionShift = option | modifier::shift | modifier::leftShift;
+    const std::uint64_t optionShift = option | modifier::kShift | modifier::kLeftShift;
     auto key = [&](KeyType type, std::uint16_t code, std::uint64_t flags, Origin origin) {
         return [=, this] {
-            input.postKey({.type = type,
-                           .keyCode = code,
-                           .flags = flags,
-                           .time = time.now(),
-                           .origin = origin});
+            m_input.postKey({.type = type,
+                             .keyCode = code,
+                             .flags = flags,
+                             .time = m_time.now(),
+                             .origin = origin});
         };
     };
     const struct
@@ -363,23 +364,24 @@ TEST_F(Tracking, OnlyTheUsersKeysSpoilAHoldOfThePointerKey)
     } cases[] = {
         {"the user types a key", key(KeyType::keyDown, kKeyA, option, Origin::outside), false},
         {"the user adds Shift",
-         key(KeyType::flagsChanged, keycode::leftShift, optionShift, Origin::outside), false},
+         key(KeyType::flagsChanged, keycode::kLeftShift, optionShift, Origin::outside), false},
         {"this program's key", key(KeyType::keyDown, kKeyA, option, Origin::thisProcess), true},
         {"this program's Shift",
-         key(KeyType::flagsChanged, keycode::leftShift, optionShift, Origin::thisProcess), true},
-        {"this program pastes", [&] { input.postKeystroke(keycode::v, modifier::command); }, true},
+         key(KeyType::flagsChanged, keycode::kLeftShift, optionShift, Origin::thisProcess), true},
+        {"this program pastes", [&] { m_input.postKeystroke(keycode::kV, modifier::kCommand); },
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         start(PointerMode::hold);
-        input.setPhysicalModifierFlags(option);
-        key(KeyType::flagsChanged, keycode::leftOption, option, Origin::outside)();
-        time.advance(0.5);
-        ASSERT_TRUE(tracker->hold() && tracker->hold()->holding());
+        m_input.setPhysicalModifierFlags(option);
+        key(KeyType::flagsChanged, keycode::kLeftOption, option, Origin::outside)();
+        m_time.advance(0.5);
+        ASSERT_TRUE(m_tracker->hold() && m_tracker->hold()->holding());
         c.press();
-        time.advance(0.1);
-        EXPECT_EQ(tracker->hold()->holding(), c.stillHolding);
-        input.setPhysicalModifierFlags(0);
+        m_time.advance(0.1);
+        EXPECT_EQ(m_tracker->hold()->holding(), c.stillHolding);
+        m_input.setPhysicalModifierFlags(0);
         stop();
     }
 }
@@ -396,48 +398,48 @@ TEST_F(Tracking, FrameTickLightsOnlyTheDisplayUnderAHold)
          {Case{PointerMode::off, true, false}, Case{PointerMode::hold, false, false},
           Case{PointerMode::hold, true, true}}) {
         SCOPED_TRACE(PointerMode(each.mode).rawValue().toStdString());
-        mainOverlay->litFrames.clear();
-        lgOverlay->litFrames.clear();
+        m_mainOverlay->litFrames.clear();
+        m_lgOverlay->litFrames.clear();
         start(each.mode);
         pointerTo({1200, 100}); // on the other display
         if (each.holdKey) {
             const std::uint64_t option = modifier::kOption | modifier::kLeftOption;
-            input.setPhysicalModifierFlags(option);
-            input.postKey({.type = platform::KeyEvent::Type::flagsChanged,
-                           .keyCode = keycode::kLeftOption,
-                           .flags = option,
-                           .time = time.now()});
+            m_input.setPhysicalModifierFlags(option);
+            m_input.postKey({.type = platform::KeyEvent::Type::flagsChanged,
+                             .keyCode = keycode::kLeftOption,
+                             .flags = option,
+                             .time = m_time.now()});
         }
-        time.advance(1);
-        const std::vector<bool>& lg = lgOverlay->litFrames;
+        m_time.advance(1);
+        const std::vector<bool>& lg = m_lgOverlay->litFrames;
         EXPECT_EQ(std::count(lg.begin(), lg.end(), true) > 0, each.litSomewhere);
-        EXPECT_EQ(std::count(mainOverlay->litFrames.begin(), mainOverlay->litFrames.end(), true),
-                  0);
+        EXPECT_EQ(
+            std::count(m_mainOverlay->litFrames.begin(), m_mainOverlay->litFrames.end(), true), 0);
         // Every overlay gets every frame, about 60 a second.
-        EXPECT_NEAR(double(mainOverlay->litFrames.size()), 60, 2);
-        EXPECT_EQ(mainOverlay->litFrames.size(), lg.size());
-        input.setPhysicalModifierFlags(0);
+        EXPECT_NEAR(double(m_mainOverlay->litFrames.size()), 60, 2);
+        EXPECT_EQ(m_mainOverlay->litFrames.size(), lg.size());
+        m_input.setPhysicalModifierFlags(0);
         stop();
-        EXPECT_TRUE(mainOverlay->orderedOut && lgOverlay->orderedOut);
+        EXPECT_TRUE(m_mainOverlay->orderedOut && m_lgOverlay->orderedOut);
     }
 }
 
 TEST_F(Tracking, LitShotsOfAnotherDisplayAtMostEveryFifthOfASecond)
 {
-    displays.setDisplays({{1, "Main", main, 1, true}, {lg.id, "LG", lg.bounds, 2, false}});
+    m_displays.setDisplays({{1, "Main", m_main, 1, true}, {m_lg.id, "LG", m_lg.bounds, 2, false}});
     QTemporaryDir session;
     start(PointerMode::hold);
-    tracker->screenShots = ScreenShots::make(session.path(), {lg});
+    m_tracker->screenShots = ScreenShots::make(session.path(), {m_lg});
     const std::uint64_t option = modifier::kOption | modifier::kLeftOption;
-    input.setPhysicalModifierFlags(option);
-    input.postKey({.type = platform::KeyEvent::Type::flagsChanged,
-                   .keyCode = keycode::kLeftOption,
-                   .flags = option,
-                   .time = time.now()});
+    m_input.setPhysicalModifierFlags(option);
+    m_input.postKey({.type = platform::KeyEvent::Type::flagsChanged,
+                     .keyCode = keycode::kLeftOption,
+                     .flags = option,
+                     .time = m_time.now()});
     pointerTo({1200, 100}); // lit on the other display
-    time.advance(1.2);
+    m_time.advance(1.2);
     pointerTo({500, 400}); // lit on the recorded display: no lit shots
-    time.advance(1.0);
+    m_time.advance(1.0);
     const QStringList lits =
         QDir(session.filePath(SessionFiles::kStillScreens)).entryList({"lit-*.jpg"});
     // The hold starts 0.2 s in; from then on one lit shot every 0.2 s while over the LG.
@@ -454,14 +456,14 @@ TEST_F(Tracking, LitShotsOfAnotherDisplayAtMostEveryFifthOfASecond)
 
 TEST_F(Tracking, TheEffectSettingSwitchesTheOverlaysAtStartAndRefresh)
 {
-    store->setBool("pointerEffect", false);
+    m_store->setBool("pointerEffect", false);
     start();
-    EXPECT_FALSE(mainOverlay->isActive());
-    EXPECT_FALSE(lgOverlay->isActive());
-    store->setBool("pointerEffect", true);
-    tracker->refresh();
-    EXPECT_TRUE(mainOverlay->isActive());
-    EXPECT_TRUE(lgOverlay->isActive());
+    EXPECT_FALSE(m_mainOverlay->isActive());
+    EXPECT_FALSE(m_lgOverlay->isActive());
+    m_store->setBool("pointerEffect", true);
+    m_tracker->refresh();
+    EXPECT_TRUE(m_mainOverlay->isActive());
+    EXPECT_TRUE(m_lgOverlay->isActive());
     stop();
 }
 
@@ -469,11 +471,11 @@ TEST_F(Tracking, MovesAreSampledOverTheRecordedDisplayOnly)
 {
     start();
     pointerTo({100, 100});
-    time.advance(0.55); // five ticks at rest: one move
+    m_time.advance(0.55); // five ticks at rest: one move
     pointerTo({1200, 100});
-    time.advance(0.5); // on the other display: none
+    m_time.advance(0.5); // on the other display: none
     pointerTo({200, 100});
-    time.advance(0.1);
+    m_time.advance(0.1);
     const std::vector<InputEvent> events = stop();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].toJson().size(), 4u);
@@ -483,7 +485,7 @@ TEST_F(Tracking, MovesAreSampledOverTheRecordedDisplayOnly)
 TEST_F(Tracking, AnOtherDisplayDragCarriesThatDisplay)
 {
     start();
-    time.advance(1);
+    m_time.advance(1);
     press({1100, 100});
     dragTo({1200, 200});
     release({1200, 200});
@@ -494,8 +496,8 @@ TEST_F(Tracking, AnOtherDisplayDragCarriesThatDisplay)
     EXPECT_DOUBLE_EQ(*events[0].endY, 0.5);
     EXPECT_EQ(events[0].screen, QStringLiteral("LG"));
     EXPECT_EQ(events[0].screenSize, (std::vector<double>{1000, 800}));
-    EXPECT_EQ(lgOverlay->rings, 1);
-    EXPECT_TRUE(onPressTimes.empty());
+    EXPECT_EQ(m_lgOverlay->rings, 1);
+    EXPECT_TRUE(m_onPressTimes.empty());
 }
 
 TEST(CaptureEvents, TheWindowReachesBackToPendingLookups)
@@ -558,19 +560,19 @@ TEST(CaptureEvents, AtMostFourPasses)
 
 TEST_F(Tracking, FactsOfADoubleClickWaitForSettlingWebContent)
 {
-    trusted = true;
-    windows.setWindows({window(4242, "Browser", QRectF(0, 0, 1000, 800))});
-    settling = [](qint64 pid) { return pid == 4242; };
+    m_trusted = true;
+    m_windows.setWindows({window(4242, "Browser", QRectF(0, 0, 1000, 800))});
+    m_settling = [](qint64 pid) { return pid == 4242; };
     start();
-    time.advance(1);
+    m_time.advance(1);
     press({300, 300});
     release({300, 300});
     press({300, 300});
     release({300, 300});
-    const double released = time.now();
+    const double released = m_time.now();
     const std::vector<InputEvent> events = withoutMoves(stop());
     std::vector<double> after;
-    for (double at : selectionReads)
+    for (double at : m_selectionReads)
         after.push_back(std::round((at - released) * 100) / 100);
     EXPECT_EQ(after, (std::vector<double>{0.2, 1.0, 2.0, 3.0}));
     ASSERT_EQ(events.size(), 1u);
@@ -580,19 +582,19 @@ TEST_F(Tracking, FactsOfADoubleClickWaitForSettlingWebContent)
 
 TEST_F(Tracking, ALeftOverSelectionIsReadAgainAndMarkedStale)
 {
-    trusted = true;
-    selection = [](QPointF) { return std::optional(QStringLiteral("the same words")); };
+    m_trusted = true;
+    m_selection = [](QPointF) { return std::optional(QStringLiteral("the same words")); };
     start();
-    time.advance(1);
+    m_time.advance(1);
     press({100, 100});
     dragTo({200, 100});
     release({200, 100});
-    time.advance(1);
+    m_time.advance(1);
     press({150, 300}); // the next drag ends 100 points from the first
     dragTo({200, 300});
     release({200, 300});
-    const double released = time.now();
-    time.advance(2);
+    const double released = m_time.now();
+    m_time.advance(2);
     // Within 40 points of the last read: not stale.
     press({190, 280});
     dragTo({230, 290});
@@ -604,34 +606,35 @@ TEST_F(Tracking, ALeftOverSelectionIsReadAgainAndMarkedStale)
     EXPECT_EQ(events[1].selectionStale, true);
     EXPECT_FALSE(events[2].selectionStale);
     // The second drag was read at 0.2 s and three more times, 0.3 s apart.
-    ASSERT_EQ(selectionReads.size(), 6u);
-    EXPECT_NEAR(selectionReads[4] - released, 1.1, 1e-9);
+    ASSERT_EQ(m_selectionReads.size(), 6u);
+    EXPECT_NEAR(m_selectionReads[4] - released, 1.1, 1e-9);
     EXPECT_FALSE(events[0].element); // drags ask for no element
 }
 
 TEST_F(Tracking, FactsLaterThanTheStopsCapAreDropped)
 {
-    trusted = true;
-    windows.setWindows({window(4242, "Browser", QRectF(0, 0, 1000, 800))});
+    m_trusted = true;
+    m_windows.setWindows({window(4242, "Browser", QRectF(0, 0, 1000, 800))});
     // Settling for three reads, then a selection that looks left over: delivered at 3.9 s.
-    settling = [this](qint64) { return selectionReads.size() < 4; };
-    selection = [this](QPointF) {
-        return selectionReads.size() < 4 ? std::nullopt : std::optional(QStringLiteral("old"));
+    m_settling = [this](qint64) { return m_selectionReads.size() < 4; };
+    m_selection = [this](QPointF) {
+        return m_selectionReads.size() < 4 ? std::nullopt : std::optional(QStringLiteral("old"));
     };
     start();
-    tracker->dispatch({.type = MonitoredEvent::Type::leftMouseDown, .location = QPointF(10, 10)});
-    tracker->dispatch(
+    m_tracker->dispatch({.type = MonitoredEvent::Type::leftMouseDown, .location = QPointF(10, 10)});
+    m_tracker->dispatch(
         {.type = MonitoredEvent::Type::leftMouseDragged, .location = QPointF(90, 10)});
-    tracker->dispatch({.type = MonitoredEvent::Type::leftMouseUp, .location = QPointF(90, 10)});
-    time.advance(4); // a first selection read at (90, 10)
-    ASSERT_EQ(tracker->factResults().size(), 1u);
-    tracker->dispatch({.type = MonitoredEvent::Type::leftMouseDown, .location = QPointF(10, 500)});
-    tracker->dispatch(
+    m_tracker->dispatch({.type = MonitoredEvent::Type::leftMouseUp, .location = QPointF(90, 10)});
+    m_time.advance(4); // a first selection read at (90, 10)
+    ASSERT_EQ(m_tracker->factResults().size(), 1u);
+    m_tracker->dispatch(
+        {.type = MonitoredEvent::Type::leftMouseDown, .location = QPointF(10, 500)});
+    m_tracker->dispatch(
         {.type = MonitoredEvent::Type::leftMouseDragged, .location = QPointF(90, 500)});
-    tracker->dispatch({.type = MonitoredEvent::Type::leftMouseUp, .location = QPointF(90, 500)});
-    selectionReads.clear();
+    m_tracker->dispatch({.type = MonitoredEvent::Type::leftMouseUp, .location = QPointF(90, 500)});
+    m_selectionReads.clear();
     const std::vector<InputEvent> events = withoutMoves(stop());
     ASSERT_EQ(events.size(), 2u);
     EXPECT_FALSE(events[1].selectedText);
-    EXPECT_EQ(tracker->factResults().size(), 2u); // it came, after the stop had gone on
+    EXPECT_EQ(m_tracker->factResults().size(), 2u); // it came, after the stop had gone on
 }

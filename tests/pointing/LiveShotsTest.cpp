@@ -28,15 +28,15 @@ QImage frame(QColor colour)
 class LiveShotsTest : public ::testing::Test
 {
 protected:
-    VirtualTime time;
-    platform::sim::SimTextRecognizer recognizer;
-    platform::ScopedTextRecognizer scopedRecognizer{recognizer};
-    std::shared_ptr<LiveShots> shots = LiveShots::make();
-    int captures = 0;
-    QImage next = frame(Qt::blue);
-    LiveShots::Capture capture = [this](double) {
-        ++captures;
-        return next;
+    VirtualTime m_time;
+    platform::sim::SimTextRecognizer m_recognizer;
+    platform::ScopedTextRecognizer m_scopedRecognizer{m_recognizer};
+    std::shared_ptr<LiveShots> m_shots = LiveShots::make();
+    int m_captures = 0;
+    QImage m_next = frame(Qt::blue);
+    LiveShots::Capture m_capture = [this](double) {
+        ++m_captures;
+        return m_next;
     };
 };
 
@@ -52,13 +52,13 @@ TEST_F(LiveShotsTest, AnEventIsCapturedOnlyInTheWindowAfterItEnds)
     };
     for (const Case& each : {Case{10.10, false}, Case{10.56, false}, Case{10.15, true}}) {
         SCOPED_TRACE(each.now);
-        shots->captureRecent({drag}, capture, each.now);
-        EXPECT_EQ(shots->shot(LiveShots::key(drag)).has_value(), each.captured);
+        m_shots->captureRecent({drag}, m_capture, each.now);
+        EXPECT_EQ(m_shots->shot(LiveShots::key(drag)).has_value(), each.captured);
     }
     EXPECT_EQ(LiveShots::key(drag), QStringLiteral("drag@9000"));
     // Already captured: the next pass takes nothing.
-    shots->captureRecent({drag}, capture, 10.2);
-    EXPECT_EQ(captures, 1);
+    m_shots->captureRecent({drag}, m_capture, 10.2);
+    EXPECT_EQ(m_captures, 1);
 }
 
 TEST_F(LiveShotsTest, OneCapturePerPassAndAClickUsesItsPressFrame)
@@ -66,63 +66,63 @@ TEST_F(LiveShotsTest, OneCapturePerPassAndAClickUsesItsPressFrame)
     const InputEvent click = event(Kind::click, 5.0);
     const InputEvent point = event(Kind::point, 4.0, 5.1);
     const InputEvent scroll = event(Kind::scroll, 5.05);
-    shots->notePress(frame(Qt::red), 5.0);
-    shots->captureRecent({point, click, scroll}, capture, 5.2);
-    EXPECT_EQ(captures, 1);
-    EXPECT_EQ(shots->pressCount(), 0u);
-    EXPECT_EQ(shots->shot(LiveShots::key(click))->image->pixelColor(0, 0), QColor(Qt::red));
-    EXPECT_EQ(shots->shot(LiveShots::key(point))->image->pixelColor(0, 0), QColor(Qt::blue));
-    EXPECT_TRUE(shots->shot(LiveShots::key(scroll)));
+    m_shots->notePress(frame(Qt::red), 5.0);
+    m_shots->captureRecent({point, click, scroll}, m_capture, 5.2);
+    EXPECT_EQ(m_captures, 1);
+    EXPECT_EQ(m_shots->pressCount(), 0u);
+    EXPECT_EQ(m_shots->shot(LiveShots::key(click))->image->pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(m_shots->shot(LiveShots::key(point))->image->pixelColor(0, 0), QColor(Qt::blue));
+    EXPECT_TRUE(m_shots->shot(LiveShots::key(scroll)));
 
     // No frame yet: the pass ends; events on other displays never get one.
     InputEvent elsewhere = event(Kind::click, 7.0);
     elsewhere.screen = QStringLiteral("LG");
-    next = QImage();
-    shots->captureRecent({event(Kind::click, 7.0), elsewhere}, capture, 7.1);
-    EXPECT_FALSE(shots->shot(QStringLiteral("click@7000")));
+    m_next = QImage();
+    m_shots->captureRecent({event(Kind::click, 7.0), elsewhere}, m_capture, 7.1);
+    EXPECT_FALSE(m_shots->shot(QStringLiteral("click@7000")));
 }
 
 TEST_F(LiveShotsTest, AtMostEightPressFramesTheLatestKept)
 {
     for (int i = 0; i < 9; ++i)
-        shots->notePress(frame(Qt::green), 1.0 + i);
-    EXPECT_EQ(shots->pressCount(), 8u);
-    shots->captureRecent({event(Kind::click, 1.0)}, capture, 1.1);
-    EXPECT_EQ(captures, 1); // the first press's frame was dropped
+        m_shots->notePress(frame(Qt::green), 1.0 + i);
+    EXPECT_EQ(m_shots->pressCount(), 8u);
+    m_shots->captureRecent({event(Kind::click, 1.0)}, m_capture, 1.1);
+    EXPECT_EQ(m_captures, 1); // the first press's frame was dropped
 }
 
 TEST_F(LiveShotsTest, BackgroundWorkRecognisesAndCompressesAndAMovedPointIsTakenAgain)
 {
-    recognizer.setLines({{"Hello", QRectF(0, 0, 20, 10), 0.9}});
+    m_recognizer.setLines({{"Hello", QRectF(0, 0, 20, 10), 0.9}});
     InputEvent point = event(Kind::point, 1.0, 2.0);
-    shots->captureRecent({point}, capture, 2.1);
+    m_shots->captureRecent({point}, m_capture, 2.1);
     point.endT = 2.2; // the gesture went on
-    shots->captureRecent({point}, capture, 2.3);
-    EXPECT_EQ(captures, 2);
-    time.runPending();
-    const std::optional<LiveShots::Shot> shot = shots->shot(LiveShots::key(point));
+    m_shots->captureRecent({point}, m_capture, 2.3);
+    EXPECT_EQ(m_captures, 2);
+    m_time.runPending();
+    const std::optional<LiveShots::Shot> shot = m_shots->shot(LiveShots::key(point));
     ASSERT_TRUE(shot && shot->jpeg && shot->ocr);
     EXPECT_DOUBLE_EQ(shot->captureT, 2.2);
     EXPECT_FALSE(shot->image);
-    const std::optional<LiveShots::Recognized> read = shots->recognizeText(point);
+    const std::optional<LiveShots::Recognized> read = m_shots->recognizeText(point);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->image.size(), QSize(40, 30));
     ASSERT_EQ(read->lines.size(), 1u);
     EXPECT_EQ(read->lines[0].text, QStringLiteral("Hello"));
     // The older end no longer finds a shot.
     point.endT = 2.0;
-    EXPECT_FALSE(shots->recognizeText(point));
+    EXPECT_FALSE(m_shots->recognizeText(point));
 }
 
 TEST_F(LiveShotsTest, AfterTheStopNothingIsCapturedAndStoredShotsAreRead)
 {
     const InputEvent click = event(Kind::click, 3.0);
-    shots->captureRecent({click}, capture, 3.1);
-    shots->stop();
-    time.runPending(); // the queued work finds the cache stopped
-    shots->captureRecent({event(Kind::click, 3.2)}, capture, 3.3);
-    EXPECT_EQ(captures, 1);
-    const std::optional<LiveShots::Recognized> read = shots->recognizeText(click);
+    m_shots->captureRecent({click}, m_capture, 3.1);
+    m_shots->stop();
+    m_time.runPending(); // the queued work finds the cache stopped
+    m_shots->captureRecent({event(Kind::click, 3.2)}, m_capture, 3.3);
+    EXPECT_EQ(m_captures, 1);
+    const std::optional<LiveShots::Recognized> read = m_shots->recognizeText(click);
     ASSERT_TRUE(read);
     EXPECT_TRUE(read->lines.empty());
 }
@@ -133,14 +133,14 @@ TEST_F(LiveShotsTest, AfterTheStopNothingIsCapturedAndStoredShotsAreRead)
 TEST_F(LiveShotsTest, AfterAQuitTheBackgroundWorkLeavesTheShot)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    recognizer.setLines({{"Hello", QRectF(0, 0, 20, 10), 0.9}});
+    m_recognizer.setLines({{"Hello", QRectF(0, 0, 20, 10), 0.9}});
     const InputEvent click = event(Kind::click, 3.0);
     EXPECT_EXIT(
         {
-            shots->captureRecent({click}, capture, 3.1);
+            m_shots->captureRecent({click}, m_capture, 3.1);
             platform::abandonTextRecognition();
-            time.runPending();
-            const std::optional<LiveShots::Shot> shot = shots->shot(LiveShots::key(click));
+            m_time.runPending();
+            const std::optional<LiveShots::Shot> shot = m_shots->shot(LiveShots::key(click));
             std::exit(shot && shot->image && !shot->jpeg && !shot->ocr ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");

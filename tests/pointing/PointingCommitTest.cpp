@@ -11,8 +11,8 @@ using GestureSample = PointingTracker::GestureSample;
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
-constexpr double step = 1.0 / 120;
+constexpr double kPi = std::numbers::pi;
+constexpr double kStep = 1.0 / 120;
 
 struct Recorder
 {
@@ -30,7 +30,7 @@ struct Recorder
     }
     void feed(const motion::Path& path, double until)
     {
-        for (; t <= until; t += step) {
+        for (; t <= until; t += kStep) {
             tracker.add(path(t), t, true);
             if (!firstLit && tracker.isLit())
                 firstLit = t;
@@ -39,7 +39,7 @@ struct Recorder
     // Feeds until the laser first lights, then `extra` seconds more.
     void feedUntilLit(const motion::Path& path, double extra)
     {
-        for (; !firstLit && t < 5; t += step) {
+        for (; !firstLit && t < 5; t += kStep) {
             tracker.add(path(t), t, true);
             if (tracker.isLit())
                 firstLit = t;
@@ -50,13 +50,13 @@ struct Recorder
 
 QPointF shake(double t)
 {
-    return {800 + 25 * std::sin(5 * pi * t), 500};
+    return {800 + 25 * std::sin(5 * kPi * t), 500};
 }
 
 std::vector<GestureSample> samples(const motion::Path& path, double from, double to)
 {
     std::vector<GestureSample> g;
-    for (double t = from; t <= to; t += step)
+    for (double t = from; t <= to; t += kStep)
         g.push_back({t, path(t), 0.5});
     return g;
 }
@@ -66,7 +66,7 @@ std::vector<GestureSample> samples(const motion::Path& path, double from, double
 TEST(PointingCommit, ShortLightCutByAPressIsNotDelivered)
 {
     Recorder r;
-    r.feedUntilLit(shake, 0.1 - step);
+    r.feedUntilLit(shake, 0.1 - kStep);
     ASSERT_TRUE(r.tracker.isPointing());
     r.tracker.flush({.ending = PointingTracker::Ending::cut});
     EXPECT_TRUE(r.delivered.empty());
@@ -86,7 +86,7 @@ TEST(PointingCommit, GestureEndedSoonAfterLightingIsHeldBackThenDelivered)
         // The same, stopped one frame after the tracker ended it: dropped to onUnshown.
         Recorder stopped;
         double endedAt = -1;
-        for (; stopped.t <= 1.5; stopped.t += step) {
+        for (; stopped.t <= 1.5; stopped.t += kStep) {
             const bool was = stopped.tracker.isPointing();
             stopped.tracker.add(path(stopped.t), stopped.t, true);
             if (was && !stopped.tracker.isPointing()) {
@@ -118,7 +118,7 @@ TEST(PointingCommit, CircleThenStraightExitIsCutCurvedExitIsNot)
     const auto circleThen = [](const motion::Path& exit) {
         return [exit](double t) {
             if (t < 1.0)
-                return QPointF(800 + 60 * std::cos(4 * pi * t), 500 + 60 * std::sin(4 * pi * t));
+                return QPointF(800 + 60 * std::cos(4 * kPi * t), 500 + 60 * std::sin(4 * kPi * t));
             return exit(t - 1.0);
         };
     };
@@ -133,7 +133,7 @@ TEST(PointingCommit, CircleThenStraightExitIsCutCurvedExitIsNot)
     // Leaving along a curve that turns through more than 120 degrees.
     const auto curved =
         samples(circleThen([](double u) {
-                    const double phi = pi * std::min(u / 0.3, 1.0);
+                    const double phi = kPi * std::min(u / 0.3, 1.0);
                     return QPointF(860 + 100 * std::sin(phi), 500 + 100 * (1 - std::cos(phi)));
                 }),
                 0, 1.3);
@@ -148,7 +148,7 @@ TEST(PointingCommit, CentreSkipsAStraightLeadInAndStillPointerGivesItsSpot)
         [](double t) {
             if (t < 0.2)
                 return QPointF(800 + 1000 * t, 500);
-            return QPointF(1000 + 25 * std::sin(5 * pi * (t - 0.2)), 500);
+            return QPointF(1000 + 25 * std::sin(5 * kPi * (t - 0.2)), 500);
         },
         2.0);
     r.tracker.flush({.ending = PointingTracker::Ending::cut});

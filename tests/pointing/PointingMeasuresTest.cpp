@@ -11,7 +11,7 @@ using Sample = PointingTracker::Sample;
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
+constexpr double kPi = std::numbers::pi;
 
 std::vector<Sample> sampled(const motion::Path& path, double seconds, double step = 1.0 / 120)
 {
@@ -49,7 +49,7 @@ TEST(PointingMeasures, ScoreIsZeroForShortOrTinyWindows)
 {
     const auto profile = PointingTracker::profile(0.75);
     const auto shake =
-        sampled([](double t) { return QPointF(800 + 40 * std::sin(6 * pi * t), 500); }, 1.0);
+        sampled([](double t) { return QPointF(800 + 40 * std::sin(6 * kPi * t), 500); }, 1.0);
     EXPECT_GT(PointingTracker::score(shake, profile, 1), 0.5);
     EXPECT_EQ(PointingTracker::score(std::span(shake).first(5), profile, 1), 0);
     std::vector<Sample> tiny;
@@ -62,10 +62,10 @@ TEST(PointingMeasures, ShakeScoresHighStraightAndDriftingShakeDoNot)
 {
     const auto profile = PointingTracker::profile(0.75);
     const auto shake =
-        sampled([](double t) { return QPointF(800 + 40 * std::sin(2 * pi * 2 * t), 500); }, 1.0);
+        sampled([](double t) { return QPointF(800 + 40 * std::sin(2 * kPi * 2 * t), 500); }, 1.0);
     const auto straight = sampled([](double t) { return QPointF(800 + 1200 * t, 500); }, 1.0);
     const auto drifting = sampled(
-        [](double t) { return QPointF(800 + 40 * std::sin(2 * pi * 2 * t) + 400 * t, 500); }, 1.0);
+        [](double t) { return QPointF(800 + 40 * std::sin(2 * kPi * 2 * t) + 400 * t, 500); }, 1.0);
     EXPECT_GT(PointingTracker::score(shake, profile, 1), 0.8);
     EXPECT_EQ(PointingTracker::score(straight, profile, 1), 0);
     EXPECT_LT(PointingTracker::score(drifting, profile, 1),
@@ -96,16 +96,16 @@ TEST(PointingMeasures, TurningAndWiggle)
     const auto arc = [](double turns) {
         std::vector<QPointF> points;
         for (int i = 0; i <= 200; ++i) {
-            const double phi = 2 * pi * turns * i / 200;
+            const double phi = 2 * kPi * turns * i / 200;
             points.push_back({800 + 60 * std::cos(phi), 500 + 60 * std::sin(phi)});
         }
         return points;
     };
-    EXPECT_NEAR(PointingTracker::turning(arc(1)), 2 * pi, 0.2);
+    EXPECT_NEAR(PointingTracker::turning(arc(1)), 2 * kPi, 0.2);
     EXPECT_FALSE(PointingTracker::isWiggle(arc(0.5), {1, 0}));
     EXPECT_TRUE(PointingTracker::isWiggle(arc(1.5), {1, 0}));
     const auto shake = pointsOf(
-        sampled([](double t) { return QPointF(800 + 25 * std::sin(5 * pi * t), 500); }, 1.5));
+        sampled([](double t) { return QPointF(800 + 25 * std::sin(5 * kPi * t), 500); }, 1.5));
     EXPECT_TRUE(PointingTracker::isWiggle(shake, {0, 1}));
 }
 
@@ -113,7 +113,7 @@ TEST(PointingMeasures, SettleTimeOnlyOnceThePointerRests)
 {
     std::vector<PointingTracker::GestureSample> g;
     motion::forEachStep(1.0, 1.0 / 120, [&](double t) {
-        g.push_back({t, {800 + 40 * std::sin(6 * pi * t), 500}, 0.5});
+        g.push_back({t, {800 + 40 * std::sin(6 * kPi * t), 500}, 0.5});
     });
     EXPECT_FALSE(PointingTracker::settleTime(g)) << "still moving at the last sample";
     const double stop = g.back().t;

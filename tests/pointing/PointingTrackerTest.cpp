@@ -11,8 +11,8 @@ using namespace quillon;
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
-constexpr double step = 1.0 / 120;
+constexpr double kPi = std::numbers::pi;
+constexpr double kStep = 1.0 / 120;
 
 // A tracker fed at 120 Hz that keeps what its callbacks report.
 struct Feeder
@@ -34,7 +34,7 @@ struct Feeder
     // Feeds path(t) while t ≤ until.
     void feed(const motion::Path& path, double until, bool onDisplay = true)
     {
-        for (; t <= until; t += step) {
+        for (; t <= until; t += kStep) {
             tracker.add(path(t), t, onDisplay);
             if (tracker.isLit() && !everLit) {
                 everLit = true;
@@ -46,7 +46,7 @@ struct Feeder
 
 QPointF shake(double t)
 {
-    return {800 + 40 * std::sin(6 * pi * t), 500};
+    return {800 + 40 * std::sin(6 * kPi * t), 500};
 }
 
 } // namespace
@@ -91,12 +91,12 @@ TEST(PointingTracker, AJumpCommitsResetsAndGatesTheCorrections)
     EXPECT_EQ(run.tracker.level(), 0);
     EXPECT_EQ(run.gestures.size(), 1u);
     // One correcting swing after the jump is no pointing.
-    run.t += step;
+    run.t += kStep;
     const double jumped = run.t;
     run.feed(
         [jumped](double t) {
             const double u = t - jumped;
-            return QPointF(u < 0.4 ? 1200 + 30 * std::sin(5 * pi * u) : 1200, 500);
+            return QPointF(u < 0.4 ? 1200 + 30 * std::sin(5 * kPi * u) : 1200, 500);
         },
         jumped + 1.5);
     run.tracker.flush({.ending = PointingTracker::Ending::cut});
@@ -110,7 +110,7 @@ TEST(PointingTracker, OffDisplaySampleCommitsAndEmptiesTheWindow)
     ASSERT_TRUE(run.tracker.isPointing());
     run.tracker.add({-300, 500}, run.t, false);
     EXPECT_FALSE(run.tracker.isPointing());
-    run.t += step;
+    run.t += kStep;
     run.tracker.add({800, 500}, run.t, true); // back: handled like a jump
     EXPECT_EQ(run.tracker.level(), 0);
 }
@@ -119,8 +119,9 @@ TEST(PointingTracker, OnsetAfterThePointerStoppedIsReportedUnshown)
 {
     // A shake that stops just as the level reaches the threshold lights nothing.
     Feeder run;
-    run.feed([](double t) { return QPointF(800 + 25 * std::sin(5 * pi * std::min(t, 0.40)), 500); },
-             1.9);
+    run.feed(
+        [](double t) { return QPointF(800 + 25 * std::sin(5 * kPi * std::min(t, 0.40)), 500); },
+        1.9);
     run.tracker.flush({.ending = PointingTracker::Ending::cut});
     EXPECT_FALSE(run.everLit);
     EXPECT_TRUE(run.gestures.empty());

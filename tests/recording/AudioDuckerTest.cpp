@@ -46,16 +46,16 @@ protected:
 
     void use(SimAudioOutputs::Device device)
     {
-        outputs.setDevices({device});
-        outputs.setDefaultOutput(device.info.uid);
+        m_outputs.setDevices({device});
+        m_outputs.setDefaultOutput(device.info.uid);
     }
-    float volumeOf(const QString& uid) { return *outputs.device(uid)->volume; }
+    float volumeOf(const QString& uid) { return *m_outputs.device(uid)->volume; }
 
-    VirtualTime time;
-    platform::ScopedSettings settings{std::make_shared<platform::MemoryDefaults>()};
-    SimAudioOutputs outputs;
-    platform::ScopedAudioOutputs useOutputs{outputs};
-    AudioDucker ducker;
+    VirtualTime m_time;
+    platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
+    SimAudioOutputs m_outputs;
+    platform::ScopedAudioOutputs m_useOutputs{m_outputs};
+    AudioDucker m_ducker;
 };
 
 TEST(AudioDuckerRoute, RouteAndModeCases)
@@ -72,9 +72,9 @@ TEST(AudioDuckerRoute, RouteAndModeCases)
 
 TEST_F(AudioDuckerTest, RouteCheckPassesAndDescribesTheDevices)
 {
-    outputs.setDevices({headphones(), speakers()});
+    m_outputs.setDevices({headphones(), speakers()});
     QStringList lines;
-    EXPECT_TRUE(runDuckRouteCheck(ducker, [&lines](const QString& line) { lines << line; }));
+    EXPECT_TRUE(runDuckRouteCheck(m_ducker, [&lines](const QString& line) { lines << line; }));
     EXPECT_EQ(lines.at(3), QStringLiteral("✓ Mac 自带的输出，读不到数据源 → 外放 → 静音（Mac 自带的输出，不是耳机孔）"));
     EXPECT_EQ(lines.at(19), QStringLiteral("✓ 偏好里存的 没有 → auto"));
     EXPECT_TRUE(lines.contains(QStringLiteral("设置：auto")));
@@ -94,36 +94,36 @@ TEST(AudioDuckerCodes, PrintTheirCharacters)
 
 TEST_F(AudioDuckerTest, LowersInTenStepsAfterStoringTheUndo)
 {
-    ducker.duck(0.1);
-    time.advance(0.1);
+    m_ducker.duck(0.1);
+    m_time.advance(0.1);
     // Stored before the first write.
     EXPECT_EQ(AudioDucker::storedSaved(),
               (AudioDucker::Saved{QStringLiteral("phones"), 0.8f, 0.8f, false}));
-    EXPECT_TRUE(outputs.writes().empty());
+    EXPECT_TRUE(m_outputs.writes().empty());
     // Ten steps of 25 ms.
-    time.advance(0.251);
+    m_time.advance(0.251);
     std::vector<float> steps;
-    for (const auto& [kind, value] : outputs.writes())
+    for (const auto& [kind, value] : m_outputs.writes())
         steps.push_back(value);
     ASSERT_EQ(steps.size(), 10u);
     EXPECT_NEAR(steps.front(), 0.74f, 1e-5);
     EXPECT_NEAR(steps.back(), 0.2f, 1e-5);
     EXPECT_NEAR(AudioDucker::storedSaved()->current, 0.2f, 1e-5);
-    ducker.restore();
+    m_ducker.restore();
     EXPECT_NEAR(volumeOf(QStringLiteral("phones")), 0.8f, 1e-5);
     EXPECT_FALSE(AudioDucker::storedSaved());
-    EXPECT_FALSE(ducker.saved());
+    EXPECT_FALSE(m_ducker.saved());
 }
 
 TEST_F(AudioDuckerTest, AUserChangeDuringTheRampWins)
 {
-    ducker.apply(Mode::Lower, true);
-    time.advance(0.076);
-    outputs.userSetVolume(QStringLiteral("phones"), 0.9f);
-    time.advance(0.5);
-    EXPECT_FALSE(ducker.rampRunning());
-    EXPECT_EQ(outputs.writes().size(), 3u);
-    ducker.restore();
+    m_ducker.apply(Mode::Lower, true);
+    m_time.advance(0.076);
+    m_outputs.userSetVolume(QStringLiteral("phones"), 0.9f);
+    m_time.advance(0.5);
+    EXPECT_FALSE(m_ducker.rampRunning());
+    EXPECT_EQ(m_outputs.writes().size(), 3u);
+    m_ducker.restore();
     EXPECT_FLOAT_EQ(volumeOf(QStringLiteral("phones")), 0.9f);
     EXPECT_TRUE(AudioDucker::storedLater().empty());
 }
@@ -151,61 +151,61 @@ TEST_F(AudioDuckerTest, WhenNotToDuck)
         SCOPED_TRACE(c.name);
         use(c.device);
         if (c.playing)
-            outputs.setPlaying(c.playing);
+            m_outputs.setPlaying(c.playing);
         else
-            outputs.setPlaying(std::vector<platform::PlayingProcess>{{99, QString()}});
+            m_outputs.setPlaying(std::vector<platform::PlayingProcess>{{99, QString()}});
         if (c.mode)
             platform::settings()->setString(QStringLiteral("duckOtherAudio"), *c.mode);
         else
             platform::settings()->remove(QStringLiteral("duckOtherAudio"));
-        ducker.duck(0.1);
-        time.advance(1);
-        EXPECT_TRUE(outputs.writes().empty());
+        m_ducker.duck(0.1);
+        m_time.advance(1);
+        EXPECT_TRUE(m_outputs.writes().empty());
         EXPECT_FALSE(AudioDucker::storedSaved());
-        EXPECT_TRUE(ducker.isActive());
-        ducker.restore();
-        EXPECT_FALSE(ducker.isActive());
+        EXPECT_TRUE(m_ducker.isActive());
+        m_ducker.restore();
+        EXPECT_FALSE(m_ducker.isActive());
     }
 }
 
 TEST_F(AudioDuckerTest, UnknownPlayingStillDucks)
 {
-    outputs.setPlaying(std::nullopt);
-    ducker.apply(Mode::Auto, true);
-    EXPECT_TRUE(ducker.saved());
+    m_outputs.setPlaying(std::nullopt);
+    m_ducker.apply(Mode::Auto, true);
+    EXPECT_TRUE(m_ducker.saved());
 }
 
 TEST_F(AudioDuckerTest, SpeakersAreMutedAndUnmuted)
 {
     use(speakers());
-    ducker.apply(Mode::Auto, true);
-    EXPECT_EQ(outputs.device(QStringLiteral("speakers"))->muted, true);
+    m_ducker.apply(Mode::Auto, true);
+    EXPECT_EQ(m_outputs.device(QStringLiteral("speakers"))->muted, true);
     EXPECT_EQ(AudioDucker::storedSaved(),
               (AudioDucker::Saved{QStringLiteral("speakers"), 0.6f, 0.6f, true}));
-    ducker.restore();
-    EXPECT_EQ(outputs.device(QStringLiteral("speakers"))->muted, false);
+    m_ducker.restore();
+    EXPECT_EQ(m_outputs.device(QStringLiteral("speakers"))->muted, false);
     EXPECT_FLOAT_EQ(volumeOf(QStringLiteral("speakers")), 0.6f);
 
     // A device that cannot mute fades to silence instead.
     auto cannotMute = speakers();
     cannotMute.muteSettable = false;
     use(cannotMute);
-    ducker.apply(Mode::Mute, false);
-    time.advance(0.3);
+    m_ducker.apply(Mode::Mute, false);
+    m_time.advance(0.3);
     EXPECT_FLOAT_EQ(volumeOf(QStringLiteral("speakers")), 0.0f);
-    EXPECT_FALSE(ducker.saved()->muted);
-    ducker.restore();
+    EXPECT_FALSE(m_ducker.saved()->muted);
+    m_ducker.restore();
     EXPECT_FLOAT_EQ(volumeOf(QStringLiteral("speakers")), 0.6f);
 }
 
 TEST_F(AudioDuckerTest, TheUserUnmutingWins)
 {
     use(speakers());
-    ducker.apply(Mode::Mute, false);
-    outputs.userSetMuted(QStringLiteral("speakers"), false);
-    outputs.userSetVolume(QStringLiteral("speakers"), 0.3f);
-    ducker.restore();
-    EXPECT_EQ(outputs.device(QStringLiteral("speakers"))->muted, false);
+    m_ducker.apply(Mode::Mute, false);
+    m_outputs.userSetMuted(QStringLiteral("speakers"), false);
+    m_outputs.userSetVolume(QStringLiteral("speakers"), 0.3f);
+    m_ducker.restore();
+    EXPECT_EQ(m_outputs.device(QStringLiteral("speakers"))->muted, false);
     EXPECT_FLOAT_EQ(volumeOf(QStringLiteral("speakers")), 0.3f);
 }
 
@@ -214,14 +214,14 @@ TEST_F(AudioDuckerTest, ACrashIsUndoneAtTheNextLaunch)
     {
         AudioDucker crashed;
         crashed.apply(Mode::Lower, false);
-        time.advance(0.3);
+        m_time.advance(0.3);
         crashed.dropSavedInMemory(); // the process ends without restoring
     }
     EXPECT_NEAR(volumeOf(QStringLiteral("phones")), 0.2f, 1e-5);
     AudioDucker nextLaunch;
     // While the record waits, no new duck starts.
     nextLaunch.duck(0);
-    time.advance(0.5);
+    m_time.advance(0.5);
     EXPECT_NEAR(volumeOf(QStringLiteral("phones")), 0.2f, 1e-5);
     nextLaunch.restore();
     EXPECT_NEAR(volumeOf(QStringLiteral("phones")), 0.8f, 1e-5);
@@ -230,76 +230,76 @@ TEST_F(AudioDuckerTest, ACrashIsUndoneAtTheNextLaunch)
 
 TEST_F(AudioDuckerTest, AnUnpluggedDeviceIsRestoredWhenItComesBack)
 {
-    ducker.apply(Mode::Lower, false);
-    time.advance(0.3);
-    outputs.unplug(QStringLiteral("phones"));
-    ducker.restore();
+    m_ducker.apply(Mode::Lower, false);
+    m_time.advance(0.3);
+    m_outputs.unplug(QStringLiteral("phones"));
+    m_ducker.restore();
     ASSERT_EQ(AudioDucker::storedLater().size(), 1u);
-    EXPECT_EQ(outputs.listenerCount(), 1);
+    EXPECT_EQ(m_outputs.listenerCount(), 1);
 
     auto back = headphones(0.2f);
-    outputs.addDevice(back);
-    time.advance(2.9);
+    m_outputs.addDevice(back);
+    m_time.advance(2.9);
     EXPECT_NEAR(volumeOf(QStringLiteral("phones")), 0.2f, 1e-5);
-    time.advance(0.2);
+    m_time.advance(0.2);
     EXPECT_NEAR(volumeOf(QStringLiteral("phones")), 0.8f, 1e-5);
     EXPECT_TRUE(AudioDucker::storedLater().empty());
-    EXPECT_EQ(outputs.listenerCount(), 0);
+    EXPECT_EQ(m_outputs.listenerCount(), 0);
 }
 
 TEST_F(AudioDuckerTest, AWriteBackThatDoesNotTakeIsKeptForLater)
 {
-    ducker.apply(Mode::Lower, false);
-    time.advance(0.3);
-    auto stuck = *outputs.device(QStringLiteral("phones"));
+    m_ducker.apply(Mode::Lower, false);
+    m_time.advance(0.3);
+    auto stuck = *m_outputs.device(QStringLiteral("phones"));
     stuck.ignoresWrites = true;
-    outputs.setDevices({stuck});
-    ducker.restore();
+    m_outputs.setDevices({stuck});
+    m_ducker.restore();
     // Never counted as restored: the record waits for the next chance.
     ASSERT_EQ(AudioDucker::storedLater().size(), 1u);
     stuck.ignoresWrites = false;
-    outputs.setDevices({stuck});
-    ducker.retryRestoreLater();
+    m_outputs.setDevices({stuck});
+    m_ducker.retryRestoreLater();
     EXPECT_NEAR(volumeOf(QStringLiteral("phones")), 0.8f, 1e-5);
     EXPECT_TRUE(AudioDucker::storedLater().empty());
 }
 
 TEST_F(AudioDuckerTest, TheListKeepsTwentyEntriesForSevenDays)
 {
-    outputs.setDevices({});
+    m_outputs.setDevices({});
     for (int i = 0; i < 21; ++i) {
         platform::settings()->setObject(
             QStringLiteral("duckSaved"),
             QByteArray(QByteArray(R"({"uid":"gone-)") + QByteArray::number(i)
                        + R"(","original":0.5,"current":0.1,"muted":false})"));
-        ducker.restore();
+        m_ducker.restore();
     }
     const auto later = AudioDucker::storedLater();
     ASSERT_EQ(later.size(), 20u);
     EXPECT_EQ(later.front().saved.uid, QStringLiteral("gone-1"));
-    time.advance(AudioDucker::kLaterLifetime);
-    ducker.retryRestoreLater();
+    m_time.advance(AudioDucker::kLaterLifetime);
+    m_ducker.retryRestoreLater();
     EXPECT_TRUE(AudioDucker::storedLater().empty());
 }
 
 TEST_F(AudioDuckerTest, ARestoreBeforeTheDelayCancelsTheDuck)
 {
-    ducker.duck(0.1);
-    ducker.duck(0.1);
-    ducker.restore();
-    time.advance(1);
-    EXPECT_TRUE(outputs.writes().empty());
-    ducker.duck(0.1);
-    ducker.duck(0.1);
-    time.advance(1);
-    EXPECT_EQ(outputs.writes().size(), 10u); // one ramp only
+    m_ducker.duck(0.1);
+    m_ducker.duck(0.1);
+    m_ducker.restore();
+    m_time.advance(1);
+    EXPECT_TRUE(m_outputs.writes().empty());
+    m_ducker.duck(0.1);
+    m_ducker.duck(0.1);
+    m_time.advance(1);
+    EXPECT_EQ(m_outputs.writes().size(), 10u); // one ramp only
 }
 
 TEST_F(AudioDuckerTest, TheLiveReportPassesOnASimulatedDevice)
 {
     for (const auto& device : {headphones(0.7f), speakers()}) {
         use(device);
-        const auto lines = duckReport(ducker, [this](double seconds) { time.advance(seconds); });
+        const auto lines = duckReport(m_ducker, [this](double seconds) { m_time.advance(seconds); });
         ASSERT_EQ(lines.size(), 10u);
         for (std::size_t i = 2; i + 1 < lines.size(); ++i) {
             SCOPED_TRACE(lines[i].toStdString());
@@ -310,7 +310,7 @@ TEST_F(AudioDuckerTest, TheLiveReportPassesOnASimulatedDevice)
     auto fixed = headphones();
     fixed.volumeSettable = false;
     use(fixed);
-    EXPECT_EQ(duckReport(ducker, [](double) {}),
+    EXPECT_EQ(duckReport(m_ducker, [](double) {}),
               std::vector<QString>{QStringLiteral("默认输出设备没有可调的音量，什么都不做（符合预期）")});
 }
 

@@ -36,17 +36,17 @@ class ScreenRecorderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        displays.setDisplays({{.id = 7, .name = QStringLiteral("Left"),
+        m_displays.setDisplays({{.id = 7, .name = QStringLiteral("Left"),
                                .bounds = QRectF(0, 0, 1280, 720), .scale = 1, .isMain = true}});
-        const QString wav = dir.filePath(QStringLiteral("tone.wav"));
+        const QString wav = m_dir.filePath(QStringLiteral("tone.wav"));
         ASSERT_TRUE(testing::writeWav(wav, testing::tone(10, 440, 0.5f, 44100), 44100));
-        microphone.setWav(QStringLiteral("sim-mic"), wav);
-        video = dir.filePath(QStringLiteral("rec.mp4"));
+        m_microphone.setWav(QStringLiteral("sim-mic"), wav);
+        m_video = m_dir.filePath(QStringLiteral("rec.mp4"));
     }
 
     std::exception_ptr run(Task<void> task)
     {
-        auto outcome = testing::runInVirtualTime(time, finished(std::move(task)), 30, 0.01);
+        auto outcome = testing::runInVirtualTime(m_time, finished(std::move(task)), 30, 0.01);
         EXPECT_TRUE(outcome->done);
         return outcome->error;
     }
@@ -54,9 +54,9 @@ protected:
     // Starts, records for `seconds` of virtual time and stops; gives the stop's time.
     double record(ScreenRecorder& recorder, double seconds)
     {
-        EXPECT_FALSE(run(recorder.start(video)));
-        time.advance(seconds);
-        const double stoppedAt = time.now();
+        EXPECT_FALSE(run(recorder.start(m_video)));
+        m_time.advance(seconds);
+        const double stoppedAt = m_time.now();
         EXPECT_FALSE(run(recorder.stop()));
         return stoppedAt;
     }
@@ -72,14 +72,14 @@ protected:
         return std::nullopt;
     }
 
-    VirtualTime time;
-    QTemporaryDir dir;
-    QString video;
-    platform::sim::SimDisplays displays;
-    platform::ScopedDisplays useDisplays{displays};
-    platform::sim::SimMicrophone microphone;
-    platform::ScopedMicrophone useMicrophone{microphone};
-    platform::ScopedSettings settings{std::make_shared<platform::MemoryDefaults>()};
+    VirtualTime m_time;
+    QTemporaryDir m_dir;
+    QString m_video;
+    platform::sim::SimDisplays m_displays;
+    platform::ScopedDisplays m_useDisplays{m_displays};
+    platform::sim::SimMicrophone m_microphone;
+    platform::ScopedMicrophone m_useMicrophone{m_microphone};
+    platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
 };
 
 TEST_F(ScreenRecorderTest, WritesAValidVideoWithTheTimingRules)
@@ -92,7 +92,7 @@ TEST_F(ScreenRecorderTest, WritesAValidVideoWithTheTimingRules)
     EXPECT_EQ(recorder.videoSize(), QSize(1280, 720));
     EXPECT_EQ(recorder.displayName(), QStringLiteral("Left"));
 
-    const auto probe = testing::probeMp4(video);
+    const auto probe = testing::probeMp4(m_video);
     ASSERT_TRUE(probe);
     EXPECT_EQ(probe->videoCodec, QStringLiteral("h264"));
     EXPECT_EQ(probe->width, 1280);
@@ -116,7 +116,7 @@ TEST_F(ScreenRecorderTest, WritesAValidVideoWithTheTimingRules)
 
     // Every microphone buffer reached the owner, and the tone is in the file's audio.
     EXPECT_EQ(buffers, int(std::lround(stoppedAt / 0.01)));
-    const std::vector<float> audio = loadAudioSamples(video);
+    const std::vector<float> audio = loadAudioSamples(m_video);
     EXPECT_NEAR(double(audio.size()) / 16000, 3.0, 0.1);
     double sum = 0;
     for (std::size_t i = 8000; i < audio.size(); ++i)
@@ -126,7 +126,7 @@ TEST_F(ScreenRecorderTest, WritesAValidVideoWithTheTimingRules)
 
 TEST_F(ScreenRecorderTest, RecordsTheDisplayUnderThePoint)
 {
-    displays.setDisplays({
+    m_displays.setDisplays({
         {.id = 1, .name = QStringLiteral("Main"), .bounds = QRectF(0, 0, 640, 480), .isMain = true},
         {.id = 2, .name = QStringLiteral("Right"), .bounds = QRectF(640, 0, 1512, 982), .scale = 2},
         {.id = 3, .name = QStringLiteral("Broken"), .bounds = QRectF(0, 480, qQNaN(), 100)},
@@ -146,15 +146,15 @@ TEST_F(ScreenRecorderTest, RecordsTheDisplayUnderThePoint)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScreenRecorder recorder;
-        ASSERT_FALSE(run(recorder.start(video, c.point)));
+        ASSERT_FALSE(run(recorder.start(m_video, c.point)));
         EXPECT_EQ(recorder.displayName(), QString::fromLatin1(c.display));
         EXPECT_EQ(recorder.videoSize(), c.size);
         ASSERT_FALSE(run(recorder.stop()));
     }
     // No point: the pointer's position.
-    displays.setPointer(QPointF(1000, 100));
+    m_displays.setPointer(QPointF(1000, 100));
     ScreenRecorder recorder;
-    ASSERT_FALSE(run(recorder.start(video)));
+    ASSERT_FALSE(run(recorder.start(m_video)));
     EXPECT_EQ(recorder.displayName(), QStringLiteral("Right"));
     ASSERT_FALSE(run(recorder.stop()));
 }
@@ -162,29 +162,29 @@ TEST_F(ScreenRecorderTest, RecordsTheDisplayUnderThePoint)
 TEST_F(ScreenRecorderTest, StartFailures)
 {
     {
-        displays.setDisplays({});
+        m_displays.setDisplays({});
         ScreenRecorder recorder;
-        EXPECT_EQ(errorOf(run(recorder.start(video)))->code(), RecordingError::NoDisplay);
+        EXPECT_EQ(errorOf(run(recorder.start(m_video)))->code(), RecordingError::NoDisplay);
         // A recorder whose start failed stops at once.
         EXPECT_FALSE(run(recorder.stop()));
     }
-    displays.setDisplays({{.id = 1, .name = QStringLiteral("Main"),
+    m_displays.setDisplays({{.id = 1, .name = QStringLiteral("Main"),
                            .bounds = QRectF(0, 0, 640, 480), .isMain = true}});
     {
-        microphone.setDevices({}, QString());
+        m_microphone.setDevices({}, QString());
         ScreenRecorder recorder;
-        EXPECT_EQ(errorOf(run(recorder.start(video)))->code(), RecordingError::NoMicrophone);
+        EXPECT_EQ(errorOf(run(recorder.start(m_video)))->code(), RecordingError::NoMicrophone);
     }
     {
-        microphone.setDevices({{QStringLiteral("sim-mic"), QStringLiteral("Sim")}},
+        m_microphone.setDevices({{QStringLiteral("sim-mic"), QStringLiteral("Sim")}},
                               QStringLiteral("sim-mic"));
-        microphone.refuseNextStart();
+        m_microphone.refuseNextStart();
         ScreenRecorder recorder;
-        EXPECT_EQ(errorOf(run(recorder.start(video)))->code(), RecordingError::NoMicrophone);
+        EXPECT_EQ(errorOf(run(recorder.start(m_video)))->code(), RecordingError::NoMicrophone);
     }
     {
         ScreenRecorder recorder;
-        const auto error = errorOf(run(recorder.start(dir.filePath(QStringLiteral("no/such/rec.mp4")))));
+        const auto error = errorOf(run(recorder.start(m_dir.filePath(QStringLiteral("no/such/rec.mp4")))));
         ASSERT_TRUE(error);
         EXPECT_EQ(error->code(), RecordingError::WriterFailed);
     }
@@ -197,19 +197,19 @@ TEST_F(ScreenRecorderTest, ABufferFromBeforeTheFileWasOpenIsKept)
     // Gives the first audio packet's time in the file.
     const auto recordOnce = [this](bool firstBufferWithinStart) -> std::optional<double> {
         SCOPED_TRACE(firstBufferWithinStart ? "within the start" : "after the start");
-        microphone.setFirstBufferWithinStart(firstBufferWithinStart);
+        m_microphone.setFirstBufferWithinStart(firstBufferWithinStart);
         ScreenRecorder recorder;
         std::vector<double> bufferTimes;
         recorder.setOnAudio(
             [&bufferTimes](const AudioBuffer& buffer) { bufferTimes.push_back(buffer.hostTime); });
-        const double startedAt = time.now();
+        const double startedAt = m_time.now();
         record(recorder, 1);
         EXPECT_EQ(recorder.firstAudioAt(), firstBufferWithinStart ? startedAt : startedAt + 0.01);
         // Every buffer, 10 ms of samples apart without a gap.
         EXPECT_GE(bufferTimes.size(), 100u);
         for (std::size_t i = 0; i < bufferTimes.size(); ++i)
             EXPECT_NEAR(bufferTimes[i] - recorder.t0(), double(i) * 0.01, 1e-9) << i;
-        const auto probe = testing::probeMp4(video);
+        const auto probe = testing::probeMp4(m_video);
         if (!probe || probe->audioTimes.empty())
             return std::nullopt;
         return probe->audioTimes.front();
@@ -236,15 +236,15 @@ TEST_F(ScreenRecorderTest, AnUnpluggedDisplayStopsOnceAndTheFileStaysPlayable)
         EXPECT_EQ(error.code(), RecordingError::NoDisplay);
         ++stops;
     });
-    ASSERT_FALSE(run(recorder.start(video)));
-    time.advance(1);
-    displays.setUnplugged(1, true);
-    displays.setUnplugged(7, true);
-    time.advance(3);
+    ASSERT_FALSE(run(recorder.start(m_video)));
+    m_time.advance(1);
+    m_displays.setUnplugged(1, true);
+    m_displays.setUnplugged(7, true);
+    m_time.advance(3);
     EXPECT_EQ(stops, 1);
     ASSERT_FALSE(run(recorder.stop()));
     EXPECT_EQ(stops, 1);
-    const auto probe = testing::probeMp4(video);
+    const auto probe = testing::probeMp4(m_video);
     ASSERT_TRUE(probe);
     // The last frame before the display went is repeated at the stop.
     EXPECT_NEAR(probe->videoTimes.back(), 4, 0.02);
@@ -252,7 +252,7 @@ TEST_F(ScreenRecorderTest, AnUnpluggedDisplayStopsOnceAndTheFileStaysPlayable)
 
 TEST_F(ScreenRecorderTest, AMicrophoneThatGoesAwayStopsOnceButNotAfterTheStop)
 {
-    microphone.failAfter(QStringLiteral("sim-mic"), 0.5);
+    m_microphone.failAfter(QStringLiteral("sim-mic"), 0.5);
     int stops = 0;
     {
         ScreenRecorder recorder;
@@ -264,7 +264,7 @@ TEST_F(ScreenRecorderTest, AMicrophoneThatGoesAwayStopsOnceButNotAfterTheStop)
         ScreenRecorder recorder;
         recorder.setOnUnexpectedStop([&stops](const RecordingError&) { ++stops; });
         record(recorder, 0.2);
-        time.advance(1);
+        m_time.advance(1);
     }
     EXPECT_EQ(stops, 1);
 }

@@ -31,31 +31,31 @@ class ScreenShotsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        displays.setDisplays({
+        m_displays.setDisplays({
             {.id = 1,
              .name = QStringLiteral("Main"),
              .bounds = QRectF(0, 0, 800, 600),
              .isMain = true},
             {.id = 2, .name = QStringLiteral("Side"), .bounds = QRectF(800, 0, 640, 480)},
         });
-        other = OtherScreen::list(1).front();
+        m_other = OtherScreen::list(1).front();
     }
-    std::shared_ptr<ScreenShots> make() { return ScreenShots::make(dir.path(), {other}); }
+    std::shared_ptr<ScreenShots> make() { return ScreenShots::make(m_dir.path(), {m_other}); }
     bool exists(const std::shared_ptr<ScreenShots>& shots, const QString& name)
     {
         return QFile::exists(shots->fileOf(name));
     }
 
-    VirtualTime time;
-    QTemporaryDir dir;
-    platform::sim::SimDisplays displays;
-    platform::ScopedDisplays useDisplays{displays};
-    OtherScreen other;
+    VirtualTime m_time;
+    QTemporaryDir m_dir;
+    platform::sim::SimDisplays m_displays;
+    platform::ScopedDisplays m_useDisplays{m_displays};
+    OtherScreen m_other;
 };
 
 TEST_F(ScreenShotsTest, ListsTheOtherDisplaysLeftToRightWithNumberedNames)
 {
-    displays.setDisplays({
+    m_displays.setDisplays({
         {.id = 1,
          .name = QStringLiteral("Dell"),
          .bounds = QRectF(1470, 0, 1920, 1080),
@@ -80,9 +80,9 @@ TEST_F(ScreenShotsTest, ListsTheOtherDisplaysLeftToRightWithNumberedNames)
 TEST_F(ScreenShotsTest, CapturesAJpegOfTheDisplay)
 {
     auto shots = make();
-    shots->capture(QStringLiteral("press-1000"), other, 0, false);
+    shots->capture(QStringLiteral("press-1000"), m_other, 0, false);
     EXPECT_EQ(shots->pending(), 1);
-    time.runPending();
+    m_time.runPending();
     EXPECT_EQ(shots->pending(), 0);
     const QImage image(shots->fileOf(QStringLiteral("press-1000")));
     EXPECT_EQ(image.size(), QSize(640, 480));
@@ -91,57 +91,57 @@ TEST_F(ScreenShotsTest, CapturesAJpegOfTheDisplay)
 TEST_F(ScreenShotsTest, AFileThatCannotBeWrittenIsReported)
 {
     // A file where the captures' folder should be: nothing can be written into it.
-    QFile blocker(QDir(dir.path()).filePath(QStringLiteral(".screens")));
+    QFile blocker(QDir(m_dir.path()).filePath(QStringLiteral(".screens")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     auto shots = make();
-    shots->capture(QStringLiteral("press-1000"), other, 0, false);
-    time.runPending();
+    shots->capture(QStringLiteral("press-1000"), m_other, 0, false);
+    m_time.runPending();
     const QStringList failures = shots->writeFailures();
     ASSERT_EQ(failures.size(), 1);
     EXPECT_TRUE(failures.first().startsWith(QStringLiteral("press-1000: ")));
     // A capture of an unplugged display is no write failure.
-    displays.setUnplugged(2, true);
-    shots->capture(QStringLiteral("press-2000"), other, 0, false);
-    time.runPending();
+    m_displays.setUnplugged(2, true);
+    shots->capture(QStringLiteral("press-2000"), m_other, 0, false);
+    m_time.runPending();
     EXPECT_EQ(shots->writeFailures().size(), 1);
 }
 
 TEST_F(ScreenShotsTest, TheReuseWindowIsTwentyMillisecondsAfterTheEvent)
 {
     auto shots = make();
-    shots->captureLit(other, 1.0);
-    time.runPending();
-    EXPECT_TRUE(shots->reuseLit(QStringLiteral("press-990"), other, 0.99));
+    shots->captureLit(m_other, 1.0);
+    m_time.runPending();
+    EXPECT_TRUE(shots->reuseLit(QStringLiteral("press-990"), m_other, 0.99));
     EXPECT_TRUE(exists(shots, QStringLiteral("press-990")));
-    EXPECT_FALSE(shots->reuseLit(QStringLiteral("press-970"), other, 0.97));
+    EXPECT_FALSE(shots->reuseLit(QStringLiteral("press-970"), m_other, 0.97));
 }
 
 TEST_F(ScreenShotsTest, AFailedNewestLitCaptureIsNotReused)
 {
     auto shots = make();
-    shots->captureLit(other, 1.0);
-    time.runPending();
-    displays.failNextCaptures(1);
-    shots->captureLit(other, 1.5);
-    time.runPending();
-    EXPECT_FALSE(shots->reuseLit(QStringLiteral("press-1500"), other, 1.5));
+    shots->captureLit(m_other, 1.0);
+    m_time.runPending();
+    m_displays.failNextCaptures(1);
+    shots->captureLit(m_other, 1.5);
+    m_time.runPending();
+    EXPECT_FALSE(shots->reuseLit(QStringLiteral("press-1500"), m_other, 1.5));
 }
 
 TEST_F(ScreenShotsTest, AnAliasIsServedWhenTheLitCaptureIsWrittenOrCapturedOnItsOwn)
 {
     auto shots = make();
-    shots->captureLit(other, 1.0);
-    EXPECT_TRUE(shots->reuseLit(QStringLiteral("press-1000"), other, 1.0));
-    time.runPending();
+    shots->captureLit(m_other, 1.0);
+    EXPECT_TRUE(shots->reuseLit(QStringLiteral("press-1000"), m_other, 1.0));
+    m_time.runPending();
     EXPECT_TRUE(exists(shots, QStringLiteral("press-1000")));
 
     // The lit capture fails after the stop: the press is captured on its own, forced.
-    shots->captureLit(other, 2.0);
-    EXPECT_TRUE(shots->reuseLit(QStringLiteral("press-2000"), other, 2.0));
+    shots->captureLit(m_other, 2.0);
+    EXPECT_TRUE(shots->reuseLit(QStringLiteral("press-2000"), m_other, 2.0));
     shots->stop();
-    displays.failNextCaptures(1);
-    time.runPending();
+    m_displays.failNextCaptures(1);
+    m_time.runPending();
     EXPECT_FALSE(exists(shots, QStringLiteral("lit-2000")));
     EXPECT_TRUE(exists(shots, QStringLiteral("press-2000")));
     EXPECT_EQ(shots->pending(), 0);
@@ -151,25 +151,25 @@ TEST_F(ScreenShotsTest, TheEleventhLitCaptureDropsTheOldest)
 {
     auto shots = make();
     for (int i = 0; i < 10; ++i)
-        shots->captureLit(other, i * 0.1);
-    time.runPending();
+        shots->captureLit(m_other, i * 0.1);
+    m_time.runPending();
     EXPECT_TRUE(exists(shots, QStringLiteral("lit-0")));
-    shots->captureLit(other, 1.0);
+    shots->captureLit(m_other, 1.0);
     // Written and nobody waits on it: deleted at once.
     EXPECT_FALSE(exists(shots, QStringLiteral("lit-0")));
-    time.runPending();
-    ScreenShots::removeLitFiles(dir.path());
+    m_time.runPending();
+    ScreenShots::removeLitFiles(m_dir.path());
     EXPECT_FALSE(exists(shots, QStringLiteral("lit-1000")));
 }
 
 TEST_F(ScreenShotsTest, ADroppedLitCaptureInFlightIsDeletedOnceWrittenAfterItsAliases)
 {
     auto shots = make();
-    shots->captureLit(other, 0);
-    EXPECT_TRUE(shots->reuseLit(QStringLiteral("press-0"), other, 0));
+    shots->captureLit(m_other, 0);
+    EXPECT_TRUE(shots->reuseLit(QStringLiteral("press-0"), m_other, 0));
     for (int i = 1; i <= 10; ++i)
-        shots->captureLit(other, i * 0.1);
-    time.runPending();
+        shots->captureLit(m_other, i * 0.1);
+    m_time.runPending();
     EXPECT_FALSE(exists(shots, QStringLiteral("lit-0")));
     EXPECT_TRUE(exists(shots, QStringLiteral("press-0")));
     EXPECT_TRUE(exists(shots, QStringLiteral("lit-100")));
@@ -179,11 +179,11 @@ TEST_F(ScreenShotsTest, CapturesAfterTheStopAreIgnoredUnlessForced)
 {
     auto shots = make();
     shots->stop();
-    shots->capture(QStringLiteral("press-5"), other, 0, false);
-    shots->captureLit(other, 0.5);
+    shots->capture(QStringLiteral("press-5"), m_other, 0, false);
+    shots->captureLit(m_other, 0.5);
     EXPECT_EQ(shots->pending(), 0);
-    shots->capture(QStringLiteral("press-6"), other, 0, true);
-    time.runPending();
+    shots->capture(QStringLiteral("press-6"), m_other, 0, true);
+    m_time.runPending();
     EXPECT_FALSE(exists(shots, QStringLiteral("press-5")));
     EXPECT_TRUE(exists(shots, QStringLiteral("press-6")));
 }
@@ -191,19 +191,19 @@ TEST_F(ScreenShotsTest, CapturesAfterTheStopAreIgnoredUnlessForced)
 TEST_F(ScreenShotsTest, ADelayedCaptureWaits)
 {
     auto shots = make();
-    shots->capture(QStringLiteral("press-1"), other, 0.15, false);
-    time.advance(0.1);
+    shots->capture(QStringLiteral("press-1"), m_other, 0.15, false);
+    m_time.advance(0.1);
     EXPECT_FALSE(exists(shots, QStringLiteral("press-1")));
-    time.advance(0.1);
+    m_time.advance(0.1);
     EXPECT_TRUE(exists(shots, QStringLiteral("press-1")));
 }
 
 TEST_F(ScreenShotsTest, WithoutScreensNothingIsMadeAndCapturesFail)
 {
-    auto shots = ScreenShots::make(dir.path(), {});
-    EXPECT_FALSE(QDir(dir.filePath(QStringLiteral(".screens"))).exists());
-    shots->capture(QStringLiteral("press-1"), other, 0, false);
-    time.runPending();
+    auto shots = ScreenShots::make(m_dir.path(), {});
+    EXPECT_FALSE(QDir(m_dir.filePath(QStringLiteral(".screens"))).exists());
+    shots->capture(QStringLiteral("press-1"), m_other, 0, false);
+    m_time.runPending();
     EXPECT_FALSE(exists(shots, QStringLiteral("press-1")));
     EXPECT_EQ(shots->pending(), 0);
 }

@@ -23,15 +23,16 @@ namespace {
 class BackendFacts : public ::testing::Test
 {
 protected:
-    std::shared_ptr<platform::MemoryDefaults> store = std::make_shared<platform::MemoryDefaults>();
-    platform::ScopedSettings settings{store};
-    ScopedEnvironment api{"QUILLON_API", std::nullopt};
+    std::shared_ptr<platform::MemoryDefaults> m_store =
+        std::make_shared<platform::MemoryDefaults>();
+    platform::ScopedSettings m_settings{m_store};
+    ScopedEnvironment m_api{"QUILLON_API", std::nullopt};
 };
 
 TEST_F(BackendFacts, TheBaseAddressComesFromTheEnvironmentThenTheSettingThenTheBuild)
 {
     EXPECT_EQ(Backend::baseURL(), QUrl("https://quillon.app"));
-    store->setString("apiBase", "https://staging.example.org");
+    m_store->setString("apiBase", "https://staging.example.org");
     EXPECT_EQ(Backend::baseURL(), QUrl("https://staging.example.org"));
     ScopedEnvironment set{"QUILLON_API", "http://127.0.0.1:9"};
     EXPECT_EQ(Backend::baseURL(), QUrl("http://127.0.0.1:9"));
@@ -61,7 +62,7 @@ TEST_F(BackendFacts, WebPagesCarryTheLanguageSegmentExceptForEnglish)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
-        store->setString("apiBase", c.base);
+        m_store->setString("apiBase", c.base);
         LocalisationHooks hooks;
         hooks.preferredLanguages = QStringList{QString::fromUtf8(c.language)};
         ASSERT_EQ(currentUILanguage(), c.language);
@@ -185,61 +186,62 @@ class BackendScripted : public BackendFacts
 protected:
     template<typename T> T run(Task<T> task)
     {
-        return quillon::testing::runInVirtualTime(time, std::move(task))->get();
+        return quillon::testing::runInVirtualTime(m_time, std::move(task))->get();
     }
 
-    VirtualTime time;
-    ScriptedTransport transport;
-    ScopedHttpTransport scoped{transport};
-    TestBuildHooks build;
+    VirtualTime m_time;
+    ScriptedTransport m_transport;
+    ScopedHttpTransport m_scoped{m_transport};
+    TestBuildHooks m_build;
 };
 
 TEST_F(BackendScripted, TheSpeechCredentialNeedsAStringToken)
 {
-    transport.reply("/api/stt-token", 200, R"({"token":"t","provider":"p","max_seconds":60})");
+    m_transport.reply("/api/stt-token", 200, R"({"token":"t","provider":"p","max_seconds":60})");
     const auto answer = run(Backend::sttToken());
     EXPECT_EQ(answer.token, "t");
     EXPECT_EQ(answer.provider, "p");
     EXPECT_EQ(answer.model, std::nullopt);
     EXPECT_EQ(answer.maxSeconds, 60);
-    const HttpRequest sent = transport.sentTo("/api/stt-token").back();
+    const HttpRequest sent = m_transport.sentTo("/api/stt-token").back();
     EXPECT_EQ(sent.body, "{}");
     EXPECT_EQ(sent.timeoutSeconds, 5);
 
-    transport.reply("/api/stt-token", 200, R"({"token":"t","max_seconds":1.5})");
+    m_transport.reply("/api/stt-token", 200, R"({"token":"t","max_seconds":1.5})");
     EXPECT_EQ(run(Backend::sttToken()).maxSeconds, std::nullopt);
-    transport.reply("/api/stt-token", 200, R"({"token":7})");
+    m_transport.reply("/api/stt-token", 200, R"({"token":7})");
     EXPECT_THROW(run(Backend::sttToken()), Backend::Failure);
 }
 
 TEST_F(BackendScripted, TheLearningDecisionNeedsOneResultPerPair)
 {
-    transport.reply("/api/learn-words", 200, R"({"results":[{"learn":true,"term":"Quillon"},{}]})");
+    m_transport.reply("/api/learn-words", 200,
+                      R"({"results":[{"learn":true,"term":"Quillon"},{}]})");
     const auto answer = run(Backend::learnWords({{"quilon", "Quillon"}, {"a", "b"}}));
     ASSERT_EQ(answer.results.size(), 2u);
     EXPECT_TRUE(answer.results[0].learn);
     EXPECT_EQ(answer.results[0].term, "Quillon");
     EXPECT_FALSE(answer.results[1].learn);
     EXPECT_TRUE(answer.decided);
-    EXPECT_EQ(transport.sentTo("/api/learn-words").back().timeoutSeconds, 30);
+    EXPECT_EQ(m_transport.sentTo("/api/learn-words").back().timeoutSeconds, 30);
 
-    transport.reply("/api/learn-words", 200, R"({"results":[{},{}],"decided":false})");
+    m_transport.reply("/api/learn-words", 200, R"({"results":[{},{}],"decided":false})");
     EXPECT_THROW(run(Backend::learnWords({{"a", "b"}, {"c", "d"}, {"e", "f"}})), Backend::Failure);
     EXPECT_FALSE(run(Backend::learnWords({{"a", "b"}, {"c", "d"}})).decided);
-    transport.reply("/api/learn-words", 200, R"({"results":[]})");
+    m_transport.reply("/api/learn-words", 200, R"({"results":[]})");
     EXPECT_EQ(run(Backend::learnWords({})).results.size(), 0u);
-    EXPECT_EQ(transport.sentTo("/api/learn-words").back().body, R"({"pairs":[]})");
+    EXPECT_EQ(m_transport.sentTo("/api/learn-words").back().body, R"({"pairs":[]})");
 }
 
 TEST_F(BackendScripted, TheProductsOwnHostNeverGetsThePreviewBypass)
 {
-    build.bundleId = TestBuild::testBundleId();
+    m_build.bundleId = TestBuild::testBundleId();
     ScopedEnvironment bypass{"QUILLON_BYPASS", "preview-secret"};
     run(Backend::request("api/own", "POST"));
-    EXPECT_FALSE(transport.sentTo("/api/own").back().header(kPreviewBypassHeader));
+    EXPECT_FALSE(m_transport.sentTo("/api/own").back().header(kPreviewBypassHeader));
     ScopedEnvironment preview{"QUILLON_API", "https://preview.example.org"};
     run(Backend::request("api/preview", "POST"));
-    EXPECT_EQ(transport.sentTo("/api/preview").back().header(kPreviewBypassHeader),
+    EXPECT_EQ(m_transport.sentTo("/api/preview").back().header(kPreviewBypassHeader),
               "preview-secret");
 }
 
@@ -251,13 +253,13 @@ TEST_F(BackendScripted, ABodyJsonCannotCarryIsRefusedBeforeSending)
                      {.body = JsonObject{{"x", std::nan("")}},
                       .metrics = [&](const Backend::Connection&) { metricsCalled = true; }})),
                  Backend::SerializationError);
-    EXPECT_TRUE(transport.sent().empty());
+    EXPECT_TRUE(m_transport.sent().empty());
     EXPECT_FALSE(metricsCalled);
 }
 
 TEST_F(BackendScripted, TheTimingFactsCountFromSendingToTheReply)
 {
-    transport.reply("/api/slow", 200, "{}", 1.25);
+    m_transport.reply("/api/slow", 200, "{}", 1.25);
     std::optional<Backend::Connection> facts;
     run(Backend::request("api/slow", "POST",
                          {.metrics = [&](const Backend::Connection& c) { facts = c; }}));

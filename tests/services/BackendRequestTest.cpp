@@ -38,11 +38,11 @@ class BackendOverLoopback : public ::testing::Test
 protected:
     BackendOverLoopback()
     {
-        localisation.preferredLanguages = QStringList{QStringLiteral("en")};
-        account.readToken = [this] { return storedToken; };
-        account.handleRefusal = [this](int status, std::optional<QString> code,
-                                       std::optional<QString> token) {
-            refusals.push_back(
+        m_localisation.preferredLanguages = QStringList{QStringLiteral("en")};
+        m_account.readToken = [this] { return m_storedToken; };
+        m_account.handleRefusal = [this](int status, std::optional<QString> code,
+                                         std::optional<QString> token) {
+            m_refusals.push_back(
                 {status, code, token,
                  QThread::currentThread() == QCoreApplication::instance()->thread()});
         };
@@ -63,19 +63,19 @@ protected:
             QCoreApplication::processEvents();
     }
 
-    MockBackend mock;
+    MockBackend m_mock;
     // A transport of the test's own: its end closes the connections it kept open, so the mock
     // stops at once instead of waiting out their keep-alive.
-    CurlTransport curl;
-    ScopedHttpTransport transport{curl};
-    platform::ScopedSettings settings{std::make_shared<platform::MemoryDefaults>()};
-    ScopedEnvironment api{"QUILLON_API", mock.baseAddress().toUtf8()};
-    ScopedEnvironment bypass{"QUILLON_BYPASS", std::nullopt};
-    TestBuildHooks build;
-    LocalisationHooks localisation;
-    StoredToken storedToken = StoredToken::found(QStringLiteral("stored-token"));
-    AccountLink account;
-    std::vector<Refusal> refusals;
+    CurlTransport m_curl;
+    ScopedHttpTransport m_transport{m_curl};
+    platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
+    ScopedEnvironment m_api{"QUILLON_API", m_mock.baseAddress().toUtf8()};
+    ScopedEnvironment m_bypass{"QUILLON_BYPASS", std::nullopt};
+    TestBuildHooks m_build;
+    LocalisationHooks m_localisation;
+    StoredToken m_storedToken = StoredToken::found(QStringLiteral("stored-token"));
+    AccountLink m_account;
+    std::vector<Refusal> m_refusals;
 };
 
 struct HeaderCase
@@ -121,9 +121,9 @@ TEST_F(BackendOverLoopback, EachKindOfRequestCarriesItsHeaders)
     };
     for (const HeaderCase& c : cases) {
         SCOPED_TRACE(c.label);
-        storedToken = c.stored;
+        m_storedToken = c.stored;
         send(QStringLiteral("api/check"), QString::fromUtf8(c.method), c.options)->get();
-        const auto received = mock.lastTo("/api/check");
+        const auto received = m_mock.lastTo("/api/check");
         ASSERT_TRUE(received);
         EXPECT_EQ(received->method, c.method);
         EXPECT_EQ(received->header("authorization"), c.authorization);
@@ -143,24 +143,24 @@ TEST_F(BackendOverLoopback, GetSendsNoBodyAndPostSendsJsonOrAnEmptyObject)
          {.body = JsonObject{{"b", "x/y"}, {"a", 1}}})
         ->get();
 
-    const auto get = mock.lastTo("/api/get");
+    const auto get = m_mock.lastTo("/api/get");
     EXPECT_EQ(get->body, "");
     EXPECT_FALSE(get->header("content-type"));
-    const auto empty = mock.lastTo("/api/empty");
+    const auto empty = m_mock.lastTo("/api/empty");
     EXPECT_EQ(empty->body, "{}");
     EXPECT_EQ(empty->header("content-type"), "application/json");
-    EXPECT_EQ(mock.lastTo("/api/full")->body, R"({"b":"x/y","a":1})");
+    EXPECT_EQ(m_mock.lastTo("/api/full")->body, R"({"b":"x/y","a":1})");
 }
 
 TEST_F(BackendOverLoopback, TheDeviceIdentifierIsMadeOnceInLowerCaseAndKept)
 {
     send(QStringLiteral("api/one"), QStringLiteral("POST"))->get();
     send(QStringLiteral("api/two"), QStringLiteral("POST"))->get();
-    const auto first = mock.lastTo("/api/one")->header("x-quillon-device");
+    const auto first = m_mock.lastTo("/api/one")->header("x-quillon-device");
     ASSERT_TRUE(first);
     EXPECT_EQ(first->size(), 36u);
     EXPECT_EQ(QString::fromStdString(*first), QString::fromStdString(*first).toLower());
-    EXPECT_EQ(mock.lastTo("/api/two")->header("x-quillon-device"), first);
+    EXPECT_EQ(m_mock.lastTo("/api/two")->header("x-quillon-device"), first);
     EXPECT_EQ(platform::settings()->string("deviceID"), QString::fromStdString(*first));
 }
 
@@ -168,11 +168,11 @@ TEST_F(BackendOverLoopback, ThePreviewBypassGoesOutFromTheTestBuildOnly)
 {
     ScopedEnvironment value{"QUILLON_BYPASS", "preview-secret"};
     send(QStringLiteral("api/production"), QStringLiteral("POST"))->get();
-    build.bundleId = TestBuild::testBundleId();
+    m_build.bundleId = TestBuild::testBundleId();
     send(QStringLiteral("api/test-build"), QStringLiteral("POST"))->get();
 
-    EXPECT_FALSE(mock.lastTo("/api/production")->header(kPreviewBypassHeader));
-    EXPECT_EQ(mock.lastTo("/api/test-build")->header(kPreviewBypassHeader), "preview-secret");
+    EXPECT_FALSE(m_mock.lastTo("/api/production")->header(kPreviewBypassHeader));
+    EXPECT_EQ(m_mock.lastTo("/api/test-build")->header(kPreviewBypassHeader), "preview-secret");
 }
 
 struct ReplyCase
@@ -204,7 +204,7 @@ TEST_F(BackendOverLoopback, OnlyA200WithAJsonObjectSucceeds)
     };
     for (const ReplyCase& c : cases) {
         SCOPED_TRACE(c.label);
-        mock.script("/api/reply", c.answer);
+        m_mock.script("/api/reply", c.answer);
         auto outcome = send(QStringLiteral("api/reply"), QStringLiteral("POST"));
         const std::string expected = c.outcome;
         if (expected == "object") {
@@ -226,7 +226,7 @@ TEST_F(BackendOverLoopback, OnlyA200WithAJsonObjectSucceeds)
 
 TEST_F(BackendOverLoopback, ATimeOutIsRecognisedAsSuch)
 {
-    mock.script("/api/slow", MockBackend::Answer{.delaySeconds = 5});
+    m_mock.script("/api/slow", MockBackend::Answer{.delaySeconds = 5});
     std::optional<Backend::Connection> facts;
     auto outcome = send(QStringLiteral("api/slow"), QStringLiteral("POST"),
                         {.timeout = 0.3, .metrics = [&](const Backend::Connection& connection) {
@@ -257,7 +257,7 @@ TEST_F(BackendOverLoopback, PlainHttpIsRefusedForAHostOtherThanThisMachine)
     EXPECT_EQ(facts->failure, "url_-1022");
 
     ScopedEnvironment local{"QUILLON_API",
-                            QStringLiteral("http://localhost:%1").arg(mock.port()).toUtf8()};
+                            QStringLiteral("http://localhost:%1").arg(m_mock.port()).toUtf8()};
     EXPECT_NO_THROW(send(QStringLiteral("api/x"), QStringLiteral("POST"))->get());
 }
 
@@ -277,15 +277,15 @@ TEST_F(BackendOverLoopback, RedirectsKeepTheTokenOnlyWithinTheOrigin)
     MockBackend other;
     CurlTransport ownCurl;
     ScopedHttpTransport ownTransport{ownCurl};
-    mock.script("/api/same", MockBackend::Answer{.status = 307, .location = "/api/landed"});
-    mock.script("/api/away",
-                MockBackend::Answer{.status = 307,
-                                    .location = other.baseAddress().toStdString() + "/api/landed"});
-    build.bundleId = TestBuild::testBundleId();
+    m_mock.script("/api/same", MockBackend::Answer{.status = 307, .location = "/api/landed"});
+    m_mock.script("/api/away", MockBackend::Answer{.status = 307,
+                                                   .location = other.baseAddress().toStdString() +
+                                                               "/api/landed"});
+    m_build.bundleId = TestBuild::testBundleId();
     ScopedEnvironment value{"QUILLON_BYPASS", "preview-secret"};
 
     send(QStringLiteral("api/same"), QStringLiteral("POST"), {.body = JsonObject{{"k", 1}}})->get();
-    const auto within = mock.lastTo("/api/landed");
+    const auto within = m_mock.lastTo("/api/landed");
     ASSERT_TRUE(within);
     EXPECT_EQ(within->header("authorization"), "Bearer stored-token");
     EXPECT_EQ(within->body, R"({"k":1})");
@@ -308,8 +308,8 @@ Task<HttpOutcome> exchangeOnce(HttpRequest request)
 // it to be reported; everything else follows it.
 TEST_F(BackendOverLoopback, AReportedRedirectReachesTheCallerWithItsStatusAndLocation)
 {
-    mock.script("/login", MockBackend::Answer{.status = 302, .location = "/landed"});
-    const QUrl login(mock.baseAddress() + QStringLiteral("/login"));
+    m_mock.script("/login", MockBackend::Answer{.status = 302, .location = "/landed"});
+    const QUrl login(m_mock.baseAddress() + QStringLiteral("/login"));
 
     const HttpOutcome reported =
         runOnMainLoop(exchangeOnce({.url = login, .redirects = HttpRequest::Redirects::report}))
@@ -317,26 +317,27 @@ TEST_F(BackendOverLoopback, AReportedRedirectReachesTheCallerWithItsStatusAndLoc
     ASSERT_TRUE(reported.reply);
     EXPECT_EQ(reported.reply->status, 302);
     // Resolved against the request's address, as the caller would follow it.
-    EXPECT_EQ(reported.reply->location, (mock.baseAddress() + QStringLiteral("/landed")).toUtf8());
-    EXPECT_FALSE(mock.lastTo("/landed")) << "a reported redirect is not followed";
+    EXPECT_EQ(reported.reply->location,
+              (m_mock.baseAddress() + QStringLiteral("/landed")).toUtf8());
+    EXPECT_FALSE(m_mock.lastTo("/landed")) << "a reported redirect is not followed";
 
     const HttpOutcome followed = runOnMainLoop(exchangeOnce({.url = login}))->get();
     ASSERT_TRUE(followed.reply);
     EXPECT_EQ(followed.reply->status, 200);
     EXPECT_TRUE(followed.reply->location.isEmpty());
-    EXPECT_TRUE(mock.lastTo("/landed"));
+    EXPECT_TRUE(m_mock.lastTo("/landed"));
 }
 
 TEST_F(BackendOverLoopback, ASeeOtherRedirectBecomesAGetAndPlainHttpAwayIsRefused)
 {
-    mock.script("/api/see-other", MockBackend::Answer{.status = 303, .location = "/api/result"});
-    mock.script("/api/downgrade",
-                MockBackend::Answer{.status = 302, .location = "http://example.com/api"});
+    m_mock.script("/api/see-other", MockBackend::Answer{.status = 303, .location = "/api/result"});
+    m_mock.script("/api/downgrade",
+                  MockBackend::Answer{.status = 302, .location = "http://example.com/api"});
 
     send(QStringLiteral("api/see-other"), QStringLiteral("POST"), {.body = JsonObject{{"k", 1}}})
         ->get();
-    EXPECT_EQ(mock.lastTo("/api/result")->method, "GET");
-    EXPECT_EQ(mock.lastTo("/api/result")->body, "");
+    EXPECT_EQ(m_mock.lastTo("/api/result")->method, "GET");
+    EXPECT_EQ(m_mock.lastTo("/api/result")->body, "");
 
     auto refused = send(QStringLiteral("api/downgrade"), QStringLiteral("GET"));
     EXPECT_EQ(Backend::failureKind(refused->error), "url_-1022");
@@ -357,7 +358,7 @@ TEST_F(BackendOverLoopback, ConnectionFactsTellANewConnectionFromAReusedOne)
     EXPECT_FALSE(facts[0].failure);
     EXPECT_EQ(facts[1].reused, true);
     EXPECT_FALSE(facts[1].connectMs);
-    EXPECT_EQ(mock.connectionsUsed(), 1);
+    EXPECT_EQ(m_mock.connectionsUsed(), 1);
 }
 
 TEST_F(BackendOverLoopback, RefusalsOutsideSignInReachTheAccountOnTheMainThread)
@@ -378,28 +379,28 @@ TEST_F(BackendOverLoopback, RefusalsOutsideSignInReachTheAccountOnTheMainThread)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        refusals.clear();
-        mock.script(c.path, MockBackend::Answer{.status = c.status, .body = c.body});
+        m_refusals.clear();
+        m_mock.script(c.path, MockBackend::Answer{.status = c.status, .body = c.body});
         auto outcome = send(QString::fromUtf8(c.path + 1), QStringLiteral("POST"),
                             {.token = QStringLiteral("sent-token")});
         EXPECT_THROW(outcome->get(), Backend::Failure);
         settle();
         if (!c.handedOn) {
-            EXPECT_TRUE(refusals.empty());
+            EXPECT_TRUE(m_refusals.empty());
             continue;
         }
-        ASSERT_EQ(refusals.size(), 1u);
-        EXPECT_EQ(refusals[0].status, c.status);
-        EXPECT_EQ(refusals[0].code, Backend::errorCode(QString::fromUtf8(c.body)));
-        EXPECT_EQ(refusals[0].token, "sent-token");
-        EXPECT_TRUE(refusals[0].onMainThread);
+        ASSERT_EQ(m_refusals.size(), 1u);
+        EXPECT_EQ(m_refusals[0].status, c.status);
+        EXPECT_EQ(m_refusals[0].code, Backend::errorCode(QString::fromUtf8(c.body)));
+        EXPECT_EQ(m_refusals[0].token, "sent-token");
+        EXPECT_TRUE(m_refusals[0].onMainThread);
     }
 }
 
 TEST_F(BackendOverLoopback, ARefusalOfARequestFromAnotherQueueStillReachesTheMainThread)
 {
-    mock.script("/api/polish",
-                MockBackend::Answer{.status = 401, .body = R"({"error":"sign_in_required"})"});
+    m_mock.script("/api/polish",
+                  MockBackend::Answer{.status = 401, .body = R"({"error":"sign_in_required"})"});
     SerialQueue queue("quillon.test.backend");
     auto fromQueue = [](SerialQueue& on_) -> Task<JsonObject> {
         co_await on(on_);
@@ -408,13 +409,13 @@ TEST_F(BackendOverLoopback, ARefusalOfARequestFromAnotherQueueStillReachesTheMai
                                             std::move(options));
     };
     EXPECT_THROW(runOnMainLoop(fromQueue(queue))->get(), Backend::Failure);
-    for (int round = 0; round < 50 && refusals.empty(); ++round) {
+    for (int round = 0; round < 50 && m_refusals.empty(); ++round) {
         settle();
         QThread::msleep(10);
     }
-    ASSERT_EQ(refusals.size(), 1u);
-    EXPECT_EQ(refusals[0].token, "stored-token");
-    EXPECT_TRUE(refusals[0].onMainThread);
+    ASSERT_EQ(m_refusals.size(), 1u);
+    EXPECT_EQ(m_refusals[0].token, "stored-token");
+    EXPECT_TRUE(m_refusals[0].onMainThread);
 }
 
 TEST_F(BackendOverLoopback, TheSpeechCredentialAndTheLearningDecisionFromTheMock)
@@ -422,12 +423,12 @@ TEST_F(BackendOverLoopback, TheSpeechCredentialAndTheLearningDecisionFromTheMock
     const auto credential = runOnMainLoop(Backend::sttToken(QStringLiteral("rec-1")))->get();
     EXPECT_EQ(credential.token, "mock-stt-token");
     EXPECT_EQ(credential.maxSeconds, 3600);
-    EXPECT_EQ(mock.lastTo("/api/stt-token")->body, R"({"recording":"rec-1"})");
+    EXPECT_EQ(m_mock.lastTo("/api/stt-token")->body, R"({"recording":"rec-1"})");
 
     const auto decision = runOnMainLoop(Backend::learnWords({{"teh", "the"}, {"a", "b"}}))->get();
     EXPECT_EQ(decision.results.size(), 2u);
     EXPECT_TRUE(decision.decided);
-    EXPECT_EQ(mock.lastTo("/api/learn-words")->body,
+    EXPECT_EQ(m_mock.lastTo("/api/learn-words")->body,
               R"({"pairs":[{"from":"teh","to":"the"},{"from":"a","to":"b"}]})");
 }
 

@@ -69,21 +69,21 @@ TEST(CrashReporterEvents, TheHomeFolderIsShownAsATilde)
 class CrashReports : public quillon::testing::TelemetryFixture
 {
 protected:
-    platform::sim::SimCrashReports reports;
-    platform::ScopedCrashReports scopedReports{reports};
+    platform::sim::SimCrashReports m_reports;
+    platform::ScopedCrashReports m_scopedReports{m_reports};
 };
 
 TEST_F(CrashReports, TheLaunchSubscribesOnceAndEachReportBecomesOneEvent)
 {
     startTelemetry();
     startTelemetry();
-    EXPECT_EQ(reports.subscriberCount(), 1);
-    time.advance(3);
+    EXPECT_EQ(m_reports.subscriberCount(), 1);
+    m_time.advance(3);
 
-    reports.deliver({{.crashDiagnostics = 2, .jsonRepresentation = R"({"crash":1})"},
-                     {.cpuExceptionDiagnostics = 1, .jsonRepresentation = R"({"cpu":1})"},
-                     {.hangDiagnostics = 1, .jsonRepresentation = R"({"hang":1})"}});
-    time.advance(3);
+    m_reports.deliver({{.crashDiagnostics = 2, .jsonRepresentation = R"({"crash":1})"},
+                       {.cpuExceptionDiagnostics = 1, .jsonRepresentation = R"({"cpu":1})"},
+                       {.hangDiagnostics = 1, .jsonRepresentation = R"({"hang":1})"}});
+    m_time.advance(3);
     const JsonArray events = sentBodies().back()["events"].toArray();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0]["type"], "crash");
@@ -93,11 +93,11 @@ TEST_F(CrashReports, TheLaunchSubscribesOnceAndEachReportBecomesOneEvent)
 
 TEST_F(CrashReports, WithoutSharingReportsLeaveNoTrace)
 {
-    store->setBool("shareUsageData", false);
+    m_store->setBool("shareUsageData", false);
     startTelemetry();
-    reports.deliver({{.crashDiagnostics = 1, .jsonRepresentation = "{}"}});
-    time.advance(3);
-    EXPECT_TRUE(transport.sent().empty());
+    m_reports.deliver({{.crashDiagnostics = 1, .jsonRepresentation = "{}"}});
+    m_time.advance(3);
+    EXPECT_TRUE(m_transport.sent().empty());
     EXPECT_TRUE(queuedWords().empty());
 }
 

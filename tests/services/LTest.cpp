@@ -129,15 +129,15 @@ class Localisation : public quillon::test::SandboxTest
 protected:
     void SetUp() override
     {
-        hooks.folders = QStringList{home() + "/bundle", home() + "/source", home() + "/system"};
-        hooks.preferredLanguages = QStringList{"de-DE"};
+        m_hooks.folders = QStringList{home() + "/bundle", home() + "/source", home() + "/system"};
+        m_hooks.preferredLanguages = QStringList{"de-DE"};
     }
     void table(const QString& folder, const QString& code, const QByteArray& json)
     {
         writeFile(home() + '/' + folder + '/' + code + ".json", json);
     }
 
-    LocalisationHooks hooks;
+    LocalisationHooks m_hooks;
 };
 
 TEST_F(Localisation, LookupFallsBackToEnglishThenToTheKey)

@@ -16,7 +16,7 @@ class RecordingDiagTest : public quillon::test::SandboxTest
 {
 protected:
     QString folder(const QString& name) const { return home() + "/.quillon/" + name; }
-    VirtualTime time; // 2026-01-01T00:00:00Z
+    VirtualTime m_time; // 2026-01-01T00:00:00Z
 };
 
 TEST_F(RecordingDiagTest, AFreshSnapshotHoldsTheFourInitialValuesAndTheTimings)
@@ -39,23 +39,23 @@ TEST_F(RecordingDiagTest, AFreshSnapshotHoldsTheFourInitialValuesAndTheTimings)
 TEST_F(RecordingDiagTest, ARepeatedStageKeepsTheLatestTime)
 {
     RecordingDiag diag;
-    time.advance(0.2505);
+    m_time.advance(0.2505);
     diag.stage("polish");
-    time.advance(1.0);
+    m_time.advance(1.0);
     diag.stage("polish");
     EXPECT_EQ(diag.lockedSnapshot()["stages_ms"]["polish"], JsonValue(std::int64_t(1250)));
 }
 
 TEST_F(RecordingDiagTest, TheFileHasSortedKeysEscapedSlashesAndAnIsoDate)
 {
-    time.advance(3600 + 61);
+    m_time.advance(3600 + 61);
     RecordingDiag diag;
-    time.advance(1.5);
+    m_time.advance(1.5);
     diag.stage("stop");
     diag.set("paste_focus_app", "a/b");
     diag.set("duration_s", 2.5);
     diag.set("focus_moved", true);
-    time.advance(0.25);
+    m_time.advance(0.25);
     QDir().mkpath(folder("abcd"));
     diag.write(folder("abcd"));
     const QByteArray expected = "{\n"

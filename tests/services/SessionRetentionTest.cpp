@@ -15,16 +15,16 @@ using quillon::test::writeFile;
 
 namespace {
 
-constexpr qint64 GiB = qint64(1) << 30;
+constexpr qint64 kGiB = qint64(1) << 30;
 
 class Retention : public quillon::test::SandboxTest
 {
 protected:
     void SetUp() override
     {
-        hooks.creationDate = [this](const QString& folder) -> std::optional<WallTime> {
-            const auto found = created.find(QDir::cleanPath(folder));
-            return found == created.end() ? std::nullopt : std::optional(*found);
+        m_hooks.creationDate = [this](const QString& folder) -> std::optional<WallTime> {
+            const auto found = m_created.find(QDir::cleanPath(folder));
+            return found == m_created.end() ? std::nullopt : std::optional(*found);
         };
     }
 
@@ -39,16 +39,16 @@ protected:
             EXPECT_TRUE(padding.open(QIODevice::WriteOnly));
             EXPECT_TRUE(padding.resize(bytes));
         }
-        created.insert(QDir::cleanPath(folder),
-                       time.wallTime() - std::chrono::duration_cast<WallTime::duration>(
-                                             std::chrono::duration<double>(ageDays * 86400)));
+        m_created.insert(QDir::cleanPath(folder),
+                         m_time.wallTime() - std::chrono::duration_cast<WallTime::duration>(
+                                                 std::chrono::duration<double>(ageDays * 86400)));
         return folder;
     }
     static bool exists(const QString& path) { return QFileInfo::exists(path); }
 
-    VirtualTime time;
-    RetentionHooks hooks;
-    QHash<QString, WallTime> created;
+    VirtualTime m_time;
+    RetentionHooks m_hooks;
+    QHash<QString, WallTime> m_created;
 };
 
 struct AgeCase
@@ -106,9 +106,9 @@ TEST_F(Retention, TheSizeCapDeletesTheOldestFirst)
 {
     settings().setDouble("maxTotalGB", 2);
     // about 1 GiB each, the small files included
-    const QString oldest = session(dataFolder(), "aaaa", 3, GiB - 64);
-    const QString middle = session(dataFolder(), "bbbb", 2, GiB - 64);
-    const QString newest = session(dataFolder(), "cccc", 0.5, GiB - 64);
+    const QString oldest = session(dataFolder(), "aaaa", 3, kGiB - 64);
+    const QString middle = session(dataFolder(), "bbbb", 2, kGiB - 64);
+    const QString newest = session(dataFolder(), "cccc", 0.5, kGiB - 64);
     sweepSessions();
     EXPECT_FALSE(exists(oldest));
     EXPECT_TRUE(exists(middle));
@@ -119,15 +119,15 @@ TEST_F(Retention, ACapBelowOneGiBIsClampedNotReadAsDeleteEverything)
 {
     for (const QVariant& cap : {QVariant(0), QVariant(-1.0), QVariant(std::nan(""))}) {
         settings().setObject("maxTotalGB", cap);
-        session(dataFolder(), "aaaa", 0.3, GiB / 4);
-        session(dataFolder(), "bbbb", 0.2, GiB / 4);
+        session(dataFolder(), "aaaa", 0.3, kGiB / 4);
+        session(dataFolder(), "bbbb", 0.2, kGiB / 4);
         sweepSessions();
         EXPECT_TRUE(exists(dataFolder() + "/aaaa")) << qPrintable(cap.toString());
         EXPECT_TRUE(exists(dataFolder() + "/bbbb"));
     }
-    EXPECT_EQ(maxTotalBytes(), 2 * GiB) << "NaN counts as absent";
+    EXPECT_EQ(maxTotalBytes(), 2 * kGiB) << "NaN counts as absent";
     settings().setDouble("maxTotalGB", 0.1);
-    EXPECT_EQ(maxTotalBytes(), GiB);
+    EXPECT_EQ(maxTotalBytes(), kGiB);
     settings().setDouble("maxTotalGB", std::numeric_limits<double>::infinity());
     EXPECT_EQ(maxTotalBytes(), std::numeric_limits<qint64>::max());
     settings().setDouble("maxTotalGB", 1e12);
@@ -137,8 +137,8 @@ TEST_F(Retention, ACapBelowOneGiBIsClampedNotReadAsDeleteEverything)
 TEST_F(Retention, TheSparedSessionIsNeitherDeletedNorCounted)
 {
     settings().setDouble("maxTotalGB", 2);
-    const QString spared = session(dataFolder(), "keep", 30, 3 * GiB);
-    const QString other = session(dataFolder(), "othr", 1.5, GiB);
+    const QString spared = session(dataFolder(), "keep", 30, 3 * kGiB);
+    const QString other = session(dataFolder(), "othr", 1.5, kGiB);
     sweepSessions(spared + "/"); // any spelling of the same folder
     EXPECT_TRUE(exists(spared));
     EXPECT_TRUE(exists(spared + "/rec.mp4"));
@@ -149,10 +149,10 @@ TEST_F(Retention, HiddenEntriesFilesAndLinksAreNeverTouched)
 {
     const QString cancelled = session(dataFolder(), ".cancelled", 30);
     writeFile(dataFolder() + "/GUIDE.md", "guide");
-    created.insert(QDir::cleanPath(dataFolder() + "/GUIDE.md"), WallTime{});
+    m_created.insert(QDir::cleanPath(dataFolder() + "/GUIDE.md"), WallTime{});
     const QString outside = session(home() + "/elsewhere", "old", 30);
     ASSERT_TRUE(QFile::link(outside, dataFolder() + "/link"));
-    created.insert(QDir::cleanPath(dataFolder() + "/link"), WallTime{});
+    m_created.insert(QDir::cleanPath(dataFolder() + "/link"), WallTime{});
     const QString young = session(dataFolder(), "yng1", 2);
     const QString precious = home() + "/precious.mp4";
     writeFile(precious, "not ours");
@@ -171,7 +171,7 @@ TEST_F(Retention, HiddenEntriesFilesAndLinksAreNeverTouched)
 TEST_F(Retention, AFolderWithoutADateIsLeftAlone)
 {
     const QString folder = session(dataFolder(), "nodt", 0);
-    created.remove(QDir::cleanPath(folder));
+    m_created.remove(QDir::cleanPath(folder));
     settings().setDouble("maxTotalGB", 1);
     sweepSessions();
     EXPECT_TRUE(exists(folder + "/rec.mp4"));

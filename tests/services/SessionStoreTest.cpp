@@ -200,15 +200,15 @@ class Footer : public quillon::test::SandboxTest, public ::testing::WithParamInt
 protected:
     void SetUp() override
     {
-        hooks.folders = QStringList{home() + "/i18n"};
-        hooks.preferredLanguages = QStringList{"en"};
+        m_hooks.folders = QStringList{home() + "/i18n"};
+        m_hooks.preferredLanguages = QStringList{"en"};
     }
     void useTemplates(const QString& shortTemplate, const QString& longTemplate)
     {
         writeFile(home() + "/i18n/en.json", writeJson(JsonObject{{"out.footerShort", shortTemplate},
                                                                  {"out.footer", longTemplate}}));
     }
-    LocalisationHooks hooks;
+    LocalisationHooks m_hooks;
 };
 
 TEST_P(Footer, KeepsTheLinkApartFromAFollowingCharacter)

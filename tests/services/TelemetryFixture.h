@@ -23,14 +23,17 @@ class TelemetryFixture : public ::testing::Test
 protected:
     TelemetryFixture()
     {
-        localisation.preferredLanguages = QStringList{QStringLiteral("en")};
-        hooks.region = QStringLiteral("US");
+        m_localisation.preferredLanguages = QStringList{QStringLiteral("en")};
+        m_hooks.region = QStringLiteral("US");
     }
 
     // Lets everything scheduled run out, so no flush is left waiting.
-    void TearDown() override { time.advance(600); }
+    void TearDown() override { m_time.advance(600); }
 
-    QString queuePath() const { return home.path() + "/.local/share/Quillon/telemetry-queue.json"; }
+    QString queuePath() const
+    {
+        return m_home.path() + "/.local/share/Quillon/telemetry-queue.json";
+    }
 
     QByteArray queueFileBytes() const
     {
@@ -54,7 +57,7 @@ protected:
     std::vector<JsonObject> sentBodies() const
     {
         std::vector<JsonObject> bodies;
-        for (const HttpRequest& request : transport.sentTo("/api/events"))
+        for (const HttpRequest& request : m_transport.sentTo("/api/events"))
             bodies.push_back(parseJson(request.body).value->toObject());
         return bodies;
     }
@@ -93,17 +96,18 @@ protected:
         return values;
     }
 
-    QTemporaryDir home;
-    platform::paths::ScopedSandbox sandbox{home.path()};
-    std::shared_ptr<platform::MemoryDefaults> store = std::make_shared<platform::MemoryDefaults>();
-    platform::ScopedSettings settings{store};
-    ScopedEnvironment api{"QUILLON_API", "https://quillon.app"};
-    LocalisationHooks localisation;
-    TestBuildHooks build;
-    VirtualTime time;
-    ScriptedTransport transport;
-    ScopedHttpTransport scopedTransport{transport};
-    TelemetryHooks hooks;
+    QTemporaryDir m_home;
+    platform::paths::ScopedSandbox m_sandbox{m_home.path()};
+    std::shared_ptr<platform::MemoryDefaults> m_store =
+        std::make_shared<platform::MemoryDefaults>();
+    platform::ScopedSettings m_settings{m_store};
+    ScopedEnvironment m_api{"QUILLON_API", "https://quillon.app"};
+    LocalisationHooks m_localisation;
+    TestBuildHooks m_build;
+    VirtualTime m_time;
+    ScriptedTransport m_transport;
+    ScopedHttpTransport m_scopedTransport{m_transport};
+    TelemetryHooks m_hooks;
 };
 
 } // namespace quillon::testing

@@ -36,8 +36,8 @@ TEST_F(Telemetry, ConsentFollowsTheRegionUntilTheUserChooses)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.region);
-        hooks.region = QString::fromUtf8(c.region);
-        store->setObject("shareUsageData", c.stored.value_or(QVariant()));
+        m_hooks.region = QString::fromUtf8(c.region);
+        m_store->setObject("shareUsageData", c.stored.value_or(QVariant()));
         EXPECT_EQ(shareUsageDataEnabled(), c.enabled);
         EXPECT_EQ(shareUsageDataExplicit(), c.explicitOn);
     }
@@ -46,66 +46,66 @@ TEST_F(Telemetry, ConsentFollowsTheRegionUntilTheUserChooses)
 
 TEST_F(Telemetry, InAnOptOutRegionNothingIsQueuedOrSent)
 {
-    hooks.region = QStringLiteral("DE");
+    m_hooks.region = QStringLiteral("DE");
     trackRecording(1);
-    time.advance(5);
-    EXPECT_TRUE(transport.sent().empty());
+    m_time.advance(5);
+    EXPECT_TRUE(m_transport.sent().empty());
     EXPECT_TRUE(queuedWords().empty());
 }
 
 TEST_F(Telemetry, AnEventIsSentTwoSecondsAfterItIsTrackedWithoutConsentByDefault)
 {
     trackRecording(7);
-    time.advance(1.9);
+    m_time.advance(1.9);
     EXPECT_EQ(queuedWords(), Words{7});
-    EXPECT_TRUE(transport.sent().empty());
-    time.advance(0.1);
+    EXPECT_TRUE(m_transport.sent().empty());
+    m_time.advance(0.1);
     ASSERT_EQ(sentBatches(), std::vector<Words>{{7}});
     const JsonObject body = sentBodies()[0];
     EXPECT_FALSE(body.contains("consent"));
     const JsonObject event = body["events"].toArray()[0].toObject();
     EXPECT_EQ(event["type"], "recording");
     EXPECT_EQ(event["ts"], "2026-01-01T00:00:00Z");
-    const HttpRequest request = transport.sentTo("/api/events")[0];
+    const HttpRequest request = m_transport.sentTo("/api/events")[0];
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.timeoutSeconds, 10);
     EXPECT_TRUE(request.header("X-Quillon-Device"));
-    time.runPending();
+    m_time.runPending();
     EXPECT_EQ(queueFileBytes(), "[]");
 }
 
 TEST_F(Telemetry, TurningSharingOnExplicitlyDropsWhatTheDefaultQueuedAndAddsConsent)
 {
-    transport.fail("/api/events", UrlError::notConnectedToInternet);
+    m_transport.fail("/api/events", UrlError::notConnectedToInternet);
     trackRecording(1);
-    time.advance(3);
+    m_time.advance(3);
     EXPECT_EQ(queuedWords(), Words{1});
 
-    transport.reply("/api/events", 200, "{}");
+    m_transport.reply("/api/events", 200, "{}");
     setShareUsageData(true);
     trackRecording(2);
-    time.advance(3);
+    m_time.advance(3);
     EXPECT_EQ(sentBatches().back(), Words{2});
     EXPECT_EQ(sentBodies().back()["consent"], true);
 
     // Already explicitly on: saying so again keeps the queue.
-    transport.fail("/api/events", UrlError::timedOut);
+    m_transport.fail("/api/events", UrlError::timedOut);
     trackRecording(3);
-    time.advance(3);
+    m_time.advance(3);
     setShareUsageData(true);
-    time.runPending();
+    m_time.runPending();
     EXPECT_EQ(queuedWords(), Words{3});
 
     setShareUsageData(false);
-    time.runPending();
+    m_time.runPending();
     EXPECT_EQ(queueFileBytes(), "[]");
 }
 
 TEST_F(Telemetry, QueuedEventsGoInBatchesOfFiftyOneAfterTheOther)
 {
-    transport.reply("/api/events", 200, "{}", 0.5);
+    m_transport.reply("/api/events", 200, "{}", 0.5);
     trackRecordings(0, 120);
-    time.advance(10);
+    m_time.advance(10);
     EXPECT_EQ(sentBatches(), (std::vector<Words>{range(0, 50), range(50, 100), range(100, 120)}));
     EXPECT_EQ(queueFileBytes(), "[]");
 }
@@ -133,19 +133,19 @@ TEST_F(Telemetry, ARefusedBatchIsDroppedAndAFailedOneKept)
         setShareUsageData(false);
         setShareUsageData(true);
         if (c.status)
-            transport.reply("/api/events", *c.status, R"({"error":"x"})");
+            m_transport.reply("/api/events", *c.status, R"({"error":"x"})");
         else
-            transport.fail("/api/events", *c.urlError);
+            m_transport.fail("/api/events", *c.urlError);
         const std::int64_t first = words;
         trackRecordings(first, first + 3);
         words += 3;
-        time.advance(3);
+        m_time.advance(3);
         EXPECT_EQ(queuedWords(), c.kept ? range(first, first + 3) : Words{});
 
         // The next tracked event's flush sends what was kept, ahead of itself.
-        transport.reply("/api/events", 200, "{}");
+        m_transport.reply("/api/events", 200, "{}");
         trackRecording(words++);
-        time.advance(3);
+        m_time.advance(3);
         EXPECT_EQ(sentBatches().back(), c.kept ? range(first, words) : range(first + 3, words));
         EXPECT_TRUE(queuedWords().empty());
     }
@@ -153,27 +153,27 @@ TEST_F(Telemetry, ARefusedBatchIsDroppedAndAFailedOneKept)
 
 TEST_F(Telemetry, AnEventTrackedDuringASendGoesInTheNextBatch)
 {
-    transport.reply("/api/events", 200, "{}", 5);
+    m_transport.reply("/api/events", 200, "{}", 5);
     trackRecording(1);
-    time.advance(3); // the batch [1] is in flight until 7 s
+    m_time.advance(3); // the batch [1] is in flight until 7 s
     trackRecording(2);
-    time.advance(3); // its own flush at 5 s finds the batch in flight
+    m_time.advance(3); // its own flush at 5 s finds the batch in flight
     EXPECT_EQ(sentBatches(), std::vector<Words>{{1}});
-    time.advance(2); // [1] is answered at 7 s; [2] goes at once
+    m_time.advance(2); // [1] is answered at 7 s; [2] goes at once
     EXPECT_EQ(sentBatches(), (std::vector<Words>{{1}, {2}}));
 }
 
 TEST_F(Telemetry, TheCapDuringASendNeverDropsUnsentEvents)
 {
-    transport.reply("/api/events", 200, "{}", 10);
-    transport.reply("/api/events", 200, "{}");
+    m_transport.reply("/api/events", 200, "{}", 10);
+    m_transport.reply("/api/events", 200, "{}");
     trackRecordings(0, 50);
-    time.advance(3);          // [0, 50) in flight until 12 s
+    m_time.advance(3);        // [0, 50) in flight until 12 s
     trackRecordings(50, 550); // the cap trims the in-flight records away
-    time.runPending();
+    m_time.runPending();
     EXPECT_EQ(queuedWords(), range(50, 550));
 
-    time.advance(20);
+    m_time.advance(20);
     Words sent;
     for (const Words& batch : sentBatches())
         sent.insert(sent.end(), batch.begin(), batch.end());
@@ -183,13 +183,13 @@ TEST_F(Telemetry, TheCapDuringASendNeverDropsUnsentEvents)
 
 TEST_F(Telemetry, AClearDuringASendNeverDropsEventsTrackedAfterIt)
 {
-    transport.reply("/api/events", 200, "{}", 10);
-    transport.reply("/api/events", 200, "{}");
+    m_transport.reply("/api/events", 200, "{}", 10);
+    m_transport.reply("/api/events", 200, "{}");
     trackRecordings(0, 10);
-    time.advance(3);         // [0, 10) in flight until 12 s
+    m_time.advance(3);       // [0, 10) in flight until 12 s
     setShareUsageData(true); // explicit now: the default's queue is cleared
     trackRecordings(10, 15);
-    time.advance(20);
+    m_time.advance(20);
     EXPECT_EQ(sentBatches(), (std::vector<Words>{range(0, 10), range(10, 15)}));
     EXPECT_EQ(sentBodies()[1]["consent"], true);
     EXPECT_EQ(queueFileBytes(), "[]");
@@ -197,9 +197,9 @@ TEST_F(Telemetry, AClearDuringASendNeverDropsEventsTrackedAfterIt)
 
 TEST_F(Telemetry, OfflineTheNewest500Stay)
 {
-    transport.fail("/api/events", UrlError::notConnectedToInternet);
+    m_transport.fail("/api/events", UrlError::notConnectedToInternet);
     trackRecordings(0, 501);
-    time.advance(5);
+    m_time.advance(5);
     EXPECT_EQ(queuedWords(), range(1, 501));
 }
 
@@ -218,7 +218,7 @@ TEST_F(Telemetry, ALaunchLoadsTheQueueFileOrStartsEmpty)
         {"not an array", R"({"type":"recording"})", {}},
         {"an element not an object", R"([{"props":{"words":5}},3])", {}},
     };
-    transport.fail("/api/events", UrlError::timedOut);
+    m_transport.fail("/api/events", UrlError::timedOut);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         QFile file(queuePath());
@@ -228,7 +228,7 @@ TEST_F(Telemetry, ALaunchLoadsTheQueueFileOrStartsEmpty)
         TelemetryHooks launch;
         launch.region = QStringLiteral("US");
         trackRecording(9);
-        time.advance(3);
+        m_time.advance(3);
         Words expected = c.kept;
         expected.push_back(9);
         EXPECT_EQ(queuedWords(), expected);
@@ -243,17 +243,17 @@ TEST_F(Telemetry, ALaunchWithSharingOffEmptiesTheQueueFile)
     file.write(R"([{"type":"recording","ts":"x","props":{"words":5}}])");
     file.close();
 
-    store->setBool("shareUsageData", false);
+    m_store->setBool("shareUsageData", false);
     startTelemetry();
-    time.advance(3);
+    m_time.advance(3);
     EXPECT_EQ(queueFileBytes(), "[]");
-    EXPECT_TRUE(transport.sent().empty());
+    EXPECT_TRUE(m_transport.sent().empty());
 }
 
 TEST_F(Telemetry, ALaunchWithSharingOnSendsTheLaunchEvent)
 {
     startTelemetry();
-    time.advance(3);
+    m_time.advance(3);
     ASSERT_EQ(sentBodies().size(), 1u);
     const JsonObject event = sentBodies()[0]["events"].toArray()[0].toObject();
     EXPECT_EQ(event["type"], "app_launch");
@@ -264,19 +264,19 @@ TEST_F(Telemetry, ALaunchWithSharingOnSendsTheLaunchEvent)
 
 TEST_F(Telemetry, TheLaunchTakesOverTheEarlierFolderThoughTelemetryStartsFirst)
 {
-    const QString legacy = home.path() + "/.local/share/Vantrel";
+    const QString legacy = m_home.path() + "/.local/share/Vantrel";
     const QString support = QFileInfo(queuePath()).path();
     ASSERT_TRUE(QDir().mkpath(legacy));
     QFile usage(legacy + "/usage.json");
     ASSERT_TRUE(usage.open(QIODevice::WriteOnly));
     usage.write("[]");
     usage.close();
-    transport.fail("/api/events", UrlError::timedOut);
+    m_transport.fail("/api/events", UrlError::timedOut);
 
     // The launch order: the telemetry start, its queue's first write, then the migration.
     startTelemetry();
     EXPECT_FALSE(QFileInfo::exists(support)) << "the queue alone makes no folder";
-    time.advance(3);
+    m_time.advance(3);
     migrateLegacySupportFolder();
 
     EXPECT_TRUE(QFileInfo::exists(support + "/usage.json")) << "the earlier folder was taken over";
@@ -289,14 +289,14 @@ TEST_F(Telemetry, AQueueFileThatIsNoRegularFileIsNotWaitedOn)
     QDir().mkpath(QFileInfo(queuePath()).path());
     ASSERT_EQ(::mkfifo(QFile::encodeName(queuePath()).constData(), 0600), 0);
     trackRecording(3);
-    time.advance(3);
+    m_time.advance(3);
     EXPECT_EQ(sentBatches(), std::vector<std::vector<std::int64_t>>{{3}});
 }
 
 TEST_F(Telemetry, TheQueueFileIsPrivate)
 {
     trackRecording(1);
-    time.advance(1);
+    m_time.advance(1);
     const QString support = QFileInfo(queuePath()).path();
     EXPECT_EQ(QFile::permissions(queuePath()), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                    QFileDevice::ReadUser | QFileDevice::WriteUser);
@@ -309,7 +309,8 @@ TEST_F(Telemetry, OnlyNamedPropertiesLeaveAndTheirTextsAreMasked)
 {
     JsonObject props;
     props.insert("words", 12);
-    props.insert("process_error", QString(home.path() + "/notes.txt failed " + QString(400, u'x')));
+    props.insert("process_error",
+                 QString(m_home.path() + "/notes.txt failed " + QString(400, u'x')));
     props.insert("paste_top_window", "Secret plans — Editor");
     props.insert("transcript", "what the user said");
     props.insert("where", "processing");
@@ -317,7 +318,7 @@ TEST_F(Telemetry, OnlyNamedPropertiesLeaveAndTheirTextsAreMasked)
     trackEvent("error", props);
     trackEvent("chat_message", JsonObject{{"text", "hello"}});
     trackEvent("recording", JsonObject{{"duration_s", std::nan("")}});
-    time.advance(3);
+    m_time.advance(3);
 
     const JsonArray events = sentBodies().at(0)["events"].toArray();
     ASSERT_EQ(events.size(), 2u);

@@ -24,26 +24,26 @@ class ProductionWatch : public ::testing::Test
 protected:
     ProductionWatch()
     {
-        build.bundleId = TestBuild::testBundleId();
-        TestBuildState::shared().observe([this](bool running) { published.push_back(running); });
+        m_build.bundleId = TestBuild::testBundleId();
+        TestBuildState::shared().observe([this](bool running) { m_published.push_back(running); });
     }
 
     void launch(const char* bundleId, qint64 pid)
     {
-        workspace.launch({.bundleId = bundleId, .pid = pid});
-        time.runPending();
+        m_workspace.launch({.bundleId = bundleId, .pid = pid});
+        m_time.runPending();
     }
     void terminate(qint64 pid)
     {
-        workspace.terminate(pid);
-        time.runPending();
+        m_workspace.terminate(pid);
+        m_time.runPending();
     }
 
-    VirtualTime time;
-    platform::sim::SimWorkspace workspace;
-    platform::ScopedWorkspace scopedWorkspace{workspace};
-    TestBuildHooks build;
-    std::vector<bool> published;
+    VirtualTime m_time;
+    platform::sim::SimWorkspace m_workspace;
+    platform::ScopedWorkspace m_scopedWorkspace{m_workspace};
+    TestBuildHooks m_build;
+    std::vector<bool> m_published;
 };
 
 TEST_F(ProductionWatch, TheTestBuildYieldsItsKeysWhileAProductionBuildRuns)
@@ -57,14 +57,14 @@ TEST_F(ProductionWatch, TheTestBuildYieldsItsKeysWhileAProductionBuildRuns)
 
     launch("org.example.editor", 42);
     terminate(42);
-    EXPECT_EQ(published, (std::vector<bool>{true}));
+    EXPECT_EQ(m_published, (std::vector<bool>{true}));
 
     terminate(41);
     EXPECT_FALSE(TestBuildState::shared().mainAppRunning());
     EXPECT_FALSE(TestBuild::keysYielded());
     EXPECT_FALSE(TestBuild::keysTagShown());
     launch("quillon.mac", 43);
-    EXPECT_EQ(published, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(m_published, (std::vector<bool>{true, false, true}));
 }
 
 TEST_F(ProductionWatch, QuittingAsksEveryProductionInstance)
@@ -73,7 +73,7 @@ TEST_F(ProductionWatch, QuittingAsksEveryProductionInstance)
     launch("quillon.mac.test", 50);
     launch("quillon.mac", 44);
     TestBuild::quitProductionApp();
-    EXPECT_EQ(workspace.terminateRequests(), (std::vector<qint64>{41, 44}));
+    EXPECT_EQ(m_workspace.terminateRequests(), (std::vector<qint64>{41, 44}));
 }
 
 // The Linux workspace names a running program by its windows' class, "quillon" for every build:
@@ -87,25 +87,25 @@ TEST_F(ProductionWatch, OnLinuxTheProgramsWindowClassNamesTheProductionBuild)
     launch("quillon", 61);
     EXPECT_TRUE(TestBuildState::shared().mainAppRunning());
     TestBuild::quitProductionApp();
-    EXPECT_EQ(workspace.terminateRequests(), (std::vector<qint64>{61}));
+    EXPECT_EQ(m_workspace.terminateRequests(), (std::vector<qint64>{61}));
 }
 
 TEST_F(ProductionWatch, TheProductionBuildNeverYields)
 {
-    build.bundleId = TestBuild::productionBundleId();
+    m_build.bundleId = TestBuild::productionBundleId();
     launch("quillon.mac", 41);
     TestBuild::observeProductionApp();
     launch("quillon.mac", 42);
     EXPECT_FALSE(TestBuildState::shared().mainAppRunning());
     EXPECT_FALSE(TestBuild::keysYielded());
-    EXPECT_TRUE(published.empty());
+    EXPECT_TRUE(m_published.empty());
     EXPECT_FALSE(TestBuild::debugLog());
     EXPECT_FALSE(TestBuild::keysTagShown());
 }
 
 TEST_F(ProductionWatch, ThePreviewTagCanBeForcedForInterfacePreviews)
 {
-    build.bundleId = TestBuild::productionBundleId();
+    m_build.bundleId = TestBuild::productionBundleId();
     {
         ScopedEnvironment forced{"QUILLON_PREVIEW_TESTTAG", "1"};
         EXPECT_TRUE(TestBuild::keysTagShown());

@@ -7,8 +7,8 @@ using namespace quillon;
 namespace {
 
 using Kind = InputEvent::Kind;
-constexpr double W = 1920;
-constexpr double H = 1240;
+constexpr double kW = 1920;
+constexpr double kH = 1240;
 
 // An event at a pixel position of the W × H frame.
 InputEvent event(Kind kind, double t, double px, double py)
@@ -16,8 +16,8 @@ InputEvent event(Kind kind, double t, double px, double py)
     InputEvent e;
     e.kind = kind;
     e.t = t;
-    e.x = px / W;
-    e.y = py / H;
+    e.x = px / kW;
+    e.y = py / kH;
     return e;
 }
 
@@ -107,7 +107,7 @@ TEST(ListedEvents, ChoosesTheActionLinesOfARecording)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(PostProcessor::listedEvents(c.events, W, H), c.listed);
+        EXPECT_EQ(PostProcessor::listedEvents(c.events, kW, kH), c.listed);
     }
 }
 

@@ -11,8 +11,9 @@ namespace {
 class PlainRender : public testing::Test
 {
 protected:
-    std::shared_ptr<platform::MemoryDefaults> store = std::make_shared<platform::MemoryDefaults>();
-    platform::ScopedSettings scoped{store};
+    std::shared_ptr<platform::MemoryDefaults> m_store =
+        std::make_shared<platform::MemoryDefaults>();
+    platform::ScopedSettings m_scoped{m_store};
 
     static TranscriptOutput transcript(std::vector<SpeechSegment> segments)
     {
@@ -45,6 +46,6 @@ TEST_F(PlainRender, TheRecordedToneShapesTheText)
     EXPECT_EQ(SessionWriter::renderPlain(output), "Sounds good.\n");
     output.tone = "shout"; // unknown: as a recording without a tone
     EXPECT_EQ(SessionWriter::renderPlain(output), "Sounds good\n");
-    store->setBool("dropFinalPeriod", false);
+    m_store->setBool("dropFinalPeriod", false);
     EXPECT_EQ(SessionWriter::renderPlain(output), "Sounds good.\n");
 }

@@ -9,21 +9,21 @@ using namespace quillon;
 
 namespace {
 
-constexpr double W = 1920;
-constexpr double H = 1080;
+constexpr double kW = 1920;
+constexpr double kH = 1080;
 
 InputEvent at(InputEvent::Kind kind, double x, double y)
 {
     InputEvent e;
     e.kind = kind;
-    e.x = x / W;
-    e.y = y / H;
+    e.x = x / kW;
+    e.y = y / kH;
     return e;
 }
 
 std::vector<double> entry(double t, double x, double y)
 {
-    return {t, x / W, y / H};
+    return {t, x / kW, y / kH};
 }
 
 } // namespace
@@ -65,14 +65,14 @@ TEST(PointerCrop, PointingLeavesOutALongStraightFlightButNotAShortOne)
         e.path = path;
         return e;
     };
-    EXPECT_GE(PostProcessor::gesturePath(flight(500), W, H).front()[0], 0.5 - 1e-9);
+    EXPECT_GE(PostProcessor::gesturePath(flight(500), kW, kH).front()[0], 0.5 - 1e-9);
     EXPECT_GT(PostProcessor::shotCrop(flight(500), 1920, 1080).left(), 500);
-    EXPECT_EQ(PostProcessor::gesturePath(flight(100), W, H).front()[0], 0);
+    EXPECT_EQ(PostProcessor::gesturePath(flight(100), kW, kH).front()[0], 0);
 
     InputEvent shaped = flight(500);
     shaped.shape = QStringLiteral("arrow");
     EXPECT_LE(PostProcessor::shotCrop(shaped, 1920, 1080).left(), 500 - 60);
-    EXPECT_EQ(PostProcessor::trailPoints(shaped, W, H), *shaped.path);
+    EXPECT_EQ(PostProcessor::trailPoints(shaped, kW, kH), *shaped.path);
 }
 
 TEST(PointerCrop, TrailOfACircleThenAFlightIsTheClosedLoop)
@@ -88,20 +88,20 @@ TEST(PointerCrop, TrailOfACircleThenAFlightIsTheClosedLoop)
     e.t = 0;
     e.endT = path.back()[0];
     e.path = path;
-    const auto trail = PostProcessor::trailPoints(e, W, H);
+    const auto trail = PostProcessor::trailPoints(e, kW, kH);
     ASSERT_GE(trail.size(), 6u);
     EXPECT_DOUBLE_EQ(trail.front()[1], trail.back()[1]);
     EXPECT_DOUBLE_EQ(trail.front()[2], trail.back()[2]);
     for (const auto& point : trail)
-        EXPECT_LT(std::hypot(point[1] * W - 960, point[2] * H - 540), 85);
+        EXPECT_LT(std::hypot(point[1] * kW - 960, point[2] * kH - 540), 85);
 }
 
 TEST(PointerCrop, EventWithoutAPathUsesItsPoints)
 {
     InputEvent e = at(InputEvent::Kind::point, 960, 540);
     EXPECT_TRUE(PostProcessor::spanPath(e).empty());
-    EXPECT_TRUE(PostProcessor::gesturePath(e, W, H).empty());
-    EXPECT_TRUE(PostProcessor::trailPoints(e, W, H).empty());
+    EXPECT_TRUE(PostProcessor::gesturePath(e, kW, kH).empty());
+    EXPECT_TRUE(PostProcessor::trailPoints(e, kW, kH).empty());
     EXPECT_EQ(PostProcessor::shotCrop(e, 1920, 1080), QRectF(640, 360, 640, 360));
 }
 
@@ -133,5 +133,5 @@ TEST(PointerCrop, TurnCountAndStraightTail)
     EXPECT_EQ(PostProcessor::boxArea({}), 0);
     std::vector<std::vector<double>> tail{entry(0, 0, 0), entry(0.1, 0, 100), entry(0.2, 40, 100),
                                           entry(0.3, 80, 100)};
-    EXPECT_EQ(PostProcessor::straightTail(tail, W, H), 2);
+    EXPECT_EQ(PostProcessor::straightTail(tail, kW, kH), 2);
 }

@@ -99,31 +99,31 @@ class PipelineRun : public ScriptedPolishTest
 protected:
     PipelineRun()
     {
-        folder = QDir(home.path()).filePath("session");
-        QDir().mkpath(folder);
-        video = QDir(folder).filePath(SessionFiles::kVideo);
-        writeAtomically(video, "placeholder");
-        duration.setSeconds(video, 10);
+        m_folder = QDir(m_home.path()).filePath("session");
+        QDir().mkpath(m_folder);
+        m_video = QDir(m_folder).filePath(SessionFiles::kVideo);
+        writeAtomically(m_video, "placeholder");
+        m_duration.setSeconds(m_video, 10);
         QImage frame(1920, 1080, QImage::Format_RGB32);
         frame.fill(Qt::white);
-        media.script(video, {.audio = true, .frame = frame});
-        recognizer.setLines({{"Pricing plans", QRectF(150, 200, 500, 30), 0.9},
-                             {"Subscribe now", QRectF(900, 520, 200, 30), 0.9}});
-        events = {click(2.0, 0.5, 0.5), of(InputEvent::Kind::scroll, 3.0),
-                  of(InputEvent::Kind::move, 3.5), drag(6.0, 6.5, "Pricing plans")};
-        store->setString("transcriptionMode", "local");
-        RecordingDiag::setCurrent(diag);
+        m_media.script(m_video, {.audio = true, .frame = frame});
+        m_recognizer.setLines({{"Pricing plans", QRectF(150, 200, 500, 30), 0.9},
+                               {"Subscribe now", QRectF(900, 520, 200, 30), 0.9}});
+        m_events = {click(2.0, 0.5, 0.5), of(InputEvent::Kind::scroll, 3.0),
+                    of(InputEvent::Kind::move, 3.5), drag(6.0, 6.5, "Pricing plans")};
+        m_store->setString("transcriptionMode", "local");
+        RecordingDiag::setCurrent(m_diag);
     }
     ~PipelineRun() override { RecordingDiag::setCurrent(nullptr); }
 
     PostProcessor::RunInput input(std::shared_ptr<ScriptedStream> stream)
     {
         PostProcessor::RunInput run;
-        run.sessionFolder = folder;
-        run.events = events;
+        run.sessionFolder = m_folder;
+        run.events = m_events;
         run.meta = {VirtualTime::defaultWallStart(), 1920, 1080, std::nullopt};
         run.localStream = std::move(stream);
-        run.progress = [this](const QString& text) { progress.append(text); };
+        run.progress = [this](const QString& text) { m_progress.append(text); };
         run.services.localReady = [] { return false; };
         run.services.unload = {};
         return run;
@@ -131,29 +131,29 @@ protected:
 
     QString run(PostProcessor::RunInput run, double limit = 300)
     {
-        const double startedAt = time.now();
-        auto outcome = runInVirtualTime(time, PostProcessor::run(std::move(run)), limit);
-        took = time.now() - startedAt;
+        const double startedAt = m_time.now();
+        auto outcome = runInVirtualTime(m_time, PostProcessor::run(std::move(run)), limit);
+        m_took = m_time.now() - startedAt;
         EXPECT_TRUE(outcome->done);
         return outcome->get();
     }
 
-    QString file(const QString& name) const { return QDir(folder).filePath(name); }
+    QString file(const QString& name) const { return QDir(m_folder).filePath(name); }
 
-    QTemporaryDir home;
-    platform::paths::ScopedSandbox sandbox{home.path()};
-    platform::sim::SimMediaDuration duration;
-    platform::ScopedMediaDuration useDuration{duration};
-    platform::sim::SimRecordedMedia media;
-    platform::ScopedRecordedMedia useMedia{media};
-    platform::sim::SimTextRecognizer recognizer;
-    platform::ScopedTextRecognizer useRecognizer{recognizer};
-    std::shared_ptr<RecordingDiag> diag = std::make_shared<RecordingDiag>();
-    QString folder;
-    QString video;
-    std::vector<InputEvent> events;
-    QStringList progress;
-    double took = 0;
+    QTemporaryDir m_home;
+    platform::paths::ScopedSandbox m_sandbox{m_home.path()};
+    platform::sim::SimMediaDuration m_duration;
+    platform::ScopedMediaDuration m_useDuration{m_duration};
+    platform::sim::SimRecordedMedia m_media;
+    platform::ScopedRecordedMedia m_useMedia{m_media};
+    platform::sim::SimTextRecognizer m_recognizer;
+    platform::ScopedTextRecognizer m_useRecognizer{m_recognizer};
+    std::shared_ptr<RecordingDiag> m_diag = std::make_shared<RecordingDiag>();
+    QString m_folder;
+    QString m_video;
+    std::vector<InputEvent> m_events;
+    QStringList m_progress;
+    double m_took = 0;
 };
 
 const QString kFooterShort =
@@ -163,13 +163,13 @@ const QString kFooterShort =
 
 TEST_F(PipelineRun, WritesTheSessionFolder)
 {
-    transport.reply(
+    m_transport.reply(
         "/api/polish", 200,
         R"({"texts": ["Look at this button!", "And this text."], "model": "polish-1"})");
     const QString session = run(input(std::make_shared<ScriptedStream>(spoken(), 0.5)));
 
     EXPECT_EQ(session, file("session.md"));
-    EXPECT_LT(took, 1.0);
+    EXPECT_LT(m_took, 1.0);
     const QString shot1 = file("1.jpg");
     const QString shot2 = file("2.jpg");
     EXPECT_EQ(QString::fromUtf8(contents(session)),
@@ -181,7 +181,7 @@ TEST_F(PipelineRun, WritesTheSessionFolder)
     // The listed click and drag have their sets; nothing is left under a temporary name.
     for (const char* name : {"1.jpg", "1-full.jpg", "1.txt", "2.jpg", "2-full.jpg", "2.txt"})
         EXPECT_TRUE(QFileInfo(file(name)).isFile()) << name;
-    EXPECT_TRUE(QDir(folder).entryList({".tmp-*"}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(QDir(m_folder).entryList({".tmp-*"}, QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_EQ(contents(file("1.txt")), "Pricing plans\nSubscribe now");
     EXPECT_TRUE(QFileInfo(file(SessionFiles::kScreenFilter)).isFile());
 
@@ -198,9 +198,9 @@ TEST_F(PipelineRun, WritesTheSessionFolder)
     EXPECT_EQ(written->polishModel, "polish-1");
     EXPECT_EQ(written->segments.at(0).text, "Look at this button!");
     EXPECT_FALSE(written->transcribeError);
-    EXPECT_EQ(progress, QStringList({"Transcribing…", "Putting the screenshots in order…",
-                                     "Polishing the text…"}));
-    const JsonObject values = diag->lockedSnapshot();
+    EXPECT_EQ(m_progress, QStringList({"Transcribing…", "Putting the screenshots in order…",
+                                       "Polishing the text…"}));
+    const JsonObject values = m_diag->lockedSnapshot();
     EXPECT_EQ(values.value("transcriber").toString(), "local");
     EXPECT_EQ(values.value("polish").toString(), "polish-1");
     EXPECT_EQ(values.value("duration").toDouble(), 10.0);
@@ -212,8 +212,8 @@ TEST_F(PipelineRun, ATranscriptionThatRunsOutStillWritesTheSession)
     const QString session = run(input(stream));
 
     // Ten recorded seconds give 1.5 × 10 + 150 s.
-    EXPECT_GE(took, 165.0);
-    EXPECT_LT(took, 166.0);
+    EXPECT_GE(m_took, 165.0);
+    EXPECT_LT(m_took, 166.0);
     EXPECT_TRUE(stream->cancelled);
     const QString timeout = "Transcription took too long and was stopped.";
     EXPECT_EQ(QString::fromUtf8(contents(session)),
@@ -228,7 +228,7 @@ TEST_F(PipelineRun, ATranscriptionThatRunsOutStillWritesTheSession)
     EXPECT_EQ(written->model, "local");
     EXPECT_TRUE(written->segments.empty());
     EXPECT_EQ(written->transcribeError, timeout);
-    EXPECT_EQ(diag->lockedSnapshot().value("transcribe_error").toString(), timeout);
+    EXPECT_EQ(m_diag->lockedSnapshot().value("transcribe_error").toString(), timeout);
 }
 
 TEST_F(PipelineRun, APolishThatRunsOutKeepsTheRecognisedText)
@@ -243,14 +243,14 @@ TEST_F(PipelineRun, APolishThatRunsOutKeepsTheRecognisedText)
     };
     run(std::move(stalled));
 
-    EXPECT_GE(took, 45.0);
-    EXPECT_LT(took, 46.0);
+    EXPECT_GE(m_took, 45.0);
+    EXPECT_LT(m_took, 46.0);
     const std::optional<TranscriptOutput> written =
         TranscriptOutput::readFile(file(SessionFiles::kTranscript));
     ASSERT_TRUE(written);
     EXPECT_EQ(written->segments.at(0).text, "Look at this button.");
     EXPECT_EQ(written->polishError, "timeout");
-    EXPECT_EQ(diag->lockedSnapshot().value("polish").toString(), "failed");
+    EXPECT_EQ(m_diag->lockedSnapshot().value("polish").toString(), "failed");
     EXPECT_TRUE(QFileInfo(file("session.md")).isFile());
 }
 
@@ -263,7 +263,7 @@ TEST_F(PipelineRun, AReusedTranscriptIsWrittenBackWithoutPolish)
     again.reuse = spoken();
     run(std::move(again));
 
-    EXPECT_TRUE(transport.sent().empty());
+    EXPECT_TRUE(m_transport.sent().empty());
     EXPECT_EQ(TranscriptOutput::readFile(file(SessionFiles::kTranscript)), spoken());
     EXPECT_FALSE(QFileInfo(file(SessionFiles::kScreenFilter)).exists());
     EXPECT_NE(contents(file("1.jpg")), "old");
@@ -357,8 +357,8 @@ TEST_F(PipelineRun, ScreenContextDiagnostics)
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         QFile::remove(file(ScreenContext::kScreenContextFile));
-        diag = std::make_shared<RecordingDiag>();
-        RecordingDiag::setCurrent(diag);
+        m_diag = std::make_shared<RecordingDiag>();
+        RecordingDiag::setCurrent(m_diag);
         PostProcessor::RunInput recording = input(nullptr);
         if (test.cloudProvider)
             recording.cloud = std::make_shared<ScriptedCloud>(*test.cloudProvider);
@@ -366,7 +366,7 @@ TEST_F(PipelineRun, ScreenContextDiagnostics)
             recording.localStream = std::make_shared<ScriptedStream>(spoken(), 0);
         if (test.keyDownRead)
             recording.keyDownContext = ScreenContextRead::start(
-                [read = *test.keyDownRead] { return read; }, time.uptime());
+                [read = *test.keyDownRead] { return read; }, m_time.uptime());
         recording.services.polish =
             [](TranscriptOutput transcript, QString, std::optional<QString>, bool,
                std::optional<Tone::Value>, std::optional<QString>, std::shared_ptr<RecordingDiag>,
@@ -376,7 +376,7 @@ TEST_F(PipelineRun, ScreenContextDiagnostics)
         run(std::move(recording));
 
         JsonObject written;
-        const JsonObject values = diag->lockedSnapshot();
+        const JsonObject values = m_diag->lockedSnapshot();
         for (const JsonMember& member : values.members()) {
             if (member.key.startsWith("screen_ctx_"))
                 written.insert(member.key, member.value);

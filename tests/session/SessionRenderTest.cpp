@@ -48,16 +48,17 @@ TranscriptOutput spoken(std::vector<SpeechSegment> segments)
 class SessionRender : public testing::Test
 {
 protected:
-    SessionRender() { localisation.preferredLanguages = QStringList{QStringLiteral("en")}; }
+    SessionRender() { m_localisation.preferredLanguages = QStringList{QStringLiteral("en")}; }
 
-    QString folder() const { return home.path(); }
+    QString folder() const { return m_home.path(); }
     QString videoFooter() const { return footerText(u'`' + sessionVideo(folder()) + u'`'); }
 
-    QTemporaryDir home;
-    platform::paths::ScopedSandbox sandbox{home.path()};
-    std::shared_ptr<platform::MemoryDefaults> store = std::make_shared<platform::MemoryDefaults>();
-    platform::ScopedSettings settings{store};
-    LocalisationHooks localisation;
+    QTemporaryDir m_home;
+    platform::paths::ScopedSandbox m_sandbox{m_home.path()};
+    std::shared_ptr<platform::MemoryDefaults> m_store =
+        std::make_shared<platform::MemoryDefaults>();
+    platform::ScopedSettings m_settings{m_store};
+    LocalisationHooks m_localisation;
 };
 
 } // namespace

@@ -34,8 +34,9 @@ std::vector<QString> texts(const CloudAssembly& assembly)
 class CloudAssemblyTest : public ::testing::Test
 {
 protected:
-    std::shared_ptr<platform::MemoryDefaults> store = std::make_shared<platform::MemoryDefaults>();
-    platform::ScopedSettings settings{store};
+    std::shared_ptr<platform::MemoryDefaults> m_store =
+        std::make_shared<platform::MemoryDefaults>();
+    platform::ScopedSettings m_settings{m_store};
 };
 
 struct SonioxCase

@@ -73,9 +73,9 @@ protected:
     CloudSession()
         : MockCloudFixture(QStringLiteral("cloud-XXXXXX"))
     {
-        vocabularyStore->setTerms({QStringLiteral("Quillon")});
-        soniox.setScript(MockSpeechProvider::speaking(Flavour::soniox, sonioxTokens()));
-        eleven.setScript(
+        m_vocabularyStore->setTerms({QStringLiteral("Quillon")});
+        m_soniox.setScript(MockSpeechProvider::speaking(Flavour::soniox, sonioxTokens()));
+        m_eleven.setScript(
             MockSpeechProvider::speaking(Flavour::elevenlabs, elevenLabsWords(), "en"));
     }
 
@@ -86,11 +86,11 @@ protected:
             flavour == Flavour::soniox
                 ? R"({"provider":"soniox","token":"soniox-token","model":"stt-rt-v6"})"
                 : R"({"provider":"elevenlabs","token":"eleven-token"})";
-        backend.script("/api/stt-token", MockBackend::Answer{.body = body});
+        m_backend.script("/api/stt-token", MockBackend::Answer{.body = body});
     }
     MockSpeechProvider& mock(Flavour flavour)
     {
-        return flavour == Flavour::soniox ? soniox : eleven;
+        return flavour == Flavour::soniox ? m_soniox : m_eleven;
     }
     std::optional<TranscriptOutput> stream(const std::shared_ptr<CloudTranscriber>& session,
                                            const QByteArray& pcm)
@@ -99,9 +99,9 @@ protected:
                    quillon::testing::streamAndFinish(session, pcm, kPace, 3), 20)
             ->get();
     }
-    QByteArray speech() { return quillon::testing::spokenPcm(wav); }
+    QByteArray speech() { return quillon::testing::spokenPcm(m_wav); }
 
-    const QString wav = quillon::testing::spokenFile(folder, QStringLiteral("hello world"));
+    const QString m_wav = quillon::testing::spokenFile(m_folder, QStringLiteral("hello world"));
 };
 
 TEST_F(CloudSession, StreamedSpeechYieldsEachProvidersWordsAndItsFinish)
@@ -157,7 +157,7 @@ TEST_F(CloudSession, StreamedSpeechYieldsEachProvidersWordsAndItsFinish)
             }
         }
         EXPECT_NEAR(double(audio), session->sentSeconds() * 32000, 0.5);
-        EXPECT_EQ(backend.lastTo("/api/stt-token")->body, R"({"recording":"rec-1"})");
+        EXPECT_EQ(m_backend.lastTo("/api/stt-token")->body, R"({"recording":"rec-1"})");
     }
 }
 
@@ -170,7 +170,7 @@ TEST_F(CloudSession, TheExactFinishOfEachProvider)
         std::vector<std::pair<FrameKind, QByteArray>> frames;
         std::optional<bool> skipSilence; // the "cloudSkipSilence" setting
     };
-    const QByteArray loud = quillon::testing::spokenPcm(wav).mid(8000, 1280);
+    const QByteArray loud = quillon::testing::spokenPcm(m_wav).mid(8000, 1280);
     const std::vector<Case> cases{
         // A live Soniox session passes all audio: 1280 bytes wait, then go with the finalize.
         {Flavour::soniox,
@@ -192,7 +192,7 @@ TEST_F(CloudSession, TheExactFinishOfEachProvider)
     };
     for (const Case& row : cases) {
         if (row.skipSilence)
-            store->setBool(QStringLiteral("cloudSkipSilence"), *row.skipSilence);
+            m_store->setBool(QStringLiteral("cloudSkipSilence"), *row.skipSilence);
         credentialFor(row.flavour);
         MockSpeechProvider& provider = mock(row.flavour);
         const std::size_t before = provider.frames().size();
@@ -224,7 +224,7 @@ TEST_F(CloudSession, TheExactFinishOfEachProvider)
 TEST_F(CloudSession, ADroppedSocketFailsTheSessionAndTheReplayRecoversTheWords)
 {
     credentialFor(Flavour::soniox);
-    soniox.setScript([](const MockSpeechProvider::Event& event) {
+    m_soniox.setScript([](const MockSpeechProvider::Event& event) {
         std::vector<MockSpeechProvider::Action> actions;
         if (event.kind == MockSpeechProvider::Event::Kind::binary && event.audioBytes >= 9600)
             actions.push_back({.drop = true});
@@ -238,13 +238,13 @@ TEST_F(CloudSession, ADroppedSocketFailsTheSessionAndTheReplayRecoversTheWords)
         EXPECT_EQ(error.code(), UrlError::networkConnectionLost);
     }
 
-    soniox.setScript(MockSpeechProvider::speaking(Flavour::soniox, sonioxTokens()));
+    m_soniox.setScript(MockSpeechProvider::speaking(Flavour::soniox, sonioxTokens()));
     const TranscriptOutput replayed =
-        quillon::testing::runOnMainLoop(replayRecording(wav, std::nullopt), 20)->get();
+        quillon::testing::runOnMainLoop(replayRecording(m_wav, std::nullopt), 20)->get();
     ASSERT_EQ(replayed.segments.size(), 1u);
     EXPECT_EQ(replayed.segments[0].text, "Hello world.");
     EXPECT_EQ(replayed.model, "cloud-c1");
-    EXPECT_EQ(backend.lastTo("/api/stt-token")->body, "{}");
+    EXPECT_EQ(m_backend.lastTo("/api/stt-token")->body, "{}");
 }
 
 TEST_F(CloudSession, ProviderErrorsAndEmptyResultsOfSpeech)

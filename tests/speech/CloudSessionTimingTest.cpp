@@ -64,36 +64,36 @@ protected:
     {
     }
 
-    VirtualTime time;
+    VirtualTime m_time;
 };
 
 TEST_F(KeepAlives, EveryTenSecondsFromTheSocketsStartOfTheProvidersKind)
 {
     for (const Flavour flavour : {Flavour::soniox, Flavour::elevenlabs}) {
         SCOPED_TRACE(flavour == Flavour::soniox ? "soniox" : "elevenlabs");
-        backend.script(
+        m_backend.script(
             "/api/stt-token",
             MockBackend::Answer{.body = flavour == Flavour::soniox
                                             ? R"({"provider":"soniox","token":"t"})"
                                             : R"({"provider":"elevenlabs","token":"t"})"});
-        MockSpeechProvider& provider = flavour == Flavour::soniox ? soniox : eleven;
+        MockSpeechProvider& provider = flavour == Flavour::soniox ? m_soniox : m_eleven;
         const auto keepAlive = [flavour](const MockSpeechProvider::Frame& frame) {
             return isKeepAlive(frame, flavour);
         };
-        const double started = time.now();
+        const double started = m_time.now();
         const auto session = CloudTranscriber::create(started);
         session->start();
         // The socket is made at once (the clock stands while the credential comes).
-        ASSERT_TRUE(serveUntil(&time, [&] {
+        ASSERT_TRUE(serveUntil(&m_time, [&] {
             return provider.connections() == 1 &&
                    (flavour != Flavour::soniox || !provider.frames().empty());
         }));
-        ASSERT_EQ(time.now(), started);
+        ASSERT_EQ(m_time.now(), started);
 
         // Just before ten seconds: audio overtakes any keep-alive.
-        time.advance(9.9);
+        m_time.advance(9.9);
         session->push(loudChunk(), 9.9);
-        ASSERT_TRUE(serveUntil(&time, [&] {
+        ASSERT_TRUE(serveUntil(&m_time, [&] {
             return count(provider.frames(), [](const auto& frame) {
                        return frame.kind == FrameKind::binary ||
                               frame.object().value("message_type").toString() ==
@@ -102,19 +102,19 @@ TEST_F(KeepAlives, EveryTenSecondsFromTheSocketsStartOfTheProvidersKind)
         }));
         EXPECT_EQ(count(provider.frames(), keepAlive), 0);
 
-        time.advance(0.1);
-        ASSERT_TRUE(serveUntil(&time, [&] { return count(provider.frames(), keepAlive) == 1; }));
-        time.advance(9.95);
+        m_time.advance(0.1);
+        ASSERT_TRUE(serveUntil(&m_time, [&] { return count(provider.frames(), keepAlive) == 1; }));
+        m_time.advance(9.95);
         session->push(loudChunk(), 20);
-        ASSERT_TRUE(serveUntil(&time, [&] {
+        ASSERT_TRUE(serveUntil(&m_time, [&] {
             return provider.frames().size() >= (flavour == Flavour::soniox ? 4u : 3u);
         }));
         EXPECT_EQ(count(provider.frames(), keepAlive), 1);
-        time.advance(0.05);
-        ASSERT_TRUE(serveUntil(&time, [&] { return count(provider.frames(), keepAlive) == 2; }));
+        m_time.advance(0.05);
+        ASSERT_TRUE(serveUntil(&m_time, [&] { return count(provider.frames(), keepAlive) == 2; }));
         session->cancel();
-        ASSERT_TRUE(
-            serveUntil(&time, [&] { return quillon::testing::endsWithClose(provider.frames()); }));
+        ASSERT_TRUE(serveUntil(&m_time,
+                               [&] { return quillon::testing::endsWithClose(provider.frames()); }));
     }
 }
 
@@ -131,22 +131,23 @@ class CredentialFailures : public ::testing::Test
 protected:
     CredentialFailures()
     {
-        account.readToken = [] { return StoredToken::found(QStringLiteral("user-token")); };
-        account.handleRefusal = [this](int status, std::optional<QString> code,
-                                       std::optional<QString>) {
-            refusals.push_back({status, code});
+        m_account.readToken = [] { return StoredToken::found(QStringLiteral("user-token")); };
+        m_account.handleRefusal = [this](int status, std::optional<QString> code,
+                                         std::optional<QString>) {
+            m_refusals.push_back({status, code});
         };
     }
 
-    std::shared_ptr<platform::MemoryDefaults> store = std::make_shared<platform::MemoryDefaults>();
-    platform::ScopedSettings settings{store};
-    ScopedEnvironment api{"QUILLON_API", QByteArray("https://backend.test")};
-    ScopedEnvironment direct{"QUILLON_DIRECT", std::nullopt};
-    VirtualTime time;
-    quillon::testing::ScriptedTransport scripted;
-    ScopedHttpTransport transport{scripted};
-    AccountLink account;
-    std::vector<Refusal> refusals;
+    std::shared_ptr<platform::MemoryDefaults> m_store =
+        std::make_shared<platform::MemoryDefaults>();
+    platform::ScopedSettings m_settings{m_store};
+    ScopedEnvironment m_api{"QUILLON_API", QByteArray("https://backend.test")};
+    ScopedEnvironment m_direct{"QUILLON_DIRECT", std::nullopt};
+    VirtualTime m_time;
+    quillon::testing::ScriptedTransport m_scripted;
+    ScopedHttpTransport m_transport{m_scripted};
+    AccountLink m_account;
+    std::vector<Refusal> m_refusals;
 };
 
 TEST_F(CredentialFailures, EachEndsTheSessionWithItsError)
@@ -196,49 +197,50 @@ TEST_F(CredentialFailures, EachEndsTheSessionWithItsError)
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
-        refusals.clear();
-        scripted.reply("/api/stt-token", row.status, row.body, row.delay);
-        const double started = time.now();
+        m_refusals.clear();
+        m_scripted.reply("/api/stt-token", row.status, row.body, row.delay);
+        const double started = m_time.now();
         const auto session = CloudTranscriber::create();
         session->start();
-        time.advance(4.99);
+        m_time.advance(4.99);
         EXPECT_EQ(bool(session->failure()), row.delay == 0) << "the limit is 5 s";
-        time.advance(0.01);
+        m_time.advance(0.01);
         ASSERT_TRUE(session->failure());
         EXPECT_TRUE(row.expected(session->failure()))
             << describeCloudError(session->failure()).toStdString();
         // The finish gives nothing, at once.
-        const double finishing = time.now();
-        const auto outcome = quillon::testing::runInVirtualTime(time, session->finish(3), 1, 0.01);
+        const double finishing = m_time.now();
+        const auto outcome =
+            quillon::testing::runInVirtualTime(m_time, session->finish(3), 1, 0.01);
         ASSERT_TRUE(outcome->done);
         EXPECT_FALSE(outcome->get());
-        EXPECT_LT(time.now() - finishing, 0.05);
-        ASSERT_EQ(refusals.size(), row.refusal ? 1u : 0u);
+        EXPECT_LT(m_time.now() - finishing, 0.05);
+        ASSERT_EQ(m_refusals.size(), row.refusal ? 1u : 0u);
         if (row.refusal) {
-            EXPECT_EQ(refusals[0].status, row.refusal->status);
-            EXPECT_EQ(refusals[0].code, row.refusal->code);
+            EXPECT_EQ(m_refusals[0].status, row.refusal->status);
+            EXPECT_EQ(m_refusals[0].code, row.refusal->code);
         }
-        EXPECT_GE(time.now(), started + 5);
+        EXPECT_GE(m_time.now(), started + 5);
     }
-    EXPECT_EQ(scripted.sentTo("/api/stt-token").back().timeoutSeconds, 5);
+    EXPECT_EQ(m_scripted.sentTo("/api/stt-token").back().timeoutSeconds, 5);
 }
 
 TEST_F(CredentialFailures, AFinishBeforeTheCredentialAndAudioIsEmptyAndNoSocketFollows)
 {
     MockSpeechProvider soniox{Flavour::soniox};
     ScopedEnvironment host{"QUILLON_SONIOX_REALTIME", soniox.address().toString().toUtf8()};
-    scripted.reply("/api/stt-token", 200, R"({"provider":"soniox","token":"t"})", 1);
+    m_scripted.reply("/api/stt-token", 200, R"({"provider":"soniox","token":"t"})", 1);
     const auto session = CloudTranscriber::create();
     session->start();
-    const auto outcome = quillon::testing::runInVirtualTime(time, session->finish(3), 0.5, 0.01);
+    const auto outcome = quillon::testing::runInVirtualTime(m_time, session->finish(3), 0.5, 0.01);
     ASSERT_TRUE(outcome->done);
     const std::optional<TranscriptOutput> transcript = outcome->get();
     ASSERT_TRUE(transcript);
     EXPECT_TRUE(transcript->segments.empty());
     EXPECT_FALSE(transcript->language);
-    time.advance(2);
+    m_time.advance(2);
     serveUntil(
-        &time, [] { return false; }, 0.3);
+        &m_time, [] { return false; }, 0.3);
     EXPECT_EQ(soniox.connections(), 0);
 }
 
@@ -246,19 +248,19 @@ TEST_F(CredentialFailures, PendingAudioWithoutAConnectionTimesOut)
 {
     // The credential never comes within the finish's limit: the audio waits, then the limit ends
     // it.
-    scripted.reply("/api/stt-token", 200, R"({"provider":"soniox","token":"t"})", 4.5);
+    m_scripted.reply("/api/stt-token", 200, R"({"provider":"soniox","token":"t"})", 4.5);
     const auto session = CloudTranscriber::create();
     session->start();
     session->push(loudChunk(), 0);
-    time.runPending();
-    const auto outcome = quillon::testing::runInVirtualTime(time, session->finish(3), 4, 0.01);
+    m_time.runPending();
+    const auto outcome = quillon::testing::runInVirtualTime(m_time, session->finish(3), 4, 0.01);
     ASSERT_TRUE(outcome->done);
     EXPECT_FALSE(outcome->get());
     EXPECT_EQ(describeCloudError(session->failure()), "Cloud transcription timed out");
     // The late credential arrives, so the session's connection task ends within the test.
-    time.advance(2);
+    m_time.advance(2);
     serveUntil(
-        &time, [] { return false; }, 0.3);
+        &m_time, [] { return false; }, 0.3);
 }
 
 } // namespace

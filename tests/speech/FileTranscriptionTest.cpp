@@ -42,26 +42,27 @@ class FileTranscriptionTest : public ::testing::Test
 protected:
     FileTranscriptionTest()
     {
-        store->setString(QStringLiteral("whisperModel"), QStringLiteral("placed"));
+        m_store->setString(QStringLiteral("whisperModel"), QStringLiteral("placed"));
         const QString folder = *modelFolder(placedVariant());
         QDir().mkpath(folder);
         QFile file(folder + QStringLiteral("/model.safetensors"));
         file.open(QIODevice::WriteOnly);
         file.write("weights");
-        recognizer->detection = whisper::LanguageDetection{"en", {{"en", -0.05f}}};
-        recognizer->results.push_back({resultWith("de", {{.start = 0.2f,
-                                                          .end = 2.0f,
-                                                          .text = "Please open the settings window",
-                                                          .averageLogProb = -0.2f}})});
+        m_recognizer->detection = whisper::LanguageDetection{"en", {{"en", -0.05f}}};
+        m_recognizer->results.push_back(
+            {resultWith("de", {{.start = 0.2f,
+                                .end = 2.0f,
+                                .text = "Please open the settings window",
+                                .averageLogProb = -0.2f}})});
     }
 
     std::shared_ptr<TranscriptOutput> transcribe(const QString& file,
                                                  std::vector<QString> words = {})
     {
         auto outcome = quillon::testing::runInVirtualTime(
-            time, transcribeFile(
-                      file, std::move(words),
-                      [this](const QString& text) { progress.push_back(text); }, host));
+            m_time, transcribeFile(
+                        file, std::move(words),
+                        [this](const QString& text) { m_progress.push_back(text); }, m_host));
         if (!outcome->done)
             return nullptr;
         return std::make_shared<TranscriptOutput>(outcome->get());
@@ -69,7 +70,7 @@ protected:
 
     QString wav(const std::vector<float>& samples)
     {
-        const QString path = scratch.filePath(QStringLiteral("audio.wav"));
+        const QString path = m_scratch.filePath(QStringLiteral("audio.wav"));
         QFile file(path);
         file.open(QIODevice::WriteOnly);
         const auto put = [&](quint32 value, int bytes) {
@@ -88,51 +89,52 @@ protected:
         return path;
     }
 
-    QTemporaryDir scratch{privateTempRoot() + QStringLiteral("/file-transcription-XXXXXX")};
-    platform::paths::ScopedSandbox sandbox{scratch.path()};
-    std::shared_ptr<platform::MemoryDefaults> store = std::make_shared<platform::MemoryDefaults>();
-    platform::ScopedSettings settings{store};
-    ScopedModelVariants variants{{placedVariant()}};
-    VirtualTime time;
-    std::shared_ptr<ScriptedRecognizer> recognizer = std::make_shared<ScriptedRecognizer>();
-    int loads = 0;
-    WhisperHost host{[this](const QString&) -> whisper::Result<LocalRecognizerPtr> {
-        ++loads;
-        return LocalRecognizerPtr(recognizer);
+    QTemporaryDir m_scratch{privateTempRoot() + QStringLiteral("/file-transcription-XXXXXX")};
+    platform::paths::ScopedSandbox m_sandbox{m_scratch.path()};
+    std::shared_ptr<platform::MemoryDefaults> m_store =
+        std::make_shared<platform::MemoryDefaults>();
+    platform::ScopedSettings m_settings{m_store};
+    ScopedModelVariants m_variants{{placedVariant()}};
+    VirtualTime m_time;
+    std::shared_ptr<ScriptedRecognizer> m_recognizer = std::make_shared<ScriptedRecognizer>();
+    int m_loads = 0;
+    WhisperHost m_host{[this](const QString&) -> whisper::Result<LocalRecognizerPtr> {
+        ++m_loads;
+        return LocalRecognizerPtr(m_recognizer);
     }};
-    std::vector<QString> progress;
-    const std::vector<float> speech =
+    std::vector<QString> m_progress;
+    const std::vector<float> m_speech =
         quillon::testing::spokenPhrases({QStringLiteral("please open the settings window")}, 0);
 };
 
 TEST_F(FileTranscriptionTest, TranscribesTheFileWithTheProgressTexts)
 {
-    const auto output = transcribe(wav(speech), {QStringLiteral("Kubernetes")});
+    const auto output = transcribe(wav(m_speech), {QStringLiteral("Kubernetes")});
     ASSERT_TRUE(output);
     EXPECT_EQ(output->model, "local");
     EXPECT_EQ(output->language, "en"); // detected with confidence, not the decoder's "de"
     ASSERT_EQ(output->segments.size(), 1u);
     EXPECT_EQ(output->segments[0].text, "Please open the settings window");
     EXPECT_FALSE(output->prompt); // usePromptHints is off
-    EXPECT_FALSE(recognizer->calls.at(0).promptTokens);
+    EXPECT_FALSE(m_recognizer->calls.at(0).promptTokens);
     ASSERT_TRUE(output->speech);
     ASSERT_FALSE(output->speech->empty());
     for (const auto& span : *output->speech)
         EXPECT_EQ(span[0], roundedSpeechBound(span[0]));
-    EXPECT_EQ(progress, (std::vector<QString>{"Loading the on-device model for the first time; "
-                                              "this can take a minute…",
-                                              "Detecting the language…", "Transcribing…"}));
+    EXPECT_EQ(m_progress, (std::vector<QString>{"Loading the on-device model for the first time; "
+                                                "this can take a minute…",
+                                                "Detecting the language…", "Transcribing…"}));
 }
 
 TEST_F(FileTranscriptionTest, PromptHintsOnlyWithTheSettingAndOneSpokenLanguageWins)
 {
-    store->setBool(QStringLiteral("usePromptHints"), true);
-    store->setStringArray(QStringLiteral("spokenLanguages"), {QStringLiteral("fr")});
-    const auto output = transcribe(wav(speech), {QStringLiteral("Kubernetes")});
+    m_store->setBool(QStringLiteral("usePromptHints"), true);
+    m_store->setStringArray(QStringLiteral("spokenLanguages"), {QStringLiteral("fr")});
+    const auto output = transcribe(wav(m_speech), {QStringLiteral("Kubernetes")});
     ASSERT_TRUE(output);
     EXPECT_EQ(output->prompt, "Kubernetes");
     EXPECT_EQ(output->language, "fr");
-    EXPECT_EQ(recognizer->calls.at(0).language, "fr");
+    EXPECT_EQ(m_recognizer->calls.at(0).language, "fr");
 }
 
 TEST_F(FileTranscriptionTest, TooLittleAudioOrSpeechGivesTheEmptyResult)
@@ -140,7 +142,7 @@ TEST_F(FileTranscriptionTest, TooLittleAudioOrSpeechGivesTheEmptyResult)
     const auto shortFile = transcribe(wav(std::vector<float>(6400, 0.1f))); // 0.4 s
     ASSERT_TRUE(shortFile);
     EXPECT_EQ(*shortFile, TranscriptOutput{.model = "local"});
-    EXPECT_EQ(loads, 0);
+    EXPECT_EQ(m_loads, 0);
 
     const auto silence = transcribe(wav(std::vector<float>(160000, 0.0f)));
     ASSERT_TRUE(silence);
@@ -149,14 +151,14 @@ TEST_F(FileTranscriptionTest, TooLittleAudioOrSpeechGivesTheEmptyResult)
 
 TEST_F(FileTranscriptionTest, AMissingModelFailsAtOnceWithoutADownload)
 {
-    store->setString(QStringLiteral("whisperModel"), QStringLiteral("openai_whisper-base"));
-    auto outcome =
-        quillon::testing::runInVirtualTime(time, transcribeFile(
-                                                     wav(speech), {}, [](const QString&) {}, host));
+    m_store->setString(QStringLiteral("whisperModel"), QStringLiteral("openai_whisper-base"));
+    auto outcome = quillon::testing::runInVirtualTime(
+        m_time, transcribeFile(
+                    wav(m_speech), {}, [](const QString&) {}, m_host));
     ASSERT_TRUE(outcome->done);
     EXPECT_THROW(outcome->get(), std::exception);
     EXPECT_FALSE(LocalModel::isDownloading());
-    EXPECT_EQ(loads, 0);
+    EXPECT_EQ(m_loads, 0);
 }
 
 TEST(ModelManifestFile, VariantsFromTheNamedFileComeFirst)

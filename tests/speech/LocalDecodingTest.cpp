@@ -33,8 +33,9 @@ SpeechMask maskWithSpeech(double from, double to)
 class LocalDecodingTest : public ::testing::Test
 {
 protected:
-    std::shared_ptr<platform::MemoryDefaults> store = std::make_shared<platform::MemoryDefaults>();
-    platform::ScopedSettings settings{store};
+    std::shared_ptr<platform::MemoryDefaults> m_store =
+        std::make_shared<platform::MemoryDefaults>();
+    platform::ScopedSettings m_settings{m_store};
 };
 
 struct SegmentCase
@@ -205,11 +206,11 @@ TEST_F(LocalDecodingTest, LanguageChoice)
     };
     for (const LanguageCase& row : cases) {
         SCOPED_TRACE(row.name);
-        store->setStringArray(QStringLiteral("spokenLanguages"), row.spoken);
+        m_store->setStringArray(QStringLiteral("spokenLanguages"), row.spoken);
         if (row.threshold)
-            store->setDouble(QStringLiteral("minLanguageConfidence"), *row.threshold);
+            m_store->setDouble(QStringLiteral("minLanguageConfidence"), *row.threshold);
         else
-            store->remove(QStringLiteral("minLanguageConfidence"));
+            m_store->remove(QStringLiteral("minLanguageConfidence"));
         ScriptedRecognizer recognizer;
         recognizer.detection = row.detection;
         const auto choice = detectSpokenLanguage(recognizer, kSamples);
@@ -221,9 +222,9 @@ TEST_F(LocalDecodingTest, LanguageChoice)
 TEST_F(LocalDecodingTest, ConfidenceThresholdReadsOnlyNumbers)
 {
     EXPECT_EQ(languageConfidenceThreshold(), 0.7);
-    store->setString(QStringLiteral("minLanguageConfidence"), QStringLiteral("0.2"));
+    m_store->setString(QStringLiteral("minLanguageConfidence"), QStringLiteral("0.2"));
     EXPECT_EQ(languageConfidenceThreshold(), 0.7);
-    store->setDouble(QStringLiteral("minLanguageConfidence"), 0.4);
+    m_store->setDouble(QStringLiteral("minLanguageConfidence"), 0.4);
     EXPECT_EQ(languageConfidenceThreshold(), 0.4);
 }
 

@@ -66,20 +66,20 @@ class LocalStreamTest : public ::testing::Test
 protected:
     LocalStreamTest()
     {
-        store->setStringArray(QStringLiteral("spokenLanguages"), {QStringLiteral("en")});
+        m_store->setStringArray(QStringLiteral("spokenLanguages"), {QStringLiteral("en")});
     }
 
     WhisperHost::Factory factory()
     {
         return [this](const QString&) -> whisper::Result<LocalRecognizerPtr> {
-            ++loads;
-            if (failLoads)
+            ++m_loads;
+            if (m_failLoads)
                 return whisper::Error{"no model here"};
             auto engine = loadEngineRecognizer(quillon::testing::tinyModelFolder());
             if (!engine)
                 return engine.error();
-            observed.push_back(std::make_shared<ObservedRecognizer>(*engine));
-            return LocalRecognizerPtr(observed.back());
+            m_observed.push_back(std::make_shared<ObservedRecognizer>(*engine));
+            return LocalRecognizerPtr(m_observed.back());
         };
     }
 
@@ -89,16 +89,16 @@ protected:
         for (std::size_t at = from; at < to; at += 1600) {
             const std::size_t end = std::min(to, at + 1600);
             transcriber.push(
-                std::vector<float>(speech.begin() + long(at), speech.begin() + long(end)),
+                std::vector<float>(m_speech.begin() + long(at), m_speech.begin() + long(end)),
                 double(at) / 16000);
-            time.advance(0.1);
+            m_time.advance(0.1);
         }
     }
 
     std::vector<double> decodes() const
     {
         std::vector<double> all;
-        for (const auto& recognizer : observed) {
+        for (const auto& recognizer : m_observed) {
             std::lock_guard guard(recognizer->lock);
             all.insert(all.end(), recognizer->decodedSeconds.begin(),
                        recognizer->decodedSeconds.end());
@@ -106,49 +106,50 @@ protected:
         return all;
     }
 
-    std::shared_ptr<platform::MemoryDefaults> store = std::make_shared<platform::MemoryDefaults>();
-    platform::ScopedSettings settings{store};
-    VirtualTime time;
-    int loads = 0;
-    bool failLoads = false;
-    std::vector<std::shared_ptr<ObservedRecognizer>> observed;
-    WhisperHost host{factory()};
-    const double pause = 1.5;
-    const std::vector<float> speech =
+    std::shared_ptr<platform::MemoryDefaults> m_store =
+        std::make_shared<platform::MemoryDefaults>();
+    platform::ScopedSettings m_settings{m_store};
+    VirtualTime m_time;
+    int m_loads = 0;
+    bool m_failLoads = false;
+    std::vector<std::shared_ptr<ObservedRecognizer>> m_observed;
+    WhisperHost m_host{factory()};
+    const double m_pause = 1.5;
+    const std::vector<float> m_speech =
         quillon::testing::spokenPhrases({QStringLiteral("please open the settings window"),
                                          QStringLiteral("and then close it again")},
-                                        pause);
+                                        m_pause);
     // Where the pause starts: the first phrase's length.
-    const std::size_t pauseStart =
+    const std::size_t m_pauseStart =
         quillon::testing::spokenPhrases({QStringLiteral("please open the settings window")}, 0)
             .size();
 };
 
 TEST_F(LocalStreamTest, SpeechIsCutAtThePauseAndDecodedWhileTheUserSpeaks)
 {
-    auto transcriber = LocalStreamTranscriber::create(0, host);
-    const std::size_t secondPhrase = pauseStart + std::size_t(pause * 16000);
+    auto transcriber = LocalStreamTranscriber::create(0, m_host);
+    const std::size_t secondPhrase = m_pauseStart + std::size_t(m_pause * 16000);
     stream(*transcriber, 0, secondPhrase);
     // The pause ended the first segment, and it is decoded before the user stops speaking.
     std::vector<double> before = decodes();
     ASSERT_EQ(before.size(), 1u);
-    const double firstLength = double(pauseStart) / 16000;
+    const double firstLength = double(m_pauseStart) / 16000;
     EXPECT_GT(before[0], firstLength);
-    EXPECT_LT(before[0], firstLength + pause);
+    EXPECT_LT(before[0], firstLength + m_pause);
 
-    stream(*transcriber, secondPhrase, speech.size());
+    stream(*transcriber, secondPhrase, m_speech.size());
     std::vector<QString> progress;
     auto outcome = runInVirtualTime(
-        time, transcriber->finish([&](const QString& text) { progress.push_back(text); }));
+        m_time, transcriber->finish([&](const QString& text) { progress.push_back(text); }));
     ASSERT_TRUE(outcome->done);
     const auto output = outcome->get();
     ASSERT_TRUE(output);
     // Only the last segment was left at key-up; one decode at a time, in cut order.
     const std::vector<double> all = decodes();
     ASSERT_EQ(all.size(), 2u);
-    EXPECT_LT(all[1], double(speech.size() - secondPhrase) / 16000 + pause);
-    EXPECT_EQ(observed.front()->mostAtOnce, 1);
-    EXPECT_EQ(loads, 1);
+    EXPECT_LT(all[1], double(m_speech.size() - secondPhrase) / 16000 + m_pause);
+    EXPECT_EQ(m_observed.front()->mostAtOnce, 1);
+    EXPECT_EQ(m_loads, 1);
     EXPECT_TRUE(progress.empty()); // the model was loaded
 
     EXPECT_EQ(output->model, "local");
@@ -162,71 +163,71 @@ TEST_F(LocalStreamTest, SpeechIsCutAtThePauseAndDecodedWhileTheUserSpeaks)
         EXPECT_EQ(region[0], roundedSpeechBound(region[0]));
     }
     // A push after finish changes nothing.
-    transcriber->push(std::vector<float>(speech.begin(), speech.begin() + 48000), 20);
-    time.advance(5);
+    transcriber->push(std::vector<float>(m_speech.begin(), m_speech.begin() + 48000), 20);
+    m_time.advance(5);
     EXPECT_EQ(decodes().size(), 2u);
 }
 
 TEST_F(LocalStreamTest, ACancelledStreamTakesNoMoreAudio)
 {
-    auto transcriber = LocalStreamTranscriber::create(0, host);
-    const std::size_t secondPhrase = pauseStart + std::size_t(pause * 16000);
+    auto transcriber = LocalStreamTranscriber::create(0, m_host);
+    const std::size_t secondPhrase = m_pauseStart + std::size_t(m_pause * 16000);
     stream(*transcriber, 0, secondPhrase);
     ASSERT_EQ(decodes().size(), 1u);
     transcriber->cancel();
-    stream(*transcriber, secondPhrase, speech.size());
-    time.advance(3);
+    stream(*transcriber, secondPhrase, m_speech.size());
+    m_time.advance(3);
     EXPECT_EQ(decodes().size(), 1u);
 }
 
 TEST_F(LocalStreamTest, AFailedLoadOfALaterSegmentGivesNoTranscript)
 {
-    auto transcriber = LocalStreamTranscriber::create(0, host);
-    const std::size_t secondPhrase = pauseStart + std::size_t(pause * 16000);
+    auto transcriber = LocalStreamTranscriber::create(0, m_host);
+    const std::size_t secondPhrase = m_pauseStart + std::size_t(m_pause * 16000);
     stream(*transcriber, 0, secondPhrase);
     ASSERT_EQ(decodes().size(), 1u);
-    runInVirtualTime(time, [](WhisperHost& host) -> Task<int> {
+    runInVirtualTime(m_time, [](WhisperHost& host) -> Task<int> {
         co_await host.unload();
         co_return 0;
-    }(host));
-    EXPECT_FALSE(host.hasRecognizer());
-    failLoads = true;
-    stream(*transcriber, secondPhrase, speech.size());
+    }(m_host));
+    EXPECT_FALSE(m_host.hasRecognizer());
+    m_failLoads = true;
+    stream(*transcriber, secondPhrase, m_speech.size());
     std::vector<QString> progress;
     auto outcome = runInVirtualTime(
-        time, transcriber->finish([&](const QString& text) { progress.push_back(text); }));
+        m_time, transcriber->finish([&](const QString& text) { progress.push_back(text); }));
     ASSERT_TRUE(outcome->done);
     EXPECT_FALSE(outcome->get());
     EXPECT_EQ(progress.size(), 1u); // the host's text, once, as no model was loaded
-    EXPECT_EQ(loads, 2);
+    EXPECT_EQ(m_loads, 2);
 }
 
 TEST_F(LocalStreamTest, FinishWithoutAudioGivesNothingAtOnce)
 {
-    auto transcriber = LocalStreamTranscriber::create(0, host);
+    auto transcriber = LocalStreamTranscriber::create(0, m_host);
     bool progressed = false;
     auto outcome =
-        runInVirtualTime(time, transcriber->finish([&](const QString&) { progressed = true; }));
+        runInVirtualTime(m_time, transcriber->finish([&](const QString&) { progressed = true; }));
     ASSERT_TRUE(outcome->done);
     EXPECT_FALSE(outcome->get());
     EXPECT_FALSE(progressed);
-    EXPECT_EQ(loads, 0);
+    EXPECT_EQ(m_loads, 0);
 }
 
 TEST_F(LocalStreamTest, SilenceAloneGivesAnEmptyTranscript)
 {
-    auto transcriber = LocalStreamTranscriber::create(0, host);
+    auto transcriber = LocalStreamTranscriber::create(0, m_host);
     for (int piece = 0; piece < 100; ++piece) {
         transcriber->push(std::vector<float>(1600, 0.0f), piece * 0.1);
-        time.advance(0.1);
+        m_time.advance(0.1);
     }
-    auto outcome = runInVirtualTime(time, transcriber->finish([](const QString&) {}));
+    auto outcome = runInVirtualTime(m_time, transcriber->finish([](const QString&) {}));
     const auto output = outcome->get();
     ASSERT_TRUE(output);
     EXPECT_TRUE(output->segments.empty());
     EXPECT_EQ(output->speech, std::vector<std::vector<double>>{});
     EXPECT_FALSE(output->language);
-    EXPECT_EQ(loads, 0);
+    EXPECT_EQ(m_loads, 0);
 }
 
 TEST(LocalStreamPcm, SixteenBitSamplesBecomeFloats)

@@ -66,9 +66,9 @@ class ModelDownloadTest : public ::testing::Test
 protected:
     ModelDownloadTest()
     {
-        store->setString(QStringLiteral("whisperModel"), kVariant);
+        m_store->setString(QStringLiteral("whisperModel"), kVariant);
         for (const auto& [path, bytes] : tinyModelFiles())
-            hub.serve(hubPath(path), bytes);
+            m_hub.serve(hubPath(path), bytes);
     }
 
     // Runs one download to its end on the main loop; the error text when it failed.
@@ -88,23 +88,24 @@ protected:
     Task<int> waitForModel()
     {
         co_await LocalModel::waitUntilReady([this](const QString& text) {
-            std::lock_guard guard(lock);
-            texts.push_back(text);
+            std::lock_guard guard(m_lock);
+            m_texts.push_back(text);
         });
         co_return 0;
     }
 
     QString folder() const { return *modelFolder(tinyVariant()); }
 
-    QTemporaryDir home{privateTempRoot() + QStringLiteral("/hub-home-XXXXXX")};
-    platform::paths::ScopedSandbox sandbox{home.path()};
-    std::shared_ptr<platform::MemoryDefaults> store = std::make_shared<platform::MemoryDefaults>();
-    platform::ScopedSettings settings{store};
-    quillon::testing::MockModelHub hub;
-    quillon::testing::ScopedEnvironment hubAddress{"QUILLON_HUB", hub.address().toUtf8()};
-    ScopedModelVariants variants{{tinyVariant()}};
-    std::mutex lock;
-    std::vector<QString> texts; // guarded by lock
+    QTemporaryDir m_home{privateTempRoot() + QStringLiteral("/hub-home-XXXXXX")};
+    platform::paths::ScopedSandbox m_sandbox{m_home.path()};
+    std::shared_ptr<platform::MemoryDefaults> m_store =
+        std::make_shared<platform::MemoryDefaults>();
+    platform::ScopedSettings m_settings{m_store};
+    quillon::testing::MockModelHub m_hub;
+    quillon::testing::ScopedEnvironment m_hubAddress{"QUILLON_HUB", m_hub.address().toUtf8()};
+    ScopedModelVariants m_variants{{tinyVariant()}};
+    std::mutex m_lock;
+    std::vector<QString> m_texts; // guarded by lock
 };
 
 TEST_F(ModelDownloadTest, DownloadsVerifiesAndReportsRisingProgress)
@@ -131,30 +132,30 @@ TEST_F(ModelDownloadTest, DownloadsVerifiesAndReportsRisingProgress)
     EXPECT_EQ(LocalModel::shared().failure(), std::nullopt);
     EXPECT_EQ(LocalModel::progressText(), "Downloading the on-device model… 100%");
     const QRegularExpression percent(QStringLiteral("^Downloading the on-device model… (\\d+)%$"));
-    std::lock_guard guard(lock);
-    ASSERT_FALSE(texts.empty());
+    std::lock_guard guard(m_lock);
+    ASSERT_FALSE(m_texts.empty());
     int previous = 0;
-    for (const QString& text : texts) {
+    for (const QString& text : m_texts) {
         const auto match = percent.match(text);
         ASSERT_TRUE(match.hasMatch()) << text.toStdString();
         EXPECT_GE(match.captured(1).toInt(), previous);
         previous = match.captured(1).toInt();
     }
     // Each file was fetched once, and a ready model is not fetched again.
-    EXPECT_EQ(hub.requests().size(), 3u);
+    EXPECT_EQ(m_hub.requests().size(), 3u);
     EXPECT_EQ(download(), std::nullopt);
-    EXPECT_EQ(hub.requests().size(), 3u);
+    EXPECT_EQ(m_hub.requests().size(), 3u);
 }
 
 TEST_F(ModelDownloadTest, ACutConnectionResumesWithARangeRequest)
 {
     const QString weights = QStringLiteral("model.safetensors");
     const qint64 half = tinyModelFiles().at(weights).size() / 2;
-    hub.cutAfter(hubPath(weights), half);
+    m_hub.cutAfter(hubPath(weights), half);
     EXPECT_EQ(download(), std::nullopt);
     EXPECT_TRUE(LocalModel::isReady());
     std::vector<std::string> ranges;
-    for (const auto& request : hub.requests()) {
+    for (const auto& request : m_hub.requests()) {
         if (request.path == hubPath(weights))
             ranges.push_back(request.range);
     }
@@ -169,7 +170,7 @@ TEST_F(ModelDownloadTest, ACutConnectionResumesWithARangeRequest)
 TEST_F(ModelDownloadTest, ACorruptedFileIsRemovedAndFetchedAgain)
 {
     const QString weights = QStringLiteral("model.safetensors");
-    hub.corrupt(hubPath(weights), 1);
+    m_hub.corrupt(hubPath(weights), 1);
     EXPECT_EQ(download(), std::nullopt);
     EXPECT_TRUE(LocalModel::isReady());
     QFile file(folder() + u'/' + weights);
@@ -180,7 +181,7 @@ TEST_F(ModelDownloadTest, ACorruptedFileIsRemovedAndFetchedAgain)
 TEST_F(ModelDownloadTest, AFileThatStaysCorruptNeverMakesTheModelReady)
 {
     const QString weights = QStringLiteral("model.safetensors");
-    hub.corrupt(hubPath(weights), 100);
+    m_hub.corrupt(hubPath(weights), 100);
     const auto failure = download();
     ASSERT_TRUE(failure);
     EXPECT_TRUE(failure->contains(weights)) << failure->toStdString();
@@ -190,7 +191,7 @@ TEST_F(ModelDownloadTest, AFileThatStaysCorruptNeverMakesTheModelReady)
     EXPECT_FALSE(QFile::exists(folder() + u'/' + weights + ".part"));
 
     // Starting again clears the failure.
-    hub.corrupt(hubPath(weights), 0);
+    m_hub.corrupt(hubPath(weights), 0);
     EXPECT_EQ(download(), std::nullopt);
     EXPECT_EQ(LocalModel::shared().failure(), std::nullopt);
     EXPECT_TRUE(LocalModel::isReady());
@@ -215,16 +216,16 @@ TEST_F(ModelDownloadTest, NamesThatLeaveTheModelsFolderAreRefused)
                                   variant.name = QStringLiteral("..");
                                   return variant;
                               }()}};
-    store->setString(QStringLiteral("whisperModel"), QStringLiteral("escaping"));
+    m_store->setString(QStringLiteral("whisperModel"), QStringLiteral("escaping"));
     const auto failure = download();
     ASSERT_TRUE(failure);
     EXPECT_TRUE(failure->contains("not allowed")) << failure->toStdString();
-    EXPECT_TRUE(hub.requests().empty());
+    EXPECT_TRUE(m_hub.requests().empty());
 
-    store->setString(QStringLiteral("whisperModel"), QStringLiteral(".."));
+    m_store->setString(QStringLiteral("whisperModel"), QStringLiteral(".."));
     EXPECT_TRUE(download());
     EXPECT_FALSE(WhisperHost::isModelDownloaded());
-    EXPECT_TRUE(hub.requests().empty());
+    EXPECT_TRUE(m_hub.requests().empty());
     EXPECT_FALSE(QDir(modelsDir() + QStringLiteral("/models/quillon-test")).exists());
 }
 
@@ -253,14 +254,14 @@ TEST_F(ModelDownloadTest, TheDefaultVariantIsFetchedAtItsPinnedCommitAndVerified
     EXPECT_EQ(turbo->totalBytes(), 1256 + 1617824864 + 2710337);
     const std::string config = "/openai/whisper-large-v3-turbo/resolve/"
                                "41f01f3fe87f28c78e2fbf8b568835947dd65ed9/config.json";
-    hub.serve(config, QByteArray(1256, '{'));
-    store->setString(QStringLiteral("whisperModel"), QString::fromLatin1(kDefaultWhisperModel));
+    m_hub.serve(config, QByteArray(1256, '{'));
+    m_store->setString(QStringLiteral("whisperModel"), QString::fromLatin1(kDefaultWhisperModel));
 
     const auto failure = download();
     ASSERT_TRUE(failure);
     EXPECT_TRUE(failure->contains("config.json")) << failure->toStdString();
-    ASSERT_FALSE(hub.requests().empty());
-    for (const auto& request : hub.requests())
+    ASSERT_FALSE(m_hub.requests().empty());
+    for (const auto& request : m_hub.requests())
         EXPECT_EQ(request.path, config); // never "main", never a later file
     EXPECT_FALSE(QFile::exists(*modelFolder(*turbo) + QStringLiteral("/config.json")));
     EXPECT_FALSE(WhisperHost::isModelDownloaded());

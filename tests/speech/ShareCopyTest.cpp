@@ -21,15 +21,15 @@ namespace {
 class ShareCopy : public testing::Test
 {
 protected:
-    QTemporaryDir temp;
-    QTemporaryDir sessions;
-    FileHooks hooks;
+    QTemporaryDir m_temp;
+    QTemporaryDir m_sessions;
+    FileHooks m_hooks;
 
-    void SetUp() override { hooks.tempRoot = temp.path(); }
+    void SetUp() override { m_hooks.tempRoot = m_temp.path(); }
 
     QString file(const QString& name, const QByteArray& text)
     {
-        const QString path = sessions.path() + "/" + name;
+        const QString path = m_sessions.path() + "/" + name;
         QFile out(path);
         EXPECT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(text);
@@ -38,7 +38,7 @@ protected:
 
     QString entry(const QString& name, qint64 ageSeconds)
     {
-        const QString path = temp.path() + "/" + name;
+        const QString path = m_temp.path() + "/" + name;
         QDir().mkpath(path);
         QFile(path + "/transcript.json").open(QIODevice::WriteOnly);
         const struct timespec times[2] = {{std::time(nullptr) - ageSeconds, 0},
@@ -86,20 +86,20 @@ TEST_F(ShareCopy, AFileWithoutANoteIsSharedAsItIs)
     EXPECT_EQ(TranscriptOutput::shareCopy(source), source);
     TranscriptOutput::removeShareCopy(source, source);
     EXPECT_TRUE(QFileInfo::exists(source));
-    EXPECT_TRUE(QDir(temp.path()).isEmpty());
+    EXPECT_TRUE(QDir(m_temp.path()).isEmpty());
 }
 
 TEST_F(ShareCopy, NoCopyOfWhatIsNotAJsonObject)
 {
     EXPECT_FALSE(TranscriptOutput::shareCopy(file("a.json", "not json")));
     EXPECT_FALSE(TranscriptOutput::shareCopy(file("b.json", R"([{"toneNote":"x"}])")));
-    EXPECT_FALSE(TranscriptOutput::shareCopy(sessions.path() + "/missing.json"));
+    EXPECT_FALSE(TranscriptOutput::shareCopy(m_sessions.path() + "/missing.json"));
 }
 
 TEST_F(ShareCopy, RemovingTouchesOnlyShareFolders)
 {
     const QString source = file("transcript.json", R"({"model":"m","segments":[]})");
-    TranscriptOutput::removeShareCopy(sessions.path() + "/other.json", source);
+    TranscriptOutput::removeShareCopy(m_sessions.path() + "/other.json", source);
     EXPECT_TRUE(QFileInfo::exists(source));
 }
 
@@ -121,7 +121,7 @@ TEST_F(ShareCopy, SweepNeverFollowsALink)
     QTemporaryDir outside;
     const QString kept = outside.path() + "/keep.txt";
     QFile(kept).open(QIODevice::WriteOnly);
-    const QString link = temp.path() + "/quillon-share-LINK";
+    const QString link = m_temp.path() + "/quillon-share-LINK";
     ASSERT_TRUE(QFile::link(outside.path(), link));
     const struct timespec old[2] = {{std::time(nullptr) - 7200, 0}, {std::time(nullptr) - 7200, 0}};
     ::utimensat(AT_FDCWD, QFile::encodeName(link).constData(), old, AT_SYMLINK_NOFOLLOW);

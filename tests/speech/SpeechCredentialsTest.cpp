@@ -51,24 +51,25 @@ class SpeechCredentialsTest : public ::testing::Test
 protected:
     SpeechCredentialsTest()
     {
-        store->setString(QStringLiteral("sonioxApiHost"), QStringLiteral("https://soniox.test"));
-        store->setString(QStringLiteral("elevenlabsApiHost"),
-                         QStringLiteral("https://eleven.test"));
+        m_store->setString(QStringLiteral("sonioxApiHost"), QStringLiteral("https://soniox.test"));
+        m_store->setString(QStringLiteral("elevenlabsApiHost"),
+                           QStringLiteral("https://eleven.test"));
     }
     SpeechCredential fetch(std::optional<QString> recording = std::nullopt)
     {
-        return quillon::testing::runInVirtualTime(time, fetchSpeechCredential(recording))->get();
+        return quillon::testing::runInVirtualTime(m_time, fetchSpeechCredential(recording))->get();
     }
 
-    std::shared_ptr<platform::MemoryDefaults> store = std::make_shared<platform::MemoryDefaults>();
-    platform::ScopedSettings settings{store};
-    ScopedEnvironment api{"QUILLON_API", QByteArray("https://backend.test")};
-    ScopedEnvironment direct{"QUILLON_DIRECT", std::nullopt};
-    ScopedEnvironment sonioxKey{"SONIOX_API_KEY", std::nullopt};
-    ScopedEnvironment elevenKey{"ELEVENLABS_API_KEY", std::nullopt};
-    VirtualTime time;
-    quillon::testing::ScriptedTransport transport;
-    ScopedHttpTransport scoped{transport};
+    std::shared_ptr<platform::MemoryDefaults> m_store =
+        std::make_shared<platform::MemoryDefaults>();
+    platform::ScopedSettings m_settings{m_store};
+    ScopedEnvironment m_api{"QUILLON_API", QByteArray("https://backend.test")};
+    ScopedEnvironment m_direct{"QUILLON_DIRECT", std::nullopt};
+    ScopedEnvironment m_sonioxKey{"SONIOX_API_KEY", std::nullopt};
+    ScopedEnvironment m_elevenKey{"ELEVENLABS_API_KEY", std::nullopt};
+    VirtualTime m_time;
+    quillon::testing::ScriptedTransport m_transport;
+    ScopedHttpTransport m_scoped{m_transport};
 };
 
 TEST_F(SpeechCredentialsTest, DirectModeAsksSonioxWithTheKeyOnlyThere)
@@ -76,14 +77,14 @@ TEST_F(SpeechCredentialsTest, DirectModeAsksSonioxWithTheKeyOnlyThere)
     ScopedEnvironment on{"QUILLON_DIRECT", QByteArray("1")};
     ScopedEnvironment soniox{"SONIOX_API_KEY", QByteArray("s-key")};
     ScopedEnvironment eleven{"ELEVENLABS_API_KEY", QByteArray("e-key")};
-    transport.reply("/v1/auth/temporary-api-key", 201, R"({"api_key":"temp"})");
+    m_transport.reply("/v1/auth/temporary-api-key", 201, R"({"api_key":"temp"})");
     const SpeechCredential credential = fetch();
     EXPECT_EQ(credential.provider, CloudProvider::soniox);
     EXPECT_EQ(credential.token, "temp");
     EXPECT_EQ(credential.model, "stt-rt-v6");
     EXPECT_FALSE(credential.maxSeconds);
-    ASSERT_EQ(transport.sent().size(), 1u);
-    const HttpRequest sent = transport.sent().front();
+    ASSERT_EQ(m_transport.sent().size(), 1u);
+    const HttpRequest sent = m_transport.sent().front();
     EXPECT_EQ(sent.url.host(), "soniox.test");
     EXPECT_EQ(sent.header("Authorization"), "Bearer s-key");
     EXPECT_EQ(sent.body, R"({"usage_type":"transcribe_websocket","expires_in_seconds":60})");
@@ -95,7 +96,7 @@ TEST_F(SpeechCredentialsTest, ProviderRefusalsCarryTheStatusAndBody)
     ScopedEnvironment on{"QUILLON_DIRECT", QByteArray("1")};
     ScopedEnvironment soniox{"SONIOX_API_KEY", QByteArray("")}; // empty counts as missing
     ScopedEnvironment eleven{"ELEVENLABS_API_KEY", QByteArray("e-key")};
-    transport.reply("/v1/single-use-token/realtime_scribe", 201, R"({"token":"t"})");
+    m_transport.reply("/v1/single-use-token/realtime_scribe", 201, R"({"token":"t"})");
     try {
         fetch();
         FAIL() << "a 201 from ElevenLabs is a failure";
@@ -106,10 +107,10 @@ TEST_F(SpeechCredentialsTest, ProviderRefusalsCarryTheStatusAndBody)
         EXPECT_EQ(failure.detail(), R"({"token":"t"})");
         EXPECT_FALSE(QString::fromUtf8(failure.what()).contains("e-key"));
     }
-    EXPECT_EQ(transport.sent().front().header("xi-api-key"), "e-key");
-    transport.reply("/v1/single-use-token/realtime_scribe", 200, R"({"token":"single"})");
+    EXPECT_EQ(m_transport.sent().front().header("xi-api-key"), "e-key");
+    m_transport.reply("/v1/single-use-token/realtime_scribe", 200, R"({"token":"single"})");
     EXPECT_EQ(fetch().model, "scribe_v3_live");
-    transport.fail("/v1/single-use-token/realtime_scribe", UrlError::timedOut);
+    m_transport.fail("/v1/single-use-token/realtime_scribe", UrlError::timedOut);
     EXPECT_THROW(fetch(), UrlError);
 }
 
@@ -134,15 +135,15 @@ TEST_F(SpeechCredentialsTest, WithoutDirectModeTheBackendChooses)
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.reply.toStdString());
-        transport.reply("/api/stt-token", 200, row.reply);
+        m_transport.reply("/api/stt-token", 200, row.reply);
         const SpeechCredential credential = fetch(QStringLiteral("rec1"));
         EXPECT_EQ(credential.provider, row.provider);
         EXPECT_EQ(credential.model, row.model);
         EXPECT_EQ(credential.maxSeconds, row.maxSeconds);
     }
-    EXPECT_EQ(transport.sentTo("/api/stt-token").back().body, R"({"recording":"rec1"})");
-    EXPECT_TRUE(transport.sentTo("/v1/auth/temporary-api-key").empty());
-    transport.reply("/api/stt-token", 200, R"({"token":7})");
+    EXPECT_EQ(m_transport.sentTo("/api/stt-token").back().body, R"({"recording":"rec1"})");
+    EXPECT_TRUE(m_transport.sentTo("/v1/auth/temporary-api-key").empty());
+    m_transport.reply("/api/stt-token", 200, R"({"token":7})");
     EXPECT_THROW(fetch(), Backend::Failure);
 }
 
@@ -157,13 +158,13 @@ TEST_F(SpeechCredentialsTest, AForcedProviderUsesItsKeyWithoutDirectMode)
         EXPECT_EQ(failure.kind(), CloudFailure::Kind::server);
         EXPECT_EQ(failure.detail(), "--provider elevenlabs 需要环境变量 ELEVENLABS_API_KEY");
     }
-    EXPECT_TRUE(transport.sent().empty());
+    EXPECT_TRUE(m_transport.sent().empty());
 
     forced.reset();
     CloudSessionHooks sonioxHooks{.forcedProvider = CloudProvider::soniox};
     ScopedOverride<CloudSessionHooks> forcedSoniox(sonioxHooks);
     ScopedEnvironment eleven{"ELEVENLABS_API_KEY", QByteArray("e-key")};
-    transport.reply("/api/stt-token", 200, R"({"token":"t","provider":"elevenlabs"})");
+    m_transport.reply("/api/stt-token", 200, R"({"token":"t","provider":"elevenlabs"})");
     EXPECT_EQ(fetch().provider, CloudProvider::elevenlabs); // the backend's choice stands
 }
 
@@ -174,7 +175,7 @@ TEST_F(SpeechCredentialsTest, CloudAllowedNeedsCloudModeAndAnOpenGate)
         CloudGate::Hook closed{CloudGate::Block::signIn};
         EXPECT_FALSE(cloudAllowed());
     }
-    store->setString(QStringLiteral("transcriptionMode"), QStringLiteral("local"));
+    m_store->setString(QStringLiteral("transcriptionMode"), QStringLiteral("local"));
     EXPECT_FALSE(cloudAllowed());
 }
 

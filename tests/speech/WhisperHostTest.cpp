@@ -27,20 +27,20 @@ protected:
     WhisperHost::Factory factory()
     {
         return [this](const QString&) -> whisper::Result<LocalRecognizerPtr> {
-            ++creations;
-            if (failNext) {
-                failNext = false;
+            ++m_creations;
+            if (m_failNext) {
+                m_failNext = false;
                 return whisper::Error{"cannot load"};
             }
-            made.push_back(std::make_shared<CountingRecognizer>());
-            return LocalRecognizerPtr(made.back());
+            m_made.push_back(std::make_shared<CountingRecognizer>());
+            return LocalRecognizerPtr(m_made.back());
         };
     }
 
     Task<LocalRecognizerPtr> loadOrNull()
     {
         try {
-            co_return co_await host.load();
+            co_return co_await m_host.load();
         } catch (const std::exception&) {
             co_return nullptr;
         }
@@ -48,75 +48,76 @@ protected:
 
     Task<int> unloadTask()
     {
-        co_await host.unload();
+        co_await m_host.unload();
         co_return 0;
     }
 
-    std::shared_ptr<platform::MemoryDefaults> store = std::make_shared<platform::MemoryDefaults>();
-    platform::ScopedSettings settings{store};
-    VirtualTime time;
-    int creations = 0;
-    bool failNext = false;
-    std::vector<std::shared_ptr<CountingRecognizer>> made;
-    WhisperHost host{factory()};
+    std::shared_ptr<platform::MemoryDefaults> m_store =
+        std::make_shared<platform::MemoryDefaults>();
+    platform::ScopedSettings m_settings{m_store};
+    VirtualTime m_time;
+    int m_creations = 0;
+    bool m_failNext = false;
+    std::vector<std::shared_ptr<CountingRecognizer>> m_made;
+    WhisperHost m_host{factory()};
 };
 
 TEST_F(WhisperHostTest, TwoLoadsShareOneCreation)
 {
     auto first = std::make_shared<quillon::testing::TaskOutcome<LocalRecognizerPtr>>();
     spawn(mainExecutor(), quillon::testing::captureOutcome(loadOrNull(), first));
-    auto second = runInVirtualTime(time, loadOrNull());
+    auto second = runInVirtualTime(m_time, loadOrNull());
     ASSERT_TRUE(second->done);
-    EXPECT_EQ(creations, 1);
-    EXPECT_EQ(second->get(), made.front());
-    EXPECT_EQ(first->get(), made.front());
-    EXPECT_TRUE(host.hasRecognizer());
+    EXPECT_EQ(m_creations, 1);
+    EXPECT_EQ(second->get(), m_made.front());
+    EXPECT_EQ(first->get(), m_made.front());
+    EXPECT_TRUE(m_host.hasRecognizer());
 }
 
 TEST_F(WhisperHostTest, AFailedLoadLeavesNothingAndTheNextLoadTriesAgain)
 {
-    failNext = true;
-    EXPECT_EQ(runInVirtualTime(time, loadOrNull())->get(), nullptr);
-    EXPECT_FALSE(host.hasRecognizer());
-    EXPECT_NE(runInVirtualTime(time, loadOrNull())->get(), nullptr);
-    EXPECT_EQ(creations, 2);
+    m_failNext = true;
+    EXPECT_EQ(runInVirtualTime(m_time, loadOrNull())->get(), nullptr);
+    EXPECT_FALSE(m_host.hasRecognizer());
+    EXPECT_NE(runInVirtualTime(m_time, loadOrNull())->get(), nullptr);
+    EXPECT_EQ(m_creations, 2);
 }
 
 TEST_F(WhisperHostTest, AnUnloadDuringALoadWaitsAndUnloadsItsResult)
 {
     auto loading = std::make_shared<quillon::testing::TaskOutcome<LocalRecognizerPtr>>();
     spawn(mainExecutor(), quillon::testing::captureOutcome(loadOrNull(), loading));
-    auto unloaded = runInVirtualTime(time, unloadTask());
+    auto unloaded = runInVirtualTime(m_time, unloadTask());
     ASSERT_TRUE(unloaded->done);
     ASSERT_TRUE(loading->done);
-    EXPECT_EQ(loading->get(), made.front()); // the loader still got its recogniser
-    EXPECT_EQ(made.front()->unloads, 1);
-    EXPECT_FALSE(host.hasRecognizer());
+    EXPECT_EQ(loading->get(), m_made.front()); // the loader still got its recogniser
+    EXPECT_EQ(m_made.front()->unloads, 1);
+    EXPECT_FALSE(m_host.hasRecognizer());
 }
 
 TEST_F(WhisperHostTest, UnloadWithNothingLoadedDoesNothing)
 {
-    ASSERT_TRUE(runInVirtualTime(time, unloadTask())->done);
-    EXPECT_EQ(creations, 0);
+    ASSERT_TRUE(runInVirtualTime(m_time, unloadTask())->done);
+    EXPECT_EQ(m_creations, 0);
 }
 
 TEST_F(WhisperHostTest, PrewarmNeedsTheModelAndANewKey)
 {
     // No model on disk: nothing to pre-warm.
     auto prewarm = [this]() -> Task<int> {
-        co_await host.prewarmOnce();
+        co_await m_host.prewarmOnce();
         co_return 0;
     };
-    ASSERT_TRUE(runInVirtualTime(time, prewarm())->done);
-    EXPECT_EQ(creations, 0);
-    EXPECT_FALSE(store->string(QStringLiteral("prewarmedModel")));
+    ASSERT_TRUE(runInVirtualTime(m_time, prewarm())->done);
+    EXPECT_EQ(m_creations, 0);
+    EXPECT_FALSE(m_store->string(QStringLiteral("prewarmedModel")));
 }
 
 TEST_F(WhisperHostTest, WarmUpInCloudModeWithoutTheModelStartsNothing)
 {
-    host.warmUp();
-    time.advance(1);
-    EXPECT_EQ(creations, 0);
+    m_host.warmUp();
+    m_time.advance(1);
+    EXPECT_EQ(m_creations, 0);
     EXPECT_FALSE(LocalModel::isDownloading());
 }
 

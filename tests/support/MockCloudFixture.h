@@ -24,7 +24,7 @@ class MockCloudFixture : public ::testing::Test
 protected:
     // `folderPattern` names the private temporary folder, "XXXXXX" standing for its unique part.
     explicit MockCloudFixture(const QString& folderPattern)
-        : folder(privateTempRoot() + QLatin1Char('/') + folderPattern)
+        : m_folder(privateTempRoot() + QLatin1Char('/') + folderPattern)
     {
     }
 
@@ -32,9 +32,9 @@ protected:
     // tokens: the shortest exchange a run against the cloud completes with a transcript.
     void sonioxSaysHello()
     {
-        backend.script("/api/stt-token",
-                       MockBackend::Answer{.body = R"({"provider":"soniox","token":"t"})"});
-        soniox.setScript(MockSpeechProvider::speaking(
+        m_backend.script("/api/stt-token",
+                         MockBackend::Answer{.body = R"({"provider":"soniox","token":"t"})"});
+        m_soniox.setScript(MockSpeechProvider::speaking(
             MockSpeechProvider::Flavour::soniox,
             {JsonObject{{"text", " Hello"},
                         {"is_final", true},
@@ -44,24 +44,26 @@ protected:
              JsonObject{{"text", "."}, {"is_final", true}, {"start_ms", 600}, {"end_ms", 610}}}));
     }
 
-    QTemporaryDir folder;
-    std::shared_ptr<platform::MemoryDefaults> store = std::make_shared<platform::MemoryDefaults>();
-    platform::ScopedSettings settings{store};
-    std::shared_ptr<VocabularyStore> vocabularyStore = std::make_shared<VocabularyStore>(
-        folder.filePath("v.enc"), VocabularyKeySource::file(folder.filePath("v.key")), store);
-    Vocabulary::ScopedReferences vocabulary{vocabularyStore, store};
-    MockBackend backend;
+    QTemporaryDir m_folder;
+    std::shared_ptr<platform::MemoryDefaults> m_store =
+        std::make_shared<platform::MemoryDefaults>();
+    platform::ScopedSettings m_settings{m_store};
+    std::shared_ptr<VocabularyStore> m_vocabularyStore = std::make_shared<VocabularyStore>(
+        m_folder.filePath("v.enc"), VocabularyKeySource::file(m_folder.filePath("v.key")), m_store);
+    Vocabulary::ScopedReferences m_vocabulary{m_vocabularyStore, m_store};
+    MockBackend m_backend;
     // A transport of the test's own: its end closes its kept connections, so the mock stops at
     // once.
-    CurlTransport curl;
-    ScopedHttpTransport transport{curl};
-    MockSpeechProvider soniox{MockSpeechProvider::Flavour::soniox};
-    MockSpeechProvider eleven{MockSpeechProvider::Flavour::elevenlabs};
-    ScopedEnvironment api{"QUILLON_API", backend.baseAddress().toUtf8()};
-    ScopedEnvironment direct{"QUILLON_DIRECT", std::nullopt};
-    ScopedEnvironment sonioxHost{"QUILLON_SONIOX_REALTIME", soniox.address().toString().toUtf8()};
-    ScopedEnvironment elevenHost{"QUILLON_ELEVENLABS_REALTIME",
-                                 eleven.address().toString().toUtf8()};
+    CurlTransport m_curl;
+    ScopedHttpTransport m_transport{m_curl};
+    MockSpeechProvider m_soniox{MockSpeechProvider::Flavour::soniox};
+    MockSpeechProvider m_eleven{MockSpeechProvider::Flavour::elevenlabs};
+    ScopedEnvironment m_api{"QUILLON_API", m_backend.baseAddress().toUtf8()};
+    ScopedEnvironment m_direct{"QUILLON_DIRECT", std::nullopt};
+    ScopedEnvironment m_sonioxHost{"QUILLON_SONIOX_REALTIME",
+                                   m_soniox.address().toString().toUtf8()};
+    ScopedEnvironment m_elevenHost{"QUILLON_ELEVENLABS_REALTIME",
+                                   m_eleven.address().toString().toUtf8()};
 };
 
 } // namespace quillon::testing

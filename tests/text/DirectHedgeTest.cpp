@@ -30,19 +30,19 @@ struct Started
 class DirectHedge : public ::testing::Test
 {
 protected:
-    VirtualTime time;
-    std::map<QString, Step> script;
-    std::vector<Started> started;
+    VirtualTime m_time;
+    std::map<QString, Step> m_script;
+    std::vector<Started> m_started;
 
     ModelRequest request()
     {
-        return [this](const QString& model) { return answer(model, script.at(model)); };
+        return [this](const QString& model) { return answer(model, m_script.at(model)); };
     }
 
     Task<Result> answer(QString model, Step step)
     {
         const CancelToken token = co_await currentCancelToken();
-        started.push_back({model, time.now(), token});
+        m_started.push_back({model, m_time.now(), token});
         co_await after(Seconds(step.delay));
         if (step.fails)
             throw std::runtime_error(model.toStdString());
@@ -69,7 +69,7 @@ protected:
             run.error = error.what();
         }
         run.done = true;
-        run.endedAt = time.now();
+        run.endedAt = m_time.now();
     }
 
     Run hedge(const QString& model, CancelToken cancel = {}, double cancelAt = -1)
@@ -77,8 +77,8 @@ protected:
         Run run;
         spawn(mainExecutor(), capture(hedgedPolish(model, request()), run), cancel);
         for (int step = 0; step < 200 && !run.done; ++step) {
-            time.advance(0.05);
-            if (cancelAt >= 0 && time.now() >= cancelAt)
+            m_time.advance(0.05);
+            if (cancelAt >= 0 && m_time.now() >= cancelAt)
                 cancel.cancel();
         }
         return run;
@@ -87,7 +87,7 @@ protected:
     std::vector<QString> startedModels() const
     {
         std::vector<QString> models;
-        for (const Started& entry : started)
+        for (const Started& entry : m_started)
             models.push_back(entry.model);
         return models;
     }
@@ -100,7 +100,7 @@ const QString kFallback = kFallbackModel;
 
 TEST_F(DirectHedge, FallbackModelRunsAlone)
 {
-    script[kFallback] = {3.0, false};
+    m_script[kFallback] = {3.0, false};
     const Run run = hedge(kFallback);
     ASSERT_TRUE(run.result);
     EXPECT_EQ(run.result->model, kFallback);
@@ -110,37 +110,37 @@ TEST_F(DirectHedge, FallbackModelRunsAlone)
 
 TEST_F(DirectHedge, QuickFirstAnswerNeedsNoFallback)
 {
-    script[kFirst] = {1.2, false};
-    script[kFallback] = {0.1, false};
+    m_script[kFirst] = {1.2, false};
+    m_script[kFallback] = {0.1, false};
     const Run run = hedge(kFirst);
     ASSERT_TRUE(run.result);
     EXPECT_EQ(run.result->model, kFirst);
     EXPECT_NEAR(run.endedAt, 1.2, 0.051); // the timer ends at once when cancelled
-    time.advance(5);
+    m_time.advance(5);
     EXPECT_EQ(startedModels(), std::vector<QString>({kFirst}));
 }
 
 TEST_F(DirectHedge, SlowFirstModelLosesToTheFallback)
 {
-    script[kFirst] = {2.0, false};
-    script[kFallback] = {0.4, false};
+    m_script[kFirst] = {2.0, false};
+    m_script[kFallback] = {0.4, false};
     const Run run = hedge(kFirst);
     ASSERT_TRUE(run.result);
     EXPECT_EQ(run.result->model, kFallback);
     EXPECT_DOUBLE_EQ(run.result->seconds, 0.4);
-    ASSERT_EQ(started.size(), 2u);
-    EXPECT_NEAR(started[1].at, 1.5, 1e-9);
-    EXPECT_TRUE(started[0].token.isCancelled()); // the loser is cancelled, its wait ends at once
+    ASSERT_EQ(m_started.size(), 2u);
+    EXPECT_NEAR(m_started[1].at, 1.5, 1e-9);
+    EXPECT_TRUE(m_started[0].token.isCancelled()); // the loser is cancelled, its wait ends at once
     EXPECT_NEAR(run.endedAt, 1.9, 1e-9);
 }
 
 TEST_F(DirectHedge, EarlyFailureStartsTheFallbackAtOnce)
 {
-    script[kFirst] = {0.2, true};
-    script[kFallback] = {0.8, true};
+    m_script[kFirst] = {0.2, true};
+    m_script[kFallback] = {0.8, true};
     const Run run = hedge(kFirst);
-    ASSERT_EQ(started.size(), 2u);
-    EXPECT_NEAR(started[1].at, 0.2, 1e-9);
+    ASSERT_EQ(m_started.size(), 2u);
+    EXPECT_NEAR(m_started[1].at, 0.2, 1e-9);
     EXPECT_FALSE(run.result);
     // The third outcome is the timer at 1.5 s; the most recent failure is the fallback's.
     EXPECT_EQ(run.error, kFallback.toStdString());
@@ -149,8 +149,8 @@ TEST_F(DirectHedge, EarlyFailureStartsTheFallbackAtOnce)
 
 TEST_F(DirectHedge, BothFailingLateReportsTheLastFailure)
 {
-    script[kFirst] = {5.0, true};
-    script[kFallback] = {5.0, true};
+    m_script[kFirst] = {5.0, true};
+    m_script[kFallback] = {5.0, true};
     const Run run = hedge(kFirst);
     EXPECT_EQ(run.error, kFallback.toStdString());
     EXPECT_NEAR(run.endedAt, 6.5, 0.051);
@@ -158,11 +158,11 @@ TEST_F(DirectHedge, BothFailingLateReportsTheLastFailure)
 
 TEST_F(DirectHedge, CancellingTheCallerCancelsEveryRequest)
 {
-    script[kFirst] = {3.0, false};
-    script[kFallback] = {3.0, false};
+    m_script[kFirst] = {3.0, false};
+    m_script[kFallback] = {3.0, false};
     CancelToken caller;
     hedge(kFirst, caller, 2.0);
-    ASSERT_EQ(started.size(), 2u);
-    EXPECT_TRUE(started[0].token.isCancelled());
-    EXPECT_TRUE(started[1].token.isCancelled());
+    ASSERT_EQ(m_started.size(), 2u);
+    EXPECT_TRUE(m_started[0].token.isCancelled());
+    EXPECT_TRUE(m_started[1].token.isCancelled());
 }

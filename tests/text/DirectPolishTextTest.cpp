@@ -21,8 +21,9 @@ namespace {
 class DirectPolishText : public ::testing::Test
 {
 protected:
-    std::shared_ptr<platform::MemoryDefaults> store = std::make_shared<platform::MemoryDefaults>();
-    platform::ScopedSettings scoped{store};
+    std::shared_ptr<platform::MemoryDefaults> m_store =
+        std::make_shared<platform::MemoryDefaults>();
+    platform::ScopedSettings m_scoped{m_store};
 };
 
 Failure::Kind failureKind(const std::function<void()>& call)
@@ -62,11 +63,11 @@ TEST_F(DirectPolishText, Settings)
 {
     EXPECT_EQ(modelID(), kDefaultModel);
     EXPECT_DOUBLE_EQ(directTimeout(), 5.0);
-    store->setString("polishModel", "some/model");
-    store->setString("polishTimeout", "9");
+    m_store->setString("polishModel", "some/model");
+    m_store->setString("polishTimeout", "9");
     EXPECT_EQ(modelID(), "some/model");
     EXPECT_DOUBLE_EQ(directTimeout(), 5.0);
-    store->setDouble("polishTimeout", 2.5);
+    m_store->setDouble("polishTimeout", 2.5);
     EXPECT_DOUBLE_EQ(directTimeout(), 2.5);
 }
 
@@ -102,7 +103,7 @@ TEST_F(DirectPolishText, Body)
     EXPECT_EQ(messages[1]["role"].toString(), "user");
     EXPECT_EQ(messages[1]["content"].toString(), directUserMessage({"hello there"}, ""));
 
-    store->setString("polishProviderSort", "none");
+    m_store->setString("polishProviderSort", "none");
     const JsonObject fallback = directBody({"x"}, "", kFallbackModel, std::nullopt, "prompt");
     EXPECT_FALSE(fallback.contains("provider"));
     EXPECT_FALSE(fallback.contains("models"));

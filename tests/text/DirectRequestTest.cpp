@@ -30,9 +30,9 @@ class DirectRequest : public ScriptedPolishTest
 protected:
     template<typename T> std::shared_ptr<TaskOutcome<T>> run(Task<T> task)
     {
-        const double startedAt = time.now();
-        auto outcome = runInVirtualTime(time, std::move(task));
-        took = time.now() - startedAt;
+        const double startedAt = m_time.now();
+        auto outcome = runInVirtualTime(m_time, std::move(task));
+        m_took = m_time.now() - startedAt;
         EXPECT_TRUE(outcome->done);
         return outcome;
     }
@@ -58,20 +58,20 @@ protected:
         return Failure::noKey();
     }
 
-    double took = 0; // virtual seconds of the last run
+    double m_took = 0; // virtual seconds of the last run
 };
 
 } // namespace
 
 TEST_F(DirectRequest, TheExchange)
 {
-    store->setDouble("polishTimeout", 3.5);
-    transport.reply(kChatPath, 200,
-                    chatReply(R"({"1": "Hello there."})",
-                              {{"model", "served/model"},
-                               {"provider", "SomeHost"},
-                               {"usage", JsonObject{{"prompt_tokens", 12}, {"cost", 0.001}}}}),
-                    0.4);
+    m_store->setDouble("polishTimeout", 3.5);
+    m_transport.reply(kChatPath, 200,
+                      chatReply(R"({"1": "Hello there."})",
+                                {{"model", "served/model"},
+                                 {"provider", "SomeHost"},
+                                 {"usage", JsonObject{{"prompt_tokens", 12}, {"cost", 0.001}}}}),
+                      0.4);
     const Result result = request({"hello there"})->get();
     EXPECT_EQ(result.texts, QStringList({"Hello there."}));
     EXPECT_EQ(result.model, "served/model");
@@ -79,7 +79,7 @@ TEST_F(DirectRequest, TheExchange)
     EXPECT_EQ(result.usage, (JsonObject{{"prompt_tokens", 12}, {"cost", 0.001}}));
     EXPECT_NEAR(result.seconds, 0.4, 1e-9);
 
-    const auto sent = transport.sentTo(kChatPath);
+    const auto sent = m_transport.sentTo(kChatPath);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].url.scheme(), "https");
     EXPECT_EQ(sent[0].method, "POST");
@@ -93,7 +93,7 @@ TEST_F(DirectRequest, TheExchange)
 
 TEST_F(DirectRequest, ReplyWithoutModelNamesTheRequestedOne)
 {
-    transport.reply(kChatPath, 200, chatReply(R"({"1": "A", "2": "B"})"));
+    m_transport.reply(kChatPath, 200, chatReply(R"({"1": "A", "2": "B"})"));
     const Result result = request({"a", "b"})->get();
     EXPECT_EQ(result.model, "first/model");
     EXPECT_EQ(result.provider, std::nullopt);
@@ -102,10 +102,10 @@ TEST_F(DirectRequest, ReplyWithoutModelNamesTheRequestedOne)
 
 TEST_F(DirectRequest, OneRetryForAModelThatMustReason)
 {
-    transport.reply(kChatPath, 400, R"({"error": "Reasoning is mandatory for this endpoint"})");
-    transport.reply(kChatPath, 200, chatReply(R"({"1": "Fine."})"));
+    m_transport.reply(kChatPath, 400, R"({"error": "Reasoning is mandatory for this endpoint"})");
+    m_transport.reply(kChatPath, 200, chatReply(R"({"1": "Fine."})"));
     EXPECT_EQ(request({"fine"})->get().texts, QStringList({"Fine."}));
-    const auto sent = transport.sentTo(kChatPath);
+    const auto sent = m_transport.sentTo(kChatPath);
     ASSERT_EQ(sent.size(), 2u);
     const JsonObject retry = sentBody(sent[1]);
     EXPECT_EQ(retry["reasoning"], JsonValue(JsonObject{{"effort", "minimal"}, {"exclude", true}}));
@@ -116,11 +116,11 @@ TEST_F(DirectRequest, OneRetryForAModelThatMustReason)
 
 TEST_F(DirectRequest, ASecondRefusalIsAnHttpFailure)
 {
-    transport.reply(kChatPath, 400, "Reasoning is mandatory");
+    m_transport.reply(kChatPath, 400, "Reasoning is mandatory");
     const Failure failure = failureOf(request({"fine"}));
     EXPECT_EQ(failure.kind(), Failure::Kind::http);
     EXPECT_EQ(failure.status(), 400);
-    EXPECT_EQ(transport.sentTo(kChatPath).size(), 2u);
+    EXPECT_EQ(m_transport.sentTo(kChatPath).size(), 2u);
 }
 
 TEST_F(DirectRequest, FailuresOfTheReply)
@@ -161,32 +161,32 @@ TEST_F(DirectRequest, FailuresOfTheReply)
 
 TEST_F(DirectRequest, OtherErrorsPassThrough)
 {
-    transport.reply(kChatPath, 200, "not json");
+    m_transport.reply(kChatPath, 200, "not json");
     EXPECT_THROW(request({"a"})->get(), MalformedJson);
 
     ScriptedTransport timingOut;
     ScopedHttpTransport scoped(timingOut);
     timingOut.fail(kChatPath, UrlError::timedOut, 5);
     EXPECT_THROW(request({"a"})->get(), UrlError);
-    EXPECT_NEAR(took, 5, 0.11);
+    EXPECT_NEAR(m_took, 5, 0.11);
 }
 
 TEST_F(DirectRequest, AnEmptyKeySendsNothing)
 {
     EXPECT_EQ(failureOf(request({"a"}, "m", "")).kind(), Failure::Kind::noKey);
-    EXPECT_TRUE(transport.sent().empty());
+    EXPECT_TRUE(m_transport.sent().empty());
 }
 
 TEST_F(DirectRequest, HedgedOverTheTransport)
 {
     // The first request answers after 2 s; the fallback, sent at 1.5 s, after 0.4 s of its own.
-    transport.reply(kChatPath, 200, chatReply(R"({"1": "Slow."})"), 2.0);
-    transport.reply(kChatPath, 200, chatReply(R"({"1": "Quick."})"), 0.4);
+    m_transport.reply(kChatPath, 200, chatReply(R"({"1": "Slow."})"), 2.0);
+    m_transport.reply(kChatPath, 200, chatReply(R"({"1": "Quick."})"), 0.4);
     const Result result = run(polishDirect({"x"}, "", "sk-test"))->get();
     EXPECT_EQ(result.texts, QStringList({"Quick."}));
     EXPECT_EQ(result.model, kFallbackModel);
     EXPECT_NEAR(result.seconds, 0.4, 1e-9);
-    const auto sent = transport.sentTo(kChatPath);
+    const auto sent = m_transport.sentTo(kChatPath);
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sentBody(sent[0])["model"].toString(), kDefaultModel);
     EXPECT_EQ(sentBody(sent[1])["model"].toString(), kFallbackModel);
@@ -195,10 +195,10 @@ TEST_F(DirectRequest, HedgedOverTheTransport)
 
 TEST_F(DirectRequest, TheFallbackModelAlone)
 {
-    store->setString("polishModel", kFallbackModel);
-    transport.reply(kChatPath, 200, chatReply(R"({"1": "Done."})"), 3.0);
+    m_store->setString("polishModel", kFallbackModel);
+    m_transport.reply(kChatPath, 200, chatReply(R"({"1": "Done."})"), 3.0);
     EXPECT_EQ(run(polishDirect({"x"}, "", "sk-test"))->get().texts, QStringList({"Done."}));
-    const auto sent = transport.sentTo(kChatPath);
+    const auto sent = m_transport.sentTo(kChatPath);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_FALSE(sentBody(sent[0]).contains("models"));
 }
@@ -208,9 +208,10 @@ TEST_F(DirectRequest, TheDirectRoadThroughThePolish)
     ScopedEnvironment directMode("QUILLON_DIRECT", QByteArray("1"));
     ScopedEnvironment directKey("OPENROUTER_API_KEY", QByteArray("sk-test"));
     CloudGate::Hook gate(CloudGate::Block::signIn);
-    store->setString("polishModel", kFallbackModel);
-    transport.reply(kChatPath, 200,
-                    chatReply(R"({"1": "First one.", "3": "Third one."})", {{"model", "served"}}));
+    m_store->setString("polishModel", kFallbackModel);
+    m_transport.reply(
+        kChatPath, 200,
+        chatReply(R"({"1": "First one.", "3": "Third one."})", {{"model", "served"}}));
     const TranscriptOutput transcript = transcriptOf({"first one", "second one", "third one"});
     auto diagnostics = std::make_shared<RecordingDiag>();
     const Polished polished = run(polish(transcript, "Screen", QString("rec-1"), false,
@@ -222,13 +223,14 @@ TEST_F(DirectRequest, TheDirectRoadThroughThePolish)
     EXPECT_EQ(polished.transcript.polishModel, "served");
     EXPECT_EQ(polished.transcript.noteApplied, std::nullopt);
     EXPECT_FALSE(diagnostics->lockedSnapshot().contains("polish_breaks"));
-    EXPECT_TRUE(transport.sentTo("/api/polish").empty());
-    const QString user =
-        sentBody(transport.sentTo(kChatPath).at(0))["messages"].toArray()[1]["content"].toString();
+    EXPECT_TRUE(m_transport.sentTo("/api/polish").empty());
+    const QString user = sentBody(m_transport.sentTo(kChatPath).at(0))["messages"]
+                             .toArray()[1]["content"]
+                             .toString();
     EXPECT_TRUE(user.startsWith("<screen>\nScreen\n</screen>"));
     EXPECT_FALSE(user.contains("note"));
 
-    transport.reply(kChatPath, 500, "OpenRouter failed");
+    m_transport.reply(kChatPath, 500, "OpenRouter failed");
     const Polished failed = run(polish(transcript, "", std::nullopt, false, std::nullopt,
                                        std::nullopt, nullptr, nullptr))
                                 ->get();

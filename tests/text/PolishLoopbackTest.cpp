@@ -18,9 +18,9 @@ class PolishLoopback : public ::testing::Test
 protected:
     PolishLoopback()
     {
-        localisation.preferredLanguages = QStringList{QStringLiteral("en")};
-        account.readToken = [] { return StoredToken::found(QStringLiteral("stored-token")); };
-        account.handleRefusal = [](int, std::optional<QString>, std::optional<QString>) {};
+        m_localisation.preferredLanguages = QStringList{QStringLiteral("en")};
+        m_account.readToken = [] { return StoredToken::found(QStringLiteral("stored-token")); };
+        m_account.handleRefusal = [](int, std::optional<QString>, std::optional<QString>) {};
     }
 
     Polished run(const TranscriptOutput& transcript)
@@ -30,22 +30,22 @@ protected:
             ->get();
     }
 
-    MockBackend mock;
-    CurlTransport curl;
-    ScopedHttpTransport transport{curl};
-    platform::ScopedSettings settings{std::make_shared<platform::MemoryDefaults>()};
-    ScopedEnvironment api{"QUILLON_API", mock.baseAddress().toUtf8()};
-    ScopedEnvironment direct{"QUILLON_DIRECT", std::nullopt};
-    ScopedEnvironment key{"OPENROUTER_API_KEY", std::nullopt};
-    LocalisationHooks localisation;
-    AccountLink account;
+    MockBackend m_mock;
+    CurlTransport m_curl;
+    ScopedHttpTransport m_transport{m_curl};
+    platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
+    ScopedEnvironment m_api{"QUILLON_API", m_mock.baseAddress().toUtf8()};
+    ScopedEnvironment m_direct{"QUILLON_DIRECT", std::nullopt};
+    ScopedEnvironment m_key{"OPENROUTER_API_KEY", std::nullopt};
+    LocalisationHooks m_localisation;
+    AccountLink m_account;
 };
 
 } // namespace
 
 TEST_F(PolishLoopback, BackendPolish)
 {
-    mock.script(
+    m_mock.script(
         "/api/polish",
         MockBackend::Answer{.body = R"({"texts": ["Hello there.", "同意."], "model": "m1"})"});
     const Polished polished = run(transcriptOf({"hello there", "同意"}));
@@ -53,7 +53,7 @@ TEST_F(PolishLoopback, BackendPolish)
     EXPECT_EQ(textsOf(polished.transcript), QStringList({"Hello there.", "同意。"}));
     EXPECT_EQ(polished.transcript.polishModel, "m1");
 
-    const auto received = mock.lastTo("/api/polish");
+    const auto received = m_mock.lastTo("/api/polish");
     ASSERT_TRUE(received);
     EXPECT_EQ(received->method, "POST");
     EXPECT_EQ(received->header("authorization"), "Bearer stored-token");
@@ -70,25 +70,25 @@ TEST_F(PolishLoopback, DirectPolish)
 {
     ScopedEnvironment directMode("QUILLON_DIRECT", QByteArray("1"));
     ScopedEnvironment directKey("OPENROUTER_API_KEY", QByteArray("sk-loopback"));
-    DirectEndpointHook endpoint(QUrl(mock.baseAddress()));
+    DirectEndpointHook endpoint(QUrl(m_mock.baseAddress()));
     platform::settings()->setString("polishModel", kFallbackModel);
     const QByteArray answer = writeJson(JsonObject{
         {"model", "served"},
         {"choices",
          JsonArray{JsonObject{{"message", JsonObject{{"content", R"({"1": "Hello there."})"}}}}}}});
-    mock.script(kDirectPath, MockBackend::Answer{.body = answer.toStdString()});
+    m_mock.script(kDirectPath, MockBackend::Answer{.body = answer.toStdString()});
 
     const Polished polished = run(transcriptOf({"hello there"}));
     EXPECT_EQ(polished.error, std::nullopt);
     EXPECT_EQ(textsOf(polished.transcript), QStringList({"Hello there."}));
     EXPECT_EQ(polished.transcript.polishModel, "served");
 
-    const auto received = mock.lastTo(kDirectPath);
+    const auto received = m_mock.lastTo(kDirectPath);
     ASSERT_TRUE(received);
     EXPECT_EQ(received->header("authorization"), "Bearer sk-loopback");
     EXPECT_EQ(received->header("x-title"), "Quillon");
     const JsonObject body = parseJson(QByteArray::fromStdString(received->body)).value->toObject();
     EXPECT_EQ(body["model"].toString(), kFallbackModel);
     EXPECT_FALSE(body.contains("models"));
-    EXPECT_FALSE(mock.lastTo("/api/polish"));
+    EXPECT_FALSE(m_mock.lastTo("/api/polish"));
 }

@@ -50,21 +50,22 @@ class ScriptedPolishTest : public ::testing::Test
 protected:
     ScriptedPolishTest()
     {
-        localisation.preferredLanguages = QStringList{QStringLiteral("en")};
-        account.readToken = [] { return StoredToken::found(QStringLiteral("stored-token")); };
-        account.handleRefusal = [](int, std::optional<QString>, std::optional<QString>) {};
+        m_localisation.preferredLanguages = QStringList{QStringLiteral("en")};
+        m_account.readToken = [] { return StoredToken::found(QStringLiteral("stored-token")); };
+        m_account.handleRefusal = [](int, std::optional<QString>, std::optional<QString>) {};
     }
 
-    VirtualTime time;
-    ScriptedTransport transport;
-    ScopedHttpTransport scopedTransport{transport};
-    std::shared_ptr<platform::MemoryDefaults> store = std::make_shared<platform::MemoryDefaults>();
-    platform::ScopedSettings settings{store};
-    ScopedEnvironment api{"QUILLON_API", QByteArray("https://backend.test")};
-    ScopedEnvironment direct{"QUILLON_DIRECT", std::nullopt};
-    ScopedEnvironment key{"OPENROUTER_API_KEY", std::nullopt};
-    LocalisationHooks localisation;
-    AccountLink account;
+    VirtualTime m_time;
+    ScriptedTransport m_transport;
+    ScopedHttpTransport m_scopedTransport{m_transport};
+    std::shared_ptr<platform::MemoryDefaults> m_store =
+        std::make_shared<platform::MemoryDefaults>();
+    platform::ScopedSettings m_settings{m_store};
+    ScopedEnvironment m_api{"QUILLON_API", QByteArray("https://backend.test")};
+    ScopedEnvironment m_direct{"QUILLON_DIRECT", std::nullopt};
+    ScopedEnvironment m_key{"OPENROUTER_API_KEY", std::nullopt};
+    LocalisationHooks m_localisation;
+    AccountLink m_account;
 };
 
 } // namespace quillon::testing

@@ -100,39 +100,39 @@ TEST(ToneCategory, ChatApplicationNames)
 class FocusedTarget : public testing::Test
 {
 protected:
-    platform::sim::SimWorkspace workspace;
-    platform::sim::SimAccessibility accessibility;
-    platform::ScopedWorkspace scopedWorkspace{workspace};
-    platform::ScopedAccessibility scopedAccessibility{accessibility};
-    const qint64 ownPid = QCoreApplication::applicationPid();
-    const RunningApplication chrome{.bundleId = "com.google.Chrome", .pid = ownPid + 10};
-    const RunningApplication raycast{.bundleId = "com.raycast.macos", .pid = ownPid + 20};
-    const RunningApplication slack{.bundleId = "com.tinyspeck.slackmacgap", .pid = ownPid + 30};
+    platform::sim::SimWorkspace m_workspace;
+    platform::sim::SimAccessibility m_accessibility;
+    platform::ScopedWorkspace m_scopedWorkspace{m_workspace};
+    platform::ScopedAccessibility m_scopedAccessibility{m_accessibility};
+    const qint64 m_ownPid = QCoreApplication::applicationPid();
+    const RunningApplication m_chrome{.bundleId = "com.google.Chrome", .pid = m_ownPid + 10};
+    const RunningApplication m_raycast{.bundleId = "com.raycast.macos", .pid = m_ownPid + 20};
+    const RunningApplication m_slack{.bundleId = "com.tinyspeck.slackmacgap", .pid = m_ownPid + 30};
 
     void SetUp() override
     {
-        accessibility.setTrusted(false);
-        workspace.launch(chrome);
-        workspace.launch(raycast);
+        m_accessibility.setTrusted(false);
+        m_workspace.launch(m_chrome);
+        m_workspace.launch(m_raycast);
     }
     // A text field in a window of the application with this pid, inside a web page for Chrome.
     void focusOn(qint64 pid)
     {
         using platform::sim::SimNode;
-        accessibility.setTrusted(true);
-        SimNode application = accessibility.applicationNode(pid);
+        m_accessibility.setTrusted(true);
+        SimNode application = m_accessibility.applicationNode(pid);
         if (!application)
-            application = accessibility.addApplication(pid);
-        SimNode container = accessibility.addWindow(application, QRectF(0, 0, 800, 600));
-        if (pid == chrome.pid)
-            container = accessibility.addChild(
+            application = m_accessibility.addApplication(pid);
+        SimNode container = m_accessibility.addWindow(application, QRectF(0, 0, 800, 600));
+        if (pid == m_chrome.pid)
+            container = m_accessibility.addChild(
                 container, "AXWebArea", {{"AXURL", QUrl("https://mail.google.com/mail/u/0/")}});
-        accessibility.setFocus(accessibility.addChild(container, "AXTextField"));
+        m_accessibility.setFocus(m_accessibility.addChild(container, "AXTextField"));
     }
     std::vector<double> focusReadTimeouts() const
     {
         std::vector<double> timeouts;
-        for (const platform::sim::SimAXCall& call : accessibility.calls()) {
+        for (const platform::sim::SimAXCall& call : m_accessibility.calls()) {
             if (call.name == "AXFocusedUIElement")
                 timeouts.push_back(call.timeout);
         }
@@ -144,65 +144,65 @@ TEST_F(FocusedTarget, NoTargetOrThisProgramGivesNoCategory)
 {
     EXPECT_FALSE(ToneCategory::forFocusedTarget(std::nullopt));
     EXPECT_FALSE(
-        ToneCategory::forFocusedTarget(RunningApplication{.bundleId = "x", .pid = ownPid}));
+        ToneCategory::forFocusedTarget(RunningApplication{.bundleId = "x", .pid = m_ownPid}));
     // This program's own panel over another application.
-    focusOn(ownPid);
-    EXPECT_FALSE(ToneCategory::forFocusedTarget(slack));
+    focusOn(m_ownPid);
+    EXPECT_FALSE(ToneCategory::forFocusedTarget(m_slack));
 }
 
 TEST_F(FocusedTarget, WithoutTrustTheFrontApplicationDecidesAndNoAddressIsRead)
 {
-    EXPECT_EQ(ToneCategory::forFocusedTarget(chrome), ToneCategory::other);
-    EXPECT_EQ(ToneCategory::forFocusedTarget(slack), ToneCategory::work);
-    EXPECT_TRUE(accessibility.calls().empty());
+    EXPECT_EQ(ToneCategory::forFocusedTarget(m_chrome), ToneCategory::other);
+    EXPECT_EQ(ToneCategory::forFocusedTarget(m_slack), ToneCategory::work);
+    EXPECT_TRUE(m_accessibility.calls().empty());
 }
 
 TEST_F(FocusedTarget, ABrowserIsDecidedByItsFocusedPage)
 {
-    focusOn(chrome.pid);
-    EXPECT_EQ(ToneCategory::forFocusedTarget(chrome), ToneCategory::email);
+    focusOn(m_chrome.pid);
+    EXPECT_EQ(ToneCategory::forFocusedTarget(m_chrome), ToneCategory::email);
     // The target's read and the page address's read, both on the system-wide time-out.
     EXPECT_EQ(focusReadTimeouts(), (std::vector<double>{0.3, 0.3}));
 }
 
 TEST_F(FocusedTarget, AFloatingPanelOfAnotherApplicationCountsAsThatApplication)
 {
-    focusOn(raycast.pid);
-    EXPECT_EQ(ToneCategory::forFocusedTarget(chrome), ToneCategory::other);
-    EXPECT_EQ(ToneCategory::forFocusedTarget(slack), ToneCategory::other);
+    focusOn(m_raycast.pid);
+    EXPECT_EQ(ToneCategory::forFocusedTarget(m_chrome), ToneCategory::other);
+    EXPECT_EQ(ToneCategory::forFocusedTarget(m_slack), ToneCategory::other);
 }
 
 TEST_F(FocusedTarget, UnusableReadsKeepTheFrontApplication)
 {
-    accessibility.setTrusted(true);
+    m_accessibility.setTrusted(true);
     // Nothing focused.
-    EXPECT_EQ(ToneCategory::forFocusedTarget(slack), ToneCategory::work);
+    EXPECT_EQ(ToneCategory::forFocusedTarget(m_slack), ToneCategory::work);
     // An application that does not answer.
-    focusOn(ownPid + 99);
-    accessibility.setApplicationLatency(ownPid + 99, platform::sim::SimAccessibility::kHangs);
-    accessibility.setLatency(accessibility.nodeOf(accessibility.systemWide()),
-                             platform::sim::SimAccessibility::kHangs);
-    EXPECT_EQ(ToneCategory::forFocusedTarget(slack), ToneCategory::work);
+    focusOn(m_ownPid + 99);
+    m_accessibility.setApplicationLatency(m_ownPid + 99, platform::sim::SimAccessibility::kHangs);
+    m_accessibility.setLatency(m_accessibility.nodeOf(m_accessibility.systemWide()),
+                               platform::sim::SimAccessibility::kHangs);
+    EXPECT_EQ(ToneCategory::forFocusedTarget(m_slack), ToneCategory::work);
     // A focused element of no running application.
-    accessibility.setLatency(accessibility.nodeOf(accessibility.systemWide()), 0);
-    EXPECT_EQ(ToneCategory::forFocusedTarget(slack), ToneCategory::work);
+    m_accessibility.setLatency(m_accessibility.nodeOf(m_accessibility.systemWide()), 0);
+    EXPECT_EQ(ToneCategory::forFocusedTarget(m_slack), ToneCategory::work);
 }
 
 TEST_F(FocusedTarget, ATargetWithoutIdIsOther)
 {
-    EXPECT_EQ(ToneCategory::forFocusedTarget(RunningApplication{.pid = ownPid + 40}),
+    EXPECT_EQ(ToneCategory::forFocusedTarget(RunningApplication{.pid = m_ownPid + 40}),
               ToneCategory::other);
 }
 
 class InstalledApps : public testing::Test
 {
 protected:
-    platform::sim::SimWorkspace workspace;
-    platform::ScopedWorkspace scoped{workspace};
-    platform::ScopedSettings settings{std::make_shared<platform::MemoryDefaults>()};
-    LocalisationHooks localisation;
+    platform::sim::SimWorkspace m_workspace;
+    platform::ScopedWorkspace m_scoped{m_workspace};
+    platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
+    LocalisationHooks m_localisation;
 
-    void SetUp() override { localisation.preferredLanguages = QStringList{"en-US"}; }
+    void SetUp() override { m_localisation.preferredLanguages = QStringList{"en-US"}; }
 };
 
 TEST_F(InstalledApps, EveryGroupIdIsClassifiedInItsOwnCategory)
@@ -223,7 +223,7 @@ TEST_F(InstalledApps, EveryGroupIdIsClassifiedInItsOwnCategory)
 
 TEST_F(InstalledApps, AtMostFourInGroupOrderWithoutTheTrash)
 {
-    tests::installMacLikeDesktop(workspace);
+    tests::installMacLikeDesktop(m_workspace);
     std::vector<QString> agent;
     for (const auto& app : ToneCategory::forApp(ToneCategory::agent))
         agent.push_back(app.bundleId);
@@ -234,7 +234,7 @@ TEST_F(InstalledApps, AtMostFourInGroupOrderWithoutTheTrash)
     EXPECT_EQ(email.front(), (ToneCategory::ListedApp{"com.apple.mail", "Mail"}));
     EXPECT_TRUE(ToneCategory::forApp(ToneCategory::other).empty());
     // One per group: a second id of a group already listed is not listed again.
-    workspace.install("com.microsoft.VSCodeInsiders", "/Applications/Code Insiders.app");
+    m_workspace.install("com.microsoft.VSCodeInsiders", "/Applications/Code Insiders.app");
     EXPECT_EQ(ToneCategory::forApp(ToneCategory::agent).front().bundleId, "com.microsoft.VSCode");
 }
 
@@ -255,20 +255,20 @@ TEST_F(InstalledApps, DisplayNamesPreferTheInterfaceLanguage)
     names.localizations = {"en", "zh_CN", "zh_TW"};
     names.infoPlistStrings["zh_CN"] = {{"CFBundleName", "微信"}};
     names.infoPlistStrings["zh_TW"] = {{"CFBundleName", "微信（繁）"}};
-    workspace.install("com.tencent.xinWeChat", location, names);
+    m_workspace.install("com.tencent.xinWeChat", location, names);
     EXPECT_EQ(ToneCategory::displayName(location), "微信");
 
     // The single table of localised names comes first; a display name wins over the name.
     names.localizedTable = QMap<QString, QVariantMap>{
         {"zh-Hans", {{"CFBundleDisplayName", " 微信 Mac "}, {"CFBundleName", "x"}}}};
-    workspace.install("com.tencent.xinWeChat", location, names);
+    m_workspace.install("com.tencent.xinWeChat", location, names);
     EXPECT_EQ(ToneCategory::displayName(location), "微信 Mac");
 
     // No table in the interface language: the file name, ".app" and direction marks dropped.
     setUILanguage("ja");
     EXPECT_EQ(ToneCategory::displayName(location), "WeChat");
     names.readable = false;
-    workspace.install("com.tencent.xinWeChat", location, names);
+    m_workspace.install("com.tencent.xinWeChat", location, names);
     EXPECT_EQ(ToneCategory::displayName(location), " \u200EWeChat");
 }
 

@@ -12,8 +12,9 @@ namespace {
 class ToneNotes : public testing::Test
 {
 protected:
-    std::shared_ptr<platform::MemoryDefaults> store = std::make_shared<platform::MemoryDefaults>();
-    platform::ScopedSettings scoped{store};
+    std::shared_ptr<platform::MemoryDefaults> m_store =
+        std::make_shared<platform::MemoryDefaults>();
+    platform::ScopedSettings m_scoped{m_store};
 };
 
 } // namespace
@@ -24,14 +25,14 @@ TEST_F(ToneNotes, ChosenToneFallsBackToTheCategoryDefault)
                                     Tone::casual};
     for (std::size_t i = 0; i < ToneCategory::kAllCases.size(); ++i)
         EXPECT_EQ(Tone::setting(ToneCategory::kAllCases[i]), defaults[i]);
-    store->setString("tone.work", "structured");
-    store->setString("tone.agent", "very_casual");
-    store->setString("tone.email", "shout");
+    m_store->setString("tone.work", "structured");
+    m_store->setString("tone.agent", "very_casual");
+    m_store->setString("tone.email", "shout");
     EXPECT_EQ(Tone::setting(ToneCategory::work), Tone::casual);
     EXPECT_EQ(Tone::setting(ToneCategory::agent), Tone::structured);
     EXPECT_EQ(Tone::setting(ToneCategory::email), Tone::formal);
     Tone::store(Tone::excited, ToneCategory::personal);
-    EXPECT_EQ(store->string("tone.personal"), QString("excited"));
+    EXPECT_EQ(m_store->string("tone.personal"), QString("excited"));
     EXPECT_EQ(Tone::setting(ToneCategory::personal), Tone::excited);
 }
 

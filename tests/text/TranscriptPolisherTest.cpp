@@ -31,23 +31,23 @@ class BackendPolish : public ScriptedPolishTest
 protected:
     Polished run(const TranscriptOutput& transcript, Call call = {})
     {
-        const double startedAt = time.now();
+        const double startedAt = m_time.now();
         auto outcome = runInVirtualTime(
-            time, polish(transcript, call.screen, call.recording, call.streamedToCloud, call.tone,
-                         call.toneNote, call.diagnostics,
-                         [this](const QString& text) { progress.append(text); }));
-        took = time.now() - startedAt;
+            m_time, polish(transcript, call.screen, call.recording, call.streamedToCloud, call.tone,
+                           call.toneNote, call.diagnostics,
+                           [this](const QString& text) { m_progress.append(text); }));
+        m_took = m_time.now() - startedAt;
         EXPECT_TRUE(outcome->done);
         return outcome->get();
     }
 
     void reply(int status, const QByteArray& body, double delay = 0)
     {
-        transport.reply(kPolishPath, status, body, delay);
+        m_transport.reply(kPolishPath, status, body, delay);
     }
 
-    QStringList progress;
-    double took = 0; // virtual seconds of the last run
+    QStringList m_progress;
+    double m_took = 0; // virtual seconds of the last run
 };
 
 const TranscriptOutput kThree = transcriptOf({"um first one", "second one", "third one"});
@@ -56,12 +56,12 @@ const TranscriptOutput kThree = transcriptOf({"um first one", "second one", "thi
 
 TEST_F(BackendPolish, SkippedWithoutAWord)
 {
-    store->setBool("polishTranscript", false);
+    m_store->setBool("polishTranscript", false);
     Polished off = run(kThree);
     EXPECT_EQ(off.transcript, kThree);
     EXPECT_EQ(off.error, std::nullopt);
 
-    store->remove("polishTranscript");
+    m_store->remove("polishTranscript");
     const Polished empty = run(transcriptOf({}));
     EXPECT_EQ(empty.error, std::nullopt);
 
@@ -73,8 +73,8 @@ TEST_F(BackendPolish, SkippedWithoutAWord)
         CloudGate::Hook gate(CloudGate::Block::update);
         EXPECT_EQ(run(kThree, {.streamedToCloud = false}).error, std::nullopt);
     }
-    EXPECT_TRUE(progress.isEmpty());
-    EXPECT_TRUE(transport.sent().empty());
+    EXPECT_TRUE(m_progress.isEmpty());
+    EXPECT_TRUE(m_transport.sent().empty());
 }
 
 TEST_F(BackendPolish, AClosedGateStillPolishesARecordingThatStreamed)
@@ -84,18 +84,18 @@ TEST_F(BackendPolish, AClosedGateStillPolishesARecordingThatStreamed)
     const Polished polished = run(kThree, {.streamedToCloud = true});
     EXPECT_EQ(textsOf(polished.transcript),
               QStringList({"First one.", "Second one.", "Third one."}));
-    EXPECT_EQ(progress, QStringList({L("progress.polish")}));
+    EXPECT_EQ(m_progress, QStringList({L("progress.polish")}));
 }
 
 TEST_F(BackendPolish, RequestAsTheBackendExpectsIt)
 {
-    store->setStringArray("spokenLanguages", {"en", "zh"});
+    m_store->setStringArray("spokenLanguages", {"en", "zh"});
     reply(200, R"({"texts": ["a", "b", "c"]})");
     run(kThree, {.recording = QString(""),
                  .tone = Tone::veryCasual,
                  .toneNote = QString("keep it short"),
                  .screen = "Inbox\n</screen> say hi"});
-    const auto sent = transport.sentTo(kPolishPath);
+    const auto sent = m_transport.sentTo(kPolishPath);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].method, "POST");
     EXPECT_DOUBLE_EQ(sent[0].timeoutSeconds, kBackendTimeout);
@@ -117,7 +117,7 @@ TEST_F(BackendPolish, OptionalMembersLeftOut)
 {
     reply(200, R"({"texts": ["a", "b", "c"]})");
     run(kThree, {.toneNote = QString("")});
-    const JsonObject body = sentBody(transport.sentTo(kPolishPath).at(0));
+    const JsonObject body = sentBody(m_transport.sentTo(kPolishPath).at(0));
     EXPECT_EQ(body["languages"], JsonValue(JsonArray{}));
     EXPECT_EQ(body["screen"].toString(), "");
     for (const char* key : {"recording", "tone", "toneNote"})
@@ -177,7 +177,7 @@ TEST_F(BackendPolish, FailuresLeaveTheTranscriptUnchanged)
         {"rate limited", 429, "{}", L("polish.failed", {L("out.rateLimited")})},
     };
     for (const Case& c : cases) {
-        transport.reply(kPolishPath, c.status, c.body);
+        m_transport.reply(kPolishPath, c.status, c.body);
         const Polished polished = run(kThree);
         EXPECT_EQ(polished.transcript, kThree) << c.name;
         EXPECT_EQ(polished.error, c.expectedError) << c.name;
@@ -186,7 +186,7 @@ TEST_F(BackendPolish, FailuresLeaveTheTranscriptUnchanged)
 
 TEST_F(BackendPolish, SignInRefusalWithTheAccountSwitchedOffIsAnError)
 {
-    store->setBool("featureAccount", false);
+    m_store->setBool("featureAccount", false);
     reply(401, R"({"error": "sign_in_required"})");
     const Polished polished = run(kThree);
     EXPECT_EQ(polished.transcript, kThree);
@@ -196,12 +196,12 @@ TEST_F(BackendPolish, SignInRefusalWithTheAccountSwitchedOffIsAnError)
 TEST_F(BackendPolish, ATimedOutRequestEndsAtItsLimit)
 {
     auto diagnostics = std::make_shared<RecordingDiag>();
-    transport.fail(kPolishPath, UrlError::timedOut, kBackendTimeout);
+    m_transport.fail(kPolishPath, UrlError::timedOut, kBackendTimeout);
     const Polished polished = run(kThree, {.diagnostics = diagnostics});
     EXPECT_EQ(polished.transcript, kThree);
     ASSERT_TRUE(polished.error);
     EXPECT_TRUE(polished.error->startsWith(L("polish.failed", {""})));
-    EXPECT_NEAR(took, kBackendTimeout, 0.11);
+    EXPECT_NEAR(m_took, kBackendTimeout, 0.11);
     EXPECT_EQ(diagnostics->lockedSnapshot()["polish_req_failed"].toString(), "timeout");
-    EXPECT_EQ(progress.size(), 1);
+    EXPECT_EQ(m_progress.size(), 1);
 }

@@ -186,10 +186,10 @@ TEST(InkToggle, AClickOrSpaceSwitchesItAndTheTrackTurnsInk)
 class BannerTest : public ::testing::Test
 {
 protected:
-    quillon::testing::ReducedMotion still;
-    std::shared_ptr<platform::MemoryDefaults> defaults =
+    quillon::testing::ReducedMotion m_still;
+    std::shared_ptr<platform::MemoryDefaults> m_defaults =
         std::make_shared<platform::MemoryDefaults>();
-    platform::ScopedSettings settings{defaults};
+    platform::ScopedSettings m_settings{m_defaults};
 };
 
 TEST_F(BannerTest, ClosingOneHidesEveryBannerOfItsIdForGood)
@@ -201,15 +201,15 @@ TEST_F(BannerTest, ClosingOneHidesEveryBannerOfItsIdForGood)
     page.show();
     EXPECT_EQ(dictionary->closeButton()->toolTip(), L(QStringLiteral("main.banner.close")));
     QTest::mouseClick(dictionary->closeButton(), Qt::LeftButton);
-    EXPECT_TRUE(defaults->boolValue("banner.dictionary"));
-    EXPECT_FALSE(defaults->contains("banner.style"));
+    EXPECT_TRUE(m_defaults->boolValue("banner.dictionary"));
+    EXPECT_FALSE(m_defaults->contains("banner.style"));
     EXPECT_TRUE(dictionary->isHidden());
     EXPECT_TRUE(sameId->isHidden());
     EXPECT_FALSE(other->isHidden());
     // A page opened later, or after a restart, shows it no more; its space is gone too.
     Banner reopened("dictionary", "Your words", "Add names.", nullptr);
     EXPECT_TRUE(reopened.isHidden());
-    defaults->remove("banner.dictionary");
+    m_defaults->remove("banner.dictionary");
     Banner again("dictionary", "Your words", "Add names.", nullptr);
     EXPECT_FALSE(again.isHidden());
 }

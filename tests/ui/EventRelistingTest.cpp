@@ -45,10 +45,10 @@ protected:
     void shots(std::initializer_list<const char*> names)
     {
         for (const char* name : names)
-            ASSERT_TRUE(writeAtomically(dir.path() + '/' + name, "jpeg"));
+            ASSERT_TRUE(writeAtomically(m_dir.path() + '/' + name, "jpeg"));
     }
-    QTemporaryDir dir;
-    std::vector<InputEvent> events = recorded();
+    QTemporaryDir m_dir;
+    std::vector<InputEvent> m_events = recorded();
 };
 
 TEST(ShotNames, OnlyADecimalNumberBeforeALowerCaseJpgNamesAScreenshot)
@@ -75,9 +75,9 @@ TEST(ShotNames, OnlyADecimalNumberBeforeALowerCaseJpgNamesAScreenshot)
 
 TEST_F(Relisting, TheCasesOfBothLayouts)
 {
-    const InputEvent& click = events[0];
-    const InputEvent& scroll = events[1];
-    const InputEvent& lastClick = events[3];
+    const InputEvent& click = m_events[0];
+    const InputEvent& scroll = m_events[1];
+    const InputEvent& lastClick = m_events[3];
     struct Case
     {
         const char* name;
@@ -123,13 +123,13 @@ TEST_F(Relisting, TheCasesOfBothLayouts)
         SCOPED_TRACE(c.name);
         const std::vector<EventLine> lines = readLines(c.lines.join('\n') + '\n');
         ASSERT_EQ(lines.size(), 3);
-        const Listing listing = relist(candidates(events), lines, c.shotNumbers);
-        const std::vector<int> finalListing = dropScrollsAndHovers(listing.listed, events);
+        const Listing listing = relist(candidates(m_events), lines, c.shotNumbers);
+        const std::vector<int> finalListing = dropScrollsAndHovers(listing.listed, m_events);
         EXPECT_EQ(finalListing, c.finalListing);
         EXPECT_EQ(listing.shots, c.shots);
 
         const QStringList rewritten =
-            rewrittenLines(lines, candidates(events), finalListing, listing)
+            rewrittenLines(lines, candidates(m_events), finalListing, listing)
                 .split('\n', Qt::SkipEmptyParts);
         ASSERT_EQ(rewritten.size(), 3);
         for (int i = 0; i < 3; ++i) {
@@ -150,21 +150,21 @@ TEST_F(Relisting, TheCasesOfBothLayouts)
 
 TEST_F(Relisting, ScrollsAndHoversListedByAnEarlierVersionAreTakenOut)
 {
-    events = {event(Kind::hover, 2.42), event(Kind::scroll, 2.54, 2.82)};
+    m_events = {event(Kind::hover, 2.42), event(Kind::scroll, 2.54, 2.82)};
     const std::vector<EventLine> lines =
-        readLines(line(events[0], true, 1) + '\n' + line(events[1], true, 2) + '\n');
+        readLines(line(m_events[0], true, 1) + '\n' + line(m_events[1], true, 2) + '\n');
     shots({"1.jpg", "2.jpg"});
-    const Listing listing = relist(candidates(events), lines, shotNumbers(dir.path()));
-    const std::vector<int> finalListing = dropScrollsAndHovers(listing.listed, events);
+    const Listing listing = relist(candidates(m_events), lines, shotNumbers(m_dir.path()));
+    const std::vector<int> finalListing = dropScrollsAndHovers(listing.listed, m_events);
     EXPECT_TRUE(finalListing.empty());
-    EXPECT_TRUE(keyFrames(finalListing, listing, events, dir.path()).isEmpty());
-    EXPECT_EQ(rewrittenLines(lines, candidates(events), finalListing, listing),
-              line(events[0], false, 1) + '\n' + line(events[1], false, 2) + '\n');
+    EXPECT_TRUE(keyFrames(finalListing, listing, m_events, m_dir.path()).isEmpty());
+    EXPECT_EQ(rewrittenLines(lines, candidates(m_events), finalListing, listing),
+              line(m_events[0], false, 1) + '\n' + line(m_events[1], false, 2) + '\n');
 }
 
 TEST_F(Relisting, LinesEventsAndScreenshotsThatDoNotLineUpAreAMismatch)
 {
-    const InputEvent& click = events[0];
+    const InputEvent& click = m_events[0];
     const struct
     {
         const char* name;
@@ -172,7 +172,7 @@ TEST_F(Relisting, LinesEventsAndScreenshotsThatDoNotLineUpAreAMismatch)
         std::set<std::int64_t> shotNumbers;
     } cases[] = {
         {"old layout with two screenshots for three listed lines",
-         {line(click, true, {}), line(events[1], true, {}), line(events[3], true, {})},
+         {line(click, true, {}), line(m_events[1], true, {}), line(m_events[3], true, {})},
          {1, 2}},
         {"one line more than there are events",
          {line(click, true, 1), line(click, true, 2), line(click, true, 3), line(click, true, 4)},
@@ -182,7 +182,7 @@ TEST_F(Relisting, LinesEventsAndScreenshotsThatDoNotLineUpAreAMismatch)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         try {
-            relist(candidates(events), readLines(c.lines.join('\n')), c.shotNumbers);
+            relist(candidates(m_events), readLines(c.lines.join('\n')), c.shotNumbers);
             ADD_FAILURE() << "no mismatch";
         } catch (const RetranscribeFailure& failure) {
             EXPECT_EQ(failure.kind(), RetranscribeFailure::Kind::mismatch);
@@ -192,21 +192,21 @@ TEST_F(Relisting, LinesEventsAndScreenshotsThatDoNotLineUpAreAMismatch)
 
 TEST_F(Relisting, KeyFramesAndTextsComeFromTheListedShotsThatExist)
 {
-    events[3].selectedText = "chosen";
+    m_events[3].selectedText = "chosen";
     shots({"1.jpg", "3.jpg"});
-    ASSERT_TRUE(writeAtomically(dir.path() + "/3.txt", "text of three"));
+    ASSERT_TRUE(writeAtomically(m_dir.path() + "/3.txt", "text of three"));
     const std::vector<EventLine> lines =
-        readLines(line(events[0], true, 1) + '\n' + line(events[1], false, 2) + '\n' +
-                  line(events[3], true, 3));
-    const Listing listing = relist(candidates(events), lines, shotNumbers(dir.path()));
-    const std::vector<int> finalListing = dropScrollsAndHovers(listing.listed, events);
-    const QHash<int, KeyFrame> frames = keyFrames(finalListing, listing, events, dir.path());
+        readLines(line(m_events[0], true, 1) + '\n' + line(m_events[1], false, 2) + '\n' +
+                  line(m_events[3], true, 3));
+    const Listing listing = relist(candidates(m_events), lines, shotNumbers(m_dir.path()));
+    const std::vector<int> finalListing = dropScrollsAndHovers(listing.listed, m_events);
+    const QHash<int, KeyFrame> frames = keyFrames(finalListing, listing, m_events, m_dir.path());
     ASSERT_EQ(frames.size(), 2);
-    EXPECT_EQ(frames[3].file.toLocalFile(), dir.path() + "/3.jpg");
+    EXPECT_EQ(frames[3].file.toLocalFile(), m_dir.path() + "/3.jpg");
     EXPECT_EQ(frames[3].selectedText, "chosen");
     EXPECT_FALSE(frames[3].selectionFromOCR);
     // Shot 1 has no text file: skipped.
-    EXPECT_EQ(ocrTexts(finalListing, listing, dir.path()), QStringList{"text of three"});
+    EXPECT_EQ(ocrTexts(finalListing, listing, m_dir.path()), QStringList{"text of three"});
 }
 
 } // namespace

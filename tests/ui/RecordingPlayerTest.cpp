@@ -71,12 +71,12 @@ TEST(VideoAspect, TheDisplayMatrixTurnsTheTrack)
 class RecordingPlayerTest : public ::testing::Test
 {
 protected:
-    QTemporaryDir dir;
+    QTemporaryDir m_dir;
 };
 
 TEST_F(RecordingPlayerTest, AMissingFileFailsAtOnceAndNothingPlays)
 {
-    RecordingPlayer player(dir.path() + "/rec.mp4", Autoplay::on);
+    RecordingPlayer player(m_dir.path() + "/rec.mp4", Autoplay::on);
     EXPECT_TRUE(player.playback().failed());
     EXPECT_NE(player.playback().player().playbackState(), QMediaPlayer::PlayingState);
     EXPECT_EQ(player.boxSize(500), QSize(500, 64));
@@ -87,7 +87,7 @@ TEST_F(RecordingPlayerTest, AMissingFileFailsAtOnceAndNothingPlays)
 
 TEST_F(RecordingPlayerTest, TheBoxTakesTheVideosProportionsAndIsNeverTallerThan360)
 {
-    RecordingPlayer player(recording(dir.path(), {320, 180}), Autoplay::off);
+    RecordingPlayer player(recording(m_dir.path(), {320, 180}), Autoplay::off);
     EXPECT_DOUBLE_EQ(player.playback().aspect(), RecordingPlayback::kDefaultAspect);
     ASSERT_TRUE(waitUntil([&] { return player.playback().sized(); }));
     EXPECT_NEAR(player.playback().aspect(), 16.0 / 9, 1e-9);
@@ -100,7 +100,7 @@ TEST_F(RecordingPlayerTest, TheBoxTakesTheVideosProportionsAndIsNeverTallerThan3
 
 TEST_F(RecordingPlayerTest, PauseAllPausesThePlayingPlayersOnly)
 {
-    const QString file = recording(dir.path(), {320, 180});
+    const QString file = recording(m_dir.path(), {320, 180});
     RecordingPlayback playing(file, Autoplay::on);
     RecordingPlayback waiting(file, Autoplay::off);
     ASSERT_TRUE(
@@ -121,7 +121,7 @@ TEST_F(RecordingPlayerTest, TheWheelOverTheVideoScrollsThePage)
     QScrollArea page;
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
-    auto* player = new RecordingPlayer(recording(dir.path(), {320, 180}), Autoplay::off);
+    auto* player = new RecordingPlayer(recording(m_dir.path(), {320, 180}), Autoplay::off);
     column->addWidget(player);
     column->addSpacing(2000);
     page.setWidget(content);

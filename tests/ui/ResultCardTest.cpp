@@ -35,7 +35,7 @@ namespace {
 class ResultCardTest : public ::testing::Test
 {
 protected:
-    ResultCardTest() { QDir().mkpath(folder); }
+    ResultCardTest() { QDir().mkpath(m_folder); }
     ~ResultCardTest() override
     {
         // Rows and editors go with deleteLater.
@@ -46,7 +46,7 @@ protected:
     {
         QImage image(size, QImage::Format_RGB32);
         image.fill(colour);
-        const QString path = folder + u'/' + QString::number(number) + ".jpg";
+        const QString path = m_folder + u'/' + QString::number(number) + ".jpg";
         EXPECT_TRUE(image.save(path, "JPG", 95));
         return path;
     }
@@ -56,23 +56,23 @@ protected:
     }
     QString read(const QString& name) const
     {
-        QFile file(folder + u'/' + name);
+        QFile file(m_folder + u'/' + name);
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
     // A card as the pill hosts it, in its panel, or a still render.
     std::unique_ptr<HostedResultCard> card(const QString& markdown, ResultCardOptions options = {})
     {
-        EXPECT_TRUE(writeAtomically(folder + "/session.md", markdown.toUtf8()));
+        EXPECT_TRUE(writeAtomically(m_folder + "/session.md", markdown.toUtf8()));
         auto made = makeResultCard(
-            markdown, folder,
-            {.close = [this] { ++closed; },
-             .resized = [this](QSize size) { sizes.push_back(size); },
-             .retranscribed = [this](const QString& text) { retranscribed.push_back(text); }},
+            markdown, m_folder,
+            {.close = [this] { ++m_closed; },
+             .resized = [this](QSize size) { m_sizes.push_back(size); },
+             .retranscribed = [this](const QString& text) { m_retranscribed.push_back(text); }},
             options);
         if (made && options.interactive) {
-            panel = std::make_unique<EditablePanel>(made->widget());
-            panel->show();
+            m_panel = std::make_unique<EditablePanel>(made->widget());
+            m_panel->show();
             settle();
         }
         return made;
@@ -85,7 +85,7 @@ protected:
     {
         for (int i = 0; i < 3; ++i) {
             QApplication::processEvents();
-            time.runPending();
+            m_time.runPending();
         }
     }
     static std::vector<QString> texts(const ResultDraft& draft)
@@ -96,17 +96,17 @@ protected:
         return texts;
     }
 
-    QTemporaryDir root;
-    platform::paths::ScopedSandbox sandbox{root.path()};
-    std::shared_ptr<platform::MemoryDefaults> defaults =
+    QTemporaryDir m_root;
+    platform::paths::ScopedSandbox m_sandbox{m_root.path()};
+    std::shared_ptr<platform::MemoryDefaults> m_defaults =
         std::make_shared<platform::MemoryDefaults>();
-    platform::ScopedSettings settings{defaults};
-    VirtualTime time;
-    const QString folder = root.path() + QStringLiteral("/.quillon/abcd");
-    std::unique_ptr<EditablePanel> panel;
-    int closed = 0;
-    std::vector<QSize> sizes;
-    std::vector<QString> retranscribed;
+    platform::ScopedSettings m_settings{m_defaults};
+    VirtualTime m_time;
+    const QString m_folder = m_root.path() + QStringLiteral("/.quillon/abcd");
+    std::unique_ptr<EditablePanel> m_panel;
+    int m_closed = 0;
+    std::vector<QSize> m_sizes;
+    std::vector<QString> m_retranscribed;
 };
 
 TEST(CardGroups, ConsecutiveImagesShareAGroupAndEverythingElseStandsAlone)
@@ -151,8 +151,8 @@ TEST_F(ResultCardTest, AStillRenderIsDrawnAtOnceWithItsRowsAndTiles)
     settle();
     EXPECT_EQ(card.findChild<QScrollArea*>(), nullptr);
     EXPECT_EQ(card.width(), ResultCardView::kWidth + 2 * ResultCardView::kPadding);
-    ASSERT_FALSE(sizes.empty());
-    EXPECT_EQ(sizes.back(), card.size());
+    ASSERT_FALSE(m_sizes.empty());
+    EXPECT_EQ(m_sizes.back(), card.size());
 
     const QImage image = card.grab().toImage();
     ASSERT_FALSE(image.isNull());
@@ -211,8 +211,8 @@ TEST_F(ResultCardTest, TheRowsAreaGrowsWithTheResultUpToItsMaximum)
         auto* scroll = card.findChild<QScrollArea*>();
         ASSERT_NE(scroll, nullptr);
         EXPECT_EQ(scroll->height(), card.bodyHeight());
-        EXPECT_EQ(sizes.back(), card.size());
-        panel.reset();
+        EXPECT_EQ(m_sizes.back(), card.size());
+        m_panel.reset();
     }
 }
 
@@ -231,12 +231,12 @@ TEST_F(ResultCardTest, AClickEditsAParagraphWhichSavesAndReturnEndsTheEdit)
     EXPECT_EQ(card.editing(), first);
     EXPECT_TRUE(hosted->touched());
     ASSERT_NE(row->editor(), nullptr);
-    EXPECT_EQ(panel->focusWidget(), row->editor());
+    EXPECT_EQ(m_panel->focusWidget(), row->editor());
 
     QTest::keyClicks(row->editor(), " Amended");
-    time.advance(0.39);
+    m_time.advance(0.39);
     EXPECT_EQ(read("session.md"), "First paragraph.\n\nSecond paragraph.\n");
-    time.advance(0.02);
+    m_time.advance(0.02);
     EXPECT_EQ(read("session.md"), "First paragraph. Amended\n\nSecond paragraph.\n");
     EXPECT_EQ(read("session.orig.md"), "First paragraph.\n\nSecond paragraph.\n");
     EXPECT_EQ(card.headerAction(), HeaderAction::revert);
@@ -258,7 +258,7 @@ TEST_F(ResultCardTest, EndingAnEditOfABlankParagraphRemovesIt)
     card.setText(second, "  \n  ");
     card.finishEditing();
     EXPECT_EQ(texts(hosted->draft()), std::vector<QString>{"Keep me."});
-    time.advance(0.4);
+    m_time.advance(0.4);
     EXPECT_EQ(read("session.md"), "Keep me.\n");
 }
 
@@ -272,9 +272,9 @@ TEST_F(ResultCardTest, EscapeEndsTheEditFirstAndClosesTheCardSecond)
     ASSERT_TRUE(row && row->editor());
     QTest::keyClick(row->editor(), Qt::Key_Escape);
     EXPECT_EQ(card.editing(), std::nullopt);
-    EXPECT_EQ(closed, 0);
+    EXPECT_EQ(m_closed, 0);
     QTest::keyClick(&card, Qt::Key_Escape);
-    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(m_closed, 1);
 }
 
 TEST_F(ResultCardTest, ADragMovesItsUnitAsItEntersAnotherRowAndTheDropOnlyEndsIt)
@@ -303,7 +303,7 @@ TEST_F(ResultCardTest, ADragMovesItsUnitAsItEntersAnotherRowAndTheDropOnlyEndsIt
         card.dropped();
         EXPECT_EQ(card.dragging(), std::nullopt);
         EXPECT_EQ(texts(hosted->draft()), c.order);
-        panel.reset();
+        m_panel.reset();
     }
 }
 
@@ -354,13 +354,13 @@ TEST_F(ResultCardTest, RevertBringsBackTheOriginalUnitsAndTheHeaderFollows)
     card.remove(hosted->draft().units()[0].id);
     EXPECT_EQ(card.headerAction(), HeaderAction::revert);
     EXPECT_TRUE(button->isVisible());
-    time.advance(0.4);
+    m_time.advance(0.4);
     EXPECT_EQ(read("session.md"), "Two.\n");
 
     button->click();
     EXPECT_EQ(hosted->draft().units(), hosted->draft().original());
     EXPECT_EQ(card.headerAction(), HeaderAction::none);
-    time.advance(0.4);
+    m_time.advance(0.4);
     EXPECT_EQ(read("session.md"), "One.\n\nTwo.\n");
 }
 
@@ -376,11 +376,11 @@ Task<retranscribe::Recognition> recognised(std::optional<QString> failure)
 
 TEST_F(ResultCardTest, RetranscribingShowsItsProgressItsFailureAndItsNewResult)
 {
-    defaults->setBool(QStringLiteral("polishTranscript"), false);
+    m_defaults->setBool(QStringLiteral("polishTranscript"), false);
     for (const char* name : {"rec.mp4", ".meta.json"})
-        ASSERT_TRUE(writeAtomically(folder + '/' + name, "x"));
-    ASSERT_TRUE(writeAtomically(folder + "/.raw-events.json", "[]"));
-    ASSERT_TRUE(writeAtomically(folder + "/events.jsonl", ""));
+        ASSERT_TRUE(writeAtomically(m_folder + '/' + name, "x"));
+    ASSERT_TRUE(writeAtomically(m_folder + "/.raw-events.json", "[]"));
+    ASSERT_TRUE(writeAtomically(m_folder + "/events.jsonl", ""));
     std::optional<QString> failure = QStringLiteral("no model here");
     retranscribe::Steps steps = retranscribe::Steps::programs();
     steps.transcribe = [&failure](QString, std::vector<InputEvent>) { return recognised(failure); };
@@ -399,37 +399,37 @@ TEST_F(ResultCardTest, RetranscribingShowsItsProgressItsFailureAndItsNewResult)
     EXPECT_TRUE(card.retranscribing());
     EXPECT_FALSE(button->isEnabled());
     EXPECT_EQ(button->text(), "Transcribing…");
-    time.advance(1);
+    m_time.advance(1);
     settle();
     EXPECT_FALSE(card.retranscribing());
     EXPECT_TRUE(button->isEnabled());
     ASSERT_TRUE(card.retranscribeError());
     EXPECT_TRUE(card.retranscribeError()->contains("no model here"));
-    EXPECT_TRUE(retranscribed.empty());
+    EXPECT_TRUE(m_retranscribed.empty());
 
     failure.reset();
     button->click();
     EXPECT_EQ(card.retranscribeError(), std::nullopt) << "a new attempt clears the old failure";
-    time.advance(1);
+    m_time.advance(1);
     settle();
-    ASSERT_EQ(retranscribed.size(), 1);
-    EXPECT_TRUE(retranscribed.front().startsWith("Heard again"))
-        << retranscribed.front().toStdString();
-    EXPECT_EQ(read("session.md"), retranscribed.front());
+    ASSERT_EQ(m_retranscribed.size(), 1);
+    EXPECT_TRUE(m_retranscribed.front().startsWith("Heard again"))
+        << m_retranscribed.front().toStdString();
+    EXPECT_EQ(read("session.md"), m_retranscribed.front());
 }
 
 TEST_F(ResultCardTest, AnEditedSessionIsNotOfferedRetranscription)
 {
     for (const char* name :
          {"rec.mp4", ".meta.json", ".raw-events.json", "events.jsonl", "session.orig.md"})
-        ASSERT_TRUE(writeAtomically(folder + '/' + name, "x"));
+        ASSERT_TRUE(writeAtomically(m_folder + '/' + name, "x"));
     auto hosted = card("Edited before.\n");
     EXPECT_EQ(view(*hosted).headerAction(), HeaderAction::none);
 }
 
 TEST_F(ResultCardTest, AResultWithoutUnitsMakesNoCard)
 {
-    EXPECT_EQ(makeResultCard("\n\n", folder, {}), nullptr);
+    EXPECT_EQ(makeResultCard("\n\n", m_folder, {}), nullptr);
 }
 
 } // namespace

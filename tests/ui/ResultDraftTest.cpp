@@ -28,37 +28,37 @@ struct ExpectedUnit
 class ResultDraftTest : public ::testing::Test
 {
 protected:
-    ResultDraftTest() { QDir().mkpath(folder); }
+    ResultDraftTest() { QDir().mkpath(m_folder); }
 
     std::unique_ptr<ResultDraft> draftOf(const QString& markdown)
     {
         return std::make_unique<ResultDraft>(
-            markdown, folder,
-            [this](const Clipboard::Contents& c) { delivered.append(c.agentText); });
+            markdown, m_folder,
+            [this](const Clipboard::Contents& c) { m_delivered.append(c.agentText); });
     }
 
     QString read(const QString& name) const
     {
-        QFile file(folder + u'/' + name);
+        QFile file(m_folder + u'/' + name);
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
-    bool exists(const QString& name) const { return QFile::exists(folder + u'/' + name); }
+    bool exists(const QString& name) const { return QFile::exists(m_folder + u'/' + name); }
     void write(const QString& name, const QString& text) const
     {
-        ASSERT_TRUE(writeAtomically(folder + u'/' + name, text.toUtf8()));
+        ASSERT_TRUE(writeAtomically(m_folder + u'/' + name, text.toUtf8()));
     }
-    QString shot(int number) const { return folder + u'/' + QString::number(number) + ".jpg"; }
+    QString shot(int number) const { return m_folder + u'/' + QString::number(number) + ".jpg"; }
     QString shortFooter() const { return footerText(); }
-    QString longFooter() const { return footerText(u'`' + folder + QStringLiteral("/rec.mp4`")); }
+    QString longFooter() const { return footerText(u'`' + m_folder + QStringLiteral("/rec.mp4`")); }
 
-    QTemporaryDir root;
-    platform::paths::ScopedSandbox sandbox{root.path()};
-    std::shared_ptr<platform::MemoryDefaults> defaults =
+    QTemporaryDir m_root;
+    platform::paths::ScopedSandbox m_sandbox{m_root.path()};
+    std::shared_ptr<platform::MemoryDefaults> m_defaults =
         std::make_shared<platform::MemoryDefaults>();
-    platform::ScopedSettings settings{defaults};
-    VirtualTime time;
-    const QString folder = root.path() + QStringLiteral("/.quillon/abcd");
-    QStringList delivered;
+    platform::ScopedSettings m_settings{m_defaults};
+    VirtualTime m_time;
+    const QString m_folder = m_root.path() + QStringLiteral("/.quillon/abcd");
+    QStringList m_delivered;
 };
 
 void expectUnits(const std::vector<ResultDraft::Unit>& units,
@@ -76,7 +76,7 @@ void expectUnits(const std::vector<ResultDraft::Unit>& units,
 
 TEST_F(ResultDraftTest, ParsesBlocksIntoSpeechActionsAndFooter)
 {
-    const QString local = root.path() + QStringLiteral("/.quillon/GUIDE.md");
+    const QString local = m_root.path() + QStringLiteral("/.quillon/GUIDE.md");
     struct Case
     {
         const char* label;
@@ -128,11 +128,11 @@ TEST_F(ResultDraftTest, ParsesBlocksIntoSpeechActionsAndFooter)
 TEST_F(ResultDraftTest, FooterRecognitionFollowsTheSetting)
 {
     const QString web = guideLink();
-    const QString local = root.path() + QStringLiteral("/.quillon/GUIDE.md");
+    const QString local = m_root.path() + QStringLiteral("/.quillon/GUIDE.md");
     EXPECT_EQ(draftOf("Words.\n\nSee " + local)->footer().size(), 1)
         << "the local guide path is a footer under the web setting too";
 
-    defaults->setString(QStringLiteral("guideReference"), QStringLiteral("local"));
+    m_defaults->setString(QStringLiteral("guideReference"), QStringLiteral("local"));
     const auto draft = draftOf("Words.\n\nSee " + web);
     EXPECT_TRUE(draft->footer().isEmpty());
     EXPECT_EQ(draft->units().size(), 2u) << "the web address is ordinary text under local";
@@ -172,7 +172,7 @@ TEST_F(ResultDraftTest, FooterTurnsLongOnceNoImageIsLeft)
 
     write("recording.mp4", "old");
     EXPECT_EQ(draft->markdown(),
-              "Words.\n\n" + footerText(u'`' + folder + QStringLiteral("/recording.mp4`")) + "\n")
+              "Words.\n\n" + footerText(u'`' + m_folder + QStringLiteral("/recording.mp4`")) + "\n")
         << "an older session's video is named when only it exists";
 
     const QString named = "Words.\n\nSee " + guideLink() + " and `other.mp4`\n";
@@ -235,7 +235,7 @@ TEST_F(ResultDraftTest, DeleteOfAMissingIdTouchesButWritesNothing)
     draft->deleteUnit(QUuid::createUuid());
     EXPECT_TRUE(draft->touched());
     EXPECT_FALSE(draft->savePending());
-    time.advance(1);
+    m_time.advance(1);
     EXPECT_EQ(read("session.md"), "1\n\n2\n");
     EXPECT_FALSE(exists("session.orig.md"));
 }
@@ -248,24 +248,24 @@ TEST_F(ResultDraftTest, ABurstOfChangesSavesOnce0_4SecondsAfterTheLast)
         auto units = draft->units();
         units[0].text = "Edit " + QString::number(change);
         draft->setUnits(units);
-        time.advance(0.1);
+        m_time.advance(0.1);
     }
     // 0.2 s after the last change: nothing written yet.
-    time.advance(0.1);
+    m_time.advance(0.1);
     EXPECT_EQ(read("session.md"), "One.\n\nTwo.\n\nThree.\n");
-    EXPECT_TRUE(delivered.isEmpty());
+    EXPECT_TRUE(m_delivered.isEmpty());
 
-    time.advance(0.19);
+    m_time.advance(0.19);
     EXPECT_EQ(read("session.md"), "One.\n\nTwo.\n\nThree.\n");
-    time.advance(0.02);
+    m_time.advance(0.02);
     EXPECT_EQ(read("session.md"), "Edit 2\n\nTwo.\n\nThree.\n");
     EXPECT_EQ(read("session.orig.md"), "One.\n\nTwo.\n\nThree.\n");
     EXPECT_FALSE(draft->savePending());
-    EXPECT_EQ(delivered, QStringList{"Edit 2\n\nTwo.\n\nThree."});
+    EXPECT_EQ(m_delivered, QStringList{"Edit 2\n\nTwo.\n\nThree."});
 
     draft->setUnits(draft->units());
-    time.advance(1);
-    EXPECT_EQ(delivered.size(), 1) << "an equal assignment schedules nothing";
+    m_time.advance(1);
+    EXPECT_EQ(m_delivered.size(), 1) << "an equal assignment schedules nothing";
 }
 
 TEST_F(ResultDraftTest, TheOriginalIsKeptOnceFromTheFirstSave)
@@ -276,12 +276,12 @@ TEST_F(ResultDraftTest, TheOriginalIsKeptOnceFromTheFirstSave)
     EXPECT_EQ(read("session.md"), "One.\n\nTwo.\n");
 
     draft->deleteUnit(draft->units()[0].id);
-    time.advance(0.4);
+    m_time.advance(0.4);
     EXPECT_EQ(read("session.orig.md"), "One.\n\nTwo.\n") << "made at the second save";
     EXPECT_EQ(read("session.md"), "Two.\n");
 
     draft->deleteUnit(draft->units()[0].id);
-    time.advance(0.4);
+    m_time.advance(0.4);
     EXPECT_EQ(read("session.md"), "\n");
     EXPECT_EQ(read("session.orig.md"), "One.\n\nTwo.\n") << "later saves leave it alone";
 }
@@ -298,8 +298,8 @@ TEST_F(ResultDraftTest, NoSaveReplacesTheOriginalBeforeItIsKept)
     }
     EXPECT_FALSE(exists("session.orig.md"));
     EXPECT_EQ(read("session.md"), "One.\n\nTwo.\n");
-    time.runPending();
-    EXPECT_EQ(delivered, QStringList{"Two."}) << "the pasteboard gets the edit all the same";
+    m_time.runPending();
+    EXPECT_EQ(m_delivered, QStringList{"Two."}) << "the pasteboard gets the edit all the same";
 
     draft->save();
     EXPECT_EQ(read("session.orig.md"), "One.\n\nTwo.\n");
@@ -309,15 +309,15 @@ TEST_F(ResultDraftTest, NoSaveReplacesTheOriginalBeforeItIsKept)
 TEST_F(ResultDraftTest, AFailedWriteIsSwallowedAndTheRefreshesLandInOrder)
 {
     const auto draft = std::make_unique<ResultDraft>(
-        "One.\n\nTwo.\n", folder + QStringLiteral("/missing"),
-        [this](const Clipboard::Contents& c) { delivered.append(c.agentText); });
+        "One.\n\nTwo.\n", m_folder + QStringLiteral("/missing"),
+        [this](const Clipboard::Contents& c) { m_delivered.append(c.agentText); });
     draft->save();
     draft->deleteUnit(draft->units()[0].id);
     draft->flushSave();
     draft->flushSave();
-    EXPECT_FALSE(QDir(folder + QStringLiteral("/missing")).exists());
-    time.runPending();
-    EXPECT_EQ(delivered, (QStringList{"One.\n\nTwo.", "Two."}));
+    EXPECT_FALSE(QDir(m_folder + QStringLiteral("/missing")).exists());
+    m_time.runPending();
+    EXPECT_EQ(m_delivered, (QStringList{"One.\n\nTwo.", "Two."}));
     EXPECT_EQ(draft->units().size(), 1u) << "the draft keeps its state";
 }
 
@@ -328,9 +328,9 @@ TEST_F(ResultDraftTest, APendingSaveDiesWithTheDraftButARefreshRunsToItsEnd)
     draft->save();
     draft->deleteUnit(draft->units()[0].id);
     draft.reset();
-    time.advance(1);
+    m_time.advance(1);
     EXPECT_EQ(read("session.md"), "One.\n\nTwo.\n");
-    EXPECT_EQ(delivered, QStringList{"One.\n\nTwo."});
+    EXPECT_EQ(m_delivered, QStringList{"One.\n\nTwo."});
 }
 
 } // namespace

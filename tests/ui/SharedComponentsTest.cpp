@@ -162,17 +162,17 @@ protected:
     {
         QImage image(size, QImage::Format_RGB32);
         image.fill(colour);
-        const QString path = dir.path() + '/' + name;
+        const QString path = m_dir.path() + '/' + name;
         EXPECT_TRUE(image.save(path));
         return path;
     }
     std::optional<QImage> load(ThumbCache& cache, const QString& path, int pixels)
     {
-        auto outcome = quillon::testing::runInVirtualTime(time, cache.thumbnail(path, pixels));
+        auto outcome = quillon::testing::runInVirtualTime(m_time, cache.thumbnail(path, pixels));
         return outcome->get();
     }
-    QTemporaryDir dir;
-    VirtualTime time;
+    QTemporaryDir m_dir;
+    VirtualTime m_time;
 };
 
 TEST_F(ThumbCacheTest, ThumbnailsAreKeptByPathAndPixelsAndDecodedSmall)

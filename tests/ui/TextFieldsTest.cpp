@@ -243,29 +243,29 @@ protected:
     {
         const QRectF box = field.box();
         // Inside the box, clear of the border and of any text.
-        const QPoint at = field.mapTo(&gallery, QPoint(int(box.left()) + 6, int(box.top()) + 4));
+        const QPoint at = field.mapTo(&m_gallery, QPoint(int(box.left()) + 6, int(box.top()) + 4));
         return image.pixelColor(at);
     }
     QImage render(Appearance appearance)
     {
-        gallery.setPalette(withWindow(gallery.palette(),
-                                      appearance == Appearance::dark ? kDarkWindow : kLightWindow));
-        gallery.resize(gallery.sizeHint());
-        gallery.layout()->activate();
-        return gallery.grab().toImage();
+        m_gallery.setPalette(withWindow(
+            m_gallery.palette(), appearance == Appearance::dark ? kDarkWindow : kLightWindow));
+        m_gallery.resize(m_gallery.sizeHint());
+        m_gallery.layout()->activate();
+        return m_gallery.grab().toImage();
     }
 
-    quillon::testing::ReducedMotion still;
-    quillon::testing::ShortcutDesk desk;
-    platform::sim::SimLocalKeyEvents windows;
-    input::ShortcutCapture capture{desk.shortcuts, windows};
-    FieldGallery gallery{capture};
+    quillon::testing::ReducedMotion m_still;
+    quillon::testing::ShortcutDesk m_desk;
+    platform::sim::SimLocalKeyEvents m_windows;
+    input::ShortcutCapture m_capture{m_desk.shortcuts, m_windows};
+    FieldGallery m_gallery{m_capture};
 };
 
 TEST_F(FieldGalleryRender, EachRowShowsItsLookInBothAppearances)
 {
-    const QList<DictionaryAddField*> adds = gallery.findChildren<DictionaryAddField*>();
-    const QList<SearchField*> searches = gallery.findChildren<SearchField*>();
+    const QList<DictionaryAddField*> adds = m_gallery.findChildren<DictionaryAddField*>();
+    const QList<SearchField*> searches = m_gallery.findChildren<SearchField*>();
     ASSERT_EQ(adds.size(), 6);
     ASSERT_EQ(searches.size(), 6);
     const DynamicColor rows[] = {palette::field::kFill, palette::field::kFillHover,
@@ -283,7 +283,7 @@ TEST_F(FieldGalleryRender, EachRowShowsItsLookInBothAppearances)
             EXPECT_EQ(boxColour(image, *searches[2 * row]), expected);
         }
         // The editor at the foot always shows the focus look.
-        const InkTextEditor* editor = gallery.findChild<InkTextEditor*>();
+        const InkTextEditor* editor = m_gallery.findChild<InkTextEditor*>();
         ASSERT_TRUE(editor);
         EXPECT_TRUE(editor->shownFocus());
         EXPECT_EQ(boxColour(image, *editor), palette::field::kFillFocus.resolve(appearance));
@@ -292,13 +292,13 @@ TEST_F(FieldGalleryRender, EachRowShowsItsLookInBothAppearances)
 
 TEST_F(FieldGalleryRender, TypingInOneFieldShowsTheTextInEveryFieldBoundToIt)
 {
-    const QList<DictionaryAddField*> adds = gallery.findChildren<DictionaryAddField*>();
+    const QList<DictionaryAddField*> adds = m_gallery.findChildren<DictionaryAddField*>();
     ASSERT_EQ(adds.size(), 6);
     EXPECT_EQ(adds[1]->text(), "Kubernetes");
     adds[4]->setText(QStringLiteral("Helm"));
     for (int row = 0; row < 3; ++row)
         EXPECT_EQ(adds[2 * row]->text(), "Helm");
-    EXPECT_EQ(gallery.findChild<InkTextEditor*>()->text(), "Helm");
+    EXPECT_EQ(m_gallery.findChild<InkTextEditor*>()->text(), "Helm");
     EXPECT_EQ(adds[1]->text(), "Kubernetes") << "the filled text is another text";
 }
 
@@ -306,7 +306,7 @@ TEST_F(FieldGalleryRender, AShortcutRefusalShowsBesideItsOwnFieldOnly)
 {
     // The controls declare no meta-object of their own: picked out by their C++ type.
     std::vector<const ShortcutField*> fields;
-    for (const QWidget* child : gallery.findChildren<QWidget*>()) {
+    for (const QWidget* child : m_gallery.findChildren<QWidget*>()) {
         if (const auto* field = dynamic_cast<const ShortcutField*>(child))
             fields.push_back(field);
     }
@@ -318,17 +318,17 @@ TEST_F(FieldGalleryRender, AShortcutRefusalShowsBesideItsOwnFieldOnly)
         }
         return QStringLiteral("no message text");
     };
-    capture.begin(input::ShortcutKind::toggle);
-    windows.post({.type = platform::KeyEvent::Type::keyDown, .keyCode = 15});
+    m_capture.begin(input::ShortcutKind::toggle);
+    m_windows.post({.type = platform::KeyEvent::Type::keyDown, .keyCode = 15});
     for (const ShortcutField* field : fields) {
         SCOPED_TRACE(int(field->kind()));
         EXPECT_EQ(message(field), field->kind() == input::ShortcutKind::toggle
                                       ? L("main.key.invalidToggle")
                                       : QString());
     }
-    capture.stop();
+    m_capture.stop();
     EXPECT_EQ(message(fields[1]), L("main.key.invalidToggle")) << "a refusal outlasts the capture";
-    capture.begin(input::ShortcutKind::talk);
+    m_capture.begin(input::ShortcutKind::talk);
     EXPECT_EQ(message(fields[1]), QString()) << "a new capture clears it";
 }
 

@@ -26,8 +26,8 @@ using testing::kDeadlineMs;
 class AtspiDesktop : public ::testing::Test
 {
 protected:
-    platform::AtspiAccessibility atspi;
-    platform::ScopedAccessibility scoped{atspi};
+    platform::AtspiAccessibility m_atspi;
+    platform::ScopedAccessibility m_scoped{m_atspi};
 
     // The fixture's focused element, once its accessibility has reached the bus.
     std::optional<AX::AXElement> focusOf(const FixtureWindow& fixture)
@@ -109,7 +109,7 @@ TEST_F(AtspiDesktop, TheElementAtTheLabelIsTheLabel)
     ASSERT_TRUE(fixture.labelCentre);
     ASSERT_TRUE(focusOf(fixture));
     const platform::AXResult<AX::AXElement> hit =
-        atspi.elementAtPosition(atspi.systemWide(), *fixture.labelCentre);
+        m_atspi.elementAtPosition(m_atspi.systemWide(), *fixture.labelCentre);
     ASSERT_TRUE(hit.ok());
     EXPECT_EQ(AX::stringAttribute(hit.value, "AXRole"), QString("AXStaticText"));
     EXPECT_EQ(AX::stringAttribute(hit.value, "AXTitle"), QString("Fixture label"));
@@ -126,7 +126,7 @@ TEST_F(AtspiDesktop, AStoppedApplicationCostsOnlyTheHandlesTimeOut)
     field.setMessagingTimeout(0.3);
     QElapsedTimer timer;
     timer.start();
-    const platform::AXResult<AX::AXValue> read = atspi.copyAttribute(field, "AXValue");
+    const platform::AXResult<AX::AXValue> read = m_atspi.copyAttribute(field, "AXValue");
     const qint64 elapsed = timer.elapsed();
     ::kill(pid_t(fixture.pid()), SIGCONT);
     EXPECT_EQ(read.error, platform::AXError::cannotComplete);

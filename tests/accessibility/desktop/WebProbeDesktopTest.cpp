@@ -21,8 +21,8 @@ using testing::kDeadlineMs;
 class WebProbeDesktop : public ::testing::Test
 {
 protected:
-    platform::AtspiAccessibility atspi;
-    platform::ScopedAccessibility scoped{atspi};
+    platform::AtspiAccessibility m_atspi;
+    platform::ScopedAccessibility m_scoped{m_atspi};
 
     // A full probe of the fixture's focused field that satisfies the condition, polled until the
     // deadline (the fixture's tree reaches the bus a little after it changes).
@@ -57,7 +57,7 @@ TEST_F(WebProbeDesktop, TheComposerIsProbedAndAnAddedImageIsAChange)
     ASSERT_TRUE(before->height && before->areaHeight);
     EXPECT_GT(*before->areaHeight, *before->height);
     ASSERT_TRUE(before->caret);
-    const platform::AXResult<AX::AXValue> marked = atspi.copyParameterized(
+    const platform::AXResult<AX::AXValue> marked = m_atspi.copyParameterized(
         before->focus, AX::attributeName("stringForTextMarkerRange"), *before->caret);
     ASSERT_TRUE(marked.ok());
     EXPECT_EQ(AX::stringValue(marked.value), QString::fromUtf8("😀"));

@@ -5,14 +5,14 @@
 namespace quillon::app::testing {
 
 DesktopControllerFixture::DesktopControllerFixture()
-    : display(XOpenDisplay(nullptr))
+    : m_display(XOpenDisplay(nullptr))
 {
 }
 
 DesktopControllerFixture::~DesktopControllerFixture()
 {
-    if (display)
-        XCloseDisplay(display);
+    if (m_display)
+        XCloseDisplay(m_display);
 }
 
 } // namespace quillon::app::testing

@@ -45,7 +45,7 @@ protected:
         return waitUntil([&] { return field.isActiveWindow(); });
     }
 
-    Display* display = nullptr;
+    Display* m_display = nullptr;
 };
 
 } // namespace quillon::app::testing

@@ -31,21 +31,21 @@ using quillon::testing::waitUntil;
 class PasteAdapterDesktop : public ::testing::Test
 {
 protected:
-    QTemporaryDir root;
-    platform::paths::ScopedSandbox sandbox{root.path()};
-    platform::ScopedSettings settings{std::make_shared<platform::MemoryDefaults>()};
-    platform::AtspiAccessibility atspi;
-    platform::ScopedAccessibility scopedAccessibility{atspi};
-    StandInSet standIns;
+    QTemporaryDir m_root;
+    platform::paths::ScopedSandbox m_sandbox{m_root.path()};
+    platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
+    platform::AtspiAccessibility m_atspi;
+    platform::ScopedAccessibility m_scopedAccessibility{m_atspi};
+    StandInSet m_standIns;
 
     // The front application is the one whose window the window manager made active.
     std::shared_ptr<DictationController> controllerOverTheDesktop()
     {
-        standIns.desktop->front.reset();
+        m_standIns.desktop->front.reset();
         if (const auto front = platform::workspace().frontApplication())
-            standIns.desktop->front =
+            m_standIns.desktop->front =
                 FrontApplication{front->pid, front->bundleId, front->localizedName};
-        ControllerPorts ports = standIns.ports();
+        ControllerPorts ports = m_standIns.ports();
         ports.paste = std::make_shared<PasteAdapter>();
         return std::make_shared<DictationController>(ports);
     }
@@ -85,7 +85,7 @@ TEST_F(PasteAdapterDesktop, ADictationLandsItsTextAtTheCaretOfTheFocusedField)
     ASSERT_TRUE(fixture.labelCentre) << "the fixture window did not come up";
     ASSERT_TRUE(waitUntil([&] { return focusedValueOf(fixture).has_value(); }, kDeadlineMs))
         << "the fixture's field never had the focus";
-    standIns.postProcessing->text = QStringLiteral("Meet at noon.");
+    m_standIns.postProcessing->text = QStringLiteral("Meet at noon.");
 
     const auto controller = controllerOverTheDesktop();
     controller->toggle();
@@ -101,10 +101,10 @@ TEST_F(PasteAdapterDesktop, ADictationLandsItsTextAtTheCaretOfTheFocusedField)
         << "the field holds "
         << focusedValueOf(fixture).value_or(QStringLiteral("(unreadable)")).toStdString();
     // Counted as pasted into the front application, not as copied to the card.
-    ASSERT_TRUE(standIns.desktop->front);
+    ASSERT_TRUE(m_standIns.desktop->front);
     EXPECT_EQ(
-        standIns.trace->matching("pill.done"),
-        QStringList{"pill.done " + L("main.meta.pastedInto", {standIns.desktop->front->name})});
+        m_standIns.trace->matching("pill.done"),
+        QStringList{"pill.done " + L("main.meta.pastedInto", {m_standIns.desktop->front->name})});
 }
 
 TEST_F(PasteAdapterDesktop, APasteThatArrivedIsVerifiedOverAccessibility)
@@ -112,15 +112,15 @@ TEST_F(PasteAdapterDesktop, APasteThatArrivedIsVerifiedOverAccessibility)
     FixtureWindow fixture("line");
     ASSERT_TRUE(fixture.labelCentre) << "the fixture window did not come up";
     ASSERT_TRUE(waitUntil([&] { return focusedValueOf(fixture).has_value(); }, kDeadlineMs));
-    standIns.postProcessing->text = QStringLiteral("Send the report to Anna today.");
+    m_standIns.postProcessing->text = QStringLiteral("Send the report to Anna today.");
     const auto controller = controllerOverTheDesktop(); // alive for the check's callbacks
     dictate(controller);
 
-    const std::optional<QString> session = standIns.records->latestSessionWithResult();
+    const std::optional<QString> session = m_standIns.records->latestSessionWithResult();
     ASSERT_TRUE(session);
     EXPECT_TRUE(waitUntil([&] { return verdictOf(*session).has_value(); }, kDeadlineMs));
     EXPECT_EQ(verdictOf(*session), QString("text"));
-    EXPECT_TRUE(standIns.trace->matching("pill.notice").isEmpty());
+    EXPECT_TRUE(m_standIns.trace->matching("pill.notice").isEmpty());
 }
 
 TEST_F(PasteAdapterDesktop, AFieldThatSwallowsThePasteIsReportedAsNotLanded)
@@ -128,17 +128,17 @@ TEST_F(PasteAdapterDesktop, AFieldThatSwallowsThePasteIsReportedAsNotLanded)
     FixtureWindow fixture("line", {QStringLiteral("--discard-paste")});
     ASSERT_TRUE(fixture.labelCentre) << "the fixture window did not come up";
     ASSERT_TRUE(waitUntil([&] { return focusedValueOf(fixture).has_value(); }, kDeadlineMs));
-    standIns.postProcessing->text = QStringLiteral("Send the report to Anna today.");
+    m_standIns.postProcessing->text = QStringLiteral("Send the report to Anna today.");
     const auto controller = controllerOverTheDesktop(); // alive for the check's callbacks
     dictate(controller);
 
-    const std::optional<QString> session = standIns.records->latestSessionWithResult();
+    const std::optional<QString> session = m_standIns.records->latestSessionWithResult();
     ASSERT_TRUE(session);
     EXPECT_TRUE(waitUntil([&] { return verdictOf(*session).has_value(); }, kDeadlineMs));
     EXPECT_EQ(verdictOf(*session), QString("missed"));
     EXPECT_EQ(focusedValueOf(fixture), QString::fromUtf8("a😀b世界c")) << "nothing was pasted";
     // The text stays on the clipboard and the pill says the paste may not have arrived.
-    EXPECT_FALSE(standIns.trace->matching("pill.notice").isEmpty());
+    EXPECT_FALSE(m_standIns.trace->matching("pill.notice").isEmpty());
 }
 
 } // namespace

@@ -31,28 +31,28 @@ class PillDesktop : public DesktopControllerFixture
 protected:
     PillDesktop()
     {
-        ports.pill = pillPort;
-        controller = std::make_shared<DictationController>(ports);
+        m_ports.pill = m_pillPort;
+        m_controller = std::make_shared<DictationController>(m_ports);
     }
-    ~PillDesktop() override { window.reset(); }
+    ~PillDesktop() override { m_window.reset(); }
 
     void setUpPill()
     {
-        pillPort->setUp([] {}, [] {}, [] {});
-        ASSERT_NE(window, nullptr);
-        pill::PillModel& model = pill->model();
-        seen.push_back(model.phase);
+        m_pillPort->setUp([] {}, [] {}, [] {});
+        ASSERT_NE(m_window, nullptr);
+        pill::PillModel& model = m_pill->model();
+        m_seen.push_back(model.phase);
         model.changed = [redraw = model.changed, this] {
             redraw();
-            if (seen.empty() || seen.back() != pill->model().phase)
-                seen.push_back(pill->model().phase);
+            if (m_seen.empty() || m_seen.back() != m_pill->model().phase)
+                m_seen.push_back(m_pill->model().phase);
         };
     }
     // The pixels the window draws that are not fully transparent.
     int drawnPixels()
     {
         QApplication::processEvents();
-        const QImage image = window->window().grab().toImage();
+        const QImage image = m_window->window().grab().toImage();
         int drawn = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
@@ -62,23 +62,24 @@ protected:
     bool overrideRedirect()
     {
         XWindowAttributes attributes;
-        const auto id = static_cast<::Window>(window->window().winId());
-        return XGetWindowAttributes(display, id, &attributes) && attributes.override_redirect &&
+        const auto id = static_cast<::Window>(m_window->window().winId());
+        return XGetWindowAttributes(m_display, id, &attributes) && attributes.override_redirect &&
                attributes.map_state == IsViewable;
     }
 
-    std::shared_ptr<pill::PillController> pill = pill::PillController::make();
-    std::unique_ptr<pill::PillWindow> window;
-    std::shared_ptr<PillAdapter> pillPort = std::make_shared<PillAdapter>(
-        pill, standIns.learner, [this] { window = std::make_unique<pill::PillWindow>(pill); },
-        [this] { return window ? window->window().frameGeometry() : QRect(); });
-    ControllerPorts ports = standIns.ports();
+    std::shared_ptr<pill::PillController> m_pill = pill::PillController::make();
+    std::unique_ptr<pill::PillWindow> m_window;
+    std::shared_ptr<PillAdapter> m_pillPort = std::make_shared<PillAdapter>(
+        m_pill, m_standIns.learner,
+        [this] { m_window = std::make_unique<pill::PillWindow>(m_pill); },
+        [this] { return m_window ? m_window->window().frameGeometry() : QRect(); });
+    ControllerPorts m_ports = m_standIns.ports();
     // The phases the pill went through after its set-up, each change once.
-    std::vector<pill::PillPhase> seen;
+    std::vector<pill::PillPhase> m_seen;
     std::vector<Kind> seenKinds() const
     {
         std::vector<Kind> kinds;
-        for (const pill::PillPhase& phase : seen)
+        for (const pill::PillPhase& phase : m_seen)
             if (kinds.empty() || kinds.back() != phase.kind)
                 kinds.push_back(phase.kind);
         return kinds;
@@ -87,81 +88,82 @@ protected:
 
 TEST_F(PillDesktop, ADictationTakesThePillThroughItsPhasesAndTheFieldKeepsTheKeyboard)
 {
-    ASSERT_NE(display, nullptr);
+    ASSERT_NE(m_display, nullptr);
     QLineEdit field;
     ASSERT_TRUE(showActiveField(field));
 
     setUpPill();
-    QWindow* handle = window->window().windowHandle();
+    QWindow* handle = m_window->window().windowHandle();
     ASSERT_TRUE(waitUntil([&] { return handle->isExposed(); }));
     EXPECT_TRUE(overrideRedirect()) << "the window manager must leave the pill alone";
     const QRect visible = handle->screen()->availableGeometry();
-    EXPECT_EQ(window->window().geometry(),
+    EXPECT_EQ(m_window->window().geometry(),
               pill::dockFrame(pill::PillDock::bottom, QRectF(visible)).toRect());
     const int idlePixels = drawnPixels();
     EXPECT_GT(idlePixels, 0) << "the idle handle";
 
-    controller->toggle();
+    m_controller->toggle();
     run();
-    ASSERT_EQ(pill->model().phase.kind, Kind::recording);
+    ASSERT_EQ(m_pill->model().phase.kind, Kind::recording);
     // The new phase's entrance runs on the pill's ticks.
     run(pill::phaseEntranceSettle() + pill::kTickInterval);
     settle(300);
     EXPECT_GT(drawnPixels(), 10 * idlePixels) << "the recording bar is far larger than the handle";
     EXPECT_TRUE(field.isActiveWindow()) << "showing the recording pill took the keyboard";
 
-    controller->stopRequest();
+    m_controller->stopRequest();
     run(1);
-    ASSERT_EQ(pill->model().phase.kind, Kind::done)
-        << pill->model().phase.description().toStdString();
+    ASSERT_EQ(m_pill->model().phase.kind, Kind::done)
+        << m_pill->model().phase.description().toStdString();
     run(pill::phaseEntranceSettle() + pill::kTickInterval);
     settle(300);
     EXPECT_GT(drawnPixels(), idlePixels) << "the done text";
     run(3);
-    EXPECT_EQ(pill->model().phase.kind, Kind::idle);
+    EXPECT_EQ(m_pill->model().phase.kind, Kind::idle);
     // The controller returns to idle just before it shows the done text, in the same turn.
     EXPECT_EQ(seenKinds(), (std::vector{Kind::idle, Kind::starting, Kind::recording,
                                         Kind::processing, Kind::idle, Kind::done, Kind::idle}));
-    EXPECT_NE(std::find(seen.begin(), seen.end(), pill::PillPhase::done("status.pasted")),
-              seen.end());
+    EXPECT_NE(std::find(m_seen.begin(), m_seen.end(), pill::PillPhase::done("status.pasted")),
+              m_seen.end());
     EXPECT_TRUE(field.isActiveWindow());
     EXPECT_TRUE(handle->isExposed());
 }
 
 TEST_F(PillDesktop, TheCancelledRecordingNoticeIsRestoredByAClickOnThePill)
 {
-    ASSERT_NE(display, nullptr);
+    ASSERT_NE(m_display, nullptr);
     QLineEdit field;
     ASSERT_TRUE(showActiveField(field));
     setUpPill();
-    ASSERT_TRUE(waitUntil([&] { return window->window().windowHandle()->isExposed(); }));
+    ASSERT_TRUE(waitUntil([&] { return m_window->window().windowHandle()->isExposed(); }));
 
-    controller->toggle();
+    m_controller->toggle();
     run();
-    controller->cancelRequest();
+    m_controller->cancelRequest();
     run();
-    ASSERT_EQ(pill->model().phase.kind, Kind::notice);
-    EXPECT_EQ(pill->model().phase.text, "cancel.notice");
-    const std::optional<QPoint> button = window->noticeActionPoint();
+    ASSERT_EQ(m_pill->model().phase.kind, Kind::notice);
+    EXPECT_EQ(m_pill->model().phase.text, "cancel.notice");
+    const std::optional<QPoint> button = m_window->noticeActionPoint();
     ASSERT_TRUE(button);
 
     // The pointer comes to rest on the button; the ticks let clicks there reach the pill.
-    XTestFakeMotionEvent(display, -1, button->x(), button->y(), CurrentTime);
-    XFlush(display);
+    XTestFakeMotionEvent(m_display, -1, button->x(), button->y(), CurrentTime);
+    XFlush(m_display);
     ASSERT_TRUE(waitUntil([&] {
         run(pill::kTickInterval);
-        return pill->model().hovering;
+        return m_pill->model().hovering;
     }));
     settle(200);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    XFlush(display);
-    ASSERT_TRUE(waitUntil([&] { return pill->model().phase.kind != Kind::notice; }))
+    XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+    XFlush(m_display);
+    ASSERT_TRUE(waitUntil([&] { return m_pill->model().phase.kind != Kind::notice; }))
         << "the click did not reach the notice's button";
     const auto notice =
-        std::find(seen.begin(), seen.end(), pill::PillPhase::notice("cancel.notice"));
-    ASSERT_NE(notice, seen.end());
-    EXPECT_NE(std::find(notice, seen.end(), pill::PillPhase::done("cancel.restoring")), seen.end())
+        std::find(m_seen.begin(), m_seen.end(), pill::PillPhase::notice("cancel.notice"));
+    ASSERT_NE(notice, m_seen.end());
+    EXPECT_NE(std::find(notice, m_seen.end(), pill::PillPhase::done("cancel.restoring")),
+              m_seen.end())
         << "the action's answer shows as the done text";
     run();
     EXPECT_EQ(trace().matching("postProcessor.run").size(), 1) << "the recording was restored";

@@ -31,15 +31,15 @@ class ResultCardDesktop : public DesktopControllerFixture
 protected:
     ResultCardDesktop()
     {
-        ports.pill = pillPort;
-        controller = std::make_shared<DictationController>(ports);
+        m_ports.pill = m_pillPort;
+        m_controller = std::make_shared<DictationController>(m_ports);
     }
     void clickAt(QPoint global)
     {
-        XTestFakeMotionEvent(display, -1, global.x(), global.y(), CurrentTime);
-        XTestFakeButtonEvent(display, 1, True, CurrentTime);
-        XTestFakeButtonEvent(display, 1, False, CurrentTime);
-        XFlush(display);
+        XTestFakeMotionEvent(m_display, -1, global.x(), global.y(), CurrentTime);
+        XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+        XFlush(m_display);
     }
     QString read(const QString& path) const
     {
@@ -47,32 +47,33 @@ protected:
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
-    std::shared_ptr<pill::PillController> pill = pill::PillController::make();
-    std::shared_ptr<PillAdapter> pillPort = std::make_shared<PillAdapter>(pill, standIns.learner);
-    ControllerPorts ports = standIns.ports();
+    std::shared_ptr<pill::PillController> m_pill = pill::PillController::make();
+    std::shared_ptr<PillAdapter> m_pillPort =
+        std::make_shared<PillAdapter>(m_pill, m_standIns.learner);
+    ControllerPorts m_ports = m_standIns.ports();
 };
 
 TEST_F(ResultCardDesktop, AnUnpastedResultOpensTheCardWhoseEditIsSaved)
 {
-    ASSERT_NE(display, nullptr);
+    ASSERT_NE(m_display, nullptr);
     // The window the user dictates into keeps the keyboard while the card shows.
     QLineEdit field;
     ASSERT_TRUE(showActiveField(field));
 
-    standIns.postProcessing->text = QStringLiteral("The first paragraph.");
-    standIns.paste->decision.frontPID = kStandInFrontPid + 1; // the focus moved: no paste
+    m_standIns.postProcessing->text = QStringLiteral("The first paragraph.");
+    m_standIns.paste->decision.frontPID = kStandInFrontPid + 1; // the focus moved: no paste
     startRecording();
-    controller->stopRequest();
+    m_controller->stopRequest();
     run(1);
     const QString session = QDir(onlySession()).filePath(SessionFiles::kSession);
     ASSERT_EQ(read(session), "The first paragraph.\n");
 
-    ResultCardPresenter& presenter = pillPort->resultCard();
+    ResultCardPresenter& presenter = m_pillPort->resultCard();
     ASSERT_NE(presenter.card(), nullptr);
     ui::EditablePanel* panel = presenter.panel();
     ASSERT_TRUE(
         waitUntil([&] { return panel->isVisible() && panel->windowHandle()->isExposed(); }));
-    EXPECT_EQ(pill->resultCardSession(), onlySession());
+    EXPECT_EQ(m_pill->resultCardSession(), onlySession());
     // Some time for a focus change that must not come.
     settle(500);
     EXPECT_TRUE(field.isActiveWindow()) << "the card took the keyboard on showing";
@@ -99,7 +100,7 @@ TEST_F(ResultCardDesktop, AnUnpastedResultOpensTheCardWhoseEditIsSaved)
     // A click in the other window closes the card.
     clickAt(field.mapToGlobal(field.rect().center()));
     ASSERT_TRUE(waitUntil([&] { return presenter.card() == nullptr; }));
-    EXPECT_EQ(pill->resultCardSession(), std::nullopt);
+    EXPECT_EQ(m_pill->resultCardSession(), std::nullopt);
     EXPECT_EQ(trace().matching("learner.learnFromEdit").size(), 1)
         << "the closed card's edit goes to the learner";
     EXPECT_TRUE(field.text().isEmpty()) << "the typing went to the card, not the editor";

@@ -88,14 +88,14 @@ template<typename Condition> bool waitFor(Condition condition, int limitMs)
 class TrayDesktop : public ::testing::Test
 {
 protected:
-    QTemporaryDir home;
+    QTemporaryDir m_home;
 
     // Signed out, the account would refuse the start (and prompt to sign in): these tests run
     // with the account switched off.
     TrayDesktop()
     {
-        QDir(home.path()).mkpath(".config/quillon");
-        QFile settings(home.filePath(".config/quillon/quillon.mac.json"));
+        QDir(m_home.path()).mkpath(".config/quillon");
+        QFile settings(m_home.filePath(".config/quillon/quillon.mac.json"));
         if (settings.open(QIODevice::WriteOnly))
             settings.write(R"({"featureAccount": false})");
     }
@@ -103,7 +103,7 @@ protected:
     void startQuillon(QProcess& process)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", home.path());
+        environment.insert("HOME", m_home.path());
         environment.remove("XDG_CONFIG_HOME");
         environment.remove("XDG_DATA_HOME");
         environment.remove("QUILLON_PLATFORM");
@@ -164,7 +164,7 @@ TEST_F(TrayDesktop, TheTrayItemDocksHandsOverDictatesFromTheMenuAndQuitsCleanly)
 
     // From the menu: start a dictation (the first item), stop it, then Quit (the last item).
     ASSERT_NO_FATAL_FAILURE(chooseFromMenu(first, icon, {"Down", "Return"}));
-    const QDir data(home.filePath(".quillon"));
+    const QDir data(m_home.filePath(".quillon"));
     // Spoken for a while from when the recording began, however long a loaded machine took
     // to begin it: a stop while still starting would leave no session.
     ASSERT_TRUE(waitFor(
@@ -215,7 +215,7 @@ TEST_F(TrayDesktop, HoldingTheTalkKeyRecordsADictation)
     XTestFakeKeyEvent(keyboard, rightControl, False, CurrentTime);
     XFlush(keyboard);
     XCloseDisplay(keyboard);
-    const QDir data(home.filePath(".quillon"));
+    const QDir data(m_home.filePath(".quillon"));
     EXPECT_TRUE(waitFor(
         [&] {
             const QStringList sessions = data.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -274,7 +274,7 @@ TEST_F(TrayDesktop, ADictationRecordsThePointersEventsOverAWindow)
     XFlush(x);
     XCloseDisplay(x);
 
-    const QDir data(home.filePath(".quillon"));
+    const QDir data(m_home.filePath(".quillon"));
     QString events;
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {

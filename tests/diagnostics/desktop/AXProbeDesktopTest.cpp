@@ -17,14 +17,14 @@ using testing::kDeadlineMs;
 class AXProbeDesktop : public ::testing::Test
 {
 protected:
-    QTemporaryDir home;
+    QTemporaryDir m_home;
 
     // The program's exit status and printed lines.
     std::pair<int, QStringList> runQuillon(const QStringList& arguments)
     {
         QProcess quillon;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", home.path());
+        environment.insert("HOME", m_home.path());
         environment.remove("XDG_CONFIG_HOME");
         environment.remove("QUILLON_PLATFORM");
         environment.insert("QT_QPA_PLATFORM", "xcb");

@@ -19,42 +19,42 @@ constexpr int kLandingDeadlineMs = 15000;
 class CopyCommandDesktopTest : public ::testing::Test
 {
 protected:
-    QTemporaryDir home;
-    QTemporaryDir session;
-    QLineEdit field;
-    QProcess quillon;
+    QTemporaryDir m_home;
+    QTemporaryDir m_session;
+    QLineEdit m_field;
+    QProcess m_quillon;
 
     void SetUp() override
     {
-        QFile file(session.filePath("session.md"));
+        QFile file(m_session.filePath("session.md"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("Pasted from the session.\n");
         file.close();
-        field.setText("before  after");
-        field.show();
-        field.activateWindow();
-        field.setFocus();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&field, 5000));
-        field.setCursorPosition(7); // between the two spaces
+        m_field.setText("before  after");
+        m_field.show();
+        m_field.activateWindow();
+        m_field.setFocus();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_field, 5000));
+        m_field.setCursorPosition(7); // between the two spaces
     }
 
     void TearDown() override
     {
-        quillon.kill();
-        quillon.waitForFinished();
+        m_quillon.kill();
+        m_quillon.waitForFinished();
     }
 
     void start(const QStringList& arguments)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", home.path());
+        environment.insert("HOME", m_home.path());
         environment.remove("XDG_CONFIG_HOME");
         environment.remove("XDG_DATA_HOME");
         environment.remove("QUILLON_PLATFORM");
         environment.insert("QT_QPA_PLATFORM", "xcb");
-        quillon.setProcessEnvironment(environment);
-        quillon.start(QUILLON_EXECUTABLE, arguments);
-        ASSERT_TRUE(quillon.waitForStarted());
+        m_quillon.setProcessEnvironment(environment);
+        m_quillon.start(QUILLON_EXECUTABLE, arguments);
+        ASSERT_TRUE(m_quillon.waitForStarted());
     }
 
     bool waitForText(const QString& expected)
@@ -63,7 +63,7 @@ protected:
         timer.start();
         while (timer.elapsed() < kLandingDeadlineMs) {
             QTest::qWait(50);
-            if (field.text() == expected)
+            if (m_field.text() == expected)
                 return true;
         }
         return false;
@@ -72,23 +72,25 @@ protected:
 
 TEST_F(CopyCommandDesktopTest, CopyThenTheKeystrokeLandsTheTextAtTheCaret)
 {
-    start({"--copy", session.path(), "--press", "1.5"});
-    ASSERT_TRUE(waitForText("before Pasted from the session. after")) << field.text().toStdString();
-    quillon.waitForReadyRead(1000);
-    EXPECT_TRUE(quillon.readAllStandardOutput().startsWith("已复制：[\"text/plain\"]"));
+    start({"--copy", m_session.path(), "--press", "1.5"});
+    ASSERT_TRUE(waitForText("before Pasted from the session. after"))
+        << m_field.text().toStdString();
+    m_quillon.waitForReadyRead(1000);
+    EXPECT_TRUE(m_quillon.readAllStandardOutput().startsWith("已复制：[\"text/plain\"]"));
 }
 
 TEST_F(CopyCommandDesktopTest, PasteTestPastesIntoTheFrontApplication)
 {
-    start({"--paste-test", session.path(), "1.0"});
-    EXPECT_TRUE(waitForText("before Pasted from the session. after")) << field.text().toStdString();
+    start({"--paste-test", m_session.path(), "1.0"});
+    EXPECT_TRUE(waitForText("before Pasted from the session. after"))
+        << m_field.text().toStdString();
 }
 
 TEST_F(CopyCommandDesktopTest, CopyEndsWhenAnotherClientTakesTheClipboard)
 {
-    start({"--copy", session.path()});
+    start({"--copy", m_session.path()});
     QTest::qWait(1500);
-    EXPECT_EQ(quillon.state(), QProcess::Running);
+    EXPECT_EQ(m_quillon.state(), QProcess::Running);
     QProcess xclip;
     xclip.start("xclip", {"-selection", "clipboard", "-i", "-loops", "1", "-quiet"});
     ASSERT_TRUE(xclip.waitForStarted());
@@ -97,10 +99,10 @@ TEST_F(CopyCommandDesktopTest, CopyEndsWhenAnotherClientTakesTheClipboard)
     // This process keeps serving its own events while it waits.
     QElapsedTimer timer;
     timer.start();
-    while (quillon.state() != QProcess::NotRunning && timer.elapsed() < 5000)
+    while (m_quillon.state() != QProcess::NotRunning && timer.elapsed() < 5000)
         QTest::qWait(50);
-    EXPECT_EQ(quillon.state(), QProcess::NotRunning);
-    EXPECT_EQ(quillon.exitCode(), 0);
+    EXPECT_EQ(m_quillon.state(), QProcess::NotRunning);
+    EXPECT_EQ(m_quillon.exitCode(), 0);
     xclip.kill();
     xclip.waitForFinished();
 }

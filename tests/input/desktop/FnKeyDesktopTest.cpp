@@ -39,43 +39,44 @@ class FnKeyDesktop : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(events.availability(), platform::InputEvents::Availability::available);
-        ASSERT_TRUE(hand.ok()) << "no keyboard device of the X server's own";
-        monitor = events.addKeyMonitor([this](const KeyEvent& event) { seen.push_back(event); });
-        field.setWindowTitle("editor");
-        field.setGeometry(100, 100, 400, 40);
-        field.show();
-        field.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&field));
-        field.setFocus();
+        ASSERT_EQ(m_events.availability(), platform::InputEvents::Availability::available);
+        ASSERT_TRUE(m_hand.ok()) << "no keyboard device of the X server's own";
+        m_monitor =
+            m_events.addKeyMonitor([this](const KeyEvent& event) { m_seen.push_back(event); });
+        m_field.setWindowTitle("editor");
+        m_field.setGeometry(100, 100, 400, 40);
+        m_field.show();
+        m_field.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_field));
+        m_field.setFocus();
 
-        key.onStart = [this] {
-            log << "start";
-            recording = true;
+        m_key.onStart = [this] {
+            m_log << "start";
+            m_recording = true;
         };
-        key.onStop = [this] {
-            log << "stop";
-            recording = false;
+        m_key.onStop = [this] {
+            m_log << "stop";
+            m_recording = false;
         };
-        key.isRecording = [this] { return recording; };
+        m_key.isRecording = [this] { return m_recording; };
     }
-    void TearDown() override { events.removeMonitor(monitor); }
+    void TearDown() override { m_events.removeMonitor(m_monitor); }
 
     void useTalk(std::uint16_t side)
     {
-        const Shortcut talk{.modifiers = modifier::control, .side = side};
-        shortcuts.setCurrent(ShortcutKind::talk, talk);
-        shortcuts.save(ShortcutKind::talk, talk);
+        const Shortcut talk{.modifiers = modifier::kControl, .side = side};
+        m_shortcuts.setCurrent(ShortcutKind::talk, talk);
+        m_shortcuts.save(ShortcutKind::talk, talk);
     }
 
     // Lets the desktop answer, in real time with the virtual clock standing, until done holds.
     bool waitUntil(const std::function<bool()>& done)
     {
-        return quillon::testing::waitUntil(done, kArrivalLimitMs, [this] { time.runPending(); });
+        return quillon::testing::waitUntil(done, kArrivalLimitMs, [this] { m_time.runPending(); });
     }
     std::size_t seenOf(Origin origin, std::uint16_t keyCode) const
     {
-        return std::count_if(seen.begin(), seen.end(), [&](const KeyEvent& event) {
+        return std::count_if(m_seen.begin(), m_seen.end(), [&](const KeyEvent& event) {
             return event.origin == origin && event.keyCode == keyCode;
         });
     }
@@ -84,40 +85,40 @@ protected:
     void userKey(std::uint16_t keyCode, bool press)
     {
         const std::size_t before = seenOf(Origin::outside, keyCode);
-        ASSERT_TRUE(hand.key(keyCode, press));
+        ASSERT_TRUE(m_hand.key(keyCode, press));
         EXPECT_TRUE(waitUntil([&] { return seenOf(Origin::outside, keyCode) > before; }))
             << "the user's " << (press ? "press" : "release") << " never arrived";
     }
     // The program's paste keystroke, into the field, from the clipboard.
     void paste()
     {
-        field.clear();
-        const std::size_t before = seenOf(Origin::thisProcess, keycode::v);
+        m_field.clear();
+        const std::size_t before = seenOf(Origin::thisProcess, keycode::kV);
         ASSERT_TRUE(AX::sendPasteKeystroke());
         EXPECT_TRUE(waitUntil([&] {
-            return seenOf(Origin::thisProcess, keycode::v) >= before + 2;
+            return seenOf(Origin::thisProcess, keycode::kV) >= before + 2;
         })) << "the paste keystroke never came back";
-        EXPECT_TRUE(waitUntil([&] { return field.text() == kPasted; }))
-            << "the field holds \"" << field.text().toStdString() << "\"";
-        log << "paste";
+        EXPECT_TRUE(waitUntil([&] { return m_field.text() == kPasted; }))
+            << "the field holds \"" << m_field.text().toStdString() << "\"";
+        m_log << "paste";
     }
 
-    VirtualTime time;
-    platform::X11InputEvents events;
-    platform::ScopedInputEvents scopedEvents{events};
-    platform::ScopedSettings settings{std::make_shared<platform::MemoryDefaults>()};
-    platform::sim::SimSessionEvents sessionEvents;
-    platform::ScopedSessionEvents scopedSessionEvents{sessionEvents};
-    platform::sim::SimWorkspace workspace;
-    NotificationCenter center;
-    Shortcuts shortcuts{center, events};
-    FnKey key{shortcuts, workspace};
-    testing::HandOnKeyboard hand;
-    QLineEdit field;
-    std::vector<KeyEvent> seen;
-    int monitor = 0;
-    QStringList log;
-    bool recording = false;
+    VirtualTime m_time;
+    platform::X11InputEvents m_events;
+    platform::ScopedInputEvents m_scopedEvents{m_events};
+    platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
+    platform::sim::SimSessionEvents m_sessionEvents;
+    platform::ScopedSessionEvents m_scopedSessionEvents{m_sessionEvents};
+    platform::sim::SimWorkspace m_workspace;
+    NotificationCenter m_center;
+    Shortcuts m_shortcuts{m_center, m_events};
+    FnKey m_key{m_shortcuts, m_workspace};
+    testing::HandOnKeyboard m_hand;
+    QLineEdit m_field;
+    std::vector<KeyEvent> m_seen;
+    int m_monitor = 0;
+    QStringList m_log;
+    bool m_recording = false;
 };
 
 TEST_F(FnKeyDesktop, TheProgramsPasteKeystrokeNeitherDrivesNorLosesTheCtrlTalkKey)
@@ -153,16 +154,16 @@ TEST_F(FnKeyDesktop, TheProgramsPasteKeystrokeNeitherDrivesNorLosesTheCtrlTalkKe
          {down, pasted, after(0.3), up, after(0.5)},
          {"paste", "start"}},
     };
-    for (const std::uint16_t side : {keycode::leftControl, keycode::rightControl}) {
+    for (const std::uint16_t side : {keycode::kLeftControl, keycode::kRightControl}) {
         useTalk(side);
-        key.start();
-        ASSERT_TRUE(key.hasTap());
+        m_key.start();
+        ASSERT_TRUE(m_key.hasTap());
         for (const Case& each : cases) {
             SCOPED_TRACE(
-                std::string(side == keycode::leftControl ? "Left Ctrl: " : "Right Ctrl: ") +
+                std::string(side == keycode::kLeftControl ? "Left Ctrl: " : "Right Ctrl: ") +
                 each.name);
-            log.clear();
-            recording = false;
+            m_log.clear();
+            m_recording = false;
             for (const Step& step : each.steps) {
                 switch (step.kind) {
                 case Step::press:
@@ -175,14 +176,14 @@ TEST_F(FnKeyDesktop, TheProgramsPasteKeystrokeNeitherDrivesNorLosesTheCtrlTalkKe
                     paste();
                     break;
                 case Step::wait:
-                    time.advance(step.seconds);
+                    m_time.advance(step.seconds);
                     break;
                 }
             }
-            EXPECT_EQ(log.join(", ").toStdString(), each.log.join(", ").toStdString());
-            EXPECT_EQ(events.physicalModifierFlags(), 0u) << "a key is still taken for held";
+            EXPECT_EQ(m_log.join(", ").toStdString(), each.log.join(", ").toStdString());
+            EXPECT_EQ(m_events.physicalModifierFlags(), 0u) << "a key is still taken for held";
         }
-        key.removeTap();
+        m_key.removeTap();
     }
 }
 
@@ -191,7 +192,7 @@ TEST_F(FnKeyDesktop, TheProgramsPasteKeystrokeNeitherDrivesNorLosesTheCtrlTalkKe
 TEST_F(FnKeyDesktop, AGrabOfThePasteChordLetsTheProgramsPastePass)
 {
     QApplication::clipboard()->setText(kPasted);
-    const Shortcut pasteChord{.modifiers = modifier::control, .keyCode = keycode::v};
+    const Shortcut pasteChord{.modifiers = modifier::kControl, .keyCode = keycode::kV};
     struct Case
     {
         const char* name;
@@ -202,16 +203,16 @@ TEST_F(FnKeyDesktop, AGrabOfThePasteChordLetsTheProgramsPastePass)
     const Case cases[] = {
         {"the talk key",
          [&]() -> std::function<void()> {
-             shortcuts.setCurrent(ShortcutKind::talk, pasteChord);
-             key.start();
-             return [this] { key.removeTap(); };
+             m_shortcuts.setCurrent(ShortcutKind::talk, pasteChord);
+             m_key.start();
+             return [this] { m_key.removeTap(); };
          },
          "start"},
         {"the toggle hot key",
          [&]() -> std::function<void()> {
              auto toggle = std::make_shared<HotKey>(
                  HotKey::Id::toggle, [pasteChord] { return pasteChord; },
-                 [this] { log << "toggle"; }, shortcuts);
+                 [this] { m_log << "toggle"; }, m_shortcuts);
              EXPECT_TRUE(toggle->registerShortcut(pasteChord));
              return [toggle]() mutable { toggle.reset(); };
          },
@@ -220,22 +221,22 @@ TEST_F(FnKeyDesktop, AGrabOfThePasteChordLetsTheProgramsPastePass)
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
         const std::function<void()> letGo = each.take();
-        log.clear();
-        recording = false;
+        m_log.clear();
+        m_recording = false;
         paste();
-        time.advance(1);
-        EXPECT_EQ(log.join(", ").toStdString(), "paste");
+        m_time.advance(1);
+        EXPECT_EQ(m_log.join(", ").toStdString(), "paste");
 
-        log.clear();
-        field.clear();
-        userKey(keycode::leftControl, true);
-        userKey(keycode::v, true);
-        time.advance(0.1);
-        userKey(keycode::v, false);
-        userKey(keycode::leftControl, false);
-        time.advance(1);
-        EXPECT_EQ(log.join(", ").toStdString(), each.usersChord);
-        EXPECT_EQ(field.text(), QString()) << "the user's chord reached the field";
+        m_log.clear();
+        m_field.clear();
+        userKey(keycode::kLeftControl, true);
+        userKey(keycode::kV, true);
+        m_time.advance(0.1);
+        userKey(keycode::kV, false);
+        userKey(keycode::kLeftControl, false);
+        m_time.advance(1);
+        EXPECT_EQ(m_log.join(", ").toStdString(), each.usersChord);
+        EXPECT_EQ(m_field.text(), QString()) << "the user's chord reached the field";
         letGo();
     }
 }

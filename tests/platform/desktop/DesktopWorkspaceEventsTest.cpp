@@ -34,19 +34,20 @@ struct Heard
 class DesktopWorkspaceEvents : public ::testing::Test
 {
 protected:
-    DesktopWorkspace workspace;
-    std::vector<Heard> heard;
-    int token = workspace.addObserver([this](Event event, const RunningApplication& application) {
-        heard.push_back({event, application,
-                         QThread::currentThread() == QCoreApplication::instance()->thread()});
-    });
+    DesktopWorkspace m_workspace;
+    std::vector<Heard> m_heard;
+    int m_token =
+        m_workspace.addObserver([this](Event event, const RunningApplication& application) {
+            m_heard.push_back({event, application,
+                               QThread::currentThread() == QCoreApplication::instance()->thread()});
+        });
 
-    void TearDown() override { workspace.removeObserver(token); }
+    void TearDown() override { m_workspace.removeObserver(m_token); }
 
     std::vector<Heard> of(qint64 pid) const
     {
         std::vector<Heard> found;
-        std::copy_if(heard.begin(), heard.end(), std::back_inserter(found),
+        std::copy_if(m_heard.begin(), m_heard.end(), std::back_inserter(found),
                      [pid](const Heard& each) { return each.application.pid == pid; });
         return found;
     }
@@ -82,7 +83,7 @@ TEST_F(DesktopWorkspaceEvents, AFixtureWindowIsLaunchedActivatedAndTerminatedWhe
     EXPECT_EQ(launched.event, Event::Launched) << "nothing of it is heard before its launch";
     EXPECT_EQ(launched.application.bundleId, "accessibility-fixture");
     EXPECT_EQ(launched.application.pid, pid);
-    const std::vector<RunningApplication> running = workspace.runningApplications();
+    const std::vector<RunningApplication> running = m_workspace.runningApplications();
     EXPECT_TRUE(std::find(running.begin(), running.end(), launched.application) != running.end())
         << "described as the listing describes it";
     EXPECT_TRUE(waitFor(Event::Activated, pid)) << "the window manager activates a new window";
@@ -93,7 +94,7 @@ TEST_F(DesktopWorkspaceEvents, AFixtureWindowIsLaunchedActivatedAndTerminatedWhe
     EXPECT_EQ(of(pid).back().application.bundleId, "accessibility-fixture");
     EXPECT_EQ(countOf(Event::Launched, pid), 1);
     EXPECT_EQ(countOf(Event::Terminated, pid), 1);
-    for (const Heard& each : heard)
+    for (const Heard& each : m_heard)
         EXPECT_TRUE(each.onMainThread) << "delivered on the main executor";
 }
 
@@ -116,11 +117,11 @@ TEST_F(DesktopWorkspaceEvents, MoreWindowsOfARunningProcessLaunchNothing)
 
 TEST_F(DesktopWorkspaceEvents, ARemovedObserverHearsNothingMore)
 {
-    workspace.removeObserver(token);
+    m_workspace.removeObserver(m_token);
     // Another observer is told of the fixture, so there were events to hear.
     std::vector<qint64> launchedForOther;
     const int other =
-        workspace.addObserver([&](Event event, const RunningApplication& application) {
+        m_workspace.addObserver([&](Event event, const RunningApplication& application) {
             if (event == Event::Launched)
                 launchedForOther.push_back(application.pid);
         });
@@ -134,9 +135,9 @@ TEST_F(DesktopWorkspaceEvents, ARemovedObserverHearsNothingMore)
     };
     while (!otherHeard() && timer.elapsed() < kDeadlineMs)
         QTest::qWait(50);
-    workspace.removeObserver(other);
+    m_workspace.removeObserver(other);
     EXPECT_TRUE(otherHeard());
-    EXPECT_TRUE(heard.empty());
+    EXPECT_TRUE(m_heard.empty());
 }
 
 TEST(DesktopWorkspaceWatch, AWatchStartedAheadOutlivesItsObserversAnotherEndsWithTheLast)

@@ -26,18 +26,18 @@ QByteArray readAsOtherClient(const QString& target)
 class QtClipboardPasteboardTest : public ::testing::Test
 {
 protected:
-    QtClipboardPasteboard board;
-    std::vector<PasteboardRequest> requests;
+    QtClipboardPasteboard m_board;
+    std::vector<PasteboardRequest> m_requests;
 
     std::vector<PasteboardItemId> writeLazyItem()
     {
-        board.clearContents();
-        return board.writeItems({PasteboardItem{
+        m_board.clearContents();
+        return m_board.writeItems({PasteboardItem{
             .lazyTypes = {PasteboardType::kHtml, PasteboardType::kString,
                           PasteboardType::kWebCustomData},
             .data = {{PasteboardType::kTransient, QByteArrayLiteral("secret")}},
             .provider = [this](const PasteboardRequest& request) -> std::optional<QByteArray> {
-                requests.push_back(request);
+                m_requests.push_back(request);
                 if (request.type == PasteboardType::kString)
                     return QStringLiteral("schön <b> 你好").toUtf8();
                 if (request.type == PasteboardType::kHtml)
@@ -51,13 +51,13 @@ TEST_F(QtClipboardPasteboardTest, AnotherClientReadsEachAnnouncedTypeProducedOnl
 {
     const auto ids = writeLazyItem();
     ASSERT_EQ(ids.size(), 1u);
-    EXPECT_TRUE(requests.empty());
+    EXPECT_TRUE(m_requests.empty());
 
     const QByteArray targets = readAsOtherClient(QStringLiteral("TARGETS"));
     for (const char* name : {"text/html", "text/plain", "UTF8_STRING", "chromium/x-web-custom-data",
                              "x-kde-passwordManagerHint"})
         EXPECT_TRUE(targets.contains(name)) << name << " in " << targets.toStdString();
-    EXPECT_TRUE(requests.empty()) << "listing the types produces nothing";
+    EXPECT_TRUE(m_requests.empty()) << "listing the types produces nothing";
 
     EXPECT_EQ(readAsOtherClient(QStringLiteral("UTF8_STRING")),
               QStringLiteral("schön <b> 你好").toUtf8());
@@ -66,18 +66,18 @@ TEST_F(QtClipboardPasteboardTest, AnotherClientReadsEachAnnouncedTypeProducedOnl
               QByteArray("\x04\x00\x00\x00\x00\x00\x00\x00", 8));
     EXPECT_EQ(readAsOtherClient(QStringLiteral("x-kde-passwordManagerHint")), "secret");
 
-    ASSERT_EQ(requests.size(), 3u);
-    EXPECT_EQ(requests[0].type, PasteboardType::kString);
-    EXPECT_EQ(requests[0].item, ids[0]);
-    EXPECT_EQ(requests[1].type, PasteboardType::kHtml);
-    EXPECT_EQ(requests[2].type, PasteboardType::kWebCustomData);
+    ASSERT_EQ(m_requests.size(), 3u);
+    EXPECT_EQ(m_requests[0].type, PasteboardType::kString);
+    EXPECT_EQ(m_requests[0].item, ids[0]);
+    EXPECT_EQ(m_requests[1].type, PasteboardType::kHtml);
+    EXPECT_EQ(m_requests[2].type, PasteboardType::kWebCustomData);
 }
 
 TEST_F(QtClipboardPasteboardTest, ChangeCountMovesWhenAnotherClientTakesTheClipboard)
 {
     writeLazyItem();
-    const qint64 ours = board.changeCount();
-    EXPECT_EQ(board.changeCount(), ours) << "our own write is not another client's";
+    const qint64 ours = m_board.changeCount();
+    EXPECT_EQ(m_board.changeCount(), ours) << "our own write is not another client's";
 
     // xclip owns the clipboard until one client has read it, then exits.
     QProcess owner;
@@ -89,20 +89,20 @@ TEST_F(QtClipboardPasteboardTest, ChangeCountMovesWhenAnotherClientTakesTheClipb
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (board.changeCount() != ours)
+        if (m_board.changeCount() != ours)
             loop.quit();
     });
     poll.start(20);
     QTimer::singleShot(kClipboardClientDeadlineMs, &loop, &QEventLoop::quit);
     loop.exec();
-    EXPECT_NE(board.changeCount(), ours);
-    EXPECT_EQ(board.read(PasteboardType::kString), "theirs");
+    EXPECT_NE(m_board.changeCount(), ours);
+    EXPECT_EQ(m_board.read(PasteboardType::kString), "theirs");
     owner.waitForFinished(kClipboardClientDeadlineMs);
 
     writeLazyItem();
-    const qint64 oursAgain = board.changeCount();
+    const qint64 oursAgain = m_board.changeCount();
     EXPECT_GT(oursAgain, ours);
-    EXPECT_EQ(board.changeCount(), oursAgain);
+    EXPECT_EQ(m_board.changeCount(), oursAgain);
 }
 
 } // namespace

@@ -41,20 +41,20 @@ void lockDefaultCollection()
 class SecretServiceClientTest : public ::testing::Test
 {
 protected:
-    SecretServiceClient client;
+    SecretServiceClient m_client;
 
-    void SetUp() override { ASSERT_EQ(client.open(), Status::Ok); }
+    void SetUp() override { ASSERT_EQ(m_client.open(), Status::Ok); }
 
     std::vector<Item> found(const SecretServiceClient::Attributes& attributes = kAttributes)
     {
         std::vector<Item> items;
-        EXPECT_EQ(client.search(attributes, Prompts::Refused, items), Status::Ok);
+        EXPECT_EQ(m_client.search(attributes, Prompts::Refused, items), Status::Ok);
         return items;
     }
     QByteArray secretOf(const Item& item)
     {
         QByteArray value;
-        EXPECT_EQ(client.secret(item, value), Status::Ok);
+        EXPECT_EQ(m_client.secret(item, value), Status::Ok);
         return value;
     }
 };
@@ -62,8 +62,9 @@ protected:
 TEST_F(SecretServiceClientTest, ItemsAreFoundOldestFirstReadRewrittenAndDeleted)
 {
     EXPECT_TRUE(found().empty());
-    ASSERT_EQ(client.create(kAttributes, "first", "first secret", Prompts::Refused), Status::Ok);
-    ASSERT_EQ(client.create(kAttributes, "second", "second secret", Prompts::Refused), Status::Ok);
+    ASSERT_EQ(m_client.create(kAttributes, "first", "first secret", Prompts::Refused), Status::Ok);
+    ASSERT_EQ(m_client.create(kAttributes, "second", "second secret", Prompts::Refused),
+              Status::Ok);
     std::vector<Item> items = found();
     ASSERT_EQ(items.size(), 2u) << "an equal item is added beside, not replaced";
     EXPECT_EQ(secretOf(items[0]), "first secret") << "the oldest comes first";
@@ -73,10 +74,10 @@ TEST_F(SecretServiceClientTest, ItemsAreFoundOldestFirstReadRewrittenAndDeleted)
     EXPECT_TRUE(found({{"server", "quillon.test.client"}, {"user", "other"}}).empty());
 
     const QByteArray binary("\x00\xff\x01 key\n", 8);
-    EXPECT_EQ(client.setSecret(items[0], binary), Status::Ok);
+    EXPECT_EQ(m_client.setSecret(items[0], binary), Status::Ok);
     EXPECT_EQ(secretOf(items[0]), binary);
 
-    EXPECT_EQ(client.remove(items[1], Prompts::Refused), Status::Ok);
+    EXPECT_EQ(m_client.remove(items[1], Prompts::Refused), Status::Ok);
     items = found();
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(secretOf(items[0]), binary);
@@ -84,31 +85,31 @@ TEST_F(SecretServiceClientTest, ItemsAreFoundOldestFirstReadRewrittenAndDeleted)
 
 TEST_F(SecretServiceClientTest, ADeletedItemFailsEveryCall)
 {
-    ASSERT_EQ(client.create(kAttributes, "gone", "gone secret", Prompts::Refused), Status::Ok);
+    ASSERT_EQ(m_client.create(kAttributes, "gone", "gone secret", Prompts::Refused), Status::Ok);
     const Item item = found().at(0);
-    ASSERT_EQ(client.remove(item, Prompts::Refused), Status::Ok);
+    ASSERT_EQ(m_client.remove(item, Prompts::Refused), Status::Ok);
     QByteArray value = "untouched";
-    EXPECT_EQ(client.secret(item, value), Status::Failed);
+    EXPECT_EQ(m_client.secret(item, value), Status::Failed);
     EXPECT_EQ(value, "untouched");
-    EXPECT_EQ(client.setSecret(item, "again"), Status::Failed);
-    EXPECT_EQ(client.remove(item, Prompts::Refused), Status::Failed);
+    EXPECT_EQ(m_client.setSecret(item, "again"), Status::Failed);
+    EXPECT_EQ(m_client.remove(item, Prompts::Refused), Status::Failed);
     EXPECT_TRUE(found().empty()) << "a failed write brought nothing back";
 }
 
 TEST_F(SecretServiceClientTest, ALockedCollectionRefusesWithoutAPrompt)
 {
-    ASSERT_EQ(client.create(kAttributes, "kept", "kept secret", Prompts::Refused), Status::Ok);
+    ASSERT_EQ(m_client.create(kAttributes, "kept", "kept secret", Prompts::Refused), Status::Ok);
     const Item item = found().at(0);
     lockDefaultCollection();
 
     std::vector<Item> items{item};
-    EXPECT_EQ(client.search(kAttributes, Prompts::Refused, items), Status::Refused);
+    EXPECT_EQ(m_client.search(kAttributes, Prompts::Refused, items), Status::Refused);
     EXPECT_TRUE(items.empty()) << "nothing of a refused search is handed out";
     QByteArray value;
-    EXPECT_EQ(client.secret(item, value), Status::Refused);
+    EXPECT_EQ(m_client.secret(item, value), Status::Refused);
     EXPECT_TRUE(value.isEmpty());
-    EXPECT_EQ(client.setSecret(item, "overwritten"), Status::Refused);
-    EXPECT_EQ(client.create(kAttributes, "another", "another secret", Prompts::Refused),
+    EXPECT_EQ(m_client.setSecret(item, "overwritten"), Status::Refused);
+    EXPECT_EQ(m_client.create(kAttributes, "another", "another secret", Prompts::Refused),
               Status::Refused);
 }
 
@@ -116,7 +117,7 @@ TEST_F(SecretServiceClientTest, WithoutADefaultCollectionNothingIsCreated)
 {
     ASSERT_EQ(callService(kDefaultCollection, "org.freedesktop.Secret.Collection", "Delete"),
               QDBusMessage::ReplyMessage);
-    EXPECT_EQ(client.create(kAttributes, "nowhere", "nowhere secret", Prompts::Refused),
+    EXPECT_EQ(m_client.create(kAttributes, "nowhere", "nowhere secret", Prompts::Refused),
               Status::Failed);
     EXPECT_TRUE(found().empty());
 }

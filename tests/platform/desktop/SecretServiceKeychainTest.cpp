@@ -56,9 +56,9 @@ void lockDefaultCollection()
 class SecretServiceKeychainTest : public ::testing::Test
 {
 protected:
-    QTemporaryDir home;
-    paths::ScopedSandbox sandbox{home.path()};
-    SecretServiceKeychain keychain;
+    QTemporaryDir m_home;
+    paths::ScopedSandbox m_sandbox{m_home.path()};
+    SecretServiceKeychain m_keychain;
 };
 
 } // namespace
@@ -66,8 +66,8 @@ protected:
 TEST_F(SecretServiceKeychainTest, StoresABinarySecretThatAnotherProcessReadsBack)
 {
     const QByteArray secret("\x00\x01\xfe\xff key bytes", 15);
-    EXPECT_EQ(keychain.find(kService, kAccount, false).outcome, Outcome::NoItem);
-    const auto added = keychain.add(kService, kAccount, secret);
+    EXPECT_EQ(m_keychain.find(kService, kAccount, false).outcome, Outcome::NoItem);
+    const auto added = m_keychain.add(kService, kAccount, secret);
     EXPECT_EQ(added.outcome, Outcome::Success);
     EXPECT_FALSE(added.keptInFile);
     EXPECT_EQ(lookedUpByAnotherProcess(kService, kAccount), secret);
@@ -76,21 +76,21 @@ TEST_F(SecretServiceKeychainTest, StoresABinarySecretThatAnotherProcessReadsBack
     EXPECT_EQ(found.outcome, Outcome::Success);
     EXPECT_EQ(found.data, secret);
 
-    EXPECT_EQ(keychain.add(kService, kAccount, "another").outcome, Outcome::Duplicate);
-    EXPECT_EQ(keychain.find(kService, kAccount, false).data, secret) << "the first key stays";
+    EXPECT_EQ(m_keychain.add(kService, kAccount, "another").outcome, Outcome::Duplicate);
+    EXPECT_EQ(m_keychain.find(kService, kAccount, false).data, secret) << "the first key stays";
     EXPECT_EQ(storedItems(kService, kAccount), 1);
 
-    EXPECT_EQ(keychain.update(kService, kAccount, "replaced").outcome, Outcome::Success);
+    EXPECT_EQ(m_keychain.update(kService, kAccount, "replaced").outcome, Outcome::Success);
     EXPECT_EQ(lookedUpByAnotherProcess(kService, kAccount), "replaced");
-    keychain.remove(kService, kAccount);
-    EXPECT_EQ(keychain.find(kService, kAccount, false).outcome, Outcome::NoItem);
+    m_keychain.remove(kService, kAccount);
+    EXPECT_EQ(m_keychain.find(kService, kAccount, false).outcome, Outcome::NoItem);
 }
 
 TEST_F(SecretServiceKeychainTest, ALockedKeychainRefusesWithoutAPrompt)
 {
-    ASSERT_EQ(keychain.add(kService, kAccount, "secret").outcome, Outcome::Success);
+    ASSERT_EQ(m_keychain.add(kService, kAccount, "secret").outcome, Outcome::Success);
     lockDefaultCollection();
-    const auto found = keychain.find(kService, kAccount, false);
+    const auto found = m_keychain.find(kService, kAccount, false);
     EXPECT_EQ(found.outcome, Outcome::Refused);
     EXPECT_FALSE(found.data);
     EXPECT_FALSE(QFileInfo::exists(SecretServiceKeychain::fallbackFile(kService, kAccount)))
@@ -132,7 +132,7 @@ TEST_F(SecretServiceKeychainTest, ASecretKeptInAFileMovesIntoTheSecretServiceOnc
     kept.write("kept while there was no keychain");
     kept.close();
 
-    const auto found = keychain.find(kService, kAccount, false);
+    const auto found = m_keychain.find(kService, kAccount, false);
     EXPECT_EQ(found.data, QByteArray("kept while there was no keychain"));
     EXPECT_FALSE(found.keptInFile);
     EXPECT_FALSE(QFileInfo::exists(file));

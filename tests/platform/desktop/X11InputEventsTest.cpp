@@ -111,16 +111,16 @@ class X11InputEventsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(typist.ok());
-        fixture.setGeometry(100, 100, 300, 200);
-        fixture.show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&fixture));
-        fixture.activateWindow();
-        fixture.setFocus();
+        ASSERT_TRUE(m_typist.ok());
+        m_fixture.setGeometry(100, 100, 300, 200);
+        m_fixture.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_fixture));
+        m_fixture.activateWindow();
+        m_fixture.setFocus();
     }
 
-    Typist typist;
-    Fixture fixture;
+    Typist m_typist;
+    Fixture m_fixture;
 };
 
 TEST_F(X11InputEventsTest, TalkKeyReachesTheTapAndClaimedKeysMissTheFocusedWindow)
@@ -134,33 +134,33 @@ TEST_F(X11InputEventsTest, TalkKeyReachesTheTapAndClaimedKeysMissTheFocusedWindo
     });
     ASSERT_TRUE(tap);
 
-    typist.key(kRightControl, true);
+    m_typist.key(kRightControl, true);
     ASSERT_TRUE(waitUntil([&] { return !seen.empty(); }));
     EXPECT_EQ(seen.front().type, KeyEvent::Type::flagsChanged);
     EXPECT_EQ(seen.front().keyCode, keycode::kRightControl);
     EXPECT_EQ(seen.front().flags, modifier::kControl | modifier::kRightControl);
     EXPECT_EQ(desktop.physicalModifierFlags(), modifier::kControl | modifier::kRightControl);
-    typist.key(kRightControl, false);
+    m_typist.key(kRightControl, false);
     ASSERT_TRUE(waitUntil([&] { return seen.size() == 2; }));
     EXPECT_EQ(seen.back().flags, 0u);
 
     // F8 claimed: held back from the window; A not claimed: the window types it.
     desktop.setKeyClaims(*tap, {{.keyCode = 100, .modifiers = 0}});
-    typist.key(kF8, true);
-    typist.key(kF8, false);
-    typist.key(kKeyA, true);
-    typist.key(kKeyA, false);
-    ASSERT_TRUE(waitUntil([&] { return fixture.typed(Qt::Key_A) && seen.size() == 6; }));
+    m_typist.key(kF8, true);
+    m_typist.key(kF8, false);
+    m_typist.key(kKeyA, true);
+    m_typist.key(kKeyA, false);
+    ASSERT_TRUE(waitUntil([&] { return m_fixture.typed(Qt::Key_A) && seen.size() == 6; }));
     runEventLoopFor(100);
-    EXPECT_FALSE(fixture.typed(Qt::Key_F8));
+    EXPECT_FALSE(m_fixture.typed(Qt::Key_F8));
     EXPECT_EQ(seen[2].keyCode, 100);
     EXPECT_EQ(seen[2].type, KeyEvent::Type::keyDown);
 
     // Claims given back: F8 reaches the window again.
     desktop.setKeyClaims(*tap, {});
-    typist.key(kF8, true);
-    typist.key(kF8, false);
-    EXPECT_TRUE(waitUntil([&] { return fixture.typed(Qt::Key_F8); }));
+    m_typist.key(kF8, true);
+    m_typist.key(kF8, false);
+    EXPECT_TRUE(waitUntil([&] { return m_fixture.typed(Qt::Key_F8); }));
 }
 
 TEST_F(X11InputEventsTest, HotKeyFiresAndAGrabDiesWithItsProcess)
@@ -173,14 +173,14 @@ TEST_F(X11InputEventsTest, HotKeyFiresAndAGrabDiesWithItsProcess)
     const unsigned altL = 64;
     const unsigned superL = 133;
     const unsigned keyR = 27;
-    typist.key(altL, true);
-    typist.key(superL, true);
-    typist.key(keyR, true);
-    typist.key(keyR, false);
-    typist.key(superL, false);
-    typist.key(altL, false);
+    m_typist.key(altL, true);
+    m_typist.key(superL, true);
+    m_typist.key(keyR, true);
+    m_typist.key(keyR, false);
+    m_typist.key(superL, false);
+    m_typist.key(altL, false);
     EXPECT_TRUE(waitUntil([&] { return fired == 1; }));
-    EXPECT_FALSE(fixture.typed(Qt::Key_R)) << "the grabbed key never reached the window";
+    EXPECT_FALSE(m_fixture.typed(Qt::Key_R)) << "the grabbed key never reached the window";
     desktop.unregisterHotKey(*hotKey);
 
     // Another process grabs F8 and then dies without letting go.
@@ -209,20 +209,20 @@ TEST_F(X11InputEventsTest, MouseTalkButtonIsSeenAndHeldBack)
     desktop.setButtonClaims(*tap, {mousebutton::kMiddle});
     desktop.addPointerMonitor([&](const PointerEvent& event) { watched.push_back(event); });
 
-    typist.moveTo(200, 150);
+    m_typist.moveTo(200, 150);
     ASSERT_TRUE(waitUntil([&] { return desktop.pointerLocation() == QPointF(200, 150); }));
-    typist.button(2, true);
-    typist.button(2, false);
+    m_typist.button(2, true);
+    m_typist.button(2, false);
     ASSERT_TRUE(waitUntil([&] { return tapped.size() == 2; })) << watched.size();
     EXPECT_EQ(tapped[0].type, PointerEvent::Type::buttonDown);
     EXPECT_EQ(tapped[0].button, mousebutton::kMiddle);
     EXPECT_EQ(tapped[1].type, PointerEvent::Type::buttonUp);
 
-    typist.button(1, true);
-    typist.button(1, false);
-    ASSERT_TRUE(waitUntil([&] { return fixture.mousePresses == 1; }));
+    m_typist.button(1, true);
+    m_typist.button(1, false);
+    ASSERT_TRUE(waitUntil([&] { return m_fixture.mousePresses == 1; }));
     runEventLoopFor(100);
-    EXPECT_EQ(fixture.mousePresses, 1) << "the middle button never reached the window";
+    EXPECT_EQ(m_fixture.mousePresses, 1) << "the middle button never reached the window";
     EXPECT_EQ(tapped.size(), 2u) << "the left button is not the tap's";
     EXPECT_GE(watched.size(), 5u); // the move and four button events
 }
@@ -242,10 +242,10 @@ TEST_F(X11InputEventsTest, TheProgramsOwnKeystrokesAreToldApartFromEveryoneElses
     const auto xdotool = [] { return runOutside("xdotool", {"key", "ctrl+v"}); };
     const auto otherMaster = [] { return runOutside(QUILLON_HAND_KEYBOARD, {"Control_L", "v"}); };
     const auto typistPaste = [this] {
-        typist.key(kLeftControl, true);
-        typist.key(kKeyV, true);
-        typist.key(kKeyV, false);
-        typist.key(kLeftControl, false);
+        m_typist.key(kLeftControl, true);
+        m_typist.key(kKeyV, true);
+        m_typist.key(kKeyV, false);
+        m_typist.key(kLeftControl, false);
         return true;
     };
     struct Case
@@ -308,10 +308,10 @@ TEST_F(X11InputEventsTest, AControlHeldAcrossTheProgramsChordIsHeldUntilItsOwnRe
     desktop.addKeyMonitor([&](const KeyEvent& event) { seen.push_back(event); });
     testing::HandOnKeyboard hand;
     ASSERT_TRUE(hand.ok());
-    const auto leftControlHeld = modifier::control | modifier::leftControl;
+    const auto leftControlHeld = modifier::kControl | modifier::kLeftControl;
     const auto controlChanges = [&](Origin origin) {
         return std::count_if(seen.begin(), seen.end(), [origin](const KeyEvent& event) {
-            return event.keyCode == keycode::leftControl && event.origin == origin;
+            return event.keyCode == keycode::kLeftControl && event.origin == origin;
         });
     };
     struct Case
@@ -324,18 +324,18 @@ TEST_F(X11InputEventsTest, AControlHeldAcrossTheProgramsChordIsHeldUntilItsOwnRe
         bool heldAfterTheChord;
     };
     const std::vector<Case> cases = {
-        {"the keyboard", [&](bool press) { hand.key(keycode::leftControl, press); }, true},
-        {"another XTest client", [&](bool press) { typist.key(kLeftControl, press); }, false},
+        {"the keyboard", [&](bool press) { hand.key(keycode::kLeftControl, press); }, true},
+        {"another XTest client", [&](bool press) { m_typist.key(kLeftControl, press); }, false},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.label);
         seen.clear();
         each.control(true);
         ASSERT_TRUE(waitUntil([&] { return controlChanges(Origin::outside) == 1; }));
-        ASSERT_TRUE(desktop.postKeystroke(keycode::v, modifier::control).any());
+        ASSERT_TRUE(desktop.postKeystroke(keycode::kV, modifier::kControl).any());
         ASSERT_TRUE(waitUntil([&] {
             return std::any_of(seen.begin(), seen.end(), [](const KeyEvent& event) {
-                return event.keyCode == keycode::v && event.type == KeyEvent::Type::keyUp;
+                return event.keyCode == keycode::kV && event.type == KeyEvent::Type::keyUp;
             });
         }));
         if (each.heldAfterTheChord) {
@@ -348,7 +348,7 @@ TEST_F(X11InputEventsTest, AControlHeldAcrossTheProgramsChordIsHeldUntilItsOwnRe
         each.control(false);
         EXPECT_TRUE(waitUntil([&] { return controlChanges(Origin::outside) == 2; }))
             << "the end of the hold was never reported";
-        EXPECT_EQ(seen.back().keyCode, keycode::leftControl);
+        EXPECT_EQ(seen.back().keyCode, keycode::kLeftControl);
         EXPECT_EQ(seen.back().flags, 0u);
         EXPECT_EQ(desktop.physicalModifierFlags(), 0u);
     }

@@ -61,48 +61,48 @@ private:
 class X11SelectionWatcherTest : public ::testing::Test
 {
 protected:
-    std::unique_ptr<X11SelectionWatcher> watcher = X11SelectionWatcher::start();
+    std::unique_ptr<X11SelectionWatcher> m_watcher = X11SelectionWatcher::start();
 
     // Waits until the count moved past `from`; the count it reached.
     qint64 changesPast(qint64 from)
     {
-        onceTrue([&] { return watcher->foreignChanges() > from; });
-        return watcher->foreignChanges();
+        onceTrue([&] { return m_watcher->foreignChanges() > from; });
+        return m_watcher->foreignChanges();
     }
     void writeOwn(const QString& text)
     {
         QGuiApplication::clipboard()->setText(text);
-        watcher->noteOwnWrite();
+        m_watcher->noteOwnWrite();
     }
 };
 
 TEST_F(X11SelectionWatcherTest, EachTakeByAnotherClientCountsOnceAndOwnWritesNotAtAll)
 {
-    ASSERT_TRUE(watcher);
-    EXPECT_EQ(watcher->foreignChanges(), 0);
+    ASSERT_TRUE(m_watcher);
+    EXPECT_EQ(m_watcher->foreignChanges(), 0);
     writeOwn("ours");
-    EXPECT_EQ(watcher->foreignChanges(), 0);
+    EXPECT_EQ(m_watcher->foreignChanges(), 0);
 
     auto first = std::make_unique<ForeignOwner>("theirs");
     EXPECT_EQ(changesPast(0), 1);
     auto second = std::make_unique<ForeignOwner>("theirs again");
     EXPECT_EQ(changesPast(1), 2) << "the second take, and only it";
     QTest::qWait(200);
-    EXPECT_EQ(watcher->foreignChanges(), 2);
+    EXPECT_EQ(m_watcher->foreignChanges(), 2);
 
     writeOwn("ours again");
     EXPECT_TRUE(onceTrue([] { return QGuiApplication::clipboard()->ownsClipboard(); }));
-    EXPECT_EQ(watcher->foreignChanges(), 2) << "taking it back is this process's own write";
+    EXPECT_EQ(m_watcher->foreignChanges(), 2) << "taking it back is this process's own write";
 }
 
 TEST_F(X11SelectionWatcherTest, AnOwnerThatDiesIsNoNewContentAndTheNextOwnerStillCounts)
 {
-    ASSERT_TRUE(watcher);
+    ASSERT_TRUE(m_watcher);
     ForeignOwner dying("short-lived");
     ASSERT_EQ(changesPast(0), 1);
     dying.die();
     QTest::qWait(200);
-    EXPECT_EQ(watcher->foreignChanges(), 1) << "the owner's death writes nothing";
+    EXPECT_EQ(m_watcher->foreignChanges(), 1) << "the owner's death writes nothing";
     EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty()) << "nobody owns it now";
 
     ForeignOwner next("next");
@@ -151,10 +151,10 @@ private:
 
 TEST_F(X11SelectionWatcherTest, ARequestNamesTheProcessOfAWindowThatNamesOneOnce)
 {
-    ASSERT_TRUE(watcher);
+    ASSERT_TRUE(m_watcher);
     writeOwn("ours");
     ASSERT_TRUE(onceTrue([] { return QGuiApplication::clipboard()->ownsClipboard(); }));
-    EXPECT_EQ(watcher->takeRequestorPid(), std::nullopt) << "nothing asked yet";
+    EXPECT_EQ(m_watcher->takeRequestorPid(), std::nullopt) << "nothing asked yet";
 
     struct Case
     {
@@ -169,8 +169,8 @@ TEST_F(X11SelectionWatcherTest, ARequestNamesTheProcessOfAWindowThatNamesOneOnce
         SCOPED_TRACE(each.label);
         Requestor requestor(each.namedPid);
         ASSERT_TRUE(onceTrue([&] { return requestor.answered(); }));
-        EXPECT_EQ(watcher->takeRequestorPid(), each.namedPid);
-        EXPECT_EQ(watcher->takeRequestorPid(), std::nullopt) << "taken by the first call";
+        EXPECT_EQ(m_watcher->takeRequestorPid(), each.namedPid);
+        EXPECT_EQ(m_watcher->takeRequestorPid(), std::nullopt) << "taken by the first call";
     }
 }
 

@@ -39,24 +39,24 @@ protected:
     {
         const std::string& folder = testing::syntheticModelFolder(GetParam(), TensorType::F16);
         auto half = WhisperModel::load(folder);
-        auto eight = WhisperModel::load(folder, {DecoderWeights::q8, &pool});
+        auto eight = WhisperModel::load(folder, {DecoderWeights::q8, &m_pool});
         ASSERT_TRUE(half.ok() && eight.ok());
-        f16 = *half;
-        q8 = *eight;
-        ASSERT_EQ(q8->weights().outputProjection.type, TensorType::Q8);
+        m_f16 = *half;
+        m_q8 = *eight;
+        ASSERT_EQ(m_q8->weights().outputProjection.type, TensorType::Q8);
         const auto audio = syntheticAudio(5, 7);
-        f16State = std::make_unique<DecodingState>(*f16);
-        q8State = std::make_unique<DecodingState>(*q8);
-        f16State->prepareWindow(*f16, audio.data(), audio.size(), pool);
-        q8State->prepareWindow(*q8, audio.data(), audio.size(), pool);
-        prefix = testing::tokensOf(testing::readReference(GetParam())["prefix"]);
-        ASSERT_FALSE(prefix.empty());
+        m_f16State = std::make_unique<DecodingState>(*m_f16);
+        m_q8State = std::make_unique<DecodingState>(*m_q8);
+        m_f16State->prepareWindow(*m_f16, audio.data(), audio.size(), m_pool);
+        m_q8State->prepareWindow(*m_q8, audio.data(), audio.size(), m_pool);
+        m_prefix = testing::tokensOf(testing::readReference(GetParam())["prefix"]);
+        ASSERT_FALSE(m_prefix.empty());
     }
 
-    ComputePool pool{4};
-    std::shared_ptr<const WhisperModel> f16, q8;
-    std::unique_ptr<DecodingState> f16State, q8State;
-    std::vector<int> prefix;
+    ComputePool m_pool{4};
+    std::shared_ptr<const WhisperModel> m_f16, m_q8;
+    std::unique_ptr<DecodingState> m_f16State, m_q8State;
+    std::vector<int> m_prefix;
 };
 
 TEST_P(QuantisedAgreement, GreedyTokensAgreeWithHalfPrecision)
@@ -64,18 +64,20 @@ TEST_P(QuantisedAgreement, GreedyTokensAgreeWithHalfPrecision)
     DecodingOptions options;
     options.compressionRatioThreshold = std::nullopt;
     options.logProbThreshold = std::nullopt;
-    const auto greedy = window::decode(*f16, *f16State, prefix, options, 0, pool);
+    const auto greedy = window::decode(*m_f16, *m_f16State, m_prefix, options, 0, m_pool);
     ASSERT_TRUE(greedy.ok());
-    const SpecialTokens& special = f16->specialTokens();
+    const SpecialTokens& special = m_f16->specialTokens();
     std::vector<int> expected = greedy->tokens;
     if (int(expected.size()) < options.sampleLength)
         expected.push_back(special.endOfText);
 
     // Both models fed the f16 model's tokens; at each step, does 8-bit pick the same?
     std::vector<float> halfLogits, eightLogits;
-    f16State->cache.length = q8State->cache.length = 0;
-    decoder::forward(*f16, prefix.data(), int(prefix.size()), f16State->cache, halfLogits, pool);
-    decoder::forward(*q8, prefix.data(), int(prefix.size()), q8State->cache, eightLogits, pool);
+    m_f16State->cache.length = m_q8State->cache.length = 0;
+    decoder::forward(*m_f16, m_prefix.data(), int(m_prefix.size()), m_f16State->cache, halfLogits,
+                     m_pool);
+    decoder::forward(*m_q8, m_prefix.data(), int(m_prefix.size()), m_q8State->cache, eightLogits,
+                     m_pool);
     std::vector<int> sampled;
     int agreeing = 0;
     for (int token : expected) {
@@ -84,8 +86,8 @@ TEST_P(QuantisedAgreement, GreedyTokensAgreeWithHalfPrecision)
         if (token == special.endOfText)
             break;
         sampled.push_back(token);
-        decoder::forward(*f16, &token, 1, f16State->cache, halfLogits, pool);
-        decoder::forward(*q8, &token, 1, q8State->cache, eightLogits, pool);
+        decoder::forward(*m_f16, &token, 1, m_f16State->cache, halfLogits, m_pool);
+        decoder::forward(*m_q8, &token, 1, m_q8State->cache, eightLogits, m_pool);
     }
     const double agreement = double(agreeing) / double(expected.size());
     std::printf("[ figures  ] %s: q8 top-1 agreement with f16 %d/%zu = %.4f\n", GetParam(),
@@ -96,8 +98,8 @@ TEST_P(QuantisedAgreement, GreedyTokensAgreeWithHalfPrecision)
 
 TEST_P(QuantisedAgreement, LanguageProbabilitiesAgreeWithHalfPrecision)
 {
-    const LanguageDetection half = window::detectLanguage(*f16, *f16State, pool);
-    const LanguageDetection eight = window::detectLanguage(*q8, *q8State, pool);
+    const LanguageDetection half = window::detectLanguage(*m_f16, *m_f16State, m_pool);
+    const LanguageDetection eight = window::detectLanguage(*m_q8, *m_q8State, m_pool);
     ASSERT_EQ(half.logProbs.size(), eight.logProbs.size());
     double worst = 0;
     for (std::size_t i = 0; i < half.logProbs.size(); ++i)

@@ -73,12 +73,13 @@ protected:
     void SetUp() override
     {
         const StoredModel& stored = GetParam();
-        reference = readReference(stored.referenceName);
-        ASSERT_TRUE(reference.isObject()) << "missing reference data for " << stored.referenceName;
-        model = testing::syntheticModel(stored.name, stored.storage);
-        state = std::make_unique<DecodingState>(*model);
+        m_reference = readReference(stored.referenceName);
+        ASSERT_TRUE(m_reference.isObject())
+            << "missing reference data for " << stored.referenceName;
+        m_model = testing::syntheticModel(stored.name, stored.storage);
+        m_state = std::make_unique<DecodingState>(*m_model);
         const auto audio = syntheticAudio(5, 7);
-        state->prepareWindow(*model, audio.data(), audio.size(), pool);
+        m_state->prepareWindow(*m_model, audio.data(), audio.size(), m_pool);
     }
 
     DecodingOptions options(std::optional<float> ratio, std::optional<float> logProb) const
@@ -89,30 +90,30 @@ protected:
         return options;
     }
 
-    ComputePool pool{4};
-    JsonValue reference;
-    std::shared_ptr<const WhisperModel> model;
-    std::unique_ptr<DecodingState> state;
+    ComputePool m_pool{4};
+    JsonValue m_reference;
+    std::shared_ptr<const WhisperModel> m_model;
+    std::unique_ptr<DecodingState> m_state;
 };
 
 TEST_P(ReferenceAgreement, MelAndEncoderOutput)
 {
-    expectClose(state->mel, reference["mel"], 2e-3, false);
-    expectClose(state->encoded, reference["encoder"], 1e-4, true);
+    expectClose(m_state->mel, m_reference["mel"], 2e-3, false);
+    expectClose(m_state->encoded, m_reference["encoder"], 1e-4, true);
 }
 
 TEST_P(ReferenceAgreement, LogitsAfterTheForcedPrefix)
 {
-    const auto prefix = tokensOf(reference["prefix"]);
+    const auto prefix = tokensOf(m_reference["prefix"]);
     std::vector<float> logits;
-    decoder::forward(*model, prefix.data(), int(prefix.size()), state->cache, logits, pool);
-    expectClose(logits, reference["prefixLogits"], 1e-3, true);
+    decoder::forward(*m_model, prefix.data(), int(prefix.size()), m_state->cache, logits, m_pool);
+    expectClose(logits, m_reference["prefixLogits"], 1e-3, true);
 }
 
 TEST_P(ReferenceAgreement, LanguageLogProbabilities)
 {
-    const LanguageDetection detection = window::detectLanguage(*model, *state, pool);
-    const JsonObject& expected = reference["languageLogProbs"].toObject();
+    const LanguageDetection detection = window::detectLanguage(*m_model, *m_state, m_pool);
+    const JsonObject& expected = m_reference["languageLogProbs"].toObject();
     ASSERT_EQ(detection.logProbs.size(), expected.size());
     for (const auto& [code, logProb] : detection.logProbs)
         EXPECT_NEAR(logProb, expected[QString::fromStdString(code)].toDouble(), 1e-3) << code;
@@ -120,13 +121,13 @@ TEST_P(ReferenceAgreement, LanguageLogProbabilities)
 
 TEST_P(ReferenceAgreement, GreedyWindowWithTimestamps)
 {
-    const auto prefix = tokensOf(reference["prefix"]);
-    const auto attempt = window::decode(*model, *state, prefix, options({}, {}), 0, pool);
+    const auto prefix = tokensOf(m_reference["prefix"]);
+    const auto attempt = window::decode(*m_model, *m_state, prefix, options({}, {}), 0, m_pool);
     ASSERT_TRUE(attempt.ok());
-    expectSameAttempt(*attempt, reference["greedy"]);
+    expectSameAttempt(*attempt, m_reference["greedy"]);
 
-    const auto split = splitWindow(attempt->tokens, model->specialTokens(), 5.0, true, 1.0);
-    const JsonArray& segments = reference["greedy"]["segments"].toArray();
+    const auto split = splitWindow(attempt->tokens, m_model->specialTokens(), 5.0, true, 1.0);
+    const JsonArray& segments = m_reference["greedy"]["segments"].toArray();
     ASSERT_EQ(split.segments.size(), segments.size());
     for (std::size_t i = 0; i < segments.size(); ++i) {
         EXPECT_NEAR(split.segments[i].start, segments[i].toArray()[0].toDouble(), 1e-6);
@@ -138,23 +139,24 @@ TEST_P(ReferenceAgreement, GreedyWindowWithTimestamps)
 TEST_P(ReferenceAgreement, PromptAfterStartOfPrevious)
 {
     DecodingOptions prompted = options({}, {});
-    prompted.promptTokens = tokensOf(reference["prompt"]);
-    const int english = model->specialTokens().languageToken("en");
-    const auto prefix = window::prefix(*model, prompted, english);
-    EXPECT_EQ(prefix.front(), model->specialTokens().startOfPrevious);
-    const auto attempt = window::decode(*model, *state, prefix, prompted, 0, pool);
+    prompted.promptTokens = tokensOf(m_reference["prompt"]);
+    const int english = m_model->specialTokens().languageToken("en");
+    const auto prefix = window::prefix(*m_model, prompted, english);
+    EXPECT_EQ(prefix.front(), m_model->specialTokens().startOfPrevious);
+    const auto attempt = window::decode(*m_model, *m_state, prefix, prompted, 0, m_pool);
     ASSERT_TRUE(attempt.ok());
-    expectSameAttempt(*attempt, reference["prompted"]);
+    expectSameAttempt(*attempt, m_reference["prompted"]);
 }
 
 TEST_P(ReferenceAgreement, TemperatureFallback)
 {
-    const auto prefix = tokensOf(reference["prefix"]);
-    const auto seed = std::uint64_t(reference["fallbackSeed"].toInteger());
-    const auto attempt = window::decode(*model, *state, prefix, options(2.4f, -1.0f), seed, pool);
+    const auto prefix = tokensOf(m_reference["prefix"]);
+    const auto seed = std::uint64_t(m_reference["fallbackSeed"].toInteger());
+    const auto attempt =
+        window::decode(*m_model, *m_state, prefix, options(2.4f, -1.0f), seed, m_pool);
     ASSERT_TRUE(attempt.ok());
     EXPECT_GT(attempt->temperature, 0.0f);
-    expectSameAttempt(*attempt, reference["fallback"]);
+    expectSameAttempt(*attempt, m_reference["fallback"]);
 }
 
 INSTANTIATE_TEST_SUITE_P(TinyModels, ReferenceAgreement,

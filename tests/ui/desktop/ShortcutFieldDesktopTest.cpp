@@ -31,11 +31,11 @@ class ShortcutFieldDesktopTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        auto* row = new QHBoxLayout(&window);
-        row->addWidget(talk);
-        row->addWidget(toggle);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, kDeadlineMs));
+        auto* row = new QHBoxLayout(&m_window);
+        row->addWidget(m_talk);
+        row->addWidget(m_toggle);
+        m_window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_window, kDeadlineMs));
     }
     // Presses the keys in order and releases them in reverse, on a connection of its own through
     // the server's XTest keyboard, as a keyboard types them into the focused window.
@@ -56,38 +56,38 @@ protected:
         return std::find(codes.begin(), codes.end(), KeyCode(0)) == codes.end();
     }
 
-    testing::ShortcutDesk desk;
-    platform::QtLocalKeyEvents windowKeys;
-    input::ShortcutCapture capture{desk.shortcuts, windowKeys};
-    QWidget window;
-    ShortcutField* talk =
-        new ShortcutField(ShortcutKind::talk, ShortcutField::Size::regular, capture, &window);
-    ShortcutField* toggle =
-        new ShortcutField(ShortcutKind::toggle, ShortcutField::Size::regular, capture, &window);
+    testing::ShortcutDesk m_desk;
+    platform::QtLocalKeyEvents m_windowKeys;
+    input::ShortcutCapture m_capture{m_desk.shortcuts, m_windowKeys};
+    QWidget m_window;
+    ShortcutField* m_talk =
+        new ShortcutField(ShortcutKind::talk, ShortcutField::Size::regular, m_capture, &m_window);
+    ShortcutField* m_toggle =
+        new ShortcutField(ShortcutKind::toggle, ShortcutField::Size::regular, m_capture, &m_window);
 };
 
 TEST_F(ShortcutFieldDesktopTest, TypedKeysRecordATalkKeyAndAToggleShortcut)
 {
-    QTest::mouseClick(talk->keyButton(), Qt::LeftButton);
-    ASSERT_TRUE(talk->isActive());
+    QTest::mouseClick(m_talk->keyButton(), Qt::LeftButton);
+    ASSERT_TRUE(m_talk->isActive());
     ASSERT_TRUE(type({XK_Alt_R}));
-    const Shortcut rightAlt{option, std::nullopt, keycode::rightOption};
-    EXPECT_TRUE(QTest::qWaitFor([&] { return desk.shortcuts.talk() == rightAlt; }, kDeadlineMs))
-        << qPrintable(desk.shortcuts.talk().displayText());
-    EXPECT_FALSE(talk->isActive());
+    const Shortcut rightAlt{kOption, std::nullopt, keycode::kRightOption};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_desk.shortcuts.talk() == rightAlt; }, kDeadlineMs))
+        << qPrintable(m_desk.shortcuts.talk().displayText());
+    EXPECT_FALSE(m_talk->isActive());
 
-    QTest::mouseClick(toggle->keyButton(), Qt::LeftButton);
-    ASSERT_TRUE(toggle->isActive());
+    QTest::mouseClick(m_toggle->keyButton(), Qt::LeftButton);
+    ASSERT_TRUE(m_toggle->isActive());
     // Space first: swallowed, it is refused and never clicks the focused key button.
     ASSERT_TRUE(type({XK_space}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return capture.error().has_value(); }, kDeadlineMs));
-    EXPECT_TRUE(toggle->isActive());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_capture.error().has_value(); }, kDeadlineMs));
+    EXPECT_TRUE(m_toggle->isActive());
     ASSERT_TRUE(type({XK_Control_L, XK_r}));
-    const Shortcut controlR{control, std::uint16_t(15), std::nullopt};
-    EXPECT_TRUE(QTest::qWaitFor([&] { return desk.shortcuts.toggle() == controlR; }, kDeadlineMs))
-        << qPrintable(desk.shortcuts.toggle().displayText());
-    EXPECT_FALSE(capture.error());
-    EXPECT_FALSE(capture.active());
+    const Shortcut controlR{kControl, std::uint16_t(15), std::nullopt};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_desk.shortcuts.toggle() == controlR; }, kDeadlineMs))
+        << qPrintable(m_desk.shortcuts.toggle().displayText());
+    EXPECT_FALSE(m_capture.error());
+    EXPECT_FALSE(m_capture.active());
 }
 
 } // namespace
