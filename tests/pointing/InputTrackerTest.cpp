@@ -113,6 +113,16 @@ protected:
     }
 
     void pointerTo(QPointF p) { m_displays.setPointer(p); }
+    // The user puts Left Option down, the pointer key of hold mode.
+    void holdLeftOption()
+    {
+        const std::uint64_t option = modifier::kOption | modifier::kLeftOption;
+        m_input.setPhysicalModifierFlags(option);
+        m_input.postKey({.type = platform::KeyEvent::Type::flagsChanged,
+                         .keyCode = keycode::kLeftOption,
+                         .flags = option,
+                         .time = m_time.now()});
+    }
     void post(PointerEvent::Type type, QPointF p, int button = mousebutton::kLeft,
               std::uint64_t flags = 0)
     {
@@ -319,12 +329,7 @@ TEST_F(Tracking, HoldModeIgnoresPressesWithoutTheHoldKey)
     EXPECT_EQ(m_mainOverlay->rings, 0);
 
     // Left Option alone, held past 0.2 s, starts a hold; presses count during it.
-    const std::uint64_t option = modifier::kOption | modifier::kLeftOption;
-    m_input.setPhysicalModifierFlags(option);
-    m_input.postKey({.type = platform::KeyEvent::Type::flagsChanged,
-                     .keyCode = keycode::kLeftOption,
-                     .flags = option,
-                     .time = m_time.now()});
+    holdLeftOption();
     m_time.advance(0.5);
     ASSERT_TRUE(m_tracker->hold() && m_tracker->hold()->holding());
     press({300, 300});
@@ -403,12 +408,7 @@ TEST_F(Tracking, FrameTickLightsOnlyTheDisplayUnderAHold)
         start(each.mode);
         pointerTo({1200, 100}); // on the other display
         if (each.holdKey) {
-            const std::uint64_t option = modifier::kOption | modifier::kLeftOption;
-            m_input.setPhysicalModifierFlags(option);
-            m_input.postKey({.type = platform::KeyEvent::Type::flagsChanged,
-                             .keyCode = keycode::kLeftOption,
-                             .flags = option,
-                             .time = m_time.now()});
+            holdLeftOption();
         }
         m_time.advance(1);
         const std::vector<bool>& lg = m_lgOverlay->litFrames;
@@ -430,12 +430,7 @@ TEST_F(Tracking, LitShotsOfAnotherDisplayAtMostEveryFifthOfASecond)
     QTemporaryDir session;
     start(PointerMode::hold);
     m_tracker->screenShots = ScreenShots::make(session.path(), {m_lg});
-    const std::uint64_t option = modifier::kOption | modifier::kLeftOption;
-    m_input.setPhysicalModifierFlags(option);
-    m_input.postKey({.type = platform::KeyEvent::Type::flagsChanged,
-                     .keyCode = keycode::kLeftOption,
-                     .flags = option,
-                     .time = m_time.now()});
+    holdLeftOption();
     pointerTo({1200, 100}); // lit on the other display
     m_time.advance(1.2);
     pointerTo({500, 400}); // lit on the recorded display: no lit shots

@@ -2,14 +2,12 @@
 // window as the window system delivers them, through the real event filter into the real capture.
 #include "ui/ShortcutField.h"
 
-#include "platform/linux/QtLocalKeyEvents.h"
 #include "services/L.h"
 #include "tests/ui/ReducedMotion.h"
-#include "tests/ui/ShortcutDesk.h"
+#include "tests/ui/ShortcutFieldRow.h"
 #include "ui/Palette.h"
 
 #include <QGraphicsOpacityEffect>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QTest>
 
@@ -34,17 +32,13 @@ class ShortcutFieldTest : public ::testing::Test
 protected:
     ShortcutFieldTest()
     {
-        auto* row = new QHBoxLayout(&m_window);
-        row->addWidget(m_talk);
-        row->addWidget(m_toggle);
-        m_window.show();
-        m_window.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&m_window));
+        m_row.window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&m_row.window));
     }
     void key(QEvent::Type type, int qtKey, quint32 scanCode, Qt::KeyboardModifiers modifiers = {})
     {
         QKeyEvent event(type, qtKey, modifiers, scanCode, 0, 0);
-        QCoreApplication::sendEvent(m_window.windowHandle(), &event);
+        QCoreApplication::sendEvent(m_row.window.windowHandle(), &event);
     }
     void tap(int qtKey, quint32 scanCode, Qt::KeyboardModifiers modifiers = {})
     {
@@ -55,71 +49,65 @@ protected:
     QString shown(const ShortcutField* field) const { return field->keyButton()->shownText(); }
 
     testing::ReducedMotion m_still;
-    testing::ShortcutDesk m_desk;
-    platform::QtLocalKeyEvents m_windowKeys;
-    input::ShortcutCapture m_capture{m_desk.shortcuts, m_windowKeys};
-    QWidget m_window;
-    ShortcutField* m_talk =
-        new ShortcutField(ShortcutKind::talk, ShortcutField::Size::regular, m_capture, &m_window);
-    ShortcutField* m_toggle =
-        new ShortcutField(ShortcutKind::toggle, ShortcutField::Size::regular, m_capture, &m_window);
+    testing::ShortcutFieldRow m_row;
 };
 
 TEST_F(ShortcutFieldTest, RightAltPressedAndReleasedAloneBecomesTheTalkKey)
 {
-    EXPECT_EQ(shown(m_talk), Shortcut::defaultTalk().displayText());
-    click(m_talk);
-    EXPECT_TRUE(m_talk->isActive());
-    EXPECT_FALSE(m_toggle->isActive());
-    EXPECT_TRUE(m_desk.shortcuts.isCapturing());
-    EXPECT_EQ(shown(m_talk), L("main.key.press"));
+    EXPECT_EQ(shown(m_row.talk), Shortcut::defaultTalk().displayText());
+    click(m_row.talk);
+    EXPECT_TRUE(m_row.talk->isActive());
+    EXPECT_FALSE(m_row.toggle->isActive());
+    EXPECT_TRUE(m_row.desk.shortcuts.isCapturing());
+    EXPECT_EQ(shown(m_row.talk), L("main.key.press"));
 
     const Shortcut rightAlt{kOption, std::nullopt, keycode::kRightOption};
     key(QEvent::KeyPress, Qt::Key_AltGr, kXRightAlt);
-    EXPECT_EQ(shown(m_talk), rightAlt.displayText()) << "the modifiers held so far";
+    EXPECT_EQ(shown(m_row.talk), rightAlt.displayText()) << "the modifiers held so far";
     key(QEvent::KeyRelease, Qt::Key_AltGr, kXRightAlt);
 
-    EXPECT_EQ(m_desk.shortcuts.talk(), rightAlt);
+    EXPECT_EQ(m_row.desk.shortcuts.talk(), rightAlt);
     EXPECT_EQ(input::Shortcuts::load("talkShortcut"), rightAlt);
-    EXPECT_FALSE(m_talk->isActive());
-    EXPECT_FALSE(m_desk.shortcuts.isCapturing());
-    EXPECT_EQ(shown(m_talk), rightAlt.displayText());
+    EXPECT_FALSE(m_row.talk->isActive());
+    EXPECT_FALSE(m_row.desk.shortcuts.isCapturing());
+    EXPECT_EQ(shown(m_row.talk), rightAlt.displayText());
 }
 
 TEST_F(ShortcutFieldTest, EscapeAndASecondClickEndTheCaptureWithoutStoring)
 {
-    click(m_toggle);
+    click(m_row.toggle);
     tap(Qt::Key_Escape, kXEscape);
-    EXPECT_FALSE(m_toggle->isActive());
-    click(m_toggle);
-    ASSERT_TRUE(m_toggle->isActive());
-    click(m_toggle);
-    EXPECT_FALSE(m_toggle->isActive());
-    EXPECT_EQ(m_desk.shortcuts.toggle(), Shortcut::defaultToggle());
+    EXPECT_FALSE(m_row.toggle->isActive());
+    click(m_row.toggle);
+    ASSERT_TRUE(m_row.toggle->isActive());
+    click(m_row.toggle);
+    EXPECT_FALSE(m_row.toggle->isActive());
+    EXPECT_EQ(m_row.desk.shortcuts.toggle(), Shortcut::defaultToggle());
     EXPECT_FALSE(input::Shortcuts::load("toggleShortcut"));
-    EXPECT_FALSE(m_capture.error());
-    EXPECT_EQ(shown(m_toggle), Shortcut::defaultToggle().displayText());
+    EXPECT_FALSE(m_row.capture.error());
+    EXPECT_EQ(shown(m_row.toggle), Shortcut::defaultToggle().displayText());
 }
 
 TEST_F(ShortcutFieldTest, ARefusedToggleLeavesTheCaptureRunningUntilAGoodOne)
 {
-    click(m_toggle);
+    click(m_row.toggle);
     // Space alone: were it to reach the focused key button, the button would click and stop.
     tap(Qt::Key_Space, kXSpace);
-    ASSERT_TRUE(m_capture.error());
-    EXPECT_EQ(m_capture.error()->kind, ShortcutKind::toggle);
-    EXPECT_EQ(m_capture.error()->text, L("main.key.invalidToggle"));
-    EXPECT_TRUE(m_toggle->isActive());
-    EXPECT_EQ(shown(m_toggle), L("main.key.press"));
+    ASSERT_TRUE(m_row.capture.error());
+    EXPECT_EQ(m_row.capture.error()->kind, ShortcutKind::toggle);
+    EXPECT_EQ(m_row.capture.error()->text, L("main.key.invalidToggle"));
+    EXPECT_TRUE(m_row.toggle->isActive());
+    EXPECT_EQ(shown(m_row.toggle), L("main.key.press"));
 
     key(QEvent::KeyPress, Qt::Key_Control, kXLeftControl, Qt::ControlModifier);
     tap(Qt::Key_R, kXR, Qt::ControlModifier);
     const Shortcut controlR{kControl, std::uint16_t(15), std::nullopt};
-    EXPECT_EQ(m_desk.shortcuts.toggle(), controlR);
-    EXPECT_FALSE(m_capture.error());
-    EXPECT_FALSE(m_toggle->isActive());
+    EXPECT_EQ(m_row.desk.shortcuts.toggle(), controlR);
+    EXPECT_FALSE(m_row.capture.error());
+    EXPECT_FALSE(m_row.toggle->isActive());
     key(QEvent::KeyRelease, Qt::Key_Control, kXLeftControl);
-    EXPECT_EQ(m_desk.shortcuts.toggle(), controlR) << "the release after the store is the window's";
+    EXPECT_EQ(m_row.desk.shortcuts.toggle(), controlR)
+        << "the release after the store is the window's";
 }
 
 TEST_F(ShortcutFieldTest, TheResetButtonShowsOnlyForAChangedShortcutAtRest)
@@ -141,76 +129,76 @@ TEST_F(ShortcutFieldTest, TheResetButtonShowsOnlyForAChangedShortcutAtRest)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(input::ShortcutCapture::setToggle(
-            m_desk.shortcuts, c.stored.value_or(Shortcut::defaultToggle())));
+            m_row.desk.shortcuts, c.stored.value_or(Shortcut::defaultToggle())));
         if (c.capturing)
-            click(m_toggle);
-        EXPECT_EQ(m_toggle->resetButton()->isVisible(), c.resetShown);
-        m_capture.stop();
+            click(m_row.toggle);
+        EXPECT_EQ(m_row.toggle->resetButton()->isVisible(), c.resetShown);
+        m_row.capture.stop();
     }
-    ASSERT_TRUE(m_toggle->resetButton()->isVisible());
-    QTest::mouseClick(m_toggle->resetButton(), Qt::LeftButton);
-    EXPECT_EQ(m_desk.shortcuts.toggle(), Shortcut::defaultToggle());
-    EXPECT_FALSE(m_toggle->resetButton()->isVisible());
-    EXPECT_EQ(shown(m_toggle), Shortcut::defaultToggle().displayText());
+    ASSERT_TRUE(m_row.toggle->resetButton()->isVisible());
+    QTest::mouseClick(m_row.toggle->resetButton(), Qt::LeftButton);
+    EXPECT_EQ(m_row.desk.shortcuts.toggle(), Shortcut::defaultToggle());
+    EXPECT_FALSE(m_row.toggle->resetButton()->isVisible());
+    EXPECT_EQ(shown(m_row.toggle), Shortcut::defaultToggle().displayText());
 }
 
 TEST_F(ShortcutFieldTest, AFieldThatDisappearsWhileCapturingEndsTheCapture)
 {
-    click(m_talk);
-    m_talk->hide();
-    EXPECT_FALSE(m_capture.active());
-    EXPECT_FALSE(m_desk.shortcuts.isCapturing());
+    click(m_row.talk);
+    m_row.talk->hide();
+    EXPECT_FALSE(m_row.capture.active());
+    EXPECT_FALSE(m_row.desk.shortcuts.isCapturing());
 
-    click(m_toggle);
-    delete m_toggle;
-    EXPECT_FALSE(m_capture.active());
+    click(m_row.toggle);
+    delete m_row.toggle;
+    EXPECT_FALSE(m_row.capture.active());
     tap(Qt::Key_Space, kXSpace);
-    EXPECT_FALSE(m_capture.error()) << "the keys go to the window again";
+    EXPECT_FALSE(m_row.capture.error()) << "the keys go to the window again";
 }
 
 TEST_F(ShortcutFieldTest, TheFocusMovingToAnotherWindowEndsTheCapture)
 {
-    click(m_talk);
-    ASSERT_TRUE(m_talk->isActive());
+    click(m_row.talk);
+    ASSERT_TRUE(m_row.talk->isActive());
     QWidget other;
     other.show();
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-    EXPECT_FALSE(m_talk->isActive());
-    EXPECT_FALSE(m_desk.shortcuts.isCapturing());
-    EXPECT_EQ(shown(m_talk), Shortcut::defaultTalk().displayText());
+    EXPECT_FALSE(m_row.talk->isActive());
+    EXPECT_FALSE(m_row.desk.shortcuts.isCapturing());
+    EXPECT_EQ(shown(m_row.talk), Shortcut::defaultTalk().displayText());
 }
 
 TEST_F(ShortcutFieldTest, ADisabledFieldIsFadedAndCannotBeginACapture)
 {
-    m_talk->setEnabled(false);
-    click(m_talk);
-    EXPECT_FALSE(m_capture.active());
-    const auto* fade = qobject_cast<const QGraphicsOpacityEffect*>(m_talk->graphicsEffect());
+    m_row.talk->setEnabled(false);
+    click(m_row.talk);
+    EXPECT_FALSE(m_row.capture.active());
+    const auto* fade = qobject_cast<const QGraphicsOpacityEffect*>(m_row.talk->graphicsEffect());
     ASSERT_TRUE(fade);
     EXPECT_TRUE(fade->isEnabled());
     EXPECT_DOUBLE_EQ(fade->opacity(), ShortcutField::kDisabledOpacity);
-    m_talk->setEnabled(true);
+    m_row.talk->setEnabled(true);
     EXPECT_FALSE(fade->isEnabled());
 }
 
 TEST_F(ShortcutFieldTest, ACaptureIsDrawnInTheBrandColour)
 {
     // Inside the box, clear of the border, the text and the bottom bar.
-    const auto fill = [this] { return m_talk->keyButton()->grab().toImage().pixelColor(6, 6); };
+    const auto fill = [this] { return m_row.talk->keyButton()->grab().toImage().pixelColor(6, 6); };
     const QColor rest = fill();
-    EXPECT_EQ(rest, palette::kCanvas.in(*m_talk->keyButton()));
-    click(m_talk);
+    EXPECT_EQ(rest, palette::kCanvas.in(*m_row.talk->keyButton()));
+    click(m_row.talk);
     const QColor capturing = fill();
     EXPECT_NE(capturing, rest);
     EXPECT_GT(capturing.red() - capturing.blue(), rest.red() - rest.blue()) << "tinted with brand";
-    m_capture.stop();
+    m_row.capture.stop();
     EXPECT_EQ(fill(), rest);
 }
 
 TEST_F(ShortcutFieldTest, TheKeyButtonKeepsItsMinimumAndGrowsWithItsText)
 {
-    ShortcutField large(ShortcutKind::pasteLast, ShortcutField::Size::large, m_capture);
+    ShortcutField large(ShortcutKind::pasteLast, ShortcutField::Size::large, m_row.capture);
     struct Case
     {
         const char* name;
@@ -218,17 +206,17 @@ TEST_F(ShortcutFieldTest, TheKeyButtonKeepsItsMinimumAndGrowsWithItsText)
         QSize minimum;
     };
     const Case cases[] = {
-        {"regular", m_talk, {112, 34}},
+        {"regular", m_row.talk, {112, 34}},
         {"large", &large, {128, 40}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.field->keyButton()->sizeHint(), c.minimum) << "a short shortcut";
-        m_capture.begin(c.field->kind());
+        m_row.capture.begin(c.field->kind());
         const QSize capturing = c.field->keyButton()->sizeHint();
         EXPECT_GT(capturing.width(), c.minimum.width()) << "the dot and the placeholder";
         EXPECT_EQ(capturing.height(), c.minimum.height());
-        m_capture.stop();
+        m_row.capture.stop();
     }
 }
 
