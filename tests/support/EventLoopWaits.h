@@ -5,6 +5,8 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QProcess>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
@@ -37,6 +39,15 @@ inline bool waitUntil(const std::function<bool()>& done, int limitMs = kDeadline
             afterEachTurn();
     }
     return true;
+}
+
+// Runs a program in a process of its own and says whether it succeeded within the deadline.
+inline bool runOutside(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(kDeadlineMs) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
 }
 
 } // namespace quillon::testing

@@ -24,20 +24,13 @@ using Origin = platform::KeyEvent::Origin;
 namespace {
 
 const QString kSlack = "com.tinyspeck.slackmacgap";
-constexpr int kDeadlineMs = 15'000;
 // Long past the 0.3 s after which a hand paste's files would go out.
 constexpr int kNothingFollowsMs = 1'500;
 
+using quillon::testing::kDeadlineMs;
 using quillon::testing::runEventLoopFor;
+using quillon::testing::runOutside;
 using quillon::testing::waitUntil;
-
-bool runOutside(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    return process.waitForFinished(kDeadlineMs) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
-}
 
 TEST(HandPasteDesktop, AHandPressedPasteSendsTheFilesAndTheProgramsOwnKeystrokeDoesNot)
 {

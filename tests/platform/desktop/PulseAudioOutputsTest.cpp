@@ -2,13 +2,12 @@
 // pactl, another client of the same server, reads and writes.
 
 #include "platform/AudioOutputs.h"
+#include "tests/support/EventLoopWaits.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QProcess>
 #include <QThread>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -20,12 +19,7 @@ namespace {
 const QString kTestSink = QStringLiteral("quillon_test");
 const QString kTestMicrophone = QStringLiteral("quillon_mic");
 
-void serveEventLoop(double seconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using testing::runEventLoopFor;
 
 QByteArray pactl(const QStringList& arguments)
 {
@@ -141,7 +135,7 @@ TEST_F(PulseAudioOutputsDesktop, APlayingProcessIsListedWhileItPlays)
     waited.start();
     std::optional<std::vector<PlayingProcess>> listed;
     do {
-        serveEventLoop(0.05);
+        runEventLoopFor(50);
         listed = audioOutputs().playingProcesses();
     } while (listed && std::none_of(listed->begin(), listed->end(), isPlayer) &&
              waited.elapsed() < 10000);
@@ -152,7 +146,7 @@ TEST_F(PulseAudioOutputsDesktop, APlayingProcessIsListedWhileItPlays)
     player.waitForFinished(5000);
     waited.restart();
     do {
-        serveEventLoop(0.05);
+        runEventLoopFor(50);
         listed = audioOutputs().playingProcesses();
     } while (listed && !listed->empty() && waited.elapsed() < 10000);
     ASSERT_TRUE(listed);
@@ -175,7 +169,7 @@ TEST_F(PulseAudioOutputsDesktop, ListenersHearOfASinkThatComesAndGoes)
     QElapsedTimer waited;
     waited.start();
     while (told == 0 && waited.elapsed() < 10000)
-        serveEventLoop(0.05);
+        runEventLoopFor(50);
     EXPECT_GE(told, 1);
     EXPECT_TRUE(find(extra));
 
@@ -183,7 +177,7 @@ TEST_F(PulseAudioOutputsDesktop, ListenersHearOfASinkThatComesAndGoes)
     pactl({QStringLiteral("unload-module"), QString::fromUtf8(module)});
     waited.restart();
     while (told == toldBefore && waited.elapsed() < 10000)
-        serveEventLoop(0.05);
+        runEventLoopFor(50);
     EXPECT_GT(told, toldBefore);
     EXPECT_FALSE(find(extra));
     audioOutputs().removeDevicesListener(token);
@@ -194,7 +188,7 @@ TEST_F(PulseAudioOutputsDesktop, ListenersHearOfASinkThatComesAndGoes)
          QString::fromUtf8(pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
                                   QStringLiteral("sink_name=") + extra})
                                .trimmed())});
-    serveEventLoop(0.5);
+    runEventLoopFor(500);
     EXPECT_EQ(told, toldAtRemoval);
 }
 

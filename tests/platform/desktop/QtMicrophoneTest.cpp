@@ -4,14 +4,13 @@
 #include "platform/linux/QtMicrophone.h"
 
 #include "core/Clock.h"
+#include "tests/support/EventLoopWaits.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -24,12 +23,7 @@ namespace {
 
 const QString kTestMicrophone = QStringLiteral("quillon_mic");
 
-void serveEventLoop(double seconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using testing::runEventLoopFor;
 
 // What a capture delivered, gathered on its thread.
 struct Captured
@@ -63,7 +57,7 @@ void awaitTold(const int& told, int before)
     QElapsedTimer waited;
     waited.start();
     while (told == before && waited.elapsed() < 10000)
-        serveEventLoop(0.05);
+        runEventLoopFor(50);
 }
 
 double rms(const AudioBuffer& buffer)
@@ -117,7 +111,7 @@ TEST(QtMicrophoneDesktop, ObserversHearOfAMicrophoneThatComesAndGoes)
                pactl({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
                       QStringLiteral("master=quillon_test.monitor"),
                       QStringLiteral("source_name=") + extra}))});
-    serveEventLoop(0.5);
+    runEventLoopFor(500);
     EXPECT_EQ(told, toldAtRemoval);
 }
 
@@ -147,20 +141,20 @@ TEST(QtMicrophoneDesktop, SpeechPlayedIntoTheSinkIsCaptured)
         [](const QString& reason) { ADD_FAILURE() << reason.toStdString(); });
     ASSERT_TRUE(running);
     const double started = currentClock().hostTime();
-    serveEventLoop(0.8);
+    runEventLoopFor(800);
     const double playedAt = currentClock().hostTime();
     ASSERT_EQ(QProcess::execute(
                   QStringLiteral("paplay"),
                   {QStringLiteral("-d"), qEnvironmentVariable("QUILLON_TEST_SINK"), speech}),
               0);
-    serveEventLoop(0.3);
+    runEventLoopFor(300);
     const double stoppedAt = currentClock().hostTime();
     capture->stop();
     {
         std::lock_guard guard(captured->lock);
         captured->stopped = true;
     }
-    serveEventLoop(0.3);
+    runEventLoopFor(300);
 
     std::lock_guard guard(captured->lock);
     EXPECT_EQ(captured->afterStop, 0);

@@ -23,7 +23,6 @@
 namespace quillon::platform {
 namespace {
 
-constexpr int kDeadlineMs = 15'000;
 constexpr unsigned kRightControl = 105;
 constexpr unsigned kF8 = 74;
 constexpr unsigned kKeyA = 38;
@@ -47,17 +46,10 @@ const bool kIsGrabHolder = [] {
     _exit(0);
 }();
 
+using quillon::testing::kDeadlineMs;
 using quillon::testing::runEventLoopFor;
+using quillon::testing::runOutside;
 using quillon::testing::waitUntil;
-
-// Runs a program in a process of its own and waits for it to succeed.
-bool runOutside(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    return process.waitForFinished(kDeadlineMs) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
-}
 
 // A second client that types, as the user's keyboard would.
 class Typist

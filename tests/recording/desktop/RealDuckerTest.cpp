@@ -4,22 +4,16 @@
 #include "platform/Defaults.h"
 #include "platform/MemoryDefaults.h"
 #include "recording/AudioDucker.h"
+#include "tests/support/EventLoopWaits.h"
 
-#include <QEventLoop>
 #include <QProcess>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 namespace quillon {
 namespace {
 
-void serveEventLoop(double seconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using testing::runEventLoopFor;
 
 class RealDuckerTest : public ::testing::Test
 {
@@ -45,7 +39,7 @@ protected:
         ASSERT_TRUE(m_player.waitForStarted(5000));
         // The stream shows up once the player has connected.
         for (int i = 0; i < 50 && m_ducker.otherAudioPlaying() != AudioDucker::Playing::Yes; ++i)
-            serveEventLoop(0.05);
+            runEventLoopFor(50);
     }
 
     platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
@@ -58,7 +52,7 @@ TEST_F(RealDuckerTest, NothingPlayingMeansNoDuck)
 {
     EXPECT_EQ(m_ducker.otherAudioPlaying(), AudioDucker::Playing::No);
     m_ducker.duck(0.1);
-    serveEventLoop(0.5);
+    runEventLoopFor(500);
     EXPECT_NEAR(*platform::audioOutputs().volume(m_sink), 0.8f, 0.001);
     m_ducker.restore();
 }
@@ -69,7 +63,7 @@ TEST_F(RealDuckerTest, LowersAPlayingSinkAndRestoresIt)
     ASSERT_EQ(m_ducker.otherAudioPlaying(), AudioDucker::Playing::Yes);
     AudioDucker::saveMode(AudioDucker::Mode::Lower);
     m_ducker.duck(0.1);
-    serveEventLoop(0.6);
+    runEventLoopFor(600);
     EXPECT_NEAR(*platform::audioOutputs().volume(m_sink), 0.2f, 0.01);
     m_ducker.restore();
     EXPECT_NEAR(*platform::audioOutputs().volume(m_sink), 0.8f, 0.01);
@@ -80,7 +74,7 @@ TEST_F(RealDuckerTest, AVirtualSinkIsMutedInAutoMode)
 {
     play();
     m_ducker.duck(0.1);
-    serveEventLoop(0.4);
+    runEventLoopFor(400);
     EXPECT_EQ(platform::audioOutputs().muted(m_sink), true);
     m_ducker.restore();
     EXPECT_EQ(platform::audioOutputs().muted(m_sink), false);

@@ -12,11 +12,10 @@
 #include "tests/support/RunTask.h"
 
 #include "../Mp4Probe.h"
+#include "tests/support/EventLoopWaits.h"
 
-#include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -29,12 +28,7 @@ Task<bool> finished(Task<void> task)
     co_return true;
 }
 
-void serveEventLoop(double seconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using testing::runEventLoopFor;
 
 TEST(RealDisplays, ListsTheScreenAndCapturesIt)
 {
@@ -96,15 +90,15 @@ TEST(RealRecording, SpeechPlayedIntoTheSinkIsRecorded)
     const QString video = dir.filePath(QStringLiteral("rec.mp4"));
     const StartTimes times = recordWhile(video, [&speech] {
         // Silence first, then the speech, then silence again.
-        serveEventLoop(1.0);
+        runEventLoopFor(1000);
         QProcess player;
         player.start(QStringLiteral("paplay"),
                      {QStringLiteral("-d"), QStringLiteral("quillon_test"), speech});
         ASSERT_TRUE(player.waitForStarted(5000));
         while (player.state() != QProcess::NotRunning)
-            serveEventLoop(0.1);
+            runEventLoopFor(100);
         EXPECT_EQ(player.exitCode(), 0);
-        serveEventLoop(0.5);
+        runEventLoopFor(500);
     });
     std::printf("start to first microphone buffer: %.1f ms; to first frame: %.1f ms\n",
                 times.firstAudioMs, times.firstFrameMs);

@@ -9,13 +9,12 @@
 #include "platform/linux/FfmpegRecordedMedia.h"
 #include "recording/ScreenRecorder.h"
 #include "tests/support/RunTask.h"
+#include "tests/support/EventLoopWaits.h"
 
-#include <QEventLoop>
 #include <QFile>
 #include <QPalette>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -39,12 +38,7 @@ Task<bool> finished(Task<void> task)
     co_return true;
 }
 
-void serveEventLoop(double seconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using testing::runEventLoopFor;
 
 void paint(QWidget& window, const QColor& color)
 {
@@ -79,14 +73,14 @@ TEST(RecordedMediaDesktop, FramesOfARecordingShowTheScreenOfTheirMoment)
     paint(window, red);
     window.setGeometry(0, 0, 1920, 1080);
     window.show();
-    serveEventLoop(1.0);
+    runEventLoopFor(1000);
 
     ScreenRecorder recorder;
     ASSERT_NO_THROW(testing::runOnMainLoop(finished(recorder.start(video)), 10)->get());
-    serveEventLoop(1.5);
+    runEventLoopFor(1500);
     const double changedAt = currentClock().hostTime() - recorder.t0();
     paint(window, blue);
-    serveEventLoop(1.5);
+    runEventLoopFor(1500);
     ASSERT_NO_THROW(testing::runOnMainLoop(finished(recorder.stop()), 15)->get());
     const double length = currentClock().hostTime() - recorder.t0();
 
