@@ -73,7 +73,8 @@ template<typename During> StartTimes recordWhile(const QString& video, During du
     EXPECT_EQ(recorder.droppedAudioBuffers(), 0);
     if (!recorder.firstAudioAt() || !recorder.firstFrameAt())
         return {};
-    return {(*recorder.firstAudioAt() - keyDown) * 1000, (*recorder.firstFrameAt() - keyDown) * 1000};
+    return {(*recorder.firstAudioAt() - keyDown) * 1000,
+            (*recorder.firstFrameAt() - keyDown) * 1000};
 }
 
 // Speech played into the null sink is heard by the recorder and ends up in rec.mp4 beside the

@@ -8,8 +8,8 @@
 #include "platform/linux/FfmpegInput.h"
 #include "platform/linux/FfmpegRecordedMedia.h"
 #include "recording/ScreenRecorder.h"
-#include "tests/support/RunTask.h"
 #include "tests/support/EventLoopWaits.h"
+#include "tests/support/RunTask.h"
 
 #include <QFile>
 #include <QPalette>
