@@ -114,6 +114,14 @@ protected:
                 PasteTarget{.name = "Web", .text = text, .files = m_shots, .steps = steps}};
     }
 
+    // One case of a table: its own site memory, a fresh chat field and no notices yet.
+    void startCase(std::ptrdiff_t index)
+    {
+        WebImageMemory::useFile(m_folder.filePath(QString("memory-%1.json").arg(index)));
+        m_field = chatField("AXTextArea");
+        m_notices.clear();
+    }
+
     void pasteAndWait()
     {
         m_controller->set({.agentText = "agent text", .targets = webTargets()});
@@ -143,10 +151,7 @@ TEST_F(WebImageStepsTest, TheOutcomeIsRememberedForTheSiteAndAMissOffersTheScree
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.label);
-        WebImageMemory::useFile(
-            m_folder.filePath(QString("memory-%1.json").arg(&each - &cases[0])));
-        m_field = chatField("AXTextArea");
-        m_notices.clear();
+        startCase(&each - &cases[0]);
         m_screenshotsRead = 0;
         m_showsAfter = each.showsAfter;
         pasteAndWait();
@@ -183,10 +188,7 @@ TEST_F(WebImageStepsTest, ALandedPasteAfterTheUserClickedOrTypedRecordsNothing)
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.label);
-        WebImageMemory::useFile(
-            m_folder.filePath(QString("memory-%1.json").arg(&each - &cases[0])));
-        m_field = chatField("AXTextArea");
-        m_notices.clear();
+        startCase(&each - &cases[0]);
         m_onScreenshotRead = [&each](int) { each.userInput(); };
         pasteAndWait();
         EXPECT_EQ(WebImageMemory::lookup(kSite), std::nullopt);
