@@ -35,7 +35,6 @@ namespace {
 using Kind = RetranscribeFailure::Kind;
 
 const QString kStampFormat = QStringLiteral("yyyyMMdd-HHmmss");
-const QString kSessionBackupPrefix = SessionFiles::kSessionBackupPrefix;
 const QString kOriginalBackupPrefix = QStringLiteral("session.orig-");
 const QString kTranscriptBackupPrefix = QStringLiteral("transcript.before-");
 const QString kPolishTimeout = QStringLiteral("timeout");
@@ -87,6 +86,12 @@ QString canonicalFolder(const QString& folder)
 QString inFolder(const QString& folder, const QString& name)
 {
     return folder + u'/' + name;
+}
+
+// Where the session file is copied before a retranscription replaces it.
+QString sessionBackup(const QString& folder, const QString& stamp)
+{
+    return inFolder(folder, SessionFiles::kSessionBackupPrefix + stamp + QStringLiteral(".md"));
 }
 
 Result<QString> readText(const QString& path)
@@ -175,8 +180,7 @@ void writeSession(const QString& folder, const TranscriptOutput& output,
                   const QString& eventLines, const QString& markdown)
 {
     const QString stamp = backupStamp(folder);
-    copyOrThrow(inFolder(folder, SessionFiles::kSession),
-                inFolder(folder, kSessionBackupPrefix + stamp + QStringLiteral(".md")));
+    copyOrThrow(inFolder(folder, SessionFiles::kSession), sessionBackup(folder, stamp));
     const QString original = inFolder(folder, SessionFiles::kSessionBeforeFirstEdit);
     if (QFileInfo::exists(original) &&
         !QFile::rename(original, inFolder(folder, kOriginalBackupPrefix + stamp + ".md")))
@@ -332,9 +336,7 @@ QString backupStamp(const QString& folder)
             .toString(kStampFormat);
     };
     QString stamp = now();
-    for (int counter = 2;
-         QFileInfo::exists(inFolder(folder, kSessionBackupPrefix + stamp + QStringLiteral(".md")));
-         ++counter)
+    for (int counter = 2; QFileInfo::exists(sessionBackup(folder, stamp)); ++counter)
         stamp = now() + u'-' + QString::number(counter);
     return stamp;
 }

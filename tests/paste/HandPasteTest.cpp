@@ -28,7 +28,6 @@ const QString kSite = "chat.example.org";
 constexpr qint64 kFrontPid = 300;
 constexpr std::uint16_t kKeyA = 0;
 constexpr std::uint16_t kKeyV = 9;
-constexpr std::uint64_t kCommand = modifier::kCommand;
 
 enum class PressedBy { user, program };
 
@@ -101,7 +100,7 @@ TEST_F(HandPasteTest, TheUsersPasteIntoAChatTargetPastesItsFilesAfterTheText)
     front(kSlack);
     set({slackTarget(m_shots)});
     ASSERT_TRUE(m_controller->hasKeyMonitor());
-    press(PressedBy::user, kKeyV, kCommand);
+    press(PressedBy::user, kKeyV, modifier::kCommand);
     EXPECT_TRUE(m_controller->autoPasting());
     // The application does not read the result's item as the paste's own (it carries no
     // transient mark): the first-read wait of 0.6 s runs out, counted from 0.3 s before the key.
@@ -138,26 +137,26 @@ TEST_F(HandPasteTest, OnlyTheUsersBarePasteChordIntoATargetWithFilesStartsTheSte
     const PasteTarget notesWithFiles{
         .name = "Notes", .bundleIDs = {kNotes}, .text = "notes", .files = m_shots};
     const std::vector<Case> cases = {
-        {"the user's paste", kSlack, {withFiles}, PressedBy::user, kCommand, false, true},
+        {"the user's paste", kSlack, {withFiles}, PressedBy::user, modifier::kCommand, false, true},
         {"the program's own paste keystroke",
          kSlack,
          {withFiles},
          PressedBy::program,
-         kCommand,
+         modifier::kCommand,
          false,
          false},
         {"the user's paste during an automatic paste",
          kSlack,
          {withFiles},
          PressedBy::user,
-         kCommand,
+         modifier::kCommand,
          true,
          false},
         {"Shift with the chord",
          kSlack,
          {withFiles},
          PressedBy::user,
-         kCommand | modifier::kShift,
+         modifier::kCommand | modifier::kShift,
          false,
          false},
         {"another modifier than the paste modifier",
@@ -171,14 +170,14 @@ TEST_F(HandPasteTest, OnlyTheUsersBarePasteChordIntoATargetWithFilesStartsTheSte
          kSlack,
          {notesWithFiles},
          PressedBy::user,
-         kCommand,
+         modifier::kCommand,
          false,
          false},
         {"a target without files",
          kSlack,
          {textOnly, notesWithFiles},
          PressedBy::user,
-         kCommand,
+         modifier::kCommand,
          false,
          false},
     };
@@ -210,10 +209,11 @@ TEST_F(HandPasteTest, TheUsersTypingCountsButNotABarePasteOrTheProgramsOwnKeys)
     };
     const std::vector<Case> cases = {
         {"a typed letter", PressedBy::user, kKeyA, 0, true},
-        {"Shift with the paste chord", PressedBy::user, kKeyV, kCommand | modifier::kShift, true},
-        {"the bare paste chord", PressedBy::user, kKeyV, kCommand, false},
+        {"Shift with the paste chord", PressedBy::user, kKeyV,
+         modifier::kCommand | modifier::kShift, true},
+        {"the bare paste chord", PressedBy::user, kKeyV, modifier::kCommand, false},
         {"the program's Delete", PressedBy::program, keycode::kDeleteKey, 0, false},
-        {"the program's paste keystroke", PressedBy::program, kKeyV, kCommand, false},
+        {"the program's paste keystroke", PressedBy::program, kKeyV, modifier::kCommand, false},
     };
     // The front application has no target, so no paste starts anything here.
     front(kNotes);
@@ -240,7 +240,7 @@ TEST_F(HandPasteTest, AnotherApplicationsCopyEndsTheFollowingAtTheNextKey)
     EXPECT_FALSE(m_controller->hasFocusTimer());
     EXPECT_EQ(m_controller->mode(), Mode::none());
     m_posts.clear();
-    press(PressedBy::user, kKeyV, kCommand);
+    press(PressedBy::user, kKeyV, modifier::kCommand);
     m_time.advance(2);
     EXPECT_TRUE(m_posts.empty()) << "the user's paste is of what they copied";
 }
@@ -264,8 +264,8 @@ TEST_F(HandPasteTest, TheUsersPasteIntoATextOnlySiteShowsTheImagesNoticeOncePerR
         SCOPED_TRACE(result);
         set(web);
         ASSERT_EQ(m_controller->frontTargetName(), "WebText");
-        press(PressedBy::user, kKeyV, kCommand);
-        press(PressedBy::user, kKeyV, kCommand);
+        press(PressedBy::user, kKeyV, modifier::kCommand);
+        press(PressedBy::user, kKeyV, modifier::kCommand);
         m_time.advance(2);
         ASSERT_EQ(m_notices.size(), std::size_t(result + 1));
         EXPECT_EQ(m_notices.back(), L("paste.imagesNotPasted"));
