@@ -32,6 +32,7 @@ constexpr int kStartLimitMs = 30000;
 constexpr int kExitLimitMs = 30000;
 // How long a dictation from the menu records before it is stopped.
 constexpr int kSpokenMs = 2000;
+constexpr int kMenuLimitMs = 15000;
 
 // Runs an X tool and gives its standard output.
 QString tool(const QString& program, const QStringList& arguments)
@@ -59,6 +60,17 @@ bool dockedInTray(const QString& window)
             return true;
     }
     return false;
+}
+
+// A popup the program opened since `before` was listed: a menu bypasses the window manager.
+QString newPopup(qint64 pid, const QStringList& before)
+{
+    for (const QString& window : visibleWindows(pid)) {
+        if (!before.contains(window) &&
+            tool("xwininfo", {"-id", window}).contains("Override Redirect State: yes"))
+            return window;
+    }
+    return {};
 }
 
 QPoint centreOf(const QString& window)
@@ -114,19 +126,28 @@ protected:
         ASSERT_TRUE(process.waitForStarted());
     }
 
-    // Opens the tray menu with a click on the icon and presses the keys in it.
+    // Opens the tray menu with a click on the icon and presses the keys in it. The menu is told
+    // apart as a new window: one the last dictation left open may close meanwhile, so a count of
+    // the program's windows would not say whether the menu opened.
     void chooseFromMenu(const QProcess& process, const QString& icon, const QStringList& keys)
     {
         const QPoint centre = centreOf(icon);
-        const qsizetype windowsBefore = visibleWindows(process.processId()).size();
+        const QStringList before = visibleWindows(process.processId());
         // One connection moves and clicks, so the server takes them in that order.
         tool("xdotool",
              {"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
-        ASSERT_TRUE(waitFor(
-            [&] { return visibleWindows(process.processId()).size() > windowsBefore; }, 15000))
-            << "the tray menu did not open";
+        QString menu;
+        waitFor(
+            [&] {
+                menu = newPopup(process.processId(), before);
+                return !menu.isEmpty();
+            },
+            kMenuLimitMs);
+        ASSERT_FALSE(menu.isEmpty()) << "the tray menu did not open";
         tool("xdotool", QStringList{"key"} + keys);
-        waitFor([&] { return visibleWindows(process.processId()).size() == windowsBefore; }, 5000);
+        EXPECT_TRUE(waitFor([&] { return !visibleWindows(process.processId()).contains(menu); },
+                            kMenuLimitMs))
+            << "the tray menu did not close";
     }
 
     // The docked tray icon of the running program.
