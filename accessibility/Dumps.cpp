@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <set>
+#include <unordered_map>
 
 namespace quillon::AX {
 
@@ -62,14 +63,24 @@ QStringList describeAncestors(const QRectF& rectangle, double step)
     QSet<QString> seen;
     if (step <= 0)
         return lines;
+    // Most grid points land on an element an earlier point already described; each description
+    // costs a dozen round trips to the application, so it is read once per element.
+    std::unordered_map<AXElement, QString, platform::AXElementHash> described;
+    auto describeWithParent = [&](const AXElement& element) {
+        if (const auto known = described.find(element); known != described.end())
+            return known->second;
+        QString description = describeElement(element);
+        if (const auto parent = elementAttribute(element, "AXParent"))
+            description += "    ⟵ " + describeElement(*parent);
+        described.emplace(element, description);
+        return description;
+    };
     for (double y = rectangle.top(); y <= rectangle.bottom(); y += step) {
         for (double x = rectangle.left(); x <= rectangle.right(); x += step) {
             const std::optional<AXElement> element = elementAtPoint(QPointF(x, y));
             if (!element)
                 continue;
-            QString description = describeElement(*element);
-            if (const auto parent = elementAttribute(*element, "AXParent"))
-                description += "    ⟵ " + describeElement(*parent);
+            const QString description = describeWithParent(*element);
             if (seen.contains(description))
                 continue;
             seen.insert(description);
