@@ -74,8 +74,8 @@ Executor& Executor::current()
 
 Executor& mainExecutor()
 {
-    if (auto* virtualTime = VirtualTime::installed())
-        return virtualTime->main();
+    if (Executor* virtualMain = VirtualTime::installedMain())
+        return *virtualMain;
     static QtMainExecutor main;
     return main;
 }
@@ -89,8 +89,8 @@ void requireMainExecutor(const char* where)
 
 Executor& pool()
 {
-    if (auto* virtualTime = VirtualTime::installed())
-        return virtualTime->pool();
+    if (Executor* virtualPool = VirtualTime::installedPool())
+        return *virtualPool;
     if (WorkerExecutor* owned = ScopedOverride<WorkerExecutor>::active())
         return *owned;
     // Code run without the application's services (a unit test) gets a pool of its own.
@@ -101,8 +101,8 @@ Executor& pool()
 
 const Clock& currentClock()
 {
-    if (auto* virtualTime = VirtualTime::installed())
-        return *virtualTime;
+    if (const Clock* virtualClock = VirtualTime::installedClock())
+        return *virtualClock;
     static SystemClock system;
     return system;
 }

@@ -2,16 +2,17 @@
 // Virtual time for tests: while one VirtualTime lives, the clock, the main executor, the pool and
 // every SerialQueue made meanwhile run on the test thread, and time moves only through advance().
 // Work due at the same virtual instant runs in the order it was posted.
+//
+// Threading: advance() and the rest of the object belong to the test thread. Other threads (a
+// real facility's watcher reporting to the main executor) may post and read the clock at any
+// moment, even while the virtual time ends: what they reach outlives it, and work posted once it
+// ended is dropped.
 
 #include "core/Clock.h"
 #include "core/Executor.h"
 #include "core/ScopedOverride.h"
 
-#include <atomic>
 #include <memory>
-#include <mutex>
-#include <queue>
-#include <vector>
 
 namespace quillon {
 
@@ -35,40 +36,27 @@ public:
     double hostTime() const override { return now(); }
     WallTime wallTime() const override;
 
-    Executor& main() { return *m_main; }
-    Executor& pool() { return *m_pool; }
+    Executor& main();
+    Executor& pool();
     std::unique_ptr<Executor> makeQueue(std::string label);
 
-    // The instance in place (the innermost while several live), or null.
+    // The instance in place (the innermost while several live), or null. For the test thread.
     static VirtualTime* installed();
+    // The main executor, pool and clock of the instance in place, or null; any thread may ask.
+    static Executor* installedMain();
+    static Executor* installedPool();
+    static const Clock* installedClock();
     static WallTime defaultWallStart();
 
 private:
     friend class VirtualExecutor;
-    struct Item
-    {
-        double due;
-        std::uint64_t sequence;
-        Work work;
-        TimerHandle handle;
-        Executor* owner;
-        std::shared_ptr<std::atomic<bool>> ownerAlive;
-        bool operator>(const Item& other) const
-        {
-            return due != other.due ? due > other.due : sequence > other.sequence;
-        }
-    };
-    TimerHandle schedule(Executor* owner, std::shared_ptr<std::atomic<bool>> ownerAlive,
-                         double delay, Work work);
-    bool popDue(double limit, Item& item);
+    friend class VirtualClock;
+    struct Schedule;
+    struct Reachable;
 
-    WallTime m_wallStart;
-    mutable std::mutex m_mutex;
-    double m_now = 0;
-    std::uint64_t m_nextSequence = 0;
-    std::priority_queue<Item, std::vector<Item>, std::greater<>> m_items;
-    std::unique_ptr<Executor> m_main;
-    std::unique_ptr<Executor> m_pool;
+    std::shared_ptr<Schedule> m_schedule;
+    Reachable* m_reachable; // owned by the retired list: never freed
+    ScopedOverride<Reachable> m_reachableInPlace;
     // Last: in place once the rest is built, out of place before any of it goes.
     ScopedOverride<VirtualTime> m_inPlace{*this};
 };

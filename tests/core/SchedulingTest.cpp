@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace quillon;
@@ -114,6 +115,64 @@ TEST(VirtualTime, WorkOfADestroyedQueueNeverRuns)
         queue.postAfter(1s, [&] { ran = true; });
     }
     time.advance(2);
+    EXPECT_FALSE(ran);
+}
+
+// Work whose captures post more work as they are dropped, as a coroutine's last owner can.
+Work postingWhenDropped(int& dropped)
+{
+    struct PostsWhenDropped
+    {
+        int& dropped;
+        ~PostsWhenDropped()
+        {
+            ++dropped;
+            mainExecutor().post([] {});
+        }
+    };
+    return [owner = std::make_shared<PostsWhenDropped>(dropped)] {};
+}
+
+TEST(VirtualTime, WorkThatPostsAsItIsDroppedRunsAndIsDroppedCleanly)
+{
+    int dropped = 0;
+    {
+        VirtualTime time;
+        for (int item = 0; item < 8; ++item)
+            mainExecutor().postAfter(Seconds(item), postingWhenDropped(dropped));
+        time.advance(3.5);
+        EXPECT_EQ(dropped, 4);
+    }
+    EXPECT_EQ(dropped, 8) << "the work still queued is dropped with the virtual time";
+}
+
+// A real facility's thread reports to the main executor and reads the clock while tests begin
+// and end their virtual time: it must never reach a virtual time that is gone.
+TEST(VirtualTime, AnotherThreadMayPostAndReadTheClockWhileVirtualTimesComeAndGo)
+{
+    std::atomic<bool> stop{false};
+    std::thread reporter([&] {
+        while (!stop.load()) {
+            mainExecutor().post([] {});
+            pool().postAfter(1s, [] {});
+            (void)currentClock().uptime();
+        }
+    });
+    for (int round = 0; round < 1000; ++round) {
+        auto time = std::make_unique<VirtualTime>();
+        time->advance(0.5);
+    }
+    stop = true;
+    reporter.join();
+}
+
+TEST(VirtualTime, AQueueThatOutlivesItsVirtualTimeDropsWhatItIsGiven)
+{
+    auto time = std::make_unique<VirtualTime>();
+    SerialQueue outliving("quillon.test.outliving");
+    bool ran = false;
+    time.reset();
+    outliving.post([&] { ran = true; });
     EXPECT_FALSE(ran);
 }
 
