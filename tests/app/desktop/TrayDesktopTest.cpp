@@ -3,6 +3,8 @@
 // its session, Quit from the menu ends the program cleanly, and a held talk key records a
 // dictation with the pointer's moves and clicks over a window.
 
+#include "tests/support/EventLoopWaits.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -32,7 +34,6 @@ constexpr int kStartLimitMs = 30000;
 constexpr int kExitLimitMs = 30000;
 // How long a dictation from the menu records before it is stopped.
 constexpr int kSpokenMs = 2000;
-constexpr int kMenuLimitMs = 15000;
 
 // Runs an X tool and gives its standard output.
 QString tool(const QString& program, const QStringList& arguments)
@@ -142,11 +143,11 @@ protected:
                 menu = newPopup(process.processId(), before);
                 return !menu.isEmpty();
             },
-            kMenuLimitMs);
+            quillon::testing::kDeadlineMs);
         ASSERT_FALSE(menu.isEmpty()) << "the tray menu did not open";
         tool("xdotool", QStringList{"key"} + keys);
         EXPECT_TRUE(waitFor([&] { return !visibleWindows(process.processId()).contains(menu); },
-                            kMenuLimitMs))
+                            quillon::testing::kDeadlineMs))
             << "the tray menu did not close";
     }
 
