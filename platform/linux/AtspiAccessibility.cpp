@@ -162,6 +162,36 @@ QString landmarkSubrole(const QString& xmlRoles)
     return {};
 }
 
+// Linux has one session-wide accessibility switch that toolkits, Chromium among them, read: the
+// bus launcher's "IsEnabled". It stands for every application's web-accessibility switch.
+QDBusMessage desktopSwitchCall(const QString& method, QList<QVariant> arguments, double timeout)
+{
+    QDBusMessage message =
+        QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus", kProperties, method);
+    message.setArguments(
+        QList<QVariant>{QStringLiteral("org.a11y.Status"), QStringLiteral("IsEnabled")} +
+        arguments);
+    return QDBusConnection::sessionBus().call(message, QDBus::Block, int(timeout * 1000));
+}
+
+AXResult<AXValue> readDesktopSwitch(double timeout)
+{
+    const QDBusMessage reply = desktopSwitchCall("Get", {}, timeout);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return {errorOf(QDBusError(reply)), {}};
+    if (reply.arguments().isEmpty())
+        return {AXError::noValue, {}};
+    return {AXError::success, reply.arguments().at(0).value<QDBusVariant>().variant().toBool()};
+}
+
+AXError setDesktopSwitch(bool on, double timeout)
+{
+    const QDBusMessage reply =
+        desktopSwitchCall("Set", {QVariant::fromValue(QDBusVariant(on))}, timeout);
+    return reply.type() == QDBusMessage::ReplyMessage ? AXError::success
+                                                      : errorOf(QDBusError(reply));
+}
+
 } // namespace
 
 bool AtspiRef::sameObject(const AXObjectRef& other) const
@@ -813,6 +843,8 @@ AXResult<AXValue> AtspiAccessibility::copyAttribute(const AXElement& element, co
     const std::optional<QDBusConnection> connection = bus();
     if (!ref || !connection)
         return {AXError::invalidElement, {}};
+    if (ref->path == kRootPath && name == kWebAccessibilitySwitch)
+        return readDesktopSwitch(effectiveTimeout(element));
     if (!ref->isSystemWide() && pidOfService(ref->service) == process::currentPid())
         return {AXError::failure, {}};
     Call call(*connection, effectiveTimeout(element));
@@ -938,18 +970,8 @@ AXError AtspiAccessibility::setAttribute(const AXElement& element, const QString
     if (!ref || !connection || ref->isSystemWide())
         return AXError::invalidElement;
     if (ref->path == kRootPath && name == kWebAccessibilitySwitch) {
-        // Linux has one session-wide switch that toolkits, Chromium among them, read.
         const bool* on = valueAs<bool>(value);
-        if (!on)
-            return AXError::illegalArgument;
-        QDBusMessage set =
-            QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus", kProperties, "Set");
-        set.setArguments({QStringLiteral("org.a11y.Status"), QStringLiteral("IsEnabled"),
-                          QVariant::fromValue(QDBusVariant(*on))});
-        const QDBusMessage reply = QDBusConnection::sessionBus().call(
-            set, QDBus::Block, int(effectiveTimeout(element) * 1000));
-        return reply.type() == QDBusMessage::ReplyMessage ? AXError::success
-                                                          : errorOf(QDBusError(reply));
+        return on ? setDesktopSwitch(*on, effectiveTimeout(element)) : AXError::illegalArgument;
     }
     if (name == u"AXValue" && valueAs<double>(value)) {
         Call call(*connection, effectiveTimeout(element));
