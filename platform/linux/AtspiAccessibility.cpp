@@ -30,6 +30,8 @@ const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString kRegistry = QStringLiteral("org.a11y.atspi.Registry");
 const QString kRootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
 const QString kNullPath = QStringLiteral("/org/a11y/atspi/null");
+// The service of an application handle for a process that is not on the bus.
+const QString kAbsentService = QStringLiteral(":none");
 
 // The names the web-accessibility switch and the text replacement go by in the canonical tables.
 const QString kWebAccessibilitySwitch = QStringLiteral("AXManualAccessibility");
@@ -622,14 +624,14 @@ AXElement AtspiAccessibility::application(qint64 pid)
 {
     const std::optional<QDBusConnection> connection = bus();
     if (!connection)
-        return AXElement(std::make_shared<AtspiRef>(QStringLiteral(":none"), kRootPath));
+        return AXElement(std::make_shared<AtspiRef>(kAbsentService, kRootPath));
     Call call(*connection, 1.0);
     for (const AtspiRef& app : applications(call)) {
         if (pidOfService(app.service) == pid)
             return elementOf(AtspiRef(app.service, kRootPath));
     }
     // No such application: a handle whose calls fail as for one that has gone.
-    return AXElement(std::make_shared<AtspiRef>(QStringLiteral(":none"), kRootPath));
+    return AXElement(std::make_shared<AtspiRef>(kAbsentService, kRootPath));
 }
 
 AXResult<AXValue> AtspiAccessibility::searchFocus(Call& call, const AtspiRef& application)
@@ -885,6 +887,8 @@ AXResult<AXValue> AtspiAccessibility::copyAttribute(const AXElement& element, co
         return {AXError::invalidElement, {}};
     if (ref->path == kRootPath && name == kWebAccessibilitySwitch)
         return readDesktopSwitch(effectiveTimeout(element));
+    if (ref->service == kAbsentService)
+        return {AXError::invalidElement, {}};
     if (!ref->isSystemWide() && pidOfService(ref->service) == process::currentPid())
         return {AXError::failure, {}};
     Call call(*connection, effectiveTimeout(element));
