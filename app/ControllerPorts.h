@@ -247,6 +247,8 @@ struct FocusDecision
     std::optional<QString> otherApp;
     bool moved = false;
     bool notificationReply = false;
+    // The front application exposes no accessibility tree: the choice was X11's alone.
+    bool fieldsHidden = false;
     bool isBlind() const { return action == FocusAction::blindPaste; }
 };
 

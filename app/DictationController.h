@@ -125,6 +125,8 @@ private:
                             double pasteStart, bool cardFlag, const QString& label);
     void offerActionLineTip(const QString& verdict, const QString& text, bool agentVersion);
     void showCopied(const std::optional<QString>& text, const QString& folder);
+    // Once per run: the application pasted into blind exposes no text fields to accessibility.
+    void tellFieldsHiddenOnce(const QString& application);
 
     ControllerPorts m_ports;
     CancelledRecording m_cancelled;
@@ -137,6 +139,7 @@ private:
     bool m_cancelWhenStarted = false;
     bool m_flash = false;
     bool m_signInLaterShown = false;
+    bool m_fieldsHiddenTold = false;
 
     // The recording under way; all empty between dictations.
     std::shared_ptr<ScreenRecording> m_recorder;
