@@ -2,6 +2,7 @@
 
 #include "app/AccessibilityAdapter.h"
 #include "app/AccountAdapter.h"
+#include "app/DuckerAdapter.h"
 #include "app/InputKeys.h"
 #include "app/MainWindowAdapter.h"
 #include "app/PasteAdapter.h"
@@ -179,9 +180,10 @@ ControllerPorts applicationPorts(const StandInSet& standIns, std::shared_ptr<Pil
     auto shots = std::make_shared<RecordingShots>();
     if (!platform::simulatedDesktop()) {
         ports.desktop = std::make_shared<QtDesktop>();
-        ports.recording = std::make_shared<RecorderRecording>(standIns.trace, shots);
+        ports.recording = std::make_shared<RecorderRecording>(shots);
         ports.accessibility = std::make_shared<AccessibilityAdapter>();
     }
+    ports.ducker = std::make_shared<DuckerAdapter>();
     ports.tracking = std::make_shared<TrackingAdapter>(shots);
     ports.speech = std::make_shared<SpeechAdapter>();
     ports.postProcessing = std::make_shared<PostProcessingAdapter>();

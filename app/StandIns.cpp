@@ -202,12 +202,12 @@ std::unique_ptr<ShotTakers> StandInRecording::makeShotTakers(const QString&)
     return std::make_unique<StandInShotTakers>(m_trace, pendingStills);
 }
 
-void StandInRecording::duck(double)
+void StandInDucker::duck(double)
 {
     m_trace->note(QStringLiteral("ducker.duck"));
 }
 
-void StandInRecording::restoreAudio()
+void StandInDucker::restore()
 {
     m_trace->note(QStringLiteral("ducker.restore"));
 }
@@ -673,6 +673,7 @@ ControllerPorts StandInSet::ports() const
 {
     ControllerPorts ports;
     ports.recording = recording;
+    ports.ducker = ducker;
     ports.tracking = tracking;
     ports.speech = speech;
     ports.accessibility = accessibility;
