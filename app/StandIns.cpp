@@ -17,6 +17,9 @@ namespace quillon::app {
 
 namespace {
 
+// What the stand-in recorder writes as the session's video.
+constexpr QByteArrayView kPlaceholderVideo = "stand-in recording";
+
 QString yesNo(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
@@ -72,7 +75,7 @@ public:
         if (m_script.stopSeconds > 0)
             co_await after(Seconds(m_script.stopSeconds));
         if (m_script.writeVideo)
-            writeAtomically(m_videoFile, m_script.videoBytes);
+            writeAtomically(m_videoFile, kPlaceholderVideo);
         if (m_script.failStop)
             throw std::runtime_error("the stand-in recorder could not finish the file");
     }

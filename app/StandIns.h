@@ -50,8 +50,6 @@ public:
     bool failStart = false;
     bool failStop = false;
     bool writeVideo = true;
-    // The placeholder video's bytes (the scene's microphone recording, when it has one).
-    QByteArray videoBytes = QByteArrayLiteral("stand-in recording");
     int pendingStills = 0;
 
 private:
