@@ -36,7 +36,7 @@ bool AppDelegate::applicationDidFinishLaunching()
 
     ports.desktop->watchApplications();
     ports.records->startTelemetry();
-    ports.recording->restoreAudio();
+    ports.ducker->restore();
     ports.accessibility->restoreLeftovers();
     if (featureAccountEnabled())
         ports.account->startObservers(
@@ -148,7 +148,7 @@ void AppDelegate::applicationWillTerminate()
     platform::abandonTextRecognition();
     const ControllerPorts& ports = m_controller->ports();
     ports.accessibility->restoreAll(kWebAccessibilityRestoreLimit);
-    ports.recording->restoreAudio();
+    ports.ducker->restore();
     ports.learner->settleAllAtQuit();
 }
 

@@ -108,9 +108,17 @@ public:
     virtual ~RecordingPort() = default;
     virtual std::unique_ptr<ScreenRecording> makeRecording() = 0;
     virtual std::unique_ptr<ShotTakers> makeShotTakers(const QString& sessionFolder) = 0;
-    // Lowers other audio `after` seconds from now; restore puts it back.
+};
+
+// Other programs' sound while recording.
+class DuckerPort
+{
+public:
+    virtual ~DuckerPort() = default;
+    // Lowers other audio `after` seconds from now; restore puts it back, also a duck that a
+    // crashed run left in place.
     virtual void duck(double after) = 0;
-    virtual void restoreAudio() = 0;
+    virtual void restore() = 0;
 };
 
 // ---- input tracking ----
@@ -507,6 +515,7 @@ public:
 struct ControllerPorts
 {
     std::shared_ptr<RecordingPort> recording;
+    std::shared_ptr<DuckerPort> ducker;
     std::shared_ptr<TrackingPort> tracking;
     std::shared_ptr<SpeechPort> speech;
     std::shared_ptr<AccessibilityPort> accessibility;

@@ -219,7 +219,7 @@ Task<void> DictationController::cancelRecording()
 {
     if (!m_recorder || !m_tracker || !m_sessionDir || m_state.phase != DictationPhase::recording)
         co_return;
-    m_ports.recording->restoreAudio();
+    m_ports.ducker->restore();
     m_tickTimer.cancel();
     m_capTimer.cancel();
     changeState(DictationState::stopping());

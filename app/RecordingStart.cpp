@@ -177,7 +177,7 @@ Task<void> DictationController::startRecording(std::optional<QPointF> point)
 
     m_ports.onboarding->recordingStarted();
     desktop.playCue(Cue::start);
-    m_ports.recording->duck(kDuckDelay);
+    m_ports.ducker->duck(kDuckDelay);
     if (!m_recogniser || !m_recogniser->isCloud())
         m_ports.speech->warmUp();
     m_ports.pill->setElapsed(0);

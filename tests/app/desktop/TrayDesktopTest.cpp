@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -98,6 +100,34 @@ template<typename Condition> bool waitFor(Condition condition, int limitMs)
     return true;
 }
 
+// The harness's null sink, the default output, read back and set through pactl.
+const QString kSink = QStringLiteral("quillon_test");
+
+std::optional<int> sinkVolumePercent()
+{
+    const QRegularExpressionMatch match =
+        QRegularExpression(R"((\d+)%)").match(tool("pactl", {"get-sink-volume", kSink}));
+    return match.hasMatch() ? std::optional(match.captured(1).toInt()) : std::nullopt;
+}
+
+void setSinkVolumePercent(int percent)
+{
+    tool("pactl", {"set-sink-mute", kSink, "0"});
+    tool("pactl", {"set-sink-volume", kSink, QString::number(percent) + '%'});
+}
+
+// Holds the talk key (Right Ctrl) down or lets it go.
+void pressTalkKey(bool down)
+{
+    Display* keyboard = XOpenDisplay(nullptr);
+    if (!keyboard)
+        return;
+    XTestFakeKeyEvent(keyboard, XKeysymToKeycode(keyboard, XK_Control_R), down ? True : False,
+                      CurrentTime);
+    XFlush(keyboard);
+    XCloseDisplay(keyboard);
+}
+
 class TrayDesktop : public ::testing::Test
 {
 protected:
@@ -105,12 +135,15 @@ protected:
 
     // Signed out, the account would refuse the start (and prompt to sign in): these tests run
     // with the account switched off.
-    TrayDesktop()
+    TrayDesktop() { writeSettings(R"({"featureAccount": false})"); }
+
+    // The program's settings file as it finds it at its start.
+    void writeSettings(const QByteArray& json)
     {
         QDir(m_home.path()).mkpath(".config/quillon");
         QFile settings(m_home.filePath(".config/quillon/quillon.mac.json"));
         if (settings.open(QIODevice::WriteOnly))
-            settings.write(R"({"featureAccount": false})");
+            settings.write(json);
     }
 
     void startQuillon(QProcess& process)
@@ -362,6 +395,58 @@ TEST_F(TrayDesktop, ThePillShowsWithoutTakingTheFocusOfTheFieldInFront)
     EXPECT_TRUE(field.hasFocus());
     EXPECT_TRUE(field.isActiveWindow());
     EXPECT_EQ(tool("xdotool", {"getwindowfocus"}).trimmed(), focusBefore);
+    quillon.terminate();
+    EXPECT_TRUE(quillon.waitForFinished(kExitLimitMs));
+}
+
+TEST_F(TrayDesktop, OtherSoundIsLoweredWhileTheTalkKeyIsHeldAndRestoredAfter)
+{
+    setSinkVolumePercent(80);
+    ASSERT_EQ(sinkVolumePercent(), 80);
+    writeSettings(R"({"featureAccount": false, "duckOtherAudio": "lower"})");
+    // Another program playing sound into the default output.
+    QProcess player;
+    player.start("paplay", {"-d", kSink, "--raw", "/dev/zero"});
+    ASSERT_TRUE(player.waitForStarted());
+    QProcess quillon;
+    ASSERT_NO_FATAL_FAILURE(startQuillon(quillon));
+    ASSERT_FALSE(trayIcon(quillon).isEmpty()) << "the program did not finish launching";
+
+    pressTalkKey(true);
+    EXPECT_TRUE(waitFor([] { return sinkVolumePercent().value_or(100) <= 21; },
+                        quillon::testing::kDeadlineMs))
+        << "the playing output was not lowered while recording: " << *sinkVolumePercent();
+    pressTalkKey(false);
+    const QDir data(m_home.filePath(".quillon"));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            const QStringList sessions = data.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+            return sessions.size() == 1 &&
+                   QFileInfo::exists(data.filePath(sessions.first() + "/session.md"));
+        },
+        kExitLimitMs))
+        << "the held talk key left no session";
+    EXPECT_TRUE(waitFor([] { return sinkVolumePercent() == 80; }, quillon::testing::kDeadlineMs))
+        << "the output was not put back: " << *sinkVolumePercent();
+
+    quillon.terminate();
+    EXPECT_TRUE(quillon.waitForFinished(kExitLimitMs));
+    player.kill();
+    player.waitForFinished();
+}
+
+TEST_F(TrayDesktop, AVolumeLeftLoweredByACrashIsRestoredAtLaunch)
+{
+    // What a run that crashed while ducking left: the output lowered, its undo stored.
+    setSinkVolumePercent(20);
+    const QByteArray saved = R"({"current":0.2,"muted":false,"original":0.8,"uid":"quillon_test"})";
+    writeSettings(R"({"featureAccount": false, "duckSaved": {"$data": ")" + saved.toBase64() +
+                  R"("}})");
+    QProcess quillon;
+    ASSERT_NO_FATAL_FAILURE(startQuillon(quillon));
+    ASSERT_FALSE(trayIcon(quillon).isEmpty()) << "the program did not finish launching";
+    EXPECT_TRUE(waitFor([] { return sinkVolumePercent() == 80; }, quillon::testing::kDeadlineMs))
+        << "the crashed run's volume was not restored: " << *sinkVolumePercent();
     quillon.terminate();
     EXPECT_TRUE(quillon.waitForFinished(kExitLimitMs));
 }
