@@ -321,8 +321,9 @@ void X11InputEvents::handleRawButton(unsigned xButton, bool press, unsigned long
 {
     if (seenBefore(xButton + kButtonCodeOffset, press, serverTime))
         return;
-    if (m_motionPending)
-        reportMotion();
+    // A raw button event carries no position, and a warp moves the pointer without any motion
+    // event: the pointer is read at each button event (a move to there is reported first).
+    reportMotion();
     PointerEvent event{
         .position = m_pointer, .flags = currentFlags(), .time = currentClock().hostTime()};
     // The wheel arrives as buttons 4 to 7, one press per notch.

@@ -80,6 +80,12 @@ public:
         XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
         XFlush(m_display);
     }
+    // Moves the pointer as a warp does: no device moved, so no motion event is raised.
+    void warpTo(int x, int y)
+    {
+        XWarpPointer(m_display, None, DefaultRootWindow(m_display), 0, 0, 0, 0, x, y);
+        XFlush(m_display);
+    }
 
 private:
     Display* m_display;
@@ -217,6 +223,25 @@ TEST_F(X11InputEventsTest, MouseTalkButtonIsSeenAndHeldBack)
     EXPECT_EQ(m_fixture.mousePresses, 1) << "the middle button never reached the window";
     EXPECT_EQ(tapped.size(), 2u) << "the left button is not the tap's";
     EXPECT_GE(watched.size(), 5u); // the move and four button events
+}
+
+TEST_F(X11InputEventsTest, AClickAfterAWarpIsWhereThePointerIs)
+{
+    X11InputEvents desktop;
+    std::vector<PointerEvent> presses;
+    desktop.addPointerMonitor([&](const PointerEvent& event) {
+        if (event.type == PointerEvent::Type::buttonDown)
+            presses.push_back(event);
+    });
+    m_typist.moveTo(150, 120);
+    ASSERT_TRUE(waitUntil([&] { return desktop.pointerLocation() == QPointF(150, 120); }));
+
+    m_typist.warpTo(320, 240);
+    m_typist.button(1, true);
+    m_typist.button(1, false);
+    ASSERT_TRUE(waitUntil([&] { return presses.size() == 1; }));
+    EXPECT_EQ(presses[0].position, QPointF(320, 240));
+    EXPECT_EQ(desktop.pointerLocation(), QPointF(320, 240));
 }
 
 // The paste chord posted by the program is its own; the same chord typed by another client
