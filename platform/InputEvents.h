@@ -53,6 +53,10 @@ struct PointerEvent
     double scrollDY = 0;
     std::uint64_t flags = 0;
     double time = 0;
+    // Whose window the pointer is over at a button or wheel event: another application's, or
+    // one of this process's own (its windows, menus, pill and tray icon), which then takes it.
+    enum class Over { otherApplication, thisProcess };
+    Over over = Over::otherApplication;
 
     bool operator==(const PointerEvent&) const = default;
 };

@@ -18,7 +18,8 @@ public:
     enum class Placement { front, back };
 
     // Posts an event as the keyboard sends it, synchronously, through the taps front first and
-    // then the hot keys; gives whether it was swallowed. Monitors see it either way.
+    // then the hot keys; gives whether it was swallowed. Monitors see it either way. A button or
+    // wheel event over a window of this process in the scripted window list is over it.
     TapVerdict postKey(KeyEvent event);
     TapVerdict postPointer(PointerEvent event);
     // What reached the applications, in order.

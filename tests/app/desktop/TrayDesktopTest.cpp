@@ -220,6 +220,56 @@ TEST_F(TrayDesktop, TheTrayItemDocksHandsOverDictatesFromTheMenuAndQuitsCleanly)
     EXPECT_EQ(first.exitCode(), 0);
 }
 
+// The menu's click on the tray icon starts and stops the dictation: it is none of the user's
+// doing in the document. So a dictation whose transcription fails (the harness has no speech
+// service) ends in the failure notice, and nothing reaches the field in front.
+TEST_F(TrayDesktop, ADictationFromTheMenuWhoseTranscriptionFailsPastesNothing)
+{
+    QLineEdit field;
+    field.setWindowTitle("fixture notes");
+    field.show();
+    field.activateWindow();
+    field.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field.hasFocus() && field.isActiveWindow(); }, 5000));
+
+    QProcess quillon;
+    ASSERT_NO_FATAL_FAILURE(startQuillon(quillon));
+    const QString icon = trayIcon(quillon);
+    ASSERT_FALSE(icon.isEmpty()) << "no tray icon docked in the tray";
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(quillon, icon, {"Down", "Return"}));
+    const QDir data(m_home.filePath(".quillon"));
+    const auto session = [&] {
+        const QStringList sessions = data.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        return sessions.size() == 1 ? data.filePath(sessions.first()) : QString();
+    };
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QFileInfo::exists(session() + "/rec.mp4"); }, kStartLimitMs))
+        << "the dictation from the menu did not begin recording";
+    QTest::qWait(kSpokenMs);
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(quillon, icon, {"Down", "Return"}));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QFileInfo::exists(session() + "/.diag.json"); }, kExitLimitMs))
+        << "the dictation from the menu left no finished session";
+
+    QFile diagnostics(session() + "/.diag.json");
+    ASSERT_TRUE(diagnostics.open(QIODevice::ReadOnly));
+    const QJsonObject diag = QJsonDocument::fromJson(diagnostics.readAll()).object();
+    EXPECT_TRUE(diag["transcribe_failed"].toBool())
+        << "not the failed ending: " << QJsonDocument(diag).toJson().toStdString();
+    QFile events(session() + "/.raw-events.json");
+    if (events.open(QIODevice::ReadOnly)) {
+        for (const QJsonValue& event : QJsonDocument::fromJson(events.readAll()).array())
+            EXPECT_EQ(event.toObject()["kind"].toString().toStdString(), "move")
+                << "an event of the program's own clicks";
+    }
+    // Time for a paste, had one been posted, to reach the field.
+    QTest::qWait(1500);
+    EXPECT_EQ(field.text().toStdString(), "");
+
+    quillon.terminate();
+    EXPECT_TRUE(quillon.waitForFinished(kExitLimitMs));
+}
+
 TEST_F(TrayDesktop, HoldingTheTalkKeyRecordsADictation)
 {
     QProcess quillon;
