@@ -71,6 +71,17 @@ struct PostedKeystroke
     bool any() const { return down || up; }
 };
 
+// What other input does to a hold of a modifier talk key.
+enum class HoldChords {
+    // A key pressed before the recording started makes the press a key combination; what comes
+    // later is the user's own use of the keyboard while dictating.
+    keysBeforeStart,
+    // Any other key, button or wheel during the hold is a chord with the talk key, whenever it
+    // comes: where the talk key is a modifier applications take chords of (Right Ctrl on Linux),
+    // Ctrl+C or Ctrl+click is never a dictation.
+    anyInput,
+};
+
 // A key a tap may swallow. A desktop that cannot ask its tap about each event grabs its claims
 // in advance; everything else is only watched there.
 struct KeyClaim
@@ -174,6 +185,8 @@ public:
     virtual PostedKeystroke postKeystroke(std::uint16_t keyCode, std::uint64_t flags) = 0;
     // The modifier of the paste chord: command on the other platform, control on Linux.
     virtual std::uint64_t pasteModifier() const = 0;
+    // How other input during a held modifier talk key counts.
+    virtual HoldChords holdChords() const = 0;
 };
 
 // The process-wide event source of the selected desktop.

@@ -755,4 +755,10 @@ std::uint64_t X11InputEvents::pasteModifier() const
     return modifier::kControl;
 }
 
+// The talk key is Right Ctrl, and Control is the chord key of every application.
+HoldChords X11InputEvents::holdChords() const
+{
+    return HoldChords::anyInput;
+}
+
 } // namespace quillon::platform

@@ -483,4 +483,16 @@ std::uint64_t SimInputEvents::pasteModifier() const
     return modifier::kCommand;
 }
 
+HoldChords SimInputEvents::holdChords() const
+{
+    std::lock_guard lock(m_lock);
+    return m_holdChords;
+}
+
+void SimInputEvents::setHoldChords(HoldChords chords)
+{
+    std::lock_guard lock(m_lock);
+    m_holdChords = chords;
+}
+
 } // namespace quillon::platform::sim
