@@ -4,7 +4,9 @@
 // (with the Caps Lock and Num Lock variants), so the X server hands it to us alone. Grabs
 // belong to the connection: when the process ends, however it ends, the server frees them.
 // Keystrokes are posted through XTest, past our own grabs, and told apart from everyone else's
-// when they come back (see OwnKeystrokes). Only the main thread uses it.
+// when they come back (see OwnKeystrokes). Raw button events carry no position: the pointer, and
+// whether a window of this process is under it, is read at each of them. Any input during a
+// hold of the talk key counts as a chord with it (see HoldChords). Only the main thread uses it.
 
 #include "platform/InputEvents.h"
 
