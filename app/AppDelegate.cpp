@@ -131,6 +131,7 @@ void AppDelegate::wireTalkKeys()
     callbacks.pasteLast = on(&DictationController::pasteLast);
     callbacks.onStart = on(&DictationController::startRequest);
     callbacks.onStop = on(&DictationController::stopRequest);
+    callbacks.onDiscard = on(&DictationController::discardRequest);
     callbacks.isRecording = [weak] {
         auto controller = weak.lock();
         return controller && controller->isRecordingForKeys();

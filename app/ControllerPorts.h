@@ -497,6 +497,8 @@ struct TalkKeyCallbacks
     std::function<void()> pasteLast;
     std::function<void()> onStart;
     std::function<void()> onStop;
+    // The talk key's press that started the dictation was a chord with other input.
+    std::function<void()> onDiscard;
     std::function<bool()> isRecording;
     std::function<bool()> isBusy;
 };
