@@ -61,8 +61,7 @@ void WorkerExecutor::post(Work work)
 TimerHandle WorkerExecutor::postAfter(Seconds delay, Work work)
 {
     TimerHandle handle;
-    const auto due = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                        delay.count() > 0 ? delay : Seconds(0));
+    const auto due = Clock::now() + steadyDelay(delay);
     {
         std::lock_guard lock(m_state->mutex);
         m_state->items.push(Item{due, m_state->nextSequence++, std::move(work), handle});

@@ -17,6 +17,10 @@
 
 namespace quillon {
 
+// A delay as the steady clock counts it: a negative or NaN delay is none, and one beyond a
+// century (work that never comes due in practice) is a century, so no conversion overflows.
+std::chrono::steady_clock::duration steadyDelay(Seconds delay);
+
 class WorkerExecutor : public Executor
 {
 public:

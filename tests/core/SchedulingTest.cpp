@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <string>
 #include <thread>
 #include <vector>
@@ -488,4 +490,34 @@ TEST(Cancellation, ChildTokensFollowTheirParentOnly)
     parent.cancel();
     EXPECT_TRUE(second.isCancelled());
     EXPECT_TRUE(second.child().isCancelled());
+}
+
+namespace {
+
+int g_negativeTimeoutWarnings = 0;
+
+void countNegativeTimeouts(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    if (text.contains(QStringLiteral("negative")))
+        ++g_negativeTimeoutWarnings;
+}
+
+} // namespace
+
+TEST(MainExecutorTimers, ADelayBeyondAQtTimersRangeIsArmedNotRefused)
+{
+    // A QTimer takes int milliseconds (about 24.8 days); Qt refuses a negative one with a
+    // warning and drops the work. 2.2 million seconds used to be cast into a negative int.
+    g_negativeTimeoutWarnings = 0;
+    const QtMessageHandler previous = qInstallMessageHandler(countNegativeTimeouts);
+    bool ran = false;
+    const TimerHandle handle = mainExecutor().postAfter(Seconds(2.2e6), [&] { ran = true; });
+    const TimerHandle never = mainExecutor().postAfter(Seconds(1e300), [&] { ran = true; });
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(g_negativeTimeoutWarnings, 0);
+    EXPECT_FALSE(ran);
+    handle.cancel();
+    never.cancel();
 }
