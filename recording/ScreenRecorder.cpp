@@ -42,6 +42,7 @@ Task<FinishOutcome> finishFile(std::shared_ptr<Mp4Writer> writer, Executor* capt
 ScreenRecorder::ScreenRecorder()
     : m_sampleQueue(std::make_unique<SerialQueue>("vantrel.samples"))
     , m_captureQueue(std::make_unique<SerialQueue>("quillon.capture"))
+    , m_deviceQueue(std::make_unique<SerialQueue>("quillon.microphone"))
 {
 }
 
@@ -51,6 +52,8 @@ ScreenRecorder::~ScreenRecorder()
     // Queued work refers to this recorder: the queues go first, finishing what runs now.
     m_captureQueue.reset();
     m_sampleQueue.reset();
+    // Idle by now: the owner keeps the recorder while start() or stop() waits on it.
+    m_deviceQueue.reset();
     if (m_writer && !m_stopped)
         m_writer->cancel();
 }
@@ -181,11 +184,12 @@ Task<void> ScreenRecorder::start(QString videoPath, std::optional<QPointF> point
 }
 
 // Opening and closing a device waits on the sound server, which may stall: the waits run on the
-// pool, so the main loop keeps answering and the caller's deadline can end the start or stop.
+// device queue, so the main loop keeps answering and the caller's deadline can end the start or
+// stop. A queue of its own, so a busy pool never holds up the start.
 Task<void> ScreenRecorder::startMicrophone(QString deviceId)
 {
     Executor& caller = Executor::current();
-    co_await on(pool());
+    co_await on(*m_deviceQueue);
     std::unique_ptr<platform::MicrophoneCapture> microphone = platform::microphone().open(deviceId);
     m_t0 = currentClock().hostTime();
     const bool running =
@@ -206,7 +210,7 @@ Task<void> ScreenRecorder::stopMicrophone()
     if (!m_microphone)
         co_return;
     Executor& caller = Executor::current();
-    co_await on(pool());
+    co_await on(*m_deviceQueue);
     m_microphone->stop();
     co_await on(caller);
 }

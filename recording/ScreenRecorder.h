@@ -104,6 +104,8 @@ private:
 
     std::unique_ptr<SerialQueue> m_sampleQueue;
     std::unique_ptr<SerialQueue> m_captureQueue;
+    // Opens, starts and stops the microphone.
+    std::unique_ptr<SerialQueue> m_deviceQueue;
 
     double m_t0 = 0;
     QRectF m_displayBounds;
@@ -126,8 +128,8 @@ private:
     // Set by start() once the file is open, before the frames begin; shared with the stop's
     // finishing work, which may outlive a stop that timed out.
     std::shared_ptr<Mp4Writer> m_writer;
-    // Set and stopped on the pool, by start() and stop() while they run, so never touched by two
-    // threads at once.
+    // Set and stopped on the device queue, by start() and stop() while they run, so never
+    // touched by two threads at once.
     std::unique_ptr<platform::MicrophoneCapture> m_microphone;
     TimerHandle m_frameTimer;
     bool m_started = false;
