@@ -7,6 +7,7 @@
 
 #include <xcb/xcb.h>
 // Xlib last: its macros (None, Bool, Status) must not reach the headers above.
+#include "platform/linux/X11Errors.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
@@ -92,7 +93,7 @@ std::unique_ptr<X11SelectionWatcher> X11SelectionWatcher::start()
         return nullptr;
     auto state = std::make_unique<State>();
     state->qtConnection = x11->connection();
-    state->display = XOpenDisplay(nullptr);
+    state->display = x11::openDisplay();
     if (!state->display)
         return nullptr;
     int errorBase = 0;
