@@ -8,6 +8,8 @@
 
 #include "platform/Workspace.h"
 
+#include <QStringList>
+
 #include <chrono>
 #include <optional>
 #include <vector>
@@ -27,5 +29,9 @@ std::optional<std::vector<RunningApplication>> readX11RunningApplications();
 // The application of the window the window manager made active (_NET_ACTIVE_WINDOW), described
 // as x11RunningApplications() describes it. None without an active window or its process id.
 std::optional<RunningApplication> x11ActiveApplication();
+
+// The other names windows of the application with this id showed so far: the instance part of
+// WM_CLASS and the desktop-file id of _GTK_APPLICATION_ID, where they differ from the id.
+QStringList x11NamesOf(const QString& bundleId);
 
 } // namespace quillon::platform
