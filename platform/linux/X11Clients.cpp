@@ -1,5 +1,7 @@
 #include "platform/linux/X11Clients.h"
 
+#include "platform/linux/X11ClientPid.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QSet>
@@ -62,6 +64,8 @@ SharedConnection& sharedConnection()
             if (xcb_connection_has_error(opened)) {
                 xcb_disconnect(opened);
                 opened = nullptr;
+            } else {
+                hasClientPids(opened); // asked here, so that no listing waits for it
             }
             promise.set_value(opened);
         }).detach();
@@ -115,6 +119,20 @@ public:
         return PropertyReply(static_cast<xcb_get_property_reply_t*>(await(cookie.sequence)));
     }
 
+    std::optional<xcb_res_query_client_ids_cookie_t> requestPid(xcb_window_t window)
+    {
+        return requestClientPid(m_connection, window);
+    }
+
+    std::optional<qint64> pid(const std::optional<xcb_res_query_client_ids_cookie_t>& cookie)
+    {
+        if (!cookie)
+            return std::nullopt;
+        std::unique_ptr<xcb_res_query_client_ids_reply_t, FreeReply> reply(
+            static_cast<xcb_res_query_client_ids_reply_t*>(await(cookie->sequence)));
+        return clientPidIn(reply.get());
+    }
+
     // True once a reply did not come by the deadline (or the connection broke): what was read
     // may lack windows that are there. A window that is gone answers with an error, not this.
     bool gaveUp() const { return m_gaveUp; }
@@ -163,7 +181,7 @@ QByteArray bytes(const PropertyReply& reply)
                       xcb_get_property_value_length(reply.get()));
 }
 
-// What a top-level window says of its client.
+// What a top-level window says of its client, and the server of it.
 struct ClientFacts
 {
     qint64 pid = 0;
@@ -237,6 +255,7 @@ std::vector<ClientFacts> factsOf(Reader& reader, const std::vector<uint32_t>& wi
     {
         std::optional<xcb_get_property_cookie_t> pid, applicationId;
         xcb_get_property_cookie_t wmClass, machine;
+        std::optional<xcb_res_query_client_ids_cookie_t> clientPid;
     };
     auto requestIf = [&reader](xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
         return property == XCB_ATOM_NONE || type == XCB_ATOM_NONE
@@ -247,20 +266,23 @@ std::vector<ClientFacts> factsOf(Reader& reader, const std::vector<uint32_t>& wi
         return cookie ? reader.property(*cookie) : PropertyReply();
     };
     // Asked all at once, so the listing waits for one answer from the server, not one a window.
+    // The server is asked for every client's process too: a window need not say it.
     std::vector<Pending> pending;
     pending.reserve(windows.size());
     for (const uint32_t window : windows) {
         pending.push_back({requestIf(window, pidAtom, XCB_ATOM_CARDINAL),
                            requestIf(window, applicationIdAtom, utf8),
                            reader.request(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING),
-                           reader.request(window, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING)});
+                           reader.request(window, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING),
+                           reader.requestPid(window)});
     }
     std::vector<ClientFacts> facts;
     facts.reserve(windows.size());
     for (const Pending& asked : pending) {
         ClientFacts client;
         const std::vector<uint32_t> pid = cardinals(read(asked.pid));
-        client.pid = pid.empty() ? 0 : qint64(pid.front());
+        const std::optional<qint64> clientPid = reader.pid(asked.clientPid);
+        client.pid = !pid.empty() ? qint64(pid.front()) : clientPid.value_or(0);
         readWindowClass(bytes(reader.property(asked.wmClass)), client);
         client.applicationId = QString::fromUtf8(bytes(read(asked.applicationId)));
         client.machine = bytes(reader.property(asked.machine));

@@ -1,9 +1,10 @@
 #pragma once
 // The applications of an X11 desktop, read from its EWMH window manager: each process with a
 // managed top-level window (_NET_CLIENT_LIST) is one application, told by the window's
-// _NET_WM_PID, with the class of WM_CLASS as its id and name. Windows of clients on other hosts
-// (WM_CLIENT_MACHINE) are left out: their process ids name no process here. Every read waits at
-// most kX11ReadDeadline; a server that does not answer in time, no display and no window manager
+// _NET_WM_PID or, where the window does not say it, by the process the X server knows for its
+// client (X-Resource), with the class of WM_CLASS as its id and name. Windows of clients on other
+// hosts (WM_CLIENT_MACHINE) are left out: their process ids name no process here. Every read waits
+// at most kX11ReadDeadline; a server that does not answer in time, no display and no window manager
 // all give no application. Any thread.
 
 #include "platform/Workspace.h"

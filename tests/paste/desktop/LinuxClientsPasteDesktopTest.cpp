@@ -1,5 +1,7 @@
 // Ordinary X11 clients in front of the real (headless) desktop, judged by the real workspace:
-// xterm is a terminal by its WM_CLASS and desktop entry.
+// xterm is a terminal by its WM_CLASS and desktop entry, and a window that does not say its
+// process (xmessage, an Xt client) is another application's.
+#include "paste/FocusDecision.h"
 #include "paste/PasteController.h"
 
 #include "platform/KeyCodes.h"
@@ -9,6 +11,7 @@
 #include "services/SessionStore.h"
 #include "tests/support/ClipboardClient.h"
 #include "tests/support/EventLoopWaits.h"
+#include "tests/support/RunTask.h"
 
 #include <QProcess>
 
@@ -84,6 +87,16 @@ TEST_F(LinuxClientsPasteDesktop, XtermGetsTheTerminalChordAndTheTextAsItIs)
     EXPECT_TRUE(*ownVFlags & modifier::kControl);
     EXPECT_EQ(quillon::testing::readClipboardAs("UTF8_STRING").toStdString(), result.toStdString())
         << "the text as it is, its footer kept";
+}
+
+TEST_F(LinuxClientsPasteDesktop, AWindowThatDoesNotSayItsProcessIsAnotherApplication)
+{
+    FrontClient xmessage(QStringLiteral("xmessage"), {QStringLiteral("a window without a pid")});
+    ASSERT_TRUE(xmessage.cameToFront(m_workspace)) << "its process comes from the X server";
+    const FocusDecision decision =
+        quillon::testing::runOnMainLoop(FocusDecision::decideNow(), 20)->get();
+    EXPECT_NE(decision.reason, "own");
+    EXPECT_EQ(decision.frontPID, xmessage.pid());
 }
 
 } // namespace
