@@ -1,6 +1,7 @@
 // Ordinary X11 clients in front of the real (headless) desktop, judged by the real workspace:
-// xterm is a terminal by its WM_CLASS and desktop entry, and a window that does not say its
-// process (xmessage, an Xt client) is another application's.
+// xterm is a terminal by its WM_CLASS and desktop entry, a window that does not say its process
+// (xmessage, an Xt client) is another application's, and a transient result tells clipboard
+// managers to keep it out of their history.
 #include "paste/FocusDecision.h"
 #include "paste/PasteController.h"
 
@@ -97,6 +98,15 @@ TEST_F(LinuxClientsPasteDesktop, AWindowThatDoesNotSayItsProcessIsAnotherApplica
         quillon::testing::runOnMainLoop(FocusDecision::decideNow(), 20)->get();
     EXPECT_NE(decision.reason, "own");
     EXPECT_EQ(decision.frontPID, xmessage.pid());
+}
+
+TEST_F(LinuxClientsPasteDesktop, TransientContentTellsClipboardManagersItIsSecret)
+{
+    const auto controller = PasteController::make(platform::generalPasteboard());
+    controller->set({.agentText = "a password"});
+    controller->writePasteboard(PasteController::Transient::yes);
+    EXPECT_EQ(quillon::testing::readClipboardAs("x-kde-passwordManagerHint"), "secret");
+    EXPECT_EQ(quillon::testing::readClipboardAs("UTF8_STRING"), "a password");
 }
 
 } // namespace

@@ -92,6 +92,16 @@ TEST_F(QtClipboardPasteboardTest, AReadIsAttributedToTheReadingProcess)
     EXPECT_EQ(m_requests[0].readerPid, readerPid);
 }
 
+TEST_F(QtClipboardPasteboardTest, TheTransientMarkTellsClipboardManagersSecret)
+{
+    // Marked as the paste controller marks it, by the type alone.
+    m_board.clearContents();
+    m_board.writeItems({PasteboardItem{.data = {{PasteboardType::kString, "hidden"},
+                                                {PasteboardType::kTransient, QByteArray()}}}});
+    EXPECT_EQ(readAsOtherClient(QStringLiteral("x-kde-passwordManagerHint")), "secret");
+    EXPECT_EQ(readAsOtherClient(QStringLiteral("UTF8_STRING")), "hidden");
+}
+
 TEST_F(QtClipboardPasteboardTest, ChangeCountMovesWhenAnotherClientTakesTheClipboard)
 {
     writeLazyItem();
