@@ -8,7 +8,6 @@
 #include "services/L.h"
 #include "session/SessionWriter.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFontMetricsF>
 #include <QPainterPath>
@@ -89,17 +88,12 @@ QFont systemFont(double size, QFont::Weight weight)
     return font;
 }
 
-// Encoded first, then written atomically: a link or a FIFO at the name is replaced, never
-// written through.
+// Encoded first, then written as a whole: a link at the name is replaced, never written
+// through, and a FIFO or device there is refused.
 void writeImage(const QImage& image, const QString& path)
 {
-    if (image.isNull())
-        return;
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (image.save(&buffer, "PNG"))
-        writeAtomically(path, png);
+    if (const QByteArray png = encodePng(image); !png.isEmpty())
+        writeOutputFile(path, png);
 }
 
 } // namespace

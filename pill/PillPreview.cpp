@@ -91,16 +91,23 @@ QImage PreviewCanvas::finish()
     return m_image;
 }
 
+QByteArray encodePng(const QImage& image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+        return {};
+    return png;
+}
+
 int writePreview(const QImage& image, const QString& outputPath)
 {
     if (image.isNull())
         return 0;
-    QByteArray png;
-    QBuffer buffer(&png);
     // Encoded in memory and written as a whole: the output path is never opened for the encoder,
     // so a FIFO or device there is refused instead of waited on.
-    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG") ||
-        !writeOutputFile(outputPath, png)) {
+    const QByteArray png = encodePng(image);
+    if (png.isEmpty() || !writeOutputFile(outputPath, png)) {
         std::fputs(qPrintable(L(QStringLiteral("preview.writeFailed"), {outputPath}) + u'\n'),
                    stderr);
         return 1;

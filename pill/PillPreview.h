@@ -34,6 +34,8 @@ private:
     QPainter m_painter;
 };
 
+// The image encoded as PNG in memory; empty when it cannot be encoded.
+QByteArray encodePng(const QImage& image);
 // Writes the image as PNG and prints "ok WIDTH HEIGHT"; a write that fails is reported on
 // standard error with status 1.
 int writePreview(const QImage& image, const QString& outputPath);
