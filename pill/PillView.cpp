@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace quillon::pill {
 
@@ -752,22 +753,46 @@ void PillView::paintEvent(QPaintEvent*)
     paintPill(painter, m_model, QRectF(rect()), motion);
 }
 
+PillView::PillButton PillView::buttonAt(QPointF at) const
+{
+    const PillLayout layout = currentLayout();
+    if (layout.start.contains(at))
+        return PillButton::start;
+    if (layout.stop.contains(at))
+        return PillButton::stop;
+    if (layout.cancel.contains(at))
+        return PillButton::cancel;
+    if (layout.action.contains(at))
+        return PillButton::action;
+    return PillButton::none;
+}
+
+void PillView::act(PillButton button)
+{
+    switch (button) {
+    case PillButton::start:
+        m_model.onRecord();
+        break;
+    case PillButton::stop:
+        m_model.onStop();
+        break;
+    case PillButton::cancel:
+        m_model.onCancel();
+        break;
+    case PillButton::action:
+        m_model.onNoticeAction();
+        break;
+    case PillButton::none:
+        break;
+    }
+}
+
+// A press only arms its button: until the release it may still become a drag of the pill.
 void PillView::mousePressEvent(QMouseEvent* event)
 {
     m_pressAt = event->position();
     m_dragging = false;
-    if (m_model.suppressTap)
-        return;
-    const PillLayout layout = currentLayout();
-    const QPointF at = event->position();
-    if (layout.start.contains(at))
-        m_model.onRecord();
-    else if (layout.stop.contains(at))
-        m_model.onStop();
-    else if (layout.cancel.contains(at))
-        m_model.onCancel();
-    else if (layout.action.contains(at))
-        m_model.onNoticeAction();
+    m_pressed = m_model.suppressTap ? PillButton::none : buttonAt(event->position());
 }
 
 void PillView::mouseMoveEvent(QMouseEvent* event)
@@ -781,12 +806,15 @@ void PillView::mouseMoveEvent(QMouseEvent* event)
     m_model.onDragChanged();
 }
 
-void PillView::mouseReleaseEvent(QMouseEvent*)
+void PillView::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (m_dragging)
-        m_model.onDragEnded();
+    const PillButton pressed = std::exchange(m_pressed, PillButton::none);
+    const bool dragged = std::exchange(m_dragging, false);
     m_pressAt.reset();
-    m_dragging = false;
+    if (dragged)
+        m_model.onDragEnded();
+    else if (pressed != PillButton::none && buttonAt(event->position()) == pressed)
+        act(pressed);
 }
 
 } // namespace quillon::pill
