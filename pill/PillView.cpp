@@ -1,10 +1,12 @@
 #include "pill/PillView.h"
 
+#include "input/Shortcuts.h"
 #include "pill/PillController.h"
 #include "pill/PillDocking.h"
 #include "pill/PillMarks.h"
 #include "pill/PillSymbols.h"
 #include "services/L.h"
+#include "ui/KeyText.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -39,6 +41,8 @@ constexpr double kPhaseEntranceScale = 0.85;
 constexpr double kButtonFill = 0.12;
 constexpr double kHoveredButtonFill = 0.22;
 constexpr double kDragDistance = 4;
+// The font size the room for key caps is reckoned at, whatever the text's own.
+constexpr double kCapSizingSize = 13;
 
 const QColor kCapsuleFill = QColor::fromRgbF(0, 0, 0, 0.84f);
 const QColor kBubbleFill = QColor::fromRgbF(0, 0, 0, 0.86f);
@@ -58,9 +62,17 @@ QFont font(double size, QFont::Weight weight = QFont::Medium, bool digits = fals
     return made;
 }
 
+// The talk, toggle and paste-last keys: wherever a text names one it is drawn as a key cap.
+QStringList shownKeys()
+{
+    return ui::keytext::shortcutKeys(input::shortcuts());
+}
+
+// With the room the caps of the keys it names take.
 double widthOf(const QString& text, const QFont& f)
 {
-    return QFontMetricsF(f).horizontalAdvance(text);
+    return QFontMetricsF(f).horizontalAdvance(text) +
+           ui::keytext::keyCapWidth(text, shownKeys(), kCapSizingSize);
 }
 
 double lineHeight(const QFont& f)
@@ -296,9 +308,20 @@ void drawText(QPainter& painter, const QRectF& area, const QString& text, const 
     painter.save();
     painter.setFont(f);
     painter.setPen(color);
-    const QString shown =
-        wrap ? text : QFontMetricsF(f).elidedText(text, Qt::ElideRight, area.width() + 0.5);
-    painter.drawText(area, Qt::AlignVCenter | Qt::AlignLeft | (wrap ? Qt::TextWordWrap : 0), shown);
+    const QStringList keys = shownKeys();
+    const std::vector<ui::keytext::Part> parts = ui::keytext::parts(text, keys);
+    const bool namesKeys =
+        std::any_of(parts.begin(), parts.end(), [](const auto& part) { return part.isKey; });
+    if (namesKeys && !wrap) {
+        // The pill is sized to the sentence with its caps: nothing to elide.
+        ui::keytext::drawComposedText(painter, area, text, keys, ui::keytext::CapStyle::dark,
+                                      f.pixelSize());
+    } else {
+        const QString shown =
+            wrap ? text : QFontMetricsF(f).elidedText(text, Qt::ElideRight, area.width() + 0.5);
+        painter.drawText(area, Qt::AlignVCenter | Qt::AlignLeft | (wrap ? Qt::TextWordWrap : 0),
+                         shown);
+    }
     painter.restore();
 }
 

@@ -170,6 +170,11 @@ public:
     virtual PostedKeystroke postKeystroke(std::uint16_t keyCode, std::uint64_t flags) = 0;
     // The modifier of the paste chord: command on the other platform, control on Linux.
     virtual std::uint64_t pasteModifier() const = 0;
+
+    // How the desktop's own menus and settings write key combinations: the other platform's
+    // symbols ("⌥⌘R", "Right ⌃") or the names Linux desktops use ("Alt+Super+R", "Right Ctrl").
+    enum class KeyNaming { symbols, names };
+    virtual KeyNaming keyNaming() const = 0;
 };
 
 // The process-wide event source of the selected desktop.

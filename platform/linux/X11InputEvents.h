@@ -46,6 +46,7 @@ public:
     std::vector<SystemHotKey> systemHotKeys() const override;
     PostedKeystroke postKeystroke(std::uint16_t keyCode, std::uint64_t flags) override;
     std::uint64_t pasteModifier() const override;
+    KeyNaming keyNaming() const override { return KeyNaming::names; }
 
 private:
     struct KeyTap

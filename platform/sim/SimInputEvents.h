@@ -34,6 +34,8 @@ public:
     // Refuses new taps (no permission, no display).
     void setRefusesTaps(bool refuses);
     void setAvailability(Availability availability);
+    // Symbols unless told otherwise.
+    void setKeyNaming(KeyNaming naming) { m_keyNaming = naming; }
     // A combination another application holds: registering it fails.
     void setHotKeyTaken(std::uint16_t keyCode, std::uint64_t modifiers, bool taken);
     void setSystemHotKeys(std::vector<SystemHotKey> keys);
@@ -78,6 +80,7 @@ public:
     std::vector<SystemHotKey> systemHotKeys() const override;
     PostedKeystroke postKeystroke(std::uint16_t keyCode, std::uint64_t flags) override;
     std::uint64_t pasteModifier() const override;
+    KeyNaming keyNaming() const override { return m_keyNaming; }
 
 private:
     struct Tap
@@ -121,6 +124,7 @@ private:
     std::function<void(const Keystroke&)> m_onKeystroke;
     bool m_secureInput = false;
     Availability m_availability = Availability::available;
+    KeyNaming m_keyNaming = KeyNaming::symbols;
     int m_nextToken = 1;
     // Work it posts to the main executor does nothing once the desktop is gone (main thread).
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);

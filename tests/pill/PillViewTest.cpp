@@ -3,14 +3,19 @@
 #include "pill/PillMarks.h"
 #include "pill/PillPreview.h"
 #include "pill/SnapOverlay.h"
+#include "ui/KeyText.h"
 #include "ui/ResultCardView.h"
 
 #include "core/Files.h"
 #include "core/VirtualTime.h"
+#include "input/Shortcuts.h"
+#include "services/L.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <vector>
@@ -119,6 +124,48 @@ TEST(PillView, APressActsOnlyWhenReleasedOnItsButtonWithoutADrag)
         EXPECT_EQ(drags > 0, c.dragged);
         EXPECT_EQ(dragEnds, c.dragged ? 1 : 0);
     }
+}
+
+// The hint above the hovered pill names the talk key: the name is drawn as a dark key cap, and
+// the bubble is wider by the room the cap takes.
+TEST(PillView, AHintThatNamesTheTalkKeyDrawsItAsAKeyCap)
+{
+    const QColor capFace(0x34343A);
+    auto capPixels = [&](const QString& hint, double* bubbleWidth) {
+        PillModel model;
+        model.phase = PillPhase::idle();
+        model.hovering = true;
+        model.hint = hint;
+        const QRectF panel(0, 0, 600, 100);
+        QImage image(panel.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        paintPill(painter, model, panel);
+        painter.end();
+        const PillLayout layout = layoutPill(model, panel);
+        *bubbleWidth = layout.bubble.width();
+        int count = 0;
+        const QRect bubble = layout.bubble.toAlignedRect();
+        for (int y = bubble.top(); y <= bubble.bottom(); ++y)
+            for (int x = bubble.left(); x <= bubble.right(); ++x)
+                count += image.pixelColor(x, y).rgb() == capFace.rgb() ? 1 : 0;
+        return count;
+    };
+    const QString key = input::shortcuts().talk().displayText();
+    double withKey = 0, plain = 0;
+    EXPECT_GT(capPixels(L("pill.hint.fn", {key}), &withKey), 20);
+    EXPECT_EQ(capPixels(L("pill.hint.fn", {QStringLiteral("nothing")}), &plain), 0);
+    const QFont hintFont = [] {
+        QFont f;
+        f.setPixelSize(12);
+        f.setWeight(QFont::Medium);
+        return f;
+    }();
+    const QFontMetricsF metrics(hintFont);
+    EXPECT_NEAR(withKey - plain,
+                metrics.horizontalAdvance(key) - metrics.horizontalAdvance("nothing") +
+                    ui::keytext::keyCapWidth(key, {key}, 13),
+                0.5);
 }
 
 TEST(PillView, ButtonsCallTheirCallbacksUnlessTapsAreSuppressed)
