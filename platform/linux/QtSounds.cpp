@@ -1,5 +1,6 @@
 #include "platform/linux/QtSounds.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -11,7 +12,7 @@ void QtSounds::play(const QString& path, double volume)
     if (!effect) {
         if (!QFileInfo::exists(path))
             return;
-        effect = std::make_unique<QSoundEffect>();
+        effect = new QSoundEffect(QCoreApplication::instance());
         effect->setSource(QUrl::fromLocalFile(path));
     }
     effect->setVolume(float(volume));
