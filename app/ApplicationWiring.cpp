@@ -2,6 +2,7 @@
 
 #include "app/AccessibilityAdapter.h"
 #include "app/AccountAdapter.h"
+#include "app/CueSounds.h"
 #include "app/DuckerAdapter.h"
 #include "app/InputKeys.h"
 #include "app/MainWindowAdapter.h"
@@ -20,7 +21,6 @@
 #include "history/HistoryItem.h"
 #include "pill/PillWindow.h"
 #include "pill/TypingNudge.h"
-#include "platform/Paths.h"
 #include "platform/Workspace.h"
 #include "services/L.h"
 #include "services/LegacyMigration.h"
@@ -33,11 +33,9 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDesktopServices>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QRegularExpression>
-#include <QSoundEffect>
 #include <QTimer>
 #include <QUrl>
 
@@ -60,7 +58,7 @@ double systemUptime()
     return file >> seconds ? seconds : 1e9;
 }
 
-// The desktop through Qt: alerts as message boxes, the cues through Qt Multimedia.
+// The desktop through Qt: alerts as message boxes, the cues through the desktop's sounds.
 class QtDesktop : public DesktopPort
 {
 public:
@@ -106,30 +104,11 @@ public:
     void beep() override { QApplication::beep(); }
     void playCue(Cue cue) override
     {
-        play(cue == Cue::start ? QStringLiteral("record-start") : QStringLiteral("record-stop"));
+        playCueSound(cue == Cue::start ? CueSound::start : CueSound::stop);
     }
-    void playCountdownCue() override { play(QStringLiteral("countdown"), 0.3); }
+    void playCountdownCue() override { playCueSound(CueSound::countdown); }
     void openAddress(const QString& address) override { QDesktopServices::openUrl(QUrl(address)); }
     void quitApplication() override { QCoreApplication::quit(); }
-
-private:
-    // Cues are bundle resources; a missing one is silent. A cue still sounding restarts.
-    void play(const QString& name, double volume = 0.6)
-    {
-        const QString path =
-            platform::paths::resources() + QStringLiteral("/cues/") + name + QStringLiteral(".wav");
-        auto& effect = m_effects[name];
-        if (!effect) {
-            if (!QFileInfo::exists(path))
-                return;
-            effect = std::make_unique<QSoundEffect>();
-            effect->setSource(QUrl::fromLocalFile(path));
-        }
-        effect->setVolume(float(volume));
-        effect->stop();
-        effect->play();
-    }
-    std::map<QString, std::unique_ptr<QSoundEffect>> m_effects;
 };
 
 // The records through the shared services.

@@ -511,7 +511,12 @@ public:
     virtual bool fnHotkeyEnabled() const = 0;
     virtual QString talkShortcutText() const = 0;
     virtual QString toggleShortcutText() const = 0;
+    virtual QString pasteLastShortcutText() const = 0;
     virtual bool pasteLastRegistered() const = 0;
+    // While the talk key uses fn: the name of a running application known to take fn.
+    virtual std::optional<QString> fnTakerName() const = 0;
+    // What to tell the user when the desktop keeps global keys from working.
+    virtual std::optional<QString> globalKeysNotice() const = 0;
 };
 
 struct ControllerPorts

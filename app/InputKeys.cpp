@@ -1,6 +1,7 @@
 #include "app/InputKeys.h"
 
 #include "input/HealthMonitor.h"
+#include "input/ShortcutTakers.h"
 #include "input/Shortcuts.h"
 
 namespace quillon::app {
@@ -59,9 +60,26 @@ QString InputKeys::toggleShortcutText() const
     return input::shortcuts().toggle().displayText();
 }
 
+QString InputKeys::pasteLastShortcutText() const
+{
+    return input::shortcuts().pasteLast().displayText();
+}
+
 bool InputKeys::pasteLastRegistered() const
 {
     return m_pasteLastKey && m_pasteLastKey->isRegistered();
+}
+
+std::optional<QString> InputKeys::fnTakerName() const
+{
+    if (!input::shortcuts().talk().usesFunction())
+        return std::nullopt;
+    return input::runningFnTaker();
+}
+
+std::optional<QString> InputKeys::globalKeysNotice() const
+{
+    return input::globalKeysNotice(platform::inputEvents());
 }
 
 } // namespace quillon::app

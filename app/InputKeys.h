@@ -19,7 +19,10 @@ public:
     bool fnHotkeyEnabled() const override;
     QString talkShortcutText() const override;
     QString toggleShortcutText() const override;
+    QString pasteLastShortcutText() const override;
     bool pasteLastRegistered() const override;
+    std::optional<QString> fnTakerName() const override;
+    std::optional<QString> globalKeysNotice() const override;
 
 private:
     std::unique_ptr<input::FnKey> m_fnKey;

@@ -1,6 +1,7 @@
 // The start of a recording and what runs while it lasts: the tick with its elapsed time, the
 // countdown and the cap.
 
+#include "app/CueSounds.h"
 #include "app/DictationController.h"
 #include "app/MainDeadline.h"
 
@@ -45,12 +46,6 @@ QString errorText(const std::exception_ptr& error)
     } catch (...) {
     }
     return L("error.writeTimeout");
-}
-
-bool finishSoundEnabled()
-{
-    const QVariant stored = platform::settings()->object(QStringLiteral("finishSound"));
-    return !platform::Defaults::isNumber(stored) || stored.toBool();
 }
 
 } // namespace

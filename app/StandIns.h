@@ -415,7 +415,10 @@ public:
     bool fnHotkeyEnabled() const override { return false; }
     QString talkShortcutText() const override { return QStringLiteral("Right Ctrl"); }
     QString toggleShortcutText() const override { return QStringLiteral("Ctrl+Alt+R"); }
+    QString pasteLastShortcutText() const override { return QStringLiteral("Ctrl+Alt+V"); }
     bool pasteLastRegistered() const override { return false; }
+    std::optional<QString> fnTakerName() const override { return std::nullopt; }
+    std::optional<QString> globalKeysNotice() const override { return std::nullopt; }
 
     TalkKeyCallbacks callbacks;
 

@@ -29,6 +29,23 @@ MenuEntry item(const QString& key, MenuAction action)
     return {.title = L(key), .action = action};
 }
 
+// What keeps the talk keys from working, for the notices group.
+std::vector<MenuEntry> noticeEntries(const ControllerPorts& ports)
+{
+    std::vector<MenuEntry> notices;
+    // Said only: nothing in the program can change the session.
+    if (const std::optional<QString> notice = ports.keys->globalKeysNotice())
+        notices.push_back({.title = *notice, .enabled = false});
+    if (ports.keys->fnHotkeyEnabled()) {
+        if (const std::optional<QString> taker = ports.keys->fnTakerName())
+            notices.push_back(
+                {.title = L("menu.fnConflict", {*taker}), .action = MenuAction::openShortcuts});
+    }
+    if (!ports.accessibility->trusted())
+        notices.push_back(item(QStringLiteral("menu.enableAX"), MenuAction::enableAccessibility));
+    return notices;
+}
+
 } // namespace
 
 QString elapsedTitle(qint64 seconds)
@@ -144,6 +161,8 @@ std::vector<MenuEntry> buildMenu(const DictationController& controller,
     }
     MenuEntry pasteLast = item(QStringLiteral("menu.pasteLast"), MenuAction::pasteLast);
     pasteLast.enabled = ports.records->latestSessionWithResult().has_value();
+    if (keys.pasteLastRegistered())
+        pasteLast.shortcut = keys.pasteLastShortcutText();
     menu.push_back(pasteLast);
     if (phase == DictationPhase::idle && controller.cancelled().canRestore())
         menu.push_back(item(QStringLiteral("menu.restoreCancelled"), MenuAction::restoreCancelled));
@@ -155,9 +174,10 @@ std::vector<MenuEntry> buildMenu(const DictationController& controller,
     menu.push_back(item(QStringLiteral("menu.shortcuts"), MenuAction::openShortcuts));
     menu.push_back(microphoneMenu(microphones));
     menu.push_back(languagesMenu());
-    if (!ports.accessibility->trusted()) {
+    const std::vector<MenuEntry> notices = noticeEntries(ports);
+    if (!notices.empty()) {
         menu.push_back(MenuEntry::line());
-        menu.push_back(item(QStringLiteral("menu.enableAX"), MenuAction::enableAccessibility));
+        menu.insert(menu.end(), notices.begin(), notices.end());
     }
     menu.push_back(MenuEntry::line());
     menu.push_back(item(QStringLiteral("menu.help"), MenuAction::openHelp));

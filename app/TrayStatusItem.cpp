@@ -1,6 +1,6 @@
 #include "app/TrayStatusItem.h"
 
-#include "app/StandIns.h"
+#include "app/ApplicationWiring.h"
 #include "platform/Defaults.h"
 
 #include <QAudioDevice>
@@ -99,9 +99,9 @@ void fillMenu(QMenu& menu, const std::vector<MenuEntry>& entries, DictationContr
             action->setCheckable(true);
             action->setChecked(true);
         }
+        // The key column shows the text as written: the hint is a sentence, and the keys are
+        // global ones the desktop names its own way, which a key sequence would not keep.
         if (!entry.shortcut.isEmpty())
-            action->setShortcut(QKeySequence(entry.shortcut));
-        if (!entry.shortcut.isEmpty() && action->shortcut().isEmpty())
             action->setText(entry.title + QLatin1Char('\t') + entry.shortcut);
         const MenuAction kind = entry.action;
         const std::optional<QString> represented = entry.represented;
@@ -140,8 +140,9 @@ void TrayStatusItem::refresh()
 
 int runMenuPreview(const QString& outputPath)
 {
+    // The program's own ports, as a delegate has them before its launch.
     StandInSet standIns;
-    DictationController controller(standIns.ports());
+    DictationController controller(applicationPorts(standIns, standIns.pill));
     QMenu menu;
     fillMenu(menu, buildMenu(controller, currentMicrophones()), controller);
     menu.adjustSize();

@@ -86,8 +86,7 @@ HealthReport HealthMonitor::check(const Snapshot& snapshot)
         m_conflicts.forgetRunningApplications();
     HealthReport report;
     report.fnTaker = snapshot.fnTaker;
-    if (m_shortcuts.events().availability() == platform::InputEvents::Availability::needsX11Session)
-        report.keysNotice = L("main.key.needsX11");
+    report.keysNotice = globalKeysNotice(m_shortcuts.events());
     if (snapshot.capturing)
         return report;
     if (snapshot.talkKeyEnabled) {
@@ -116,6 +115,13 @@ HealthMonitor& healthMonitor()
 {
     static auto* monitor = new HealthMonitor; // never released: checks may still be queued
     return *monitor;
+}
+
+std::optional<QString> globalKeysNotice(const platform::InputEvents& events)
+{
+    if (events.availability() == platform::InputEvents::Availability::needsX11Session)
+        return L("main.key.needsX11");
+    return std::nullopt;
 }
 
 } // namespace quillon::input

@@ -95,6 +95,10 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
+// What to tell the user when global keys cannot work in this session (a Wayland session); none
+// when they can.
+std::optional<QString> globalKeysNotice(const platform::InputEvents& events);
+
 // The one monitor of the program, made on first use.
 HealthMonitor& healthMonitor();
 

@@ -14,15 +14,29 @@ namespace {
 using namespace modifier;
 
 constexpr std::array<std::pair<std::uint16_t, SideKey>, 9> kSideKeys{{
-    {keycode::kLeftCommand, {kCommand, kLeftCommand, kRightCommand, "⌘", false}},
-    {keycode::kRightCommand, {kCommand, kRightCommand, kLeftCommand, "⌘", true}},
-    {keycode::kLeftOption, {kOption, kLeftOption, kRightOption, "⌥", false}},
-    {keycode::kRightOption, {kOption, kRightOption, kLeftOption, "⌥", true}},
-    {keycode::kLeftControl, {kControl, kLeftControl, kRightControl, "⌃", false}},
-    {keycode::kRightControl, {kControl, kRightControl, kLeftControl, "⌃", true}},
-    {keycode::kLeftShift, {kShift, kLeftShift, kRightShift, "⇧", false}},
-    {keycode::kRightShift, {kShift, kRightShift, kLeftShift, "⇧", true}},
-    {keycode::kFunction, {kFunction, 0, 0, "fn", std::nullopt}},
+    {keycode::kLeftCommand, {kCommand, kLeftCommand, kRightCommand, "⌘", "Super", false}},
+    {keycode::kRightCommand, {kCommand, kRightCommand, kLeftCommand, "⌘", "Super", true}},
+    {keycode::kLeftOption, {kOption, kLeftOption, kRightOption, "⌥", "Alt", false}},
+    {keycode::kRightOption, {kOption, kRightOption, kLeftOption, "⌥", "Alt", true}},
+    {keycode::kLeftControl, {kControl, kLeftControl, kRightControl, "⌃", "Ctrl", false}},
+    {keycode::kRightControl, {kControl, kRightControl, kLeftControl, "⌃", "Ctrl", true}},
+    {keycode::kLeftShift, {kShift, kLeftShift, kRightShift, "⇧", "Shift", false}},
+    {keycode::kRightShift, {kShift, kRightShift, kLeftShift, "⇧", "Shift", true}},
+    {keycode::kFunction, {kFunction, 0, 0, "fn", "Fn", std::nullopt}},
+}};
+
+// The modifiers in the order both namings write them.
+struct ModifierName
+{
+    std::uint64_t flag;
+    const char* symbol;
+    const char* name;
+};
+constexpr std::array<ModifierName, 4> kModifierNames{{
+    {kControl, "⌃", "Ctrl"},
+    {kOption, "⌥", "Alt"},
+    {kShift, "⇧", "Shift"},
+    {kCommand, "⌘", "Super"},
 }};
 
 constexpr std::array<std::pair<std::uint16_t, const char*>, 29> kKeyNames{{
@@ -31,6 +45,19 @@ constexpr std::array<std::pair<std::uint16_t, const char*>, 29> kKeyNames{{
     {105, "F13"}, {107, "F14"}, {113, "F15"}, {106, "F16"}, {64, "F17"},  {79, "F18"},
     {80, "F19"},  {90, "F20"},  {123, "←"},   {124, "→"},   {125, "↓"},   {126, "↑"},
     {115, "↖"},   {119, "↘"},   {116, "⇞"},   {121, "⇟"},   {117, "⌦"},
+}};
+
+// Linux's names of the keys the symbol table draws as arrows and signs.
+constexpr std::array<std::pair<std::uint16_t, const char*>, 9> kLinuxKeyNames{{
+    {123, "Left"},
+    {124, "Right"},
+    {125, "Down"},
+    {126, "Up"},
+    {115, "Home"},
+    {119, "End"},
+    {116, "Page Up"},
+    {121, "Page Down"},
+    {117, "Delete"},
 }};
 
 // The menu's characters for the arrow keys and F1 onwards (F1 is the first after 0xF703).
@@ -43,6 +70,77 @@ constexpr std::array<std::pair<std::uint16_t, char16_t>, 4> kMenuArrows{{
 constexpr char16_t kFunctionKeyBase = 0xF703;
 
 constexpr std::uint16_t kHighestLayoutKey = 127;
+
+bool namedAsOnLinux()
+{
+    return platform::inputEvents().keyNaming() == platform::InputEvents::KeyNaming::names;
+}
+
+// "Right ⌃" or "Right Ctrl"; fn alone is only "fn" or "Fn".
+QString sideKeyText(const SideKey& key, bool linuxNames)
+{
+    const QString text = QString::fromUtf8(linuxNames ? key.name : key.symbol);
+    if (!key.right)
+        return text;
+    return L(*key.right ? "key.right" : "key.left", {text});
+}
+
+// Linux writes every part with a plus between: "Fn+Ctrl+Alt+V".
+QString linuxText(const Shortcut& shortcut)
+{
+    QStringList parts;
+    if (shortcut.modifiers & kFunction)
+        parts << QStringLiteral("Fn");
+    for (const ModifierName& modifier : kModifierNames) {
+        if (shortcut.modifiers & modifier.flag)
+            parts << QString::fromUtf8(modifier.name);
+    }
+    if (shortcut.keyCode)
+        parts << keyName(*shortcut.keyCode);
+    return parts.join(u'+');
+}
+
+// The other platform's menus: modifier symbols run together, fn set apart by a space, a key
+// name longer than one character set apart too ("⌥⌘R", "fn ⇧", "⌘ F5").
+QString symbolText(const Shortcut& shortcut)
+{
+    QString part;
+    for (const ModifierName& modifier : kModifierNames) {
+        if (shortcut.modifiers & modifier.flag)
+            part += QString::fromUtf8(modifier.symbol);
+    }
+    if (shortcut.modifiers & kFunction)
+        part = part.isEmpty() ? QStringLiteral("fn") : QStringLiteral("fn ") + part;
+    if (!shortcut.keyCode)
+        return part;
+    const QString name = keyName(*shortcut.keyCode);
+    if (part.isEmpty())
+        return name;
+    if (name.size() < 2)
+        return part + name;
+    return part + u' ' + name;
+}
+
+std::optional<QString> linuxKeyName(std::uint16_t keyCode)
+{
+    for (const auto& [code, name] : kLinuxKeyNames) {
+        if (code == keyCode)
+            return QString::fromUtf8(name);
+    }
+    switch (keyCode) {
+    case keycode::kReturnKey:
+        return QStringLiteral("Enter");
+    case keycode::kTab:
+        return QStringLiteral("Tab");
+    case keycode::kDeleteKey:
+        return QStringLiteral("Backspace");
+    case keycode::kEscape:
+        return QStringLiteral("Esc");
+    case keycode::kKeypadEnter:
+        return QStringLiteral("Keypad Enter");
+    }
+    return std::nullopt;
+}
 
 std::optional<std::uint16_t> readCode(const JsonValue& value)
 {
@@ -105,33 +203,12 @@ std::optional<Shortcut> Shortcut::fromData(const QByteArray& data)
 
 QString Shortcut::displayText() const
 {
+    const bool linuxNames = namedAsOnLinux();
     if (!keyCode && side) {
-        if (const auto key = sideKey(*side)) {
-            const QString symbol = QString::fromUtf8(key->symbol);
-            if (!key->right)
-                return symbol;
-            return L(*key->right ? "key.right" : "key.left", {symbol});
-        }
+        if (const auto key = sideKey(*side))
+            return sideKeyText(*key, linuxNames);
     }
-    QString part;
-    if (modifiers & kControl)
-        part += u"⌃";
-    if (modifiers & kOption)
-        part += u"⌥";
-    if (modifiers & kShift)
-        part += u"⇧";
-    if (modifiers & kCommand)
-        part += u"⌘";
-    if (modifiers & kFunction)
-        part = part.isEmpty() ? QStringLiteral("fn") : QStringLiteral("fn ") + part;
-    if (!keyCode)
-        return part;
-    const QString name = keyName(*keyCode);
-    if (part.isEmpty())
-        return name;
-    if (name.size() < 2)
-        return part + name;
-    return part + u' ' + name;
+    return linuxNames ? linuxText(*this) : symbolText(*this);
 }
 
 Shortcut::KeyEquivalent Shortcut::menuKeyEquivalent() const
@@ -189,6 +266,10 @@ bool isFunctionKey(std::uint16_t keyCode)
 
 QString keyName(std::uint16_t keyCode)
 {
+    if (namedAsOnLinux()) {
+        if (const auto name = linuxKeyName(keyCode))
+            return *name;
+    }
     if (const auto name = tableKeyName(keyCode))
         return *name;
     switch (keyCode) {

@@ -58,7 +58,8 @@ struct SideKey
     std::uint64_t flag;
     std::uint64_t bit;
     std::uint64_t otherBit;
-    const char* symbol;
+    const char* symbol;        // the other platform's
+    const char* name;          // Linux's
     std::optional<bool> right; // absent for fn
 };
 std::optional<SideKey> sideKey(std::uint16_t keyCode);
@@ -67,6 +68,7 @@ std::optional<SideKey> sideKey(std::uint16_t keyCode);
 std::optional<QString> tableKeyName(std::uint16_t keyCode);
 // F1 to F20: keys a shortcut may use without a modifier.
 bool isFunctionKey(std::uint16_t keyCode);
+// The key as the desktop writes it (platform/InputEvents.h, KeyNaming).
 QString keyName(std::uint16_t keyCode);
 // What the key shows with the current layout, trimmed; none when it types nothing visible.
 std::optional<QString> layoutCharacter(std::uint16_t keyCode);

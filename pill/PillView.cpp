@@ -1,10 +1,12 @@
 #include "pill/PillView.h"
 
+#include "input/Shortcuts.h"
 #include "pill/PillController.h"
 #include "pill/PillDocking.h"
 #include "pill/PillMarks.h"
 #include "pill/PillSymbols.h"
 #include "services/L.h"
+#include "ui/KeyText.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace quillon::pill {
 
@@ -38,6 +41,8 @@ constexpr double kPhaseEntranceScale = 0.85;
 constexpr double kButtonFill = 0.12;
 constexpr double kHoveredButtonFill = 0.22;
 constexpr double kDragDistance = 4;
+// The font size the room for key caps is reckoned at, whatever the text's own.
+constexpr double kCapSizingSize = 13;
 
 const QColor kCapsuleFill = QColor::fromRgbF(0, 0, 0, 0.84f);
 const QColor kBubbleFill = QColor::fromRgbF(0, 0, 0, 0.86f);
@@ -57,9 +62,17 @@ QFont font(double size, QFont::Weight weight = QFont::Medium, bool digits = fals
     return made;
 }
 
+// The talk, toggle and paste-last keys: wherever a text names one it is drawn as a key cap.
+QStringList shownKeys()
+{
+    return ui::keytext::shortcutKeys(input::shortcuts());
+}
+
+// With the room the caps of the keys it names take.
 double widthOf(const QString& text, const QFont& f)
 {
-    return QFontMetricsF(f).horizontalAdvance(text);
+    return QFontMetricsF(f).horizontalAdvance(text) +
+           ui::keytext::keyCapWidth(text, shownKeys(), kCapSizingSize);
 }
 
 double lineHeight(const QFont& f)
@@ -295,9 +308,20 @@ void drawText(QPainter& painter, const QRectF& area, const QString& text, const 
     painter.save();
     painter.setFont(f);
     painter.setPen(color);
-    const QString shown =
-        wrap ? text : QFontMetricsF(f).elidedText(text, Qt::ElideRight, area.width() + 0.5);
-    painter.drawText(area, Qt::AlignVCenter | Qt::AlignLeft | (wrap ? Qt::TextWordWrap : 0), shown);
+    const QStringList keys = shownKeys();
+    const std::vector<ui::keytext::Part> parts = ui::keytext::parts(text, keys);
+    const bool namesKeys =
+        std::any_of(parts.begin(), parts.end(), [](const auto& part) { return part.isKey; });
+    if (namesKeys && !wrap) {
+        // The pill is sized to the sentence with its caps: nothing to elide.
+        ui::keytext::drawComposedText(painter, area, text, keys, ui::keytext::CapStyle::dark,
+                                      f.pixelSize());
+    } else {
+        const QString shown =
+            wrap ? text : QFontMetricsF(f).elidedText(text, Qt::ElideRight, area.width() + 0.5);
+        painter.drawText(area, Qt::AlignVCenter | Qt::AlignLeft | (wrap ? Qt::TextWordWrap : 0),
+                         shown);
+    }
     painter.restore();
 }
 
@@ -752,22 +776,46 @@ void PillView::paintEvent(QPaintEvent*)
     paintPill(painter, m_model, QRectF(rect()), motion);
 }
 
+PillView::PillButton PillView::buttonAt(QPointF at) const
+{
+    const PillLayout layout = currentLayout();
+    if (layout.start.contains(at))
+        return PillButton::start;
+    if (layout.stop.contains(at))
+        return PillButton::stop;
+    if (layout.cancel.contains(at))
+        return PillButton::cancel;
+    if (layout.action.contains(at))
+        return PillButton::action;
+    return PillButton::none;
+}
+
+void PillView::act(PillButton button)
+{
+    switch (button) {
+    case PillButton::start:
+        m_model.onRecord();
+        break;
+    case PillButton::stop:
+        m_model.onStop();
+        break;
+    case PillButton::cancel:
+        m_model.onCancel();
+        break;
+    case PillButton::action:
+        m_model.onNoticeAction();
+        break;
+    case PillButton::none:
+        break;
+    }
+}
+
+// A press only arms its button: until the release it may still become a drag of the pill.
 void PillView::mousePressEvent(QMouseEvent* event)
 {
     m_pressAt = event->position();
     m_dragging = false;
-    if (m_model.suppressTap)
-        return;
-    const PillLayout layout = currentLayout();
-    const QPointF at = event->position();
-    if (layout.start.contains(at))
-        m_model.onRecord();
-    else if (layout.stop.contains(at))
-        m_model.onStop();
-    else if (layout.cancel.contains(at))
-        m_model.onCancel();
-    else if (layout.action.contains(at))
-        m_model.onNoticeAction();
+    m_pressed = m_model.suppressTap ? PillButton::none : buttonAt(event->position());
 }
 
 void PillView::mouseMoveEvent(QMouseEvent* event)
@@ -781,12 +829,15 @@ void PillView::mouseMoveEvent(QMouseEvent* event)
     m_model.onDragChanged();
 }
 
-void PillView::mouseReleaseEvent(QMouseEvent*)
+void PillView::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (m_dragging)
-        m_model.onDragEnded();
+    const PillButton pressed = std::exchange(m_pressed, PillButton::none);
+    const bool dragged = std::exchange(m_dragging, false);
     m_pressAt.reset();
-    m_dragging = false;
+    if (dragged)
+        m_model.onDragEnded();
+    else if (pressed != PillButton::none && buttonAt(event->position()) == pressed)
+        act(pressed);
 }
 
 } // namespace quillon::pill

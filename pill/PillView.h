@@ -89,7 +89,13 @@ private:
     PillPhase m_seenPhase;
     std::optional<double> m_phaseAt;
     std::optional<double> m_pulseAt;
+    enum class PillButton { none, start, stop, cancel, action };
+    PillButton buttonAt(QPointF at) const;
+    void act(PillButton button);
+
     std::optional<QPointF> m_pressAt;
+    // The button under the press; it acts when the press ends on it without having dragged.
+    PillButton m_pressed = PillButton::none;
     bool m_dragging = false;
 };
 

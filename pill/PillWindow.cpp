@@ -41,8 +41,12 @@ PillWindow::PillWindow(std::shared_ptr<PillController> controller)
     layout->setContentsMargins(0, 0, 0, 0);
     m_view = new PillView(m_controller->model(), m_window.get());
     layout->addWidget(m_view);
+    m_shape = new ui::PaintedShape(*m_window);
     PillModel& model = m_controller->model();
-    model.changed = [view = m_view] { view->update(); };
+    model.changed = [view = m_view, shape = m_shape] {
+        view->update();
+        shape->reshape();
+    };
     model.onDragChanged = [this] { dragChanged(); };
     model.onDragEnded = [this] { dragEnded(); };
     place(true);
@@ -184,6 +188,8 @@ void PillWindow::tick()
         }
     }
     m_view->animate(now, platform::appearance().reduceMotion());
+    // The pill's moving parts change its outline too.
+    m_shape->reshape();
 }
 
 void PillWindow::dragChanged()

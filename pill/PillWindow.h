@@ -11,6 +11,7 @@
 #include "pill/PillController.h"
 #include "pill/PillView.h"
 #include "pill/SnapOverlay.h"
+#include "ui/PaintedShape.h"
 
 #include <QPointF>
 #include <QWidget>
@@ -58,6 +59,8 @@ private:
     std::shared_ptr<PillController> m_controller;
     std::unique_ptr<QWidget> m_window;
     PillView* m_view = nullptr;
+    // Owned by the window; keeps it shaped while nothing composites.
+    ui::PaintedShape* m_shape = nullptr;
     SnapOverlay m_snap;
     Timer m_tick;
     QScreen* m_screen = nullptr;

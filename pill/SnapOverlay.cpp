@@ -4,6 +4,7 @@
 #include "pill/PillTransitions.h"
 #include "pill/PillWindow.h"
 #include "services/L.h"
+#include "ui/PaintedShape.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -161,6 +162,7 @@ public:
         setAttribute(Qt::WA_X11DoNotAcceptFocus);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
+        new ui::PaintedShape(*this);
     }
 
 protected:

@@ -187,6 +187,11 @@ public:
     virtual std::uint64_t pasteModifier() const = 0;
     // How other input during a held modifier talk key counts.
     virtual HoldChords holdChords() const = 0;
+
+    // How the desktop's own menus and settings write key combinations: the other platform's
+    // symbols ("⌥⌘R", "Right ⌃") or the names Linux desktops use ("Alt+Super+R", "Right Ctrl").
+    enum class KeyNaming { symbols, names };
+    virtual KeyNaming keyNaming() const = 0;
 };
 
 // The process-wide event source of the selected desktop.

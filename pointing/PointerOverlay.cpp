@@ -1,7 +1,9 @@
 #include "pointing/PointerOverlay.h"
 
+#include "platform/WindowShape.h"
 #include "pointing/PointerColor.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QRasterWindow>
 
@@ -64,13 +66,28 @@ public:
     }
 
 protected:
+    // Without a compositing manager the frame is drawn off screen first, for the window to take
+    // its shape.
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(QRect(QPoint(), size()), Qt::transparent);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        m_overlay.paint(painter);
+        if (!platform::windowsNeedShapes()) {
+            if (!mask().isEmpty())
+                setMask(QRegion());
+            painter.fillRect(QRect(QPoint(), size()), Qt::transparent);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            m_overlay.paint(painter);
+            return;
+        }
+        QImage frame(size(), QImage::Format_ARGB32_Premultiplied);
+        frame.fill(Qt::transparent);
+        QPainter framePainter(&frame);
+        m_overlay.paint(framePainter);
+        framePainter.end();
+        if (const QRegion shape = platform::paintedShape(frame); shape != mask())
+            setMask(shape);
+        painter.drawImage(QPoint(), frame);
     }
 
 private:

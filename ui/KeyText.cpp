@@ -205,4 +205,22 @@ std::size_t cachedCapCount()
     return std::size_t(imageCache().size());
 }
 
+void drawComposedText(QPainter& painter, const QRectF& area, const QString& sentence,
+                      const QStringList& keys, CapStyle style, double size)
+{
+    const QFontMetricsF metrics(painter.font());
+    const double baseline = area.center().y() + (metrics.ascent() - metrics.descent()) / 2;
+    double x = area.left();
+    for (const Part& part : parts(sentence, keys)) {
+        if (!part.isKey) {
+            painter.drawText(QPointF(x, baseline), part.text);
+            x += metrics.horizontalAdvance(part.text);
+            continue;
+        }
+        const QImage cap = keyCapImage(part.text, style, size);
+        painter.drawImage(QPointF(x, baseline + baselineDrop(size) - cap.height()), cap);
+        x += cap.width();
+    }
+}
+
 } // namespace quillon::ui::keytext

@@ -10,6 +10,9 @@
 
 #include <vector>
 
+class QPainter;
+class QRectF;
+
 namespace quillon::input {
 class Shortcuts;
 }
@@ -55,5 +58,11 @@ QString cacheKey(const QString& key, double size, CapStyle style);
 // One cap, from the cache or drawn and kept there.
 QImage keyCapImage(const QString& key, CapStyle style, double size);
 std::size_t cachedCapCount();
+
+// The sentence on one line from the left of `area`, centred on its height, in the painter's
+// font and pen, with its keys drawn as caps of `size` that sit their baseline drop below the
+// text's baseline. A sentence without keys is drawn as plain text.
+void drawComposedText(QPainter& painter, const QRectF& area, const QString& sentence,
+                      const QStringList& keys, CapStyle style, double size);
 
 } // namespace quillon::ui::keytext

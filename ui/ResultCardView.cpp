@@ -5,6 +5,7 @@
 #include "services/SessionFiles.h"
 #include "ui/CardLook.h"
 #include "ui/EditablePanel.h"
+#include "ui/PaintedShape.h"
 #include "ui/ResultCardRows.h"
 #include "ui/Retranscribe.h"
 
@@ -154,6 +155,7 @@ ResultCardView::ResultCardView(std::shared_ptr<ResultDraft> draft, ResultCardHos
     , m_shown(!options.interactive)
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    new PaintedShape(*this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     auto* body = new CardBody(this);

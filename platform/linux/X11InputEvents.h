@@ -49,6 +49,7 @@ public:
     PostedKeystroke postKeystroke(std::uint16_t keyCode, std::uint64_t flags) override;
     std::uint64_t pasteModifier() const override;
     HoldChords holdChords() const override;
+    KeyNaming keyNaming() const override { return KeyNaming::names; }
 
 private:
     struct KeyTap

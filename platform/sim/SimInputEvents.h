@@ -35,6 +35,8 @@ public:
     // Refuses new taps (no permission, no display).
     void setRefusesTaps(bool refuses);
     void setAvailability(Availability availability);
+    // Symbols unless told otherwise.
+    void setKeyNaming(KeyNaming naming) { m_keyNaming = naming; }
     // A combination another application holds: registering it fails.
     void setHotKeyTaken(std::uint16_t keyCode, std::uint64_t modifiers, bool taken);
     void setSystemHotKeys(std::vector<SystemHotKey> keys);
@@ -82,6 +84,7 @@ public:
     HoldChords holdChords() const override;
     // The other platform's rule unless a test sets the Linux one.
     void setHoldChords(HoldChords chords);
+    KeyNaming keyNaming() const override { return m_keyNaming; }
 
 private:
     struct Tap
@@ -126,6 +129,7 @@ private:
     bool m_secureInput = false;
     HoldChords m_holdChords = HoldChords::keysBeforeStart;
     Availability m_availability = Availability::available;
+    KeyNaming m_keyNaming = KeyNaming::symbols;
     int m_nextToken = 1;
     // Work it posts to the main executor does nothing once the desktop is gone (main thread).
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);

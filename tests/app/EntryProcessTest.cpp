@@ -76,3 +76,38 @@ TEST(EntryProcess, TheNormalStartSweepsStaleImportCopies)
     ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
     ASSERT_TRUE(process.waitForFinished(30000));
 }
+
+// "--menu-preview" draws the menu of the program's own ports: the toggle shortcut it shows is
+// the stored one, so two stored shortcuts give two different pictures.
+TEST(EntryProcess, TheMenuPreviewShowsTheStoredShortcut)
+{
+    auto preview = [](const QByteArray& settings) {
+        QTemporaryDir home;
+        QDir(home.path()).mkpath(".config/quillon");
+        QFile file(home.filePath(".config/quillon/quillon.mac.json"));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(settings);
+        file.close();
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", home.path());
+        environment.remove("XDG_CONFIG_HOME");
+        environment.remove("QUILLON_PLATFORM");
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        process.setProcessEnvironment(environment);
+        const QString image = home.filePath("menu.png");
+        // Diagnostic runs keep to settings in memory unless told to use the user's.
+        process.start(kProgram, {"--menu-preview", image, "--use-vocabulary"});
+        EXPECT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()), "ok\n");
+        QFile written(image);
+        EXPECT_TRUE(written.open(QIODevice::ReadOnly));
+        return written.readAll();
+    };
+    // The default, Alt+Super+R, and Ctrl+Shift+R: {"modifiers":393216,"keyCode":15} as data.
+    const QByteArray standard = preview(R"({"fnHotkey": false})");
+    const QByteArray stored = preview(R"({"fnHotkey": false,
+                    "toggleShortcut": {"$data": "eyJtb2RpZmllcnMiOjM5MzIxNiwia2V5Q29kZSI6MTV9"}})");
+    ASSERT_FALSE(standard.isEmpty());
+    EXPECT_NE(standard, stored);
+}

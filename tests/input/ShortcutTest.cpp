@@ -94,6 +94,45 @@ TEST(Shortcut, DisplayTexts)
     }
 }
 
+TEST(Shortcut, DisplayTextsInLinuxNames)
+{
+    KeysFixture keys;
+    keys.desktop.setKeyNaming(platform::InputEvents::KeyNaming::names);
+    struct Case
+    {
+        const char* name;
+        Shortcut shortcut;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"the default talk key", Shortcut::defaultTalk(), L("key.right", {QStringLiteral("Ctrl")})},
+        {"fn alone", Shortcut::fnKey(), "Fn"},
+        {"left super", {kCommand, std::nullopt, 55}, L("key.left", {QStringLiteral("Super")})},
+        {"right alt", {kOption, std::nullopt, 61}, L("key.right", {QStringLiteral("Alt")})},
+        {"control and option together",
+         {kControl | kOption, std::nullopt, std::nullopt},
+         "Ctrl+Alt"},
+        {"fn and shift", {kFunction | kShift, std::nullopt, std::nullopt}, "Fn+Shift"},
+        {"the default toggle", Shortcut::defaultToggle(), "Alt+Super+R"},
+        {"the default paste-last", Shortcut::defaultPasteLast(), "Ctrl+Alt+V"},
+        {"every modifier",
+         {kControl | kOption | kShift | kCommand, std::uint16_t(15), std::nullopt},
+         "Ctrl+Alt+Shift+Super+R"},
+        {"alt-space", {kOption, std::uint16_t(49), std::nullopt}, "Alt+" + L("key.space")},
+        {"super-F5", {kCommand, std::uint16_t(96), std::nullopt}, "Super+F5"},
+        {"control-Return", {kControl, std::uint16_t(36), std::nullopt}, "Ctrl+Enter"},
+        {"control-left arrow", {kControl, std::uint16_t(123), std::nullopt}, "Ctrl+Left"},
+        {"shift-page down", {kShift, std::uint16_t(121), std::nullopt}, "Shift+Page Down"},
+        {"alt-backspace", {kOption, std::uint16_t(51), std::nullopt}, "Alt+Backspace"},
+        {"F6 alone", {0, std::uint16_t(97), std::nullopt}, "F6"},
+        {"a key that types nothing", {kCommand, std::uint16_t(110), std::nullopt}, "Super+#110"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.shortcut.displayText(), c.expected);
+    }
+}
+
 TEST(Shortcut, MenuKeyEquivalents)
 {
     KeysFixture keys;

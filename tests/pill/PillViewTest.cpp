@@ -3,17 +3,24 @@
 #include "pill/PillMarks.h"
 #include "pill/PillPreview.h"
 #include "pill/SnapOverlay.h"
+#include "ui/KeyText.h"
 #include "ui/ResultCardView.h"
 
 #include "core/Files.h"
 #include "core/VirtualTime.h"
+#include "input/Shortcuts.h"
+#include "services/L.h"
 #include "tests/support/SpecialFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTemporaryDir>
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +97,101 @@ TEST(Previews, AnOutputPathHoldingAFifoOrADeviceIsRefusedNotWaitedOn)
     }
 }
 
+void sendMouse(PillView& view, QEvent::Type type, QPointF at)
+{
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, at, Qt::LeftButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &event);
+}
+
+// A button acts on its release, so a press that turns into a drag, or that leaves the button
+// before its release, never acts.
+TEST(PillView, APressActsOnlyWhenReleasedOnItsButtonWithoutADrag)
+{
+    enum class Release { onButton, offButton };
+    struct Case
+    {
+        const char* name;
+        std::vector<QPointF> movesBy; // from the press point
+        Release release;
+        int records;
+        bool dragged;
+    };
+    const Case cases[] = {
+        {"a click", {}, Release::onButton, 1, false},
+        {"a jitter below the drag distance", {{2, 1}}, Release::onButton, 1, false},
+        {"a press that becomes a drag", {{40, 0}}, Release::offButton, 0, true},
+        {"a drag that comes back onto the button", {{40, 0}, {0, 0}}, Release::onButton, 0, true},
+        {"a release off the button", {}, Release::offButton, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PillModel model;
+        int records = 0, drags = 0, dragEnds = 0;
+        model.onRecord = [&] { ++records; };
+        model.onDragChanged = [&] { ++drags; };
+        model.onDragEnded = [&] { ++dragEnds; };
+        model.phase = PillPhase::idle();
+        model.hovering = true;
+        PillView view(model);
+        view.resize(600, 100);
+        const QRectF start = view.currentLayout().start;
+        sendMouse(view, QEvent::MouseButtonPress, start.center());
+        EXPECT_EQ(records, 0);
+        for (const QPointF by : c.movesBy)
+            sendMouse(view, QEvent::MouseMove, start.center() + by);
+        const QPointF offButton(start.right() + 50, start.center().y());
+        sendMouse(view, QEvent::MouseButtonRelease,
+                  c.release == Release::onButton ? start.center() : offButton);
+        EXPECT_EQ(records, c.records);
+        EXPECT_EQ(drags > 0, c.dragged);
+        EXPECT_EQ(dragEnds, c.dragged ? 1 : 0);
+    }
+}
+
+// The hint above the hovered pill names the talk key: the name is drawn as a dark key cap, and
+// the bubble is wider by the room the cap takes.
+TEST(PillView, AHintThatNamesTheTalkKeyDrawsItAsAKeyCap)
+{
+    const QColor capFace(0x34343A);
+    auto capPixels = [&](const QString& hint, double* bubbleWidth) {
+        PillModel model;
+        model.phase = PillPhase::idle();
+        model.hovering = true;
+        model.hint = hint;
+        const QRectF panel(0, 0, 600, 100);
+        QImage image(panel.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        paintPill(painter, model, panel);
+        painter.end();
+        const PillLayout layout = layoutPill(model, panel);
+        *bubbleWidth = layout.bubble.width();
+        int count = 0;
+        const QRect bubble = layout.bubble.toAlignedRect();
+        for (int y = bubble.top(); y <= bubble.bottom(); ++y)
+            for (int x = bubble.left(); x <= bubble.right(); ++x)
+                count += image.pixelColor(x, y).rgb() == capFace.rgb() ? 1 : 0;
+        return count;
+    };
+    const QString key = input::shortcuts().talk().displayText();
+    double withKey = 0, plain = 0;
+    EXPECT_GT(capPixels(L("pill.hint.fn", {key}), &withKey), 20);
+    EXPECT_EQ(capPixels(L("pill.hint.fn", {QStringLiteral("nothing")}), &plain), 0);
+    const QFont hintFont = [] {
+        QFont f;
+        f.setPixelSize(12);
+        f.setWeight(QFont::Medium);
+        return f;
+    }();
+    const QFontMetricsF metrics(hintFont);
+    EXPECT_NEAR(withKey - plain,
+                metrics.horizontalAdvance(key) - metrics.horizontalAdvance("nothing") +
+                    ui::keytext::keyCapWidth(key, {key}, 13),
+                0.5);
+}
+
 TEST(PillView, ButtonsCallTheirCallbacksUnlessTapsAreSuppressed)
 {
     PillModel model;
@@ -99,23 +201,22 @@ TEST(PillView, ButtonsCallTheirCallbacksUnlessTapsAreSuppressed)
     model.onRecord = [&] { ++records; };
     PillView view(model);
     view.resize(600, 100);
-    auto press = [&](const QRectF& where) {
-        QMouseEvent event(QEvent::MouseButtonPress, where.center(), where.center(), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&view, &event);
+    auto click = [&](const QRectF& where) {
+        sendMouse(view, QEvent::MouseButtonPress, where.center());
+        sendMouse(view, QEvent::MouseButtonRelease, where.center());
     };
     model.phase = PillPhase::recording();
-    press(view.currentLayout().stop);
-    press(view.currentLayout().cancel);
+    click(view.currentLayout().stop);
+    click(view.currentLayout().cancel);
     EXPECT_EQ(stops, 1);
     EXPECT_EQ(cancels, 1);
     model.suppressTap = true;
-    press(view.currentLayout().stop);
+    click(view.currentLayout().stop);
     EXPECT_EQ(stops, 1);
     model.suppressTap = false;
     model.phase = PillPhase::idle();
     model.hovering = true;
-    press(view.currentLayout().start);
+    click(view.currentLayout().start);
     EXPECT_EQ(records, 1);
     // The buttons lie inside the shape that takes the clicks.
     model.phase = PillPhase::recording();

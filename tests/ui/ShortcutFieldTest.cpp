@@ -198,6 +198,9 @@ TEST_F(ShortcutFieldTest, ACaptureIsDrawnInTheBrandColour)
 
 TEST_F(ShortcutFieldTest, TheKeyButtonKeepsItsMinimumAndGrowsWithItsText)
 {
+    // F6 alone: short in every naming, where Linux writes the default as "Ctrl+Alt+V".
+    m_row.desk.shortcuts.save(ShortcutKind::pasteLast,
+                              Shortcut{0, std::uint16_t(97), std::nullopt});
     ShortcutField large(ShortcutKind::pasteLast, ShortcutField::Size::large, m_row.capture);
     struct Case
     {

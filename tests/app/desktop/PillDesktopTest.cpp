@@ -153,6 +153,9 @@ TEST_F(PillDesktop, TheCancelledRecordingNoticeIsRestoredByAClickOnThePill)
         run(pill::kTickInterval);
         return m_pill->model().hovering;
     }));
+    // The notice has come in: without a compositing manager only its drawn shape takes clicks.
+    for (double moved = 0; moved < 1; moved += pill::kTickInterval)
+        run(pill::kTickInterval);
     settle(200);
     XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
     XTestFakeButtonEvent(m_display, 1, False, CurrentTime);

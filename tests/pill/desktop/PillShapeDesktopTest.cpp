@@ -1,0 +1,125 @@
+// The pill's translucent window over another window on the headless desktop, with and without a
+// compositing manager: what lies outside the pill's rounded shape shows the window behind it,
+// never a black box.
+
+#include "pill/PillController.h"
+#include "pill/PillView.h"
+#include "pill/PillWindow.h"
+#include "platform/Displays.h"
+#include "platform/MemoryDefaults.h"
+#include "tests/support/EventLoopWaits.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+#include <QProcess>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace quillon::pill {
+namespace {
+
+enum class Compositing { none, xcompmgr };
+
+const QColor kBehind(40, 160, 90);
+
+bool near(QColor seen, QColor expected)
+{
+    return std::abs(seen.red() - expected.red()) < 8 &&
+           std::abs(seen.green() - expected.green()) < 8 &&
+           std::abs(seen.blue() - expected.blue()) < 8;
+}
+
+class PillShapeDesktop : public ::testing::TestWithParam<Compositing>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Compositing::xcompmgr) {
+            m_compositor.start(QStringLiteral("xcompmgr"), {});
+            ASSERT_TRUE(m_compositor.waitForStarted());
+            ASSERT_TRUE(testing::waitUntil([] { return platform::displays().composited(); }))
+                << "xcompmgr took no compositor selection";
+        }
+        ASSERT_EQ(platform::displays().composited(), GetParam() == Compositing::xcompmgr);
+        // A window of one known colour over the whole screen, under the pill.
+        m_behind.setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+        m_behind.setAutoFillBackground(true);
+        QPalette palette = m_behind.palette();
+        palette.setColor(QPalette::Window, kBehind);
+        m_behind.setPalette(palette);
+        m_behind.setGeometry(QGuiApplication::primaryScreen()->geometry());
+        m_behind.show();
+        ASSERT_TRUE(testing::waitUntil([this] { return m_behind.isVisible(); }));
+        testing::runEventLoopFor(300);
+    }
+    void TearDown() override
+    {
+        if (m_compositor.state() != QProcess::NotRunning) {
+            m_compositor.terminate();
+            m_compositor.waitForFinished(testing::kDeadlineMs);
+        }
+    }
+
+    QImage screen()
+    {
+        const std::vector<platform::DisplayInfo> displays = platform::displays().list();
+        const auto display = platform::displayAt(displays, std::nullopt);
+        if (!display)
+            return {};
+        return platform::displays().capture(
+            display->id, {.leaveOutOwnFloatingWindows = false, .showCursor = false});
+    }
+
+    platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
+    QProcess m_compositor;
+    QWidget m_behind;
+};
+
+TEST_P(PillShapeDesktop, OutsideTheRoundedPillTheWindowBehindShows)
+{
+    auto pill = PillController::make();
+    PillWindow window(pill);
+    // Hovered, the idle pill is a capsule with its start button.
+    pill->model().hovering = true;
+    pill->model().changed();
+    QWidget& panel = window.window();
+    const PillView* view = panel.findChild<PillView*>();
+    ASSERT_NE(view, nullptr);
+    const QRect capsule = view->currentLayout().shape.toAlignedRect().translated(
+        view->mapTo(&panel, QPoint()) + panel.geometry().topLeft());
+    ASSERT_FALSE(capsule.isEmpty());
+    // Points of the panel outside the capsule: a corner of the panel, and one just inside the
+    // capsule's bounding box at its rounded corner.
+    const QPoint panelCorner = panel.geometry().topLeft() + QPoint(1, 1);
+    const QPoint roundedCorner = capsule.topLeft() + QPoint(1, 1);
+    const QPoint middle = capsule.center();
+
+    QImage shown;
+    const bool settled = testing::waitUntil([&] {
+        shown = screen();
+        return !shown.isNull() && near(shown.pixelColor(panelCorner), kBehind) &&
+               near(shown.pixelColor(roundedCorner), kBehind) &&
+               !near(shown.pixelColor(middle), kBehind);
+    });
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_TRUE(settled) << "panel corner " << qPrintable(shown.pixelColor(panelCorner).name())
+                         << ", rounded corner "
+                         << qPrintable(shown.pixelColor(roundedCorner).name()) << ", middle "
+                         << qPrintable(shown.pixelColor(middle).name());
+    // With a compositor the window keeps its soft edges: it is not cut to a shape.
+    ASSERT_NE(panel.windowHandle(), nullptr);
+    EXPECT_EQ(panel.windowHandle()->mask().isEmpty(), GetParam() == Compositing::xcompmgr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositing, PillShapeDesktop,
+                         ::testing::Values(Compositing::none, Compositing::xcompmgr),
+                         [](const auto& info) {
+                             return info.param == Compositing::none ? "WithoutCompositor"
+                                                                    : "WithXcompmgr";
+                         });
+
+} // namespace
+} // namespace quillon::pill
