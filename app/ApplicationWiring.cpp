@@ -161,6 +161,7 @@ public:
     }
     void launchCleanUps() override
     {
+        makeDataFolderPrivate();
         installGuide();
         quillon::sweepSessions();
         TranscriptOutput::sweepShareCopies();
