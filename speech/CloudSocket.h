@@ -2,6 +2,7 @@
 // The WebSocket of one cloud session, over Qt WebSockets. It lives on the thread that opened it,
 // whose Qt event loop serves its I/O (the session's queue), and reports there. Certificates are
 // always checked; a failure's text never holds the address's query (where a credential may be).
+// A frame or message from the peer larger than the providers ever send ends the socket unread.
 
 #include <QByteArray>
 #include <QNetworkRequest>
