@@ -65,7 +65,7 @@ TokenRead AccessTokenStore::Held::read()
     }
     const auto result = platform::keychain().find(keychainService(), keychainAccount(), false);
     using Outcome = platform::Keychain::Outcome;
-    if (result.outcome == Outcome::NoItem) {
+    if (result.outcome == Outcome::NoItem || result.noStore) {
         m_store.m_state = CacheState::knownAbsent;
         return TokenRead::notFound();
     }
@@ -87,7 +87,8 @@ int AccessTokenStore::Held::save(const QString& token)
 {
     auto& keychain = platform::keychain();
     keychain.remove(keychainService(), keychainAccount());
-    const auto result = keychain.add(keychainService(), keychainAccount(), token.toUtf8());
+    const auto result = keychain.add(keychainService(), keychainAccount(), token.toUtf8(),
+                                     platform::Keychain::WithoutStore::refuse);
     if (result.status != 0)
         logKeychainFailure("save", result.status);
     m_store.m_state = CacheState::token;
