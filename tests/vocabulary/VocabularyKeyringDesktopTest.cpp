@@ -4,8 +4,10 @@
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
 #include "platform/linux/SecretServiceKeychain.h"
+#include "services/Notifications.h"
 #include "vocabulary/VocabularyStore.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
@@ -158,9 +160,17 @@ TEST_F(VocabularyKeyringDesktop, AKeyMadeWhileTheKeyringWasAwayOutlivesAnOlderOn
     ASSERT_TRUE(storedByAnotherProcess(QByteArray(32, 'k')));
     ASSERT_TRUE(m_keyring.stop());
 
-    // No vocabulary file and no keyring: the first word gets a key kept in a private file.
+    // No vocabulary file and no keyring: the first word gets a key kept in a private file, and
+    // the application hears of it to tell the user.
+    int told = 0;
+    NotificationObservation notice(notifications(), notification::kVocabularyKeyInFile,
+                                   [&told] { ++told; });
     ASSERT_TRUE(store()->setTerms({"Gamma"}));
     EXPECT_TRUE(keyInFile());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (told == 0 && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(told, 1);
     const QByteArray sealed = fileBytes();
     ASSERT_TRUE(sealed.startsWith("QNV1"));
 
