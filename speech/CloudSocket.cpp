@@ -111,6 +111,7 @@ void CloudSocket::end(std::exception_ptr error)
     if (m_ended)
         return;
     m_ended = true;
+    m_endReason = error;
     if (m_events.ended)
         m_events.ended(std::move(error));
 }

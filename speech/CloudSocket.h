@@ -45,6 +45,9 @@ public:
     void close();
     // The calling thread is the one the socket lives on.
     bool onOwnThread() const;
+    // Why the socket ended, as reported through `ended`; none before that, or after close().
+    // A send refused after the end names this rather than its own failure.
+    std::exception_ptr endReason() const { return m_endReason; }
 
 private:
     void end(std::exception_ptr error);
@@ -53,6 +56,7 @@ private:
     Events m_events;
     bool m_ended = false;
     bool m_closed = false;
+    std::exception_ptr m_endReason;
 };
 
 } // namespace quillon
