@@ -49,24 +49,18 @@ QString AccessTokenStore::keychainAccount()
 
 AccessTokenStore::Held::Held(AccessTokenStore& store)
     : m_store(store)
-    , m_guard(store.m_lock)
+    , m_guard(store.m_keychainLock)
 {
 }
 
 TokenRead AccessTokenStore::Held::read()
 {
-    switch (m_store.m_state) {
-    case CacheState::token:
-        return TokenRead::found(m_store.m_token);
-    case CacheState::knownAbsent:
-        return TokenRead::notFound();
-    case CacheState::notLoaded:
-        break;
-    }
+    if (const auto cached = m_store.cachedRead())
+        return *cached;
     const auto result = platform::keychain().find(keychainService(), keychainAccount(), false);
     using Outcome = platform::Keychain::Outcome;
-    if (result.outcome == Outcome::NoItem) {
-        m_store.m_state = CacheState::knownAbsent;
+    if (result.outcome == Outcome::NoItem || result.noStore) {
+        m_store.setCache(CacheState::knownAbsent);
         return TokenRead::notFound();
     }
     if (result.outcome != Outcome::Success) {
@@ -75,31 +69,36 @@ TokenRead AccessTokenStore::Held::read()
     }
     const std::optional<QString> token = result.data ? decodeUtf8(*result.data) : std::nullopt;
     if (!token) {
-        m_store.m_state = CacheState::knownAbsent;
+        m_store.setCache(CacheState::knownAbsent);
         return TokenRead::notFound();
     }
-    m_store.m_state = CacheState::token;
-    m_store.m_token = *token;
+    m_store.setCache(CacheState::token, *token);
     return TokenRead::found(*token);
 }
 
 int AccessTokenStore::Held::save(const QString& token)
 {
+    m_store.setCache(CacheState::token, token);
     auto& keychain = platform::keychain();
     keychain.remove(keychainService(), keychainAccount());
-    const auto result = keychain.add(keychainService(), keychainAccount(), token.toUtf8());
+    const auto result = keychain.add(keychainService(), keychainAccount(), token.toUtf8(),
+                                     platform::Keychain::WithoutStore::refuse);
     if (result.status != 0)
         logKeychainFailure("save", result.status);
-    m_store.m_state = CacheState::token;
-    m_store.m_token = token;
     return result.status;
 }
 
 void AccessTokenStore::Held::remove()
 {
+    m_store.setCache(CacheState::knownAbsent);
     platform::keychain().remove(keychainService(), keychainAccount());
-    m_store.m_state = CacheState::knownAbsent;
-    m_store.m_token.clear();
+}
+
+TokenRead AccessTokenStore::lockedRead()
+{
+    if (const auto cached = cachedRead())
+        return *cached;
+    return hold().read();
 }
 
 std::optional<QString> AccessTokenStore::currentToken()
@@ -112,9 +111,28 @@ std::optional<QString> AccessTokenStore::currentToken()
 
 void AccessTokenStore::resetCache()
 {
-    std::lock_guard guard(m_lock);
-    m_state = CacheState::notLoaded;
-    m_token.clear();
+    setCache(CacheState::notLoaded);
+}
+
+std::optional<TokenRead> AccessTokenStore::cachedRead() const
+{
+    std::lock_guard guard(m_cacheLock);
+    switch (m_state) {
+    case CacheState::token:
+        return TokenRead::found(m_token);
+    case CacheState::knownAbsent:
+        return TokenRead::notFound();
+    case CacheState::notLoaded:
+        break;
+    }
+    return std::nullopt;
+}
+
+void AccessTokenStore::setCache(CacheState state, const QString& token)
+{
+    std::lock_guard guard(m_cacheLock);
+    m_state = state;
+    m_token = token;
 }
 
 } // namespace quillon::account

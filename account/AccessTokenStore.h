@@ -1,8 +1,11 @@
 #pragma once
 // The access token of the signed-in user: one secret in the keychain, an in-memory copy so the
-// keychain is asked as seldom as possible, and one lock around both. Every read, store and
-// deletion happens through a Held, which exists only while the lock is taken, so the token can
-// never be touched unlocked. The token itself never reaches a log, a file or a text.
+// keychain is asked as seldom as possible, and two locks: one that serialises every keychain call
+// on the item, and one around the copy. A keychain call may wait for the user (an unlock prompt
+// runs a nested event loop for up to two minutes), so the copy's lock is never held across one:
+// a loaded copy answers every reader at once, on any thread, also from inside that loop. Reads,
+// stores and deletions that reach the keychain happen through a Held, which exists only while
+// the keychain lock is taken. The token itself never reaches a log, a file or a text.
 
 #include "services/AccountLink.h"
 
@@ -27,19 +30,19 @@ public:
     static QString keychainService();
     static QString keychainAccount();
 
-    // The token lock, held for the life of the value. Not re-entrant: hold one at a time and take
-    // no other lock meanwhile.
+    // The keychain lock, held for the life of the value. Not re-entrant: hold one at a time.
     class Held
     {
     public:
-        // From the cache when loaded; otherwise the keychain is asked. A failed read leaves the
-        // cache unloaded, so the next read asks again.
+        // From the copy when loaded; otherwise the keychain is asked. A failed read leaves the
+        // copy unloaded, so the next read asks again. Without any keychain on this desktop the
+        // token is known absent.
         TokenRead read();
-        // Replaces the stored item; the cache takes the token whatever the keychain says, so it
-        // serves this process even when it could not be kept. Returns the keychain status (0 on
-        // success).
+        // The copy takes the token first, so it serves this process whatever the keychain says
+        // (with no keychain at all the token is kept in memory only, never in a file); then the
+        // keychain's item is replaced. Returns the keychain status (0 on success).
         int save(const QString& token);
-        // Deletes the item (a failure is ignored) and marks the token known absent.
+        // Marks the token known absent, then deletes the item (a failure is ignored).
         void remove();
 
     private:
@@ -50,19 +53,25 @@ public:
     };
     Held hold() { return Held(*this); }
 
-    // One read under the lock.
-    TokenRead lockedRead() { return hold().read(); }
+    // The loaded copy, or one read under the keychain lock.
+    TokenRead lockedRead();
     // The token when found; none both for notFound and failed.
     std::optional<QString> currentToken();
 
-    // Forgets the cache (back to not loaded), for a test that changes the keychain underneath.
+    // Forgets the copy (back to not loaded), for a test that changes the keychain underneath.
     void resetCache();
 
 private:
     enum class CacheState { notLoaded, knownAbsent, token };
 
-    std::mutex m_lock;
-    // Guarded by m_lock.
+    // The copy's answer; none while it is not loaded.
+    std::optional<TokenRead> cachedRead() const;
+    void setCache(CacheState state, const QString& token = {});
+
+    // Serialises the keychain calls on the item; held across them, prompts included.
+    std::mutex m_keychainLock;
+    // Guards m_state and m_token; held for a read or change of them only.
+    mutable std::mutex m_cacheLock;
     CacheState m_state = CacheState::notLoaded;
     QString m_token;
 };

@@ -6,6 +6,7 @@
 #include "platform/Process.h"
 #include "platform/SchemeHandler.h"
 #include "services/FeatureSwitches.h"
+#include "services/L.h"
 #include "speech/LocalModel.h"
 
 #include <QUrl>
@@ -43,11 +44,15 @@ bool AccountAdapter::signInServiceDown() const
 }
 
 void AccountAdapter::startObservers(std::function<bool()> isBusy,
-                                    std::function<void(const QString&)>)
+                                    std::function<void(const QString&)> showNote)
 {
     auto& account = account::Account::shared();
     account.isBusy = std::move(isBusy);
     installAccountNeighbours(account);
+    // The sign-in that could not be kept (no keyring, or one that refused) is told in a note.
+    account.neighbours.showKeychainAlert = [showNote = std::move(showNote)](int status) {
+        showNote(L("account.keychainBody", {status}));
+    };
     account.startObservers();
     // The browser's sign-in callback comes back through the desktop's handler of our scheme.
     pool().post([] {

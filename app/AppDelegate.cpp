@@ -3,6 +3,7 @@
 #include "platform/Defaults.h"
 #include "platform/TextRecognition.h"
 #include "services/FeatureSwitches.h"
+#include "services/L.h"
 
 namespace quillon::app {
 
@@ -48,6 +49,11 @@ bool AppDelegate::applicationDidFinishLaunching()
                 if (auto controller = weak.lock())
                     controller->showNote(note);
             });
+    m_vocabularyKeyNotice =
+        NotificationObservation(notifications(), notification::kVocabularyKeyInFile, [weak] {
+            if (auto controller = weak.lock())
+                controller->showNote(L("vocab.keyInFileNotice"));
+        });
     if (featureContributeEnabled())
         ports.contribution->start([weak] {
             auto controller = weak.lock();

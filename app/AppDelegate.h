@@ -3,6 +3,7 @@
 // menu-bar item, and carries the launch sequence, reopening, URLs and termination.
 
 #include "app/DictationController.h"
+#include "services/Notifications.h"
 
 #include <functional>
 #include <memory>
@@ -57,6 +58,8 @@ private:
     Options m_options;
     std::unique_ptr<StatusItemView> m_statusItem;
     int m_settingsObserver = 0;
+    // Tells the user, in a note, that the vocabulary's key is kept in a file.
+    NotificationObservation m_vocabularyKeyNotice;
 };
 
 } // namespace quillon::app

@@ -150,6 +150,7 @@ public:
     }
     void launchCleanUps() override
     {
+        makeDataFolderPrivate();
         installGuide();
         quillon::sweepSessions();
         TranscriptOutput::sweepShareCopies();

@@ -20,14 +20,16 @@ function(quillon_add_library folder)
     target_link_libraries(quillon_${folder} PUBLIC quillon_config ${ARG_LINKS})
 endfunction()
 
-# quillon_add_test(<name> LABEL <layer> [GUI] [DESKTOP] SOURCES ... [LINKS ...])
+# quillon_add_test(<name> LABEL <layer> [GUI] [DESKTOP [WITHOUT_SECRET_SERVICE]] SOURCES ...
+#                  [LINKS ...])
 # One GoogleTest executable, registered with CTest test by test. The label names the layer
 # ("core", "services", ...) so a preset can pick layers, as the asan run does. GUI tests get a
 # QApplication on the offscreen platform; the others a QCoreApplication. DESKTOP tests get a
 # QApplication on a private headless X11 desktop of their own (tests/support/desktop-session),
-# one per test, and the label "desktop" instead of their layer's.
+# one per test, and the label "desktop" instead of their layer's; WITHOUT_SECRET_SERVICE gives
+# them a desktop with no keyring installed.
 function(quillon_add_test name)
-    cmake_parse_arguments(ARG "GUI;DESKTOP" "LABEL" "SOURCES;LINKS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;DESKTOP;WITHOUT_SECRET_SERVICE" "LABEL" "SOURCES;LINKS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     if(ARG_GUI OR ARG_DESKTOP)
         set(test_main quillon_test_gui_main)
@@ -40,8 +42,11 @@ function(quillon_add_test name)
     if(ARG_DESKTOP)
         # Discovery and every test run through the harness, so each test has its own desktop.
         # One label only: discovered tests' properties cannot carry a list.
-        set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-                              "${PROJECT_SOURCE_DIR}/tests/support/desktop-session")
+        set(harness "${PROJECT_SOURCE_DIR}/tests/support/desktop-session")
+        if(ARG_WITHOUT_SECRET_SERVICE)
+            list(APPEND harness --without-secret-service)
+        endif()
+        set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${harness}")
         set(label desktop)
     endif()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES

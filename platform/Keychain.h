@@ -1,7 +1,8 @@
 #pragma once
 // The per-user secret store: one secret per service and account. Callers must be able to tell
 // "no such item", "an item exists already" and "refused for now" (locked, prompt not allowed,
-// no permission) apart, because each leads somewhere else.
+// no permission, no store on this desktop) apart, because each leads somewhere else: a secret
+// that cannot be read now may still exist, so nothing sealed with it may be given up.
 
 #include "platform/Facility.h"
 #include <QByteArray>
@@ -15,6 +16,11 @@ class Keychain
 {
 public:
     enum class Outcome { Success, NoItem, Duplicate, Refused };
+    // What becomes of a secret added or updated on a desktop with no secret store at all.
+    enum class WithoutStore {
+        refuse,            // not kept anywhere: the caller keeps it in memory for this run
+        keepInPrivateFile, // in a file only its owner may read, until a store appears
+    };
 
     struct Result
     {
@@ -24,17 +30,21 @@ public:
         // The secret, for a successful find that returned data.
         std::optional<QByteArray> data;
         // The secret lives in a file protected by its permissions only: there is no secret
-        // store on this desktop.
+        // store on this desktop, or there was none when the secret was stored.
         bool keptInFile = false;
+        // Refused because this desktop has no secret store at all (the secret may be in one
+        // that is not running).
+        bool noStore = false;
     };
 
     virtual ~Keychain() = default;
     // With allowUI false the store never shows a prompt: it refuses instead.
     virtual Result find(const QString& service, const QString& account, bool allowUI) = 0;
     // Duplicate when an item with this service and account exists already.
-    virtual Result add(const QString& service, const QString& account, const QByteArray& data) = 0;
-    virtual Result update(const QString& service, const QString& account,
-                          const QByteArray& data) = 0;
+    virtual Result add(const QString& service, const QString& account, const QByteArray& data,
+                       WithoutStore withoutStore) = 0;
+    virtual Result update(const QString& service, const QString& account, const QByteArray& data,
+                          WithoutStore withoutStore) = 0;
     virtual void remove(const QString& service, const QString& account) = 0;
 };
 

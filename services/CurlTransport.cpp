@@ -11,8 +11,6 @@ namespace quillon {
 namespace {
 
 constexpr int kMaxRedirects = 10;
-// A reply larger than this is refused rather than held in memory.
-constexpr qsizetype kMaxReplyBytes = 32 * 1024 * 1024;
 // How often a running transfer looks at its cancel token.
 constexpr int kCancelPollMs = 100;
 
@@ -97,7 +95,7 @@ struct CurlTransport::Exchange
     {
         auto* exchange = static_cast<Exchange*>(self);
         const size_t bytes = size * count;
-        if (exchange->replyBody.size() + qsizetype(bytes) > kMaxReplyBytes) {
+        if (exchange->replyBody.size() + qsizetype(bytes) > exchange->request.replyLimitBytes) {
             exchange->replyTooLarge = true;
             return 0;
         }
@@ -276,10 +274,10 @@ void CurlTransport::finishHop(void* easy, int code)
     char* location = nullptr;
     curl_easy_getinfo(exchange->easy, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_getinfo(exchange->easy, CURLINFO_REDIRECT_URL, &location);
-    if (isRedirectStatus(int(status)) && location
-        && exchange->request.redirects == HttpRequest::Redirects::report) {
-        HttpOutcome outcome{.reply = HttpReply{int(status), std::move(exchange->replyBody),
-                                               QByteArray(location)}};
+    if (isRedirectStatus(int(status)) && location &&
+        exchange->request.redirects == HttpRequest::Redirects::report) {
+        HttpOutcome outcome{
+            .reply = HttpReply{int(status), std::move(exchange->replyBody), QByteArray(location)}};
         complete(std::move(exchange), std::move(outcome));
         return;
     }

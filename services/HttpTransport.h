@@ -24,6 +24,9 @@ namespace quillon {
 // "Authorization".
 inline constexpr char kPreviewBypassHeader[] = "x-vercel-protection-bypass";
 
+// What a reply may hold unless its request says less: the backend's largest JSON answers.
+inline constexpr qsizetype kDefaultReplyLimitBytes = 32 * 1024 * 1024;
+
 struct HttpRequest
 {
     QUrl url;
@@ -31,6 +34,8 @@ struct HttpRequest
     std::vector<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
     double timeoutSeconds = 60;
+    // A reply body longer than this ends the exchange unread (dataLengthExceedsMaximum).
+    qsizetype replyLimitBytes = kDefaultReplyLimitBytes;
     // Collect per-hop timing facts for the outcome.
     bool collectMetrics = false;
     // Follow redirects, or hand the redirect reply back with its Location.

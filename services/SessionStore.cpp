@@ -26,6 +26,9 @@ namespace {
 // row means something else is wrong (a folder we cannot list, a full disk of names).
 constexpr int kMaxIdDraws = 64;
 
+// The data folder and each session folder are the user's alone.
+constexpr mode_t kPrivateFolderMode = 0700;
+
 // Backup tools that honour cache directory tags leave the folder out, the nearest Linux has to
 // a backup-exclusion flag.
 const QByteArray kBackupExclusionTag =
@@ -71,6 +74,15 @@ QString sessionsRoot()
     return platform::paths::dataFolder();
 }
 
+void makeDataFolderPrivate()
+{
+    const QString root = sessionsRoot();
+    QDir().mkpath(QFileInfo(root).absolutePath());
+    const QByteArray path = QFile::encodeName(root);
+    if (::mkdir(path.constData(), kPrivateFolderMode) != 0 && errno == EEXIST)
+        ::chmod(path.constData(), kPrivateFolderMode);
+}
+
 QString drawSessionId()
 {
     if (const auto* hooks = ScopedOverride<SessionStoreHooks>::active(); hooks && hooks->drawId)
@@ -85,13 +97,14 @@ QString drawSessionId()
 QString newSessionDir()
 {
     const QString root = sessionsRoot();
+    makeDataFolderPrivate();
     if (!QDir().mkpath(root))
         throw SessionStoreError(systemError(QStringLiteral("cannot create"), root));
     excludeFromBackups(root);
     for (int attempt = 0; attempt < kMaxIdDraws; ++attempt) {
         const QString folder = root + u'/' + drawSessionId();
         // mkdir fails with EEXIST for any existing name, file or folder: the exclusive claim.
-        if (::mkdir(QFile::encodeName(folder).constData(), 0700) == 0)
+        if (::mkdir(QFile::encodeName(folder).constData(), kPrivateFolderMode) == 0)
             return folder;
         if (errno != EEXIST)
             throw SessionStoreError(systemError(QStringLiteral("cannot create"), folder));

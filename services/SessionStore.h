@@ -34,7 +34,11 @@ inline constexpr char kSessionIdAlphabet[] = "abcdefghijkmnpqrstuvwxyz23456789";
 // ~/.quillon; not created.
 QString sessionsRoot();
 
-// Creates the data folder when needed and a new, empty session folder named by a fresh id, and
+// Creates the data folder with mode 0700, or tightens an existing one to it: its sessions hold
+// the user's speech, screens and texts. A failure is left to the first writer to report.
+void makeDataFolderPrivate();
+
+// Makes the data folder private and creates a new, empty session folder named by a fresh id, and
 // gives its path. A name that is already taken, by a file or a folder, makes another draw; the
 // folder is created exclusively, so two racing creators never share one. Throws
 // SessionStoreError when a folder cannot be made or no free id turns up.

@@ -81,6 +81,10 @@ PostProcessor::Transcription PostProcessor::Transcription::standard()
                                  TranscriptionProgress progress) {
         return quillon::transcribeFile(std::move(file), std::move(hints), std::move(progress));
     };
+    services.modelMissing = [] {
+        LocalModel::shared().ensureDownloaded();
+        return L(QStringLiteral("error.modelDownloading"), {LocalModel::percentText()});
+    };
     services.unload = [] { return WhisperHost::shared().unload(); };
     services.polish = TranscriptPolisher::polish;
     return services;
@@ -188,6 +192,10 @@ Task<Transcribed> transcribe(QString video, std::vector<InputEvent> events,
     }
 
     note(diag, kTranscriber, kLocalTag);
+    // A download can take minutes: the recording fails at once with what is happening, rather
+    // than waiting behind it until the limit of the whole run.
+    if (!services.localReady())
+        co_return failed(services.modelMissing());
     try {
         TranscriptOutput transcript =
             co_await services.transcribeFile(video, promptHints(events), progress);

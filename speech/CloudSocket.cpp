@@ -12,6 +12,10 @@ namespace quillon {
 
 namespace {
 
+// The providers' replies are JSON texts of a few kilobytes; anything far past that is refused
+// before it is read into memory.
+constexpr quint64 kMaxIncomingBytes = 4 * 1024 * 1024;
+
 int urlErrorCode(QAbstractSocket::SocketError error)
 {
     switch (error) {
@@ -42,6 +46,8 @@ CloudSocket::CloudSocket(QNetworkRequest request, Events events)
     , m_events(std::move(events))
 {
     QWebSocket* socket = m_socket.get();
+    socket->setMaxAllowedIncomingFrameSize(kMaxIncomingBytes);
+    socket->setMaxAllowedIncomingMessageSize(kMaxIncomingBytes);
     QObject::connect(socket, &QWebSocket::connected, socket, [this] {
         if (!m_ended && m_events.opened)
             m_events.opened();
@@ -56,6 +62,15 @@ CloudSocket::CloudSocket(QNetworkRequest request, Events events)
                          end(std::make_exception_ptr(UrlError(
                              urlErrorCode(error), withoutQueryStrings(socket->errorString()))));
                      });
+    // Qt refuses an oversized frame or message by closing the socket itself, before its close
+    // handshake ends: the session learns of it at once, not from a later failed send.
+    QObject::connect(socket, &QWebSocket::aboutToClose, socket, [this, socket] {
+        if (socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
+            end(std::make_exception_ptr(
+                UrlError(UrlError::dataLengthExceedsMaximum,
+                         QStringLiteral("the provider sent more than %1 bytes at once")
+                             .arg(kMaxIncomingBytes))));
+    });
     QObject::connect(socket, &QWebSocket::disconnected, socket, [this, socket] {
         end(std::make_exception_ptr(
             UrlError(UrlError::networkConnectionLost,
@@ -96,6 +111,7 @@ void CloudSocket::end(std::exception_ptr error)
     if (m_ended)
         return;
     m_ended = true;
+    m_endReason = error;
     if (m_events.ended)
         m_events.ended(std::move(error));
 }

@@ -2,6 +2,7 @@
 // The WebSocket of one cloud session, over Qt WebSockets. It lives on the thread that opened it,
 // whose Qt event loop serves its I/O (the session's queue), and reports there. Certificates are
 // always checked; a failure's text never holds the address's query (where a credential may be).
+// A frame or message from the peer larger than the providers ever send ends the socket unread.
 
 #include <QByteArray>
 #include <QNetworkRequest>
@@ -44,6 +45,9 @@ public:
     void close();
     // The calling thread is the one the socket lives on.
     bool onOwnThread() const;
+    // Why the socket ended, as reported through `ended`; none before that, or after close().
+    // A send refused after the end names this rather than its own failure.
+    std::exception_ptr endReason() const { return m_endReason; }
 
 private:
     void end(std::exception_ptr error);
@@ -52,6 +56,7 @@ private:
     Events m_events;
     bool m_ended = false;
     bool m_closed = false;
+    std::exception_ptr m_endReason;
 };
 
 } // namespace quillon

@@ -322,7 +322,7 @@ void CloudTranscriber::send(const AudioChunk& chunk)
         return;
     }
     if (!m_socket->sendBinary(chunk.bytes)) {
-        fail(unsentMessage());
+        fail(m_socket->endReason() ? m_socket->endReason() : unsentMessage());
         return;
     }
     if (chunk.commit)
@@ -332,7 +332,7 @@ void CloudTranscriber::send(const AudioChunk& chunk)
 void CloudTranscriber::sendText(const QByteArray& utf8)
 {
     if (!m_socket->sendText(utf8))
-        fail(unsentMessage());
+        fail(m_socket->endReason() ? m_socket->endReason() : unsentMessage());
 }
 
 void CloudTranscriber::scheduleKeepAlive(int generation)

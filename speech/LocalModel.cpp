@@ -143,13 +143,17 @@ bool LocalModel::isDownloading()
 
 QString LocalModel::progressText()
 {
+    return L(QStringLiteral("progress.downloadModelPct"), {percentText()});
+}
+
+QString LocalModel::percentText()
+{
     double best = 0;
     {
         std::lock_guard guard(g_downloadLock);
         best = g_bestFraction;
     }
-    const int percent = int(std::floor(best * 100));
-    return L(QStringLiteral("progress.downloadModelPct"), {QStringLiteral("%1%").arg(percent)});
+    return QStringLiteral("%1%").arg(int(std::floor(best * 100)));
 }
 
 } // namespace quillon

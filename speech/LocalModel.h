@@ -42,6 +42,8 @@ public:
     static bool isDownloading();
     // "progress.downloadModelPct" with the best fraction seen in this download.
     static QString progressText();
+    // That fraction alone, as "37%".
+    static QString percentText();
 
 private:
     static void runDownload(Download download, QString variant);

@@ -1,10 +1,12 @@
 #include "speech/ModelFetch.h"
 
+#include "core/Clock.h"
 #include "core/Files.h"
 #include "platform/Defaults.h"
 #include "services/CurlTransport.h"
 #include "services/HttpTransport.h"
 #include "services/L.h"
+#include "services/UrlError.h"
 #include "speech/LocalRecognitionError.h"
 
 #include <QCryptographicHash>
@@ -21,8 +23,15 @@ namespace quillon {
 namespace {
 
 constexpr char kPublicHub[] = "https://huggingface.co";
-// Attempts per file: a cut connection resumes, a corrupt file starts over.
-constexpr int kAttemptsPerFile = 4;
+// A cut connection resumes for as long as the attempts make progress; this many cuts in a row
+// without a byte gained end the download, its partial file kept for the next one.
+constexpr int kCutsWithoutProgress = 4;
+// A file that arrives complete but corrupt starts over, this many times at most.
+constexpr int kCorruptFetches = 4;
+// The whole download ends with a time-out at a deadline fit for the slowest useful connection:
+// this long plus the time the model takes at that speed.
+constexpr double kDownloadBaseSeconds = 600;
+constexpr double kSlowestBytesPerSecond = 32 * 1024;
 constexpr long kConnectTimeoutSeconds = 30;
 // A transfer that moves less than this for kStallSeconds is given up (and resumed).
 constexpr long kStallBytesPerSecond = 1;
@@ -30,6 +39,13 @@ constexpr long kStallSeconds = 30;
 constexpr qint64 kHashChunkBytes = 4 * 1024 * 1024;
 
 std::once_flag g_curlInit;
+
+// What ends a download early: its deadline (on the process clock's uptime) and a cancel.
+struct FetchLimits
+{
+    double deadline = 0;
+    CancelToken cancel;
+};
 
 [[noreturn]] void refuse(const QString& key, std::initializer_list<FormatArg> args = {})
 {
@@ -63,13 +79,13 @@ class Transfer
 {
 public:
     Transfer(const QUrl& address, QFile& target, qint64 offset, qint64 expected,
-             const std::function<void(qint64)>& received, const CancelToken& cancel)
+             const std::function<void(qint64)>& received, const FetchLimits& limits)
         : m_address(address)
         , m_target(target)
         , m_offset(offset)
         , m_expected(expected)
         , m_received(received)
-        , m_cancel(cancel)
+        , m_limits(limits)
     {
     }
 
@@ -112,6 +128,8 @@ public:
             refuse(QStringLiteral("error.modelHttp"), {m_failedStatus, m_address.path()});
         if (result == CURLE_OK)
             return Outcome::complete;
+        if (result == CURLE_ABORTED_BY_CALLBACK && m_pastDeadline)
+            throw UrlError(UrlError::timedOut, QStringLiteral("the model hub sent too slowly"));
         if (result == CURLE_ABORTED_BY_CALLBACK)
             throw urlErrorForCurl(result);
         if (result == CURLE_WRITE_ERROR && m_tooLong)
@@ -179,7 +197,9 @@ private:
 
     static int progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     {
-        return static_cast<Transfer*>(self)->m_cancel.isCancelled() ? 1 : 0;
+        auto* transfer = static_cast<Transfer*>(self);
+        transfer->m_pastDeadline = currentClock().uptime() > transfer->m_limits.deadline;
+        return transfer->m_pastDeadline || transfer->m_limits.cancel.isCancelled() ? 1 : 0;
     }
 
     QUrl m_address;
@@ -187,23 +207,34 @@ private:
     qint64 m_offset;
     qint64 m_expected;
     const std::function<void(qint64)>& m_received;
-    const CancelToken& m_cancel;
+    const FetchLimits& m_limits;
+    bool m_pastDeadline = false;
     int m_status = 0;
     int m_failedStatus = 0;
     bool m_bodyStarted = false;
     bool m_tooLong = false;
 };
 
+// A file in place counts when its check still fits it, or when its digest matches now.
+bool isInPlace(const QString& destination, const ModelFile& file)
+{
+    if (isVerifiedInPlace(destination, file))
+        return true;
+    return matchesManifest(destination, file) && recordVerified(destination, file);
+}
+
 void fetchFile(const QUrl& address, const QString& destination, const ModelFile& file,
-               const std::function<void(qint64)>& received, const CancelToken& cancel)
+               const std::function<void(qint64)>& received, const FetchLimits& limits)
 {
     const QString partial = destination + QStringLiteral(".part");
-    if (QFileInfo(destination).isFile() && QFileInfo(destination).size() == *file.size) {
+    if (isInPlace(destination, file)) {
         received(*file.size);
         return;
     }
     QFile::remove(destination);
-    for (int attempt = 0; attempt < kAttemptsPerFile; ++attempt) {
+    int cutsWithoutProgress = 0;
+    int corruptFetches = 0;
+    while (true) {
         if (!hasNoLinksBelowModels(partial))
             refuse(QStringLiteral("error.modelUnsafeName"), {file.path});
         QFile target(partial);
@@ -217,23 +248,34 @@ void fetchFile(const QUrl& address, const QString& destination, const ModelFile&
         target.seek(offset);
         Transfer::Outcome outcome = Transfer::Outcome::complete;
         if (offset < *file.size)
-            outcome = Transfer(address, target, offset, *file.size, received, cancel).run();
+            outcome = Transfer(address, target, offset, *file.size, received, limits).run();
+        const qint64 reached = target.size();
         target.close();
-        if (outcome == Transfer::Outcome::cut)
+        if (outcome == Transfer::Outcome::cut) {
+            cutsWithoutProgress = reached > offset ? 0 : cutsWithoutProgress + 1;
+            if (cutsWithoutProgress == kCutsWithoutProgress)
+                throw UrlError(UrlError::networkConnectionLost,
+                               QStringLiteral("the model hub kept cutting the connection"));
             continue;
+        }
         if (matchesManifest(partial, file)) {
-            if (!QFile::rename(partial, destination))
+            if (!QFile::rename(partial, destination) || !recordVerified(destination, file))
                 refuse(QStringLiteral("error.modelWrite"), {file.path});
             return;
         }
         // Truncated, too long or corrupted: never kept, fetched again from the start.
         QFile::remove(partial);
+        if (++corruptFetches == kCorruptFetches)
+            refuse(QStringLiteral("error.modelCorrupt"), {file.path});
     }
-    QFile::remove(partial);
-    refuse(QStringLiteral("error.modelCorrupt"), {file.path});
 }
 
 } // namespace
+
+double downloadLimitSeconds(const ModelVariant& variant)
+{
+    return kDownloadBaseSeconds + double(variant.totalBytes()) / kSlowestBytesPerSecond;
+}
 
 QUrl modelHubAddress()
 {
@@ -258,6 +300,8 @@ QUrl modelFileAddress(const QUrl& hub, const ModelVariant& variant, const ModelF
 void fetchModelFiles(const ModelVariant& variant, const QUrl& hub, const FetchProgress& progress,
                      const CancelToken& cancel)
 {
+    const FetchLimits limits{.deadline = currentClock().uptime() + downloadLimitSeconds(variant),
+                             .cancel = cancel};
     std::call_once(g_curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     if (!hub.isValid() || !isPermittedAddress(hub))
         refuse(QStringLiteral("error.modelHubAddress"));
@@ -277,7 +321,7 @@ void fetchModelFiles(const ModelVariant& variant, const QUrl& hub, const FetchPr
         const std::function<void(qint64)> received = [&](qint64 bytesOfFile) {
             progress(double(before + bytesOfFile) / double(total));
         };
-        fetchFile(modelFileAddress(hub, variant, file), destination, file, received, cancel);
+        fetchFile(modelFileAddress(hub, variant, file), destination, file, received, limits);
         before += *file.size;
     }
     progress(1.0);

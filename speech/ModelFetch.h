@@ -1,8 +1,9 @@
 #pragma once
 // Fetching a model variant's files from the model hub into its folder: one plain GET per file
-// under a temporary name, resumed with range requests after a cut connection, moved to its final
-// name only once its size and SHA-256 match the manifest. A file that does not match is removed
-// and fetched again; nothing downloaded is ever run.
+// under a temporary name, resumed with range requests after a cut connection for as long as the
+// attempts make progress, moved to its final name only once its size and SHA-256 match the
+// manifest. A file that does not match is removed and fetched again; the whole download ends at
+// a deadline; nothing downloaded is ever run.
 
 #include "core/CancelToken.h"
 #include "speech/ModelManifest.h"
@@ -22,8 +23,12 @@ QUrl modelFileAddress(const QUrl& hub, const ModelVariant& variant, const ModelF
 
 using FetchProgress = std::function<void(double fraction)>;
 
+// How long a download of the variant may take in all (seconds of uptime).
+double downloadLimitSeconds(const ModelVariant& variant);
+
 // Blocks until every file is in place; throws LocalRecognitionError (refused names, a file that
-// stays corrupt, an http status) or UrlError (the transfer) otherwise.
+// stays corrupt, an http status) or UrlError (the transfer: cuts that stopped making progress,
+// the deadline, a cancel) otherwise.
 void fetchModelFiles(const ModelVariant& variant, const QUrl& hub, const FetchProgress& progress,
                      const CancelToken& cancel = {});
 

@@ -6,7 +6,10 @@
 #include "services/SessionStore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace quillon {
 
@@ -172,6 +175,47 @@ bool hasNoLinksBelowModels(const QString& path)
     return !QFileInfo(root).isSymLink();
 }
 
+namespace {
+
+const QString kVerifiedSuffix = QStringLiteral(".verified");
+constexpr qint64 kVerifiedRecordLimitBytes = 256;
+
+// The file's digest, size and times: what a change to its bytes alters. None for anything but a
+// regular file.
+std::optional<QByteArray> verificationRecord(const QString& path, const ModelFile& file)
+{
+    struct stat info
+    {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    const auto nanoseconds = [](const timespec& time) {
+        return QByteArray::number(qint64(time.tv_sec) * 1'000'000'000 + qint64(time.tv_nsec));
+    };
+    QByteArray record = file.sha256.value_or(QByteArray());
+    for (const QByteArray& part : {QByteArray::number(qint64(info.st_size)),
+                                   nanoseconds(info.st_mtim), nanoseconds(info.st_ctim)})
+        record += ' ' + part;
+    record += '\n';
+    return record;
+}
+
+} // namespace
+
+bool isVerifiedInPlace(const QString& path, const ModelFile& file)
+{
+    const auto now = verificationRecord(path, file);
+    const Result<QByteArray> recorded =
+        readRegularFile(path + kVerifiedSuffix, kVerifiedRecordLimitBytes);
+    return now && recorded && *recorded == *now;
+}
+
+bool recordVerified(const QString& path, const ModelFile& file)
+{
+    const auto now = verificationRecord(path, file);
+    return now && bool(writeAtomically(path + kVerifiedSuffix, *now));
+}
+
 bool isModelComplete(const QString& variantName)
 {
     const auto variant = findModelVariant(variantName);
@@ -185,7 +229,8 @@ bool isModelComplete(const QString& variantName)
             return false;
         const QString path = *folder + u'/' + file.path;
         const QFileInfo info(path);
-        if (!info.isFile() || info.size() != *file.size || !hasNoLinksBelowModels(path))
+        if (!info.isFile() || info.size() != *file.size || !hasNoLinksBelowModels(path) ||
+            !isVerifiedInPlace(path, file))
             return false;
     }
     return true;

@@ -58,8 +58,16 @@ std::optional<QString> modelFolder(const ModelVariant& variant);
 // Whether every folder from the models folder down to `path` is a real folder (no link).
 bool hasNoLinksBelowModels(const QString& path);
 
-// Every file of the variant in place with its published size (sizes and hashes were verified
-// before a file was moved to its final name). False for unknown or unverifiable variants.
+// A model file's digest is checked once, when it is installed, and again whenever its size or
+// times have changed since: a record beside the file ("<file>.verified") holds the published
+// digest and the file's size, modification and change times at the check.
+bool isVerifiedInPlace(const QString& path, const ModelFile& file);
+// Records that the file in place matched `file` now; false when the record could not be written.
+bool recordVerified(const QString& path, const ModelFile& file);
+
+// Every file of the variant in place with its published size and a record of its check that
+// still fits it (a file changed since, a flipped byte with it, does not count). False for unknown
+// or unverifiable variants.
 bool isModelComplete(const QString& variantName);
 
 // Test hook: adds variants to the table for the life of the object (the innermost one's, while

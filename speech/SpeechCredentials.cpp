@@ -12,6 +12,8 @@ namespace quillon {
 namespace {
 
 constexpr double kCredentialTimeout = 5;
+// A provider's temporary key comes in a reply of a few hundred bytes.
+constexpr qsizetype kCredentialReplyLimitBytes = 64 * 1024;
 constexpr int kSonioxKeySeconds = 60;
 const QString kSonioxApiSetting = QStringLiteral("sonioxApiHost");
 const QString kElevenLabsApiSetting = QStringLiteral("elevenlabsApiHost");
@@ -40,7 +42,8 @@ Task<HttpReply> post(QUrl address, std::vector<std::pair<QByteArray, QByteArray>
                                       .method = "POST",
                                       .headers = std::move(headers),
                                       .body = std::move(body),
-                                      .timeoutSeconds = kCredentialTimeout}};
+                                      .timeoutSeconds = kCredentialTimeout,
+                                      .replyLimitBytes = kCredentialReplyLimitBytes}};
     HttpOutcome outcome = co_await exchange;
     if (outcome.error)
         std::rethrow_exception(outcome.error);

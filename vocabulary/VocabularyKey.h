@@ -37,6 +37,9 @@ struct VocabularyKeyState
 
     Kind kind = Kind::Missing;
     QByteArray key; // Found
+    // Unavailable because this desktop has no keychain at all: a key may still exist in one
+    // that is not running, but where no vocabulary file exists a new key may go into a file.
+    bool noKeychain = false;
 };
 
 } // namespace quillon

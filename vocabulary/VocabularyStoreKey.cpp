@@ -3,10 +3,12 @@
 
 #include "vocabulary/VocabularyStore.h"
 
+#include "core/Executor.h"
 #include "core/Files.h"
 #include "platform/Keychain.h"
 #include "platform/SessionEvents.h"
 #include "services/L.h"
+#include "services/Notifications.h"
 #include "vocabulary/VocabularyCipher.h"
 #include "vocabulary/VocabularyLog.h"
 
@@ -31,13 +33,15 @@ VocabularyKeyState keyState(VocabularyKeyState::Kind kind, QByteArray key = {})
     return {kind, std::move(key)};
 }
 
-// Without a keychain the key sits in a file: the user hears of it once per run.
+// Without a keychain the key sits in a file: the user hears of it once per run, on standard
+// error and where the application shows its notes.
 void noticeWhenKeptInFile(const platform::Keychain::Result& result)
 {
     static std::atomic<bool> told{false};
-    if (result.keptInFile && !told.exchange(true))
-        std::fprintf(stderr, "%s\n",
-                     L(QStringLiteral("vocab.keyInFileNotice")).toUtf8().constData());
+    if (!result.keptInFile || told.exchange(true))
+        return;
+    std::fprintf(stderr, "%s\n", L(QStringLiteral("vocab.keyInFileNotice")).toUtf8().constData());
+    mainExecutor().post([] { notifications().post(notification::kVocabularyKeyInFile); });
 }
 
 } // namespace
@@ -56,6 +60,8 @@ VocabularyStore::KeyState VocabularyStore::readKey(bool allowUI) const
         }
         if (result.outcome == Outcome::NoItem)
             return keyState(Kind::Missing);
+        if (result.noStore)
+            return {.kind = Kind::Unavailable, .noKeychain = true};
         logVocabulary(QStringLiteral("Quillon vocabulary keychain read: ") +
                       QString::number(result.outcome == Outcome::Success ? 0 : result.status));
         return keyState(Kind::Unavailable);
@@ -78,7 +84,7 @@ std::optional<QByteArray> VocabularyStore::createKey()
     const KeyState existing = readKey(true);
     if (existing.kind == KeyState::Kind::Found)
         return existing.key;
-    if (existing.kind == KeyState::Kind::Unavailable)
+    if (existing.kind == KeyState::Kind::Unavailable && !existing.noKeychain)
         return std::nullopt;
     const auto key = VocabularyCipher::randomBytes(VocabularyCipher::kKeyLength);
     if (!key)
@@ -99,7 +105,8 @@ std::optional<QByteArray> VocabularyStore::createKey()
     }
 
     auto& keychain = platform::keychain();
-    auto result = keychain.add(m_keySource.service, kAccount, *key);
+    constexpr auto kInFile = platform::Keychain::WithoutStore::keepInPrivateFile;
+    auto result = keychain.add(m_keySource.service, kAccount, *key, kInFile);
     noticeWhenKeptInFile(result);
     if (result.outcome == Outcome::Duplicate) {
         // Someone stored a key meanwhile: theirs wins, unless it is of no use.
@@ -108,7 +115,7 @@ std::optional<QByteArray> VocabularyStore::createKey()
             return stored.key;
         if (stored.kind != KeyState::Kind::BadLength)
             return std::nullopt;
-        result = keychain.update(m_keySource.service, kAccount, *key);
+        result = keychain.update(m_keySource.service, kAccount, *key, kInFile);
     }
     if (result.outcome == Outcome::Success)
         return key;

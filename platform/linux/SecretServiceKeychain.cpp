@@ -30,6 +30,7 @@ constexpr qint64 kFallbackLimitBytes = 1 << 16;
 constexpr int kNoItemStatus = 1;
 constexpr int kRefusedStatus = 2;
 constexpr int kFailedStatus = 3;
+constexpr int kNoStoreStatus = 4;
 
 SecretServiceClient::Attributes searchAttributes(const QString& service, const QString& account)
 {
@@ -42,9 +43,19 @@ Keychain::Result refusal(Status status)
         Keychain::Outcome::Refused, status == Status::Refused ? kRefusedStatus : kFailedStatus, {}};
 }
 
+Keychain::Result noStore()
+{
+    return {.outcome = Keychain::Outcome::Refused, .status = kNoStoreStatus, .noStore = true};
+}
+
 Keychain::Result success(std::optional<QByteArray> data = std::nullopt, bool inFile = false)
 {
     return {Keychain::Outcome::Success, 0, std::move(data), inFile};
+}
+
+Keychain::Result keptInPrivateFile(bool written)
+{
+    return written ? success({}, true) : refusal(Status::Failed);
 }
 
 QByteArray decoded(const SecretServiceClient::Item& item, const QByteArray& value)
@@ -108,15 +119,30 @@ Status addItem(SecretServiceClient& client, const QString& service, const QStrin
 }
 
 // A secret kept in a file while there was no Secret Service goes into the service now there is.
-void moveFallbackIntoService(SecretServiceClient& client, const QString& service,
-                             const QString& account)
+// The file's secret is the newer one: where the service holds another under the same name (stored
+// before the service went away), the file stays, so nothing sealed with either is lost. True when
+// no file is left.
+bool moveFallbackIntoService(SecretServiceClient& client, const QString& service,
+                             const QString& account, Prompts prompts)
 {
     const auto kept = readFallback(service, account);
     if (!kept)
-        return;
-    bool duplicate = false;
-    if (addItem(client, service, account, *kept, duplicate) == Status::Ok)
-        QFile::remove(SecretServiceKeychain::fallbackFile(service, account));
+        return true;
+    std::vector<SecretServiceClient::Item> items;
+    if (client.search(searchAttributes(service, account), prompts, items) != Status::Ok)
+        return false;
+    if (items.empty()) {
+        bool duplicate = false;
+        if (addItem(client, service, account, *kept, duplicate) != Status::Ok)
+            return false;
+    } else {
+        QByteArray value;
+        if (client.secret(items.front(), value) != Status::Ok ||
+            decoded(items.front(), value) != *kept)
+            return false;
+    }
+    QFile::remove(SecretServiceKeychain::fallbackFile(service, account));
+    return true;
 }
 
 } // namespace
@@ -131,18 +157,22 @@ QString SecretServiceKeychain::fallbackFile(const QString& service, const QStrin
 Keychain::Result SecretServiceKeychain::find(const QString& service, const QString& account,
                                              bool allowUI)
 {
+    const Prompts prompts = allowUI ? Prompts::Allowed : Prompts::Refused;
     Connection connection;
     if (connection.status == Status::NoService) {
         if (auto kept = readFallback(service, account))
             return success(std::move(kept), true);
-        return {Outcome::NoItem, kNoItemStatus, {}};
+        return noStore();
     }
     if (connection.status != Status::Ok)
         return refusal(connection.status);
-    moveFallbackIntoService(connection.client, service, account);
+    if (!moveFallbackIntoService(connection.client, service, account, prompts)) {
+        if (auto kept = readFallback(service, account))
+            return success(std::move(kept), true);
+    }
     std::vector<SecretServiceClient::Item> items;
-    const Status searched = connection.client.search(
-        searchAttributes(service, account), allowUI ? Prompts::Allowed : Prompts::Refused, items);
+    const Status searched =
+        connection.client.search(searchAttributes(service, account), prompts, items);
     if (searched != Status::Ok)
         return refusal(searched);
     if (items.empty())
@@ -154,17 +184,21 @@ Keychain::Result SecretServiceKeychain::find(const QString& service, const QStri
 }
 
 Keychain::Result SecretServiceKeychain::add(const QString& service, const QString& account,
-                                            const QByteArray& data)
+                                            const QByteArray& data, WithoutStore withoutStore)
 {
     Connection connection;
     if (connection.status == Status::NoService) {
         if (readFallback(service, account))
             return {Outcome::Duplicate, 0, {}};
-        return writeFallback(service, account, data) ? success({}, true) : refusal(Status::Failed);
+        if (withoutStore == WithoutStore::refuse)
+            return noStore();
+        return keptInPrivateFile(writeFallback(service, account, data));
     }
     if (connection.status != Status::Ok)
         return refusal(connection.status);
-    moveFallbackIntoService(connection.client, service, account);
+    if (!moveFallbackIntoService(connection.client, service, account, Prompts::Allowed) &&
+        readFallback(service, account))
+        return {Outcome::Duplicate, 0, {}};
     bool duplicate = false;
     if (const Status added = addItem(connection.client, service, account, data, duplicate);
         added != Status::Ok)
@@ -175,15 +209,20 @@ Keychain::Result SecretServiceKeychain::add(const QString& service, const QStrin
 }
 
 Keychain::Result SecretServiceKeychain::update(const QString& service, const QString& account,
-                                               const QByteArray& data)
+                                               const QByteArray& data, WithoutStore withoutStore)
 {
     Connection connection;
     if (connection.status == Status::NoService) {
-        return writeFallback(service, account, data) ? success({}, true) : refusal(Status::Failed);
+        if (withoutStore == WithoutStore::refuse)
+            return noStore();
+        return keptInPrivateFile(writeFallback(service, account, data));
     }
     if (connection.status != Status::Ok)
         return refusal(connection.status);
-    moveFallbackIntoService(connection.client, service, account);
+    // A file that stays beside another item of the service is the copy in use.
+    if (!moveFallbackIntoService(connection.client, service, account, Prompts::Allowed) &&
+        readFallback(service, account))
+        return keptInPrivateFile(writeFallback(service, account, data));
     std::vector<SecretServiceClient::Item> items;
     if (const Status searched =
             connection.client.search(searchAttributes(service, account), Prompts::Allowed, items);

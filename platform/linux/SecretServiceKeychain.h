@@ -1,9 +1,11 @@
 #pragma once
 // The keychain on Linux: the Secret Service, over the session bus. Adding never replaces an
 // item: when two processes add at once, the item stored first wins and the other learns of a
-// duplicate. Where no Secret Service exists at all, secrets are kept in files of mode 0600 in
-// the settings folder (so they outlive the run), and moved into the Secret Service once one
-// appears; a locked or refusing service is never bypassed that way.
+// duplicate. Where no Secret Service exists at all, a find is refused (the secret may live in a
+// service that is not running), and a secret whose caller allows it is kept in a file of mode
+// 0600 in the settings folder, moved into the Secret Service once one appears. The file is the
+// secret's newest copy: when the service holds another secret under the same name, the file
+// stays and is what a find gives. A locked or refusing service is never bypassed with a file.
 
 #include "platform/Keychain.h"
 
@@ -15,8 +17,10 @@ class SecretServiceKeychain : public Keychain
 {
 public:
     Result find(const QString& service, const QString& account, bool allowUI) override;
-    Result add(const QString& service, const QString& account, const QByteArray& data) override;
-    Result update(const QString& service, const QString& account, const QByteArray& data) override;
+    Result add(const QString& service, const QString& account, const QByteArray& data,
+               WithoutStore withoutStore) override;
+    Result update(const QString& service, const QString& account, const QByteArray& data,
+                  WithoutStore withoutStore) override;
     void remove(const QString& service, const QString& account) override;
 
     // Where a secret lives while no Secret Service exists.

@@ -58,7 +58,7 @@ Keychain::Result SimKeychain::find(const QString& service, const QString& accoun
 }
 
 Keychain::Result SimKeychain::add(const QString& service, const QString& account,
-                                  const QByteArray& data)
+                                  const QByteArray& data, WithoutStore)
 {
     std::lock_guard lock(m_lock);
     if (refusesLocked())
@@ -73,7 +73,7 @@ Keychain::Result SimKeychain::add(const QString& service, const QString& account
 }
 
 Keychain::Result SimKeychain::update(const QString& service, const QString& account,
-                                     const QByteArray& data)
+                                     const QByteArray& data, WithoutStore)
 {
     std::lock_guard lock(m_lock);
     if (refusesLocked())

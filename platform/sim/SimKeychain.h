@@ -27,8 +27,10 @@ public:
     std::vector<bool> findPrompts() const;
 
     Result find(const QString& service, const QString& account, bool allowUI) override;
-    Result add(const QString& service, const QString& account, const QByteArray& data) override;
-    Result update(const QString& service, const QString& account, const QByteArray& data) override;
+    Result add(const QString& service, const QString& account, const QByteArray& data,
+               WithoutStore withoutStore) override;
+    Result update(const QString& service, const QString& account, const QByteArray& data,
+                  WithoutStore withoutStore) override;
     void remove(const QString& service, const QString& account) override;
 
     // The status codes of a refusal, a missing item and a duplicate.

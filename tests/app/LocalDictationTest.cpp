@@ -52,9 +52,11 @@ protected:
         ASSERT_TRUE(variant);
         const std::optional<QString> folder = modelFolder(*variant);
         ASSERT_TRUE(folder && QDir().mkpath(*folder));
-        for (const ModelFile& file : variant->files)
-            ASSERT_TRUE(QFile::copy(source + QLatin1Char('/') + file.path,
-                                    *folder + QLatin1Char('/') + file.path));
+        for (const ModelFile& file : variant->files) {
+            const QString installed = *folder + QLatin1Char('/') + file.path;
+            ASSERT_TRUE(QFile::copy(source + QLatin1Char('/') + file.path, installed));
+            ASSERT_TRUE(recordVerified(installed, file)); // as its download leaves it
+        }
     }
 
     // The controller over the stand-ins, with the application's speech and post-processing.

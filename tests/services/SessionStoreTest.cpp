@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <barrier>
+#include <functional>
 #include <thread>
 
 #include <sys/stat.h>
@@ -57,6 +58,33 @@ TEST_F(SessionStore, ANewSessionFolderIsEmptyPrivateAndInTheDataFolder)
     ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     EXPECT_TRUE(readFile(dataFolder() + "/CACHEDIR.TAG").startsWith("Signature: 8a477f597d28d172"));
+}
+
+TEST_F(SessionStore, AnExistingDataFolderOpenToOthersIsMadePrivate)
+{
+    struct Case
+    {
+        const char* name;
+        bool exists;
+        std::function<void()> act;
+    };
+    const auto modeOfDataFolder = [this] {
+        struct stat info;
+        return ::stat(QFile::encodeName(dataFolder()).constData(), &info) == 0 ? info.st_mode & 0777
+                                                                               : 0u;
+    };
+    for (const Case& row : {Case{"at start, an old folder", true, [] { makeDataFolderPrivate(); }},
+                            Case{"at start, no folder yet", false, [] { makeDataFolderPrivate(); }},
+                            Case{"with a new session", true, [] { newSessionDir(); }}}) {
+        SCOPED_TRACE(row.name);
+        QDir(dataFolder()).removeRecursively();
+        if (row.exists) {
+            ASSERT_EQ(::mkdir(QFile::encodeName(dataFolder()).constData(), 0755), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(dataFolder()).constData(), 0755), 0);
+        }
+        row.act();
+        EXPECT_EQ(modeOfDataFolder(), 0700u);
+    }
 }
 
 TEST_F(SessionStore, ATakenNameMakesAnotherDraw)

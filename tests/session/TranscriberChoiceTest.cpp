@@ -5,12 +5,24 @@
 #include "core/VirtualTime.h"
 #include "platform/Defaults.h"
 #include "platform/MemoryDefaults.h"
+#include "platform/Paths.h"
 #include "platform/sim/SimRecordedMedia.h"
 #include "services/Backend.h"
 #include "services/CloudGate.h"
 #include "services/L.h"
 #include "services/RecordingDiag.h"
+#include "speech/LocalModel.h"
+#include "speech/ModelManifest.h"
+#include "tests/support/MockModelHub.h"
 #include "tests/support/RunTask.h"
+#include "tests/support/ScopedEnvironment.h"
+
+#include <QCryptographicHash>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -241,6 +253,60 @@ TEST(TranscriberChoice, SourcesFallBacksAndTheirDiagnostics)
             EXPECT_TRUE(stream->cancelled);
         }
     }
+}
+
+TEST(TranscriberChoice, ALocalRecordingWithoutTheModelSaysAtOnceThatItIsDownloading)
+{
+    // The download the warm-up started at key-down runs, a byte at a time.
+    QTemporaryDir home;
+    platform::paths::ScopedSandbox sandbox(home.path());
+    auto settings = std::make_shared<platform::MemoryDefaults>();
+    platform::ScopedSettings useSettings{settings};
+    settings->setString(QStringLiteral("transcriptionMode"), QStringLiteral("local"));
+    settings->setString(QStringLiteral("whisperModel"), QStringLiteral("slow"));
+    const QByteArray weights(4096, 'w');
+    ScopedModelVariants variants{
+        {{.name = "slow",
+          .owner = "quillon-test",
+          .repository = "slow",
+          .revision = "main",
+          .files = {{"model.safetensors", weights.size(),
+                     QCryptographicHash::hash(weights, QCryptographicHash::Sha256).toHex()}}}}};
+    auto hub = std::make_unique<quillon::testing::MockModelHub>();
+    const std::string weightsPath = "/quillon-test/slow/resolve/main/model.safetensors";
+    hub->serve(weightsPath, weights);
+    hub->trickle(weightsPath);
+    quillon::testing::ScopedEnvironment hubAddress{"QUILLON_HUB", hub->address().toUtf8()};
+    LocalModel::start();
+
+    {
+        VirtualTime time;
+        const QString video = QStringLiteral("/sessions/abcd/rec.mp4");
+        platform::sim::SimRecordedMedia media;
+        media.script(video, {.audio = true});
+        platform::ScopedRecordedMedia useMedia{media};
+        auto outcome = quillon::testing::runInVirtualTime(
+            time,
+            PostProcessing::transcribe(
+                video, {}, nullptr, nullptr, PostProcessor::Transcription::standard(),
+                [](const QString&) {}, nullptr),
+            1);
+        ASSERT_TRUE(outcome->done) << "it waited for the download";
+        const PostProcessor::Transcribed result = outcome->get();
+        ASSERT_TRUE(result.error);
+        // What is happening, and how far it got.
+        const QRegularExpression told(
+            QStringLiteral("^The on-device model is not on this computer yet. It is downloading "
+                           "now \\(\\d+%\\); dictate again once it is done.$"));
+        EXPECT_TRUE(told.match(*result.error).hasMatch()) << result.error->toStdString();
+    }
+
+    // The download ends once its hub is gone.
+    hub.reset();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (LocalModel::isDownloading() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(LocalModel::isDownloading());
 }
 
 } // namespace

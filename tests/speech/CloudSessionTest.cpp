@@ -304,6 +304,33 @@ TEST_F(CloudSession, ProviderErrorsAndEmptyResultsOfSpeech)
     }
 }
 
+TEST_F(CloudSession, AReplyFarLargerThanAnyProviderSendsEndsTheSessionUnread)
+{
+    credentialFor(Flavour::soniox);
+    // A well-formed final token whose text alone is 8 MiB: read, it would be pasted.
+    const QByteArray huge = writeJson(
+        JsonObject{{"tokens", JsonArray{JsonObject{{"text", QString(8 * 1024 * 1024, u'a')},
+                                                   {"is_final", true},
+                                                   {"start_ms", 0},
+                                                   {"end_ms", 500},
+                                                   {"language", "en"}}}}});
+    const auto speaking = MockSpeechProvider::speaking(Flavour::soniox, {});
+    m_soniox.setScript([huge, speaking](const MockSpeechProvider::Event& event) {
+        if (event.kind == MockSpeechProvider::Event::Kind::binary && event.audioBytes <= 3200)
+            return std::vector<MockSpeechProvider::Action>{{.text = huge}};
+        return speaking(event);
+    });
+    const auto session = CloudTranscriber::create();
+    ASSERT_FALSE(stream(session, speech())) << "the reply was read";
+    try {
+        std::rethrow_exception(session->failure());
+    } catch (const UrlError& error) {
+        EXPECT_EQ(error.code(), UrlError::dataLengthExceedsMaximum) << error.what();
+    } catch (...) {
+        ADD_FAILURE() << describeCloudError(session->failure()).toStdString();
+    }
+}
+
 TEST_F(CloudSession, OnlyEncryptedOrLoopbackSocketsWithCheckedCertificates)
 {
     credentialFor(Flavour::soniox);

@@ -45,9 +45,9 @@ protected:
         m_store->setString(QStringLiteral("whisperModel"), QStringLiteral("placed"));
         const QString folder = *modelFolder(placedVariant());
         QDir().mkpath(folder);
-        QFile file(folder + QStringLiteral("/model.safetensors"));
-        file.open(QIODevice::WriteOnly);
-        file.write("weights");
+        const QString weights = folder + QStringLiteral("/model.safetensors");
+        writeAtomically(weights, "weights");
+        recordVerified(weights, placedVariant().files.front()); // as its download leaves it
         m_recognizer->detection = whisper::LanguageDetection{"en", {{"en", -0.05f}}};
         m_recognizer->results.push_back(
             {resultWith("de", {{.start = 0.2f,

@@ -4,15 +4,18 @@
 #include "speech/WhisperHost.h"
 
 #include "core/Files.h"
+#include "core/VirtualTime.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
 #include "services/SessionStore.h"
+#include "services/UrlError.h"
 #include "tests/speech/TinyModel.h"
 #include "tests/support/MockModelHub.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/ScopedEnvironment.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -20,7 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <mutex>
+#include <thread>
 
 namespace quillon {
 namespace {
@@ -205,6 +211,108 @@ TEST_F(ModelDownloadTest, ATruncatedFileInPlaceIsNotReady)
     file.resize(file.size() - 1);
     file.close();
     EXPECT_FALSE(WhisperHost::isModelDownloaded());
+}
+
+TEST_F(ModelDownloadTest, CutsThatKeepMakingProgressResumeUntilTheFileIsComplete)
+{
+    const QString weights = QStringLiteral("model.safetensors");
+    const qint64 size = tinyModelFiles().at(weights).size();
+    constexpr int kCuts = 7;
+    m_hub.cutEachAfter(hubPath(weights), size / (kCuts + 1), kCuts);
+    EXPECT_EQ(download(), std::nullopt);
+    EXPECT_TRUE(LocalModel::isReady());
+    std::vector<std::string> ranges;
+    for (const auto& request : m_hub.requests()) {
+        if (request.path == hubPath(weights))
+            ranges.push_back(request.range);
+    }
+    ASSERT_EQ(ranges.size(), std::size_t(kCuts + 1));
+    for (int cut = 1; cut <= kCuts; ++cut)
+        EXPECT_EQ(ranges[cut], "bytes=" + std::to_string(cut * (size / (kCuts + 1))) + "-");
+    QFile file(folder() + u'/' + weights);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), tinyModelFiles().at(weights));
+}
+
+TEST_F(ModelDownloadTest, CutsWithoutProgressEndInANetworkErrorThatKeepsThePartialFile)
+{
+    const QString weights = QStringLiteral("model.safetensors");
+    const qint64 half = tinyModelFiles().at(weights).size() / 2;
+    m_hub.cutAfter(hubPath(weights), half, 100);
+    ASSERT_TRUE(download());
+    const auto failure = LocalModel::shared().failure();
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->startsWith("The model download was interrupted"))
+        << failure->toStdString();
+    EXPECT_EQ(QFileInfo(folder() + u'/' + weights + ".part").size(), half) << "kept for a resume";
+
+    m_hub.cutAfter(hubPath(weights), half, 0);
+    EXPECT_EQ(download(), std::nullopt);
+    std::string lastRange;
+    for (const auto& request : m_hub.requests()) {
+        if (request.path == hubPath(weights))
+            lastRange = request.range;
+    }
+    EXPECT_EQ(lastRange, "bytes=" + std::to_string(half) + "-") << "resumed";
+    EXPECT_TRUE(LocalModel::isReady());
+}
+
+TEST_F(ModelDownloadTest, AHubThatTricklesEndsTheDownloadAtItsDeadline)
+{
+    const std::string weights = hubPath(QStringLiteral("model.safetensors"));
+    m_hub.trickle(weights);
+    VirtualTime time;
+    CancelToken cancel;
+    auto fetch = std::async(std::launch::async, [&cancel] {
+        fetchModelFiles(
+            tinyVariant(), modelHubAddress(), [](double) {}, cancel);
+    });
+    const auto realDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto trickling = [this, &weights] {
+        const auto requests = m_hub.requests();
+        return !requests.empty() && requests.back().path == weights;
+    };
+    while (!trickling() && std::chrono::steady_clock::now() < realDeadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    time.advance(24 * 3600); // a day of trickling
+    const bool ended = fetch.wait_until(realDeadline) == std::future_status::ready;
+    cancel.cancel();
+    ASSERT_TRUE(ended) << "the download was still running";
+    try {
+        fetch.get();
+        ADD_FAILURE() << "a trickle completed the model";
+    } catch (const UrlError& error) {
+        EXPECT_EQ(error.code(), UrlError::timedOut) << error.what();
+    }
+}
+
+TEST_F(ModelDownloadTest, AFileChangedInPlaceIsCheckedAgainAndFetchedAgain)
+{
+    EXPECT_EQ(download(), std::nullopt);
+    const QString weights = QStringLiteral("model.safetensors");
+    const QString path = folder() + u'/' + weights;
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek(file.size() / 2);
+        const char byte = file.peek(1).at(0);
+        file.write(QByteArray(1, char(byte ^ 0x01)));
+        file.close();
+        // Later than the download, as a change by anything else would be.
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(3600),
+                                     QFileDevice::FileModificationTime));
+    }
+    EXPECT_FALSE(WhisperHost::isModelDownloaded()) << "a flipped byte is not a ready model";
+    EXPECT_FALSE(LocalModel::isReady());
+
+    const std::size_t before = m_hub.requests().size();
+    EXPECT_EQ(download(), std::nullopt);
+    EXPECT_TRUE(LocalModel::isReady());
+    EXPECT_EQ(m_hub.requests().size(), before + 1) << "only the changed file is fetched again";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), tinyModelFiles().at(weights));
 }
 
 TEST_F(ModelDownloadTest, NamesThatLeaveTheModelsFolderAreRefused)

@@ -4,9 +4,11 @@
 #include "platform/MemoryDefaults.h"
 #include "services/Backend.h"
 #include "services/CloudGate.h"
+#include "services/CurlTransport.h"
 #include "services/UrlError.h"
 #include "speech/CloudSessionHooks.h"
 #include "speech/SpeechText.h"
+#include "tests/support/MockBackend.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScriptedTransport.h"
@@ -112,6 +114,30 @@ TEST_F(SpeechCredentialsTest, ProviderRefusalsCarryTheStatusAndBody)
     EXPECT_EQ(fetch().model, "scribe_v3_live");
     m_transport.fail("/v1/single-use-token/realtime_scribe", UrlError::timedOut);
     EXPECT_THROW(fetch(), UrlError);
+}
+
+TEST(SpeechCredentialsOverTheNetwork, AReplyFarLargerThanACredentialIsRefusedUnread)
+{
+    quillon::testing::MockBackend provider;
+    // A well-formed reply whose key alone is 1 MiB.
+    provider.script(
+        "/v1/auth/temporary-api-key",
+        quillon::testing::MockBackend::Answer{
+            .status = 201, .body = R"({"api_key":")" + std::string(1024 * 1024, 'k') + R"("})"});
+    CurlTransport curl;
+    ScopedHttpTransport transport{curl};
+    platform::ScopedSettings settings{std::make_shared<platform::MemoryDefaults>()};
+    platform::settings()->setString(QStringLiteral("sonioxApiHost"), provider.baseAddress());
+    ScopedEnvironment on{"QUILLON_DIRECT", QByteArray("1")};
+    ScopedEnvironment soniox{"SONIOX_API_KEY", QByteArray("s-key")};
+    ScopedEnvironment eleven{"ELEVENLABS_API_KEY", std::nullopt};
+    try {
+        const auto credential =
+            quillon::testing::runOnMainLoop(fetchSpeechCredential(std::nullopt), 20)->get();
+        ADD_FAILURE() << "a credential of " << credential.token.size() << " characters was read";
+    } catch (const UrlError& error) {
+        EXPECT_EQ(error.code(), UrlError::dataLengthExceedsMaximum) << error.what();
+    }
 }
 
 TEST_F(SpeechCredentialsTest, WithoutDirectModeTheBackendChooses)

@@ -3,8 +3,15 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <memory>
+#include <optional>
+#include <thread>
 
 namespace quillon::testing {
+
+namespace {
+constexpr auto kTrickleGap = std::chrono::milliseconds(5);
+}
 
 MockModelHub::MockModelHub()
     : m_server(std::make_unique<httplib::Server>())
@@ -30,24 +37,36 @@ MockModelHub::MockModelHub()
         if (file.corruptions > 0 && !body.isEmpty())
             body[body.size() / 2] = char(body[body.size() / 2] ^ 0x5A);
         // cpp-httplib answers a "Range" request itself (206 and the slice) from the whole body.
-        const QByteArray part = body;
-        const qint64 cutAt = file.cuts > 0 ? file.cutAfter : -1;
-        if (cutAt < 0) {
-            response.set_content(part.constData(), std::size_t(part.size()),
+        const qint64 cutAfter = file.cuts > 0 ? file.cutAfter : -1;
+        if (cutAfter < 0 && !file.trickles) {
+            response.set_content(body.constData(), std::size_t(body.size()),
                                  "application/octet-stream");
             return;
         }
+        // Where this transfer started: the first offset asked of the provider.
+        auto start = std::make_shared<std::optional<std::size_t>>();
+        const bool fromStart = file.cutsFromStart;
+        const bool trickles = file.trickles;
         response.set_content_provider(
-            std::size_t(part.size()), "application/octet-stream",
-            [part, cutAt](std::size_t at, std::size_t length, httplib::DataSink& sink) {
-                std::size_t end = at + length;
-                if (end > std::size_t(cutAt)) {
-                    if (at < std::size_t(cutAt))
-                        sink.write(part.constData() + at, std::size_t(cutAt) - at);
+            std::size_t(body.size()), "application/octet-stream",
+            [body, cutAfter, fromStart, trickles, start](std::size_t at, std::size_t length,
+                                                         httplib::DataSink& sink) {
+                if (!*start)
+                    *start = at;
+                if (trickles) {
+                    std::this_thread::sleep_for(kTrickleGap);
+                    length = 1;
+                }
+                const std::size_t cutAt = cutAfter < 0
+                                              ? std::size_t(body.size())
+                                              : (fromStart ? **start : 0) + std::size_t(cutAfter);
+                const std::size_t end = at + length;
+                if (end > cutAt) {
+                    if (at < cutAt)
+                        sink.write(body.constData() + at, cutAt - at);
                     return false; // drops the connection mid-body
                 }
-                sink.write(part.constData() + at, end - at);
-                return true;
+                return sink.write(body.constData() + at, end - at);
             });
     });
     m_port = m_server->bind_to_any_port("127.0.0.1");
@@ -78,7 +97,22 @@ void MockModelHub::cutAfter(const std::string& path, qint64 bytes, int count)
 {
     std::lock_guard guard(m_lock);
     m_files[path].cutAfter = bytes;
+    m_files[path].cutsFromStart = false;
     m_files[path].cuts = count;
+}
+
+void MockModelHub::cutEachAfter(const std::string& path, qint64 bytes, int count)
+{
+    std::lock_guard guard(m_lock);
+    m_files[path].cutAfter = bytes;
+    m_files[path].cutsFromStart = true;
+    m_files[path].cuts = count;
+}
+
+void MockModelHub::trickle(const std::string& path)
+{
+    std::lock_guard guard(m_lock);
+    m_files[path].trickles = true;
 }
 
 void MockModelHub::corrupt(const std::string& path, int count)

@@ -1,7 +1,8 @@
 #pragma once
 // A model hub on loopback (plain http on 127.0.0.1, an ephemeral port): serves files under
 // "/<owner>/<repository>/resolve/<revision>/<path>", answers range requests with 206, and can
-// be told to cut a file's first transfer short or to serve it with one byte changed.
+// be told to cut a file's transfers short, to serve it with one byte changed, or to send it a
+// byte at a time, slowly.
 
 #include <QByteArray>
 #include <QString>
@@ -40,6 +41,11 @@ public:
     void serve(const std::string& path, QByteArray bytes);
     // The next `count` transfers of the path end after `bytes` bytes of the body.
     void cutAfter(const std::string& path, qint64 bytes, int count = 1);
+    // The next `count` transfers of the path end `bytes` bytes after where each started, so a
+    // resumed transfer gains that much every time.
+    void cutEachAfter(const std::string& path, qint64 bytes, int count);
+    // Every transfer of the path sends one byte every few milliseconds, for ever.
+    void trickle(const std::string& path);
     // The next `count` transfers of the path carry one changed byte.
     void corrupt(const std::string& path, int count = 1);
 
@@ -50,7 +56,9 @@ private:
     {
         QByteArray bytes;
         qint64 cutAfter = -1;
+        bool cutsFromStart = false; // cutAfter counts from where the transfer started
         int cuts = 0;
+        bool trickles = false;
         int corruptions = 0;
     };
 

@@ -173,8 +173,14 @@ public:
         m_wake.wait(lock, [this] { return m_released; });
         return {Outcome::NoItem, -25300, {}};
     }
-    Result add(const QString&, const QString&, const QByteArray&) override { return {}; }
-    Result update(const QString&, const QString&, const QByteArray&) override { return {}; }
+    Result add(const QString&, const QString&, const QByteArray&, WithoutStore) override
+    {
+        return {};
+    }
+    Result update(const QString&, const QString&, const QByteArray&, WithoutStore) override
+    {
+        return {};
+    }
     void remove(const QString&, const QString&) override {}
 
 private:

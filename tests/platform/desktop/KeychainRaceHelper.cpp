@@ -14,7 +14,8 @@ int main(int argc, char** argv)
     quillon::platform::SecretServiceKeychain keychain;
     const QString service = QString::fromUtf8(argv[1]);
     const QString account = QString::fromUtf8(argv[2]);
-    const auto added = keychain.add(service, account, QByteArray(argv[3]));
+    const auto added = keychain.add(service, account, QByteArray(argv[3]),
+                                    quillon::platform::Keychain::WithoutStore::refuse);
     const auto found = keychain.find(service, account, false);
     std::printf("%d %s\n", int(added.outcome), found.data.value_or("<none>").constData());
     return 0;

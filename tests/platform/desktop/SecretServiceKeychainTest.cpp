@@ -21,6 +21,7 @@ namespace {
 
 const QString kService = QStringLiteral("quillon.test.keychain");
 const QString kAccount = QStringLiteral("key");
+constexpr auto kRefuse = Keychain::WithoutStore::refuse;
 
 // What another program reading the Secret Service sees.
 QByteArray lookedUpByAnotherProcess(const QString& service, const QString& account)
@@ -67,7 +68,7 @@ TEST_F(SecretServiceKeychainTest, StoresABinarySecretThatAnotherProcessReadsBack
 {
     const QByteArray secret("\x00\x01\xfe\xff key bytes", 15);
     EXPECT_EQ(m_keychain.find(kService, kAccount, false).outcome, Outcome::NoItem);
-    const auto added = m_keychain.add(kService, kAccount, secret);
+    const auto added = m_keychain.add(kService, kAccount, secret, kRefuse);
     EXPECT_EQ(added.outcome, Outcome::Success);
     EXPECT_FALSE(added.keptInFile);
     EXPECT_EQ(lookedUpByAnotherProcess(kService, kAccount), secret);
@@ -76,11 +77,11 @@ TEST_F(SecretServiceKeychainTest, StoresABinarySecretThatAnotherProcessReadsBack
     EXPECT_EQ(found.outcome, Outcome::Success);
     EXPECT_EQ(found.data, secret);
 
-    EXPECT_EQ(m_keychain.add(kService, kAccount, "another").outcome, Outcome::Duplicate);
+    EXPECT_EQ(m_keychain.add(kService, kAccount, "another", kRefuse).outcome, Outcome::Duplicate);
     EXPECT_EQ(m_keychain.find(kService, kAccount, false).data, secret) << "the first key stays";
     EXPECT_EQ(storedItems(kService, kAccount), 1);
 
-    EXPECT_EQ(m_keychain.update(kService, kAccount, "replaced").outcome, Outcome::Success);
+    EXPECT_EQ(m_keychain.update(kService, kAccount, "replaced", kRefuse).outcome, Outcome::Success);
     EXPECT_EQ(lookedUpByAnotherProcess(kService, kAccount), "replaced");
     m_keychain.remove(kService, kAccount);
     EXPECT_EQ(m_keychain.find(kService, kAccount, false).outcome, Outcome::NoItem);
@@ -88,7 +89,7 @@ TEST_F(SecretServiceKeychainTest, StoresABinarySecretThatAnotherProcessReadsBack
 
 TEST_F(SecretServiceKeychainTest, ALockedKeychainRefusesWithoutAPrompt)
 {
-    ASSERT_EQ(m_keychain.add(kService, kAccount, "secret").outcome, Outcome::Success);
+    ASSERT_EQ(m_keychain.add(kService, kAccount, "secret", kRefuse).outcome, Outcome::Success);
     lockDefaultCollection();
     const auto found = m_keychain.find(kService, kAccount, false);
     EXPECT_EQ(found.outcome, Outcome::Refused);
