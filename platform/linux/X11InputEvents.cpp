@@ -21,6 +21,27 @@ namespace quillon::platform {
 
 namespace {
 
+// Where the pointer is on the screen, and the child of `window` it is over (None when none).
+struct PointerQuery
+{
+    QPointF position;
+    Window child = None;
+};
+
+std::optional<PointerQuery> queryPointer(Display* display, Window window)
+{
+    Window root = 0;
+    Window child = 0;
+    int rootX = 0;
+    int rootY = 0;
+    int windowX = 0;
+    int windowY = 0;
+    unsigned state = 0;
+    if (!XQueryPointer(display, window, &root, &child, &rootX, &rootY, &windowX, &windowY, &state))
+        return std::nullopt;
+    return PointerQuery{QPointF(rootX, rootY), child};
+}
+
 // Caps Lock and Num Lock change the state a grab compares; each grab is made with both off and
 // on so the key is held back whatever the lights show.
 constexpr std::array<unsigned, 4> kLockVariants{0, LockMask, Mod2Mask, LockMask | Mod2Mask};
@@ -357,17 +378,10 @@ void X11InputEvents::handleRawButton(unsigned xButton, bool press, unsigned long
 bool X11InputEvents::reportMotion()
 {
     m_motionPending = false;
-    Window root = 0;
-    Window child = 0;
-    int rootX = 0;
-    int rootY = 0;
-    int windowX = 0;
-    int windowY = 0;
-    unsigned state = 0;
-    if (!XQueryPointer(m_display, DefaultRootWindow(m_display), &root, &child, &rootX, &rootY,
-                       &windowX, &windowY, &state))
+    const std::optional<PointerQuery> pointer = queryPointer(m_display, DefaultRootWindow(m_display));
+    if (!pointer)
         return false;
-    const QPointF position(rootX, rootY);
+    const QPointF position = pointer->position;
     if (position == m_pointer)
         return true;
     m_pointer = position;
@@ -387,20 +401,12 @@ PointerEvent::Over X11InputEvents::windowUnderPointer() const
 {
     Window window = DefaultRootWindow(m_display);
     for (int depth = 0; depth < kWindowDepthLimit; ++depth) {
-        Window root = 0;
-        Window child = 0;
-        int rootX = 0;
-        int rootY = 0;
-        int windowX = 0;
-        int windowY = 0;
-        unsigned state = 0;
-        if (!XQueryPointer(m_display, window, &root, &child, &rootX, &rootY, &windowX, &windowY,
-                           &state) ||
-            child == None)
+        const std::optional<PointerQuery> pointer = queryPointer(m_display, window);
+        if (!pointer || pointer->child == None)
             break;
-        if (m_toolkitIds.contains(child))
+        if (m_toolkitIds.contains(pointer->child))
             return PointerEvent::Over::thisProcess;
-        window = child;
+        window = pointer->child;
     }
     return PointerEvent::Over::otherApplication;
 }
