@@ -15,12 +15,12 @@
 #include "services/L.h"
 #include "services/SessionFiles.h"
 #include "services/SessionStore.h"
+#include "session/ScreenParts.h"
 #include "session/SessionWriter.h"
 #include "speech/DebugLine.h"
 #include "text/DirectPolish.h"
 #include "text/PinyinBackstop.h"
 #include "text/PolishChecks.h"
-#include "session/ScreenParts.h"
 #include "text/ToneCategory.h"
 
 #include <QDir>
@@ -60,6 +60,15 @@ void note(const std::shared_ptr<RecordingDiag>& diag, const QString& key, JsonVa
 {
     if (diag)
         diag->set(key, std::move(value));
+}
+
+// What was over a cap fit for a recording, in the diagnostics and the debug log.
+void dropped(const std::shared_ptr<RecordingDiag>& diag, const QString& key, std::size_t count)
+{
+    if (count == 0)
+        return;
+    note(diag, key, std::int64_t(count));
+    debugLine(QStringLiteral("[caps] ") + key + QStringLiteral(": ") + QString::number(count));
 }
 
 // The seconds rounded to tenths, halves away from zero.
@@ -187,8 +196,12 @@ Task<QString> PostProcessor::run(RunInput input)
     const double height = double(input.meta.videoHeight);
 
     // ---- start: the transcript and the screenshot sets at the same time ----
+    dropped(diag, QStringLiteral("events_dropped"),
+            InputEvent::keepWhatARecordingHolds(input.events, duration));
     const std::vector<InputEvent> marked = markStaleSelections(input.events);
     const std::vector<int> listed = listedEvents(marked, width, height);
+    if (listed.size() > kMostShotSets)
+        dropped(diag, QStringLiteral("shot_sets_dropped"), listed.size() - kMostShotSets);
     progress(L(QStringLiteral("progress.transcribe")));
     const bool canPolish = polishCanRun(input);
     if (!input.reuse && canPolish)
