@@ -185,6 +185,26 @@ std::optional<std::vector<InputEvent>> InputEvent::listFromJson(const JsonValue&
     return events;
 }
 
+std::size_t InputEvent::mostFor(double recordedSeconds)
+{
+    const double most = recordedSeconds * kMostPerRecordedSecond;
+    // Also for a length that is not a number: the comparisons are false.
+    if (!(most > double(kEventsOfAnyRecording)))
+        return kEventsOfAnyRecording;
+    return most < double(kMostOfAnyRecording) ? std::size_t(most) : kMostOfAnyRecording;
+}
+
+std::size_t InputEvent::keepWhatARecordingHolds(std::vector<InputEvent>& events,
+                                                double recordedSeconds)
+{
+    const std::size_t most = mostFor(recordedSeconds);
+    if (events.size() <= most)
+        return 0;
+    const std::size_t dropped = events.size() - most;
+    events.resize(most);
+    return dropped;
+}
+
 std::optional<InputEvent> InputEvent::fromJson(const JsonValue& json)
 {
     if (!json.isObject())

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -55,6 +56,17 @@ struct InputEvent
     // The events of a JSON array, as ".raw-events.json" holds them; nothing when it is not an
     // array or any element does not decode.
     static std::optional<std::vector<InputEvent>> listFromJson(const JsonValue& json);
+
+    // What one recording holds: the tracker records a move at most every tenth of a second and a
+    // person makes a few gestures a second, so more events a second are no recording's; a
+    // recording of any length may hold kEventsOfAnyRecording, none more than kMostOfAnyRecording.
+    static constexpr double kMostPerRecordedSecond = 20;
+    static constexpr std::size_t kEventsOfAnyRecording = 1000;
+    static constexpr std::size_t kMostOfAnyRecording = 200'000;
+    static std::size_t mostFor(double recordedSeconds);
+    // Drops the events past the first mostFor(recordedSeconds); gives how many it dropped.
+    static std::size_t keepWhatARecordingHolds(std::vector<InputEvent>& events,
+                                               double recordedSeconds);
 
     bool operator==(const InputEvent&) const = default;
 };

@@ -4,6 +4,7 @@
 
 #include "session/PostProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quillon {
@@ -106,12 +107,37 @@ bool isListed(const InputEvent& event, const std::vector<const InputEvent*>& lat
     return false;
 }
 
+// The last moment a later event can matter to this one, with a second to spare for rounding.
+double lookAhead(const InputEvent& event)
+{
+    constexpr double kSpare = 1;
+    switch (event.kind) {
+    case Kind::point:
+        return std::max(event.t, event.endT.value_or(event.t)) + kPointFollowLate + kSpare;
+    case Kind::click:
+        return event.t + std::max(kGestureFollow, kSelectionFollow) + kSpare;
+    case Kind::drag:
+    case Kind::scroll:
+    case Kind::hover:
+    case Kind::move:
+        break;
+    }
+    return event.t;
+}
+
 } // namespace
 
 std::vector<int> PostProcessor::listedEvents(const std::vector<InputEvent>& events, double width,
                                              double height)
 {
     const Frame frame{width, height};
+    // The candidates in time order: an event is weighed only against those of the next seconds.
+    std::vector<const InputEvent*> timeline;
+    for (const InputEvent& event : events)
+        if (event.kind != Kind::move)
+            timeline.push_back(&event);
+    std::stable_sort(timeline.begin(), timeline.end(),
+                     [](const InputEvent* a, const InputEvent* b) { return a->t < b->t; });
     std::vector<int> listed;
     std::vector<const InputEvent*> later;
     for (size_t i = 0; i < events.size(); ++i) {
@@ -119,9 +145,12 @@ std::vector<int> PostProcessor::listedEvents(const std::vector<InputEvent>& even
         if (event.kind == Kind::move)
             continue;
         later.clear();
-        for (size_t j = 0; j < events.size(); ++j)
-            if (j != i && events[j].kind != Kind::move && events[j].t >= event.t)
-                later.push_back(&events[j]);
+        const double horizon = lookAhead(event);
+        auto next = std::lower_bound(timeline.begin(), timeline.end(), event.t,
+                                     [](const InputEvent* e, double t) { return e->t < t; });
+        for (; next != timeline.end() && (*next)->t <= horizon; ++next)
+            if (*next != &event)
+                later.push_back(*next);
         if (isListed(event, later, frame))
             listed.push_back(int(i));
     }

@@ -48,7 +48,8 @@ public:
     static double turnCount(const std::vector<QPointF>& points);
 
     // The ascending indices of the events the session file lists as action lines, for positions
-    // measured on a width × height frame. Every candidate is weighed against every later one.
+    // measured on a width × height frame. Each candidate is weighed against the events of the
+    // few seconds after it.
     static std::vector<int> listedEvents(const std::vector<InputEvent>& events, double width,
                                          double height);
 
@@ -91,8 +92,11 @@ public:
         double videoHeight = 0;
     };
 
-    // Makes the sets of the listed events, at most four at a time on the pool; events without
-    // an image get no entry.
+    // A recording's sets: each costs a frame, two JPEGs and a text recognition; listed events
+    // past this many get none, like an event whose set failed.
+    static constexpr std::size_t kMostShotSets = 100;
+    // Makes the sets of the first kMostShotSets listed events, at most four at a time on the
+    // pool; events without an image get no entry.
     static Task<QHash<int, Shot>> saveShots(ShotSource source, std::vector<InputEvent> events,
                                             std::vector<int> listed);
     // One set; none when no image could be had. Blocks for the text recognition.

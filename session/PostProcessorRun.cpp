@@ -62,6 +62,15 @@ void note(const std::shared_ptr<RecordingDiag>& diag, const QString& key, JsonVa
         diag->set(key, std::move(value));
 }
 
+// What was over a cap fit for a recording, in the diagnostics and the debug log.
+void dropped(const std::shared_ptr<RecordingDiag>& diag, const QString& key, std::size_t count)
+{
+    if (count == 0)
+        return;
+    note(diag, key, std::int64_t(count));
+    debugLine(QStringLiteral("[caps] ") + key + QStringLiteral(": ") + QString::number(count));
+}
+
 // The seconds rounded to tenths, halves away from zero.
 double tenths(double seconds)
 {
@@ -203,8 +212,12 @@ Task<QString> PostProcessor::run(RunInput input)
     const double height = double(input.meta.videoHeight);
 
     // ---- start: the transcript and the screenshot sets at the same time ----
+    dropped(diag, QStringLiteral("events_dropped"),
+            InputEvent::keepWhatARecordingHolds(input.events, duration));
     const std::vector<InputEvent> marked = markStaleSelections(input.events);
     const std::vector<int> listed = listedEvents(marked, width, height);
+    if (listed.size() > kMostShotSets)
+        dropped(diag, QStringLiteral("shot_sets_dropped"), listed.size() - kMostShotSets);
     progress(L(QStringLiteral("progress.transcribe")));
     const bool canPolish = polishCanRun(input);
     if (!input.reuse && canPolish)

@@ -42,8 +42,8 @@ QString tmpName(int index, const QString& suffix)
 std::optional<QImage> stillOf(const InputEvent& event, const QString& sessionFolder)
 {
     const QString path = QDir(sessionFolder)
-                             .filePath(SessionFiles::kStillScreens + u'/'
-                                       + InputTracker::shotNameFor(event) + QStringLiteral(".jpg"));
+                             .filePath(SessionFiles::kStillScreens + u'/' +
+                                       InputTracker::shotNameFor(event) + QStringLiteral(".jpg"));
     QImageReader reader(path);
     QImage image = reader.read();
     if (image.isNull())
@@ -157,6 +157,7 @@ Task<QHash<int, PostProcessor::Shot>>
 PostProcessor::saveShots(ShotSource source, std::vector<InputEvent> events, std::vector<int> listed)
 {
     QHash<int, Shot> shots;
+    listed.resize(std::min(listed.size(), kMostShotSets));
     TaskGroup<Made> group = co_await TaskGroup<Made>::begin();
     std::size_t next = 0;
     for (; next < std::min(kShotsAtOnce, listed.size()); ++next)

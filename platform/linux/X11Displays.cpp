@@ -12,6 +12,8 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <cstring>
+
 namespace quillon::platform {
 
 struct X11Displays::Connection
@@ -75,13 +77,22 @@ struct X11Displays::Connection
 
 namespace {
 
-QImage toQImage(const XImage* image)
+// Copies the image's pixels into `frame`, whose buffer is kept when no one else holds it and it
+// has the image's size: a fresh frame per capture (8 MB at 1080p) is what the allocator keeps.
+bool copyInto(const XImage* image, QImage& frame)
 {
     if (image->bits_per_pixel != 32)
-        return {};
-    QImage wrapped(reinterpret_cast<const uchar*>(image->data), image->width, image->height,
-                   image->bytes_per_line, QImage::Format_RGB32);
-    return wrapped.copy();
+        return false;
+    const QSize size(image->width, image->height);
+    if (!frame.isDetached() || frame.size() != size || frame.format() != QImage::Format_RGB32)
+        frame = QImage(size, QImage::Format_RGB32);
+    if (frame.isNull())
+        return false;
+    const qsizetype rowBytes = qsizetype(size.width()) * 4;
+    for (int y = 0; y < size.height(); ++y)
+        std::memcpy(frame.scanLine(y), image->data + qsizetype(y) * image->bytes_per_line,
+                    size_t(rowBytes));
+    return true;
 }
 
 void drawCursor(Display* display, QImage& frame, QPoint origin)
@@ -198,23 +209,26 @@ QImage X11Displays::capture(DisplayId id, const CaptureOptions& options)
     if (!x)
         return {};
     const QRect area = display->bounds.toAlignedRect();
-    QImage frame;
+    bool captured = false;
     if (x->hasShm) {
         if (XImage* image = x->shmImageOfSize(area.width(), area.height()))
             if (XShmGetImage(x->display, x->root, image, area.x(), area.y(), AllPlanes))
-                frame = toQImage(image);
+                captured = copyInto(image, m_frame);
     }
-    if (frame.isNull()) {
+    if (!captured) {
         XImage* image = XGetImage(x->display, x->root, area.x(), area.y(), unsigned(area.width()),
                                   unsigned(area.height()), AllPlanes, ZPixmap);
         if (!image)
             return {};
-        frame = toQImage(image);
+        captured = copyInto(image, m_frame);
         XDestroyImage(image);
     }
-    if (!frame.isNull() && options.showCursor && x->hasFixes)
-        drawCursor(x->display, frame, area.topLeft());
-    return frame;
+    if (!captured)
+        return {};
+    if (options.showCursor && x->hasFixes)
+        drawCursor(x->display, m_frame, area.topLeft());
+    // Shared with the caller; whoever writes to it gets a copy of its own.
+    return m_frame;
 }
 
 } // namespace quillon::platform

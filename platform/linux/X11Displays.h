@@ -8,6 +8,8 @@
 
 #include "platform/Displays.h"
 
+#include <QImage>
+
 #include <memory>
 #include <mutex>
 
@@ -34,6 +36,8 @@ private:
     std::mutex m_lock;
     std::unique_ptr<Connection> m_connection;
     bool m_tried = false;
+    // The last capture, captured into again once its caller let go of it; guarded by m_lock too.
+    QImage m_frame;
 };
 
 } // namespace quillon::platform

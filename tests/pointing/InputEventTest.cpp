@@ -2,6 +2,9 @@
 
 #include <QStringList>
 
+#include <cmath>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 using namespace quillon;
@@ -169,4 +172,34 @@ TEST(InputEvent, ReadersAcceptWhatTheTrackerNeverWrites)
     EXPECT_EQ(odd->selectionStale, false);
     EXPECT_EQ(odd->shown, false);
     EXPECT_FALSE(odd->toJson().contains("x2"));
+}
+
+TEST(InputEvent, ARecordingKeepsTheFirstEventsItsLengthHolds)
+{
+    struct Case
+    {
+        double seconds;
+        std::size_t events;
+        std::size_t kept;
+    };
+    const std::vector<Case> cases{
+        {5, 20000, InputEvent::kEventsOfAnyRecording},
+        {0, 1500, InputEvent::kEventsOfAnyRecording},
+        {-3, 1500, InputEvent::kEventsOfAnyRecording},
+        {std::nan(""), 1500, InputEvent::kEventsOfAnyRecording},
+        {600, 15000, std::size_t(600 * InputEvent::kMostPerRecordedSecond)},
+        {600, 300, 300},
+        {1e308, InputEvent::kMostOfAnyRecording + 5, InputEvent::kMostOfAnyRecording},
+        {std::numeric_limits<double>::infinity(), InputEvent::kMostOfAnyRecording + 5,
+         InputEvent::kMostOfAnyRecording},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.seconds << " s, " << c.events << " events");
+        std::vector<InputEvent> events(c.events);
+        for (std::size_t i = 0; i < events.size(); ++i)
+            events[i].t = double(i);
+        EXPECT_EQ(InputEvent::keepWhatARecordingHolds(events, c.seconds), c.events - c.kept);
+        ASSERT_EQ(events.size(), c.kept);
+        EXPECT_EQ(events.back().t, double(c.kept - 1)) << "the first ones are kept";
+    }
 }

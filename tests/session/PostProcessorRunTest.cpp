@@ -226,6 +226,34 @@ TEST_F(PipelineRun, ShotsThatWereReadLeaveNoRecordOfUnreadableOnes)
     EXPECT_FALSE(m_diag->lockedSnapshot().contains("shots_unreadable"));
 }
 
+// A flood of clicks no person makes: the run keeps what a recording of its length holds and
+// makes sets for the first of them only, and the recording's diagnostics count what it dropped.
+TEST_F(PipelineRun, AFloodOfClicksKeepsWhatARecordingHolds)
+{
+    constexpr double kSeconds = 5;
+    constexpr int kClicks = 3000;
+    m_duration.setSeconds(m_video, kSeconds);
+    m_media.script(m_video, {.audio = true, .frame = QImage(64, 36, QImage::Format_RGB32)});
+    m_events.clear();
+    for (int i = 0; i < kClicks; ++i) {
+        InputEvent each = click(i * kSeconds / kClicks, (i % 97) / 97.0, (i % 89) / 89.0);
+        each.element = QStringLiteral("button「Item %1」").arg(i);
+        m_events.push_back(each);
+    }
+    run(input(std::make_shared<ScriptedStream>(spoken(), 0)));
+
+    const std::size_t kept = InputEvent::mostFor(kSeconds);
+    ASSERT_LT(kept, std::size_t(kClicks));
+    const QList<QByteArray> lines = contents(file(SessionFiles::kEvents)).split('\n');
+    EXPECT_EQ(std::size_t(lines.size() - 1), kept) << "one line per kept event";
+    EXPECT_EQ(std::size_t(QDir(m_folder).entryList({"*-full.jpg"}, QDir::Files).size()),
+              PostProcessor::kMostShotSets);
+    const JsonObject values = m_diag->lockedSnapshot();
+    EXPECT_EQ(values.value("events_dropped").toInteger(), std::int64_t(kClicks - kept));
+    EXPECT_EQ(values.value("shot_sets_dropped").toInteger(),
+              std::int64_t(kept - PostProcessor::kMostShotSets));
+}
+
 TEST_F(PipelineRun, ATranscriptionThatRunsOutStillWritesTheSession)
 {
     auto stream = std::make_shared<ScriptedStream>(spoken(), 1000);

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 // Xlib last: its macros (None, Bool, Status) must not reach the headers above.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -200,6 +202,36 @@ TEST(X11Displays, ThePointerIsWhereItWasPutAndDrawnIntoCapturesWhenAsked)
     EXPECT_NE(aroundTip, bare.copy(QRect(392, 392, 24, 24))) << "the cursor is drawn in";
     EXPECT_EQ(withCursor.copy(QRect(300, 300, 60, 60)), bare.copy(QRect(300, 300, 60, 60)))
         << "and only there";
+}
+
+TEST(X11Displays, ACaptureReusesTheLastFramesBufferOnlyOnceItsHolderLetGo)
+{
+    X11Displays displays;
+    const DisplayId screen = displays.list().front().id;
+    const CaptureOptions noCursor{.showCursor = false};
+    auto colourAt = [](QColor colour) {
+        return [colour](const QImage& frame) {
+            return !frame.isNull() && frame.pixelColor(400, 400) == colour;
+        };
+    };
+    std::optional<Swatch> swatch(std::in_place, QRect(300, 300, 200, 200), Qt::blue);
+    ASSERT_FALSE(captureOnceTrue(displays, screen, noCursor, colourAt(Qt::blue)).isNull());
+
+    QImage first = displays.capture(screen, noCursor);
+    const uchar* firstBuffer = first.constBits();
+    const QSize size = first.size();
+    first = QImage();
+    // What a fresh allocation of a frame would get back is taken meanwhile.
+    const QImage sameSize(size, QImage::Format_RGB32);
+    const QImage second = displays.capture(screen, noCursor);
+    EXPECT_EQ(second.constBits(), firstBuffer) << "a frame no one holds is captured into again";
+
+    // Held, a frame keeps its pixels: the next capture goes to a buffer of its own.
+    swatch.emplace(QRect(300, 300, 200, 200), Qt::red);
+    const QImage third = captureOnceTrue(displays, screen, noCursor, colourAt(Qt::red));
+    ASSERT_FALSE(third.isNull());
+    EXPECT_NE(third.constBits(), second.constBits());
+    EXPECT_EQ(second.pixelColor(400, 400), QColor(Qt::blue));
 }
 
 TEST(X11Displays, CompositedWhileAClientOwnsTheCompositorSelection)

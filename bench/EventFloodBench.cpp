@@ -1,0 +1,128 @@
+// Post-processing of a flood of clicks: a 5 s recording with many thousand single clicks, each
+// on a labelled button, run through the whole pipeline with frames, text recognition and the
+// polish answering at once. Prints one JSON line with the run's time and the process's peak
+// resident memory; run it once per count, since the peak is the process's.
+//
+//     build/default/bench/event-flood-bench [clicks]
+
+#include "core/Files.h"
+#include "platform/MemoryDefaults.h"
+#include "platform/Paths.h"
+#include "platform/sim/SimMediaDuration.h"
+#include "platform/sim/SimRecordedMedia.h"
+#include "platform/sim/SimTextRecognizer.h"
+#include "services/SessionFiles.h"
+#include "session/PostProcessorRun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <future>
+
+using namespace quillon;
+
+namespace {
+
+constexpr double kRecordingSeconds = 5;
+constexpr int kDefaultClicks = 20000;
+
+std::vector<InputEvent> clicks(int count)
+{
+    std::vector<InputEvent> events;
+    for (int i = 0; i < count; ++i) {
+        InputEvent click;
+        click.kind = InputEvent::Kind::click;
+        click.t = i * kRecordingSeconds / count;
+        click.x = (i % 97) / 97.0;
+        click.y = (i % 89) / 89.0;
+        click.button = QStringLiteral("left");
+        click.clickCount = 1;
+        click.app = QStringLiteral("Files");
+        click.window = QStringLiteral("Files");
+        click.element = QStringLiteral("button「Item %1」").arg(i);
+        events.push_back(click);
+    }
+    return events;
+}
+
+class InstantStream : public PostProcessor::LocalStream
+{
+public:
+    Task<std::optional<TranscriptOutput>> finish(TranscriptionProgress) override
+    {
+        TranscriptOutput transcript;
+        transcript.model = QStringLiteral("local");
+        transcript.segments.push_back(
+            {.start = 0.5, .end = 4.5, .text = QStringLiteral("Open each of these items.")});
+        co_return transcript;
+    }
+    void cancel() override {}
+};
+
+double peakResidentMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultClicks;
+    QTemporaryDir home;
+    platform::paths::ScopedSandbox sandbox(home.path());
+    auto store = std::make_shared<platform::MemoryDefaults>();
+    platform::ScopedSettings settings(store);
+    const QString folder = QDir(home.path()).filePath(QStringLiteral("session"));
+    QDir().mkpath(folder);
+    const QString video = QDir(folder).filePath(SessionFiles::kVideo);
+    writeAtomically(video, "placeholder");
+
+    platform::sim::SimMediaDuration duration;
+    duration.setSeconds(video, kRecordingSeconds);
+    platform::ScopedMediaDuration useDuration(duration);
+    platform::sim::SimRecordedMedia media;
+    platform::ScopedRecordedMedia useMedia(media);
+    platform::sim::SimTextRecognizer recognizer;
+    recognizer.setLines({{QStringLiteral("Item list"), QRectF(40, 30, 800, 28), 0.9}});
+    platform::ScopedTextRecognizer useRecognizer(recognizer);
+
+    PostProcessor::RunInput input;
+    input.sessionFolder = folder;
+    input.events = clicks(count);
+    input.meta = {WallTime(), 1920, 1080, std::nullopt};
+    input.localStream = std::make_shared<InstantStream>();
+    input.services.localReady = [] { return false; };
+    input.services.unload = {};
+    input.services.polish = [](TranscriptOutput transcript, QString, std::optional<QString>, bool,
+                               std::optional<Tone::Value>, std::optional<QString>,
+                               std::shared_ptr<RecordingDiag>,
+                               TranscriptPolisher::Progress) -> Task<TranscriptPolisher::Polished> {
+        co_return TranscriptPolisher::Polished{std::move(transcript), std::nullopt};
+    };
+    std::promise<void> finished;
+    const auto start = std::chrono::steady_clock::now();
+    spawn(pool(), PostProcessor::run(std::move(input)),
+          [&finished](const QString&) { finished.set_value(); });
+    finished.get_future().wait();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const int shots =
+        int(QDir(folder).entryList({QStringLiteral("*-full.jpg")}, QDir::Files).size());
+    std::printf("{\"recording_seconds\": %.0f, \"clicks\": %d, \"shot_sets\": %d, \"seconds\": "
+                "%.2f, \"peak_rss_mib\": %.0f}\n",
+                kRecordingSeconds, count, shots, seconds, peakResidentMiB());
+    return 0;
+}
