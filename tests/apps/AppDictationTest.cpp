@@ -24,7 +24,7 @@ namespace {
 constexpr std::uint16_t kKeyA = 0;
 constexpr std::uint16_t kKeyS = 1;
 
-constexpr int kReadBackLimitMs = 10'000;
+constexpr int kReadBackLimitMs = 5'000;
 
 struct DictationCase
 {
@@ -83,6 +83,22 @@ protected:
         }
     }
 
+    static QString activeWindow()
+    {
+        return toolOutput(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed();
+    }
+
+    // Gives the application's window the keyboard again, as a user clicks back into it after a
+    // dictation that did not land.
+    void refocus()
+    {
+        if (activeWindow() == m_window)
+            return;
+        toolOutput(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), m_window});
+        EXPECT_TRUE(waitUntil([&] { return activeWindow() == m_window; }, kReadBackLimitMs))
+            << "the application's window did not take the keyboard back";
+    }
+
     // Starts the application and waits until one of its windows is the active one.
     void launch(const QString& program, const QStringList& arguments)
     {
@@ -92,11 +108,9 @@ protected:
         ASSERT_TRUE(m_application.waitForStarted(kAppStartLimitMs)) << program.toStdString();
         const bool active = waitUntil(
             [&] {
-                const QString front =
-                    toolOutput(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")})
-                        .trimmed();
-                return !front.isEmpty() &&
-                       visibleWindowsOf(m_application.processId()).contains(front);
+                m_window = activeWindow();
+                return !m_window.isEmpty() &&
+                       visibleWindowsOf(m_application.processId()).contains(m_window);
             },
             kAppStartLimitMs);
         ASSERT_TRUE(active) << program.toStdString() << " showed no active window";
@@ -107,6 +121,7 @@ protected:
     {
         for (const DictationCase& c : dictationCases()) {
             SCOPED_TRACE(c.label);
+            refocus();
             field.clear();
             const std::optional<DictationOutcome> outcome = dictate(c.spoken);
             ASSERT_TRUE(outcome) << "the dictation left no record: "
@@ -221,11 +236,7 @@ protected:
                         const std::optional<QJsonObject> read = values();
                         if (!read)
                             return std::nullopt;
-                        QString text = (*read)[name].toString();
-                        // An editable element keeps a line break at its end.
-                        if (name == QLatin1String("editor") && text.endsWith(u'\n'))
-                            text.chop(1);
-                        return text;
+                        return (*read)[name].toString();
                     }};
         if (name == QLatin1String("input"))
             field.expected = onOneLine;
@@ -233,6 +244,7 @@ protected:
     }
 
     QProcess m_application;
+    QString m_window; // the window that took the keyboard at the start
 };
 
 TEST_F(AppDictation, XTerm)

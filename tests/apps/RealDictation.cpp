@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <vector>
 
 #include <X11/Xlib.h>
@@ -27,11 +28,11 @@ constexpr int kToolLimitMs = 10'000;
 // The talk key is held a moment before the speech starts and after it ends, as a person does.
 constexpr int kHoldBeforeSpeechMs = 500;
 constexpr int kHoldAfterSpeechMs = 500;
-// The pill shows its outcome ("Pasted into …" for 2.5 s) once the record is written, after the
-// last processing step has gone: it is read until it says so, or as long as an outcome shows.
-constexpr int kPillReadLimitMs = 4'000;
-const QString kPastedWord = QStringLiteral("Pasted");
-constexpr int kPillScale = 3;
+// The pill shows its outcome ("Pasted into …" for 2.5 s, or "Copied") about when the record is
+// written, later on a loaded machine: it is read until it says one of them.
+constexpr int kPillReadLimitMs = 6'000;
+const QStringList kOutcomeWords = {QStringLiteral("Pasted into"), QStringLiteral("Copied")};
+constexpr int kPillScale = 2;
 // The pill is up a moment before the program listens to the talk key.
 constexpr int kSettleAfterStartMs = 1'000;
 const QString kSpokenWords = QStringLiteral("please move the meeting to friday at noon");
@@ -82,6 +83,24 @@ QRect windowGeometry(const QString& window)
     };
     return {number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"),
             number("Height")};
+}
+
+// The part of the image that shows something: the pill's words and symbols, lighter than its
+// dark capsule, with a margin. Recognition of that part alone is fast.
+QImage lightPart(const QImage& image)
+{
+    constexpr int kLight = 96;
+    constexpr int kMargin = 6;
+    QRect light;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(line[x]) > kLight)
+                light |= QRect(x, y, 1, 1);
+        }
+    }
+    return light.isEmpty() ? QImage()
+                           : image.copy(light.adjusted(-kMargin, -kMargin, kMargin, kMargin));
 }
 
 // What the screen shows in the rectangle, as a user sees it (through the compositor, where one
@@ -237,6 +256,13 @@ std::optional<DictationOutcome> RealDictation::dictate(const Spoken& spoken)
     if (!played)
         return std::nullopt;
 
+    QStringList pillReadings;
+    const auto readPillOnce = [&] {
+        const QString reading = readPill();
+        if (!reading.isEmpty() && !pillReadings.contains(reading))
+            pillReadings.append(reading);
+        return reading;
+    };
     QString folder;
     const bool recorded = waitUntil(
         [&] {
@@ -253,16 +279,16 @@ std::optional<DictationOutcome> RealDictation::dictate(const Spoken& spoken)
     if (!recorded)
         return std::nullopt;
 
-    DictationOutcome outcome{.sessionFolder = folder};
     QElapsedTimer shown;
     shown.start();
-    while (shown.elapsed() < kPillReadLimitMs) {
-        const QString reading = readPill();
-        if (!reading.isEmpty() && !outcome.pillReadings.contains(reading))
-            outcome.pillReadings.append(reading);
-        if (reading.contains(kPastedWord))
-            break;
-    }
+    const auto outcomeShown = [&] {
+        const QString read = pillReadings.join(u' ');
+        return std::any_of(kOutcomeWords.begin(), kOutcomeWords.end(),
+                           [&](const QString& word) { return read.contains(word); });
+    };
+    while (!outcomeShown() && shown.elapsed() < kPillReadLimitMs)
+        readPillOnce();
+    DictationOutcome outcome{.sessionFolder = folder, .pillReadings = pillReadings};
     outcome.diagnostics = readJsonObject(QDir(folder).filePath(SessionFiles::kDiagnostics));
     const QJsonValue error =
         readJsonObject(QDir(folder).filePath(SessionFiles::kTranscript))["transcribeError"];
@@ -279,7 +305,7 @@ QString RealDictation::readPill()
     if (pills.isEmpty())
         return {};
     const QRect place = windowGeometry(pills.first());
-    const QImage shot = place.isEmpty() ? QImage() : screenArea(place);
+    const QImage shot = place.isEmpty() ? QImage() : lightPart(screenArea(place));
     if (shot.isNull())
         return {};
     QStringList words;
