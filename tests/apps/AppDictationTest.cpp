@@ -25,6 +25,8 @@ constexpr std::uint16_t kKeyA = 0;
 constexpr std::uint16_t kKeyS = 1;
 
 constexpr int kReadBackLimitMs = 5'000;
+// What a terminal hands its program for Ctrl+V: the paste key of editors is no paste there.
+constexpr QChar kControlV = u'\x16';
 
 struct DictationCase
 {
@@ -136,6 +138,8 @@ protected:
                 kReadBackLimitMs);
             EXPECT_EQ(read.value_or(QStringLiteral("<unreadable>")).toStdString(),
                       expected.toStdString());
+            EXPECT_FALSE(read && read->contains(kControlV))
+                << "the application received the paste key itself, as Ctrl+V";
             EXPECT_FALSE(outcome->transcribeError) << outcome->transcribeError->toStdString();
             EXPECT_EQ(outcome->diagnostics["paste"].toString().toStdString(), "auto")
                 << QJsonDocument(outcome->diagnostics).toJson().toStdString();
