@@ -1,11 +1,15 @@
 #include "app/SingleInstance.h"
 
+#include "core/Executor.h"
 #include "core/Files.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QRegularExpression>
+
+#include <vector>
 
 namespace quillon::app {
 
@@ -106,58 +110,116 @@ bool SingleInstance::handOverToRunningCopy(const QString& ourVersion, const QStr
     return true;
 }
 
+struct SingleInstance::Listener
+{
+    QString version;
+    Handlers handlers;
+    QLocalServer server;
+    // The clients being served; a client gone or disconnected no longer counts.
+    std::vector<QPointer<QLocalSocket>> clients;
+
+    bool listen();
+    void accept();
+    void answer(QLocalSocket* socket);
+    void handle(const InstanceMessage& message) const;
+};
+
+bool SingleInstance::Listener::listen()
+{
+    const QString path = instanceSocketPath();
+    if (server.listen(path))
+        return true;
+    // A socket left by a copy that crashed: nobody answers on it, so it can go.
+    QLocalSocket stale;
+    stale.connectToServer(path);
+    if (stale.waitForConnected(kSingleInstanceReplyMs / 4))
+        return false;
+    QLocalServer::removeServer(path);
+    return server.listen(path);
+}
+
+void SingleInstance::Listener::accept()
+{
+    while (QLocalSocket* socket = server.nextPendingConnection()) {
+        QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        std::erase_if(clients, [](const QPointer<QLocalSocket>& client) {
+            return !client || client->state() == QLocalSocket::UnconnectedState;
+        });
+        if (clients.size() >= kMostInstanceClients) {
+            socket->abort();
+            continue;
+        }
+        clients.emplace_back(socket);
+        QObject::connect(socket, &QLocalSocket::readyRead, socket,
+                         [this, socket] { answer(socket); });
+        mainExecutor().postAfter(std::chrono::milliseconds(kSingleInstanceReplyMs),
+                                 [idle = QPointer<QLocalSocket>(socket)] {
+                                     if (idle)
+                                         idle->abort();
+                                 });
+    }
+}
+
+void SingleInstance::Listener::answer(QLocalSocket* socket)
+{
+    if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() > kLongestLine)
+            socket->abort();
+        return;
+    }
+    const std::optional<InstanceMessage> message =
+        InstanceMessage::decode(socket->readLine(kLongestLine));
+    socket->write(version.toUtf8() + '\n');
+    socket->flush();
+    socket->disconnectFromServer();
+    if (message)
+        handle(*message);
+}
+
+void SingleInstance::Listener::handle(const InstanceMessage& message) const
+{
+    switch (message.request) {
+    case InstanceRequest::version:
+        break;
+    case InstanceRequest::showMain:
+        if (handlers.showMain)
+            handlers.showMain();
+        break;
+    case InstanceRequest::quit:
+        if (handlers.quit)
+            handlers.quit();
+        break;
+    case InstanceRequest::openUrl:
+        if (handlers.openUrl)
+            handlers.openUrl(message.url);
+        break;
+    }
+}
+
+void SingleInstance::keepListening(std::weak_ptr<Listener> weak)
+{
+    mainExecutor().postAfter(Seconds(kInstanceRelistenSeconds), [weak] {
+        const std::shared_ptr<Listener> listener = weak.lock();
+        if (!listener)
+            return;
+        if (!listener->server.isListening())
+            listener->listen();
+        keepListening(weak);
+    });
+}
+
 bool SingleInstance::listen(const QString& ourVersion, Handlers handlers)
 {
-    m_version = ourVersion;
-    m_handlers = std::move(handlers);
-    m_server = std::make_unique<QLocalServer>();
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    const QString path = instanceSocketPath();
-    if (!m_server->listen(path)) {
-        // A socket left by a copy that crashed: nobody answers on it, so it can go.
-        QLocalSocket stale;
-        stale.connectToServer(path);
-        if (stale.waitForConnected(kSingleInstanceReplyMs / 4))
-            return false;
-        QLocalServer::removeServer(path);
-        if (!m_server->listen(path))
-            return false;
-    }
-    QObject::connect(m_server.get(), &QLocalServer::newConnection, m_server.get(), [this] {
-        while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-                if (!socket->canReadLine()) {
-                    if (socket->bytesAvailable() > kLongestLine)
-                        socket->abort();
-                    return;
-                }
-                const std::optional<InstanceMessage> message =
-                    InstanceMessage::decode(socket->readLine(kLongestLine));
-                socket->write(m_version.toUtf8() + '\n');
-                socket->flush();
-                socket->disconnectFromServer();
-                if (!message)
-                    return;
-                switch (message->request) {
-                case InstanceRequest::version:
-                    break;
-                case InstanceRequest::showMain:
-                    if (m_handlers.showMain)
-                        m_handlers.showMain();
-                    break;
-                case InstanceRequest::quit:
-                    if (m_handlers.quit)
-                        m_handlers.quit();
-                    break;
-                case InstanceRequest::openUrl:
-                    if (m_handlers.openUrl)
-                        m_handlers.openUrl(message->url);
-                    break;
-                }
-            });
-        }
-    });
+    m_listener = std::make_shared<Listener>();
+    m_listener->version = ourVersion;
+    m_listener->handlers = std::move(handlers);
+    m_listener->server.setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_listener->listen())
+        return false;
+    Listener* listener = m_listener.get();
+    QObject::connect(&listener->server, &QLocalServer::newConnection, &listener->server,
+                     [listener] { listener->accept(); });
+    keepListening(m_listener);
     return true;
 }
 

@@ -4,6 +4,10 @@
 // "showMain", "quit", or "open " followed by a quillon:// address; every answer is the running
 // copy's version. A copy whose version is older than the
 // one starting is asked to quit instead, and the newer copy goes on.
+//
+// The listener keeps its socket whatever its clients do: a client that sends no line within the
+// reply time is dropped, at most kMostInstanceClients are served at once, and when the socket
+// stops listening (an accept that failed, descriptors exhausted, closes it) it listens again.
 
 #include <QLocalServer>
 #include <QString>
@@ -16,6 +20,8 @@
 namespace quillon::app {
 
 inline constexpr int kSingleInstanceReplyMs = 2000;
+inline constexpr std::size_t kMostInstanceClients = 16;
+inline constexpr double kInstanceRelistenSeconds = 1;
 
 enum class InstanceRequest { version, showMain, quit, openUrl };
 
@@ -57,9 +63,12 @@ public:
     bool listen(const QString& ourVersion, Handlers handlers);
 
 private:
-    std::unique_ptr<QLocalServer> m_server;
-    Handlers m_handlers;
-    QString m_version;
+    struct Listener;
+    // Listens again whenever the socket stopped listening, for as long as the listener lives.
+    static void keepListening(std::weak_ptr<Listener> weak);
+
+    // Shared with the delayed checks, which hold it weakly; main thread only.
+    std::shared_ptr<Listener> m_listener;
 };
 
 } // namespace quillon::app

@@ -84,6 +84,25 @@ qsizetype graphemeCount(QStringView text)
     return static_cast<qsizetype>(graphemeBoundaries(text).size()) - 1;
 }
 
+char32_t firstScalar(QStringView text)
+{
+    if (text.isEmpty())
+        return 0;
+    if (text.size() > 1 && text[0].isHighSurrogate() && text[1].isLowSurrogate())
+        return QChar::surrogateToUcs4(text[0], text[1]);
+    return text[0].unicode();
+}
+
+char32_t lastScalar(QStringView text)
+{
+    const qsizetype n = text.size();
+    if (n == 0)
+        return 0;
+    if (n > 1 && text[n - 1].isLowSurrogate() && text[n - 2].isHighSurrogate())
+        return QChar::surrogateToUcs4(text[n - 2], text[n - 1]);
+    return text[n - 1].unicode();
+}
+
 QString cutGraphemes(QStringView text, qsizetype count)
 {
     const auto boundaries = graphemeBoundaries(text);

@@ -27,6 +27,10 @@ inline bool isLineBreak(char32_t c)
 {
     return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
+// The first and the last scalar of `text`, 0 when it is empty; read in place, so asking for the
+// end of a growing text costs nothing per call. A lone surrogate is taken as it is.
+char32_t firstScalar(QStringView text);
+char32_t lastScalar(QStringView text);
 
 // ---- East Asian scripts ----
 // A block of Unicode scalars, both ends included.

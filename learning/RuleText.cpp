@@ -36,25 +36,6 @@ QList<char32_t> scalars(QStringView text)
     return list;
 }
 
-char32_t firstScalar(QStringView text)
-{
-    if (text.isEmpty())
-        return 0;
-    if (text.size() > 1 && text[0].isHighSurrogate() && text[1].isLowSurrogate())
-        return QChar::surrogateToUcs4(text[0], text[1]);
-    return text[0].unicode();
-}
-
-char32_t lastScalar(QStringView text)
-{
-    const qsizetype n = text.size();
-    if (n == 0)
-        return 0;
-    if (n > 1 && text[n - 1].isLowSurrogate() && text[n - 2].isHighSurrogate())
-        return QChar::surrogateToUcs4(text[n - 2], text[n - 1]);
-    return text[n - 1].unicode();
-}
-
 QString lowercased(QStringView text)
 {
     return text::rootLower(text);

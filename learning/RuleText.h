@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Text.h"
 #include "learning/CorrectionTypes.h"
 
 #include <QList>
@@ -15,8 +16,8 @@ QList<TextRange> characterRanges(QStringView text);
 QStringList characters(QStringView text);
 int characterCount(QStringView text);
 QList<char32_t> scalars(QStringView text);
-char32_t firstScalar(QStringView text);
-char32_t lastScalar(QStringView text);
+using text::firstScalar;
+using text::lastScalar;
 
 // Root-locale lower-casing.
 QString lowercased(QStringView text);

@@ -43,19 +43,6 @@ QStringView trimSpacesAndTabs(QStringView text)
     return text.sliced(begin, end - begin);
 }
 
-char32_t firstScalar(QStringView text)
-{
-    return text.isEmpty() ? 0 : QStringView(text).toUcs4().value(0);
-}
-
-char32_t lastScalar(QStringView text)
-{
-    if (text.isEmpty())
-        return 0;
-    const qsizetype tail = text.size() >= 2 && text.back().isLowSurrogate() ? 2 : 1;
-    return text.sliced(text.size() - tail).toUcs4().value(0);
-}
-
 // The paragraph of the agent-guide reference: the guide's web address or its local copy.
 bool isGuideParagraph(QStringView block)
 {
@@ -105,7 +92,7 @@ QString joinParagraphs(const QStringList& pieces)
         const QStringView piece = trimSpacesAndTabs(raw);
         if (piece.isEmpty())
             continue;
-        if (!result.isEmpty() && !(isCJK(lastScalar(result)) && isCJK(firstScalar(piece))))
+        if (!result.isEmpty() && !(isCJK(text::lastScalar(result)) && isCJK(text::firstScalar(piece))))
             result += u' ';
         result += piece;
     }

@@ -64,18 +64,6 @@ qsizetype characterCount(const Paragraph& paragraph)
     return total;
 }
 
-char32_t firstScalar(const QString& text)
-{
-    const auto scalars = text.toUcs4();
-    return scalars.isEmpty() ? 0 : scalars.front();
-}
-
-char32_t lastScalar(const QString& text)
-{
-    const auto scalars = text.toUcs4();
-    return scalars.isEmpty() ? 0 : scalars.back();
-}
-
 bool splitsGeneral(const QString& previous, const QString& current, qsizetype paragraphLength,
                    double gap, int index, bool longText, bool assumeOpen, const QSet<int>& breaks)
 {
@@ -201,13 +189,13 @@ QString detectList(const Paragraph& texts)
                 result.chop(1);
             result += t;
         } else {
-            const char32_t last = lastScalar(result);
+            const char32_t last = text::lastScalar(result);
             const bool lastIsJoining =
                 last < 0x10000 && kJoiningPunctuation.contains(QChar(char16_t(last)));
             if (lastIsJoining)
                 result += text::isWideEastAsian(last) ? t : u' ' + t;
             else
-                result += text::isWideEastAsian(last) && text::isWideEastAsian(firstScalar(t))
+                result += text::isWideEastAsian(last) && text::isWideEastAsian(text::firstScalar(t))
                               ? t
                               : u' ' + t;
         }
@@ -260,7 +248,7 @@ bool isShortSentence(const QString& text)
             return false;
         if ((c == u"." || c == u"!" || c == u"?") && i + 1 < clusters.size()) {
             const QString next = clusters[i + 1].toString();
-            if (next.front().isSpace() || isCJK(firstScalar(next)))
+            if (next.front().isSpace() || isCJK(text::firstScalar(next)))
                 return false;
         }
     }

@@ -1,13 +1,19 @@
 #include "app/SingleInstance.h"
 
 #include "core/Files.h"
+#include "core/VirtualTime.h"
 
 #include <QCoreApplication>
+#include <QLocalSocket>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <deque>
 #include <thread>
 
 namespace quillon::app {
@@ -92,6 +98,61 @@ TEST_F(RunningCopy, AnOlderRunningCopyIsAskedToQuit)
     EXPECT_FALSE(whileServing([] { return SingleInstance::handOverToRunningCopy("120"); }));
     EXPECT_EQ(quits, 1);
     EXPECT_EQ(shown, 0);
+}
+
+// Serves the server's events until `done` holds or a second has passed.
+template<typename Condition> bool serveUntil(Condition done)
+{
+    for (int turn = 0; turn < 100 && !done(); ++turn)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+TEST_F(RunningCopy, AClientThatSendsNothingIsDroppedAndTheCopyStillAnswers)
+{
+    VirtualTime time;
+    SingleInstance running;
+    ASSERT_TRUE(running.listen("120", {}));
+    // One more idle client than are served: the last is dropped at once, the rest at the deadline.
+    std::deque<QLocalSocket> idle(kMostInstanceClients + 1);
+    for (QLocalSocket& client : idle)
+        client.connectToServer(instanceSocketPath());
+    auto connected = [&] {
+        return std::count_if(idle.begin(), idle.end(), [](const QLocalSocket& client) {
+            return client.state() == QLocalSocket::ConnectedState;
+        });
+    };
+    EXPECT_TRUE(serveUntil([&] { return connected() == kMostInstanceClients; }));
+    EXPECT_EQ(connected(), kMostInstanceClients);
+    time.advance(kSingleInstanceReplyMs / 1000.0);
+    EXPECT_TRUE(serveUntil([&] { return connected() == 0; }));
+    EXPECT_EQ(whileServing([] { return SingleInstance::send({InstanceRequest::version}); }),
+              std::optional<QString>("120"));
+}
+
+TEST_F(RunningCopy, AFailedAcceptClosesTheSocketAndTheCopyListensAgain)
+{
+    VirtualTime time;
+    SingleInstance running;
+    ASSERT_TRUE(running.listen("120", {}));
+    // Leave the client one descriptor, so the server's accept finds none: the socket closes.
+    rlimit limits{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limits), 0);
+    const int lowestFree = dup(0);
+    ASSERT_GE(lowestFree, 0);
+    close(lowestFree);
+    rlimit tight = limits;
+    tight.rlim_cur = rlim_t(lowestFree + 1);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    {
+        QLocalSocket client;
+        client.connectToServer(instanceSocketPath());
+        serveUntil([] { return !QFile::exists(instanceSocketPath()); });
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limits), 0);
+    }
+    ASSERT_FALSE(QFile::exists(instanceSocketPath())) << "the accept did not fail";
+    time.advance(kInstanceRelistenSeconds);
+    EXPECT_TRUE(whileServing([] { return SingleInstance::handOverToRunningCopy("120"); }));
 }
 
 TEST_F(RunningCopy, WithNobodyRunningTheLaunchGoesOn)

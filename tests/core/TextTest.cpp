@@ -60,6 +60,28 @@ TEST(Scripts, WideEastAsianTextIsOneSpanAndTheFullwidthForms)
     }
 }
 
+TEST(Scalars, TheEndsOfATextAreWholeScalars)
+{
+    struct Case {
+        QString text;
+        char32_t first;
+        char32_t last;
+    };
+    const QString loneHigh(QChar(char16_t(0xD83D)));
+    const Case cases[] = {
+        {QString(), 0, 0},
+        {QStringLiteral("a"), U'a', U'a'},
+        {QStringLiteral("说好"), U'说', U'好'},
+        {QStringLiteral("😀 ok 🎉"), U'😀', U'🎉'},
+        {loneHigh + QStringLiteral("x") + loneHigh, 0xD83D, 0xD83D},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(firstScalar(c.text), c.first);
+        EXPECT_EQ(lastScalar(c.text), c.last);
+    }
+}
+
 TEST(Graphemes, CountsUserPerceivedCharacters)
 {
     struct Case
