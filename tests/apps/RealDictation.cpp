@@ -30,7 +30,9 @@ constexpr int kHoldBeforeSpeechMs = 500;
 constexpr int kHoldAfterSpeechMs = 500;
 // The pill shows its outcome ("Pasted into …" for 2.5 s, or "Copied") about when the record is
 // written, later on a loaded machine: it is read until it says one of them.
-constexpr int kPillReadLimitMs = 6'000;
+constexpr int kPillReadLimitMs = 10'000;
+// Between two readings the program gets the processor: recognition is heavy.
+constexpr int kPillReadPauseMs = 150;
 const QStringList kOutcomeWords = {QStringLiteral("Pasted into"), QStringLiteral("Copied")};
 constexpr int kPillScale = 2;
 // The pill is up a moment before the program listens to the talk key.
@@ -286,8 +288,10 @@ std::optional<DictationOutcome> RealDictation::dictate(const Spoken& spoken)
         return std::any_of(kOutcomeWords.begin(), kOutcomeWords.end(),
                            [&](const QString& word) { return read.contains(word); });
     };
-    while (!outcomeShown() && shown.elapsed() < kPillReadLimitMs)
+    while (!outcomeShown() && shown.elapsed() < kPillReadLimitMs) {
         readPillOnce();
+        runEventLoopFor(kPillReadPauseMs);
+    }
     DictationOutcome outcome{.sessionFolder = folder, .pillReadings = pillReadings};
     outcome.diagnostics = readJsonObject(QDir(folder).filePath(SessionFiles::kDiagnostics));
     const QJsonValue error =
