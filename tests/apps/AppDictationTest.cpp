@@ -24,7 +24,7 @@ namespace {
 constexpr std::uint16_t kKeyA = 0;
 constexpr std::uint16_t kKeyS = 1;
 
-constexpr int kReadBackLimitMs = 5'000;
+constexpr int kReadBackLimitMs = 4'000;
 // What a terminal hands its program for Ctrl+V: the paste key of editors is no paste there.
 constexpr QChar kControlV = u'\x16';
 
