@@ -37,6 +37,8 @@ std::optional<QString> bundleIdOf(qint64 pid)
 
 FocusProbe nothingFocused(qint64 pid)
 {
+    if (!exposesTree(pid))
+        return {InputFocusState::unknown, kNoTreeReason, std::nullopt, std::nullopt};
     if (appShowsContent(pid))
         return {InputFocusState::notInput, "nothing_focused", std::nullopt, std::nullopt};
     return {InputFocusState::unknown, "no_focus", std::nullopt, std::nullopt};
@@ -146,6 +148,13 @@ bool secureFieldFocused()
     if (isSecureRole(stringAttribute(*element, "AXRole"), stringAttribute(*element, "AXSubrole")))
         return true;
     return boolAttribute(*element, protectedContentAttribute()) == true;
+}
+
+bool exposesTree(qint64 pid)
+{
+    AXElement application = api().application(pid);
+    application.setMessagingTimeout(kApplicationTimeout);
+    return api().copyAttribute(application, "AXWindows").error != AXError::invalidElement;
 }
 
 bool appShowsContent(qint64 pid)

@@ -9,6 +9,10 @@
 
 namespace quillon::AX {
 
+// The reason of a probe of an application that exposes no accessibility tree at all (Qt and
+// Chromium expose none unless the desktop's accessibility was on when they started).
+inline const QString kNoTreeReason = QStringLiteral("no_tree");
+
 struct FocusProbe
 {
     InputFocusState state = InputFocusState::unknown;
@@ -37,6 +41,8 @@ bool focusIsTextRoleInFrontApp();
 // content), read with a 0.25 s time-out; false when it cannot be read.
 bool secureFieldFocused();
 
+// Whether the application has an accessibility tree at all.
+bool exposesTree(qint64 pid);
 // Whether the application exposes anything readable (300 elements, 0.4 s; running out of time
 // answers true; for Chromium and Electron only a web area counts).
 bool appShowsContent(qint64 pid);

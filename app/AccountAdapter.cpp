@@ -6,6 +6,7 @@
 #include "platform/Process.h"
 #include "platform/SchemeHandler.h"
 #include "services/FeatureSwitches.h"
+#include "speech/LocalModel.h"
 
 #include <QUrl>
 
@@ -23,6 +24,14 @@ void openInBrowser(const QUrl& address)
 
 } // namespace
 
+void installAccountNeighbours(account::Account& account)
+{
+    account.neighbours.openURL = openInBrowser;
+    // With the sign-in service away the user can still dictate on the device.
+    account.neighbours.isModelDownloaded = [] { return LocalModel::isReady(); };
+    account.neighbours.ensureModelDownloaded = [] { LocalModel::shared().ensureDownloaded(); };
+}
+
 bool AccountAdapter::signedIn() const
 {
     return account::Account::shared().signedIn();
@@ -38,11 +47,12 @@ void AccountAdapter::startObservers(std::function<bool()> isBusy,
 {
     auto& account = account::Account::shared();
     account.isBusy = std::move(isBusy);
-    account.neighbours.openURL = openInBrowser;
+    installAccountNeighbours(account);
     account.startObservers();
     // The browser's sign-in callback comes back through the desktop's handler of our scheme.
     pool().post([] {
-        platform::registerSchemeHandler(QStringLiteral("quillon"), QStringLiteral("quillon.desktop"));
+        platform::registerSchemeHandler(QStringLiteral("quillon"),
+                                        QStringLiteral("quillon.desktop"));
     });
 }
 

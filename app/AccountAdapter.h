@@ -6,7 +6,14 @@
 
 #include "app/ControllerPorts.h"
 
+namespace quillon::account {
+class Account;
+}
+
 namespace quillon::app {
+
+// Puts the application's own subsystems behind the account's neighbours where they exist.
+void installAccountNeighbours(account::Account& account);
 
 class AccountAdapter : public AccountPort
 {

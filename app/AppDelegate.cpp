@@ -36,7 +36,7 @@ bool AppDelegate::applicationDidFinishLaunching()
 
     ports.desktop->watchApplications();
     ports.records->startTelemetry();
-    ports.recording->restoreAudio();
+    ports.ducker->restore();
     ports.accessibility->restoreLeftovers();
     if (featureAccountEnabled())
         ports.account->startObservers(
@@ -131,6 +131,7 @@ void AppDelegate::wireTalkKeys()
     callbacks.pasteLast = on(&DictationController::pasteLast);
     callbacks.onStart = on(&DictationController::startRequest);
     callbacks.onStop = on(&DictationController::stopRequest);
+    callbacks.onDiscard = on(&DictationController::discardRequest);
     callbacks.isRecording = [weak] {
         auto controller = weak.lock();
         return controller && controller->isRecordingForKeys();
@@ -148,7 +149,7 @@ void AppDelegate::applicationWillTerminate()
     platform::abandonTextRecognition();
     const ControllerPorts& ports = m_controller->ports();
     ports.accessibility->restoreAll(kWebAccessibilityRestoreLimit);
-    ports.recording->restoreAudio();
+    ports.ducker->restore();
     ports.learner->settleAllAtQuit();
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/AccessibilityAdapter.h"
 #include "app/AccountAdapter.h"
+#include "app/DuckerAdapter.h"
 #include "app/InputKeys.h"
 #include "app/MainWindowAdapter.h"
 #include "app/PasteAdapter.h"
@@ -16,6 +17,7 @@
 #include "app/TrayStatusItem.h"
 #include "app/TypingNudgeDesktop.h"
 #include "history/History.h"
+#include "history/HistoryItem.h"
 #include "pill/PillWindow.h"
 #include "pill/TypingNudge.h"
 #include "platform/Paths.h"
@@ -131,18 +133,26 @@ private:
 };
 
 // The records through the shared services.
-class ServiceRecords : public StandInRecords
+class ServiceRecords : public RecordsPort
 {
 public:
-    ServiceRecords(SharedTrace trace, std::function<void()> migrated)
-        : StandInRecords(std::move(trace))
-        , m_migrated(std::move(migrated))
+    explicit ServiceRecords(std::function<void()> migrated)
+        : m_migrated(std::move(migrated))
     {
     }
     void recordHistory(const QString& sessionFolder, bool pasted) override
     {
         history::History::shared().recordSession(sessionFolder, pasted);
     }
+    RecordingCounts recordingCounts(const QString& sessionFolder) const override
+    {
+        return quillon::recordingCounts(sessionFolder);
+    }
+    std::optional<QString> latestSessionWithResult() const override
+    {
+        return quillon::latestSessionWithResult();
+    }
+    QString newSessionDir() override { return quillon::newSessionDir(); }
     void trackEvent(const QString& type, const JsonObject& props) override
     {
         quillon::trackEvent(type, props);
@@ -179,9 +189,10 @@ ControllerPorts applicationPorts(const StandInSet& standIns, std::shared_ptr<Pil
     auto shots = std::make_shared<RecordingShots>();
     if (!platform::simulatedDesktop()) {
         ports.desktop = std::make_shared<QtDesktop>();
-        ports.recording = std::make_shared<RecorderRecording>(standIns.trace, shots);
+        ports.recording = std::make_shared<RecorderRecording>(shots);
         ports.accessibility = std::make_shared<AccessibilityAdapter>();
     }
+    ports.ducker = std::make_shared<DuckerAdapter>();
     ports.tracking = std::make_shared<TrackingAdapter>(shots);
     ports.speech = std::make_shared<SpeechAdapter>();
     ports.postProcessing = std::make_shared<PostProcessingAdapter>();
@@ -189,7 +200,7 @@ ControllerPorts applicationPorts(const StandInSet& standIns, std::shared_ptr<Pil
     auto paste = std::make_shared<PasteAdapter>();
     paste->offerImagesIn(pill);
     ports.paste = paste;
-    ports.records = std::make_shared<ServiceRecords>(standIns.trace, std::move(migrated));
+    ports.records = std::make_shared<ServiceRecords>(std::move(migrated));
     ports.account = std::make_shared<AccountAdapter>();
     ports.windows = std::make_shared<MainWindowAdapter>(ports.windows);
     ports.pill = std::move(pill);

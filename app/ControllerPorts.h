@@ -108,9 +108,17 @@ public:
     virtual ~RecordingPort() = default;
     virtual std::unique_ptr<ScreenRecording> makeRecording() = 0;
     virtual std::unique_ptr<ShotTakers> makeShotTakers(const QString& sessionFolder) = 0;
-    // Lowers other audio `after` seconds from now; restore puts it back.
+};
+
+// Other programs' sound while recording.
+class DuckerPort
+{
+public:
+    virtual ~DuckerPort() = default;
+    // Lowers other audio `after` seconds from now; restore puts it back, also a duck that a
+    // crashed run left in place.
     virtual void duck(double after) = 0;
-    virtual void restoreAudio() = 0;
+    virtual void restore() = 0;
 };
 
 // ---- input tracking ----
@@ -247,6 +255,8 @@ struct FocusDecision
     std::optional<QString> otherApp;
     bool moved = false;
     bool notificationReply = false;
+    // The front application exposes no accessibility tree: the choice was X11's alone.
+    bool fieldsHidden = false;
     bool isBlind() const { return action == FocusAction::blindPaste; }
 };
 
@@ -487,6 +497,8 @@ struct TalkKeyCallbacks
     std::function<void()> pasteLast;
     std::function<void()> onStart;
     std::function<void()> onStop;
+    // The talk key's press that started the dictation was a chord with other input.
+    std::function<void()> onDiscard;
     std::function<bool()> isRecording;
     std::function<bool()> isBusy;
 };
@@ -505,6 +517,7 @@ public:
 struct ControllerPorts
 {
     std::shared_ptr<RecordingPort> recording;
+    std::shared_ptr<DuckerPort> ducker;
     std::shared_ptr<TrackingPort> tracking;
     std::shared_ptr<SpeechPort> speech;
     std::shared_ptr<AccessibilityPort> accessibility;

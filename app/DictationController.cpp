@@ -102,7 +102,7 @@ void DictationController::toggle()
     account.checkIfStale(120);
     const std::optional<QPointF> point = m_ports.desktop->pointerPosition();
     m_stopWhenStarted = false;
-    m_cancelWhenStarted = false;
+    m_cancelWhenStarted.reset();
     changeState(DictationState::starting());
     m_keyDownAt = currentClock().hostTime();
 
@@ -138,9 +138,17 @@ void DictationController::stopRequest()
 void DictationController::cancelRequest()
 {
     if (m_state.phase == DictationPhase::starting)
-        m_cancelWhenStarted = true;
+        m_cancelWhenStarted = CancelEnding::restorable;
     else if (m_state.phase == DictationPhase::recording)
         spawn(mainExecutor(), cancelRecording());
+}
+
+void DictationController::discardRequest()
+{
+    if (m_state.phase == DictationPhase::starting)
+        m_cancelWhenStarted = CancelEnding::discarded;
+    else if (m_state.phase == DictationPhase::recording)
+        spawn(mainExecutor(), cancelRecording(CancelEnding::discarded));
 }
 
 bool DictationController::isRecordingForKeys() const
@@ -215,11 +223,11 @@ void DictationController::settingsChanged()
     refreshPill();
 }
 
-Task<void> DictationController::cancelRecording()
+Task<void> DictationController::cancelRecording(CancelEnding ending)
 {
     if (!m_recorder || !m_tracker || !m_sessionDir || m_state.phase != DictationPhase::recording)
         co_return;
-    m_ports.recording->restoreAudio();
+    m_ports.ducker->restore();
     m_tickTimer.cancel();
     m_capTimer.cancel();
     changeState(DictationState::stopping());
@@ -249,7 +257,10 @@ Task<void> DictationController::cancelRecording()
     co_await withMainDeadline(kRecorderStopLimit, std::move(stopping));
     spawn(mainExecutor(), m_ports.speech->unload());
 
-    if (QFileInfo::exists(sessionVideo(folder))) {
+    if (ending == CancelEnding::discarded) {
+        removeTree(folder);
+        changeState(DictationState::idle());
+    } else if (QFileInfo::exists(sessionVideo(folder))) {
         const SessionMeta meta = buildMeta(*recorder, true);
         writeSideFiles(folder, events, meta, nullptr);
         const auto& pending = m_cancelled.park(folder, std::move(events), meta);

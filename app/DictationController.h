@@ -44,6 +44,10 @@ bool countdownShown(int cap, int remaining);
 inline constexpr double kRecorderStartLimit = 15.0;
 inline constexpr double kRecorderStopLimit = 15.0;
 
+// What a cancel leaves: the pill's cancel keeps the recording a minute to be taken back; a
+// talk-key press that turned out to be a chord with other input leaves nothing.
+enum class CancelEnding { restorable, discarded };
+
 class DictationController : public std::enable_shared_from_this<DictationController>
 {
 public:
@@ -65,6 +69,7 @@ public:
     void startRequest();             // Fn key, mouse key and the pill's record
     void stopRequest();              // their release and the pill's stop
     void cancelRequest();            // the pill's cancel
+    void discardRequest();           // a talk-key press that turned out to be a chord
     bool isRecordingForKeys() const; // starting or recording
     bool isBusyForNudge() const;     // anything but idle
     void pasteLast();
@@ -82,7 +87,7 @@ public:
     // ---- the road (public for the launch, the menu and tests) ----
     Task<void> startRecording(std::optional<QPointF> point);
     Task<void> stopRecording();
-    Task<void> cancelRecording();
+    Task<void> cancelRecording(CancelEnding ending = CancelEnding::restorable);
 
 private:
     friend struct ControllerAccess;
@@ -125,6 +130,8 @@ private:
                             double pasteStart, bool cardFlag, const QString& label);
     void offerActionLineTip(const QString& verdict, const QString& text, bool agentVersion);
     void showCopied(const std::optional<QString>& text, const QString& folder);
+    // Once per run: the application pasted into blind exposes no text fields to accessibility.
+    void tellFieldsHiddenOnce(const QString& application);
 
     ControllerPorts m_ports;
     CancelledRecording m_cancelled;
@@ -134,9 +141,10 @@ private:
     double m_keyDownAt = 0;
     std::shared_ptr<ScreenContextRead> m_keyDownContext;
     bool m_stopWhenStarted = false;
-    bool m_cancelWhenStarted = false;
+    std::optional<CancelEnding> m_cancelWhenStarted;
     bool m_flash = false;
     bool m_signInLaterShown = false;
+    bool m_fieldsHiddenTold = false;
 
     // The recording under way; all empty between dictations.
     std::shared_ptr<ScreenRecording> m_recorder;

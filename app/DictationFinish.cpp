@@ -26,6 +26,7 @@ constexpr double kNothingSeconds = 2.5;
 constexpr double kMissedNoticeSeconds = 8.0;
 constexpr double kFailedNoticeSeconds = 10.0;
 constexpr double kUnreadableNoticeSeconds = 8.0;
+constexpr double kFieldsHiddenNoticeSeconds = 10.0;
 constexpr double kFinishedMarkSeconds = 4.0;
 constexpr double kClaimWait = 0.3;
 constexpr double kClaimPoll = 0.02;
@@ -174,9 +175,27 @@ Task<void> DictationController::deliver(QString folder, QString text,
     }
     schedulePasteCheck(text, folder, decision, blind, pasteStart, cardFlag, label);
     const PillAction outcome = cardFlag ? PillAction::copiedWithCard : PillAction::pastedLabel;
-    commonTail(
-        folder, *diag, true, false, claim, claimWaitMs,
-        [this, outcome, label, text, folder] { applyPillAction(outcome, label, text, folder); });
+    const std::optional<QString> hiding =
+        decision->fieldsHidden ? target : std::optional<QString>();
+    commonTail(folder, *diag, true, false, claim, claimWaitMs,
+               [this, outcome, label, text, folder, hiding] {
+                   applyPillAction(outcome, label, text, folder);
+                   if (hiding)
+                       tellFieldsHiddenOnce(*hiding);
+               });
+}
+
+void DictationController::tellFieldsHiddenOnce(const QString& application)
+{
+    if (m_fieldsHiddenTold)
+        return;
+    m_fieldsHiddenTold = true;
+    PillNotice notice;
+    notice.text = L("paste.fieldsHidden", {application});
+    notice.icon = QStringLiteral("exclamationmark.triangle.fill");
+    notice.lifetime = kFieldsHiddenNoticeSeconds;
+    notice.wrap = true;
+    m_ports.pill->showNotice(std::move(notice));
 }
 
 Task<QString> DictationController::waitForPasteClaim(int& waitedMs)

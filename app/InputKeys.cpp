@@ -17,6 +17,7 @@ void InputKeys::start(TalkKeyCallbacks callbacks)
     m_fnKey = std::make_unique<input::FnKey>(shortcuts);
     m_fnKey->onStart = callbacks.onStart;
     m_fnKey->onStop = callbacks.onStop;
+    m_fnKey->onDiscard = callbacks.onDiscard;
     m_fnKey->isRecording = callbacks.isRecording;
     // The health report names the application that keeps taking fn, and stops naming it.
     input::FnKey* fnKey = m_fnKey.get();

@@ -1,5 +1,6 @@
 #include "app/PasteAdapter.h"
 
+#include "accessibility/FocusProbe.h"
 #include "core/Clock.h"
 #include "core/SharedResult.h"
 #include "paste/ClipContents.h"
@@ -80,7 +81,8 @@ Task<FocusDecision> PasteAdapter::decideNow()
                             .frontPID = decided.frontPID,
                             .focusPID = decided.focusPID,
                             .otherApp = decided.otherApp,
-                            .notificationReply = decided.notificationReply};
+                            .notificationReply = decided.notificationReply,
+                            .fieldsHidden = decided.reason == AX::kNoTreeReason};
 }
 
 void PasteAdapter::writeFocusDiagnostics(RecordingDiag& diag, const FocusDecision& decision)

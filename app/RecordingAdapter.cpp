@@ -87,9 +87,8 @@ private:
 
 } // namespace
 
-RecorderRecording::RecorderRecording(SharedTrace trace, std::shared_ptr<RecordingShots> shots)
-    : StandInRecording(std::move(trace))
-    , m_shots(std::move(shots))
+RecorderRecording::RecorderRecording(std::shared_ptr<RecordingShots> shots)
+    : m_shots(std::move(shots))
 {
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The recording port over the real screen recorder of recording/, the other displays' still
-// captures and the recording's live shots. The ducker is not built yet: it stays a stand-in.
+// captures and the recording's live shots.
 
-#include "app/StandIns.h"
+#include "app/ControllerPorts.h"
 #include "app/TrackingAdapter.h"
 
 namespace quillon {
@@ -11,11 +11,11 @@ class ScreenRecorder;
 
 namespace quillon::app {
 
-class RecorderRecording : public StandInRecording
+class RecorderRecording : public RecordingPort
 {
 public:
     // The shot takers it makes go into `shots` for the tracker that starts with them.
-    RecorderRecording(SharedTrace trace, std::shared_ptr<RecordingShots> shots);
+    explicit RecorderRecording(std::shared_ptr<RecordingShots> shots);
     std::unique_ptr<ScreenRecording> makeRecording() override;
     std::unique_ptr<ShotTakers> makeShotTakers(const QString& sessionFolder) override;
 

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace quillon::app {
 
@@ -177,7 +178,7 @@ Task<void> DictationController::startRecording(std::optional<QPointF> point)
 
     m_ports.onboarding->recordingStarted();
     desktop.playCue(Cue::start);
-    m_ports.recording->duck(kDuckDelay);
+    m_ports.ducker->duck(kDuckDelay);
     if (!m_recogniser || !m_recogniser->isCloud())
         m_ports.speech->warmUp();
     m_ports.pill->setElapsed(0);
@@ -188,9 +189,8 @@ Task<void> DictationController::startRecording(std::optional<QPointF> point)
             controller->recordingTick(flags);
     });
 
-    if (m_cancelWhenStarted) {
-        m_cancelWhenStarted = false;
-        spawn(mainExecutor(), cancelRecording());
+    if (const std::optional<CancelEnding> ending = std::exchange(m_cancelWhenStarted, {})) {
+        spawn(mainExecutor(), cancelRecording(*ending));
     } else if (m_stopWhenStarted) {
         m_stopWhenStarted = false;
         spawn(mainExecutor(), stopRecording());

@@ -78,7 +78,7 @@ Task<void> DictationController::stopRecording()
     m_capTimer.cancel();
     changeState(DictationState::stopping());
     m_ports.onboarding->talkKeyReleased();
-    m_ports.recording->restoreAudio();
+    m_ports.ducker->restore();
     m_ports.desktop->playCue(Cue::stop);
 
     auto tracker = std::move(m_tracker);

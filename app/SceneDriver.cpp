@@ -1,6 +1,7 @@
 #include "app/SceneDriver.h"
 
 #include "app/AppDelegate.h"
+#include "app/RecordingAdapter.h"
 #include "platform/Paths.h"
 
 #include <QApplication>
@@ -27,8 +28,11 @@ SceneDriver::SceneDriver(platform::sim::SimScene scene, StandInSet& standIns)
             FrontApplication{m_scene.front->pid, m_scene.front->bundleId, m_scene.front->name};
     else
         standIns.desktop->front.reset();
-    if (!m_scene.microphone.isEmpty())
-        standIns.recording->videoBytes = m_scene.microphone;
+    if (!m_scene.microphone.isEmpty()) {
+        if (const std::optional<platform::MicrophoneDevice> device = m_microphone.defaultDevice())
+            m_microphone.setWav(device->uniqueId, m_scene.microphone);
+    }
+    m_recording = std::make_shared<RecorderRecording>(std::make_shared<RecordingShots>());
     standIns.postProcessing->text = m_scene.recognisedText;
     standIns.postProcessing->transcribeError = m_scene.recogniserError;
     const bool editable = m_scene.field && m_scene.field->editable && m_scene.front;
@@ -42,6 +46,13 @@ SceneDriver::SceneDriver(platform::sim::SimScene scene, StandInSet& standIns)
         m_field += text.endsWith(QLatin1Char('\n')) ? text.chopped(1) : text;
         return true;
     };
+}
+
+ControllerPorts SceneDriver::ports() const
+{
+    ControllerPorts ports = m_standIns.ports();
+    ports.recording = m_recording;
+    return ports;
 }
 
 void SceneDriver::start(DictationController& controller)
@@ -93,7 +104,7 @@ int runScene(const QString& scenePath, int& argc, char** argv)
     }
     StandInSet standIns;
     SceneDriver driver(std::move(*scene), standIns);
-    AppDelegate delegate(standIns.ports(), {});
+    AppDelegate delegate(driver.ports(), {});
     if (!delegate.applicationDidFinishLaunching())
         return 1;
     driver.start(delegate.controller());

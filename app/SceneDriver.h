@@ -1,10 +1,13 @@
 #pragma once
-// Runs a scene of the simulated desktop through the controller: the stand-ins take the scene's
-// front application, field, microphone and recogniser result, the timeline presses the keys,
-// and the outcome is what the field, the pasteboard and the session folder hold at the end.
+// Runs a scene of the simulated desktop through the controller: the real recorder records the
+// simulated display and a microphone that plays the scene's sound; the stand-ins take the
+// scene's front application, field and recogniser result; the timeline presses the keys; and
+// the outcome is what the field, the pasteboard and the session folder hold at the end.
 
 #include "app/DictationController.h"
 #include "app/StandIns.h"
+#include "platform/sim/SimDisplays.h"
+#include "platform/sim/SimMicrophone.h"
 #include "platform/sim/SimScene.h"
 
 namespace quillon::app {
@@ -13,6 +16,9 @@ class SceneDriver
 {
 public:
     SceneDriver(platform::sim::SimScene scene, StandInSet& standIns);
+
+    // The stand-ins' ports with the real recorder in place, for the controller of the scene.
+    ControllerPorts ports() const;
 
     // Plays the timeline on the main executor from now.
     void start(DictationController& controller);
@@ -23,6 +29,12 @@ public:
 private:
     platform::sim::SimScene m_scene;
     StandInSet& m_standIns;
+    // The scene's own display and microphone, for as long as it runs.
+    platform::sim::SimDisplays m_displays;
+    platform::ScopedDisplays m_useDisplays{m_displays};
+    platform::sim::SimMicrophone m_microphone;
+    platform::ScopedMicrophone m_useMicrophone{m_microphone};
+    std::shared_ptr<RecordingPort> m_recording;
     QString m_field;
     double m_startedAt = 0;
     std::optional<QString> m_lastSession;

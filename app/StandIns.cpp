@@ -17,6 +17,9 @@ namespace quillon::app {
 
 namespace {
 
+// What the stand-in recorder writes as the session's video.
+constexpr QByteArrayView kPlaceholderVideo = "stand-in recording";
+
 QString yesNo(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
@@ -72,7 +75,7 @@ public:
         if (m_script.stopSeconds > 0)
             co_await after(Seconds(m_script.stopSeconds));
         if (m_script.writeVideo)
-            writeAtomically(m_videoFile, m_script.videoBytes);
+            writeAtomically(m_videoFile, kPlaceholderVideo);
         if (m_script.failStop)
             throw std::runtime_error("the stand-in recorder could not finish the file");
     }
@@ -202,12 +205,12 @@ std::unique_ptr<ShotTakers> StandInRecording::makeShotTakers(const QString&)
     return std::make_unique<StandInShotTakers>(m_trace, pendingStills);
 }
 
-void StandInRecording::duck(double)
+void StandInDucker::duck(double)
 {
     m_trace->note(QStringLiteral("ducker.duck"));
 }
 
-void StandInRecording::restoreAudio()
+void StandInDucker::restore()
 {
     m_trace->note(QStringLiteral("ducker.restore"));
 }
@@ -673,6 +676,7 @@ ControllerPorts StandInSet::ports() const
 {
     ControllerPorts ports;
     ports.recording = recording;
+    ports.ducker = ducker;
     ports.tracking = tracking;
     ports.speech = speech;
     ports.accessibility = accessibility;

@@ -43,8 +43,6 @@ public:
     }
     std::unique_ptr<ScreenRecording> makeRecording() override;
     std::unique_ptr<ShotTakers> makeShotTakers(const QString& sessionFolder) override;
-    void duck(double after) override;
-    void restoreAudio() override;
 
     // Script: seconds the start and stop take, failures, and whether a video is written.
     double startSeconds = 0;
@@ -52,9 +50,21 @@ public:
     bool failStart = false;
     bool failStop = false;
     bool writeVideo = true;
-    // The placeholder video's bytes (the scene's microphone recording, when it has one).
-    QByteArray videoBytes = QByteArrayLiteral("stand-in recording");
     int pendingStills = 0;
+
+private:
+    SharedTrace m_trace;
+};
+
+class StandInDucker : public DuckerPort
+{
+public:
+    explicit StandInDucker(SharedTrace trace)
+        : m_trace(std::move(trace))
+    {
+    }
+    void duck(double after) override;
+    void restore() override;
 
 private:
     SharedTrace m_trace;
@@ -418,6 +428,7 @@ struct StandInSet
 {
     SharedTrace trace = std::make_shared<CallTrace>();
     std::shared_ptr<StandInRecording> recording = std::make_shared<StandInRecording>(trace);
+    std::shared_ptr<StandInDucker> ducker = std::make_shared<StandInDucker>(trace);
     std::shared_ptr<StandInTracking> tracking = std::make_shared<StandInTracking>(trace);
     std::shared_ptr<StandInSpeech> speech = std::make_shared<StandInSpeech>(trace);
     std::shared_ptr<StandInAccessibility> accessibility =

@@ -228,9 +228,9 @@ QString privateTempRoot()
     return root;
 }
 
-Result<QString> readUtf8File(const QString& path, qint64 limitBytes)
+Result<QString> readUtf8File(const QString& path, qint64 limitBytes, Links links)
 {
-    Result<QByteArray> bytes = readRegularFile(path, limitBytes);
+    Result<QByteArray> bytes = readRegularFile(path, limitBytes, links);
     if (!bytes)
         return bytes.error();
     // Stateless: a sequence cut at the end is an error, not state kept for a next chunk.
@@ -239,6 +239,14 @@ Result<QString> readUtf8File(const QString& path, qint64 limitBytes)
     if (decoder.hasError())
         return Error{ErrorKind::Malformed, path + QStringLiteral(" is not UTF-8 text")};
     return text;
+}
+
+bool isRealFolder(const QString& path)
+{
+    struct stat info
+    {
+    };
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 } // namespace quillon

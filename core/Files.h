@@ -66,7 +66,10 @@ Result<QByteArray> readRegularFile(const QString& path, qint64 limitBytes,
                                    Links links = Links::Follow);
 
 // The text of such a file; Malformed when it is not valid UTF-8.
-Result<QString> readUtf8File(const QString& path, qint64 limitBytes);
+Result<QString> readUtf8File(const QString& path, qint64 limitBytes, Links links = Links::Follow);
+
+// Whether `path` is a folder itself, not a symbolic link to one.
+bool isRealFolder(const QString& path);
 
 // "name.unreadable-1.ext", "-2", ... beside the file: the first such name not yet taken, where an
 // unreadable file is set aside before its place is written.

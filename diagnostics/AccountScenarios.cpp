@@ -3,6 +3,7 @@
 #include "account/Account.h"
 #include "account/AccountSettings.h"
 #include "account/SignInProof.h"
+#include "core/Files.h"
 #include "diagnostics/AccountCheckHarness.h"
 #include "diagnostics/AccountProbes.h"
 #include "diagnostics/CaseLines.h"
@@ -10,9 +11,14 @@
 #include "services/Backend.h"
 #include "services/CloudGate.h"
 #include "services/FeatureSwitches.h"
+#include "services/HttpStatus.h"
 #include "services/L.h"
+#include "services/SessionFiles.h"
+#include "session/SessionMeta.h"
 #include "speech/SpeechCredentials.h"
+#include "speech/TranscriptOutput.h"
 
+#include <QDir>
 #include <QUrlQuery>
 
 namespace quillon::diagnostics {
@@ -139,7 +145,53 @@ Task<void> signInServiceAndKeychain(bool& failed)
                failed);
 }
 
+// Every write replaces the whole file; a failure shows in the cases' expectations.
+void writeEvents(const QString& folder, const QByteArray& text)
+{
+    writeAtomically(QDir(folder).filePath(SessionFiles::kEvents), text);
+}
+
+void writeFailedTranscript(const QString& folder, const std::optional<QString>& error)
+{
+    TranscriptOutput transcript;
+    transcript.model = QStringLiteral("local");
+    transcript.transcribeError = error;
+    writeAtomically(QDir(folder).filePath(SessionFiles::kTranscript), transcript.encoded());
+}
+
 } // namespace
+
+std::vector<ScenarioOutcome> failedTranscriptionCases(const QString& suffix)
+{
+    const QString folder =
+        QDir(privateTempRoot()).filePath(QStringLiteral("quillon-fail-") + suffix);
+    QDir().mkpath(folder);
+    const QString signInText = Backend::Failure::http(HttpStatus::kUnauthorized, {}).description();
+    std::vector<ScenarioOutcome> cases;
+
+    writeEvents(folder, {});
+    writeFailedTranscript(folder, signInText);
+    cases.push_back({!SessionProbes::isEmptySession(folder) &&
+                         SessionProbes::transcribeError(folder) == signInText,
+                     QStringLiteral("转写失败：记录留着，说明原因")});
+    cases.push_back({!SessionProbes::hasShownEvents(folder),
+                     QStringLiteral("转写失败、没有操作：不复制、不粘贴，胶囊提示“录音已保存”")});
+
+    writeEvents(folder, QByteArrayLiteral(R"({"kind":"click","shown":true})"));
+    cases.push_back(
+        {SessionProbes::hasShownEvents(folder),
+         QStringLiteral(
+             "转写失败、但有截图和操作：照常复制、粘贴（文字那里写着可以稍后重新转写）")});
+
+    writeEvents(folder, {});
+    writeFailedTranscript(folder, std::nullopt);
+    cases.push_back(
+        {SessionProbes::isEmptySession(folder) && !SessionProbes::transcribeError(folder),
+         QStringLiteral("真的什么都没说：还是“什么都没录到”")});
+
+    removeTree(folder);
+    return cases;
+}
 
 Task<int> runAccountScenarios()
 {
@@ -159,6 +211,9 @@ Task<int> runAccountScenarios()
     if (!co_await signInAndRefusals(failed))
         co_return 1;
     co_await signInServiceAndKeychain(failed);
+    for (const ScenarioOutcome& outcome :
+         failedTranscriptionCases(account::randomBase64URL(kRecordingSuffixBytes)))
+        reportCase(outcome.held, outcome.label, failed);
     printLine(failed ? QStringLiteral("有失败") : QStringLiteral("全部通过"));
     co_return failed ? 1 : 0;
 }

@@ -3,6 +3,7 @@
 #include "core/Files.h"
 #include "core/StandardOutput.h"
 #include "paste/ClipText.h"
+#include "services/SessionFileReads.h"
 #include "services/SessionFiles.h"
 #include "ui/ResultDraft.h"
 
@@ -22,12 +23,6 @@ QString unitWord(const Unit& unit)
     if (unit.kind == ResultDraft::Kind::speech)
         return QStringLiteral("话");
     return unit.image ? QStringLiteral("图") : QStringLiteral("操作");
-}
-
-Result<QString> readSessionText(const QString& folder)
-{
-    return readUtf8File(QDir(folder).filePath(SessionFiles::kSession),
-                        SessionFiles::kTextFileLimitBytes);
 }
 
 // The card's two edits: the first unit with a screenshot goes, then the last spoken unit moves
@@ -70,7 +65,7 @@ QStringList editCheckLines(const QString& sessionText, const QString& folder)
 
 int runEditCheck(const QString& folder)
 {
-    const Result<QString> text = readSessionText(folder);
+    const Result<QString> text = SessionFiles::readSessionText(folder);
     if (!text) {
         printLine(QStringLiteral("读不到 session.md"));
         return 1;

@@ -2,6 +2,7 @@
 
 #include "accessibility/ScreenTerms.h"
 #include "core/Text.h"
+#include "platform/LanguageTools.h"
 #include "speech/ChineseScript.h"
 #include "speech/CloudAssembly.h"
 #include "text/PinyinBackstop.h"
@@ -267,6 +268,8 @@ void tokenGroup(std::vector<ScreenCaseOutcome>& cases)
 
 void simplifiedGroup(std::vector<ScreenCaseOutcome>& cases)
 {
+    // A signature ("张三著") is told apart by the name tagger.
+    const platform::ScopedLanguageTools systemTools{platform::systemLanguageTools()};
     cases.push_back(outcome(toSimplified("效果显著") == u"效果显著" &&
                                 toSimplified("他是著名作家") == u"他是著名作家",
                             "繁转简：显著、著名 不变成 显着、着名",

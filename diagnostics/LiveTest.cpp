@@ -4,6 +4,7 @@
 #include "core/Files.h"
 #include "pointing/LiveShots.h"
 #include "recording/ScreenRecorder.h"
+#include "services/SessionFileReads.h"
 #include "services/SessionFiles.h"
 #include "services/SessionStore.h"
 #include "session/PostProcessorRun.h"
@@ -169,9 +170,7 @@ Task<int> runLiveTest(QString reportPath, double length)
     try {
         Task<double> live = timedRun(runInput(folder, events, meta, shots));
         withLiveShots = co_await std::move(live);
-        sessionText = readUtf8File(QDir(folder).filePath(SessionFiles::kSession),
-                                   SessionFiles::kTextFileLimitBytes)
-                          .valueOr(QString());
+        sessionText = SessionFiles::readSessionText(folder).valueOr(QString());
         Task<double> afterwards = timedRun(runInput(folder, events, meta, nullptr));
         fromTheVideo = co_await std::move(afterwards);
     } catch (const std::exception& error) {

@@ -5,6 +5,7 @@
 #include "core/Files.h"
 #include "paste/ClipContents.h"
 #include "paste/PasteController.h"
+#include "services/SessionFileReads.h"
 #include "services/SessionFiles.h"
 
 #include <QDir>
@@ -17,14 +18,13 @@ constexpr Seconds kCopyTick{0.5};
 constexpr double kLongestCopySeconds = 7200;
 constexpr double kDefaultPasteDelay = 3.0;
 constexpr Seconds kAfterPaste{30};
-const QString kSessionFile = QStringLiteral("session.md");
 
 } // namespace
 
 std::optional<QString> readSessionText(const QString& folder, const LineSink& print)
 {
-    const QString path = QDir(folder).filePath(kSessionFile);
-    const Result<QByteArray> bytes = readRegularFile(path, SessionFiles::kTextFileLimitBytes);
+    const QString path = QDir(folder).filePath(SessionFiles::kSession);
+    const Result<QByteArray> bytes = SessionFiles::readSessionFile(folder, SessionFiles::kSession);
     if (!bytes) {
         if (!bytes.failedWith(ErrorKind::NotFound))
             print(bytes.error().message);

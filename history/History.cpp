@@ -6,6 +6,7 @@
 #include "history/UsageLog.h"
 #include "platform/MediaDuration.h"
 #include "platform/Workspace.h"
+#include "services/SessionFileReads.h"
 #include "services/SessionFiles.h"
 #include "services/SessionStore.h"
 #include "services/SessionText.h"
@@ -22,18 +23,6 @@
 namespace quillon::history {
 
 namespace {
-
-std::optional<QString> readUtf8(const QString& path)
-{
-    const Result<QByteArray> read = readRegularFile(path, SessionFiles::kTextFileLimitBytes);
-    if (!read)
-        return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder(*read);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
 
 std::optional<QString> nonEmpty(const QString& text)
 {
@@ -148,7 +137,8 @@ std::optional<CleanupCount> History::cleanupCounts(const HistoryItem& item,
     if (item.speech.isEmpty())
         return std::nullopt;
     QString cleaned = item.speech;
-    if (const auto original = readUtf8(item.dir + u'/' + SessionFiles::kSessionBeforeFirstEdit)) {
+    if (const auto original =
+            SessionFiles::readSessionText(item.dir, SessionFiles::kSessionBeforeFirstEdit)) {
         const QString originalSpeech = sessionSpeech(*original).text;
         if (!originalSpeech.isEmpty())
             cleaned = originalSpeech;

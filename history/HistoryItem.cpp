@@ -4,6 +4,7 @@
 #include "core/IsoDate.h"
 #include "core/Json.h"
 #include "history/SessionEvents.h"
+#include "services/SessionFileReads.h"
 #include "services/SessionFiles.h"
 #include "services/SessionStore.h"
 #include "services/SessionText.h"
@@ -35,14 +36,9 @@ struct EventFacts
     QSet<QString> shownShots;
 };
 
-Result<QString> readUtf8(const QString& path)
+std::optional<JsonValue> readJson(const QString& dir, const QString& name)
 {
-    return readUtf8File(path, SessionFiles::kTextFileLimitBytes);
-}
-
-std::optional<JsonValue> readJson(const QString& path)
-{
-    const Result<QByteArray> read = readRegularFile(path, SessionFiles::kTextFileLimitBytes);
+    const Result<QByteArray> read = SessionFiles::readSessionFile(dir, name);
     if (!read)
         return std::nullopt;
     auto parsed = parseJson(*read);
@@ -72,7 +68,7 @@ bool hasNumber(const JsonObject& object, const QString& key)
 // The start time of a ".meta.json" record; none when the file is missing or is no record.
 std::optional<WallTime> metaStart(const QString& dir)
 {
-    const auto json = readJson(dir + u'/' + SessionFiles::kMeta);
+    const auto json = readJson(dir, SessionFiles::kMeta);
     if (!json || !json->isObject())
         return std::nullopt;
     const JsonObject& meta = json->toObject();
@@ -121,7 +117,7 @@ std::optional<Segment> decodeSegment(const JsonValue& value)
 // The segments of "transcript.json"; none when the file is missing or does not decode.
 std::optional<std::vector<Segment>> transcriptSegments(const QString& dir)
 {
-    const auto json = readJson(dir + u'/' + SessionFiles::kTranscript);
+    const auto json = readJson(dir, SessionFiles::kTranscript);
     if (!json || !json->isObject())
         return std::nullopt;
     const JsonObject& transcript = json->toObject();
@@ -209,7 +205,7 @@ std::optional<HistoryItem> HistoryItem::load(const QString& dir)
     const QFileInfo folder(dir);
     if (folder.isSymLink() || !folder.isDir())
         return std::nullopt;
-    const auto sessionText = readUtf8(dir + u'/' + SessionFiles::kSession);
+    const auto sessionText = SessionFiles::readSessionText(dir);
     if (!sessionText)
         return std::nullopt;
 

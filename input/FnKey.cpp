@@ -52,6 +52,8 @@ FnKey::~FnKey()
     removeTap();
     for (const int monitor : m_monitors)
         m_events.removeMonitor(monitor);
+    if (m_pointerMonitor)
+        m_events.removeMonitor(*m_pointerMonitor);
     if (m_wakeObserver)
         platform::sessionEvents().removeObserver(*m_wakeObserver);
 }
@@ -82,6 +84,9 @@ bool FnKey::keysStandStill() const
 
 void FnKey::start()
 {
+    if (!m_pointerMonitor)
+        m_pointerMonitor = m_events.addPointerMonitor(
+            [this](const platform::PointerEvent& event) { pointerEvent(event); });
     if (installTap())
         return;
     if (m_monitors.empty()) {
@@ -172,6 +177,35 @@ void FnKey::cancelCombo()
     m_startWork.cancel();
 }
 
+void FnKey::otherInputDuringHold(OtherInput input)
+{
+    const bool anyInput = m_events.holdChords() == platform::HoldChords::anyInput;
+    if (input == OtherInput::pointer && !anyInput)
+        return;
+    if (startPending()) {
+        cancelCombo();
+        return;
+    }
+    if (!anyInput || !m_downAt || m_combo)
+        return;
+    // The press began a recording before the chord showed: the recording is the chord's.
+    cancelCombo();
+    onDiscard();
+}
+
+void FnKey::pointerEvent(const platform::PointerEvent& event)
+{
+    using Type = platform::PointerEvent::Type;
+    if (event.type != Type::buttonDown && event.type != Type::scrolled)
+        return;
+    // A click on the program's own pill or menu is no chord with an application.
+    if (event.over == platform::PointerEvent::Over::thisProcess)
+        return;
+    if (keysStandStill() || m_shortcuts.talk().keyCode)
+        return;
+    otherInputDuringHold(OtherInput::pointer);
+}
+
 bool FnKey::handle(const KeyEvent& event)
 {
     // The keystrokes this program posts (its paste chord, its Deletes) are neither the talk key
@@ -204,8 +238,7 @@ bool FnKey::handle(const KeyEvent& event)
     }
 
     if (event.type == KeyEvent::Type::keyDown) {
-        if (startPending())
-            cancelCombo();
+        otherInputDuringHold(OtherInput::key);
         return false;
     }
     if (event.type != KeyEvent::Type::flagsChanged)
@@ -225,16 +258,16 @@ bool FnKey::handle(const KeyEvent& event)
             // fn's own changes are swallowed; one-sided modifiers always reach the system.
             return *talk.side == keycode::kFunction;
         }
-        if (sideKey(event.keyCode) && isSideKeyDown(event.keyCode, event.flags) && startPending())
-            cancelCombo();
+        if (sideKey(event.keyCode) && isSideKeyDown(event.keyCode, event.flags))
+            otherInputDuringHold(OtherInput::key);
         return false;
     }
 
     if (m_downAt) {
         if ((held & talk.modifiers) != wanted)
             release();
-        else if (held != wanted && startPending())
-            cancelCombo();
+        else if (held != wanted)
+            otherInputDuringHold(OtherInput::key);
     } else if (held == wanted) {
         press(kModifierStartDelay);
     }

@@ -3,7 +3,9 @@
 // and stop a dictation. A quick tap starts a hands-free recording, a hold records until the
 // release, a press during a recording stops it at the release, and a press that turns into a key
 // combination does nothing. Only the events of the talk shortcut are swallowed, and an fn
-// release only when its press was. The keystrokes this program posts count for nothing. Without a
+// release only when its press was. The keystrokes this program posts count for nothing. Where the
+// desktop counts any input during the hold as a chord with the talk key (Right Ctrl on Linux), a
+// key, button or wheel after the start drops the recording the press began. Without a
 // tap, watch-only monitors stand in and the tap is retried every 3 s. The priority keeping over
 // other applications' taps is FnKeyPriority.cpp. Main thread only.
 
@@ -44,6 +46,9 @@ public:
     std::function<void(bool down, double heldSeconds)> onPress;
     std::function<bool()> practiceOnly = [] { return false; };
     std::function<bool()> isRecording = [] { return false; };
+    // The press that started the dictation under way turned out to be a chord with other input
+    // (where the desktop counts any input during the hold as one): the dictation is dropped.
+    std::function<void()> onDiscard = [] {};
     // A Return or keypad Enter went down, whatever the modifiers (the correction learner's cue).
     std::function<void()> onReturnPressed;
     // Another application keeps taking fn: the fn-taken notice (the pill shows it).
@@ -79,6 +84,10 @@ private:
     void release();
     void fireStart();
     void cancelCombo();
+    enum class OtherInput { key, pointer };
+    // Another key, a button or the wheel while the talk key is held, by the desktop's rule.
+    void otherInputDuringHold(OtherInput input);
+    void pointerEvent(const platform::PointerEvent& event);
     bool startPending() const { return m_downAt && !m_startedByThisPress; }
     bool keysStandStill() const;
     // What the tap may swallow: the talk shortcut's key, or fn; nothing while the talk key is off,
@@ -97,6 +106,7 @@ private:
 
     std::optional<int> m_tap;
     std::vector<int> m_monitors;
+    std::optional<int> m_pointerMonitor;
     Timer m_retryTimer;
     std::vector<NotificationObservation> m_observations;
 

@@ -88,6 +88,8 @@ struct PasteController::PasteRun
     std::shared_ptr<RecordingDiag> diag;
     std::function<void(bool)> completion;
     std::uint64_t flagsAtStart = 0;
+    // The content this paste delivers; a newer content makes the run stale.
+    int contentGen = 0;
     int deleteCount = 0;
     // The insertion context read before the wait, and the old footer line the Delete presses
     // are meant to remove.
@@ -174,6 +176,7 @@ void PasteController::autoPaste(Blindness blindness, std::optional<qint64> expec
     run->focusPID = focusPID;
     run->target = target(frontBundleID());
     run->diag = std::move(diag);
+    run->contentGen = m_contentGen;
     m_pasteDiag = run->diag;
     run->completion = std::move(completion);
     m_autoPasting = true;
@@ -295,6 +298,11 @@ int PasteController::shapeAroundCaret(const std::optional<PasteTarget>& chosen,
 void PasteController::runPasteStep(std::shared_ptr<PasteRun> run, std::int64_t waitedMs,
                                    std::uint64_t flagsLeft)
 {
+    // A newer result owns the pasteboard and the keys now.
+    if (run->contentGen != m_contentGen) {
+        run->complete(false);
+        return;
+    }
     if (run->diag && run->flagsAtStart != 0) {
         run->diag->set(QStringLiteral("paste_mods"), AX::modifierNames(run->flagsAtStart));
         run->diag->set(QStringLiteral("paste_mods_wait_ms"), waitedMs);
@@ -318,7 +326,7 @@ void PasteController::deleteThenPaste(std::shared_ptr<PasteRun> run)
     std::weak_ptr<PasteController> weak = weak_from_this();
     auto stillThere = [weak, run] {
         const auto self = weak.lock();
-        if (!self)
+        if (!self || run->contentGen != self->m_contentGen)
             return false;
         const std::optional<AX::AXElement> focused = AX::systemFocusedElement();
         const bool sameField =

@@ -8,6 +8,7 @@
 #include "services/L.h"
 #include "session/SessionWriter.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFontMetricsF>
 #include <QPainterPath>
@@ -88,10 +89,17 @@ QFont systemFont(double size, QFont::Weight weight)
     return font;
 }
 
+// Encoded first, then written atomically: a link or a FIFO at the name is replaced, never
+// written through.
 void writeImage(const QImage& image, const QString& path)
 {
-    if (!image.isNull())
-        image.save(path, "PNG");
+    if (image.isNull())
+        return;
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (image.save(&buffer, "PNG"))
+        writeAtomically(path, png);
 }
 
 } // namespace

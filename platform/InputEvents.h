@@ -53,6 +53,10 @@ struct PointerEvent
     double scrollDY = 0;
     std::uint64_t flags = 0;
     double time = 0;
+    // Whose window the pointer is over at a button or wheel event: another application's, or
+    // one of this process's own (its windows, menus, pill and tray icon), which then takes it.
+    enum class Over { otherApplication, thisProcess };
+    Over over = Over::otherApplication;
 
     bool operator==(const PointerEvent&) const = default;
 };
@@ -65,6 +69,17 @@ struct PostedKeystroke
     bool down = false;
     bool up = false;
     bool any() const { return down || up; }
+};
+
+// What other input does to a hold of a modifier talk key.
+enum class HoldChords {
+    // A key pressed before the recording started makes the press a key combination; what comes
+    // later is the user's own use of the keyboard while dictating.
+    keysBeforeStart,
+    // Any other key, button or wheel during the hold is a chord with the talk key, whenever it
+    // comes: where the talk key is a modifier applications take chords of (Right Ctrl on Linux),
+    // Ctrl+C or Ctrl+click is never a dictation.
+    anyInput,
 };
 
 // A key a tap may swallow. A desktop that cannot ask its tap about each event grabs its claims
@@ -170,6 +185,8 @@ public:
     virtual PostedKeystroke postKeystroke(std::uint16_t keyCode, std::uint64_t flags) = 0;
     // The modifier of the paste chord: command on the other platform, control on Linux.
     virtual std::uint64_t pasteModifier() const = 0;
+    // How other input during a held modifier talk key counts.
+    virtual HoldChords holdChords() const = 0;
 };
 
 // The process-wide event source of the selected desktop.

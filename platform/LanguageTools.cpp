@@ -7,7 +7,19 @@ namespace quillon::platform {
 
 const LanguageTools& languageTools()
 {
-    return selectFacility<LanguageTools, sim::SimLanguageTools, LinuxLanguageTools>();
+    if (const LanguageTools* replacement = ScopedLanguageTools::active())
+        return *replacement;
+    if (simulatedDesktop()) {
+        static sim::SimLanguageTools simulated;
+        return simulated;
+    }
+    return systemLanguageTools();
+}
+
+LanguageTools& systemLanguageTools()
+{
+    static LinuxLanguageTools tools;
+    return tools;
 }
 
 } // namespace quillon::platform

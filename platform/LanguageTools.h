@@ -28,6 +28,10 @@ struct LanguageTools
 // The process-wide tools: the simulated ones with QUILLON_PLATFORM=sim, else the Linux ones.
 const LanguageTools& languageTools();
 
+// This system's own tools, whichever desktop is selected: for checks whose cases are about what
+// a real system knows of a language (its names), which the small simulated tools cannot know.
+LanguageTools& systemLanguageTools();
+
 // Test hook: puts other tools in place for one scope.
 using ScopedLanguageTools = ScopedFacility<LanguageTools>;
 

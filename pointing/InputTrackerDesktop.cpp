@@ -53,12 +53,12 @@ private:
 
 enum class OwnWindow { none, normal, panel };
 
-// Which of this program's windows is under the point: a normal window counts like any
-// application's; the pill, panels and the click-through overlays are not recorded.
-OwnWindow ownWindowAt(QPointF p)
+// Whether the toolkit window of this program under the point is a normal one (settings, main
+// window) rather than the pill, a panel or a menu; the click-through overlays are looked through.
+bool normalWindowAt(QPointF p)
 {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return OwnWindow::none;
+        return false;
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
         if (!window->isVisible() || !window->geometry().contains(p.toPoint()))
             continue;
@@ -66,11 +66,20 @@ OwnWindow ownWindowAt(QPointF p)
         if (flags.testFlag(Qt::WindowTransparentForInput))
             continue;
         const Qt::WindowType type = window->type();
-        const bool normal =
-            (type == Qt::Window || type == Qt::Dialog) && !flags.testFlag(Qt::WindowStaysOnTopHint);
-        return normal ? OwnWindow::normal : OwnWindow::panel;
+        return (type == Qt::Window || type == Qt::Dialog) &&
+               !flags.testFlag(Qt::WindowStaysOnTopHint);
     }
-    return OwnWindow::none;
+    return false;
+}
+
+// Which of this program's windows takes the event, as the desktop tells: a normal window counts
+// like any application's; the pill, panels, menus and the tray icon (which the toolkit places in
+// the tray, not on the screen) are not recorded.
+OwnWindow ownWindowOf(const platform::PointerEvent& event)
+{
+    if (event.over != platform::PointerEvent::Over::thisProcess)
+        return OwnWindow::none;
+    return normalWindowAt(event.position) ? OwnWindow::normal : OwnWindow::panel;
 }
 
 struct MonitorState
@@ -136,7 +145,7 @@ std::vector<int> installDesktopMonitors(PointerMode mode,
         std::optional<MonitoredEvent> event = translate(e, *state);
         if (!event)
             return;
-        const OwnWindow own = ownWindowAt(e.position);
+        const OwnWindow own = ownWindowOf(e);
         if (own == OwnWindow::panel)
             return;
         event->inOwnWindow =

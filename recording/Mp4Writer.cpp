@@ -12,8 +12,10 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace quillon {
 
@@ -25,6 +27,14 @@ namespace {
 
 // Video timestamps count milliseconds from t0.
 constexpr AVRational kVideoTimeBase{1, 1000};
+// A dictation's screen at the capture rate needs few encoder threads; left unset, x264 starts
+// one per core, each with frame buffers of its own, opened anew for every recording.
+constexpr int kMostEncoderThreads = 4;
+
+int encoderThreads()
+{
+    return int(std::clamp(std::thread::hardware_concurrency(), 1u, unsigned(kMostEncoderThreads)));
+}
 
 QString describe(int code)
 {
@@ -129,6 +139,7 @@ struct Mp4Writer::Streams
         video->max_b_frames = 0;
         video->pix_fmt = AV_PIX_FMT_YUV420P;
         video->bit_rate = settings.videoBitRate;
+        video->thread_count = encoderThreads();
         if (container->oformat->flags & AVFMT_GLOBALHEADER)
             video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         // Real-time capture: a fast preset and no frames held back for look-ahead.

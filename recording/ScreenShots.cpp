@@ -2,6 +2,7 @@
 
 #include "core/Executor.h"
 #include "core/Files.h"
+#include "services/SessionFileReads.h"
 #include "services/SessionFiles.h"
 
 #include <QBuffer>
@@ -130,6 +131,9 @@ QString ScreenShots::fileOf(const QString& name) const
 
 void ScreenShots::removeLitFiles(const QString& sessionFolder)
 {
+    // A ".screens" link would have us delete files of the folder it points to.
+    if (!SessionFiles::hasSessionSubfolder(sessionFolder, SessionFiles::kStillScreens))
+        return;
     QDir screens(QDir(sessionFolder).filePath(SessionFiles::kStillScreens));
     for (const QString& entry : screens.entryList(QDir::Files | QDir::System | QDir::Hidden))
         if (entry.startsWith(kLitPrefix))

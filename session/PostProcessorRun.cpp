@@ -15,12 +15,12 @@
 #include "services/L.h"
 #include "services/SessionFiles.h"
 #include "services/SessionStore.h"
+#include "session/ScreenParts.h"
 #include "session/SessionWriter.h"
 #include "speech/DebugLine.h"
 #include "text/DirectPolish.h"
 #include "text/PinyinBackstop.h"
 #include "text/PolishChecks.h"
-#include "session/ScreenParts.h"
 #include "text/ToneCategory.h"
 
 #include <QDir>
@@ -66,6 +66,22 @@ void note(const std::shared_ptr<RecordingDiag>& diag, const QString& key, JsonVa
 double tenths(double seconds)
 {
     return std::round(seconds * 10) / 10;
+}
+
+// The listed events whose screen could not be had (no frame, an unreadable still) get no set;
+// the diagnostics name them by their time, so a session without shots can be told from one whose
+// shots failed.
+void noteUnreadableShots(const std::shared_ptr<RecordingDiag>& diag,
+                         const std::vector<InputEvent>& events, const std::vector<int>& listed,
+                         const QHash<int, PostProcessor::Shot>& shots)
+{
+    JsonArray unreadable;
+    for (const int index : listed) {
+        if (!shots.contains(index))
+            unreadable.push_back(tenths(events[size_t(index)].t));
+    }
+    if (!unreadable.empty())
+        note(diag, QStringLiteral("shots_unreadable"), std::move(unreadable));
 }
 
 bool polishCanRun(const PostProcessor::RunInput& input)
@@ -199,6 +215,7 @@ Task<QString> PostProcessor::run(RunInput input)
     transcription.add(finalTranscript(input, video, duration, marked, diag));
     const ShotSource source{input.sessionFolder, video, input.liveShots, duration, width, height};
     const QHash<int, Shot> shots = co_await saveShots(source, marked, listed);
+    noteUnreadableShots(diag, marked, listed, shots);
     debugTime(QStringLiteral("screenshots + OCR (") + QString::number(listed.size()) + u')', t0);
     GroupOutcome<Transcribed> outcome = co_await transcription.next();
     if (outcome.kind == GroupOutcome<Transcribed>::Kind::Error)

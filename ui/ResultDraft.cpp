@@ -3,6 +3,7 @@
 #include "core/Files.h"
 #include "paste/ClipLines.h"
 #include "paste/PasteController.h"
+#include "services/SessionFileReads.h"
 #include "services/SessionFiles.h"
 #include "services/SessionStore.h"
 
@@ -64,8 +65,7 @@ bool keepOriginal(const QString& folder)
     const QString original = folder + u'/' + SessionFiles::kSessionBeforeFirstEdit;
     if (QFileInfo::exists(original))
         return true;
-    const Result<QByteArray> session =
-        readRegularFile(folder + u'/' + SessionFiles::kSession, SessionFiles::kTextFileLimitBytes);
+    const Result<QByteArray> session = SessionFiles::readSessionFile(folder, SessionFiles::kSession);
     if (session.failedWith(ErrorKind::NotFound))
         return true;
     return session && writeAtomically(original, *session);

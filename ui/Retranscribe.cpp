@@ -7,6 +7,7 @@
 #include "core/ScopedOverride.h"
 #include "platform/MediaDuration.h"
 #include "services/CloudGate.h"
+#include "services/SessionFileReads.h"
 #include "services/SessionFiles.h"
 #include "services/SessionStore.h"
 #include "session/PostProcessor.h"
@@ -94,15 +95,9 @@ QString sessionBackup(const QString& folder, const QString& stamp)
     return inFolder(folder, SessionFiles::kSessionBackupPrefix + stamp + QStringLiteral(".md"));
 }
 
-Result<QString> readText(const QString& path)
-{
-    return readUtf8File(path, SessionFiles::kTextFileLimitBytes);
-}
-
 std::optional<std::vector<InputEvent>> readRawEvents(const QString& folder)
 {
-    const Result<QByteArray> read = readRegularFile(inFolder(folder, SessionFiles::kRawEvents),
-                                                    SessionFiles::kTextFileLimitBytes);
+    const Result<QByteArray> read = SessionFiles::readSessionFile(folder, SessionFiles::kRawEvents);
     if (!read)
         return std::nullopt;
     const JsonParseResult parsed = parseJson(*read);
@@ -113,7 +108,7 @@ std::optional<std::vector<InputEvent>> readRawEvents(const QString& folder)
 
 std::optional<QString> readRecordingID(const QString& folder)
 {
-    const Result<QString> text = readText(inFolder(folder, SessionFiles::kRecordingId));
+    const Result<QString> text = SessionFiles::readSessionText(folder, SessionFiles::kRecordingId);
     if (!text)
         return std::nullopt;
     return text->trimmed();
@@ -162,10 +157,16 @@ TranscriptOutput applyBackstop(TranscriptOutput output, const QString& folder,
     return PinyinBackstop::apply(output, terms).output;
 }
 
-void copyOrThrow(const QString& from, const QString& to)
+// Copies the session's file `name` to `to`; a link at the name is refused, never copied through.
+void backUpOrThrow(const QString& folder, const QString& name, const QString& to)
 {
-    if (!QFile::copy(from, to))
-        throw FileFailure(QStringLiteral("could not copy %1 to %2").arg(from, to).toStdString());
+    const Result<QByteArray> bytes = SessionFiles::readSessionFile(folder, name);
+    if (!bytes)
+        throw FileFailure(QStringLiteral("could not copy %1 to %2: %3")
+                              .arg(inFolder(folder, name), to, bytes.error().message)
+                              .toStdString());
+    if (const FileResult written = writeAtomically(to, *bytes); !written)
+        throw FileFailure(written.error.toStdString());
 }
 
 void writeOrThrow(const QString& path, const QByteArray& bytes)
@@ -180,14 +181,15 @@ void writeSession(const QString& folder, const TranscriptOutput& output,
                   const QString& eventLines, const QString& markdown)
 {
     const QString stamp = backupStamp(folder);
-    copyOrThrow(inFolder(folder, SessionFiles::kSession), sessionBackup(folder, stamp));
+    backUpOrThrow(folder, SessionFiles::kSession, sessionBackup(folder, stamp));
     const QString original = inFolder(folder, SessionFiles::kSessionBeforeFirstEdit);
     if (QFileInfo::exists(original) &&
         !QFile::rename(original, inFolder(folder, kOriginalBackupPrefix + stamp + ".md")))
         throw FileFailure(QStringLiteral("could not move %1 aside").arg(original).toStdString());
     const QString transcript = inFolder(folder, SessionFiles::kTranscript);
     if (QFileInfo::exists(transcript))
-        QFile::copy(transcript, inFolder(folder, kTranscriptBackupPrefix + stamp + ".json"));
+        backUpOrThrow(folder, SessionFiles::kTranscript,
+                      inFolder(folder, kTranscriptBackupPrefix + stamp + ".json"));
     // Atomic, unlike a plain write: many readers take this file, and a torn one loses the session.
     writeOrThrow(transcript, output.encoded());
     TranscriptPolisher::writeFilterDump(screen, folder);
@@ -201,7 +203,7 @@ Task<QString> perform(QString folder, QString key, QUuid token)
     if (!canRetranscribe(folder))
         throw RetranscribeFailure(Kind::missing);
     const std::optional<std::vector<InputEvent>> raw = readRawEvents(folder);
-    const Result<QString> storedLines = readText(inFolder(folder, SessionFiles::kEvents));
+    const Result<QString> storedLines = SessionFiles::readSessionText(folder, SessionFiles::kEvents);
     if (!raw || !storedLines)
         throw RetranscribeFailure(Kind::missing);
     const std::vector<InputEvent> events = steps.markStaleSelections(*raw);

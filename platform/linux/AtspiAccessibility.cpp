@@ -5,6 +5,7 @@
 
 #include <atspi/atspi-constants.h>
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusObjectPath>
@@ -29,6 +30,8 @@ const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString kRegistry = QStringLiteral("org.a11y.atspi.Registry");
 const QString kRootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
 const QString kNullPath = QStringLiteral("/org/a11y/atspi/null");
+// The service of an application handle for a process that is not on the bus.
+const QString kAbsentService = QStringLiteral(":none");
 
 // The names the web-accessibility switch and the text replacement go by in the canonical tables.
 const QString kWebAccessibilitySwitch = QStringLiteral("AXManualAccessibility");
@@ -40,8 +43,10 @@ const QString kClassList = QStringLiteral("AXDOMClassList");
 const QString kSelectionMarker = QStringLiteral("AXSelectedTextMarkerRange");
 const QString kStringForMarker = QStringLiteral("AXStringForTextMarkerRange");
 
-// The focus search looks at no more objects than this in one window.
+// The focus search looks at no more objects than this in one window, and gives up once this
+// many applications did not answer in their time-out.
 constexpr int kFocusSearchLimit = 2000;
+constexpr int kUnansweringApplicationsLimit = 2;
 constexpr int kEditableAncestorClimb = 40;
 constexpr double kToolkitReadTimeout = 0.3;
 
@@ -162,6 +167,36 @@ QString landmarkSubrole(const QString& xmlRoles)
     return {};
 }
 
+// Linux has one session-wide accessibility switch that toolkits, Chromium among them, read: the
+// bus launcher's "IsEnabled". It stands for every application's web-accessibility switch.
+QDBusMessage desktopSwitchCall(const QString& method, QList<QVariant> arguments, double timeout)
+{
+    QDBusMessage message =
+        QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus", kProperties, method);
+    message.setArguments(
+        QList<QVariant>{QStringLiteral("org.a11y.Status"), QStringLiteral("IsEnabled")} +
+        arguments);
+    return QDBusConnection::sessionBus().call(message, QDBus::Block, int(timeout * 1000));
+}
+
+AXResult<AXValue> readDesktopSwitch(double timeout)
+{
+    const QDBusMessage reply = desktopSwitchCall("Get", {}, timeout);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return {errorOf(QDBusError(reply)), {}};
+    if (reply.arguments().isEmpty())
+        return {AXError::noValue, {}};
+    return {AXError::success, reply.arguments().at(0).value<QDBusVariant>().variant().toBool()};
+}
+
+AXError setDesktopSwitch(bool on, double timeout)
+{
+    const QDBusMessage reply =
+        desktopSwitchCall("Set", {QVariant::fromValue(QDBusVariant(on))}, timeout);
+    return reply.type() == QDBusMessage::ReplyMessage ? AXError::success
+                                                      : errorOf(QDBusError(reply));
+}
+
 } // namespace
 
 bool AtspiRef::sameObject(const AXObjectRef& other) const
@@ -182,9 +217,12 @@ class AtspiAccessibility::Call
 public:
     Call(QDBusConnection bus, double timeout)
         : m_bus(std::move(bus))
+        , m_timeout(timeout)
         , m_deadline(currentClock().uptime() + timeout)
     {
     }
+
+    double timeout() const { return m_timeout; }
 
     AXError error() const { return m_error; }
     bool failed() const { return m_error != AXError::success; }
@@ -228,6 +266,7 @@ public:
 
 private:
     QDBusConnection m_bus;
+    double m_timeout;
     double m_deadline;
     AXError m_error = AXError::success;
 };
@@ -464,7 +503,13 @@ std::optional<AtspiRef> windowOf(Call& call, const AtspiRef& ref)
 
 } // namespace
 
-AtspiAccessibility::AtspiAccessibility() = default;
+AtspiAccessibility::AtspiAccessibility()
+    : m_listener(std::make_unique<AtspiFocusListener>(*this))
+{
+    // Focus events are delivered on the listener's thread, which must run an event loop.
+    if (QCoreApplication* application = QCoreApplication::instance())
+        m_listener->moveToThread(application->thread());
+}
 
 AtspiAccessibility::~AtspiAccessibility() = default;
 
@@ -481,10 +526,28 @@ std::optional<QDBusConnection> AtspiAccessibility::bus() const
             return;
         QDBusConnection connection =
             QDBusConnection::connectToBus(address.value(), QStringLiteral("quillon-atspi"));
-        if (connection.isConnected())
-            m_bus = connection;
+        if (!connection.isConnected())
+            return;
+        m_bus = connection;
+        followFocusEvents(connection);
     });
     return m_bus;
+}
+
+void AtspiAccessibility::followFocusEvents(QDBusConnection connection) const
+{
+    // Applications send only the events someone registered for; the answer is not awaited.
+    for (const QString& event :
+         {QStringLiteral("object:state-changed:focused"), QStringLiteral("focus:")}) {
+        QDBusMessage registration = QDBusMessage::createMethodCall(
+            kRegistry, "/org/a11y/atspi/registry", kRegistry, "RegisterEvent");
+        registration.setArguments({event});
+        connection.send(registration);
+    }
+    connection.connect(QString(), QString(), "org.a11y.atspi.Event.Object", "StateChanged",
+                       m_listener.get(), SLOT(stateChanged(QDBusMessage)));
+    connection.connect(QString(), QString(), "org.a11y.atspi.Event.Focus", "Focus",
+                       m_listener.get(), SLOT(focused(QDBusMessage)));
 }
 
 bool AtspiAccessibility::isProcessTrusted() const
@@ -561,14 +624,14 @@ AXElement AtspiAccessibility::application(qint64 pid)
 {
     const std::optional<QDBusConnection> connection = bus();
     if (!connection)
-        return AXElement(std::make_shared<AtspiRef>(QStringLiteral(":none"), kRootPath));
+        return AXElement(std::make_shared<AtspiRef>(kAbsentService, kRootPath));
     Call call(*connection, 1.0);
     for (const AtspiRef& app : applications(call)) {
         if (pidOfService(app.service) == pid)
             return elementOf(AtspiRef(app.service, kRootPath));
     }
     // No such application: a handle whose calls fail as for one that has gone.
-    return AXElement(std::make_shared<AtspiRef>(QStringLiteral(":none"), kRootPath));
+    return AXElement(std::make_shared<AtspiRef>(kAbsentService, kRootPath));
 }
 
 AXResult<AXValue> AtspiAccessibility::searchFocus(Call& call, const AtspiRef& application)
@@ -606,23 +669,32 @@ AXResult<AXValue> AtspiAccessibility::focusedElement(Call& call, const AtspiRef&
         tracked = m_trackedFocus;
     }
     if (tracked && (ref.isSystemWide() || tracked->service == ref.service)) {
-        // Our own objects cannot be asked; the event is trusted as it came.
+        // Our own objects cannot be asked; the event is trusted as it came. A tracked object
+        // that does not answer is left for the search, which skips its application.
+        Call check(call.bus(), call.timeout());
         if (pidOfService(tracked->service) == ownPid ||
-            statesOf(call, *tracked).has(ATSPI_STATE_FOCUSED))
+            statesOf(check, *tracked).has(ATSPI_STATE_FOCUSED))
             return {AXError::success, elementOf(*tracked)};
-        if (call.failed())
-            return {call.error(), {}};
     }
     if (!ref.isSystemWide())
         return searchFocus(call, AtspiRef(ref.service, kRootPath));
+    // Each application has the handle's time-out to itself: one that does not answer is
+    // skipped, and only decides the answer when the focus is found nowhere else.
+    int unanswering = 0;
     for (const AtspiRef& app : applications(call)) {
         if (pidOfService(app.service) == ownPid)
             continue;
-        AXResult<AXValue> found = searchFocus(call, AtspiRef(app.service, kRootPath));
-        if (found.ok() || found.error == AXError::cannotComplete)
+        Call asked(call.bus(), call.timeout());
+        AXResult<AXValue> found = searchFocus(asked, AtspiRef(app.service, kRootPath));
+        if (found.ok())
             return found;
+        if (found.error == AXError::cannotComplete &&
+            ++unanswering >= kUnansweringApplicationsLimit)
+            break;
     }
-    return {AXError::noValue, {}};
+    if (call.failed())
+        return {call.error(), {}};
+    return {unanswering > 0 ? AXError::cannotComplete : AXError::noValue, {}};
 }
 
 std::optional<AXRange> AtspiAccessibility::selectionOf(Call& call, const AtspiRef& ref,
@@ -813,6 +885,10 @@ AXResult<AXValue> AtspiAccessibility::copyAttribute(const AXElement& element, co
     const std::optional<QDBusConnection> connection = bus();
     if (!ref || !connection)
         return {AXError::invalidElement, {}};
+    if (ref->path == kRootPath && name == kWebAccessibilitySwitch)
+        return readDesktopSwitch(effectiveTimeout(element));
+    if (ref->service == kAbsentService)
+        return {AXError::invalidElement, {}};
     if (!ref->isSystemWide() && pidOfService(ref->service) == process::currentPid())
         return {AXError::failure, {}};
     Call call(*connection, effectiveTimeout(element));
@@ -938,18 +1014,8 @@ AXError AtspiAccessibility::setAttribute(const AXElement& element, const QString
     if (!ref || !connection || ref->isSystemWide())
         return AXError::invalidElement;
     if (ref->path == kRootPath && name == kWebAccessibilitySwitch) {
-        // Linux has one session-wide switch that toolkits, Chromium among them, read.
         const bool* on = valueAs<bool>(value);
-        if (!on)
-            return AXError::illegalArgument;
-        QDBusMessage set =
-            QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus", kProperties, "Set");
-        set.setArguments({QStringLiteral("org.a11y.Status"), QStringLiteral("IsEnabled"),
-                          QVariant::fromValue(QDBusVariant(*on))});
-        const QDBusMessage reply = QDBusConnection::sessionBus().call(
-            set, QDBus::Block, int(effectiveTimeout(element) * 1000));
-        return reply.type() == QDBusMessage::ReplyMessage ? AXError::success
-                                                          : errorOf(QDBusError(reply));
+        return on ? setDesktopSwitch(*on, effectiveTimeout(element)) : AXError::illegalArgument;
     }
     if (name == u"AXValue" && valueAs<double>(value)) {
         Call call(*connection, effectiveTimeout(element));
@@ -1043,17 +1109,8 @@ AXResult<AXElement> AtspiAccessibility::elementAtPosition(const AXElement& eleme
 
 int AtspiAccessibility::addFocusObserver(FocusObserver observer)
 {
+    bus(); // focus events are followed from the connection on
     std::lock_guard lock(m_lock);
-    if (!m_listener && bus()) {
-        // Ask the registry to forward focus events, and hear them.
-        m_listener = std::make_unique<AtspiFocusListener>(*this);
-        QDBusMessage registration = QDBusMessage::createMethodCall(
-            kRegistry, "/org/a11y/atspi/registry", kRegistry, "RegisterEvent");
-        registration.setArguments({QStringLiteral("object:state-changed:focused")});
-        m_bus->call(registration, QDBus::Block, 1000);
-        m_bus->connect(QString(), QString(), "org.a11y.atspi.Event.Object", "StateChanged",
-                       m_listener.get(), SLOT(stateChanged(QDBusMessage)));
-    }
     m_focusObservers.insert(m_nextObserver, std::move(observer));
     return m_nextObserver++;
 }
@@ -1078,11 +1135,26 @@ void AtspiAccessibility::noteFocused(const QString& service, const QString& path
         observer(focused);
 }
 
+void AtspiAccessibility::noteUnfocused(const QString& service, const QString& path)
+{
+    std::lock_guard lock(m_lock);
+    if (m_trackedFocus && m_trackedFocus->sameObject(AtspiRef(service, path)))
+        m_trackedFocus.reset();
+}
+
 void AtspiFocusListener::stateChanged(const QDBusMessage& message)
 {
     const QList<QVariant> args = message.arguments();
-    if (args.size() < 2 || args.at(0).toString() != u"focused" || args.at(1).toInt() != 1)
+    if (args.size() < 2 || args.at(0).toString() != u"focused")
         return;
+    if (args.at(1).toInt() == 1)
+        m_owner.noteFocused(message.service(), message.path());
+    else
+        m_owner.noteUnfocused(message.service(), message.path());
+}
+
+void AtspiFocusListener::focused(const QDBusMessage& message)
+{
     m_owner.noteFocused(message.service(), message.path());
 }
 

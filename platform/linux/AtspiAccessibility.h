@@ -3,9 +3,10 @@
 // every call carries its handle's time-out (libatspi only has one process-wide time-out). Roles,
 // states and interfaces are mapped to the canonical attributes; text offsets, which AT-SPI counts
 // in code points, are converted to UTF-16 units, and ranges are cut from the UTF-16 text. The focus
-// is tracked from focus events and, when none was heard, searched for in the active window. This
-// process's own objects are never asked over the bus: its accessibility bridge answers on our own
-// main thread, so a synchronous call to it from there would only time out.
+// is followed from focus events from the connection on and, when the object heard of has lost it,
+// searched for in each application's active window, skipping an application that does not answer.
+// This process's own objects are never asked over the bus: its accessibility bridge answers on our
+// own main thread, so a synchronous call to it from there would only time out.
 
 #include "platform/Accessibility.h"
 
@@ -63,8 +64,9 @@ public:
     int addFocusObserver(FocusObserver observer) override;
     void removeFocusObserver(int token) override;
 
-    // Called by the focus listener with the object that gained the focus.
+    // Called by the focus listener with the object that gained or lost the focus.
     void noteFocused(const QString& service, const QString& path);
+    void noteUnfocused(const QString& service, const QString& path);
 
     class Call;
 
@@ -75,6 +77,7 @@ public:
 
 private:
     std::optional<QDBusConnection> bus() const;
+    void followFocusEvents(QDBusConnection connection) const;
     qint64 pidOfService(const QString& service) const;
     std::vector<AtspiRef> applications(Call& call) const;
     AXResult<AXValue> read(Call& call, const AtspiRef& ref, const QString& name);
@@ -91,7 +94,8 @@ private:
     std::optional<AtspiRef> m_trackedFocus;
     QHash<int, FocusObserver> m_focusObservers;
     int m_nextObserver = 1;
-    std::unique_ptr<AtspiFocusListener> m_listener;
+    // Created with the object, so it lives on the thread that runs the event loop.
+    const std::unique_ptr<AtspiFocusListener> m_listener;
 };
 
 // Receives the bus's focus events (on the thread it lives on, the main one).
@@ -105,6 +109,7 @@ public:
     }
 public Q_SLOTS:
     void stateChanged(const QDBusMessage& message);
+    void focused(const QDBusMessage& message);
 
 private:
     AtspiAccessibility& m_owner;

@@ -4,13 +4,14 @@
 #include "platform/linux/X11KeyCodes.h"
 
 #include <QAbstractEventDispatcher>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QSocketNotifier>
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <array>
@@ -33,6 +34,9 @@ constexpr unsigned kButtonCodeOffset = 0x1000;
 // A posted key event that has not come back by then never will: the server drops, for one, the
 // release of a key that is not down.
 constexpr double kOwnKeyLifetimeSeconds = 2.0;
+
+// Windows nested deeper than this under the pointer are not looked into.
+constexpr int kWindowDepthLimit = 32;
 
 // How the server names the XTest slave it gives every master keyboard.
 constexpr QLatin1StringView kXTestKeyboardSuffix{" XTEST keyboard"};
@@ -83,6 +87,14 @@ X11InputEvents::X11InputEvents()
     int xtestEvent = 0, xtestError = 0, xtestMajor = 0, xtestMinor = 0;
     m_hasXTest = XTestQueryExtension(m_display, &xtestEvent, &xtestError, &xtestMajor, &xtestMinor);
     m_ownKeystrokes.setXTestDevice(pinXTestKeyboard());
+    // The toolkit makes this process's windows, menus and tray icon on a connection of its own.
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        if (auto* x11 = gui->nativeInterface<QNativeInterface::QX11Application>();
+            x11 && x11->connection()) {
+            const xcb_setup_t* setup = xcb_get_setup(x11->connection());
+            m_toolkitIds = {setup->resource_id_base, setup->resource_id_mask};
+        }
+    }
     m_availability = sessionIsWayland() ? Availability::needsX11Session : Availability::available;
 
     std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
@@ -321,10 +333,13 @@ void X11InputEvents::handleRawButton(unsigned xButton, bool press, unsigned long
 {
     if (seenBefore(xButton + kButtonCodeOffset, press, serverTime))
         return;
-    if (m_motionPending)
-        reportMotion();
-    PointerEvent event{
-        .position = m_pointer, .flags = currentFlags(), .time = currentClock().hostTime()};
+    // A raw button event carries no position, and a warp moves the pointer without any motion
+    // event: the pointer is read at each button event (a move to there is reported first).
+    const bool read = reportMotion();
+    PointerEvent event{.position = m_pointer,
+                       .flags = currentFlags(),
+                       .time = currentClock().hostTime(),
+                       .over = read ? windowUnderPointer() : PointerEvent::Over::otherApplication};
     // The wheel arrives as buttons 4 to 7, one press per notch.
     if (xButton >= 4 && xButton <= 7) {
         if (!press)
@@ -349,7 +364,7 @@ void X11InputEvents::handleRawButton(unsigned xButton, bool press, unsigned long
     dispatch(event);
 }
 
-void X11InputEvents::reportMotion()
+bool X11InputEvents::reportMotion()
 {
     m_motionPending = false;
     Window root = 0;
@@ -361,10 +376,10 @@ void X11InputEvents::reportMotion()
     unsigned state = 0;
     if (!XQueryPointer(m_display, DefaultRootWindow(m_display), &root, &child, &rootX, &rootY,
                        &windowX, &windowY, &state))
-        return;
+        return false;
     const QPointF position(rootX, rootY);
     if (position == m_pointer)
-        return;
+        return true;
     m_pointer = position;
     PointerEvent event{
         .position = position, .flags = currentFlags(), .time = currentClock().hostTime()};
@@ -375,6 +390,29 @@ void X11InputEvents::reportMotion()
         event.button = *m_heldButtons.begin();
     }
     dispatch(event);
+    return true;
+}
+
+PointerEvent::Over X11InputEvents::windowUnderPointer() const
+{
+    Window window = DefaultRootWindow(m_display);
+    for (int depth = 0; depth < kWindowDepthLimit; ++depth) {
+        Window root = 0;
+        Window child = 0;
+        int rootX = 0;
+        int rootY = 0;
+        int windowX = 0;
+        int windowY = 0;
+        unsigned state = 0;
+        if (!XQueryPointer(m_display, window, &root, &child, &rootX, &rootY, &windowX, &windowY,
+                           &state) ||
+            child == None)
+            break;
+        if (m_toolkitIds.contains(child))
+            return PointerEvent::Over::thisProcess;
+        window = child;
+    }
+    return PointerEvent::Over::otherApplication;
 }
 
 void X11InputEvents::dispatch(const KeyEvent& event)
@@ -715,6 +753,12 @@ bool X11InputEvents::fakeKey(unsigned xKeyCode, bool press)
 std::uint64_t X11InputEvents::pasteModifier() const
 {
     return modifier::kControl;
+}
+
+// The talk key is Right Ctrl, and Control is the chord key of every application.
+HoldChords X11InputEvents::holdChords() const
+{
+    return HoldChords::anyInput;
 }
 
 } // namespace quillon::platform

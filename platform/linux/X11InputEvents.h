@@ -4,7 +4,9 @@
 // (with the Caps Lock and Num Lock variants), so the X server hands it to us alone. Grabs
 // belong to the connection: when the process ends, however it ends, the server frees them.
 // Keystrokes are posted through XTest, past our own grabs, and told apart from everyone else's
-// when they come back (see OwnKeystrokes). Only the main thread uses it.
+// when they come back (see OwnKeystrokes). Raw button events carry no position: the pointer, and
+// whether a window of this process is under it, is read at each of them. Any input during a
+// hold of the talk key counts as a chord with it (see HoldChords). Only the main thread uses it.
 
 #include "platform/InputEvents.h"
 
@@ -46,6 +48,7 @@ public:
     std::vector<SystemHotKey> systemHotKeys() const override;
     PostedKeystroke postKeystroke(std::uint16_t keyCode, std::uint64_t flags) override;
     std::uint64_t pasteModifier() const override;
+    HoldChords holdChords() const override;
 
 private:
     struct KeyTap
@@ -107,7 +110,12 @@ private:
     // Posts one key event through XTest and remembers it as ours; false when XTest refused it.
     bool fakeKey(unsigned xKeyCode, bool press);
     void handleRawButton(unsigned xButton, bool press, unsigned long serverTime);
-    void reportMotion();
+    // Reads the pointer and reports a move when it moved; gives whether the read succeeded.
+    bool reportMotion();
+    // Whether a window of this process is under the pointer: the deepest window there, or one
+    // holding it (a frame of the window manager holds an application's window, the tray's
+    // window holds our icon), was made by the toolkit's connection.
+    PointerEvent::Over windowUnderPointer() const;
     void dispatch(const KeyEvent& event);
     void dispatch(const PointerEvent& event);
     std::optional<std::uint16_t> canonical(unsigned xKeyCode) const;
@@ -122,7 +130,16 @@ private:
     bool grabButton(unsigned xButton);
     void ungrabButton(unsigned xButton);
 
+    // The resource ids a connection makes: every window the toolkit made carries its base.
+    struct ResourceIds
+    {
+        unsigned long base = 0;
+        unsigned long mask = 0;
+        bool contains(unsigned long id) const { return mask != 0 && (id & ~mask) == base; }
+    };
+
     Display* m_display = nullptr;
+    ResourceIds m_toolkitIds;
     int m_xinputOpcode = 0;
     bool m_hasXTest = false;
     unsigned m_fnKeyCode = 0;

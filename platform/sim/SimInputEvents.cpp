@@ -1,8 +1,10 @@
 #include "platform/sim/SimInputEvents.h"
 
 #include "core/Clock.h"
+#include "platform/WindowList.h"
 
 #include <QCoreApplication>
+#include <QRectF>
 
 #include <algorithm>
 #include <array>
@@ -44,6 +46,22 @@ std::uint64_t typeBit(KeyEvent::Type type)
 qint64 ownPid()
 {
     return QCoreApplication::applicationPid();
+}
+
+// Whether the front window of the scripted list under the point is this process's.
+bool ownWindowAt(QPointF point)
+{
+    for (const QVariant& entry : windowList().windows()) {
+        const QVariantMap window = entry.toMap();
+        const QVariantMap bounds = window.value(QStringLiteral("bounds")).toMap();
+        const QRectF frame(bounds.value(QStringLiteral("X")).toDouble(),
+                           bounds.value(QStringLiteral("Y")).toDouble(),
+                           bounds.value(QStringLiteral("Width")).toDouble(),
+                           bounds.value(QStringLiteral("Height")).toDouble());
+        if (frame.contains(point))
+            return window.value(QStringLiteral("pid")).toLongLong() == ownPid();
+    }
+    return false;
 }
 
 } // namespace
@@ -117,6 +135,8 @@ TapVerdict SimInputEvents::postKey(KeyEvent event)
 
 TapVerdict SimInputEvents::postPointer(PointerEvent event)
 {
+    if (event.type != PointerEvent::Type::moved && ownWindowAt(event.position))
+        event.over = PointerEvent::Over::thisProcess;
     std::vector<Tap> taps;
     std::vector<PointerObserver> monitors;
     {
@@ -461,6 +481,18 @@ PostedKeystroke SimInputEvents::postKeystroke(std::uint16_t keyCode, std::uint64
 std::uint64_t SimInputEvents::pasteModifier() const
 {
     return modifier::kCommand;
+}
+
+HoldChords SimInputEvents::holdChords() const
+{
+    std::lock_guard lock(m_lock);
+    return m_holdChords;
+}
+
+void SimInputEvents::setHoldChords(HoldChords chords)
+{
+    std::lock_guard lock(m_lock);
+    m_holdChords = chords;
 }
 
 } // namespace quillon::platform::sim

@@ -18,7 +18,8 @@ public:
     enum class Placement { front, back };
 
     // Posts an event as the keyboard sends it, synchronously, through the taps front first and
-    // then the hot keys; gives whether it was swallowed. Monitors see it either way.
+    // then the hot keys; gives whether it was swallowed. Monitors see it either way. A button or
+    // wheel event over a window of this process in the scripted window list is over it.
     TapVerdict postKey(KeyEvent event);
     TapVerdict postPointer(PointerEvent event);
     // What reached the applications, in order.
@@ -78,6 +79,9 @@ public:
     std::vector<SystemHotKey> systemHotKeys() const override;
     PostedKeystroke postKeystroke(std::uint16_t keyCode, std::uint64_t flags) override;
     std::uint64_t pasteModifier() const override;
+    HoldChords holdChords() const override;
+    // The other platform's rule unless a test sets the Linux one.
+    void setHoldChords(HoldChords chords);
 
 private:
     struct Tap
@@ -120,6 +124,7 @@ private:
     std::vector<Keystroke> m_keystrokes;
     std::function<void(const Keystroke&)> m_onKeystroke;
     bool m_secureInput = false;
+    HoldChords m_holdChords = HoldChords::keysBeforeStart;
     Availability m_availability = Availability::available;
     int m_nextToken = 1;
     // Work it posts to the main executor does nothing once the desktop is gone (main thread).

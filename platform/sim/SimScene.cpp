@@ -47,10 +47,11 @@ Result<SimScene> SimScene::fromJson(const JsonValue& json, const QString& folder
         scene.field = Field{(*field)["text"].toString(), (*field)["editable"].toBool(true)};
     if (const std::optional<QString> wav = object["microphone"].stringValue()) {
         const QString path = QDir::isAbsolutePath(*wav) ? *wav : QDir(folder).filePath(*wav);
+        // Read once now, so that a missing or unreadable file refuses the scene.
         Result<QByteArray> bytes = readWhole(path);
         if (!bytes)
             return bytes.error();
-        scene.microphone = std::move(*bytes);
+        scene.microphone = path;
     }
     const JsonValue& recogniser = object["recogniser"];
     scene.recognisedText = recogniser["text"].stringValue();

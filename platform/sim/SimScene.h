@@ -52,7 +52,7 @@ struct SimScene
 
     std::optional<Front> front;
     std::optional<Field> field;
-    QByteArray microphone; // the WAV's bytes; empty without one
+    QString microphone; // the WAV file's path; empty without one
     std::optional<QString> recognisedText;
     std::optional<QString> recogniserError;
     std::vector<SceneKey> keys; // in time order

@@ -62,6 +62,18 @@ TEST_F(FocusProbing, ReasonsBeforeClassification)
     EXPECT_EQ(probe().reason, "timeout");
 }
 
+TEST_F(FocusProbing, AFrontApplicationWithoutATreeIsToldApartFromOneWithNothingFocused)
+{
+    constexpr qint64 kUntreed = 300;
+    workspace.launch({.bundleId = "org.example.qtapp", .pid = kUntreed});
+    const AX::FocusProbe untreed = AX::probeFocus(kUntreed, "org.example.qtapp", m_isTerminal);
+    EXPECT_EQ(untreed.reason, AX::kNoTreeReason);
+    EXPECT_EQ(untreed.state, InputFocusState::unknown);
+    EXPECT_FALSE(untreed.pid);
+    // The editor has a tree, only nothing in it is focused.
+    EXPECT_EQ(probe().reason, "no_focus");
+}
+
 TEST_F(FocusProbing, TheWebSummaryIsOkWithAnInputEvenWithoutFocus)
 {
     AX::WebAXSummary summary = AX::webAXSummary(kEditor, "com.example.editor", m_isTerminal);

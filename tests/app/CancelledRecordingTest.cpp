@@ -5,6 +5,7 @@
 #include "services/SessionFiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace quillon::app::testing {
 namespace {
@@ -50,6 +51,34 @@ TEST_F(CancelledRecordings, ACancelBeforeAnyVideoDeletesTheFolderAndKeepsAnEarli
     EXPECT_EQ(sessionFolders().size(), 1);
     ASSERT_TRUE(m_controller->cancelled().current());
     EXPECT_EQ(m_controller->cancelled().current()->dir, parked);
+}
+
+// A talk-key press that turned out to be a chord with other input (Ctrl+C on Linux) drops the
+// recording it started, while it records or while it still starts: no folder, no notice that
+// offers it back, nothing processed, and an earlier cancelled recording stays restorable.
+TEST_F(CancelledRecordings, ADiscardedRecordingLeavesNothingBehind)
+{
+    const QString parked = cancelOne();
+    const std::size_t noticesBefore = m_standIns.pill->notices.size();
+    for (const bool whileStarting : {false, true}) {
+        SCOPED_TRACE(whileStarting ? "while starting" : "while recording");
+        run(1);
+        if (whileStarting) {
+            m_controller->toggle();
+            ASSERT_EQ(phase(), DictationPhase::starting);
+        } else {
+            startRecording();
+        }
+        m_controller->discardRequest();
+        run();
+        EXPECT_EQ(phase(), DictationPhase::idle);
+        EXPECT_EQ(sessionFolders(), QStringList{QFileInfo(parked).fileName()});
+        ASSERT_TRUE(m_controller->cancelled().current());
+        EXPECT_EQ(m_controller->cancelled().current()->dir, parked);
+        EXPECT_EQ(m_standIns.pill->notices.size(), noticesBefore);
+        EXPECT_NE(m_standIns.pill->doneText(), "status.cancelled");
+        EXPECT_TRUE(trace().matching("postProcessor.run").isEmpty());
+    }
 }
 
 TEST_F(CancelledRecordings, RestoreWithinTheMinuteProcessesTheRecording)

@@ -1,6 +1,11 @@
 #include "ControllerFixture.h"
 
 #include "app/SceneDriver.h"
+#include "core/Files.h"
+#include "recording/AudioLoading.h"
+#include "tests/recording/AudioSignals.h"
+
+#include <cmath>
 
 namespace quillon::app::testing {
 namespace {
@@ -22,10 +27,11 @@ protected:
     platform::sim::SceneOutcome play(SimScene played)
     {
         SceneDriver driver(std::move(played), m_standIns);
-        driver.start(*m_controller);
-        for (int step = 0; step < 600 && !driver.finished(*m_controller); ++step)
+        const auto controller = std::make_shared<DictationController>(driver.ports());
+        driver.start(*controller);
+        for (int step = 0; step < 600 && !driver.finished(*controller); ++step)
             run(0.1);
-        return driver.outcome(*m_controller);
+        return driver.outcome(*controller);
     }
 };
 
@@ -44,6 +50,32 @@ TEST_F(SceneRun, AHeldTalkKeyDictatesIntoTheFocusedField)
     for (const char* name : {"rec.mp4", "transcript.json", "session.md", ".meta.json",
                              ".raw-events.json", ".diag.json", ".recording-id"})
         EXPECT_TRUE(outcome.sessionFiles.contains(name)) << name;
+}
+
+TEST_F(SceneRun, TheRecordingIsARealVideoWithTheMicrophonesSound)
+{
+    const QString wav = m_root.filePath("speech.wav");
+    ASSERT_TRUE(quillon::testing::writeWav(wav, quillon::testing::tone(4, 440, 0.5f), 16000));
+    const auto outcome = play(scene(QStringLiteral(R"({
+        "front": {"bundleId": "org.example.Editor", "name": "Editor", "pid": 77},
+        "field": {"text": "", "editable": true},
+        "microphone": "%1",
+        "recogniser": {"text": "hello"},
+        "keys": [{"at": 0.5, "key": "talk", "down": true},
+                 {"at": 3.0, "key": "talk", "down": false}]})")
+                                        .arg(wav)
+                                        .toUtf8()
+                                        .constData()));
+    ASSERT_TRUE(outcome.sessionFolder);
+    const QString video = QDir(*outcome.sessionFolder).filePath("rec.mp4");
+    const QByteArray head = readRegularFile(video, 1 << 26).valueOr(QByteArray()).left(8);
+    EXPECT_EQ(head.mid(4, 4), "ftyp") << "an MP4 file, not the WAV's bytes";
+    const std::vector<float> audio = loadAudioSamples(video);
+    ASSERT_GT(audio.size(), 16000u);
+    double sum = 0;
+    for (float x : audio)
+        sum += double(x) * x;
+    EXPECT_GT(std::sqrt(sum / double(audio.size())), 0.1) << "the tone is in the video's sound";
 }
 
 TEST_F(SceneRun, AFieldThatCannotBeEditedGetsNothingAndTheCardOpens)

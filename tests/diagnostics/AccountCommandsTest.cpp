@@ -1,11 +1,23 @@
 // The account checks as commands: the administrator-flag table in process and from the entry,
 // and "--auth-test" and "--backend-check" from the entry against the mock backend on loopback.
+#include "account/Account.h"
+#include "account/AccountSettings.h"
+#include "account/SignInProof.h"
+#include "core/Files.h"
 #include "core/VirtualTime.h"
 #include "diagnostics/AccountCheckHarness.h"
+#include "diagnostics/AccountScenarios.h"
 #include "diagnostics/AdminGateCheck.h"
+#include "diagnostics/BackendCheck.h"
+#include "platform/MemoryDefaults.h"
+#include "platform/sim/SimKeychain.h"
+#include "services/TestBuild.h"
 #include "tests/support/MockBackend.h"
 #include "tests/support/RunTask.h"
+#include "tests/support/ScopedEnvironment.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -86,7 +98,8 @@ TEST(AdminGateCheck, EveryCaseHoldsForTheProfileDecoder)
         SCOPED_TRACE(gateCase.name.toStdString());
         EXPECT_TRUE(diagnostics::adminGateCasePasses(gateCase));
     }
-    const diagnostics::AdminGateCase wrong{"a flag that is no bool", R"({"id":"u1","is_admin":"yes"})",
+    const diagnostics::AdminGateCase wrong{"a flag that is no bool",
+                                           R"({"id":"u1","is_admin":"yes"})",
                                            diagnostics::AdminGateCase::Expect::notAdmin};
     EXPECT_FALSE(diagnostics::adminGateCasePasses(wrong));
 }
@@ -129,7 +142,7 @@ TEST(AccountScenarios, PassAgainstTheMockBackend)
     EXPECT_EQ(run.exitCode, 0) << output;
     ASSERT_FALSE(run.lines.isEmpty()) << output;
     EXPECT_EQ(run.lines.last(), "全部通过") << output;
-    EXPECT_EQ(run.lines.filter(QRegularExpression("^✓ ")).size(), 12) << output;
+    EXPECT_EQ(run.lines.filter(QRegularExpression("^✓ ")).size(), 16) << output;
 }
 
 TEST(BackendCheck, SeesTheRefusalsOfAnUnknownToken)
@@ -140,8 +153,8 @@ TEST(BackendCheck, SeesTheRefusalsOfAnUnknownToken)
                                       .status = 401, .body = R"({"error":"sign_in_required"})"});
     mock.script("/api/polish", quillon::testing::MockBackend::Answer{
                                    .status = 401, .body = R"({"error":"sign_in_required"})"});
-    mock.script("/api/auth/me",
-                quillon::testing::MockBackend::Answer{.status = 401, .body = R"({"error":"signed_out"})"});
+    mock.script("/api/auth/me", quillon::testing::MockBackend::Answer{
+                                    .status = 401, .body = R"({"error":"signed_out"})"});
     mock.script("/login/", quillon::testing::MockBackend::Answer{.status = 200, .body = "<html/>"});
     const CommandRun run = runCommand("--backend-check", mock.baseAddress());
     const std::string output = run.lines.join('\n').toStdString();
@@ -155,10 +168,66 @@ TEST(BackendCheck, SeesTheRefusalsOfAnUnknownToken)
         EXPECT_TRUE(run.lines.contains(line)) << line.toStdString() << "\n" << output;
     // Nothing left a cached profile behind in this fresh home, so the account starts signed out:
     // the first case fails as it should, and the refusal has no sign-in of that token to end.
-    EXPECT_EQ(run.lines.filter(QRegularExpression("^✗ ")),
-              QStringList({"✗ 带着（无效的）令牌启动：先当作已登录", "✗ 删掉令牌、回到登录、云端关掉"}))
+    EXPECT_EQ(
+        run.lines.filter(QRegularExpression("^✗ ")),
+        QStringList({"✗ 带着（无效的）令牌启动：先当作已登录", "✗ 删掉令牌、回到登录、云端关掉"}))
         << output;
     EXPECT_EQ(run.exitCode, 1);
+}
+
+TEST(AccountScenarios, AFailedTranscriptionIsJudgedByItsReasonAndShownEvents)
+{
+    const std::vector<diagnostics::ScenarioOutcome> cases =
+        diagnostics::failedTranscriptionCases("testcase");
+    ASSERT_EQ(cases.size(), 4u);
+    for (const diagnostics::ScenarioOutcome& outcome : cases) {
+        SCOPED_TRACE(outcome.label.toStdString());
+        EXPECT_TRUE(outcome.held);
+    }
+    EXPECT_FALSE(QFileInfo::exists(QDir(privateTempRoot()).filePath("quillon-fail-testcase")))
+        << "the folder is removed";
+}
+
+TEST(AccountCheck, SignedOutItSaysSoAndStops)
+{
+    quillon::testing::MockBackend mock;
+    const CommandRun run = runCommand("--account-check", mock.baseAddress());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.lines, QStringList({"后台： " + mock.baseAddress() + " 已登录： false"}));
+    EXPECT_TRUE(mock.received().empty()) << "nothing is asked of the backend";
+}
+
+// Signed in with a token in the keychain: the profile, the credential and the polish are asked
+// with the token, and the account stays signed in.
+TEST(AccountCheck, SignedInItAsksTheBackendWithTheToken)
+{
+    quillon::testing::MockBackend mock;
+    quillon::testing::ScopedEnvironment api{"QUILLON_API", mock.baseAddress().toUtf8()};
+    auto defaults = std::make_shared<platform::MemoryDefaults>();
+    platform::ScopedSettings settings{defaults};
+    platform::sim::SimKeychain keychain;
+    platform::ScopedKeychain useKeychain{keychain};
+    TestBuildHooks build;
+    const QString token = "qn_" + account::randomBase64URL(account::kVerifierBytes);
+    keychain.setItem(account::AccessTokenStore::keychainService(),
+                     account::AccessTokenStore::keychainAccount(), token.toUtf8());
+    account::AccessTokenStore::shared().resetCache();
+    defaults->setObject("accountUser", QByteArray(R"({"id":"u1"})"));
+    {
+        account::Account::Scoped scoped;
+        ASSERT_TRUE(scoped.account().signedIn());
+        const auto outcome = quillon::testing::runOnMainLoop(diagnostics::runAccountCheck(), 60);
+        ASSERT_TRUE(outcome->done);
+        EXPECT_EQ(outcome->get(), 0);
+        EXPECT_TRUE(scoped.account().signedIn());
+    }
+    account::AccessTokenStore::shared().resetCache();
+    for (const std::string path : {"/api/auth/me", "/api/stt-token", "/api/polish"}) {
+        SCOPED_TRACE(path);
+        const auto request = mock.lastTo(path);
+        ASSERT_TRUE(request);
+        EXPECT_EQ(request->header("authorization"), "Bearer " + token.toStdString());
+    }
 }
 
 } // namespace

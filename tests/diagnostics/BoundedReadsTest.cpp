@@ -31,8 +31,19 @@ TEST(PasteCommandReaders, ASessionFileIsReadOnlyWhenRegularAndWithinTheLimit)
         printed.clear();
         quillon::testing::placeSpecialFile(path, special);
         EXPECT_EQ(readSessionText(folder.path(), print), std::nullopt);
-        EXPECT_EQ(printed, QStringList({path + " is not a regular file", unread}));
+        const QString why = special == quillon::testing::SpecialFile::Fifo
+                                ? " is not a regular file"
+                                : " is a symbolic link";
+        EXPECT_EQ(printed, QStringList({path + why, unread}));
     }
+    // Nor through a link to an ordinary file elsewhere: the session's text is its own file.
+    printed.clear();
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(writeAtomically(elsewhere.filePath("notes.md"), "private notes\n"));
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::link(elsewhere.filePath("notes.md"), path));
+    EXPECT_EQ(readSessionText(folder.path(), print), std::nullopt);
+    EXPECT_EQ(printed, QStringList({path + " is a symbolic link", unread}));
     printed.clear();
     quillon::testing::placeLargeFile(path, SessionFiles::kTextFileLimitBytes + 1);
     EXPECT_EQ(readSessionText(folder.path(), print), std::nullopt);

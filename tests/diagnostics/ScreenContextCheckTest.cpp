@@ -1,6 +1,10 @@
 #include "diagnostics/ScreenContextCheck.h"
 #include "diagnostics/HomophoneBackstopCases.h"
 
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace quillon;
@@ -71,4 +75,28 @@ TEST(ScreenContextCheck, CaseLinesAndSummary)
     EXPECT_EQ(numberedWord(0), "WordAax");
     EXPECT_EQ(numberedWord(27), "WordBbx");
     EXPECT_EQ(longVocabularyTerm(7), "术语7号很长的一个词条名字");
+}
+
+// The name cases know the names a real system's tagger knows, on either desktop.
+TEST(ScreenContextCheck, EveryCasePassesFromTheEntryOnBothDesktops)
+{
+    for (const char* platform : {"sim", ""}) {
+        SCOPED_TRACE(platform);
+        QTemporaryDir home;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", home.path());
+        environment.insert("XDG_CONFIG_HOME", home.path() + "/config");
+        environment.insert("XDG_DATA_HOME", home.path() + "/data");
+        if (*platform)
+            environment.insert("QUILLON_PLATFORM", platform);
+        else
+            environment.remove("QUILLON_PLATFORM");
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(QUILLON_EXECUTABLE), {"--screen-context-check"});
+        ASSERT_TRUE(process.waitForFinished(120000));
+        const QString output = QString::fromUtf8(process.readAllStandardOutput());
+        EXPECT_EQ(process.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.trimmed().endsWith("89/89 通过")) << output.toStdString();
+    }
 }

@@ -75,6 +75,13 @@ TEST_F(HistoryItemLoad, WhatIsNoSession)
 {
     const auto noSessionFile = folder("rec1").file("rec.mp4", "video");
     EXPECT_FALSE(HistoryItem::load(noSessionFile.path()));
+
+    // A session file that links elsewhere, even to a session's, is not read as this one's.
+    const auto another = folder("another").session("Hello world");
+    const auto linked = folder("linked").file("rec.mp4", "video");
+    ASSERT_TRUE(QFile::link(another.path() + "/session.md", linked.path() + "/session.md"));
+    ASSERT_TRUE(HistoryItem::load(another.path()));
+    EXPECT_FALSE(HistoryItem::load(linked.path()));
     QFile plain(m_root.filePath("plain.md"));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();

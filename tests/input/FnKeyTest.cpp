@@ -4,7 +4,11 @@
 
 #include "KeysFixture.h"
 
+#include "platform/sim/SimWindowList.h"
+
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
 
 namespace quillon::input {
 namespace {
@@ -14,6 +18,7 @@ using platform::KeyEvent;
 using platform::TapVerdict;
 constexpr auto kS = TapVerdict::swallow;
 constexpr auto kP = TapVerdict::pass;
+constexpr std::uint16_t kKeyC = 8;
 
 struct Step
 {
@@ -54,6 +59,8 @@ protected:
     }
 
     tests::KeysFixture m_keys;
+    platform::sim::SimWindowList m_windows;
+    platform::ScopedWindowList m_scopedWindows{m_windows};
     FnKey m_key{m_keys.shortcuts, m_keys.workspace};
     QStringList m_log;
     bool m_recording = false;
@@ -161,6 +168,108 @@ TEST_F(FnKeyTest, AnotherKeyWithinTheStartDelayMakesACombination)
          {2.3, m_keys.down(0, kFunction)},
          {2.4, m_keys.flags(keycode::kFunction, 0)}});
     EXPECT_EQ(m_log, (QStringList{"down", "start@2.15", "up 0.4"}));
+}
+
+// Where the talk key is a modifier applications take chords of (Right Ctrl on Linux), any other
+// key, button or wheel during its hold is such a chord: the press records nothing, a recording
+// it already started is discarded, and the chord's own input passes unchanged. A click on the
+// program's own window is no chord with an application.
+TEST_F(FnKeyTest, WhereChordsTakeAnyInputEveryOtherInputDuringTheHoldIsACombination)
+{
+    using platform::PointerEvent;
+    using Input = std::function<TapVerdict(tests::KeysFixture&)>;
+    const auto rightControl = kControl | kRightControl;
+    const auto key = [](KeyEvent event) -> Input {
+        return [event](tests::KeysFixture& keys) { return keys.desktop.postKey(event); };
+    };
+    const auto pointer = [rightControl](PointerEvent::Type type, QPointF at) -> Input {
+        return [=](tests::KeysFixture& keys) {
+            return keys.desktop.postPointer(
+                {.type = type, .position = at, .scrollDY = 1, .flags = rightControl});
+        };
+    };
+    const QPointF field(500, 500);
+    const QPointF pill(50, 50);
+    struct Case
+    {
+        const char* name;
+        double at;
+        std::vector<Input> input;
+        QStringList log;
+    };
+    const std::vector<Case> cases = {
+        {"Ctrl+C after the start",
+         0.3,
+         {key(m_keys.down(kKeyC, rightControl)), key(m_keys.up(kKeyC, rightControl))},
+         {"down", "start@0.15", "discard@0.3"}},
+        {"Ctrl+C within the start delay", 0.05, {key(m_keys.down(kKeyC, rightControl))}, {"down"}},
+        {"Ctrl+click after the start",
+         0.3,
+         {pointer(PointerEvent::Type::buttonDown, field),
+          pointer(PointerEvent::Type::buttonUp, field)},
+         {"down", "start@0.15", "discard@0.3"}},
+        {"Ctrl+click within the start delay",
+         0.05,
+         {pointer(PointerEvent::Type::buttonDown, field)},
+         {"down"}},
+        {"Ctrl+wheel after the start",
+         0.3,
+         {pointer(PointerEvent::Type::scrolled, field)},
+         {"down", "start@0.15", "discard@0.3"}},
+        {"Shift joins after the start",
+         0.3,
+         {key(m_keys.flags(keycode::kLeftShift, rightControl | kShift | kLeftShift))},
+         {"down", "start@0.15", "discard@0.3"}},
+        {"a click on the program's pill",
+         0.3,
+         {pointer(PointerEvent::Type::buttonDown, pill)},
+         {"down", "start@0.15", "up 2", "stop@2"}},
+        {"a move of the pointer",
+         0.3,
+         {pointer(PointerEvent::Type::moved, field)},
+         {"down", "start@0.15", "up 2", "stop@2"}},
+    };
+    m_windows.setWindows({QVariantMap{
+        {"pid", QCoreApplication::applicationPid()},
+        {"layer", 101},
+        {"bounds", QVariantMap{{"X", 0}, {"Y", 0}, {"Width", 100}, {"Height", 100}}}}});
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        tests::KeysFixture keys;
+        keys.desktop.setHoldChords(platform::HoldChords::anyInput);
+        keys.shortcuts.setCurrent(ShortcutKind::talk, Shortcut::defaultTalk());
+        FnKey fnKey{keys.shortcuts, keys.workspace};
+        QStringList log;
+        const auto now = [&keys] { return QString::number(keys.time.now()); };
+        fnKey.onStart = [&] { log.push_back("start@" + now()); };
+        fnKey.onStop = [&] { log.push_back("stop@" + now()); };
+        fnKey.onDiscard = [&] { log.push_back("discard@" + now()); };
+        fnKey.onPress = [&](bool down, double held) {
+            log.push_back(down ? QStringLiteral("down") : "up " + QString::number(held));
+        };
+        fnKey.start();
+        EXPECT_EQ(keys.desktop.postKey(keys.flags(keycode::kRightControl, rightControl)), kP);
+        keys.time.advance(each.at);
+        for (const Input& input : each.input)
+            EXPECT_EQ(input(keys), kP) << "the chord's input reaches the application";
+        keys.time.advance(2 - keys.time.now());
+        EXPECT_EQ(keys.desktop.postKey(keys.flags(keycode::kRightControl, 0)), kP);
+        keys.time.advance(1);
+        EXPECT_EQ(log, each.log);
+    }
+}
+
+TEST_F(FnKeyTest, WhereChordsTakeKeysBeforeTheStartAClickDuringTheHoldIsTheUsersOwn)
+{
+    useTalk(Shortcut::defaultTalk());
+    startKey();
+    const auto rightControl = kControl | kRightControl;
+    run({{0, m_keys.flags(keycode::kRightControl, rightControl)}});
+    m_keys.desktop.postPointer({.type = platform::PointerEvent::Type::buttonDown,
+                                .position = QPointF(500, 500),
+                                .flags = rightControl});
+    run({{1.2, m_keys.down(kKeyC, rightControl)}, {2, m_keys.flags(keycode::kRightControl, 0)}});
+    EXPECT_EQ(m_log, (QStringList{"down", "start@0.15", "up 2", "stop@2"}));
 }
 
 TEST_F(FnKeyTest, AnFnReleaseIsSwallowedOnlyWhenItsPressWas)

@@ -222,6 +222,43 @@ TEST_F(AutoPasteTest, DeletesGoOnlyIntoTheFieldThatWasRead)
     EXPECT_TRUE(m_desktop.events.postedKeystrokes().empty()) << "neither a Delete nor the paste";
 }
 
+TEST_F(AutoPasteTest, AStaleContinuationPostsNoKeyAndLeavesThePasteboardAlone)
+{
+    const QString footer = footerText();
+    struct Case
+    {
+        const char* label;
+        QString field;
+        QString first;
+    };
+    // The second result's own paste runs the same way; only the first's continuation is stale.
+    const std::vector<Case> cases = {
+        {"a paste waiting for Shift", "hello", "first"},
+        {"a paste whose Delete presses wait for Shift", "old words\n\n" + footer,
+         "first\n\n" + footer},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.label);
+        focusField(each.field, each.field.size());
+        m_desktop.events.setPhysicalModifierFlags(modifier::kShift);
+        std::optional<bool> firstSent;
+        m_controller->set({.agentText = each.first});
+        m_controller->autoPaste(Blindness::normal, kPid, std::nullopt, nullptr,
+                                [&firstSent](bool pasted) { firstSent = pasted; });
+        m_time.advance(0.1);
+        m_controller->set({.agentText = "second"});
+        const int changesAfterSecond = m_desktop.board.changeCount();
+        const std::size_t keysBefore = m_desktop.events.postedKeystrokes().size();
+        m_desktop.events.setPhysicalModifierFlags(0);
+        m_time.advance(2);
+        EXPECT_EQ(firstSent, false);
+        EXPECT_EQ(m_desktop.events.postedKeystrokes().size(), keysBefore) << "no key posted";
+        EXPECT_EQ(m_desktop.board.changeCount(), changesAfterSecond) << "the pasteboard untouched";
+        EXPECT_EQ(value().toStdString(), each.field.toStdString());
+        m_time.advance(1);
+    }
+}
+
 TEST_F(AutoPasteTest, DeletesAFieldLostAreMadeUpAfterItSettles)
 {
     const QString footer = footerText();

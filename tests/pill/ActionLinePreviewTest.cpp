@@ -1,5 +1,6 @@
 #include "pill/ActionLinePreview.h"
 
+#include "core/Files.h"
 #include "paste/ClipLines.h"
 #include "paste/ClipNotes.h"
 #include "platform/MemoryDefaults.h"
@@ -7,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -33,7 +35,15 @@ TEST(ActionLinePreview, WritesTheTipTheComparisonAndTheTextInTheLanguage)
         QTemporaryDir root;
         const QString folder = root.filePath("made/here");
         testing::internal::CaptureStdout();
+        // A link at an output's name is replaced, not written through.
+        QTemporaryDir elsewhere;
+        const QString outside = elsewhere.filePath("kept.png");
+        ASSERT_TRUE(writeAtomically(outside, "someone else's file"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QFile::link(outside, QDir(folder).filePath("tip-" + c.language + ".png")));
         EXPECT_EQ(runActionLinePreview(folder), 0);
+        EXPECT_EQ(readRegularFile(outside, 100).valueOr({}), "someone else's file");
+        EXPECT_FALSE(QFileInfo(QDir(folder).filePath("tip-" + c.language + ".png")).isSymLink());
         // Twice into the same folder replaces the files.
         EXPECT_EQ(runActionLinePreview(folder), 0);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "ok\nok\n");

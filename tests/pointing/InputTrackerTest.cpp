@@ -6,6 +6,7 @@
 #include "platform/sim/SimDisplays.h"
 #include "platform/sim/SimInputEvents.h"
 #include "platform/sim/SimWindowList.h"
+#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -160,13 +161,13 @@ protected:
         return kept;
     }
 
-    static QVariant window(qint64 pid, const QString& owner, QRectF frame)
+    static QVariant window(qint64 pid, const QString& owner, QRectF frame, int layer = 0)
     {
         return QVariantMap{{"pid", pid},
                            {"ownerName", owner},
                            {"name", QStringLiteral("Notes")},
                            {"number", 42},
-                           {"layer", 0},
+                           {"layer", layer},
                            {"bounds", QVariantMap{{"X", frame.x()},
                                                   {"Y", frame.y()},
                                                   {"Width", frame.width()},
@@ -252,6 +253,37 @@ TEST_F(Tracking, ButtonsOfClicks)
     EXPECT_EQ(events[2].windowID, 42);
     EXPECT_EQ((std::vector<std::int64_t>{*events[0].id, *events[1].id, *events[2].id}),
               (std::vector<std::int64_t>{1, 2, 3}));
+}
+
+// The program's own menus, pill and result card take the clicks that start and stop it; they are
+// none of the user's doing in the dictated-about application.
+TEST_F(Tracking, ClicksOnTheProgramsOwnWindowsAreNoEventsOfTheSession)
+{
+    constexpr int kMenuLayer = 101;
+    const QRectF menu(100, 100, 200, 300);
+    m_windows.setWindows({window(QCoreApplication::applicationPid(), "quillon", menu, kMenuLayer),
+                          window(4242, "Editor", QRectF(0, 0, 1000, 800))});
+    start();
+    struct Press
+    {
+        const char* name;
+        int button;
+    };
+    for (const Press& each :
+         {Press{"left", mousebutton::kLeft}, Press{"right", mousebutton::kRight},
+          Press{"back", mousebutton::kBack}}) {
+        SCOPED_TRACE(each.name);
+        m_time.advance(2);
+        press(menu.center(), each.button);
+        release(menu.center(), each.button);
+    }
+    m_time.advance(2);
+    press({600, 600});
+    release({600, 600});
+    const std::vector<InputEvent> events = withoutMoves(stop());
+    ASSERT_EQ(events.size(), 1u) << "only the click on the editor";
+    EXPECT_EQ(events[0].app, QStringLiteral("Editor"));
+    EXPECT_EQ(m_onPressTimes.size(), 1u) << "the pill counts no press on the program's menu";
 }
 
 TEST_F(Tracking, DoubleClickReplacesTheClickBefore)

@@ -1,7 +1,9 @@
 #include "recording/ScreenShots.h"
 
+#include "core/Files.h"
 #include "core/VirtualTime.h"
 #include "platform/sim/SimDisplays.h"
+#include "services/SessionFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -160,6 +162,16 @@ TEST_F(ScreenShotsTest, TheEleventhLitCaptureDropsTheOldest)
     m_time.runPending();
     ScreenShots::removeLitFiles(m_dir.path());
     EXPECT_FALSE(exists(shots, QStringLiteral("lit-1000")));
+}
+
+TEST_F(ScreenShotsTest, ALinkedScreensFolderIsNotEmptiedThroughTheLink)
+{
+    QTemporaryDir elsewhere;
+    const QString outside = elsewhere.filePath(QStringLiteral("lit-5.jpg"));
+    ASSERT_TRUE(writeAtomically(outside, "someone else's file"));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), m_dir.filePath(SessionFiles::kStillScreens)));
+    ScreenShots::removeLitFiles(m_dir.path());
+    EXPECT_TRUE(QFile::exists(outside));
 }
 
 TEST_F(ScreenShotsTest, ADroppedLitCaptureInFlightIsDeletedOnceWrittenAfterItsAliases)

@@ -206,6 +206,26 @@ TEST_F(PipelineRun, WritesTheSessionFolder)
     EXPECT_EQ(values.value("duration").toDouble(), 10.0);
 }
 
+TEST_F(PipelineRun, AShotThatCannotBeReadIsSkippedAndRecordedInTheDiagnostics)
+{
+    m_media.script(m_video, {.audio = true, .frame = std::nullopt});
+    const QString session = run(input(std::make_shared<ScriptedStream>(spoken(), 0.5)));
+
+    EXPECT_FALSE(QFileInfo(file("1.jpg")).exists());
+    EXPECT_FALSE(QString::fromUtf8(contents(session)).contains("screenshot:"));
+    const JsonObject values = m_diag->lockedSnapshot();
+    const JsonArray unreadable = values.value("shots_unreadable").toArray();
+    ASSERT_EQ(unreadable.size(), 2u) << "the click and the drag";
+    EXPECT_EQ(unreadable.at(0).toDouble(), 2.0);
+    EXPECT_EQ(unreadable.at(1).toDouble(), 6.0);
+}
+
+TEST_F(PipelineRun, ShotsThatWereReadLeaveNoRecordOfUnreadableOnes)
+{
+    run(input(std::make_shared<ScriptedStream>(spoken(), 0.5)));
+    EXPECT_FALSE(m_diag->lockedSnapshot().contains("shots_unreadable"));
+}
+
 TEST_F(PipelineRun, ATranscriptionThatRunsOutStillWritesTheSession)
 {
     auto stream = std::make_shared<ScriptedStream>(spoken(), 1000);

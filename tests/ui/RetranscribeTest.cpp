@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -314,6 +315,20 @@ TEST_F(RetranscribeTest, ASecondRunInTheSameSecondNumbersItsBackups)
     EXPECT_TRUE(stamp.endsWith("-3")) << stamp.toStdString();
     EXPECT_TRUE(QFile::exists(folder + "/session.before-" + stamp.chopped(2) + "-2.md"));
     EXPECT_TRUE(QFile::exists(folder + "/transcript.before-" + stamp.chopped(2) + "-2.json"));
+}
+
+TEST_F(RetranscribeTest, ALinkedSessionFileIsNotCopiedThroughTheLink)
+{
+    QTemporaryDir elsewhere;
+    const QString notes = elsewhere.filePath("notes.md");
+    ASSERT_TRUE(writeAtomically(notes, "private notes\n"));
+    ASSERT_TRUE(QFile::remove(folder + "/session.md"));
+    ASSERT_TRUE(QFile::link(notes, folder + "/session.md"));
+    auto outcome = runInVirtualTime(time, run(folder));
+    ASSERT_TRUE(outcome->done);
+    EXPECT_THROW(outcome->get(), FileFailure);
+    EXPECT_TRUE(QDir(folder).entryList({"session.before-*"}).isEmpty());
+    EXPECT_EQ(QFileInfo(folder + "/session.md").symLinkTarget(), notes);
 }
 
 TEST_F(RetranscribeTest, AFailedFirstBackupIsThrownAndChangesNothing)

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 
 #include <gtest/gtest.h>
@@ -134,6 +135,43 @@ TEST_F(AtspiDesktop, AStoppedApplicationCostsOnlyTheHandlesTimeOut)
     EXPECT_LT(elapsed, 1500);
     // Answered again once it runs.
     EXPECT_EQ(AX::stringAttribute(field, "AXRole"), QString("AXTextField"));
+}
+
+TEST_F(AtspiDesktop, AStoppedApplicationDoesNotHideAnotherOnesFocus)
+{
+    FixtureWindow stopped("line");
+    ASSERT_TRUE(focusOf(stopped));
+    FixtureWindow answering("text");
+    ASSERT_TRUE(focusOf(answering));
+    ASSERT_EQ(::kill(pid_t(stopped.pid()), SIGSTOP), 0);
+    // A reader that heard no focus event yet searches every application, the stopped one first.
+    platform::AtspiAccessibility searching;
+    platform::ScopedAccessibility scoped{searching};
+    const std::optional<AX::AXElement> focused = AX::systemFocusedElement();
+    ::kill(pid_t(stopped.pid()), SIGCONT);
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(AX::pidOf(*focused), answering.pid());
+    EXPECT_EQ(AX::stringAttribute(*focused, "AXRole"), QString("AXTextArea"));
+}
+
+TEST_F(AtspiDesktop, FocusChangesReachTheObservers)
+{
+    std::vector<AX::AXElement> heard; // on this thread: events arrive on the event loop's
+    const int token =
+        m_atspi.addFocusObserver([&](const AX::AXElement& focused) { heard.push_back(focused); });
+    FixtureWindow fixture("password");
+    QElapsedTimer timer;
+    timer.start();
+    auto heardTheField = [&] {
+        return std::any_of(heard.cbegin(), heard.cend(), [&](const AX::AXElement& element) {
+            return AX::pidOf(element) == fixture.pid() &&
+                   AX::stringAttribute(element, "AXSubrole") == u"AXSecureTextField";
+        });
+    };
+    while (!heardTheField() && timer.elapsed() < kDeadlineMs)
+        QTest::qWait(100);
+    m_atspi.removeFocusObserver(token);
+    EXPECT_TRUE(heardTheField());
 }
 
 } // namespace

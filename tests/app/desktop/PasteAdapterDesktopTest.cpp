@@ -141,5 +141,42 @@ TEST_F(PasteAdapterDesktop, AFieldThatSwallowsThePasteIsReportedAsNotLanded)
     EXPECT_FALSE(m_standIns.trace->matching("pill.notice").isEmpty());
 }
 
+TEST_F(PasteAdapterDesktop, AnApplicationThatExposesNoFieldsGetsTheTextAndTheUserIsToldOnce)
+{
+    // A Qt application started as users start it: the desktop's accessibility was off, so it
+    // exposes nothing, and only X11 knows that its window has the keyboard.
+    FixtureWindow fixture("line", {}, FixtureWindow::Accessibility::asUsersHaveIt);
+    ASSERT_TRUE(fixture.labelCentre) << "the fixture window did not come up";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto front = platform::workspace().frontApplication();
+            return front && front->pid == fixture.pid();
+        },
+        kDeadlineMs));
+    const auto controller = controllerOverTheDesktop(); // alive for the check's callbacks
+    ASSERT_TRUE(m_standIns.desktop->front);
+    const QString notice =
+        "pill.notice " + L("paste.fieldsHidden", {m_standIns.desktop->front->name});
+    const QStringList spoken = {QStringLiteral("Meet at noon."), QStringLiteral("Bring notes.")};
+    for (const QString& text : spoken) {
+        SCOPED_TRACE(text.toStdString());
+        m_standIns.postProcessing->text = text;
+        dictate(controller);
+        // The fixture reads the clipboard from this process: let it answer before asking.
+        std::optional<QString> value;
+        waitUntil(
+            [&] {
+                quillon::testing::runEventLoopFor(200);
+                value = fixture.focusedValue();
+                return value && value->contains(text);
+            },
+            kDeadlineMs);
+        EXPECT_TRUE(value && value->contains(text))
+            << "the field holds " << value.value_or(QStringLiteral("(no answer)")).toStdString();
+    }
+    EXPECT_EQ(m_standIns.trace->matching("pill.notice").filter(notice).size(), 1)
+        << m_standIns.trace->matching("pill.notice").join(" | ").toStdString();
+}
+
 } // namespace
 } // namespace quillon::app

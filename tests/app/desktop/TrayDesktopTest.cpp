@@ -1,14 +1,18 @@
 // The real program on the headless desktop: its tray item docks in the tray, a second start
 // hands over to the first and ends, a dictation started and stopped from the tray menu records
-// its session, Quit from the menu ends the program cleanly, and a held talk key records a
-// dictation with the pointer's moves and clicks over a window.
+// its session, and one whose transcription fails pastes nothing; Quit from the menu ends the
+// program cleanly, a held talk key records a dictation, a hands-free one records the pointer's
+// moves and clicks over a window, and Ctrl+C during a hold of the talk key copies and records
+// nothing.
 
 #include "tests/support/EventLoopWaits.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -23,6 +27,8 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -98,6 +104,34 @@ template<typename Condition> bool waitFor(Condition condition, int limitMs)
     return true;
 }
 
+// The harness's null sink, the default output, read back and set through pactl.
+const QString kSink = QStringLiteral("quillon_test");
+
+std::optional<int> sinkVolumePercent()
+{
+    const QRegularExpressionMatch match =
+        QRegularExpression(R"((\d+)%)").match(tool("pactl", {"get-sink-volume", kSink}));
+    return match.hasMatch() ? std::optional(match.captured(1).toInt()) : std::nullopt;
+}
+
+void setSinkVolumePercent(int percent)
+{
+    tool("pactl", {"set-sink-mute", kSink, "0"});
+    tool("pactl", {"set-sink-volume", kSink, QString::number(percent) + '%'});
+}
+
+// Holds the talk key (Right Ctrl) down or lets it go.
+void pressTalkKey(bool down)
+{
+    Display* keyboard = XOpenDisplay(nullptr);
+    if (!keyboard)
+        return;
+    XTestFakeKeyEvent(keyboard, XKeysymToKeycode(keyboard, XK_Control_R), down ? True : False,
+                      CurrentTime);
+    XFlush(keyboard);
+    XCloseDisplay(keyboard);
+}
+
 class TrayDesktop : public ::testing::Test
 {
 protected:
@@ -105,12 +139,15 @@ protected:
 
     // Signed out, the account would refuse the start (and prompt to sign in): these tests run
     // with the account switched off.
-    TrayDesktop()
+    TrayDesktop() { writeSettings(R"({"featureAccount": false})"); }
+
+    // The program's settings file as it finds it at its start.
+    void writeSettings(const QByteArray& json)
     {
         QDir(m_home.path()).mkpath(".config/quillon");
         QFile settings(m_home.filePath(".config/quillon/quillon.mac.json"));
         if (settings.open(QIODevice::WriteOnly))
-            settings.write(R"({"featureAccount": false})");
+            settings.write(json);
     }
 
     void startQuillon(QProcess& process)
@@ -220,6 +257,56 @@ TEST_F(TrayDesktop, TheTrayItemDocksHandsOverDictatesFromTheMenuAndQuitsCleanly)
     EXPECT_EQ(first.exitCode(), 0);
 }
 
+// The menu's click on the tray icon starts and stops the dictation: it is none of the user's
+// doing in the document. So a dictation whose transcription fails (the harness has no speech
+// service) ends in the failure notice, and nothing reaches the field in front.
+TEST_F(TrayDesktop, ADictationFromTheMenuWhoseTranscriptionFailsPastesNothing)
+{
+    QLineEdit field;
+    field.setWindowTitle("fixture notes");
+    field.show();
+    field.activateWindow();
+    field.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field.hasFocus() && field.isActiveWindow(); }, 5000));
+
+    QProcess quillon;
+    ASSERT_NO_FATAL_FAILURE(startQuillon(quillon));
+    const QString icon = trayIcon(quillon);
+    ASSERT_FALSE(icon.isEmpty()) << "no tray icon docked in the tray";
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(quillon, icon, {"Down", "Return"}));
+    const QDir data(m_home.filePath(".quillon"));
+    const auto session = [&] {
+        const QStringList sessions = data.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        return sessions.size() == 1 ? data.filePath(sessions.first()) : QString();
+    };
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QFileInfo::exists(session() + "/rec.mp4"); }, kStartLimitMs))
+        << "the dictation from the menu did not begin recording";
+    QTest::qWait(kSpokenMs);
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(quillon, icon, {"Down", "Return"}));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QFileInfo::exists(session() + "/.diag.json"); }, kExitLimitMs))
+        << "the dictation from the menu left no finished session";
+
+    QFile diagnostics(session() + "/.diag.json");
+    ASSERT_TRUE(diagnostics.open(QIODevice::ReadOnly));
+    const QJsonObject diag = QJsonDocument::fromJson(diagnostics.readAll()).object();
+    EXPECT_TRUE(diag["transcribe_failed"].toBool())
+        << "not the failed ending: " << QJsonDocument(diag).toJson().toStdString();
+    QFile events(session() + "/.raw-events.json");
+    if (events.open(QIODevice::ReadOnly)) {
+        for (const QJsonValue& event : QJsonDocument::fromJson(events.readAll()).array())
+            EXPECT_EQ(event.toObject()["kind"].toString().toStdString(), "move")
+                << "an event of the program's own clicks";
+    }
+    // Time for a paste, had one been posted, to reach the field.
+    QTest::qWait(1500);
+    EXPECT_EQ(field.text().toStdString(), "");
+
+    quillon.terminate();
+    EXPECT_TRUE(quillon.waitForFinished(kExitLimitMs));
+}
+
 TEST_F(TrayDesktop, HoldingTheTalkKeyRecordsADictation)
 {
     QProcess quillon;
@@ -269,9 +356,16 @@ TEST_F(TrayDesktop, ADictationRecordsThePointersEventsOverAWindow)
     ASSERT_NE(x, nullptr);
     const QPoint centre = button.mapToGlobal(button.rect().center());
     const unsigned rightControl = XKeysymToKeycode(x, XK_Control_R);
+    // A tap of the talk key records hands-free: a click during a hold would be Ctrl+click.
+    const auto tapTalkKey = [&] {
+        XTestFakeKeyEvent(x, rightControl, True, CurrentTime);
+        XFlush(x);
+        QTest::qWait(50);
+        XTestFakeKeyEvent(x, rightControl, False, CurrentTime);
+        XFlush(x);
+    };
     XTestFakeMotionEvent(x, -1, 50, 50, CurrentTime);
-    XTestFakeKeyEvent(x, rightControl, True, CurrentTime);
-    XFlush(x);
+    tapTalkKey();
     // The fixture answers accessibility questions while the test waits.
     QTest::qWait(800);
     for (int step = 0; step <= 10; ++step) {
@@ -292,8 +386,7 @@ TEST_F(TrayDesktop, ADictationRecordsThePointersEventsOverAWindow)
     XFlush(x);
     QTest::qWait(1500);
     EXPECT_EQ(clicked, 1) << "the click did not reach the window";
-    XTestFakeKeyEvent(x, rightControl, False, CurrentTime);
-    XFlush(x);
+    tapTalkKey();
     XCloseDisplay(x);
 
     const QDir data(m_home.filePath(".quillon"));
@@ -323,13 +416,67 @@ TEST_F(TrayDesktop, ADictationRecordsThePointersEventsOverAWindow)
     }
     EXPECT_GE(moves, 3);
     ASSERT_TRUE(click) << QJsonDocument(list).toJson().toStdString();
-    // The held talk key, Right Ctrl, does not make it a Control click.
     EXPECT_EQ((*click)["button"].toString(), "left");
     EXPECT_NEAR((*click)["x"].toDouble(), double(centre.x()) / screen.width(), 0.002);
     EXPECT_NEAR((*click)["y"].toDouble(), double(centre.y()) / screen.height(), 0.002);
     EXPECT_EQ((*click)["window"].toString(), "fixture button");
     EXPECT_TRUE((*click)["element"].toString().contains("Fixture OK"))
         << QJsonDocument(*click).toJson().toStdString();
+
+    quillon.terminate();
+    EXPECT_TRUE(quillon.waitForFinished(kExitLimitMs));
+}
+
+// Right Ctrl is the talk key and every application's chord key: Ctrl+C during a hold of it copies
+// in the application in front, and the recording the hold began is dropped.
+TEST_F(TrayDesktop, CtrlCDuringAHoldOfTheTalkKeyCopiesAndRecordsNothing)
+{
+    const QString words = QStringLiteral("words to copy");
+    QLineEdit field(words);
+    field.setWindowTitle("fixture copy");
+    field.show();
+    field.activateWindow();
+    field.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field.hasFocus() && field.isActiveWindow(); }, 5000));
+    field.selectAll();
+    QGuiApplication::clipboard()->clear();
+
+    QProcess quillon;
+    ASSERT_NO_FATAL_FAILURE(startQuillon(quillon));
+    ASSERT_FALSE(trayIcon(quillon).isEmpty()) << "the program did not finish launching";
+    const QDir data(m_home.filePath(".quillon"));
+    const auto sessions = [&] { return data.entryList(QDir::Dirs | QDir::NoDotAndDotDot); };
+
+    Display* x = XOpenDisplay(nullptr);
+    ASSERT_NE(x, nullptr);
+    const unsigned rightControl = XKeysymToKeycode(x, XK_Control_R);
+    const unsigned c = XKeysymToKeycode(x, XK_c);
+    XTestFakeKeyEvent(x, rightControl, True, CurrentTime);
+    XFlush(x);
+    // The hold has begun recording when the C goes down.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QStringList found = sessions();
+            return found.size() == 1 &&
+                   QFileInfo::exists(data.filePath(found.first() + "/rec.mp4"));
+        },
+        kStartLimitMs))
+        << "the hold did not begin recording";
+    XTestFakeKeyEvent(x, c, True, CurrentTime);
+    XTestFakeKeyEvent(x, c, False, CurrentTime);
+    XFlush(x);
+    QTest::qWait(300);
+    XTestFakeKeyEvent(x, rightControl, False, CurrentTime);
+    XFlush(x);
+    XCloseDisplay(x);
+
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return QGuiApplication::clipboard()->text() == words; }, 5000))
+        << "Ctrl+C did not reach the field";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sessions().isEmpty(); }, kExitLimitMs))
+        << "the recording went on: " << sessions().join(' ').toStdString();
+    QTest::qWait(1000);
+    EXPECT_TRUE(sessions().isEmpty());
 
     quillon.terminate();
     EXPECT_TRUE(quillon.waitForFinished(kExitLimitMs));
@@ -362,6 +509,58 @@ TEST_F(TrayDesktop, ThePillShowsWithoutTakingTheFocusOfTheFieldInFront)
     EXPECT_TRUE(field.hasFocus());
     EXPECT_TRUE(field.isActiveWindow());
     EXPECT_EQ(tool("xdotool", {"getwindowfocus"}).trimmed(), focusBefore);
+    quillon.terminate();
+    EXPECT_TRUE(quillon.waitForFinished(kExitLimitMs));
+}
+
+TEST_F(TrayDesktop, OtherSoundIsLoweredWhileTheTalkKeyIsHeldAndRestoredAfter)
+{
+    setSinkVolumePercent(80);
+    ASSERT_EQ(sinkVolumePercent(), 80);
+    writeSettings(R"({"featureAccount": false, "duckOtherAudio": "lower"})");
+    // Another program playing sound into the default output.
+    QProcess player;
+    player.start("paplay", {"-d", kSink, "--raw", "/dev/zero"});
+    ASSERT_TRUE(player.waitForStarted());
+    QProcess quillon;
+    ASSERT_NO_FATAL_FAILURE(startQuillon(quillon));
+    ASSERT_FALSE(trayIcon(quillon).isEmpty()) << "the program did not finish launching";
+
+    pressTalkKey(true);
+    EXPECT_TRUE(waitFor([] { return sinkVolumePercent().value_or(100) <= 21; },
+                        quillon::testing::kDeadlineMs))
+        << "the playing output was not lowered while recording: " << *sinkVolumePercent();
+    pressTalkKey(false);
+    const QDir data(m_home.filePath(".quillon"));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            const QStringList sessions = data.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+            return sessions.size() == 1 &&
+                   QFileInfo::exists(data.filePath(sessions.first() + "/session.md"));
+        },
+        kExitLimitMs))
+        << "the held talk key left no session";
+    EXPECT_TRUE(waitFor([] { return sinkVolumePercent() == 80; }, quillon::testing::kDeadlineMs))
+        << "the output was not put back: " << *sinkVolumePercent();
+
+    quillon.terminate();
+    EXPECT_TRUE(quillon.waitForFinished(kExitLimitMs));
+    player.kill();
+    player.waitForFinished();
+}
+
+TEST_F(TrayDesktop, AVolumeLeftLoweredByACrashIsRestoredAtLaunch)
+{
+    // What a run that crashed while ducking left: the output lowered, its undo stored.
+    setSinkVolumePercent(20);
+    const QByteArray saved = R"({"current":0.2,"muted":false,"original":0.8,"uid":"quillon_test"})";
+    writeSettings(R"({"featureAccount": false, "duckSaved": {"$data": ")" + saved.toBase64() +
+                  R"("}})");
+    QProcess quillon;
+    ASSERT_NO_FATAL_FAILURE(startQuillon(quillon));
+    ASSERT_FALSE(trayIcon(quillon).isEmpty()) << "the program did not finish launching";
+    EXPECT_TRUE(waitFor([] { return sinkVolumePercent() == 80; }, quillon::testing::kDeadlineMs))
+        << "the crashed run's volume was not restored: " << *sinkVolumePercent();
     quillon.terminate();
     EXPECT_TRUE(quillon.waitForFinished(kExitLimitMs));
 }

@@ -80,6 +80,12 @@ public:
         XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
         XFlush(m_display);
     }
+    // Moves the pointer as a warp does: no device moved, so no motion event is raised.
+    void warpTo(int x, int y)
+    {
+        XWarpPointer(m_display, None, DefaultRootWindow(m_display), 0, 0, 0, 0, x, y);
+        XFlush(m_display);
+    }
 
 private:
     Display* m_display;
@@ -217,6 +223,73 @@ TEST_F(X11InputEventsTest, MouseTalkButtonIsSeenAndHeldBack)
     EXPECT_EQ(m_fixture.mousePresses, 1) << "the middle button never reached the window";
     EXPECT_EQ(tapped.size(), 2u) << "the left button is not the tap's";
     EXPECT_GE(watched.size(), 5u); // the move and four button events
+}
+
+TEST_F(X11InputEventsTest, AClickAfterAWarpIsWhereThePointerIs)
+{
+    X11InputEvents desktop;
+    std::vector<PointerEvent> presses;
+    desktop.addPointerMonitor([&](const PointerEvent& event) {
+        if (event.type == PointerEvent::Type::buttonDown)
+            presses.push_back(event);
+    });
+    m_typist.moveTo(150, 120);
+    ASSERT_TRUE(waitUntil([&] { return desktop.pointerLocation() == QPointF(150, 120); }));
+
+    m_typist.warpTo(320, 240);
+    m_typist.button(1, true);
+    m_typist.button(1, false);
+    ASSERT_TRUE(waitUntil([&] { return presses.size() == 1; }));
+    EXPECT_EQ(presses[0].position, QPointF(320, 240));
+    EXPECT_EQ(desktop.pointerLocation(), QPointF(320, 240));
+}
+
+// Whose window a click lands on: the focused fixture's is this process's; another program's
+// window and the bare desktop are not.
+TEST_F(X11InputEventsTest, ButtonEventsSayWhetherTheWindowUnderThePointerIsThisProcesss)
+{
+    using Over = PointerEvent::Over;
+    QProcess other;
+    other.start("xmessage", {"-geometry", "300x100+700+500", "another program"});
+    ASSERT_TRUE(other.waitForStarted());
+    // Found by its class: the toolkit of xmessage names no process on its window.
+    ASSERT_TRUE(waitUntil([] {
+        return runOutside("xdotool", {"search", "--onlyvisible", "--class", "^Xmessage$"});
+    })) << "the other program's window did not show";
+
+    X11InputEvents desktop;
+    std::vector<PointerEvent> buttons;
+    desktop.addPointerMonitor([&](const PointerEvent& event) {
+        if (event.type == PointerEvent::Type::buttonDown ||
+            event.type == PointerEvent::Type::buttonUp ||
+            event.type == PointerEvent::Type::scrolled)
+            buttons.push_back(event);
+    });
+    struct Case
+    {
+        const char* place;
+        QPoint at;
+        Over over;
+    };
+    const Case cases[] = {
+        {"the fixture", m_fixture.mapToGlobal(m_fixture.rect().center()), Over::thisProcess},
+        {"the other program's window", {960, 520}, Over::otherApplication},
+        {"the bare desktop", {1500, 900}, Over::otherApplication},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.place);
+        buttons.clear();
+        m_typist.moveTo(each.at.x(), each.at.y());
+        m_typist.button(1, true);
+        m_typist.button(1, false);
+        m_typist.button(5, true);
+        m_typist.button(5, false);
+        ASSERT_TRUE(waitUntil([&] { return buttons.size() == 3; }));
+        for (const PointerEvent& event : buttons)
+            EXPECT_EQ(event.over, each.over) << int(event.type);
+    }
+    other.kill();
+    other.waitForFinished(kDeadlineMs);
 }
 
 // The paste chord posted by the program is its own; the same chord typed by another client

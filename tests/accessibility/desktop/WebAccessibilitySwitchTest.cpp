@@ -1,0 +1,124 @@
+// The web-accessibility switch on a real (headless) desktop is the session's AT-SPI status
+// (org.a11y.Status.IsEnabled on the accessibility bus launcher). A dictation's switch-on and
+// the restore that ends it and the program leave a switch the user had on as it was, and put
+// back only what they changed themselves.
+#include "accessibility/WebAXSession.h"
+#include "accessibility/WebAccessibility.h"
+#include "platform/MemoryDefaults.h"
+#include "platform/Process.h"
+#include "platform/linux/AtspiAccessibility.h"
+#include "tests/support/fixtures/FixtureWindow.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+
+namespace quillon {
+namespace {
+
+using testing::FixtureWindow;
+
+constexpr int kBusTimeoutMs = 2000;
+constexpr double kRestoreLimit = 2.0;
+
+QDBusMessage statusCall(const QString& method)
+{
+    return QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus",
+                                          "org.freedesktop.DBus.Properties", method);
+}
+
+// What another program (a desktop's settings, a screen reader) sees of the switch.
+std::optional<bool> desktopAccessibilityOn()
+{
+    QDBusMessage get = statusCall("Get");
+    get.setArguments({QStringLiteral("org.a11y.Status"), QStringLiteral("IsEnabled")});
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, kBusTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return std::nullopt;
+    return reply.arguments().at(0).value<QDBusVariant>().variant().toBool();
+}
+
+bool setDesktopAccessibility(bool on)
+{
+    QDBusMessage set = statusCall("Set");
+    set.setArguments({QStringLiteral("org.a11y.Status"), QStringLiteral("IsEnabled"),
+                      QVariant::fromValue(QDBusVariant(on))});
+    return QDBusConnection::sessionBus().call(set, QDBus::Block, kBusTimeoutMs).type() ==
+           QDBusMessage::ReplyMessage;
+}
+
+// Runs everything queued on the session's serial queue so far.
+void drain(WebAXSession& session)
+{
+    std::mutex lock;
+    std::condition_variable done;
+    bool ran = false;
+    session.queue().post([&] {
+        std::lock_guard guard(lock);
+        ran = true;
+        done.notify_all();
+    });
+    std::unique_lock guard(lock);
+    done.wait_for(guard, std::chrono::milliseconds(testing::kDeadlineMs), [&] { return ran; });
+}
+
+class WebAccessibilitySwitchDesktop : public ::testing::Test
+{
+protected:
+    platform::AtspiAccessibility m_atspi;
+    platform::ScopedAccessibility m_scoped{m_atspi};
+    platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
+
+    void TearDown() override { setDesktopAccessibility(false); }
+};
+
+TEST_F(WebAccessibilitySwitchDesktop, TheSwitchReadsAsTheDesktopHasIt)
+{
+    FixtureWindow fixture("line");
+    ASSERT_TRUE(fixture.labelCentre);
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        ASSERT_TRUE(setDesktopAccessibility(on));
+        EXPECT_EQ(AX::webAccessibilityFlags(fixture.pid()).webAccessibility, on);
+    }
+}
+
+TEST_F(WebAccessibilitySwitchDesktop, ADictationAndTheQuitRestoreOnlyUndoWhatTheyChanged)
+{
+    struct Case
+    {
+        const char* name;
+        bool onBefore;
+        bool switchedByUs;
+    };
+    const Case cases[] = {
+        {"the user had it on", true, false},
+        {"it was off", false, true},
+    };
+    FixtureWindow fixture("line");
+    ASSERT_TRUE(fixture.labelCentre);
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        ASSERT_TRUE(setDesktopAccessibility(test.onBefore));
+        const std::shared_ptr<WebAXSession> session =
+            WebAXSession::make(platform::process::currentPid());
+
+        // The focus decision asks for web fields in the front application.
+        session->prepare(fixture.pid(), true);
+        drain(*session);
+        EXPECT_EQ(desktopAccessibilityOn(), true);
+        EXPECT_EQ(session->turnedOn(fixture.pid()).has_value(), test.switchedByUs);
+
+        // The end of the dictation, and the program's quit.
+        session->dictationFinished();
+        session->restoreAll(kRestoreLimit);
+        EXPECT_EQ(desktopAccessibilityOn(), test.onBefore);
+    }
+}
+
+} // namespace
+} // namespace quillon
