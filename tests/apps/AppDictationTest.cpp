@@ -172,8 +172,11 @@ protected:
                 .expected = asTyped};
     }
 
+    // Whether the editor ends the file it saves with a line break of its own.
+    enum class FinalLineBreak { kept, added };
+
     // An editor with a file of its own, saved with Ctrl+S to be read.
-    Field editorField(const QString& editor)
+    Field editorField(const QString& editor, FinalLineBreak finalLineBreak)
     {
         const QString saved = scratchPath(QStringLiteral("notes.txt"));
         QFile empty(saved);
@@ -195,7 +198,11 @@ protected:
                     if (!file.open(QIODevice::ReadOnly))
                         return std::nullopt;
                     return QString::fromUtf8(file.readAll());
-                }};
+                },
+                .expected =
+                    [finalLineBreak](const QString& spoken) {
+                        return finalLineBreak == FinalLineBreak::added ? spoken + u'\n' : spoken;
+                    }};
     }
 
     // One field of the web page, focused by the page itself.
@@ -270,7 +277,7 @@ TEST_F(AppDictation, XfceTerminal)
 TEST_F(AppDictation, Mousepad)
 {
     ASSERT_NO_FATAL_FAILURE(startQuillon());
-    const Field field = editorField(QStringLiteral("mousepad"));
+    const Field field = editorField(QStringLiteral("mousepad"), FinalLineBreak::kept);
     ASSERT_FALSE(HasFatalFailure());
     dictateEveryText(field);
 }
@@ -278,7 +285,7 @@ TEST_F(AppDictation, Mousepad)
 TEST_F(AppDictation, FeatherPad)
 {
     ASSERT_NO_FATAL_FAILURE(startQuillon());
-    const Field field = editorField(QStringLiteral("featherpad"));
+    const Field field = editorField(QStringLiteral("featherpad"), FinalLineBreak::added);
     ASSERT_FALSE(HasFatalFailure());
     dictateEveryText(field);
 }
