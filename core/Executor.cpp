@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <thread>
 
@@ -32,17 +34,32 @@ public:
     TimerHandle postAfter(Seconds delay, Work work) override
     {
         TimerHandle handle;
-        const int milliseconds = static_cast<int>(std::max(0.0, delay.count()) * 1000.0 + 0.5);
-        post([this, handle, milliseconds, work = std::move(work)] {
-            QTimer::singleShot(milliseconds, QCoreApplication::instance(), [this, handle, work] {
-                if (!handle.isCancelled())
-                    runAsCurrent(work);
-            });
-        });
+        const auto due = std::chrono::steady_clock::now() + steadyDelay(delay);
+        post([this, handle, due, work = std::move(work)] { arm(due, handle, work); });
         return handle;
     }
 
     std::string label() const override { return "main"; }
+
+private:
+    // A QTimer counts in int milliseconds, about 24.8 days: a longer delay waits in legs.
+    void arm(std::chrono::steady_clock::time_point due, const TimerHandle& handle, Work work)
+    {
+        using std::chrono::milliseconds;
+        const auto left = std::chrono::ceil<milliseconds>(due - std::chrono::steady_clock::now());
+        const auto leg =
+            std::clamp<milliseconds::rep>(left.count(), 0, std::numeric_limits<int>::max());
+        const bool last = left.count() <= std::numeric_limits<int>::max();
+        QTimer::singleShot(int(leg), QCoreApplication::instance(),
+                           [this, due, handle, work = std::move(work), last] {
+                               if (handle.isCancelled())
+                                   return;
+                               if (last)
+                                   runAsCurrent(work);
+                               else
+                                   arm(due, handle, work);
+                           });
+    }
 };
 
 class SystemClock : public Clock
@@ -58,6 +75,15 @@ public:
 };
 
 } // namespace
+
+std::chrono::steady_clock::duration steadyDelay(Seconds delay)
+{
+    constexpr Seconds kLongest(100.0 * 365 * 24 * 3600);
+    if (!(delay.count() > 0))
+        return {};
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::min(delay, kLongest));
+}
 
 void Executor::runAsCurrent(const Work& work)
 {

@@ -205,6 +205,16 @@ FileResult writeAtomically(const QString& path, QByteArrayView bytes, unsigned m
     return {};
 }
 
+FileResult writeOutputFile(const QString& path, QByteArrayView bytes)
+{
+    struct stat info
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode))
+        return FileResult::failure(QStringLiteral("%1 is not a regular file").arg(path));
+    return writeAtomically(path, bytes);
+}
+
 FileResult removeTree(const QString& path)
 {
     // remove_all removes a link itself and never descends through one.

@@ -26,6 +26,11 @@ struct FileResult
 // On any failure the target is left as it was and the temporary file removed.
 FileResult writeAtomically(const QString& path, QByteArrayView bytes, unsigned mode = 0644);
 
+// A file named from outside (a command's output path) written like writeAtomically, refused when
+// the name holds anything but a regular file: a FIFO would hold the write until a reader comes,
+// and a device or folder is not the program's to replace.
+FileResult writeOutputFile(const QString& path, QByteArrayView bytes);
+
 // A file descriptor, closed when it goes out of scope.
 class FileDescriptor
 {

@@ -19,7 +19,14 @@ std::optional<WallTime> parseIsoDate(const QString& text)
     const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!parsed.isValid() || parsed.timeSpec() == Qt::LocalTime)
         return std::nullopt;
-    return WallTime(std::chrono::milliseconds(parsed.toMSecsSinceEpoch()));
+    // Wall time counts nanoseconds in 64 bits (about 1678 to 2262): a date outside would wrap.
+    using std::chrono::milliseconds;
+    const qint64 since = parsed.toMSecsSinceEpoch();
+    const auto earliest = std::chrono::ceil<milliseconds>(WallTime::min().time_since_epoch());
+    const auto latest = std::chrono::floor<milliseconds>(WallTime::max().time_since_epoch());
+    if (since < earliest.count() || since > latest.count())
+        return std::nullopt;
+    return WallTime(milliseconds(since));
 }
 
 } // namespace quillon

@@ -162,13 +162,25 @@ struct Detached
     };
 };
 
+// A task that ends as cancelled (its wait was cut short, or it threw Cancelled) has no value for
+// `done`: it simply ends.
 template<typename T, typename Done> Detached runDetached(Task<T> task, Done done)
 {
     if constexpr (std::is_void_v<T>) {
-        co_await task;
+        try {
+            co_await task;
+        } catch (const Cancelled&) {
+            co_return;
+        }
         done();
     } else {
-        done(co_await task);
+        std::optional<T> value;
+        try {
+            value.emplace(co_await task);
+        } catch (const Cancelled&) {
+            co_return;
+        }
+        done(std::move(*value));
     }
 }
 
@@ -208,40 +220,50 @@ struct Wake
 
 } // namespace detail
 
-// co_await after(seconds): resumes on the same executor once the delay has passed, or early
-// (still on that executor) as soon as the awaiting task is cancelled; at once when it already is.
-// It does not throw: the task asks its token afterwards whether it should go on.
+// co_await after(seconds): resumes on the same executor once the delay has passed. When the
+// awaiting task is cancelled (or already is) the wait ends at once, still on that executor, by
+// throwing Cancelled: the task completes as cancelled, so no loop can spin on a wait that no
+// longer waits. A task that must tidy up on cancellation catches Cancelled and rethrows it.
 struct AfterAwaiter
 {
     Seconds delay;
     Executor* executor;
     std::shared_ptr<detail::Wake> wake;
+    // Set while suspended and emptied on resumption, like the members above.
+    std::optional<CancelToken> cancel;
     CancelToken::Subscription subscription;
 
     bool await_ready() const noexcept { return false; }
     template<typename P> bool await_suspend(std::coroutine_handle<P> handle)
     {
-        CancelToken cancel;
         if constexpr (std::is_base_of_v<detail::PromiseBase, P>) {
             cancel = handle.promise().cancel;
-            if (cancel.isCancelled())
+            if (cancel->isCancelled())
                 return false;
         }
         wake = std::make_shared<detail::Wake>();
         wake->handle = handle;
         const TimerHandle timer = executor->postAfter(delay, [wake = wake] { wake->resumeOnce(); });
-        subscription = cancel.onCancel([wake = wake, timer, executor = executor] {
-            timer.cancel();
-            executor->post([wake] { wake->resumeOnce(); });
-        });
+        if (cancel)
+            subscription = cancel->onCancel([wake = wake, timer, executor = executor] {
+                timer.cancel();
+                executor->post([wake] { wake->resumeOnce(); });
+            });
         return true;
     }
-    void await_resume() noexcept { subscription.reset(); }
+    void await_resume()
+    {
+        subscription.reset();
+        const bool cancelled = cancel && cancel->isCancelled();
+        cancel.reset();
+        if (cancelled)
+            throw Cancelled();
+    }
 };
 
 inline AfterAwaiter after(Seconds delay)
 {
-    return AfterAwaiter{delay, &Executor::current(), {}, {}};
+    return AfterAwaiter{delay, &Executor::current(), {}, {}, {}};
 }
 
 // co_await on(executor): continues on that executor.

@@ -4,10 +4,11 @@ namespace quillon {
 
 WorkerExecutor::WorkerExecutor(std::string label, int threadCount)
     : m_label(std::move(label))
-    , m_serving(threadCount)
+    , m_state(std::make_shared<State>())
 {
+    m_state->serving = threadCount;
     for (int i = 0; i < threadCount; ++i)
-        m_threads.emplace_back([this] { serve(); });
+        m_threads.emplace_back([state = m_state, this] { serve(state, this); });
 }
 
 WorkerExecutor::~WorkerExecutor()
@@ -15,21 +16,27 @@ WorkerExecutor::~WorkerExecutor()
     if (m_stopped)
         return;
     {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
+        std::lock_guard lock(m_state->mutex);
+        m_state->stopping = true;
     }
-    m_wake.notify_all();
-    for (auto& thread : m_threads)
-        thread.join();
+    m_state->wake.notify_all();
+    for (auto& thread : m_threads) {
+        // Our own work destroyed us: this thread ends by itself once that work returns.
+        if (thread.get_id() == std::this_thread::get_id())
+            thread.detach();
+        else
+            thread.join();
+    }
 }
 
 bool WorkerExecutor::stop(Seconds bound)
 {
-    std::unique_lock lock(m_mutex);
-    m_stopping = true;
-    m_wake.notify_all();
+    std::unique_lock lock(m_state->mutex);
+    m_state->stopping = true;
+    m_state->wake.notify_all();
     const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(bound);
-    const bool allEnded = m_ended.wait_until(lock, deadline, [this] { return m_serving == 0; });
+    const bool allEnded =
+        m_state->ended.wait_until(lock, deadline, [this] { return m_state->serving == 0; });
     lock.unlock();
     joinOrLeave(allEnded);
     return allEnded;
@@ -54,39 +61,42 @@ void WorkerExecutor::post(Work work)
 TimerHandle WorkerExecutor::postAfter(Seconds delay, Work work)
 {
     TimerHandle handle;
-    const auto due = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                        delay.count() > 0 ? delay : Seconds(0));
+    const auto due = Clock::now() + steadyDelay(delay);
     {
-        std::lock_guard lock(m_mutex);
-        m_items.push(Item{due, m_nextSequence++, std::move(work), handle});
+        std::lock_guard lock(m_state->mutex);
+        m_state->items.push(Item{due, m_state->nextSequence++, std::move(work), handle});
     }
-    m_wake.notify_one();
+    m_state->wake.notify_one();
     return handle;
 }
 
-void WorkerExecutor::serve()
+void WorkerExecutor::serve(const std::shared_ptr<State>& state, WorkerExecutor* executor)
 {
-    std::unique_lock lock(m_mutex);
+    std::unique_lock lock(state->mutex);
     while (true) {
-        if (m_stopping) {
-            --m_serving;
-            m_ended.notify_all();
+        if (state->stopping) {
+            --state->serving;
+            state->ended.notify_all();
             return;
         }
-        if (m_items.empty()) {
-            m_wake.wait(lock);
+        if (state->items.empty()) {
+            state->wake.wait(lock);
             continue;
         }
-        const auto due = m_items.top().due;
+        const auto due = state->items.top().due;
         if (Clock::now() < due) {
-            m_wake.wait_until(lock, due);
+            state->wake.wait_until(lock, due);
             continue;
         }
-        Item item = std::move(const_cast<Item&>(m_items.top()));
-        m_items.pop();
-        lock.unlock();
-        if (!item.handle.isCancelled())
-            runAsCurrent(item.work);
+        {
+            Item item = std::move(const_cast<Item&>(state->items.top()));
+            state->items.pop();
+            lock.unlock();
+            if (!item.handle.isCancelled())
+                executor->runAsCurrent(item.work);
+            // The work, and whatever it holds, goes here, outside the lock: it may be the last
+            // reference to this executor's owner.
+        }
         lock.lock();
     }
 }

@@ -1,16 +1,25 @@
 #pragma once
 // Real threads behind serial queues and the pool: a deadline-ordered queue served by N threads.
 // Stopping drops work that has not started; work already running is waited for.
+//
+// Work may hold the last reference to the executor's owner (a service that owns its serial
+// queue), so the executor may be destroyed from one of its own threads: that thread is not
+// joined but left to end by itself once the work returns, touching only the shared state.
 
 #include "core/Executor.h"
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <queue>
 #include <thread>
 #include <vector>
 
 namespace quillon {
+
+// A delay as the steady clock counts it: a negative or NaN delay is none, and one beyond a
+// century (work that never comes due in practice) is a century, so no conversion overflows.
+std::chrono::steady_clock::duration steadyDelay(Seconds delay);
 
 class WorkerExecutor : public Executor
 {
@@ -41,19 +50,25 @@ private:
             return due != other.due ? due > other.due : sequence > other.sequence;
         }
     };
+    // Shared by the executor and each of its threads, so a thread outlives the executor safely.
+    struct State
+    {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::condition_variable ended;
+        // Guarded by mutex.
+        std::priority_queue<Item, std::vector<Item>, std::greater<>> items;
+        std::uint64_t nextSequence = 0;
+        bool stopping = false;
+        int serving = 0;
+    };
 
-    void serve();
+    // `executor` is used only to run work, never once `stopping` is set.
+    static void serve(const std::shared_ptr<State>& state, WorkerExecutor* executor);
     void joinOrLeave(bool allEnded);
 
     std::string m_label;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::priority_queue<Item, std::vector<Item>, std::greater<>> m_items;
-    std::uint64_t m_nextSequence = 0;
-    // Guarded by m_mutex, like m_items.
-    bool m_stopping = false;
-    int m_serving = 0;
-    std::condition_variable m_ended;
+    const std::shared_ptr<State> m_state;
     std::vector<std::thread> m_threads; // touched by the owner only
     bool m_stopped = false;             // touched by the owner only
 };

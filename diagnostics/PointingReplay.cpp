@@ -22,6 +22,9 @@ constexpr double kSpanSlack = 1e-9;
 constexpr double kOverlap = 0.2;
 constexpr double kDefaultWidth = 1920;
 constexpr double kDefaultHeight = 1080;
+// A recording lasts an hour at most: a time in a session's files beyond twice that (either way)
+// is none of its times, and the replay's timeline never runs past it.
+constexpr double kLatestTime = 2 * 3600;
 
 struct Sample
 {
@@ -40,6 +43,8 @@ struct Busy
 struct Session
 {
     std::vector<InputEvent> events;
+    // Events left out for a time beyond any recording.
+    std::size_t outOfRange = 0;
     std::optional<QString> displayName;
     QSizeF size;
     bool displayFound = false;
@@ -69,12 +74,33 @@ std::optional<std::vector<InputEvent>> readEvents(const QString& folder)
     return InputEvent::listFromJson(*parsed.value);
 }
 
+bool isRecordingTime(double t)
+{
+    return std::abs(t) <= kLatestTime; // false for NaN too
+}
+
+bool hasRecordingTimes(const InputEvent& e)
+{
+    if (!isRecordingTime(e.t) || !isRecordingTime(e.endT.value_or(e.t)))
+        return false;
+    if (e.path) {
+        for (const std::vector<double>& point : *e.path) {
+            if (!point.empty() && !isRecordingTime(point[0]))
+                return false;
+        }
+    }
+    return true;
+}
+
 std::optional<Session> readSession(const QString& folder)
 {
     std::optional<std::vector<InputEvent>> events = readEvents(folder);
     if (!events)
         return std::nullopt;
     Session session;
+    const auto kept = std::stable_partition(events->begin(), events->end(), hasRecordingTimes);
+    session.outOfRange = std::size_t(events->end() - kept);
+    events->erase(kept, events->end());
     session.events = std::move(*events);
     const QDir dir(folder);
     const JsonObject meta = readObject(dir.filePath(SessionFiles::kMeta));
@@ -216,6 +242,9 @@ int runPointingReplay(const QString& folderArgument, std::optional<double> sensi
         header += QStringLiteral("（这台 Mac 上没找到这块屏，按录屏像素当 point 算）");
     out(header);
 
+    if (session->outOfRange > 0)
+        out(QStringLiteral("%1 个事件的时间超出录制的范围，不算").arg(session->outOfRange));
+
     std::vector<Sample> trail;
     std::vector<Busy> busy;
     buildTrail(*session, trail, busy);
@@ -224,7 +253,8 @@ int runPointingReplay(const QString& folderArgument, std::optional<double> sensi
         return 1;
     }
     const JsonValue& duration = session->diag.value(QStringLiteral("duration_s"));
-    const double end = duration.isNumber() ? duration.toDouble() : latestEnd(session->events) + 1.0;
+    const double end = std::min(
+        duration.isNumber() ? duration.toDouble() : latestEnd(session->events) + 1.0, kLatestTime);
     const double sensitivity = sensitivityArgument.value_or(PointingTracker::savedSensitivity());
     out(QString::asprintf("灵敏度 %.2f，%.1f 秒，%d 个轨迹点", sensitivity, end,
                           int(trail.size())));

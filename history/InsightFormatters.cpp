@@ -131,8 +131,12 @@ bool formatterCacheHolds(const QString& key)
 
 QString formatDuration(double seconds)
 {
+    // Past about 31 million years a figure from the log is nonsense; it is shown as that much
+    // rather than cast out of range.
+    constexpr double kLongest = 1e15;
+    const double bounded = std::min(seconds, kLongest);
     double rounded =
-        seconds >= 3600 ? halfAwayFromZero(seconds / 60) * 60 : halfAwayFromZero(seconds);
+        bounded >= 3600 ? halfAwayFromZero(bounded / 60) * 60 : halfAwayFromZero(bounded);
     if (!(rounded >= 0))
         rounded = 0;
     const auto total = static_cast<std::int64_t>(rounded);

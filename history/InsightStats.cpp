@@ -1,5 +1,6 @@
 #include "history/InsightStats.h"
 
+#include "core/Saturating.h"
 #include "platform/Defaults.h"
 
 #include <set>
@@ -10,14 +11,14 @@ namespace {
 
 void countInRange(const UsageEntry& entry, InsightStats& stats, AppTally& apps)
 {
-    stats.words += entry.words;
-    stats.shots += entry.shots;
-    stats.points += entry.points;
+    addSaturating(stats.words, entry.words);
+    addSaturating(stats.shots, entry.shots);
+    addSaturating(stats.points, entry.points);
     ++stats.recordings;
     if (entry.words >= 1 && entry.duration > 0) {
-        stats.talkWords += entry.words;
-        stats.talkSeconds += entry.duration;
-        stats.typingSeconds += entry.typingSeconds;
+        addSaturating(stats.talkWords, entry.words);
+        addFinite(stats.talkSeconds, entry.duration);
+        addFinite(stats.typingSeconds, entry.typingSeconds);
     }
     if (entry.pasted == true) {
         ++stats.pasted;
@@ -28,8 +29,8 @@ void countInRange(const UsageEntry& entry, InsightStats& stats, AppTally& apps)
     }
     if (entry.fillers) {
         ++stats.cleaned;
-        stats.fillers += *entry.fillers;
-        stats.fixes += entry.fixes.value_or(0);
+        addSaturating(stats.fillers, *entry.fillers);
+        addSaturating(stats.fixes, entry.fixes.value_or(0));
         if (!stats.cleanupSince || *stats.cleanupSince > entry.date)
             stats.cleanupSince = entry.date;
     }
@@ -103,8 +104,8 @@ InsightStats InsightStats::compute(const std::vector<UsageEntry>& usage, Insight
     std::set<WallTime> days;
     for (const UsageEntry& entry : usage) {
         const WallTime day = calendar.startOfDay(entry.date);
-        stats.perDay[day] += entry.words;
-        stats.allWords += entry.words;
+        addSaturating(stats.perDay[day], entry.words);
+        addSaturating(stats.allWords, entry.words);
         if (rangeStart && day < *rangeStart)
             continue;
         days.insert(day);

@@ -1,5 +1,7 @@
 #include "history/UsageTotals.h"
 
+#include "core/Saturating.h"
+
 #include <algorithm>
 #include <map>
 
@@ -13,11 +15,11 @@ UsageTotals UsageTotals::compute(const std::vector<UsageEntry>& usage, WallTime 
     std::map<WallTime, std::int64_t> wordsByDay;
     AppTally apps;
     for (const UsageEntry& entry : usage) {
-        totals.words += entry.words;
-        totals.shots += entry.shots;
-        totals.points += entry.points;
-        wordsByDay[calendar.startOfDay(entry.date)] += entry.words;
-        totals.savedMinutes += std::max(entry.typingSeconds - entry.duration, 0.0) / 60.0;
+        addSaturating(totals.words, entry.words);
+        addSaturating(totals.shots, entry.shots);
+        addSaturating(totals.points, entry.points);
+        addSaturating(wordsByDay[calendar.startOfDay(entry.date)], entry.words);
+        addFinite(totals.savedMinutes, std::max(entry.typingSeconds - entry.duration, 0.0) / 60.0);
         if (entry.app && entry.pasted.value_or(false)) {
             ++totals.pastedCount;
             apps.add(*entry.app, entry.bundleID);
@@ -32,7 +34,7 @@ UsageTotals UsageTotals::compute(const std::vector<UsageEntry>& usage, WallTime 
         const auto found = wordsByDay.find(start);
         const std::int64_t words = found == wordsByDay.end() ? 0 : found->second;
         totals.days.push_back({start, words});
-        totals.weekWords += words;
+        addSaturating(totals.weekWords, words);
     }
     totals.apps = apps.sorted();
     return totals;

@@ -3,6 +3,7 @@
 #include "paste/FocusDecision.h"
 
 #include "paste/ScrambledPasteLists.h"
+#include "platform/ApplicationIds.h"
 #include "services/Unscramble.h"
 
 namespace quillon {
@@ -75,11 +76,14 @@ bool bundleIDMatches(const std::optional<QString>& bundleId, const QStringList& 
 {
     if (!bundleId || bundleId->isEmpty())
         return false;
-    const QString id = bundleId->toLower();
-    for (const QString& entry : entries) {
-        if (entry.endsWith(u'.') ? id.startsWith(entry)
-                                 : id == entry || id.startsWith(entry + u'.'))
-            return true;
+    // Every name Linux gives the application, as the lists' lookups compare it.
+    for (const QString& name : platform::applicationNamesOf(*bundleId)) {
+        const QString id = name.toLower();
+        for (const QString& entry : entries) {
+            if (entry.endsWith(u'.') ? id.startsWith(entry)
+                                     : id == entry || id.startsWith(entry + u'.'))
+                return true;
+        }
     }
     return false;
 }

@@ -21,9 +21,9 @@ const QStringList& notificationUI();
 const QStringList& deniedCategories();
 } // namespace BlindPaste
 
-// The lower-cased identifier against the entries: an entry ending in "." matches as a prefix,
-// any other when equal to the identifier or followed in it by "."; a missing or empty
-// identifier never matches.
+// Each name of the application (platform::applicationNamesOf), lower-cased, against the
+// entries: an entry ending in "." matches as a prefix, any other when equal to the name or
+// followed in it by "."; a missing or empty identifier never matches.
 bool bundleIDMatches(const std::optional<QString>& bundleId, const QStringList& entries);
 
 } // namespace quillon

@@ -4,6 +4,7 @@
 // pieces of the HTML and rich-text payloads, and the paste targets with their files and steps.
 
 #include "paste/ClipLines.h"
+#include "platform/ApplicationIds.h"
 
 #include <QSet>
 
@@ -29,7 +30,7 @@ struct PasteStep
 struct PasteTarget
 {
     QString name;
-    QSet<QString> bundleIDs;
+    platform::ApplicationIdSet bundleIDs;
     QString text;
     QStringList files;
     std::vector<PasteStep> steps;

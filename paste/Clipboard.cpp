@@ -12,6 +12,7 @@ namespace quillon {
 namespace {
 
 using namespace quillon::scrambled;
+using platform::ApplicationIdSet;
 
 // The rows of a table by name, each row's entries unscrambled.
 std::map<QString, QStringList> rowsByName(ScrambledTable table)
@@ -23,9 +24,9 @@ std::map<QString, QStringList> rowsByName(ScrambledTable table)
     return rows;
 }
 
-QSet<QString> setWithCompanion(ScrambledList stored, ScrambledList linuxCompanion)
+ApplicationIdSet setWithCompanion(ScrambledList stored, ScrambledList linuxCompanion)
 {
-    return unscrambleStringSet(stored) | unscrambleStringSet(linuxCompanion);
+    return ApplicationIdSet(unscrambleStringSet(stored), unscrambleStringSet(linuxCompanion));
 }
 
 QString rowName(const ScrambledRow& row)
@@ -50,14 +51,16 @@ std::vector<Row> tableRows(ScrambledTable bundleIDs, ScrambledTable hosts,
         return rows.back();
     };
     for (const ScrambledRow& stored : bundleIDs)
-        rowFor(rowName(stored)).bundleIDs.unite(unscrambleStringSet(stored.entries));
+        rowFor(rowName(stored))
+            .bundleIDs.unite(ApplicationIdSet(unscrambleStringSet(stored.entries)));
     for (const ScrambledRow& stored : hosts)
         rowFor(rowName(stored));
     for (Row& row : rows) {
         if (const auto found = hostsByName.find(row.name); found != hostsByName.end())
             row.hosts = found->second;
         if (const auto found = linuxByName.find(row.name); found != linuxByName.end())
-            row.bundleIDs.unite(QSet<QString>(found->second.cbegin(), found->second.cend()));
+            row.bundleIDs.unite(
+                ApplicationIdSet({}, QSet<QString>(found->second.cbegin(), found->second.cend())));
     }
     return rows;
 }
@@ -208,9 +211,9 @@ const std::vector<Clipboard::AIApp>& Clipboard::aiApps()
     return rows;
 }
 
-const QSet<QString>& Clipboard::richApps()
+const ApplicationIdSet& Clipboard::richApps()
 {
-    static const QSet<QString> set = unscrambleStringSet(Clipboard_richApps);
+    static const ApplicationIdSet set(unscrambleStringSet(Clipboard_richApps));
     return set;
 }
 
@@ -227,34 +230,36 @@ const QString& Clipboard::developerToolsCategory()
     return category;
 }
 
-const QSet<QString>& Clipboard::agentApps()
+const ApplicationIdSet& Clipboard::agentApps()
 {
-    static const QSet<QString> set = unscrambleStringSet(Clipboard_agentApps);
+    static const ApplicationIdSet set(unscrambleStringSet(Clipboard_agentApps));
     return set;
 }
 
-const QSet<QString>& Clipboard::terminalApps()
+const ApplicationIdSet& Clipboard::terminalApps()
 {
-    static const QSet<QString> set =
+    static const ApplicationIdSet set =
         setWithCompanion(Clipboard_terminalApps, Clipboard_terminalApps_linux);
     return set;
 }
 
-const QSet<QString>& Clipboard::ideApps()
+const ApplicationIdSet& Clipboard::ideApps()
 {
-    static const QSet<QString> set = setWithCompanion(Clipboard_ideApps, Clipboard_ideApps_linux);
+    static const ApplicationIdSet set =
+        setWithCompanion(Clipboard_ideApps, Clipboard_ideApps_linux);
     return set;
 }
 
-const QSet<QString>& Clipboard::browsers()
+const ApplicationIdSet& Clipboard::browsers()
 {
-    static const QSet<QString> set = setWithCompanion(Clipboard_browsers, Clipboard_browsers_linux);
+    static const ApplicationIdSet set =
+        setWithCompanion(Clipboard_browsers, Clipboard_browsers_linux);
     return set;
 }
 
-const QSet<QString>& Clipboard::larkApps()
+const ApplicationIdSet& Clipboard::larkApps()
 {
-    static const QSet<QString> set = unscrambleStringSet(Clipboard_larkApps);
+    static const ApplicationIdSet set(unscrambleStringSet(Clipboard_larkApps));
     return set;
 }
 
@@ -280,11 +285,10 @@ bool isWebAppBundle(const QString& bundleId)
 {
     if (bundleId.startsWith(QStringLiteral("com.apple.Safari.WebApp.")))
         return true;
-    const QSet<QString>& browsers = Clipboard::browsers();
-    const bool chromiumForm =
-        std::any_of(browsers.cbegin(), browsers.cend(), [&](const QString& b) {
-            return bundleId.startsWith(b + QStringLiteral(".app."));
-        });
+    const Clipboard::ApplicationIdSet& browsers = Clipboard::browsers();
+    const bool chromiumForm = std::any_of(browsers.begin(), browsers.end(), [&](const QString& b) {
+        return bundleId.startsWith(b + QStringLiteral(".app."));
+    });
     return chromiumForm || isLinuxWebApp(bundleId);
 }
 

@@ -2,7 +2,10 @@
 // The application tables of paste delivery: which applications are chat, AI, agent, terminal,
 // IDE, browser and Lark applications, and which web pages are online documents. Each is
 // unscrambled once on first use and never changes; the Linux ids of the same kinds of application
-// are part of every table beside the entries of the other platform.
+// are part of every table beside the entries of the other platform, looked up as Linux names
+// applications (platform/ApplicationIds.h).
+
+#include "platform/ApplicationIds.h"
 
 #include <QSet>
 #include <QString>
@@ -14,10 +17,12 @@ namespace quillon {
 
 namespace Clipboard {
 
+using platform::ApplicationIdSet;
+
 struct ChatApp
 {
     QString name;
-    QSet<QString> bundleIDs;
+    ApplicationIdSet bundleIDs;
     QStringList hosts;
     int maxFiles = 0;
     double maxVideoMB = 0;
@@ -25,7 +30,7 @@ struct ChatApp
 struct AIApp
 {
     QString name;
-    QSet<QString> bundleIDs;
+    ApplicationIdSet bundleIDs;
     QStringList hosts;
     int maxFiles = 0;
 };
@@ -33,13 +38,13 @@ struct AIApp
 // Rows in table order: Slack, Notion, WhatsApp, ... Spark.
 const std::vector<ChatApp>& chatApps();
 const std::vector<AIApp>& aiApps();
-const QSet<QString>& agentApps();
-const QSet<QString>& terminalApps();
-const QSet<QString>& ideApps();
-const QSet<QString>& browsers();
-const QSet<QString>& larkApps();
+const ApplicationIdSet& agentApps();
+const ApplicationIdSet& terminalApps();
+const ApplicationIdSet& ideApps();
+const ApplicationIdSet& browsers();
+const ApplicationIdSet& larkApps();
 // Applications that always get the rich payload when the result has screenshots.
-const QSet<QString>& richApps();
+const ApplicationIdSet& richApps();
 // Entries lower-cased; one ending in "." is a prefix.
 const QStringList& codeEditors();
 const QString& developerToolsCategory();

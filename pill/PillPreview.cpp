@@ -9,6 +9,7 @@
 #include "services/SessionFiles.h"
 #include "ui/ResultCard.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFontMetricsF>
@@ -94,7 +95,12 @@ int writePreview(const QImage& image, const QString& outputPath)
 {
     if (image.isNull())
         return 0;
-    if (!image.save(outputPath, "PNG")) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    // Encoded in memory and written as a whole: the output path is never opened for the encoder,
+    // so a FIFO or device there is refused instead of waited on.
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG") ||
+        !writeOutputFile(outputPath, png)) {
         std::fputs(qPrintable(L(QStringLiteral("preview.writeFailed"), {outputPath}) + u'\n'),
                    stderr);
         return 1;

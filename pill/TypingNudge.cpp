@@ -73,10 +73,10 @@ QString dateText(WallTime time)
 
 } // namespace
 
-const QSet<QString>& typingNudgeExcludedApps()
+const platform::ApplicationIdSet& typingNudgeExcludedApps()
 {
-    static const QSet<QString> excluded = [] {
-        QSet<QString> apps = Clipboard::terminalApps();
+    static const platform::ApplicationIdSet excluded = [] {
+        platform::ApplicationIdSet apps = Clipboard::terminalApps();
         apps.unite({
             QStringLiteral("com.apple.dt.Xcode"),
             QStringLiteral("com.microsoft.VSCode"),
@@ -93,7 +93,7 @@ const QSet<QString>& typingNudgeExcludedApps()
             QStringLiteral("com.bitwarden.desktop"),
         });
         // The same kinds of application by their Linux desktop ids.
-        apps.unite({
+        const QSet<QString> linuxIds = {
             QStringLiteral("code"),
             QStringLiteral("code-insiders"),
             QStringLiteral("cursor"),
@@ -104,7 +104,8 @@ const QSet<QString>& typingNudgeExcludedApps()
             QStringLiteral("bitwarden"),
             QStringLiteral("org.keepassxc.KeePassXC"),
             QStringLiteral("org.gnome.World.Secrets"),
-        });
+        };
+        apps.unite(platform::ApplicationIdSet({}, linuxIds));
         return apps;
     }();
     return excluded;

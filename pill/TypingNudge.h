@@ -11,6 +11,7 @@
 
 #include "core/Clock.h"
 #include "pill/PillController.h"
+#include "platform/ApplicationIds.h"
 
 #include <QSet>
 #include <QString>
@@ -70,7 +71,7 @@ struct TypingNudgeDesktop
 
 // The applications in whose windows the nudge never shows: terminals, code editors and password
 // managers, with their Linux companions. Compared exactly.
-const QSet<QString>& typingNudgeExcludedApps();
+const platform::ApplicationIdSet& typingNudgeExcludedApps();
 
 class TypingNudge : public std::enable_shared_from_this<TypingNudge>
 {

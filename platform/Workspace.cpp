@@ -5,6 +5,11 @@
 
 namespace quillon::platform {
 
+QStringList Workspace::alsoKnownAs(const QString&) const
+{
+    return {};
+}
+
 Workspace& workspace()
 {
     return selectFacility<Workspace, sim::StandardSimWorkspace, DesktopWorkspace>();

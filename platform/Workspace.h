@@ -88,6 +88,10 @@ public:
     // The icon the installed application declares: an icon-theme name or an image file's
     // absolute path (on Linux, the desktop entry's Icon key). None when it declares none.
     virtual std::optional<QString> applicationIcon(const QString& location) const = 0;
+    // The other names the desktop gives the application with this id, for the lookups of
+    // platform/ApplicationIds.h: on Linux both parts of its windows' WM_CLASS and the
+    // desktop-file ids its windows name or that name them. None by default.
+    virtual QStringList alsoKnownAs(const QString& bundleId) const;
 };
 
 // The process-wide workspace of the selected desktop.

@@ -42,6 +42,7 @@ Task<FinishOutcome> finishFile(std::shared_ptr<Mp4Writer> writer, Executor* capt
 ScreenRecorder::ScreenRecorder()
     : m_sampleQueue(std::make_unique<SerialQueue>("vantrel.samples"))
     , m_captureQueue(std::make_unique<SerialQueue>("quillon.capture"))
+    , m_deviceQueue(std::make_unique<SerialQueue>("quillon.microphone"))
 {
 }
 
@@ -51,6 +52,8 @@ ScreenRecorder::~ScreenRecorder()
     // Queued work refers to this recorder: the queues go first, finishing what runs now.
     m_captureQueue.reset();
     m_sampleQueue.reset();
+    // Idle by now: the owner keeps the recorder while start() or stop() waits on it.
+    m_deviceQueue.reset();
     if (m_writer && !m_stopped)
         m_writer->cancel();
 }
@@ -152,31 +155,22 @@ Task<void> ScreenRecorder::start(QString videoPath, std::optional<QPointF> point
     if (!chosen || size.isEmpty())
         throw RecordingError(RecordingError::NoDisplay, QStringLiteral("error.noDisplay"));
 
-    auto microphone =
-        platform::microphone().open(platform::settings()->string(kMicrophoneSetting).value_or(
-            QString()));
-    if (!microphone)
-        throw RecordingError(RecordingError::NoMicrophone, QStringLiteral("error.noMicrophone"));
-
-    m_t0 = currentClock().hostTime();
     // The microphone first: opening the encoders takes longer than its first buffer, which
     // reaches the owner at once and the file once the writer is installed.
-    const bool running = microphone->start(
-        [this](AudioBuffer buffer) { enqueueAudio(std::move(buffer)); },
-        [this](const QString&) {
-            reportUnexpectedStop(
-                RecordingError(RecordingError::NoMicrophone, QStringLiteral("error.noMicrophone")));
-        });
-    if (!running)
+    co_await startMicrophone(platform::settings()->string(kMicrophoneSetting).value_or(QString()));
+    if (!m_microphone)
         throw RecordingError(RecordingError::NoMicrophone, QStringLiteral("error.noMicrophone"));
-    m_microphone = std::move(microphone);
 
     std::shared_ptr<Mp4Writer> writer;
+    std::optional<RecordingError> failure;
     try {
         writer = std::make_shared<Mp4Writer>(videoPath, Mp4WriterSettings{.videoSize = size}, m_t0);
-    } catch (const RecordingError&) {
-        stopCapture();
-        throw;
+    } catch (const RecordingError& error) {
+        failure = error;
+    }
+    if (failure) {
+        co_await stopMicrophone();
+        throw *failure;
     }
     m_writer = writer;
     m_sampleQueue->post([this, writer] { installAudioWriter(writer); });
@@ -187,6 +181,38 @@ Task<void> ScreenRecorder::start(QString videoPath, std::optional<QPointF> point
     m_started = true;
     scheduleFrame(0);
     co_return;
+}
+
+// Opening and closing a device waits on the sound server, which may stall: the waits run on the
+// device queue, so the main loop keeps answering and the caller's deadline can end the start or
+// stop. A queue of its own, so a busy pool never holds up the start.
+Task<void> ScreenRecorder::startMicrophone(QString deviceId)
+{
+    Executor& caller = Executor::current();
+    co_await on(*m_deviceQueue);
+    std::unique_ptr<platform::MicrophoneCapture> microphone = platform::microphone().open(deviceId);
+    m_t0 = currentClock().hostTime();
+    const bool running =
+        microphone &&
+        microphone->start([this](AudioBuffer buffer) { enqueueAudio(std::move(buffer)); },
+                          [this](const QString&) {
+                              reportUnexpectedStop(
+                                  RecordingError(RecordingError::NoMicrophone,
+                                                 QStringLiteral("error.noMicrophone")));
+                          });
+    if (running)
+        m_microphone = std::move(microphone);
+    co_await on(caller);
+}
+
+Task<void> ScreenRecorder::stopMicrophone()
+{
+    if (!m_microphone)
+        co_return;
+    Executor& caller = Executor::current();
+    co_await on(*m_deviceQueue);
+    m_microphone->stop();
+    co_await on(caller);
 }
 
 void ScreenRecorder::installAudioWriter(std::shared_ptr<Mp4Writer> writer)
@@ -206,7 +232,8 @@ Task<void> ScreenRecorder::stop()
         std::lock_guard guard(m_lock);
         m_stopRequested = true;
     }
-    stopCapture();
+    m_frameTimer.cancel();
+    co_await stopMicrophone();
     const double end = currentClock().hostTime();
     const std::optional<FinishOutcome> outcome = co_await withDeadline(
         kStopLimitSeconds, finishFile(m_writer, m_captureQueue.get(), m_sampleQueue.get(), end));
@@ -233,7 +260,8 @@ void ScreenRecorder::scheduleFrame(std::int64_t index)
             return;
         captureFrame();
         // A capture that overran skips the frames it missed rather than bunching them.
-        const auto next = std::int64_t(std::floor((currentClock().hostTime() - m_t0) * kFramesPerSecond)) + 1;
+        const auto next =
+            std::int64_t(std::floor((currentClock().hostTime() - m_t0) * kFramesPerSecond)) + 1;
         scheduleFrame(std::max(index + 1, next));
     });
 }

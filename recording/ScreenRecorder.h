@@ -9,8 +9,8 @@
 // work on themselves. A slow consumer never loses audio: buffers queue (up to a bound, beyond
 // which they are dropped and counted) and the consumer catches up.
 
-#include "core/Task.h"
 #include "core/Executor.h"
+#include "core/Task.h"
 #include "platform/AudioBuffer.h"
 #include "platform/Displays.h"
 #include "platform/Microphone.h"
@@ -97,10 +97,15 @@ private:
     // Frames are due at t0 + k / 15 whatever each capture takes, so the rate holds.
     void scheduleFrame(std::int64_t index);
     void reportUnexpectedStop(const RecordingError& error);
+    // m_microphone is set once its buffers flow; left empty when the device would not start.
+    Task<void> startMicrophone(QString deviceId);
+    Task<void> stopMicrophone();
     void stopCapture();
 
     std::unique_ptr<SerialQueue> m_sampleQueue;
     std::unique_ptr<SerialQueue> m_captureQueue;
+    // Opens, starts and stops the microphone.
+    std::unique_ptr<SerialQueue> m_deviceQueue;
 
     double m_t0 = 0;
     QRectF m_displayBounds;
@@ -123,6 +128,8 @@ private:
     // Set by start() once the file is open, before the frames begin; shared with the stop's
     // finishing work, which may outlive a stop that timed out.
     std::shared_ptr<Mp4Writer> m_writer;
+    // Set and stopped on the device queue, by start() and stop() while they run, so never
+    // touched by two threads at once.
     std::unique_ptr<platform::MicrophoneCapture> m_microphone;
     TimerHandle m_frameTimer;
     bool m_started = false;

@@ -90,8 +90,11 @@ QString eventStamp(const InputEvent& event)
 
 QString SessionWriter::timestamp(double seconds)
 {
+    // Far beyond any recording, yet a time a file may hold: it stops there rather than being
+    // cast out of range.
+    constexpr double kLatest = 1e12;
     const double rounded = std::isfinite(seconds) ? std::round(seconds) : 0;
-    const long long n = rounded < 0 ? 0 : static_cast<long long>(rounded);
+    const long long n = static_cast<long long>(std::clamp(rounded, 0.0, kLatest));
     return QString::asprintf("%02lld:%02lld", n / 60, n % 60);
 }
 

@@ -52,7 +52,7 @@ QStringList groupOf(const ScrambledRow& row)
         return unscrambleStrings(row.entries);
     const QString name = QString::fromUtf8(row.name.data(), qsizetype(row.name.size()));
     if (name == u"Lark")
-        return sorted(Clipboard::larkApps());
+        return sorted(Clipboard::larkApps().entries());
     return ToneCategory::chatAppBundleIDs(name);
 }
 
@@ -104,7 +104,7 @@ QStringList ToneCategory::chatAppBundleIDs(const QString& name)
 {
     for (const Clipboard::ChatApp& app : Clipboard::chatApps()) {
         if (app.name == name)
-            return sorted(app.bundleIDs);
+            return sorted(app.bundleIDs.entries());
     }
     return {};
 }

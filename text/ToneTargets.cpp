@@ -38,17 +38,18 @@ const QStringList& emailChatNames()
     return names;
 }
 
-const QSet<QString>& personalApps()
+const platform::ApplicationIdSet& personalApps()
 {
-    static const QSet<QString> set = unscrambleStringSet(ToneCategory_personalApps) |
-                                     unscrambleStringSet(ToneCategory_personalApps_linux);
+    static const platform::ApplicationIdSet set(
+        unscrambleStringSet(ToneCategory_personalApps),
+        unscrambleStringSet(ToneCategory_personalApps_linux));
     return set;
 }
 
-const QSet<QString>& emailApps()
+const platform::ApplicationIdSet& emailApps()
 {
-    static const QSet<QString> set = unscrambleStringSet(ToneCategory_emailApps) |
-                                     unscrambleStringSet(ToneCategory_emailApps_linux);
+    static const platform::ApplicationIdSet set(unscrambleStringSet(ToneCategory_emailApps),
+                                                unscrambleStringSet(ToneCategory_emailApps_linux));
     return set;
 }
 

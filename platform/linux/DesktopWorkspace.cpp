@@ -226,6 +226,54 @@ ApplicationNames DesktopWorkspace::applicationNames(const QString& location) con
     return names;
 }
 
+QStringList DesktopWorkspace::alsoKnownAs(const QString& bundleId) const
+{
+    QStringList names = x11NamesOf(bundleId);
+    QStringList desktopIds;
+    for (const QString& name : QStringList{bundleId} + names) {
+        const auto [first, last] = idsByWindowClass().equal_range(name.toCaseFolded());
+        for (auto entry = first; entry != last; ++entry)
+            desktopIds.append(entry->second);
+        for (const QString& id : {name, name.toLower()}) {
+            if (applicationLocation(id))
+                desktopIds.append(id);
+        }
+    }
+    for (const QString& id : desktopIds) {
+        if (id != bundleId && !names.contains(id))
+            names.append(id);
+    }
+    return names;
+}
+
+const std::multimap<QString, QString>& DesktopWorkspace::idsByWindowClass() const
+{
+    std::call_once(m_windowClassesRead, [this] {
+        QSet<QString> seen; // an id of a folder of higher precedence hides the same id later
+        for (const QString& folder : m_folders) {
+            QDirIterator files(folder, {u'*' + kDesktopSuffix}, QDir::Files,
+                               QDirIterator::Subdirectories);
+            while (files.hasNext()) {
+                const QString path = files.next();
+                QString id = QDir(folder).relativeFilePath(path);
+                id.chop(kDesktopSuffix.size());
+                id.replace(u'/', u'-');
+                if (seen.contains(id))
+                    continue;
+                seen.insert(id);
+                const auto entry = DesktopEntry::read(path);
+                if (!entry || entry->isHidden())
+                    continue;
+                const QString windowClass =
+                    entry->value(QStringLiteral("StartupWMClass")).value_or(QString()).trimmed();
+                if (!windowClass.isEmpty())
+                    m_idsByWindowClass.emplace(windowClass.toCaseFolded(), id);
+            }
+        }
+    });
+    return m_idsByWindowClass;
+}
+
 SystemApplications DesktopWorkspace::systemApplications() const
 {
     // The desktop-entry categories of the three kinds.

@@ -11,6 +11,7 @@
 
 #include <QStringList>
 
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -51,17 +52,26 @@ public:
     SystemApplications systemApplications() const override;
     std::optional<QString> applicationCategory(const QString& location) const override;
     std::optional<QString> applicationIcon(const QString& location) const override;
+    // The other names windows of the application showed (x11NamesOf), and the desktop-file ids
+    // of the entries that name one of its names as their StartupWMClass or are named after one
+    // ("debian-xterm" for the class "XTerm", "mousepad" for the instance "mousepad").
+    QStringList alsoKnownAs(const QString& bundleId) const override;
 
     struct Observers;
 
 private:
     void startWatchLocked(); // with m_watchLock held
 
+    // The desktop-file ids by the case-folded StartupWMClass of their entries, read once.
+    const std::multimap<QString, QString>& idsByWindowClass() const;
+
     QStringList m_folders;
     std::shared_ptr<Observers> m_observers; // shared with the watcher's reports
     mutable std::mutex m_watchLock;         // guards m_watcher and m_watchForLife
     std::unique_ptr<X11ClientWatcher> m_watcher;
     bool m_watchForLife = false;
+    mutable std::once_flag m_windowClassesRead; // guards m_idsByWindowClass, written once
+    mutable std::multimap<QString, QString> m_idsByWindowClass;
 };
 
 } // namespace quillon::platform

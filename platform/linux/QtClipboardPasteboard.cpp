@@ -14,6 +14,9 @@ namespace {
 
 const QString kLinuxWebCustomData = QStringLiteral("chromium/x-web-custom-data");
 const QString kLinuxTransient = QStringLiteral("x-kde-passwordManagerHint");
+// Clipboard managers (Klipper, CopyQ, GPaste) skip an entry only when its hint holds this; the
+// type of the other platform carries no bytes.
+const QByteArray kLinuxTransientValue = QByteArrayLiteral("secret");
 const QString kUtf8Text = QStringLiteral("text/plain;charset=utf-8");
 const QByteArray kUriListSeparator = QByteArrayLiteral("\r\n");
 
@@ -86,7 +89,10 @@ protected:
         bool any = false;
         for (const StoredItem& stored : m_items) {
             std::optional<QByteArray> bytes;
-            if (const auto written = stored.item.data.find(type); written != stored.item.data.end())
+            if (type == PasteboardType::kTransient && stored.item.data.contains(type))
+                bytes = kLinuxTransientValue;
+            else if (const auto written = stored.item.data.find(type);
+                     written != stored.item.data.end())
                 bytes = *written;
             else if (stored.item.lazyTypes.contains(type) && stored.item.provider)
                 bytes = serveLazily(stored, type, reader, shared.get());

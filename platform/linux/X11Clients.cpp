@@ -1,5 +1,7 @@
 #include "platform/linux/X11Clients.h"
 
+#include "platform/linux/X11ClientPid.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QSet>
@@ -62,6 +64,8 @@ SharedConnection& sharedConnection()
             if (xcb_connection_has_error(opened)) {
                 xcb_disconnect(opened);
                 opened = nullptr;
+            } else {
+                hasClientPids(opened); // asked here, so that no listing waits for it
             }
             promise.set_value(opened);
         }).detach();
@@ -115,6 +119,20 @@ public:
         return PropertyReply(static_cast<xcb_get_property_reply_t*>(await(cookie.sequence)));
     }
 
+    std::optional<xcb_res_query_client_ids_cookie_t> requestPid(xcb_window_t window)
+    {
+        return requestClientPid(m_connection, window);
+    }
+
+    std::optional<qint64> pid(const std::optional<xcb_res_query_client_ids_cookie_t>& cookie)
+    {
+        if (!cookie)
+            return std::nullopt;
+        std::unique_ptr<xcb_res_query_client_ids_reply_t, FreeReply> reply(
+            static_cast<xcb_res_query_client_ids_reply_t*>(await(cookie->sequence)));
+        return clientPidIn(reply.get());
+    }
+
     // True once a reply did not come by the deadline (or the connection broke): what was read
     // may lack windows that are there. A window that is gone answers with an error, not this.
     bool gaveUp() const { return m_gaveUp; }
@@ -163,20 +181,49 @@ QByteArray bytes(const PropertyReply& reply)
                       xcb_get_property_value_length(reply.get()));
 }
 
-// What a top-level window says of its client.
+// What a top-level window says of its client, and the server of it.
 struct ClientFacts
 {
     qint64 pid = 0;
-    QString windowClass;
+    QString instance;      // the first part of WM_CLASS
+    QString windowClass;   // its second part, else the first
+    QString applicationId; // _GTK_APPLICATION_ID: the desktop-file id of a GApplication
     QByteArray machine;
 };
 
-// The class of WM_CLASS ("instance\0class\0"), else its instance name.
-QString windowClassOf(const QByteArray& wmClass)
+void readWindowClass(const QByteArray& wmClass, ClientFacts& facts)
 {
+    // "instance\0class\0"
     const QList<QByteArray> parts = wmClass.split('\0');
+    facts.instance = QString::fromLocal8Bit(parts.value(0));
     const QByteArray windowClass = parts.value(1);
-    return QString::fromLocal8Bit(windowClass.isEmpty() ? parts.value(0) : windowClass);
+    facts.windowClass =
+        windowClass.isEmpty() ? facts.instance : QString::fromLocal8Bit(windowClass);
+}
+
+// The names each reported id was seen with, for alsoKnownAs. One entry per application a
+// window showed while the process ran.
+struct SeenNames
+{
+    std::mutex lock; // guards byId
+    std::map<QString, QStringList> byId;
+};
+
+SeenNames& seenNames()
+{
+    static SeenNames* const seen = new SeenNames; // never destroyed: any thread may ask at exit
+    return *seen;
+}
+
+void rememberNames(const ClientFacts& facts)
+{
+    SeenNames& seen = seenNames();
+    std::lock_guard held(seen.lock);
+    QStringList& names = seen.byId[facts.windowClass];
+    for (const QString& name : {facts.instance, facts.applicationId}) {
+        if (!name.isEmpty() && name != facts.windowClass && !names.contains(name))
+            names.append(name);
+    }
 }
 
 QByteArray shortHostName(QByteArray name)
@@ -200,28 +247,46 @@ bool runsHere(const QByteArray& machine)
 
 std::vector<ClientFacts> factsOf(Reader& reader, const std::vector<uint32_t>& windows)
 {
+    // An atom no client has used names a property no window carries.
     const xcb_atom_t pidAtom = reader.atom("_NET_WM_PID");
-    if (pidAtom == XCB_ATOM_NONE)
-        return {};
+    const xcb_atom_t applicationIdAtom = reader.atom("_GTK_APPLICATION_ID");
+    const xcb_atom_t utf8 = reader.atom("UTF8_STRING");
     struct Pending
     {
-        xcb_get_property_cookie_t pid, wmClass, machine;
+        std::optional<xcb_get_property_cookie_t> pid, applicationId;
+        xcb_get_property_cookie_t wmClass, machine;
+        std::optional<xcb_res_query_client_ids_cookie_t> clientPid;
+    };
+    auto requestIf = [&reader](xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
+        return property == XCB_ATOM_NONE || type == XCB_ATOM_NONE
+                   ? std::nullopt
+                   : std::optional(reader.request(window, property, type));
+    };
+    auto read = [&reader](const std::optional<xcb_get_property_cookie_t>& cookie) {
+        return cookie ? reader.property(*cookie) : PropertyReply();
     };
     // Asked all at once, so the listing waits for one answer from the server, not one a window.
+    // The server is asked for every client's process too: a window need not say it.
     std::vector<Pending> pending;
     pending.reserve(windows.size());
     for (const uint32_t window : windows) {
-        pending.push_back({reader.request(window, pidAtom, XCB_ATOM_CARDINAL),
+        pending.push_back({requestIf(window, pidAtom, XCB_ATOM_CARDINAL),
+                           requestIf(window, applicationIdAtom, utf8),
                            reader.request(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING),
-                           reader.request(window, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING)});
+                           reader.request(window, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING),
+                           reader.requestPid(window)});
     }
     std::vector<ClientFacts> facts;
     facts.reserve(windows.size());
     for (const Pending& asked : pending) {
-        const std::vector<uint32_t> pid = cardinals(reader.property(asked.pid));
-        facts.push_back({.pid = pid.empty() ? 0 : qint64(pid.front()),
-                         .windowClass = windowClassOf(bytes(reader.property(asked.wmClass))),
-                         .machine = bytes(reader.property(asked.machine))});
+        ClientFacts client;
+        const std::vector<uint32_t> pid = cardinals(read(asked.pid));
+        const std::optional<qint64> clientPid = reader.pid(asked.clientPid);
+        client.pid = !pid.empty() ? qint64(pid.front()) : clientPid.value_or(0);
+        readWindowClass(bytes(reader.property(asked.wmClass)), client);
+        client.applicationId = QString::fromUtf8(bytes(read(asked.applicationId)));
+        client.machine = bytes(reader.property(asked.machine));
+        facts.push_back(std::move(client));
     }
     return facts;
 }
@@ -231,6 +296,7 @@ std::optional<RunningApplication> applicationOf(const ClientFacts& facts)
 {
     if (facts.pid <= 0 || !runsHere(facts.machine))
         return std::nullopt;
+    rememberNames(facts);
     return RunningApplication{
         .bundleId = facts.windowClass, .pid = facts.pid, .localizedName = facts.windowClass};
 }
@@ -285,6 +351,14 @@ std::optional<std::vector<RunningApplication>> readX11RunningApplications()
 std::vector<RunningApplication> x11RunningApplications()
 {
     return readX11RunningApplications().value_or(std::vector<RunningApplication>());
+}
+
+QStringList x11NamesOf(const QString& bundleId)
+{
+    SeenNames& seen = seenNames();
+    std::lock_guard held(seen.lock);
+    const auto found = seen.byId.find(bundleId);
+    return found == seen.byId.end() ? QStringList() : found->second;
 }
 
 std::optional<RunningApplication> x11ActiveApplication()

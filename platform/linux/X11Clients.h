@@ -1,12 +1,15 @@
 #pragma once
 // The applications of an X11 desktop, read from its EWMH window manager: each process with a
 // managed top-level window (_NET_CLIENT_LIST) is one application, told by the window's
-// _NET_WM_PID, with the class of WM_CLASS as its id and name. Windows of clients on other hosts
-// (WM_CLIENT_MACHINE) are left out: their process ids name no process here. Every read waits at
-// most kX11ReadDeadline; a server that does not answer in time, no display and no window manager
+// _NET_WM_PID or, where the window does not say it, by the process the X server knows for its
+// client (X-Resource), with the class of WM_CLASS as its id and name. Windows of clients on other
+// hosts (WM_CLIENT_MACHINE) are left out: their process ids name no process here. Every read waits
+// at most kX11ReadDeadline; a server that does not answer in time, no display and no window manager
 // all give no application. Any thread.
 
 #include "platform/Workspace.h"
+
+#include <QStringList>
 
 #include <chrono>
 #include <optional>
@@ -27,5 +30,9 @@ std::optional<std::vector<RunningApplication>> readX11RunningApplications();
 // The application of the window the window manager made active (_NET_ACTIVE_WINDOW), described
 // as x11RunningApplications() describes it. None without an active window or its process id.
 std::optional<RunningApplication> x11ActiveApplication();
+
+// The other names windows of the application with this id showed so far: the instance part of
+// WM_CLASS and the desktop-file id of _GTK_APPLICATION_ID, where they differ from the id.
+QStringList x11NamesOf(const QString& bundleId);
 
 } // namespace quillon::platform

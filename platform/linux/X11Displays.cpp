@@ -3,6 +3,7 @@
 // Qt before Xlib: Xlib's macros (Bool, None, Status) break Qt's headers.
 #include <QPainter>
 
+#include "platform/linux/X11Errors.h"
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -74,13 +75,6 @@ struct X11Displays::Connection
 
 namespace {
 
-// XGetImage of an area partly off the root window raises BadMatch, which would end the process
-// under Xlib's default handler.
-int ignoreErrors(Display*, XErrorEvent*)
-{
-    return 0;
-}
-
 QImage toQImage(const XImage* image)
 {
     if (image->bits_per_pixel != 32)
@@ -114,10 +108,11 @@ X11Displays::Connection* X11Displays::connection()
     if (m_tried)
         return m_connection.get();
     m_tried = true;
-    Display* display = XOpenDisplay(nullptr);
+    // XGetImage of an area partly off the root window raises BadMatch: the program's handler,
+    // unlike Xlib's default one, does not end the process over it.
+    Display* display = x11::openDisplay();
     if (!display)
         return nullptr;
-    XSetErrorHandler(ignoreErrors);
     m_connection = std::make_unique<Connection>();
     m_connection->display = display;
     m_connection->root = DefaultRootWindow(display);

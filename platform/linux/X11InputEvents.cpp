@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QSocketNotifier>
 
+#include "platform/linux/X11Errors.h"
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
@@ -24,10 +25,6 @@ namespace {
 // on so the key is held back whatever the lights show.
 constexpr std::array<unsigned, 4> kLockVariants{0, LockMask, Mod2Mask, LockMask | Mod2Mask};
 
-// X reports grab refusals asynchronously; the handler notes the last one for the synchronous
-// check after XSync. Only our connections use Xlib (Qt speaks xcb), so it sees only ours.
-int g_lastErrorCode = 0;
-
 // Buttons share the duplicate check with keys, numbered above every key code.
 constexpr unsigned kButtonCodeOffset = 0x1000;
 
@@ -40,12 +37,6 @@ constexpr int kWindowDepthLimit = 32;
 
 // How the server names the XTest slave it gives every master keyboard.
 constexpr QLatin1StringView kXTestKeyboardSuffix{" XTEST keyboard"};
-
-int noteError(Display*, XErrorEvent* error)
-{
-    g_lastErrorCode = error->error_code;
-    return 0;
-}
 
 bool sessionIsWayland()
 {
@@ -70,7 +61,7 @@ X11InputEvents::X11InputEvents()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         return;
-    m_display = XOpenDisplay(nullptr);
+    m_display = x11::openDisplay();
     if (!m_display)
         return;
     int event = 0;
@@ -83,7 +74,6 @@ X11InputEvents::X11InputEvents()
         m_display = nullptr;
         return;
     }
-    XSetErrorHandler(noteError);
     int xtestEvent = 0, xtestError = 0, xtestMajor = 0, xtestMinor = 0;
     m_hasXTest = XTestQueryExtension(m_display, &xtestEvent, &xtestError, &xtestMajor, &xtestMinor);
     m_ownKeystrokes.setXTestDevice(pinXTestKeyboard());
@@ -544,9 +534,10 @@ void X11InputEvents::updateButtonGrabs()
     XFlush(m_display);
 }
 
+// X reports a refused grab asynchronously: the trap collects it at the sync.
 bool X11InputEvents::grabKey(unsigned xKeyCode, unsigned mask)
 {
-    g_lastErrorCode = 0;
+    x11::ErrorTrap trap(m_display);
     const Window root = DefaultRootWindow(m_display);
     if (mask == unsigned(AnyModifier)) {
         XGrabKey(m_display, int(xKeyCode), AnyModifier, root, False, GrabModeAsync, GrabModeAsync);
@@ -555,8 +546,7 @@ bool X11InputEvents::grabKey(unsigned xKeyCode, unsigned mask)
             XGrabKey(m_display, int(xKeyCode), mask | lock, root, False, GrabModeAsync,
                      GrabModeAsync);
     }
-    XSync(m_display, False);
-    if (g_lastErrorCode == 0)
+    if (trap.sync() == 0)
         return true;
     ungrabKey(xKeyCode, mask);
     return false;
@@ -576,11 +566,10 @@ void X11InputEvents::ungrabKey(unsigned xKeyCode, unsigned mask)
 
 bool X11InputEvents::grabButton(unsigned xButton)
 {
-    g_lastErrorCode = 0;
+    x11::ErrorTrap trap(m_display);
     XGrabButton(m_display, xButton, AnyModifier, DefaultRootWindow(m_display), False,
                 ButtonPressMask | ButtonReleaseMask, GrabModeAsync, GrabModeAsync, None, None);
-    XSync(m_display, False);
-    if (g_lastErrorCode == 0)
+    if (trap.sync() == 0)
         return true;
     ungrabButton(xButton);
     return false;

@@ -1,11 +1,12 @@
 #include "platform/linux/X11SecureInput.h"
 
+#include "platform/linux/X11Errors.h"
 #include <X11/Xlib.h>
 
 namespace quillon::platform {
 
 X11SecureInput::X11SecureInput()
-    : m_display(XOpenDisplay(nullptr))
+    : m_display(x11::openDisplay())
 {
 }
 

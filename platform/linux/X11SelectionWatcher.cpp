@@ -1,5 +1,7 @@
 #include "platform/linux/X11SelectionWatcher.h"
 
+#include "platform/linux/X11ClientPid.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QGuiApplication>
@@ -7,6 +9,7 @@
 
 #include <xcb/xcb.h>
 // Xlib last: its macros (None, Bool, Status) must not reach the headers above.
+#include "platform/linux/X11Errors.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
@@ -68,19 +71,30 @@ struct X11SelectionWatcher::State : QAbstractNativeEventFilter
         return false; // Qt answers the request itself
     }
 
+    // What the window says, else the process the server knows for its client: a reader's
+    // requestor window rarely carries _NET_WM_PID.
     std::optional<qint64> pidOf(xcb_window_t window) const
     {
         const xcb_get_property_cookie_t cookie = xcb_get_property(
             qtConnection, 0, window, xcb_atom_t(pidProperty), XCB_ATOM_CARDINAL, 0, 1);
+        const std::optional<xcb_res_query_client_ids_cookie_t> clientCookie =
+            requestClientPid(qtConnection, window);
         xcb_generic_error_t* error = nullptr;
         xcb_get_property_reply_t* reply = xcb_get_property_reply(qtConnection, cookie, &error);
         free(error);
-        if (!reply)
-            return std::nullopt;
         std::optional<qint64> pid;
-        if (reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
+        if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
             pid = *static_cast<const quint32*>(xcb_get_property_value(reply));
         free(reply);
+        if (!clientCookie)
+            return pid;
+        error = nullptr;
+        xcb_res_query_client_ids_reply_t* client =
+            xcb_res_query_client_ids_reply(qtConnection, *clientCookie, &error);
+        free(error);
+        if (!pid)
+            pid = clientPidIn(client);
+        free(client);
         return pid;
     }
 };
@@ -92,12 +106,13 @@ std::unique_ptr<X11SelectionWatcher> X11SelectionWatcher::start()
         return nullptr;
     auto state = std::make_unique<State>();
     state->qtConnection = x11->connection();
-    state->display = XOpenDisplay(nullptr);
+    state->display = x11::openDisplay();
     if (!state->display)
         return nullptr;
     int errorBase = 0;
     if (!XFixesQueryExtension(state->display, &state->xfixesEventBase, &errorBase))
         return nullptr;
+    hasClientPids(state->qtConnection); // asked now, not while a reader waits for its answer
     state->clipboard = XInternAtom(state->display, kClipboardName, False);
     state->pidProperty = XInternAtom(state->display, kPidProperty, False);
     XFixesSelectSelectionInput(state->display, DefaultRootWindow(state->display), state->clipboard,

@@ -2,7 +2,8 @@
 // Watches the X11 CLIPBOARD selection beside Qt: on a connection of its own, XFixes reports
 // every change of owner, so a change by another client is counted even before Qt hears of it;
 // a native event filter on Qt's connection notes the window of each selection request, so a
-// read can be attributed to the reading process where its window names one (_NET_WM_PID).
+// read can be attributed to the reading process: the one its window names (_NET_WM_PID), else
+// the one the server knows for the window's client (X-Resource).
 
 #include <QtGlobal>
 
@@ -22,7 +23,7 @@ public:
     qint64 foreignChanges();
     // Notes that this process owns the selection now (right after Qt took it).
     void noteOwnWrite();
-    // The process of the window whose selection request Qt is answering, when it names one;
+    // The process of the window whose selection request Qt is answering, when it is known;
     // consumed by the call.
     std::optional<qint64> takeRequestorPid();
 

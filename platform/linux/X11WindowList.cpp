@@ -2,6 +2,7 @@
 
 #include <QVariantMap>
 
+#include "platform/linux/X11Errors.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -109,7 +110,7 @@ bool floats(Display* display, Window window)
 } // namespace
 
 X11WindowList::X11WindowList()
-    : m_display(XOpenDisplay(nullptr))
+    : m_display(x11::openDisplay())
 {
 }
 

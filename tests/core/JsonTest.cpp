@@ -111,6 +111,21 @@ TEST(IsoDate, WholeSecondsInUtc)
     EXPECT_FALSE(parseIsoDate(QStringLiteral("yesterday")));
 }
 
+TEST(IsoDate, ADateBeyondWhatWallTimeHoldsIsNoDate)
+{
+    // Wall time counts nanoseconds in 64 bits: about 1678 to 2262. Past that a date wrapped
+    // round (the year 9999 read as 1816).
+    for (const char* outside :
+         {"9999-12-31T23:59:59Z", "2263-01-01T00:00:00Z", "1600-01-01T00:00:00Z"}) {
+        SCOPED_TRACE(outside);
+        EXPECT_FALSE(parseIsoDate(QString::fromLatin1(outside)));
+    }
+    const QString late = QStringLiteral("2262-01-01T00:00:00Z");
+    const auto parsed = parseIsoDate(late);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(isoDate(*parsed), late);
+}
+
 TEST(JsonMemberTexts, GivesEachTopLevelValueAsWritten)
 {
     const auto members =

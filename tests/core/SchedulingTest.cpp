@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,13 +26,35 @@ Task<int> valueAfter(double seconds, int value)
 Task<int> cancellableWork(double seconds, bool* sawCancel)
 {
     for (double waited = 0; waited < seconds; waited += 0.1) {
-        co_await after(0.1s);
-        if ((co_await currentCancelToken()).isCancelled()) {
+        try {
+            co_await after(0.1s);
+        } catch (const Cancelled&) {
             *sawCancel = true;
-            co_return -1;
+            throw;
         }
     }
     co_return 7;
+}
+
+// Polls a condition that never comes true, as a wait for another thread's answer does; stops
+// by itself after `giveUp` polls so that a loop that spins ends the test instead of hanging it.
+Task<int> pollForever(int* polls, int giveUp)
+{
+    while (*polls < giveUp) {
+        ++*polls;
+        co_await after(0.1s);
+    }
+    co_return 0;
+}
+
+// Where a task's wait ended: its value, or a Cancelled caught at that virtual time.
+Task<void> catchCancelled(Task<int> task, std::optional<int>* value, double* cancelledAt)
+{
+    try {
+        *value = co_await task;
+    } catch (const Cancelled&) {
+        *cancelledAt = currentClock().uptime();
+    }
 }
 
 Task<int> failAfter(double seconds)
@@ -358,24 +382,47 @@ TEST(Deadline, CancellingTheCallerCancelsTheOperationAndTheTimer)
     EXPECT_TRUE(sawCancel);
 }
 
-TEST(After, ReturnsEarlyWhenTheTaskIsCancelled)
+TEST(After, ACancelledWaitEndsItsTaskAsCancelledAtOnce)
 {
     VirtualTime time;
     const CancelToken token;
     std::optional<int> value;
-    double at = -1;
-    spawn(mainExecutor(), storeInto(valueAfter(10, 1), &value, &at), token);
+    double cancelledAt = -1;
+    spawn(mainExecutor(), catchCancelled(valueAfter(10, 1), &value, &cancelledAt), token);
     time.advance(2);
     token.cancel();
     time.advance(0);
-    EXPECT_DOUBLE_EQ(at, 2);
+    EXPECT_DOUBLE_EQ(cancelledAt, 2);
+    EXPECT_FALSE(value);
 
     // Already cancelled: no wait at all.
-    std::optional<int> again;
-    spawn(mainExecutor(), storeInto(valueAfter(10, 2), &again, &at), token);
+    cancelledAt = -1;
+    spawn(mainExecutor(), catchCancelled(valueAfter(10, 2), &value, &cancelledAt), token);
     time.advance(0);
-    EXPECT_EQ(again, std::optional<int>(2));
-    EXPECT_DOUBLE_EQ(at, 2);
+    EXPECT_DOUBLE_EQ(cancelledAt, 2);
+    EXPECT_FALSE(value);
+
+    // A spawned task that ends as cancelled gives nothing to its continuation, and ends quietly.
+    bool done = false;
+    spawn(
+        mainExecutor(), valueAfter(10, 3), [&](int) { done = true; }, token);
+    time.advance(20);
+    EXPECT_FALSE(done);
+}
+
+TEST(After, ACancelledPollingLoopEndsInsteadOfSpinning)
+{
+    VirtualTime time;
+    constexpr int kGiveUp = 10000;
+    int polls = 0;
+    std::optional<std::optional<int>> result;
+    double at = -1;
+    spawn(mainExecutor(), storeInto(withDeadline(1, pollForever(&polls, kGiveUp)), &result, &at));
+    time.advance(5);
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(result->has_value());
+    EXPECT_DOUBLE_EQ(at, 1);
+    EXPECT_LE(polls, 11) << "the loop went on polling after its deadline";
 }
 
 TEST(After, ACancellationAfterTheWakeChangesNothing)
@@ -394,7 +441,7 @@ TEST(After, ACancellationAfterTheWakeChangesNothing)
     EXPECT_EQ(resumed, 1);
     token.cancel();
     time.advance(5);
-    EXPECT_EQ(resumed, 2); // the second wait ended early, and nothing resumed twice
+    EXPECT_EQ(resumed, 1); // the second wait ended the task, and nothing resumed twice
 }
 
 TEST(VirtualTime, MainExecutorStateRefusesWorkFromOtherExecutors)
@@ -443,4 +490,34 @@ TEST(Cancellation, ChildTokensFollowTheirParentOnly)
     parent.cancel();
     EXPECT_TRUE(second.isCancelled());
     EXPECT_TRUE(second.child().isCancelled());
+}
+
+namespace {
+
+int g_negativeTimeoutWarnings = 0;
+
+void countNegativeTimeouts(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    if (text.contains(QStringLiteral("negative")))
+        ++g_negativeTimeoutWarnings;
+}
+
+} // namespace
+
+TEST(MainExecutorTimers, ADelayBeyondAQtTimersRangeIsArmedNotRefused)
+{
+    // A QTimer takes int milliseconds (about 24.8 days); Qt refuses a negative one with a
+    // warning and drops the work. 2.2 million seconds used to be cast into a negative int.
+    g_negativeTimeoutWarnings = 0;
+    const QtMessageHandler previous = qInstallMessageHandler(countNegativeTimeouts);
+    bool ran = false;
+    const TimerHandle handle = mainExecutor().postAfter(Seconds(2.2e6), [&] { ran = true; });
+    const TimerHandle never = mainExecutor().postAfter(Seconds(1e300), [&] { ran = true; });
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(g_negativeTimeoutWarnings, 0);
+    EXPECT_FALSE(ran);
+    handle.cancel();
+    never.cancel();
 }

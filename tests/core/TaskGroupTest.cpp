@@ -23,9 +23,13 @@ struct Child
 
 Task<int> play(Child* child, int value)
 {
-    const CancelToken token = co_await currentCancelToken();
-    co_await after(Seconds(child->seconds));
-    child->cancelled = token.isCancelled();
+    try {
+        co_await after(Seconds(child->seconds));
+    } catch (const Cancelled&) {
+        child->cancelled = true;
+        child->ended = true;
+        throw;
+    }
     child->ended = true;
     if (child->fails)
         throw std::runtime_error("child " + std::to_string(value) + " failed");
@@ -115,8 +119,9 @@ TEST(FirstOf, CancellingTheCallerCancelsEveryTask)
     time.advance(1);
     caller.cancel();
     time.advance(0);
-    // The children saw the cancellation and returned values anyway; one of them wins.
+    // The children ended as cancelled, and so did the wait for them.
     EXPECT_TRUE(children[0].cancelled && children[1].cancelled);
+    EXPECT_TRUE(ending.cancelled);
     EXPECT_DOUBLE_EQ(ending.at, 1);
 }
 
@@ -169,8 +174,9 @@ TEST(TaskGroup, TimersReportTheirOwnOutcomeAndEndAtOnceWhenCancelled)
     using Kind = TaskGroup<int>::Kind;
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0], std::make_pair(Kind::TimerFired, 1.0));
-    // The cancelled child still reports how it ended; the cancelled timer reports nothing.
-    EXPECT_EQ(seen[1], std::make_pair(Kind::Value, 1.0));
+    // The cancelled child still reports how it ended (as cancelled); the cancelled timer reports
+    // nothing.
+    EXPECT_EQ(seen[1], std::make_pair(Kind::Error, 1.0));
     EXPECT_TRUE(slow.cancelled);
     EXPECT_DOUBLE_EQ(endedAt, 1);
 }

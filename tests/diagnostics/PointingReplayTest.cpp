@@ -112,3 +112,51 @@ TEST_F(PointingReplayTest, CorpusCountsSessionsAndSkipsUnreadableOnes)
     runPointingCorpus(QDir(m_root.path()).filePath("b"), 0.5, m_sink);
     EXPECT_TRUE(m_lines.join('\n').contains(QStringLiteral("1 段录制（0 段录到过指向）")));
 }
+
+TEST_F(PointingReplayTest, TimesBeyondAnyRecordingAreLeftOutAndTheTimelineStaysBounded)
+{
+    // Each used to run for ever (a timeline of 10^9 s at 120 steps a second, or one that a step
+    // no longer moves) or to cast out of range.
+    const struct
+    {
+        const char* name;
+        QByteArray events;
+        QByteArray diagnostics;
+    } cases[] = {
+        {"an event at 10^9 s",
+         R"([{"kind":"move","t":1,"x":0.5,"y":0.5},
+                                   {"kind":"move","t":1e9,"x":0.6,"y":0.5}])",
+         {}},
+        {"an event at 10^308 s",
+         R"([{"kind":"move","t":1,"x":0.5,"y":0.5},
+                                     {"kind":"click","t":1e308,"x":0.6,"y":0.5}])",
+         {}},
+        {"a scroll that ends at 10^308 s",
+         R"([{"kind":"move","t":1,"x":0.5,"y":0.5},
+            {"kind":"scroll","t":2,"endT":1e308,"x":0.6,"y":0.5}])",
+         {}},
+        {"a path sample at -10^300 s",
+         R"([{"kind":"move","t":1,"x":0.5,"y":0.5},
+            {"kind":"point","t":2,"endT":3,"x":0.5,"y":0.5,"path":[[-1e300,0.5,0.5]]}])",
+         {}},
+        {"a duration of 10^12 s", R"([{"kind":"move","t":1,"x":0.5,"y":0.5}])",
+         R"({"duration_s":1e12})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_lines.clear();
+        const QString folder = session(QString::fromLatin1(c.name), c.events);
+        if (!c.diagnostics.isEmpty())
+            write(QDir(folder).filePath(".diag.json"), c.diagnostics);
+        EXPECT_EQ(runPointingReplay(folder, 0.5, m_sink), 0);
+        EXPECT_EQ(m_lines.contains(QStringLiteral("1 个事件的时间超出录制的范围，不算")),
+                  c.diagnostics.isEmpty());
+        // The summary line gives the replayed length, which no recording exceeds.
+        const QStringList summaries = m_lines.filter(QStringLiteral("灵敏度"));
+        ASSERT_EQ(summaries.size(), 1);
+        const QString summary = summaries.front();
+        const double seconds =
+            summary.section(QStringLiteral("，"), 1, 1).remove(QStringLiteral(" 秒")).toDouble();
+        EXPECT_LE(seconds, 2 * 3600.0) << summary.toStdString();
+    }
+}

@@ -57,6 +57,9 @@ TEST_F(InsightFormatters, DurationsInEnglishAndGerman)
         {0, "0 sec", "0 Sek."},
         {-5, "0 sec", "0 Sek."},
         {std::nan(""), "0 sec", "0 Sek."},
+        // A total beyond reason stops at about 31 million years, never cast out of range.
+        {1e300, "277,777,777,777 hr, 47 min", "277.777.777.777 Std., 47 Min."},
+        {INFINITY, "277,777,777,777 hr, 47 min", "277.777.777.777 Std., 47 Min."},
     };
     for (const Case& c : cases) {
         useLanguage("en");

@@ -1,9 +1,13 @@
 #include "history/InsightStats.h"
+#include "history/UsageTotals.h"
 
 #include "core/IsoDate.h"
 #include "platform/MemoryDefaults.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
 
 using namespace quillon;
 using namespace quillon::history;
@@ -196,6 +200,48 @@ TEST(InsightStats, CleanUpFiguresCountOnlyEntriesWithFillers)
     EXPECT_EQ(stats.fillers, 3);
     EXPECT_EQ(stats.fixes, 4);
     EXPECT_EQ(stats.cleanupSince, at("2026-03-17T08:00:00Z"));
+}
+
+TEST(InsightStats, HugeCountsAndDurationsFromTheLogSaturateInsteadOfOverflowing)
+{
+    constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+    UsageEntry huge = entry("2026-03-18T08:00:00Z", kMost / 2 + 1, 1e308);
+    huge.typingSeconds = 1e308;
+    huge.shots = kMost;
+    huge.points = kMost;
+    huge.fillers = kMost;
+    huge.fixes = kMost;
+    for (const InsightRange range : {InsightRange::week, InsightRange::all}) {
+        SCOPED_TRACE(rawValue(range).toStdString());
+        const InsightStats stats = InsightStats::compute({huge, huge}, range, kNow, kUtc);
+        EXPECT_EQ(stats.words, kMost);
+        EXPECT_EQ(stats.talkWords, kMost);
+        EXPECT_EQ(stats.allWords, kMost);
+        EXPECT_EQ(stats.shots, kMost);
+        EXPECT_EQ(stats.points, kMost);
+        EXPECT_EQ(stats.fillers, kMost);
+        EXPECT_EQ(stats.fixes, kMost);
+        EXPECT_EQ(stats.perDay.at(at("2026-03-18T00:00:00Z")), kMost);
+        EXPECT_TRUE(std::isfinite(stats.talkSeconds));
+        EXPECT_TRUE(std::isfinite(stats.typingSeconds));
+        EXPECT_TRUE(std::isfinite(stats.savedSeconds));
+    }
+}
+
+TEST(UsageTotals, HugeCountsAndDurationsFromTheLogSaturateInsteadOfOverflowing)
+{
+    constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+    UsageEntry huge = entry("2026-03-18T08:00:00Z", kMost / 2 + 1, 0);
+    huge.typingSeconds = 1e308;
+    huge.shots = kMost;
+    huge.points = kMost;
+    const UsageTotals totals = UsageTotals::compute({huge, huge}, kNow, kUtc);
+    EXPECT_EQ(totals.words, kMost);
+    EXPECT_EQ(totals.shots, kMost);
+    EXPECT_EQ(totals.points, kMost);
+    EXPECT_EQ(totals.weekWords, kMost);
+    EXPECT_EQ(totals.days.back().words, kMost);
+    EXPECT_TRUE(std::isfinite(totals.savedMinutes));
 }
 
 TEST(InsightRange, RawValuesAndTheStoredSetting)

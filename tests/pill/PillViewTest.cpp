@@ -7,9 +7,11 @@
 
 #include "core/Files.h"
 #include "core/VirtualTime.h"
+#include "tests/support/SpecialFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 
@@ -64,6 +66,28 @@ TEST(CapturePreview, AnUnwritablePathIsReported)
     const QString written = QDir(folder.path()).filePath("preview.png");
     EXPECT_EQ(runCapturePreview(written), 0);
     EXPECT_EQ(QImage(written).size(), QSize(2848, 1080));
+}
+
+TEST(Previews, AnOutputPathHoldingAFifoOrADeviceIsRefusedNotWaitedOn)
+{
+    const std::pair<const char*, std::function<int(const QString&)>> previews[] = {
+        {"--capture-preview", [](const QString& path) { return runCapturePreview(path); }},
+        {"--pill-preview", [](const QString& path) { return runPillPreview(path, std::nullopt); }},
+    };
+    for (const auto& [name, run] : previews) {
+        SCOPED_TRACE(name);
+        for (const testing::SpecialFile special : testing::kSpecialFiles) {
+            SCOPED_TRACE(testing::specialFileName(special));
+            QTemporaryDir folder;
+            const QString path = QDir(folder.path()).filePath("preview.png");
+            testing::placeSpecialFile(path, special);
+            EXPECT_EQ(run(path), 1);
+            // Left as it was, not replaced by an image.
+            const QFileInfo left(path);
+            EXPECT_TRUE(special == testing::SpecialFile::Fifo ? !left.isFile() && left.exists()
+                                                              : left.isSymLink());
+        }
+    }
 }
 
 TEST(PillView, ButtonsCallTheirCallbacksUnlessTapsAreSuppressed)

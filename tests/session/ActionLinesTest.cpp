@@ -24,9 +24,16 @@ KeyFrame frameWith(std::optional<QString> selected, bool fromOCR = false)
 
 TEST(ActionLines, Timestamps)
 {
-    const std::pair<double, const char*> cases[] = {{59.5, "01:00"}, {-2, "00:00"},
-                                                    {3600, "60:00"}, {6005, "100:05"},
-                                                    {7.4, "00:07"},  {7.5, "00:08"}};
+    const std::pair<double, const char*> cases[] = {{59.5, "01:00"},
+                                                    {-2, "00:00"},
+                                                    {3600, "60:00"},
+                                                    {6005, "100:05"},
+                                                    {7.4, "00:07"},
+                                                    {7.5, "00:08"},
+                                                    // A time from a file beyond reason stops
+                                                    // at 10^12 s instead of wrapping round.
+                                                    {1e308, "16666666666:40"},
+                                                    {1e19, "16666666666:40"}};
     for (const auto& [seconds, stamp] : cases)
         EXPECT_EQ(SessionWriter::timestamp(seconds), stamp) << seconds;
 }

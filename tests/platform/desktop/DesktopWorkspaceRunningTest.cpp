@@ -89,6 +89,37 @@ TEST(DesktopWorkspaceRunning, FixtureProcessesAreListedOnceEachInTheOrderTheyCam
     EXPECT_EQ(DesktopWorkspace().runningApplications(), running) << "the same desktop, one order";
 }
 
+TEST(DesktopWorkspaceRunning, AWindowThatDoesNotSayItsProcessIsListedByTheServersAnswer)
+{
+    // xmessage, an Xt client, sets no _NET_WM_PID; the X server knows its process.
+    QProcess xmessage;
+    xmessage.start(QStringLiteral("xmessage"), {QStringLiteral("no pid on this window")});
+    ASSERT_TRUE(xmessage.waitForStarted(kDeadlineMs));
+    const qint64 pid = xmessage.processId();
+    const Running running = runningOnceTrue([&](const Running& list) { return lists(list, pid); });
+    ASSERT_TRUE(lists(running, pid));
+    EXPECT_EQ(running[indexOf(running, pid)].bundleId, "Xmessage");
+    xmessage.kill();
+    xmessage.waitForFinished(kDeadlineMs);
+}
+
+TEST(DesktopWorkspaceRunning, AnXtermIsKnownByBothPartsOfItsClassAndItsDesktopEntry)
+{
+    QProcess xterm;
+    xterm.start(QStringLiteral("xterm"), {QStringLiteral("-e"), QStringLiteral("cat")});
+    ASSERT_TRUE(xterm.waitForStarted(kDeadlineMs));
+    const qint64 pid = xterm.processId();
+    const Running running = runningOnceTrue([&](const Running& list) { return lists(list, pid); });
+    ASSERT_TRUE(lists(running, pid));
+    const QString id = running[indexOf(running, pid)].bundleId;
+    EXPECT_EQ(id, "XTerm");
+    const QStringList names = DesktopWorkspace().alsoKnownAs(id);
+    for (const char* name : {"xterm", "debian-xterm"})
+        EXPECT_TRUE(names.contains(name)) << name << " in " << names.join(u' ').toStdString();
+    xterm.kill();
+    xterm.waitForFinished(kDeadlineMs);
+}
+
 TEST(DesktopWorkspaceRunning, AClosedApplicationIsGoneAndTheOtherStays)
 {
     FixtureWindow staying("line");

@@ -73,6 +73,35 @@ TEST_F(QtClipboardPasteboardTest, AnotherClientReadsEachAnnouncedTypeProducedOnl
     EXPECT_EQ(m_requests[2].type, PasteboardType::kWebCustomData);
 }
 
+TEST_F(QtClipboardPasteboardTest, AReadIsAttributedToTheReadingProcess)
+{
+    // xclip's requestor window carries no _NET_WM_PID: the process comes from the X server.
+    writeLazyItem();
+    QProcess reader;
+    QEventLoop loop;
+    QObject::connect(&reader, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kClipboardClientDeadlineMs, &loop, &QEventLoop::quit);
+    reader.start(QStringLiteral("xclip"),
+                 {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o"),
+                  QStringLiteral("-t"), QStringLiteral("UTF8_STRING")});
+    ASSERT_TRUE(reader.waitForStarted(kClipboardClientDeadlineMs));
+    const qint64 readerPid = reader.processId();
+    loop.exec();
+    ASSERT_EQ(reader.state(), QProcess::NotRunning);
+    ASSERT_EQ(m_requests.size(), 1u);
+    EXPECT_EQ(m_requests[0].readerPid, readerPid);
+}
+
+TEST_F(QtClipboardPasteboardTest, TheTransientMarkTellsClipboardManagersSecret)
+{
+    // Marked as the paste controller marks it, by the type alone.
+    m_board.clearContents();
+    m_board.writeItems({PasteboardItem{.data = {{PasteboardType::kString, "hidden"},
+                                                {PasteboardType::kTransient, QByteArray()}}}});
+    EXPECT_EQ(readAsOtherClient(QStringLiteral("x-kde-passwordManagerHint")), "secret");
+    EXPECT_EQ(readAsOtherClient(QStringLiteral("UTF8_STRING")), "hidden");
+}
+
 TEST_F(QtClipboardPasteboardTest, ChangeCountMovesWhenAnotherClientTakesTheClipboard)
 {
     writeLazyItem();

@@ -3,6 +3,7 @@
 // dies with the process that held it, the program's own keystrokes are told apart, and a Control
 // held on the keyboard stays held across the program's own paste chord.
 #include "platform/linux/X11InputEvents.h"
+#include "platform/linux/X11Displays.h"
 
 #include "tests/support/EventLoopWaits.h"
 #include "tests/support/HandOnKeyboard.h"
@@ -192,6 +193,31 @@ TEST_F(X11InputEventsTest, HotKeyFiresAndAGrabDiesWithItsProcess)
     holder.kill();
     ASSERT_TRUE(holder.waitForFinished(kDeadlineMs));
     EXPECT_TRUE(waitUntil([&] { return desktop.registerHotKey(100, 0, [] {}).has_value(); }));
+}
+
+TEST_F(X11InputEventsTest, AKeyAnotherClientHoldsIsTakenEvenOnceTheDisplaysHaveConnected)
+{
+    constexpr unsigned kF9 = 75;
+    constexpr std::uint16_t kCanonicalF9 = 101;
+    X11InputEvents desktop;
+    // The displays facility used to put in an error handler of its own, process-wide, which
+    // swallowed the refusal of every later grab.
+    X11Displays displays;
+    ASSERT_FALSE(displays.list().empty());
+    ASSERT_FALSE(displays.capture(displays.list().front().id, {}).isNull());
+
+    // Another client (a second connection of this test) holds F9.
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_TRUE(other);
+    XGrabKey(other, int(kF9), AnyModifier, DefaultRootWindow(other), False, GrabModeAsync,
+             GrabModeAsync);
+    XSync(other, False);
+    EXPECT_FALSE(desktop.registerHotKey(kCanonicalF9, 0, [] {})) << "taken by the other client";
+
+    XUngrabKey(other, int(kF9), AnyModifier, DefaultRootWindow(other));
+    XSync(other, False);
+    EXPECT_TRUE(desktop.registerHotKey(kCanonicalF9, 0, [] {})) << "free again";
+    XCloseDisplay(other);
 }
 
 TEST_F(X11InputEventsTest, MouseTalkButtonIsSeenAndHeldBack)

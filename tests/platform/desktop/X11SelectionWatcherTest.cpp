@@ -1,6 +1,7 @@
 // The CLIPBOARD watcher on the headless desktop: each take by another client counts once, this
 // process's own writes do not, an owner that dies takes nothing with it that counts, and a
-// selection request names its requestor's process only when the requesting window does.
+// selection request names the process its requesting window names, else the one the X server
+// knows for the window's client.
 #include "platform/linux/X11SelectionWatcher.h"
 
 #include <QClipboard>
@@ -149,7 +150,7 @@ private:
     bool m_answered = false;
 };
 
-TEST_F(X11SelectionWatcherTest, ARequestNamesTheProcessOfAWindowThatNamesOneOnce)
+TEST_F(X11SelectionWatcherTest, ARequestNamesTheRequestorsProcessOnce)
 {
     ASSERT_TRUE(m_watcher);
     writeOwn("ours");
@@ -160,16 +161,18 @@ TEST_F(X11SelectionWatcherTest, ARequestNamesTheProcessOfAWindowThatNamesOneOnce
     {
         const char* label;
         std::optional<qint64> namedPid;
+        qint64 expected;
     };
     const Case cases[] = {
-        {"a window with _NET_WM_PID", 4242},
-        {"a window without one", std::nullopt},
+        {"a window with _NET_WM_PID", 4242, 4242},
+        // The requestor's connection is this process's.
+        {"a window without one", std::nullopt, QCoreApplication::applicationPid()},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.label);
         Requestor requestor(each.namedPid);
         ASSERT_TRUE(onceTrue([&] { return requestor.answered(); }));
-        EXPECT_EQ(m_watcher->takeRequestorPid(), each.namedPid);
+        EXPECT_EQ(m_watcher->takeRequestorPid(), each.expected);
         EXPECT_EQ(m_watcher->takeRequestorPid(), std::nullopt) << "taken by the first call";
     }
 }

@@ -2,6 +2,8 @@
 // monitor as the microphone, through QAudioSource.
 
 #include "core/Clock.h"
+#include "core/Deadline.h"
+#include "core/Files.h"
 #include "platform/Defaults.h"
 #include "platform/Displays.h"
 #include "platform/MemoryDefaults.h"
@@ -14,8 +16,20 @@
 #include "../Mp4Probe.h"
 #include "tests/support/EventLoopWaits.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <condition_variable>
+#include <csignal>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +136,145 @@ TEST(RealRecording, SpeechPlayedIntoTheSinkIsRecorded)
     for (const TimeRange& span : spans)
         spoken += span.end - span.start;
     EXPECT_GT(spoken, 2.0);
+}
+
+// The test desktop's sound server: the peer of its socket (PULSE_SERVER is "unix:<path>").
+pid_t soundServer()
+{
+    const QByteArray path = qgetenv("PULSE_SERVER").mid(int(std::strlen("unix:")));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.isEmpty() || std::size_t(path.size()) >= sizeof(address.sun_path))
+        return 0;
+    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+    const FileDescriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    ucred peer{};
+    socklen_t length = sizeof(peer);
+    if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) !=
+            0 ||
+        ::getsockopt(socket.get(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0)
+        return 0;
+    return peer.pid;
+}
+
+// The sound server stopped (SIGSTOP) for the scope, as a stalled PulseAudio stops answering. A
+// watchdog lets it go on after a bound, so a recorder that blocks cannot hang the test for ever.
+class StalledSoundServer
+{
+public:
+    static constexpr double kLongestStallSeconds = 8;
+
+    explicit StalledSoundServer(pid_t server)
+        : m_server(server)
+    {
+        ::kill(m_server, SIGSTOP);
+        m_watchdog = std::thread([this] {
+            std::unique_lock lock(m_mutex);
+            m_resume.wait_for(lock, std::chrono::duration<double>(kLongestStallSeconds),
+                              [this] { return m_ended; });
+            ::kill(m_server, SIGCONT);
+        });
+    }
+    ~StalledSoundServer()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_ended = true;
+        }
+        m_resume.notify_all();
+        m_watchdog.join();
+    }
+
+private:
+    const pid_t m_server;
+    std::mutex m_mutex;
+    std::condition_variable m_resume;
+    bool m_ended = false; // guarded by m_mutex
+    std::thread m_watchdog;
+};
+
+// Runs the recorder's step while holding the recorder, as the controller does, so a step its
+// deadline gave up on can still end later.
+Task<bool> holding([[maybe_unused]] std::shared_ptr<ScreenRecorder> recorder, Task<void> step)
+{
+    co_await step;
+    co_return true;
+}
+
+// How a recorder step fared under its deadline with the server stopped.
+struct StalledStep
+{
+    bool finished = false; // it ended by itself before the deadline
+    bool givenUp = false;  // the deadline ended the wait for it
+    double seconds = 0;    // until one of the two
+    int mainLoopTicks = 0; // of a 50 ms timer on the main loop meanwhile
+};
+
+constexpr double kStepDeadlineSeconds = 2;
+
+StalledStep runWhileStalled(pid_t server, const std::shared_ptr<ScreenRecorder>& recorder,
+                            Task<void> step)
+{
+    constexpr int kTickMs = 50;
+    StalledStep outcome;
+    QTimer ticker;
+    ticker.setInterval(kTickMs);
+    QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] { ++outcome.mainLoopTicks; });
+    {
+        StalledSoundServer stall(server);
+        ticker.start();
+        QElapsedTimer clock;
+        clock.start();
+        auto ended = testing::runOnMainLoop(
+            withDeadline(kStepDeadlineSeconds, holding(recorder, std::move(step))),
+            StalledSoundServer::kLongestStallSeconds + 4);
+        outcome.seconds = double(clock.elapsed()) / 1000;
+        ticker.stop();
+        outcome.finished = ended->done && !ended->error && ended->value->has_value();
+        outcome.givenUp = ended->done && !ended->error && !ended->value->has_value();
+    }
+    // The server answers again: a step that was given up on ends by itself.
+    EXPECT_TRUE(testing::waitUntil([&] { return recorder.use_count() == 1; }));
+    return outcome;
+}
+
+// Either the step ended by itself or its deadline ended the wait, in time, and a wait the
+// deadline ended left the main loop answering all along.
+void expectBoundedByTheDeadline(const StalledStep& step)
+{
+    constexpr double kSlackSeconds = 1;
+    // At least half the ticks of the deadline's two seconds.
+    constexpr int kAnswering = 20;
+    EXPECT_TRUE(step.finished || step.givenUp);
+    EXPECT_LE(step.seconds, kStepDeadlineSeconds + kSlackSeconds);
+    if (step.givenUp) {
+        EXPECT_GE(step.mainLoopTicks, kAnswering);
+    }
+}
+
+TEST(RealRecording, AStalledSoundServerNeitherFreezesTheMainLoopNorOutlastsTheDeadlines)
+{
+    platform::ScopedSettings settings{std::make_shared<platform::MemoryDefaults>()};
+    const pid_t server = soundServer();
+    ASSERT_GT(server, 0);
+    QTemporaryDir dir;
+
+    // Stopped before the program's first word with the server: Qt's audio connects during the
+    // start, as the first dictation after login does.
+    auto starting = std::make_shared<ScreenRecorder>();
+    const StalledStep start =
+        runWhileStalled(server, starting, starting->start(dir.filePath("start.mp4")));
+    SCOPED_TRACE("the start");
+    expectBoundedByTheDeadline(start);
+    EXPECT_TRUE(start.givenUp) << "the stopped server answers no start";
+    EXPECT_NO_THROW(testing::runOnMainLoop(finished(starting->stop()), 15)->get());
+
+    auto stopping = std::make_shared<ScreenRecorder>();
+    ASSERT_NO_THROW(
+        testing::runOnMainLoop(finished(stopping->start(dir.filePath("stop.mp4"))), 10)->get());
+    runEventLoopFor(300);
+    SCOPED_TRACE("the stop");
+    expectBoundedByTheDeadline(runWhileStalled(server, stopping, stopping->stop()));
 }
 
 } // namespace

@@ -1,0 +1,64 @@
+// The real threads behind serial queues: a queue whose own work ends its owner.
+#include "core/Executor.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+
+using namespace quillon;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A service that owns its serial queue, as the telemetry queue does. The farewell is declared
+// first, so it is told last: after the queue has gone.
+struct QueueOwner
+{
+    struct Farewell
+    {
+        std::promise<void>* gone;
+        ~Farewell() { gone->set_value(); }
+    };
+    explicit QueueOwner(std::promise<void>* gone)
+        : farewell{gone}
+    {
+    }
+    Farewell farewell;
+    SerialQueue queue{"quillon.owner"};
+};
+
+// How the queue's work holds the owner's last reference.
+enum class LastReference {
+    DroppedByTheWork, // the work lets go of it while it runs
+    HeldUntilTheEnd,  // it goes with the work, once the work has run
+};
+
+} // namespace
+
+TEST(SerialQueueThreads, WorkThatHoldsTheLastReferenceToTheQueuesOwnerEndsItCleanly)
+{
+    for (const LastReference reference :
+         {LastReference::DroppedByTheWork, LastReference::HeldUntilTheEnd}) {
+        SCOPED_TRACE(reference == LastReference::DroppedByTheWork ? "dropped by the work"
+                                                                  : "held until the end");
+        std::promise<void> gone;
+        std::future<void> ownerGone = gone.get_future();
+        std::promise<void> letGo;
+        std::shared_future<void> released = letGo.get_future().share();
+        {
+            auto owner = std::make_shared<QueueOwner>(&gone);
+            auto holder = std::make_shared<std::shared_ptr<QueueOwner>>(owner);
+            owner->queue.post([holder, released, reference] {
+                released.wait();
+                if (reference == LastReference::DroppedByTheWork)
+                    holder->reset();
+            });
+        }
+        letGo.set_value();
+        // A bounded wait for another thread, not a timing rule: before the fix the process
+        // aborted here ("Resource deadlock avoided") or the queue's thread locked itself up.
+        EXPECT_EQ(ownerGone.wait_for(30s), std::future_status::ready);
+    }
+}
