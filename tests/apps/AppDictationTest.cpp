@@ -145,7 +145,10 @@ protected:
                 << QJsonDocument(outcome->diagnostics).toJson().toStdString();
             // Read off the screen, the pill's words may come out garbled once or twice.
             const QString pill = outcome->pillReadings.join(QStringLiteral(" | "));
-            EXPECT_TRUE(pill.contains(QStringLiteral("Pasted into")))
+            // Pasted, or, the first time into an application that hides its fields from
+            // accessibility, pasted with a word on why it went unchecked.
+            EXPECT_TRUE(pill.contains(QStringLiteral("Pasted into")) ||
+                        pill.contains(QStringLiteral("the text was pasted")))
                 << "the pill said: " << pill.toStdString();
             EXPECT_FALSE(pill.contains(QStringLiteral("Copied")))
                 << "the pill said: " << pill.toStdString();
