@@ -20,16 +20,22 @@ function(quillon_add_library folder)
     target_link_libraries(quillon_${folder} PUBLIC quillon_config ${ARG_LINKS})
 endfunction()
 
-# quillon_add_test(<name> LABEL <layer> [GUI] [DESKTOP [WITHOUT_SECRET_SERVICE]] SOURCES ...
-#                  [LINKS ...])
+# quillon_add_test(<name> LABEL <layer> [GUI] [DESKTOP [WITHOUT_SECRET_SERVICE]] [APPS]
+#                  SOURCES ... [LINKS ...])
 # One GoogleTest executable, registered with CTest test by test. The label names the layer
 # ("core", "services", ...) so a preset can pick layers, as the asan run does. GUI tests get a
 # QApplication on the offscreen platform; the others a QCoreApplication. DESKTOP tests get a
 # QApplication on a private headless X11 desktop of their own (tests/support/desktop-session),
 # one per test, and the label "desktop" instead of their layer's; WITHOUT_SECRET_SERVICE gives
-# them a desktop with no keyring installed.
+# them a desktop with no keyring installed. APPS tests drive real applications on such a desktop
+# as a user's desktop runs them, each test twice, without and with a compositing manager
+# (".plain" and ".composited"), and have the label "apps".
 function(quillon_add_test name)
-    cmake_parse_arguments(ARG "GUI;DESKTOP;WITHOUT_SECRET_SERVICE" "LABEL" "SOURCES;LINKS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;DESKTOP;WITHOUT_SECRET_SERVICE;APPS" "LABEL" "SOURCES;LINKS"
+                          ${ARGN})
+    if(ARG_APPS)
+        set(ARG_DESKTOP TRUE)
+    endif()
     add_executable(${name} ${ARG_SOURCES})
     if(ARG_GUI OR ARG_DESKTOP)
         set(test_main quillon_test_gui_main)
@@ -48,6 +54,20 @@ function(quillon_add_test name)
         endif()
         set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${harness}")
         set(label desktop)
+    endif()
+    if(ARG_APPS)
+        # The harness reads QUILLON_DESKTOP itself and hands none of it on.
+        foreach(variant plain composited)
+            set(desktop as-user)
+            if(variant STREQUAL composited)
+                set(desktop as-user,composited)
+            endif()
+            gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+                                 TEST_SUFFIX .${variant}
+                                 PROPERTIES LABELS apps TIMEOUT 120
+                                            ENVIRONMENT "QUILLON_DESKTOP=${desktop}")
+        endforeach()
+        return()
     endif()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                          PROPERTIES LABELS "${label}" TIMEOUT 120

@@ -1,6 +1,7 @@
 #include "paste/ClipLines.h"
 
 #include "core/Text.h"
+#include "services/ForgedLines.h"
 #include "services/SessionStore.h"
 
 namespace quillon::Clipboard {
@@ -145,6 +146,7 @@ Line Line::parse(const QString& raw)
     text = trailingTimeRange().replaceAll(text, u"");
     text = replaceKeepingFirstGroup(markAfterBracket(), text);
     text = emptyBrackets().replaceAll(text, u"");
+    text = ForgedLines::unescaped(text);
     line.text = line.isAction ? kActionPrefix + text : text;
     return line;
 }

@@ -1,11 +1,13 @@
 #include "paste/PasteController.h"
 
 #include "core/Clock.h"
+#include "paste/ClipNotes.h"
 #include "paste/PasteDomains.h"
 #include "paste/PasteTargeting.h"
 #include "paste/Payloads.h"
 #include "paste/WebImageMemory.h"
 #include "platform/Workspace.h"
+#include "services/ForgedLines.h"
 #include "services/RecordingDiag.h"
 
 namespace quillon {
@@ -149,6 +151,12 @@ void PasteController::setRich(const QString& agentText, const std::optional<Clip
     m_rich = rich;
     m_richCache.clear();
     writePasteboard(Transient::no);
+}
+
+QString PasteController::agentPaste(bool dropFooter) const
+{
+    return ForgedLines::unescaped(dropFooter ? Clipboard::dropGuideFooter(m_agentText)
+                                             : m_agentText);
 }
 
 void PasteController::replaceText(const QString& text, std::vector<PasteTarget> targets)

@@ -244,6 +244,9 @@ private:
 
     void beginContent();
     void storeContent(const Clipboard::Contents& contents);
+    // The agent text as it is pasted: the footer dropped when `dropFooter`, and none of the
+    // session file's escapes.
+    QString agentPaste(bool dropFooter) const;
     void prepareRichAhead();
     void installActivationObserver();
     void installMonitors();

@@ -278,7 +278,7 @@ int PasteController::shapeAroundCaret(const std::optional<PasteTarget>& chosen,
         if (drop && note && pasted.endsWith(*note))
             pasted = pasted.chopped(note->size()).trimmed();
     } else {
-        pasted = drop ? Clipboard::dropGuideFooter(m_agentText) : m_agentText;
+        pasted = agentPaste(drop);
     }
     if (m_oneLine)
         pasted = Clipboard::joinIntoOneLine(pasted);

@@ -230,7 +230,7 @@ QString PasteController::servedPlainText()
             }
         }
     } else {
-        text = m_dropFooter ? Clipboard::dropGuideFooter(m_agentText) : m_agentText;
+        text = agentPaste(m_dropFooter);
         m_providedKey = QStringLiteral("agent");
     }
     if (m_oneLine)

@@ -2,6 +2,8 @@
 
 #include "session/SessionWriter.h"
 
+#include "services/ForgedLines.h"
+
 namespace quillon::SessionWriter {
 
 QString renderPlain(const TranscriptOutput& transcript)
@@ -14,7 +16,7 @@ QString renderPlain(const TranscriptOutput& transcript)
         transcript.tone ? Tone::fromRawValue(*transcript.tone) : std::nullopt;
     texts = applyLocalTone(texts, paragraphs, tone, dropsFinalPeriod());
     for (QString& text : texts)
-        text = escapeOutsideText(text, LineBreaks::keep);
+        text = ForgedLines::escaped(text, ForgedLines::LineBreaks::keep);
     return texts.join(QStringLiteral("\n\n")) + u'\n';
 }
 

@@ -4,6 +4,7 @@
 
 #include "session/SessionWriter.h"
 
+#include "services/ForgedLines.h"
 #include "services/L.h"
 #include "services/SessionStore.h"
 
@@ -80,7 +81,7 @@ InputEvent escapedEvent(InputEvent event)
 {
     for (std::optional<QString>* field : {&event.element, &event.app, &event.screen})
         if (*field)
-            **field = escapeOutsideText(**field, LineBreaks::fold);
+            **field = ForgedLines::escaped(**field, ForgedLines::LineBreaks::fold);
     return event;
 }
 
@@ -92,7 +93,8 @@ std::optional<KeyFrame> escapedKeyFrame(const QHash<int, KeyFrame>& keyFrames, i
     KeyFrame frame = *found;
     // The quoting puts the selection on one line itself.
     if (frame.selectedText)
-        frame.selectedText = escapeOutsideText(*frame.selectedText, LineBreaks::keep);
+        frame.selectedText =
+            ForgedLines::escaped(*frame.selectedText, ForgedLines::LineBreaks::keep);
     return frame;
 }
 
@@ -194,7 +196,7 @@ QString render(const QString& sessionFolder, const std::vector<InputEvent>& even
             pieces.append(actionLineOf(action, context));
             time = std::min(time, events[size_t(action)].t);
         }
-        pieces.append(escapeOutsideText(detectList(para.texts), LineBreaks::keep));
+        pieces.append(ForgedLines::escaped(detectList(para.texts), ForgedLines::LineBreaks::keep));
         blocks.push_back({time, pieces.join(kBlockBreak)});
     }
     // Paragraph blocks come first, so on equal times they stay before the lone lines.
@@ -207,7 +209,7 @@ QString render(const QString& sessionFolder, const std::vector<InputEvent>& even
     QStringList pieces;
     if (failure)
         pieces.append(L(QStringLiteral("out.transcribeFailedRetry"),
-                        {escapeOutsideText(*failure, LineBreaks::keep)}));
+                        {ForgedLines::escaped(*failure, ForgedLines::LineBreaks::keep)}));
     for (const Block& block : blocks)
         pieces.append(block.text);
     if (blocks.empty())

@@ -44,10 +44,4 @@ QString render(const QString& sessionFolder, const std::vector<InputEvent>& even
                const std::vector<int>& listed, const QHash<int, KeyFrame>& keyFrames,
                const TranscriptOutput& transcript, const std::optional<QString>& failure);
 
-// Outside text made safe for the session file: what would read back as an action line, a
-// screenshot reference, a time mark or the footer gets a Markdown escape. `fold` also puts a
-// text meant for one line on one line.
-enum class LineBreaks { keep, fold };
-QString escapeOutsideText(const QString& text, LineBreaks lineBreaks);
-
 } // namespace quillon::SessionWriter

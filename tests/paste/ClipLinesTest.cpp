@@ -46,6 +46,10 @@ TEST(ClipLineParse, TimeMarksPathsAndPrefixes)
         {"time range at the end goes", "Talked a while (00:01-00:09)", speech("Talked a while")},
         {"capital JPG is no reference", "> Look (/s/1.JPG)", action("> Look (/s/1.JPG)")},
         {"path without closing bracket stays", "see /s/1.jpg", speech("see /s/1.jpg")},
+        {"the file's escapes stay out of the speech", "Lunch at (12\\:30), \\> see a.jpg\\)",
+         speech("Lunch at (12:30), \\> see a.jpg)")},
+        {"and out of an action", "> Typed \"(09\\:15)\" (00:12, Notes)",
+         action("> Typed \"(09:15)\" (Notes)")},
     };
     for (const ParseCase& c : cases) {
         SCOPED_TRACE(c.label);

@@ -6,6 +6,7 @@
 #include "paste/ClipLines.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
+#include "services/ForgedLines.h"
 #include "services/L.h"
 #include "services/SessionStore.h"
 
@@ -223,9 +224,13 @@ TEST_F(SessionRender, TheEscapesOnlyTouchWhatWouldBeMisread)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
-        EXPECT_EQ(SessionWriter::escapeOutsideText(c.text, SessionWriter::LineBreaks::keep),
-                  c.escaped);
+        EXPECT_EQ(ForgedLines::escaped(c.text, ForgedLines::LineBreaks::keep), c.escaped);
+        // Text taken from the file to paste is the text again.
+        EXPECT_EQ(ForgedLines::unescaped(c.escaped), c.text);
     }
-    EXPECT_EQ(SessionWriter::escapeOutsideText("one\n> two", SessionWriter::LineBreaks::fold),
-              "one > two");
+    EXPECT_EQ(ForgedLines::escaped("one\n> two", ForgedLines::LineBreaks::fold), "one > two");
+    const QString guide = "It is explained at " + guideLink();
+    EXPECT_NE(ForgedLines::escaped(guide, ForgedLines::LineBreaks::keep), guide);
+    EXPECT_EQ(ForgedLines::unescaped(ForgedLines::escaped(guide, ForgedLines::LineBreaks::keep)),
+              guide);
 }

@@ -1,0 +1,321 @@
+// Dictations into the applications people use, on the headless desktop as a user's desktop runs
+// them: two terminals, a GTK 3 and a Qt editor, and the three kinds of web field in Chromium.
+// Each text of the table is dictated into the focused field with the real program, then read
+// back through the application itself: what the program in the terminal received, the file the
+// editor saved, the page's own account of its fields. Beside the text, each dictation is checked
+// for what the user sees of it: the pill says it pasted, and no error showed.
+
+#include "platform/KeyCodes.h"
+#include "tests/apps/RealDictation.h"
+#include "tests/support/EventLoopWaits.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QUrl>
+
+#include <unistd.h>
+
+namespace quillon::testing {
+namespace {
+
+// Keys by their canonical codes (platform/KeyCodes.h names the rest).
+constexpr std::uint16_t kKeyA = 0;
+constexpr std::uint16_t kKeyS = 1;
+
+constexpr int kReadBackLimitMs = 4'000;
+// What a terminal hands its program for Ctrl+V: the paste key of editors is no paste there.
+constexpr QChar kControlV = u'\x16';
+
+struct DictationCase
+{
+    const char* label;
+    Spoken spoken;
+};
+
+const std::vector<DictationCase>& dictationCases()
+{
+    static const std::vector<DictationCase> cases = {
+        {"ASCII", {"Move the meeting to Friday. Send the notes to Ana before noon."}},
+        {"CJK", {"会议改到周五下午。请提前把笔记发给我。", "zh"}},
+        {"emoji", {"Ship it today 🚀 and tell the team 👍"}},
+        {"a paragraph break", {"First we fix the build.\n\nThen we ship the release."}},
+        {"a time in brackets", {"Lunch moved to (12:30) on Friday"}},
+    };
+    return cases;
+}
+
+// How an application's field takes a dictation and gives its text back.
+struct Field
+{
+    // Empties the field before the next text.
+    std::function<void()> clear;
+    // The field's text as the application gives it; none while it cannot be read.
+    std::function<std::optional<QString>()> read;
+    // What the field holds after the text was dictated into it.
+    std::function<QString(const QString& spoken)> expected = [](const QString& spoken) {
+        return spoken;
+    };
+};
+
+// A terminal pastes a line break as the Return key.
+QString asTyped(const QString& text)
+{
+    return QString(text).replace(u'\n', u'\r');
+}
+
+// A single-line field holds the paragraphs on one line.
+QString onOneLine(const QString& text)
+{
+    return QString(text).replace(QStringLiteral("\n\n"), QStringLiteral(" "));
+}
+
+class AppDictation : public RealDictation
+{
+protected:
+    ~AppDictation() override
+    {
+        if (m_application.state() == QProcess::NotRunning)
+            return;
+        m_application.terminate();
+        if (!m_application.waitForFinished(kAppStartLimitMs)) {
+            m_application.kill();
+            m_application.waitForFinished(kAppStartLimitMs);
+        }
+    }
+
+    static QString activeWindow()
+    {
+        return toolOutput(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed();
+    }
+
+    // Gives the application's window the keyboard again, as a user clicks back into it after a
+    // dictation that did not land.
+    void refocus()
+    {
+        if (activeWindow() == m_window)
+            return;
+        toolOutput(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), m_window});
+        EXPECT_TRUE(waitUntil([&] { return activeWindow() == m_window; }, kReadBackLimitMs))
+            << "the application's window did not take the keyboard back";
+    }
+
+    // Starts the application and waits until one of its windows is the active one.
+    void launch(const QString& program, const QStringList& arguments)
+    {
+        m_application.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_application.setProcessEnvironment(userEnvironment());
+        m_application.start(program, arguments);
+        ASSERT_TRUE(m_application.waitForStarted(kAppStartLimitMs)) << program.toStdString();
+        const bool active = waitUntil(
+            [&] {
+                m_window = activeWindow();
+                return !m_window.isEmpty() &&
+                       visibleWindowsOf(m_application.processId()).contains(m_window);
+            },
+            kAppStartLimitMs);
+        ASSERT_TRUE(active) << program.toStdString() << " showed no active window";
+    }
+
+    // Dictates every text of the table into the field and checks what the user sees.
+    void dictateEveryText(const Field& field)
+    {
+        for (const DictationCase& c : dictationCases()) {
+            SCOPED_TRACE(c.label);
+            refocus();
+            field.clear();
+            const std::optional<DictationOutcome> outcome = dictate(c.spoken);
+            ASSERT_TRUE(outcome) << "the dictation left no record: "
+                                 << quillonErrors().toStdString();
+            const QString expected = field.expected(c.spoken.text);
+            std::optional<QString> read;
+            waitUntil(
+                [&] {
+                    read = field.read();
+                    return read == expected;
+                },
+                kReadBackLimitMs);
+            EXPECT_EQ(read.value_or(QStringLiteral("<unreadable>")).toStdString(),
+                      expected.toStdString());
+            EXPECT_FALSE(read && read->contains(kControlV))
+                << "the application received the paste key itself, as Ctrl+V";
+            EXPECT_FALSE(outcome->transcribeError) << outcome->transcribeError->toStdString();
+            EXPECT_EQ(outcome->diagnostics["paste"].toString().toStdString(), "auto")
+                << QJsonDocument(outcome->diagnostics).toJson().toStdString();
+            // Read off the screen, the pill's words may come out garbled once or twice.
+            const QString pill = outcome->pillReadings.join(QStringLiteral(" | "));
+            // Pasted, or, the first time into an application that hides its fields from
+            // accessibility, pasted with a word on why it went unchecked.
+            EXPECT_TRUE(pill.contains(QStringLiteral("Pasted into")) ||
+                        pill.contains(QStringLiteral("the text was pasted")))
+                << "the pill said: " << pill.toStdString();
+            EXPECT_FALSE(pill.contains(QStringLiteral("Copied")))
+                << "the pill said: " << pill.toStdString();
+        }
+    }
+
+    // A terminal running a program that keeps every byte it receives, as it receives it.
+    Field terminalField(const QString& terminal, const QStringList& runOption)
+    {
+        const QString capture = scratchPath(QStringLiteral("received"));
+        const QString keeper = QStringLiteral("stty raw -echo && exec cat > '%1'").arg(capture);
+        launch(terminal,
+               runOption + QStringList{QStringLiteral("sh"), QStringLiteral("-c"), keeper});
+        EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(capture); }, kAppStartLimitMs))
+            << "the program in the terminal did not start";
+        auto offset = std::make_shared<qint64>(0);
+        return {.clear = [capture, offset] { *offset = QFileInfo(capture).size(); },
+                .read = [capture, offset]() -> std::optional<QString> {
+                    QFile file(capture);
+                    if (!file.open(QIODevice::ReadOnly) || !file.seek(*offset))
+                        return std::nullopt;
+                    return QString::fromUtf8(file.readAll());
+                },
+                .expected = asTyped};
+    }
+
+    // Whether the editor ends the file it saves with a line break of its own.
+    enum class FinalLineBreak { kept, added };
+
+    // An editor with a file of its own, saved with Ctrl+S to be read.
+    Field editorField(const QString& editor, FinalLineBreak finalLineBreak)
+    {
+        const QString saved = scratchPath(QStringLiteral("notes.txt"));
+        QFile empty(saved);
+        EXPECT_TRUE(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        launch(editor, {saved});
+        // The editor's window is up a moment before its text view takes keys.
+        runEventLoopFor(1000);
+        return {.clear =
+                    [this] {
+                        pressChord({keycode::kLeftControl, kKeyA});
+                        pressChord({keycode::kDeleteKey});
+                    },
+                .read = [this, saved]() -> std::optional<QString> {
+                    const QDateTime before = QFileInfo(saved).lastModified();
+                    pressChord({keycode::kLeftControl, kKeyS});
+                    waitUntil([&] { return QFileInfo(saved).lastModified() != before; }, 1000);
+                    QFile file(saved);
+                    if (!file.open(QIODevice::ReadOnly))
+                        return std::nullopt;
+                    return QString::fromUtf8(file.readAll());
+                },
+                .expected =
+                    [finalLineBreak](const QString& spoken) {
+                        return finalLineBreak == FinalLineBreak::added ? spoken + u'\n' : spoken;
+                    }};
+    }
+
+    // One field of the web page, focused by the page itself.
+    Field webField(const QString& name)
+    {
+        const QString profile = scratchPath(QStringLiteral("chromium-profile"));
+        QStringList arguments{QStringLiteral("--disable-gpu"),
+                              QStringLiteral("--no-first-run"),
+                              QStringLiteral("--disable-background-networking"),
+                              QStringLiteral("--disable-component-update"),
+                              QStringLiteral("--disable-sync"),
+                              QStringLiteral("--user-data-dir=") + profile};
+        // Chromium's sandbox refuses to run as root; as any other user it stays on.
+        if (geteuid() == 0)
+            arguments << QStringLiteral("--no-sandbox");
+        QUrl page = QUrl::fromLocalFile(QStringLiteral(QUILLON_APPS_PAGE));
+        page.setFragment(name);
+        arguments << page.toString();
+        launch(QStringLiteral("chromium"), arguments);
+        const auto values = [this]() -> std::optional<QJsonObject> {
+            for (const QString& window : visibleWindowsOf(m_application.processId())) {
+                const QString title =
+                    toolOutput(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), window})
+                        .trimmed();
+                static const QString prefix = QStringLiteral("fields ");
+                if (!title.startsWith(prefix))
+                    continue;
+                const QString encoded = title.mid(prefix.size()).section(u' ', 0, 0);
+                return QJsonDocument::fromJson(QUrl::fromPercentEncoding(encoded.toUtf8()).toUtf8())
+                    .object();
+            }
+            return std::nullopt;
+        };
+        EXPECT_TRUE(waitUntil([&] { return values().has_value(); }, kAppStartLimitMs))
+            << "the page did not load";
+        Field field{.clear =
+                        [this] {
+                            pressChord({keycode::kLeftControl, kKeyA});
+                            pressChord({keycode::kDeleteKey});
+                        },
+                    .read = [values, name]() -> std::optional<QString> {
+                        const std::optional<QJsonObject> read = values();
+                        if (!read)
+                            return std::nullopt;
+                        return (*read)[name].toString();
+                    }};
+        if (name == QLatin1String("input"))
+            field.expected = onOneLine;
+        return field;
+    }
+
+    QProcess m_application;
+    QString m_window; // the window that took the keyboard at the start
+};
+
+TEST_F(AppDictation, XTerm)
+{
+    ASSERT_NO_FATAL_FAILURE(startQuillon());
+    const Field field = terminalField(QStringLiteral("xterm"), {QStringLiteral("-e")});
+    ASSERT_FALSE(HasFatalFailure());
+    dictateEveryText(field);
+}
+
+TEST_F(AppDictation, XfceTerminal)
+{
+    ASSERT_NO_FATAL_FAILURE(startQuillon());
+    const Field field = terminalField(QStringLiteral("xfce4-terminal"), {QStringLiteral("-x")});
+    ASSERT_FALSE(HasFatalFailure());
+    dictateEveryText(field);
+}
+
+TEST_F(AppDictation, Mousepad)
+{
+    ASSERT_NO_FATAL_FAILURE(startQuillon());
+    const Field field = editorField(QStringLiteral("mousepad"), FinalLineBreak::kept);
+    ASSERT_FALSE(HasFatalFailure());
+    dictateEveryText(field);
+}
+
+TEST_F(AppDictation, FeatherPad)
+{
+    ASSERT_NO_FATAL_FAILURE(startQuillon());
+    const Field field = editorField(QStringLiteral("featherpad"), FinalLineBreak::added);
+    ASSERT_FALSE(HasFatalFailure());
+    dictateEveryText(field);
+}
+
+TEST_F(AppDictation, ChromiumTextarea)
+{
+    ASSERT_NO_FATAL_FAILURE(startQuillon());
+    const Field field = webField(QStringLiteral("textarea"));
+    ASSERT_FALSE(HasFatalFailure());
+    dictateEveryText(field);
+}
+
+TEST_F(AppDictation, ChromiumInput)
+{
+    ASSERT_NO_FATAL_FAILURE(startQuillon());
+    const Field field = webField(QStringLiteral("input"));
+    ASSERT_FALSE(HasFatalFailure());
+    dictateEveryText(field);
+}
+
+TEST_F(AppDictation, ChromiumContentEditable)
+{
+    ASSERT_NO_FATAL_FAILURE(startQuillon());
+    const Field field = webField(QStringLiteral("editor"));
+    ASSERT_FALSE(HasFatalFailure());
+    dictateEveryText(field);
+}
+
+} // namespace
+} // namespace quillon::testing

@@ -1,0 +1,323 @@
+#include "tests/apps/RealDictation.h"
+
+#include "platform/KeyCodes.h"
+#include "platform/TextRecognition.h"
+#include "services/SessionFiles.h"
+#include "tests/support/EventLoopWaits.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <vector>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace quillon::testing {
+
+namespace {
+
+constexpr int kToolLimitMs = 10'000;
+// The talk key is held a moment before the speech starts and after it ends, as a person does.
+constexpr int kHoldBeforeSpeechMs = 500;
+constexpr int kHoldAfterSpeechMs = 500;
+// The pill shows its outcome ("Pasted into …" for 2.5 s, or "Copied") about when the record is
+// written, later on a loaded machine: it is read until it says one of them.
+constexpr int kPillReadLimitMs = 10'000;
+// Between two readings the program gets the processor: recognition is heavy.
+constexpr int kPillReadPauseMs = 150;
+const QStringList kOutcomeWords = {QStringLiteral("Pasted into"),
+                                   QStringLiteral("the text was pasted"), QStringLiteral("Copied")};
+constexpr int kPillScale = 2;
+// The pill is up a moment before the program listens to the talk key.
+constexpr int kSettleAfterStartMs = 1'000;
+const QString kSpokenWords = QStringLiteral("please move the meeting to friday at noon");
+
+// The environment lines the mock services print: "export NAME=VALUE".
+std::optional<std::vector<std::pair<QString, QString>>> readExports(QProcess& services)
+{
+    std::vector<std::pair<QString, QString>> exports;
+    static const QRegularExpression line(QStringLiteral("^export ([A-Z_]+)=(\\S+)$"));
+    QElapsedTimer clock;
+    clock.start();
+    while (exports.size() < 3 && clock.elapsed() < kAppStartLimitMs) {
+        if (!services.canReadLine() && !services.waitForReadyRead(kToolLimitMs))
+            return std::nullopt;
+        while (services.canReadLine()) {
+            const QRegularExpressionMatch match =
+                line.match(QString::fromUtf8(services.readLine()).trimmed());
+            if (match.hasMatch())
+                exports.emplace_back(match.captured(1), match.captured(2));
+        }
+    }
+    return exports.size() == 3 ? std::optional(exports) : std::nullopt;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+QJsonObject readJsonObject(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+// The window's place on the screen, from xwininfo.
+QRect windowGeometry(const QString& window)
+{
+    const QString info = toolOutput(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+    auto number = [&](const char* label) {
+        const QRegularExpressionMatch match =
+            QRegularExpression(QString::fromLatin1(label) + QStringLiteral(R"(:\s+(-?\d+))"))
+                .match(info);
+        return match.hasMatch() ? match.captured(1).toInt() : 0;
+    };
+    return {number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"),
+            number("Height")};
+}
+
+// The part of the image that shows something: the pill's words and symbols, lighter than its
+// dark capsule, with a margin. Recognition of that part alone is fast.
+QImage lightPart(const QImage& image)
+{
+    constexpr int kLight = 96;
+    constexpr int kMargin = 6;
+    QRect light;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(line[x]) > kLight)
+                light |= QRect(x, y, 1, 1);
+        }
+    }
+    return light.isEmpty() ? QImage()
+                           : image.copy(light.adjusted(-kMargin, -kMargin, kMargin, kMargin));
+}
+
+// What the screen shows in the rectangle, as a user sees it (through the compositor, where one
+// runs); null when it cannot be read.
+QImage screenArea(const QRect& area)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return {};
+    QImage image;
+    if (XImage* shot =
+            XGetImage(display, DefaultRootWindow(display), area.x(), area.y(),
+                      unsigned(area.width()), unsigned(area.height()), AllPlanes, ZPixmap)) {
+        if (shot->bits_per_pixel == 32) {
+            const QImage view(reinterpret_cast<const uchar*>(shot->data), shot->width, shot->height,
+                              shot->bytes_per_line, QImage::Format_RGB32);
+            image = view.copy();
+        }
+        XDestroyImage(shot);
+    }
+    XCloseDisplay(display);
+    return image;
+}
+
+} // namespace
+
+QString toolOutput(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(kToolLimitMs)) {
+        process.kill();
+        process.waitForFinished(kToolLimitMs);
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QStringList visibleWindowsOf(qint64 pid, const QString& namePattern)
+{
+    QStringList arguments{QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                          QStringLiteral("--pid"), QString::number(pid)};
+    if (!namePattern.isEmpty())
+        arguments << QStringLiteral("--name") << namePattern;
+    return toolOutput(QStringLiteral("xdotool"), arguments).split(u'\n', Qt::SkipEmptyParts);
+}
+
+QProcessEnvironment userEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The test's own main puts its Qt on the offscreen platform when nothing chose one.
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    return environment;
+}
+
+RealDictation::RealDictation()
+{
+    m_services.setProcessChannelMode(QProcess::SeparateChannels);
+    m_quillon.setProcessChannelMode(QProcess::SeparateChannels);
+}
+
+RealDictation::~RealDictation()
+{
+    for (QProcess* process : {&m_quillon, &m_services}) {
+        if (process->state() == QProcess::NotRunning)
+            continue;
+        process->terminate();
+        if (!process->waitForFinished(kToolLimitMs)) {
+            process->kill();
+            process->waitForFinished(kToolLimitMs);
+        }
+    }
+}
+
+void RealDictation::startQuillon()
+{
+    ASSERT_TRUE(m_home.isValid() && m_scratch.isValid());
+    ASSERT_TRUE(m_keyboard.ok()) << "no keyboard device on the display";
+    m_speech = scratchPath(QStringLiteral("speech.wav"));
+    ASSERT_TRUE(
+        runOutside(QStringLiteral("espeak-ng"), {QStringLiteral("-w"), m_speech, kSpokenWords}));
+    ASSERT_TRUE(writeFile(scratchPath(QStringLiteral("script.json")), "{}"));
+
+    m_services.start(QStringLiteral(QUILLON_MOCK_SERVICES),
+                     {scratchPath(QStringLiteral("script.json"))});
+    ASSERT_TRUE(m_services.waitForStarted(kToolLimitMs));
+    const auto exports = readExports(m_services);
+    ASSERT_TRUE(exports) << "the mock services did not say where they listen: "
+                         << m_services.readAllStandardError().toStdString();
+
+    // A fresh user of the program; signed out, the account would refuse the start.
+    ASSERT_TRUE(QDir(m_home.path()).mkpath(QStringLiteral(".config/quillon")));
+    ASSERT_TRUE(writeFile(m_home.filePath(QStringLiteral(".config/quillon/quillon.mac.json")),
+                          R"({"featureAccount": false})"));
+    QProcessEnvironment environment = userEnvironment();
+    environment.insert(QStringLiteral("HOME"), m_home.path());
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+                             "QUILLON_PLATFORM", "QUILLON_DIRECT"})
+        environment.remove(QString::fromLatin1(name));
+    for (const auto& [name, value] : *exports)
+        environment.insert(name, value);
+    m_quillon.setProcessEnvironment(environment);
+    m_quillon.start(QStringLiteral(QUILLON_EXECUTABLE), {});
+    ASSERT_TRUE(m_quillon.waitForStarted(kToolLimitMs));
+    const bool up = waitUntil(
+        [&] {
+            return m_quillon.state() == QProcess::Running &&
+                   !visibleWindowsOf(m_quillon.processId(), QStringLiteral("^Quillon pill$"))
+                        .isEmpty();
+        },
+        kAppStartLimitMs);
+    ASSERT_TRUE(up) << "the program's pill did not show: " << quillonErrors().toStdString();
+    runEventLoopFor(kSettleAfterStartMs);
+}
+
+QString RealDictation::quillonErrors()
+{
+    m_errors += QString::fromUtf8(m_quillon.readAllStandardError());
+    return m_errors;
+}
+
+void RealDictation::pressChord(std::initializer_list<std::uint16_t> keys)
+{
+    for (const std::uint16_t key : keys)
+        m_keyboard.key(key, true);
+    for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)
+        m_keyboard.key(*key, false);
+}
+
+QStringList RealDictation::sessionFolders() const
+{
+    return QDir(m_home.filePath(QStringLiteral(".quillon")))
+        .entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+std::optional<DictationOutcome> RealDictation::dictate(const Spoken& spoken)
+{
+    const QByteArray script = QJsonDocument(QJsonObject{{"provider", "soniox"},
+                                                        {"language", spoken.language},
+                                                        {"text", spoken.text}})
+                                  .toJson();
+    if (!writeFile(scratchPath(QStringLiteral("script.json")), script))
+        return std::nullopt;
+    const QStringList before = sessionFolders();
+
+    m_keyboard.key(keycode::kRightControl, true);
+    runEventLoopFor(kHoldBeforeSpeechMs);
+    const bool played =
+        runOutside(QStringLiteral("paplay"),
+                   {QStringLiteral("-d"), qEnvironmentVariable("QUILLON_TEST_SINK"), m_speech});
+    runEventLoopFor(kHoldAfterSpeechMs);
+    m_keyboard.key(keycode::kRightControl, false);
+    if (!played)
+        return std::nullopt;
+
+    QStringList pillReadings;
+    const auto readPillOnce = [&] {
+        const QString reading = readPill();
+        if (!reading.isEmpty() && !pillReadings.contains(reading))
+            pillReadings.append(reading);
+        return reading;
+    };
+    QString folder;
+    const bool recorded = waitUntil(
+        [&] {
+            for (const QString& name : sessionFolders()) {
+                const QDir session(m_home.filePath(QStringLiteral(".quillon/") + name));
+                if (!before.contains(name) && session.exists(SessionFiles::kDiagnostics)) {
+                    folder = session.path();
+                    return true;
+                }
+            }
+            return false;
+        },
+        kDictationLimitMs);
+    if (!recorded)
+        return std::nullopt;
+
+    QElapsedTimer shown;
+    shown.start();
+    const auto outcomeShown = [&] {
+        const QString read = pillReadings.join(u' ');
+        return std::any_of(kOutcomeWords.begin(), kOutcomeWords.end(),
+                           [&](const QString& word) { return read.contains(word); });
+    };
+    while (!outcomeShown() && shown.elapsed() < kPillReadLimitMs) {
+        readPillOnce();
+        runEventLoopFor(kPillReadPauseMs);
+    }
+    DictationOutcome outcome{.sessionFolder = folder, .pillReadings = pillReadings};
+    outcome.diagnostics = readJsonObject(QDir(folder).filePath(SessionFiles::kDiagnostics));
+    const QJsonValue error =
+        readJsonObject(QDir(folder).filePath(SessionFiles::kTranscript))["transcribeError"];
+    if (error.isString())
+        outcome.transcribeError = error.toString();
+    return outcome;
+}
+
+// The pill as the screen shows it, read with text recognition.
+QString RealDictation::readPill()
+{
+    const QStringList pills =
+        visibleWindowsOf(m_quillon.processId(), QStringLiteral("^Quillon pill$"));
+    if (pills.isEmpty())
+        return {};
+    const QRect place = windowGeometry(pills.first());
+    const QImage shot = place.isEmpty() ? QImage() : lightPart(screenArea(place));
+    if (shot.isNull())
+        return {};
+    QStringList words;
+    for (const platform::RecognizedLine& line : platform::recognizeTextLines(
+             shot.scaled(shot.size() * kPillScale, Qt::KeepAspectRatio, Qt::SmoothTransformation)))
+        words << line.text.trimmed();
+    return words.join(u' ').trimmed();
+}
+
+} // namespace quillon::testing

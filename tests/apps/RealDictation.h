@@ -1,0 +1,89 @@
+#pragma once
+// A dictation on the headless desktop as a user makes it: the real program started as the tray
+// program starts (its cloud services on loopback from the mock-services program), the talk key
+// held on the keyboard, speech played into the microphone, the key let go; then what the user
+// sees of the outcome: the session's record and the pill's last words, read off the screen.
+
+#include "tests/support/HandOnKeyboard.h"
+
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace quillon::testing {
+
+// Each wait of the suite has this deadline at most.
+inline constexpr int kAppStartLimitMs = 30'000;
+inline constexpr int kDictationLimitMs = 30'000;
+
+// What the recogniser hears in one dictation.
+struct Spoken
+{
+    QString text;
+    QString language = QStringLiteral("en");
+};
+
+// What the user was shown once the dictation ended.
+struct DictationOutcome
+{
+    QString sessionFolder;
+    // The session's diagnostics (".diag.json").
+    QJsonObject diagnostics;
+    // The recogniser's error in the session's transcript, if any.
+    std::optional<QString> transcribeError;
+    // The pill's texts as read off the screen, in turn, while the outcome showed.
+    QStringList pillReadings;
+};
+
+// Runs a program outside the test and gives its standard output; empty when it failed.
+QString toolOutput(const QString& program, const QStringList& arguments);
+
+// The environment the desktop gives a program a user starts.
+QProcessEnvironment userEnvironment();
+
+// The visible windows of a process, as X window ids, optionally only those named `name`.
+QStringList visibleWindowsOf(qint64 pid, const QString& namePattern = {});
+
+class RealDictation : public ::testing::Test
+{
+protected:
+    RealDictation();
+    ~RealDictation() override;
+
+    // Starts the mock services and the program, and waits until its pill is up.
+    void startQuillon();
+    // Holds the talk key while the speech plays and waits for the dictation's record; the pill's
+    // outcome is read while it shows.
+    std::optional<DictationOutcome> dictate(const Spoken& spoken);
+
+    // Presses the keys together (in order, let go in reverse) on the keyboard a user types on.
+    void pressChord(std::initializer_list<std::uint16_t> keys);
+
+    // A scratch folder of the test (the applications' files).
+    QString scratchPath(const QString& name) const { return m_scratch.filePath(name); }
+    // What the program printed on its error channel so far.
+    QString quillonErrors();
+
+    HandOnKeyboard m_keyboard;
+
+private:
+    QStringList sessionFolders() const;
+    QString readPill();
+
+    QTemporaryDir m_home;
+    QTemporaryDir m_scratch;
+    QProcess m_services;
+    QProcess m_quillon;
+    QString m_speech; // the spoken WAV file
+    QString m_errors;
+};
+
+} // namespace quillon::testing
