@@ -16,6 +16,20 @@ namespace {
 
 const QString kProgram = QStringLiteral(QUILLON_EXECUTABLE);
 
+// A normal start of its own: a home and a private runtime folder of its own, so it neither hands
+// over to another test's running copy (the instance socket lives in the runtime folder) nor
+// touches the user's data.
+QProcessEnvironment ownStart(const QTemporaryDir& home, const QTemporaryDir& runtime)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("HOME", home.path());
+    environment.insert("XDG_RUNTIME_DIR", runtime.path());
+    environment.remove("XDG_CONFIG_HOME");
+    environment.remove("XDG_DATA_HOME");
+    return environment;
+}
+
 } // namespace
 
 TEST(EntryProcess, AnUnknownSwitchIsRefusedWithStatusTwo)
@@ -33,10 +47,10 @@ TEST(EntryProcess, AnUnknownSwitchIsRefusedWithStatusTwo)
 
 TEST(EntryProcess, TheNormalStartQuitsCleanlyOnAQuitRequest)
 {
+    QTemporaryDir home;
+    QTemporaryDir runtime;
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(ownStart(home, runtime));
     process.start(kProgram, {});
     ASSERT_TRUE(process.waitForStarted(30000));
     // Still running: the event loop is up and waiting.
@@ -49,6 +63,7 @@ TEST(EntryProcess, TheNormalStartQuitsCleanlyOnAQuitRequest)
 
 TEST(EntryProcess, TheNormalStartSweepsStaleImportCopies)
 {
+    QTemporaryDir home;
     QTemporaryDir runtime;
     ASSERT_TRUE(QFile::setPermissions(
         runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
@@ -62,10 +77,7 @@ TEST(EntryProcess, TheNormalStartSweepsStaleImportCopies)
     ASSERT_EQ(::utimes(QFile::encodeName(stale).constData(), hourAgo), 0);
 
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("XDG_RUNTIME_DIR", runtime.path());
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(ownStart(home, runtime));
     process.start(kProgram, {});
     ASSERT_TRUE(process.waitForStarted(30000));
     // The sweep runs in the background of the start: wait for it, within a limit.
