@@ -96,7 +96,9 @@ TEST_F(AccountModelTest, AModelInPlaceIsNotFetchedAgain)
     const std::optional<QString> folder = modelFolder(oneFileVariant());
     ASSERT_TRUE(folder);
     ASSERT_TRUE(QDir().mkpath(*folder));
-    ASSERT_TRUE(writeAtomically(*folder + QStringLiteral("/config.json"), kConfig));
+    const QString installed = *folder + QStringLiteral("/config.json");
+    ASSERT_TRUE(writeAtomically(installed, kConfig));
+    ASSERT_TRUE(recordVerified(installed, oneFileVariant().files.front())); // as a download leaves it
     ASSERT_TRUE(LocalModel::isReady());
     account::Account& account = m_account.account();
     app::installAccountNeighbours(account);
