@@ -132,6 +132,11 @@ TEST_F(RunningCopy, AClientThatSendsNothingIsDroppedAndTheCopyStillAnswers)
 
 TEST_F(RunningCopy, AFailedAcceptClosesTheSocketAndTheCopyListensAgain)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' own checks open descriptors (a pipe to probe memory), so starving the
+    // process of them makes those checks report faults that are not there.
+    GTEST_SKIP() << "starves the process of descriptors, which the sanitizers need";
+#endif
     VirtualTime time;
     SingleInstance running;
     ASSERT_TRUE(running.listen("120", {}));
