@@ -13,9 +13,9 @@ std::optional<xcb_res_query_client_ids_cookie_t> requestClientPid(xcb_connection
 {
     if (!hasClientPids(connection))
         return std::nullopt;
-    const xcb_res_client_id_spec_t spec{.client = window,
-                                        .mask = XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-    return xcb_res_query_client_ids(connection, 1, &spec);
+    const xcb_res_client_id_spec_t query{.client = window,
+                                         .mask = XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    return xcb_res_query_client_ids(connection, 1, &query);
 }
 
 std::optional<qint64> clientPidIn(const xcb_res_query_client_ids_reply_t* reply)
