@@ -5,19 +5,13 @@
 //
 //     build/default/bench/event-flood-bench [clicks]
 
-#include "core/Files.h"
-#include "platform/MemoryDefaults.h"
-#include "platform/Paths.h"
-#include "platform/sim/SimMediaDuration.h"
-#include "platform/sim/SimRecordedMedia.h"
-#include "platform/sim/SimTextRecognizer.h"
+#include "bench/SimSessionDesk.h"
 #include "services/SessionFiles.h"
 #include "session/PostProcessorRun.h"
 
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QTemporaryDir>
 
 #include <chrono>
 #include <cstdio>
@@ -81,23 +75,9 @@ int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultClicks;
-    QTemporaryDir home;
-    platform::paths::ScopedSandbox sandbox(home.path());
-    auto store = std::make_shared<platform::MemoryDefaults>();
-    platform::ScopedSettings settings(store);
-    const QString folder = QDir(home.path()).filePath(QStringLiteral("session"));
-    QDir().mkpath(folder);
-    const QString video = QDir(folder).filePath(SessionFiles::kVideo);
-    writeAtomically(video, "placeholder");
-
-    platform::sim::SimMediaDuration duration;
-    duration.setSeconds(video, kRecordingSeconds);
-    platform::ScopedMediaDuration useDuration(duration);
-    platform::sim::SimRecordedMedia media;
-    platform::ScopedRecordedMedia useMedia(media);
-    platform::sim::SimTextRecognizer recognizer;
-    recognizer.setLines({{QStringLiteral("Item list"), QRectF(40, 30, 800, 28), 0.9}});
-    platform::ScopedTextRecognizer useRecognizer(recognizer);
+    const bench::SimSessionDesk desk(kRecordingSeconds,
+                                     {{QStringLiteral("Item list"), QRectF(40, 30, 800, 28), 0.9}});
+    const QString& folder = desk.folder();
 
     PostProcessor::RunInput input;
     input.sessionFolder = folder;

@@ -5,18 +5,12 @@
 //
 //     build/default/bench/post-processing-bench [runs]
 
-#include "core/Files.h"
-#include "platform/MemoryDefaults.h"
-#include "platform/Paths.h"
-#include "platform/sim/SimMediaDuration.h"
-#include "platform/sim/SimRecordedMedia.h"
-#include "platform/sim/SimTextRecognizer.h"
+#include "bench/SimSessionDesk.h"
 #include "services/SessionFiles.h"
 #include "session/PostProcessorRun.h"
 
 #include <QDir>
 #include <QGuiApplication>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -120,23 +114,8 @@ int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-    QTemporaryDir home;
-    platform::paths::ScopedSandbox sandbox(home.path());
-    auto store = std::make_shared<platform::MemoryDefaults>();
-    platform::ScopedSettings settings(store);
-    const QString folder = QDir(home.path()).filePath(QStringLiteral("session"));
-    QDir().mkpath(folder);
-    const QString video = QDir(folder).filePath(SessionFiles::kVideo);
-    writeAtomically(video, "placeholder");
-
-    platform::sim::SimMediaDuration duration;
-    duration.setSeconds(video, kRecordingSeconds);
-    platform::ScopedMediaDuration useDuration(duration);
-    platform::sim::SimRecordedMedia media;
-    platform::ScopedRecordedMedia useMedia(media);
-    platform::sim::SimTextRecognizer recognizer;
-    recognizer.setLines(screenLines());
-    platform::ScopedTextRecognizer useRecognizer(recognizer);
+    const bench::SimSessionDesk desk(kRecordingSeconds, screenLines());
+    const QString& folder = desk.folder();
 
     std::vector<double> times;
     for (int i = 0; i < runs; ++i)
