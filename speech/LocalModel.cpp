@@ -124,7 +124,9 @@ Task<void> LocalModel::waitUntilReady(Progress progress)
     if (isReady())
         co_return;
     const Download download = start();
-    pool().post([progress] { progress(progressText()); });
+    // At once, not posted: a post would outlive a wait that ends first and call a waiter that
+    // is gone.
+    progress(progressText());
     const Timer ticks =
         Timer::repeating(pool(), kProgressInterval, [progress] { progress(progressText()); });
     co_await download->wait();
