@@ -243,6 +243,13 @@ const ApplicationIdSet& Clipboard::terminalApps()
     return set;
 }
 
+const ApplicationIdSet& Clipboard::primarySelectionTerminals()
+{
+    static const ApplicationIdSet set({},
+                                      unscrambleStringSet(Clipboard_primarySelectionTerminals_linux));
+    return set;
+}
+
 const ApplicationIdSet& Clipboard::ideApps()
 {
     static const ApplicationIdSet set =

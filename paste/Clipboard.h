@@ -40,6 +40,8 @@ const std::vector<ChatApp>& chatApps();
 const std::vector<AIApp>& aiApps();
 const ApplicationIdSet& agentApps();
 const ApplicationIdSet& terminalApps();
+// The terminals that paste with Shift+Insert from the primary selection (xterm).
+const ApplicationIdSet& primarySelectionTerminals();
 const ApplicationIdSet& ideApps();
 const ApplicationIdSet& browsers();
 const ApplicationIdSet& larkApps();

@@ -72,9 +72,14 @@ void PasteController::sendPasteKeystroke()
         AX::sendPasteKeystroke();
         return;
     }
-    // Terminals, a code editor's terminal pane among them, paste with Shift added to the chord
-    // (Control-Shift-V on Linux).
     platform::InputEvents& events = platform::inputEvents();
+    if (Clipboard::primarySelectionTerminals().contains(frontBundleID())) {
+        m_pasteboard.offerAsPrimarySelection();
+        events.postKeystroke(keycode::kInsert, modifier::kShift);
+        return;
+    }
+    // Other terminals, a code editor's terminal pane among them, paste with Shift added to the
+    // chord (Control-Shift-V on Linux).
     const std::uint16_t key =
         AX::keyCodeForCharacter(
             [&events](std::uint16_t code) { return events.characterOfKey(code, 0); },

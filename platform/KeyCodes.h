@@ -45,6 +45,8 @@ inline constexpr std::uint16_t kRightOption = 61;
 inline constexpr std::uint16_t kRightControl = 62;
 inline constexpr std::uint16_t kFunction = 63;
 inline constexpr std::uint16_t kKeypadEnter = 76;
+// Insert on a PC keyboard (Help where the canonical codes come from).
+inline constexpr std::uint16_t kInsert = 114;
 } // namespace keycode
 
 // Mouse buttons by event number: 0 left, 1 right, 2 middle, 3 back, 4 forward.

@@ -87,6 +87,10 @@ public:
     // the thread that served them (the main thread on the desktop).
     virtual int addReadObserver(ReadObserver observer) = 0;
     virtual void removeReadObserver(int token) = 0;
+    // Also offers the items last written as the desktop's primary selection, for programs that
+    // paste only that (xterm's Shift+Insert), until the pasteboard is written again. Desktops
+    // without a primary selection ignore it.
+    virtual void offerAsPrimarySelection() {}
 };
 
 // The desktop's clipboard.

@@ -37,6 +37,8 @@ struct QtClipboardPasteboard::Shared
     PasteboardItemId nextItem = 1;
     std::vector<std::pair<int, ReadObserver>> observers;
     int nextObserver = 1;
+    // The items of the last write, for offering them again as the primary selection.
+    std::vector<StoredItem> written;
 
     void announce(const PasteboardRead& read)
     {
@@ -191,6 +193,8 @@ qint64 QtClipboardPasteboard::clearContents()
         return m_withoutDesktop.clearContents();
     // An empty item rather than giving the selection up, so the clipboard stays ours until the
     // items are written.
+    withdrawPrimarySelection();
+    m_shared->written.clear();
     desktopClipboard()->setMimeData(new LazyMimeData(m_shared, {}));
     if (m_watcher)
         m_watcher->noteOwnWrite();
@@ -208,10 +212,28 @@ std::vector<PasteboardItemId> QtClipboardPasteboard::writeItems(std::vector<Past
         ids.push_back(m_shared->nextItem);
         stored.push_back({m_shared->nextItem++, std::move(item)});
     }
+    withdrawPrimarySelection();
+    m_shared->written = stored;
     desktopClipboard()->setMimeData(new LazyMimeData(m_shared, std::move(stored)));
     if (m_watcher)
         m_watcher->noteOwnWrite();
     return ids;
+}
+
+void QtClipboardPasteboard::offerAsPrimarySelection()
+{
+    if (!hasClipboard() || !desktopClipboard()->supportsSelection())
+        return;
+    desktopClipboard()->setMimeData(new LazyMimeData(m_shared, m_shared->written),
+                                    QClipboard::Selection);
+}
+
+void QtClipboardPasteboard::withdrawPrimarySelection()
+{
+    // What was offered belongs to the write it came with; a later middle click must not paste
+    // it again once the clipboard moved on. A selection the user made since is left alone.
+    if (desktopClipboard()->ownsSelection())
+        desktopClipboard()->clear(QClipboard::Selection);
 }
 
 QStringList QtClipboardPasteboard::types() const

@@ -28,6 +28,7 @@ public:
     std::optional<QByteArray> read(const QString& type) override;
     int addReadObserver(ReadObserver observer) override;
     void removeReadObserver(int token) override;
+    void offerAsPrimarySelection() override;
 
     // The Linux name of a type, and back.
     static QString linuxType(const QString& type);
@@ -37,6 +38,7 @@ public:
 
 private:
     bool hasClipboard() const;
+    void withdrawPrimarySelection();
 
     std::shared_ptr<Shared> m_shared;
     std::unique_ptr<X11SelectionWatcher> m_watcher;

@@ -65,7 +65,7 @@ struct X11SelectionWatcher::State : QAbstractNativeEventFilter
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
         if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST) {
             const auto* request = reinterpret_cast<const xcb_selection_request_event_t*>(event);
-            if (request->selection == clipboard)
+            if (request->selection == clipboard || request->selection == XCB_ATOM_PRIMARY)
                 pendingRequestor = request->requestor;
         }
         return false; // Qt answers the request itself

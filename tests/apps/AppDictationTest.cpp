@@ -60,6 +60,8 @@ struct Field
     std::function<QString(const QString& spoken)> expected = [](const QString& spoken) {
         return spoken;
     };
+    // Answers what the application asks before it takes the text, as its user does.
+    std::function<void(const QString& spoken)> answerQuestions = [](const QString&) {};
     // Cases of the table that fail for a fault still open, by label, with the fault: they are
     // reported as not run, not left out silently.
     std::map<QString, QString> stillOpen;
@@ -140,6 +142,7 @@ protected:
             const std::optional<DictationOutcome> outcome = dictate(c.spoken);
             ASSERT_TRUE(outcome) << "the dictation left no record: "
                                  << quillonErrors().toStdString();
+            field.answerQuestions(c.spoken.text);
             const QString expected = field.expected(c.spoken.text);
             std::optional<QString> read;
             waitUntil(
@@ -281,8 +284,6 @@ protected:
 
 TEST_F(AppDictation, XTerm)
 {
-    GTEST_SKIP() << "xterm binds no paste to Ctrl+Shift+V (its program receives ^V): the paste of "
-                    "the primary selection with Shift+Insert is not built";
     ASSERT_NO_FATAL_FAILURE(startQuillon());
     const Field field = terminalField(QStringLiteral("xterm"), {QStringLiteral("-e")});
     ASSERT_FALSE(HasFatalFailure());
@@ -294,10 +295,26 @@ TEST_F(AppDictation, XfceTerminal)
     ASSERT_NO_FATAL_FAILURE(startQuillon());
     Field field = terminalField(QStringLiteral("xfce4-terminal"), {QStringLiteral("-x")});
     ASSERT_FALSE(HasFatalFailure());
-    field.stillOpen = {{QStringLiteral("a paragraph break"),
-                        QStringLiteral("text of several lines pastes nothing into "
-                                       "xfce4-terminal; not yet understood (its question before "
-                                       "an unsafe paste is the likely cause)")}};
+    // Text of several lines would run as commands, so the terminal asks before it pastes them;
+    // its user says yes.
+    field.answerQuestions = [this](const QString& spoken) {
+        if (!spoken.contains(u'\n'))
+            return;
+        const QString question = QStringLiteral("Warning: Potentially Unsafe Paste");
+        QStringList asked;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                asked = visibleWindowsOf(m_application.processId(), question);
+                return !asked.isEmpty();
+            },
+            kReadBackLimitMs))
+            << "xfce4-terminal did not ask before pasting several lines";
+        if (asked.isEmpty())
+            return;
+        toolOutput(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), asked.first()});
+        waitUntil([&] { return activeWindow() == asked.first(); }, kReadBackLimitMs);
+        pressChord({keycode::kReturnKey});
+    };
     dictateEveryText(field);
 }
 

@@ -42,6 +42,11 @@ TEST(Clipboard, ApplicationSetsHoldBothPlatforms)
     EXPECT_TRUE(Clipboard::terminalApps().contains("com.apple.Terminal"));
     EXPECT_TRUE(Clipboard::terminalApps().contains("org.gnome.Terminal"));
     EXPECT_TRUE(Clipboard::ideApps().contains("code"));
+    EXPECT_TRUE(Clipboard::primarySelectionTerminals().contains("XTerm"))
+        << "compared as Linux names are, whatever the case of WM_CLASS";
+    EXPECT_FALSE(Clipboard::primarySelectionTerminals().contains("xfce4-terminal"));
+    for (const QString& terminal : Clipboard::primarySelectionTerminals())
+        EXPECT_TRUE(Clipboard::terminalApps().contains(terminal)) << terminal.toStdString();
     EXPECT_EQ(Clipboard::larkApps().size(), 4);
     EXPECT_EQ(Clipboard::agentApps().size(), 4);
     const auto ai = Clipboard::aiApps();

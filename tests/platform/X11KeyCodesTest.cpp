@@ -34,6 +34,7 @@ TEST(X11KeyCodes, KeysMapByPositionBothWays)
         {"Page Down", 117, 121},
         {"Keypad Enter", 104, 76},
         {"Delete", 119, 117},
+        {"Insert", 118, keycode::kInsert},
         {"F13", 191, 105},
     };
     for (const Case& c : cases) {

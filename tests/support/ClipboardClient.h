@@ -33,12 +33,18 @@ inline ClientRun runXclip(const QStringList& arguments)
     return run;
 }
 
-// The clipboard's content in one target, as another client reads it; empty when it could not.
+// A selection's ("clipboard", "primary") content in one target, as another client reads it;
+// empty when it could not.
+inline QByteArray readSelectionAs(const QString& selection, const QString& target)
+{
+    return runXclip({QStringLiteral("-selection"), selection, QStringLiteral("-o"),
+                     QStringLiteral("-t"), target})
+        .output;
+}
+
 inline QByteArray readClipboardAs(const QString& target)
 {
-    return runXclip({QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                     QStringLiteral("-o"), QStringLiteral("-t"), target})
-        .output;
+    return readSelectionAs(QStringLiteral("clipboard"), target);
 }
 
 } // namespace quillon::testing

@@ -1,5 +1,5 @@
 // Ordinary X11 clients in front of the real (headless) desktop, judged by the real workspace:
-// xterm is a terminal by its WM_CLASS and desktop entry, a window that does not say its process
+// xterm is a terminal by its WM_CLASS and desktop entry that pastes the primary selection, a window that does not say its process
 // (xmessage, an Xt client) is another application's, and a transient result tells clipboard
 // managers to keep it out of their history.
 #include "paste/FocusDecision.h"
@@ -61,16 +61,20 @@ protected:
     platform::ScopedWorkspace m_scopedWorkspace{m_workspace};
 };
 
-TEST_F(LinuxClientsPasteDesktop, XtermGetsTheTerminalChordAndTheTextAsItIs)
+TEST_F(LinuxClientsPasteDesktop, XtermGetsShiftInsertAndThePrimarySelectionAsItIs)
 {
     platform::X11InputEvents events;
     ASSERT_EQ(events.availability(), platform::InputEvents::Availability::available);
     platform::ScopedInputEvents scopedEvents{events};
-    std::optional<std::uint64_t> ownVFlags;
-    events.addKeyMonitor([&ownVFlags](const platform::KeyEvent& event) {
-        if (event.type == platform::KeyEvent::Type::keyDown && event.keyCode == keycode::kV &&
-            event.origin == platform::KeyEvent::Origin::thisProcess)
-            ownVFlags = event.flags;
+    std::optional<std::uint64_t> ownInsertFlags;
+    bool ownV = false;
+    events.addKeyMonitor([&](const platform::KeyEvent& event) {
+        if (event.type != platform::KeyEvent::Type::keyDown ||
+            event.origin != platform::KeyEvent::Origin::thisProcess)
+            return;
+        if (event.keyCode == keycode::kInsert)
+            ownInsertFlags = event.flags;
+        ownV = ownV || event.keyCode == keycode::kV;
     });
     FrontClient xterm(QStringLiteral("xterm"), {QStringLiteral("-e"), QStringLiteral("cat")});
     ASSERT_TRUE(xterm.cameToFront(m_workspace));
@@ -82,12 +86,19 @@ TEST_F(LinuxClientsPasteDesktop, XtermGetsTheTerminalChordAndTheTextAsItIs)
     std::optional<bool> sent;
     controller->autoPaste(PasteController::Blindness::blind, xterm.pid(), std::nullopt, nullptr,
                           [&sent](bool pasted) { sent = pasted; });
-    ASSERT_TRUE(waitUntil([&] { return sent.has_value() && ownVFlags.has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return sent.has_value() && ownInsertFlags.has_value(); }));
     EXPECT_TRUE(*sent);
-    EXPECT_TRUE(*ownVFlags & modifier::kShift) << "Control-Shift-V, a terminal's chord";
-    EXPECT_TRUE(*ownVFlags & modifier::kControl);
-    EXPECT_EQ(quillon::testing::readClipboardAs("UTF8_STRING").toStdString(), result.toStdString())
+    EXPECT_TRUE(*ownInsertFlags & modifier::kShift) << "Shift+Insert, xterm's paste";
+    EXPECT_FALSE(*ownInsertFlags & modifier::kControl);
+    EXPECT_FALSE(ownV) << "xterm reads Control-V as 'next key literally'";
+    EXPECT_EQ(quillon::testing::readSelectionAs("primary", "UTF8_STRING").toStdString(),
+              result.toStdString())
         << "the text as it is, its footer kept";
+
+    controller->set({.agentText = "the next result"});
+    controller->writePasteboard(PasteController::Transient::no);
+    EXPECT_TRUE(quillon::testing::readSelectionAs("primary", "UTF8_STRING").isEmpty())
+        << "a middle click must not paste the earlier result once the clipboard moved on";
 }
 
 TEST_F(LinuxClientsPasteDesktop, AWindowThatDoesNotSayItsProcessIsAnotherApplication)
