@@ -2,6 +2,7 @@
 
 #include "platform/whisper/ComputePool.h"
 #include "platform/whisper/Sgemm.h"
+#include "platform/whisper/VectorMath.h"
 #include "platform/whisper/WorkSplit.h"
 
 #include <algorithm>
@@ -45,17 +46,6 @@ void addBias(float* c, int rows, int cols, int ldc, const float* bias)
             c[std::size_t(i) * ldc + j] += bias[j];
 }
 
-inline float erfApprox(float x)
-{
-    // Abramowitz and Stegun 7.1.26: absolute error below 1.5e-7.
-    const float a = std::fabs(x);
-    const float t = 1.0f / (1.0f + 0.3275911f * a);
-    const float poly =
-        t * (0.254829592f +
-             t * (-0.284496736f + t * (1.421413741f + t * (-1.453152027f + t * 1.061405429f))));
-    return std::copysign(1.0f - poly * fastExp(-a * a), x);
-}
-
 // Eight running lanes let the compiler vectorise the reductions, which a single float
 // accumulator forbids without reordering permission.
 constexpr int kLanes = 8;
@@ -74,37 +64,16 @@ float rowMaximum(const float* row, int cols)
     return highest;
 }
 
-float rowSum(const float* row, int cols)
-{
-    float sums[kLanes] = {};
-    int i = 0;
-    for (; i + kLanes <= cols; i += kLanes)
-        for (int lane = 0; lane < kLanes; ++lane)
-            sums[lane] += row[i + lane];
-    float sum = 0;
-    for (float part : sums)
-        sum += part;
-    for (; i < cols; ++i)
-        sum += row[i];
-    return sum;
-}
-
 } // namespace
 
-[[gnu::target_clones("arch=x86-64-v3", "default")]] void geluRange(float* x, std::size_t count)
+void geluRange(float* x, std::size_t count)
 {
-    for (std::size_t i = 0; i < count; ++i)
-        x[i] = 0.5f * x[i] * (1.0f + erfApprox(x[i] * 0.707106781f));
+    geluValues(x, count);
 }
 
-// The exponentials are a large share of the encoder's attention: use wide vectors where the
-// processor has them.
-[[gnu::target_clones("arch=x86-64-v3", "default")]] float exponentiateRow(float* row, int cols,
-                                                                          float highest)
+float exponentiateRow(float* row, int cols, float highest)
 {
-    for (int i = 0; i < cols; ++i)
-        row[i] = fastExp(row[i] - highest);
-    return rowSum(row, cols);
+    return exponentiateValues(row, std::size_t(std::max(cols, 0)), highest);
 }
 
 float largestOfRow(const float* row, int cols)

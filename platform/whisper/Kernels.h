@@ -68,7 +68,7 @@ void softmaxRow(float* row, int cols);
 float largestOfRow(const float* row, int cols);
 float exponentiateRow(float* row, int cols, float highest);
 
-// Exponential with a relative error of a few 1e-7 that the compiler can vectorise:
+// Exponential with a relative error of a few 1e-7 (VectorMath.h has its eight-lane form):
 // e^x = 2^n · e^r with |r| ≤ ln2/2, e^r by its Taylor polynomial to degree 6.
 inline float fastExp(float x)
 {

@@ -6,6 +6,7 @@
 #include "platform/whisper/AttentionKernels.h"
 #include "platform/whisper/Kernels.h"
 #include "platform/whisper/ReferenceKernels.h"
+#include "platform/whisper/VectorMath.h"
 
 #include <gtest/gtest.h>
 
@@ -224,6 +225,69 @@ TEST(Kernels, FastExpIsAccurateOverItsRange)
     for (float x = -80.0f; x < 80.0f; x += 0.37f)
         EXPECT_NEAR(kernels::fastExp(x) / std::exp(double(x)), 1.0, 1e-6) << x;
     EXPECT_EQ(kernels::fastExp(-1e30f) < 1e-37f, true);
+}
+
+// The values whose handling a vector form gets wrong first: beyond the clamp, infinities, NaN,
+// denormals and signed zeros, on a ragged length so the scalar tail runs too.
+std::vector<float> edgeAndRandomValues()
+{
+    std::vector<float> values = randomValues(1003, 23, 100.0f);
+    const float infinity = std::numeric_limits<float>::infinity();
+    for (float edge : {-1e30f, -87.5f, -87.0f, 88.0f, 88.5f, 1e30f, -infinity, infinity,
+                       std::nanf(""), 1e-40f, -1e-40f, 0.0f, -0.0f, -9.0f, 9.0f})
+        values.push_back(edge);
+    return values;
+}
+
+// Equal, both NaN, or within `relative` of the scalar value plus `absolute`.
+::testing::AssertionResult closeTo(float vector, float scalar, double relative, double absolute)
+{
+    if (std::isnan(vector) && std::isnan(scalar))
+        return ::testing::AssertionSuccess();
+    if (vector == scalar || std::abs(double(vector) - scalar) <= relative * std::abs(scalar) + absolute)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << vector << " against " << scalar;
+}
+
+TEST(Kernels, VectorExponentialsMatchTheScalarForm)
+{
+    constexpr double kTwoUlps = 2.4e-7;
+    const std::vector<float> values = edgeAndRandomValues();
+    for (const float shift : {0.0f, 12.5f}) {
+        SCOPED_TRACE(shift);
+        std::vector<float> vector = values, scalar = values;
+        const float vectorSum = kernels::exponentiateValues(vector.data(), vector.size(), shift);
+        const float scalarSum = kernels::exponentiateValues(scalar.data(), scalar.size(), shift,
+                                                            kernels::Instructions::scalar);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            EXPECT_TRUE(closeTo(vector[i], scalar[i], kTwoUlps, 0)) << "e^(" << values[i] << ")";
+        EXPECT_TRUE(std::isnan(vectorSum) && std::isnan(scalarSum)) << "a NaN spreads to the sum";
+        EXPECT_TRUE(std::isnan(vector[values.size() - 7])) << "NaN stays NaN";
+    }
+    // Without the NaN, the sums agree as the terms do.
+    std::vector<float> finite = randomValues(1003, 29, 30.0f), plain = finite;
+    EXPECT_TRUE(closeTo(kernels::exponentiateValues(finite.data(), finite.size(), 30.0f),
+                        kernels::exponentiateValues(plain.data(), plain.size(), 30.0f,
+                                                    kernels::Instructions::scalar),
+                        1e-5, 0));
+}
+
+TEST(Kernels, VectorGeluMatchesTheScalarFormAndTheErfDefinition)
+{
+    const std::vector<float> values = edgeAndRandomValues();
+    std::vector<float> vector = values, scalar = values;
+    kernels::geluValues(vector.data(), vector.size());
+    kernels::geluValues(scalar.data(), scalar.size(), kernels::Instructions::scalar);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        SCOPED_TRACE(values[i]);
+        // Near −3 and below, 1 + erf cancels: a rounding of erf is the error that stays.
+        EXPECT_TRUE(closeTo(vector[i], scalar[i], 1e-6, 1.2e-7 * std::abs(values[i])));
+        if (std::isfinite(values[i]) && std::abs(values[i]) < 50.0f) {
+            const double x = values[i];
+            const double exact = 0.5 * x * (1.0 + std::erf(x / std::sqrt(2.0)));
+            EXPECT_NEAR(vector[i], exact, 1e-6 * std::abs(exact) + 1e-7 * std::abs(x) + 1e-30);
+        }
+    }
 }
 
 } // namespace

@@ -1,0 +1,131 @@
+#include "platform/whisper/VectorMath.h"
+
+#include "platform/whisper/HalfVectors.h"
+
+#include <immintrin.h>
+
+#include <cmath>
+#include <iterator>
+
+namespace quillon::whisper::kernels {
+
+namespace {
+
+constexpr int kWidth = 8;
+
+// fastExp's constants (Kernels.h).
+constexpr float kLowest = -87.0f;
+constexpr float kHighest = 88.0f;
+constexpr float kLog2e = 1.44269504f;
+constexpr float kLn2High = 0.693145752f;
+constexpr float kLn2Low = 1.42860677e-6f;
+constexpr float kExpCoefficients[] = {0.00138888892f, 0.00833336264f, 0.0416666418f,
+                                      0.166666672f,   0.5f,           1.0f,
+                                      1.0f};
+
+// erfApprox's constants (Kernels.cpp).
+constexpr float kErfP = 0.3275911f;
+constexpr float kErfCoefficients[] = {1.061405429f, -1.453152027f, 1.421413741f, -0.284496736f,
+                                      0.254829592f};
+constexpr float kInverseSqrt2 = 0.707106781f;
+
+bool useVectors(Instructions instructions)
+{
+    return instructions != Instructions::scalar && processorHasHalfVectors();
+}
+
+[[gnu::target("avx2,fma")]] inline __m256 exp8(__m256 x)
+{
+    // max and min return their second operand for a NaN, so a NaN goes through as NaN.
+    x = _mm256_min_ps(_mm256_set1_ps(kHighest), _mm256_max_ps(_mm256_set1_ps(kLowest), x));
+    const __m256 n =
+        _mm256_round_ps(_mm256_mul_ps(x, _mm256_set1_ps(kLog2e)), _MM_FROUND_TO_NEAREST_INT);
+    __m256 r = _mm256_fnmadd_ps(n, _mm256_set1_ps(kLn2High), x);
+    r = _mm256_fnmadd_ps(n, _mm256_set1_ps(kLn2Low), r);
+    __m256 p = _mm256_set1_ps(kExpCoefficients[0]);
+    for (int i = 1; i < int(std::size(kExpCoefficients)); ++i)
+        p = _mm256_fmadd_ps(p, r, _mm256_set1_ps(kExpCoefficients[i]));
+    const __m256i exponent =
+        _mm256_slli_epi32(_mm256_add_epi32(_mm256_cvtps_epi32(n), _mm256_set1_epi32(127)), 23);
+    return _mm256_mul_ps(p, _mm256_castsi256_ps(exponent));
+}
+
+[[gnu::target("avx2,fma")]] inline __m256 gelu8(__m256 x)
+{
+    const __m256 sign = _mm256_set1_ps(-0.0f);
+    const __m256 z = _mm256_mul_ps(x, _mm256_set1_ps(kInverseSqrt2));
+    const __m256 a = _mm256_andnot_ps(sign, z);
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 t = _mm256_div_ps(one, _mm256_fmadd_ps(_mm256_set1_ps(kErfP), a, one));
+    __m256 poly = _mm256_set1_ps(kErfCoefficients[0]);
+    for (int i = 1; i < int(std::size(kErfCoefficients)); ++i)
+        poly = _mm256_fmadd_ps(poly, t, _mm256_set1_ps(kErfCoefficients[i]));
+    poly = _mm256_mul_ps(poly, t);
+    const __m256 magnitude =
+        _mm256_fnmadd_ps(poly, exp8(_mm256_xor_ps(sign, _mm256_mul_ps(a, a))), one);
+    const __m256 erf = _mm256_or_ps(magnitude, _mm256_and_ps(sign, z));
+    return _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(0.5f), x), _mm256_add_ps(one, erf));
+}
+
+float geluOne(float x)
+{
+    const float z = x * kInverseSqrt2;
+    const float a = std::fabs(z);
+    const float t = 1.0f / (1.0f + kErfP * a);
+    float poly = kErfCoefficients[0];
+    for (int i = 1; i < int(std::size(kErfCoefficients)); ++i)
+        poly = poly * t + kErfCoefficients[i];
+    const float erf = std::copysign(1.0f - poly * t * fastExp(-a * a), z);
+    return 0.5f * x * (1.0f + erf);
+}
+
+[[gnu::target("avx2,fma")]] float exponentiateWithVectors(float* x, std::size_t count, float shift)
+{
+    const __m256 shifted = _mm256_set1_ps(shift);
+    __m256 sums = _mm256_setzero_ps();
+    std::size_t i = 0;
+    for (; i + kWidth <= count; i += kWidth) {
+        const __m256 e = exp8(_mm256_sub_ps(_mm256_loadu_ps(x + i), shifted));
+        _mm256_storeu_ps(x + i, e);
+        sums = _mm256_add_ps(sums, e);
+    }
+    float sum = horizontalSum(sums);
+    for (; i < count; ++i) {
+        x[i] = fastExp(x[i] - shift);
+        sum += x[i];
+    }
+    return sum;
+}
+
+[[gnu::target("avx2,fma")]] void geluWithVectors(float* x, std::size_t count)
+{
+    std::size_t i = 0;
+    for (; i + kWidth <= count; i += kWidth)
+        _mm256_storeu_ps(x + i, gelu8(_mm256_loadu_ps(x + i)));
+    for (; i < count; ++i)
+        x[i] = geluOne(x[i]);
+}
+
+} // namespace
+
+float exponentiateValues(float* x, std::size_t count, float shift, Instructions instructions)
+{
+    if (useVectors(instructions))
+        return exponentiateWithVectors(x, count, shift);
+    float sum = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        x[i] = fastExp(x[i] - shift);
+        sum += x[i];
+    }
+    return sum;
+}
+
+void geluValues(float* x, std::size_t count, Instructions instructions)
+{
+    if (useVectors(instructions))
+        return geluWithVectors(x, count);
+    for (std::size_t i = 0; i < count; ++i)
+        x[i] = geluOne(x[i]);
+}
+
+} // namespace quillon::whisper::kernels
