@@ -84,6 +84,17 @@ Result<TranscriptionResult> ChunkDecode::run(const VoiceChunk& chunk)
     return result;
 }
 
+// The stretches a transcription decodes, in order.
+std::vector<VoiceChunk> chunksOf(const float* samples, std::size_t count,
+                                 const DecodingOptions& options)
+{
+    if (options.voiceActivityChunking)
+        return voiceChunks(samples, count);
+    if (count == 0)
+        return {};
+    return {{0, count}};
+}
+
 } // namespace
 
 Result<std::vector<TranscriptionResult>> transcribe(const WhisperModel& model, const float* samples,
@@ -91,15 +102,9 @@ Result<std::vector<TranscriptionResult>> transcribe(const WhisperModel& model, c
                                                     const DecodingOptions& options,
                                                     DecodingState& state, ComputePool& pool)
 {
-    std::vector<VoiceChunk> chunks;
-    if (options.voiceActivityChunking)
-        chunks = voiceChunks(samples, count);
-    else if (count > 0)
-        chunks.push_back({0, count});
-
     ChunkDecode decode{model, samples, options, state, pool};
     std::vector<TranscriptionResult> results;
-    for (const VoiceChunk& chunk : chunks) {
+    for (const VoiceChunk& chunk : chunksOf(samples, count, options)) {
         auto result = decode.run(chunk);
         if (!result)
             return result.error();
@@ -109,11 +114,18 @@ Result<std::vector<TranscriptionResult>> transcribe(const WhisperModel& model, c
 }
 
 Result<LanguageDetection> detectLanguage(const WhisperModel& model, const float* samples,
-                                         std::size_t count, DecodingState& state, ComputePool& pool)
+                                         std::size_t count, const DecodingOptions& options,
+                                         DecodingState& state, ComputePool& pool)
 {
     if (count == 0)
         return Error{"no audio to detect the language of"};
-    state.prepareWindow(model, samples, std::min<std::size_t>(count, LogMel::kWindowSamples), pool);
+    // The window a transcription with these options decodes first, so that its encoding is
+    // reused there; audio that is all silence falls back to its first 30 s.
+    const std::vector<VoiceChunk> chunks = chunksOf(samples, count, options);
+    const VoiceChunk first = chunks.empty() ? VoiceChunk{0, count} : chunks.front();
+    state.prepareWindow(model, samples + first.begin,
+                        std::min<std::size_t>(first.end - first.begin, LogMel::kWindowSamples),
+                        pool);
     return window::detectLanguage(model, state, pool);
 }
 

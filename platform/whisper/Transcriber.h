@@ -24,10 +24,11 @@ Result<std::vector<TranscriptionResult>> transcribe(const WhisperModel& model, c
                                                     const DecodingOptions& options,
                                                     DecodingState& state, ComputePool& pool);
 
-// The language of the first 30 s of the samples.
+// The language of the window that a transcription with these options decodes first (the
+// first 30 s of the first chunk that holds sound), left encoded in the state for it.
 Result<LanguageDetection> detectLanguage(const WhisperModel& model, const float* samples,
-                                         std::size_t count, DecodingState& state,
-                                         ComputePool& pool);
+                                         std::size_t count, const DecodingOptions& options,
+                                         DecodingState& state, ComputePool& pool);
 
 } // namespace transcriber
 } // namespace quillon::whisper

@@ -89,7 +89,8 @@ Result<LanguageDetection> WhisperRecognizer::detectLanguage(const std::vector<fl
     auto state = takeState(*model);
     state->timings = {};
     auto detection =
-        transcriber::detectLanguage(**model, samples.data(), samples.size(), *state, m_pool);
+        transcriber::detectLanguage(**model, samples.data(), samples.size(), DecodingOptions{},
+                                    *state, m_pool);
     keepState(*model, std::move(state));
     return detection;
 }

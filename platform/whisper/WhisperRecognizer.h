@@ -35,7 +35,8 @@ public:
     // Absent once unloaded.
     std::shared_ptr<const Tokenizer> tokenizer() const;
 
-    // The language of the first 30 s, with log-probabilities over every language of the model.
+    // The language of the first window a transcription with the default options decodes (its
+    // encoding is kept for it), with log-probabilities over every language of the model.
     Result<LanguageDetection> detectLanguage(const std::vector<float>& samples,
                                              const std::atomic<bool>* cancel = nullptr) const;
 

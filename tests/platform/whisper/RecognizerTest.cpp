@@ -123,6 +123,21 @@ TEST(WhisperRecognizer, TranscribingTheDetectedWindowEncodesItOnce)
     EXPECT_GT(timings.encoderSeconds, 0.0);
 }
 
+TEST(WhisperRecognizer, LongAudioIsEncodedOnceForDetectionAndItsFirstWindow)
+{
+    // Past 30 s the audio is cut at a pause, so the first window to decode is shorter than 30 s.
+    const auto samples = syntheticAudio(45, 8);
+    auto options = quickOptions();
+    options.language.reset();
+    options.sampleLength = 4;
+    const auto engine = recognizer();
+    ASSERT_TRUE(engine->detectLanguage(samples).ok());
+    DecodingTimings timings;
+    ASSERT_TRUE(engine->transcribe(samples, options, &timings).ok());
+    EXPECT_GE(timings.windows, 2);
+    EXPECT_EQ(timings.reusedEncodings, 1) << "the first window was encoded again";
+}
+
 TEST(WhisperRecognizer, ADecodeSurvivesAConcurrentUnload)
 {
     const auto engine = std::make_shared<WhisperRecognizer>(
