@@ -7,6 +7,11 @@
 // "--single-attempt" decodes each segment once, without the temperature fallback: random
 // weights fail every quality check, so without it each segment is decoded six times, which a
 // trained model rarely needs.
+//
+// Random weights never say end of text, so each segment would run to the token cap. Speech
+// gives about three tokens a second: "--tokens-per-second R" (3 by default, 0 for the cap) ends
+// each segment's decoding after that many tokens per second of its audio, which is what a user
+// with trained weights waits for.
 
 #include "core/Files.h"
 #include "core/Json.h"
@@ -25,7 +30,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <semaphore>
 #include <thread>
@@ -73,12 +80,17 @@ std::vector<float> speech(double total, const QString& folder)
     return samples;
 }
 
-// The engine's recogniser with the temperature fallback switched off.
-class SingleAttemptRecognizer : public LocalRecognizer
+enum class Attempts { withFallback, single };
+
+// The engine's recogniser, decoding as many tokens as speech of a segment's length gives, and
+// with the temperature fallback switched off when asked.
+class SpeechLikeRecognizer : public LocalRecognizer
 {
 public:
-    explicit SingleAttemptRecognizer(LocalRecognizerPtr inner)
+    SpeechLikeRecognizer(LocalRecognizerPtr inner, double tokensPerSecond, Attempts attempts)
         : m_inner(std::move(inner))
+        , m_tokensPerSecond(tokensPerSecond)
+        , m_attempts(attempts)
     {
     }
     whisper::Result<whisper::LanguageDetection>
@@ -95,14 +107,22 @@ public:
     transcribe(const std::vector<float>& samples,
                const whisper::DecodingOptions& options) const override
     {
-        whisper::DecodingOptions once = options;
-        once.temperatureFallbackCount = 0;
-        return m_inner->transcribe(samples, once);
+        whisper::DecodingOptions speechLike = options;
+        if (m_attempts == Attempts::single)
+            speechLike.temperatureFallbackCount = 0;
+        if (m_tokensPerSecond > 0) {
+            const double audioSeconds = double(samples.size()) / 16000;
+            speechLike.sampleLength = std::clamp(
+                int(std::ceil(m_tokensPerSecond * audioSeconds)), 1, options.sampleLength);
+        }
+        return m_inner->transcribe(samples, speechLike);
     }
     void unload() override { m_inner->unload(); }
 
 private:
     LocalRecognizerPtr m_inner;
+    double m_tokensPerSecond;
+    Attempts m_attempts;
 };
 
 } // namespace
@@ -115,6 +135,7 @@ int main(int argc, char** argv)
     int threads = 8;
     QString storage = QStringLiteral("f16");
     bool singleAttempt = false;
+    double tokensPerSecond = 3;
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
         if (name == "--single-attempt") {
@@ -132,6 +153,8 @@ int main(int argc, char** argv)
             threads = std::max(1, std::atoi(argv[i]));
         else if (name == "--storage")
             storage = QString::fromLatin1(argv[i]);
+        else if (name == "--tokens-per-second")
+            tokensPerSecond = std::max(0.0, std::atof(argv[i]));
     }
     QTemporaryDir scratch(privateTempRoot() + QStringLiteral("/local-stream-bench-XXXXXX"));
     auto design = whisper::syntheticModelSpec(size);
@@ -154,11 +177,9 @@ int main(int argc, char** argv)
         if (!model)
             return model.error();
         loadSeconds = seconds(loadStart);
-        auto recognizer =
-            engineRecognizer(std::make_shared<whisper::WhisperRecognizer>(*model, &computePool));
-        if (singleAttempt)
-            return LocalRecognizerPtr(std::make_shared<SingleAttemptRecognizer>(recognizer));
-        return recognizer;
+        return LocalRecognizerPtr(std::make_shared<SpeechLikeRecognizer>(
+            engineRecognizer(std::make_shared<whisper::WhisperRecognizer>(*model, &computePool)),
+            tokensPerSecond, singleAttempt ? Attempts::single : Attempts::withFallback));
     });
 
     std::binary_semaphore finished(0);
@@ -181,6 +202,7 @@ int main(int argc, char** argv)
         report = JsonObject{{"model", QString::fromStdString(size)},
                             {"storage", storage},
                             {"singleAttempt", singleAttempt},
+                            {"tokensPerSecond", tokensPerSecond},
                             {"threads", threads},
                             {"audioSeconds", double(samples.size()) / 16000},
                             {"loadSeconds", loadSeconds},
