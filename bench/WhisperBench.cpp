@@ -413,6 +413,8 @@ int run(const Arguments& arguments)
     state.prepareWindow(model, samples.data(), samples.size(), pool);
     const double encoderSeconds = state.timings.encoderSeconds;
     const double stepSeconds = secondsPerDecoderStep(model, state, pool);
+    // Every weight page a window needs has been read by now (after load, none need be).
+    const double residentAfterFirstWindow = processMemoryBytes("VmRSS:");
     const WorkloadFigures workload =
         measureWorkload(model, state, samples, arguments.workloadTokens, pool);
     const double melSeconds = state.timings.melSeconds;
@@ -452,6 +454,7 @@ int run(const Arguments& arguments)
 
     const double perToken =
         timings.decodedTokens ? timings.decoderSeconds / timings.decodedTokens : 0.0;
+    const double weightFileBytes = double(fileBytes(folder + "/model.safetensors"));
     JsonObject encoderFigures{{"seconds", encoderSeconds},
                               {"gflop", encoderFlops / 1e9},
                               {"gflops", encoderFlops / 1e9 / encoderSeconds}};
@@ -480,16 +483,17 @@ int run(const Arguments& arguments)
         decoderFigures.insert("bandwidthGBs", bandwidth / 1e9);
         decoderFigures.insert("fractionOfBandwidth",
                               (weightBytes + crossBytes) / stepSeconds / bandwidth);
-        // The goal's floor: reading the weights once, as f16, at the measured bandwidth; the
-        // ratio from rounds each paired with a bandwidth pass of its own.
-        decoderFigures.insert("f16FloorSecondsPerToken", halfWeightBytes / bandwidth);
-        const PairedFloor paired = pairedWithBandwidth(model, state, reader, halfWeightBytes, pool);
+        // The goal's floor: what one step must read, the weights once as f16 and the
+        // cross-attention's keys and values, at the measured bandwidth; the ratio from rounds
+        // each paired with a bandwidth pass of its own.
+        const double floorBytes = halfWeightBytes + crossBytes;
+        decoderFigures.insert("f16FloorSecondsPerToken", floorBytes / bandwidth);
+        const PairedFloor paired = pairedWithBandwidth(model, state, reader, floorBytes, pool);
         decoderFigures.insert("timesF16Floor", paired.timesFloor);
         decoderFigures.insert("pairedBandwidthGBs", paired.bandwidth / 1e9);
         decoderFigures.insert("pairedStepSecondsPerToken", paired.stepSeconds);
         if (q8StepSeconds)
-            decoderFigures.insert("q8TimesF16Floor",
-                                  *q8StepSeconds / (halfWeightBytes / bandwidth));
+            decoderFigures.insert("q8TimesF16Floor", *q8StepSeconds / (floorBytes / bandwidth));
     }
 
     const JsonObject report{
@@ -511,8 +515,10 @@ int run(const Arguments& arguments)
         {"decoder", decoderFigures},
         {"memory",
          JsonObject{{"residentBytesAfterLoad", residentAfterLoad},
+                    {"residentBytesAfterFirstWindow", residentAfterFirstWindow},
                     {"residentBytesPeak", residentPeak},
-                    {"weightFileBytes", double(fileBytes(folder + "/model.safetensors"))},
+                    {"weightFileBytes", weightFileBytes},
+                    {"peakTimesWeightFile", residentPeak / weightFileBytes},
                     {"weightType", weightTypeName(model.weights().tokenEmbedding)},
                     {"decoderWeightType", weightTypeName(model.weights().outputProjection)}}},
         {"realTimeFactor", transcribeSeconds / audioSeconds},

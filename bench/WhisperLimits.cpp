@@ -5,6 +5,7 @@
 #include "platform/whisper/ModelConfig.h"
 
 #include <dnnl.h>
+#include <immintrin.h>
 #include <omp.h>
 
 #include <algorithm>
@@ -26,6 +27,43 @@ struct Product
 double seconds(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Reads [begin, end) as fast as the core can: 32-byte loads into four independent sums, so that
+// neither the width of the default build's vectors nor the latency of one chain of additions
+// holds the reading back. Processors without AVX2 read with the compiler's loop.
+[[gnu::target("avx2")]] double sumWithVectors(const float* begin, const float* end)
+{
+    __m256 sums[4] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(),
+                      _mm256_setzero_ps()};
+    const float* at = begin;
+    for (; at + 32 <= end; at += 32)
+        for (int lane = 0; lane < 4; ++lane)
+            sums[lane] = _mm256_add_ps(sums[lane], _mm256_loadu_ps(at + 8 * lane));
+    float lanes[8];
+    _mm256_storeu_ps(lanes, _mm256_add_ps(_mm256_add_ps(sums[0], sums[1]),
+                                          _mm256_add_ps(sums[2], sums[3])));
+    double sum = 0;
+    for (float lane : lanes)
+        sum += lane;
+    for (; at < end; ++at)
+        sum += *at;
+    return sum;
+}
+
+double sumPlainly(const float* begin, const float* end)
+{
+    float lanes[8] = {};
+    const float* at = begin;
+    for (; at + 8 <= end; at += 8)
+        for (int lane = 0; lane < 8; ++lane)
+            lanes[lane] += at[lane];
+    double sum = 0;
+    for (float lane : lanes)
+        sum += lane;
+    for (; at < end; ++at)
+        sum += *at;
+    return sum;
 }
 
 double timeProduct(const Product& product)
@@ -92,17 +130,12 @@ double ReadBandwidth::measure()
 {
     const std::size_t count = m_buffer.size();
     const int parts = m_pool.threadCount();
+    static const bool vectors = __builtin_cpu_supports("avx2");
     const auto start = std::chrono::steady_clock::now();
     m_pool.parallelFor(std::size_t(parts), [&](std::size_t part) {
-        const std::size_t begin = count * part / parts, end = count * (part + 1) / parts;
-        float lanes[8] = {};
-        for (std::size_t i = begin; i + 8 <= end; i += 8)
-            for (int lane = 0; lane < 8; ++lane)
-                lanes[lane] += m_buffer[i + lane];
-        double sum = 0;
-        for (float lane : lanes)
-            sum += lane;
-        m_sums[part] = sum;
+        const float* begin = m_buffer.data() + count * part / parts;
+        const float* end = m_buffer.data() + count * (part + 1) / parts;
+        m_sums[part] = vectors ? sumWithVectors(begin, end) : sumPlainly(begin, end);
     });
     const double elapsed = seconds(start);
     volatile double keep = m_sums[0];
