@@ -79,6 +79,16 @@ float geluOne(float x)
     return 0.5f * x * (1.0f + erf);
 }
 
+// The lanes of a tail of `count` < 8 values: all bits set in the first `count`.
+[[gnu::target("avx2,fma")]] inline __m256i tailMask(std::size_t count)
+{
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(int(count)), lanes);
+}
+
+// A tail goes through the same lanes as the rest, masked, so that a value's result never depends
+// on where the range it came in begins or ends (the pieces of a parallel pass move with the
+// thread count).
 [[gnu::target("avx2,fma")]] float exponentiateWithVectors(float* x, std::size_t count, float shift)
 {
     const __m256 shifted = _mm256_set1_ps(shift);
@@ -89,12 +99,13 @@ float geluOne(float x)
         _mm256_storeu_ps(x + i, e);
         sums = _mm256_add_ps(sums, e);
     }
-    float sum = horizontalSum(sums);
-    for (; i < count; ++i) {
-        x[i] = fastExp(x[i] - shift);
-        sum += x[i];
+    if (i < count) {
+        const __m256i mask = tailMask(count - i);
+        const __m256 e = exp8(_mm256_sub_ps(_mm256_maskload_ps(x + i, mask), shifted));
+        _mm256_maskstore_ps(x + i, mask, e);
+        sums = _mm256_add_ps(sums, _mm256_and_ps(e, _mm256_castsi256_ps(mask)));
     }
-    return sum;
+    return horizontalSum(sums);
 }
 
 [[gnu::target("avx2,fma")]] void geluWithVectors(float* x, std::size_t count)
@@ -102,8 +113,10 @@ float geluOne(float x)
     std::size_t i = 0;
     for (; i + kWidth <= count; i += kWidth)
         _mm256_storeu_ps(x + i, gelu8(_mm256_loadu_ps(x + i)));
-    for (; i < count; ++i)
-        x[i] = geluOne(x[i]);
+    if (i < count) {
+        const __m256i mask = tailMask(count - i);
+        _mm256_maskstore_ps(x + i, mask, gelu8(_mm256_maskload_ps(x + i, mask)));
+    }
 }
 
 } // namespace

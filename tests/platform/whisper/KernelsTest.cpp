@@ -290,5 +290,25 @@ TEST(Kernels, VectorGeluMatchesTheScalarFormAndTheErfDefinition)
     }
 }
 
+// The pieces of a parallel pass move with the thread count: a value's result must not.
+TEST(Kernels, VectorMathGivesAValueTheSameBitsWhereverItsRangeIsCut)
+{
+    const std::vector<float> values = randomValues(1003, 31, 20.0f);
+    std::vector<float> whole = values;
+    kernels::geluValues(whole.data(), whole.size());
+    std::vector<float> wholeExp = values;
+    kernels::exponentiateValues(wholeExp.data(), wholeExp.size(), 3.0f);
+    for (const std::size_t cut : {std::size_t(1), std::size_t(5), std::size_t(13), std::size_t(500)}) {
+        SCOPED_TRACE(cut);
+        std::vector<float> pieces = values, piecesExp = values;
+        kernels::geluValues(pieces.data(), cut);
+        kernels::geluValues(pieces.data() + cut, pieces.size() - cut);
+        kernels::exponentiateValues(piecesExp.data(), cut, 3.0f);
+        kernels::exponentiateValues(piecesExp.data() + cut, piecesExp.size() - cut, 3.0f);
+        EXPECT_EQ(pieces, whole);
+        EXPECT_EQ(piecesExp, wholeExp);
+    }
+}
+
 } // namespace
 } // namespace quillon::whisper
