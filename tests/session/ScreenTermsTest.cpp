@@ -1,4 +1,4 @@
-#include "accessibility/ScreenTerms.h"
+#include "session/ScreenTerms.h"
 #include "accessibility/ScreenContextText.h"
 
 #include <gtest/gtest.h>
