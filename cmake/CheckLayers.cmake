@@ -1,5 +1,6 @@
-# Fails when a source file includes a header of a higher layer than its own, or when a folder's
-# library links a library of a higher layer (the ranks are cmake/Layers.cmake).
+# Fails when a source file includes a header of a higher layer than its own, when a folder's
+# library links a library of a higher layer (the ranks are cmake/Layers.cmake), or when a folder
+# makes more than one library.
 #     cmake -DSOURCE_DIR=<repository> [-DLAYERS_FILE=<ranks>] -P cmake/CheckLayers.cmake
 # A folder of the list that does not exist yet is simply absent. A file belongs to the longest
 # listed folder that holds it, so vocabulary/import/ is a folder of its own beside vocabulary/.
@@ -108,6 +109,7 @@ foreach(file IN LISTS cmake_files)
         string(REGEX REPLACE ".*\\([ \t]*" "quillon_" target "${call}")
         list(APPEND targets ${target})
         set(folder_of_${target} ${owner})
+        list(APPEND libraries_of_${owner} ${target})
     endforeach()
     string(REGEX MATCHALL "(add_library|quillon_scrambled_lists)\\([ \t]*[A-Za-z0-9_]+" made
            "${text}")
@@ -116,6 +118,16 @@ foreach(file IN LISTS cmake_files)
         list(APPEND targets ${target})
         set(folder_of_${target} ${owner})
     endforeach()
+endforeach()
+
+# One library a folder (its scrambled lists aside): a second one would let the folder's files
+# use each other across a link line that only points one way.
+foreach(folder IN LISTS folders)
+    list(LENGTH libraries_of_${folder} count)
+    if(count GREATER 1)
+        list(JOIN libraries_of_${folder} ", " libraries)
+        list(APPEND violations "${folder}/ makes ${count} libraries: ${libraries}")
+    endif()
 endforeach()
 
 # Every link line of those files: the LINKS of quillon_add_library and target_link_libraries.
@@ -160,7 +172,7 @@ endforeach()
 
 if(violations)
     list(JOIN violations "\n  " report)
-    message(FATAL_ERROR "Includes and links that point up a layer:\n  ${report}")
+    message(FATAL_ERROR "Includes, links and libraries that break the layers:\n  ${report}")
 endif()
 message(STATUS "${checked_files} files include, and ${checked_links} links reach, only their own "
                "layer and the layers below it")

@@ -6,8 +6,25 @@
 set(QUILLON_LAYERS
     "core"
     "platform"
+    "platform/whisper"
     "services"
-    # The subsystems; history/ belongs with them.
-    "input recording speech text session accessibility paste vocabulary learning pointing account contribution support history"
-    "ui pill"
-    "app diagnostics")
+    # The subsystems, each a rank of its own, so no two of them can use each other.
+    "input"
+    "recording"
+    "vocabulary"
+    "vocabulary/import"
+    "account"
+    "accessibility"
+    "paste"
+    "speech"
+    "text"
+    "learning"
+    "pointing"
+    "session"
+    "history"
+    "contribution"
+    "support"
+    "ui"
+    "pill"
+    "diagnostics"
+    "app")
