@@ -2,6 +2,7 @@
 
 #include "accessibility/ElementFacts.h"
 #include "core/Clock.h"
+#include "core/Text.h"
 
 #include <QLineF>
 
@@ -56,16 +57,18 @@ QRectF grown(const QRectF& rect, double by)
     return rect.adjusted(-by, -by, by, by);
 }
 
+// Wide East Asian text, Hangul syllables and the compatibility ideographs: runs of these wrapped
+// at the right edge continue one another without a space.
 bool isCJK(QChar unit)
 {
-    const char16_t c = unit.unicode();
-    return (c >= 0x3000 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
-           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF);
+    using namespace text::blocks;
+    return text::isWideEastAsian(unit.unicode()) ||
+           text::inAnyBlock(unit.unicode(), {kHangulSyllables, kHanCompatibility});
 }
 
 bool isFullWidthForm(QChar unit)
 {
-    return unit.unicode() >= 0xFF00 && unit.unicode() <= 0xFFEF;
+    return text::blocks::kFullwidthForms.contains(unit.unicode());
 }
 
 std::optional<TextRun> runOf(const AXElement& element, const AXElement& target)

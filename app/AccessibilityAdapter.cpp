@@ -2,9 +2,9 @@
 
 #include "accessibility/AX.h"
 #include "accessibility/ScreenContextRead.h"
-#include "accessibility/ScreenContextReader.h"
 #include "accessibility/WebAXSession.h"
 #include "accessibility/Windows.h"
+#include "session/ScreenContextReader.h"
 
 namespace quillon::app {
 

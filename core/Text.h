@@ -94,10 +94,12 @@ inline constexpr ScalarBlock kKhmer{0x1780, 0x17FF};
 inline constexpr ScalarBlock kHangulJamo{0x1100, 0x11FF};
 inline constexpr ScalarBlock kCjkRadicals{0x2E80, 0x2FDF}; // the supplement and the Kangxi radicals
 inline constexpr ScalarBlock kCjkSymbols{0x3000, 0x303F}; // ideographic space, 、。「」 and kin
-inline constexpr ScalarBlock kIdeographicMarks{0x3005, 0x3007}; // 々 〆 〇, inside the symbols
-inline constexpr ScalarBlock kKana{0x3040, 0x30FF};             // hiragana and katakana
-inline constexpr ScalarBlock kHiraganaLetters{0x3041, 0x3096};  // ぁ to ゖ, inside the kana
-inline constexpr ScalarBlock kKatakanaLetters{0x30A1, 0x30FA};  // ァ to ヺ, inside the kana
+inline constexpr ScalarBlock kIdeographicMarks{0x3005, 0x3007};   // 々 〆 〇, inside the symbols
+inline constexpr ScalarBlock kIterationMark{0x3005, 0x3005};      // 々
+inline constexpr ScalarBlock kKana{0x3040, 0x30FF};               // hiragana and katakana
+inline constexpr ScalarBlock kHiraganaLetters{0x3041, 0x3096};    // ぁ to ゖ, inside the kana
+inline constexpr ScalarBlock kKatakanaLetters{0x30A1, 0x30FA};    // ァ to ヺ, inside the kana
+inline constexpr ScalarBlock kProlongedSoundMark{0x30FC, 0x30FC}; // ー
 inline constexpr ScalarBlock kHangulCompatibilityJamo{0x3130, 0x318F};
 inline constexpr ScalarBlock kCjkStrokes{0x31C0, 0x31EF};
 inline constexpr ScalarBlock kKanaExtension{0x31F0, 0x31FF};

@@ -1,10 +1,10 @@
 #include "diagnostics/CloudStreamCommands.h"
 
-#include "accessibility/ScreenTerms.h"
 #include "core/Clock.h"
 #include "core/Files.h"
 #include "diagnostics/SegmentLine.h"
 #include "recording/AudioLoading.h"
+#include "session/ScreenTerms.h"
 #include "speech/CloudFailure.h"
 #include "speech/CloudReplay.h"
 #include "speech/CloudSessionHooks.h"

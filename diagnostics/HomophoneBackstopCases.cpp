@@ -1,8 +1,8 @@
 #include "diagnostics/HomophoneBackstopCases.h"
 
-#include "accessibility/ScreenTerms.h"
 #include "core/Text.h"
 #include "platform/LanguageTools.h"
+#include "session/ScreenTerms.h"
 #include "speech/ChineseScript.h"
 #include "speech/CloudAssembly.h"
 #include "text/PinyinBackstop.h"

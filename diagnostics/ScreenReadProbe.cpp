@@ -1,11 +1,11 @@
 #include "diagnostics/ScreenReadProbe.h"
 
-#include "accessibility/ScreenContextReader.h"
 #include "accessibility/WebAccessibility.h"
 #include "core/Clock.h"
 #include "core/StandardOutput.h"
 #include "core/Text.h"
 #include "platform/Workspace.h"
+#include "session/ScreenContextReader.h"
 
 #include <chrono>
 #include <deque>

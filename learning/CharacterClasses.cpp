@@ -32,7 +32,7 @@ template<typename Test> bool everyCharacter(QStringView text, Test test)
 bool isCJKScalar(char32_t c)
 {
     return text::isKanaHanOrHangul(c) || text::isHanIdeograph(c) ||
-           text::blocks::kHanSupplementary.contains(c) || c == 0x3005;
+           text::inAnyBlock(c, {text::blocks::kHanSupplementary, text::blocks::kIterationMark});
 }
 
 bool isPhoneticScalar(char32_t c)
@@ -69,7 +69,7 @@ bool isHanScalar(char32_t c)
 
 bool isHanOrIterationMark(char32_t c)
 {
-    return isHanScalar(c) || c == 0x3005;
+    return isHanScalar(c) || text::blocks::kIterationMark.contains(c);
 }
 
 bool isHiragana(char32_t c)
@@ -84,7 +84,7 @@ bool isKatakana(char32_t c)
 
 bool isLengthMark(char32_t c)
 {
-    return c == 0x30FC;
+    return text::blocks::kProlongedSoundMark.contains(c);
 }
 
 bool isHangulSyllable(char32_t c)

@@ -1,7 +1,5 @@
 #include "paste/BlindPaste.h"
 
-#include "paste/FocusDecision.h"
-
 #include "paste/ScrambledPasteLists.h"
 #include "platform/ApplicationIds.h"
 #include "services/Unscramble.h"
@@ -48,28 +46,6 @@ const QStringList& BlindPaste::deniedCategories()
 {
     static const QStringList list = unscrambleStrings(BlindPaste_deniedCategories);
     return list;
-}
-
-std::optional<QString> FocusDecision::appCategory(const std::optional<QString>& bundleId,
-                                                  const std::optional<QString>& declaredCategory)
-{
-    static const QString appCategoryPrefix = QStringLiteral("public.app-category.");
-    if (bundleIDMatches(bundleId, BlindPaste::files()))
-        return QStringLiteral("files");
-    if (bundleIDMatches(bundleId, BlindPaste::canvas()))
-        return QStringLiteral("canvas");
-    if (bundleIDMatches(bundleId, BlindPaste::remote()))
-        return QStringLiteral("remote");
-    if (bundleIDMatches(bundleId, BlindPaste::system()))
-        return QStringLiteral("system");
-    if (!declaredCategory)
-        return std::nullopt;
-    if (BlindPaste::deniedCategories().contains(*declaredCategory))
-        return QStringLiteral("category");
-    if (declaredCategory->startsWith(appCategoryPrefix) &&
-        declaredCategory->endsWith(QStringLiteral("games")))
-        return QStringLiteral("games");
-    return std::nullopt;
 }
 
 bool bundleIDMatches(const std::optional<QString>& bundleId, const QStringList& entries)

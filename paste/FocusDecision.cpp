@@ -247,6 +247,28 @@ bool FocusDecision::isBlind(const FocusDecision& decision)
     return false;
 }
 
+std::optional<QString> FocusDecision::appCategory(const std::optional<QString>& bundleId,
+                                                  const std::optional<QString>& declaredCategory)
+{
+    static const QString appCategoryPrefix = QStringLiteral("public.app-category.");
+    if (bundleIDMatches(bundleId, BlindPaste::files()))
+        return QStringLiteral("files");
+    if (bundleIDMatches(bundleId, BlindPaste::canvas()))
+        return QStringLiteral("canvas");
+    if (bundleIDMatches(bundleId, BlindPaste::remote()))
+        return QStringLiteral("remote");
+    if (bundleIDMatches(bundleId, BlindPaste::system()))
+        return QStringLiteral("system");
+    if (!declaredCategory)
+        return std::nullopt;
+    if (BlindPaste::deniedCategories().contains(*declaredCategory))
+        return QStringLiteral("category");
+    if (declaredCategory->startsWith(appCategoryPrefix) &&
+        declaredCategory->endsWith(QStringLiteral("games")))
+        return QStringLiteral("games");
+    return std::nullopt;
+}
+
 bool FocusDecision::isNotificationReply(const std::optional<QString>& bundleId,
                                         InputFocusState state, const QString& reason,
                                         bool secureInputIsFront)

@@ -4,7 +4,6 @@
 
 #include "session/PostProcessorRun.h"
 
-#include "accessibility/ScreenTerms.h"
 #include "core/Deadline.h"
 #include "core/Files.h"
 #include "core/Format.h"
@@ -16,6 +15,7 @@
 #include "services/SessionFiles.h"
 #include "services/SessionStore.h"
 #include "session/ScreenParts.h"
+#include "session/ScreenTerms.h"
 #include "session/SessionWriter.h"
 #include "speech/DebugLine.h"
 #include "text/DirectPolish.h"

@@ -34,11 +34,6 @@ const std::set<QString>& hesitationWords()
     return words;
 }
 
-bool isCJKScalar(char32_t c)
-{
-    return text::isKanaHanOrHangul(c);
-}
-
 QString firstCharacter(const QString& text)
 {
     const auto parts = text::graphemes(text);
@@ -54,7 +49,7 @@ QString lastCharacter(const QString& text)
 bool isCJKCharacter(const QString& character)
 {
     const auto scalars = character.toUcs4();
-    return !scalars.empty() && isCJKScalar(scalars.front());
+    return !scalars.empty() && text::isKanaHanOrHangul(scalars.front());
 }
 
 // Every character of the token that is not white space, at its position plus the offset.

@@ -1,8 +1,10 @@
 #include "speech/CloudMessages.h"
 
+#include "core/Text.h"
 #include "platform/Defaults.h"
 #include "services/HttpTransport.h"
 
+#include <QSet>
 #include <QUrlQuery>
 
 #include <set>
@@ -183,5 +185,32 @@ std::optional<JsonObject> replyObject(const QString& text)
         return std::nullopt;
     return parsed.value->toObject();
 }
+
+namespace ScreenContext {
+
+QStringList mergeTerms(const QStringList& existing, const QStringList& screen)
+{
+    QSet<QString> seen;
+    qsizetype used = 0;
+    for (const QString& term : existing) {
+        seen.insert(text::rootLower(term));
+        used += text::graphemeCount(term) + kMergeTermOverhead;
+    }
+    QStringList merged = existing;
+    for (const QString& term : screen) {
+        const QString key = text::rootLower(term);
+        if (seen.contains(key))
+            continue;
+        const qsizetype cost = text::graphemeCount(term) + kMergeTermOverhead;
+        if (used + cost > kMergeBudget)
+            break;
+        seen.insert(key);
+        merged << term;
+        used += cost;
+    }
+    return merged;
+}
+
+} // namespace ScreenContext
 
 } // namespace quillon

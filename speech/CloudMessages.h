@@ -46,6 +46,14 @@ QNetworkRequest sonioxRequest(const QUrl& host, const QString& token);
 // when there are any, then the overrides (a null removes a key, any other value sets it).
 JsonObject sonioxConfiguration(const QString& model, const QStringList& terms,
                                const JsonObject& overrides);
+namespace ScreenContext {
+// Each merged term costs its characters plus this; the whole list stays within the budget.
+inline constexpr int kMergeTermOverhead = 3;
+inline constexpr int kMergeBudget = 6000;
+// The context's terms: the existing ones (never shortened) followed by the screen terms that fit
+// the budget.
+QStringList mergeTerms(const QStringList& existing, const QStringList& screen);
+} // namespace ScreenContext
 // How many screen terms the configuration's context carries beyond the vocabulary's.
 int screenTermsSent(const JsonObject& configuration, qsizetype vocabularyCount,
                     const QStringList& screenTerms);

@@ -1,6 +1,5 @@
 #include "speech/CloudTranscriber.h"
 
-#include "accessibility/ScreenTerms.h"
 #include "core/Clock.h"
 #include "platform/Defaults.h"
 #include "services/UrlError.h"

@@ -134,7 +134,8 @@ std::pair<int, int> characterSpan(const std::vector<qsizetype>& starts, text::Ut
 bool hasHanRange(const QString& text)
 {
     const auto scalars = text.toUcs4();
-    return std::any_of(scalars.begin(), scalars.end(), [](char32_t c) { return c >= 0x3400; });
+    return std::any_of(scalars.begin(), scalars.end(),
+                       [](char32_t c) { return c >= text::blocks::kHanExtensionA.first; });
 }
 
 QString pinyin(const QString& text, PinyinCache& cache)

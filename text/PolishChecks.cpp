@@ -130,7 +130,7 @@ QStringList comparableWords(const QString& text)
     endWord();
     QStringList kept;
     for (const QString& word : words) {
-        if (word.toUcs4().size() > 1 || word.toUcs4().front() >= 0x3040)
+        if (word.toUcs4().size() > 1 || word.toUcs4().front() >= text::blocks::kKana.first)
             kept.append(word);
     }
     return kept;

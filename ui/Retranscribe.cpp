@@ -1,7 +1,6 @@
 #include "ui/Retranscribe.h"
 
 #include "accessibility/ScreenContextRecord.h"
-#include "accessibility/ScreenTerms.h"
 #include "core/Deadline.h"
 #include "core/Files.h"
 #include "core/ScopedOverride.h"
@@ -12,6 +11,7 @@
 #include "services/SessionStore.h"
 #include "session/PostProcessor.h"
 #include "session/PostProcessorRun.h"
+#include "session/ScreenTerms.h"
 #include "session/SessionWriter.h"
 #include "speech/WhisperHost.h"
 #include "text/DirectPolish.h"

@@ -151,6 +151,28 @@ TEST_F(ElementFacts, RunsAreStitchedIntoTheSentence)
     }
 }
 
+TEST_F(ElementFacts, WrappedEastAsianRunsJoinAtTheEdgesOfTheirBlocks)
+{
+    // The wrapped line ends in the scalar; the next starts with an ideograph.
+    const std::pair<char32_t, bool> cases[] = {
+        {0x2FFF, false}, {0x3000, true}, {0x9FFF, true}, {0xA000, false},
+        {0xABFF, false}, {0xAC00, true}, {0xD7AF, true}, {0xD7B0, false},
+        {0xF8FF, false}, {0xF900, true}, {0xFAFF, true}, {0xFB00, false},
+        {0xFE4F, false}, {0xFF00, true}, {0xFFEF, true}, {0xFFF0, false},
+    };
+    for (const auto& [scalar, joins] : cases) {
+        SCOPED_TRACE(QString::number(scalar, 16).toStdString());
+        const QString end = QString::fromUcs4(&scalar, 1);
+        const SimNode paragraph = group(m_page, QRectF(0, 0, 1000, 400));
+        text(paragraph, u"一行" + end, {10, 10, 980, 20});
+        const SimNode next = text(paragraph, QStringLiteral("换行"), {10, 32, 40, 20});
+        const QString separator = joins ? QString() : QStringLiteral(" ");
+        const QString stitched = u"一行" + end + separator + u"换行";
+        EXPECT_EQ(stitch(paragraph, next), std::pair(stitched, qsizetype(3 + separator.size())));
+        accessibility.remove(paragraph);
+    }
+}
+
 TEST_F(ElementFacts, StitchingLooksOneLevelDeepAndGivesUpOnLongLists)
 {
     const SimNode paragraph = group(m_page, QRectF(0, 0, 1000, 400));

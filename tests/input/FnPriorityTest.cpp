@@ -1,6 +1,6 @@
 // The fn priority rules: the scenarios of the diagnostic, the re-creation budget, the taker and
 // its one notice.
-#include "input/FnPriorityCheck.h"
+#include "diagnostics/FnPriorityCheck.h"
 
 #include "KeysFixture.h"
 #include "input/FnKey.h"

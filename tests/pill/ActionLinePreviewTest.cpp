@@ -1,4 +1,4 @@
-#include "pill/ActionLinePreview.h"
+#include "diagnostics/ActionLinePreview.h"
 
 #include "core/Files.h"
 #include "paste/ClipLines.h"

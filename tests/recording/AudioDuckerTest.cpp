@@ -1,5 +1,5 @@
+#include "diagnostics/DuckChecks.h"
 #include "recording/AudioDucker.h"
-#include "recording/DuckChecks.h"
 
 #include "core/VirtualTime.h"
 #include "platform/Defaults.h"

@@ -1,6 +1,5 @@
 #include "speech/CloudMessages.h"
 
-#include "accessibility/ScreenTerms.h"
 #include "platform/MemoryDefaults.h"
 #include "tests/support/ScopedEnvironment.h"
 
@@ -205,6 +204,24 @@ TEST(SonioxReplies, ErrorsAndFinalTokens)
     }
     EXPECT_FALSE(replyObject("not json"));
     EXPECT_FALSE(replyObject("[1,2]"));
+}
+
+TEST(CloudMessages, ScreenTermsMergeWithinTheBudget)
+{
+    EXPECT_TRUE(ScreenContext::mergeTerms({}, {}).isEmpty());
+    EXPECT_EQ(ScreenContext::mergeTerms({"Quillon", "Soniox"}, {}),
+              (QStringList{"Quillon", "Soniox"}));
+    EXPECT_EQ(ScreenContext::mergeTerms({"Soniox"}, {"soniox", "内测", "本机"}),
+              (QStringList{"Soniox", "内测", "本机"}));
+    QStringList vocabulary;
+    for (int n = 0; n < 400; ++n)
+        vocabulary << QStringLiteral("术语%1号很长的一个词条名字").arg(n);
+    EXPECT_EQ(ScreenContext::mergeTerms(vocabulary, {"内测"}).size(), 400);
+    // The budget stops at the first term that does not fit; a later shorter one is not tried.
+    const QStringList nearlyFull{QString(5990, u'x')};
+    EXPECT_EQ(ScreenContext::mergeTerms(nearlyFull, {"abcdefgh", "ab"}), nearlyFull);
+    EXPECT_EQ(ScreenContext::mergeTerms(nearlyFull, {"ab", "abcdefgh"}),
+              (QStringList{nearlyFull[0], "ab"}));
 }
 
 } // namespace

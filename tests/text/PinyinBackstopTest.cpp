@@ -87,3 +87,16 @@ TEST(PinyinBackstop, ApplyKeepsTheRecognisersWords)
     EXPECT_EQ(pinyin("迷药", cache), "mi yao");
     EXPECT_EQ(cache.size(), 2);
 }
+
+TEST(PinyinBackstop, AHanRangeStartsAtExtensionA)
+{
+    // Everything from the first extension A ideograph up counts, Hangul and plane 2 included.
+    const std::pair<char32_t, bool> cases[] = {
+        {U'a', false},  {0x3041, false}, {0x33FF, false}, {0x3400, true},  {0x4E00, true},
+        {0x9FFF, true}, {0xAC00, true},  {0xFF01, true},  {0x20000, true},
+    };
+    for (const auto& [scalar, expected] : cases) {
+        SCOPED_TRACE(QString::number(scalar, 16).toStdString());
+        EXPECT_EQ(hasHanRange(u"ab" + QString::fromUcs4(&scalar, 1)), expected);
+    }
+}

@@ -61,3 +61,18 @@ TEST(PolishChecks, TagsAndSwitch)
     store->setString("polishTranscript", "no");
     EXPECT_TRUE(isEnabled());
 }
+
+TEST(PolishChecks, ALoneScalarIsAWordFromTheKanaOn)
+{
+    // Single letters and digits below the kana block are noise; from it on they are words.
+    const std::pair<char32_t, bool> cases[] = {
+        {U'x', false},  {0x00E9, false}, {0x3007, false}, {0x3041, true},
+        {0x30FC, true}, {0x4E00, true},  {0xAC00, true},  {0xFF41, true},
+    };
+    for (const auto& [scalar, kept] : cases) {
+        SCOPED_TRACE(QString::number(scalar, 16).toStdString());
+        const QStringList words = comparableWords(u"word " + QString::fromUcs4(&scalar, 1));
+        EXPECT_EQ(words.contains(QString::fromUcs4(&scalar, 1)), kept)
+            << words.join(u'|').toStdString();
+    }
+}

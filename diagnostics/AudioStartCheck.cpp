@@ -1,4 +1,4 @@
-#include "recording/AudioStartCheck.h"
+#include "diagnostics/AudioStartCheck.h"
 
 #include "core/Clock.h"
 #include "core/Files.h"

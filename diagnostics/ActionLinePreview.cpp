@@ -1,9 +1,9 @@
-#include "pill/ActionLinePreview.h"
+#include "diagnostics/ActionLinePreview.h"
 
 #include "core/Files.h"
 #include "core/StandardOutput.h"
+#include "diagnostics/PillPreview.h"
 #include "pill/PillDocking.h"
-#include "pill/PillPreview.h"
 #include "pill/PillView.h"
 #include "services/L.h"
 #include "session/SessionWriter.h"

@@ -1,4 +1,4 @@
-#include "accessibility/ScreenTerms.h"
+#include "session/ScreenTerms.h"
 
 #include "accessibility/ScreenContextText.h"
 #include "core/Text.h"
@@ -328,29 +328,6 @@ QStringList backstopWords(const QStringList& texts)
         }
     }
     return out;
-}
-
-QStringList mergeTerms(const QStringList& existing, const QStringList& screen)
-{
-    QSet<QString> seen;
-    qsizetype used = 0;
-    for (const QString& term : existing) {
-        seen.insert(text::rootLower(term));
-        used += characterCount(term) + kMergeTermOverhead;
-    }
-    QStringList merged = existing;
-    for (const QString& term : screen) {
-        const QString key = text::rootLower(term);
-        if (seen.contains(key))
-            continue;
-        const qsizetype cost = characterCount(term) + kMergeTermOverhead;
-        if (used + cost > kMergeBudget)
-            break;
-        seen.insert(key);
-        merged << term;
-        used += cost;
-    }
-    return merged;
 }
 
 Read extractTerms(const Read& read)

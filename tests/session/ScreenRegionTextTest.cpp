@@ -1,4 +1,4 @@
-#include "accessibility/ScreenRegionText.h"
+#include "session/ScreenRegionText.h"
 
 #include "core/VirtualTime.h"
 #include "platform/Process.h"

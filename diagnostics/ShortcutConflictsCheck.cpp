@@ -1,4 +1,4 @@
-#include "input/ShortcutConflictsCheck.h"
+#include "diagnostics/ShortcutConflictsCheck.h"
 
 #include "core/StandardOutput.h"
 

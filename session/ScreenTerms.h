@@ -15,9 +15,6 @@ namespace quillon::ScreenContext {
 inline constexpr int kTermLimit = 100;
 inline constexpr int kTermCharacterBudget = 2000;
 inline constexpr int kBackstopWordLimit = 300;
-// Each merged term costs its characters plus this; the whole list stays within the budget.
-inline constexpr int kMergeTermOverhead = 3;
-inline constexpr int kMergeBudget = 6000;
 
 // Fills terms and backstop words; a read that yields neither becomes the empty read with reason
 // "nothing" (its read time kept).
@@ -28,8 +25,6 @@ QStringList terms(const QStringList& texts, int limit);
 // Chinese words of two to four characters, in simplified script, at most 300; lines with kana
 // are skipped.
 QStringList backstopWords(const QStringList& texts);
-// The existing terms (never shortened) followed by the screen terms that fit the budget.
-QStringList mergeTerms(const QStringList& existing, const QStringList& screen);
 
 // The candidate words of one line: identifiers masked, single Chinese characters joined to a
 // neighbour.

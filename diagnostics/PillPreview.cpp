@@ -1,4 +1,4 @@
-#include "pill/PillPreview.h"
+#include "diagnostics/PillPreview.h"
 
 #include "core/Files.h"
 #include "core/StandardOutput.h"

@@ -1,4 +1,4 @@
-#include "accessibility/ScreenTerms.h"
+#include "session/ScreenTerms.h"
 #include "accessibility/ScreenContextText.h"
 
 #include <gtest/gtest.h>
@@ -195,22 +195,6 @@ TEST(ScreenTerms, BackstopWords)
             many << QString::fromUcs4(&a, 1) + QString::fromUcs4(&b, 1);
     }
     EXPECT_LE(backstopWords({many.join(u' ')}).size(), kBackstopWordLimit);
-}
-
-TEST(ScreenTerms, MergeTerms)
-{
-    EXPECT_TRUE(mergeTerms({}, {}).isEmpty());
-    EXPECT_EQ(mergeTerms({"Quillon", "Soniox"}, {}), (QStringList{"Quillon", "Soniox"}));
-    EXPECT_EQ(mergeTerms({"Soniox"}, {"soniox", "内测", "本机"}),
-              (QStringList{"Soniox", "内测", "本机"}));
-    QStringList vocabulary;
-    for (int n = 0; n < 400; ++n)
-        vocabulary << QStringLiteral("术语%1号很长的一个词条名字").arg(n);
-    EXPECT_EQ(mergeTerms(vocabulary, {"内测"}).size(), 400);
-    // The budget stops at the first term that does not fit; a later shorter one is not tried.
-    const QStringList nearlyFull{QString(5990, u'x')};
-    EXPECT_EQ(mergeTerms(nearlyFull, {"abcdefgh", "ab"}), nearlyFull);
-    EXPECT_EQ(mergeTerms(nearlyFull, {"ab", "abcdefgh"}), (QStringList{nearlyFull[0], "ab"}));
 }
 
 TEST(ScreenTerms, ExtractTerms)

@@ -1,16 +1,16 @@
-#include "accessibility/ScreenContextReader.h"
+#include "session/ScreenContextReader.h"
 
 #include "accessibility/FocusElement.h"
 #include "accessibility/FocusProbe.h"
-#include "accessibility/ScreenContextApps.h"
 #include "accessibility/ScreenContextColumn.h"
-#include "accessibility/ScreenRegionText.h"
-#include "accessibility/ScreenTerms.h"
 #include "accessibility/WebAccessibility.h"
 #include "core/Clock.h"
 #include "core/Text.h"
 #include "paste/Clipboard.h"
 #include "platform/Process.h"
+#include "session/ScreenContextApps.h"
+#include "session/ScreenRegionText.h"
+#include "session/ScreenTerms.h"
 
 #include <cmath>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "accessibility/ScreenContextReader.h"
+#include "session/ScreenContextReader.h"
 
 #include "accessibility/AX.h"
 #include "core/VirtualTime.h"

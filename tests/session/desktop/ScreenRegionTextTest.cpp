@@ -1,6 +1,6 @@
 // Region text recognition on a real (headless) desktop: a fixture window showing known English
 // and Chinese text is captured from the X server and recognised with tesseract.
-#include "accessibility/ScreenRegionText.h"
+#include "session/ScreenRegionText.h"
 #include "core/Clock.h"
 #include "tests/support/fixtures/FixtureWindow.h"
 

@@ -1,4 +1,4 @@
-#include "recording/DuckChecks.h"
+#include "diagnostics/DuckChecks.h"
 
 #include "platform/Defaults.h"
 

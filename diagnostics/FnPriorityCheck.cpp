@@ -1,4 +1,4 @@
-#include "input/FnPriorityCheck.h"
+#include "diagnostics/FnPriorityCheck.h"
 
 #include "core/StandardOutput.h"
 #include "input/FnKey.h"

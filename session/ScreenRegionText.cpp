@@ -1,6 +1,6 @@
-#include "accessibility/ScreenRegionText.h"
+#include "session/ScreenRegionText.h"
 
-#include "accessibility/ScreenContextApps.h"
+#include "session/ScreenContextApps.h"
 
 #include "core/Clock.h"
 #include "core/Executor.h"

@@ -1,4 +1,4 @@
-#include "accessibility/ScreenContextApps.h"
+#include "session/ScreenContextApps.h"
 
 #include "paste/BlindPaste.h"
 

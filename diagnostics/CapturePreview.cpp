@@ -1,8 +1,8 @@
-#include "pill/CapturePreview.h"
+#include "diagnostics/CapturePreview.h"
 
+#include "diagnostics/PillPreview.h"
 #include "pill/CaptureCaption.h"
 #include "pill/PillDocking.h"
-#include "pill/PillPreview.h"
 #include "pill/PillView.h"
 
 #include <QPainter>

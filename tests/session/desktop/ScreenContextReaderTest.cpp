@@ -1,6 +1,6 @@
 // The key-down screen read against a real (headless) desktop: a Qt fixture window read over
 // AT-SPI, with a label above its focused text editor and a password field below it.
-#include "accessibility/ScreenContextReader.h"
+#include "session/ScreenContextReader.h"
 #include "core/Clock.h"
 #include "tests/support/fixtures/FixtureWindow.h"
 
