@@ -22,6 +22,13 @@ void putInPlace(std::optional<ScopedOverride<Interface>>& slot, Owned& owned)
     slot.emplace(*owned);
 }
 
+// The diagnostic isolation's store when one is in place, else one over the user's files.
+std::shared_ptr<VocabularyStore> vocabularyStoreToServe()
+{
+    std::shared_ptr<VocabularyStore> isolated = Vocabulary::ScopedStore::active();
+    return isolated ? isolated : VocabularyStore::shared();
+}
+
 } // namespace
 
 AppServices::AppServices(Lifecycle lifecycle)
@@ -33,7 +40,8 @@ AppServices::AppServices(Lifecycle lifecycle)
     putInPlace(m_poolInPlace, m_pool);
     m_transport = built(Service::transport, std::make_unique<CurlTransport>());
     putInPlace(m_transportInPlace, m_transport);
-    m_vocabulary = built(Service::vocabulary, Vocabulary::store());
+    m_vocabulary = built(Service::vocabulary, vocabularyStoreToServe());
+    m_vocabularyInPlace.emplace(m_vocabulary);
     m_localisation = built(Service::localisation, std::make_unique<Localisation>());
     putInPlace(m_localisationInPlace, m_localisation);
     m_telemetry =
@@ -99,8 +107,8 @@ bool AppServices::stop(Seconds bound)
     end(Service::localisation, m_localisation, poolEnded);
     // The store's destructor writes saves still queued (on its own queue) and the work that
     // still uses it holds it, so it always goes.
+    m_vocabularyInPlace.reset();
     tearingDown(Service::vocabulary);
-    Vocabulary::setStore(nullptr);
     m_vocabulary.reset();
     m_transportInPlace.reset();
     end(Service::transport, m_transport, poolEnded);

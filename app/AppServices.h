@@ -22,6 +22,7 @@
 #include "services/L.h"
 #include "services/TelemetryQueue.h"
 #include "services/TestBuild.h"
+#include "vocabulary/Vocabulary.h"
 #include "vocabulary/VocabularyStore.h"
 
 #include <functional>
@@ -90,6 +91,7 @@ private:
     std::optional<ScopedOverride<HttpTransport>> m_transportInPlace;
     // 5. vocabulary store.
     std::shared_ptr<VocabularyStore> m_vocabulary;
+    std::optional<Vocabulary::ScopedStore> m_vocabularyInPlace;
     // 6. the interface language and its tables.
     std::unique_ptr<Localisation> m_localisation;
     std::optional<ScopedOverride<Localisation>> m_localisationInPlace;

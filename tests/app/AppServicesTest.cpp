@@ -60,16 +60,12 @@ std::optional<bool> inPlace(Service service)
 class AppServicesTest : public ::testing::Test
 {
 protected:
-    AppServicesTest() { Vocabulary::setStore(VocabularyStore::isolatedForSelfCheck()); }
-    ~AppServicesTest() override
-    {
-        VocabularyStore::discardAllIsolated();
-        Vocabulary::setStore(nullptr);
-    }
+    ~AppServicesTest() override { VocabularyStore::discardAllIsolated(); }
 
     QTemporaryDir m_home;
     platform::paths::ScopedSandbox m_sandbox{m_home.path()};
     platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
+    Vocabulary::ScopedStore m_vocabulary{VocabularyStore::isolatedForSelfCheck()};
 };
 
 } // namespace

@@ -1,6 +1,6 @@
 // Runs the GoogleTest suites of one test executable inside a Qt application object, so code that
 // posts to the main executor or reads QCoreApplication facts behaves as in the program.
-#include "core/ScopedOverride.h"
+#include "tests/support/OverrideLeakCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -13,36 +13,6 @@ using TestApplication = QApplication;
 #include <QCoreApplication>
 using TestApplication = QCoreApplication;
 #endif
-
-#include <cstdio>
-
-namespace {
-
-// Fails the run when a test leaves a replacement of a process-wide thing in place, so that no
-// test's replacement leaks into the next one.
-class OverrideLeakCheck : public ::testing::EmptyTestEventListener
-{
-public:
-    bool leaked() const { return m_leaked; }
-
-private:
-    void OnTestStart(const ::testing::TestInfo&) override
-    {
-        m_atStart = quillon::overridesInPlace();
-    }
-    void OnTestEnd(const ::testing::TestInfo& test) override
-    {
-        if (quillon::overridesInPlace() == m_atStart)
-            return;
-        std::fprintf(stderr, "%s.%s left a ScopedOverride in place\n", test.test_suite_name(),
-                     test.name());
-        m_leaked = true;
-    }
-    int m_atStart = 0;
-    bool m_leaked = false;
-};
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -57,7 +27,8 @@ int main(int argc, char** argv)
             [] { return QSystemTrayIcon::isSystemTrayAvailable(); }, kTrayWaitMs);
 #endif
     ::testing::InitGoogleTest(&argc, argv);
-    auto* leakCheck = new OverrideLeakCheck; // owned by GoogleTest's listener list
+    // Owned by GoogleTest's listener list.
+    auto* leakCheck = new quillon::testing::OverrideLeakCheck;
     ::testing::UnitTest::GetInstance()->listeners().Append(leakCheck);
     const int status = RUN_ALL_TESTS();
     return leakCheck->leaked() ? 1 : status;
