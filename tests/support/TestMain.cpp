@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #ifdef QUILLON_TEST_GUI
+#include "core/ProcessExit.h"
+
 #include <QApplication>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -14,7 +16,9 @@ using TestApplication = QApplication;
 using TestApplication = QCoreApplication;
 #endif
 
-int main(int argc, char** argv)
+namespace {
+
+int runTests(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("QT_QPA_PLATFORM", "offscreen").toUtf8());
     TestApplication app(argc, argv);
@@ -32,4 +36,18 @@ int main(int argc, char** argv)
     ::testing::UnitTest::GetInstance()->listeners().Append(leakCheck);
     const int status = RUN_ALL_TESTS();
     return leakCheck->leaked() ? 1 : status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int status = runTests(argc, argv);
+#ifdef QUILLON_TEST_GUI
+    // Ends as the program does: the desktop tests reach Qt Multimedia on a real sound server,
+    // whose static PulseAudio engine must not be torn down (see app/main.cpp).
+    quillon::exitWithoutStaticTeardown(status);
+#else
+    return status;
+#endif
 }
