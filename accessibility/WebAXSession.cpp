@@ -76,8 +76,10 @@ WebAXSession& WebAXSession::shared()
 {
     if (WebAXSession* replacement = ScopedOverride<WebAXSession>::active())
         return *replacement;
-    static const std::shared_ptr<WebAXSession> session = make(platform::process::currentPid());
-    return *session;
+    // Never destroyed, so no static teardown joins its queue.
+    static const auto* session =
+        new std::shared_ptr<WebAXSession>(make(platform::process::currentPid()));
+    return **session;
 }
 
 std::shared_ptr<WebAXSession> WebAXSession::make(qint64 ownPid)

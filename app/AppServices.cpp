@@ -22,6 +22,13 @@ void putInPlace(std::optional<ScopedOverride<Interface>>& slot, Owned& owned)
     slot.emplace(*owned);
 }
 
+// The diagnostic isolation's store when one is in place, else one over the user's files.
+std::shared_ptr<VocabularyStore> vocabularyStoreToServe()
+{
+    std::shared_ptr<VocabularyStore> isolated = Vocabulary::ScopedStore::active();
+    return isolated ? isolated : VocabularyStore::shared();
+}
+
 } // namespace
 
 AppServices::AppServices(Lifecycle lifecycle)
@@ -31,9 +38,14 @@ AppServices::AppServices(Lifecycle lifecycle)
           built(Service::pool, std::make_unique<WorkerExecutor>("quillon.pool", poolThreadCount())))
 {
     putInPlace(m_poolInPlace, m_pool);
+    m_computePool =
+        built(Service::computePool,
+              std::make_unique<whisper::ComputePool>(whisper::ComputePool::defaultThreadCount()));
+    putInPlace(m_computePoolInPlace, m_computePool);
     m_transport = built(Service::transport, std::make_unique<CurlTransport>());
     putInPlace(m_transportInPlace, m_transport);
-    m_vocabulary = built(Service::vocabulary, Vocabulary::store());
+    m_vocabulary = built(Service::vocabulary, vocabularyStoreToServe());
+    m_vocabularyInPlace.emplace(m_vocabulary);
     m_localisation = built(Service::localisation, std::make_unique<Localisation>());
     putInPlace(m_localisationInPlace, m_localisation);
     m_telemetry =
@@ -43,6 +55,10 @@ AppServices::AppServices(Lifecycle lifecycle)
     putInPlace(m_crashReporterInPlace, m_crashReporter);
     m_testBuild = built(Service::testBuild, std::make_unique<TestBuildState>());
     putInPlace(m_testBuildInPlace, m_testBuild);
+    m_whisperHost = built(Service::whisperHost, std::make_unique<WhisperHost>());
+    putInPlace(m_whisperHostInPlace, m_whisperHost);
+    m_thumbnails = built(Service::thumbnails, std::make_unique<ui::ThumbCache>());
+    putInPlace(m_thumbnailsInPlace, m_thumbnails);
 }
 
 void AppServices::buildHistory()
@@ -81,35 +97,42 @@ bool AppServices::stop(Seconds bound)
         return true;
     m_stopped = true;
     // Work running on the pool may use any service, so it ends first: the pool takes no more,
-    // drops what has not started and gives what runs at most `bound`.
-    const bool poolEnded = m_pool->stop(bound);
+    // drops what has not started and gives what runs at most `bound`. A model still loading on
+    // the recogniser host's queue may use them too, and the host would wait for it as it goes.
+    const bool workEnded = m_pool->stop(bound) && !m_whisperHost->isLoading();
     if (m_history) {
         m_historyInPlace.reset();
-        end(Service::history, m_history, poolEnded);
+        end(Service::history, m_history, workEnded);
     }
+    m_thumbnailsInPlace.reset();
+    end(Service::thumbnails, m_thumbnails, workEnded);
+    m_whisperHostInPlace.reset();
+    end(Service::whisperHost, m_whisperHost, workEnded);
     m_testBuildInPlace.reset();
-    end(Service::testBuild, m_testBuild, poolEnded);
+    end(Service::testBuild, m_testBuild, workEnded);
     m_crashReporterInPlace.reset();
-    end(Service::crashReporter, m_crashReporter, poolEnded);
+    end(Service::crashReporter, m_crashReporter, workEnded);
     m_telemetryInPlace.reset();
     // Shared with the work on its own queue, which keeps it until that work ends.
     tearingDown(Service::telemetry);
     m_telemetry.reset();
     m_localisationInPlace.reset();
-    end(Service::localisation, m_localisation, poolEnded);
+    end(Service::localisation, m_localisation, workEnded);
     // The store's destructor writes saves still queued (on its own queue) and the work that
     // still uses it holds it, so it always goes.
+    m_vocabularyInPlace.reset();
     tearingDown(Service::vocabulary);
-    Vocabulary::setStore(nullptr);
     m_vocabulary.reset();
     m_transportInPlace.reset();
-    end(Service::transport, m_transport, poolEnded);
+    end(Service::transport, m_transport, workEnded);
+    m_computePoolInPlace.reset();
+    end(Service::computePool, m_computePool, workEnded);
     m_poolInPlace.reset();
     // Its threads still run work that refers to it when it did not end.
-    end(Service::pool, m_pool, poolEnded);
+    end(Service::pool, m_pool, workEnded);
     tearingDown(Service::settings);
     m_settings.reset();
-    return poolEnded;
+    return workEnded;
 }
 
 } // namespace quillon::app

@@ -1,11 +1,14 @@
 #pragma once
 // The application's services, owned by the entry for the life of the process: built in a fixed
-// order (settings, paths, clock and executors, backend transport, vocabulary store, interface
-// language, telemetry, crash reporter, test-build state) and torn down in reverse, so nothing
-// is destroyed while something built after it can still use it. Each one is put in place where
-// the rest of the program reaches it (platform::settings(), pool(), httpTransport(),
-// Vocabulary::store(), L(), trackEvent(), CrashReporter::shared(), TestBuildState::shared()),
-// the way a test puts in its replacements.
+// order (settings, paths, clock and executors, the on-device engine's compute threads, backend
+// transport, vocabulary store, interface language, telemetry, crash reporter, test-build state,
+// the on-device recogniser's host, the screenshot thumbnails) and torn down in reverse, so
+// nothing is destroyed while something built after it can still use it. Each one is put in place
+// where the rest of the program reaches it (platform::settings(), pool(), ComputePool::shared(),
+// httpTransport(), Vocabulary::store(), L(), trackEvent(), CrashReporter::shared(),
+// TestBuildState::shared(), WhisperHost::shared(), ThumbCache::shared()), the way a test puts in
+// its replacements. Every service that owns a thread is one of them, so no thread is left to the
+// destructors of static objects.
 //
 // The history (History::shared()) comes last and only when the application asks for it: it reads
 // the usage log when it is made, which must follow the launch's move of a legacy support folder
@@ -17,11 +20,15 @@
 #include "core/WorkerExecutor.h"
 #include "history/History.h"
 #include "platform/Defaults.h"
+#include "platform/whisper/ComputePool.h"
 #include "services/CrashReporter.h"
 #include "services/CurlTransport.h"
 #include "services/L.h"
 #include "services/TelemetryQueue.h"
 #include "services/TestBuild.h"
+#include "speech/WhisperHost.h"
+#include "ui/ThumbCache.h"
+#include "vocabulary/Vocabulary.h"
 #include "vocabulary/VocabularyStore.h"
 
 #include <functional>
@@ -40,12 +47,15 @@ public:
     enum class Service {
         settings,
         pool,
+        computePool,
         transport,
         vocabulary,
         localisation,
         telemetry,
         crashReporter,
         testBuild,
+        whisperHost,
+        thumbnails,
         history,
     };
     enum class Phase { built, tearingDown };
@@ -62,9 +72,9 @@ public:
 
     // Lets the pool's running work end (at most `bound`; work not started is dropped), then
     // tears the services down in reverse order of building. True when everything ended; false
-    // when some work still runs: its threads, and the services it may use, are left to the end
-    // of the process (the vocabulary's saves are written either way). Runs once; the destructor
-    // calls it if needed.
+    // when some work still runs (on the pool, or a model loading on the recogniser host's
+    // queue): its threads, and the services it may use, are left to the end of the process (the
+    // vocabulary's saves are written either way). Runs once; the destructor calls it if needed.
     bool stop(Seconds bound = kWorkerStopBound);
 
 private:
@@ -85,11 +95,15 @@ private:
     // 3. clock and executors: the system clock needs no owner; the pool does.
     std::unique_ptr<WorkerExecutor> m_pool;
     std::optional<ScopedOverride<WorkerExecutor>> m_poolInPlace;
+    //    The on-device engine's compute threads, which decodes on the pool use.
+    std::unique_ptr<whisper::ComputePool> m_computePool;
+    std::optional<ScopedOverride<whisper::ComputePool>> m_computePoolInPlace;
     // 4. backend transport.
     std::unique_ptr<CurlTransport> m_transport;
     std::optional<ScopedOverride<HttpTransport>> m_transportInPlace;
     // 5. vocabulary store.
     std::shared_ptr<VocabularyStore> m_vocabulary;
+    std::optional<Vocabulary::ScopedStore> m_vocabularyInPlace;
     // 6. the interface language and its tables.
     std::unique_ptr<Localisation> m_localisation;
     std::optional<ScopedOverride<Localisation>> m_localisationInPlace;
@@ -102,7 +116,13 @@ private:
     // 9. whether a production build runs.
     std::unique_ptr<TestBuildState> m_testBuild;
     std::optional<ScopedOverride<TestBuildState>> m_testBuildInPlace;
-    // 10. the history, built by buildHistory().
+    // 10. the on-device recogniser's host, with its queue.
+    std::unique_ptr<WhisperHost> m_whisperHost;
+    std::optional<ScopedOverride<WhisperHost>> m_whisperHostInPlace;
+    // 11. the screenshot thumbnails, with their queue.
+    std::unique_ptr<ui::ThumbCache> m_thumbnails;
+    std::optional<ScopedOverride<ui::ThumbCache>> m_thumbnailsInPlace;
+    // 12. the history, built by buildHistory().
     std::unique_ptr<history::History> m_history;
     std::optional<ScopedOverride<history::History>> m_historyInPlace;
     bool m_stopped = false;

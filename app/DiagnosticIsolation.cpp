@@ -2,16 +2,14 @@
 
 #include "core/ProcessExit.h"
 #include "platform/MemoryDefaults.h"
-#include "vocabulary/Vocabulary.h"
 
 namespace quillon::app {
 
-void installSelfCheckIsolation()
+SelfCheckIsolation::SelfCheckIsolation()
+    : m_settings(std::make_shared<platform::MemoryDefaults>())
+    , m_settingsInPlace(m_settings)
+    , m_vocabularyInPlace(VocabularyStore::isolatedForSelfCheck(), m_settings)
 {
-    auto settings = std::make_shared<platform::MemoryDefaults>();
-    platform::installSettings(settings);
-    Vocabulary::setDefaults(settings);
-    Vocabulary::setStore(VocabularyStore::isolatedForSelfCheck());
     // Registered after the first isolated store exists, so the registry outlives the handler.
     static const bool registered = [] {
         atProcessExit([] { VocabularyStore::discardAllIsolated(); });

@@ -4,6 +4,7 @@
 #include "app/ApplicationWiring.h"
 #include "app/DiagnosticIsolation.h"
 #include "core/Executor.h"
+#include "core/ProcessExit.h"
 #include "vocabulary/VocabularyIsolation.h"
 
 #include <QApplication>
@@ -158,10 +159,11 @@ int runEntry(int argc, char** argv, const SwitchRegistry& registry)
         raw.append(QString::fromLocal8Bit(argv[i]));
 
     const EntryPlan plan = planEntry(raw, registry);
+    std::shared_ptr<SelfCheckIsolation> isolation;
     if (plan.prepareDiagnosticRun) {
         removeStaleSelfCheckFiles();
         if (!plan.useVocabulary)
-            installSelfCheckIsolation();
+            isolation = std::make_shared<SelfCheckIsolation>();
     }
     if (plan.lineBufferedOutput)
         std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -169,7 +171,10 @@ int runEntry(int argc, char** argv, const SwitchRegistry& registry)
     AppServices services;
     const int status = dispatch(plan, registry, argc, argv, services);
     std::fflush(stdout);
-    services.stop();
+    // Work still running past the bound keeps reading the isolated settings and vocabulary, never
+    // the user's.
+    if (!services.stop() && isolation)
+        keepToProcessEnd(std::move(isolation));
     return status;
 }
 

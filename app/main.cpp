@@ -1,4 +1,5 @@
 #include "app/Entry.h"
+#include "core/ProcessExit.h"
 
 #include <malloc.h>
 
@@ -20,5 +21,10 @@ int main(int argc, char** argv)
 {
     mallopt(M_MMAP_THRESHOLD, kMmapThresholdBytes);
     mallopt(M_ARENA_MAX, kMostArenas);
-    return quillon::app::runEntry(argc, argv);
+    const int status = quillon::app::runEntry(argc, argv);
+    // The entry has torn its services down in order; the libraries' statics are left to the end
+    // of the process. Qt Multimedia 6.4's PulseAudio engine is one: its destructor closes the
+    // server connection without the lock of the thread serving it, and libpulse aborts when that
+    // thread is dispatching then (a device change, the end of a stream).
+    quillon::exitWithoutStaticTeardown(status);
 }

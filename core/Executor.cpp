@@ -119,10 +119,11 @@ Executor& pool()
         return *virtualPool;
     if (WorkerExecutor* owned = ScopedOverride<WorkerExecutor>::active())
         return *owned;
-    // Code run without the application's services (a unit test) gets a pool of its own.
-    static WorkerExecutor workers(
+    // Code run without the application's services (a unit test) gets a pool of its own, never
+    // destroyed, so no static teardown joins its threads.
+    static auto* workers = new WorkerExecutor(
         "quillon.pool", static_cast<int>(std::max(2u, std::thread::hardware_concurrency())));
-    return workers;
+    return *workers;
 }
 
 const Clock& currentClock()

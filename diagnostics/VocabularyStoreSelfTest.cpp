@@ -135,8 +135,7 @@ void VocabularyStoreSelfTest::prepareFolderAndSettings()
 
 void VocabularyStoreSelfTest::finish()
 {
-    if (previousVocabularyStore)
-        Vocabulary::setStore(std::exchange(previousVocabularyStore, nullptr));
+    apiInPlace.reset();
     if (options.keychain) {
         for (StoreName name : {StoreName::Main, StoreName::Bg, StoreName::Api, StoreName::Crash})
             newStore(name)->deleteKeyForTesting();

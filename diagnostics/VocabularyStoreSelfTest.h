@@ -76,7 +76,7 @@ public:
     std::shared_ptr<VocabularyStore> unavailableMain;
     std::shared_ptr<VocabularyStore> preloadedBg;
     std::shared_ptr<VocabularyStore> api;
-    std::shared_ptr<VocabularyStore> previousVocabularyStore;
+    std::optional<Vocabulary::ScopedStore> apiInPlace; // from the first case that needs it
     std::shared_ptr<VocabularyStore> crash;
     VocabularyLists firstLists;
     VocabularyLists rememberedBeforeFull;

@@ -211,8 +211,7 @@ std::vector<Run::Case> makeCases()
     });
     add("addManual", [](Run& run) {
         run.api = run.newStore(Name::Api);
-        run.previousVocabularyStore = Vocabulary::store();
-        Vocabulary::setStore(run.api);
+        run.apiInPlace.emplace(run.api);
         Vocabulary::addManual({"Alpha", "Beta"});
         const QStringList terms = run.api->lists().terms;
         return check(terms == QStringList{"Alpha", "Beta"}, diagnostics::quotedList(terms));

@@ -85,8 +85,9 @@ struct State
 
 State& state()
 {
-    static State shared;
-    return shared;
+    // Never destroyed, so no static teardown joins its writer's queue.
+    static auto* shared = new State;
+    return *shared;
 }
 
 } // namespace

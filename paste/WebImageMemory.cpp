@@ -50,12 +50,14 @@ JsonObject encode(const Entries& entries)
 // Main executor only.
 CachedJsonFile<Entries>& memoryFile()
 {
-    static CachedJsonFile<Entries> shared{{.fileName = QStringLiteral("web-images.json"),
-                                           .queueLabel = "quillon.webimages",
-                                           .switchWait = kWriteWait,
-                                           .decode = decode,
-                                           .encode = encode}};
-    return shared;
+    // Never destroyed, so no static teardown joins its writer's queue.
+    static auto* shared =
+        new CachedJsonFile<Entries>({.fileName = QStringLiteral("web-images.json"),
+                                     .queueLabel = "quillon.webimages",
+                                     .switchWait = kWriteWait,
+                                     .decode = decode,
+                                     .encode = encode});
+    return *shared;
 }
 
 } // namespace

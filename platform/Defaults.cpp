@@ -8,8 +8,8 @@ namespace quillon::platform {
 
 namespace {
 
-std::mutex g_storeLock;
-std::shared_ptr<Defaults> g_store;
+std::mutex g_userStoreLock;
+std::shared_ptr<Defaults> g_userStore; // guarded by g_userStoreLock; made on first use
 
 } // namespace
 
@@ -159,28 +159,12 @@ void Defaults::notifyChanged(const QString& key)
 
 std::shared_ptr<Defaults> settings()
 {
-    std::lock_guard lock(g_storeLock);
-    if (!g_store)
-        g_store = std::make_shared<JsonFileDefaults>(JsonFileDefaults::standardDomain());
-    return g_store;
-}
-
-void installSettings(std::shared_ptr<Defaults> store)
-{
-    std::lock_guard lock(g_storeLock);
-    g_store = std::move(store);
-}
-
-ScopedSettings::ScopedSettings(std::shared_ptr<Defaults> store)
-{
-    std::lock_guard lock(g_storeLock);
-    m_previous = std::exchange(g_store, std::move(store));
-}
-
-ScopedSettings::~ScopedSettings()
-{
-    std::lock_guard lock(g_storeLock);
-    g_store = std::move(m_previous);
+    if (std::shared_ptr<Defaults> replacement = ScopedSettings::active())
+        return replacement;
+    std::lock_guard lock(g_userStoreLock);
+    if (!g_userStore)
+        g_userStore = std::make_shared<JsonFileDefaults>(JsonFileDefaults::standardDomain());
+    return g_userStore;
 }
 
 } // namespace quillon::platform

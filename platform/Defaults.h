@@ -8,6 +8,8 @@
 // - setting a null value removes the key.
 // One process-wide store is in use at a time; diagnostic runs replace it with a MemoryDefaults.
 
+#include "core/ScopedSharedOverride.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -75,21 +77,11 @@ private:
     int m_nextObserver = 1;
 };
 
-// The process-wide store. Readers always go through here, so a replacement reaches all of them.
+// The process-wide store: the one a ScopedSettings put in place, else the user's settings file.
+// Readers always go through here, so a replacement reaches all of them.
 std::shared_ptr<Defaults> settings();
-void installSettings(std::shared_ptr<Defaults> store);
 
-// Test hook: puts a store in place for one scope and restores the previous one.
-class ScopedSettings
-{
-public:
-    explicit ScopedSettings(std::shared_ptr<Defaults> store);
-    ~ScopedSettings();
-    ScopedSettings(const ScopedSettings&) = delete;
-    ScopedSettings& operator=(const ScopedSettings&) = delete;
-
-private:
-    std::shared_ptr<Defaults> m_previous;
-};
+// Puts a store in place for one scope (a test, a diagnostic run) and restores the previous one.
+using ScopedSettings = ScopedSharedOverride<Defaults>;
 
 } // namespace quillon::platform

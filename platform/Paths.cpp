@@ -8,11 +8,9 @@ namespace quillon::platform::paths {
 
 namespace {
 
-QString g_sandboxHome;
-
 QString xdgFolder(const char* variable, const QString& fallbackUnderHome)
 {
-    if (g_sandboxHome.isEmpty()) {
+    if (!ScopedOverride<ScopedSandbox>::active()) {
         const QString value = qEnvironmentVariable(variable);
         if (!value.isEmpty() && QDir::isAbsolutePath(value))
             return value;
@@ -24,7 +22,8 @@ QString xdgFolder(const char* variable, const QString& fallbackUnderHome)
 
 QString home()
 {
-    return g_sandboxHome.isEmpty() ? QDir::homePath() : g_sandboxHome;
+    const ScopedSandbox* sandbox = ScopedOverride<ScopedSandbox>::active();
+    return sandbox ? sandbox->home() : QDir::homePath();
 }
 
 QString dataFolder()
@@ -56,16 +55,6 @@ QString resources()
     if (!installed.isEmpty() && QFileInfo(installed + QStringLiteral("/i18n")).isDir())
         return QDir::cleanPath(installed);
     return QStringLiteral(QUILLON_SOURCE_RESOURCES);
-}
-
-ScopedSandbox::ScopedSandbox(QString sandboxHome)
-    : m_previous(std::exchange(g_sandboxHome, std::move(sandboxHome)))
-{
-}
-
-ScopedSandbox::~ScopedSandbox()
-{
-    g_sandboxHome = m_previous;
 }
 
 } // namespace quillon::platform::paths

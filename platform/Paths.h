@@ -2,6 +2,8 @@
 // The folders the program uses. All derive from the home folder and the XDG variables, and a
 // test can move all of them into a sandbox at once.
 
+#include "core/ScopedOverride.h"
+
 #include <QString>
 
 namespace quillon::platform::paths {
@@ -19,17 +21,19 @@ QString caches();
 // tree's resources/ (a build that runs from its build folder).
 QString resources();
 
-// Test hook: every folder above lives under `sandboxHome` for the life of the object.
+// Test hook: every folder above lives under `home` for the life of the object.
 class ScopedSandbox
 {
 public:
-    explicit ScopedSandbox(QString sandboxHome);
-    ~ScopedSandbox();
-    ScopedSandbox(const ScopedSandbox&) = delete;
-    ScopedSandbox& operator=(const ScopedSandbox&) = delete;
+    explicit ScopedSandbox(QString home)
+        : m_home(std::move(home))
+    {
+    }
+    const QString& home() const { return m_home; }
 
 private:
-    QString m_previous;
+    QString m_home;
+    ScopedOverride<ScopedSandbox> m_inPlace{*this};
 };
 
 } // namespace quillon::platform::paths

@@ -37,8 +37,9 @@ HttpTransport& httpTransport()
 {
     if (HttpTransport* replacement = ScopedOverride<HttpTransport>::active())
         return *replacement;
-    static CurlTransport curl;
-    return curl;
+    // Outside the application: never destroyed, so no static teardown joins its thread.
+    static auto* curl = new CurlTransport;
+    return *curl;
 }
 
 bool isLoopbackHost(const QString& host)

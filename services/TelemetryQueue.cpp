@@ -20,8 +20,10 @@ std::shared_ptr<TelemetryQueue> TelemetryQueue::shared()
     }
     if (TelemetryQueue* inPlace = ScopedOverride<TelemetryQueue>::active())
         return inPlace->shared_from_this();
-    static const auto outsideTheApplication = std::make_shared<TelemetryQueue>(queueFile());
-    return outsideTheApplication;
+    // Never destroyed, so no static teardown joins its queue.
+    static const auto* outsideTheApplication =
+        new std::shared_ptr<TelemetryQueue>(std::make_shared<TelemetryQueue>(queueFile()));
+    return *outsideTheApplication;
 }
 
 QString TelemetryQueue::queueFile()

@@ -1,5 +1,6 @@
 #include "speech/WhisperHost.h"
 
+#include "core/ScopedOverride.h"
 #include "platform/Defaults.h"
 #include "services/AppVersion.h"
 #include "services/L.h"
@@ -38,8 +39,10 @@ WhisperHost::WhisperHost(Factory factory)
 
 WhisperHost& WhisperHost::shared()
 {
-    static WhisperHost host;
-    return host;
+    if (WhisperHost* inPlace = ScopedOverride<WhisperHost>::active())
+        return *inPlace;
+    static auto* outsideTheApplication = new WhisperHost;
+    return *outsideTheApplication;
 }
 
 Task<LocalRecognizerPtr> WhisperHost::load()
@@ -152,6 +155,12 @@ bool WhisperHost::hasRecognizer() const
 {
     std::lock_guard guard(m_lock);
     return m_kit != nullptr;
+}
+
+bool WhisperHost::isLoading() const
+{
+    std::lock_guard guard(m_lock);
+    return m_loading != nullptr;
 }
 
 bool WhisperHost::isModelDownloaded()

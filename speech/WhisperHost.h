@@ -25,6 +25,8 @@ public:
     WhisperHost(const WhisperHost&) = delete;
     WhisperHost& operator=(const WhisperHost&) = delete;
 
+    // The host in place (the application's services own one), else one of its own, made on
+    // first use and never destroyed, so no static teardown joins its queue.
     static WhisperHost& shared();
 
     // Throws LocalRecognitionError when the recogniser cannot be created.
@@ -36,6 +38,8 @@ public:
     Task<void> unload();
 
     bool hasRecognizer() const;
+    // Whether a load runs or waits on the host's queue.
+    bool isLoading() const;
 
     // Every file of the "whisperModel" variant in place (sizes as published).
     static bool isModelDownloaded();

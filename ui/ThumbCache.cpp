@@ -1,5 +1,6 @@
 #include "ui/ThumbCache.h"
 
+#include "core/ScopedOverride.h"
 #include "ui/Palette.h"
 #include "ui/SessionImage.h"
 
@@ -20,8 +21,10 @@ constexpr double kCornerRadius = 6;
 
 ThumbCache& ThumbCache::shared()
 {
-    static ThumbCache cache;
-    return cache;
+    if (ThumbCache* inPlace = ScopedOverride<ThumbCache>::active())
+        return *inPlace;
+    static auto* outsideTheApplication = new ThumbCache;
+    return *outsideTheApplication;
 }
 
 ThumbCache::ThumbCache() = default;

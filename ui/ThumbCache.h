@@ -22,6 +22,8 @@ public:
     // Pixels asked for per point of the view's larger side.
     static constexpr double kPixelsPerPoint = 2.5;
 
+    // The cache in place (the application's services own one), else one of its own, made on
+    // first use and never destroyed, so no static teardown joins its queue.
     static ThumbCache& shared();
     ThumbCache();
 

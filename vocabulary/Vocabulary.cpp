@@ -11,9 +11,8 @@ namespace quillon::Vocabulary {
 
 namespace {
 
-std::mutex g_referenceLock;
-std::shared_ptr<VocabularyStore> g_store;
-std::shared_ptr<platform::Defaults> g_defaults;
+std::mutex g_userStoreLock;
+std::shared_ptr<VocabularyStore> g_userStore; // guarded by g_userStoreLock; made on first use
 
 // The form two strings share when they are exactly equal (canonically equivalent).
 QString exactKey(const QString& text)
@@ -90,47 +89,19 @@ bool endsWithPairOf(const QString& entry, const QString& loweredTerm)
 
 std::shared_ptr<VocabularyStore> store()
 {
-    std::lock_guard lock(g_referenceLock);
-    if (!g_store)
-        g_store = VocabularyStore::shared();
-    return g_store;
-}
-
-void setStore(std::shared_ptr<VocabularyStore> replacement)
-{
-    std::lock_guard lock(g_referenceLock);
-    g_store = std::move(replacement);
+    if (std::shared_ptr<VocabularyStore> replacement = ScopedStore::active())
+        return replacement;
+    std::lock_guard lock(g_userStoreLock);
+    if (!g_userStore)
+        g_userStore = VocabularyStore::shared();
+    return g_userStore;
 }
 
 std::shared_ptr<platform::Defaults> defaults()
 {
-    {
-        std::lock_guard lock(g_referenceLock);
-        if (g_defaults)
-            return g_defaults;
-    }
+    if (std::shared_ptr<platform::Defaults> replacement = ScopedDefaults::active())
+        return replacement;
     return platform::settings();
-}
-
-void setDefaults(std::shared_ptr<platform::Defaults> replacement)
-{
-    std::lock_guard lock(g_referenceLock);
-    g_defaults = std::move(replacement);
-}
-
-ScopedReferences::ScopedReferences(std::shared_ptr<VocabularyStore> store,
-                                   std::shared_ptr<platform::Defaults> defaults)
-{
-    std::lock_guard lock(g_referenceLock);
-    m_store = std::exchange(g_store, std::move(store));
-    m_defaults = std::exchange(g_defaults, std::move(defaults));
-}
-
-ScopedReferences::~ScopedReferences()
-{
-    std::lock_guard lock(g_referenceLock);
-    g_store = std::move(m_store);
-    g_defaults = std::move(m_defaults);
 }
 
 // ---- operations ----

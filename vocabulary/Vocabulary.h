@@ -8,6 +8,7 @@
 // forms exactly. Changing operations run on the main thread: an operation's read and write are
 // not one transaction.
 
+#include "core/ScopedSharedOverride.h"
 #include "platform/Defaults.h"
 #include "vocabulary/VocabularyStore.h"
 
@@ -42,26 +43,29 @@ struct LearnedResult
 };
 
 // ---- the two replaceable references ----
-// The store every operation works on; the application's shared store unless replaced.
+// The store every operation works on: the one a ScopedStore put in place (the application's
+// services put theirs), else one over the user's files made on first use.
 std::shared_ptr<VocabularyStore> store();
-void setStore(std::shared_ptr<VocabularyStore> store);
-// The settings autoLearn reads; the process's settings unless replaced.
+using ScopedStore = ScopedSharedOverride<VocabularyStore>;
+// The settings autoLearn reads: the ones a ScopedDefaults put in place, else the process's.
 std::shared_ptr<platform::Defaults> defaults();
-void setDefaults(std::shared_ptr<platform::Defaults> defaults);
+struct DefaultsSlot; // tells this slot apart from platform::ScopedSettings
+using ScopedDefaults = ScopedSharedOverride<platform::Defaults, DefaultsSlot>;
 
 // Test hook: both references replaced for one scope, then restored.
 class ScopedReferences
 {
 public:
     ScopedReferences(std::shared_ptr<VocabularyStore> store,
-                     std::shared_ptr<platform::Defaults> defaults);
-    ~ScopedReferences();
-    ScopedReferences(const ScopedReferences&) = delete;
-    ScopedReferences& operator=(const ScopedReferences&) = delete;
+                     std::shared_ptr<platform::Defaults> defaults)
+        : m_store(std::move(store))
+        , m_defaults(std::move(defaults))
+    {
+    }
 
 private:
-    std::shared_ptr<VocabularyStore> m_store;
-    std::shared_ptr<platform::Defaults> m_defaults;
+    ScopedStore m_store;
+    ScopedDefaults m_defaults;
 };
 
 // ---- operations ----

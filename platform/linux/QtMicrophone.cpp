@@ -1,7 +1,6 @@
 #include "platform/linux/QtMicrophone.h"
 
 #include "core/Clock.h"
-#include "core/ProcessExit.h"
 #include "platform/AudioOutputs.h"
 
 #include <QAudioDevice>
@@ -11,8 +10,6 @@
 
 #include <map>
 #include <mutex>
-
-#include <stdlib.h>
 
 namespace quillon::platform {
 
@@ -49,19 +46,6 @@ QAudioFormat chooseFormat(const QAudioDevice& device)
         return preferred;
     preferred.setSampleFormat(QAudioFormat::Int16);
     return preferred;
-}
-
-// Qt Multimedia 6.4's PulseAudio engine is a static of that library. Its destructor closes the
-// server connection without the lock of the thread that serves it; when that thread is
-// dispatching at that moment (a device change, the end of our own stream) libpulse aborts on one
-// of its assertions. Registered once Qt's audio devices exist, this handler runs before that
-// destructor and ends the process there, after our own exit work.
-void endBeforeQtAudioTeardown()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        on_exit([](int status, void*) { exitWithoutStaticTeardown(status); }, nullptr);
-    });
 }
 
 class QtCapture : public MicrophoneCapture
@@ -189,14 +173,12 @@ std::vector<MicrophoneDevice> QtMicrophone::devices()
     std::vector<MicrophoneDevice> result;
     for (const QAudioDevice& device : QMediaDevices::audioInputs())
         result.push_back(describe(device));
-    endBeforeQtAudioTeardown();
     return result;
 }
 
 std::optional<MicrophoneDevice> QtMicrophone::defaultDevice()
 {
     const QAudioDevice device = QMediaDevices::defaultAudioInput();
-    endBeforeQtAudioTeardown();
     if (device.isNull())
         return std::nullopt;
     return describe(device);
@@ -208,7 +190,6 @@ std::unique_ptr<MicrophoneCapture> QtMicrophone::open(const QString& uniqueId)
     for (const QAudioDevice& device : QMediaDevices::audioInputs())
         if (QString::fromUtf8(device.id()) == uniqueId)
             chosen = device;
-    endBeforeQtAudioTeardown();
     if (chosen.isNull())
         chosen = QMediaDevices::defaultAudioInput();
     if (chosen.isNull())

@@ -1,5 +1,7 @@
 #include "platform/whisper/ComputePool.h"
 
+#include "core/ScopedOverride.h"
+
 #include <immintrin.h>
 
 #include <algorithm>
@@ -14,12 +16,6 @@ namespace {
 constexpr auto kSpinTime = std::chrono::microseconds(200);
 // Spins between looks at the clock while watching.
 constexpr int kSpinsPerClockRead = 64;
-
-// Matrix products gain little beyond eight threads, and the rest of the desktop keeps cores.
-int defaultThreadCount()
-{
-    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-}
 
 // Waits this many pauses (a few microseconds) before yielding the core while a job finishes:
 // on a busy machine the thread it waits for may need that core.
@@ -55,10 +51,18 @@ ComputePool::~ComputePool()
         worker.join();
 }
 
+// Matrix products gain little beyond eight threads, and the rest of the desktop keeps cores.
+int ComputePool::defaultThreadCount()
+{
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+}
+
 ComputePool& ComputePool::shared()
 {
-    static ComputePool pool(defaultThreadCount());
-    return pool;
+    if (ComputePool* inPlace = ScopedOverride<ComputePool>::active())
+        return *inPlace;
+    static auto* outsideTheApplication = new ComputePool(defaultThreadCount());
+    return *outsideTheApplication;
 }
 
 void ComputePool::run(std::size_t count, Task body)

@@ -19,8 +19,11 @@ public:
     ComputePool(const ComputePool&) = delete;
     ComputePool& operator=(const ComputePool&) = delete;
 
-    // The process-wide pool: one thread per core, at most eight, created on first use.
+    // The pool in place (the application's services own one), else one of its own, made on
+    // first use and never destroyed, so no static teardown joins its threads.
     static ComputePool& shared();
+    // One thread per core, at most eight.
+    static int defaultThreadCount();
 
     int threadCount() const { return static_cast<int>(m_workers.size()) + 1; }
 

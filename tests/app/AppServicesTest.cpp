@@ -24,9 +24,9 @@ using Phase = AppServices::Phase;
 namespace {
 
 const std::vector<Service> kBuildOrder = {
-    Service::settings,      Service::pool,         Service::transport,
-    Service::vocabulary,    Service::localisation, Service::telemetry,
-    Service::crashReporter, Service::testBuild,    Service::history,
+    Service::settings,   Service::pool,         Service::computePool, Service::transport,
+    Service::vocabulary, Service::localisation, Service::telemetry,   Service::crashReporter,
+    Service::testBuild,  Service::whisperHost,  Service::thumbnails,  Service::history,
 };
 
 // Whether the service is the one the rest of the program reaches now; none for the settings and
@@ -39,6 +39,8 @@ std::optional<bool> inPlace(Service service)
         return std::nullopt;
     case Service::pool:
         return ScopedOverride<WorkerExecutor>::active() != nullptr;
+    case Service::computePool:
+        return ScopedOverride<whisper::ComputePool>::active() != nullptr;
     case Service::transport:
         return ScopedOverride<HttpTransport>::active() != nullptr;
     case Service::localisation:
@@ -49,6 +51,10 @@ std::optional<bool> inPlace(Service service)
         return ScopedOverride<CrashReporter>::active() != nullptr;
     case Service::testBuild:
         return ScopedOverride<TestBuildState>::active() != nullptr;
+    case Service::whisperHost:
+        return ScopedOverride<WhisperHost>::active() != nullptr;
+    case Service::thumbnails:
+        return ScopedOverride<ui::ThumbCache>::active() != nullptr;
     case Service::history:
         return ScopedOverride<history::History>::active() != nullptr;
     }
@@ -60,16 +66,12 @@ std::optional<bool> inPlace(Service service)
 class AppServicesTest : public ::testing::Test
 {
 protected:
-    AppServicesTest() { Vocabulary::setStore(VocabularyStore::isolatedForSelfCheck()); }
-    ~AppServicesTest() override
-    {
-        VocabularyStore::discardAllIsolated();
-        Vocabulary::setStore(nullptr);
-    }
+    ~AppServicesTest() override { VocabularyStore::discardAllIsolated(); }
 
     QTemporaryDir m_home;
     platform::paths::ScopedSandbox m_sandbox{m_home.path()};
     platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
+    Vocabulary::ScopedStore m_vocabulary{VocabularyStore::isolatedForSelfCheck()};
 };
 
 } // namespace
@@ -112,6 +114,9 @@ TEST_F(AppServicesTest, TheProgramReachesTheServicesOwnInstances)
     EXPECT_EQ(&TestBuildState::shared(), ScopedOverride<TestBuildState>::active());
     EXPECT_EQ(TelemetryQueue::shared().get(), ScopedOverride<TelemetryQueue>::active());
     EXPECT_EQ(&pool(), ScopedOverride<WorkerExecutor>::active());
+    EXPECT_EQ(&whisper::ComputePool::shared(), ScopedOverride<whisper::ComputePool>::active());
+    EXPECT_EQ(&WhisperHost::shared(), ScopedOverride<WhisperHost>::active());
+    EXPECT_EQ(&ui::ThumbCache::shared(), ScopedOverride<ui::ThumbCache>::active());
     CrashReporter& reporter = CrashReporter::shared();
     services.stop();
     EXPECT_NE(&CrashReporter::shared(), &reporter) << "the reporter went with the services";

@@ -1,10 +1,12 @@
 // Runs the GoogleTest suites of one test executable inside a Qt application object, so code that
 // posts to the main executor or reads QCoreApplication facts behaves as in the program.
-#include "core/ScopedOverride.h"
+#include "tests/support/OverrideLeakCheck.h"
 
 #include <gtest/gtest.h>
 
 #ifdef QUILLON_TEST_GUI
+#include "core/ProcessExit.h"
+
 #include <QApplication>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -14,37 +16,9 @@ using TestApplication = QApplication;
 using TestApplication = QCoreApplication;
 #endif
 
-#include <cstdio>
-
 namespace {
 
-// Fails the run when a test leaves a replacement of a process-wide thing in place, so that no
-// test's replacement leaks into the next one.
-class OverrideLeakCheck : public ::testing::EmptyTestEventListener
-{
-public:
-    bool leaked() const { return m_leaked; }
-
-private:
-    void OnTestStart(const ::testing::TestInfo&) override
-    {
-        m_atStart = quillon::overridesInPlace();
-    }
-    void OnTestEnd(const ::testing::TestInfo& test) override
-    {
-        if (quillon::overridesInPlace() == m_atStart)
-            return;
-        std::fprintf(stderr, "%s.%s left a ScopedOverride in place\n", test.test_suite_name(),
-                     test.name());
-        m_leaked = true;
-    }
-    int m_atStart = 0;
-    bool m_leaked = false;
-};
-
-} // namespace
-
-int main(int argc, char** argv)
+int runTests(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("QT_QPA_PLATFORM", "offscreen").toUtf8());
     TestApplication app(argc, argv);
@@ -57,8 +31,23 @@ int main(int argc, char** argv)
             [] { return QSystemTrayIcon::isSystemTrayAvailable(); }, kTrayWaitMs);
 #endif
     ::testing::InitGoogleTest(&argc, argv);
-    auto* leakCheck = new OverrideLeakCheck; // owned by GoogleTest's listener list
+    // Owned by GoogleTest's listener list.
+    auto* leakCheck = new quillon::testing::OverrideLeakCheck;
     ::testing::UnitTest::GetInstance()->listeners().Append(leakCheck);
     const int status = RUN_ALL_TESTS();
     return leakCheck->leaked() ? 1 : status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int status = runTests(argc, argv);
+#ifdef QUILLON_TEST_GUI
+    // Ends as the program does: the desktop tests reach Qt Multimedia on a real sound server,
+    // whose static PulseAudio engine must not be torn down (see app/main.cpp).
+    quillon::exitWithoutStaticTeardown(status);
+#else
+    return status;
+#endif
 }

@@ -1,6 +1,8 @@
 // "--live-test" on the real headless desktop: the program records the X11 display and the
 // PulseAudio microphone while its script of clicks and a drag arrives, post-processes the
 // session twice and reports both times, the session file and the folder.
+#include "tests/support/UserEnvironment.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -20,13 +22,8 @@ TEST(LiveTestDesktop, RecordsTheScriptAndReportsBothRuns)
         ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
         earlier.write("earlier\n");
     }
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", home.path());
-    environment.remove("XDG_CONFIG_HOME");
-    environment.remove("XDG_DATA_HOME");
-    environment.remove("QUILLON_PLATFORM");
     QProcess quillon;
-    quillon.setProcessEnvironment(environment);
+    quillon.setProcessEnvironment(quillon::testing::userEnvironment(home.path()));
     quillon.start(QUILLON_EXECUTABLE, {"--live-test", report, "5"});
     ASSERT_TRUE(quillon.waitForFinished(90000));
     EXPECT_EQ(quillon.exitCode(), 0);
