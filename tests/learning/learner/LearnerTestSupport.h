@@ -4,11 +4,13 @@
 
 #include "learning/learner/LearningSettler.h"
 
-#include "core/VirtualTime.h"
+#include "core/Clock.h"
+#include "core/Json.h"
 #include "platform/MemoryDefaults.h"
 #include "tests/support/CorrectionLanguageTools.h"
 #include "vocabulary/Vocabulary.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <map>
@@ -53,7 +55,6 @@ struct NoticeBoard : LearnNotices
 
 struct SettlingFixture
 {
-    VirtualTime time;
     test::CorrectionLanguageScope tools;
     QTemporaryDir folder;
     std::shared_ptr<platform::MemoryDefaults> settings =
@@ -67,6 +68,15 @@ struct SettlingFixture
         LearningSettler::Collaborators{pill, [this] { ++settingsChanged; }});
 
     QStringList terms() { return store->lists().terms; }
+    // The folder's correction record; empty when there is none.
+    static JsonObject record(const QString& dir)
+    {
+        QFile file(dir + "/" + CorrectionRecord::kFileName);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const JsonParseResult parsed = parseJson(file.readAll());
+        return parsed ? parsed.value->toObject() : JsonObject{};
+    }
     QStringList tentative() { return store->lists().tentative; }
     WatchVersion version(int watch, const QString& before, const QString& after,
                          WatchVersion::Stage stage, bool confirmed = true,
@@ -74,7 +84,8 @@ struct SettlingFixture
     {
         std::optional<CorrectionRecord::Info> record;
         if (dir)
-            record = CorrectionRecord::Info{*dir, time.wallTime(), QStringLiteral("finish")};
+            record =
+                CorrectionRecord::Info{*dir, currentClock().wallTime(), QStringLiteral("finish")};
         return {watch, before, after, before.split(u'\n'), stage, confirmed, record};
     }
 };

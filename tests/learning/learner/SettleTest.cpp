@@ -3,6 +3,7 @@
 #include "LearnerTestSupport.h"
 
 #include "core/Json.h"
+#include "core/VirtualTime.h"
 #include "learning/SpokenParagraphs.h"
 #include "services/L.h"
 
@@ -19,19 +20,16 @@ namespace {
 const QString kPasted = QStringLiteral("让 JLM 再跑一遍");
 const QString kFixed = QStringLiteral("让 GLM 再跑一遍");
 
-class Settle : public ::testing::Test, protected SettlingFixture
+// Virtual time first: the settler and the vocabulary run on its executors.
+struct InVirtualTime
+{
+    VirtualTime time;
+};
+
+class Settle : public ::testing::Test, protected InVirtualTime, protected SettlingFixture
 {
 protected:
     CorrectionRules::CanAskModelOverride m_noModel{false};
-
-    JsonObject record(const QString& dir)
-    {
-        QFile file(dir + "/" + CorrectionRecord::kFileName);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        const JsonParseResult parsed = parseJson(file.readAll());
-        return parsed ? parsed.value->toObject() : JsonObject{};
-    }
 };
 
 } // namespace
