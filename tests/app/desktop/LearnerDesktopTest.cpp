@@ -1,0 +1,103 @@
+// The correction learner on the real (headless) desktop: a sentence pasted into a Qt
+// application's field through the X11 clipboard, then corrected there by keys typed with
+// xdotool. The learner reads the field over AT-SPI and hears the keys through XInput2; the
+// corrected word enters the vocabulary and the pill announces it.
+#include "accessibility/AX.h"
+#include "app/LearnerAdapter.h"
+#include "app/PillAdapter.h"
+#include "app/StandIns.h"
+#include "platform/MemoryDefaults.h"
+#include "platform/Paths.h"
+#include "platform/Workspace.h"
+#include "platform/linux/AtspiAccessibility.h"
+#include "services/L.h"
+#include "tests/support/EventLoopWaits.h"
+#include "tests/support/fixtures/FixtureWindow.h"
+#include "vocabulary/Vocabulary.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace quillon::app {
+namespace {
+
+using quillon::testing::FixtureWindow;
+using quillon::testing::kDeadlineMs;
+using quillon::testing::waitUntil;
+
+const QString kSpoken = QStringLiteral("please ask JRM today");
+
+// xdotool runs while this process serves its event loop: the fixture asks it for the clipboard.
+void keys(const QStringList& arguments)
+{
+    ASSERT_TRUE(testing::runOutside("xdotool", arguments));
+}
+
+// The fixture's focused field as AT-SPI reads it.
+std::optional<QString> focusedValueOf(const FixtureWindow& fixture)
+{
+    const auto focused = AX::systemFocusedElement();
+    if (!focused || AX::pidOf(*focused) != fixture.pid())
+        return std::nullopt;
+    return AX::stringAttribute(*focused, "AXValue");
+}
+
+class LearnerDesktop : public ::testing::Test
+{
+protected:
+    QTemporaryDir m_root;
+    platform::paths::ScopedSandbox m_sandbox{m_root.path()};
+    std::shared_ptr<platform::MemoryDefaults> m_settings =
+        std::make_shared<platform::MemoryDefaults>();
+    platform::ScopedSettings m_scopedSettings{m_settings};
+    std::shared_ptr<VocabularyStore> m_store = std::make_shared<VocabularyStore>(
+        m_root.filePath("v.enc"), VocabularyKeySource::file(m_root.filePath("v.key")), m_settings);
+    Vocabulary::ScopedReferences m_vocabulary{m_store, m_settings};
+    platform::AtspiAccessibility m_atspi;
+    platform::ScopedAccessibility m_scopedAccessibility{m_atspi};
+    StandInSet m_standIns;
+    std::shared_ptr<pill::PillController> m_pill = pill::PillController::make();
+    std::shared_ptr<PillAdapter> m_pillPort =
+        std::make_shared<PillAdapter>(m_pill, m_standIns.learner);
+    LearnerAdapter m_learner{m_pillPort};
+};
+
+TEST_F(LearnerDesktop, AWordCorrectedAfterThePasteIsLearnedAndAnnounced)
+{
+    FixtureWindow fixture("line"); // "a😀b世界c" with "b世" selected
+    ASSERT_TRUE(fixture.labelCentre) << "the fixture window did not come up";
+    ASSERT_TRUE(waitUntil([&] {
+        const auto front = platform::workspace().frontApplication();
+        return front && front->pid == fixture.pid();
+    })) << "the fixture never came to the front";
+
+    QGuiApplication::clipboard()->setText(kSpoken);
+    keys({"key", "ctrl+v"});
+    ASSERT_TRUE(waitUntil([&] { return focusedValueOf(fixture) == "a😀" + kSpoken + "界c"; }))
+        << "the paste did not arrive";
+    m_learner.startWatching(kSpoken, m_root.filePath("session"));
+    // The user puts the right name in place of the misheard one: six keys back to its end,
+    // three deletions, the name typed.
+    testing::runEventLoopFor(1500);
+    keys({"key", "--delay", "30", "Left", "Left", "Left", "Left", "Left", "Left", "BackSpace",
+          "BackSpace", "BackSpace"});
+    keys({"type", "--delay", "30", "GLM"});
+    ASSERT_TRUE(waitUntil([&] { return focusedValueOf(fixture) == "a😀please ask GLM today界c"; }));
+
+    EXPECT_TRUE(waitUntil([&] { return m_store->lists().terms.contains("GLM"); }, kDeadlineMs))
+        << "the learner never learned the corrected word";
+    EXPECT_EQ(m_store->lists().tentative, QStringList{"GLM"}); // the watch still runs
+    EXPECT_EQ(m_pill->model().phase.kind, pill::PillPhase::Kind::notice);
+    EXPECT_EQ(m_pill->model().phase.text, L("learn.addedFix", {"JRM", "GLM"}));
+
+    m_learner.settle(false, std::nullopt);
+    EXPECT_TRUE(waitUntil([&] { return m_store->lists().tentative.isEmpty(); }));
+    EXPECT_EQ(m_store->lists().terms, QStringList{"GLM"});
+}
+
+} // namespace
+} // namespace quillon::app
