@@ -89,6 +89,14 @@ bool CorrectionLearner::mayWatch() const
     return m_collaborators.contributesRecordings && m_collaborators.contributesRecordings();
 }
 
+std::optional<CorrectionLearner::Session> CorrectionLearner::copyOf(int id) const
+{
+    std::lock_guard guard(m_lock);
+    if (!m_session || m_session->id != id)
+        return std::nullopt;
+    return *m_session;
+}
+
 bool CorrectionLearner::isTracking() const
 {
     std::lock_guard guard(m_lock);
@@ -137,13 +145,10 @@ void CorrectionLearner::startWatching(const QString& pasted,
 
 void CorrectionLearner::find(int id, int attempt)
 {
-    Session copy;
-    {
-        std::lock_guard guard(m_lock);
-        if (!m_session || m_session->id != id)
-            return;
-        copy = *m_session;
-    }
+    const std::optional<Session> held = copyOf(id);
+    if (!held)
+        return;
+    const Session& copy = *held;
     const LearnerHooks* hooks = LearnerHooks::active();
     const bool simulated = hooks && hooks->testField;
     if (!simulated && (Clipboard::terminalApps().contains(copy.bundleID) ||
@@ -277,13 +282,10 @@ FieldReads::Read CorrectionLearner::storedElementRead(const Session& session) co
 
 void CorrectionLearner::poll(int id, PollKind kind)
 {
-    Session copy;
-    {
-        std::lock_guard guard(m_lock);
-        if (!m_session || m_session->id != id)
-            return;
-        copy = *m_session;
-    }
+    const std::optional<Session> held = copyOf(id);
+    if (!held)
+        return;
+    const Session& copy = *held;
     if (kind == PollKind::timer && now() - copy.startedAt > kMaxSeconds) {
         finish(id, {QStringLiteral("timeout"), kTimeoutQuiet, 0, true});
         return;
@@ -431,13 +433,10 @@ void CorrectionLearner::returnPressed()
 
 void CorrectionLearner::urgentRead(int id, int seqAtStart, double pressedAt)
 {
-    Session copy;
-    {
-        std::lock_guard guard(m_lock);
-        if (!m_session || m_session->id != id)
-            return;
-        copy = *m_session;
-    }
+    const std::optional<Session> held = copyOf(id);
+    if (!held)
+        return;
+    const Session& copy = *held;
     const FieldReads::Read read = storedElementRead(copy);
     std::lock_guard guard(m_lock);
     if (!m_session || m_session->id != id || m_session->seq != seqAtStart || !read.isAccepted())

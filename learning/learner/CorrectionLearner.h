@@ -84,6 +84,8 @@ private:
         bool finalRead = true;
     };
 
+    // The watch as it stands, when it is still `id`.
+    std::optional<Session> copyOf(int id) const;
     void find(int id, int attempt);
     void startPoll(int id);
     void stopPoll();
