@@ -29,7 +29,10 @@ TEST(NoticeTexts, WhichReplacedWordIsNamed)
         QMap<QString, QString> from;
         QString text;
     } cases[] = {
-        {"one term, a short replaced word", {"GLM"}, {{"GLM", " JRM "}}, "Learned “GLM” for “JRM”"},
+        {"one term, a short replaced word",
+         {"GLM"},
+         {{"GLM", " JRM "}},
+         "Added to your words: GLM (heard as JRM)"},
         {"two terms", {"GLM", "Jira"}, {{"GLM", "JRM"}, {"Jira", "Gira"}}, "Learned “GLM, Jira”"},
         {"no replaced word", {"GLM"}, {}, "Learned “GLM”"},
         {"the replaced word is the term", {"GLM"}, {{"GLM", "GLM"}}, "Learned “GLM”"},
@@ -37,13 +40,13 @@ TEST(NoticeTexts, WhichReplacedWordIsNamed)
         {"24 characters",
          {"GLM"},
          {{"GLM", QString(24, u'x')}},
-         "Learned “GLM” for “" + QString(24, u'x') + "”"},
+         "Added to your words: GLM (heard as " + QString(24, u'x') + ")"},
         {"25 characters", {"GLM"}, {{"GLM", QString(25, u'x')}}, "Learned “GLM”"},
         {"over two lines", {"GLM"}, {{"GLM", "J\nRM"}}, "Learned “GLM”"},
         {"CJK spaces tightened",
          {"Kimi"},
          {{"Kimi", "月 之 暗 面"}},
-         "Learned “Kimi” for “月之暗面”"},
+         "Added to your words: Kimi (heard as 月之暗面)"},
         {"the term itself once tightened",
          {"月之暗面"},
          {{"月之暗面", "月 之 暗 面"}},
@@ -53,7 +56,8 @@ TEST(NoticeTexts, WhichReplacedWordIsNamed)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(addedNoticeText(c.terms, c.from), c.text);
     }
-    EXPECT_EQ(askNoticeText({"GLM"}, {{"GLM", "JRM"}}), "Add “GLM” for “JRM” to your words?");
+    EXPECT_EQ(askNoticeText({"GLM"}, {{"GLM", "JRM"}}),
+              "You changed JRM to GLM. Add it to your words?");
 }
 
 TEST(NoticeTexts, SpacesNextToCJKCharactersGo)
