@@ -1,11 +1,13 @@
 // The correction learner on the real (headless) desktop: a sentence pasted into a Qt
 // application's field through the X11 clipboard, then corrected there by keys typed with
 // xdotool. The learner reads the field over AT-SPI and hears the keys through XInput2; the
-// corrected word enters the vocabulary and the pill announces it.
+// corrected word enters the vocabulary, the pill announces it, and a click on the notice's undo
+// takes it back.
 #include "accessibility/AX.h"
 #include "app/LearnerAdapter.h"
 #include "app/PillAdapter.h"
 #include "app/StandIns.h"
+#include "pill/PillWindow.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
 #include "platform/Workspace.h"
@@ -61,13 +63,17 @@ protected:
     platform::ScopedAccessibility m_scopedAccessibility{m_atspi};
     StandInSet m_standIns;
     std::shared_ptr<pill::PillController> m_pill = pill::PillController::make();
-    std::shared_ptr<PillAdapter> m_pillPort =
-        std::make_shared<PillAdapter>(m_pill, m_standIns.learner);
+    std::unique_ptr<pill::PillWindow> m_window;
+    std::shared_ptr<PillAdapter> m_pillPort = std::make_shared<PillAdapter>(
+        m_pill, m_standIns.learner,
+        [this] { m_window = std::make_unique<pill::PillWindow>(m_pill); },
+        [this] { return m_window ? m_window->window().frameGeometry() : QRect(); });
     LearnerAdapter m_learner{m_pillPort};
 };
 
-TEST_F(LearnerDesktop, AWordCorrectedAfterThePasteIsLearnedAndAnnounced)
+TEST_F(LearnerDesktop, AWordCorrectedAfterThePasteIsLearnedAnnouncedAndUndoneByAClick)
 {
+    m_pillPort->setUp([] {}, [] {}, [] {});
     FixtureWindow fixture("line"); // "a😀b世界c" with "b世" selected
     ASSERT_TRUE(fixture.labelCentre) << "the fixture window did not come up";
     ASSERT_TRUE(waitUntil([&] {
@@ -94,9 +100,20 @@ TEST_F(LearnerDesktop, AWordCorrectedAfterThePasteIsLearnedAndAnnounced)
     EXPECT_EQ(m_pill->model().phase.kind, pill::PillPhase::Kind::notice);
     EXPECT_EQ(m_pill->model().phase.text, L("learn.addedFix", {"JRM", "GLM"}));
 
-    m_learner.settle(false, std::nullopt);
-    EXPECT_TRUE(waitUntil([&] { return m_store->lists().tentative.isEmpty(); }));
-    EXPECT_EQ(m_store->lists().terms, QStringList{"GLM"});
+    // The user clicks the notice's undo.
+    ASSERT_TRUE(waitUntil([&] { return m_window->noticeActionPoint().has_value(); }));
+    const QPoint undo = *m_window->noticeActionPoint();
+    keys({"mousemove", QString::number(undo.x()), QString::number(undo.y())});
+    testing::runEventLoopFor(500); // over its shape the pill takes the pointer's input
+    keys({"click", "1"});
+    EXPECT_TRUE(waitUntil([&] { return m_store->lists().terms.isEmpty(); }))
+        << "the click on undo did not take the word back";
+    EXPECT_TRUE(m_store->lists().rejected.contains("glm"));
+    EXPECT_TRUE(m_store->lists().tentative.isEmpty());
+
+    m_learner.settle(false, std::nullopt); // the watch ends: the undone word stays out
+    testing::runEventLoopFor(500);
+    EXPECT_TRUE(m_store->lists().terms.isEmpty());
 }
 
 } // namespace
