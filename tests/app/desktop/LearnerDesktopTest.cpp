@@ -7,6 +7,8 @@
 #include "app/LearnerAdapter.h"
 #include "app/PillAdapter.h"
 #include "app/StandIns.h"
+#include "core/Json.h"
+#include "learning/CorrectionRecord.h"
 #include "pill/PillWindow.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
@@ -18,6 +20,8 @@
 #include "vocabulary/Vocabulary.h"
 
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -69,29 +73,35 @@ protected:
         [this] { m_window = std::make_unique<pill::PillWindow>(m_pill); },
         [this] { return m_window ? m_window->window().frameGeometry() : QRect(); });
     LearnerAdapter m_learner{m_pillPort};
+
+    // Pastes the spoken sentence over the field's selection and watches it, then corrects the
+    // misheard name by keys: six keys back to its end, three deletions, the name typed.
+    void pasteAndCorrect(const FixtureWindow& fixture, const std::optional<QString>& folder)
+    {
+        ASSERT_TRUE(fixture.labelCentre) << "the fixture window did not come up";
+        ASSERT_TRUE(waitUntil([&] {
+            const auto front = platform::workspace().frontApplication();
+            return front && front->pid == fixture.pid();
+        })) << "the fixture never came to the front";
+        QGuiApplication::clipboard()->setText(kSpoken);
+        keys({"key", "ctrl+v"});
+        ASSERT_TRUE(waitUntil([&] { return focusedValueOf(fixture) == "a😀" + kSpoken + "界c"; }))
+            << "the paste did not arrive";
+        m_learner.startWatching(kSpoken, folder.value_or(QString()));
+        testing::runEventLoopFor(1500); // the watch finds the paste
+        keys({"key", "--delay", "30", "Left", "Left", "Left", "Left", "Left", "Left", "BackSpace",
+              "BackSpace", "BackSpace"});
+        keys({"type", "--delay", "30", "GLM"});
+    }
 };
 
 TEST_F(LearnerDesktop, AWordCorrectedAfterThePasteIsLearnedAnnouncedAndUndoneByAClick)
 {
     m_pillPort->setUp([] {}, [] {}, [] {});
     FixtureWindow fixture("line"); // "a😀b世界c" with "b世" selected
-    ASSERT_TRUE(fixture.labelCentre) << "the fixture window did not come up";
-    ASSERT_TRUE(waitUntil([&] {
-        const auto front = platform::workspace().frontApplication();
-        return front && front->pid == fixture.pid();
-    })) << "the fixture never came to the front";
-
-    QGuiApplication::clipboard()->setText(kSpoken);
-    keys({"key", "ctrl+v"});
-    ASSERT_TRUE(waitUntil([&] { return focusedValueOf(fixture) == "a😀" + kSpoken + "界c"; }))
-        << "the paste did not arrive";
-    m_learner.startWatching(kSpoken, m_root.filePath("session"));
-    // The user puts the right name in place of the misheard one: six keys back to its end,
-    // three deletions, the name typed.
-    testing::runEventLoopFor(1500);
-    keys({"key", "--delay", "30", "Left", "Left", "Left", "Left", "Left", "Left", "BackSpace",
-          "BackSpace", "BackSpace"});
-    keys({"type", "--delay", "30", "GLM"});
+    pasteAndCorrect(fixture, std::nullopt);
+    if (HasFatalFailure())
+        return;
     ASSERT_TRUE(waitUntil([&] { return focusedValueOf(fixture) == "a😀please ask GLM today界c"; }));
 
     EXPECT_TRUE(waitUntil([&] { return m_store->lists().terms.contains("GLM"); }, kDeadlineMs))
@@ -114,6 +124,35 @@ TEST_F(LearnerDesktop, AWordCorrectedAfterThePasteIsLearnedAnnouncedAndUndoneByA
     m_learner.settle(false, std::nullopt); // the watch ends: the undone word stays out
     testing::runEventLoopFor(500);
     EXPECT_TRUE(m_store->lists().terms.isEmpty());
+}
+
+TEST_F(LearnerDesktop, ATextSentWithReturnCountsAlthoughTheFieldEmptiesAtOnce)
+{
+    const QString session = m_root.filePath("session");
+    ASSERT_TRUE(QDir().mkpath(session));
+    FixtureWindow fixture("line", {QStringLiteral("--send-on-return")});
+    pasteAndCorrect(fixture, session);
+    if (HasFatalFailure())
+        return;
+    testing::runEventLoopFor(400);
+    keys({"key", "Return"});
+    ASSERT_TRUE(waitUntil([&] { return focusedValueOf(fixture) == QString(); }))
+        << "the field did not empty on Return";
+
+    // Two reads of the empty field end the watch; the text as sent is the user's, confirmed.
+    ASSERT_TRUE(waitUntil([&] {
+        return QFile::exists(session + "/" + CorrectionRecord::kFileName);
+    })) << "the watch left no correction record";
+    QFile file(session + "/" + CorrectionRecord::kFileName);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const JsonParseResult record = parseJson(file.readAll());
+    ASSERT_TRUE(record);
+    EXPECT_EQ((*record.value)["settled_by"].toString(), "cleared");
+    EXPECT_TRUE((*record.value)["confirmed"].toBool());
+    EXPECT_TRUE((*record.value)["after"].toString().contains("GLM"))
+        << writeJson(*record.value).toStdString();
+    EXPECT_EQ(m_store->lists().terms, QStringList{"GLM"});
+    EXPECT_TRUE(m_store->lists().tentative.isEmpty()); // settled for good
 }
 
 } // namespace
