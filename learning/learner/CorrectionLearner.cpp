@@ -3,10 +3,12 @@
 #include "accessibility/EditorPane.h"
 #include "accessibility/FieldText.h"
 #include "accessibility/FocusProbe.h"
+#include "learning/CorrectionTables.h"
 #include "learning/SpokenParagraphs.h"
 #include "paste/Clipboard.h"
 #include "platform/InputEvents.h"
 #include "platform/KeyCodes.h"
+#include "platform/LanguageTools.h"
 #include "platform/Workspace.h"
 #include "vocabulary/Vocabulary.h"
 
@@ -34,6 +36,15 @@ constexpr double kSettleQuiet = 1.0;
 constexpr double kNextRecordingDelay = 1.0;
 constexpr double kTimeoutQuiet = 2.0;
 constexpr int kMissesToEnd = 2;
+
+// Loads the English word list and the calendar table while the user is still reading the
+// paste, so that the first evaluation does not wait for them.
+void warmUpLanguageData()
+{
+    (void)CorrectionRules::calendarWords().contains(QStringLiteral("a"));
+    if (const auto& words = platform::languageTools().englishWords)
+        (void)words->contains(QStringLiteral("a"));
+}
 
 } // namespace
 
@@ -137,6 +148,7 @@ void CorrectionLearner::startWatching(const QString& pasted,
         id = session.id = ++m_nextID;
         m_session = std::make_unique<Session>(std::move(session));
     }
+    m_queue.post(warmUpLanguageData);
     m_queue.postAfter(Seconds(kFirstFind), [weak = weak(), id] {
         if (auto self = weak.lock())
             self->find(id, 0);
