@@ -6,10 +6,7 @@
 #include "learning/learner/CorrectionLearner.h"
 #include "learning/learner/FieldReads.h"
 #include "learning/learner/LearningSettler.h"
-#include "platform/MemoryDefaults.h"
-#include "vocabulary/Vocabulary.h"
-
-#include <QTemporaryDir>
+#include "tests/vocabulary/VocabularyFixture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,16 +32,6 @@ struct Notices : LearnNotices
     void dropNotice(int) override {}
 };
 
-struct Vocabulary
-{
-    QTemporaryDir folder;
-    std::shared_ptr<platform::MemoryDefaults> settings =
-        std::make_shared<platform::MemoryDefaults>();
-    std::shared_ptr<VocabularyStore> store = std::make_shared<VocabularyStore>(
-        folder.filePath("v.enc"), VocabularyKeySource::file(folder.filePath("v.key")), settings);
-    quillon::Vocabulary::ScopedReferences references{store, settings};
-};
-
 void PollReadOfALongField(benchmark::State& state)
 {
     const QString paste = textOf(2000);
@@ -59,7 +46,7 @@ BENCHMARK(PollReadOfALongField)->Unit(benchmark::kMillisecond);
 void LiveSettleOfThreeCorrections(benchmark::State& state)
 {
     VirtualTime time;
-    Vocabulary vocabulary;
+    quillon::testing::InstalledVocabulary vocabulary;
     auto settler = std::make_shared<LearningSettler>(
         LearningSettler::Collaborators{std::make_shared<Notices>(), {}});
     QString pasted = textOf(2000);
@@ -84,7 +71,7 @@ BENCHMARK(LiveSettleOfThreeCorrections)->Unit(benchmark::kMillisecond);
 void StartWatching(benchmark::State& state)
 {
     VirtualTime time;
-    Vocabulary vocabulary;
+    quillon::testing::InstalledVocabulary vocabulary;
     LearnerHooks hooks;
     hooks.testField = [] { return std::optional<QString>(); };
     struct Nothing : WatchSettling

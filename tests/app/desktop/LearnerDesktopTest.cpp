@@ -3,6 +3,7 @@
 // xdotool. The learner reads the field over AT-SPI and hears the keys through XInput2; the
 // corrected word enters the vocabulary, the pill announces it, and a click on the notice's undo
 // takes it back.
+#include "PillOnDesktop.h"
 #include "accessibility/AX.h"
 #include "app/LearnerAdapter.h"
 #include "app/PillAdapter.h"
@@ -10,13 +11,13 @@
 #include "core/Json.h"
 #include "learning/CorrectionRecord.h"
 #include "pill/PillWindow.h"
-#include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
 #include "platform/Workspace.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "services/L.h"
 #include "tests/support/EventLoopWaits.h"
 #include "tests/support/fixtures/FixtureWindow.h"
+#include "tests/vocabulary/VocabularyFixture.h"
 #include "vocabulary/Vocabulary.h"
 
 #include <QClipboard>
@@ -40,7 +41,7 @@ const QString kSpoken = QStringLiteral("please ask JRM today");
 // xdotool runs while this process serves its event loop: the fixture asks it for the clipboard.
 void keys(const QStringList& arguments)
 {
-    ASSERT_TRUE(testing::runOutside("xdotool", arguments));
+    ASSERT_TRUE(quillon::testing::runOutside("xdotool", arguments));
 }
 
 // The fixture's focused field as AT-SPI reads it.
@@ -55,24 +56,18 @@ std::optional<QString> focusedValueOf(const FixtureWindow& fixture)
 class LearnerDesktop : public ::testing::Test
 {
 protected:
-    QTemporaryDir m_root;
+    quillon::testing::InstalledVocabulary m_vocabulary;
+    QTemporaryDir& m_root = m_vocabulary.folder;
     platform::paths::ScopedSandbox m_sandbox{m_root.path()};
-    std::shared_ptr<platform::MemoryDefaults> m_settings =
-        std::make_shared<platform::MemoryDefaults>();
-    platform::ScopedSettings m_scopedSettings{m_settings};
-    std::shared_ptr<VocabularyStore> m_store = std::make_shared<VocabularyStore>(
-        m_root.filePath("v.enc"), VocabularyKeySource::file(m_root.filePath("v.key")), m_settings);
-    Vocabulary::ScopedReferences m_vocabulary{m_store, m_settings};
+    platform::ScopedSettings m_scopedSettings{m_vocabulary.settings};
+    std::shared_ptr<VocabularyStore>& m_store = m_vocabulary.store;
     platform::AtspiAccessibility m_atspi;
     platform::ScopedAccessibility m_scopedAccessibility{m_atspi};
     StandInSet m_standIns;
-    std::shared_ptr<pill::PillController> m_pill = pill::PillController::make();
-    std::unique_ptr<pill::PillWindow> m_window;
-    std::shared_ptr<PillAdapter> m_pillPort = std::make_shared<PillAdapter>(
-        m_pill, m_standIns.learner,
-        [this] { m_window = std::make_unique<pill::PillWindow>(m_pill); },
-        [this] { return m_window ? m_window->window().frameGeometry() : QRect(); });
-    LearnerAdapter m_learner{m_pillPort};
+    testing::PillOnDesktop m_onDesktop{m_standIns.learner};
+    std::shared_ptr<pill::PillController>& m_pill = m_onDesktop.pill;
+    std::unique_ptr<pill::PillWindow>& m_window = m_onDesktop.window;
+    LearnerAdapter m_learner{m_onDesktop.port};
 
     // Pastes the spoken sentence over the field's selection and watches it, then corrects the
     // misheard name by keys: six keys back to its end, three deletions, the name typed.
@@ -88,7 +83,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return focusedValueOf(fixture) == "a😀" + kSpoken + "界c"; }))
             << "the paste did not arrive";
         m_learner.startWatching(kSpoken, folder.value_or(QString()));
-        testing::runEventLoopFor(1500); // the watch finds the paste
+        quillon::testing::runEventLoopFor(1500); // the watch finds the paste
         keys({"key", "--delay", "30", "Left", "Left", "Left", "Left", "Left", "Left", "BackSpace",
               "BackSpace", "BackSpace"});
         keys({"type", "--delay", "30", "GLM"});
@@ -97,7 +92,7 @@ protected:
 
 TEST_F(LearnerDesktop, AWordCorrectedAfterThePasteIsLearnedAnnouncedAndUndoneByAClick)
 {
-    m_pillPort->setUp([] {}, [] {}, [] {});
+    m_onDesktop.port->setUp([] {}, [] {}, [] {});
     FixtureWindow fixture("line"); // "a😀b世界c" with "b世" selected
     pasteAndCorrect(fixture, std::nullopt);
     if (HasFatalFailure())
@@ -114,7 +109,7 @@ TEST_F(LearnerDesktop, AWordCorrectedAfterThePasteIsLearnedAnnouncedAndUndoneByA
     ASSERT_TRUE(waitUntil([&] { return m_window->noticeActionPoint().has_value(); }));
     const QPoint undo = *m_window->noticeActionPoint();
     keys({"mousemove", QString::number(undo.x()), QString::number(undo.y())});
-    testing::runEventLoopFor(500); // over its shape the pill takes the pointer's input
+    quillon::testing::runEventLoopFor(500); // over its shape the pill takes the pointer's input
     keys({"click", "1"});
     EXPECT_TRUE(waitUntil([&] { return m_store->lists().terms.isEmpty(); }))
         << "the click on undo did not take the word back";
@@ -122,7 +117,7 @@ TEST_F(LearnerDesktop, AWordCorrectedAfterThePasteIsLearnedAnnouncedAndUndoneByA
     EXPECT_TRUE(m_store->lists().tentative.isEmpty());
 
     m_learner.settle(false, std::nullopt); // the watch ends: the undone word stays out
-    testing::runEventLoopFor(500);
+    quillon::testing::runEventLoopFor(500);
     EXPECT_TRUE(m_store->lists().terms.isEmpty());
 }
 
@@ -134,7 +129,7 @@ TEST_F(LearnerDesktop, ATextSentWithReturnCountsAlthoughTheFieldEmptiesAtOnce)
     pasteAndCorrect(fixture, session);
     if (HasFatalFailure())
         return;
-    testing::runEventLoopFor(400);
+    quillon::testing::runEventLoopFor(400);
     keys({"key", "Return"});
     ASSERT_TRUE(waitUntil([&] { return focusedValueOf(fixture) == QString(); }))
         << "the field did not empty on Return";

@@ -4,13 +4,12 @@
 #include "learning/learner/CorrectionLearner.h"
 
 #include "core/VirtualTime.h"
-#include "platform/MemoryDefaults.h"
 #include "platform/sim/SimInputEvents.h"
 #include "platform/sim/SimWorkspace.h"
+#include "tests/vocabulary/VocabularyFixture.h"
 #include "vocabulary/Vocabulary.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -75,14 +74,7 @@ protected:
     }
 
     VirtualTime m_time;
-    QTemporaryDir m_folder;
-    std::shared_ptr<platform::MemoryDefaults> m_settings =
-        std::make_shared<platform::MemoryDefaults>();
-    Vocabulary::ScopedReferences m_vocabulary{
-        std::make_shared<VocabularyStore>(m_folder.filePath("v.enc"),
-                                          VocabularyKeySource::file(m_folder.filePath("v.key")),
-                                          m_settings),
-        m_settings};
+    quillon::testing::InstalledVocabulary m_vocabulary;
     platform::sim::SimInputEvents m_events;
     platform::ScopedInputEvents m_scopedEvents{m_events};
     platform::sim::SimWorkspace m_workspace;
@@ -379,7 +371,7 @@ TEST_F(FieldWatch, QuitHandsOverTheWatchAsItStands)
 
 TEST_F(FieldWatch, LearningOffWatchesOnlyWithConsent)
 {
-    m_settings->setBool("vocabularyAutoLearn", false);
+    m_vocabulary.settings->setBool("vocabularyAutoLearn", false);
     m_learner->startWatching(kPasted, std::nullopt);
     m_field = kPasted;
     m_time.advance(1.0);

@@ -6,12 +6,11 @@
 
 #include "core/Clock.h"
 #include "core/Json.h"
-#include "platform/MemoryDefaults.h"
 #include "tests/support/CorrectionLanguageTools.h"
+#include "tests/vocabulary/VocabularyFixture.h"
 #include "vocabulary/Vocabulary.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <map>
 #include <memory>
@@ -53,15 +52,9 @@ struct NoticeBoard : LearnNotices
     }
 };
 
-struct SettlingFixture
+struct SettlingFixture : InstalledVocabulary
 {
     test::CorrectionLanguageScope tools;
-    QTemporaryDir folder;
-    std::shared_ptr<platform::MemoryDefaults> settings =
-        std::make_shared<platform::MemoryDefaults>();
-    std::shared_ptr<VocabularyStore> store = std::make_shared<VocabularyStore>(
-        folder.filePath("v.enc"), VocabularyKeySource::file(folder.filePath("v.key")), settings);
-    Vocabulary::ScopedReferences references{store, settings};
     std::shared_ptr<NoticeBoard> pill = std::make_shared<NoticeBoard>();
     int settingsChanged = 0;
     std::shared_ptr<LearningSettler> settler = std::make_shared<LearningSettler>(
