@@ -139,3 +139,30 @@ TEST_F(ModelQuestion, AQuestionOutAtQuitIsRecordedAndItsLateAnswerDropped)
     EXPECT_FALSE(terms().contains("getUserById"));
     EXPECT_EQ(status(record(folder.path())), "pending_at_quit");
 }
+
+TEST_F(ModelQuestion, AWatchAsksAtMostThreeTimesAndNeverTwiceAboutTheSamePairs)
+{
+    // Too large: nothing changes for the watch, so only the pairs decide whether it asks again.
+    m_mock.script(kPath, MockBackend::Answer{.status = 413, .body = R"({"error":"too_large"})"});
+    const auto questions = [this] {
+        int count = 0;
+        for (const MockBackend::Received& request : m_mock.received())
+            count += request.path == kPath ? 1 : 0;
+        return count;
+    };
+    const auto settleLive = [&](const QString& after) {
+        const int before = questions();
+        settler->settleWatch(version(1, kPasted, after, Stage::live));
+        quillon::testing::waitUntil([&] { return questions() > before; }, 1500);
+        quillon::testing::runEventLoopFor(100); // the refusal comes back
+    };
+    const QString edits[] = {kFixed, kFixed, QStringLiteral("调用 getUsersById 拿数据"),
+                             QStringLiteral("调用 fetchUserById 拿数据"),
+                             QStringLiteral("调用 loadUserById 拿数据")};
+    const int expected[] = {1, 1, 2, 3, 3};
+    for (std::size_t i = 0; i < std::size(edits); ++i) {
+        SCOPED_TRACE(edits[i].toStdString());
+        settleLive(edits[i]);
+        EXPECT_EQ(questions(), expected[i]);
+    }
+}
