@@ -1,4 +1,4 @@
-// The correction learner on the real (headless) desktop: a sentence pasted into a Qt
+// The correction learner on the real (headless) desktop: a sentence pasted into a Qt or GTK 3
 // application's field through the X11 clipboard, then corrected there by keys typed with
 // xdotool. The learner reads the field over AT-SPI and hears the keys through XInput2; the
 // corrected word enters the vocabulary, the pill announces it, and a click on the notice's undo
@@ -148,6 +148,37 @@ TEST_F(LearnerDesktop, ATextSentWithReturnCountsAlthoughTheFieldEmptiesAtOnce)
         << writeJson(*record.value).toStdString();
     EXPECT_EQ(m_store->lists().terms, QStringList{"GLM"});
     EXPECT_TRUE(m_store->lists().tentative.isEmpty()); // settled for good
+}
+
+// A GTK 3 editor as a user runs it: its text view read over AT-SPI through GTK's own bridge.
+TEST_F(LearnerDesktop, AWordCorrectedInAGtkEditorIsLearned)
+{
+    const QString notes = m_root.filePath("notes.txt");
+    QFile(notes).open(QIODevice::WriteOnly);
+    QProcess editor;
+    editor.start(QStringLiteral("mousepad"), {notes});
+    ASSERT_TRUE(editor.waitForStarted(kDeadlineMs));
+    const auto field = [&]() -> std::optional<QString> {
+        const auto focused = AX::systemFocusedElement();
+        if (!focused || AX::pidOf(*focused) != editor.processId())
+            return std::nullopt;
+        return AX::stringAttribute(*focused, "AXValue");
+    };
+    ASSERT_TRUE(waitUntil([&] { return field().has_value(); }, kDeadlineMs))
+        << "the editor's text view never had the focus";
+    QGuiApplication::clipboard()->setText(kSpoken);
+    keys({"key", "ctrl+v"});
+    ASSERT_TRUE(waitUntil([&] { return field() == kSpoken; })) << "the paste did not arrive";
+    m_learner.startWatching(kSpoken, QString());
+    quillon::testing::runEventLoopFor(1500);
+    keys({"key", "--delay", "30", "Left", "Left", "Left", "Left", "Left", "Left", "BackSpace",
+          "BackSpace", "BackSpace"});
+    keys({"type", "--delay", "30", "GLM"});
+    EXPECT_TRUE(waitUntil([&] { return m_store->lists().terms.contains("GLM"); }, kDeadlineMs))
+        << "the field holds " << field().value_or("(unreadable)").toStdString();
+    m_learner.settle(false, std::nullopt);
+    editor.kill();
+    editor.waitForFinished(3000);
 }
 
 } // namespace
