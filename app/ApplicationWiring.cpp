@@ -5,6 +5,7 @@
 #include "app/CueSounds.h"
 #include "app/DuckerAdapter.h"
 #include "app/InputKeys.h"
+#include "app/LearnerAdapter.h"
 #include "app/MainWindowAdapter.h"
 #include "app/PasteAdapter.h"
 #include "app/PillAdapter.h"
@@ -176,7 +177,9 @@ ControllerPorts applicationPorts(const StandInSet& standIns, std::shared_ptr<Pil
     ports.tracking = std::make_shared<TrackingAdapter>(shots);
     ports.speech = std::make_shared<SpeechAdapter>();
     ports.postProcessing = std::make_shared<PostProcessingAdapter>();
-    ports.keys = std::make_shared<InputKeys>();
+    auto learner = std::make_shared<LearnerAdapter>(pill);
+    ports.learner = learner;
+    ports.keys = std::make_shared<InputKeys>([learner] { learner->returnPressed(); });
     auto paste = std::make_shared<PasteAdapter>();
     paste->offerImagesIn(pill);
     ports.paste = paste;
@@ -235,8 +238,10 @@ int runApplication(int& argc, char** argv, AppServices& services)
         pill, standIns.learner,
         [&pillWindow, pill] { pillWindow = std::make_unique<pill::PillWindow>(pill); },
         [&pillWindow] { return pillWindow ? pillWindow->window().frameGeometry() : QRect(); });
-    AppDelegate delegate(
-        applicationPorts(standIns, pillPort, [&services] { services.buildHistory(); }), options);
+    ControllerPorts ports =
+        applicationPorts(standIns, pillPort, [&services] { services.buildHistory(); });
+    pillPort->learnEditsWith(ports.learner);
+    AppDelegate delegate(std::move(ports), options);
     auto nudge = pill::TypingNudge::make(typingNudgeDesktop(), pill);
 
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &application,

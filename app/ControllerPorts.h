@@ -336,6 +336,8 @@ struct PillNotice
     bool dropOnRecording = false;
     bool urgent = false;
     bool wrap = false;
+    // A question to the user: its action's answer stays a little longer.
+    bool ask = false;
     std::function<void()> onShow;
 };
 
@@ -350,6 +352,8 @@ public:
     virtual void showDone(const QString& text, double seconds) = 0;
     virtual void showNotice(PillNotice notice) = 0;
     virtual void dropNotice(std::int64_t tag) = 0;
+    // Whether the notice on show, or one waiting, carries the tag.
+    virtual bool hasNotice(std::int64_t tag) const = 0;
     // A result with action lines was surely pasted into an agent: the one-time tip about them.
     virtual void showActionLineTip(const QString& result) = 0;
     virtual void showResultCard(const QString& text, const QString& sessionFolder) = 0;

@@ -20,6 +20,7 @@ void InputKeys::start(TalkKeyCallbacks callbacks)
     m_fnKey->onStop = callbacks.onStop;
     m_fnKey->onDiscard = callbacks.onDiscard;
     m_fnKey->isRecording = callbacks.isRecording;
+    m_fnKey->onReturnPressed = m_onReturnPressed;
     // The health report names the application that keeps taking fn, and stops naming it.
     input::FnKey* fnKey = m_fnKey.get();
     m_fnKey->onTakerChanged = [] { input::healthMonitor().refresh(false); };

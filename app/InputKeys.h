@@ -14,6 +14,11 @@ namespace quillon::app {
 class InputKeys : public KeysPort
 {
 public:
+    // `onReturnPressed` hears every Return and keypad Enter the talk-key tap sees.
+    explicit InputKeys(std::function<void()> onReturnPressed = {})
+        : m_onReturnPressed(std::move(onReturnPressed))
+    {
+    }
     ~InputKeys() override;
     void start(TalkKeyCallbacks callbacks) override;
     bool fnHotkeyEnabled() const override;
@@ -25,6 +30,7 @@ public:
     std::optional<QString> globalKeysNotice() const override;
 
 private:
+    std::function<void()> m_onReturnPressed;
     std::unique_ptr<input::FnKey> m_fnKey;
     std::unique_ptr<input::HotKey> m_toggleKey;
     std::unique_ptr<input::HotKey> m_pasteLastKey;

@@ -31,6 +31,7 @@ PillAdapter::PillAdapter(std::shared_ptr<pill::PillController> pill,
                          std::shared_ptr<LearnerPort> learner, std::function<void()> onSetUp,
                          std::function<QRect()> pillFrame)
     : m_pill(std::move(pill))
+    , m_learner(std::move(learner))
     , m_onSetUp(std::move(onSetUp))
 {
     ResultCardPresenter::Hooks hooks;
@@ -41,10 +42,9 @@ PillAdapter::PillAdapter(std::shared_ptr<pill::PillController> pill,
         if (m_pill->resultCardSession() == folder)
             showResultCard(text, folder);
     };
-    hooks.learnFromEdit = [learner = std::move(learner)](const QString& before,
-                                                         const QString& after,
-                                                         const QStringList& chunks) {
-        learner->learnFromEdit(before, after, chunks);
+    hooks.learnFromEdit = [this](const QString& before, const QString& after,
+                                 const QStringList& chunks) {
+        m_learner->learnFromEdit(before, after, chunks);
     };
     m_card = std::make_unique<ResultCardPresenter>(std::move(hooks));
     m_pill->setResultCardCloser([this](Seconds learnAfter) { m_card->close(learnAfter); });
@@ -114,6 +114,7 @@ void PillAdapter::showNotice(PillNotice notice)
     shown.icon = notice.icon;
     shown.seconds = notice.lifetime;
     shown.hold = notice.holdOnHover;
+    shown.ask = notice.ask;
     shown.onShow = notice.onShow;
     shown.dropOnRecording = notice.dropOnRecording;
     shown.wrap = notice.wrap;

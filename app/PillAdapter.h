@@ -29,6 +29,7 @@ public:
     void showDone(const QString& text, double seconds) override;
     void showNotice(PillNotice notice) override;
     void dropNotice(std::int64_t tag) override { m_pill->dropNotice(tag); }
+    bool hasNotice(std::int64_t tag) const override { return m_pill->hasNotice(tag); }
     void showActionLineTip(const QString& result) override
     {
         pill::showActionLineTip(*m_pill, result, pill::AgentPaste::yes);
@@ -36,6 +37,8 @@ public:
     void showResultCard(const QString& text, const QString& sessionFolder) override;
     void closeResultCard(const QString& sessionFolder) override;
     ResultCardPresenter& resultCard() { return *m_card; }
+    // The learner the card's edits go to from now on.
+    void learnEditsWith(std::shared_ptr<LearnerPort> learner) { m_learner = std::move(learner); }
     bool resultCardVisible() const override { return m_pill->resultCardSession().has_value(); }
     void pushLevel(double level) override { m_pill->pushLevel(level); }
     void noteCapture(const std::vector<InputEvent>& recent, double since,
@@ -55,6 +58,7 @@ public:
 
 private:
     std::shared_ptr<pill::PillController> m_pill;
+    std::shared_ptr<LearnerPort> m_learner;
     std::function<void()> m_onSetUp;
     std::optional<int> m_remaining;
     std::unique_ptr<ResultCardPresenter> m_card;

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 
 #include <stdexcept>
 
@@ -403,6 +404,12 @@ void StandInPill::dropNotice(std::int64_t tag)
 {
     m_trace->note(QStringLiteral("pill.dropNotice %1").arg(tag));
     std::erase_if(notices, [tag](const PillNotice& notice) { return notice.tag == tag; });
+}
+
+bool StandInPill::hasNotice(std::int64_t tag) const
+{
+    return std::any_of(notices.begin(), notices.end(),
+                       [tag](const PillNotice& notice) { return notice.tag == tag; });
 }
 
 void StandInPill::showResultCard(const QString&, const QString& sessionFolder)

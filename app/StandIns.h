@@ -212,6 +212,7 @@ public:
     void showDone(const QString& text, double seconds) override;
     void showNotice(PillNotice notice) override;
     void dropNotice(std::int64_t tag) override;
+    bool hasNotice(std::int64_t tag) const override;
     void showActionLineTip(const QString&) override
     {
         m_trace->note(QStringLiteral("pill.actionLineTip"));

@@ -24,6 +24,7 @@
 #include "diagnostics/FocusDecisionCheck.h"
 #include "diagnostics/InputSurvey.h"
 #include "diagnostics/LearnCheck.h"
+#include "diagnostics/LearnWordingCheck.h"
 #include "diagnostics/LiveTest.h"
 #include "diagnostics/MultiScreenCheck.h"
 #include "diagnostics/ObfCheck.h"
@@ -218,6 +219,10 @@ void registerLearningSwitches(SwitchRegistry& registry)
                   .mode = RunMode::SelfExiting,
                   .order = 49,
                   .run = runLearnCheckSingleEdit});
+    registry.add({.name = QStringLiteral("--learn-wording-check"),
+                  .mode = RunMode::Check,
+                  .order = 50,
+                  .run = [](const Arguments&) { return runLearnWordingCheck(); }});
 }
 
 void registerAccountSwitches(SwitchRegistry& registry)
@@ -544,14 +549,13 @@ void registerVocabularyImportSwitches(SwitchRegistry& registry)
     const auto import = [](const Arguments& arguments) {
         return VocabImport::dispatch(arguments.list(), printLine).value_or(2);
     };
-    registry.add({.name = QStringLiteral("--read-window"),
-                  .mode = RunMode::RunLoopTask,
-                  .order = 1,
-                  .stage = Stage::AfterTable,
-                  .onPool = true,
-                  .run = [](const Arguments& arguments) -> Task<int> {
-                      return runReadWindow(arguments);
-                  }});
+    registry.add(
+        {.name = QStringLiteral("--read-window"),
+         .mode = RunMode::RunLoopTask,
+         .order = 1,
+         .stage = Stage::AfterTable,
+         .onPool = true,
+         .run = [](const Arguments& arguments) -> Task<int> { return runReadWindow(arguments); }});
     for (const char* name : {"--vocab-import-scan", "--vocab-import-merge", "--vocab-import-file"})
         registry.add({.name = QString::fromLatin1(name),
                       .order = 1,

@@ -19,6 +19,7 @@ set(QUILLON_LAYERS
     "speech"
     "text"
     "learning"
+    "learning/learner"
     "pointing"
     "session"
     "history"

@@ -67,13 +67,13 @@ bool CorrectionRules::canAskModel()
     return !featureAccountEnabled() || signedIn();
 }
 
-void CorrectionLearner::pauseAskingUntil(WallTime until)
+void CorrectionRules::pauseAskingUntil(WallTime until)
 {
     std::lock_guard lock(g_askLock);
     g_askPausedUntil = until;
 }
 
-WallTime CorrectionLearner::askPausedUntil()
+WallTime CorrectionRules::askPausedUntil()
 {
     std::lock_guard lock(g_askLock);
     return g_askPausedUntil;

@@ -38,10 +38,10 @@ private:
 
 } // namespace quillon::CorrectionRules
 
-namespace quillon::CorrectionLearner {
+namespace quillon::CorrectionRules {
 
 // The learning endpoint answered 429: asking waits until then (the learner sets now + 600 s).
 void pauseAskingUntil(WallTime until);
 WallTime askPausedUntil();
 
-} // namespace quillon::CorrectionLearner
+} // namespace quillon::CorrectionRules

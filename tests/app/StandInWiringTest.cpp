@@ -59,7 +59,7 @@ const std::vector<PortWiring>& wirings()
          [](const ControllerPorts& p) { return isStandIn<StandInAccount>(p.account); }},
         {"talk keys", Subsystem::built,
          [](const ControllerPorts& p) { return isStandIn<StandInKeys>(p.keys); }},
-        {"correction learner", Subsystem::notBuiltYet,
+        {"correction learner", Subsystem::built,
          [](const ControllerPorts& p) { return isStandIn<StandInLearner>(p.learner); }},
         {"contribution", Subsystem::notBuiltYet,
          [](const ControllerPorts& p) { return isStandIn<StandInContribution>(p.contribution); }},

@@ -75,9 +75,9 @@ TEST_F(SpokenText, AskingTheModel)
 
     CanAskModelOverride forced(true);
     EXPECT_TRUE(canAskModel());
-    CorrectionLearner::pauseAskingUntil(time.wallTime() + std::chrono::seconds(600));
+    CorrectionRules::pauseAskingUntil(time.wallTime() + std::chrono::seconds(600));
     EXPECT_FALSE(canAskModel());
     time.advance(601);
     EXPECT_TRUE(canAskModel());
-    CorrectionLearner::pauseAskingUntil(WallTime::min());
+    CorrectionRules::pauseAskingUntil(WallTime::min());
 }

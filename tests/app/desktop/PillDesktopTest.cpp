@@ -5,6 +5,7 @@
 // along.
 
 #include "DesktopControllerFixture.h"
+#include "PillOnDesktop.h"
 
 #include "app/PillAdapter.h"
 #include "pill/PillDocking.h"
@@ -67,12 +68,10 @@ protected:
                attributes.map_state == IsViewable;
     }
 
-    std::shared_ptr<pill::PillController> m_pill = pill::PillController::make();
-    std::unique_ptr<pill::PillWindow> m_window;
-    std::shared_ptr<PillAdapter> m_pillPort = std::make_shared<PillAdapter>(
-        m_pill, m_standIns.learner,
-        [this] { m_window = std::make_unique<pill::PillWindow>(m_pill); },
-        [this] { return m_window ? m_window->window().frameGeometry() : QRect(); });
+    PillOnDesktop m_onDesktop{m_standIns.learner};
+    std::shared_ptr<pill::PillController>& m_pill = m_onDesktop.pill;
+    std::unique_ptr<pill::PillWindow>& m_window = m_onDesktop.window;
+    std::shared_ptr<PillAdapter>& m_pillPort = m_onDesktop.port;
     ControllerPorts m_ports = m_standIns.ports();
     // The phases the pill went through after its set-up, each change once.
     std::vector<pill::PillPhase> m_seen;

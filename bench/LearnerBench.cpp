@@ -1,0 +1,92 @@
+// The correction learner's work on the main thread and its queue, against its goals: a poll read
+// of a 20,000-character field tested against 60 chunks (≤ 2 ms), a live settle of a
+// 2,000-character paste with three corrections (≤ 15 ms) and the start of a watch (≤ 1 ms).
+
+#include "core/VirtualTime.h"
+#include "learning/learner/CorrectionLearner.h"
+#include "learning/learner/FieldReads.h"
+#include "learning/learner/LearningSettler.h"
+#include "tests/vocabulary/VocabularyFixture.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace quillon;
+
+namespace {
+
+const QString kSentence = QStringLiteral("please ask JRM about the budget plan for next week. ");
+
+// The sentence repeated to about `length` characters.
+QString textOf(qsizetype length)
+{
+    QString text;
+    while (text.size() < length)
+        text += kSentence;
+    return text.left(length);
+}
+
+struct Notices : LearnNotices
+{
+    void showNotice(LearnNotice) override {}
+    bool hasNotice(int) const override { return true; }
+    void dropNotice(int) override {}
+};
+
+void PollReadOfALongField(benchmark::State& state)
+{
+    const QString paste = textOf(2000);
+    const QStringList chunks = FieldReads::chunksOf({paste});
+    const QString field = textOf(18000) + paste;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FieldReads::judge(field, chunks));
+    state.counters["chunks"] = double(chunks.size());
+}
+BENCHMARK(PollReadOfALongField)->Unit(benchmark::kMillisecond);
+
+void LiveSettleOfThreeCorrections(benchmark::State& state)
+{
+    VirtualTime time;
+    quillon::testing::InstalledVocabulary vocabulary;
+    auto settler = std::make_shared<LearningSettler>(
+        LearningSettler::Collaborators{std::make_shared<Notices>(), {}});
+    QString pasted = textOf(2000);
+    QString edited = pasted;
+    qsizetype at = 0;
+    for (const char* name : {"GLM", "GLN", "GLP"}) {
+        at = edited.indexOf("JRM", at);
+        edited.replace(at, 3, name);
+    }
+    int watch = 0;
+    for (auto _ : state) {
+        settler->settleWatch(
+            {++watch, pasted, edited, {pasted}, WatchVersion::Stage::live, true, std::nullopt});
+        state.PauseTiming();
+        settler->reset();
+        vocabulary.store->replaceForTesting({});
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(LiveSettleOfThreeCorrections)->Unit(benchmark::kMillisecond);
+
+void StartWatching(benchmark::State& state)
+{
+    VirtualTime time;
+    quillon::testing::InstalledVocabulary vocabulary;
+    LearnerHooks hooks;
+    hooks.testField = [] { return std::optional<QString>(); };
+    struct Nothing : WatchSettling
+    {
+        void settleWatch(const WatchVersion&) override {}
+        void settleAllAtQuit(const std::optional<WatchVersion>&) override {}
+    };
+    auto learner = std::make_shared<CorrectionLearner>(
+        CorrectionLearner::Collaborators{std::make_shared<Nothing>(), {}});
+    const QString pasted = textOf(2000);
+    for (auto _ : state)
+        learner->startWatching(pasted, std::nullopt);
+}
+BENCHMARK(StartWatching)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
