@@ -38,6 +38,9 @@ struct ContributeEnvironment
     std::function<Task<JsonObject>(QString path, JsonObject body, std::optional<QString> token)>
         post;
 
+    // Whether a dictation is under way, asked directly in place of the application's test.
+    std::function<bool()> busy;
+
     ContributeEnvironment() = default;
     ContributeEnvironment(const ContributeEnvironment&) = delete;
     ContributeEnvironment& operator=(const ContributeEnvironment&) = delete;

@@ -15,14 +15,20 @@ Task<JsonObject> post(QString path, JsonObject body, double timeoutSeconds,
     if (anonymous == Anonymous::yes)
         token.reset();
     if (const ContributeEnvironment* environment = ContributeEnvironment::installed();
-        environment && environment->post)
-        co_return co_await environment->post(std::move(path), std::move(body), std::move(token));
-    co_return co_await Backend::request(std::move(path), kPost,
-                                        {.body = std::move(body),
-                                         .timeout = timeoutSeconds,
-                                         .token = std::move(token),
-                                         .anonymous = anonymous == Anonymous::yes,
-                                         .device = false});
+        environment && environment->post) {
+        JsonObject reply =
+            co_await environment->post(std::move(path), std::move(body), std::move(token));
+        co_return reply;
+    }
+    // Named first: g++ 12 destroys aggregate temporaries of a co_await expression twice.
+    Backend::RequestOptions options;
+    options.body = std::move(body);
+    options.timeout = timeoutSeconds;
+    options.token = std::move(token);
+    options.anonymous = anonymous == Anonymous::yes;
+    options.device = false;
+    JsonObject reply = co_await Backend::request(std::move(path), kPost, std::move(options));
+    co_return reply;
 }
 
 } // namespace quillon::Contribute
