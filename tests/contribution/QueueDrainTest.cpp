@@ -8,6 +8,7 @@
 #include "contribution/QueueDrain.h"
 #include "contribution/UploadParts.h"
 #include "contribution/UploadSession.h"
+#include "core/VirtualTime.h"
 #include "services/Backend.h"
 
 #include <algorithm>
@@ -267,6 +268,81 @@ TEST_F(QueueDrain, AWithdrawalDuringAPutCancelsItAndAbortsAfterTheDelay)
                           {"session", "sess-w"},
                           {"abort", true}}));
     EXPECT_TRUE(abortedSessions().empty());
+}
+
+} // namespace
+
+namespace {
+
+// The drain's timing in virtual time; a dictation is under way, so nothing is sent.
+class DrainTiming : public quillon::testing::ContributionTest
+{
+protected:
+    DrainTiming()
+    {
+        environment.queueFile = folder.filePath("queue.json");
+        environment.token = [] { return std::optional<QString>("tok"); };
+        environment.busy = [this] {
+            ++busyAsked;
+            return true;
+        };
+        environment.post = [this](QString, JsonObject, std::optional<QString>) -> Task<JsonObject> {
+            ++posted;
+            co_return JsonObject{};
+        };
+        storeConsentChoice(true, std::nullopt, time.wallTime());
+        addToQueue("/nowhere/abcd", time.wallTime() - std::chrono::seconds(300), "c_1", "acct-1",
+                   *consentBasis());
+    }
+
+    // A retry still pending runs out without a basis, so none is left for the next test.
+    ~DrainTiming() override
+    {
+        storeConsentChoice(false, std::nullopt, time.wallTime());
+        time.advance(kRetryDelaySeconds + 1);
+    }
+
+    VirtualTime time;
+    QTemporaryDir folder;
+    ContributeEnvironment environment;
+    int busyAsked = 0;
+    int posted = 0;
+};
+
+TEST_F(DrainTiming, ADictationUnderWayDefersToExactlyOneRetryAMinuteLater)
+{
+    spawn(pool(), drainQueue(RunAbortsFirst::no));
+    spawn(pool(), drainQueue(RunAbortsFirst::no));
+    time.runPending();
+    EXPECT_EQ(busyAsked, 2); // both drains got the entry in turn: the claim was released
+    time.advance(kRetryDelaySeconds - 0.1);
+    EXPECT_EQ(busyAsked, 2);
+    time.advance(0.2);
+    EXPECT_EQ(busyAsked, 3); // one retry for the two stops
+    EXPECT_EQ(posted, 0);
+    EXPECT_EQ(queueSnapshot().size(), 1u);
+    // The retry drain stopped the same way and put the next one in place.
+    time.advance(kRetryDelaySeconds);
+    EXPECT_EQ(busyAsked, 4);
+}
+
+TEST_F(DrainTiming, WithoutABasisOrAUsableTokenTheQueueIsUntouched)
+{
+    environment.token = [] { return std::optional<QString>(); };
+    spawn(pool(), drainQueue(RunAbortsFirst::no));
+    time.runPending();
+    EXPECT_EQ(busyAsked, 0);
+    storeConsentChoice(false, std::nullopt, time.wallTime());
+    environment.token = [] { return std::optional<QString>("tok"); };
+    spawn(pool(), drainQueue(RunAbortsFirst::no));
+    time.runPending();
+    EXPECT_EQ(busyAsked, 0);
+    EXPECT_EQ(queueSnapshot().size(), 1u);
+    // The claim stayed free: a drain under a basis takes the entry.
+    storeConsentChoice(true, std::nullopt, time.wallTime());
+    spawn(pool(), drainQueue(RunAbortsFirst::no));
+    time.runPending();
+    EXPECT_EQ(busyAsked, 1);
 }
 
 } // namespace
