@@ -72,6 +72,9 @@ Verdict classify(const std::exception_ptr& error, bool cancelled)
     }
 }
 
+struct UploadResult;
+Verdict classify(const UploadResult& result, bool hadSession, bool cancelled);
+
 std::function<bool(const QueueEntry&)> isFolder(const QString& dir)
 {
     return [dir](const QueueEntry& entry) { return entry.value(kDir).stringValue() == dir; };
@@ -82,6 +85,13 @@ struct UploadResult
     std::optional<UploadOutcome> outcome;
     std::exception_ptr error;
 };
+
+Verdict classify(const UploadResult& result, bool hadSession, bool cancelled)
+{
+    if (result.outcome)
+        return classify(*result.outcome, hadSession);
+    return classify(result.error, cancelled);
+}
 
 // The upload of one entry under its own cancel token, recorded as the upload in progress.
 Task<UploadResult> uploadEntry(UploadRequest request, CancelToken cancel)
@@ -122,8 +132,7 @@ Task<bool> drainEntries(std::vector<QueueEntry> due, std::optional<QString> toke
             entry};
         const UploadResult result = co_await uploadEntry(std::move(request), cancel);
         setCurrentUpload(std::nullopt);
-        const Verdict verdict = result.outcome ? classify(*result.outcome, hadSession)
-                                               : classify(result.error, cancel.isCancelled());
+        const Verdict verdict = classify(result, hadSession, cancel.isCancelled());
         if (verdict.remove)
             updateQueue(verdict.report && !isFinishing(*dir) ? AbortAll::yes : AbortAll::no,
                         AbortRunning::no, isFolder(*dir));

@@ -76,6 +76,20 @@ bool valid(const UploadRequest& request)
     return request.entry ? isEntryValid(*request.entry) : consentBasis().has_value();
 }
 
+// The basis the run goes under: its queued terms, else the current one.
+std::optional<QString> runBasis(const UploadRequest& request)
+{
+    if (request.terms)
+        return request.terms;
+    return consentBasis();
+}
+
+bool isConsentBasis(const UploadRequest& request)
+{
+    const std::optional<QString> basis = runBasis(request);
+    return basis && basis->startsWith(QStringLiteral("consent"));
+}
+
 JsonObject startBody(const UploadRequest& request, const PartList& parts, bool consentFlag)
 {
     JsonArray files;
@@ -113,7 +127,7 @@ JsonObject uploadRecord(const UploadRequest& request, const Package& package)
     if (!labels.empty())
         meta.insert(QStringLiteral("screenshot_encoding"),
                     QStringList(labels.begin(), labels.end()).join(u','));
-    const std::optional<QString> basis = request.terms ? request.terms : consentBasis();
+    const std::optional<QString> basis = runBasis(request);
     if (basis && basis->startsWith(QStringLiteral("default_on"))) {
         meta.insert(QStringLiteral("basis"), QStringLiteral("default_on"));
         bool isNumber = false;
@@ -400,8 +414,7 @@ Task<UploadOutcome> uploadSession(UploadRequest request)
     package.folder = request.folder;
     if (const std::optional<UploadOutcome> ended = co_await pack(request, package))
         co_return *ended;
-    const std::optional<QString> basis = request.terms ? request.terms : consentBasis();
-    const bool consentFlag = basis && basis->startsWith(QStringLiteral("consent"));
+    const bool consentFlag = isConsentBasis(request);
 
     const JsonObject reply = co_await startUpload(request, package, consentFlag);
     const JsonValue& uploads = reply.value(QStringLiteral("uploads"));
