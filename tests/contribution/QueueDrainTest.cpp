@@ -133,7 +133,9 @@ TEST_F(QueueDrain, TheBackendsAnswerDecidesWhatBecomesOfTheEntry)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        setMock(JsonObject{{"contrib_start", 200}, {"contrib_reason", nullptr}});
+        // Aborts are kept (the backend does not take them now), so they can be counted.
+        setMock(JsonObject{
+            {"contrib_start", 200}, {"contrib_reason", nullptr}, {"contrib_finish", 503}});
         setMock(c.mockSettings);
         store->remove(kAbortsKey);
         const QString first = makeSession("aaaa");
@@ -182,8 +184,9 @@ TEST_F(QueueDrain, RefusedPartsAreSentAgainWithoutTheOptionalOnes)
     EXPECT_EQ(std::find(second.begin(), second.end(), "screen-filter.json"), second.end());
     EXPECT_EQ(requestsTo("/api/contrib/finish").size(), 1u);
 
-    // Nothing left to narrow (no HEIC part): the second refusal ends the run and the entry goes.
-    setMock(JsonObject{{"contrib_bad_files", 3}});
+    // Nothing left to narrow (no HEIC part): the second refusal ends the run and the entry goes;
+    // its abort stays stored while the backend does not take it.
+    setMock(JsonObject{{"contrib_bad_files", 3}, {"contrib_finish", 503}});
     enqueueDue(session);
     recordSession(session, "tried-before");
     drain();
