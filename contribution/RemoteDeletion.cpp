@@ -7,7 +7,7 @@
 #include "core/Saturating.h"
 #include "services/Backend.h"
 
-#include <mutex>
+#include <atomic>
 
 namespace quillon::Contribute {
 
@@ -16,34 +16,8 @@ namespace {
 const QString kDeletePath = QStringLiteral("api/contrib/delete");
 const QString kContributor = QStringLiteral("contributor");
 
-// Holds the one run in progress; a second waits for it.
-class RunGate
-{
-public:
-    bool tryEnter()
-    {
-        std::lock_guard guard(m_lock);
-        if (m_running)
-            return false;
-        m_running = true;
-        return true;
-    }
-    void leave()
-    {
-        std::lock_guard guard(m_lock);
-        m_running = false;
-    }
-
-private:
-    std::mutex m_lock; // guards m_running
-    bool m_running = false;
-};
-
-RunGate& gate()
-{
-    static RunGate shared;
-    return shared;
-}
+// Set while a run is in progress; a second run waits for it to end.
+std::atomic<bool> g_running{false};
 
 struct Run
 {
@@ -186,7 +160,7 @@ Task<DeleteResult> deleteContributions(WithAccount withAccount,
     const BearerToken token = bearerToken();
     if (!hasAccount() || !token.ok)
         throw SignedOut();
-    while (!gate().tryEnter())
+    while (g_running.exchange(true))
         co_await after(Seconds(kDeletePollDelaySeconds));
     std::optional<DeleteResult> result;
     std::exception_ptr failure;
@@ -198,7 +172,7 @@ Task<DeleteResult> deleteContributions(WithAccount withAccount,
     } catch (...) {
         failure = std::current_exception();
     }
-    gate().leave();
+    g_running = false;
     if (failure)
         std::rethrow_exception(failure);
     co_return *result;

@@ -69,11 +69,7 @@ protected:
     }
     std::vector<MockBackend::Received> requestsTo(const std::string& path) const
     {
-        std::vector<MockBackend::Received> matching;
-        for (const MockBackend::Received& one : mock.received())
-            if (one.path == path)
-                matching.push_back(one);
-        return matching;
+        return mock.allTo(path);
     }
     // Virtual time runs the drain; the mock answers in real time meanwhile.
     bool serveUntil(const std::function<bool()>& done)

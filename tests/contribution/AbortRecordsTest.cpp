@@ -11,29 +11,22 @@
 
 using namespace quillon;
 using namespace quillon::Contribute;
-using quillon::testing::ContributionTest;
+using quillon::testing::ScriptedBackendTest;
 
 namespace {
 
-class AbortRecords : public ContributionTest
+class AbortRecords : public ScriptedBackendTest
 {
 protected:
-    AbortRecords()
+    Task<JsonObject> reply(Request) override
     {
-        environment.queueFile = folder.filePath("queue.json");
-        environment.token = [] { return std::optional<QString>("tok"); };
-        environment.post = [this](QString path, JsonObject body,
-                                  std::optional<QString> token) -> Task<JsonObject> {
-            sent.push_back({path, body, token});
-            if (replyDelay > 0)
-                co_await after(Seconds(replyDelay));
-            if (failWith)
-                std::rethrow_exception(failWith);
-            co_return JsonObject{};
-        };
+        if (replyDelay > 0)
+            co_await after(Seconds(replyDelay));
+        if (failWith)
+            std::rethrow_exception(failWith);
+        co_return JsonObject{};
     }
 
-    double now() const { return secondsSince1970(time.wallTime()); }
     static JsonObject record(const QString& session, const QString& contributor, double after)
     {
         return JsonObject{{"contributor", contributor}, {"session", session}, {"after", after}};
@@ -51,16 +44,6 @@ protected:
         time.runPending();
     }
 
-    struct Sent
-    {
-        QString path;
-        JsonObject body;
-        std::optional<QString> token;
-    };
-    VirtualTime time;
-    QTemporaryDir folder;
-    ContributeEnvironment environment;
-    std::vector<Sent> sent;
     double replyDelay = 0;
     std::exception_ptr failWith;
 };
@@ -126,15 +109,15 @@ TEST_F(AbortRecords, TheAnswerDecidesWhetherARecordStays)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         store->remove(kAbortsKey);
-        sent.clear();
+        requests.clear();
         failWith = c.failure;
         recordAborts({record("s1", "c_1", now())});
         runOnce();
-        ASSERT_EQ(sent.size(), 1u);
-        EXPECT_EQ(sent[0].path, QStringLiteral("api/contrib/finish"));
-        EXPECT_EQ(sent[0].body,
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].path, QStringLiteral("api/contrib/finish"));
+        EXPECT_EQ(requests[0].body,
                   (JsonObject{{"contributor", "c_1"}, {"session", "s1"}, {"abort", true}}));
-        EXPECT_EQ(sent[0].token, QStringLiteral("tok"));
+        EXPECT_EQ(requests[0].token, QStringLiteral("tok"));
         EXPECT_EQ(abortedSessions().size(), c.kept ? 1u : 0u);
     }
 }
@@ -143,10 +126,10 @@ TEST_F(AbortRecords, ARecordWaitsUntilItIsDue)
 {
     recordAborts({record("later", "c_1", now() + 5)});
     runOnce();
-    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(requests.empty());
     time.advance(5);
     runOnce();
-    EXPECT_EQ(sent.size(), 1u);
+    EXPECT_EQ(requests.size(), 1u);
     EXPECT_TRUE(abortedSessions().empty());
 }
 
@@ -154,11 +137,11 @@ TEST_F(AbortRecords, OneSessionIsSentOncePerRunAndOnlyItsContributorIsDropped)
 {
     recordAborts({record("s1", "c_1", now()), record("s1", "c_2", now())});
     runOnce();
-    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(abortedSessions().size(), 1u);
     EXPECT_EQ(abortedSessions()[0].value("contributor"), JsonValue("c_2"));
     runOnce();
-    EXPECT_EQ(sent.size(), 2u);
+    EXPECT_EQ(requests.size(), 2u);
     EXPECT_TRUE(abortedSessions().empty());
 }
 
@@ -168,14 +151,14 @@ TEST_F(AbortRecords, RequestsDuringARunMakeExactlyOneMorePass)
     recordAborts({record("first", "c_1", now())});
     spawn(pool(), runAborts());
     time.advance(0.5); // the first request is under way
-    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(requests.size(), 1u);
     recordAborts({record("second", "c_1", now())});
     for (int n = 0; n < 3; ++n)
         spawn(pool(), runAborts());
     recordAborts({record("third", "c_1", now())});
     time.advance(10);
     std::vector<QString> order;
-    for (const Sent& one : sent)
+    for (const Request& one : requests)
         order.push_back(one.body.value("session").toString());
     // The repeat pass sends what was recorded meanwhile; nobody runs a third pass.
     EXPECT_EQ(order, (std::vector<QString>{"first", "second", "third"}));
@@ -184,7 +167,7 @@ TEST_F(AbortRecords, RequestsDuringARunMakeExactlyOneMorePass)
     recordAborts({record("fourth", "c_1", now())});
     runOnce();
     time.advance(2);
-    EXPECT_EQ(sent.size(), 4u);
+    EXPECT_EQ(requests.size(), 4u);
 }
 
 } // namespace

@@ -15,30 +15,31 @@
 
 using namespace quillon;
 using namespace quillon::Contribute;
-using quillon::testing::ContributionTest;
+using quillon::testing::ScriptedBackendTest;
 
 namespace {
 
-class DeletionStatusModel : public ContributionTest
+class DeletionStatusModel : public ScriptedBackendTest
 {
 protected:
     DeletionStatusModel()
     {
         localisation.preferredLanguages = QStringList{"en"};
-        environment.queueFile = folder.filePath("queue.json");
-        environment.token = [] { return std::optional<QString>("tok"); };
-        environment.post = [this](QString, JsonObject, std::optional<QString>) -> Task<JsonObject> {
-            co_await after(Seconds(0.5));
-            if (failure)
-                std::rethrow_exception(failure);
-            JsonObject reply = replies.empty() ? JsonObject{{"done", true}} : replies.front();
-            if (!replies.empty())
-                replies.pop_front();
-            co_return reply;
-        };
         model.changed = [this] { seen.push_back(model.status().value_or("-")); };
         model.refreshAccount = [this] { ++refreshes; };
         store->setString(kContributorIdKey, "c_1");
+    }
+    Task<JsonObject> reply(Request) override
+    {
+        co_await after(Seconds(0.5));
+        if (failure)
+            std::rethrow_exception(failure);
+        JsonObject next{{"done", true}};
+        if (!replies.empty()) {
+            next = replies.front();
+            replies.pop_front();
+        }
+        co_return next;
     }
     ~DeletionStatusModel() override
     {
@@ -51,10 +52,7 @@ protected:
         return L("main.general.contributeDeleting", {QString::number(count)});
     }
 
-    VirtualTime time;
     LocalisationHooks localisation;
-    QTemporaryDir folder;
-    ContributeEnvironment environment;
     DeletionStatus& model = DeletionStatus::shared();
     std::deque<JsonObject> replies;
     std::exception_ptr failure;

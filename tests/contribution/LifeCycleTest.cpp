@@ -16,25 +16,18 @@
 
 using namespace quillon;
 using namespace quillon::Contribute;
-using quillon::testing::ContributionTest;
+using quillon::testing::ScriptedBackendTest;
 
 namespace {
 
-class LifeCycle : public ContributionTest
+class LifeCycle : public ScriptedBackendTest
 {
 protected:
     LifeCycle()
     {
-        environment.queueFile = home.filePath("queue.json");
-        environment.token = [] { return std::optional<QString>("tok"); };
         environment.busy = [this] {
             ++drainsReachingAnEntry;
             return true; // nothing is uploaded here
-        };
-        environment.post = [this](QString path, JsonObject,
-                                  std::optional<QString>) -> Task<JsonObject> {
-            posts.push_back(path);
-            co_return JsonObject{};
         };
         QDir().mkpath(session);
     }
@@ -45,13 +38,9 @@ protected:
         time.advance(120);
     }
 
-    VirtualTime time;
-    QTemporaryDir home;
-    platform::paths::ScopedSandbox sandbox{home.path()};
+    platform::paths::ScopedSandbox sandbox{folder.path()};
     QString session = QDir(platform::paths::dataFolder()).filePath("abcd");
-    ContributeEnvironment environment;
     int drainsReachingAnEntry = 0;
-    std::vector<QString> posts;
 };
 
 TEST_F(LifeCycle, AnEligibleSessionIsQueuedAndDrainedOnceDue)
@@ -111,7 +100,7 @@ TEST_F(LifeCycle, AWithdrawalEmptiesTheQueueAndCancelsTheUpload)
     ASSERT_EQ(abortedSessions().size(), 1u);
     // The abort waits for the running upload to stop, then goes out.
     time.advance(environment.abortDelay + 0.5);
-    EXPECT_EQ(posts, std::vector<QString>{"api/contrib/finish"});
+    EXPECT_EQ(paths(), std::vector<QString>{"api/contrib/finish"});
 
     // Without an account nothing is stored, yet the queue is emptied all the same.
     store->setString(kAccountKey, "");
@@ -151,7 +140,7 @@ TEST_F(LifeCycle, TheLaunchSendsStoredAbortsAtOnceAndDrainsAMinuteLater)
     legacy.close();
     start();
     time.runPending();
-    EXPECT_EQ(posts, std::vector<QString>{"api/contrib/finish"});
+    EXPECT_EQ(paths(), std::vector<QString>{"api/contrib/finish"});
     EXPECT_FALSE(legacy.exists());
     time.advance(kLaunchDrainDelaySeconds - 0.5);
     EXPECT_EQ(drainsReachingAnEntry, 0);

@@ -243,7 +243,7 @@ TEST_F(QueueDrain, ARunWhoseEveryPutFailedIsNoSuccess)
 
 TEST_F(QueueDrain, AWithdrawalDuringAPutCancelsItAndAbortsAfterTheDelay)
 {
-    environment.abortDelay = 0.3;
+    environment.abortDelay = 1.5;
     const QString session = makeSession("abcd");
     enqueueDue(session);
     ASSERT_TRUE(recordSession(session, "sess-w"));
@@ -263,7 +263,7 @@ TEST_F(QueueDrain, AWithdrawalDuringAPutCancelsItAndAbortsAfterTheDelay)
     EXPECT_EQ(records[0].value("session"), JsonValue("sess-w"));
 
     // The abort goes out once its delay has passed.
-    runToEnd(pause(1.0));
+    runToEnd(pause(2.5));
     const auto finishes = requestsTo("/api/contrib/finish");
     ASSERT_EQ(finishes.size(), 1u);
     EXPECT_EQ(bodyOf(finishes[0]),
@@ -278,20 +278,14 @@ TEST_F(QueueDrain, AWithdrawalDuringAPutCancelsItAndAbortsAfterTheDelay)
 namespace {
 
 // The drain's timing in virtual time; a dictation is under way, so nothing is sent.
-class DrainTiming : public quillon::testing::ContributionTest
+class DrainTiming : public quillon::testing::ScriptedBackendTest
 {
 protected:
     DrainTiming()
     {
-        environment.queueFile = folder.filePath("queue.json");
-        environment.token = [] { return std::optional<QString>("tok"); };
         environment.busy = [this] {
             ++busyAsked;
             return true;
-        };
-        environment.post = [this](QString, JsonObject, std::optional<QString>) -> Task<JsonObject> {
-            ++posted;
-            co_return JsonObject{};
         };
         storeConsentChoice(true, std::nullopt, time.wallTime());
         addToQueue("/nowhere/abcd", time.wallTime() - std::chrono::seconds(300), "c_1", "acct-1",
@@ -305,11 +299,7 @@ protected:
         time.advance(kRetryDelaySeconds + 1);
     }
 
-    VirtualTime time;
-    QTemporaryDir folder;
-    ContributeEnvironment environment;
     int busyAsked = 0;
-    int posted = 0;
 };
 
 TEST_F(DrainTiming, ADictationUnderWayDefersToExactlyOneRetryAMinuteLater)
@@ -322,7 +312,7 @@ TEST_F(DrainTiming, ADictationUnderWayDefersToExactlyOneRetryAMinuteLater)
     EXPECT_EQ(busyAsked, 2);
     time.advance(0.2);
     EXPECT_EQ(busyAsked, 3); // one retry for the two stops
-    EXPECT_EQ(posted, 0);
+    EXPECT_TRUE(requests.empty());
     EXPECT_EQ(queueSnapshot().size(), 1u);
     // The retry drain stopped the same way and put the next one in place.
     time.advance(kRetryDelaySeconds);

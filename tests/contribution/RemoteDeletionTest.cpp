@@ -15,8 +15,8 @@
 
 using namespace quillon;
 using namespace quillon::Contribute;
-using quillon::testing::ContributionTest;
 using quillon::testing::runInVirtualTime;
+using quillon::testing::ScriptedBackendTest;
 
 namespace {
 
@@ -41,27 +41,24 @@ Reply failing(int status)
     return {{}, std::make_exception_ptr(Backend::Failure::http(status, "{}"))};
 }
 
-class RemoteDeletion : public ContributionTest
+class RemoteDeletion : public ScriptedBackendTest
 {
 protected:
-    RemoteDeletion()
+    RemoteDeletion() { store->setString(kContributorIdKey, "c_stored"); }
+
+    Task<JsonObject> reply(Request request) override
     {
-        environment.queueFile = folder.filePath("queue.json");
-        environment.token = [] { return std::optional<QString>("tok"); };
-        environment.post = [this](QString path, JsonObject body,
-                                  std::optional<QString> token) -> Task<JsonObject> {
-            sent.push_back({body.value("contributor").toString(), token, time.now()});
-            EXPECT_EQ(path, QStringLiteral("api/contrib/delete"));
-            if (onRequest)
-                onRequest();
-            Reply reply = replies.empty() ? answer(0, true) : replies.front();
-            if (!replies.empty())
-                replies.pop_front();
-            if (reply.failure)
-                std::rethrow_exception(reply.failure);
-            co_return reply.answer;
-        };
-        store->setString(kContributorIdKey, "c_stored");
+        EXPECT_EQ(request.path, QStringLiteral("api/contrib/delete"));
+        if (onRequest)
+            onRequest();
+        Reply next = answer(0, true);
+        if (!replies.empty()) {
+            next = replies.front();
+            replies.pop_front();
+        }
+        if (next.failure)
+            std::rethrow_exception(next.failure);
+        co_return next.answer;
     }
 
     std::shared_ptr<quillon::testing::TaskOutcome<DeleteResult>> run(WithAccount withAccount)
@@ -73,22 +70,12 @@ protected:
     std::vector<QString> sentIds() const
     {
         std::vector<QString> ids;
-        for (const auto& one : sent)
-            ids.push_back(one.contributor);
+        for (const Request& one : requests)
+            ids.push_back(one.body.value("contributor").toString());
         return ids;
     }
 
-    struct Sent
-    {
-        QString contributor;
-        std::optional<QString> token;
-        double at;
-    };
-    VirtualTime time;
-    QTemporaryDir folder;
-    ContributeEnvironment environment;
     std::deque<Reply> replies;
-    std::vector<Sent> sent;
     std::vector<std::int64_t> progress;
     std::function<void()> onRequest;
 };
@@ -100,9 +87,9 @@ TEST_F(RemoteDeletion, OneIdTakesAsManyCallsAsTheBackendNeeds)
     EXPECT_EQ(result, (DeleteResult{DeleteResult::Kind::done, 403, true}));
     EXPECT_EQ(progress, (std::vector<std::int64_t>{200, 400, 403}));
     EXPECT_EQ(sentIds(), (std::vector<QString>{"c_stored", "c_stored", "c_stored"}));
-    for (const Sent& one : sent)
+    for (const Request& one : requests)
         EXPECT_EQ(one.token, QStringLiteral("tok"));
-    EXPECT_DOUBLE_EQ(sent[1].at - sent[0].at, kDeletePollDelaySeconds);
+    EXPECT_DOUBLE_EQ(requests[1].at - requests[0].at, kDeletePollDelaySeconds);
     EXPECT_FALSE(store->contains(kContributorIdKey));
     EXPECT_TRUE(pendingDeletions().isEmpty());
 }
@@ -120,32 +107,32 @@ TEST_F(RemoteDeletion, WithNothingStoredAOneTimeIdAsksForTheAccountsPart)
 {
     store->remove(kContributorIdKey);
     const DeleteResult result = run(WithAccount::yes)->get();
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_TRUE(sent[0].contributor.startsWith("c_"));
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(requests[0].body.value("contributor").toString().startsWith("c_"));
     EXPECT_EQ(result.kind, DeleteResult::Kind::done);
     EXPECT_FALSE(store->contains(kContributorIdKey));
     EXPECT_TRUE(pendingDeletions().isEmpty());
 
     // Without the account there is nothing to ask for.
-    sent.clear();
+    requests.clear();
     EXPECT_EQ(run(WithAccount::no)->get(), (DeleteResult{DeleteResult::Kind::done, 0, false}));
-    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(requests.empty());
 }
 
 TEST_F(RemoteDeletion, ServerErrorsAreRetriedTwiceThenThrown)
 {
     replies = {failing(502), answer(5, true)};
     EXPECT_EQ(run(WithAccount::yes)->get().deleted, 5);
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_DOUBLE_EQ(sent[1].at - sent[0].at, kDeleteRetryDelaySeconds);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_DOUBLE_EQ(requests[1].at - requests[0].at, kDeleteRetryDelaySeconds);
 
-    sent.clear();
+    requests.clear();
     store->setString(kContributorIdKey, "c_next");
     replies = {failing(500), failing(500), failing(500)};
     auto outcome = run(WithAccount::yes);
     EXPECT_THROW(outcome->get(), Backend::Failure);
-    ASSERT_EQ(sent.size(), 3u);
-    EXPECT_DOUBLE_EQ(sent[2].at - sent[1].at, 2 * kDeleteRetryDelaySeconds);
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_DOUBLE_EQ(requests[2].at - requests[1].at, 2 * kDeleteRetryDelaySeconds);
     EXPECT_EQ(pendingDeletions(), QStringList{"c_next"});
 }
 
@@ -174,7 +161,7 @@ TEST_F(RemoteDeletion, ARunSendsAtMostItsShareOfRequests)
         replies.push_back(answer(1, false));
     EXPECT_EQ(run(WithAccount::yes)->get(),
               (DeleteResult{DeleteResult::Kind::unfinished, kDeleteMaxCalls}));
-    EXPECT_EQ(sent.size(), std::size_t(kDeleteMaxCalls));
+    EXPECT_EQ(requests.size(), std::size_t(kDeleteMaxCalls));
 }
 
 TEST_F(RemoteDeletion, StartingRetiresTheIdsQueuedUploads)
@@ -205,7 +192,7 @@ TEST_F(RemoteDeletion, WithoutAnAccountOrItsTokenNothingChanges)
     environment.token = [] { return std::optional<QString>("tok"); };
     store->setString(kAccountKey, "");
     EXPECT_THROW(run(WithAccount::yes)->get(), SignedOut);
-    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(requests.empty());
 }
 
 } // namespace

@@ -12,26 +12,15 @@
 
 using namespace quillon;
 using namespace quillon::Contribute;
-using quillon::testing::ContributionTest;
+using quillon::testing::ScriptedBackendTest;
 
 namespace {
 
-class UploadQueue : public ContributionTest
+class UploadQueue : public ScriptedBackendTest
 {
 protected:
-    UploadQueue()
-    {
-        environment.queueFile = folder.filePath("queue.json");
-        environment.post = [this](QString path, JsonObject body,
-                                  std::optional<QString>) -> Task<JsonObject> {
-            posted.push_back({path, body, time.now()});
-            co_return JsonObject{};
-        };
-    }
-
     static QString dir(int n) { return QStringLiteral("/home/u/.quillon/s%1").arg(n); }
     void add(int n) { addToQueue(dir(n), time.wallTime(), "c_1", "acct-1", "consent:5"); }
-    double now() const { return secondsSince1970(time.wallTime()); }
     std::vector<QString> dirs() const
     {
         std::vector<QString> all;
@@ -45,17 +34,6 @@ protected:
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         return parseJson(file.readAll()).value.value_or(JsonValue()).toArray();
     }
-
-    struct Posted
-    {
-        QString path;
-        JsonObject body;
-        double at;
-    };
-    VirtualTime time;
-    QTemporaryDir folder;
-    ContributeEnvironment environment;
-    std::vector<Posted> posted;
 };
 
 TEST_F(UploadQueue, AddingAFolderAgainReplacesItsEntryWithoutAnAbort)
@@ -70,7 +48,7 @@ TEST_F(UploadQueue, AddingAFolderAgainReplacesItsEntryWithoutAnAbort)
     EXPECT_EQ(queueSnapshot().back().session, std::nullopt);
     time.advance(1);
     EXPECT_TRUE(abortedSessions().empty());
-    EXPECT_TRUE(posted.empty());
+    EXPECT_TRUE(requests.empty());
 
     const JsonArray written = fileEntries();
     ASSERT_EQ(written.size(), 2u);
@@ -98,11 +76,11 @@ TEST_F(UploadQueue, TheFiftyFirstEntryTrimsTheOldestAndAbortsWhatHadBegun)
     EXPECT_DOUBLE_EQ(records[0].value("after").toDouble(),
                      now() + ContributeEnvironment::kAbortDelay);
     time.advance(ContributeEnvironment::kAbortDelay + 0.1);
-    EXPECT_TRUE(posted.empty());
+    EXPECT_TRUE(requests.empty());
     time.advance(0.2);
-    ASSERT_EQ(posted.size(), 1u);
-    EXPECT_EQ(posted[0].path, QStringLiteral("api/contrib/finish"));
-    EXPECT_EQ(posted[0].body,
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].path, QStringLiteral("api/contrib/finish"));
+    EXPECT_EQ(requests[0].body,
               (JsonObject{{"contributor", "c_1"}, {"session", "sess-1"}, {"abort", true}}));
     EXPECT_TRUE(abortedSessions().empty());
     setCurrentUpload(std::nullopt);
@@ -156,7 +134,7 @@ TEST_F(UploadQueue, ARemovalThatPicksNothingWritesAndSchedulesNothing)
     updateQueue(AbortAll::yes, AbortRunning::yes, [](const QueueEntry&) { return true; });
     EXPECT_TRUE(QFile::exists(environment.queueFile));
     time.advance(10);
-    EXPECT_TRUE(posted.empty());
+    EXPECT_TRUE(requests.empty());
 }
 
 TEST_F(UploadQueue, TheFirstSessionIdStaysAndOnlyOneDrainHoldsTheClaim)

@@ -110,6 +110,15 @@ std::vector<MockBackend::Received> MockBackend::received() const
     return m_received;
 }
 
+std::vector<MockBackend::Received> MockBackend::allTo(const std::string& path) const
+{
+    std::lock_guard lock(m_lock);
+    std::vector<Received> matching;
+    std::copy_if(m_received.begin(), m_received.end(), std::back_inserter(matching),
+                 [&](const Received& one) { return one.path == path; });
+    return matching;
+}
+
 std::optional<MockBackend::Received> MockBackend::lastTo(const std::string& path) const
 {
     std::lock_guard lock(m_lock);

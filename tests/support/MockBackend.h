@@ -83,6 +83,8 @@ public:
 
     std::vector<Received> received() const;
     std::optional<Received> lastTo(const std::string& path) const;
+    // Every request to the path, in the order received.
+    std::vector<Received> allTo(const std::string& path) const;
     // How many client connections the requests so far came over.
     int connectionsUsed() const;
 
