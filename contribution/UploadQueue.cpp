@@ -109,8 +109,8 @@ void trimQueue(const std::set<QString>& dirs)
 Executor& contributeQueue()
 {
     // Under a test's virtual time its pool, which runs in order on the test thread.
-    if (VirtualTime::installed())
-        return pool();
+    if (Executor* virtualPool = VirtualTime::installedPool())
+        return *virtualPool;
     // Never destroyed: delayed work may still be pending when the process ends.
     static SerialQueue* queue = new SerialQueue("quillon.contribute");
     return *queue;
