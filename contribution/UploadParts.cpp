@@ -1,6 +1,7 @@
 #include "contribution/UploadParts.h"
 
 #include "core/Files.h"
+#include "platform/AudioTrackCopy.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -182,6 +183,18 @@ std::optional<double> imageDPI(const QString& path)
     if (!image || image->dotsPerMeterX() <= 0)
         return std::nullopt;
     return std::round(image->dotsPerMeterX() / kInchesPerMetre);
+}
+
+std::optional<QString> extractAudio(const QString& recording)
+{
+    // A recording of several hours stays below this.
+    constexpr qint64 kRecordingLimitBytes = qint64(16) << 30;
+    if (!openRegularFile(recording, kRecordingLimitBytes, Links::Refuse))
+        return std::nullopt;
+    const QString copy = newTempFile(QStringLiteral(".m4a"));
+    if (!platform::audioTrackCopy().copyFirstAudioTrack(recording, copy))
+        return std::nullopt;
+    return copy;
 }
 
 void removeFiles(const QStringList& files)

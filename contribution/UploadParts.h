@@ -63,6 +63,10 @@ PartList prepareScreenshots(const PartList& parts, const QHash<QString, QString>
 // The horizontal resolution of the file's image in dots per inch; none without one.
 std::optional<double> imageDPI(const QString& path);
 
+// The recording's sound as a new M4A copy, samples unchanged; none without a readable audio
+// track. A recording that is a link is not read.
+std::optional<QString> extractAudio(const QString& recording);
+
 // Deletes each file, ignoring every failure.
 void removeFiles(const QStringList& files);
 

@@ -341,7 +341,13 @@ Task<std::optional<UploadOutcome>> pack(const UploadRequest& request, Package& p
 {
     using Kind = UploadOutcome::Kind;
     packTexts(package);
-    // Audio is not packed: this build has no extraction of the recording's sound yet.
+    if (const std::optional<QString> audio = extractAudio(inFolder(package.folder, "rec.mp4"))) {
+        package.tempFiles.append(*audio);
+        // A recording too long to send as one part is not sent at all.
+        if (QFileInfo(*audio).size() > kMaxPartBytes)
+            co_return UploadOutcome::of(Kind::skipped);
+        addPart(package, QStringLiteral("audio.m4a"), *audio, QStringLiteral("audio/mp4"));
+    }
     QSet<QString> listing;
     for (const QString& name : QDir(package.folder).entryList(QDir::Files | QDir::Hidden))
         listing.insert(name);
