@@ -2,6 +2,7 @@
 
 #include "account/Account.h"
 #include "account/AccountSettings.h"
+#include "app/ContributionAdapter.h"
 #include "platform/Defaults.h"
 #include "platform/Process.h"
 #include "platform/SchemeHandler.h"
@@ -31,6 +32,7 @@ void installAccountNeighbours(account::Account& account)
     // With the sign-in service away the user can still dictate on the device.
     account.neighbours.isModelDownloaded = [] { return LocalModel::isReady(); };
     account.neighbours.ensureModelDownloaded = [] { LocalModel::shared().ensureDownloaded(); };
+    installContributionNeighbours(account.neighbours);
 }
 
 bool AccountAdapter::signedIn() const

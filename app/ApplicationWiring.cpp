@@ -2,6 +2,7 @@
 
 #include "app/AccessibilityAdapter.h"
 #include "app/AccountAdapter.h"
+#include "app/ContributionAdapter.h"
 #include "app/CueSounds.h"
 #include "app/DuckerAdapter.h"
 #include "app/InputKeys.h"
@@ -185,6 +186,7 @@ ControllerPorts applicationPorts(const StandInSet& standIns, std::shared_ptr<Pil
     ports.paste = paste;
     ports.records = std::make_shared<ServiceRecords>(std::move(migrated));
     ports.account = std::make_shared<AccountAdapter>();
+    ports.contribution = std::make_shared<ContributionAdapter>();
     ports.windows = std::make_shared<MainWindowAdapter>(ports.windows);
     ports.pill = std::move(pill);
     ports.toneCategory = [](std::optional<FrontApplication> front) {
@@ -212,6 +214,7 @@ int runApplication(int& argc, char** argv, AppServices& services)
     quitOnTerminationSignals();
 
     StandInSet standIns;
+    const ContributionConsentInPlace contributionConsent;
     SingleInstance instance;
     AppDelegate::Options options;
     // Addresses of our own scheme the desktop started us with (a browser's sign-in callback).

@@ -59,10 +59,11 @@ ReportState& reportState()
     return run;
 }
 
-class StandInContribute : public Consent
+// Without the application's consent in place (a test, a diagnostic run) nobody has allowed
+// contribution, so nothing is reported.
+class NoConsent : public Consent
 {
 public:
-    // Until contribution is built nobody has allowed it.
     std::optional<QString> basis() const override { return std::nullopt; }
     std::optional<int> version() const override { return std::nullopt; }
     std::pair<bool, std::optional<QString>> bearerToken() const override { return {false, {}}; }
@@ -72,8 +73,8 @@ const Consent& consent()
 {
     if (const Consent* replacement = ScopedOverride<Consent>::active())
         return *replacement;
-    static const StandInContribute standIn;
-    return standIn;
+    static const NoConsent none;
+    return none;
 }
 
 bool isOrUnder(const QString& name, const QString& domain)

@@ -78,8 +78,8 @@ bool fetching();
 
 enum class ReportOutcome { done, stopForNow, retryLater };
 
-// Whether and how the user allows contribution; the contribution subsystem answers once it is
-// built (a test or that subsystem puts its own in place with ScopedOverride<Consent>).
+// Whether and how the user allows contribution: the application puts the contribution's answer
+// in place with ScopedOverride<Consent> (a test its own); without one nothing is allowed.
 class Consent
 {
 public:

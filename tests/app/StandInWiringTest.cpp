@@ -61,7 +61,7 @@ const std::vector<PortWiring>& wirings()
          [](const ControllerPorts& p) { return isStandIn<StandInKeys>(p.keys); }},
         {"correction learner", Subsystem::built,
          [](const ControllerPorts& p) { return isStandIn<StandInLearner>(p.learner); }},
-        {"contribution", Subsystem::notBuiltYet,
+        {"contribution", Subsystem::built,
          [](const ControllerPorts& p) { return isStandIn<StandInContribution>(p.contribution); }},
         {"onboarding", Subsystem::notBuiltYet,
          [](const ControllerPorts& p) { return isStandIn<StandInOnboarding>(p.onboarding); }},

@@ -5,6 +5,8 @@
 
 #include <httplib.h>
 
+#include <QCryptographicHash>
+
 #include <algorithm>
 #include <chrono>
 #include <regex>
@@ -108,6 +110,15 @@ std::vector<MockBackend::Received> MockBackend::received() const
     return m_received;
 }
 
+std::vector<MockBackend::Received> MockBackend::allTo(const std::string& path) const
+{
+    std::lock_guard lock(m_lock);
+    std::vector<Received> matching;
+    std::copy_if(m_received.begin(), m_received.end(), std::back_inserter(matching),
+                 [&](const Received& one) { return one.path == path; });
+    return matching;
+}
+
 std::optional<MockBackend::Received> MockBackend::lastTo(const std::string& path) const
 {
     std::lock_guard lock(m_lock);
@@ -199,6 +210,8 @@ MockBackend::Answer MockBackend::builtInAnswer(const Received& received)
         return answerTestPath(received);
     if (received.path.rfind("/api/auth/", 0) == 0)
         return answerAuth(received);
+    if (received.path.rfind("/api/contrib/", 0) == 0 || received.path.rfind("/storage/", 0) == 0)
+        return answerContribution(received);
 
     std::lock_guard lock(m_lock);
     const std::string auth = received.header("authorization").value_or("");
@@ -264,6 +277,67 @@ MockBackend::Answer MockBackend::answerAuth(const Received& received)
     return json(404, JsonObject{{"error", "not_found"}});
 }
 
+MockBackend::Answer MockBackend::answerContribution(const Received& received)
+{
+    std::lock_guard lock(m_lock);
+    const auto overridden = [this](const char* name) -> std::optional<int> {
+        const auto status = m_statusOverrides.find(name);
+        return status == m_statusOverrides.end() ? std::nullopt : std::optional(status->second);
+    };
+    const JsonObject body = bodyObject(received.body);
+    if (received.path == "/api/contrib/start") {
+        if (const std::optional<int> status = overridden("contrib_start"))
+            return refusal(*status);
+        if (m_badFilesLeft > 0) {
+            --m_badFilesLeft;
+            return json(400, JsonObject{{"error", "bad_files"}});
+        }
+        if (m_contribReason)
+            return json(200, JsonObject{{"accept", false},
+                                        {"reason", QString::fromStdString(*m_contribReason)}});
+        const QString session = body.value("session").toString();
+        JsonArray uploads;
+        for (const JsonValue& file : body.value("files").toArray()) {
+            const QString name = file.toObject().value("name").toString();
+            const QString path = session + u'/' + name;
+            uploads.push_back(JsonObject{{"name", name},
+                                         {"url", QString(baseAddress() + "/storage/" + path)},
+                                         {"path", path}});
+        }
+        return json(200, JsonObject{{"accept", true}, {"uploads", std::move(uploads)}});
+    }
+    if (received.path.rfind("/storage/", 0) == 0) {
+        if (received.method != "PUT")
+            return json(405, JsonObject{{"error", "method"}});
+        if (const std::optional<int> status = overridden("contrib_put"))
+            return refusal(*status);
+        const QByteArray digest = QCryptographicHash::hash(QByteArray::fromStdString(received.body),
+                                                           QCryptographicHash::Sha256)
+                                      .toHex();
+        m_stored.push_back({received.path.substr(received.path.rfind('/') + 1),
+                            received.header("content-type").value_or(""), received.body.size(),
+                            digest.toStdString()});
+        return {.status = 200, .body = ""};
+    }
+    if (received.path == "/api/contrib/finish") {
+        if (const std::optional<int> status = overridden("contrib_finish"))
+            return refusal(*status);
+        return json(200, JsonObject{{"ok", true}});
+    }
+    if (received.path == "/api/contrib/delete") {
+        if (const std::optional<int> status = overridden("contrib_delete"))
+            return refusal(*status);
+        return json(200, JsonObject{{"deleted", 0}, {"done", true}});
+    }
+    return json(404, JsonObject{{"error", "not_found"}});
+}
+
+std::vector<MockBackend::StoredPart> MockBackend::storedParts() const
+{
+    std::lock_guard lock(m_lock);
+    return m_stored;
+}
+
 MockBackend::Answer MockBackend::answerTestPath(const Received& received)
 {
     std::lock_guard lock(m_lock);
@@ -283,6 +357,12 @@ MockBackend::Answer MockBackend::answerTestPath(const Received& received)
         for (const auto& member : settings.members()) {
             if (member.key == u"auth_down")
                 m_authDown = member.value.toBool();
+            else if (member.key == u"contrib_reason")
+                m_contribReason = member.value.isString()
+                                      ? std::optional(member.value.toString().toStdString())
+                                      : std::nullopt;
+            else if (member.key == u"contrib_bad_files")
+                m_badFilesLeft = int(member.value.toInteger());
             else if (member.value.isNumber() && member.value.toInteger() != kNormalStatus)
                 m_statusOverrides[member.key.toStdString()] = int(member.value.toInteger());
             else // 200 (or anything but a number) puts the normal answers back

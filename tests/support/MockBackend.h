@@ -71,8 +71,20 @@ public:
     void script(const std::string& path, Answer answer);
     void script(const std::string& path, Script script);
 
+    // What a PUT to the mock's storage path stored.
+    struct StoredPart
+    {
+        std::string name;
+        std::string type;
+        std::size_t size = 0;
+        std::string sha256; // lower-case hex
+    };
+    std::vector<StoredPart> storedParts() const;
+
     std::vector<Received> received() const;
     std::optional<Received> lastTo(const std::string& path) const;
+    // Every request to the path, in the order received.
+    std::vector<Received> allTo(const std::string& path) const;
     // How many client connections the requests so far came over.
     int connectionsUsed() const;
 
@@ -83,6 +95,7 @@ private:
     Answer builtInAnswer(const Received& received);
     Answer answerTestPath(const Received& received);
     Answer answerAuth(const Received& received);
+    Answer answerContribution(const Received& received);
     void waitOrStop(double seconds);
 
     Scheme m_scheme;
@@ -98,7 +111,13 @@ private:
     std::map<std::string, Script> m_scripts;
 
     // The state the account checks drive through "test/".
-    std::map<std::string, int> m_statusOverrides; // "stt", "polish", "me"
+    // "stt", "polish", "me", "contrib_start", "contrib_put", "contrib_finish", "contrib_delete"
+    std::map<std::string, int> m_statusOverrides;
+    // The contribution: the refusal reason of the start ("contrib_reason"), how many further
+    // starts are refused as "bad_files" ("contrib_bad_files"), and what storage received.
+    std::optional<std::string> m_contribReason;
+    int m_badFilesLeft = 0;
+    std::vector<StoredPart> m_stored;
     bool m_authDown = false;
     bool m_failNextMe = false;
     bool m_signOutNextMe = false;

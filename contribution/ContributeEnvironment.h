@@ -1,0 +1,63 @@
+#pragma once
+// Every seam of the contribution code in one place. Production runs never install one: the
+// process-wide settings, the real queue file, the system locale's region, the account's token and
+// the backend serve then. A diagnostic run or a test installs a ContributeEnvironment for one
+// scope (it is in place from construction until destruction); fill it before starting any work
+// that reads it.
+
+#include "core/Json.h"
+#include "core/ScopedOverride.h"
+#include "core/Task.h"
+#include "platform/Defaults.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quillon::Contribute {
+
+struct ContributeEnvironment
+{
+    // The settings store of every contribution key; none: the process-wide store.
+    std::shared_ptr<platform::Defaults> defaults;
+    // Whether a default-on basis needs a seen notice.
+    bool noticeRequired = true;
+    // The region in place of the system locale's ("" stands for a locale without one).
+    std::optional<QString> region;
+    // The token in place of the account's stored one; none stands for "not readable".
+    std::function<std::optional<QString>()> token;
+    // The whole path of the queue file; empty: the application-support one.
+    QString queueFile;
+    // How long an abort of the upload running right now waits for it to stop.
+    static constexpr double kAbortDelay = 5.0;
+    double abortDelay = kAbortDelay;
+    // Every JSON request of the contribution goes here instead of the backend when set: the
+    // path, the body and the token (none when anonymous).
+    std::function<Task<JsonObject>(QString path, JsonObject body, std::optional<QString> token)>
+        post;
+
+    // Whether a dictation is under way, asked directly in place of the application's test.
+    std::function<bool()> busy;
+
+    ContributeEnvironment() = default;
+    ContributeEnvironment(const ContributeEnvironment&) = delete;
+    ContributeEnvironment& operator=(const ContributeEnvironment&) = delete;
+
+    // The environment in place, or null in production.
+    static const ContributeEnvironment* installed()
+    {
+        return ScopedOverride<ContributeEnvironment>::active();
+    }
+
+private:
+    ScopedOverride<ContributeEnvironment> m_inPlace{*this};
+};
+
+// The settings store of the contribution keys.
+platform::Defaults& defaults();
+// The abort delay in place.
+double abortDelay();
+
+} // namespace quillon::Contribute

@@ -1,0 +1,49 @@
+#pragma once
+// Deleting from the backend everything a contributor sent: one contributor id after the other,
+// each as many calls as the backend needs, the ids left over from an earlier run first. Starting
+// a run retires the ids at once: the stored id is forgotten, their queued uploads dropped, an
+// upload in progress under one of them cancelled, and a pending id is never uploaded again.
+// Nothing on this computer is removed. Runs are serialised: one runs at a time.
+
+#include "core/Task.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+
+namespace quillon::Contribute {
+
+inline constexpr int kDeleteMaxCalls = 20;
+inline constexpr double kDeleteRetryDelaySeconds = 3.0;
+inline constexpr double kDeletePollDelaySeconds = 1.0;
+inline constexpr double kDeleteTimeoutSeconds = 70;
+inline constexpr int kDeleteServerRetries = 2;
+
+struct DeleteResult
+{
+    enum class Kind { done, unfinished };
+    Kind kind = Kind::done;
+    std::int64_t deleted = 0;
+    // Done only: the backend also deleted what the account contributed from elsewhere.
+    bool everywhere = false;
+    bool operator==(const DeleteResult&) const = default;
+};
+
+// No account, or its token cannot be read.
+struct SignedOut : std::runtime_error
+{
+    SignedOut()
+        : std::runtime_error("signed out")
+    {
+    }
+};
+
+enum class WithAccount { no, yes };
+
+// Throws SignedOut, or the failure of a request (after the server-error retries).
+Task<DeleteResult> deleteContributions(WithAccount withAccount,
+                                       std::function<void(std::int64_t deleted)> progress = {});
+
+} // namespace quillon::Contribute

@@ -1,0 +1,473 @@
+#include "contribution/UploadSession.h"
+
+#include "contribution/BusyTest.h"
+#include "contribution/CleanedEvents.h"
+#include "contribution/Consent.h"
+#include "contribution/ContributePost.h"
+#include "contribution/QueueDrain.h"
+#include "contribution/SensitiveSessions.h"
+#include "contribution/UploadParts.h"
+#include "core/Files.h"
+#include "core/IsoDate.h"
+#include "services/AppVersion.h"
+#include "services/Backend.h"
+#include "services/HttpTransport.h"
+#include "services/SessionStore.h"
+#include "services/UILanguage.h"
+#include "session/PostProcessor.h"
+#include "speech/TranscriptOutput.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSysInfo>
+#include <QUuid>
+
+#include <atomic>
+#include <chrono>
+#include <set>
+
+namespace quillon::Contribute {
+
+namespace {
+
+std::atomic<bool> g_heicRefused{false};
+
+const QString kStartPath = QStringLiteral("api/contrib/start");
+const QString kFinishPath = QStringLiteral("api/contrib/finish");
+const QString kEventsType = QStringLiteral("application/x-ndjson");
+const QString kJsonType = QStringLiteral("application/json");
+
+// The optional session files sent as JSON parts: (file in the folder, part name).
+const std::pair<const char*, const char*> kMetaFiles[] = {{".diag.json", "diag.json"},
+                                                          {".meta.json", "meta.json"}};
+// The correction record is not sent: it holds the whole field's text, not only the pasted one.
+const std::pair<const char*, const char*> kListedFiles[] = {
+    {".screen-filter.json", "screen-filter.json"}};
+
+// What a run holds beside its part list; the copies are deleted when it goes.
+struct Package
+{
+    QString folder;
+    PartList parts;
+    QStringList tempFiles;
+    std::optional<QString> transcriptCopy;
+    QHash<QString, QString> encodings;
+    QHash<QString, QString> heicSources;
+
+    Package() = default;
+    Package(const Package&) = delete;
+    Package& operator=(const Package&) = delete;
+    ~Package()
+    {
+        if (transcriptCopy)
+            TranscriptOutput::removeShareCopy(
+                *transcriptCopy, QDir(folder).filePath(QStringLiteral("transcript.json")));
+        removeFiles(tempFiles);
+    }
+};
+
+QString inFolder(const QString& folder, const char* name)
+{
+    return QDir(folder).filePath(QString::fromLatin1(name));
+}
+
+bool valid(const UploadRequest& request)
+{
+    return request.entry ? isEntryValid(*request.entry) : consentBasis().has_value();
+}
+
+// The basis the run goes under: its queued terms, else the current one.
+std::optional<QString> runBasis(const UploadRequest& request)
+{
+    if (request.terms)
+        return request.terms;
+    return consentBasis();
+}
+
+bool isConsentBasis(const UploadRequest& request)
+{
+    const std::optional<QString> basis = runBasis(request);
+    return basis && basis->startsWith(QStringLiteral("consent"));
+}
+
+JsonObject startBody(const UploadRequest& request, const PartList& parts, bool consentFlag)
+{
+    JsonArray files;
+    for (const UploadPart& part : parts)
+        files.push_back(JsonObject{{QStringLiteral("name"), part.name},
+                                   {QStringLiteral("type"), part.type},
+                                   {QStringLiteral("size"), std::int64_t(part.size)}});
+    JsonObject body{{QStringLiteral("contributor"), request.contributor},
+                    {QStringLiteral("session"), request.session},
+                    {QStringLiteral("files"), std::move(files)}};
+    if (consentFlag)
+        if (const std::optional<ConsentDetails> details = consentDetails())
+            body.insert(QStringLiteral("consent_version"), details->version);
+    return body;
+}
+
+QString isoOf(double secondsSince1970)
+{
+    return isoDate(WallTime(std::chrono::duration_cast<WallTime::duration>(
+        std::chrono::duration<double>(secondsSince1970))));
+}
+
+JsonObject uploadRecord(const UploadRequest& request, const Package& package)
+{
+    JsonObject meta{
+        {QStringLiteral("version"), appVersion()},
+        {QStringLiteral("locale"), resolveUILanguage()},
+        {QStringLiteral("os"), QString(QSysInfo::prettyProductName() + QStringLiteral(" (") +
+                                       QSysInfo::kernelVersion() + QStringLiteral(")"))}};
+    std::set<QString> labels;
+    for (const UploadPart& part : package.parts)
+        if (const auto label = package.encodings.constFind(part.name);
+            label != package.encodings.constEnd())
+            labels.insert(*label);
+    if (!labels.empty())
+        meta.insert(QStringLiteral("screenshot_encoding"),
+                    QStringList(labels.begin(), labels.end()).join(u','));
+    const std::optional<QString> basis = runBasis(request);
+    if (basis && basis->startsWith(QStringLiteral("default_on"))) {
+        meta.insert(QStringLiteral("basis"), QStringLiteral("default_on"));
+        bool isNumber = false;
+        const QStringList pieces = basis->split(u':', Qt::SkipEmptyParts);
+        int required = pieces.isEmpty() ? 0 : pieces.last().toInt(&isNumber);
+        if (!isNumber)
+            required = kNoticeVersion;
+        if (const std::optional<NoticeRecord> notice = noticeRecord();
+            notice && notice->version >= required) {
+            meta.insert(QStringLiteral("notice_version"), notice->version);
+            meta.insert(QStringLiteral("notice_at"), isoOf(notice->at));
+            meta.insert(QStringLiteral("notice_source"), notice->kind);
+        }
+    } else if (const std::optional<ConsentDetails> consent = consentDetails()) {
+        meta.insert(QStringLiteral("basis"), QStringLiteral("consent"));
+        meta.insert(QStringLiteral("consent_version"), consent->version);
+        meta.insert(QStringLiteral("consented_at"), isoOf(consent->at));
+        if (consent->source)
+            meta.insert(QStringLiteral("consent_source"), *consent->source);
+    }
+    return meta;
+}
+
+JsonObject finishBody(const UploadRequest& request, const QStringList& paths, JsonObject meta)
+{
+    JsonArray files(paths.begin(), paths.end());
+    return JsonObject{{QStringLiteral("contributor"), request.contributor},
+                      {QStringLiteral("session"), request.session},
+                      {QStringLiteral("files"), std::move(files)},
+                      {QStringLiteral("meta"), std::move(meta)}};
+}
+
+void addPart(Package& package, const QString& name, const QString& file, const QString& type)
+{
+    package.parts.push_back({name, file, type, 0});
+}
+
+void addOptionalFiles(Package& package, const auto& table, const QSet<QString>* listing)
+{
+    for (const auto& [file, name] : table) {
+        const QString path = inFolder(package.folder, file);
+        const bool present =
+            listing ? listing->contains(QString::fromLatin1(file)) : QFileInfo::exists(path);
+        if (present)
+            addPart(package, QString::fromLatin1(name), path, kJsonType);
+    }
+}
+
+// Steps that make no copy: the transcript, the text and the cleaned events.
+void packTexts(Package& package)
+{
+    const QString transcript = inFolder(package.folder, "transcript.json");
+    if (QFileInfo::exists(transcript))
+        if ((package.transcriptCopy = TranscriptOutput::shareCopy(transcript)))
+            addPart(package, QStringLiteral("transcript.json"), *package.transcriptCopy, kJsonType);
+    addPart(package, QStringLiteral("session.md"), inFolder(package.folder, "session.md"),
+            QStringLiteral("text/markdown"));
+    if (const std::optional<QString> events = cleanEvents(package.folder, CorrectionMarks::on)) {
+        package.tempFiles.append(*events);
+        addPart(package, QStringLiteral("events.jsonl"), *events, kEventsType);
+    }
+    addOptionalFiles(package, kMetaFiles, nullptr);
+}
+
+// The files of screenshot N, in the order they are sent.
+QStringList shotFileNames(int number)
+{
+    const QString stem = QString::number(number);
+    return {stem + QStringLiteral(".jpg"), stem + QStringLiteral(".txt"),
+            stem + QStringLiteral("-full.jpg")};
+}
+
+// The screenshot numbers sent, ascending.
+std::vector<int> keptShots(const QSet<QString>& listing, const QString& folder)
+{
+    const std::optional<QSet<int>> shown = PostProcessor::shownShots(folder);
+    std::vector<int> numbers;
+    for (const QString& name : listing)
+        if (const std::optional<int> number = isKeptShot(name, shown))
+            numbers.push_back(*number);
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+void addScreenshot(Package& package, const QString& name, bool heic)
+{
+    const QString stored = QDir(package.folder).filePath(name);
+    if (const std::optional<EncodedShot> encoded = encodeScreenshot(stored, heic)) {
+        package.tempFiles.append(encoded->file);
+        const QString partName = name.chopped(4) + u'.' + encoded->extension;
+        package.encodings.insert(partName, encoded->encoding);
+        package.heicSources.insert(partName, stored);
+        addPart(package, partName, encoded->file, encoded->type);
+        return;
+    }
+    package.encodings.insert(name, QStringLiteral("original"));
+    addPart(package, name, stored, QStringLiteral("image/jpeg"));
+}
+
+void measure(PartList& parts)
+{
+    for (UploadPart& part : parts)
+        part.size = fileBytes(part.file);
+    std::erase_if(
+        parts, [](const UploadPart& part) { return part.size < 1 || part.size > kMaxPartBytes; });
+    if (parts.size() > std::size_t(kMaxParts))
+        parts.resize(std::size_t(kMaxParts));
+}
+
+// Whether the failure is the backend refusing the listed parts.
+bool refusesParts(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const Backend::Failure& failure) {
+        return failure.isHttp(400) &&
+               Backend::errorCode(failure.body()) == QStringLiteral("bad_files");
+    } catch (...) {
+        return false;
+    }
+}
+
+// A storage address the parts may go to: https (http to this machine), no user info.
+std::optional<QUrl> storageAddress(const JsonValue& url)
+{
+    const std::optional<QString> text = url.stringValue();
+    if (!text)
+        return std::nullopt;
+    const QUrl address(*text, QUrl::StrictMode);
+    if (!address.isValid() || address.isRelative() || !address.userInfo().isEmpty() ||
+        !isPermittedAddress(address))
+        return std::nullopt;
+    return address;
+}
+
+HttpRequest putRequest(const QUrl& address, const UploadPart& part, QByteArray bytes,
+                       CancelToken cancel)
+{
+    HttpRequest request;
+    request.url = address;
+    request.method = "PUT";
+    request.headers = {{"Content-Type", part.type.toUtf8()}};
+    request.body = std::move(bytes);
+    request.timeoutSeconds = kPutTimeoutSeconds;
+    request.redirects = HttpRequest::Redirects::report;
+    request.cancel = std::move(cancel);
+    return request;
+}
+
+const JsonObject* uploadFor(const JsonArray& uploads, const UploadPart& part)
+{
+    for (const JsonValue& upload : uploads)
+        if (upload.toObject().value(QStringLiteral("name")).stringValue() == part.name)
+            return &upload.toObject();
+    return nullptr;
+}
+
+bool allObjects(const JsonValue& value)
+{
+    return value.isArray() && std::all_of(value.toArray().begin(), value.toArray().end(),
+                                          [](const JsonValue& v) { return v.isObject(); });
+}
+
+void touch(const QStringList& files)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (const QString& file : files) {
+        QFile copy(file);
+        if (copy.open(QIODevice::ReadOnly))
+            (void)copy.setFileTime(now, QFileDevice::FileModificationTime);
+    }
+}
+
+// The start request with its narrower retries; the reply, or throws.
+Task<JsonObject> startUpload(const UploadRequest& request, Package& package, bool consentFlag)
+{
+    bool jpegRetried = false;
+    bool optionalRemoved = false;
+    for (;;) {
+        std::exception_ptr failure;
+        try {
+            JsonObject reply =
+                co_await post(kStartPath, startBody(request, package.parts, consentFlag),
+                              kStartTimeoutSeconds, request.token, Anonymous::no);
+            if (jpegRetried)
+                g_heicRefused = true;
+            co_return reply;
+        } catch (const Cancelled&) {
+            throw;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!refusesParts(failure))
+            std::rethrow_exception(failure);
+        if (!jpegRetried && containsHEIC(package.parts)) {
+            package.parts = prepareScreenshots(package.parts, package.heicSources,
+                                               package.tempFiles, package.encodings);
+            jpegRetried = true;
+        } else if (!optionalRemoved && hasOptionalParts(package.parts)) {
+            removeOptionalParts(package.parts);
+            substituteCleanedFiles(package.parts, package.folder, package.tempFiles);
+            optionalRemoved = true;
+        } else {
+            std::rethrow_exception(failure);
+        }
+    }
+}
+
+// Packs the session; an outcome when it ends the run here.
+Task<std::optional<UploadOutcome>> pack(const UploadRequest& request, Package& package)
+{
+    using Kind = UploadOutcome::Kind;
+    packTexts(package);
+    if (const std::optional<QString> audio = extractAudio(inFolder(package.folder, "rec.mp4"))) {
+        package.tempFiles.append(*audio);
+        // A recording too long to send as one part is not sent at all.
+        if (QFileInfo(*audio).size() > kMaxPartBytes)
+            co_return UploadOutcome::of(Kind::skipped);
+        addPart(package, QStringLiteral("audio.m4a"), *audio, QStringLiteral("audio/mp4"));
+    }
+    QSet<QString> listing;
+    for (const QString& name : QDir(package.folder).entryList(QDir::Files | QDir::Hidden))
+        listing.insert(name);
+    const bool heic = canEncodeHEIC() && !g_heicRefused;
+    bool full = false;
+    for (const int number : keptShots(listing, package.folder)) {
+        for (const QString& name : shotFileNames(number)) {
+            if (!listing.contains(name))
+                continue;
+            full = package.parts.size() >= std::size_t(kMaxParts);
+            if (full)
+                break;
+            if (name.endsWith(QStringLiteral(".txt"))) {
+                addPart(package, name, QDir(package.folder).filePath(name),
+                        QStringLiteral("text/plain"));
+                continue;
+            }
+            if (co_await dictationBusy())
+                co_return UploadOutcome::of(Kind::deferred);
+            addScreenshot(package, name, heic);
+        }
+        if (full)
+            break;
+    }
+    addOptionalFiles(package, kListedFiles, &listing);
+    measure(package.parts);
+    if (package.parts.empty())
+        co_return UploadOutcome::of(Kind::skipped);
+    if (!valid(request))
+        co_return UploadOutcome::of(Kind::stopped);
+    substituteCleanedFiles(package.parts, package.folder, package.tempFiles);
+    if (request.entry && !recordSession(package.folder, request.session))
+        co_return UploadOutcome::of(Kind::stopped);
+    co_return std::nullopt;
+}
+
+} // namespace
+
+bool heicRefused()
+{
+    return g_heicRefused;
+}
+
+void resetHeicRefused()
+{
+    g_heicRefused = false;
+}
+
+bool isSessionFolder(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (!info.isAbsolute() || info.fileName().isEmpty() || info.fileName() == QStringLiteral(".") ||
+        info.fileName() == QStringLiteral(".."))
+        return false;
+    return QDir::cleanPath(info.absolutePath()) == QDir::cleanPath(sessionsRoot()) &&
+           isRealFolder(sessionsRoot()) && isRealFolder(folder);
+}
+
+Task<UploadOutcome> uploadSession(UploadRequest request)
+{
+    using Kind = UploadOutcome::Kind;
+    if (!valid(request))
+        co_return UploadOutcome::of(Kind::stopped);
+    if (!isSessionFolder(request.folder) ||
+        !QFileInfo(inFolder(request.folder, "session.md")).isFile() ||
+        hasSensitiveWindow(request.folder))
+        co_return UploadOutcome::of(Kind::skipped);
+
+    Package package;
+    package.folder = request.folder;
+    if (const std::optional<UploadOutcome> ended = co_await pack(request, package))
+        co_return *ended;
+    const bool consentFlag = isConsentBasis(request);
+
+    const JsonObject reply = co_await startUpload(request, package, consentFlag);
+    const JsonValue& uploads = reply.value(QStringLiteral("uploads"));
+    if (reply.value(QStringLiteral("accept")) != JsonValue(true) || !allObjects(uploads)) {
+        const QString reason = reply.value(QStringLiteral("reason")).toString();
+        if (reason == QStringLiteral("deleted"))
+            dropContributor(request.contributor);
+        else if (reason == QStringLiteral("consent"))
+            storeServerDefault(QStringLiteral("ask"));
+        co_return UploadOutcome::refused(reason);
+    }
+
+    const CancelToken cancel = co_await currentCancelToken();
+    QStringList uploaded;
+    int attempted = 0;
+    for (const UploadPart& part : package.parts) {
+        if (cancel.isCancelled() || !valid(request))
+            co_return UploadOutcome::of(Kind::stopped);
+        const JsonObject* slot = uploadFor(uploads.toArray(), part);
+        if (!slot)
+            continue;
+        const std::optional<QUrl> address = storageAddress(slot->value(QStringLiteral("url")));
+        const std::optional<QString> path = slot->value(QStringLiteral("path")).stringValue();
+        Result<QByteArray> bytes = readRegularFile(part.file, kMaxPartBytes, Links::Refuse);
+        if (!address || !path || !bytes)
+            continue;
+        ++attempted;
+        HttpExchange exchange{putRequest(*address, part, std::move(*bytes), cancel), {}};
+        const HttpOutcome outcome = co_await exchange;
+        if (outcome.error) {
+            if (cancel.isCancelled() || !valid(request))
+                co_return UploadOutcome::of(Kind::stopped);
+            std::rethrow_exception(outcome.error);
+        }
+        if (outcome.reply && outcome.reply->status >= 200 && outcome.reply->status <= 299)
+            uploaded.append(*path);
+        touch(package.tempFiles);
+    }
+    if (cancel.isCancelled() || !valid(request))
+        co_return UploadOutcome::of(Kind::stopped);
+    if (attempted > 0 && uploaded.isEmpty())
+        throw NothingStored();
+    JsonObject meta = uploadRecord(request, package);
+    markFinishing(request.folder);
+    (void)co_await post(kFinishPath, finishBody(request, uploaded, std::move(meta)),
+                        kStartTimeoutSeconds, request.token, Anonymous::no);
+    co_return UploadOutcome::of(Kind::finished);
+}
+
+} // namespace quillon::Contribute

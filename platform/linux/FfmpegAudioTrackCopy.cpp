@@ -1,0 +1,94 @@
+#include "platform/linux/FfmpegAudioTrackCopy.h"
+
+#include "core/Files.h"
+#include "platform/linux/FfmpegInput.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <QFile>
+
+#include <chrono>
+#include <memory>
+
+namespace quillon::platform {
+
+namespace {
+
+// Copying the sound of an hour-long recording takes a fraction of this.
+constexpr auto kCopyLimit = std::chrono::minutes(2);
+
+struct OutputContext
+{
+    AVFormatContext* context = nullptr;
+    ~OutputContext()
+    {
+        if (!context)
+            return;
+        if (context->pb)
+            avio_closep(&context->pb);
+        avformat_free_context(context);
+    }
+};
+
+struct Packet
+{
+    AVPacket* packet = av_packet_alloc();
+    ~Packet() { av_packet_free(&packet); }
+};
+
+// The remux itself; the caller removes a partial file on failure.
+bool remux(const FfmpegInput& input, int audio, const QString& destination)
+{
+    OutputContext output;
+    const QByteArray path = QFile::encodeName(destination);
+    if (avformat_alloc_output_context2(&output.context, nullptr, "ipod", path.constData()) < 0)
+        return false;
+    AVStream* stream = avformat_new_stream(output.context, nullptr);
+    if (!stream || avcodec_parameters_copy(stream->codecpar, input->streams[audio]->codecpar) < 0)
+        return false;
+    stream->codecpar->codec_tag = 0;
+    if (avio_open(&output.context->pb, path.constData(), AVIO_FLAG_WRITE) < 0 ||
+        avformat_write_header(output.context, nullptr) < 0)
+        return false;
+    Packet packet;
+    if (!packet.packet)
+        return false;
+    while (av_read_frame(input.get(), packet.packet) >= 0) {
+        if (packet.packet->stream_index == audio) {
+            av_packet_rescale_ts(packet.packet, input->streams[audio]->time_base,
+                                 stream->time_base);
+            packet.packet->stream_index = 0;
+            packet.packet->pos = -1;
+            if (av_interleaved_write_frame(output.context, packet.packet) < 0) {
+                av_packet_unref(packet.packet);
+                return false;
+            }
+        }
+        av_packet_unref(packet.packet);
+    }
+    return av_write_trailer(output.context) == 0;
+}
+
+} // namespace
+
+bool FfmpegAudioTrackCopy::copyFirstAudioTrack(const QString& source,
+                                               const QString& destination) const
+{
+    const FfmpegInput input(source, kCopyLimit);
+    if (!input)
+        return false;
+    int audio = -1;
+    for (unsigned index = 0; index < input->nb_streams && audio < 0; ++index)
+        if (input->streams[index]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+            audio = int(index);
+    if (audio < 0)
+        return false;
+    if (remux(input, audio, destination))
+        return true;
+    (void)removeTree(destination);
+    return false;
+}
+
+} // namespace quillon::platform

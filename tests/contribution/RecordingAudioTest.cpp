@@ -1,0 +1,92 @@
+// The sound of a session's recording sent on its own: rec.mp4 recorded from espeak-ng speech
+// gives an M4A copy with the same samples and no picture; a recording that is a link is never
+// read.
+#include "UploadFixture.h"
+
+#include "contribution/QueueDrain.h"
+#include "contribution/UploadParts.h"
+#include "platform/AudioBuffer.h"
+#include "platform/MediaDuration.h"
+#include "platform/RecordedMedia.h"
+#include "recording/Mp4Writer.h"
+
+#include <QProcess>
+
+using namespace quillon;
+using namespace quillon::Contribute;
+using quillon::testing::UploadTest;
+
+namespace {
+
+constexpr int kSpeechRate = 22050; // espeak-ng's WAV output
+constexpr qsizetype kWavHeaderBytes = 44;
+
+class RecordingAudio : public UploadTest
+{
+protected:
+    // A recording as the recorder writes it: a short picture and the spoken sound.
+    void recordSpeech(const QString& path)
+    {
+        const QString wav = home.filePath("speech.wav");
+        ASSERT_EQ(QProcess::execute("espeak-ng", {"-w", wav, "the quick brown fox"}), 0);
+        QFile file(wav);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray samples = file.readAll().mid(kWavHeaderBytes);
+        Mp4Writer writer(path, Mp4WriterSettings{.videoSize = QSize(64, 48)}, 0);
+        QImage frame(64, 48, QImage::Format_RGB32);
+        frame.fill(Qt::gray);
+        writer.appendVideo(frame, 0);
+        writer.appendAudio(
+            platform::AudioBuffer{{kSpeechRate, 1, platform::SampleType::Int16}, samples, 0});
+        spoken = double(samples.size() / 2) / kSpeechRate;
+        writer.finish(spoken);
+    }
+
+    double spoken = 0;
+};
+
+TEST_F(RecordingAudio, TheSoundComesOutWithoutThePicture)
+{
+    const QString session = makeSession("abcd");
+    const QString recording = QDir(session).filePath("rec.mp4");
+    recordSpeech(recording);
+    const std::optional<QString> audio = extractAudio(recording);
+    ASSERT_TRUE(audio);
+    EXPECT_TRUE(audio->endsWith(".m4a"));
+    EXPECT_TRUE(platform::recordedMedia().hasAudioTrack(*audio));
+    EXPECT_FALSE(platform::recordedMedia().frameAt(*audio, 0.1, 0.07)) << "no picture";
+    const std::optional<double> length = platform::mediaDuration().seconds(*audio);
+    ASSERT_TRUE(length);
+    EXPECT_NEAR(*length, spoken, 0.2);
+    EXPECT_LT(QFileInfo(*audio).size(), QFileInfo(recording).size());
+    removeFiles({*audio});
+
+    // Packed and sent as "audio.m4a".
+    enqueueDue(session);
+    runToEnd(drainQueue(RunAbortsFirst::no));
+    bool sent = false;
+    for (const auto& part : mock.storedParts())
+        if (part.name == "audio.m4a") {
+            sent = true;
+            EXPECT_EQ(part.type, "audio/mp4");
+        }
+    EXPECT_TRUE(sent);
+    EXPECT_TRUE(leftoverCopies().isEmpty());
+}
+
+TEST_F(RecordingAudio, ALinkedRecordingAndOneWithoutSoundGiveNothing)
+{
+    QTemporaryDir elsewhere;
+    const QString outside = elsewhere.filePath("rec.mp4");
+    recordSpeech(outside);
+    const QString session = makeSession("abcd");
+    const QString linked = QDir(session).filePath("rec.mp4");
+    ASSERT_TRUE(QFile::link(outside, linked));
+    EXPECT_FALSE(extractAudio(linked));
+
+    write(session, "notes.mp4", "not a recording");
+    EXPECT_FALSE(extractAudio(QDir(session).filePath("notes.mp4")));
+    EXPECT_TRUE(leftoverCopies().isEmpty());
+}
+
+} // namespace
