@@ -154,4 +154,9 @@ TimerHandle SerialQueue::postAfter(Seconds delay, Work work)
     return m_backend->postAfter(delay, [this, work = std::move(work)] { runAsCurrent(work); });
 }
 
+std::optional<TimerHandle> SerialQueue::tryPostAfter(Seconds delay, Work work)
+{
+    return m_backend->tryPostAfter(delay, [this, work = std::move(work)] { runAsCurrent(work); });
+}
+
 } // namespace quillon
