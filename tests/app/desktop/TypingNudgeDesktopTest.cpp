@@ -82,13 +82,16 @@ TEST(TypingNudgeDesktop, APasswordFieldBringsNothingAPlainFieldBringsTheNudge)
     const QString typed = burst + QStringLiteral("xyz");
     {
         FixtureWindow password("password");
+        const std::optional<QString> before = password.focusedValue();
+        ASSERT_TRUE(before);
         KeyDownCount userKeyDowns(platform::KeyEvent::Origin::outside);
         typeInto(password, typed);
         // The keys reached both the field and the monitors the nudge counts from: nothing came
         // of them because the field is a password's.
         EXPECT_TRUE(waitUntil([&] { return userKeyDowns.count() == typed.size(); }))
             << userKeyDowns.count() << " of the typed keys were seen";
-        EXPECT_EQ(password.focusedValue(), typed);
+        EXPECT_EQ(password.focusedValue().value_or(QString()).toStdString(),
+                  QString(*before + typed).toStdString());
         runEventLoopFor(kSettleMs);
         EXPECT_EQ(nudge->count(), 0) << "a password's keys counted as typing";
         EXPECT_FALSE(pill->hasNotice(pill::kTypingNudgeTag)) << "nudged while typing a password";
