@@ -1,22 +1,52 @@
 #pragma once
 // A result that any number of tasks can wait for: the work that produces it settles it once, and
 // every waiter resumes on the executor it waited from. This is how callers join an operation that
-// is already running (one model load, one download) instead of starting it again.
+// is already running (one model load, one download) instead of starting it again, and how work
+// handed to another thread gives back its value.
 //
 //     auto result = std::make_shared<SharedResult<int>>();
 //     ... result->succeed(42) on any thread ...
-//     int value = co_await result->wait();
+//     int value = co_await result->wait();               // in a task: cancellable
+//     std::optional<int> got = result->waitUntil(limit); // code that cannot suspend: bounded
+//
+// Threading: every member may be called from any thread; the state is guarded by one lock.
 
-#include "core/Executor.h"
+#include "core/Clock.h"
+#include "core/Task.h"
+#include "core/VirtualTime.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <coroutine>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <type_traits>
 #include <vector>
 
 namespace quillon {
+
+namespace detail {
+
+// One waiting task's resumption, claimed by whichever comes first: the settling or the
+// cancellation of the task's token.
+struct ResultWake
+{
+    std::coroutine_handle<> handle;
+    Executor* executor = nullptr;
+    std::atomic<bool> claimed{false};
+    std::mutex lock; // guards subscription, set by the waiter while a resumption may run
+    CancelToken::Subscription subscription;
+
+    void resumeOnce()
+    {
+        if (!claimed.exchange(true))
+            executor->post([resumed = handle] { resumed.resume(); });
+    }
+};
+
+} // namespace detail
 
 template<typename T> class SharedResult
 {
@@ -45,40 +75,130 @@ public:
         return m_settled;
     }
 
+    // co_await wait(): the value, or the error rethrown, once settled. When the waiting task is
+    // cancelled first (or already is), the wait ends at once on its executor by throwing
+    // Cancelled, as after() does; the result itself is untouched. The caller keeps the
+    // SharedResult alive while it waits (hold the shared_ptr).
     struct Awaiter
     {
         SharedResult* result;
+        std::shared_ptr<detail::ResultWake> wake;
+
         bool await_ready() const noexcept { return result->isSettled(); }
-        bool await_suspend(std::coroutine_handle<> handle)
+        template<typename P> bool await_suspend(std::coroutine_handle<P> handle)
         {
-            std::lock_guard guard(result->m_lock);
-            if (result->m_settled)
-                return false;
-            result->m_waiters.push_back({handle, &Executor::current()});
+            std::optional<CancelToken> cancel;
+            if constexpr (std::is_base_of_v<detail::PromiseBase, P>) {
+                cancel = handle.promise().cancel;
+                if (cancel->isCancelled())
+                    return false;
+            }
+            wake = std::make_shared<detail::ResultWake>();
+            wake->handle = handle;
+            wake->executor = &Executor::current();
+            // From here on the task may resume elsewhere and this awaiter be gone: only the
+            // locals are used.
+            const std::shared_ptr<detail::ResultWake> waiting = wake;
+            {
+                std::lock_guard guard(result->m_lock);
+                if (result->m_settled)
+                    return false;
+                result->m_waiters.push_back(waiting);
+            }
+            if (cancel) {
+                std::lock_guard guard(waiting->lock);
+                waiting->subscription = cancel->onCancel([waiting] { waiting->resumeOnce(); });
+            }
             return true;
         }
-        T await_resume() const
+        T await_resume()
         {
+            if (wake) {
+                std::lock_guard guard(wake->lock);
+                wake->subscription.reset();
+            }
             std::lock_guard guard(result->m_lock);
+            if (!result->m_settled)
+                throw Cancelled();
             if (result->m_error)
                 std::rethrow_exception(result->m_error);
             if constexpr (!std::is_void_v<T>)
                 return *result->m_value;
         }
     };
-    // The caller keeps the SharedResult alive while it waits (hold the shared_ptr).
-    Awaiter wait() { return Awaiter{this}; }
+    Awaiter wait() { return Awaiter{this, {}}; }
+
+    // For code that cannot suspend, on a result settled by executors' work: blocks until it is
+    // settled or the program's clock reaches `deadline` (uptime seconds); the value, or the
+    // error rethrown, or nothing when the deadline came first. Under virtual time the work due
+    // meanwhile runs on this thread, step by step, so the result arrives as on the real clock.
+    template<typename U = T>
+    requires(!std::is_void_v<U>) std::optional<U> waitUntil(double deadline) const
+    {
+        return outcome(settledBy(deadline));
+    }
+    template<typename U = T>
+    requires std::is_void_v<U>
+    bool waitUntil(double deadline) const
+    {
+        return outcome(settledBy(deadline)).has_value();
+    }
+    // The same on the real clock, for a result settled by a thread of its own, which virtual
+    // time does not run.
+    template<typename U = T>
+    requires(!std::is_void_v<U>) std::optional<U> waitFor(Seconds limit) const
+    {
+        return outcome(settledWithin(limit));
+    }
+    template<typename U = T>
+    requires std::is_void_v<U>
+    bool waitFor(Seconds limit) const
+    {
+        return outcome(settledWithin(limit)).has_value();
+    }
 
 private:
-    struct Waiter
+    // How far virtual time moves between two looks at the result.
+    static constexpr double kVirtualStep = 0.01;
+
+    bool settledBy(double deadline) const
     {
-        std::coroutine_handle<> handle;
-        Executor* executor;
-    };
+        if (VirtualTime* time = VirtualTime::installed()) {
+            if (isSettled())
+                return true;
+            if (time->now() >= deadline)
+                return false;
+            // What is due now first, so work that settles at once moves no time.
+            time->runPending();
+            while (!isSettled() && time->now() < deadline)
+                time->advance(std::min(kVirtualStep, deadline - time->now()));
+            return isSettled();
+        }
+        return settledWithin(Seconds(deadline - currentClock().uptime()));
+    }
+
+    bool settledWithin(Seconds limit) const
+    {
+        std::unique_lock guard(m_lock);
+        return m_settledNow.wait_for(guard, std::max(limit, Seconds(0)),
+                                     [this] { return m_settled; });
+    }
+
+    // What a blocking wait gives: nothing when it ended unsettled, else the value (true for a
+    // result without one) or the error rethrown.
+    std::optional<Stored> outcome(bool settled) const
+    {
+        if (!settled)
+            return std::nullopt;
+        std::lock_guard guard(m_lock);
+        if (m_error)
+            std::rethrow_exception(m_error);
+        return m_value;
+    }
 
     template<typename Store> void settle(Store store)
     {
-        std::vector<Waiter> waiters;
+        std::vector<std::shared_ptr<detail::ResultWake>> waiters;
         {
             std::lock_guard guard(m_lock);
             if (m_settled)
@@ -87,16 +207,18 @@ private:
             m_settled = true;
             waiters.swap(m_waiters);
         }
-        for (const Waiter& waiter : waiters)
-            waiter.executor->post([handle = waiter.handle] { handle.resume(); });
+        m_settledNow.notify_all();
+        for (const auto& waiter : waiters)
+            waiter->resumeOnce();
     }
 
     mutable std::mutex m_lock;
+    mutable std::condition_variable m_settledNow; // told once m_settled is set
     // Guarded by m_lock.
     bool m_settled = false;
     std::optional<Stored> m_value;
     std::exception_ptr m_error;
-    std::vector<Waiter> m_waiters;
+    std::vector<std::shared_ptr<detail::ResultWake>> m_waiters;
 };
 
 } // namespace quillon
