@@ -1,6 +1,7 @@
 #include "core/Executor.h"
 
 #include "core/Clock.h"
+#include "core/QueuedHandOver.h"
 #include "core/ScopedOverride.h"
 #include "core/VirtualTime.h"
 #include "core/WorkerExecutor.h"
@@ -27,8 +28,14 @@ public:
     {
         auto* app = QCoreApplication::instance();
         Q_ASSERT_X(app, "mainExecutor", "no application object");
+        detail::handingOver(this);
         QMetaObject::invokeMethod(
-            app, [this, work = std::move(work)] { runAsCurrent(work); }, Qt::QueuedConnection);
+            app,
+            [this, work = std::move(work)] {
+                detail::handedOver(this);
+                runAsCurrent(work);
+            },
+            Qt::QueuedConnection);
     }
 
     TimerHandle postAfter(Seconds delay, Work work) override
