@@ -75,40 +75,59 @@ public:
         return m_settled;
     }
 
+    // What a blocking wait gives: the value, or nothing when the result was not settled in time;
+    // for a result without a value, whether it was settled.
+    using Waited = std::conditional_t<std::is_void_v<T>, bool, std::optional<T>>;
+
     // co_await wait(): the value, or the error rethrown, once settled. When the waiting task is
     // cancelled first (or already is), the wait ends at once on its executor by throwing
     // Cancelled, as after() does; the result itself is untouched. The caller keeps the
     // SharedResult alive while it waits (hold the shared_ptr).
+    Task<T> wait()
+    {
+        const CancelToken cancel = co_await currentCancelToken();
+        // Named: g++ 12 destroys the temporaries of a co_await expression twice.
+        Awaiter settled{this, cancel, {}};
+        co_return co_await settled;
+    }
+
+    // For code that cannot suspend, on a result settled by executors' work: blocks until it is
+    // settled or the program's clock reaches `deadline` (uptime seconds); the error is rethrown.
+    // Under virtual time the work due meanwhile runs on this thread, step by step, so the result
+    // arrives as it would on the real clock.
+    Waited waitUntil(double deadline) const { return waited(settledBy(deadline)); }
+    // The same on the real clock, for a result settled by a thread of its own, which virtual
+    // time does not run.
+    Waited waitFor(Seconds limit) const { return waited(settledWithin(limit)); }
+
+private:
+    // How far virtual time moves between two looks at the result.
+    static constexpr double kVirtualStep = 0.01;
+
     struct Awaiter
     {
         SharedResult* result;
+        CancelToken cancel; // the waiting task's
         std::shared_ptr<detail::ResultWake> wake;
 
-        bool await_ready() const noexcept { return result->isSettled(); }
-        template<typename P> bool await_suspend(std::coroutine_handle<P> handle)
+        bool await_ready() const { return result->isSettled() || cancel.isCancelled(); }
+        bool await_suspend(std::coroutine_handle<> handle)
         {
-            std::optional<CancelToken> cancel;
-            if constexpr (std::is_base_of_v<detail::PromiseBase, P>) {
-                cancel = handle.promise().cancel;
-                if (cancel->isCancelled())
-                    return false;
-            }
             wake = std::make_shared<detail::ResultWake>();
             wake->handle = handle;
             wake->executor = &Executor::current();
             // From here on the task may resume elsewhere and this awaiter be gone: only the
             // locals are used.
             const std::shared_ptr<detail::ResultWake> waiting = wake;
+            const CancelToken token = cancel;
             {
                 std::lock_guard guard(result->m_lock);
                 if (result->m_settled)
                     return false;
                 result->m_waiters.push_back(waiting);
             }
-            if (cancel) {
-                std::lock_guard guard(waiting->lock);
-                waiting->subscription = cancel->onCancel([waiting] { waiting->resumeOnce(); });
-            }
+            std::lock_guard guard(waiting->lock);
+            waiting->subscription = token.onCancel([waiting] { waiting->resumeOnce(); });
             return true;
         }
         T await_resume()
@@ -126,40 +145,6 @@ public:
                 return *result->m_value;
         }
     };
-    Awaiter wait() { return Awaiter{this, {}}; }
-
-    // For code that cannot suspend, on a result settled by executors' work: blocks until it is
-    // settled or the program's clock reaches `deadline` (uptime seconds); the value, or the
-    // error rethrown, or nothing when the deadline came first. Under virtual time the work due
-    // meanwhile runs on this thread, step by step, so the result arrives as on the real clock.
-    template<typename U = T>
-    requires(!std::is_void_v<U>) std::optional<U> waitUntil(double deadline) const
-    {
-        return outcome(settledBy(deadline));
-    }
-    template<typename U = T>
-    requires std::is_void_v<U>
-    bool waitUntil(double deadline) const
-    {
-        return outcome(settledBy(deadline)).has_value();
-    }
-    // The same on the real clock, for a result settled by a thread of its own, which virtual
-    // time does not run.
-    template<typename U = T>
-    requires(!std::is_void_v<U>) std::optional<U> waitFor(Seconds limit) const
-    {
-        return outcome(settledWithin(limit));
-    }
-    template<typename U = T>
-    requires std::is_void_v<U>
-    bool waitFor(Seconds limit) const
-    {
-        return outcome(settledWithin(limit)).has_value();
-    }
-
-private:
-    // How far virtual time moves between two looks at the result.
-    static constexpr double kVirtualStep = 0.01;
 
     bool settledBy(double deadline) const
     {
@@ -184,16 +169,17 @@ private:
                                      [this] { return m_settled; });
     }
 
-    // What a blocking wait gives: nothing when it ended unsettled, else the value (true for a
-    // result without one) or the error rethrown.
-    std::optional<Stored> outcome(bool settled) const
+    Waited waited(bool settled) const
     {
         if (!settled)
-            return std::nullopt;
+            return Waited();
         std::lock_guard guard(m_lock);
         if (m_error)
             std::rethrow_exception(m_error);
-        return m_value;
+        if constexpr (std::is_void_v<T>)
+            return true;
+        else
+            return m_value;
     }
 
     template<typename Store> void settle(Store store)
