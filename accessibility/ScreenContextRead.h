@@ -5,16 +5,15 @@
 // none, and the result stays for later waiters.
 
 #include "accessibility/ScreenContextRecord.h"
+#include "core/SharedResult.h"
 #include "core/Task.h"
 
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 namespace quillon {
 
-class ScreenContextRead : public std::enable_shared_from_this<ScreenContextRead>
+class ScreenContextRead
 {
 public:
     using Operation = std::function<ScreenContext::Read()>;
@@ -26,7 +25,7 @@ public:
     // Blocks until the read is done or the deadline; a done read is returned whatever the
     // deadline.
     std::optional<ScreenContext::Read> waitValue(double deadline) const;
-    // The same without blocking the caller: the wait runs on the pool.
+    // The same without blocking the caller, who resumes on its own executor.
     Task<std::optional<ScreenContext::Read>> value(double deadline) const;
 
 private:
@@ -34,12 +33,11 @@ private:
         : m_keyDown(keyDown)
     {
     }
-    void store(ScreenContext::Read read);
 
     const double m_keyDown;
-    mutable std::mutex m_lock; // guards m_value
-    mutable std::condition_variable m_done;
-    std::optional<ScreenContext::Read> m_value;
+    // Settled by the read; shared with the work that runs it.
+    const std::shared_ptr<SharedResult<ScreenContext::Read>> m_read =
+        std::make_shared<SharedResult<ScreenContext::Read>>();
 };
 
 } // namespace quillon

@@ -4,6 +4,7 @@
 
 #include "accessibility/WebAccessibility.h"
 #include "core/Clock.h"
+#include "core/SharedResult.h"
 #include "core/VirtualTime.h"
 #include "platform/Defaults.h"
 #include "platform/Identity.h"
@@ -11,8 +12,6 @@
 #include "platform/Workspace.h"
 
 #include <QThread>
-
-#include <condition_variable>
 
 namespace quillon {
 
@@ -333,22 +332,14 @@ void WebAXSession::restoreEverything()
 
 void WebAXSession::restoreAll(double limit)
 {
-    auto done = std::make_shared<std::pair<std::mutex, std::condition_variable>>();
-    auto finished = std::make_shared<bool>(false);
+    auto restored = std::make_shared<SharedResult<void>>();
     std::weak_ptr<WebAXSession> weak = weak_from_this();
-    m_queue->post([weak, done, finished] {
+    m_queue->post([weak, restored] {
         if (auto self = weak.lock())
             self->restoreEverything();
-        std::lock_guard lock(done->first);
-        *finished = true;
-        done->second.notify_all();
+        restored->succeed();
     });
-    if (VirtualTime* time = VirtualTime::installed()) {
-        time->runPending();
-        return;
-    }
-    std::unique_lock lock(done->first);
-    done->second.wait_for(lock, std::chrono::duration<double>(limit), [&] { return *finished; });
+    restored->waitUntil(currentClock().uptime() + limit);
 }
 
 void WebAXSession::rememberTurnedOn(qint64 pid)

@@ -193,13 +193,12 @@ ControllerPorts applicationPorts(const StandInSet& standIns, std::shared_ptr<Pil
         std::optional<platform::RunningApplication> running;
         if (front)
             running = platform::RunningApplication{front->bundleId, front->pid, front->name};
-        return std::async(std::launch::async,
-                          [running]() -> std::optional<QString> {
-                              if (auto category = ToneCategory::forFocusedTarget(running))
-                                  return category->rawValue();
-                              return std::nullopt;
-                          })
-            .share();
+        auto category = std::make_shared<SharedResult<std::optional<QString>>>();
+        pool().post([running, category] {
+            const std::optional<ToneCategory> found = ToneCategory::forFocusedTarget(running);
+            category->succeed(found ? std::optional(found->rawValue()) : std::nullopt);
+        });
+        return category;
     };
     return ports;
 }

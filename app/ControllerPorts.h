@@ -6,6 +6,7 @@
 
 #include "accessibility/ScreenContextRead.h"
 #include "core/Clock.h"
+#include "core/SharedResult.h"
 #include "core/Task.h"
 #include "pointing/InputEvent.h"
 #include "services/RecordingDiag.h"
@@ -18,7 +19,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -225,7 +225,7 @@ struct ProcessingInput
     SessionMeta meta;
     std::shared_ptr<LiveRecogniser> recogniser;
     std::shared_ptr<ShotTakers> liveShots;
-    std::shared_future<std::optional<QString>> toneCategory;
+    std::shared_ptr<SharedResult<std::optional<QString>>> toneCategory;
     std::shared_ptr<ScreenContextRead> keyDownContext;
     std::shared_ptr<RecordingDiag> diag;
     // Reports a progress text for the pill.
@@ -542,7 +542,8 @@ struct ControllerPorts
     std::shared_ptr<WindowsPort> windows;
     std::shared_ptr<KeysPort> keys;
     // The tone category of the front application, worked out off the main thread.
-    std::function<std::shared_future<std::optional<QString>>(std::optional<FrontApplication>)>
+    std::function<std::shared_ptr<SharedResult<std::optional<QString>>>(
+        std::optional<FrontApplication>)>
         toneCategory;
 };
 

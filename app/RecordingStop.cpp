@@ -69,7 +69,7 @@ Task<void> DictationController::stopRecording()
     if (!m_recorder || !m_tracker || !m_sessionDir || m_state.phase != DictationPhase::recording)
         co_return;
     const std::optional<FrontApplication> front = m_ports.desktop->frontApplication();
-    std::shared_future<std::optional<QString>> tone = m_ports.toneCategory(front);
+    const std::shared_ptr<SharedResult<std::optional<QString>>> tone = m_ports.toneCategory(front);
     if (m_ports.accessibility->trusted() && front)
         m_ports.accessibility->prepare(front->pid, true);
     auto diag = std::make_shared<RecordingDiag>();

@@ -701,9 +701,9 @@ ControllerPorts StandInSet::ports() const
     auto trace = this->trace;
     ports.toneCategory = [trace](std::optional<FrontApplication>) {
         trace->note(QStringLiteral("tone.start"));
-        std::promise<std::optional<QString>> promise;
-        promise.set_value(QStringLiteral("other"));
-        return promise.get_future().share();
+        auto category = std::make_shared<SharedResult<std::optional<QString>>>();
+        category->succeed(std::optional(QStringLiteral("other")));
+        return category;
     };
     return ports;
 }

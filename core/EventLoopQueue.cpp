@@ -1,5 +1,6 @@
 #include "core/EventLoopQueue.h"
 
+#include "core/QueuedHandOver.h"
 #include "core/VirtualTime.h"
 
 #include <QCoreApplication>
@@ -84,9 +85,11 @@ void EventLoopQueue::post(Work work)
     std::lock_guard guard(m_loop->lock);
     if (!m_loop->context)
         return; // the loop has ended: the queue is going
+    detail::handingOver(m_loop.get());
     QMetaObject::invokeMethod(
         m_loop->context.data(),
         [this, loop = m_loop, work = std::move(work)] {
+            detail::handedOver(loop.get());
             if (loop->alive)
                 runAsCurrent(work);
         },

@@ -1,6 +1,7 @@
 #include "core/Executor.h"
 
 #include "core/Clock.h"
+#include "core/QueuedHandOver.h"
 #include "core/ScopedOverride.h"
 #include "core/VirtualTime.h"
 #include "core/WorkerExecutor.h"
@@ -27,8 +28,14 @@ public:
     {
         auto* app = QCoreApplication::instance();
         Q_ASSERT_X(app, "mainExecutor", "no application object");
+        detail::handingOver(this);
         QMetaObject::invokeMethod(
-            app, [this, work = std::move(work)] { runAsCurrent(work); }, Qt::QueuedConnection);
+            app,
+            [this, work = std::move(work)] {
+                detail::handedOver(this);
+                runAsCurrent(work);
+            },
+            Qt::QueuedConnection);
     }
 
     TimerHandle postAfter(Seconds delay, Work work) override
@@ -153,6 +160,11 @@ void SerialQueue::post(Work work)
 TimerHandle SerialQueue::postAfter(Seconds delay, Work work)
 {
     return m_backend->postAfter(delay, [this, work = std::move(work)] { runAsCurrent(work); });
+}
+
+std::optional<TimerHandle> SerialQueue::tryPostAfter(Seconds delay, Work work)
+{
+    return m_backend->tryPostAfter(delay, [this, work = std::move(work)] { runAsCurrent(work); });
 }
 
 } // namespace quillon

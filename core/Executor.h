@@ -2,10 +2,13 @@
 // Where work runs: the main executor (the Qt event loop), serial queues and the general pool.
 // Each can run work now or after a delay; delayed work can be cancelled through its handle.
 
+#include "core/CancelToken.h"
+
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace quillon {
@@ -28,12 +31,26 @@ private:
     std::shared_ptr<std::atomic<bool>> m_cancelled;
 };
 
+// Thrown into a task whose next step was handed to an executor that is stopping: the task fails
+// at once instead of waiting for a resumption that would never run. Being a cancellation, it ends
+// a spawned task quietly.
+struct ExecutorStopped : Cancelled
+{
+    const char* what() const noexcept override { return "the executor is stopping"; }
+};
+
 class Executor
 {
 public:
     virtual ~Executor() = default;
     virtual void post(Work work) = 0;
     virtual TimerHandle postAfter(Seconds delay, Work work) = 0;
+    // postAfter for the resumption of a suspended task: an executor that is stopping refuses it
+    // (nullopt, nothing queued) rather than dropping it, so the caller can fail the task.
+    virtual std::optional<TimerHandle> tryPostAfter(Seconds delay, Work work)
+    {
+        return postAfter(delay, std::move(work));
+    }
     virtual std::string label() const = 0;
 
     // The executor running the calling thread's current work; the main executor when the thread
@@ -72,6 +89,7 @@ public:
 
     void post(Work work) override;
     TimerHandle postAfter(Seconds delay, Work work) override;
+    std::optional<TimerHandle> tryPostAfter(Seconds delay, Work work) override;
     std::string label() const override { return m_label; }
 
 private:

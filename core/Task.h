@@ -232,6 +232,7 @@ struct AfterAwaiter
     // Set while suspended and emptied on resumption, like the members above.
     std::optional<CancelToken> cancel;
     CancelToken::Subscription subscription;
+    bool refused = false; // the executor is stopping and took no timer
 
     bool await_ready() const noexcept { return false; }
     template<typename P> bool await_suspend(std::coroutine_handle<P> handle)
@@ -243,9 +244,14 @@ struct AfterAwaiter
         }
         wake = std::make_shared<detail::Wake>();
         wake->handle = handle;
-        const TimerHandle timer = executor->postAfter(delay, [wake = wake] { wake->resumeOnce(); });
+        const std::optional<TimerHandle> timer =
+            executor->tryPostAfter(delay, [wake = wake] { wake->resumeOnce(); });
+        if (!timer) {
+            refused = true;
+            return false;
+        }
         if (cancel)
-            subscription = cancel->onCancel([wake = wake, timer, executor = executor] {
+            subscription = cancel->onCancel([wake = wake, timer = *timer, executor = executor] {
                 timer.cancel();
                 executor->post([wake] { wake->resumeOnce(); });
             });
@@ -253,6 +259,8 @@ struct AfterAwaiter
     }
     void await_resume()
     {
+        if (refused)
+            throw ExecutorStopped();
         subscription.reset();
         const bool cancelled = cancel && cancel->isCancelled();
         cancel.reset();
@@ -263,24 +271,35 @@ struct AfterAwaiter
 
 inline AfterAwaiter after(Seconds delay)
 {
-    return AfterAwaiter{delay, &Executor::current(), {}, {}, {}};
+    return AfterAwaiter{delay, &Executor::current(), {}, {}, {}, false};
 }
 
-// co_await on(executor): continues on that executor.
+// co_await on(executor): continues on that executor; throws ExecutorStopped, without moving,
+// when that executor is stopping.
 struct OnAwaiter
 {
     Executor* executor;
+    bool refused = false;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> handle)
+    bool await_suspend(std::coroutine_handle<> handle)
     {
-        executor->post([handle] { handle.resume(); });
+        // Once the resumption is queued the task may already run elsewhere and this awaiter be
+        // gone: only a refusal may touch it.
+        if (executor->tryPostAfter(Seconds(0), [handle] { handle.resume(); }))
+            return true;
+        refused = true;
+        return false;
     }
-    void await_resume() const noexcept {}
+    void await_resume() const
+    {
+        if (refused)
+            throw ExecutorStopped();
+    }
 };
 
 inline OnAwaiter on(Executor& executor)
 {
-    return OnAwaiter{&executor};
+    return OnAwaiter{&executor, false};
 }
 
 // co_await currentCancelToken(): the running task's token, without suspending.

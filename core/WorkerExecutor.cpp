@@ -60,10 +60,22 @@ void WorkerExecutor::post(Work work)
 
 TimerHandle WorkerExecutor::postAfter(Seconds delay, Work work)
 {
+    return queue(delay, std::move(work), WhenStopping::Drop).value_or(TimerHandle());
+}
+
+std::optional<TimerHandle> WorkerExecutor::tryPostAfter(Seconds delay, Work work)
+{
+    return queue(delay, std::move(work), WhenStopping::Refuse);
+}
+
+std::optional<TimerHandle> WorkerExecutor::queue(Seconds delay, Work work, WhenStopping stopping)
+{
     TimerHandle handle;
     const auto due = Clock::now() + steadyDelay(delay);
     {
         std::lock_guard lock(m_state->mutex);
+        if (m_state->stopping && stopping == WhenStopping::Refuse)
+            return std::nullopt;
         m_state->items.push(Item{due, m_state->nextSequence++, std::move(work), handle});
     }
     m_state->wake.notify_one();

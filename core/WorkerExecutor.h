@@ -1,6 +1,7 @@
 #pragma once
 // Real threads behind serial queues and the pool: a deadline-ordered queue served by N threads.
-// Stopping drops work that has not started; work already running is waited for.
+// Stopping drops work that has not started; work already running is waited for. Once stopping,
+// it refuses the resumptions of tasks (tryPostAfter), which then fail with ExecutorStopped.
 //
 // Work may hold the last reference to the executor's owner (a service that owns its serial
 // queue), so the executor may be destroyed from one of its own threads: that thread is not
@@ -35,6 +36,7 @@ public:
 
     void post(Work work) override;
     TimerHandle postAfter(Seconds delay, Work work) override;
+    std::optional<TimerHandle> tryPostAfter(Seconds delay, Work work) override;
     std::string label() const override { return m_label; }
 
 private:
@@ -66,6 +68,9 @@ private:
     // `executor` is used only to run work, never once `stopping` is set.
     static void serve(const std::shared_ptr<State>& state, WorkerExecutor* executor);
     void joinOrLeave(bool allEnded);
+    // What posting does once stopping: queue the work never to run it, or take nothing.
+    enum class WhenStopping { Drop, Refuse };
+    std::optional<TimerHandle> queue(Seconds delay, Work work, WhenStopping stopping);
 
     std::string m_label;
     const std::shared_ptr<State> m_state;

@@ -25,7 +25,6 @@
 
 #include <QDir>
 
-#include <chrono>
 #include <stdexcept>
 
 namespace quillon {
@@ -35,7 +34,6 @@ namespace {
 using Transcribed = PostProcessor::Transcribed;
 
 // How often the tone category's answer is looked for while it is worked out.
-constexpr double kToneCategoryPoll = 0.05;
 
 const QString kSoniox = QStringLiteral("soniox");
 
@@ -122,13 +120,11 @@ Task<Transcribed> finalTranscript(PostProcessor::RunInput input, QString video, 
                           L(QStringLiteral("out.transcribeTimeout"))};
 }
 
-// The tone category, as soon as it is known; polled, since it is worked out on a thread of its
-// own and the wait is bounded by the caller.
-Task<std::optional<ToneCategory>> toneCategoryOf(std::shared_future<std::optional<QString>> future)
+// The tone category, as soon as it is known; the wait is bounded by the caller.
+Task<std::optional<ToneCategory>>
+toneCategoryOf(std::shared_ptr<SharedResult<std::optional<QString>>> result)
 {
-    while (future.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-        co_await after(Seconds(kToneCategoryPoll));
-    const std::optional<QString> raw = future.get();
+    const std::optional<QString> raw = co_await result->wait();
     co_return raw ? ToneCategory::fromRawValue(*raw) : std::nullopt;
 }
 
@@ -283,7 +279,7 @@ Task<QString> PostProcessor::run(RunInput input)
 
         std::optional<Tone::Value> tone;
         std::optional<QString> toneNote;
-        if (input.toneCategory.valid()) {
+        if (input.toneCategory) {
             Task<std::optional<ToneCategory>> category = toneCategoryOf(input.toneCategory);
             const std::optional<std::optional<ToneCategory>> known =
                 co_await withDeadline(kToneCategorySeconds, std::move(category));

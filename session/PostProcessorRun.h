@@ -7,6 +7,7 @@
 // the session is still written.
 
 #include "accessibility/ScreenContextRead.h"
+#include "core/SharedResult.h"
 #include "session/PostProcessor.h"
 #include "session/SessionMeta.h"
 #include "speech/FileTranscription.h"
@@ -18,7 +19,6 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -108,8 +108,9 @@ struct PostProcessor::RunInput
     std::shared_ptr<quillon::LiveShots> liveShots;
     // Used instead of transcribing, with no screen context, backstop or polish.
     std::optional<TranscriptOutput> reuse;
-    // The raw tone category of the focused application; not valid when there is none.
-    std::shared_future<std::optional<QString>> toneCategory;
+    // The raw tone category of the focused application, worked out off the main thread; null
+    // when there is none.
+    std::shared_ptr<SharedResult<std::optional<QString>>> toneCategory;
     std::shared_ptr<ScreenContextRead> keyDownContext;
     TranscriptionProgress progress;
     Transcription services = Transcription::standard();

@@ -4,7 +4,7 @@
 
 #include "core/Clock.h"
 #include "core/Executor.h"
-#include "core/VirtualTime.h"
+#include "core/SharedResult.h"
 #include "platform/Displays.h"
 #include "platform/Process.h"
 #include "platform/TextRecognition.h"
@@ -14,8 +14,6 @@
 #include <QImage>
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
 
 namespace quillon::ScreenContext {
 
@@ -31,14 +29,6 @@ constexpr double kSmallestRegionWidth = 80;
 constexpr double kSmallestRegionHeight = 40;
 constexpr double kSmallestCutWidth = 40;
 constexpr double kSmallestCutHeight = 20;
-
-struct Capture
-{
-    std::mutex lock;
-    std::condition_variable done;
-    bool finished = false;
-    QStringList lines;
-};
 
 bool excludedWindowOver(const QRectF& cut)
 {
@@ -109,7 +99,7 @@ QStringList ocrLines(const QRectF& region, double deadline)
     if (excludedWindowOver(cut))
         return {};
     // The capture and recognition run on the pool; a late result is dropped with the box.
-    auto capture = std::make_shared<Capture>();
+    auto capture = std::make_shared<SharedResult<QStringList>>();
     pool().post([capture, display, cut, deadline] {
         QStringList lines;
         const QImage image = platform::displays().capture(
@@ -123,22 +113,9 @@ QStringList ocrLines(const QRectF& region, double deadline)
                  platform::inReadingOrder(platform::textRecognizer().recognize(image.copy(pixels))))
                 lines << line.text;
         }
-        std::lock_guard lock(capture->lock);
-        capture->lines = std::move(lines);
-        capture->finished = true;
-        capture->done.notify_all();
+        capture->succeed(std::move(lines));
     });
-    if (VirtualTime* time = VirtualTime::installed()) {
-        time->runPending();
-        std::lock_guard lock(capture->lock);
-        return capture->finished ? capture->lines : QStringList{};
-    }
-    std::unique_lock lock(capture->lock);
-    const double left = deadline - currentClock().uptime();
-    if (!capture->done.wait_for(lock, std::chrono::duration<double>(std::max(0.0, left)),
-                                [&] { return capture->finished; }))
-        return {};
-    return capture->lines;
+    return capture->waitUntil(deadline).value_or(QStringList());
 }
 
 } // namespace quillon::ScreenContext

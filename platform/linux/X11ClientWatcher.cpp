@@ -1,5 +1,6 @@
 #include "platform/linux/X11ClientWatcher.h"
 
+#include "core/SharedResult.h"
 #include "platform/linux/X11Clients.h"
 
 #include <xcb/xcb.h>
@@ -8,7 +9,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <future>
 #include <optional>
 #include <thread>
 
@@ -75,8 +75,8 @@ struct X11ClientWatcher::State
     Report report;
     int wake = ::eventfd(0, EFD_CLOEXEC); // written to stop the thread
     std::atomic<bool> stopping = false;
-    std::promise<bool> watching; // the watch is in place (or cannot be)
-    std::promise<void> ended;
+    SharedResult<bool> watching; // the watch is in place (or cannot be)
+    SharedResult<void> ended;
 
     ~State()
     {
@@ -98,13 +98,13 @@ struct X11ClientWatcher::State
         xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
         if (xcb_connection_has_error(connection) || wake < 0) {
             xcb_disconnect(connection);
-            watching.set_value(false);
-            ended.set_value();
+            watching.succeed(false);
+            ended.succeed();
             return;
         }
         watch(connection, rootOf(connection, screenNumber));
         xcb_disconnect(connection);
-        ended.set_value();
+        ended.succeed();
     }
 
 private:
@@ -119,7 +119,7 @@ private:
         std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
         std::optional<std::vector<RunningApplication>> known = readX11RunningApplications();
         qint64 frontPid = x11ActiveApplication().value_or(RunningApplication{}).pid;
-        watching.set_value(true);
+        watching.succeed(true);
 
         pollfd waiting[] = {{xcb_get_file_descriptor(connection), POLLIN, 0}, {wake, POLLIN, 0}};
         while (!stopping) {
@@ -160,9 +160,9 @@ std::unique_ptr<X11ClientWatcher> X11ClientWatcher::start(Report report)
 {
     auto state = std::make_shared<State>();
     state->report = std::move(report);
-    std::future<bool> watching = state->watching.get_future();
     std::thread([state] { state->run(); }).detach();
-    if (watching.wait_for(kStartDeadline) != std::future_status::ready || !watching.get()) {
+    // The thread is the watcher's own, which virtual time does not run: the real clock bounds it.
+    if (!state->watching.waitFor(kStartDeadline).value_or(false)) {
         state->stop();
         return nullptr;
     }
@@ -176,9 +176,8 @@ X11ClientWatcher::X11ClientWatcher(std::shared_ptr<State> state)
 
 X11ClientWatcher::~X11ClientWatcher()
 {
-    std::future<void> ended = m_state->ended.get_future();
     m_state->stop();
-    ended.wait_for(kStartDeadline);
+    m_state->ended.waitFor(kStartDeadline);
 }
 
 } // namespace quillon::platform

@@ -1,5 +1,6 @@
 #include "platform/linux/X11Clients.h"
 
+#include "core/SharedResult.h"
 #include "platform/linux/X11ClientPid.h"
 
 #include <QByteArray>
@@ -10,7 +11,6 @@
 #include <xcb/xcbext.h>
 
 #include <cstdlib>
-#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -47,8 +47,8 @@ private:
 // until its deadline. Opened on first use and never closed, as the process may ask until it ends.
 struct SharedConnection
 {
-    std::shared_future<xcb_connection_t*> opened;
-    int screen = 0;  // the screen DISPLAY names, set before opened is ready
+    SharedResult<xcb_connection_t*> opened;
+    int screen = 0;  // the screen DISPLAY names, set before opened is settled
     std::mutex lock; // guards the use of the connection and atoms
     std::map<QByteArray, xcb_atom_t> atoms;
 };
@@ -57,9 +57,7 @@ SharedConnection& sharedConnection()
 {
     static SharedConnection* const shared = [] {
         auto* connection = new SharedConnection;
-        std::promise<xcb_connection_t*> promise;
-        connection->opened = promise.get_future().share();
-        std::thread([connection, promise = std::move(promise)]() mutable {
+        std::thread([connection] {
             xcb_connection_t* opened = xcb_connect(nullptr, &connection->screen);
             if (xcb_connection_has_error(opened)) {
                 xcb_disconnect(opened);
@@ -67,7 +65,7 @@ SharedConnection& sharedConnection()
             } else {
                 hasClientPids(opened); // asked here, so that no listing waits for it
             }
-            promise.set_value(opened);
+            connection->opened.succeed(opened);
         }).detach();
         return connection;
     }();
@@ -307,9 +305,9 @@ template<typename Result, typename Read> std::optional<Result> withReader(Read r
 {
     const Deadline deadline(kX11ReadDeadline);
     SharedConnection& shared = sharedConnection();
-    if (shared.opened.wait_for(deadline.remaining()) != std::future_status::ready)
-        return std::nullopt;
-    xcb_connection_t* connection = shared.opened.get();
+    // The thread is the connection's own, which virtual time does not run: the real clock bounds
+    // the wait.
+    xcb_connection_t* connection = shared.opened.waitFor(deadline.remaining()).value_or(nullptr);
     if (!connection)
         return std::nullopt;
     std::lock_guard lock(shared.lock);

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
+#include <vector>
 
 using namespace quillon;
 using namespace quillon::account;
@@ -119,27 +121,49 @@ TEST(AccountState, CloudGateFollowsTheRules)
     }
 }
 
+// Each round the main thread changes the account, then waits until every reader has read the
+// gate once since the change: each such read must give the new block, so a change that does not
+// reach the gate, or reaches it late, fails. Meanwhile the readers keep reading.
 TEST(AccountState, GateReadFromManyThreadsWhileItChanges)
 {
     test::AccountScene scene;
     Account& account = scene.account();
-    std::atomic<bool> stop{false};
-    std::atomic<int> invalid{0};
+    constexpr int kReaders = 4;
+    constexpr int kRounds = 400;
+    const auto blockOfRound = [](int round) {
+        return round % 2 == 0 ? Block::none : Block::signIn; // signed in on even rounds
+    };
+    // A hang guard for a reader that never catches up, not a timing rule.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::atomic<int> round{-1}; // the last round whose change is stored
+    std::atomic<int> reads{0};  // reads that followed a change, over all readers
+    std::atomic<int> wrong{0};
     std::vector<std::thread> readers;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < kReaders; ++i)
         readers.emplace_back([&] {
-            while (!stop) {
+            for (int checked = -1; checked < kRounds - 1;) {
+                const int now = round.load();
                 const Block block = CloudGate::current();
-                if (block != Block::none && block != Block::signIn && block != Block::update)
-                    ++invalid;
+                if (now > checked) {
+                    if (block != blockOfRound(now))
+                        ++wrong;
+                    checked = now;
+                    ++reads;
+                }
+                if (std::chrono::steady_clock::now() > giveUp)
+                    return;
             }
         });
-    for (int round = 0; round < 20000; ++round)
-        account.setSignedIn(round % 2 == 0);
-    stop = true;
+    for (int next = 0; next < kRounds; ++next) {
+        account.setSignedIn(next % 2 == 0);
+        round.store(next);
+        while (reads.load() < (next + 1) * kReaders && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::yield();
+    }
     for (auto& reader : readers)
         reader.join();
-    EXPECT_EQ(invalid, 0);
+    EXPECT_EQ(reads, kRounds * kReaders) << "a reader did not see every change";
+    EXPECT_EQ(wrong, 0);
     EXPECT_EQ(CloudGate::current(), Block::signIn);
 }
 

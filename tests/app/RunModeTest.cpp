@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
+#include <memory>
 #include <thread>
 
 using namespace quillon;
@@ -95,16 +97,23 @@ TEST(RunModeDeathTest, ACommandGetsTheArgumentsTheEntryParsed)
 }
 
 // Work left running on the pool does not keep the process: the entry's teardown waits for it
-// only up to its bound, and the status still comes through with exit handlers run.
+// only up to its bound, and the status still comes through with exit handlers run. The command
+// returns only once its work runs, which the teardown would otherwise drop unstarted.
 TEST(RunModeDeathTest, ACommandThatLeavesAWorkerRunningEndsWithinTheBound)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     SwitchRegistry registry;
     registry.add({.name = "leave-a-worker", .run = [](const Arguments&) {
-                      pool().post([] {
+                      auto running = std::make_shared<std::promise<void>>();
+                      std::future<void> started = running->get_future();
+                      pool().post([running] {
+                          std::fputs("the worker runs\n", stderr);
+                          running->set_value();
                           while (true)
                               std::this_thread::sleep_for(std::chrono::milliseconds(10));
                       });
+                      // A hang guard, not a timing rule.
+                      started.wait_for(std::chrono::seconds(30));
                       return 7;
                   }});
     char name[] = "quillon", command[] = "leave-a-worker";
@@ -115,7 +124,7 @@ TEST(RunModeDeathTest, ACommandThatLeavesAWorkerRunningEndsWithinTheBound)
             std::atexit([] { std::fputs("exit handler ran\n", stderr); });
             std::exit(runEntry(2, argv, registry));
         },
-        ExitedWithCode(7), "exit handler ran");
+        ExitedWithCode(7), "the worker runs.*exit handler ran");
     // A hang guard, not a timing rule: the bound is a few seconds.
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
 }

@@ -1,5 +1,9 @@
-// The real threads behind serial queues: a queue whose own work ends its owner.
+// The real threads behind serial queues and the pool: a queue whose own work ends its owner; a
+// task that moves to a stopping worker.
+#include "core/WorkerExecutor.h"
 #include "core/Executor.h"
+#include "core/Task.h"
+#include "core/VirtualTime.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +39,30 @@ enum class LastReference {
     HeldUntilTheEnd,  // it goes with the work, once the work has run
 };
 
+enum class Move { Waiting, Arrived, Refused };
+
+Task<void> moveTo(Executor& executor, Move* move)
+{
+    try {
+        co_await on(executor);
+        *move = Move::Arrived;
+    } catch (const ExecutorStopped&) {
+        *move = Move::Refused;
+    }
+}
+
 } // namespace
+
+TEST(WorkerExecutorStop, ATaskMovingToAStoppedWorkerFailsInsteadOfWaitingForEver)
+{
+    VirtualTime time; // the main executor, where the task starts and ends
+    WorkerExecutor worker("quillon.stopping", 1);
+    ASSERT_TRUE(worker.stop(Seconds(5)));
+    Move move = Move::Waiting;
+    spawn(mainExecutor(), moveTo(worker, &move));
+    time.runPending();
+    EXPECT_EQ(move, Move::Refused);
+}
 
 TEST(SerialQueueThreads, WorkThatHoldsTheLastReferenceToTheQueuesOwnerEndsItCleanly)
 {

@@ -12,8 +12,11 @@ using namespace quillon::diagnostics;
 
 namespace {
 
-void expectEveryCaseHolds(const std::vector<ScreenCaseOutcome>& outcomes)
+// Every case of the group holds, and the group still has all its cases: a case that went
+// missing passes nothing.
+void expectEveryCaseHolds(const std::vector<ScreenCaseOutcome>& outcomes, std::size_t count)
 {
+    EXPECT_EQ(outcomes.size(), count);
     for (const ScreenCaseOutcome& outcome : outcomes) {
         SCOPED_TRACE(outcome.label.toStdString());
         EXPECT_TRUE(outcome.held) << outcome.detail.toStdString();
@@ -26,36 +29,32 @@ void expectEveryCaseHolds(const std::vector<ScreenCaseOutcome>& outcomes)
 // waits' rules are tested in virtual time with the key-down reader itself.
 TEST(ScreenContextCheck, TermsFromScreenText)
 {
-    const std::vector<ScreenCaseOutcome> cases = screenTermCases();
-    EXPECT_EQ(cases.size(), 14u);
-    expectEveryCaseHolds(cases);
+    expectEveryCaseHolds(screenTermCases(), 14);
 }
 
 TEST(ScreenContextCheck, TheFirstCloudMessage)
 {
-    expectEveryCaseHolds(cloudContextCases());
+    expectEveryCaseHolds(cloudContextCases(), 4);
 }
 
 TEST(ScreenContextCheck, WhatIsNeverReadOrPhotographed)
 {
-    expectEveryCaseHolds(neverReadCases());
+    expectEveryCaseHolds(neverReadCases(), 16);
 }
 
 TEST(ScreenContextCheck, WhichPartOfTheWindowIsPhotographed)
 {
-    expectEveryCaseHolds(shotRegionCases());
+    expectEveryCaseHolds(shotRegionCases(), 5);
 }
 
 TEST(ScreenContextCheck, HomophoneBackstop)
 {
-    const std::vector<ScreenCaseOutcome> cases = homophoneBackstopCases();
-    EXPECT_EQ(cases.size(), 42u);
-    expectEveryCaseHolds(cases);
+    expectEveryCaseHolds(homophoneBackstopCases(), 42);
 }
 
 TEST(ScreenContextCheck, TheRecordOfTheRecordingFolder)
 {
-    expectEveryCaseHolds(savedRecordCases());
+    expectEveryCaseHolds(savedRecordCases(), 2);
 }
 
 TEST(ScreenContextCheck, TheBackstopSentenceUsesTheFirstOccurrence)

@@ -2,6 +2,7 @@
 
 #include "core/VirtualTime.h"
 #include "platform/MemoryDefaults.h"
+#include "platform/whisper/ComputePool.h"
 #include "platform/whisper/SyntheticModel.h"
 #include "platform/whisper/WhisperModel.h"
 #include "platform/whisper/WhisperRecognizer.h"
@@ -11,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 
 namespace quillon {
@@ -240,9 +244,58 @@ TEST(LocalStreamPcm, SixteenBitSamplesBecomeFloats)
     EXPECT_TRUE(LocalStreamTranscriber::toFloats(QByteArray("\x01", 1)).empty());
 }
 
+// Spins until `done` or a hang guard's time has passed (another thread's progress, not a timing
+// rule); true when it was done.
+template<typename Done> bool spinUntil(Done done)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > giveUp)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// Holds the engine's compute pool with a job of its own, so that a decode, once it holds its
+// model, waits at its first parallel step until let go.
+class ComputeHold
+{
+public:
+    ComputeHold()
+        : m_holder([this] {
+            whisper::ComputePool::shared().parallelFor(2, [this](std::size_t) {
+                m_holding = true;
+                m_letGo.wait();
+            });
+        })
+    {
+    }
+    ~ComputeHold()
+    {
+        letGo();
+        m_holder.join();
+    }
+    bool holding() const { return m_holding; }
+    void letGo()
+    {
+        if (!m_released.exchange(true))
+            m_release.set_value();
+    }
+
+private:
+    std::atomic<bool> m_holding{false};
+    std::atomic<bool> m_released{false};
+    std::promise<void> m_release;
+    std::shared_future<void> m_letGo = m_release.get_future().share();
+    std::thread m_holder; // last: it uses the members above
+};
+
 // Without virtual time: a decode on another thread keeps its model through the host's unload.
 TEST(WhisperHostUnload, ADecodeInProgressSurvivesTheUnload)
 {
+    if (whisper::ComputePool::shared().threadCount() < 2)
+        GTEST_SKIP() << "a pool without workers runs each step on its caller and cannot be held";
     std::weak_ptr<const whisper::WhisperModel> weights;
     WhisperHost host([&](const QString&) -> whisper::Result<LocalRecognizerPtr> {
         auto engine =
@@ -257,24 +310,33 @@ TEST(WhisperHostUnload, ADecodeInProgressSurvivesTheUnload)
     const SpeechMask mask = speechMask(samples);
     std::optional<DecodedAudio> decoded;
     std::string failure;
-    std::thread decode([&] {
-        try {
-            decoded = decodeAudio(*recognizer, samples, mask, QStringLiteral("en"), {}, 0);
-        } catch (const std::exception& error) {
-            failure = error.what();
-        }
-    });
-    // Unload once the decode holds the weights itself (the recogniser's reference plus its own).
-    while (weights.use_count() < 2 && !decoded && failure.empty())
-        std::this_thread::yield();
-    quillon::testing::runOnMainLoop(
-        [](WhisperHost& host) -> Task<int> {
-            co_await host.unload();
-            co_return 0;
-        }(host),
-        30);
-    EXPECT_FALSE(host.hasRecognizer());
-    decode.join();
+    std::atomic<bool> decodeEnded{false};
+    {
+        ComputeHold hold;
+        ASSERT_TRUE(spinUntil([&] { return hold.holding(); }));
+        std::thread decode([&] {
+            try {
+                decoded = decodeAudio(*recognizer, samples, mask, QStringLiteral("en"), {}, 0);
+            } catch (const std::exception& error) {
+                failure = error.what();
+            }
+            decodeEnded = true;
+        });
+        // The decode holds the weights itself (the recogniser's reference plus its own) and
+        // waits for the pool: the unload comes in the middle of it.
+        EXPECT_TRUE(spinUntil([&] { return weights.use_count() >= 2; }));
+        EXPECT_FALSE(decodeEnded);
+        quillon::testing::runOnMainLoop(
+            [](WhisperHost& host) -> Task<int> {
+                co_await host.unload();
+                co_return 0;
+            }(host),
+            30);
+        EXPECT_FALSE(host.hasRecognizer());
+        EXPECT_FALSE(weights.expired()) << "the unload freed the weights of a running decode";
+        hold.letGo();
+        decode.join();
+    }
     EXPECT_TRUE(decoded) << failure;
     EXPECT_TRUE(weights.expired());
 }

@@ -35,6 +35,28 @@ void waitForFront(const FixtureWindow& fixture)
     })) << "the fixture never came to the front";
 }
 
+// Counts the key-downs of one origin while it lives, through the monitors the nudge uses.
+class KeyDownCount
+{
+public:
+    explicit KeyDownCount(platform::KeyEvent::Origin origin)
+        : m_monitor(
+              platform::inputEvents().addKeyMonitor([this, origin](const platform::KeyEvent& e) {
+                  if (e.type == platform::KeyEvent::Type::keyDown && e.origin == origin)
+                      ++m_count;
+              }))
+    {
+    }
+    ~KeyDownCount() { platform::inputEvents().removeMonitor(m_monitor); }
+    KeyDownCount(const KeyDownCount&) = delete;
+    KeyDownCount& operator=(const KeyDownCount&) = delete;
+    int count() const { return m_count; }
+
+private:
+    int m_count = 0; // touched on the main thread only, where monitors are told
+    const int m_monitor;
+};
+
 void typeInto(const FixtureWindow& fixture, const QString& text)
 {
     waitForFront(fixture);
@@ -57,32 +79,39 @@ TEST(TypingNudgeDesktop, APasswordFieldBringsNothingAPlainFieldBringsTheNudge)
     const QString burst = QStringLiteral("thequickbrownfoxjumpsoverthelazydogagain");
     ASSERT_EQ(burst.size(), pill::kKeysPerDecision);
 
+    const QString typed = burst + QStringLiteral("xyz");
     {
         FixtureWindow password("password");
-        typeInto(password, burst + QStringLiteral("xyz"));
+        const std::optional<QString> before = password.focusedValue();
+        ASSERT_TRUE(before);
+        KeyDownCount userKeyDowns(platform::KeyEvent::Origin::outside);
+        typeInto(password, typed);
+        // The keys reached both the field and the monitors the nudge counts from: nothing came
+        // of them because the field is a password's.
+        EXPECT_TRUE(waitUntil([&] { return userKeyDowns.count() == typed.size(); }))
+            << userKeyDowns.count() << " of the typed keys were seen";
+        EXPECT_EQ(password.focusedValue().value_or(QString()).toStdString(),
+                  QString(*before + typed).toStdString());
         runEventLoopFor(kSettleMs);
+        EXPECT_EQ(nudge->count(), 0) << "a password's keys counted as typing";
         EXPECT_FALSE(pill->hasNotice(pill::kTypingNudgeTag)) << "nudged while typing a password";
     }
     FixtureWindow line("line");
     waitForFront(line);
     constexpr std::uint16_t kKeyA = 0;
     constexpr int kPosted = pill::kKeysPerDecision + 3;
-    // The monitors do see them, as this program's.
-    int ownKeyDowns = 0;
-    const int seen = platform::inputEvents().addKeyMonitor([&](const platform::KeyEvent& e) {
-        if (e.type == platform::KeyEvent::Type::keyDown &&
-            e.origin == platform::KeyEvent::Origin::thisProcess)
-            ++ownKeyDowns;
-    });
-    for (int key = 0; key < kPosted; ++key)
-        ASSERT_TRUE(platform::inputEvents().postKeystroke(kKeyA, 0).any());
-    EXPECT_TRUE(waitUntil([&] { return ownKeyDowns == kPosted; }))
-        << ownKeyDowns << " of this program's keystrokes came back";
-    platform::inputEvents().removeMonitor(seen);
+    {
+        // The monitors do see them, as this program's.
+        KeyDownCount ownKeyDowns(platform::KeyEvent::Origin::thisProcess);
+        for (int key = 0; key < kPosted; ++key)
+            ASSERT_TRUE(platform::inputEvents().postKeystroke(kKeyA, 0).any());
+        EXPECT_TRUE(waitUntil([&] { return ownKeyDowns.count() == kPosted; }))
+            << ownKeyDowns.count() << " of this program's keystrokes came back";
+    }
     runEventLoopFor(kSettleMs);
     EXPECT_EQ(nudge->count(), 0) << "this program's keystrokes counted as typing";
     EXPECT_FALSE(pill->hasNotice(pill::kTypingNudgeTag)) << "nudged by this program's keystrokes";
-    typeInto(line, burst + QStringLiteral("xyz"));
+    typeInto(line, typed);
     EXPECT_TRUE(waitUntil([&] { return pill->isShowingNotice(pill::kTypingNudgeTag); }, 10000))
         << "no nudge after forty keys in a plain field";
     EXPECT_EQ(pill->model().noticeAction, "nudge.never");

@@ -10,9 +10,38 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 constexpr int kDemoLimitMs = 30000;
+const QSize kCropSize(600, 400); // centred on the start point
+// JPEG's loss on a flat, light button stays well inside this, per channel.
+constexpr int kChannelTolerance = 48;
+// The overlay's marks cover a small part of the button at most.
+constexpr double kLeastShareShown = 0.5;
+
+bool alike(QColor a, QColor b)
+{
+    return std::abs(a.red() - b.red()) <= kChannelTolerance &&
+           std::abs(a.green() - b.green()) <= kChannelTolerance &&
+           std::abs(a.blue() - b.blue()) <= kChannelTolerance;
+}
+
+// The share of the button's own pixels that the screenshot shows where the button is: a black,
+// empty or misplaced capture shows none of them; the overlay drawn over the button hides a few.
+double shareOfButtonShown(const QImage& screenshot, const QImage& button, QPoint startInButton)
+{
+    const QPoint origin = QPoint(kCropSize.width() / 2, kCropSize.height() / 2) - startInButton;
+    int shown = 0;
+    for (int y = 0; y < button.height(); ++y) {
+        for (int x = 0; x < button.width(); ++x) {
+            if (alike(screenshot.pixelColor(origin + QPoint(x, y)), button.pixelColor(x, y)))
+                ++shown;
+        }
+    }
+    return double(shown) / double(button.width() * button.height());
+}
 
 TEST(PointerDemoDesktop, ShowsTheOverlayAndWritesItsScreenshots)
 {
@@ -21,6 +50,7 @@ TEST(PointerDemoDesktop, ShowsTheOverlayAndWritesItsScreenshots)
     button.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
     const QPoint start = button.mapToGlobal(button.rect().center());
+    const QImage buttonPixels = button.grab().toImage();
 
     QTemporaryDir home;
     QTemporaryDir folder;
@@ -52,7 +82,11 @@ TEST(PointerDemoDesktop, ShowsTheOverlayAndWritesItsScreenshots)
             SCOPED_TRACE(file.toStdString());
             QImageReader reader(file);
             EXPECT_EQ(reader.format(), "jpeg");
-            EXPECT_EQ(reader.size(), QSize(600, 400));
+            EXPECT_EQ(reader.size(), kCropSize);
+            const QImage screenshot = reader.read();
+            ASSERT_EQ(screenshot.size(), kCropSize);
+            EXPECT_GT(shareOfButtonShown(screenshot, buttonPixels, button.rect().center()),
+                      kLeastShareShown);
         }
     }
 }
