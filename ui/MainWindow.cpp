@@ -8,6 +8,7 @@
 #include "ui/MainView.h"
 #include "ui/Palette.h"
 #include "ui/Prefs.h"
+#include "ui/StandardFields.h"
 #include "ui/TextFields.h"
 
 #include <QAbstractSpinBox>
@@ -47,6 +48,14 @@ bool keepsEditing(const QWidget* clicked)
     return false;
 }
 
+SearchField* searchFieldAround(QWidget* widget)
+{
+    for (QWidget* at = widget; at && !at->isWindow(); at = at->parentWidget())
+        if (auto* search = dynamic_cast<SearchField*>(at))
+            return search;
+    return nullptr;
+}
+
 } // namespace
 
 // The window itself: the edit keys reach the focused field, Escape and a click outside the
@@ -67,8 +76,11 @@ protected:
         if (event->type() == QEvent::KeyPress &&
             static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
             isTextEditor(QApplication::focusWidget())) {
-            // A sheet is a window of its own, so its Escape never comes here.
-            QApplication::focusWidget()->clearFocus();
+            // A sheet is a window of its own, so its Escape never comes here. A search closes.
+            QWidget* focused = QApplication::focusWidget();
+            auto* search = searchFieldAround(focused);
+            if (!search || !search->closeOnEscape())
+                focused->clearFocus();
             return true;
         }
         if (event->type() == QEvent::MouseButtonPress &&
