@@ -20,6 +20,7 @@
 #include "diagnostics/InputSurvey.h"
 #include "diagnostics/LearnCheck.h"
 #include "diagnostics/LiveTest.h"
+#include "diagnostics/MainPreview.h"
 #include "diagnostics/MultiScreenCheck.h"
 #include "diagnostics/ObfCheck.h"
 #include "diagnostics/ParagraphCheck.h"
@@ -352,6 +353,13 @@ void registerControllerSwitches(SwitchRegistry& registry)
          .order = 11,
          .needsGui = true,
          .run = [](const Arguments& arguments) { return runMenuPreview(arguments.value(2)); }});
+    registry.add(
+        {.name = QStringLiteral("--main-preview"),
+         .minimumCount = 4,
+         .mode = RunMode::Task,
+         .order = 28,
+         .needsGui = true,
+         .run = [](const Arguments& arguments) -> Task<int> { return runMainPreview(arguments); }});
 }
 
 void registerPillSwitches(SwitchRegistry& registry)
@@ -544,14 +552,13 @@ void registerVocabularyImportSwitches(SwitchRegistry& registry)
     const auto import = [](const Arguments& arguments) {
         return VocabImport::dispatch(arguments.list(), printLine).value_or(2);
     };
-    registry.add({.name = QStringLiteral("--read-window"),
-                  .mode = RunMode::RunLoopTask,
-                  .order = 1,
-                  .stage = Stage::AfterTable,
-                  .onPool = true,
-                  .run = [](const Arguments& arguments) -> Task<int> {
-                      return runReadWindow(arguments);
-                  }});
+    registry.add(
+        {.name = QStringLiteral("--read-window"),
+         .mode = RunMode::RunLoopTask,
+         .order = 1,
+         .stage = Stage::AfterTable,
+         .onPool = true,
+         .run = [](const Arguments& arguments) -> Task<int> { return runReadWindow(arguments); }});
     for (const char* name : {"--vocab-import-scan", "--vocab-import-merge", "--vocab-import-file"})
         registry.add({.name = QString::fromLatin1(name),
                       .order = 1,
