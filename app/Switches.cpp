@@ -552,13 +552,14 @@ void registerVocabularyImportSwitches(SwitchRegistry& registry)
     const auto import = [](const Arguments& arguments) {
         return VocabImport::dispatch(arguments.list(), printLine).value_or(2);
     };
-    registry.add(
-        {.name = QStringLiteral("--read-window"),
-         .mode = RunMode::RunLoopTask,
-         .order = 1,
-         .stage = Stage::AfterTable,
-         .onPool = true,
-         .run = [](const Arguments& arguments) -> Task<int> { return runReadWindow(arguments); }});
+    registry.add({.name = QStringLiteral("--read-window"),
+                  .mode = RunMode::RunLoopTask,
+                  .order = 1,
+                  .stage = Stage::AfterTable,
+                  .onPool = true,
+                  .run = [](const Arguments& arguments) -> Task<int> {
+                      return runReadWindow(arguments);
+                  }});
     for (const char* name : {"--vocab-import-scan", "--vocab-import-merge", "--vocab-import-file"})
         registry.add({.name = QString::fromLatin1(name),
                       .order = 1,
