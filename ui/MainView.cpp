@@ -1,6 +1,8 @@
 #include "ui/MainView.h"
 
+#include "account/Account.h"
 #include "services/L.h"
+#include "ui/AccountPage.h"
 #include "ui/Fonts.h"
 #include "ui/HomePage.h"
 #include "ui/PageLayout.h"
@@ -67,8 +69,10 @@ protected:
 
 } // namespace
 
-QWidget* makeSettingsPage(MainPage page, MainNav&, QWidget* parent)
+QWidget* makeSettingsPage(MainPage page, MainNav& nav, QWidget* parent)
 {
+    if (page == MainPage::account)
+        return new AccountPage(nav, account::Account::shared(), parent);
     return titledPage(isSettingsTab(page) ? page : MainPage::general, parent);
 }
 

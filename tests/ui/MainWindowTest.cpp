@@ -231,7 +231,11 @@ TEST_F(MainWindowShow, KeepsItsPageUnlessGivenOneAndComesBackAsTheSameWindowAfte
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(owner.nav().lastSettings(), MainPage::recording);
 
-    auto* view = window->findChild<MainView*>();
+    // MainView has no meta-object of its own: found by its type.
+    MainView* view = nullptr;
+    for (QWidget* child : window->findChildren<QWidget*>())
+        if (auto* found = dynamic_cast<MainView*>(child))
+            view = found;
     ASSERT_TRUE(view);
     EXPECT_TRUE(dynamic_cast<SettingsContainer*>(view->content()));
     owner.nav().setPage(MainPage::home);
