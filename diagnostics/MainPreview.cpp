@@ -1,6 +1,8 @@
 #include "diagnostics/MainPreview.h"
 
+#include "account/Account.h"
 #include "core/StandardOutput.h"
+#include "ui/AccountBar.h"
 #include "ui/FieldGallery.h"
 #include "ui/Icons.h"
 #include "ui/MainView.h"
@@ -44,6 +46,8 @@ QWidget* content(const QString& view, ui::MainNav& nav)
         return new ui::FieldGallery;
     if (view == QStringLiteral("icons"))
         return new ui::IconGallery;
+    if (view == QStringLiteral("menu"))
+        return new ui::AccountMenuPreview(nav, account::Account::shared());
     // A page by its name; anything else shows the general tab.
     nav.setPage(ui::mainPageFromRawValue(view).value_or(ui::MainPage::general));
     auto* main = new ui::MainView(nav, ui::Prefs::shared());

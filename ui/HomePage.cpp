@@ -150,6 +150,8 @@ void HomePage::rebuild()
     centring->addWidget(column);
     delete m_scroll->takeWidget();
     m_scroll->setWidget(centred);
+    // The scroll area fills what it is given: the page shows the card's canvas through it.
+    centred->setAutoFillBackground(false);
     m_column = column;
     QTimer::singleShot(0, m_scroll, [scroll = m_scroll, scrolled] {
         scroll->verticalScrollBar()->setValue(scrolled);

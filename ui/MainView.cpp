@@ -2,6 +2,7 @@
 
 #include "account/Account.h"
 #include "services/L.h"
+#include "ui/AccountBar.h"
 #include "ui/AccountPage.h"
 #include "ui/Fonts.h"
 #include "ui/HomePage.h"
@@ -58,13 +59,44 @@ void paintCard(QWidget& card)
     painter.drawPath(shape);
 }
 
+// The card of the page, with the account's bar over its top trailing corner.
 class PageCard : public QWidget
 {
 public:
-    using QWidget::QWidget;
+    static constexpr int kBarTop = 7;
+    static constexpr int kBarTrailing = 11;
+
+    PageCard(MainNav& nav, QWidget* parent)
+        : QWidget(parent)
+        , m_bar(new TopBar(nav, account::Account::shared(), this))
+    {
+    }
+    // Keeps the bar over a content that was just put in.
+    void raiseBar()
+    {
+        placeBar();
+        m_bar->raise();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override { paintCard(*this); }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        placeBar();
+        QWidget::resizeEvent(event);
+    }
+
+private:
+    void placeBar()
+    {
+        m_bar->adjustSize();
+        const int x = layoutDirection() == Qt::RightToLeft
+                          ? kBarTrailing
+                          : width() - kBarTrailing - m_bar->width();
+        m_bar->move(x, kBarTop);
+    }
+
+    TopBar* m_bar;
 };
 
 } // namespace
@@ -174,7 +206,7 @@ MainView::MainView(MainNav& nav, Prefs& prefs, QWidget* parent)
     m_row->setSpacing(0);
     m_sidebar = new Sidebar(m_nav, this);
     m_row->addWidget(m_sidebar);
-    m_card = new PageCard(this);
+    m_card = new PageCard(m_nav, this);
     auto* cardLayout = new QVBoxLayout(m_card);
     cardLayout->setContentsMargins(0, 0, 0, 0);
     auto* cardHolder = new QVBoxLayout;
@@ -198,6 +230,7 @@ void MainView::showContent()
     m_content = isSettingsTab(page) ? new SettingsContainer(m_nav, m_card)
                                     : makeMainPage(page, m_nav, m_card);
     m_card->layout()->addWidget(m_content);
+    static_cast<PageCard*>(m_card)->raiseBar();
 }
 
 void MainView::rebuild()
