@@ -9,6 +9,7 @@
 #include "services/L.h"
 #include "services/SessionText.h"
 #include "ui/AppIcon.h"
+#include "ui/CardShape.h"
 #include "ui/Fonts.h"
 #include "ui/HomeFormat.h"
 #include "ui/HomeRules.h"
@@ -42,6 +43,7 @@ namespace quillon::ui {
 namespace {
 
 const QString kSessionFile = QStringLiteral("session.md");
+constexpr double kDayCardRadius = 14;
 constexpr int kRevealLimitMs = 2000;
 
 QString sessionFilePath(const HistoryItem& item)
@@ -83,17 +85,6 @@ QString countText(qint64 count, const char* one, const char* many)
     return L(QString::fromLatin1(count == 1 ? one : many), {static_cast<long long>(count)});
 }
 
-// The length and the shots, as the row's hover strip says them.
-QString hoverMeta(const HistoryItem& item)
-{
-    QStringList parts;
-    if (item.duration > 0)
-        parts.append(formatRecordingLength(item.duration));
-    if (!item.shots.isEmpty())
-        parts.append(countText(item.shots.size(), "main.meta.shot", "main.meta.shots"));
-    return parts.join(QStringLiteral(" · "));
-}
-
 // The key the user dictates with: the talk key while the Fn setting is on, else the toggle.
 QString dictationKey()
 {
@@ -124,25 +115,6 @@ QWidget* emptyHistory(bool searching, QWidget* parent)
     layout->addWidget(text, 0, Qt::AlignHCenter);
     return box;
 }
-
-// A card of rows: the rounded, bordered white box of a day.
-class DayCard : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-        painter.fillPath(shape, palette::kCard.in(*this));
-        painter.setPen(QPen(palette::kLine.in(*this), 1));
-        painter.drawPath(shape);
-    }
-};
 
 } // namespace
 
@@ -179,14 +151,14 @@ void deleteHistoryItem(const HistoryItem& item, QWidget* asker)
     });
 }
 
-QStringList metaParts(const HistoryItem& item)
+QStringList metaParts(const HistoryItem& item, MetaPoints points)
 {
     QStringList parts;
     if (item.duration > 0)
         parts.append(formatRecordingLength(item.duration));
     if (!item.shots.isEmpty())
         parts.append(countText(item.shots.size(), "main.meta.shot", "main.meta.shots"));
-    if (item.points > 0)
+    if (points == MetaPoints::included && item.points > 0)
         parts.append(countText(item.points, "main.meta.point", "main.meta.points"));
     return parts;
 }
@@ -348,7 +320,8 @@ HistoryRow::HistoryRow(const HistoryItem& item, bool last, std::function<void()>
     auto* strip = new QHBoxLayout(m_strip);
     strip->setContentsMargins(36, 0, 16, 0);
     strip->setSpacing(6);
-    if (const QString meta = hoverMeta(item); !meta.isEmpty())
+    if (const QString meta = metaParts(item, MetaPoints::leftOut).join(QStringLiteral(" · "));
+        !meta.isEmpty())
         strip->addWidget(new PaletteText(meta, {.size = 12, .colour = palette::kInkSecondary}));
     m_copy = new IconButton(Icon::copy, L(QStringLiteral("main.action.copy")),
                             IconButton::Box::bordered, m_strip);
@@ -540,7 +513,7 @@ void HistoryColumn::refresh()
         first = false;
         m_list->addWidget(new SectionLabel(dayTitle(group.day), this));
         m_list->addSpacing(10);
-        auto* card = new DayCard(this);
+        auto* card = new Card(kDayCardRadius, this);
         auto* rows = new QVBoxLayout(card);
         rows->setContentsMargins(0, 0, 0, 0);
         rows->setSpacing(0);

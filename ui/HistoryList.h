@@ -27,8 +27,10 @@ void revealHistoryItem(const HistoryItem& item);
 // Moves the recording to the trash; when the trash refuses, asks before removing it for good.
 void deleteHistoryItem(const HistoryItem& item, QWidget* asker);
 
-// The summary texts of a recording, in the order they drop last: length, shots, points.
-QStringList metaParts(const HistoryItem& item);
+// The summary texts of a recording, in the order they drop last: length, shots, points (the
+// row's hover strip leaves the points out).
+enum class MetaPoints { included, leftOut };
+QStringList metaParts(const HistoryItem& item, MetaPoints points = MetaPoints::included);
 // How many of the parts fit beside the leading label: parts drop from the end before the label
 // is cut.
 int metaPartsThatFit(double leading, const std::vector<double>& parts, double separator,

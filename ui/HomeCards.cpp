@@ -9,6 +9,7 @@
 #include "platform/Defaults.h"
 #include "services/L.h"
 #include "ui/Buttons.h"
+#include "ui/CardShape.h"
 #include "ui/Fonts.h"
 #include "ui/HomeFormat.h"
 #include "ui/PaletteText.h"
@@ -26,19 +27,7 @@ namespace quillon::ui {
 namespace {
 
 constexpr double kCardRadius = 16;
-
-void paintCardShape(QWidget& card, double radius, const QColor& fill, const QColor& border)
-{
-    QPainter painter(&card);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(card.rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-    painter.fillPath(shape, fill);
-    if (border.isValid()) {
-        painter.setPen(QPen(border, 1));
-        painter.drawPath(shape);
-    }
-}
+constexpr double kBandRadius = 10;
 
 // The key the user dictates with: the talk key while it can work, else the toggle shortcut.
 struct TitleKey
@@ -72,7 +61,7 @@ protected:
     {
         QColor fill = palette::kFill.in(*this);
         fill.setAlphaF(0.65f);
-        paintCardShape(*this, 10, fill, QColor());
+        paintCard(*this, kBandRadius, fill);
     }
 };
 
@@ -345,7 +334,7 @@ StatsCard::StatsCard(const history::UsageTotals& totals, std::int64_t streak,
 
 void StatsCard::paintEvent(QPaintEvent*)
 {
-    paintCardShape(*this, kCardRadius, palette::kCard.in(*this), palette::kLine.in(*this));
+    paintCard(*this, kCardRadius, palette::kCard.in(*this), palette::kLine.in(*this));
 }
 
 StartList::StartList(std::vector<StartStep> steps, QWidget* parent)
@@ -408,7 +397,7 @@ StartList::StartList(std::vector<StartStep> steps, QWidget* parent)
 
 void StartList::paintEvent(QPaintEvent*)
 {
-    paintCardShape(*this, kCardRadius, palette::kCard.in(*this), palette::kLine.in(*this));
+    paintCard(*this, kCardRadius, palette::kCard.in(*this), palette::kLine.in(*this));
     if (!m_bar)
         return;
     QPainter painter(this);

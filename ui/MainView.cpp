@@ -4,7 +4,7 @@
 #include "services/L.h"
 #include "ui/AccountBar.h"
 #include "ui/AccountPage.h"
-#include "ui/Fonts.h"
+#include "ui/CardShape.h"
 #include "ui/HomePage.h"
 #include "ui/PageLayout.h"
 #include "ui/PaletteText.h"
@@ -20,7 +20,6 @@ namespace quillon::ui {
 
 namespace {
 
-constexpr double kHoverFillOpacity = 0.5;
 constexpr double kCardBorder = 0.5;
 const QString kSettingsIdentity = QStringLiteral("settings");
 
@@ -45,20 +44,6 @@ QWidget* makeMainPage(MainPage page, MainNav& nav, QWidget* parent)
     }
 }
 
-void paintCard(QWidget& card)
-{
-    QPainter painter(&card);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box =
-        QRectF(card.rect())
-            .adjusted(kCardBorder / 2, kCardBorder / 2, -kCardBorder / 2, -kCardBorder / 2);
-    QPainterPath shape;
-    shape.addRoundedRect(box, MainView::kCardRadius, MainView::kCardRadius);
-    painter.fillPath(shape, palette::kCanvas.in(card));
-    painter.setPen(QPen(palette::kSidebarSelection.in(card), kCardBorder));
-    painter.drawPath(shape);
-}
-
 // The card of the page, with the account's bar over its top trailing corner.
 class PageCard : public QWidget
 {
@@ -79,7 +64,11 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override { paintCard(*this); }
+    void paintEvent(QPaintEvent*) override
+    {
+        paintCard(*this, MainView::kCardRadius, palette::kCanvas.in(*this),
+                  palette::kSidebarSelection.in(*this), kCardBorder);
+    }
     void resizeEvent(QResizeEvent* event) override
     {
         placeBar();
@@ -122,27 +111,16 @@ SettingsTab::SettingsTab(Icon icon, const QString& title, bool selected, QWidget
 void SettingsTab::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double fillOpacity = m_selected ? 1.0 : kHoverFillOpacity * hoverAmount();
-    if (fillOpacity > 0) {
-        QColor fill = palette::kFill.in(*this);
-        fill.setAlphaF(float(fillOpacity));
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), kRadius, kRadius);
-        painter.fillPath(shape, fill);
-    }
-    const QColor ink = palette::kInk.in(*this);
-    drawIcon(painter, m_icon, QRectF(kPadding, (height() - kIconSize) / 2, kIconSize, kIconSize),
-             ink, {.selected = m_selected, .weight = kIconWeight}, appearanceOf(*this));
-    QFont font = systemFont(kTitleSize, m_selected ? QFont::DemiBold : QFont::Normal);
-    const QRectF textRect(kPadding + kIconSize + kSpacing, 0,
-                          width() - (2 * kPadding + kIconSize + kSpacing), height());
-    if (QFontMetricsF(font).horizontalAdvance(text()) > textRect.width())
-        font.setPixelSize(qMax(1, qRound(kTitleSize * 0.8)));
-    painter.setFont(font);
-    painter.setPen(ink);
-    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeading,
-                     QFontMetricsF(font).elidedText(text(), Qt::ElideRight, textRect.width()));
+    paintNavButton(*this, painter,
+                   {.radius = kRadius,
+                    .padding = kPadding,
+                    .iconSize = kIconSize,
+                    .iconFrame = kIconSize,
+                    .iconWeight = kIconWeight,
+                    .spacing = kSpacing,
+                    .titleSize = kTitleSize,
+                    .shrinkTo = kTitleShrink},
+                   m_icon, text(), m_selected, hoverAmount());
 }
 
 SettingsContainer::SettingsContainer(MainNav& nav, QWidget* parent)

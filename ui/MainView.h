@@ -28,6 +28,7 @@ public:
     static constexpr double kIconWeight = 1.5;
     static constexpr double kTitleSize = 13.5;
     static constexpr double kRadius = 8;
+    static constexpr double kTitleShrink = 0.8;
 
     SettingsTab(Icon icon, const QString& title, bool selected, QWidget* parent = nullptr);
     bool selected() const { return m_selected; }

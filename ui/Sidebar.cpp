@@ -1,7 +1,7 @@
 #include "ui/Sidebar.h"
 
 #include "services/L.h"
-#include "ui/Fonts.h"
+#include "ui/CardShape.h"
 #include "ui/PageLayout.h"
 #include "ui/PaletteText.h"
 
@@ -78,32 +78,17 @@ QSize SideButton::sizeHint() const
 void SideButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     applyPressScale(painter);
-    const double fillOpacity = m_selected ? 1.0 : kHoverFillOpacity * hoverAmount();
-    if (fillOpacity > 0) {
-        QColor fill = palette::kFill.in(*this);
-        fill.setAlphaF(float(fillOpacity));
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), kRadius, kRadius);
-        painter.fillPath(shape, fill);
-    }
-    const QColor ink = palette::kInk.in(*this);
-    const QRectF iconRect(kPadding + (24 - kIconSize) / 2, (height() - kIconSize) / 2, kIconSize,
-                          kIconSize);
-    drawIcon(painter, m_icon, iconRect, ink, {.selected = m_selected, .weight = kIconWeight},
-             appearanceOf(*this));
-    QFont font = systemFont(kTitleSize, m_selected ? QFont::DemiBold : QFont::Normal);
-    const QRectF textRect(kPadding + 24 + kSpacing, 0, width() - (kPadding * 2 + 24 + kSpacing),
-                          height());
-    // A long title shrinks to three quarters before it is cut.
-    const QFontMetricsF metrics(font);
-    if (metrics.horizontalAdvance(text()) > textRect.width())
-        font.setPixelSize(qMax(1, qRound(kTitleSize * 0.75)));
-    painter.setFont(font);
-    painter.setPen(ink);
-    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeading,
-                     QFontMetricsF(font).elidedText(text(), Qt::ElideRight, textRect.width()));
+    paintNavButton(*this, painter,
+                   {.radius = kRadius,
+                    .padding = kPadding,
+                    .iconSize = kIconSize,
+                    .iconFrame = kIconFrame,
+                    .iconWeight = kIconWeight,
+                    .spacing = kSpacing,
+                    .titleSize = kTitleSize,
+                    .shrinkTo = kTitleShrink},
+                   m_icon, text(), m_selected, hoverAmount());
 }
 
 Sidebar::Sidebar(MainNav& nav, QWidget* parent)

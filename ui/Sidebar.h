@@ -18,10 +18,11 @@ public:
     static constexpr int kPadding = 14;
     static constexpr int kSpacing = 13;
     static constexpr double kIconSize = 21;
+    static constexpr double kIconFrame = 24;
+    static constexpr double kTitleShrink = 0.75;
     static constexpr double kIconWeight = 1.65;
     static constexpr double kTitleSize = 15.5;
     static constexpr double kRadius = 11;
-    static constexpr double kHoverFillOpacity = 0.5;
 
     SideButton(Icon icon, const QString& title, QWidget* parent = nullptr);
     void setSelected(bool selected);

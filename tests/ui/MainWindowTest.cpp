@@ -3,6 +3,7 @@
 // show, close and kept frame.
 
 #include "ui/MainWindow.h"
+#include "account/Account.h"
 #include "core/ScopedOverride.h"
 #include "core/VirtualTime.h"
 #include "platform/Defaults.h"
@@ -205,6 +206,7 @@ protected:
     std::shared_ptr<platform::MemoryDefaults> m_store =
         std::make_shared<platform::MemoryDefaults>();
     platform::ScopedSettings m_settings{m_store};
+    account::Account::Scoped m_account;
     Prefs m_prefs;
     ScopedOverride<Prefs> m_usePrefs{m_prefs};
 };
