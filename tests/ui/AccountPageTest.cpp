@@ -8,6 +8,7 @@
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
 #include "services/L.h"
+#include "tests/services/ServicesTestSupport.h"
 #include "ui/SignInButtons.h"
 
 #include <QTemporaryDir>
@@ -20,14 +21,9 @@ using namespace quillon::ui;
 
 namespace {
 
-class AccountTab : public ::testing::Test
+class AccountTab : public test::SandboxTest
 {
 protected:
-    QTemporaryDir m_root;
-    platform::paths::ScopedSandbox m_sandbox{m_root.path()};
-    std::shared_ptr<platform::MemoryDefaults> m_store =
-        std::make_shared<platform::MemoryDefaults>();
-    platform::ScopedSettings m_settings{m_store};
     VirtualTime m_time;
     account::Account::Scoped m_scopedAccount;
     account::Account& m_account = account::Account::shared();
@@ -77,7 +73,7 @@ TEST_F(AccountTab, TheButtonsStartTheSignInWithTheirMethodAndOpenItsAddress)
         ASSERT_FALSE(opened.empty());
         EXPECT_EQ(QUrlQuery(opened.back()).queryItemValue("method"), QString(method))
             << opened.back().toString().toStdString();
-        EXPECT_TRUE(m_store->contains(account::kAuthPendingKey));
+        EXPECT_TRUE(settings().contains(account::kAuthPendingKey));
         EXPECT_EQ(page.shown(), AccountPage::Shown::pending);
     }
 }

@@ -5,6 +5,7 @@
 #include "core/VirtualTime.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
+#include "tests/services/ServicesTestSupport.h"
 #include "ui/HistoryList.h"
 #include "ui/HomeCards.h"
 #include "ui/StandardFields.h"
@@ -80,7 +81,7 @@ TEST(WeekChart, TheBusiestDayFillsTheChartAndAQuietOneKeepsAStub)
     }
 }
 
-class HistoryViews : public ::testing::Test
+class HistoryViews : public test::SandboxTest
 {
 protected:
     HistoryItem recording(const QString& name, const QString& speech, bool withFile)
@@ -100,11 +101,6 @@ protected:
         item.raw = speech;
         return item;
     }
-    QTemporaryDir m_root;
-    platform::paths::ScopedSandbox m_sandbox{m_root.path()};
-    std::shared_ptr<platform::MemoryDefaults> m_store =
-        std::make_shared<platform::MemoryDefaults>();
-    platform::ScopedSettings m_settings{m_store};
     VirtualTime m_time;
 };
 

@@ -10,6 +10,7 @@
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
 #include "platform/linux/JsonFileDefaults.h"
+#include "tests/services/ServicesTestSupport.h"
 #include "ui/MainView.h"
 #include "ui/Prefs.h"
 #include "ui/Sidebar.h"
@@ -198,14 +199,9 @@ TEST(MainWindowPlacement, CentresAcrossWithMostOfTheFreeHeightBelow)
     }
 }
 
-class MainWindowShow : public ::testing::Test
+class MainWindowShow : public test::SandboxTest
 {
 protected:
-    QTemporaryDir m_root;
-    platform::paths::ScopedSandbox m_sandbox{m_root.path()};
-    std::shared_ptr<platform::MemoryDefaults> m_store =
-        std::make_shared<platform::MemoryDefaults>();
-    platform::ScopedSettings m_settings{m_store};
     account::Account::Scoped m_account;
     Prefs m_prefs;
     ScopedOverride<Prefs> m_usePrefs{m_prefs};
@@ -249,7 +245,7 @@ TEST_F(MainWindowShow, KeepsItsPageUnlessGivenOneAndComesBackAsTheSameWindowAfte
 
 TEST_F(MainWindowShow, WithTheDockIconKeptClosingMinimisesInstead)
 {
-    m_store->setBool(MainWindow::kDockIconAlwaysKey, true);
+    settings().setBool(MainWindow::kDockIconAlwaysKey, true);
     MainWindow owner;
     owner.show();
     owner.window()->close();
@@ -269,7 +265,7 @@ TEST_F(MainWindowShow, AFrameKeptByAnEarlierRunWinsOverThePlacement)
         QApplication::processEvents();
         first.window()->close();
     }
-    ASSERT_TRUE(m_store->string(MainWindow::kGeometryKey));
+    ASSERT_TRUE(settings().string(MainWindow::kGeometryKey));
     MainWindow second;
     second.show();
     EXPECT_EQ(second.window()->size(), moved.size());
