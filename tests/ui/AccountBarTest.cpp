@@ -2,10 +2,15 @@
 // machine, within a size and a time limit, and never decoded when it claims a huge picture.
 
 #include "ui/AccountBar.h"
+#include "account/Account.h"
 #include "account/AccountUser.h"
+#include "services/L.h"
+#include "tests/services/ServicesTestSupport.h"
 #include "tests/support/MockBackend.h"
 #include "tests/support/RunTask.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QBuffer>
 #include <QImage>
 
@@ -88,6 +93,74 @@ TEST(AvatarPicture, LoadsFromThisMachineAndRefusesWhatIsTooBigOrNotSafe)
     }
     for (const auto& received : server.received())
         EXPECT_NE(received.path, "/etc/passwd");
+}
+
+} // namespace
+
+namespace {
+
+// What a screen reader says for the button.
+QString spokenName(QWidget* widget)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    return accessible ? accessible->text(QAccessible::Name) : QString();
+}
+
+class AccountBarStates : public quillon::test::SandboxTest
+{
+protected:
+    account::Account::Scoped m_scopedAccount;
+    account::Account& m_account = account::Account::shared();
+    MainNav m_nav;
+};
+
+TEST_F(AccountBarStates, SignInWhileSignedOutTheAvatarWhileSignedInNothingWithoutTheFeature)
+{
+    account::AccountUser ada;
+    ada.id = "u1";
+    ada.name = QString("Ada");
+    ada.email = QString("ada@example.org");
+    const struct
+    {
+        const char* name;
+        bool feature;
+        bool signedIn;
+        bool shown;
+        QString button; // the accessible name of the bar's one button
+    } cases[] = {
+        {"feature off", false, true, false, ""},
+        {"signed out", true, false, true, L("account.signIn")},
+        {"signed in", true, true, true, L("main.page.account")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings().setBool("featureAccount", c.feature);
+        m_account.setUser(c.signedIn ? std::optional(ada) : std::nullopt);
+        m_account.setSignedIn(c.signedIn);
+        QWidget host;
+        auto* bar = new TopBar(m_nav, m_account, &host);
+        host.show();
+        EXPECT_EQ(bar->isVisible(), c.shown);
+        std::vector<QAbstractButton*> buttons;
+        for (QAbstractButton* button :
+             bar->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+            buttons.push_back(button);
+        if (!c.shown)
+            continue;
+        ASSERT_EQ(buttons.size(), 1u);
+        EXPECT_EQ(spokenName(buttons[0]), c.button);
+        if (c.signedIn) {
+            EXPECT_EQ(buttons[0]->toolTip(), QString("ada@example.org"));
+        } else {
+            buttons[0]->click();
+            EXPECT_EQ(m_nav.page(), MainPage::account) << "sign-in shows the account tab";
+        }
+        // Signing out elsewhere swaps the avatar for the sign-in button.
+        m_account.setSignedIn(!c.signedIn);
+        const auto after = bar->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly);
+        ASSERT_EQ(after.size(), 1);
+        EXPECT_EQ(spokenName(after[0]), c.signedIn ? L("account.signIn") : L("main.page.account"));
+    }
 }
 
 } // namespace

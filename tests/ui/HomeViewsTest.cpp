@@ -8,6 +8,7 @@
 #include "tests/services/ServicesTestSupport.h"
 #include "ui/HistoryList.h"
 #include "ui/HomeCards.h"
+#include "ui/HomeRules.h"
 #include "ui/StandardFields.h"
 
 #include <QApplication>
@@ -135,6 +136,44 @@ TEST_F(HistoryViews, TheCopyCheckShowsOnlyWhenTheSessionFileWasCopied)
         row.copyButton()->click();
         EXPECT_EQ(row.copyButton()->shownIcon(), withFile ? Icon::check : Icon::copy);
     }
+}
+
+} // namespace
+
+namespace {
+
+class HomeCardsClosing : public test::SandboxTest
+{
+};
+
+TEST_F(HomeCardsClosing, TheChecklistsCloseButtonHidesItForGood)
+{
+    const auto steps = [] { return startSteps(false, {}, false, StepMemory::transient, {}); };
+    {
+        StartList list(steps());
+        list.show();
+        ASSERT_FALSE(list.empty());
+        IconButton* close = nullptr;
+        for (QWidget* child : list.findChildren<QWidget*>())
+            if (auto* button = dynamic_cast<IconButton*>(child))
+                close = button;
+        ASSERT_TRUE(close);
+        close->click();
+        EXPECT_FALSE(list.isVisible());
+        EXPECT_TRUE(settings().boolValue(StartList::kClosedKey));
+    }
+    StartList again(steps());
+    EXPECT_TRUE(again.empty()) << "a later page keeps it closed";
+}
+
+TEST_F(HomeCardsClosing, AllStepsDoneLeavesNoCard)
+{
+    std::vector<StartStep> steps = startSteps(false, {}, false, StepMemory::transient, {});
+    for (StartStep& step : steps)
+        step.done = true;
+    EXPECT_TRUE(StartList(steps).empty());
+    steps.back().done = false;
+    EXPECT_FALSE(StartList(steps).empty());
 }
 
 } // namespace
