@@ -1,6 +1,7 @@
 // The main window of the real program on the headless desktop: a second start raises the one
 // window, closing it hides it while the tray stays, "Open Quillon" in the tray menu brings it back
-// at the home page, and the history's search filters the sessions of the data folder. What the
+// at the home page, the history's search filters the sessions of the data folder and a row's copy
+// reaches the clipboard. What the
 // window shows is read over AT-SPI, with the desktop's accessibility switched on as a user with
 // assistive technology has it.
 
@@ -65,6 +66,30 @@ bool showsTitled(platform::Accessibility& ax, qint64 pid, const QString& wanted)
 
 // The program's other windows (the pill, the tray icon) carry its name too: the main window is
 // the one at least its minimum size.
+// The centre of the first element with this title (and role, when given), in screen points.
+std::optional<QPoint> centreOfElement(platform::Accessibility& ax, qint64 pid, const QString& title,
+                                      const QString& role = {})
+{
+    for (const Node& node : namedElements(ax, pid)) {
+        if (node.title != title || (!role.isEmpty() && text(ax, node.element, "AXRole") != role))
+            continue;
+        const auto at = ax.copyAttribute(node.element, "AXPosition");
+        const auto size = ax.copyAttribute(node.element, "AXSize");
+        const QPointF* position = at.ok() ? platform::valueAs<QPointF>(at.value) : nullptr;
+        const QSizeF* extent = size.ok() ? platform::valueAs<QSizeF>(size.value) : nullptr;
+        if (position && extent && extent->width() > 0)
+            return QPoint(int(position->x() + extent->width() / 2),
+                          int(position->y() + extent->height() / 2));
+    }
+    return std::nullopt;
+}
+
+void clickAt(const QPoint& point)
+{
+    tool("xdotool",
+         {"mousemove", QString::number(point.x()), QString::number(point.y()), "click", "1"});
+}
+
 QStringList visibleMainWindows(qint64 pid)
 {
     QStringList main;
@@ -153,7 +178,7 @@ TEST_F(MainWindowDesktop, ASecondStartRaisesTheOneWindowAndClosingHidesItWhileTh
     EXPECT_TRUE(first.waitForFinished(kExitLimitMs));
 }
 
-TEST_F(MainWindowDesktop, TheHistorysSearchFiltersTheSessionsOfTheDataFolder)
+TEST_F(MainWindowDesktop, TheHistorysSearchFiltersTheDataFolderAndARowsCopyFillsTheClipboard)
 {
     const QString data = m_home.filePath(".quillon");
     quillon::testing::SessionFolderFixture(data, "ab12")
@@ -179,28 +204,10 @@ TEST_F(MainWindowDesktop, TheHistorysSearchFiltersTheSessionsOfTheDataFolder)
     const QString window = visibleMainWindows(quillon.processId()).value(0);
     tool("xdotool", {"windowactivate", "--sync", window});
     // The search button, by its name; clicked where AT-SPI says it is.
-    std::optional<QPoint> search;
-    for (const Node& node : namedElements(m_atspi, quillon.processId())) {
-        if (node.title != L("main.home.search") ||
-            text(m_atspi, node.element, "AXRole") != "AXButton")
-            continue;
-        const auto at = m_atspi.copyAttribute(node.element, "AXPosition");
-        const auto size = m_atspi.copyAttribute(node.element, "AXSize");
-        const QPointF* position = at.ok() ? platform::valueAs<QPointF>(at.value) : nullptr;
-        const QSizeF* extent = size.ok() ? platform::valueAs<QSizeF>(size.value) : nullptr;
-        if (position && extent)
-            search = QPoint(int(position->x() + extent->width() / 2),
-                            int(position->y() + extent->height() / 2));
-        break;
-    }
-    ASSERT_TRUE(search) << "no search button to click; named: " << [&] {
-        QStringList found;
-        for (const Node& node : namedElements(m_atspi, quillon.processId()))
-            found.append(node.title + "=" + text(m_atspi, node.element, "AXRole"));
-        return found.join(" | ").toStdString();
-    }();
-    tool("xdotool",
-         {"mousemove", QString::number(search->x()), QString::number(search->y()), "click", "1"});
+    const std::optional<QPoint> search =
+        centreOfElement(m_atspi, quillon.processId(), L("main.home.search"), "AXButton");
+    ASSERT_TRUE(search) << "no search button to click";
+    clickAt(*search);
     QThread::msleep(500);
     tool("xdotool", {"type", "--delay", "50", "PLUMB"});
     EXPECT_TRUE(
@@ -208,6 +215,26 @@ TEST_F(MainWindowDesktop, TheHistorysSearchFiltersTheSessionsOfTheDataFolder)
                 kStartLimitMs))
         << "the search leaves out what it does not find";
     EXPECT_TRUE(showsTitled(m_atspi, quillon.processId(), "Call the plumber"));
+
+    // The row's copy button shows under the pointer and puts the session text on the clipboard.
+    const std::optional<QPoint> row =
+        centreOfElement(m_atspi, quillon.processId(), "Call the plumber");
+    ASSERT_TRUE(row);
+    tool("xdotool", {"mousemove", QString::number(row->x()), QString::number(row->y())});
+    std::optional<QPoint> copy;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            copy = centreOfElement(m_atspi, quillon.processId(), L("main.action.copy"), "AXButton");
+            return copy.has_value();
+        },
+        kStartLimitMs));
+    clickAt(*copy);
+    EXPECT_TRUE(waitFor(
+        [] {
+            return tool("xclip", {"-o", "-selection", "clipboard"}).contains("Call the plumber");
+        },
+        kStartLimitMs))
+        << "the clipboard holds " << tool("xclip", {"-o", "-selection", "clipboard"}).toStdString();
 
     quillon.terminate();
     EXPECT_TRUE(quillon.waitForFinished(kExitLimitMs));
