@@ -1,9 +1,8 @@
 // The main window of the real program on the headless desktop: a second start raises the one
 // window, closing it hides it while the tray stays, "Open Quillon" in the tray menu brings it back
 // at the home page, the history's search filters the sessions of the data folder and a row's copy
-// reaches the clipboard. What the
-// window shows is read over AT-SPI, with the desktop's accessibility switched on as a user with
-// assistive technology has it.
+// reaches the clipboard. What the window shows is read over AT-SPI, with the desktop's
+// accessibility switched on as a user with assistive technology has it.
 
 #include "platform/linux/AtspiAccessibility.h"
 #include "services/L.h"
