@@ -26,8 +26,15 @@ void openInBrowser(const QUrl& address)
 
 } // namespace
 
-void installAccountNeighbours(account::Account& account)
+void installAccountNeighbours(account::Account& account, ShowMainWindow showMainWindow)
 {
+    if (showMainWindow) {
+        // Onboarding is not built: the account page is where the user signs in.
+        account.neighbours.promptSignIn = [showMainWindow] {
+            showMainWindow(QStringLiteral("account"));
+        };
+        account.neighbours.showMainWindow = std::move(showMainWindow);
+    }
     account.neighbours.openURL = openInBrowser;
     // With the sign-in service away the user can still dictate on the device.
     account.neighbours.isModelDownloaded = [] { return LocalModel::isReady(); };
@@ -50,7 +57,7 @@ void AccountAdapter::startObservers(std::function<bool()> isBusy,
 {
     auto& account = account::Account::shared();
     account.isBusy = std::move(isBusy);
-    installAccountNeighbours(account);
+    installAccountNeighbours(account, m_showMainWindow);
     // The sign-in that could not be kept (no keyring, or one that refused) is told in a note.
     account.neighbours.showKeychainAlert = [showNote = std::move(showNote)](int status) {
         showNote(L("account.keychainBody", {status}));

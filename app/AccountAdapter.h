@@ -1,8 +1,8 @@
 #pragma once
 // The controller's account port over the real account: the sign-in state it reads, the observers
 // it starts at launch, the probes and re-checks around the talk key, and the callbacks it is
-// asked to open. The account's own windows and prompts stay with their stand-ins until the main
-// window and onboarding exist.
+// asked to open. The main window comes up where the account sends the user; the prompts stay
+// with their stand-ins until onboarding exists.
 
 #include "app/ControllerPorts.h"
 
@@ -12,12 +12,19 @@ class Account;
 
 namespace quillon::app {
 
+// Shows the main window, at the page named ("account") or at the page it shows (none).
+using ShowMainWindow = std::function<void(const std::optional<QString>& page)>;
+
 // Puts the application's own subsystems behind the account's neighbours where they exist.
-void installAccountNeighbours(account::Account& account);
+void installAccountNeighbours(account::Account& account, ShowMainWindow showMainWindow = {});
 
 class AccountAdapter : public AccountPort
 {
 public:
+    explicit AccountAdapter(ShowMainWindow showMainWindow = {})
+        : m_showMainWindow(std::move(showMainWindow))
+    {
+    }
     bool signedIn() const override;
     bool signInServiceDown() const override;
     void startObservers(std::function<bool()> isBusy,
@@ -27,6 +34,9 @@ public:
     // Refreshes the profile when its last confirmation is older than the interval.
     void checkIfStale(double seconds) override;
     void handleCallback(const QString& url) override;
+
+private:
+    ShowMainWindow m_showMainWindow;
 };
 
 } // namespace quillon::app

@@ -8,6 +8,7 @@
 #include "app/InputKeys.h"
 #include "app/LearnerAdapter.h"
 #include "app/MainWindowAdapter.h"
+#include "app/MainWindowPort.h"
 #include "app/PasteAdapter.h"
 #include "app/PillAdapter.h"
 #include "app/PostProcessingAdapter.h"
@@ -31,6 +32,7 @@
 #include "services/Telemetry.h"
 #include "speech/TranscriptOutput.h"
 #include "text/ToneCategory.h"
+#include "ui/MainWindow.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -185,9 +187,14 @@ ControllerPorts applicationPorts(const StandInSet& standIns, std::shared_ptr<Pil
     paste->offerImagesIn(pill);
     ports.paste = paste;
     ports.records = std::make_shared<ServiceRecords>(std::move(migrated));
-    ports.account = std::make_shared<AccountAdapter>();
+    auto windows =
+        std::make_shared<MainWindowAdapter>(std::make_shared<MainWindowPort>(ports.windows));
+    ports.windows = windows;
+    ports.account = std::make_shared<AccountAdapter>([windows](const std::optional<QString>& page) {
+        windows->showMain(page == QStringLiteral("account") ? MainPage::account : MainPage::none);
+    });
+    ui::MainWindow::shared().hooks().closed = [windows] { windows->mainWindowClosed(); };
     ports.contribution = std::make_shared<ContributionAdapter>();
-    ports.windows = std::make_shared<MainWindowAdapter>(ports.windows);
     ports.pill = std::move(pill);
     ports.toneCategory = [](std::optional<FrontApplication> front) {
         std::optional<platform::RunningApplication> running;
@@ -245,6 +252,7 @@ int runApplication(int& argc, char** argv, AppServices& services)
     pillPort->learnEditsWith(ports.learner);
     AppDelegate delegate(std::move(ports), options);
     auto nudge = pill::TypingNudge::make(typingNudgeDesktop(), pill);
+    ui::MainWindow::shared().hooks().quit = [&delegate] { delegate.controller().quit(); };
 
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &application,
                      [&delegate] { delegate.applicationWillTerminate(); });

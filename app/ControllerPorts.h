@@ -477,7 +477,7 @@ public:
     virtual void handleCallback(const QString& url) = 0;
 };
 
-enum class MainPage { none, home, general, recording };
+enum class MainPage { none, home, general, recording, account };
 
 class WindowsPort
 {

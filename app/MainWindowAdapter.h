@@ -1,7 +1,7 @@
 #pragma once
-// The main window's port while the window itself is not built: every call goes on to the
-// stand-in, and showing the window also starts the health monitor, as the window's show does,
-// so the report its pages read is kept current from the first show on.
+// The main window's port with the health monitor around it: showing the window starts the
+// monitor, so the report its pages read is kept current from the first show on, and closing the
+// window stops it. Every call goes on to the window's port.
 
 #include "app/ControllerPorts.h"
 #include "input/HealthMonitor.h"
@@ -21,6 +21,7 @@ public:
                                HealthSource health = input::healthMonitor);
 
     void showMain(MainPage page) override;
+    void mainWindowClosed() { m_health().stop(); }
     void updateActivationPolicy() override { m_window->updateActivationPolicy(); }
     void startPrefs() override { m_window->startPrefs(); }
     void startUpdater(std::function<bool()> isBusy) override

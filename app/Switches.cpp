@@ -26,6 +26,7 @@
 #include "diagnostics/LearnCheck.h"
 #include "diagnostics/LearnWordingCheck.h"
 #include "diagnostics/LiveTest.h"
+#include "diagnostics/MainPreview.h"
 #include "diagnostics/MultiScreenCheck.h"
 #include "diagnostics/ObfCheck.h"
 #include "diagnostics/ParagraphCheck.h"
@@ -357,6 +358,13 @@ void registerControllerSwitches(SwitchRegistry& registry)
          .order = 11,
          .needsGui = true,
          .run = [](const Arguments& arguments) { return runMenuPreview(arguments.value(2)); }});
+    registry.add(
+        {.name = QStringLiteral("--main-preview"),
+         .minimumCount = 4,
+         .mode = RunMode::Task,
+         .order = 28,
+         .needsGui = true,
+         .run = [](const Arguments& arguments) -> Task<int> { return runMainPreview(arguments); }});
 }
 
 void registerPillSwitches(SwitchRegistry& registry)

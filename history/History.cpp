@@ -269,12 +269,17 @@ bool History::isInDataFolder(const QString& folder) const
            !info.fileName().isEmpty() && !info.fileName().startsWith(u'.');
 }
 
-void History::deleteItem(const HistoryItem& item)
+bool History::deleteItem(const HistoryItem& item, const std::function<bool()>& removeForGood)
 {
-    if (isInDataFolder(item.dir) && !m_dependencies.moveToTrash(item.dir))
+    if (isInDataFolder(item.dir) && !m_dependencies.moveToTrash(item.dir)) {
+        // Nothing is deleted for good on a guess: the user decides.
+        if (!removeForGood || !removeForGood())
+            return false;
         removeTree(item.dir);
+    }
     std::erase_if(m_items, [&item](const HistoryItem& listed) { return listed.id == item.id; });
     notify();
+    return true;
 }
 
 void History::deleteAll()

@@ -61,9 +61,10 @@ public:
     // with its key, the log is saved and the history reloaded.
     void recordSession(const QString& sessionFolder, bool pasted);
     void saveUsage();
-    // Moves the item's folder to the trash (removes it when that fails) and drops it from
-    // `items`; the usage log keeps its entry.
-    void deleteItem(const HistoryItem& item);
+    // Moves the item's folder to the trash and drops it from `items`; the usage log keeps its
+    // entry. When the trash refuses, the folder is removed for good only if `removeForGood`
+    // says so (the user is asked); otherwise it stays listed. True when the item is gone.
+    bool deleteItem(const HistoryItem& item, const std::function<bool()>& removeForGood);
     // Moves every listed folder to the trash, then reloads; the usage log is untouched.
     void deleteAll();
     UsageTotals totals() const;

@@ -170,6 +170,13 @@ QString formatDuration(double seconds)
         });
 }
 
+QString formatCount(std::int64_t count)
+{
+    // The ratio's formatter shows no fraction digits for a whole number.
+    return formatNumber(QStringLiteral("ratio"), false, double(count))
+        .value_or(QString::number(count));
+}
+
 QString formatRatio(double value)
 {
     return formatNumber(QStringLiteral("ratio"), false, value)

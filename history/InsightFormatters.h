@@ -12,11 +12,14 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
 namespace quillon::history {
 
+// A whole count with the interface language's grouping: "1,234" in English.
+QString formatCount(std::int64_t count);
 // Short units, at most two: "45 sec", "2 min, 5 sec", "1 hr, 2 min". From one hour on the value
 // is rounded to whole minutes, below it to whole seconds; negative values give 0.
 QString formatDuration(double seconds);

@@ -242,6 +242,12 @@ IconButton::IconButton(Icon icon, const QString& help, Box box, QWidget* parent)
     setAccessibleName(help);
 }
 
+void IconButton::setShownIcon(Icon icon)
+{
+    m_icon = icon;
+    update();
+}
+
 std::optional<QColor> IconButton::fillColour() const
 {
     if (hovered())

@@ -119,6 +119,8 @@ public:
     static constexpr double kRadius = 8;
 
     IconButton(Icon icon, const QString& help, Box box = Box::bordered, QWidget* parent = nullptr);
+    Icon shownIcon() const { return m_icon; }
+    void setShownIcon(Icon icon);
     // None where the box is clear.
     std::optional<QColor> fillColour() const;
     std::optional<QColor> borderColour() const;

@@ -41,6 +41,20 @@ Appearance appearanceOf(const QWidget& widget)
     return appearanceOfWindowColour(widget.palette().color(QPalette::Window));
 }
 
+void applyAppearance(QWidget& window, std::optional<Appearance> appearance)
+{
+    QPalette colours = QGuiApplication::palette();
+    if (appearance) {
+        for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base})
+            colours.setColor(role, palette::kSidebar.resolve(appearance));
+        for (const QPalette::ColorRole role :
+             {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            colours.setColor(role, palette::kInk.resolve(appearance));
+        colours.setColor(QPalette::Button, palette::kFill.resolve(appearance));
+    }
+    window.setPalette(colours);
+}
+
 QColor DynamicColor::resolve(std::optional<Appearance> appearance) const
 {
     const QRgb value = appearance == Appearance::dark ? m_dark : m_light;

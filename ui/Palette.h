@@ -21,6 +21,9 @@ enum class Appearance { light, dark };
 std::optional<Appearance> desktopAppearance();
 // The appearance a widget is drawn in: its own window colour decides.
 Appearance appearanceOf(const QWidget& widget);
+// Gives a window the appearance: its window and text colours from the palette's sidebar and ink;
+// none gives it back the desktop's colours.
+void applyAppearance(QWidget& window, std::optional<Appearance> appearance);
 
 class DynamicColor
 {

@@ -29,6 +29,14 @@ void SearchField::setCloseAction(std::function<void()> close)
     refreshAccessories();
 }
 
+bool SearchField::closeOnEscape()
+{
+    if (!m_close)
+        return false;
+    m_close();
+    return true;
+}
+
 void SearchField::refreshAccessories()
 {
     m_icon->setActive(shownFocus() || !text().isEmpty());

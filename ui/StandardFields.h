@@ -20,6 +20,8 @@ public:
 
     explicit SearchField(const QString& placeholder, QWidget* parent = nullptr);
     void setCloseAction(std::function<void()> close);
+    // Escape: runs the close action; false when there is none.
+    bool closeOnEscape();
     FieldIcon* icon() const { return m_icon; }
     FieldInlineButton* clearButton() const { return m_clear; }
 

@@ -313,7 +313,7 @@ TEST_F(HistoryStore, DeletingAnItemKeepsItsEntry)
     ASSERT_EQ(history.items().size(), 1u);
     const int scansBefore = m_scans;
 
-    history.deleteItem(history.items()[0]);
+    EXPECT_TRUE(history.deleteItem(history.items()[0], [] { return false; }));
     EXPECT_TRUE(history.items().empty());
     EXPECT_EQ(m_trashed, QStringList{"aa01"});
     EXPECT_FALSE(QFileInfo::exists(folder.path()));
@@ -323,16 +323,26 @@ TEST_F(HistoryStore, DeletingAnItemKeepsItsEntry)
     EXPECT_EQ(m_scans, scansBefore);
 }
 
-TEST_F(HistoryStore, WhenTheTrashFailsDeleteRemovesTheFolder)
+TEST_F(HistoryStore, WhenTheTrashRefusesTheFolderGoesForGoodOnlyWhenTheUserAgrees)
 {
-    const auto folder = session("aa01", "2026-03-18T09:00:00Z", "Hello");
-    History history(dependencies());
-    history.reload();
-    m_time.runPending();
-    m_trashWorks = false;
-    history.deleteItem(history.items()[0]);
-    EXPECT_FALSE(QFileInfo::exists(folder.path()));
-    EXPECT_TRUE(history.items().empty());
+    for (const bool agrees : {false, true}) {
+        SCOPED_TRACE(agrees ? "agrees" : "declines");
+        const auto folder = session("aa01", "2026-03-18T09:00:00Z", "Hello");
+        History history(dependencies());
+        history.reload();
+        m_time.runPending();
+        m_trashWorks = false;
+        int asked = 0;
+        EXPECT_EQ(history.deleteItem(history.items()[0],
+                                     [&] {
+                                         ++asked;
+                                         return agrees;
+                                     }),
+                  agrees);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(QFileInfo::exists(folder.path()), !agrees);
+        EXPECT_EQ(history.items().size(), agrees ? 0u : 1u);
+    }
 }
 
 TEST_F(HistoryStore, DeleteTouchesNothingOutsideTheDataFolder)
@@ -341,7 +351,7 @@ TEST_F(HistoryStore, DeleteTouchesNothingOutsideTheDataFolder)
     outside.meta("2026-03-18T09:00:00Z").session("Keep me");
     History history(dependencies());
     m_trashWorks = false;
-    history.deleteItem(*HistoryItem::load(outside.path()));
+    history.deleteItem(*HistoryItem::load(outside.path()), [] { return true; });
     EXPECT_TRUE(QFileInfo::exists(outside.path() + "/session.md"));
     EXPECT_TRUE(m_trashed.isEmpty());
 }

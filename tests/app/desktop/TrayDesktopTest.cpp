@@ -5,6 +5,7 @@
 // moves and clicks over a window, and Ctrl+C during a hold of the talk key copies and records
 // nothing.
 
+#include "tests/app/desktop/QuillonOnTheDesktop.h"
 #include "tests/support/EventLoopWaits.h"
 
 #include <QClipboard>
@@ -36,73 +37,10 @@
 
 namespace {
 
-constexpr int kStartLimitMs = 30000;
-constexpr int kExitLimitMs = 30000;
+using namespace quillon::testing::desktop;
+
 // How long a dictation from the menu records before it is stopped.
 constexpr int kSpokenMs = 2000;
-
-// Runs an X tool and gives its standard output.
-QString tool(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(5000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-QStringList visibleWindows(qint64 pid)
-{
-    return tool("xdotool",
-                {"search", "--onlyvisible", "--pid", QString::number(pid), "--name", "^quillon$"})
-        .split('\n', Qt::SkipEmptyParts);
-}
-
-// Whether the window sits inside the tray's panel (trayer's "panel" window).
-bool dockedInTray(const QString& window)
-{
-    const QString hex = QStringLiteral("0x%1").arg(window.toULongLong(), 0, 16);
-    for (const QString& panel :
-         tool("xdotool", {"search", "--name", "^panel$"}).split('\n', Qt::SkipEmptyParts)) {
-        if (tool("xwininfo", {"-id", panel, "-tree"}).contains(hex + ' '))
-            return true;
-    }
-    return false;
-}
-
-// A popup the program opened since `before` was listed: a menu bypasses the window manager.
-QString newPopup(qint64 pid, const QStringList& before)
-{
-    for (const QString& window : visibleWindows(pid)) {
-        if (!before.contains(window) &&
-            tool("xwininfo", {"-id", window}).contains("Override Redirect State: yes"))
-            return window;
-    }
-    return {};
-}
-
-QPoint centreOf(const QString& window)
-{
-    const QString info = tool("xwininfo", {"-id", window});
-    auto number = [&](const char* label) {
-        const QRegularExpressionMatch match =
-            QRegularExpression(QString(label) + R"(:\s+(-?\d+))").match(info);
-        return match.hasMatch() ? match.captured(1).toInt() : 0;
-    };
-    return {number("Absolute upper-left X") + number("Width") / 2,
-            number("Absolute upper-left Y") + number("Height") / 2};
-}
-
-template<typename Condition> bool waitFor(Condition condition, int limitMs)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!condition()) {
-        if (waited.elapsed() > limitMs)
-            return false;
-        QThread::msleep(100);
-    }
-    return true;
-}
 
 // The harness's null sink, the default output, read back and set through pactl.
 const QString kSink = QStringLiteral("quillon_test");
@@ -132,85 +70,12 @@ void pressTalkKey(bool down)
     XCloseDisplay(keyboard);
 }
 
-constexpr int kClicksForTheMenu = 2;
-
-class TrayDesktop : public ::testing::Test
+class TrayDesktop : public quillon::testing::desktop::QuillonOnTheDesktop
 {
 protected:
-    QTemporaryDir m_home;
-
     // Signed out, the account would refuse the start (and prompt to sign in): these tests run
     // with the account switched off.
     TrayDesktop() { writeSettings(R"({"featureAccount": false})"); }
-
-    // The program's settings file as it finds it at its start.
-    void writeSettings(const QByteArray& json)
-    {
-        QDir(m_home.path()).mkpath(".config/quillon");
-        QFile settings(m_home.filePath(".config/quillon/quillon.mac.json"));
-        if (settings.open(QIODevice::WriteOnly))
-            settings.write(json);
-    }
-
-    void startQuillon(QProcess& process)
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", m_home.path());
-        environment.remove("XDG_CONFIG_HOME");
-        environment.remove("XDG_DATA_HOME");
-        environment.remove("QUILLON_PLATFORM");
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QUILLON_EXECUTABLE, {});
-        ASSERT_TRUE(process.waitForStarted());
-    }
-
-    // Opens the tray menu with a click on the icon and presses the keys in it. The menu is told
-    // apart as a new window: one the last dictation left open may close meanwhile, so a count of
-    // the program's windows would not say whether the menu opened.
-    void chooseFromMenu(const QProcess& process, const QString& icon, const QStringList& keys)
-    {
-        const QPoint centre = centreOf(icon);
-        const QStringList before = visibleWindows(process.processId());
-        QString menu;
-        // A click right as a dictation ends can go unanswered on an idle machine (an open fault,
-        // not understood yet): the user clicks once more, and so does the test.
-        for (int click = 0; click < kClicksForTheMenu && menu.isEmpty(); ++click) {
-            // One connection moves and clicks, so the server takes them in that order.
-            tool("xdotool", {"mousemove", QString::number(centre.x()), QString::number(centre.y()),
-                             "click", "1"});
-            waitFor(
-                [&] {
-                    menu = newPopup(process.processId(), before);
-                    return !menu.isEmpty();
-                },
-                quillon::testing::kDeadlineMs / kClicksForTheMenu);
-        }
-        ASSERT_FALSE(menu.isEmpty()) << "the tray menu did not open";
-        tool("xdotool", QStringList{"key"} + keys);
-        EXPECT_TRUE(waitFor([&] { return !visibleWindows(process.processId()).contains(menu); },
-                            quillon::testing::kDeadlineMs))
-            << "the tray menu did not close";
-    }
-
-    // The docked tray icon of the running program.
-    QString trayIcon(const QProcess& process)
-    {
-        QString icon;
-        waitFor(
-            [&] {
-                for (const QString& window : visibleWindows(process.processId())) {
-                    if (dockedInTray(window)) {
-                        icon = window;
-                        return true;
-                    }
-                }
-                return false;
-            },
-            kStartLimitMs);
-        return icon;
-    }
 };
 
 TEST_F(TrayDesktop, TheTrayItemDocksHandsOverDictatesFromTheMenuAndQuitsCleanly)

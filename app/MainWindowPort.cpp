@@ -1,0 +1,47 @@
+#include "app/MainWindowPort.h"
+
+#include "ui/MainWindow.h"
+#include "ui/Prefs.h"
+#include "vocabulary/VocabularyStore.h"
+
+namespace quillon::app {
+
+namespace {
+
+std::optional<ui::MainPage> windowPage(MainPage page)
+{
+    switch (page) {
+    case MainPage::none:
+        return std::nullopt;
+    case MainPage::home:
+        return ui::MainPage::home;
+    case MainPage::general:
+        return ui::MainPage::general;
+    case MainPage::recording:
+        return ui::MainPage::recording;
+    case MainPage::account:
+        return ui::MainPage::account;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+MainWindowPort::MainWindowPort(std::shared_ptr<WindowsPort> standIn)
+    : m_standIn(std::move(standIn))
+{
+}
+
+void MainWindowPort::showMain(MainPage page)
+{
+    ui::MainWindow::shared().show(windowPage(page));
+}
+
+void MainWindowPort::startPrefs()
+{
+    ui::Prefs::shared().start();
+    // The pages that show the vocabulary find it loaded.
+    VocabularyStore::shared()->preload();
+}
+
+} // namespace quillon::app

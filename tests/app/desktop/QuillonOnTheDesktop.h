@@ -1,0 +1,164 @@
+#pragma once
+// The real program as a user starts it on the headless desktop, and the X tools the tests read it
+// with: its visible windows, the tray icon docked in the tray, the popup of its menu, and choosing
+// from that menu with the keyboard.
+
+#include "tests/support/EventLoopWaits.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPoint>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace quillon::testing::desktop {
+
+constexpr int kStartLimitMs = 30000;
+constexpr int kExitLimitMs = 30000;
+
+// Runs an X tool and gives its standard output.
+inline QString tool(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(5000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+inline QStringList visibleWindows(qint64 pid)
+{
+    return tool("xdotool",
+                {"search", "--onlyvisible", "--pid", QString::number(pid), "--name", "^quillon$"})
+        .split('\n', Qt::SkipEmptyParts);
+}
+
+// Whether the window sits inside the tray's panel (trayer's "panel" window).
+inline bool dockedInTray(const QString& window)
+{
+    const QString hex = QStringLiteral("0x%1").arg(window.toULongLong(), 0, 16);
+    for (const QString& panel :
+         tool("xdotool", {"search", "--name", "^panel$"}).split('\n', Qt::SkipEmptyParts)) {
+        if (tool("xwininfo", {"-id", panel, "-tree"}).contains(hex + ' '))
+            return true;
+    }
+    return false;
+}
+
+// A popup the program opened since `before` was listed: a menu bypasses the window manager.
+inline QString newPopup(qint64 pid, const QStringList& before)
+{
+    for (const QString& window : visibleWindows(pid)) {
+        if (!before.contains(window) &&
+            tool("xwininfo", {"-id", window}).contains("Override Redirect State: yes"))
+            return window;
+    }
+    return {};
+}
+
+inline QPoint centreOf(const QString& window)
+{
+    const QString info = tool("xwininfo", {"-id", window});
+    auto number = [&](const char* label) {
+        const QRegularExpressionMatch match =
+            QRegularExpression(QString(label) + R"(:\s+(-?\d+))").match(info);
+        return match.hasMatch() ? match.captured(1).toInt() : 0;
+    };
+    return {number("Absolute upper-left X") + number("Width") / 2,
+            number("Absolute upper-left Y") + number("Height") / 2};
+}
+
+template<typename Condition> bool waitFor(Condition condition, int limitMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!condition()) {
+        if (waited.elapsed() > limitMs)
+            return false;
+        QThread::msleep(100);
+    }
+    return true;
+}
+
+constexpr int kClicksForTheMenu = 2;
+
+class QuillonOnTheDesktop : public ::testing::Test
+{
+protected:
+    QTemporaryDir m_home;
+
+    // The program's settings file as it finds it at its start.
+    void writeSettings(const QByteArray& json)
+    {
+        QDir(m_home.path()).mkpath(".config/quillon");
+        QFile settings(m_home.filePath(".config/quillon/quillon.mac.json"));
+        if (settings.open(QIODevice::WriteOnly))
+            settings.write(json);
+    }
+
+    void startQuillon(QProcess& process)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", m_home.path());
+        environment.remove("XDG_CONFIG_HOME");
+        environment.remove("XDG_DATA_HOME");
+        environment.remove("QUILLON_PLATFORM");
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QUILLON_EXECUTABLE, {});
+        ASSERT_TRUE(process.waitForStarted());
+    }
+
+    // Opens the tray menu with a click on the icon and presses the keys in it. The menu is told
+    // apart as a new window: one the last dictation left open may close meanwhile, so a count of
+    // the program's windows would not say whether the menu opened.
+    void chooseFromMenu(const QProcess& process, const QString& icon, const QStringList& keys)
+    {
+        const QPoint centre = centreOf(icon);
+        const QStringList before = visibleWindows(process.processId());
+        QString menu;
+        // A click right as a dictation ends can go unanswered on an idle machine (an open fault,
+        // not understood yet): the user clicks once more, and so does the test.
+        for (int click = 0; click < kClicksForTheMenu && menu.isEmpty(); ++click) {
+            // One connection moves and clicks, so the server takes them in that order.
+            tool("xdotool", {"mousemove", QString::number(centre.x()), QString::number(centre.y()),
+                             "click", "1"});
+            waitFor(
+                [&] {
+                    menu = newPopup(process.processId(), before);
+                    return !menu.isEmpty();
+                },
+                quillon::testing::kDeadlineMs / kClicksForTheMenu);
+        }
+        ASSERT_FALSE(menu.isEmpty()) << "the tray menu did not open";
+        tool("xdotool", QStringList{"key"} + keys);
+        EXPECT_TRUE(waitFor([&] { return !visibleWindows(process.processId()).contains(menu); },
+                            quillon::testing::kDeadlineMs))
+            << "the tray menu did not close";
+    }
+
+    // The docked tray icon of the running program.
+    QString trayIcon(const QProcess& process)
+    {
+        QString icon;
+        waitFor(
+            [&] {
+                for (const QString& window : visibleWindows(process.processId())) {
+                    if (dockedInTray(window)) {
+                        icon = window;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            kStartLimitMs);
+        return icon;
+    }
+};
+
+} // namespace quillon::testing::desktop

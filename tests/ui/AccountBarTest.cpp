@@ -1,0 +1,166 @@
+// The account's bar: the avatar's initial, and its picture, fetched only over https or from this
+// machine, within a size and a time limit, and never decoded when it claims a huge picture.
+
+#include "ui/AccountBar.h"
+#include "account/Account.h"
+#include "account/AccountUser.h"
+#include "services/L.h"
+#include "tests/services/ServicesTestSupport.h"
+#include "tests/support/MockBackend.h"
+#include "tests/support/RunTask.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QBuffer>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+using namespace quillon;
+using namespace quillon::ui;
+
+namespace {
+
+std::string png(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
+
+TEST(AvatarInitial, TheFirstCharacterOfTheNameElseTheAddress)
+{
+    auto user = [](std::optional<QString> name, std::optional<QString> email) {
+        account::AccountUser made;
+        made.name = std::move(name);
+        made.email = std::move(email);
+        return std::optional(made);
+    };
+    const struct
+    {
+        std::optional<account::AccountUser> user;
+        QString initial;
+    } cases[] = {
+        {std::nullopt, "?"},
+        {user(QString("ada"), QString("z@example.org")), "A"},
+        {user(QString::fromUtf8("émile"), std::nullopt), QString::fromUtf8("É")},
+        {user(std::nullopt, QString("zoe@example.org")), "Z"},
+        {user(QString(""), QString("zoe@example.org")), ""},
+        {user(QString::fromUtf8("👩🏽‍💻 Dev"), std::nullopt),
+         QString::fromUtf8("👩🏽‍💻")},
+        {user(std::nullopt, std::nullopt), "?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.initial.toStdString());
+        EXPECT_EQ(avatarInitial(c.user), c.initial);
+    }
+}
+
+TEST(AvatarPicture, LoadsFromThisMachineAndRefusesWhatIsTooBigOrNotSafe)
+{
+    quillon::testing::MockBackend server;
+    server.script("/small.png", {.body = png({64, 64}), .contentType = "image/png"});
+    server.script("/huge.png", {.body = png({4000, 10}), .contentType = "image/png"});
+    server.script("/long.png",
+                  {.body = std::string(kAvatarBytes + 1, 'x'), .contentType = "image/png"});
+    server.script("/broken.png", {.body = "not a picture", .contentType = "image/png"});
+    server.script("/gone.png", {.status = 404, .body = png({8, 8}), .contentType = "image/png"});
+    const QString base = server.baseAddress();
+    const struct
+    {
+        QString address;
+        bool loads;
+    } cases[] = {
+        {base + "/small.png", true},   {base + "/huge.png", false},
+        {base + "/long.png", false},   {base + "/broken.png", false},
+        {base + "/gone.png", false},   {"http://example.org/small.png", false},
+        {"file:///etc/passwd", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address.toStdString());
+        const auto outcome =
+            quillon::testing::runOnMainLoop(loadAvatarPicture(QUrl(c.address)), 20);
+        ASSERT_TRUE(outcome->done);
+        const std::optional<QImage> picture = outcome->get();
+        EXPECT_EQ(picture.has_value(), c.loads);
+        if (picture) {
+            EXPECT_EQ(picture->size(), QSize(64, 64));
+        }
+    }
+    for (const auto& received : server.received())
+        EXPECT_NE(received.path, "/etc/passwd");
+}
+
+} // namespace
+
+namespace {
+
+// What a screen reader says for the button.
+QString spokenName(QWidget* widget)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    return accessible ? accessible->text(QAccessible::Name) : QString();
+}
+
+class AccountBarStates : public quillon::test::SandboxTest
+{
+protected:
+    account::Account::Scoped m_scopedAccount;
+    account::Account& m_account = account::Account::shared();
+    MainNav m_nav;
+};
+
+TEST_F(AccountBarStates, SignInWhileSignedOutTheAvatarWhileSignedInNothingWithoutTheFeature)
+{
+    account::AccountUser ada;
+    ada.id = "u1";
+    ada.name = QString("Ada");
+    ada.email = QString("ada@example.org");
+    const struct
+    {
+        const char* name;
+        bool feature;
+        bool signedIn;
+        bool shown;
+        QString button; // the accessible name of the bar's one button
+    } cases[] = {
+        {"feature off", false, true, false, ""},
+        {"signed out", true, false, true, L("account.signIn")},
+        {"signed in", true, true, true, L("main.page.account")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings().setBool("featureAccount", c.feature);
+        m_account.setUser(c.signedIn ? std::optional(ada) : std::nullopt);
+        m_account.setSignedIn(c.signedIn);
+        QWidget host;
+        auto* bar = new TopBar(m_nav, m_account, &host);
+        host.show();
+        EXPECT_EQ(bar->isVisible(), c.shown);
+        std::vector<QAbstractButton*> buttons;
+        for (QAbstractButton* button :
+             bar->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+            buttons.push_back(button);
+        if (!c.shown)
+            continue;
+        ASSERT_EQ(buttons.size(), 1u);
+        EXPECT_EQ(spokenName(buttons[0]), c.button);
+        if (c.signedIn) {
+            EXPECT_EQ(buttons[0]->toolTip(), QString("ada@example.org"));
+        } else {
+            buttons[0]->click();
+            EXPECT_EQ(m_nav.page(), MainPage::account) << "sign-in shows the account tab";
+        }
+        // Signing out elsewhere swaps the avatar for the sign-in button.
+        m_account.setSignedIn(!c.signedIn);
+        const auto after = bar->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly);
+        ASSERT_EQ(after.size(), 1);
+        EXPECT_EQ(spokenName(after[0]), c.signedIn ? L("account.signIn") : L("main.page.account"));
+    }
+}
+
+} // namespace

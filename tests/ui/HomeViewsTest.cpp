@@ -1,0 +1,179 @@
+// The home page's views: the summary line drops its parts from the end, the week's bars scale to
+// the busiest day, the history column lists what the search finds, and a row's copy shows its
+// check only when something was copied.
+
+#include "core/VirtualTime.h"
+#include "platform/MemoryDefaults.h"
+#include "platform/Paths.h"
+#include "tests/services/ServicesTestSupport.h"
+#include "ui/HistoryList.h"
+#include "ui/HomeCards.h"
+#include "ui/HomeRules.h"
+#include "ui/StandardFields.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace quillon;
+using namespace quillon::ui;
+
+namespace {
+
+TEST(MetaLineFit, PartsDropFromTheEndBeforeTheLabelIsCut)
+{
+    // Label 100, parts 30, 40 and 50 wide, separators 4 with 6 on each side.
+    const std::vector<double> parts{30, 40, 50};
+    const struct
+    {
+        const char* name;
+        double leading;
+        double available;
+        int shown;
+    } cases[] = {
+        {"room for all", 100, 100 + 3 * 16 + 120, 3},
+        {"one short of all: the points go", 100, 100 + 3 * 16 + 119, 2},
+        {"then the shots", 100, 100 + 2 * 16 + 69, 1},
+        {"then the length", 100, 100 + 16 + 29, 0},
+        {"no label: the first part has no separator", 0, 30 + 16 + 40, 2},
+        {"no label and no room", 0, 29, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(metaPartsThatFit(c.leading, parts, 4, 6, c.available), c.shown);
+    }
+}
+
+TEST(MetaLineFit, ThePartsAreLengthShotsAndPointsEachOnlyWhenThere)
+{
+    HistoryItem item;
+    EXPECT_TRUE(metaParts(item).isEmpty());
+    item.duration = 75;
+    item.shots = {"a.png"};
+    item.points = 2;
+    EXPECT_EQ(metaParts(item), (QStringList{"1:15", "1 shot", "2 points"}));
+    item.duration = 0;
+    item.shots = {"a.png", "b.png"};
+    item.points = 0;
+    EXPECT_EQ(metaParts(item), (QStringList{"2 shots"}));
+}
+
+TEST(WeekChart, TheBusiestDayFillsTheChartAndAQuietOneKeepsAStub)
+{
+    const WallTime day{};
+    const struct
+    {
+        std::vector<std::int64_t> words;
+        std::vector<double> heights;
+    } cases[] = {
+        {{0, 0, 0}, {3, 3, 3}},
+        {{10, 5, 0}, {56, 28, 3}},
+        {{1, 0, 100}, {3, 3, 56}},
+        {{}, {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<history::DayWords> days;
+        for (std::int64_t words : c.words)
+            days.push_back({day, words});
+        EXPECT_EQ(StatsCard::barHeights(days), c.heights);
+    }
+}
+
+class HistoryViews : public test::SandboxTest
+{
+protected:
+    HistoryItem recording(const QString& name, const QString& speech, bool withFile)
+    {
+        const QString dir = QDir(platform::paths::dataFolder()).filePath(name);
+        QDir().mkpath(dir);
+        if (withFile) {
+            QFile file(dir + "/session.md");
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(speech.toUtf8());
+        }
+        HistoryItem item;
+        item.id = name;
+        item.dir = dir;
+        item.date = m_time.wallTime();
+        item.speech = speech;
+        item.raw = speech;
+        return item;
+    }
+    VirtualTime m_time;
+};
+
+TEST_F(HistoryViews, TheColumnListsWhatTheSearchFindsAndSaysSoWhenNothing)
+{
+    std::vector<HistoryItem> items{recording("aa01", "Budget for March", true),
+                                   recording("aa02", "Call the plumber", true)};
+    std::vector<QString> opened;
+    HistoryColumn column([&] { return items; }, [] { return true; },
+                         [&](const HistoryItem& item, bool) { opened.push_back(item.id); });
+    column.resize(700, 600);
+    column.show();
+    EXPECT_EQ(column.rows().size(), 2u);
+    column.searchButton()->click();
+    column.searchField()->setText("PLUMB");
+    ASSERT_EQ(column.rows().size(), 1u);
+    EXPECT_EQ(column.rows()[0]->accessibleName(), QString("Call the plumber"));
+    column.searchField()->setText("zebra");
+    EXPECT_TRUE(column.rows().empty());
+    EXPECT_TRUE(column.findChild<QWidget*>("history.empty"));
+    column.searchField()->closeOnEscape();
+    EXPECT_EQ(column.searchField()->text(), QString()) << "closing the search clears it";
+    EXPECT_EQ(column.rows().size(), 2u);
+}
+
+TEST_F(HistoryViews, TheCopyCheckShowsOnlyWhenTheSessionFileWasCopied)
+{
+    for (const bool withFile : {false, true}) {
+        SCOPED_TRACE(withFile ? "with its session file" : "without one");
+        HistoryRow row(recording(withFile ? "bb01" : "bb02", "Hello there", withFile), true, {},
+                       {});
+        row.copyButton()->click();
+        EXPECT_EQ(row.copyButton()->shownIcon(), withFile ? Icon::check : Icon::copy);
+    }
+}
+
+} // namespace
+
+namespace {
+
+class HomeCardsClosing : public test::SandboxTest
+{
+};
+
+TEST_F(HomeCardsClosing, TheChecklistsCloseButtonHidesItForGood)
+{
+    const auto steps = [] { return startSteps(false, {}, false, StepMemory::transient, {}); };
+    {
+        StartList list(steps());
+        list.show();
+        ASSERT_FALSE(list.empty());
+        IconButton* close = nullptr;
+        for (QWidget* child : list.findChildren<QWidget*>())
+            if (auto* button = dynamic_cast<IconButton*>(child))
+                close = button;
+        ASSERT_TRUE(close);
+        close->click();
+        EXPECT_FALSE(list.isVisible());
+        EXPECT_TRUE(settings().boolValue(StartList::kClosedKey));
+    }
+    StartList again(steps());
+    EXPECT_TRUE(again.empty()) << "a later page keeps it closed";
+}
+
+TEST_F(HomeCardsClosing, AllStepsDoneLeavesNoCard)
+{
+    std::vector<StartStep> steps = startSteps(false, {}, false, StepMemory::transient, {});
+    for (StartStep& step : steps)
+        step.done = true;
+    EXPECT_TRUE(StartList(steps).empty());
+    steps.back().done = false;
+    EXPECT_FALSE(StartList(steps).empty());
+}
+
+} // namespace

@@ -1,0 +1,274 @@
+// The main window's frame: the settings observer's coalescing over the real settings file, the
+// settings tab remembered by the navigation, the placement on the screen, and the window's
+// show, close and kept frame.
+
+#include "ui/MainWindow.h"
+#include "account/Account.h"
+#include "core/ScopedOverride.h"
+#include "core/VirtualTime.h"
+#include "platform/Defaults.h"
+#include "platform/MemoryDefaults.h"
+#include "platform/Paths.h"
+#include "platform/linux/JsonFileDefaults.h"
+#include "tests/services/ServicesTestSupport.h"
+#include "ui/MainView.h"
+#include "ui/Prefs.h"
+#include "ui/Sidebar.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace quillon;
+using namespace quillon::ui;
+
+namespace {
+
+class PrefsObserver : public ::testing::Test
+{
+protected:
+    struct Write
+    {
+        QString key;
+        QVariant value; // invalid: remove
+    };
+
+    void apply(const std::vector<Write>& writes)
+    {
+        for (const Write& write : writes)
+            m_store->setObject(write.key, write.value);
+    }
+
+    QTemporaryDir m_root;
+    platform::paths::ScopedSandbox m_sandbox{m_root.path()};
+    std::shared_ptr<platform::JsonFileDefaults> m_store =
+        std::make_shared<platform::JsonFileDefaults>(platform::JsonFileDefaults::standardDomain());
+    platform::ScopedSettings m_settings{m_store};
+    VirtualTime m_time;
+};
+
+TEST_F(PrefsObserver, AnnouncesOncePerTurnAndOnlyWhenAWatchedValueReallyChanged)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<Write> before; // stored before the observer starts
+        std::vector<Write> turn;   // written in one turn after the start
+        int announced;
+    } cases[] = {
+        {"the first change after the start", {}, {{"polishTranscript", false}}, 1},
+        {"written twice, back to the old value",
+         {{"polishTranscript", true}},
+         {{"polishTranscript", false}, {"polishTranscript", true}},
+         0},
+        {"a key nobody watches", {}, {{"home.startClosed", true}}, 0},
+        {"a tone key", {}, {{"tone.email", "formal"}}, 1},
+        {"a removed value that held 7", {{"keepDays", 7}}, {{"keepDays", QVariant()}}, 1},
+        {"a burst over several watched keys",
+         {},
+         {{"fnHotkey", false}, {"talkShortcut", "ctrl"}, {"appearance", "dark"}},
+         1},
+        {"the same value written again", {{"appearance", "dark"}}, {{"appearance", "dark"}}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& key : Prefs::watchedKeys() + QStringList{"home.startClosed"})
+            m_store->remove(key);
+        apply(c.before);
+        m_time.runPending();
+        Prefs prefs;
+        int announced = 0;
+        QObject::connect(&prefs, &Prefs::changed, [&] { ++announced; });
+        prefs.start();
+        apply(c.turn);
+        m_time.runPending();
+        EXPECT_EQ(announced, c.announced);
+    }
+}
+
+TEST_F(PrefsObserver, ASecondStartObservesOnceAndLaterTurnsCompareAgainstTheLastAnnounced)
+{
+    Prefs prefs;
+    int announced = 0;
+    QObject::connect(&prefs, &Prefs::changed, [&] { ++announced; });
+    prefs.start();
+    prefs.start();
+    m_store->setString("appearance", "dark");
+    m_time.runPending();
+    EXPECT_EQ(announced, 1);
+    m_store->setString("appearance", "light");
+    m_store->setString("appearance", "dark");
+    m_time.runPending();
+    EXPECT_EQ(announced, 1) << "back where the last announcement left it";
+    m_store->setString("appearance", "light");
+    m_time.runPending();
+    EXPECT_EQ(announced, 2);
+}
+
+TEST(PrefsSettings, AppearanceAndFinishSoundReadTheirStoredKinds)
+{
+    auto store = std::make_shared<platform::MemoryDefaults>();
+    platform::ScopedSettings settings(store);
+    const struct
+    {
+        QVariant appearance;
+        std::optional<Appearance> expected;
+    } appearances[] = {{"light", Appearance::light}, {"dark", Appearance::dark},
+                       {"Dark", std::nullopt},       {"system", std::nullopt},
+                       {QVariant(), std::nullopt},   {1, std::nullopt}};
+    for (const auto& c : appearances) {
+        SCOPED_TRACE(c.appearance.toString().toStdString());
+        store->setObject("appearance", c.appearance);
+        EXPECT_EQ(currentAppearance(), c.expected);
+    }
+    const struct
+    {
+        QVariant stored;
+        bool expected;
+    } sounds[] = {{QVariant(), true}, {"false", true}, {false, false}, {0, false}, {true, true}};
+    for (const auto& c : sounds) {
+        SCOPED_TRACE(c.stored.toString().toStdString());
+        store->setObject("finishSound", c.stored);
+        EXPECT_EQ(finishSoundEnabled(), c.expected);
+    }
+}
+
+TEST(MainNavigation, RemembersTheSettingsTabShownLast)
+{
+    auto store = std::make_shared<platform::MemoryDefaults>();
+    platform::ScopedSettings settings(store);
+    const struct
+    {
+        const char* name;
+        bool accountFeature;
+        std::vector<MainPage> visited;
+        MainPage lastSettings;
+    } cases[] = {
+        {"a new window", true, {}, MainPage::general},
+        {"recording, then home", true, {MainPage::recording, MainPage::home}, MainPage::recording},
+        {"privacy, insights, dictionary",
+         true,
+         {MainPage::privacy, MainPage::insights, MainPage::dictionary},
+         MainPage::privacy},
+        {"the account tab", true, {MainPage::about, MainPage::account}, MainPage::account},
+        {"the account tab with the account feature off",
+         false,
+         {MainPage::about, MainPage::account},
+         MainPage::about},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store->setBool("featureAccount", c.accountFeature);
+        MainNav nav;
+        for (MainPage page : c.visited)
+            nav.setPage(page);
+        EXPECT_EQ(nav.lastSettings(), c.lastSettings);
+        EXPECT_EQ(nav.page(), c.visited.empty() ? MainPage::home : c.visited.back());
+    }
+}
+
+TEST(MainNavigation, APageIsNamedByItsExactRawValue)
+{
+    for (MainPage page : allMainPages())
+        EXPECT_EQ(mainPageFromRawValue(rawValue(page)), page);
+    for (const char* raw : {"Home", "", " home", "settings", "shortcuts"})
+        EXPECT_EQ(mainPageFromRawValue(raw), std::nullopt) << raw;
+    EXPECT_EQ(icon(MainPage::recording), Icon::shortcuts);
+}
+
+TEST(MainWindowPlacement, CentresAcrossWithMostOfTheFreeHeightBelow)
+{
+    const struct
+    {
+        const char* name;
+        QRectF visible;
+        QSizeF window;
+        QPoint origin;
+    } cases[] = {
+        {"a full-HD screen", {0, 0, 1920, 1080}, {1200, 800}, {360, 112}},
+        {"a panel along the top", {0, 25, 1920, 1055}, {1200, 800}, {360, 127}},
+        {"a screen lower than the window", {0, 30, 1280, 700}, {1200, 800}, {40, 30}},
+        {"a screen to the left of the primary", {-1920, 0, 1920, 1080}, {1200, 800}, {-1560, 112}},
+        {"halves away from zero", {0, 0, 1201, 801}, {1200, 800}, {1, 0}},
+        {"negative halves away from zero", {-1201, -801, 1201, 802}, {1200, 800}, {-1201, -800}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MainWindow::placement(c.visible, c.window), c.origin);
+    }
+}
+
+class MainWindowShow : public test::SandboxTest
+{
+protected:
+    account::Account::Scoped m_account;
+    Prefs m_prefs;
+    ScopedOverride<Prefs> m_usePrefs{m_prefs};
+};
+
+TEST_F(MainWindowShow, KeepsItsPageUnlessGivenOneAndComesBackAsTheSameWindowAfterAClose)
+{
+    MainWindow owner;
+    int closed = 0;
+    owner.hooks().closed = [&] { ++closed; };
+    owner.show(MainPage::dictionary);
+    QWidget* window = owner.window();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QString("Quillon"));
+    EXPECT_GE(window->minimumWidth(), MainWindow::kMinimumWidth);
+    owner.show();
+    EXPECT_EQ(owner.nav().page(), MainPage::dictionary);
+
+    window->close();
+    EXPECT_FALSE(window->isVisible()) << "closing hides the window";
+    EXPECT_EQ(closed, 1);
+    owner.show(MainPage::recording);
+    EXPECT_EQ(owner.window(), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(owner.nav().lastSettings(), MainPage::recording);
+
+    // MainView has no meta-object of its own: found by its type.
+    MainView* view = nullptr;
+    for (QWidget* child : window->findChildren<QWidget*>())
+        if (auto* found = dynamic_cast<MainView*>(child))
+            view = found;
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(dynamic_cast<SettingsContainer*>(view->content()));
+    owner.nav().setPage(MainPage::home);
+    view->sidebar()->settingsButton()->click();
+    EXPECT_EQ(owner.nav().page(), MainPage::recording) << "the settings button goes back";
+    owner.openSettings();
+    EXPECT_EQ(owner.nav().page(), MainPage::general) << "the settings item always opens general";
+}
+
+TEST_F(MainWindowShow, WithTheDockIconKeptClosingMinimisesInstead)
+{
+    settings().setBool(MainWindow::kDockIconAlwaysKey, true);
+    MainWindow owner;
+    owner.show();
+    owner.window()->close();
+    EXPECT_TRUE(owner.window()->isVisible());
+    EXPECT_TRUE(owner.window()->isMinimized());
+    owner.show();
+    EXPECT_FALSE(owner.window()->isMinimized());
+}
+
+TEST_F(MainWindowShow, AFrameKeptByAnEarlierRunWinsOverThePlacement)
+{
+    const QRect moved(123, 145, 1001, 702);
+    {
+        MainWindow first;
+        first.show();
+        first.window()->setGeometry(moved);
+        QApplication::processEvents();
+        first.window()->close();
+    }
+    ASSERT_TRUE(settings().string(MainWindow::kGeometryKey));
+    MainWindow second;
+    second.show();
+    EXPECT_EQ(second.window()->size(), moved.size());
+}
+
+} // namespace

@@ -1,0 +1,91 @@
+#pragma once
+// The cards of the home page around the history: the greeting and its title naming the talk key,
+// the welcome banner after onboarding, the health card with its fixes, the statistics with the
+// week's chart, and the start checklist. Each is built from the state of the moment; the page
+// builds them again when the history or a watched setting changes.
+
+#include "history/UsageEntry.h"
+#include "history/UsageTotals.h"
+#include "input/HealthMonitor.h"
+#include "ui/HealthIssues.h"
+#include "ui/HomeRules.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+namespace quillon::ui {
+
+// The dot and the greeting of the hour, then the title with the key.
+class Greeting : public QWidget
+{
+public:
+    explicit Greeting(QWidget* parent = nullptr);
+    // The title's text as read aloud.
+    QString title() const { return m_title; }
+
+private:
+    QString m_title;
+};
+
+// The banner after onboarding, until it has done its work or is closed.
+class HomeWelcome : public QWidget
+{
+public:
+    static inline const QString kVisibleKey = QStringLiteral("homeWelcome");
+    static inline const QString kSinceKey = QStringLiteral("homeWelcomeSince");
+    enum class Mode { live, staticPreview };
+
+    HomeWelcome(const std::vector<history::UsageEntry>& usage, Mode mode,
+                QWidget* parent = nullptr);
+};
+
+// One row per missing permission or collision; nothing when all is well.
+class HealthCard : public QWidget
+{
+public:
+    HealthCard(const input::HealthReport& report, const HealthFixes& fixes,
+               std::function<void()> openShortcuts, QWidget* parent = nullptr);
+    bool empty() const { return m_empty; }
+
+private:
+    bool m_empty = true;
+};
+
+// Words, minutes saved and the streak, the week's bars and the way to the insights.
+class StatsCard : public QWidget
+{
+public:
+    static constexpr double kBarMaximum = 56;
+    static constexpr double kBarMinimum = 3;
+
+    StatsCard(const history::UsageTotals& totals, std::int64_t streak,
+              std::function<void()> openInsights, QWidget* parent = nullptr);
+    // Each day's bar height: the busiest fills the chart, a day without words keeps a stub.
+    static std::vector<double> barHeights(const std::vector<history::DayWords>& days);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// The first steps, with their progress; gone once all are done or the card is closed.
+class StartList : public QWidget
+{
+public:
+    static inline const QString kClosedKey = QStringLiteral("home.startClosed");
+
+    explicit StartList(std::vector<StartStep> steps, QWidget* parent = nullptr);
+    // Shows nothing: closed, or every step done.
+    bool empty() const { return m_empty; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_empty = false;
+    double m_progress = 0;
+    QWidget* m_bar = nullptr;
+};
+
+} // namespace quillon::ui

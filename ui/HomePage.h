@@ -1,0 +1,55 @@
+#pragma once
+// The home page: the greeting, the welcome banner, the health card, then the history column with
+// the checklist and the statistics beside it (wide) or above it (narrow). It rebuilds when the
+// history or a watched setting changes, reloads the history each time it comes on screen, and
+// opens a recording's detail from its row.
+
+#include "history/HistoryItem.h"
+#include "input/HealthMonitor.h"
+#include "ui/MainPage.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace quillon::ui {
+
+class HistoryColumn;
+
+class HomePage : public QWidget
+{
+public:
+    static constexpr int kWideFrom = 941;
+    static constexpr int kSideWidth = 272;
+    static constexpr int kMaxWidth = 1100;
+
+    explicit HomePage(MainNav& nav, QWidget* parent = nullptr);
+    ~HomePage() override;
+    HistoryColumn* historyColumn() const { return m_history; }
+    bool wide() const { return m_wide; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void rebuild();
+    void openDetail(const HistoryItem& item, bool play);
+
+    MainNav& m_nav;
+    QScrollArea* m_scroll;
+    QWidget* m_column = nullptr;
+    HistoryColumn* m_history = nullptr;
+    bool m_wide = true;
+    int m_historyObserver = 0;
+    // The search survives a rebuild while the page shows.
+    QString m_query;
+};
+
+// The health report the home page shows; the shared monitor's unless a test puts one in place.
+input::HealthReport homeHealthReport();
+
+} // namespace quillon::ui

@@ -1,0 +1,52 @@
+#pragma once
+// The two buttons a signed-out user starts the browser sign-in with: a Google account or an
+// e-mail address. White capsules with a grey outline (near-black in a dark window), a faint tint
+// under the pointer; they only call the actions their owner gives.
+
+#include <QAbstractButton>
+#include <QWidget>
+
+#include <functional>
+
+namespace quillon::ui {
+
+class ProviderButton : public QAbstractButton
+{
+public:
+    static constexpr double kTitleSize = 14;
+    static constexpr double kIconFrame = 18;
+    static constexpr double kPressedOpacity = 0.85;
+    static constexpr double kHoverTint = 0.08;
+
+    enum class Mark { google, envelope };
+    ProviderButton(const QString& title, Mark mark, QSize size, QWidget* parent = nullptr);
+    QSize sizeHint() const override { return m_size; }
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Mark m_mark;
+    QSize m_size;
+    bool m_hovered = false;
+};
+
+class SignInButtons : public QWidget
+{
+public:
+    enum class Arrangement { sideBySide, stacked };
+    static constexpr int kSpacing = 10;
+
+    SignInButtons(QSize buttonSize, Arrangement arrangement, std::function<void()> google,
+                  std::function<void()> email, QWidget* parent = nullptr);
+    ProviderButton* googleButton() const { return m_google; }
+    ProviderButton* emailButton() const { return m_email; }
+
+private:
+    ProviderButton* m_google;
+    ProviderButton* m_email;
+};
+
+} // namespace quillon::ui
