@@ -81,7 +81,7 @@ public:
         : m_inner(std::move(inner))
     {
     }
-    whisper::Result<whisper::LanguageDetection>
+    Result<whisper::LanguageDetection>
     detectLanguage(const std::vector<float>& samples) const override
     {
         return m_inner->detectLanguage(samples);
@@ -91,7 +91,7 @@ public:
     {
         return m_inner->promptTokens(prompt, limit);
     }
-    whisper::Result<std::vector<whisper::TranscriptionResult>>
+    Result<std::vector<whisper::TranscriptionResult>>
     transcribe(const std::vector<float>& samples,
                const whisper::DecodingOptions& options) const override
     {
@@ -149,7 +149,7 @@ int main(int argc, char** argv)
     whisper::ComputePool computePool(threads);
     const auto loadStart = std::chrono::steady_clock::now();
     double loadSeconds = 0;
-    WhisperHost host([&](const QString&) -> whisper::Result<LocalRecognizerPtr> {
+    WhisperHost host([&](const QString&) -> Result<LocalRecognizerPtr> {
         auto model = whisper::WhisperModel::load(scratch.path().toStdString());
         if (!model)
             return model.error();

@@ -24,6 +24,8 @@ enum class ErrorKind {
     Refused,     // a peer or the system said no
     TimedOut,    // no answer within the limit
     TooLarge,    // larger than the reader's limit for its kind
+    Unwritable,  // it could not be written (permissions, space, I/O)
+    Cancelled,   // the caller stopped the work before it ended
 };
 
 struct Error
