@@ -67,8 +67,9 @@ private:
     std::variant<T, Error> m_state;
 };
 
-// Success, or an Error, for operations without a value.
-class [[nodiscard]] Status
+// Success, or an Error, for operations without a value. Unlike Result it may be dropped: many
+// writes are best effort (a diagnostic file, a cache) and go on whether they landed or not.
+class Status
 {
 public:
     Status() = default;

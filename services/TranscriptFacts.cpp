@@ -95,7 +95,7 @@ std::optional<TranscriptFacts> readTranscriptFacts(const QString& path)
     if (!read)
         return std::nullopt;
     const auto parsed = parseJson(*read);
-    return parsed ? transcriptFacts(*parsed.value) : std::nullopt;
+    return parsed ? transcriptFacts(*parsed) : std::nullopt;
 }
 
 } // namespace quillon

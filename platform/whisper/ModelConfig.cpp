@@ -37,11 +37,11 @@ Result<ModelConfig> ModelConfig::parse(QByteArrayView json)
 {
     const auto parsed = parseJson(json);
     if (!parsed)
-        return engineError(ErrorKind::Malformed,
-                           "config.json is not valid JSON: " + parsed.error.toStdString());
-    if (!parsed.value->isObject())
+        return engineError(ErrorKind::Malformed, "config.json is not valid JSON: " +
+                                                     parsed.error().message.toStdString());
+    if (!parsed->isObject())
         return engineError(ErrorKind::Malformed, "config.json does not hold an object");
-    const JsonObject& object = parsed.value->toObject();
+    const JsonObject& object = parsed->toObject();
     ModelConfig config;
     for (const Field& field : kFields) {
         const JsonValue* value = object.find(QString::fromLatin1(field.key));

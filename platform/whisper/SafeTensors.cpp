@@ -110,14 +110,14 @@ Result<SafeTensors> SafeTensors::open(const std::string& path)
                                std::to_string(file.size()));
     const auto parsed = parseJson(QByteArrayView(reinterpret_cast<const char*>(file.data() + 8),
                                                  static_cast<qsizetype>(headerBytes)));
-    if (!parsed || !parsed.value->isObject())
-        return engineError(ErrorKind::Malformed,
-                           "model.safetensors has a damaged header: " + parsed.error.toStdString());
+    if (!parsed || !parsed->isObject())
+        return engineError(ErrorKind::Malformed, "model.safetensors has a damaged header: " +
+                                                     parsed.error().message.toStdString());
 
     SafeTensors tensors;
     tensors.m_file = *mapped;
     const std::size_t dataStart = 8 + static_cast<std::size_t>(headerBytes);
-    for (const JsonMember& member : parsed.value->toObject().members()) {
+    for (const JsonMember& member : parsed->toObject().members()) {
         if (member.key == QLatin1String("__metadata__"))
             continue;
         const std::string name = member.key.toStdString();

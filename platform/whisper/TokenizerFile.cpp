@@ -9,9 +9,9 @@ Result<TokenizerData> parseTokenizerJson(QByteArrayView json)
 {
     const auto parsed = parseJson(json);
     if (!parsed)
-        return engineError(ErrorKind::Malformed,
-                           "tokenizer.json is not valid JSON: " + parsed.error.toStdString());
-    const JsonValue& root = *parsed.value;
+        return engineError(ErrorKind::Malformed, "tokenizer.json is not valid JSON: " +
+                                                     parsed.error().message.toStdString());
+    const JsonValue& root = *parsed;
     const JsonValue& model = root["model"];
     if (!model.isObject())
         return engineError(ErrorKind::Malformed, "tokenizer.json has no model");

@@ -69,7 +69,7 @@ Result<std::shared_ptr<const WhisperModel>> WhisperModel::load(const std::string
         if (!bytes)
             return bytes.error();
         const auto parsed = parseJson(*bytes);
-        if (!parsed || !parsed.value->isObject())
+        if (!parsed || !parsed->isObject())
             return engineError(ErrorKind::Malformed,
                                "generation_config.json is not a valid JSON object");
     }

@@ -279,7 +279,7 @@ TEST_P(TranscriptDecoding, FollowsTheRecordRules)
 {
     const auto parsed = parseJson(GetParam().json);
     ASSERT_TRUE(parsed);
-    const auto facts = transcriptFacts(*parsed.value);
+    const auto facts = transcriptFacts(*parsed);
     ASSERT_EQ(facts.has_value(), GetParam().segments.has_value()) << GetParam().json;
     if (facts) {
         EXPECT_EQ(facts->segmentCount, *GetParam().segments);

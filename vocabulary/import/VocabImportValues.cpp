@@ -205,13 +205,13 @@ Result<QVariant> parsePropertyList(QByteArrayView data)
 
 Result<QVariant> parseJSON(QByteArrayView utf8)
 {
-    const JsonParseResult parsed = parseJson(utf8);
+    const Result<JsonValue> parsed = parseJson(utf8);
     if (!parsed)
-        return Error{ErrorKind::Malformed, parsed.error};
-    if (!(parsed.value->isArray() || parsed.value->isObject()))
+        return Error{ErrorKind::Malformed, parsed.error().message};
+    if (!(parsed->isArray() || parsed->isObject()))
         return Error{ErrorKind::Malformed,
                      QStringLiteral("neither an object nor a list at the top")};
-    return fromJson(*parsed.value);
+    return fromJson(*parsed);
 }
 
 std::optional<QVariant> decodedJSONValue(const std::optional<QVariant>& value)

@@ -48,7 +48,7 @@ void editHeader(const std::string& folder, const std::function<void(JsonObject&)
     std::uint64_t length = 0;
     for (int i = 7; i >= 0; --i)
         length = (length << 8) | static_cast<unsigned char>(bytes[i]);
-    JsonObject header = parseJson(bytes.mid(8, qsizetype(length))).value->toObject();
+    JsonObject header = parseJson(bytes.mid(8, qsizetype(length)))->toObject();
     change(header);
     QByteArray text = writeJson(header);
     while (text.size() % 8)
@@ -72,7 +72,7 @@ void editTensor(const std::string& folder, const QString& name,
 void editConfig(const std::string& folder, const char* key, JsonValue value)
 {
     const std::string path = folder + "/config.json";
-    JsonObject config = parseJson(readAll(path)).value->toObject();
+    JsonObject config = parseJson(readAll(path))->toObject();
     config.insert(QString::fromLatin1(key), std::move(value));
     writeAll(path, writeJson(config));
 }

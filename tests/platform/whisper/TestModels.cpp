@@ -86,7 +86,7 @@ JsonValue readReference(const std::string& name)
         QStringLiteral(WHISPER_TEST_DATA "/reference-%1.json").arg(QString::fromStdString(name)));
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return parseJson(file.readAll()).value.value_or(JsonValue());
+    return parseJson(file.readAll()).valueOr(JsonValue());
 }
 
 std::vector<int> tokensOf(const JsonValue& list)
