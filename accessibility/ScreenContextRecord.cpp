@@ -69,10 +69,10 @@ std::optional<Read> Read::load(const QString& sessionFolder)
         readRegularFile(QDir(sessionFolder).filePath(kScreenContextFile), kLargestFile);
     if (!bytes)
         return std::nullopt;
-    const JsonParseResult parsed = parseJson(*bytes);
-    if (!parsed.value || !parsed.value->isObject())
+    const Result<JsonValue> parsed = parseJson(*bytes);
+    if (!parsed || !parsed->isObject())
         return std::nullopt;
-    const JsonObject& object = parsed.value->toObject();
+    const JsonObject& object = parsed->toObject();
     const JsonValue& source = object.value("source");
     const JsonValue& readMs = object.value("readMs");
     const auto terms = stringsOf(object.value("terms"));

@@ -50,8 +50,8 @@ Account::Account()
     m_signedIn = settings->data(kAccountUserKey).has_value();
     if (m_signedIn) {
         const auto parsed = parseJson(*settings->data(kAccountUserKey));
-        if (parsed && parsed.value->isObject())
-            m_user = AccountUser::fromJson(parsed.value->toObject());
+        if (parsed && parsed->isObject())
+            m_user = AccountUser::fromJson(parsed->toObject());
     }
     const auto userId = m_user ? std::optional(m_user->id) : std::nullopt;
     neighbours.markExistingAccount(userId);

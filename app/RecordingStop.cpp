@@ -55,10 +55,10 @@ void DictationController::writeSideFiles(const QString& folder,
         list.push_back(event.toJson());
     const QDir dir(folder);
     // Best effort: a session that cannot take these files still goes on, but says so.
-    const FileResult written =
+    const Status written =
         writeAtomically(dir.filePath(SessionFiles::kRawEvents), writeJson(list, kSideFileJson));
     if (!written && diag)
-        diag->setMasked(written.error, QStringLiteral("raw_events_error"));
+        diag->setMasked(written.error().message, QStringLiteral("raw_events_error"));
     writeAtomically(dir.filePath(SessionFiles::kMeta), writeJson(meta.toJson(), kSideFileJson));
 }
 

@@ -93,7 +93,7 @@ public:
         , m_attempts(attempts)
     {
     }
-    whisper::Result<whisper::LanguageDetection>
+    Result<whisper::LanguageDetection>
     detectLanguage(const std::vector<float>& samples) const override
     {
         return m_inner->detectLanguage(samples);
@@ -103,7 +103,7 @@ public:
     {
         return m_inner->promptTokens(prompt, limit);
     }
-    whisper::Result<std::vector<whisper::TranscriptionResult>>
+    Result<std::vector<whisper::TranscriptionResult>>
     transcribe(const std::vector<float>& samples,
                const whisper::DecodingOptions& options) const override
     {
@@ -172,7 +172,7 @@ int main(int argc, char** argv)
     whisper::ComputePool computePool(threads);
     const auto loadStart = std::chrono::steady_clock::now();
     double loadSeconds = 0;
-    WhisperHost host([&](const QString&) -> whisper::Result<LocalRecognizerPtr> {
+    WhisperHost host([&](const QString&) -> Result<LocalRecognizerPtr> {
         auto model = whisper::WhisperModel::load(scratch.path().toStdString());
         if (!model)
             return model.error();

@@ -1,6 +1,7 @@
 #include "bench/WavFile.h"
 
 #include "core/Files.h"
+#include "platform/whisper/EngineError.h"
 
 #include <cstdint>
 #include <cstring>
@@ -48,18 +49,18 @@ Result<std::vector<float>> readWavFile(const std::string& path)
 {
     const auto read = readRegularFile(QString::fromStdString(path), kWavLimitBytes);
     if (!read)
-        return Error{read.error().message.toStdString()};
+        return read.error();
     const auto* begin = reinterpret_cast<const unsigned char*>(read->constData());
     const std::vector<unsigned char> bytes(begin, begin + read->size());
     if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
         std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
-        return Error{path + " is not a WAVE file"};
+        return engineError(ErrorKind::Malformed, path + " is not a WAVE file");
     std::uint32_t format = 0, channels = 0, rate = 0, bits = 0;
     for (std::size_t at = 12; at + 8 <= bytes.size();) {
         const std::uint32_t size = little(&bytes[at + 4], 4);
         const std::size_t body = at + 8;
         if (size > bytes.size() - body)
-            return Error{path + " is truncated"};
+            return engineError(ErrorKind::Malformed, path + " is truncated");
         if (std::memcmp(&bytes[at], "fmt ", 4) == 0 && size >= 16) {
             format = little(&bytes[body], 2);
             channels = little(&bytes[body + 2], 2);
@@ -68,12 +69,15 @@ Result<std::vector<float>> readWavFile(const std::string& path)
         } else if (std::memcmp(&bytes[at], "data", 4) == 0) {
             const bool pcm16 = format == 1 && bits == 16, float32 = format == 3 && bits == 32;
             if (!(pcm16 || float32) || channels == 0)
-                return Error{path + ": only 16-bit PCM and 32-bit float WAVE files are read"};
+                return engineError(ErrorKind::Unsupported,
+                                   path + ": only 16-bit PCM and 32-bit float WAVE files are read");
             if (rate < kLowestRate || rate > kHighestRate || channels > kMostChannels)
-                return Error{path + ": a sample rate of " + std::to_string(rate) + " Hz and " +
-                             std::to_string(channels) + " channels is no audio this reads (" +
-                             std::to_string(kLowestRate) + " to " + std::to_string(kHighestRate) +
-                             " Hz, at most " + std::to_string(kMostChannels) + " channels)"};
+                return engineError(
+                    ErrorKind::Unsupported,
+                    path + ": a sample rate of " + std::to_string(rate) + " Hz and " +
+                        std::to_string(channels) + " channels is no audio this reads (" +
+                        std::to_string(kLowestRate) + " to " + std::to_string(kHighestRate) +
+                        " Hz, at most " + std::to_string(kMostChannels) + " channels)");
             const std::size_t frameBytes = channels * (bits / 8);
             std::vector<float> samples(size / frameBytes);
             for (std::size_t i = 0; i < samples.size(); ++i) {
@@ -94,7 +98,7 @@ Result<std::vector<float>> readWavFile(const std::string& path)
         }
         at = body + size + (size & 1);
     }
-    return Error{path + " has no audio data"};
+    return engineError(ErrorKind::Malformed, path + " has no audio data");
 }
 
 Status writeWavFile(const std::string& path, const std::vector<float>& samples)
@@ -119,7 +123,7 @@ Status writeWavFile(const std::string& path, const std::vector<float>& samples)
     put(dataBytes, 4);
     file.write(reinterpret_cast<const char*>(samples.data()), std::streamsize(dataBytes));
     if (!file)
-        return Error{"cannot write " + path};
+        return engineError(ErrorKind::Unwritable, "cannot write " + path);
     return {};
 }
 

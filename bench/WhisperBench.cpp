@@ -360,15 +360,15 @@ int run(const Arguments& arguments)
     if (!arguments.wav.empty()) {
         auto audio = readWavFile(arguments.wav);
         if (!audio) {
-            std::fprintf(stderr, "whisper-bench: %s\n", audio.error().message.c_str());
+            std::fprintf(stderr, "whisper-bench: %s\n", qPrintable(audio.error().message));
             return 2;
         }
         samples = std::move(*audio);
     } else {
         samples = syntheticAudio(arguments.seconds, 7);
         if (!arguments.saveAudio.empty()) {
-            if (whisper::Status status = writeWavFile(arguments.saveAudio, samples); !status) {
-                std::fprintf(stderr, "whisper-bench: %s\n", status.error().message.c_str());
+            if (Status status = writeWavFile(arguments.saveAudio, samples); !status) {
+                std::fprintf(stderr, "whisper-bench: %s\n", qPrintable(status.error().message));
                 return 1;
             }
         }
@@ -384,8 +384,8 @@ int run(const Arguments& arguments)
         design->storage = arguments.weights;
         folder = arguments.keepModel.empty() ? scratch.path().toStdString() : arguments.keepModel;
         QDir().mkpath(QString::fromStdString(folder));
-        if (whisper::Status status = writeSyntheticModel(*design, folder); !status) {
-            std::fprintf(stderr, "whisper-bench: %s\n", status.error().message.c_str());
+        if (Status status = writeSyntheticModel(*design, folder); !status) {
+            std::fprintf(stderr, "whisper-bench: %s\n", qPrintable(status.error().message));
             return 1;
         }
     }
@@ -397,7 +397,7 @@ int run(const Arguments& arguments)
     auto start = std::chrono::steady_clock::now();
     auto loaded = WhisperModel::load(folder, {arguments.decoderWeights, &pool});
     if (!loaded) {
-        std::fprintf(stderr, "whisper-bench: %s\n", loaded.error().message.c_str());
+        std::fprintf(stderr, "whisper-bench: %s\n", qPrintable(loaded.error().message));
         return 1;
     }
     const double loadSeconds = since(start);
@@ -434,7 +434,7 @@ int run(const Arguments& arguments)
     const double transcribeSeconds = since(start);
     if (!results || !detection) {
         std::fprintf(stderr, "whisper-bench: %s\n",
-                     (results ? detection.error() : results.error()).message.c_str());
+                     qPrintable((results ? detection.error() : results.error()).message));
         return 1;
     }
     // The peak of the engine's own run, before the comparisons and the limits allocate theirs.
@@ -444,7 +444,7 @@ int run(const Arguments& arguments)
     if (arguments.compareQ8) {
         auto eight = WhisperModel::load(folder, {DecoderWeights::q8, &pool});
         if (!eight) {
-            std::fprintf(stderr, "whisper-bench: %s\n", eight.error().message.c_str());
+            std::fprintf(stderr, "whisper-bench: %s\n", qPrintable(eight.error().message));
             return 1;
         }
         DecodingState eightState(**eight);

@@ -180,50 +180,51 @@ QString freeSetAsidePath(const QString& path)
     }
 }
 
-FileResult writeAtomically(const QString& path, QByteArrayView bytes, unsigned mode)
+Status writeAtomically(const QString& path, QByteArrayView bytes, unsigned mode)
 {
     const QFileInfo target(path);
     const QByteArray folder = QFile::encodeName(target.absolutePath());
     QByteArray temporary = folder + "/." + QFile::encodeName(target.fileName()) + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)
-        return FileResult::failure(errnoText("cannot create a temporary file for", path));
+        return Error{ErrorKind::Unwritable, errnoText("cannot create a temporary file for", path)};
     ::fchmod(fd, mode);
     const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
     const QString writeError = written ? QString() : errnoText("cannot write", path);
     const bool closed = ::close(fd) == 0;
     if (!written || !closed) {
         ::unlink(temporary.constData());
-        return FileResult::failure(written ? errnoText("cannot close", path) : writeError);
+        return Error{ErrorKind::Unwritable, written ? errnoText("cannot close", path) : writeError};
     }
     if (::rename(temporary.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) !=
         0) {
         const QString error = errnoText("cannot replace", path);
         ::unlink(temporary.constData());
-        return FileResult::failure(error);
+        return Error{ErrorKind::Unwritable, error};
     }
     return {};
 }
 
-FileResult writeOutputFile(const QString& path, QByteArrayView bytes)
+Status writeOutputFile(const QString& path, QByteArrayView bytes)
 {
     struct stat info
     {
     };
     if (::stat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode))
-        return FileResult::failure(QStringLiteral("%1 is not a regular file").arg(path));
+        return Error{ErrorKind::Unsupported, QStringLiteral("%1 is not a regular file").arg(path)};
     return writeAtomically(path, bytes);
 }
 
-FileResult removeTree(const QString& path)
+Status removeTree(const QString& path)
 {
     // remove_all removes a link itself and never descends through one.
     std::error_code error;
     std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(path).toStdString()),
                                 error);
     if (error)
-        return FileResult::failure(QStringLiteral("cannot remove %1: %2")
-                                       .arg(path, QString::fromStdString(error.message())));
+        return Error{ErrorKind::Unwritable,
+                     QStringLiteral("cannot remove %1: %2")
+                         .arg(path, QString::fromStdString(error.message()))};
     return {};
 }
 

@@ -14,22 +14,15 @@
 
 namespace quillon {
 
-struct FileResult
-{
-    bool ok = true;
-    QString error;
-    explicit operator bool() const { return ok; }
-    static FileResult failure(QString error) { return {false, std::move(error)}; }
-};
-
 // Writes through a temporary file in the same folder, synced, then renamed over the target.
-// On any failure the target is left as it was and the temporary file removed.
-FileResult writeAtomically(const QString& path, QByteArrayView bytes, unsigned mode = 0644);
+// On any failure (Unwritable, naming the file and the system's reason) the target is left as it
+// was and the temporary file removed.
+Status writeAtomically(const QString& path, QByteArrayView bytes, unsigned mode = 0644);
 
 // A file named from outside (a command's output path) written like writeAtomically, refused when
 // the name holds anything but a regular file: a FIFO would hold the write until a reader comes,
-// and a device or folder is not the program's to replace.
-FileResult writeOutputFile(const QString& path, QByteArrayView bytes);
+// and a device or folder is not the program's to replace (Unsupported).
+Status writeOutputFile(const QString& path, QByteArrayView bytes);
 
 // A file descriptor, closed when it goes out of scope.
 class FileDescriptor
@@ -81,7 +74,7 @@ bool isRealFolder(const QString& path);
 QString freeSetAsidePath(const QString& path);
 
 // Removes a file, a symbolic link (the link only) or a folder tree without following links.
-FileResult removeTree(const QString& path);
+Status removeTree(const QString& path);
 
 // The per-user private temporary root (mode 0700): "$XDG_RUNTIME_DIR/quillon" when usable,
 // else "<tmp>/quillon-<uid>", each only when it is a real folder of ours with mode 0700; a fresh

@@ -299,8 +299,6 @@ QByteArray writeJson(const JsonValue& value, const JsonWriteOptions& options)
 
 namespace {
 
-constexpr int kMaxDepth = 512;
-
 class Parser
 {
 public:
@@ -311,30 +309,27 @@ public:
     {
     }
 
-    JsonParseResult run()
+    Result<JsonValue> run()
     {
-        JsonParseResult result;
         skipSpace();
         JsonValue value;
-        if (!parseValue(value, 0)) {
-            result.error = m_error;
-            return result;
-        }
+        if (!parseValue(value, 0))
+            return m_error;
         skipSpace();
         if (m_pos != m_text.size()) {
-            result.error = fail("unexpected text after the value");
-            return result;
+            fail("unexpected text after the value");
+            return m_error;
         }
-        result.value = std::move(value);
-        return result;
+        return value;
     }
 
 private:
-    QString fail(const char* what)
+    void fail(const char* what) { fail(QLatin1String(what), ErrorKind::Malformed); }
+    // Keeps the first failure only: the callers above it fail in turn.
+    void fail(const QString& what, ErrorKind kind)
     {
-        if (m_error.isEmpty())
-            m_error = QStringLiteral("%1 at offset %2").arg(QLatin1String(what)).arg(m_pos);
-        return m_error;
+        if (m_error.message.isEmpty())
+            m_error = Error{kind, QStringLiteral("%1 at offset %2").arg(what).arg(m_pos)};
     }
 
     bool atEnd() const { return m_pos >= m_text.size(); }
@@ -357,8 +352,9 @@ private:
 
     bool parseValue(JsonValue& out, int depth)
     {
-        if (depth > kMaxDepth) {
-            fail("nesting too deep");
+        if (depth > kMaxJsonNesting) {
+            fail(QStringLiteral("nested deeper than %1 levels").arg(kMaxJsonNesting),
+                 ErrorKind::TooLarge);
             return false;
         }
         switch (peek()) {
@@ -647,12 +643,12 @@ private:
     QByteArrayView m_text;
     std::vector<JsonMemberText>* m_memberTexts;
     qsizetype m_pos = 0;
-    QString m_error;
+    Error m_error;
 };
 
 } // namespace
 
-JsonParseResult parseJson(QByteArrayView utf8)
+Result<JsonValue> parseJson(QByteArrayView utf8)
 {
     return Parser(utf8).run();
 }
@@ -660,8 +656,8 @@ JsonParseResult parseJson(QByteArrayView utf8)
 std::optional<std::vector<JsonMemberText>> parseJsonObjectMemberTexts(QByteArrayView utf8)
 {
     std::vector<JsonMemberText> texts;
-    const JsonParseResult parsed = Parser(utf8, &texts).run();
-    if (!parsed || !parsed.value->isObject())
+    const Result<JsonValue> parsed = Parser(utf8, &texts).run();
+    if (!parsed || !parsed->isObject())
         return std::nullopt;
     return texts;
 }

@@ -2,6 +2,8 @@
 // The one JSON value type. Objects keep insertion order (the writer can sort); integers and
 // floating-point numbers stay distinct, as the files we read and write distinguish them.
 
+#include "core/Result.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -130,15 +132,10 @@ QByteArray writeJson(const JsonValue& value, const JsonWriteOptions& options = {
 // writer would put null in its place.
 bool holdsOnlyFiniteNumbers(const JsonValue& value);
 
-struct JsonParseResult
-{
-    std::optional<JsonValue> value;
-    QString error;
-    explicit operator bool() const { return value.has_value(); }
-};
-
-// Strict RFC 8259 reader of UTF-8 text; nesting deeper than 512 levels is refused.
-JsonParseResult parseJson(QByteArrayView utf8);
+// Strict RFC 8259 reader of UTF-8 text. Malformed says where the text went wrong; nesting deeper
+// than kMaxJsonNesting levels is TooLarge, naming the limit.
+inline constexpr int kMaxJsonNesting = 512;
+Result<JsonValue> parseJson(QByteArrayView utf8);
 
 struct JsonMemberText
 {

@@ -24,6 +24,8 @@ enum class ErrorKind {
     Refused,     // a peer or the system said no
     TimedOut,    // no answer within the limit
     TooLarge,    // larger than the reader's limit for its kind
+    Unwritable,  // it could not be written (permissions, space, I/O)
+    Cancelled,   // the caller stopped the work before it ended
 };
 
 struct Error
@@ -65,8 +67,9 @@ private:
     std::variant<T, Error> m_state;
 };
 
-// Success, or an Error, for operations without a value.
-class [[nodiscard]] Status
+// Success, or an Error, for operations without a value. Unlike Result it may be dropped: many
+// writes are best effort (a diagnostic file, a cache) and go on whether they landed or not.
+class Status
 {
 public:
     Status() = default;

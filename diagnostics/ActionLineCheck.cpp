@@ -77,11 +77,11 @@ std::optional<StringTable> readLanguageTable(const QString& path)
     const Result<QByteArray> bytes = readRegularFile(path, kTableLimitBytes);
     if (!bytes)
         return std::nullopt;
-    const JsonParseResult parsed = parseJson(*bytes);
-    if (!parsed || !parsed.value->isObject())
+    const Result<JsonValue> parsed = parseJson(*bytes);
+    if (!parsed || !parsed->isObject())
         return std::nullopt;
     StringTable table;
-    for (const JsonMember& member : parsed.value->toObject().members()) {
+    for (const JsonMember& member : parsed->toObject().members()) {
         if (!member.value.isString())
             return std::nullopt;
         table.insert(member.key, member.value.toString());

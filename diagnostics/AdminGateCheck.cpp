@@ -22,7 +22,7 @@ const std::vector<AdminGateCase>& adminGateCases()
 bool adminGateCasePasses(const AdminGateCase& gateCase)
 {
     const auto parsed = parseJson(gateCase.json.toUtf8());
-    const auto user = parsed ? account::userFromJSON(&*parsed.value) : std::nullopt;
+    const auto user = parsed ? account::userFromJSON(&*parsed) : std::nullopt;
     switch (gateCase.expect) {
     case AdminGateCase::Expect::admin:
         return user && user->isAdmin == true;

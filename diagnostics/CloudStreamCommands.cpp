@@ -79,10 +79,10 @@ std::variant<CloudStreamOptions, QString> parseCloudStreamOptions(const Argument
     options.pace = arguments.numericArgument(2).value_or(1.0);
     options.reportPath = arguments.option(QStringLiteral("--json"));
     if (const auto soniox = arguments.option(QStringLiteral("--soniox"))) {
-        const JsonParseResult parsed = parseJson(soniox->toUtf8());
-        if (!parsed || !parsed.value->isObject())
+        const Result<JsonValue> parsed = parseJson(soniox->toUtf8());
+        if (!parsed || !parsed->isObject())
             return QStringLiteral("--soniox 后面要跟一个 JSON 对象");
-        options.sonioxOverrides = parsed.value->toObject();
+        options.sonioxOverrides = parsed->toObject();
     }
     options.keepTokens = arguments.list().contains(QStringLiteral("--tokens"));
     if (const auto provider = arguments.option(QStringLiteral("--provider"))) {

@@ -248,19 +248,19 @@ void tokenGroup(std::vector<ScreenCaseOutcome>& cases)
     cases.push_back(outcome(unmarked.empty() || !unmarked[0].unsure,
                             "token 没有置信度：不标（兜底不做）", segmentsText(unmarked)));
 
-    const JsonParseResult older =
+    const Result<JsonValue> older =
         parseJson(R"({"start":0,"end":1,"text":"给过你迷药","unsure":"迷"})");
     const std::optional<SpeechSegment> decoded =
-        older ? SpeechSegment::fromJson(*older.value) : std::nullopt;
+        older ? SpeechSegment::fromJson(*older) : std::nullopt;
     cases.push_back(outcome(decoded && decoded->text == u"给过你迷药" && !decoded->unsure,
                             "旧格式的 unsure 读不出来就当没有，整句照样读出来",
                             decoded ? segmentsText({*decoded}) : QStringLiteral("nil")));
 
     const SpeechSegment stored{
         .start = 0, .end = 1, .text = "迷药", .raw = QString("x"), .unsure = std::vector<int>{0}};
-    const JsonParseResult again = parseJson(writeJson(stored.toJson()));
+    const Result<JsonValue> again = parseJson(writeJson(stored.toJson()));
     const std::optional<SpeechSegment> back =
-        again ? SpeechSegment::fromJson(*again.value) : std::nullopt;
+        again ? SpeechSegment::fromJson(*again) : std::nullopt;
     cases.push_back(outcome(back && back->unsure == std::vector<int>{0} && back->raw == u"x",
                             "unsure、raw 存了能读回来",
                             back ? segmentsText({*back}) : QStringLiteral("nil")));

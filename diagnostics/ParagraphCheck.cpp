@@ -504,10 +504,10 @@ std::vector<ParagraphOutcome> writtenResultCases()
     record.model = QStringLiteral("cloud-c1");
     record.segments = {SpeechSegment{.start = 0, .end = 1, .text = T(39)}};
     record.paragraphBreaks = std::vector<int>{2};
-    const JsonParseResult encoded = parseJson(writeJson(record.toJson()));
-    const auto roundTrip = encoded ? TranscriptOutput::fromJson(*encoded.value) : std::nullopt;
-    const JsonParseResult older = parseJson(R"({"model":"cloud-c1","segments":[]})");
-    const auto olderRecord = older ? TranscriptOutput::fromJson(*older.value) : std::nullopt;
+    const Result<JsonValue> encoded = parseJson(writeJson(record.toJson()));
+    const auto roundTrip = encoded ? TranscriptOutput::fromJson(*encoded) : std::nullopt;
+    const Result<JsonValue> older = parseJson(R"({"model":"cloud-c1","segments":[]})");
+    const auto olderRecord = older ? TranscriptOutput::fromJson(*older) : std::nullopt;
     outcomes.push_back(
         {.passed = roundTrip && roundTrip->paragraphBreaks == std::vector<int>{2} && olderRecord &&
                    !olderRecord->paragraphBreaks,
@@ -571,9 +571,9 @@ std::optional<std::vector<int>> readBreaks(const QString& replyText, int count,
                                            const std::optional<std::vector<bool>>& kept)
 {
     std::optional<JsonValue> breaks;
-    const JsonParseResult parsed = parseJson(replyText.toUtf8());
-    if (parsed && parsed.value->isObject()) {
-        if (const JsonValue* value = parsed.value->toObject().find(QStringLiteral("breaks")))
+    const Result<JsonValue> parsed = parseJson(replyText.toUtf8());
+    if (parsed && parsed->isObject()) {
+        if (const JsonValue* value = parsed->toObject().find(QStringLiteral("breaks")))
             breaks = *value;
     }
     return TranscriptPolisher::paragraphBreaks(breaks, count,

@@ -316,7 +316,7 @@ void mergeCases(Cases& cases, const QString& folder)
     PasteCheck::mergeDiag({{"paste_check", "missed"}, {"paste_check_ms", 2800}}, session);
     const JsonObject merged =
         parseJson(readRegularFile(path, SessionFiles::kTextFileLimitBytes).valueOr(QByteArray()))
-            .value.value_or(JsonValue())
+            .valueOr(JsonValue())
             .toObject();
     QStringList values;
     for (const char* key : {"paste", "paste_check", "words", "paste_check_ms"}) {

@@ -16,8 +16,8 @@ int runPointerPreview(const QString& output, const std::optional<QString>& backg
         if (!loaded.isNull())
             image = loaded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }
-    if (const FileResult written = renderPointerTrailPreview(output, image); !written)
-        std::fprintf(stderr, "✗ %s\n", qPrintable(written.error));
+    if (const Status written = renderPointerTrailPreview(output, image); !written)
+        std::fprintf(stderr, "✗ %s\n", qPrintable(written.error().message));
     return 0;
 }
 

@@ -56,10 +56,10 @@ JsonObject readObject(const QString& path)
     const Result<QByteArray> bytes = readRegularFile(path, SessionFiles::kTextFileLimitBytes);
     if (!bytes)
         return {};
-    const JsonParseResult parsed = parseJson(*bytes);
-    if (!parsed.value || !parsed.value->isObject())
+    const Result<JsonValue> parsed = parseJson(*bytes);
+    if (!parsed || !parsed->isObject())
         return {};
-    return parsed.value->toObject();
+    return parsed->toObject();
 }
 
 std::optional<std::vector<InputEvent>> readEvents(const QString& folder)
@@ -68,10 +68,10 @@ std::optional<std::vector<InputEvent>> readEvents(const QString& folder)
         QDir(folder).filePath(SessionFiles::kRawEvents), SessionFiles::kTextFileLimitBytes);
     if (!bytes)
         return std::nullopt;
-    const JsonParseResult parsed = parseJson(*bytes);
-    if (!parsed.value)
+    const Result<JsonValue> parsed = parseJson(*bytes);
+    if (!parsed)
         return std::nullopt;
-    return InputEvent::listFromJson(*parsed.value);
+    return InputEvent::listFromJson(*parsed);
 }
 
 bool isRecordingTime(double t)

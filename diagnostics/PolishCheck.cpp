@@ -36,13 +36,13 @@ std::optional<JsonArray> readCases(const QString& path)
         return std::nullopt;
     }
     const auto parsed = parseJson(*read);
-    if (!parsed || !parsed.value->isArray())
+    if (!parsed || !parsed->isArray())
         return std::nullopt;
-    for (const JsonValue& item : parsed.value->toArray()) {
+    for (const JsonValue& item : parsed->toArray()) {
         if (!isStringOnlyObject(item))
             return std::nullopt;
     }
-    return parsed.value->toArray();
+    return parsed->toArray();
 }
 
 } // namespace

@@ -36,7 +36,7 @@ std::optional<TranscriptOutput> readTranscript(const QDir& folder)
     const auto parsed = parseJson(*bytes);
     if (!parsed)
         return std::nullopt;
-    return TranscriptOutput::fromJson(*parsed.value);
+    return TranscriptOutput::fromJson(*parsed);
 }
 
 // All of the recording's events, or none when any of them does not decode.
@@ -48,7 +48,7 @@ std::vector<InputEvent> readEvents(const QDir& folder)
     const auto parsed = parseJson(*bytes);
     if (!parsed)
         return {};
-    return InputEvent::listFromJson(*parsed.value).value_or(std::vector<InputEvent>{});
+    return InputEvent::listFromJson(*parsed).value_or(std::vector<InputEvent>{});
 }
 
 // The recognised text of every shot, by file name in plain string order (10.txt before 2.txt).

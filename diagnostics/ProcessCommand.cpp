@@ -19,10 +19,10 @@ Result<std::vector<InputEvent>> readRawEvents(const QString& folder)
     const Result<QByteArray> file = readRegularFile(path, SessionFiles::kTextFileLimitBytes);
     if (!file)
         return Error{ErrorKind::Unreadable, file.error().message};
-    const JsonParseResult parsed = parseJson(*file);
-    if (!parsed || !parsed.value->isArray())
+    const Result<JsonValue> parsed = parseJson(*file);
+    if (!parsed || !parsed->isArray())
         return Error{ErrorKind::Malformed, path + QStringLiteral(": not a list of events")};
-    std::optional<std::vector<InputEvent>> events = InputEvent::listFromJson(*parsed.value);
+    std::optional<std::vector<InputEvent>> events = InputEvent::listFromJson(*parsed);
     if (!events)
         return Error{ErrorKind::Malformed, path + QStringLiteral(": an event does not decode")};
     return std::move(*events);

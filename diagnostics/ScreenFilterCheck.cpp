@@ -240,8 +240,8 @@ JsonObject readRecord(const QString& folder)
 {
     const Result<QByteArray> read = readRegularFile(
         QDir(folder).filePath(SessionFiles::kScreenFilter), SessionFiles::kTextFileLimitBytes);
-    const JsonParseResult parsed = read ? parseJson(*read) : JsonParseResult{};
-    return parsed && parsed.value->isObject() ? parsed.value->toObject() : JsonObject{};
+    const Result<JsonValue> parsed = read ? parseJson(*read) : Result<JsonValue>(Error{});
+    return parsed && parsed->isObject() ? parsed->toObject() : JsonObject{};
 }
 
 bool isInteger(const JsonObject& record, const char* key, std::int64_t expected)

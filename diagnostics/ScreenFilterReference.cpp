@@ -23,8 +23,8 @@ std::optional<JsonValue> readJsonFile(const QString& path)
     const Result<QByteArray> read = readRegularFile(path, SessionFiles::kTextFileLimitBytes);
     if (!read)
         return std::nullopt;
-    JsonParseResult parsed = parseJson(*read);
-    return std::move(parsed.value);
+    Result<JsonValue> parsed = parseJson(*read);
+    return parsed ? std::optional(std::move(*parsed)) : std::nullopt;
 }
 
 // A list of texts; anything else, or a list holding other values, is an empty list.

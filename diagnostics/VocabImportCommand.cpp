@@ -50,7 +50,7 @@ mergeSource(const QString& source, const Env& env)
                          std::optional<QString>()};
     if (source.startsWith(QLatin1String("file:"))) {
         const QString path = source.mid(5);
-        return std::pair{std::function<Scan()>([path] { return readFile(path); }),
+        return std::pair{std::function<Scan()>([path] { return valueOrThrow(readFile(path)); }),
                          std::optional<QString>()};
     }
     const auto app = appFromRawValue(source);
@@ -132,7 +132,8 @@ int runMerge(const QStringList& arguments, const Env& env, const LineSink& print
 
 void runFile(const QString& path, const LineSink& print)
 {
-    printSummary(path, outcomeOf([&] { return readFile(path); }), std::nullopt, print);
+    printSummary(path, outcomeOf([&] { return valueOrThrow(readFile(path)); }), std::nullopt,
+                 print);
 }
 
 bool isImportSwitch(const QStringList& arguments)

@@ -42,7 +42,7 @@ std::optional<JsonValue> readJson(const QString& dir, const QString& name)
     if (!read)
         return std::nullopt;
     auto parsed = parseJson(*read);
-    return parsed ? std::move(parsed.value) : std::nullopt;
+    return parsed ? std::optional(std::move(*parsed)) : std::nullopt;
 }
 
 // An optional member: absent and null give `absent`; a value of another type gives `invalid`.

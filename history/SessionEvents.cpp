@@ -20,7 +20,7 @@ std::vector<InputEvent> readSessionEvents(const QString& sessionFolder)
         const auto parsed = parseJson(line.toUtf8());
         if (!parsed)
             continue;
-        if (auto event = InputEvent::fromJson(*parsed.value))
+        if (auto event = InputEvent::fromJson(*parsed))
             events.push_back(std::move(*event));
     }
     return events;

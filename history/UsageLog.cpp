@@ -42,12 +42,12 @@ UsageLogRead readUsageLog(const QString& path)
     }
     const QByteArray& bytes = *file;
     const auto parsed = parseJson(bytes);
-    if (!parsed || !parsed.value->isArray()) {
+    if (!parsed || !parsed->isArray()) {
         setAside(path, bytes, read);
         return read;
     }
     bool someUnreadable = false;
-    for (const JsonValue& element : parsed.value->toArray()) {
+    for (const JsonValue& element : parsed->toArray()) {
         if (auto entry = UsageEntry::fromJson(element))
             read.entries.push_back(std::move(*entry));
         else

@@ -184,10 +184,10 @@ QByteArray Shortcut::toData() const
 
 std::optional<Shortcut> Shortcut::fromData(const QByteArray& data)
 {
-    const JsonParseResult parsed = parseJson(data);
-    if (!parsed || !parsed.value->isObject())
+    const Result<JsonValue> parsed = parseJson(data);
+    if (!parsed || !parsed->isObject())
         return std::nullopt;
-    const JsonObject& object = parsed.value->toObject();
+    const JsonObject& object = parsed->toObject();
     const JsonValue* modifiers = object.find("modifiers");
     if (!modifiers)
         return std::nullopt;

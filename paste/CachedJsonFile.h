@@ -62,10 +62,10 @@ public:
         const Result<QByteArray> bytes = readRegularFile(path(), kMostFileBytes);
         if (!bytes)
             return Value{};
-        const JsonParseResult parsed = parseJson(*bytes);
-        if (!parsed.value || !parsed.value->isObject())
+        const Result<JsonValue> parsed = parseJson(*bytes);
+        if (!parsed || !parsed->isObject())
             return Value{};
-        return m_format.decode(parsed.value->toObject()).value_or(Value{});
+        return m_format.decode(parsed->toObject()).value_or(Value{});
     }
 
     // Makes the value the memory's and queues the write of the file.

@@ -345,10 +345,10 @@ void mergeDiag(const JsonObject& values, const QString& folder)
     const Result<QByteArray> bytes = readRegularFile(path, SessionFiles::kTextFileLimitBytes);
     if (!bytes)
         return;
-    const JsonParseResult parsed = parseJson(*bytes);
-    if (!parsed.value || !parsed.value->isObject())
+    const Result<JsonValue> parsed = parseJson(*bytes);
+    if (!parsed || !parsed->isObject())
         return;
-    JsonObject merged = parsed.value->toObject();
+    JsonObject merged = parsed->toObject();
     for (const JsonMember& member : values.members())
         merged.insert(member.key, member.value);
     // Written whole through a temporary name, so a crash never leaves half a file.

@@ -15,11 +15,11 @@ std::optional<QByteArray> jpegData(const QImage& image, int quality)
     return bytes;
 }
 
-FileResult writeJpeg(const QImage& image, const QString& path, int quality)
+Status writeJpeg(const QImage& image, const QString& path, int quality)
 {
     const std::optional<QByteArray> bytes = jpegData(image, quality);
     if (!bytes)
-        return FileResult::failure(QStringLiteral("the image could not be encoded"));
+        return Error{ErrorKind::Malformed, QStringLiteral("the image could not be encoded")};
     return writeAtomically(path, *bytes);
 }
 

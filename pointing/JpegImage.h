@@ -16,6 +16,6 @@ inline constexpr int kWrittenJpegQuality = 82;
 
 // Quality 0 to 100; none when the encoding fails.
 std::optional<QByteArray> jpegData(const QImage& image, int quality);
-FileResult writeJpeg(const QImage& image, const QString& path, int quality = kWrittenJpegQuality);
+Status writeJpeg(const QImage& image, const QString& path, int quality = kWrittenJpegQuality);
 
 } // namespace quillon

@@ -49,11 +49,11 @@ QImage pointerTrailPreview(const std::optional<QImage>& background)
     return image;
 }
 
-FileResult renderPointerTrailPreview(const QString& path, const std::optional<QImage>& background)
+Status renderPointerTrailPreview(const QString& path, const std::optional<QImage>& background)
 {
     const QImage image = pointerTrailPreview(background);
     if (image.isNull())
-        return FileResult::failure(QStringLiteral("the preview image could not be made"));
+        return Error{ErrorKind::Malformed, QStringLiteral("the preview image could not be made")};
     return writeJpeg(image, path);
 }
 

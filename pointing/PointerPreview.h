@@ -16,6 +16,6 @@ inline constexpr int kPreviewHeight = 300;
 inline constexpr int kPreviewScale = 2;
 
 QImage pointerTrailPreview(const std::optional<QImage>& background);
-FileResult renderPointerTrailPreview(const QString& path, const std::optional<QImage>& background);
+Status renderPointerTrailPreview(const QString& path, const std::optional<QImage>& background);
 
 } // namespace quillon

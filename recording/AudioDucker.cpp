@@ -58,8 +58,8 @@ std::optional<JsonValue> storedJson(const QString& key)
     const std::optional<QByteArray> data = platform::settings()->data(key);
     if (!data)
         return std::nullopt;
-    JsonParseResult parsed = parseJson(*data);
-    return parsed.value;
+    Result<JsonValue> parsed = parseJson(*data);
+    return parsed ? std::optional(std::move(*parsed)) : std::nullopt;
 }
 
 double secondsSince1970()

@@ -26,13 +26,13 @@ std::int64_t evenTruncated(double value)
     return std::int64_t(value) & ~std::int64_t(1);
 }
 
-FileResult writeJpeg(const QImage& image, const QString& path)
+Status writeJpeg(const QImage& image, const QString& path)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "JPEG", ScreenShots::kJpegQuality))
-        return FileResult::failure(QStringLiteral("the image could not be encoded"));
+        return Error{ErrorKind::Malformed, QStringLiteral("the image could not be encoded")};
     return writeAtomically(path, bytes);
 }
 
@@ -214,15 +214,15 @@ void ScreenShots::performCapture(const QString& name, const OtherScreen& screen)
     QImage image;
     if (capturable)
         image = platform::displays().capture(screen.id, platform::CaptureOptions{});
-    const FileResult written =
-        image.isNull() ? FileResult::failure({}) : writeJpeg(fitted(image, screen), fileOf(name));
+    const Status written = image.isNull() ? Status(Error{ErrorKind::NotFound, {}})
+                                          : writeJpeg(fitted(image, screen), fileOf(name));
     if (!written) {
         QStringList aliases;
         {
             std::lock_guard guard(m_lock);
             m_failed.insert(name);
             if (!image.isNull())
-                m_writeFailures << name + QStringLiteral(": ") + written.error;
+                m_writeFailures << name + QStringLiteral(": ") + written.error().message;
             aliases = m_aliases.take(name);
         }
         // Every event that counted on this capture gets one of its own, even after the stop.

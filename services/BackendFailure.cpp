@@ -55,9 +55,9 @@ const char* Failure::what() const noexcept
 std::optional<QString> errorCode(const QString& body)
 {
     const auto parsed = parseJson(body.toUtf8());
-    if (!parsed || !parsed.value->isObject())
+    if (!parsed || !parsed->isObject())
         return std::nullopt;
-    return parsed.value->toObject().value(QStringLiteral("error")).stringValue();
+    return parsed->toObject().value(QStringLiteral("error")).stringValue();
 }
 
 std::optional<CloudGate::Block> cloudBlock(int status, const std::optional<QString>& body)

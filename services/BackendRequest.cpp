@@ -121,10 +121,10 @@ JsonObject evaluateReply(const QString& path, const HttpReply& reply,
     if (reply.status == HttpStatus::kOk) {
         const auto parsed = parseJson(reply.body);
         if (!parsed)
-            throw ParseError(parsed.error.toStdString());
-        if (parsed.value->isObject())
-            return parsed.value->toObject();
-        if (parsed.value->isArray())
+            throw ParseError(parsed.error().message.toStdString());
+        if (parsed->isObject())
+            return parsed->toObject();
+        if (parsed->isArray())
             throw Failure::badResponse();
         throw ParseError("the reply's top level is neither an object nor an array");
     }

@@ -80,10 +80,10 @@ std::optional<StringTable> readTable(const QString& path)
     if (!bytes)
         return std::nullopt;
     const auto parsed = parseJson(*bytes);
-    if (!parsed || !parsed.value->isObject())
+    if (!parsed || !parsed->isObject())
         return std::nullopt;
     StringTable table;
-    for (const auto& member : parsed.value->toObject().members()) {
+    for (const auto& member : parsed->toObject().members()) {
         if (!member.value.isString())
             return std::nullopt;
         table.insert(member.key, member.value.toString());

@@ -114,9 +114,9 @@ void TelemetryQueue::loadOnce()
     if (!file)
         return;
     const auto parsed = parseJson(*file);
-    if (!parsed || !parsed.value->isArray())
+    if (!parsed || !parsed->isArray())
         return;
-    const JsonArray& records = parsed.value->toArray();
+    const JsonArray& records = parsed->toArray();
     if (!std::all_of(records.begin(), records.end(),
                      [](const JsonValue& record) { return record.isObject(); }))
         return;

@@ -89,13 +89,17 @@ std::optional<TranscriptFacts> transcriptFacts(const JsonValue& record)
                            !isAbsent(object, QStringLiteral("transcribeError"))};
 }
 
-std::optional<TranscriptFacts> readTranscriptFacts(const QString& path)
+Result<TranscriptFacts> readTranscriptFacts(const QString& path)
 {
     const Result<QByteArray> read = readRegularFile(path, SessionFiles::kTextFileLimitBytes);
     if (!read)
-        return std::nullopt;
-    const auto parsed = parseJson(*read);
-    return parsed ? transcriptFacts(*parsed.value) : std::nullopt;
+        return read.error();
+    const Result<JsonValue> parsed = parseJson(*read);
+    if (!parsed)
+        return Error{parsed.error().kind, path + QStringLiteral(": ") + parsed.error().message};
+    if (std::optional<TranscriptFacts> facts = transcriptFacts(*parsed))
+        return *facts;
+    return Error{ErrorKind::Malformed, path + QStringLiteral(" is no transcript record")};
 }
 
 } // namespace quillon

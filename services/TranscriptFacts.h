@@ -19,7 +19,8 @@ struct TranscriptFacts
 };
 
 std::optional<TranscriptFacts> transcriptFacts(const JsonValue& record);
-// None when the file is missing, unreadable or does not decode.
-std::optional<TranscriptFacts> readTranscriptFacts(const QString& path);
+// Fails as the file read does (core/Files.h), as parseJson does, or Malformed when the JSON is
+// no transcript record.
+Result<TranscriptFacts> readTranscriptFacts(const QString& path);
 
 } // namespace quillon

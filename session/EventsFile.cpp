@@ -71,9 +71,9 @@ std::optional<QSet<int>> PostProcessor::shownShots(const QString& sessionFolder)
     for (const QByteArray& line : file->split('\n')) {
         if (line.isEmpty())
             continue;
-        const JsonParseResult parsed = parseJson(line);
+        const Result<JsonValue> parsed = parseJson(line);
         const std::optional<InputEvent> event =
-            parsed ? InputEvent::fromJson(*parsed.value) : std::nullopt;
+            parsed ? InputEvent::fromJson(*parsed) : std::nullopt;
         if (!event || !event->shot)
             continue;
         anyShot = true;

@@ -190,9 +190,9 @@ QStringList segmentSentences(const TranscriptOutput& transcript)
 
 void writeOrThrow(const QString& path, const QByteArray& bytes)
 {
-    const FileResult written = writeAtomically(path, bytes);
+    const Status written = writeAtomically(path, bytes);
     if (!written)
-        throw std::runtime_error(written.error.toStdString());
+        throw std::runtime_error(written.error().message.toStdString());
 }
 
 } // namespace

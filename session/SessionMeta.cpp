@@ -61,10 +61,10 @@ Result<SessionMeta> SessionMeta::read(const QString& sessionFolder)
         return Error{file.failedWith(ErrorKind::NotFound) ? ErrorKind::NotFound
                                                           : ErrorKind::Unreadable,
                      file.error().message};
-    const JsonParseResult parsed = parseJson(*file);
+    const Result<JsonValue> parsed = parseJson(*file);
     if (!parsed)
-        return Error{ErrorKind::Malformed, path + QStringLiteral(": ") + parsed.error};
-    std::optional<SessionMeta> meta = fromJson(*parsed.value);
+        return Error{ErrorKind::Malformed, path + QStringLiteral(": ") + parsed.error().message};
+    std::optional<SessionMeta> meta = fromJson(*parsed);
     if (!meta)
         return Error{ErrorKind::Malformed, path + QStringLiteral(": not a session meta record")};
     return *meta;

@@ -180,10 +180,10 @@ SonioxReply readSonioxReply(const JsonObject& reply)
 
 std::optional<JsonObject> replyObject(const QString& text)
 {
-    const JsonParseResult parsed = parseJson(text.toUtf8());
-    if (!parsed || !parsed.value->isObject())
+    const Result<JsonValue> parsed = parseJson(text.toUtf8());
+    if (!parsed || !parsed->isObject())
         return std::nullopt;
-    return parsed.value->toObject();
+    return parsed->toObject();
 }
 
 namespace ScreenContext {

@@ -110,7 +110,7 @@ std::vector<whisper::TranscriptionResult> transcribeOrThrow(const LocalRecognize
 {
     auto results = recognizer.transcribe(samples, options);
     if (!results)
-        throw LocalRecognitionError(QString::fromStdString(results.error().message));
+        throw LocalRecognitionError(results.error().message);
     return std::move(*results);
 }
 

@@ -15,7 +15,7 @@ public:
     {
     }
 
-    whisper::Result<whisper::LanguageDetection>
+    Result<whisper::LanguageDetection>
     detectLanguage(const std::vector<float>& samples) const override
     {
         return m_engine->detectLanguage(samples);
@@ -30,7 +30,7 @@ public:
         return tokenizer->promptTokens(prompt.toStdString(), limit);
     }
 
-    whisper::Result<std::vector<whisper::TranscriptionResult>>
+    Result<std::vector<whisper::TranscriptionResult>>
     transcribe(const std::vector<float>& samples,
                const whisper::DecodingOptions& options) const override
     {
@@ -50,7 +50,7 @@ LocalRecognizerPtr engineRecognizer(std::shared_ptr<whisper::WhisperRecognizer> 
     return std::make_shared<EngineRecognizer>(std::move(engine));
 }
 
-whisper::Result<LocalRecognizerPtr> loadEngineRecognizer(const QString& modelFolder)
+Result<LocalRecognizerPtr> loadEngineRecognizer(const QString& modelFolder)
 {
     auto engine = whisper::WhisperRecognizer::create(modelFolder.toStdString());
     if (!engine)

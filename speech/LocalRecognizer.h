@@ -2,8 +2,8 @@
 // What the on-device transcription asks of a loaded recogniser. The engine in platform/whisper
 // answers it; tests script it to drive the decoding rules with chosen engine results.
 
+#include "core/Result.h"
 #include "platform/whisper/DecodingOptions.h"
-#include "platform/whisper/WhisperResult.h"
 
 #include <QString>
 
@@ -22,13 +22,13 @@ class LocalRecognizer
 public:
     virtual ~LocalRecognizer() = default;
 
-    virtual whisper::Result<whisper::LanguageDetection>
+    virtual Result<whisper::LanguageDetection>
     detectLanguage(const std::vector<float>& samples) const = 0;
     // The ordinary text tokens of one space and the prompt, at most `limit` of them; none when
     // the recogniser has no tokenizer.
     virtual std::optional<std::vector<int>> promptTokens(const QString& prompt,
                                                          std::size_t limit) const = 0;
-    virtual whisper::Result<std::vector<whisper::TranscriptionResult>>
+    virtual Result<std::vector<whisper::TranscriptionResult>>
     transcribe(const std::vector<float>& samples,
                const whisper::DecodingOptions& options) const = 0;
     // Frees the model once no running call holds it any more.
@@ -41,6 +41,6 @@ using LocalRecognizerPtr = std::shared_ptr<LocalRecognizer>;
 LocalRecognizerPtr engineRecognizer(std::shared_ptr<whisper::WhisperRecognizer> engine);
 
 // The engine's recogniser for a model folder (config.json, model.safetensors, tokenizer.json).
-whisper::Result<LocalRecognizerPtr> loadEngineRecognizer(const QString& modelFolder);
+Result<LocalRecognizerPtr> loadEngineRecognizer(const QString& modelFolder);
 
 } // namespace quillon

@@ -71,11 +71,11 @@ std::vector<ModelVariant> manifestFileVariants()
     const Result<QByteArray> bytes = readRegularFile(path, kManifestLimitBytes);
     if (!bytes)
         return {};
-    const JsonParseResult parsed = parseJson(*bytes);
-    if (!parsed || !parsed.value->isObject())
+    const Result<JsonValue> parsed = parseJson(*bytes);
+    if (!parsed || !parsed->isObject())
         return {};
     std::vector<ModelVariant> variants;
-    for (const JsonValue& entry : (*parsed.value)["variants"].toArray()) {
+    for (const JsonValue& entry : (*parsed)["variants"].toArray()) {
         ModelVariant variant{.name = entry["name"].toString(),
                              .owner = entry["owner"].toString(),
                              .repository = entry["repository"].toString(),

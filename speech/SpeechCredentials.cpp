@@ -52,10 +52,10 @@ Task<HttpReply> post(QUrl address, std::vector<std::pair<QByteArray, QByteArray>
 
 std::optional<QString> stringMember(const QByteArray& body, const QString& key)
 {
-    const JsonParseResult parsed = parseJson(body);
-    if (!parsed || !parsed.value->isObject())
+    const Result<JsonValue> parsed = parseJson(body);
+    if (!parsed || !parsed->isObject())
         return std::nullopt;
-    return (*parsed.value)[key].stringValue();
+    return (*parsed)[key].stringValue();
 }
 
 Task<SpeechCredential> sonioxCredential()

@@ -156,8 +156,8 @@ std::optional<TranscriptOutput> TranscriptOutput::readFile(const QString& path)
     const Result<QByteArray> read = readRegularFile(path, SessionFiles::kTextFileLimitBytes);
     if (!read)
         return std::nullopt;
-    const JsonParseResult parsed = parseJson(*read);
-    return parsed ? fromJson(*parsed.value) : std::nullopt;
+    const Result<JsonValue> parsed = parseJson(*read);
+    return parsed ? fromJson(*parsed) : std::nullopt;
 }
 
 QByteArray TranscriptOutput::encoded() const

@@ -29,10 +29,10 @@ std::optional<JsonObject> readObject(const QString& path)
     const Result<QByteArray> read = readRegularFile(path, SessionFiles::kTextFileLimitBytes);
     if (!read)
         return std::nullopt;
-    const JsonParseResult parsed = parseJson(*read);
-    if (!parsed || !parsed.value->isObject())
+    const Result<JsonValue> parsed = parseJson(*read);
+    if (!parsed || !parsed->isObject())
         return std::nullopt;
-    return parsed.value->toObject();
+    return parsed->toObject();
 }
 
 // The modification time of the entry itself, never of what a link points to; none for another

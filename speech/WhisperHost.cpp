@@ -66,10 +66,11 @@ void WhisperHost::startLoad(const PendingLoad& pending)
     m_queue.post([this, pending] {
         const auto variant = findModelVariant(whisperModelSetting());
         const auto folder = variant ? modelFolder(*variant) : std::nullopt;
-        auto created = folder ? m_factory(*folder)
-                              : whisper::Result<LocalRecognizerPtr>(whisper::Error{
-                                    L(QStringLiteral("error.modelUnknown"), {whisperModelSetting()})
-                                        .toStdString()});
+        auto created =
+            folder ? m_factory(*folder)
+                   : Result<LocalRecognizerPtr>(
+                         Error{ErrorKind::NotFound,
+                               L(QStringLiteral("error.modelUnknown"), {whisperModelSetting()})});
         {
             std::lock_guard guard(m_lock);
             m_loading.reset();
@@ -79,8 +80,7 @@ void WhisperHost::startLoad(const PendingLoad& pending)
         if (created)
             pending->succeed(*created);
         else
-            pending->fail(std::make_exception_ptr(
-                LocalRecognitionError(QString::fromStdString(created.error().message))));
+            pending->fail(std::make_exception_ptr(LocalRecognitionError(created.error().message)));
     });
 }
 

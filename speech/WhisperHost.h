@@ -18,7 +18,7 @@ namespace quillon {
 class WhisperHost
 {
 public:
-    using Factory = std::function<whisper::Result<LocalRecognizerPtr>(const QString& folder)>;
+    using Factory = std::function<Result<LocalRecognizerPtr>(const QString& folder)>;
 
     // `factory` builds the recogniser of a model folder; the engine's by default.
     explicit WhisperHost(Factory factory = loadEngineRecognizer);

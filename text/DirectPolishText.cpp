@@ -117,11 +117,11 @@ QStringList parseDirectContent(const QString& content, int count)
         throw Failure::badOutput(content);
     const auto parsed = parseJson(content.sliced(open, close - open + 1).toUtf8());
     if (!parsed)
-        throw MalformedJson(parsed.error.toStdString());
-    if (!parsed.value->isObject())
+        throw MalformedJson(parsed.error().message.toStdString());
+    if (!parsed->isObject())
         throw Failure::badOutput(content);
 
-    const JsonObject& answer = parsed.value->toObject();
+    const JsonObject& answer = parsed->toObject();
     QStringList texts;
     int missing = 0;
     for (int number = 1; number <= std::max(count, 1); ++number) {

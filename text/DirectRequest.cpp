@@ -59,10 +59,9 @@ QString replyContent(const QByteArray& body)
 {
     const auto parsed = parseJson(body);
     if (!parsed)
-        throw MalformedJson(parsed.error.toStdString());
-    const JsonValue& choices = parsed.value->toObject().value("choices");
-    const bool wellFormed = parsed.value->isObject() && choices.isArray() &&
-                            !choices.toArray().empty() &&
+        throw MalformedJson(parsed.error().message.toStdString());
+    const JsonValue& choices = parsed->toObject().value("choices");
+    const bool wellFormed = parsed->isObject() && choices.isArray() && !choices.toArray().empty() &&
                             std::all_of(choices.toArray().begin(), choices.toArray().end(),
                                         [](const JsonValue& choice) { return choice.isObject(); });
     const JsonValue& message = wellFormed ? choices.toArray().front()["message"] : JsonValue();
@@ -80,7 +79,7 @@ Result judged(const HttpReply& reply, const QStringList& sentences, const QStrin
     Result result;
     result.texts = parseDirectContent(withoutReasoning(content), int(sentences.size()));
     result.seconds = currentClock().uptime() - start;
-    const JsonObject answer = parseJson(reply.body).value->toObject();
+    const JsonObject answer = parseJson(reply.body)->toObject();
     result.model = answer.value("model").stringValue().value_or(model);
     result.provider = answer.value("provider").stringValue();
     if (answer.value("usage").isObject())

@@ -33,8 +33,8 @@ std::vector<EventLine> readLines(const QString& text)
     std::vector<EventLine> lines;
     for (const QString& piece : text.split(u'\n', Qt::SkipEmptyParts)) {
         EventLine line{.text = piece};
-        if (const JsonParseResult parsed = parseJson(piece.toUtf8()))
-            line.event = InputEvent::fromJson(*parsed.value);
+        if (const Result<JsonValue> parsed = parseJson(piece.toUtf8()))
+            line.event = InputEvent::fromJson(*parsed);
         lines.push_back(std::move(line));
     }
     return lines;

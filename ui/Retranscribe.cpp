@@ -100,10 +100,10 @@ std::optional<std::vector<InputEvent>> readRawEvents(const QString& folder)
     const Result<QByteArray> read = SessionFiles::readSessionFile(folder, SessionFiles::kRawEvents);
     if (!read)
         return std::nullopt;
-    const JsonParseResult parsed = parseJson(*read);
+    const Result<JsonValue> parsed = parseJson(*read);
     if (!parsed)
         return std::nullopt;
-    return InputEvent::listFromJson(*parsed.value);
+    return InputEvent::listFromJson(*parsed);
 }
 
 std::optional<QString> readRecordingID(const QString& folder)
@@ -165,14 +165,14 @@ void backUpOrThrow(const QString& folder, const QString& name, const QString& to
         throw FileFailure(QStringLiteral("could not copy %1 to %2: %3")
                               .arg(inFolder(folder, name), to, bytes.error().message)
                               .toStdString());
-    if (const FileResult written = writeAtomically(to, *bytes); !written)
-        throw FileFailure(written.error.toStdString());
+    if (const Status written = writeAtomically(to, *bytes); !written)
+        throw FileFailure(written.error().message.toStdString());
 }
 
 void writeOrThrow(const QString& path, const QByteArray& bytes)
 {
-    if (const FileResult written = writeAtomically(path, bytes); !written)
-        throw FileFailure(written.error.toStdString());
+    if (const Status written = writeAtomically(path, bytes); !written)
+        throw FileFailure(written.error().message.toStdString());
 }
 
 // The writes of a run, in order. A failure stops there; what was written before it stays.

@@ -55,12 +55,12 @@ QByteArray VocabularyLists::toJson() const
 
 std::optional<VocabularyLists> VocabularyLists::fromJson(QByteArrayView json)
 {
-    const JsonParseResult parsed = parseJson(json);
-    if (!parsed || !parsed.value->isObject())
+    const Result<JsonValue> parsed = parseJson(json);
+    if (!parsed || !parsed->isObject())
         return std::nullopt;
     VocabularyLists lists;
     for (const Field& field : kFields) {
-        auto list = stringList(parsed.value->toObject().value(QString::fromLatin1(field.key)));
+        auto list = stringList(parsed->toObject().value(QString::fromLatin1(field.key)));
         if (!list)
             return std::nullopt;
         lists.*field.list = std::move(*list);

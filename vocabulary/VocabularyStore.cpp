@@ -403,10 +403,9 @@ bool VocabularyStore::save(const Lists& lists, const QByteArray& key) const
         error = QStringLiteral("cannot seal");
     } else if (!QDir().mkpath(QFileInfo(m_file).absolutePath())) {
         error = QStringLiteral("cannot create the folder");
-    } else if (const FileResult written =
-                   writeAtomically(m_file, QByteArray(kSignature + *box), 0600);
+    } else if (const Status written = writeAtomically(m_file, QByteArray(kSignature + *box), 0600);
                !written) {
-        error = written.error;
+        error = written.error().message;
     }
     if (!error.isEmpty()) {
         logVocabulary(QStringLiteral("Quillon vocabulary save: ") + error);

@@ -93,11 +93,13 @@ std::optional<QByteArray> VocabularyStore::createKey()
     if (m_keySource.kind == KeySource::Kind::File) {
         const QString& path = m_keySource.path;
         const bool folder = QDir().mkpath(QFileInfo(path).absolutePath());
-        const FileResult written =
-            folder ? writeAtomically(path, *key, 0600)
-                   : FileResult::failure(QStringLiteral("cannot create the folder"));
+        const Status written =
+            folder
+                ? writeAtomically(path, *key, 0600)
+                : Status(Error{ErrorKind::Unwritable, QStringLiteral("cannot create the folder")});
         if (!written) {
-            logVocabulary(QStringLiteral("Quillon vocabulary key file: ") + written.error);
+            logVocabulary(QStringLiteral("Quillon vocabulary key file: ") +
+                          written.error().message);
             return std::nullopt;
         }
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);

@@ -45,15 +45,18 @@ QString unescaped(const QString& value)
 
 } // namespace
 
-std::optional<DesktopEntry> DesktopEntry::read(const QString& path)
+Result<DesktopEntry> DesktopEntry::read(const QString& path)
 {
     const Result<QByteArray> bytes = readRegularFile(path, kLargestEntry);
     if (!bytes)
-        return std::nullopt;
-    return parse(QString::fromUtf8(*bytes));
+        return bytes.error();
+    Result<DesktopEntry> entry = parse(QString::fromUtf8(*bytes));
+    if (!entry)
+        return Error{entry.error().kind, path + QStringLiteral(": ") + entry.error().message};
+    return entry;
 }
 
-std::optional<DesktopEntry> DesktopEntry::parse(const QString& text)
+Result<DesktopEntry> DesktopEntry::parse(const QString& text)
 {
     DesktopEntry entry;
     bool inMainGroup = false;
@@ -76,7 +79,7 @@ std::optional<DesktopEntry> DesktopEntry::parse(const QString& text)
             entry.keys.insert(key, unescaped(line.mid(equals + 1).trimmed()));
     }
     if (!hasMainGroup)
-        return std::nullopt;
+        return Error{ErrorKind::Malformed, QStringLiteral("no %1 group").arg(kMainGroup)};
     return entry;
 }
 

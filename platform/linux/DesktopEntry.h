@@ -2,6 +2,8 @@
 // The keys of a desktop entry file's "[Desktop Entry]" group, as the XDG desktop entry format
 // writes them ("Name=Terminal", "Name[de]=Terminal", "Hidden=true").
 
+#include "core/Result.h"
+
 #include <QMap>
 #include <QString>
 
@@ -13,9 +15,9 @@ struct DesktopEntry
 {
     QMap<QString, QString> keys; // values with their escapes (\s, \n, \t, \r, \\) resolved
 
-    // None when the file cannot be read or has no "[Desktop Entry]" group.
-    static std::optional<DesktopEntry> read(const QString& path);
-    static std::optional<DesktopEntry> parse(const QString& text);
+    // Fails as the file read does (core/Files.h), or Malformed without a "[Desktop Entry]" group.
+    static Result<DesktopEntry> read(const QString& path);
+    static Result<DesktopEntry> parse(const QString& text);
 
     std::optional<QString> value(const QString& key) const;
     // A deleted entry ("Hidden=true") hides the same id in folders of lower precedence.

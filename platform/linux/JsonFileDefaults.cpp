@@ -146,7 +146,7 @@ void JsonFileDefaults::load()
     }
     for (const JsonMemberText& member : *members) {
         const auto parsed = parseJson(member.text);
-        m_values.insert(member.key, {fromJson(*parsed.value), member.text});
+        m_values.insert(member.key, {fromJson(*parsed), member.text});
     }
 }
 

@@ -74,10 +74,10 @@ Result<SimScene> SimScene::load(const QString& path)
     Result<QByteArray> bytes = readWhole(path);
     if (!bytes)
         return bytes.error();
-    const JsonParseResult parsed = parseJson(*bytes);
+    const Result<JsonValue> parsed = parseJson(*bytes);
     if (!parsed)
-        return malformed(path + QStringLiteral(": ") + parsed.error);
-    return fromJson(*parsed.value, QFileInfo(path).absolutePath());
+        return malformed(path + QStringLiteral(": ") + parsed.error().message);
+    return fromJson(*parsed, QFileInfo(path).absolutePath());
 }
 
 JsonObject SceneOutcome::toJson() const

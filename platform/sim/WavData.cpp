@@ -3,6 +3,8 @@
 
 #include <QtEndian>
 
+#include <optional>
+
 namespace quillon::platform::sim {
 
 namespace {
@@ -25,14 +27,14 @@ quint32 u32(const QByteArray& bytes, qsizetype at)
 
 } // namespace
 
-std::optional<WavData> readWav(const QString& path)
+Result<WavData> readWav(const QString& path)
 {
     const Result<QByteArray> read = readRegularFile(path, kLargestFile);
     if (!read)
-        return std::nullopt;
+        return read.error();
     const QByteArray& bytes = *read;
     if (bytes.size() < 12 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE")
-        return std::nullopt;
+        return Error{ErrorKind::Malformed, path + QStringLiteral(" is not a WAVE file")};
     std::optional<AudioFormat> format;
     qsizetype at = 12;
     while (at + 8 <= bytes.size()) {
@@ -52,7 +54,11 @@ std::optional<WavData> readWav(const QString& path)
             else if (tag == kFloatTag && bits == 32)
                 format = AudioFormat{rate, channels, SampleType::Float32};
             else
-                return std::nullopt;
+                return Error{ErrorKind::Unsupported,
+                             path + QStringLiteral(": only 16-bit PCM and 32-bit float audio is "
+                                                   "read, not format %1 of %2 bits")
+                                        .arg(tag)
+                                        .arg(bits)};
         } else if (id == "data" && format && format->isValid()) {
             // Writers that stream (espeak-ng to a pipe) leave the size at its maximum.
             QByteArray samples = bytes.mid(body, available);
@@ -61,7 +67,8 @@ std::optional<WavData> readWav(const QString& path)
         }
         at = body + size + (size & 1);
     }
-    return std::nullopt;
+    return Error{ErrorKind::Malformed,
+                 path + QStringLiteral(" has no audio data after its format")};
 }
 
 } // namespace quillon::platform::sim

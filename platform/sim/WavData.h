@@ -1,11 +1,10 @@
 #pragma once
 // The samples of a RIFF WAVE file of 16-bit integer or 32-bit float PCM, as they are stored.
 
+#include "core/Result.h"
 #include "platform/AudioBuffer.h"
 
 #include <QString>
-
-#include <optional>
 
 namespace quillon::platform::sim {
 
@@ -15,7 +14,8 @@ struct WavData
     QByteArray samples; // interleaved, little-endian
 };
 
-// None when the file cannot be read or holds another kind of audio.
-std::optional<WavData> readWav(const QString& path);
+// The file's samples. Fails as the file read does (core/Files.h), Malformed when it is no WAVE
+// file or has no audio data after a format, Unsupported naming a format it does not read.
+Result<WavData> readWav(const QString& path);
 
 } // namespace quillon::platform::sim

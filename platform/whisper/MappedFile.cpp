@@ -1,6 +1,7 @@
 #include "platform/whisper/MappedFile.h"
 
 #include "core/Files.h"
+#include "platform/whisper/EngineError.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -23,18 +24,20 @@ Result<std::shared_ptr<const MappedFile>> MappedFile::open(const std::string& pa
     // weights can have (a FIFO cannot hold the open, a device is refused).
     const auto file = openRegularFile(QString::fromStdString(path), kMaxWeightsBytes);
     if (!file)
-        return Error{file.error().message.toStdString()};
+        return file.error();
     struct stat info
     {
     };
     if (::fstat(file->get(), &info) != 0)
-        return Error{"cannot examine " + path + ": " + std::strerror(errno)};
+        return engineError(ErrorKind::Unreadable,
+                           "cannot examine " + path + ": " + std::strerror(errno));
     const auto size = static_cast<std::size_t>(info.st_size);
     const void* address = nullptr;
     if (size > 0) {
         address = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file->get(), 0);
         if (address == MAP_FAILED)
-            return Error{"cannot map " + path + ": " + std::strerror(errno)};
+            return engineError(ErrorKind::Unreadable,
+                               "cannot map " + path + ": " + std::strerror(errno));
     }
     return std::shared_ptr<const MappedFile>(
         new MappedFile(static_cast<const unsigned char*>(address), size));

@@ -1,6 +1,7 @@
 #include "platform/whisper/ModelConfig.h"
 
 #include "core/Json.h"
+#include "platform/whisper/EngineError.h"
 
 #include <string>
 
@@ -36,26 +37,31 @@ Result<ModelConfig> ModelConfig::parse(QByteArrayView json)
 {
     const auto parsed = parseJson(json);
     if (!parsed)
-        return Error{"config.json is not valid JSON: " + parsed.error.toStdString()};
-    if (!parsed.value->isObject())
-        return Error{"config.json does not hold an object"};
-    const JsonObject& object = parsed.value->toObject();
+        return engineError(ErrorKind::Malformed, "config.json is not valid JSON: " +
+                                                     parsed.error().message.toStdString());
+    if (!parsed->isObject())
+        return engineError(ErrorKind::Malformed, "config.json does not hold an object");
+    const JsonObject& object = parsed->toObject();
     ModelConfig config;
     for (const Field& field : kFields) {
         const JsonValue* value = object.find(QString::fromLatin1(field.key));
         if (!value || !value->isInteger())
-            return Error{std::string("config.json lacks the whole number ") + field.key};
+            return engineError(ErrorKind::Malformed,
+                               std::string("config.json lacks the whole number ") + field.key);
         const auto number = value->toInteger();
         if (number < field.minimum || number > field.maximum)
-            return Error{std::string("config.json: ") + field.key + " = " + std::to_string(number) +
-                         " is outside " + std::to_string(field.minimum) + ".." +
-                         std::to_string(field.maximum)};
+            return engineError(ErrorKind::Malformed, std::string("config.json: ") + field.key +
+                                                         " = " + std::to_string(number) +
+                                                         " is outside " +
+                                                         std::to_string(field.minimum) + ".." +
+                                                         std::to_string(field.maximum));
         config.*field.member = static_cast<int>(number);
     }
     if (config.melBins != 80 && config.melBins != 128)
-        return Error{"config.json: num_mel_bins must be 80 or 128"};
+        return engineError(ErrorKind::Unsupported, "config.json: num_mel_bins must be 80 or 128");
     if (config.width % config.encoderHeads != 0 || config.width % config.decoderHeads != 0)
-        return Error{"config.json: d_model is not divisible by the attention heads"};
+        return engineError(ErrorKind::Malformed,
+                           "config.json: d_model is not divisible by the attention heads");
     return config;
 }
 

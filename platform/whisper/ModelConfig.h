@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/whisper/WhisperResult.h"
+#include "core/Result.h"
 
 #include <QByteArrayView>
 

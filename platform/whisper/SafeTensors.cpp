@@ -1,6 +1,7 @@
 #include "platform/whisper/SafeTensors.h"
 
 #include "core/Json.h"
+#include "platform/whisper/EngineError.h"
 
 #include <algorithm>
 #include <bit>
@@ -30,24 +31,26 @@ Result<TensorInfo> parseEntry(const std::string& name, const JsonValue& entry,
 {
     const std::string where = "model.safetensors: tensor " + name;
     if (!entry.isObject())
-        return Error{where + " is not described by an object"};
+        return engineError(ErrorKind::Malformed, where + " is not described by an object");
     TensorInfo info;
     const auto type = parseType(entry["dtype"].toString());
     if (!type)
-        return Error{where + " has the unsupported dtype \"" +
-                     entry["dtype"].toString().toStdString() + "\""};
+        return engineError(ErrorKind::Unsupported, where + " has the unsupported dtype \"" +
+                                                       entry["dtype"].toString().toStdString() +
+                                                       "\"");
     info.type = *type;
 
     const JsonValue& shape = entry["shape"];
     if (!shape.isArray() || shape.toArray().size() > kMaxRank)
-        return Error{where + " has no valid shape"};
+        return engineError(ErrorKind::Malformed, where + " has no valid shape");
     std::uint64_t elements = 1;
     for (const JsonValue& dimension : shape.toArray()) {
         if (!dimension.isInteger() || dimension.toInteger() < 0)
-            return Error{where + " has a shape that is not a list of sizes"};
+            return engineError(ErrorKind::Malformed,
+                               where + " has a shape that is not a list of sizes");
         const auto size = static_cast<std::uint64_t>(dimension.toInteger());
         if (size != 0 && elements > std::numeric_limits<std::uint64_t>::max() / size)
-            return Error{where + " has a shape too large to hold"};
+            return engineError(ErrorKind::TooLarge, where + " has a shape too large to hold");
         elements *= size;
         info.shape.push_back(dimension.toInteger());
     }
@@ -55,17 +58,20 @@ Result<TensorInfo> parseEntry(const std::string& name, const JsonValue& entry,
     const JsonValue& offsets = entry["data_offsets"];
     if (!offsets.isArray() || offsets.toArray().size() != 2 || !offsets.toArray()[0].isInteger() ||
         !offsets.toArray()[1].isInteger())
-        return Error{where + " has no valid data_offsets"};
+        return engineError(ErrorKind::Malformed, where + " has no valid data_offsets");
     const std::int64_t begin = offsets.toArray()[0].toInteger();
     const std::int64_t end = offsets.toArray()[1].toInteger();
     const std::size_t dataSize = fileSize - dataStart;
     if (begin < 0 || end < begin || static_cast<std::uint64_t>(end) > dataSize)
-        return Error{where + " lies outside the file (offsets " + std::to_string(begin) + ".." +
-                     std::to_string(end) + ", data of " + std::to_string(dataSize) + " bytes)"};
+        return engineError(ErrorKind::Malformed, where + " lies outside the file (offsets " +
+                                                     std::to_string(begin) + ".." +
+                                                     std::to_string(end) + ", data of " +
+                                                     std::to_string(dataSize) + " bytes)");
     if (elements > std::numeric_limits<std::uint64_t>::max() / elementBytes(info.type) ||
         elements * elementBytes(info.type) != static_cast<std::uint64_t>(end - begin))
-        return Error{where + " has shape " + describeShape(info.shape) +
-                     " that does not match its " + std::to_string(end - begin) + " bytes"};
+        return engineError(ErrorKind::Malformed, where + " has shape " + describeShape(info.shape) +
+                                                     " that does not match its " +
+                                                     std::to_string(end - begin) + " bytes");
     info.offset = dataStart + static_cast<std::size_t>(begin);
     info.bytes = static_cast<std::size_t>(end - begin);
     return info;
@@ -88,23 +94,30 @@ Result<SafeTensors> SafeTensors::open(const std::string& path)
         return mapped.error();
     const MappedFile& file = **mapped;
     if (file.size() < 8)
-        return Error{"model.safetensors is truncated: no header length"};
+        return engineError(ErrorKind::Malformed,
+                           "model.safetensors is truncated: no header length");
     std::uint64_t headerBytes = 0;
     for (int i = 7; i >= 0; --i)
         headerBytes = (headerBytes << 8) | file.data()[i];
-    if (headerBytes > kMaxHeaderBytes || headerBytes > file.size() - 8)
-        return Error{"model.safetensors is truncated or damaged: a header of " +
-                     std::to_string(headerBytes) + " bytes in a file of " +
-                     std::to_string(file.size())};
+    if (headerBytes > kMaxHeaderBytes)
+        return engineError(ErrorKind::TooLarge,
+                           "model.safetensors declares a header of " + std::to_string(headerBytes) +
+                               " bytes, over the limit of " + std::to_string(kMaxHeaderBytes));
+    if (headerBytes > file.size() - 8)
+        return engineError(ErrorKind::Malformed,
+                           "model.safetensors is truncated or damaged: a header of " +
+                               std::to_string(headerBytes) + " bytes in a file of " +
+                               std::to_string(file.size()));
     const auto parsed = parseJson(QByteArrayView(reinterpret_cast<const char*>(file.data() + 8),
                                                  static_cast<qsizetype>(headerBytes)));
-    if (!parsed || !parsed.value->isObject())
-        return Error{"model.safetensors has a damaged header: " + parsed.error.toStdString()};
+    if (!parsed || !parsed->isObject())
+        return engineError(ErrorKind::Malformed, "model.safetensors has a damaged header: " +
+                                                     parsed.error().message.toStdString());
 
     SafeTensors tensors;
     tensors.m_file = *mapped;
     const std::size_t dataStart = 8 + static_cast<std::size_t>(headerBytes);
-    for (const JsonMember& member : parsed.value->toObject().members()) {
+    for (const JsonMember& member : parsed->toObject().members()) {
         if (member.key == QLatin1String("__metadata__"))
             continue;
         const std::string name = member.key.toStdString();
@@ -121,8 +134,9 @@ Result<SafeTensors> SafeTensors::open(const std::string& path)
     for (std::size_t i = 1; i < ranges.size(); ++i) {
         const TensorInfo& previous = tensors.m_tensors[*ranges[i - 1].second];
         if (previous.offset + previous.bytes > ranges[i].first)
-            return Error{"model.safetensors: tensors " + *ranges[i - 1].second + " and " +
-                         *ranges[i].second + " overlap"};
+            return engineError(ErrorKind::Malformed, "model.safetensors: tensors " +
+                                                         *ranges[i - 1].second + " and " +
+                                                         *ranges[i].second + " overlap");
     }
     return tensors;
 }
@@ -152,10 +166,11 @@ Result<const float*> SafeTensors::floats(const std::string& name,
 {
     const TensorInfo* info = find(name);
     if (!info)
-        return Error{"model.safetensors lacks the tensor " + name};
+        return engineError(ErrorKind::Malformed, "model.safetensors lacks the tensor " + name);
     if (info->shape != shape)
-        return Error{"model.safetensors: tensor " + name + " has shape " +
-                     describeShape(info->shape) + ", the config needs " + describeShape(shape)};
+        return engineError(ErrorKind::Malformed, "model.safetensors: tensor " + name +
+                                                     " has shape " + describeShape(info->shape) +
+                                                     ", the config needs " + describeShape(shape));
     const unsigned char* bytes = m_file->data() + info->offset;
     const std::size_t count = info->elementCount();
     if (info->type == TensorType::F32 && reinterpret_cast<std::uintptr_t>(bytes) % 4 == 0)

@@ -1,5 +1,6 @@
 #include "platform/whisper/SpecialTokens.h"
 
+#include "platform/whisper/EngineError.h"
 #include "platform/whisper/Tokenizer.h"
 
 namespace quillon::whisper {
@@ -35,22 +36,24 @@ Result<SpecialTokens> SpecialTokens::find(const Tokenizer& tokenizer, int vocabu
     };
     for (const auto& [content, target] : required)
         if (!lookUp(content, *target))
-            return Error{std::string("tokenizer.json lacks the token ") + content +
-                         " within the model's vocabulary"};
+            return engineError(ErrorKind::Malformed,
+                               std::string("tokenizer.json lacks the token ") + content +
+                                   " within the model's vocabulary");
     if (!lookUp("<|nospeech|>", tokens.noSpeech) && !lookUp("<|nocaptions|>", tokens.noSpeech))
-        return Error{"tokenizer.json lacks the token <|nospeech|>"};
+        return engineError(ErrorKind::Malformed, "tokenizer.json lacks the token <|nospeech|>");
     if (!lookUp("<|0.00|>", tokens.timestampBegin))
         tokens.timestampBegin = tokens.noTimestamps + 1;
     if (tokens.timestampBegin + kTimestampCount > vocabularySize ||
         tokens.timestampBegin <= tokens.endOfText)
-        return Error{"the model's vocabulary has no room for the timestamp tokens"};
+        return engineError(ErrorKind::Malformed,
+                           "the model's vocabulary has no room for the timestamp tokens");
     for (const std::string& code : whisperLanguageCodes()) {
         int token;
         if (lookUp("<|" + code + "|>", token))
             tokens.languages.push_back({code, token});
     }
     if (tokens.languages.empty())
-        return Error{"tokenizer.json has no language tokens"};
+        return engineError(ErrorKind::Malformed, "tokenizer.json has no language tokens");
     return tokens;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/whisper/SyntheticModel.h"
 
 #include "platform/whisper/ByteLevel.h"
+#include "platform/whisper/EngineError.h"
 #include "platform/whisper/Sampler.h"
 #include "platform/whisper/SpecialTokens.h"
 
@@ -336,7 +337,7 @@ Status writeSafeTensors(const SyntheticModelSpec& design, const std::string& pat
 
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
     if (!file)
-        return Error{"cannot write " + path};
+        return engineError(ErrorKind::Unwritable, "cannot write " + path);
     unsigned char length[8];
     for (int i = 0; i < 8; ++i)
         length[i] = static_cast<unsigned char>(std::uint64_t(headerText.size()) >> (8 * i));
@@ -366,7 +367,7 @@ Status writeSafeTensors(const SyntheticModelSpec& design, const std::string& pat
         written = std::fwrite(buffer.data(), 1, buffer.size(), file.get()) == buffer.size();
     }
     if (!written)
-        return Error{"cannot write " + path};
+        return engineError(ErrorKind::Unwritable, "cannot write " + path);
     return {};
 }
 
@@ -374,7 +375,7 @@ Status writeText(const std::string& path, std::string_view text)
 {
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
     if (!file || std::fwrite(text.data(), 1, text.size(), file.get()) != text.size())
-        return Error{"cannot write " + path};
+        return engineError(ErrorKind::Unwritable, "cannot write " + path);
     return {};
 }
 

@@ -1,6 +1,7 @@
 #include "platform/whisper/Tokenizer.h"
 
 #include "platform/whisper/ByteLevel.h"
+#include "platform/whisper/EngineError.h"
 #include "platform/whisper/PreTokenizer.h"
 
 #include <algorithm>
@@ -29,23 +30,24 @@ Result<std::shared_ptr<const Tokenizer>> Tokenizer::create(const TokenizerData& 
     for (const auto& token : data.addedTokens)
         highest = std::max(highest, token.id);
     if (highest < 0 || highest >= kMaxVocabulary)
-        return Error{"tokenizer.json: the vocabulary is empty or too large"};
+        return engineError(ErrorKind::Malformed,
+                           "tokenizer.json: the vocabulary is empty or too large");
     tokenizer->m_pieces.resize(std::size_t(highest) + 1);
     tokenizer->m_added.resize(std::size_t(highest) + 1, false);
 
     for (const auto& [text, id] : data.vocabulary) {
         if (id < 0)
-            return Error{"tokenizer.json: negative token number"};
+            return engineError(ErrorKind::Malformed, "tokenizer.json: negative token number");
         auto bytes = byteLevelDecode(text);
         if (!bytes)
-            return Error{"tokenizer.json: token " + std::to_string(id) +
-                         " is not in the byte-level alphabet"};
+            return engineError(ErrorKind::Malformed, "tokenizer.json: token " + std::to_string(id) +
+                                                         " is not in the byte-level alphabet");
         tokenizer->m_pieces[id] = *bytes;
         tokenizer->m_ordinaryIds.emplace(*bytes, id);
     }
     for (const auto& token : data.addedTokens) {
         if (token.id < 0)
-            return Error{"tokenizer.json: negative token number"};
+            return engineError(ErrorKind::Malformed, "tokenizer.json: negative token number");
         tokenizer->m_pieces[token.id] = token.content;
         tokenizer->m_added[token.id] = true;
         tokenizer->m_addedIds[token.content] = token.id;
@@ -54,21 +56,23 @@ Result<std::shared_ptr<const Tokenizer>> Tokenizer::create(const TokenizerData& 
     for (int byte = 0; byte < 256; ++byte) {
         const auto found = tokenizer->m_ordinaryIds.find(std::string(1, char(byte)));
         if (found == tokenizer->m_ordinaryIds.end())
-            return Error{"tokenizer.json: the vocabulary lacks the token of byte " +
-                         std::to_string(byte)};
+            return engineError(ErrorKind::Malformed,
+                               "tokenizer.json: the vocabulary lacks the token of byte " +
+                                   std::to_string(byte));
         tokenizer->m_byteTokens[byte] = found->second;
     }
     const auto endOfText = tokenizer->m_addedIds.find("<|endoftext|>");
     if (endOfText == tokenizer->m_addedIds.end())
-        return Error{"tokenizer.json: no <|endoftext|> token"};
+        return engineError(ErrorKind::Malformed, "tokenizer.json: no <|endoftext|> token");
     tokenizer->m_firstSpecial = endOfText->second;
 
     int rank = 0;
     for (const auto& [left, right] : data.merges) {
         const auto leftBytes = byteLevelDecode(left), rightBytes = byteLevelDecode(right);
         if (!leftBytes || !rightBytes)
-            return Error{"tokenizer.json: merge " + std::to_string(rank) +
-                         " is not in the byte-level alphabet"};
+            return engineError(ErrorKind::Malformed, "tokenizer.json: merge " +
+                                                         std::to_string(rank) +
+                                                         " is not in the byte-level alphabet");
         const auto& ids = tokenizer->m_ordinaryIds;
         const auto l = ids.find(*leftBytes), r = ids.find(*rightBytes),
                    result = ids.find(*leftBytes + *rightBytes);

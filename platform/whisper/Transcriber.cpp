@@ -1,6 +1,7 @@
 #include "platform/whisper/Transcriber.h"
 
 #include "platform/whisper/DecodingState.h"
+#include "platform/whisper/EngineError.h"
 #include "platform/whisper/LogMel.h"
 #include "platform/whisper/VoiceChunker.h"
 #include "platform/whisper/WhisperModel.h"
@@ -37,13 +38,14 @@ Result<TranscriptionResult> ChunkDecode::run(const VoiceChunk& chunk)
     if (language) {
         languageToken = special.languageToken(*language);
         if (languageToken < 0)
-            return Error{"the model does not know the language \"" + *language + "\""};
+            return engineError(ErrorKind::Unsupported,
+                               "the model does not know the language \"" + *language + "\"");
     }
 
     std::size_t seek = chunk.begin;
     while (seek < chunk.end && (seek == chunk.begin || chunk.end - seek >= kMinimumLaterWindow)) {
         if (options.cancel && options.cancel->load())
-            return Error{"decoding was cancelled"};
+            return engineError(ErrorKind::Cancelled, "decoding was cancelled");
         const std::size_t windowCount =
             std::min<std::size_t>(LogMel::kWindowSamples, chunk.end - seek);
         state.prepareWindow(model, samples + seek, windowCount, pool);
@@ -118,7 +120,7 @@ Result<LanguageDetection> detectLanguage(const WhisperModel& model, const float*
                                          DecodingState& state, ComputePool& pool)
 {
     if (count == 0)
-        return Error{"no audio to detect the language of"};
+        return engineError(ErrorKind::Malformed, "no audio to detect the language of");
     // The window a transcription with these options decodes first, so that its encoding is
     // reused there; audio that is all silence falls back to its first 30 s.
     const std::vector<VoiceChunk> chunks = chunksOf(samples, count, options);

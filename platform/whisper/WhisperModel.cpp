@@ -1,6 +1,7 @@
 #include "platform/whisper/WhisperModel.h"
 
 #include "platform/whisper/ComputePool.h"
+#include "platform/whisper/EngineError.h"
 #include "platform/whisper/TokenizerFile.h"
 
 #include "core/Files.h"
@@ -19,7 +20,7 @@ Result<QByteArray> readSmallFile(const std::string& path, qint64 limit)
 {
     auto read = readRegularFile(QString::fromStdString(path), limit);
     if (!read)
-        return Error{read.error().message.toStdString()};
+        return read.error();
     return std::move(*read);
 }
 
@@ -68,8 +69,9 @@ Result<std::shared_ptr<const WhisperModel>> WhisperModel::load(const std::string
         if (!bytes)
             return bytes.error();
         const auto parsed = parseJson(*bytes);
-        if (!parsed || !parsed.value->isObject())
-            return Error{"generation_config.json is not a valid JSON object"};
+        if (!parsed || !parsed->isObject())
+            return engineError(ErrorKind::Malformed,
+                               "generation_config.json is not a valid JSON object");
     }
 
     auto tensors = SafeTensors::open(folder + "/model.safetensors");

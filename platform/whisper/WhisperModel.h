@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/Result.h"
 #include "platform/whisper/LogMel.h"
 #include "platform/whisper/ModelConfig.h"
 #include "platform/whisper/QuantisedKernels.h"
 #include "platform/whisper/SafeTensors.h"
 #include "platform/whisper/SpecialTokens.h"
 #include "platform/whisper/Tokenizer.h"
-#include "platform/whisper/WhisperResult.h"
 #include "platform/whisper/WhisperWeights.h"
 
 #include <list>

@@ -2,6 +2,7 @@
 
 #include "platform/whisper/ComputePool.h"
 #include "platform/whisper/DecodingState.h"
+#include "platform/whisper/EngineError.h"
 #include "platform/whisper/Transcriber.h"
 #include "platform/whisper/WhisperModel.h"
 
@@ -74,7 +75,7 @@ Result<std::shared_ptr<const WhisperModel>> WhisperRecognizer::loadedModel() con
 {
     auto model = this->model();
     if (!model)
-        return Error{"the Whisper model is not loaded"};
+        return engineError(ErrorKind::NotFound, "the Whisper model is not loaded");
     return model;
 }
 
@@ -85,7 +86,7 @@ Result<LanguageDetection> WhisperRecognizer::detectLanguage(const std::vector<fl
     if (!model)
         return model.error();
     if (cancel && cancel->load())
-        return Error{"decoding was cancelled"};
+        return engineError(ErrorKind::Cancelled, "decoding was cancelled");
     auto state = takeState(*model);
     state->timings = {};
     auto detection =

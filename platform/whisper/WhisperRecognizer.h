@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/Result.h"
 #include "platform/whisper/DecodingOptions.h"
-#include "platform/whisper/WhisperResult.h"
 
 #include <memory>
 #include <mutex>

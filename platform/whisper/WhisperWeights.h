@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/Result.h"
 #include "platform/whisper/ModelConfig.h"
 #include "platform/whisper/WeightMatrix.h"
-#include "platform/whisper/WhisperResult.h"
 
 #include <vector>
 

@@ -2,6 +2,7 @@
 
 #include "platform/whisper/Decoder.h"
 #include "platform/whisper/DecodingState.h"
+#include "platform/whisper/EngineError.h"
 #include "platform/whisper/Sampler.h"
 #include "platform/whisper/WhisperModel.h"
 
@@ -25,7 +26,7 @@ bool cancelled(const DecodingOptions& options)
 
 Error cancelledError()
 {
-    return Error{"decoding was cancelled"};
+    return engineError(ErrorKind::Cancelled, "decoding was cancelled");
 }
 
 // A model whose weights hold NaN or infinity gives such logits: nothing can be read from them.
@@ -36,7 +37,9 @@ bool allFinite(const std::vector<float>& logits)
 
 Error nonFiniteError()
 {
-    return Error{"the model gave logits that are not finite numbers (are its weights damaged?)"};
+    return engineError(
+        ErrorKind::Malformed,
+        "the model gave logits that are not finite numbers (are its weights damaged?)");
 }
 
 bool needsFallback(const WindowAttempt& attempt, const DecodingOptions& options)

@@ -114,7 +114,7 @@ TEST(SignIn, AcceptedCallbackExchangesOnceAndSignsIn)
     const auto sent = scene.transport.sentTo(kExchange);
     ASSERT_EQ(sent.size(), 1u);
     const auto body = parseJson(sent[0].body);
-    EXPECT_EQ(pkceChallenge(body.value->toObject().value("verifier").toString()),
+    EXPECT_EQ(pkceChallenge(body->toObject().value("verifier").toString()),
               queryValue(login, "challenge"));
 
     EXPECT_TRUE(account.handleCallback(callback)) << "the same link again";

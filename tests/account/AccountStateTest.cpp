@@ -43,7 +43,7 @@ TEST(AccountUser, DecodesOnlyProfilesWithAStringId)
         SCOPED_TRACE(c.label);
         const auto parsed = parseJson(QByteArray(c.json));
         ASSERT_TRUE(parsed);
-        EXPECT_EQ(userFromJSON(&*parsed.value), c.expected);
+        EXPECT_EQ(userFromJSON(&*parsed), c.expected);
     }
     EXPECT_EQ(userFromJSON(nullptr), std::nullopt);
 }

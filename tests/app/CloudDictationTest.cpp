@@ -84,8 +84,8 @@ protected:
         QFile file(QDir(onlySession()).filePath(SessionFiles::kTranscript));
         if (!file.open(QIODevice::ReadOnly))
             return std::nullopt;
-        const JsonParseResult parsed = parseJson(file.readAll());
-        return parsed ? TranscriptOutput::fromJson(*parsed.value) : std::nullopt;
+        const Result<JsonValue> parsed = parseJson(file.readAll());
+        return parsed ? TranscriptOutput::fromJson(*parsed) : std::nullopt;
     }
 
     const ProviderScript m_script = providerScript(flavour);

@@ -89,8 +89,8 @@ protected:
         QFile file(QDir(onlySession()).filePath(SessionFiles::kTranscript));
         if (!file.open(QIODevice::ReadOnly))
             return std::nullopt;
-        const JsonParseResult parsed = parseJson(file.readAll());
-        return parsed ? TranscriptOutput::fromJson(*parsed.value) : std::nullopt;
+        const Result<JsonValue> parsed = parseJson(file.readAll());
+        return parsed ? TranscriptOutput::fromJson(*parsed) : std::nullopt;
     }
 
     QTemporaryDir m_scratch{m_root.path() + QStringLiteral("/scratch-XXXXXX")};

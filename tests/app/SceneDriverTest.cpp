@@ -14,9 +14,9 @@ using platform::sim::SimScene;
 
 SimScene scene(const char* json)
 {
-    const JsonParseResult parsed = parseJson(QByteArray(json));
+    const Result<JsonValue> parsed = parseJson(QByteArray(json));
     EXPECT_TRUE(parsed);
-    Result<SimScene> loaded = SimScene::fromJson(*parsed.value, QStringLiteral("/nowhere"));
+    Result<SimScene> loaded = SimScene::fromJson(*parsed, QStringLiteral("/nowhere"));
     EXPECT_TRUE(loaded) << (loaded ? "" : loaded.error().message.toStdString());
     return loaded ? std::move(*loaded) : SimScene();
 }
@@ -107,9 +107,9 @@ TEST_F(SceneRun, MalformedScenesAreRefused)
          {R"([])", R"({"keys": [{"at": 1, "key": "jump"}]})",
           R"({"keys": [{"at": -1, "key": "talk"}]})", R"({"microphone": "missing.wav"})"}) {
         SCOPED_TRACE(json);
-        const JsonParseResult parsed = parseJson(QByteArray(json));
+        const Result<JsonValue> parsed = parseJson(QByteArray(json));
         ASSERT_TRUE(parsed);
-        EXPECT_FALSE(SimScene::fromJson(*parsed.value, m_root.path()));
+        EXPECT_FALSE(SimScene::fromJson(*parsed, m_root.path()));
     }
 }
 

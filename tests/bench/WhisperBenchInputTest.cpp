@@ -100,6 +100,6 @@ TEST(WhisperBenchInput, AnOrdinaryWaveFileIsReadAt16kHz)
     file.write(wavHeader(8000, 2));
     file.close();
     const auto samples = quillon::whisper::readWavFile(path.toStdString());
-    ASSERT_TRUE(samples) << samples.error().message;
+    ASSERT_TRUE(samples) << samples.error().message.toStdString();
     EXPECT_EQ(samples->size(), 32u) << "16 stereo frames at 8 kHz make 32 samples at 16 kHz";
 }

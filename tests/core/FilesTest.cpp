@@ -48,7 +48,7 @@ TEST(WriteAtomically, AFailedWriteLeavesTheOldFileAndNoTemporary)
         hooks.allowWrite = [](qsizetype written) { return written < (1 << 16); };
         const auto result = writeAtomically(path, QByteArray(1 << 20, 'x'));
         EXPECT_FALSE(result);
-        EXPECT_FALSE(result.error.isEmpty());
+        EXPECT_FALSE(result.error().message.isEmpty());
     }
     EXPECT_EQ(readAll(path), "kept");
     EXPECT_EQ(entries(dir.path()), QStringList{"a.json"});

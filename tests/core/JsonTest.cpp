@@ -59,8 +59,8 @@ TEST(JsonReader, RoundTripsWhatTheWriterWrites)
     for (const JsonWriteOptions& options :
          {JsonWriteOptions{}, JsonWriteOptions{false, true, true}}) {
         const auto parsed = parseJson(writeJson(sample(), options));
-        ASSERT_TRUE(parsed) << parsed.error.toStdString();
-        EXPECT_EQ(*parsed.value, sample());
+        ASSERT_TRUE(parsed) << parsed.error().message.toStdString();
+        EXPECT_EQ(*parsed, sample());
     }
 }
 
@@ -68,7 +68,7 @@ TEST(JsonReader, ARepeatedKeyKeepsItsFirstPlaceAndLastValue)
 {
     const auto parsed = parseJson(R"({"a": 1, "b": 2, "a": 3})");
     ASSERT_TRUE(parsed);
-    const JsonObject& object = parsed.value->toObject();
+    const JsonObject& object = parsed->toObject();
     ASSERT_EQ(object.size(), 2u);
     EXPECT_EQ(object.members()[0].key, QStringLiteral("a"));
     EXPECT_EQ(object["a"].toInteger(), 3);
@@ -78,7 +78,7 @@ TEST(JsonReader, DecodesEscapesAndSurrogatePairs)
 {
     const auto parsed = parseJson(R"(["\u00e9\ud83d\ude00\/", 12, 1e2, -0.5])");
     ASSERT_TRUE(parsed);
-    const auto& array = parsed.value->toArray();
+    const auto& array = parsed->toArray();
     EXPECT_EQ(array[0].toString(), QStringLiteral("é😀/"));
     EXPECT_TRUE(array[1].isInteger());
     EXPECT_FALSE(array[2].isInteger());
@@ -97,6 +97,33 @@ TEST(JsonReader, RefusesDeepNesting)
 {
     EXPECT_FALSE(parseJson(QByteArray(QByteArray(1000, '[') + QByteArray(1000, ']'))));
     EXPECT_TRUE(parseJson(QByteArray(QByteArray(100, '[') + QByteArray(100, ']'))));
+}
+
+TEST(JsonReader, AnErrorSaysWhatWasWrongAndWhere)
+{
+    const QByteArray tooDeep =
+        QByteArray(kMaxJsonNesting + 2, '[') + QByteArray(kMaxJsonNesting + 2, ']');
+    struct Case
+    {
+        QByteArray text;
+        ErrorKind kind;
+        const char* message; // how the error text begins
+    };
+    const std::vector<Case> cases{
+        {tooDeep, ErrorKind::TooLarge, "nested deeper than 512 levels at offset 513"},
+        {"[1,]", ErrorKind::Malformed, "unexpected character at offset 3"},
+        {"{\"a\" 1}", ErrorKind::Malformed, "expected ':' at offset 5"},
+        {"[1] x", ErrorKind::Malformed, "unexpected text after the value at offset 4"},
+        {"\"\xff\"", ErrorKind::Malformed, "invalid UTF-8 at offset"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.left(20).toStdString());
+        const Result<JsonValue> parsed = parseJson(c.text);
+        ASSERT_FALSE(parsed);
+        EXPECT_EQ(parsed.error().kind, c.kind);
+        EXPECT_TRUE(parsed.error().message.startsWith(QLatin1String(c.message)))
+            << parsed.error().message.toStdString();
+    }
 }
 
 TEST(IsoDate, WholeSecondsInUtc)

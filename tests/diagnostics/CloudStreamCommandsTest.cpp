@@ -108,8 +108,8 @@ protected:
         QFile file(m_reportPath);
         if (!file.open(QIODevice::ReadOnly))
             return {};
-        const JsonParseResult parsed = parseJson(file.readAll());
-        return parsed && parsed.value->isObject() ? parsed.value->toObject() : JsonObject();
+        const Result<JsonValue> parsed = parseJson(file.readAll());
+        return parsed && parsed->isObject() ? parsed->toObject() : JsonObject();
     }
 
     const QString m_wav = quillon::testing::spokenFile(m_folder, QStringLiteral("hello"));

@@ -163,7 +163,7 @@ TEST_F(PolishBenchLoopback, OneRequestForTheNamedModel)
     EXPECT_EQ(printed[4], "  原：就这样吧\n  新：就这样吧。\n");
     const auto received = m_mock.lastTo(TranscriptPolisher::kDirectPath);
     ASSERT_TRUE(received);
-    const JsonObject body = parseJson(QByteArray::fromStdString(received->body)).value->toObject();
+    const JsonObject body = parseJson(QByteArray::fromStdString(received->body))->toObject();
     EXPECT_EQ(body["model"].toString(), "m1");
 }
 
@@ -193,8 +193,7 @@ TEST_F(PolishBenchLoopback, TheBenchRunsEveryChoiceInTurnAndCountsFailures)
 
     const std::vector<MockBackend::Received> received = m_mock.received();
     ASSERT_EQ(received.size(), 4u);
-    const JsonObject first =
-        parseJson(QByteArray::fromStdString(received[0].body)).value->toObject();
+    const JsonObject first = parseJson(QByteArray::fromStdString(received[0].body))->toObject();
     EXPECT_EQ(first["provider"]["sort"].toString(), "latency");
 }
 

@@ -107,7 +107,7 @@ TEST(UsageEntry, ReadsOnlyWellFormedElements)
         {"[]", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(UsageEntry::fromJson(*parseJson(c.json).value).has_value(), c.readable)
+        EXPECT_EQ(UsageEntry::fromJson(*parseJson(c.json)).has_value(), c.readable)
             << c.json.toStdString();
 }
 

@@ -132,7 +132,7 @@ TEST(CorrectionRecord, SavesSortedAndRemovesAnOlderRecord)
     EXPECT_LT(bytes.indexOf("\"settled_by\""), bytes.indexOf("\"version\""));
     const auto parsed = parseJson(bytes);
     ASSERT_TRUE(parsed);
-    EXPECT_FALSE(parsed.value->toObject().value(u"confirmed"_s).isNull());
+    EXPECT_FALSE(parsed->toObject().value(u"confirmed"_s).isNull());
 
     CorrectionRecord::save(CorrectionRecord::make(draft(u"不变"_s, u"不变"_s)), dir.path());
     EXPECT_FALSE(QFile::exists(path));

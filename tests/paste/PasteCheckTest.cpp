@@ -84,7 +84,7 @@ protected:
     {
         QFile file(m_session.filePath(SessionFiles::kDiagnostics));
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        return parseJson(file.readAll()).value.value_or(JsonValue()).toObject();
+        return parseJson(file.readAll()).valueOr(JsonValue()).toObject();
     }
 };
 
@@ -212,7 +212,7 @@ TEST(PasteCheckRules, MergingNeverCreatesTheFileAndKeepsOtherKeys)
     file.close();
     PasteCheck::mergeDiag({{"paste_check", "missed"}, {"paste_check_ms", 2800}}, folder.path());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const JsonObject merged = parseJson(file.readAll()).value->toObject();
+    const JsonObject merged = parseJson(file.readAll())->toObject();
     EXPECT_EQ(merged.value("paste").stringValue(), QString("auto"));
     EXPECT_EQ(exactInteger(merged.value("words")), 10);
     EXPECT_EQ(merged.value("paste_check").stringValue(), QString("missed"));

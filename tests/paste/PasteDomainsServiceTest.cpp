@@ -149,7 +149,7 @@ TEST_F(PasteDomainsService, ReportsGoOnlyUnderConsentAndOncePerDomain)
     EXPECT_EQ(requestsTo(kReportPath), 1);
     const auto sent = m_mock.lastTo(kReportPath);
     ASSERT_TRUE(sent);
-    const JsonObject body = parseJson(QByteArray::fromStdString(sent->body)).value->toObject();
+    const JsonObject body = parseJson(QByteArray::fromStdString(sent->body))->toObject();
     EXPECT_EQ(body.value("domain").stringValue(), QString("example.com"));
     EXPECT_EQ(body.value("landed"), JsonValue(true));
     EXPECT_EQ(exactInteger(body.value("consent_version")), 3);

@@ -130,14 +130,14 @@ TEST_F(PayloadsTest, EditorPayloadOperationsAndUniqueKeys)
     EXPECT_EQ(readString(at), "application/x-editor-kit-business-key");
     EXPECT_EQ(readString(at), "IM_CHAT");
     EXPECT_EQ(readString(at), "application/x-editor-kit-fragment");
-    const JsonValue document = *parseJson(readString(at).toUtf8()).value;
+    const JsonValue document = *parseJson(readString(at).toUtf8());
     const JsonArray& ops = document["deltas"]["0"]["ops"].toArray();
 
     QStringList inserts;
     for (const JsonValue& op : ops)
         inserts << op["insert"].toString();
     EXPECT_EQ(inserts, (QStringList{"One\n", "\n", "*", "\n", "Two\n", "*", "\n"}));
-    const JsonValue image = *parseJson(ops[2]["attributes"]["image"].toString().toUtf8()).value;
+    const JsonValue image = *parseJson(ops[2]["attributes"]["image"].toString().toUtf8());
     EXPECT_EQ(image["key"].toString(), ops[2]["attributes"]["uuid"].toString());
     EXPECT_EQ(image["width"].toInteger(), 40);
     EXPECT_EQ(image["height"].toInteger(), 30);

@@ -47,7 +47,7 @@ TEST_F(WebImageMemoryTest, RecordsBySiteAndTheLatestVerdictCounts)
     WebImageMemory::record("other.org", true, now);
     EXPECT_EQ(WebImageMemory::lookup("other.org"), true);
 
-    const JsonValue written = *parseJson(onDisk()).value;
+    const JsonValue written = *parseJson(onDisk());
     ASSERT_TRUE(written.isObject());
     EXPECT_EQ(written.toObject().size(), 2u);
     EXPECT_TRUE(written["example.com"]["ok"].toBool());

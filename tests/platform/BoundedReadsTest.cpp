@@ -25,9 +25,9 @@ TEST(PlatformReaders, OnlyRegularFilesAreRead)
         {"a recording's audio track", "rec.mp4", quillon::testing::wavFile(0.5),
          [](const QString& path) { return FfmpegRecordedMedia().hasAudioTrack(path); }},
         {"the simulated microphone's WAV", "mic.wav", quillon::testing::wavFile(0.5),
-         [](const QString& path) { return sim::readWav(path).has_value(); }},
+         [](const QString& path) { return sim::readWav(path).ok(); }},
         {"a desktop entry", "editor.desktop", "[Desktop Entry]\nName=Editor\n",
-         [](const QString& path) { return DesktopEntry::read(path).has_value(); }},
+         [](const QString& path) { return DesktopEntry::read(path).ok(); }},
         {"a word list", "words", "apple\nbanana\n",
          [](const QString& path) { return WordListFile(path).contains("banana"); }},
     };

@@ -1,4 +1,5 @@
 #include "platform/linux/DesktopWorkspace.h"
+#include "core/Files.h"
 #include "platform/linux/DesktopEntry.h"
 #include "platform/linux/X11ClientWatcher.h"
 #include "platform/sim/SimWorkspace.h"
@@ -99,6 +100,34 @@ TEST(DesktopEntry, ResolvesEscapesAndKeepsTheFirstKey)
     EXPECT_EQ(entry->value("Name"), "A B\\C");
     EXPECT_TRUE(entry->isHidden());
     EXPECT_FALSE(DesktopEntry::parse("[Other]\nName=x\n"));
+}
+
+TEST(DesktopEntry, ARefusedFileSaysWhatWasWrongOrWhichLimitWasHit)
+{
+    QTemporaryDir dir;
+    const QString other = dir.filePath("other.desktop");
+    ASSERT_TRUE(quillon::writeAtomically(other, "[Other]\nName=x\n"));
+    const QString big = dir.filePath("big.desktop");
+    const QByteArray bigEntry = QByteArray("[Desktop Entry]\n").append(QByteArray(1 << 20, '#'));
+    ASSERT_TRUE(quillon::writeAtomically(big, bigEntry));
+    struct Case
+    {
+        QString path;
+        quillon::ErrorKind kind;
+        QString named; // part of the error message
+    };
+    const std::vector<Case> cases{
+        {dir.filePath("missing.desktop"), quillon::ErrorKind::NotFound, "missing.desktop"},
+        {other, quillon::ErrorKind::Malformed, "other.desktop: no [Desktop Entry] group"},
+        {big, quillon::ErrorKind::TooLarge, QString::number(1 << 20)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const auto entry = DesktopEntry::read(c.path);
+        ASSERT_FALSE(entry);
+        EXPECT_EQ(entry.error().kind, c.kind);
+        EXPECT_TRUE(entry.error().message.contains(c.named)) << entry.error().message.toStdString();
+    }
 }
 
 TEST(SimWorkspace, InstalledApplicationsAreScripted)

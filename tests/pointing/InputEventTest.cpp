@@ -15,7 +15,7 @@ std::optional<InputEvent> decode(const char* json)
 {
     const auto parsed = parseJson(QByteArray(json));
     EXPECT_TRUE(parsed) << json;
-    return parsed ? InputEvent::fromJson(*parsed.value) : std::nullopt;
+    return parsed ? InputEvent::fromJson(*parsed) : std::nullopt;
 }
 
 QStringList keysOf(const JsonObject& object)
@@ -144,7 +144,7 @@ TEST(InputEvent, ListDecodesAllOrNothing)
         SCOPED_TRACE(c.json);
         const auto parsed = parseJson(QByteArray(c.json));
         ASSERT_TRUE(parsed);
-        const auto events = InputEvent::listFromJson(*parsed.value);
+        const auto events = InputEvent::listFromJson(*parsed);
         ASSERT_EQ(events.has_value(), c.count.has_value());
         if (events) {
             EXPECT_EQ(events->size(), *c.count);

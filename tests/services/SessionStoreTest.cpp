@@ -279,7 +279,7 @@ TEST_P(TranscriptDecoding, FollowsTheRecordRules)
 {
     const auto parsed = parseJson(GetParam().json);
     ASSERT_TRUE(parsed);
-    const auto facts = transcriptFacts(*parsed.value);
+    const auto facts = transcriptFacts(*parsed);
     ASSERT_EQ(facts.has_value(), GetParam().segments.has_value()) << GetParam().json;
     if (facts) {
         EXPECT_EQ(facts->segmentCount, *GetParam().segments);
@@ -320,4 +320,35 @@ TEST(TranscriptFactsFile, OnlyARegularFileWithinTheLimitIsRead)
     ASSERT_TRUE(file.resize(SessionFiles::kTextFileLimitBytes + 1));
     file.close();
     EXPECT_FALSE(readTranscriptFacts(big));
+}
+
+TEST(TranscriptFactsFile, ARefusedFileSaysWhatWasWrongOrWhichLimitWasHit)
+{
+    QTemporaryDir dir;
+    const QString big = dir.filePath("big.json");
+    writeFile(big, QByteArray(SessionFiles::kTextFileLimitBytes + 1, ' '));
+    const QString broken = dir.filePath("broken.json");
+    writeFile(broken, R"({"model":)");
+    const QString array = dir.filePath("array.json");
+    writeFile(array, "[1,2]");
+    struct Case
+    {
+        QString path;
+        ErrorKind kind;
+        QString named; // part of the error message
+    };
+    const std::vector<Case> cases{
+        {dir.filePath("missing.json"), ErrorKind::NotFound, "missing.json"},
+        {"/dev/zero", ErrorKind::Unsupported, "/dev/zero"},
+        {big, ErrorKind::TooLarge, QString::number(SessionFiles::kTextFileLimitBytes)},
+        {broken, ErrorKind::Malformed, "broken.json: unexpected character"},
+        {array, ErrorKind::Malformed, "array.json is no transcript record"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const Result<TranscriptFacts> facts = readTranscriptFacts(c.path);
+        ASSERT_FALSE(facts);
+        EXPECT_EQ(facts.error().kind, c.kind);
+        EXPECT_TRUE(facts.error().message.contains(c.named)) << facts.error().message.toStdString();
+    }
 }

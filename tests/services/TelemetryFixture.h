@@ -46,8 +46,8 @@ protected:
     {
         std::vector<std::int64_t> words;
         const auto parsed = parseJson(queueFileBytes());
-        if (parsed && parsed.value->isArray()) {
-            for (const JsonValue& record : parsed.value->toArray())
+        if (parsed && parsed->isArray()) {
+            for (const JsonValue& record : parsed->toArray())
                 words.push_back(record["props"]["words"].toInteger(-1));
         }
         return words;
@@ -58,7 +58,7 @@ protected:
     {
         std::vector<JsonObject> bodies;
         for (const HttpRequest& request : m_transport.sentTo("/api/events"))
-            bodies.push_back(parseJson(request.body).value->toObject());
+            bodies.push_back(parseJson(request.body)->toObject());
         return bodies;
     }
 

@@ -45,7 +45,7 @@ JsonObject readDump(const QString& folder)
     QFile file(QDir(folder).filePath(kFilterDumpName));
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return parseJson(file.readAll()).value.value_or(JsonValue()).toObject();
+    return parseJson(file.readAll()).valueOr(JsonValue()).toObject();
 }
 
 } // namespace

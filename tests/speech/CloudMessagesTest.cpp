@@ -128,9 +128,9 @@ TEST(SocketAddresses, HostsComeFromTheEnvironmentTheSettingsOrTheProviders)
 
 TEST(AudioMessages, ElevenLabsChunksAreBase64Json)
 {
-    const JsonParseResult parsed = parseJson(elevenLabsAudioMessage(QByteArray(320, '\0'), true));
+    const Result<JsonValue> parsed = parseJson(elevenLabsAudioMessage(QByteArray(320, '\0'), true));
     ASSERT_TRUE(parsed);
-    const JsonObject message = parsed.value->toObject();
+    const JsonObject message = parsed->toObject();
     EXPECT_EQ(message.value("message_type").toString(), "input_audio_chunk");
     EXPECT_EQ(QByteArray::fromBase64(message.value("audio_base_64").toString().toLatin1()),
               QByteArray(320, '\0'));

@@ -98,7 +98,7 @@ protected:
     VirtualTime m_time;
     std::shared_ptr<ScriptedRecognizer> m_recognizer = std::make_shared<ScriptedRecognizer>();
     int m_loads = 0;
-    WhisperHost m_host{[this](const QString&) -> whisper::Result<LocalRecognizerPtr> {
+    WhisperHost m_host{[this](const QString&) -> Result<LocalRecognizerPtr> {
         ++m_loads;
         return LocalRecognizerPtr(m_recognizer);
     }};

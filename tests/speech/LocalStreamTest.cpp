@@ -30,7 +30,7 @@ public:
         : m_engine(std::move(engine))
     {
     }
-    whisper::Result<whisper::LanguageDetection>
+    Result<whisper::LanguageDetection>
     detectLanguage(const std::vector<float>& samples) const override
     {
         return m_engine->detectLanguage(samples);
@@ -40,7 +40,7 @@ public:
     {
         return m_engine->promptTokens(prompt, limit);
     }
-    whisper::Result<std::vector<whisper::TranscriptionResult>>
+    Result<std::vector<whisper::TranscriptionResult>>
     transcribe(const std::vector<float>& samples,
                const whisper::DecodingOptions& options) const override
     {
@@ -75,10 +75,10 @@ protected:
 
     WhisperHost::Factory factory()
     {
-        return [this](const QString&) -> whisper::Result<LocalRecognizerPtr> {
+        return [this](const QString&) -> Result<LocalRecognizerPtr> {
             ++m_loads;
             if (m_failLoads)
-                return whisper::Error{"no model here"};
+                return Error{ErrorKind::NotFound, QStringLiteral("no model here")};
             auto engine = loadEngineRecognizer(quillon::testing::tinyModelFolder());
             if (!engine)
                 return engine.error();
@@ -297,7 +297,7 @@ TEST(WhisperHostUnload, ADecodeInProgressSurvivesTheUnload)
     if (whisper::ComputePool::shared().threadCount() < 2)
         GTEST_SKIP() << "a pool without workers runs each step on its caller and cannot be held";
     std::weak_ptr<const whisper::WhisperModel> weights;
-    WhisperHost host([&](const QString&) -> whisper::Result<LocalRecognizerPtr> {
+    WhisperHost host([&](const QString&) -> Result<LocalRecognizerPtr> {
         auto engine =
             whisper::WhisperRecognizer::create(quillon::testing::tinyModelFolder().toStdString());
         if (!engine)

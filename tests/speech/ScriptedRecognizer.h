@@ -19,11 +19,10 @@ public:
     mutable std::mutex lock;
     mutable std::vector<whisper::DecodingOptions> calls;
 
-    whisper::Result<whisper::LanguageDetection>
-    detectLanguage(const std::vector<float>&) const override
+    Result<whisper::LanguageDetection> detectLanguage(const std::vector<float>&) const override
     {
         if (!detection)
-            return whisper::Error{"no detection"};
+            return Error{ErrorKind::Malformed, QStringLiteral("no detection")};
         return *detection;
     }
     // One token per character, numbered from 100; ≥ 50257 would be special.
@@ -37,7 +36,7 @@ public:
             tokens.push_back(100 + int(i));
         return tokens;
     }
-    whisper::Result<std::vector<whisper::TranscriptionResult>>
+    Result<std::vector<whisper::TranscriptionResult>>
     transcribe(const std::vector<float>&, const whisper::DecodingOptions& options) const override
     {
         std::lock_guard guard(lock);

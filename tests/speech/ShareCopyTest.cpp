@@ -74,7 +74,7 @@ TEST_F(ShareCopy, DropsOnlyTheNoteInAFreshFolder)
                         {"model", "m"},
                         {"segments", JsonArray{}},
                         {"tone", "formal"}};
-    EXPECT_EQ(parseJson(text).value->toObject(), expected);
+    EXPECT_EQ(parseJson(text)->toObject(), expected);
     TranscriptOutput::removeShareCopy(*copy, source);
     EXPECT_FALSE(info.dir().exists());
     EXPECT_TRUE(QFileInfo::exists(source));

@@ -29,16 +29,14 @@ TEST(TranscriptOutput, WritesSortedKeysAndOmitsAbsentFields)
                                            "  ],\n"
                                            "  \"tone\" : \"casual\"\n"
                                            "}"));
-    const auto decoded = TranscriptOutput::fromJson(*parseJson(output.encoded()).value);
+    const auto decoded = TranscriptOutput::fromJson(*parseJson(output.encoded()));
     ASSERT_TRUE(decoded);
     EXPECT_EQ(*decoded, output);
 }
 
 TEST(TranscriptOutput, DecodingRules)
 {
-    auto decode = [](const char* json) {
-        return TranscriptOutput::fromJson(*parseJson(json).value);
-    };
+    auto decode = [](const char* json) { return TranscriptOutput::fromJson(*parseJson(json)); };
     EXPECT_TRUE(decode(R"({"model":"cloud-c1","segments":[]})"));
     EXPECT_FALSE(decode(R"({"segments":[]})"));
     EXPECT_FALSE(decode(R"({"model":"local","segments":[{"start":0,"text":"x"}]})"));

@@ -26,11 +26,11 @@ class WhisperHostTest : public ::testing::Test
 protected:
     WhisperHost::Factory factory()
     {
-        return [this](const QString&) -> whisper::Result<LocalRecognizerPtr> {
+        return [this](const QString&) -> Result<LocalRecognizerPtr> {
             ++m_creations;
             if (m_failNext) {
                 m_failNext = false;
-                return whisper::Error{"cannot load"};
+                return Error{ErrorKind::Unreadable, QStringLiteral("cannot load")};
             }
             m_made.push_back(std::make_shared<CountingRecognizer>());
             return LocalRecognizerPtr(m_made.back());

@@ -25,7 +25,7 @@ std::string toUtf8(const JsonValue& value)
 JsonObject bodyObject(const std::string& body)
 {
     const auto parsed = parseJson(QByteArrayView(body.data(), qsizetype(body.size())));
-    return parsed && parsed.value->isObject() ? parsed.value->toObject() : JsonObject{};
+    return parsed && parsed->isObject() ? parsed->toObject() : JsonObject{};
 }
 
 MockBackend::Answer json(int status, const JsonObject& object)

@@ -192,10 +192,10 @@ struct MockSpeechProvider::Server
         QObject::connect(socket, &QWebSocket::textMessageReceived, socket,
                          [this, socket](const QString& text) {
                              const QByteArray utf8 = text.toUtf8();
-                             const JsonParseResult parsed = parseJson(utf8);
-                             if (parsed && parsed.value->isObject()) {
+                             const Result<JsonValue> parsed = parseJson(utf8);
+                             if (parsed && parsed->isObject()) {
                                  const QString audio =
-                                     (*parsed.value)[QStringLiteral("audio_base_64")].toString();
+                                     (*parsed)[QStringLiteral("audio_base_64")].toString();
                                  audioBytes += QByteArray::fromBase64(audio.toLatin1()).size();
                              }
                              react(socket, {Event::Kind::text, utf8, audioBytes});
@@ -232,8 +232,8 @@ JsonObject MockSpeechProvider::Frame::object() const
 {
     if (kind != Kind::text)
         return {};
-    const JsonParseResult parsed = parseJson(data);
-    return parsed && parsed.value->isObject() ? parsed.value->toObject() : JsonObject();
+    const Result<JsonValue> parsed = parseJson(data);
+    return parsed && parsed->isObject() ? parsed->toObject() : JsonObject();
 }
 
 MockSpeechProvider::MockSpeechProvider(Flavour flavour, Scheme scheme)

@@ -39,14 +39,14 @@ protected:
         return [this](const QString& model) { return answer(model, m_script.at(model)); };
     }
 
-    Task<Result> answer(QString model, Step step)
+    Task<TranscriptPolisher::Result> answer(QString model, Step step)
     {
         const CancelToken token = co_await currentCancelToken();
         m_started.push_back({model, m_time.now(), token});
         co_await after(Seconds(step.delay));
         if (step.fails)
             throw std::runtime_error(model.toStdString());
-        Result result;
+        TranscriptPolisher::Result result;
         result.texts = {model};
         result.model = model;
         result.seconds = step.delay;
@@ -57,11 +57,11 @@ protected:
     {
         bool done = false;
         double endedAt = 0;
-        std::optional<Result> result;
+        std::optional<TranscriptPolisher::Result> result;
         std::string error;
     };
 
-    Task<void> capture(Task<Result> task, Run& run)
+    Task<void> capture(Task<TranscriptPolisher::Result> task, Run& run)
     {
         try {
             run.result = co_await task;

@@ -37,15 +37,15 @@ protected:
         return outcome;
     }
 
-    std::shared_ptr<TaskOutcome<Result>> request(const QStringList& sentences,
-                                                 const QString& model = "first/model",
-                                                 const QString& key = "sk-test")
+    std::shared_ptr<TaskOutcome<TranscriptPolisher::Result>>
+    request(const QStringList& sentences, const QString& model = "first/model",
+            const QString& key = "sk-test")
     {
         return run(directRequest(sentences, "", model, key));
     }
 
     // The failure kind of a request that must fail with a polish failure.
-    Failure failureOf(const std::shared_ptr<TaskOutcome<Result>>& outcome)
+    Failure failureOf(const std::shared_ptr<TaskOutcome<TranscriptPolisher::Result>>& outcome)
     {
         try {
             outcome->get();
@@ -72,7 +72,7 @@ TEST_F(DirectRequest, TheExchange)
                                  {"provider", "SomeHost"},
                                  {"usage", JsonObject{{"prompt_tokens", 12}, {"cost", 0.001}}}}),
                       0.4);
-    const Result result = request({"hello there"})->get();
+    const TranscriptPolisher::Result result = request({"hello there"})->get();
     EXPECT_EQ(result.texts, QStringList({"Hello there."}));
     EXPECT_EQ(result.model, "served/model");
     EXPECT_EQ(result.provider, "SomeHost");
@@ -94,7 +94,7 @@ TEST_F(DirectRequest, TheExchange)
 TEST_F(DirectRequest, ReplyWithoutModelNamesTheRequestedOne)
 {
     m_transport.reply(kChatPath, 200, chatReply(R"({"1": "A", "2": "B"})"));
-    const Result result = request({"a", "b"})->get();
+    const TranscriptPolisher::Result result = request({"a", "b"})->get();
     EXPECT_EQ(result.model, "first/model");
     EXPECT_EQ(result.provider, std::nullopt);
     EXPECT_EQ(result.usage, std::nullopt);
@@ -182,7 +182,7 @@ TEST_F(DirectRequest, HedgedOverTheTransport)
     // The first request answers after 2 s; the fallback, sent at 1.5 s, after 0.4 s of its own.
     m_transport.reply(kChatPath, 200, chatReply(R"({"1": "Slow."})"), 2.0);
     m_transport.reply(kChatPath, 200, chatReply(R"({"1": "Quick."})"), 0.4);
-    const Result result = run(polishDirect({"x"}, "", "sk-test"))->get();
+    const TranscriptPolisher::Result result = run(polishDirect({"x"}, "", "sk-test"))->get();
     EXPECT_EQ(result.texts, QStringList({"Quick."}));
     EXPECT_EQ(result.model, kFallbackModel);
     EXPECT_NEAR(result.seconds, 0.4, 1e-9);

@@ -58,7 +58,7 @@ TEST_F(PolishLoopback, BackendPolish)
     EXPECT_EQ(received->method, "POST");
     EXPECT_EQ(received->header("authorization"), "Bearer stored-token");
     EXPECT_TRUE(received->header("x-quillon-device"));
-    EXPECT_EQ(parseJson(QByteArray::fromStdString(received->body)).value->toObject(),
+    EXPECT_EQ(parseJson(QByteArray::fromStdString(received->body))->toObject(),
               (JsonObject{{"sentences", JsonArray{"hello there", "同意"}},
                           {"screen", "Inbox"},
                           {"languages", JsonArray{}},
@@ -87,7 +87,7 @@ TEST_F(PolishLoopback, DirectPolish)
     ASSERT_TRUE(received);
     EXPECT_EQ(received->header("authorization"), "Bearer sk-loopback");
     EXPECT_EQ(received->header("x-title"), "Quillon");
-    const JsonObject body = parseJson(QByteArray::fromStdString(received->body)).value->toObject();
+    const JsonObject body = parseJson(QByteArray::fromStdString(received->body))->toObject();
     EXPECT_EQ(body["model"].toString(), kFallbackModel);
     EXPECT_FALSE(body.contains("models"));
     EXPECT_FALSE(m_mock.lastTo("/api/polish"));

@@ -34,7 +34,7 @@ QStringList textsOf(const TranscriptOutput& transcript)
 
 JsonValue parsed(const char* json)
 {
-    return *parseJson(QByteArray(json)).value;
+    return *parseJson(QByteArray(json));
 }
 
 } // namespace

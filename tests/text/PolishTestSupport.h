@@ -42,7 +42,7 @@ inline QStringList textsOf(const TranscriptOutput& transcript)
 
 inline JsonObject sentBody(const HttpRequest& request)
 {
-    return parseJson(request.body).value.value_or(JsonValue()).toObject();
+    return parseJson(request.body).valueOr(JsonValue()).toObject();
 }
 
 class ScriptedPolishTest : public ::testing::Test

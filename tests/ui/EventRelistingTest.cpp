@@ -139,7 +139,7 @@ TEST_F(Relisting, TheCasesOfBothLayouts)
                 continue;
             }
             const std::optional<InputEvent> back =
-                InputEvent::fromJson(*parseJson(rewritten[i].toUtf8()).value);
+                InputEvent::fromJson(*parseJson(rewritten[i].toUtf8()));
             ASSERT_TRUE(back);
             EXPECT_EQ(back->shown, c.rewritten[i]->first);
             EXPECT_EQ(back->shot, c.rewritten[i]->second);

@@ -108,35 +108,55 @@ struct Frame
     std::size_t next = 0;
 };
 
+Error malformed(const QString& what)
+{
+    return Error{ErrorKind::Malformed, QStringLiteral("a damaged binary property list: ") + what};
+}
+
 } // namespace
 
-bool binaryPropertyListIsSafe(QByteArrayView data, int maxDepth, qint64 maxNodes)
+Error propertyListTooDeep(int maxDepth)
+{
+    return Error{ErrorKind::TooLarge,
+                 QStringLiteral("a property list nested deeper than %1 levels").arg(maxDepth)};
+}
+
+Error propertyListTooLarge(qint64 maxNodes)
+{
+    return Error{ErrorKind::TooLarge,
+                 QStringLiteral("a property list of more than %1 values").arg(maxNodes)};
+}
+
+Status checkBinaryPropertyList(QByteArrayView data, int maxDepth, qint64 maxNodes)
 {
     ObjectTable table;
     if (!table.load(data))
-        return false;
+        return malformed(QStringLiteral("its trailer or offset table is out of place"));
     // Depth first without recursion; the frames on the stack are the path from the top.
     std::vector<Frame> path;
     std::vector<bool> onPath;
     qint64 nodes = 0;
-    auto enter = [&](uint64_t index) {
-        if (++nodes > maxNodes || qsizetype(path.size()) > maxDepth)
-            return false;
+    auto enter = [&](uint64_t index) -> Status {
+        if (++nodes > maxNodes)
+            return propertyListTooLarge(maxNodes);
+        if (qsizetype(path.size()) > maxDepth)
+            return propertyListTooDeep(maxDepth);
         if (index < onPath.size() && onPath[index])
-            return false;
+            return malformed(QStringLiteral("object %1 contains itself").arg(index));
         auto children = table.children(index);
         if (!children)
-            return false;
+            return malformed(
+                QStringLiteral("object %1 is cut short or refers outside the table").arg(index));
         if (!children->empty()) {
             if (onPath.size() <= index)
                 onPath.resize(size_t(index) + 1, false);
             onPath[index] = true;
             path.push_back(Frame{index, std::move(*children)});
         }
-        return true;
+        return {};
     };
-    if (!enter(table.top()))
-        return false;
+    if (Status entered = enter(table.top()); !entered)
+        return entered;
     while (!path.empty()) {
         Frame& frame = path.back();
         if (frame.next == frame.children.size()) {
@@ -144,10 +164,10 @@ bool binaryPropertyListIsSafe(QByteArrayView data, int maxDepth, qint64 maxNodes
             path.pop_back();
             continue;
         }
-        if (!enter(frame.children[frame.next++]))
-            return false;
+        if (Status entered = enter(frame.children[frame.next++]); !entered)
+            return entered;
     }
-    return true;
+    return {};
 }
 
 } // namespace quillon::VocabImport

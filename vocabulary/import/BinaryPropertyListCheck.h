@@ -2,12 +2,19 @@
 // A structural check of a binary property list before it is parsed: every object reference must
 // lie inside the object table, no container may contain itself (directly or further down), the
 // nesting may not exceed `maxDepth`, and the values it expands to may not exceed `maxNodes` (a
-// shared child counts once per parent, as a parser copies it).
+// shared child counts once per parent, as a parser copies it). The error says which rule was
+// broken: Malformed for a damaged table or a container inside itself, TooLarge naming the limit.
+
+#include "core/Result.h"
 
 #include <QByteArrayView>
 
 namespace quillon::VocabImport {
 
-bool binaryPropertyListIsSafe(QByteArrayView data, int maxDepth, qint64 maxNodes);
+Status checkBinaryPropertyList(QByteArrayView data, int maxDepth, qint64 maxNodes);
+
+// The errors of the two limits, which the parsers of either form report alike.
+Error propertyListTooDeep(int maxDepth);
+Error propertyListTooLarge(qint64 maxNodes);
 
 } // namespace quillon::VocabImport

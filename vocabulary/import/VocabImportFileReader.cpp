@@ -17,17 +17,14 @@ namespace quillon::VocabImport {
 
 namespace {
 
-QByteArray readWhole(const QString& path)
+// The file's bytes. TooLarge names the limit and Refused stays as it is (the import tells the
+// user about each); any other failure is reported as a file that cannot be opened.
+Result<QByteArray> readWhole(const QString& path)
 {
     Result<QByteArray> read = readRegularFile(path, kMaxFileBytes);
-    if (read.failedWith(ErrorKind::TooLarge))
-        throw Failure::tooBig();
-    if (!read) {
-        if (isPermissionError(read.error()))
-            throw Failure::noAccess();
-        throw Failure::unreadable(QStringLiteral("can't open ") + fileName(path));
-    }
-    return std::move(*read);
+    if (read || read.failedWith(ErrorKind::TooLarge) || isPermissionError(read.error()))
+        return read;
+    return Error{ErrorKind::Unreadable, QStringLiteral("can't open ") + fileName(path)};
 }
 
 QString extension(const QString& path)
@@ -99,22 +96,24 @@ QString decodeText(const QByteArray& bytes)
     return QString::fromLatin1(bytes);
 }
 
-Scan readFile(const QString& path)
+Result<Scan> readFile(const QString& path)
 {
-    const QByteArray data = readWhole(path);
+    const Result<QByteArray> data = readWhole(path);
+    if (!data)
+        return data.error();
     const QString kind = extension(path);
-    if (kind == QLatin1String("plist") || data.startsWith("bplist")) {
-        const auto parsed = parsePropertyList(data);
+    if (kind == QLatin1String("plist") || data->startsWith("bplist")) {
+        const Result<QVariant> parsed = parsePropertyList(*data);
         if (!parsed)
-            throw Failure::unreadable(QStringLiteral("not a property list"));
+            return parsed.error();
         return walked(*parsed);
     }
-    const QString text = trimmedForParsing(decodeText(data));
+    const QString text = trimmedForParsing(decodeText(*data));
     if (kind == QLatin1String("json") || text.startsWith(u'{') || text.startsWith(u'[')) {
         if (const auto parsed = parseJSON(text.toUtf8()))
             return walked(*parsed);
         if (kind == QLatin1String("json"))
-            throw Failure::unreadable(QStringLiteral("invalid JSON"));
+            return Error{ErrorKind::Malformed, QStringLiteral("invalid JSON")};
     }
     if (text.startsWith(QLatin1String("<?xml"))) {
         if (const auto parsed = parsePropertyList(text.toUtf8()))
@@ -127,12 +126,15 @@ Scan readFile(const QString& path)
     return parseList(text);
 }
 
-QVariantMap readJSONObject(const QString& path)
+Result<QVariantMap> readJSONObject(const QString& path)
 {
-    const QByteArray data = readWhole(path);
-    const auto parsed = parseJSON(data);
+    const Result<QByteArray> data = readWhole(path);
+    if (!data)
+        return data.error();
+    const auto parsed = parseJSON(*data);
     if (!parsed || !isDictionary(*parsed))
-        throw Failure::unreadable(fileName(path) + QStringLiteral(" is not a JSON object"));
+        return Error{ErrorKind::Malformed,
+                     fileName(path) + QStringLiteral(" is not a JSON object")};
     return parsed->toMap();
 }
 

@@ -3,16 +3,18 @@
 // or tab-separated table, or a plain list of words, recognised by extension and first bytes. Also
 // the readers of a JSON settings file and the SQLite header test.
 
+#include "core/Result.h"
 #include "vocabulary/import/VocabImportTypes.h"
 
 #include <QVariantMap>
 
 namespace quillon::VocabImport {
 
-// Throws Failure: tooBig, noAccess, or unreadable.
-Scan readFile(const QString& path);
-// A JSON settings file whose top is an object. Throws Failure: tooBig, noAccess, unreadable.
-QVariantMap readJSONObject(const QString& path);
+// The file's entries. Fails with TooLarge (the file's or the property list's limit, named),
+// Refused (no access), Unreadable (cannot be opened) or Malformed (not of the kind it claims).
+Result<Scan> readFile(const QString& path);
+// A JSON settings file whose top is an object; fails like readFile.
+Result<QVariantMap> readJSONObject(const QString& path);
 // The file begins with the 16-byte SQLite header.
 bool isSQLiteFile(const QString& path);
 

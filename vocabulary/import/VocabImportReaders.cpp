@@ -175,7 +175,7 @@ Scan readSuperwhisper(const Env& env, bool allowAccess)
             throw NeedsAccess();
         throw Failure::notFound();
     }
-    const QVariantMap settings = readJSONObject(*settingsFile);
+    const QVariantMap settings = valueOrThrow(readJSONObject(*settingsFile));
     Scan scan;
     addListTerms(settings.value(QStringLiteral("vocabulary")), {"text", "word", "term", "value"},
                  scan);
@@ -189,7 +189,7 @@ Scan readAquaVoice(const Env& env)
     const QString settingsFile = env.applicationSupport(QStringLiteral("Aqua Voice/settings.json"));
     if (!isFile(settingsFile))
         throw Failure::notFound();
-    const QVariantMap settings = readJSONObject(settingsFile);
+    const QVariantMap settings = valueOrThrow(readJSONObject(settingsFile));
     Scan scan;
     addListTerms(settings.value(QStringLiteral("dictionary")), {"text", "word", "term"}, scan);
     addReplacements(settings.value(QStringLiteral("replacements")), {"to", "with", "replacement"},

@@ -127,10 +127,9 @@ void scanFile(const QString& path, const QString& name, Gathered& gathered)
     const QString extension = lowerExtension(name);
     if ((extension == QLatin1String("json") || extension == QLatin1String("plist")) &&
         looksLikeVocabularyName(name)) {
-        try {
-            gathered.scan.append(readFile(path));
+        if (const Result<Scan> scan = readFile(path)) {
+            gathered.scan.append(*scan);
             gathered.found = true;
-        } catch (const Failure&) {
         }
         return;
     }

@@ -2,6 +2,20 @@
 
 namespace quillon::VocabImport {
 
+Failure Failure::of(const Error& error)
+{
+    switch (error.kind) {
+    case ErrorKind::TooLarge:
+        return tooBig();
+    case ErrorKind::Refused:
+        return noAccess();
+    case ErrorKind::NotFound:
+        return notFound();
+    default:
+        return unreadable(error.message);
+    }
+}
+
 QString Failure::description() const
 {
     switch (m_kind) {

@@ -2,12 +2,15 @@
 // The values every part of the vocabulary import shares: the known source applications, where the
 // import looks, what a reader returns, what the preview lists, and the readers' failures.
 
+#include "core/Result.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace quillon::VocabImport {
 
@@ -95,6 +98,9 @@ public:
     static Failure cloudOnly() { return Failure(Kind::cloudOnly); }
     static Failure noAccess() { return Failure(Kind::noAccess); }
     static Failure tooBig() { return Failure(Kind::tooBig); }
+    // The Failure a reader's Error stands for: TooLarge is tooBig, Refused noAccess, NotFound
+    // notFound; any other is unreadable with the error's message.
+    static Failure of(const Error& error);
 
     Kind kind() const { return m_kind; }
     // Why an unreadable source cannot be read; empty for the other kinds.
@@ -116,6 +122,15 @@ private:
     Kind m_kind;
     QString m_text;
 };
+
+// A read's value, or its error thrown as the Failure it stands for: where a reader that returns
+// Result serves the source readers, which throw.
+template<typename T> T valueOrThrow(Result<T> read)
+{
+    if (!read)
+        throw Failure::of(read.error());
+    return std::move(*read);
+}
 
 // The source's data lies in a protected place; the user must first grant access.
 class NeedsAccess : public std::exception

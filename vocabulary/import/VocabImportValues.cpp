@@ -10,6 +10,7 @@
 #include <plist/plist.h>
 
 #include <cstdlib>
+#include <limits>
 #include <memory>
 
 namespace quillon::VocabImport {
@@ -173,47 +174,60 @@ QVariant fromJson(const JsonValue& value)
 
 } // namespace
 
-std::optional<QVariant> parsePropertyList(QByteArrayView data)
+Result<QVariant> parsePropertyList(QByteArrayView data)
 {
-    if (data.isEmpty() || data.size() > std::numeric_limits<uint32_t>::max())
-        return std::nullopt;
+    if (data.isEmpty())
+        return Error{ErrorKind::Malformed, QStringLiteral("an empty file is no property list")};
+    if (data.size() > std::numeric_limits<uint32_t>::max())
+        return Error{ErrorKind::TooLarge, QStringLiteral("a property list larger than %1 bytes")
+                                              .arg(std::numeric_limits<uint32_t>::max())};
     const bool binary = data.startsWith("bplist");
-    if (binary ? !binaryPropertyListIsSafe(data, kMaxNesting, kMaxPropertyListNodes)
-               : xmlNestingBound(data) > kMaxNesting)
-        return std::nullopt;
+    if (binary) {
+        if (Status safe = checkBinaryPropertyList(data, kMaxNesting, kMaxPropertyListNodes); !safe)
+            return safe.error();
+    } else if (xmlNestingBound(data) > kMaxNesting) {
+        return propertyListTooDeep(kMaxNesting);
+    }
     plist_t root = nullptr;
     if (binary)
         plist_from_bin(data.data(), uint32_t(data.size()), &root);
     else
         plist_from_xml(data.data(), uint32_t(data.size()), &root);
     if (!root)
-        return std::nullopt;
+        return Error{ErrorKind::Malformed, QStringLiteral("not a property list")};
     const std::unique_ptr<void, PlistFree> owner(root);
     qint64 budget = kMaxPropertyListNodes;
     QVariant value = fromPlist(root, 0, budget);
     if (budget < 0)
-        return std::nullopt;
+        return propertyListTooLarge(kMaxPropertyListNodes);
     return value;
 }
 
-std::optional<QVariant> parseJSON(QByteArrayView utf8)
+Result<QVariant> parseJSON(QByteArrayView utf8)
 {
-    const JsonParseResult parsed = parseJson(utf8);
-    if (!parsed || !(parsed.value->isArray() || parsed.value->isObject()))
-        return std::nullopt;
-    return fromJson(*parsed.value);
+    const Result<JsonValue> parsed = parseJson(utf8);
+    if (!parsed)
+        return Error{ErrorKind::Malformed, parsed.error().message};
+    if (!(parsed->isArray() || parsed->isObject()))
+        return Error{ErrorKind::Malformed,
+                     QStringLiteral("neither an object nor a list at the top")};
+    return fromJson(*parsed);
 }
 
 std::optional<QVariant> decodedJSONValue(const std::optional<QVariant>& value)
 {
     if (!value)
         return std::nullopt;
+    const auto parsedOrNone = [](QByteArrayView utf8) -> std::optional<QVariant> {
+        Result<QVariant> parsed = parseJSON(utf8);
+        return parsed ? std::optional(std::move(*parsed)) : std::nullopt;
+    };
     if (isData(*value))
-        return parseJSON(value->toByteArray());
+        return parsedOrNone(value->toByteArray());
     if (value->typeId() == QMetaType::QString) {
         const QString text = value->toString();
         if (text.startsWith(u'[') || text.startsWith(u'{'))
-            return parseJSON(text.toUtf8());
+            return parsedOrNone(text.toUtf8());
     }
     return value;
 }

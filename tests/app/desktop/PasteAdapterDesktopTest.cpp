@@ -67,7 +67,7 @@ protected:
         if (!file.open(QIODevice::ReadOnly))
             return std::nullopt;
         const auto parsed = parseJson(file.readAll());
-        return parsed.value ? (*parsed.value)["paste_check"].stringValue() : std::nullopt;
+        return parsed ? (*parsed)["paste_check"].stringValue() : std::nullopt;
     }
 
     std::optional<QString> focusedValueOf(const FixtureWindow& fixture)

@@ -48,7 +48,7 @@ void editHeader(const std::string& folder, const std::function<void(JsonObject&)
     std::uint64_t length = 0;
     for (int i = 7; i >= 0; --i)
         length = (length << 8) | static_cast<unsigned char>(bytes[i]);
-    JsonObject header = parseJson(bytes.mid(8, qsizetype(length))).value->toObject();
+    JsonObject header = parseJson(bytes.mid(8, qsizetype(length)))->toObject();
     change(header);
     QByteArray text = writeJson(header);
     while (text.size() % 8)
@@ -72,7 +72,7 @@ void editTensor(const std::string& folder, const QString& name,
 void editConfig(const std::string& folder, const char* key, JsonValue value)
 {
     const std::string path = folder + "/config.json";
-    JsonObject config = parseJson(readAll(path)).value->toObject();
+    JsonObject config = parseJson(readAll(path))->toObject();
     config.insert(QString::fromLatin1(key), std::move(value));
     writeAll(path, writeJson(config));
 }
@@ -242,8 +242,8 @@ TEST(ModelFiles, DamagedFilesFailWithAClearError)
         c.damage(folder);
         const auto loaded = WhisperModel::load(folder);
         ASSERT_FALSE(loaded.ok());
-        EXPECT_NE(loaded.error().message.find(c.expected), std::string::npos)
-            << loaded.error().message;
+        EXPECT_TRUE(loaded.error().message.contains(QString::fromUtf8(c.expected)))
+            << loaded.error().message.toStdString();
     }
 }
 
@@ -261,14 +261,14 @@ TEST(ModelFiles, WeightsOfNaNFailTheDecodeInsteadOfTranscribing)
     writeAll(path, bytes);
 
     auto engine = WhisperRecognizer::create(folder);
-    ASSERT_TRUE(engine.ok()) << engine.error().message;
+    ASSERT_TRUE(engine.ok()) << engine.error().message.toStdString();
     DecodingOptions options;
     options.language = "en";
     options.sampleLength = 8;
     const auto result = (*engine)->transcribe(syntheticAudio(2, 3), options);
     ASSERT_FALSE(result.ok());
-    EXPECT_NE(result.error().message.find("not finite"), std::string::npos)
-        << result.error().message;
+    EXPECT_TRUE(result.error().message.contains(QStringLiteral("not finite")))
+        << result.error().message.toStdString();
 }
 
 TEST(ModelFiles, HalfPrecisionWeightsLoadAndAgreeWithSinglePrecision)
@@ -281,7 +281,7 @@ TEST(ModelFiles, HalfPrecisionWeightsLoadAndAgreeWithSinglePrecision)
     encoder::encode(*testing::syntheticModel("tiny-80"), mel, reference, pool);
     for (TensorType storage : {TensorType::F16, TensorType::BF16}) {
         auto model = WhisperModel::load(testing::syntheticModelFolder("tiny-80", storage));
-        ASSERT_TRUE(model.ok()) << model.error().message;
+        ASSERT_TRUE(model.ok()) << model.error().message.toStdString();
         std::vector<float> encoded;
         encoder::encode(**model, mel, encoded, pool);
         // bf16 keeps 8 bits of mantissa, f16 11.

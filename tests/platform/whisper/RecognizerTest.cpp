@@ -28,14 +28,14 @@ std::shared_ptr<WhisperRecognizer> recognizer()
 TEST(WhisperRecognizer, CreatesFromAFolderOrFailsWithTheLoadError)
 {
     auto created = WhisperRecognizer::create(testing::syntheticModelFolder("tiny-128"));
-    ASSERT_TRUE(created.ok()) << created.error().message;
+    ASSERT_TRUE(created.ok()) << created.error().message.toStdString();
     EXPECT_TRUE((*created)->isLoaded());
     ASSERT_NE((*created)->tokenizer(), nullptr);
     EXPECT_EQ((*created)->tokenizer()->firstSpecialToken(), 50257);
 
     auto missing = WhisperRecognizer::create("/nonexistent/model");
     ASSERT_FALSE(missing.ok());
-    EXPECT_NE(missing.error().message.find("config.json"), std::string::npos);
+    EXPECT_TRUE(missing.error().message.contains(QStringLiteral("config.json")));
 }
 
 TEST(WhisperRecognizer, TranscriptionIsDeterministicWithGlobalTimes)
@@ -51,7 +51,7 @@ TEST(WhisperRecognizer, TranscriptionIsDeterministicWithGlobalTimes)
     DecodingTimings timings;
     const auto first = engine->transcribe(samples, quickOptions(), &timings);
     const auto second = engine->transcribe(samples, quickOptions());
-    ASSERT_TRUE(first.ok()) << first.error().message;
+    ASSERT_TRUE(first.ok()) << first.error().message.toStdString();
     ASSERT_TRUE(second.ok());
     ASSERT_EQ(first->size(), 2u);
     EXPECT_GE(timings.windows, 2);
@@ -145,20 +145,21 @@ TEST(WhisperRecognizer, ADecodeSurvivesAConcurrentUnload)
     std::weak_ptr<const WhisperModel> weights = engine->model();
     const auto samples = syntheticAudio(3, 9);
 
-    Result<std::vector<TranscriptionResult>> result = Error{"not run"};
+    Result<std::vector<TranscriptionResult>> result =
+        Error{ErrorKind::NotFound, QStringLiteral("not run")};
     std::thread decode([&] { result = engine->transcribe(samples, quickOptions()); });
     // Unload once the decode holds its own reference (the recogniser's plus the decode's).
     while (weights.use_count() < 2 && !result.ok())
         std::this_thread::yield();
     engine->unload();
     decode.join();
-    ASSERT_TRUE(result.ok()) << result.error().message;
+    ASSERT_TRUE(result.ok()) << result.error().message.toStdString();
     EXPECT_TRUE(weights.expired()); // freed when the decode let go
     EXPECT_FALSE(engine->isLoaded());
     EXPECT_EQ(engine->tokenizer(), nullptr);
     const auto after = engine->transcribe(samples, quickOptions());
     ASSERT_FALSE(after.ok());
-    EXPECT_NE(after.error().message.find("not loaded"), std::string::npos);
+    EXPECT_TRUE(after.failedWith(ErrorKind::NotFound)) << after.error().message.toStdString();
 }
 
 TEST(WhisperRecognizer, ACancelledDecodeStopsWithinOneWindow)
@@ -171,7 +172,8 @@ TEST(WhisperRecognizer, ACancelledDecodeStopsWithinOneWindow)
     DecodingTimings timings;
     const auto cancelled = engine->transcribe(samples, options, &timings);
     ASSERT_FALSE(cancelled.ok());
-    EXPECT_NE(cancelled.error().message.find("cancelled"), std::string::npos);
+    EXPECT_TRUE(cancelled.failedWith(ErrorKind::Cancelled))
+        << cancelled.error().message.toStdString();
     EXPECT_EQ(timings.decodedTokens, 0);
 
     // Cancelled while it runs: it stops before the next window at the latest.

@@ -42,7 +42,7 @@ const std::string& syntheticModelFolder(const std::string& name, TensorType stor
             scratch().path().toStdString() + "/" + name + "-" + std::to_string(int(storage));
         QDir().mkpath(QString::fromStdString(path));
         if (Status status = writeSyntheticModel(*design, path); !status)
-            throw std::runtime_error(status.error().message);
+            throw std::runtime_error(status.error().message.toStdString());
         folder = path;
     }
     return folder;
@@ -57,7 +57,7 @@ std::shared_ptr<const WhisperModel> syntheticModel(const std::string& name, Tens
     if (!model) {
         auto loaded = WhisperModel::load(folder);
         if (!loaded)
-            throw std::runtime_error(loaded.error().message);
+            throw std::runtime_error(loaded.error().message.toStdString());
         model = *loaded;
     }
     return model;
@@ -86,7 +86,7 @@ JsonValue readReference(const std::string& name)
         QStringLiteral(WHISPER_TEST_DATA "/reference-%1.json").arg(QString::fromStdString(name)));
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return parseJson(file.readAll()).value.value_or(JsonValue());
+    return parseJson(file.readAll()).valueOr(JsonValue());
 }
 
 std::vector<int> tokensOf(const JsonValue& list)

@@ -24,13 +24,11 @@ Scan walked(const QVariant& value)
     return scan;
 }
 
-Failure failureOf(const std::function<void()>& read)
+// The Failure the import makes of a read's error; a read that succeeded is a test failure.
+template<typename T> Failure failureOf(const quillon::Result<T>& read)
 {
-    try {
-        read();
-    } catch (const Failure& failure) {
-        return failure;
-    }
+    if (!read)
+        return Failure::of(read.error());
     ADD_FAILURE() << "no failure";
     return Failure::notFound();
 }
@@ -83,28 +81,32 @@ TEST(ImportFile, KindsAreRecognisedByExtensionAndFirstBytes)
         {"utf8-even-length.txt", QByteArray("Kafka!"), scanOf({{"Kafka!"}})},
         {"empty.json", "{}", {}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(readFile(home.write(c.name, c.bytes)), c.expected) << c.name.toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const quillon::Result<Scan> read = readFile(home.write(c.name, c.bytes));
+        ASSERT_TRUE(read) << read.error().message.toStdString();
+        EXPECT_EQ(*read, c.expected);
+    }
 }
 
 TEST(ImportFile, Failures)
 {
     FixtureHome home;
-    EXPECT_EQ(failureOf([&] { readFile(home.write("bad.json", "{\"a\":")); }),
+    EXPECT_EQ(failureOf(readFile(home.write("bad.json", "{\"a\":"))),
               Failure::unreadable("invalid JSON"));
-    EXPECT_EQ(failureOf([&] { readFile(home.write("bad.plist", "<?xml nope")); }),
+    EXPECT_EQ(failureOf(readFile(home.write("bad.plist", "<?xml nope"))),
               Failure::unreadable("not a property list"));
-    EXPECT_EQ(failureOf([&] { readFile(home.file("missing.txt")); }),
+    EXPECT_EQ(failureOf(readFile(home.file("missing.txt"))),
               Failure::unreadable("can't open missing.txt"));
-    EXPECT_EQ(failureOf([&] { readFile(home.mkdir("folder.json")); }),
+    EXPECT_EQ(failureOf(readFile(home.mkdir("folder.json"))),
               Failure::unreadable("can't open folder.json"));
     const QString fifo = home.file("pipe.txt");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    EXPECT_EQ(failureOf([&] { readFile(fifo); }), Failure::unreadable("can't open pipe.txt"));
+    EXPECT_EQ(failureOf(readFile(fifo)), Failure::unreadable("can't open pipe.txt"));
     if (::geteuid() != 0) {
         const QString locked = home.write("locked.txt", "x");
         QFile::setPermissions(locked, QFileDevice::WriteOwner);
-        EXPECT_EQ(failureOf([&] { readFile(locked); }), Failure::noAccess());
+        EXPECT_EQ(failureOf(readFile(locked)), Failure::noAccess());
     }
 }
 
@@ -112,21 +114,19 @@ TEST(ImportFile, SizeLimit)
 {
     FixtureHome home;
     const QByteArray atLimit = "[\"x\"]" + QByteArray(kMaxFileBytes - 5, ' ');
-    EXPECT_EQ(readFile(home.write("limit.json", atLimit)), scanOf({{"x"}}));
-    EXPECT_EQ(failureOf([&] { readFile(home.write("over.json", atLimit + ' ')); }),
-              Failure::tooBig());
-    EXPECT_EQ(failureOf([&] { readJSONObject(home.write("over.json", atLimit + ' ')); }),
-              Failure::tooBig());
+    EXPECT_EQ(readFile(home.write("limit.json", atLimit)).valueOr({}), scanOf({{"x"}}));
+    EXPECT_EQ(failureOf(readFile(home.write("over.json", atLimit + ' '))), Failure::tooBig());
+    EXPECT_EQ(failureOf(readJSONObject(home.write("over.json", atLimit + ' '))), Failure::tooBig());
 }
 
 TEST(ImportFile, JsonSettingsObject)
 {
     FixtureHome home;
-    EXPECT_EQ(readJSONObject(home.write("s.json", "{\"a\":[1]}")),
+    EXPECT_EQ(readJSONObject(home.write("s.json", "{\"a\":[1]}")).valueOr({}),
               (QVariantMap{{"a", QVariantList{qint64(1)}}}));
-    EXPECT_EQ(failureOf([&] { readJSONObject(home.write("settings.json", "[1]")); }),
+    EXPECT_EQ(failureOf(readJSONObject(home.write("settings.json", "[1]"))),
               Failure::unreadable("settings.json is not a JSON object"));
-    EXPECT_EQ(failureOf([&] { readJSONObject(home.write("empty.json", "")); }),
+    EXPECT_EQ(failureOf(readJSONObject(home.write("empty.json", ""))),
               Failure::unreadable("empty.json is not a JSON object"));
 }
 
@@ -190,23 +190,34 @@ TEST(ImportValues, DecodedJSON)
     EXPECT_EQ(decodedJSONValue(std::nullopt), std::nullopt);
 }
 
-TEST(ImportValues, DeepOrCyclicPropertyListsAreRefused)
+// A binary list whose only object is an array holding itself.
+QByteArray arrayHoldingItself()
 {
-    // A binary list whose only object is an array holding itself.
     QByteArray cyclic("bplist00");
-    cyclic += "\xA1\x00"; // object 0 at offset 8: array of one ref, to 0
+    cyclic += QByteArray("\xA1\x00", 2); // object 0 at offset 8: array of one ref, to 0
     cyclic += '\x08';     // offset table at 10: object 0 at 8
     QByteArray trailer(32, '\0');
     trailer[6] = 1;   // offset size
     trailer[7] = 1;   // reference size
     trailer[15] = 1;  // one object
     trailer[31] = 10; // offset table at 10
-    cyclic += trailer;
-    EXPECT_FALSE(parsePropertyList(cyclic));
+    return cyclic + trailer;
+}
 
+// A list of a list of ... `levels` deep around the text "bottom".
+QVariant listsNested(int levels)
+{
     QVariant nested = QVariantList{"bottom"};
-    for (int i = 0; i < kMaxNesting + 5; ++i)
+    for (int i = 0; i < levels; ++i)
         nested = QVariantList{nested};
+    return nested;
+}
+
+TEST(ImportValues, DeepOrCyclicPropertyListsAreRefused)
+{
+    EXPECT_FALSE(parsePropertyList(arrayHoldingItself()));
+
+    const QVariant nested = listsNested(kMaxNesting + 5);
     EXPECT_FALSE(parsePropertyList(propertyList(nested, true)));
     EXPECT_FALSE(parsePropertyList(propertyList(nested, false)));
 
@@ -252,27 +263,32 @@ TEST(ImportValues, ManyReferencesToOneObjectAreReadInLinearTime)
     EXPECT_EQ(list.last(), QVariant("Kafka"));
 }
 
+// An XML list whose top array holds `count` true values.
+QByteArray xmlArrayOfTrues(qint64 count)
+{
+    QByteArray xml = R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><array>)";
+    for (qint64 i = 0; i < count; ++i)
+        xml += "<true/>";
+    return xml + "</array></plist>";
+}
+
 TEST(ImportValues, APropertyListBeyondTheElementCapIsRefused)
 {
     EXPECT_FALSE(parsePropertyList(arrayOfReferencesToOneString(quint32(kMaxPropertyListNodes))));
     // The same cap holds for XML lists, which the binary check does not see.
-    QByteArray xml = R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><array>)";
-    for (qint64 i = 0; i < kMaxPropertyListNodes; ++i)
-        xml += "<true/>";
-    xml += "</array></plist>";
-    EXPECT_FALSE(parsePropertyList(xml));
+    EXPECT_FALSE(parsePropertyList(xmlArrayOfTrues(kMaxPropertyListNodes)));
 }
 
-TEST(ImportValues, SharedObjectsCannotMultiplyWithoutBound)
+// A binary list whose object n is an array referring twice to object n-1: 2^levels values once
+// expanded.
+QByteArray doublingArrays(int levels)
 {
-    // Object n is an array referring twice to object n-1: 2^40 values once expanded.
-    constexpr int kLevels = 40;
     QByteArray data("bplist00");
     QList<int> offsets;
     offsets.append(int(data.size()));
     data += "\x51"
             "a"; // object 0: the string "a"
-    for (int level = 1; level <= kLevels; ++level) {
+    for (int level = 1; level <= levels; ++level) {
         offsets.append(int(data.size()));
         data += '\xA2';
         data += char(level - 1);
@@ -286,9 +302,62 @@ TEST(ImportValues, SharedObjectsCannotMultiplyWithoutBound)
     QByteArray trailer(32, '\0');
     trailer[6] = 2;
     trailer[7] = 1;
-    trailer[15] = char(kLevels + 1);
-    trailer[23] = char(kLevels);
+    trailer[15] = char(levels + 1);
+    trailer[23] = char(levels);
     trailer[30] = char(table >> 8);
     trailer[31] = char(table & 0xFF);
-    EXPECT_FALSE(parsePropertyList(QByteArray(data + trailer)));
+    return data + trailer;
+}
+
+TEST(ImportValues, SharedObjectsCannotMultiplyWithoutBound)
+{
+    EXPECT_FALSE(parsePropertyList(doublingArrays(40)));
+}
+
+TEST(ImportValues, ARefusedPropertyListSaysWhatWasWrongOrWhichLimitWasHit)
+{
+    using quillon::ErrorKind;
+    const QString valueCap = QStringLiteral("more than %1 values").arg(kMaxPropertyListNodes);
+    const QString nestingCap = QStringLiteral("deeper than %1 levels").arg(kMaxNesting);
+    const QVariant tooDeep = listsNested(kMaxNesting + 5);
+    struct Case
+    {
+        const char* label;
+        QByteArray data;
+        ErrorKind kind;
+        QString named; // part of the error message
+    };
+    const std::vector<Case> cases{
+        {"binary, over the element cap",
+         arrayOfReferencesToOneString(quint32(kMaxPropertyListNodes)), ErrorKind::TooLarge,
+         valueCap},
+        {"XML, over the element cap", xmlArrayOfTrues(kMaxPropertyListNodes), ErrorKind::TooLarge,
+         valueCap},
+        {"binary, shared objects expanding past the cap", doublingArrays(40), ErrorKind::TooLarge,
+         valueCap},
+        {"binary, nested too deep", propertyList(tooDeep, true), ErrorKind::TooLarge, nestingCap},
+        {"XML, nested too deep", propertyList(tooDeep, false), ErrorKind::TooLarge, nestingCap},
+        {"binary, an array holding itself", arrayHoldingItself(), ErrorKind::Malformed,
+         "contains itself"},
+        {"binary, the trailer cut off", arrayHoldingItself().chopped(8), ErrorKind::Malformed,
+         "damaged binary property list"},
+        {"XML that is no property list", "<?xml nope", ErrorKind::Malformed, "not a property list"},
+        {"nothing at all", "", ErrorKind::Malformed, "no property list"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const quillon::Result<QVariant> parsed = parsePropertyList(c.data);
+        ASSERT_FALSE(parsed);
+        EXPECT_EQ(parsed.error().kind, c.kind);
+        EXPECT_TRUE(parsed.error().message.contains(c.named))
+            << parsed.error().message.toStdString();
+    }
+}
+
+TEST(ImportFile, APropertyListOverTheElementCapIsTooBigRatherThanUnreadable)
+{
+    FixtureHome home;
+    EXPECT_EQ(failureOf(readFile(home.write(
+                  "many.plist", arrayOfReferencesToOneString(quint32(kMaxPropertyListNodes))))),
+              Failure::tooBig());
 }
