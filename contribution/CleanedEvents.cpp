@@ -130,10 +130,10 @@ Removal fieldRemovals(const QString& sessionFolder)
         readText(sessionFolder, QStringLiteral(".corrections.json"));
     if (!text)
         return removal;
-    const JsonParseResult parsed = parseJson(text->toUtf8());
-    if (!parsed || !parsed.value->isObject())
+    const Result<JsonValue> parsed = parseJson(text->toUtf8());
+    if (!parsed || !parsed->isObject())
         return removal;
-    const JsonObject& record = parsed.value->toObject();
+    const JsonObject& record = parsed->toObject();
     const std::optional<QString> before = record.value(QStringLiteral("before")).stringValue();
     const std::optional<QString> after = record.value(QStringLiteral("after")).stringValue();
     if (record.value(QStringLiteral("confirmed")) != JsonValue(true) || !before || !after)
@@ -147,10 +147,10 @@ Removal fieldRemovals(const QString& sessionFolder)
 
 std::optional<QByteArray> cleanEventLine(const QByteArray& line, std::vector<Removal>& removals)
 {
-    const JsonParseResult parsed = parseJson(line);
-    if (!parsed || !parsed.value->isObject())
+    const Result<JsonValue> parsed = parseJson(line);
+    if (!parsed || !parsed->isObject())
         return std::nullopt;
-    const JsonObject& event = parsed.value->toObject();
+    const JsonObject& event = parsed->toObject();
     if (event.value(QStringLiteral("shown")) == JsonValue(false) ||
         event.value(QStringLiteral("kind")) == JsonValue("scroll"))
         return std::nullopt;

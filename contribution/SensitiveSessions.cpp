@@ -169,10 +169,10 @@ bool hasSensitiveWindow(const QString& sessionFolder)
     if (!events)
         return false;
     for (const QStringView line : QStringView(*events).split(u'\n', Qt::SkipEmptyParts)) {
-        const JsonParseResult parsed = parseJson(line.toUtf8());
-        if (!parsed || !parsed.value->isObject())
+        const Result<JsonValue> parsed = parseJson(line.toUtf8());
+        if (!parsed || !parsed->isObject())
             continue;
-        const JsonObject& event = parsed.value->toObject();
+        const JsonObject& event = parsed->toObject();
         if (isSensitiveEvent(event.value(QStringLiteral("bundle")).stringValue(),
                              event.value(QStringLiteral("window")).stringValue(),
                              event.value(QStringLiteral("app")).stringValue()))

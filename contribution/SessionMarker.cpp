@@ -70,10 +70,10 @@ bool markerAllows(const QString& sessionFolder)
     removeMarker(sessionFolder);
     if (!bytes)
         return false;
-    const JsonParseResult parsed = parseJson(*bytes);
-    if (!parsed || !parsed.value->isObject())
+    const Result<JsonValue> parsed = parseJson(*bytes);
+    if (!parsed || !parsed->isObject())
         return false;
-    return allowedBy(parsed.value->toObject());
+    return allowedBy(parsed->toObject());
 }
 
 void removeMarker(const QString& sessionFolder)

@@ -142,10 +142,10 @@ std::vector<QueueEntry> readQueue(const QString& path)
     const Result<QByteArray> bytes = readRegularFile(path, kQueueFileLimitBytes, Links::Refuse);
     if (!bytes)
         return {};
-    const JsonParseResult parsed = parseJson(*bytes);
-    if (!parsed || !parsed.value->isArray())
+    const Result<JsonValue> parsed = parseJson(*bytes);
+    if (!parsed || !parsed->isArray())
         return {};
-    const JsonArray& array = parsed.value->toArray();
+    const JsonArray& array = parsed->toArray();
     if (!std::all_of(array.begin(), array.end(), [](const JsonValue& v) { return v.isObject(); }))
         return {};
     std::vector<QueueEntry> kept;

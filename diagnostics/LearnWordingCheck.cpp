@@ -32,13 +32,13 @@ std::optional<JsonObject> tableOf(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const JsonParseResult parsed = parseJson(file.readAll());
-    if (!parsed || !parsed.value->isObject())
+    const Result<JsonValue> parsed = parseJson(file.readAll());
+    if (!parsed || !parsed->isObject())
         return std::nullopt;
-    for (const JsonMember& member : parsed.value->toObject().members())
+    for (const JsonMember& member : parsed->toObject().members())
         if (!member.value.isString())
             return std::nullopt;
-    return parsed.value->toObject();
+    return parsed->toObject();
 }
 
 // A two-argument text: both numbered placeholders, no other, and the term shows.

@@ -114,7 +114,7 @@ TEST_F(ContributionWiring, AfterAYesTheRecordedSessionIsPackedAndUploaded)
     EXPECT_EQ(start[0].header("authorization"), "Bearer stored-token");
     const JsonObject finish =
         parseJson(QByteArray::fromStdString(requestsTo("/api/contrib/finish")[0].body))
-            .value->toObject();
+            ->toObject();
     EXPECT_EQ(finish.value("meta").toObject().value("basis"), JsonValue("consent"));
     ASSERT_TRUE(serveUntil([] { return Contribute::queueSnapshot().empty(); }));
 }

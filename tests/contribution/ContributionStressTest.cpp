@@ -74,9 +74,9 @@ TEST_F(ContributionTest, QueueDrainAndConsentFromManyThreads)
     EXPECT_TRUE(queueSnapshot().empty());
     QFile file(environment.queueFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const JsonParseResult parsed = parseJson(file.readAll());
+    const Result<JsonValue> parsed = parseJson(file.readAll());
     ASSERT_TRUE(parsed);
-    EXPECT_TRUE(parsed.value->toArray().empty());
+    EXPECT_TRUE(parsed->toArray().empty());
     // Every stored abort is whole.
     for (const JsonObject& record : abortedSessions()) {
         EXPECT_TRUE(record.value("session").isString());

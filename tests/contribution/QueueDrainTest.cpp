@@ -25,7 +25,7 @@ namespace {
 JsonObject bodyOf(const MockBackend::Received& received)
 {
     return parseJson(QByteArray::fromStdString(received.body))
-        .value.value_or(JsonValue())
+        .valueOr(JsonValue())
         .toObject();
 }
 

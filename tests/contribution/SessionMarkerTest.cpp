@@ -75,10 +75,10 @@ TEST_F(SessionMarker, TheMarkerRecordsTheTermsOfTheStart)
     writeMarker(session, Transcription::cloud);
     QFile file(markerFile());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const JsonParseResult refused = parseJson(file.readAll());
+    const Result<JsonValue> refused = parseJson(file.readAll());
     file.close();
     ASSERT_TRUE(refused);
-    EXPECT_EQ(refused.value->toObject(), (JsonObject{{"account", "acct-1"},
+    EXPECT_EQ(refused->toObject(), (JsonObject{{"account", "acct-1"},
                                                      {"contributor", ""},
                                                      {"terms", ""},
                                                      {"local", false},
@@ -89,7 +89,7 @@ TEST_F(SessionMarker, TheMarkerRecordsTheTermsOfTheStart)
     consent(true);
     writeMarker(session, Transcription::onDevice);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const JsonObject local = parseJson(file.readAll()).value->toObject();
+    const JsonObject local = parseJson(file.readAll())->toObject();
     EXPECT_EQ(local.value("terms"), JsonValue("consent:5"));
     EXPECT_EQ(local.value("share"), JsonValue(false));
     EXPECT_EQ(local.value("contributor"), JsonValue(""));

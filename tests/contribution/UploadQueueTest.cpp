@@ -32,7 +32,7 @@ protected:
     {
         QFile file(environment.queueFile);
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        return parseJson(file.readAll()).value.value_or(JsonValue()).toArray();
+        return parseJson(file.readAll()).valueOr(JsonValue()).toArray();
     }
 };
 

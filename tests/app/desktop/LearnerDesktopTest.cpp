@@ -140,12 +140,12 @@ TEST_F(LearnerDesktop, ATextSentWithReturnCountsAlthoughTheFieldEmptiesAtOnce)
     })) << "the watch left no correction record";
     QFile file(session + "/" + CorrectionRecord::kFileName);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const JsonParseResult record = parseJson(file.readAll());
+    const Result<JsonValue> record = parseJson(file.readAll());
     ASSERT_TRUE(record);
-    EXPECT_EQ((*record.value)["settled_by"].toString(), "cleared");
-    EXPECT_TRUE((*record.value)["confirmed"].toBool());
-    EXPECT_TRUE((*record.value)["after"].toString().contains("GLM"))
-        << writeJson(*record.value).toStdString();
+    EXPECT_EQ((*record)["settled_by"].toString(), "cleared");
+    EXPECT_TRUE((*record)["confirmed"].toBool());
+    EXPECT_TRUE((*record)["after"].toString().contains("GLM"))
+        << writeJson(*record).toStdString();
     EXPECT_EQ(m_store->lists().terms, QStringList{"GLM"});
     EXPECT_TRUE(m_store->lists().tentative.isEmpty()); // settled for good
 }

@@ -67,8 +67,8 @@ struct SettlingFixture : InstalledVocabulary
         QFile file(dir + "/" + CorrectionRecord::kFileName);
         if (!file.open(QIODevice::ReadOnly))
             return {};
-        const JsonParseResult parsed = parseJson(file.readAll());
-        return parsed ? parsed.value->toObject() : JsonObject{};
+        const Result<JsonValue> parsed = parseJson(file.readAll());
+        return parsed ? parsed->toObject() : JsonObject{};
     }
     QStringList tentative() { return store->lists().tentative; }
     WatchVersion version(int watch, const QString& before, const QString& after,
