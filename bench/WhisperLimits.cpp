@@ -29,6 +29,17 @@ double seconds(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The eight lanes' sums and the values past them.
+double finishSum(const float (&lanes)[8], const float* at, const float* end)
+{
+    double sum = 0;
+    for (float lane : lanes)
+        sum += lane;
+    for (; at < end; ++at)
+        sum += *at;
+    return sum;
+}
+
 // Reads [begin, end) as fast as the core can: 32-byte loads into four independent sums, so that
 // neither the width of the default build's vectors nor the latency of one chain of additions
 // holds the reading back. Processors without AVX2 read with the compiler's loop.
@@ -43,12 +54,7 @@ double seconds(std::chrono::steady_clock::time_point start)
     float lanes[8];
     _mm256_storeu_ps(lanes, _mm256_add_ps(_mm256_add_ps(sums[0], sums[1]),
                                           _mm256_add_ps(sums[2], sums[3])));
-    double sum = 0;
-    for (float lane : lanes)
-        sum += lane;
-    for (; at < end; ++at)
-        sum += *at;
-    return sum;
+    return finishSum(lanes, at, end);
 }
 
 double sumPlainly(const float* begin, const float* end)
@@ -58,12 +64,7 @@ double sumPlainly(const float* begin, const float* end)
     for (; at + 8 <= end; at += 8)
         for (int lane = 0; lane < 8; ++lane)
             lanes[lane] += at[lane];
-    double sum = 0;
-    for (float lane : lanes)
-        sum += lane;
-    for (; at < end; ++at)
-        sum += *at;
-    return sum;
+    return finishSum(lanes, at, end);
 }
 
 double timeProduct(const Product& product)

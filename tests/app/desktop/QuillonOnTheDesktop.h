@@ -4,6 +4,7 @@
 // from that menu with the keyboard.
 
 #include "tests/support/EventLoopWaits.h"
+#include "tests/support/UserEnvironment.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -102,11 +103,7 @@ protected:
 
     void startQuillon(QProcess& process)
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", m_home.path());
-        environment.remove("XDG_CONFIG_HOME");
-        environment.remove("XDG_DATA_HOME");
-        environment.remove("QUILLON_PLATFORM");
+        QProcessEnvironment environment = quillon::testing::userEnvironment(m_home.path());
         environment.insert("QT_QPA_PLATFORM", "xcb");
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);

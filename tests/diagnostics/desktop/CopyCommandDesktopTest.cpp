@@ -1,6 +1,8 @@
 // "--copy" and "--paste-test" on the real headless desktop: another process (the program) puts a
 // fixture session's result on the X11 clipboard and posts the paste keystroke through XTest; the
 // text lands at the caret of this process's focused Qt field.
+#include "tests/support/UserEnvironment.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -46,11 +48,7 @@ protected:
 
     void start(const QStringList& arguments)
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", m_home.path());
-        environment.remove("XDG_CONFIG_HOME");
-        environment.remove("XDG_DATA_HOME");
-        environment.remove("QUILLON_PLATFORM");
+        QProcessEnvironment environment = quillon::testing::userEnvironment(m_home.path());
         environment.insert("QT_QPA_PLATFORM", "xcb");
         m_quillon.setProcessEnvironment(environment);
         m_quillon.start(QUILLON_EXECUTABLE, arguments);
