@@ -137,8 +137,9 @@ const Clock& currentClock()
 {
     if (const Clock* virtualClock = VirtualTime::installedClock())
         return *virtualClock;
-    static SystemClock system;
-    return system;
+    // Never destroyed: work on the pool, which outlives static teardown, may still ask the time.
+    static const SystemClock* const system = new SystemClock;
+    return *system;
 }
 
 SerialQueue::SerialQueue(std::string label)

@@ -89,3 +89,27 @@ TEST(SerialQueueThreads, WorkThatHoldsTheLastReferenceToTheQueuesOwnerEndsItClea
         EXPECT_EQ(ownerGone.wait_for(30s), std::future_status::ready);
     }
 }
+
+namespace {
+
+// The pool is never torn down, so its work may still run while the process's statics are
+// destroyed at exit; the time it asks for must still be there.
+TEST(ProcessClockDeathTest, PoolWorkMayAskTheTimeWhileTheProcessEnds)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::promise<void> asking;
+            pool().post([&asking] {
+                (void)currentClock().uptime();
+                asking.set_value();
+                for (;;)
+                    (void)currentClock().uptime();
+            });
+            asking.get_future().wait();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace
