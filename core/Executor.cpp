@@ -26,8 +26,11 @@ class QtMainExecutor : public Executor
 public:
     void post(Work work) override
     {
+        // Once the application object is gone its event loop has ended for good: work posted
+        // then (a pool's work finishing while the process ends) could never run.
         auto* app = QCoreApplication::instance();
-        Q_ASSERT_X(app, "mainExecutor", "no application object");
+        if (!app)
+            return;
         detail::handingOver(this);
         QMetaObject::invokeMethod(
             app,
@@ -44,6 +47,15 @@ public:
         const auto due = std::chrono::steady_clock::now() + steadyDelay(delay);
         post([this, handle, due, work = std::move(work)] { arm(due, handle, work); });
         return handle;
+    }
+
+    // A task resuming here after the application object is gone fails instead of waiting for a
+    // loop that will never run it.
+    std::optional<TimerHandle> tryPostAfter(Seconds delay, Work work) override
+    {
+        if (!QCoreApplication::instance())
+            return std::nullopt;
+        return postAfter(delay, std::move(work));
     }
 
     std::string label() const override { return "main"; }

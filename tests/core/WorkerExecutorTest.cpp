@@ -5,9 +5,13 @@
 #include "core/Task.h"
 #include "core/VirtualTime.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <memory>
 
@@ -108,6 +112,25 @@ TEST(ProcessClockDeathTest, PoolWorkMayAskTheTimeWhileTheProcessEnds)
             });
             asking.get_future().wait();
             std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace
+
+namespace {
+
+// Pool work may finish while the process ends, after the application object is gone.
+TEST(MainExecutorDeathTest, WorkPostedOnceTheApplicationIsGoneIsRefusedNotAnAbort)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // The test's application object lives on main's stack, which std::exit leaves alone.
+            QCoreApplication::instance()->~QCoreApplication();
+            mainExecutor().post([] { std::fputs("ran\n", stderr); });
+            const bool refused = !mainExecutor().tryPostAfter(Seconds(0), [] {});
+            std::exit(refused ? 0 : 3);
         },
         ::testing::ExitedWithCode(0), "");
 }
