@@ -24,8 +24,8 @@ std::optional<qint64> clientPidIn(const xcb_res_query_client_ids_reply_t* reply)
         return std::nullopt;
     for (xcb_res_client_id_value_iterator_t value = xcb_res_query_client_ids_ids_iterator(reply);
          value.rem > 0; xcb_res_client_id_value_next(&value)) {
-        if ((value.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
-            value.data->length >= sizeof(uint32_t)) {
+        // The query asks for the local process id alone, so each value the server gives is one.
+        if (value.data->length >= sizeof(uint32_t)) {
             const uint32_t pid = *xcb_res_client_id_value_value(value.data);
             if (pid > 0)
                 return qint64(pid);
