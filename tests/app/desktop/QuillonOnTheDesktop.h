@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace quillon::testing::desktop {
 
 constexpr int kStartLimitMs = 30000;
@@ -99,6 +101,22 @@ protected:
         QFile settings(m_home.filePath(".config/quillon/quillon.mac.json"));
         if (settings.open(QIODevice::WriteOnly))
             settings.write(json);
+    }
+
+    // Whether, within the limit, the data folder holds exactly one session and it has each of
+    // these files.
+    bool waitForOneSessionWith(const QStringList& files, int limitMs)
+    {
+        const QDir data(m_home.filePath(".quillon"));
+        return waitFor(
+            [&] {
+                const QStringList sessions = data.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+                return sessions.size() == 1 &&
+                       std::all_of(files.begin(), files.end(), [&](const QString& file) {
+                           return QFileInfo::exists(data.filePath(sessions.first() + '/' + file));
+                       });
+            },
+            limitMs);
     }
 
     void startQuillon(QProcess& process)

@@ -97,25 +97,12 @@ TEST_F(TrayDesktop, TheTrayItemDocksHandsOverDictatesFromTheMenuAndQuitsCleanly)
     const QDir data(m_home.filePath(".quillon"));
     // Spoken for a while from when the recording began, however long a loaded machine took
     // to begin it: a stop while still starting would leave no session.
-    ASSERT_TRUE(waitFor(
-        [&] {
-            const QStringList sessions = data.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-            return sessions.size() == 1 &&
-                   QFileInfo::exists(data.filePath(sessions.first() + "/rec.mp4"));
-        },
-        kStartLimitMs))
+    ASSERT_TRUE(waitForOneSessionWith({"rec.mp4"}, kStartLimitMs))
         << "the dictation from the menu did not begin recording";
     QThread::msleep(kSpokenMs);
     ASSERT_NO_FATAL_FAILURE(chooseFromMenu(first, icon, {"Down", "Return"}));
     // The diagnostics are written last, once the result was delivered (pasted or shown).
-    ASSERT_TRUE(waitFor(
-        [&] {
-            const QStringList sessions = data.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-            return sessions.size() == 1 &&
-                   QFileInfo::exists(data.filePath(sessions.first() + "/session.md")) &&
-                   QFileInfo::exists(data.filePath(sessions.first() + "/.diag.json"));
-        },
-        kExitLimitMs))
+    ASSERT_TRUE(waitForOneSessionWith({"session.md", ".diag.json"}, kExitLimitMs))
         << "the dictation from the menu left no finished session";
     const QString session =
         data.filePath(data.entryList(QDir::Dirs | QDir::NoDotAndDotDot).first());
@@ -195,14 +182,7 @@ TEST_F(TrayDesktop, HoldingTheTalkKeyRecordsADictation)
     XTestFakeKeyEvent(keyboard, rightControl, False, CurrentTime);
     XFlush(keyboard);
     XCloseDisplay(keyboard);
-    const QDir data(m_home.filePath(".quillon"));
-    EXPECT_TRUE(waitFor(
-        [&] {
-            const QStringList sessions = data.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-            return sessions.size() == 1 &&
-                   QFileInfo::exists(data.filePath(sessions.first() + "/session.md"));
-        },
-        kExitLimitMs))
+    EXPECT_TRUE(waitForOneSessionWith({"session.md"}, kExitLimitMs))
         << "the held talk key left no session";
 
     quillon.terminate();
@@ -402,14 +382,7 @@ TEST_F(TrayDesktop, OtherSoundIsLoweredWhileTheTalkKeyIsHeldAndRestoredAfter)
                         quillon::testing::kDeadlineMs))
         << "the playing output was not lowered while recording: " << *sinkVolumePercent();
     pressTalkKey(false);
-    const QDir data(m_home.filePath(".quillon"));
-    EXPECT_TRUE(waitFor(
-        [&] {
-            const QStringList sessions = data.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-            return sessions.size() == 1 &&
-                   QFileInfo::exists(data.filePath(sessions.first() + "/session.md"));
-        },
-        kExitLimitMs))
+    EXPECT_TRUE(waitForOneSessionWith({"session.md"}, kExitLimitMs))
         << "the held talk key left no session";
     EXPECT_TRUE(waitFor([] { return sinkVolumePercent() == 80; }, quillon::testing::kDeadlineMs))
         << "the output was not put back: " << *sinkVolumePercent();
