@@ -8,6 +8,7 @@
 #include "platform/AudioBuffer.h"
 #include "platform/MediaDuration.h"
 #include "platform/RecordedMedia.h"
+#include "platform/linux/FfmpegAudioTrackCopy.h"
 #include "recording/Mp4Writer.h"
 
 #include <QProcess>
@@ -87,6 +88,28 @@ TEST_F(RecordingAudio, ALinkedRecordingAndOneWithoutSoundGiveNothing)
     write(session, "notes.mp4", "not a recording");
     EXPECT_FALSE(extractAudio(QDir(session).filePath("notes.mp4")));
     EXPECT_TRUE(leftoverCopies().isEmpty());
+}
+
+// The Linux copier itself: the track goes over whole, and a copy that cannot be made leaves
+// nothing behind.
+TEST_F(RecordingAudio, FfmpegCopiesTheTrackOrLeavesNothing)
+{
+    const QString recording = home.filePath("rec.mp4");
+    recordSpeech(recording);
+    const platform::FfmpegAudioTrackCopy copier;
+    const QString copy = home.filePath("audio.m4a");
+    ASSERT_TRUE(copier.copyFirstAudioTrack(recording, copy));
+    const std::optional<double> length = platform::mediaDuration().seconds(copy);
+    ASSERT_TRUE(length);
+    EXPECT_NEAR(*length, spoken, 0.2);
+
+    const QString intoNoFolder = home.filePath("missing/audio.m4a");
+    EXPECT_FALSE(copier.copyFirstAudioTrack(recording, intoNoFolder));
+    EXPECT_FALSE(QFileInfo::exists(intoNoFolder));
+    write(home.path(), "notes.mp4", "not a recording");
+    const QString fromNoRecording = home.filePath("notes.m4a");
+    EXPECT_FALSE(copier.copyFirstAudioTrack(home.filePath("notes.mp4"), fromNoRecording));
+    EXPECT_FALSE(QFileInfo::exists(fromNoRecording));
 }
 
 } // namespace
