@@ -36,10 +36,16 @@ public:
     virtual MicrophoneDevice device() const = 0;
 };
 
+// How long a reader of the device list waits for a sound server that does not answer; it then
+// hears of no device.
+constexpr double kMicrophoneListDeadlineSeconds = 1;
+
 class Microphone
 {
 public:
     virtual ~Microphone() = default;
+    // Both return at once once the list has been read; the first reading waits at most
+    // kMicrophoneListDeadlineSeconds. They may be called on any thread.
     virtual std::vector<MicrophoneDevice> devices() = 0;
     virtual std::optional<MicrophoneDevice> defaultDevice() = 0;
     // A capture of the device with that id, else of the default device; none when there is no

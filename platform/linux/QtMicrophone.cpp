@@ -1,6 +1,8 @@
 #include "platform/linux/QtMicrophone.h"
 
 #include "core/Clock.h"
+#include "core/Executor.h"
+#include "core/SharedResult.h"
 #include "platform/AudioOutputs.h"
 
 #include <QAudioDevice>
@@ -168,20 +170,70 @@ private:
 
 } // namespace
 
+// The inputs and the default input, read on the queue whenever the devices change; readers take
+// the latest list at once and wait only for the first.
+struct QtMicrophone::DeviceLists
+{
+    struct List
+    {
+        std::vector<MicrophoneDevice> inputs;
+        std::optional<MicrophoneDevice> fallback;
+    };
+
+    SerialQueue queue{"quillon.microphone"};
+    // Settled by the first reading.
+    const std::shared_ptr<SharedResult<void>> firstRead = std::make_shared<SharedResult<void>>();
+    std::mutex lock; // guards latest
+    List latest;
+
+    // Reads the list on the queue, then runs `then` on the main executor.
+    static void reread(const std::shared_ptr<DeviceLists>& lists, std::function<void()> then)
+    {
+        lists->queue.post([weakLists = std::weak_ptr(lists), then = std::move(then)] {
+            const std::shared_ptr<DeviceLists> held = weakLists.lock();
+            if (!held)
+                return;
+            held->store(read());
+            mainExecutor().post(then);
+        });
+    }
+
+    List current()
+    {
+        firstRead->waitFor(Seconds(kMicrophoneListDeadlineSeconds));
+        std::lock_guard guard(lock);
+        return latest;
+    }
+
+private:
+    static List read()
+    {
+        List list;
+        for (const QAudioDevice& device : QMediaDevices::audioInputs())
+            list.inputs.push_back(describe(device));
+        if (const QAudioDevice fallback = QMediaDevices::defaultAudioInput(); !fallback.isNull())
+            list.fallback = describe(fallback);
+        return list;
+    }
+
+    void store(List list)
+    {
+        {
+            std::lock_guard guard(lock);
+            latest = std::move(list);
+        }
+        firstRead->succeed();
+    }
+};
+
 std::vector<MicrophoneDevice> QtMicrophone::devices()
 {
-    std::vector<MicrophoneDevice> result;
-    for (const QAudioDevice& device : QMediaDevices::audioInputs())
-        result.push_back(describe(device));
-    return result;
+    return m_lists->current().inputs;
 }
 
 std::optional<MicrophoneDevice> QtMicrophone::defaultDevice()
 {
-    const QAudioDevice device = QMediaDevices::defaultAudioInput();
-    if (device.isNull())
-        return std::nullopt;
-    return describe(device);
+    return m_lists->current().fallback;
 }
 
 std::unique_ptr<MicrophoneCapture> QtMicrophone::open(const QString& uniqueId)
@@ -220,7 +272,18 @@ struct QtMicrophone::Observers
 
 QtMicrophone::QtMicrophone()
     : m_observers(std::make_shared<Observers>())
+    , m_lists(std::make_shared<DeviceLists>())
 {
+    // Observers that read the list before the first reading was in hear of it when it is.
+    DeviceLists::reread(m_lists, tellObservers());
+}
+
+std::function<void()> QtMicrophone::tellObservers() const
+{
+    return [weakObservers = std::weak_ptr(m_observers)] {
+        if (const std::shared_ptr<Observers> observers = weakObservers.lock())
+            observers->tell();
+    };
 }
 
 QtMicrophone::~QtMicrophone() = default;
@@ -230,11 +293,13 @@ int QtMicrophone::addDevicesObserver(DevicesObserver observer)
     std::lock_guard guard(m_observers->lock);
     if (!m_observers->listening) {
         m_observers->listening = true;
-        // Told of sinks too: an observer reads the list again and finds it unchanged.
-        audioOutputs().addDevicesListener([weakObservers = std::weak_ptr(m_observers)] {
-            if (const std::shared_ptr<Observers> observers = weakObservers.lock())
-                observers->tell();
-        });
+        // Told of sinks too: an observer reads the list again and finds it unchanged. Observers
+        // are told once the new list has been read.
+        audioOutputs().addDevicesListener(
+            [weakLists = std::weak_ptr(m_lists), tell = tellObservers()] {
+                if (const std::shared_ptr<DeviceLists> lists = weakLists.lock())
+                    DeviceLists::reread(lists, tell);
+            });
     }
     const int token = m_observers->nextToken++;
     m_observers->entries.emplace(token, std::move(observer));

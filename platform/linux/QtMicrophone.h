@@ -2,7 +2,8 @@
 // The microphones through Qt Multimedia (PulseAudio or PipeWire underneath): devices by their Qt
 // id, and captures whose QAudioSource lives on a thread of its own with an event loop. Device
 // changes come from libpulse through the audio devices facility: Qt 6.4's QMediaDevices never
-// signals them on PulseAudio.
+// signals them on PulseAudio. The device list is read on a queue of its own: Qt's first word with
+// the sound server waits for it without a bound, and the list is read on the main thread.
 
 #include "platform/Microphone.h"
 
@@ -24,10 +25,14 @@ public:
     ~QtMicrophone() override;
 
 private:
-    // Held weakly by the audio devices' listener, which outlives this instance (it is not
+    std::function<void()> tellObservers() const;
+
+    // Both held weakly by the audio devices' listener, which outlives this instance (it is not
     // removed: the audio devices facility may be gone first, at exit).
     struct Observers;
     const std::shared_ptr<Observers> m_observers;
+    struct DeviceLists;
+    const std::shared_ptr<DeviceLists> m_lists;
 };
 
 } // namespace quillon::platform

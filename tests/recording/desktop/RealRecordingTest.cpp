@@ -252,6 +252,25 @@ void expectBoundedByTheDeadline(const StalledStep& step)
     }
 }
 
+// The tray menu, the microphone picker and the audio start check read the device list on the main
+// thread: a stopped server, even before the program's first word with it, holds them up for no
+// longer than the list's deadline.
+TEST(RealMicrophone, AStalledSoundServerHoldsUpNoDeviceListPastItsDeadline)
+{
+    const pid_t server = soundServer();
+    ASSERT_GT(server, 0);
+    constexpr double kSlackSeconds = 1;
+    StalledSoundServer stall(server);
+    QElapsedTimer clock;
+    clock.start();
+    const auto devices = platform::microphone().devices();
+    const auto fallback = platform::microphone().defaultDevice();
+    const double seconds = double(clock.elapsed()) / 1000;
+    EXPECT_LE(seconds, platform::kMicrophoneListDeadlineSeconds + kSlackSeconds);
+    EXPECT_TRUE(devices.empty()) << "no list was read from the stopped server";
+    EXPECT_FALSE(fallback);
+}
+
 TEST(RealRecording, AStalledSoundServerNeitherFreezesTheMainLoopNorOutlastsTheDeadlines)
 {
     platform::ScopedSettings settings{std::make_shared<platform::MemoryDefaults>()};
