@@ -5,6 +5,7 @@
 //
 //     build/default/bench/event-flood-bench [clicks]
 
+#include "bench/ProcessMemory.h"
 #include "bench/SimSessionDesk.h"
 #include "services/SessionFiles.h"
 #include "session/PostProcessorRun.h"
@@ -57,18 +58,6 @@ public:
     void cancel() override {}
 };
 
-double peakResidentMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-    }
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -103,6 +92,6 @@ int main(int argc, char** argv)
         int(QDir(folder).entryList({QStringLiteral("*-full.jpg")}, QDir::Files).size());
     std::printf("{\"recording_seconds\": %.0f, \"clicks\": %d, \"shot_sets\": %d, \"seconds\": "
                 "%.2f, \"peak_rss_mib\": %.0f}\n",
-                kRecordingSeconds, count, shots, seconds, peakResidentMiB());
+                kRecordingSeconds, count, shots, seconds, bench::peakResidentMiB());
     return 0;
 }

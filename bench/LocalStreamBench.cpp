@@ -13,6 +13,7 @@
 // each segment's decoding after that many tokens per second of its audio, which is what a user
 // with trained weights waits for.
 
+#include "bench/ProcessMemory.h"
 #include "core/Files.h"
 #include "core/Json.h"
 #include "core/Task.h"
@@ -44,18 +45,6 @@ namespace {
 double seconds(std::chrono::steady_clock::time_point since)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-qint64 residentKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').front().toLongLong();
-    }
-    return 0;
 }
 
 // Phrases of espeak-ng speech with pauses, about `total` seconds long.
@@ -199,16 +188,17 @@ int main(int argc, char** argv)
         }
         const auto keyUp = std::chrono::steady_clock::now();
         const auto output = co_await stream->finish([](const QString&) {});
-        report = JsonObject{{"model", QString::fromStdString(size)},
-                            {"storage", storage},
-                            {"singleAttempt", singleAttempt},
-                            {"tokensPerSecond", tokensPerSecond},
-                            {"threads", threads},
-                            {"audioSeconds", double(samples.size()) / 16000},
-                            {"loadSeconds", loadSeconds},
-                            {"keyUpToTranscriptSeconds", seconds(keyUp)},
-                            {"segments", output ? int(output->segments.size()) : -1},
-                            {"residentMegabytes", double(residentKilobytes()) / 1024}};
+        report =
+            JsonObject{{"model", QString::fromStdString(size)},
+                       {"storage", storage},
+                       {"singleAttempt", singleAttempt},
+                       {"tokensPerSecond", tokensPerSecond},
+                       {"threads", threads},
+                       {"audioSeconds", double(samples.size()) / 16000},
+                       {"loadSeconds", loadSeconds},
+                       {"keyUpToTranscriptSeconds", seconds(keyUp)},
+                       {"segments", output ? int(output->segments.size()) : -1},
+                       {"residentMegabytes", bench::processMemoryBytes("VmRSS:") / (1024 * 1024)}};
         finished.release();
     }());
     finished.acquire();

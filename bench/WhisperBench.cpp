@@ -2,6 +2,7 @@
 // decoded tokens and segments, the language probabilities and the speed figures, each beside
 // the machine's own limit measured in the same run (oneDNN's sgemm on the encoder's shapes, the
 // memory bandwidth for the decoder's weights).
+#include "bench/ProcessMemory.h"
 #include "bench/WavFile.h"
 #include "bench/WhisperLimits.h"
 #include "platform/whisper/ComputePool.h"
@@ -35,20 +36,10 @@
 
 using namespace quillon;
 using namespace quillon::whisper;
+using bench::processMemoryBytes;
+using bench::resetPeakResidentMemory;
 
 namespace {
-
-// A figure of /proc/self/status in bytes ("VmRSS:" resident now, "VmHWM:" its peak).
-double processMemoryBytes(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0)
-            return std::stod(line.substr(std::strlen(field))) * 1024; // given in kB
-    }
-    return 0;
-}
 
 std::uintmax_t fileBytes(const std::string& path)
 {
@@ -160,12 +151,6 @@ WorkloadFigures measureWorkload(const WhisperModel& model, DecodingState& state,
     figures.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return figures;
-}
-
-// Lets VmHWM start again from the resident memory of now.
-void resetPeakResidentMemory()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 struct Arguments
