@@ -308,6 +308,24 @@ public:
         , m_memberTexts(memberTexts)
     {
     }
+    // Each element of a top-level array goes to `take` instead of into the array.
+    Parser(QByteArrayView text, const JsonElementTaker& take)
+        : m_text(text)
+        , m_elementTaker(&take)
+    {
+    }
+
+    Status runOverElements()
+    {
+        skipSpace();
+        if (peek() != '[') {
+            fail("expected a list");
+            return m_error;
+        }
+        if (Result<JsonValue> ended = run(); !ended)
+            return ended.error();
+        return {};
+    }
 
     Result<JsonValue> run()
     {
@@ -459,7 +477,14 @@ private:
             JsonValue value;
             if (!parseValue(value, depth + 1))
                 return false;
-            array.push_back(std::move(value));
+            if (depth == 0 && m_elementTaker) {
+                if (Status taken = (*m_elementTaker)(std::move(value)); !taken) {
+                    m_error = taken.error();
+                    return false;
+                }
+            } else {
+                array.push_back(std::move(value));
+            }
             skipSpace();
             if (peek() == ',') {
                 ++m_pos;
@@ -641,7 +666,8 @@ private:
     }
 
     QByteArrayView m_text;
-    std::vector<JsonMemberText>* m_memberTexts;
+    std::vector<JsonMemberText>* m_memberTexts = nullptr;
+    const JsonElementTaker* m_elementTaker = nullptr;
     qsizetype m_pos = 0;
     Error m_error;
 };
@@ -651,6 +677,11 @@ private:
 Result<JsonValue> parseJson(QByteArrayView utf8)
 {
     return Parser(utf8).run();
+}
+
+Status forEachJsonArrayElement(QByteArrayView utf8, const JsonElementTaker& take)
+{
+    return Parser(utf8, take).runOverElements();
 }
 
 std::optional<std::vector<JsonMemberText>> parseJsonObjectMemberTexts(QByteArrayView utf8)

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -136,6 +137,13 @@ bool holdsOnlyFiniteNumbers(const JsonValue& value);
 // than kMaxJsonNesting levels is TooLarge, naming the limit.
 inline constexpr int kMaxJsonNesting = 512;
 Result<JsonValue> parseJson(QByteArrayView utf8);
+
+// Reads a top-level JSON array one element at a time, handing each to `take` as soon as it is
+// read and keeping none: a long list costs the memory of one element, not of its whole tree. An
+// error from `take` ends the reading and is given back; text that parseJson refuses, or that is
+// no array, fails as there.
+using JsonElementTaker = std::function<Status(JsonValue element)>;
+Status forEachJsonArrayElement(QByteArrayView utf8, const JsonElementTaker& take);
 
 struct JsonMemberText
 {

@@ -64,14 +64,10 @@ JsonObject readObject(const QString& path)
 
 std::optional<std::vector<InputEvent>> readEvents(const QString& folder)
 {
-    const Result<QByteArray> bytes = readRegularFile(
-        QDir(folder).filePath(SessionFiles::kRawEvents), SessionFiles::kTextFileLimitBytes);
-    if (!bytes)
+    Result<std::vector<InputEvent>> events = InputEvent::readSessionEvents(folder);
+    if (!events)
         return std::nullopt;
-    const Result<JsonValue> parsed = parseJson(*bytes);
-    if (!parsed)
-        return std::nullopt;
-    return InputEvent::listFromJson(*parsed);
+    return std::move(*events);
 }
 
 bool isRecordingTime(double t)

@@ -42,13 +42,7 @@ std::optional<TranscriptOutput> readTranscript(const QDir& folder)
 // All of the recording's events, or none when any of them does not decode.
 std::vector<InputEvent> readEvents(const QDir& folder)
 {
-    const auto bytes = readBytes(folder.filePath(QStringLiteral(".raw-events.json")));
-    if (!bytes)
-        return {};
-    const auto parsed = parseJson(*bytes);
-    if (!parsed)
-        return {};
-    return InputEvent::listFromJson(*parsed).value_or(std::vector<InputEvent>{});
+    return InputEvent::readSessionEvents(folder.path()).valueOr({});
 }
 
 // The recognised text of every shot, by file name in plain string order (10.txt before 2.txt).

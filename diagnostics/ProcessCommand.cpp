@@ -13,27 +13,12 @@ namespace {
 
 const QString kReuse = QStringLiteral("--reuse");
 
-Result<std::vector<InputEvent>> readRawEvents(const QString& folder)
-{
-    const QString path = QDir(folder).filePath(SessionFiles::kRawEvents);
-    const Result<QByteArray> file = readRegularFile(path, SessionFiles::kTextFileLimitBytes);
-    if (!file)
-        return Error{ErrorKind::Unreadable, file.error().message};
-    const Result<JsonValue> parsed = parseJson(*file);
-    if (!parsed || !parsed->isArray())
-        return Error{ErrorKind::Malformed, path + QStringLiteral(": not a list of events")};
-    std::optional<std::vector<InputEvent>> events = InputEvent::listFromJson(*parsed);
-    if (!events)
-        return Error{ErrorKind::Malformed, path + QStringLiteral(": an event does not decode")};
-    return std::move(*events);
-}
-
 } // namespace
 
 Task<int> runProcess(diagnostics::Arguments arguments)
 {
     const QString folder = QDir(arguments.value(2)).absolutePath();
-    Result<std::vector<InputEvent>> events = readRawEvents(folder);
+    Result<std::vector<InputEvent>> events = InputEvent::readSessionEvents(folder);
     Result<SessionMeta> meta = SessionMeta::read(folder);
     if (!events || !meta) {
         printLine(QStringLiteral("读取失败: ") + (!events ? events.error() : meta.error()).message);

@@ -51,10 +51,7 @@ std::optional<QString> text(const JsonObject& entry, const char* key)
 // The events of ".raw-events.json"; none when the file is missing or any event does not decode.
 std::vector<InputEvent> recordedEvents(const QDir& folder)
 {
-    const auto json = readJsonFile(folder.filePath(SessionFiles::kRawEvents));
-    if (!json)
-        return {};
-    return InputEvent::listFromJson(*json).value_or(std::vector<InputEvent>{});
+    return InputEvent::readSessionEvents(folder.path()).valueOr({});
 }
 
 QStringList shotTexts(const QDir& folder, const QStringList& names)

@@ -1,6 +1,7 @@
 #include "pointing/InputEvent.h"
 
 #include "core/Text.h"
+#include "services/SessionFileReads.h"
 
 #include <array>
 #include <cmath>
@@ -171,17 +172,32 @@ JsonObject InputEvent::toJson() const
     return object;
 }
 
-std::optional<std::vector<InputEvent>> InputEvent::listFromJson(const JsonValue& json)
+Result<std::vector<InputEvent>> InputEvent::listFromJsonText(QByteArrayView utf8)
 {
-    if (!json.isArray())
-        return std::nullopt;
     std::vector<InputEvent> events;
-    for (const JsonValue& item : json.toArray()) {
+    const Status read = forEachJsonArrayElement(utf8, [&events](JsonValue item) -> Status {
         std::optional<InputEvent> event = fromJson(item);
         if (!event)
-            return std::nullopt;
+            return Error{ErrorKind::Malformed,
+                         QStringLiteral("event %1 does not decode").arg(events.size() + 1)};
         events.push_back(std::move(*event));
-    }
+        return {};
+    });
+    if (!read)
+        return Error{ErrorKind::Malformed, read.error().message};
+    return events;
+}
+
+Result<std::vector<InputEvent>> InputEvent::readSessionEvents(const QString& folder)
+{
+    const Result<QByteArray> bytes =
+        SessionFiles::readSessionFile(folder, SessionFiles::kRawEvents);
+    if (!bytes)
+        return bytes.error();
+    Result<std::vector<InputEvent>> events = listFromJsonText(*bytes);
+    if (!events)
+        return Error{ErrorKind::Malformed,
+                     SessionFiles::kRawEvents + QStringLiteral(": ") + events.error().message};
     return events;
 }
 

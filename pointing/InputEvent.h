@@ -53,9 +53,12 @@ struct InputEvent
     // Nothing when a required key is missing, the kind is unknown or a listed key has the wrong
     // type; unknown keys are ignored and null reads as absent.
     static std::optional<InputEvent> fromJson(const JsonValue& json);
-    // The events of a JSON array, as ".raw-events.json" holds them; nothing when it is not an
-    // array or any element does not decode.
-    static std::optional<std::vector<InputEvent>> listFromJson(const JsonValue& json);
+    // The events of a JSON array, as ".raw-events.json" holds them, decoded one at a time so a
+    // long list builds no tree of its own; Malformed when it is not an array or any element does
+    // not decode.
+    static Result<std::vector<InputEvent>> listFromJsonText(QByteArrayView utf8);
+    // The events of the session at `folder`, read only inside it (no link is followed).
+    static Result<std::vector<InputEvent>> readSessionEvents(const QString& folder);
 
     // What one recording holds: the tracker records a move at most every tenth of a second and a
     // person makes a few gestures a second, so more events a second are no recording's; a

@@ -97,13 +97,10 @@ QString sessionBackup(const QString& folder, const QString& stamp)
 
 std::optional<std::vector<InputEvent>> readRawEvents(const QString& folder)
 {
-    const Result<QByteArray> read = SessionFiles::readSessionFile(folder, SessionFiles::kRawEvents);
-    if (!read)
+    Result<std::vector<InputEvent>> events = InputEvent::readSessionEvents(folder);
+    if (!events)
         return std::nullopt;
-    const Result<JsonValue> parsed = parseJson(*read);
-    if (!parsed)
-        return std::nullopt;
-    return InputEvent::listFromJson(*parsed);
+    return std::move(*events);
 }
 
 std::optional<QString> readRecordingID(const QString& folder)

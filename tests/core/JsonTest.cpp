@@ -165,3 +165,47 @@ TEST(JsonMemberTexts, GivesEachTopLevelValueAsWritten)
     EXPECT_FALSE(parseJsonObjectMemberTexts("[1]"));
     EXPECT_FALSE(parseJsonObjectMemberTexts(R"({"a":1,})"));
 }
+
+// Each element of a top-level list is handed over whole and in order, nested lists included; the
+// reading fails as parseJson does, and the taker can end it.
+TEST(JsonArrayElements, HandsOverEachTopLevelElementInOrder)
+{
+    struct Case
+    {
+        const char* text;
+        std::vector<QByteArray> handed; // each element as written back
+        bool succeeds;
+    } cases[] = {
+        {" [] ", {}, true},
+        {R"([1, [2, [3]], {"a": "b"}, null])", {"1", "[2,[3]]", R"({"a":"b"})", "null"}, true},
+        {R"({"a": 1})", {}, false},
+        {"[1, 2,]", {"1", "2"}, false},
+        {"[1, 2] 3", {"1", "2"}, false},
+        {"1", {}, false},
+        {"", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<QByteArray> handed;
+        const Status read = forEachJsonArrayElement(c.text, [&handed](JsonValue element) {
+            handed.push_back(writeJson(element));
+            return Status();
+        });
+        EXPECT_EQ(read.ok(), c.succeeds) << read.error().message.toStdString();
+        EXPECT_EQ(handed, c.handed);
+    }
+}
+
+TEST(JsonArrayElements, ATakersErrorEndsTheReadingAndIsGivenBack)
+{
+    int handed = 0;
+    const Status read = forEachJsonArrayElement("[1, 2, 3]", [&handed](JsonValue) -> Status {
+        if (++handed == 2)
+            return Error{ErrorKind::TooLarge, QStringLiteral("enough")};
+        return {};
+    });
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().kind, ErrorKind::TooLarge);
+    EXPECT_EQ(read.error().message, QStringLiteral("enough"));
+    EXPECT_EQ(handed, 2);
+}

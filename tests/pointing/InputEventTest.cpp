@@ -1,5 +1,11 @@
 #include "pointing/InputEvent.h"
 
+#include "services/SessionFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <QStringList>
 
 #include <cmath>
@@ -142,14 +148,39 @@ TEST(InputEvent, ListDecodesAllOrNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
-        const auto parsed = parseJson(QByteArray(c.json));
-        ASSERT_TRUE(parsed);
-        const auto events = InputEvent::listFromJson(*parsed);
-        ASSERT_EQ(events.has_value(), c.count.has_value());
+        const auto events = InputEvent::listFromJsonText(QByteArray(c.json));
+        ASSERT_EQ(events.ok(), c.count.has_value());
         if (events) {
             EXPECT_EQ(events->size(), *c.count);
         }
     }
+}
+
+// A session's events are read only from its own regular file, and a failure says which event
+// did not decode.
+TEST(InputEvent, ASessionsEventsAreReadFromItsOwnFileOnly)
+{
+    QTemporaryDir session;
+    QTemporaryDir elsewhere;
+    const QString inSession = QDir(session.path()).filePath(SessionFiles::kRawEvents);
+    const QString outside = QDir(elsewhere.path()).filePath(QStringLiteral("events.json"));
+    const auto write = [](const QString& path, const char* text) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    EXPECT_TRUE(InputEvent::readSessionEvents(session.path()).failedWith(ErrorKind::NotFound));
+
+    write(outside, R"([{"kind":"move","t":1,"x":0.5,"y":0.5}])");
+    ASSERT_TRUE(QFile::link(outside, inSession));
+    EXPECT_FALSE(InputEvent::readSessionEvents(session.path())) << "a link is not followed";
+    ASSERT_TRUE(QFile::remove(inSession));
+
+    write(inSession, R"([{"kind":"move","t":1,"x":0.5,"y":0.5},{"kind":"wave","t":2}])");
+    const auto unreadable = InputEvent::readSessionEvents(session.path());
+    ASSERT_TRUE(unreadable.failedWith(ErrorKind::Malformed));
+    EXPECT_TRUE(unreadable.error().message.contains(QStringLiteral("event 2")))
+        << unreadable.error().message.toStdString();
 }
 
 TEST(InputEvent, ReadersAcceptWhatTheTrackerNeverWrites)
