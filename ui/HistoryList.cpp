@@ -129,21 +129,26 @@ bool copyHistoryItem(const HistoryItem& item)
 
 void revealHistoryItem(const HistoryItem& item)
 {
+    revealFile(sessionFilePath(item), item.dir);
+}
+
+void revealFile(const QString& file, const QString& folder)
+{
     QDBusMessage show = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"),
         QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    show << QStringList{QUrl::fromLocalFile(sessionFilePath(item)).toString()} << QString();
+    show << QStringList{QUrl::fromLocalFile(file).toString()} << QString();
     const QDBusMessage answer =
         QDBusConnection::sessionBus().call(show, QDBus::Block, kRevealLimitMs);
     if (answer.type() != QDBusMessage::ReplyMessage)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(item.dir));
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
-void deleteHistoryItem(const HistoryItem& item, QWidget* asker)
+bool deleteHistoryItem(const HistoryItem& item, QWidget* asker)
 {
     QPointer<QWidget> parent = asker;
-    history::History::shared().deleteItem(item, [parent] {
+    return history::History::shared().deleteItem(item, [parent] {
         return QMessageBox::question(parent, L(QStringLiteral("main.delete.trashFailedTitle")),
                                      L(QStringLiteral("main.delete.trashFailedBody")),
                                      QMessageBox::Yes | QMessageBox::Cancel,
@@ -234,7 +239,8 @@ void MetaLine::paintEvent(QPaintEvent*)
     }
 }
 
-MoreMenu::MoreMenu(const HistoryItem& item, std::function<void()> play, QWidget* parent)
+MoreMenu::MoreMenu(const HistoryItem& item, std::function<void()> play,
+                   std::function<void()> deleted, QWidget* parent)
     : IconButton(Icon::more, L(QStringLiteral("main.action.more")), IconButton::Box::bordered,
                  parent)
 {
@@ -248,7 +254,10 @@ MoreMenu::MoreMenu(const HistoryItem& item, std::function<void()> play, QWidget*
                 this, std::move(play));
     menu->addSeparator();
     connect(menu->addAction(L(QStringLiteral("main.action.delete"))), &QAction::triggered, this,
-            [this, item] { deleteHistoryItem(item, window()); });
+            [this, item, deleted = std::move(deleted)] {
+                if (deleteHistoryItem(item, window()) && deleted)
+                    deleted();
+            });
     connect(this, &QAbstractButton::clicked, this,
             [this, menu] { menu->popup(mapToGlobal(QPoint(0, height()))); });
 }
@@ -341,7 +350,7 @@ HistoryRow::HistoryRow(const HistoryItem& item, bool last, std::function<void()>
                                   IconButton::Box::bordered, m_strip);
     connect(reveal, &QAbstractButton::clicked, this, [this] { revealHistoryItem(m_item); });
     strip->addWidget(reveal);
-    strip->addWidget(new MoreMenu(item, std::move(play), m_strip));
+    strip->addWidget(new MoreMenu(item, std::move(play), {}, m_strip));
     m_strip->hide();
 }
 

@@ -24,8 +24,11 @@ class SearchField;
 bool copyHistoryItem(const HistoryItem& item);
 // Shows "session.md" of the recording in the file manager (or opens its folder).
 void revealHistoryItem(const HistoryItem& item);
+// Shows the file selected in the file manager, else opens the folder.
+void revealFile(const QString& file, const QString& folder);
 // Moves the recording to the trash; when the trash refuses, asks before removing it for good.
-void deleteHistoryItem(const HistoryItem& item, QWidget* asker);
+// True when the recording is gone.
+bool deleteHistoryItem(const HistoryItem& item, QWidget* asker);
 
 // The summary texts of a recording, in the order they drop last: length, shots, points (the
 // row's hover strip leaves the points out).
@@ -61,7 +64,9 @@ private:
 class MoreMenu : public IconButton
 {
 public:
-    MoreMenu(const HistoryItem& item, std::function<void()> play, QWidget* parent = nullptr);
+    // `deleted` runs once the recording was deleted through the menu.
+    MoreMenu(const HistoryItem& item, std::function<void()> play,
+             std::function<void()> deleted = {}, QWidget* parent = nullptr);
 };
 
 class HistoryRow : public QWidget

@@ -160,7 +160,8 @@ void HomePage::rebuild()
 
 void HomePage::openDetail(const HistoryItem& item, bool play)
 {
-    auto* detail = new HistoryDetail(item, play && item.hasVideo, this);
+    auto* detail = new HistoryDetail(
+        item, play ? HistoryDetail::Video::shown : HistoryDetail::Video::hidden, this);
     detail->setAttribute(Qt::WA_DeleteOnClose);
     detail->open();
 }

@@ -8,9 +8,9 @@
 #include "ui/PaintedShape.h"
 #include "ui/ResultCardRows.h"
 #include "ui/Retranscribe.h"
+#include "ui/SessionImage.h"
 
 #include <QAbstractButton>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QGraphicsDropShadowEffect>
@@ -21,7 +21,6 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -134,15 +133,6 @@ QLabel* textLabel(const QString& text, double size, QFont::Weight weight, const 
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
     return label;
-}
-
-// Image paths come from "session.md", which anyone may edit: only files of the session itself
-// are opened.
-bool insideFolder(const QString& path, const QString& folder)
-{
-    const QString file = QFileInfo(path).canonicalFilePath();
-    const QString root = QFileInfo(folder).canonicalFilePath();
-    return !file.isEmpty() && !root.isEmpty() && file.startsWith(root + u'/');
 }
 
 } // namespace
@@ -400,8 +390,8 @@ void ResultCardView::remove(const QUuid& id)
 
 void ResultCardView::openImage(const ResultDraft::Unit& unit)
 {
-    if (unit.image && insideFolder(*unit.image, m_draft->folder()))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(*unit.image));
+    if (unit.image)
+        openSessionImage(*unit.image, m_draft->folder());
 }
 
 void ResultCardView::setText(const QUuid& id, const QString& text)
@@ -428,25 +418,17 @@ Task<void> retranscribeSession(std::shared_ptr<ResultDraft> draft, std::weak_ptr
                                std::function<void(std::optional<QString>)> finished,
                                std::function<void(const QString&)> retranscribed)
 {
-    std::optional<QString> error;
-    std::optional<QString> text;
-    try {
-        Task<QString> running = retranscribe::run(draft->folder());
-        text = co_await std::move(running);
-    } catch (const RetranscribeFailure& failure) {
-        error = failure.description();
-    } catch (const std::exception& failure) {
-        error = QString::fromUtf8(failure.what());
-    }
-    if (text) {
-        draft->putOnPasteboard(*text);
+    Task<retranscribe::Outcome> running = retranscribe::runDescribed(draft->folder());
+    const retranscribe::Outcome outcome = co_await std::move(running);
+    if (outcome.text) {
+        draft->putOnPasteboard(*outcome.text);
         history::History::shared().reload();
     }
     if (alive.expired())
         co_return;
-    finished(error);
-    if (text)
-        retranscribed(*text);
+    finished(outcome.error);
+    if (outcome.text)
+        retranscribed(*outcome.text);
 }
 
 } // namespace

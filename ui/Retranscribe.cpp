@@ -363,4 +363,18 @@ Task<QString> run(QString folder)
     co_return *markdown;
 }
 
+Task<Outcome> runDescribed(QString folder)
+{
+    Outcome outcome;
+    try {
+        Task<QString> running = run(std::move(folder));
+        outcome.text = co_await std::move(running);
+    } catch (const RetranscribeFailure& failure) {
+        outcome.error = failure.description();
+    } catch (const std::exception& failure) {
+        outcome.error = QString::fromUtf8(failure.what());
+    }
+    co_return outcome;
+}
+
 } // namespace quillon::ui::retranscribe

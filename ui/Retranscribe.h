@@ -82,6 +82,15 @@ bool canRetranscribe(const QString& folder);
 // thread.
 Task<QString> run(QString folder);
 
+// What a run came to, for a view: the new text of "session.md", or the failure's text to show.
+struct Outcome
+{
+    std::optional<QString> text;
+    std::optional<QString> error;
+};
+// run() with its failures described. Main thread.
+Task<Outcome> runDescribed(QString folder);
+
 // A backup or write of a run failed.
 class FileFailure : public std::runtime_error
 {

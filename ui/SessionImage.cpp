@@ -2,7 +2,19 @@
 
 #include "core/Files.h"
 
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
+
 namespace quillon {
+
+void openSessionImage(const QString& path, const QString& sessionFolder)
+{
+    const QString file = QFileInfo(path).canonicalFilePath();
+    const QString root = QFileInfo(sessionFolder).canonicalFilePath();
+    if (!file.isEmpty() && !root.isEmpty() && file.startsWith(root + u'/'))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+}
 
 SessionImage::SessionImage(const QString& path)
     : m_bytes(readRegularFile(path, kSessionImageLimitBytes).valueOr(QByteArray()))

@@ -13,6 +13,10 @@ namespace quillon {
 // A screenshot of the largest screens is a few megabytes.
 inline constexpr qint64 kSessionImageLimitBytes = 64 << 20;
 
+// Opens the picture in the desktop's viewer when it is a file of the session itself: image paths
+// come from "session.md", which anyone may edit.
+void openSessionImage(const QString& path, const QString& sessionFolder);
+
 class SessionImage
 {
 public:

@@ -1,0 +1,242 @@
+// The sheet of one recording: its units cut into screenshot grids, chips and paragraphs from the
+// session file on disk, the raw picker only where the texts differ, the player only for a
+// recording with a video (restarted anew each time it is shown), the copy that says so only when
+// it copied, and a retranscription that asks first over an edited result and shows its failure.
+
+#include "ui/HistoryDetail.h"
+#include "core/Files.h"
+#include "core/ScopedOverride.h"
+#include "platform/MemoryDefaults.h"
+#include "platform/Paths.h"
+#include "platform/sim/SimMediaDuration.h"
+#include "services/L.h"
+#include "services/SessionFiles.h"
+#include "tests/support/EventLoopWaits.h"
+#include "ui/Buttons.h"
+#include "ui/RecordingPlayer.h"
+#include "ui/Retranscribe.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace quillon;
+using namespace quillon::ui;
+
+namespace {
+
+using Kind = ResultDraft::Kind;
+
+ResultDraft::Unit unit(Kind kind, bool withImage)
+{
+    ResultDraft::Unit made;
+    made.id = QUuid::createUuid();
+    made.kind = kind;
+    if (withImage)
+        made.image = QStringLiteral("/s/1.jpg");
+    return made;
+}
+
+TEST(DetailGroups, ScreenshotRunsShareAGridAndEverythingElseStandsAlone)
+{
+    const ResultDraft::Unit shot = unit(Kind::action, true);
+    const ResultDraft::Unit line = unit(Kind::action, false);
+    const ResultDraft::Unit speech = unit(Kind::speech, false);
+    const struct
+    {
+        const char* name;
+        std::vector<ResultDraft::Unit> units;
+        std::vector<std::size_t> sizes;
+    } cases[] = {
+        {"nothing", {}, {}},
+        {"a run of shots", {shot, shot, shot}, {3}},
+        {"speech splits two runs", {shot, shot, speech, shot}, {2, 1, 1}},
+        {"a line without a shot splits them too", {shot, line, shot, shot}, {1, 1, 2}},
+        {"text stands alone", {speech, speech, line}, {1, 1, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::size_t> sizes;
+        for (const auto& group : detailGroups(c.units))
+            sizes.push_back(group.size());
+        EXPECT_EQ(sizes, c.sizes);
+    }
+}
+
+class HistoryDetailSheet : public ::testing::Test
+{
+protected:
+    HistoryDetailSheet()
+    {
+        QDir().mkpath(m_folder);
+        m_defaults->setBool(QStringLiteral("polishTranscript"), false);
+        m_steps.transcribe = [this](QString, std::vector<InputEvent>) {
+            return recognise(m_failure);
+        };
+        m_steps.releaseModel = [] {};
+        m_steps.polish = [](TranscriptOutput output, QString, std::optional<QString>,
+                            std::optional<Tone::Value>,
+                            std::optional<QString>) -> Task<TranscriptPolisher::Polished> {
+            co_return TranscriptPolisher::Polished{.transcript = std::move(output)};
+        };
+    }
+
+    static Task<retranscribe::Recognition> recognise(std::optional<QString> failure)
+    {
+        retranscribe::Recognition recognition;
+        recognition.failure = failure;
+        if (!failure)
+            recognition.output.segments.push_back(SpeechSegment{0, 1, "New words."});
+        co_return recognition;
+    }
+
+    void write(const QString& name, const QByteArray& bytes) const
+    {
+        ASSERT_TRUE(writeAtomically(m_folder + u'/' + name, bytes));
+    }
+    QString shot(int number) const { return m_folder + u'/' + QString::number(number) + ".jpg"; }
+
+    // A recording whose folder holds what a retranscription needs.
+    HistoryItem recording(const QString& speech, const QString& raw, bool withVideo)
+    {
+        write(SessionFiles::kSession, speech.toUtf8());
+        write(SessionFiles::kRawEvents, "[]");
+        write(SessionFiles::kMeta, "{}");
+        write(SessionFiles::kEvents, "");
+        if (withVideo)
+            write(SessionFiles::kVideo, "not really a video");
+        m_durations.setSeconds(m_folder + "/rec.mp4", 4);
+        HistoryItem item;
+        item.id = QStringLiteral("abcd");
+        item.dir = m_folder;
+        item.speech = speech;
+        item.raw = raw;
+        item.hasVideo = withVideo;
+        return item;
+    }
+
+    template<typename Button> Button* button(const HistoryDetail& sheet, const char* key) const
+    {
+        for (Button* found : sheet.findChildren<Button*>())
+            if (found->text() == L(QString::fromLatin1(key)))
+                return found;
+        return nullptr;
+    }
+
+    QTemporaryDir m_root;
+    platform::paths::ScopedSandbox m_sandbox{m_root.path()};
+    std::shared_ptr<platform::MemoryDefaults> m_defaults =
+        std::make_shared<platform::MemoryDefaults>();
+    platform::ScopedSettings m_settings{m_defaults};
+    platform::sim::SimMediaDuration m_durations;
+    platform::ScopedMediaDuration m_useDurations{m_durations};
+    retranscribe::Steps m_steps = retranscribe::Steps::programs();
+    ScopedOverride<retranscribe::Steps> m_useSteps{m_steps};
+    const QString m_folder = m_root.path() + QStringLiteral("/.quillon/abcd");
+    std::optional<QString> m_failure;
+};
+
+TEST_F(HistoryDetailSheet, TheBodyIsTheSessionFilesUnitsAndTheRawTextOnlyWhenItDiffers)
+{
+    const QString markdown = "Before.\n\n> Clicked Save (00:12, `" + shot(1) +
+                             "`)\n> Clicked Open (00:14, `" + shot(2) + "`)\n\nAfter.\n";
+    for (const bool differs : {false, true}) {
+        SCOPED_TRACE(differs ? "raw differs" : "raw is the same");
+        const HistoryItem item = recording(markdown, differs ? "before after" : markdown, false);
+        HistoryDetail sheet(item, HistoryDetail::Video::hidden);
+        ASSERT_EQ(detailGroups(sheet.units()).size(), 3u) << "the two shots share one grid";
+        EXPECT_EQ(sheet.findChild<QWidget*>("detail.raw") != nullptr, differs);
+        if (!differs)
+            continue;
+        EXPECT_FALSE(sheet.showsRaw()) << "it opens on the polished text";
+        sheet.findChild<QPushButton*>("detail.raw")->click();
+        EXPECT_TRUE(sheet.showsRaw());
+    }
+    const HistoryItem item = recording(markdown, markdown, false);
+    ASSERT_TRUE(QFile::remove(m_folder + u'/' + SessionFiles::kSession));
+    HistoryDetail missing(item, HistoryDetail::Video::hidden);
+    EXPECT_TRUE(missing.units().empty()) << "no session file gives an empty polished view";
+}
+
+TEST_F(HistoryDetailSheet, ThePlayerShowsOnlyForAVideoAndStartsAnewEachTime)
+{
+    HistoryDetail silent(recording("Hello.\n", "Hello.\n", false), HistoryDetail::Video::shown);
+    EXPECT_FALSE(silent.playing());
+    EXPECT_FALSE(silent.player());
+    EXPECT_FALSE(button<SoftButton>(silent, "main.action.playVideo"));
+
+    HistoryDetail clicked(recording("Hello.\n", "Hello.\n", true), HistoryDetail::Video::hidden);
+    EXPECT_FALSE(clicked.player());
+    HistoryDetail played(recording("Hello.\n", "Hello.\n", true), HistoryDetail::Video::shown);
+    ASSERT_TRUE(played.player());
+    const int first = played.playID();
+    SoftButton* video = button<SoftButton>(played, "main.action.hideVideo");
+    ASSERT_TRUE(video);
+    video->click();
+    EXPECT_FALSE(played.player());
+    EXPECT_EQ(video->text(), L(QStringLiteral("main.action.playVideo")));
+    video->click();
+    ASSERT_TRUE(played.player());
+    EXPECT_EQ(played.playID(), first + 1) << "shown again, the video starts from the beginning";
+}
+
+TEST_F(HistoryDetailSheet, CopySaysCopiedOnlyWhenSomethingWasCopied)
+{
+    const HistoryItem item = recording("Hello.\n", "Hello.\n", false);
+    HistoryDetail sheet(item, HistoryDetail::Video::hidden);
+    ASSERT_TRUE(QFile::remove(m_folder + u'/' + SessionFiles::kSession));
+    InkButton* copy = button<InkButton>(sheet, "main.action.copy");
+    ASSERT_TRUE(copy);
+    copy->click();
+    EXPECT_EQ(copy->text(), L(QStringLiteral("main.action.copy")));
+    write(SessionFiles::kSession, "Hello.\n");
+    copy->click();
+    EXPECT_EQ(copy->text(), L(QStringLiteral("main.action.copied")));
+}
+
+TEST_F(HistoryDetailSheet, AnEditedResultAsksFirstAndCancellingChangesNothing)
+{
+    HistoryDetail sheet(recording("Old words.\n", "Old words.\n", true),
+                        HistoryDetail::Video::hidden);
+    write(SessionFiles::kSessionBeforeFirstEdit, "Older words.\n");
+    bool asked = false;
+    QTimer::singleShot(0, [&asked] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        asked = box != nullptr;
+        for (QAbstractButton* choice : box ? box->buttons() : QList<QAbstractButton*>())
+            if (choice->text() == L(QStringLiteral("main.cancel")))
+                choice->click();
+    });
+    sheet.requestRetranscription();
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(sheet.retranscribing());
+    EXPECT_EQ(readRegularFile(m_folder + "/session.md", 1 << 20).valueOr({}), "Old words.\n");
+}
+
+TEST_F(HistoryDetailSheet, AFailedRunShowsItsTextAndASuccessfulOneTheNewText)
+{
+    HistoryDetail sheet(recording("Old words.\n", "old words", true), HistoryDetail::Video::hidden);
+    sheet.setShowRaw(true);
+    m_failure = QStringLiteral("no speech");
+    sheet.requestRetranscription();
+    EXPECT_TRUE(sheet.retranscribing());
+    ASSERT_TRUE(quillon::testing::waitUntil([&] { return !sheet.retranscribing(); }));
+    ASSERT_TRUE(sheet.retranscribeError());
+    EXPECT_TRUE(sheet.retranscribeError()->contains(QStringLiteral("no speech")));
+
+    m_failure.reset();
+    sheet.requestRetranscription();
+    EXPECT_FALSE(sheet.retranscribeError()) << "starting again clears the failure";
+    ASSERT_TRUE(quillon::testing::waitUntil([&] { return !sheet.retranscribing(); }));
+    EXPECT_FALSE(sheet.retranscribeError());
+    EXPECT_FALSE(sheet.showsRaw()) << "the new text is shown polished";
+    ASSERT_FALSE(sheet.units().empty());
+    EXPECT_TRUE(sheet.units().front().text.startsWith(QStringLiteral("New words")));
+}
+
+} // namespace
