@@ -44,12 +44,19 @@ std::vector<HistoryItem> filteredItems(const std::vector<HistoryItem>& items, co
 
 std::vector<DayGroup> groupByDay(const std::vector<HistoryItem>& items)
 {
+    // Past any day's length, even one that gains an hour, and short of the day after.
+    constexpr auto kIntoTheNextDay = std::chrono::hours(30);
     const Calendar calendar = Calendar::current();
     std::vector<DayGroup> groups;
+    // The day of the last group runs up to nextDay: items inside it need no calendar of their own.
+    WallTime nextDay;
     for (const HistoryItem& item : items) {
-        const WallTime day = calendar.startOfDay(item.date);
-        if (groups.empty() || groups.back().day != day)
-            groups.push_back({day, {}});
+        if (groups.empty() || item.date < groups.back().day || item.date >= nextDay) {
+            const WallTime day = calendar.startOfDay(item.date);
+            if (groups.empty() || groups.back().day != day)
+                groups.push_back({day, {}});
+            nextDay = calendar.startOfDay(day + kIntoTheNextDay);
+        }
         groups.back().items.push_back(item);
     }
     return groups;

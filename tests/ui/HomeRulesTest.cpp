@@ -201,6 +201,31 @@ TEST_F(HomeDays, ItemsFallIntoTheirLocalDaysKeepingTheHistorysOrder)
     EXPECT_EQ(groups[0].day, utc(2026, 3, 17, 23));
 }
 
+// Berlin's clocks go forward on 29 March 2026 (a day of 23 hours) and back on 25 October (25).
+TEST_F(HomeDays, ADayThatLosesOrGainsAnHourKeepsItsOwnItems)
+{
+    const std::vector<HistoryItem> items{
+        item("oct26", utc(2026, 10, 25, 23, 30), "x"), // 00:30 on the 26th
+        item("oct25late", utc(2026, 10, 25, 22, 30), "x"),
+        item("oct25early", utc(2026, 10, 24, 22, 30), "x"),
+        item("oct24", utc(2026, 10, 24, 21, 30), "x"),
+        item("mar30", utc(2026, 3, 29, 22, 30), "x"), // 00:30 on the 30th
+        item("mar29late", utc(2026, 3, 29, 21, 30), "x"),
+        item("mar29early", utc(2026, 3, 28, 23, 30), "x"),
+        item("mar28", utc(2026, 3, 28, 22, 30), "x"),
+    };
+    std::vector<std::vector<QString>> ids;
+    for (const DayGroup& group : groupByDay(items)) {
+        ids.emplace_back();
+        for (const HistoryItem& grouped : group.items)
+            ids.back().push_back(grouped.id);
+    }
+    const std::vector<std::vector<QString>> expected{
+        {"oct26"}, {"oct25late", "oct25early"}, {"oct24"},
+        {"mar30"}, {"mar29late", "mar29early"}, {"mar28"}};
+    EXPECT_EQ(ids, expected);
+}
+
 class StartChecklist : public ::testing::Test
 {
 protected:
