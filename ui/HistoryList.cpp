@@ -33,6 +33,8 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QUrl>
 #include <QUuid>
@@ -516,28 +518,71 @@ void HistoryColumn::refresh()
         m_list->addWidget(emptyHistory(!query.isEmpty(), this));
         return;
     }
-    bool first = true;
-    for (const DayGroup& group : groupByDay(shown)) {
-        m_list->addSpacing(first ? 6 : 24);
-        first = false;
-        m_list->addWidget(new SectionLabel(dayTitle(group.day), this));
-        m_list->addSpacing(10);
-        auto* card = new Card(kDayCardRadius, this);
-        auto* rows = new QVBoxLayout(card);
-        rows->setContentsMargins(0, 0, 0, 0);
-        rows->setSpacing(0);
-        for (std::size_t i = 0; i < group.items.size(); ++i) {
-            const HistoryItem& item = group.items[i];
-            rows->addWidget(new HistoryRow(
-                item, i + 1 == group.items.size(), [this, item] { m_openItem(item, false); },
-                [this, item] { m_openItem(item, true); }, card));
-        }
-        m_list->addWidget(card);
-    }
+    m_groups = groupByDay(shown);
+    m_next = {};
+    auto* days = new QWidget(this);
+    m_days = new QVBoxLayout(days);
+    m_days->setContentsMargins(0, 0, 0, 0);
+    m_days->setSpacing(0);
+    m_list->addWidget(days);
+    buildRows(kRowsPerBatch);
     auto* note = new PaletteText(L(QStringLiteral("main.home.retention"), {retentionDays()}),
                                  {.size = 11.5, .colour = palette::kInkTertiary}, this);
     note->setContentsMargins(4, 14, 0, 0);
     m_list->addWidget(note);
+}
+
+void HistoryColumn::buildRows(int count)
+{
+    for (int built = 0; built < count && m_next.group < m_groups.size(); ++built) {
+        const DayGroup& group = m_groups[m_next.group];
+        if (!m_next.card) {
+            m_days->addSpacing(m_next.group == 0 ? 6 : 24);
+            m_days->addWidget(new SectionLabel(dayTitle(group.day), this));
+            m_days->addSpacing(10);
+            auto* card = new Card(kDayCardRadius, this);
+            m_next.card = new QVBoxLayout(card);
+            m_next.card->setContentsMargins(0, 0, 0, 0);
+            m_next.card->setSpacing(0);
+            m_days->addWidget(card);
+        }
+        const HistoryItem& item = group.items[m_next.item];
+        const bool lastOfDay = m_next.item + 1 == group.items.size();
+        m_next.card->addWidget(new HistoryRow(
+            item, lastOfDay, [this, item] { m_openItem(item, false); },
+            [this, item] { m_openItem(item, true); }, m_next.card->parentWidget()));
+        m_next = lastOfDay ? Cursor{m_next.group + 1, 0, nullptr}
+                           : Cursor{m_next.group, m_next.item + 1, m_next.card};
+    }
+}
+
+void HistoryColumn::buildTowardsTheView()
+{
+    if (!m_scrollBar || m_next.group >= m_groups.size())
+        return;
+    const int ahead = m_scrollBar->maximum() - m_scrollBar->value();
+    if (ahead < kViewsAhead * m_scrollBar->pageStep())
+        buildRows(kRowsPerBatch);
+}
+
+void HistoryColumn::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_scrollBar)
+        return;
+    for (QWidget* above = parentWidget(); above; above = above->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(above)) {
+            m_scrollBar = scroll->verticalScrollBar();
+            // A new range after the rows laid out may call for more, until a screen or two
+            // lies ahead again.
+            connect(m_scrollBar, &QScrollBar::valueChanged, this,
+                    [this] { buildTowardsTheView(); });
+            connect(m_scrollBar, &QScrollBar::rangeChanged, this,
+                    [this] { buildTowardsTheView(); });
+            buildTowardsTheView();
+            return;
+        }
+    }
 }
 
 } // namespace quillon::ui

@@ -6,12 +6,15 @@
 
 #include "history/HistoryItem.h"
 #include "ui/Buttons.h"
+#include "ui/HomeRules.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <vector>
 
+class QScrollBar;
 class QVBoxLayout;
 
 namespace quillon::ui {
@@ -111,12 +114,17 @@ private:
     std::shared_ptr<int> m_copyGeneration = std::make_shared<int>(0);
 };
 
-// The column: title, search, and the list for the current history and query.
+// The column: title, search, and the list for the current history and query. Rows are built as
+// they near the view: a batch at first, then more whenever the page scrolls within a screen or two
+// of the last one built, so a long history costs no more than what was seen.
 class HistoryColumn : public QWidget
 {
 public:
     static constexpr int kHeaderHeight = 32;
     static constexpr int kSearchWidth = 240;
+    static constexpr int kRowsPerBatch = 20;
+    // Rows are added while less than this many heights of the view lie below the scrolled place.
+    static constexpr int kViewsAhead = 2;
 
     // `items` gives the history's items now, `loaded` whether the first scan is in.
     HistoryColumn(std::function<std::vector<HistoryItem>()> items, std::function<bool()> loaded,
@@ -126,12 +134,26 @@ public:
     void refresh();
     SearchField* searchField() const { return m_search; }
     IconButton* searchButton() const { return m_searchButton; }
-    // The rows shown now, in order.
+    // The rows built now, in order.
     std::vector<HistoryRow*> rows() const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // Where the next row goes: its day group, its place in the group, and the group's card once
+    // the group was begun.
+    struct Cursor
+    {
+        std::size_t group = 0;
+        std::size_t item = 0;
+        QVBoxLayout* card = nullptr;
+    };
+
     void openSearch();
     void closeSearch();
+    void buildRows(int count);
+    void buildTowardsTheView();
 
     std::function<std::vector<HistoryItem>()> m_items;
     std::function<bool()> m_loaded;
@@ -139,6 +161,12 @@ private:
     IconButton* m_searchButton;
     SearchField* m_search;
     QVBoxLayout* m_list;
+    // The day groups of the list shown, the rows built of them and the layout they go in.
+    std::vector<DayGroup> m_groups;
+    Cursor m_next;
+    QVBoxLayout* m_days = nullptr;
+    // The page's scroll bar, once the column is shown inside the page.
+    QPointer<QScrollBar> m_scrollBar;
 };
 
 } // namespace quillon::ui

@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -125,6 +127,36 @@ TEST_F(HistoryViews, TheColumnListsWhatTheSearchFindsAndSaysSoWhenNothing)
     column.searchField()->closeOnEscape();
     EXPECT_EQ(column.searchField()->text(), QString()) << "closing the search clears it";
     EXPECT_EQ(column.rows().size(), 2u);
+}
+
+// A long history builds its rows as the page scrolls towards them, a day's card across batches
+// included, and builds every row once the bottom is reached.
+TEST_F(HistoryViews, RowsAreBuiltAsThePageScrollsTowardsThem)
+{
+    constexpr int kRecordings = 5 * HistoryColumn::kRowsPerBatch;
+    std::vector<HistoryItem> items;
+    for (int i = 0; i < kRecordings; ++i)
+        items.push_back(
+            recording(QStringLiteral("cc%1").arg(i), QStringLiteral("Note %1").arg(i), false));
+    QScrollArea page;
+    page.setWidgetResizable(true);
+    auto* column = new HistoryColumn([&] { return items; }, [] { return true; },
+                                     [](const HistoryItem&, bool) {});
+    page.setWidget(column);
+    page.resize(700, 600);
+    page.show();
+    QApplication::processEvents();
+    const std::size_t first = column->rows().size();
+    EXPECT_GE(first, std::size_t(HistoryColumn::kRowsPerBatch));
+    EXPECT_LT(first, std::size_t(kRecordings)) << "rows far below the view wait";
+    for (int turn = 0; turn < kRecordings && column->rows().size() < std::size_t(kRecordings);
+         ++turn) {
+        page.verticalScrollBar()->setValue(page.verticalScrollBar()->maximum());
+        QApplication::processEvents();
+    }
+    const std::vector<HistoryRow*> rows = column->rows();
+    ASSERT_EQ(rows.size(), std::size_t(kRecordings));
+    EXPECT_EQ(rows.back()->accessibleName(), QStringLiteral("Note %1").arg(kRecordings - 1));
 }
 
 TEST_F(HistoryViews, TheCopyCheckShowsOnlyWhenTheSessionFileWasCopied)
