@@ -185,6 +185,38 @@ void InkButton::paintEvent(QPaintEvent*)
     drawLabel(painter, capsule, labelFont(), palette::kCanvas.in(*this), text());
 }
 
+// The hero button.
+
+HeroButton::HeroButton(const QString& text, QWidget* parent)
+    : PaintedButton(parent)
+{
+    setText(text);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize HeroButton::sizeHint() const
+{
+    return labelSize(systemFont(kFontSize, QFont::DemiBold), text(), kPadding, kHeight);
+}
+
+double HeroButton::opacity() const
+{
+    return blend(1.0, kPressedOpacity, pressAmount());
+}
+
+void HeroButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(opacity());
+    applyPressScale(painter);
+    const QRectF capsule(rect());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kIvory);
+    painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
+    drawLabel(painter, capsule, systemFont(kFontSize, QFont::DemiBold), kText, text());
+}
+
 // The soft button.
 
 SoftButton::SoftButton(const QString& text, Role role, QWidget* parent)

@@ -83,6 +83,26 @@ private:
     Size m_size;
 };
 
+// The button of the home page's dark card: an ivory capsule with dark text.
+class HeroButton : public PaintedButton
+{
+public:
+    static constexpr double kFontSize = 12.5;
+    static constexpr double kHeight = 30;
+    static constexpr double kPadding = 15;
+    static constexpr double kPressedOpacity = 0.8;
+    static constexpr QColor kIvory{244, 240, 232};
+    static constexpr QColor kText{20, 20, 20};
+
+    explicit HeroButton(const QString& text, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    double opacity() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 // A secondary action: a soft rounded fill, ink text (brand-coloured when it deletes something).
 class SoftButton : public PaintedButton
 {

@@ -11,7 +11,11 @@
 #include "ui/Buttons.h"
 #include "ui/CardShape.h"
 #include "ui/Fonts.h"
+#include "ui/HeroScreen.h"
 #include "ui/HomeFormat.h"
+#include "ui/Icons.h"
+#include "ui/Motion.h"
+#include "ui/Palette.h"
 #include "ui/PaletteText.h"
 
 #include <QHBoxLayout>
@@ -36,9 +40,15 @@ struct TitleKey
     QString keyText;
 };
 
+// The title names the talk shortcut while the Fn key serves and accessibility is granted.
+bool namesTheTalkShortcut()
+{
+    return input::FnKey::hotkeyEnabled() && platform::accessibility().isProcessTrusted();
+}
+
 TitleKey titleKey()
 {
-    if (input::FnKey::hotkeyEnabled() && platform::accessibility().isProcessTrusted())
+    if (namesTheTalkShortcut())
         return {QStringLiteral("main.home.titleFn"), input::shortcuts().talk().displayText()};
     return {QStringLiteral("main.home.titleKey"), input::shortcuts().toggle().displayText()};
 }
@@ -415,6 +425,144 @@ void StartList::paintEvent(QPaintEvent*)
         front.addRoundedRect(filled, 3, 3);
         painter.fillPath(front, palette::brand());
     }
+}
+
+namespace {
+
+constexpr DynamicColor kIvory{0xF4F0E8, 0xF4F0E8};
+
+// The card's close button: a cross in ivory over a faint circle that shows while hovered.
+class HeroCloseButton : public PaintedButton
+{
+public:
+    static constexpr int kSide = 26;
+    static constexpr double kIconSize = 11;
+
+    explicit HeroCloseButton(QWidget* parent)
+        : PaintedButton(parent)
+    {
+        setFixedSize(kSide, kSide);
+        setToolTip(L(QStringLiteral("main.banner.close")));
+        setAccessibleName(toolTip());
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor circle(Qt::white);
+        circle.setAlphaF(0.12 * hoverAmount());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(circle);
+        painter.drawEllipse(QRectF(rect()));
+        QColor cross = HeroButton::kIvory;
+        cross.setAlphaF(blend(0.45, 0.9, hoverAmount()));
+        const QRectF icon(QPointF(kSide - kIconSize, kSide - kIconSize) / 2,
+                          QSizeF(kIconSize, kIconSize));
+        drawIcon(painter, Icon::close, icon, cross, {.weight = 1.5}, appearanceOf(*this));
+    }
+};
+
+PaletteText* heroText(const QString& key, TextStyle style, double opacity = 1)
+{
+    auto* text = new PaletteText(L(key), style);
+    text->setOpacity(opacity);
+    text->setAccessibleName(text->text());
+    return text;
+}
+
+} // namespace
+
+bool PointHero::closed()
+{
+    return platform::settings()->boolValue(kClosedKey);
+}
+
+PointHero::PointHero(std::function<void()> tryIt, QWidget* parent)
+    : QWidget(parent)
+    , m_tip(L(namesTheTalkShortcut() ? QStringLiteral("main.home.tipFn")
+                                     : QStringLiteral("main.home.tipKey")))
+{
+    setMinimumHeight(kMinimumHeight + kBottomSpacing);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(26, 0, 30, kBottomSpacing);
+    row->setSpacing(24);
+
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 24, 0, 24);
+    column->setSpacing(0);
+    const QColor brand = palette::brand();
+    const DynamicColor brandColour{brand.rgb(), brand.rgb()};
+    auto* heading = new QHBoxLayout;
+    heading->setSpacing(7);
+    heading->addWidget(new IconView(Icon::pointer, 14, brand, {.selected = true, .weight = 1.5}));
+    heading->addWidget(heroText(QStringLiteral("ins.point.title"),
+                                {.size = 12.5, .weight = QFont::DemiBold, .colour = brandColour}));
+    heading->addStretch();
+    column->addLayout(heading);
+    column->addSpacing(12);
+    column->addWidget(
+        heroText(QStringLiteral("main.home.hero.title"), {.size = 22,
+                                                          .weight = QFont::Bold,
+                                                          .letterSpacing = -0.5,
+                                                          .colour = kIvory,
+                                                          .lines = TextStyle::Lines::wrapped}));
+    column->addSpacing(8);
+    column->addWidget(heroText(
+        QStringLiteral("main.home.hero.text"),
+        {.size = 13.5, .lineSpacing = 2.5, .colour = kIvory, .lines = TextStyle::Lines::wrapped},
+        0.66));
+    column->addSpacing(18);
+    column->addStretch();
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(14);
+    auto* tryButton = new HeroButton(L(QStringLiteral("main.home.hero.try")));
+    m_try = tryButton;
+    connect(tryButton, &QAbstractButton::clicked, this, std::move(tryIt));
+    actions->addWidget(tryButton);
+    auto* tip =
+        new PaletteText(m_tip, {.size = 12, .colour = kIvory, .lines = TextStyle::Lines::wrapped});
+    tip->setOpacity(0.45);
+    tip->setAccessibleName(m_tip);
+    actions->addWidget(tip, 1);
+    column->addLayout(actions);
+    row->addLayout(column, 1);
+    row->addWidget(new HeroScreen(HeroButton::kIvory), 0, Qt::AlignBottom);
+
+    m_close = new HeroCloseButton(this);
+    connect(m_close, &QAbstractButton::clicked, this, [this] {
+        platform::settings()->setBool(kClosedKey, true);
+        hide();
+    });
+}
+
+QRectF PointHero::cardRect() const
+{
+    return QRectF(0, 0, width(), height() - kBottomSpacing);
+}
+
+void PointHero::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    constexpr int kClosePadding = 10;
+    m_close->move(width() - kClosePadding - m_close->width(), kClosePadding);
+}
+
+void PointHero::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = cardRect();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette::kHomePanel.in(*this));
+    painter.drawRoundedRect(card, kRadius, kRadius);
+    QColor border(Qt::white);
+    border.setAlphaF(0.06);
+    painter.setPen(QPen(border, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), kRadius - 0.5, kRadius - 0.5);
 }
 
 } // namespace quillon::ui

@@ -10,6 +10,7 @@
 #include "ui/HealthIssues.h"
 #include "ui/HomeRules.h"
 
+#include <QAbstractButton>
 #include <QWidget>
 
 #include <functional>
@@ -51,6 +52,36 @@ public:
 
 private:
     bool m_empty = true;
+};
+
+// The dark card that introduces pointing while talking; closed for good by its close button
+// ("home.pointHeroClosed"), after which the home page leaves it out.
+class PointHero : public QWidget
+{
+public:
+    static inline const QString kClosedKey = QStringLiteral("home.pointHeroClosed");
+    static constexpr int kMinimumHeight = 196;
+    static constexpr double kRadius = 18;
+    static constexpr int kBottomSpacing = 32;
+
+    static bool closed();
+    // `tryIt` is the button's action: the home page opens the pointer settings.
+    explicit PointHero(std::function<void()> tryIt, QWidget* parent = nullptr);
+    QAbstractButton* tryButton() const { return m_try; }
+    QAbstractButton* closeButton() const { return m_close; }
+    // The tip follows the title's rule: the talk key when the title names it, else the toggle.
+    const QString& tip() const { return m_tip; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QRectF cardRect() const;
+
+    QAbstractButton* m_try;
+    QAbstractButton* m_close;
+    QString m_tip;
 };
 
 // Words, minutes saved and the streak, the week's bars and the way to the insights.

@@ -113,6 +113,8 @@ void HomePage::rebuild()
     layout->addWidget(new HomeWelcome(store.usage(), HomeWelcome::Mode::live, column));
     layout->addWidget(new HealthCard(
         homeHealthReport(), {}, [this] { m_nav.setPage(MainPage::recording); }, column));
+    if (!PointHero::closed())
+        layout->addWidget(new PointHero([this] { m_nav.setPage(MainPage::pointer); }, column));
     m_history = new HistoryColumn(
         [] { return history::History::shared().items(); },
         [] { return history::History::shared().loaded(); },

@@ -5,7 +5,9 @@
 #include "core/VirtualTime.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
+#include "services/L.h"
 #include "tests/services/ServicesTestSupport.h"
+#include "ui/HeroScreen.h"
 #include "ui/HistoryList.h"
 #include "ui/HomeCards.h"
 #include "ui/HomeRules.h"
@@ -206,6 +208,53 @@ TEST_F(HomeCardsClosing, AllStepsDoneLeavesNoCard)
     EXPECT_TRUE(StartList(steps).empty());
     steps.back().done = false;
     EXPECT_FALSE(StartList(steps).empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(HeroScreen, TheLoopRunsFromNearTheTopRoundTheButtonAndEndsBeyondItsStart)
+{
+    const std::vector<QPointF> points = HeroScreen::kLoop.points();
+    ASSERT_EQ(points.size(), 181u);
+    const struct
+    {
+        std::size_t index;
+        QPointF at;
+    } landmarks[] = {{0, {197.4, 67.0}}, {90, {157.5, 117.9}}, {180, {229.9, 67.8}}};
+    for (const auto& landmark : landmarks) {
+        SCOPED_TRACE(landmark.index);
+        EXPECT_NEAR(points[landmark.index].x(), landmark.at.x(), 0.1);
+        EXPECT_NEAR(points[landmark.index].y(), landmark.at.y(), 0.1);
+    }
+    const QRectF frame(10, 20, 11, 17);
+    EXPECT_EQ(HeroScreen::arrow(frame).boundingRect(), frame) << "the arrow fills its frame";
+    const QRectF bubble(10, 82, 100, 26);
+    EXPECT_TRUE(
+        HeroScreen::bubble(bubble).contains(QPointF(bubble.right() - 11, bubble.bottom() + 3)))
+        << "the tail hangs below the bottom right";
+}
+
+class PointHeroCard : public test::SandboxTest
+{
+};
+
+TEST_F(PointHeroCard, TryOpensThePointerPageAndCloseHidesTheCardForGood)
+{
+    settings().setBool(QStringLiteral("fnHotkey"), false);
+    int tried = 0;
+    PointHero card([&tried] { ++tried; });
+    card.resize(760, 240);
+    card.show();
+    EXPECT_EQ(card.tip(), L(QStringLiteral("main.home.tipKey")))
+        << "without the Fn key the tip names the toggle shortcut";
+    card.tryButton()->click();
+    EXPECT_EQ(tried, 1);
+    EXPECT_FALSE(PointHero::closed());
+    card.closeButton()->click();
+    EXPECT_FALSE(card.isVisible());
+    EXPECT_TRUE(PointHero::closed()) << "the next home page leaves it out";
 }
 
 } // namespace
