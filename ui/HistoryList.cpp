@@ -10,6 +10,7 @@
 #include "services/SessionText.h"
 #include "ui/AppIcon.h"
 #include "ui/CardShape.h"
+#include "ui/FileReveal.h"
 #include "ui/Fonts.h"
 #include "ui/HomeFormat.h"
 #include "ui/HomeRules.h"
@@ -18,9 +19,6 @@
 #include "ui/StandardFields.h"
 #include "ui/ThumbCache.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -44,7 +42,6 @@ namespace {
 
 const QString kSessionFile = QStringLiteral("session.md");
 constexpr double kDayCardRadius = 14;
-constexpr int kRevealLimitMs = 2000;
 
 QString sessionFilePath(const HistoryItem& item)
 {
@@ -129,15 +126,7 @@ bool copyHistoryItem(const HistoryItem& item)
 
 void revealHistoryItem(const HistoryItem& item)
 {
-    QDBusMessage show = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"),
-        QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    show << QStringList{QUrl::fromLocalFile(sessionFilePath(item)).toString()} << QString();
-    const QDBusMessage answer =
-        QDBusConnection::sessionBus().call(show, QDBus::Block, kRevealLimitMs);
-    if (answer.type() != QDBusMessage::ReplyMessage)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(item.dir));
+    revealInFileManager(sessionFilePath(item));
 }
 
 void deleteHistoryItem(const HistoryItem& item, QWidget* asker)
