@@ -61,6 +61,7 @@ struct Block
 Block fitted(const QString& text, const QFont& base, double width, int lines, double leastScale)
 {
     const double size = base.pixelSize();
+    const QStringList words = text.split(u' ');
     for (double scale = 1;; scale -= 0.05) {
         QFont shrunk = base;
         shrunk.setPixelSize(std::max(1, qRound(size * std::max(scale, leastScale))));
@@ -68,9 +69,9 @@ Block fitted(const QString& text, const QFont& base, double width, int lines, do
         const QRectF bounds =
             metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, text);
         const int used = std::max(1, int(std::lround(bounds.height() / metrics.lineSpacing())));
-        const bool wordsFit = std::all_of(
-            text.split(u' ').cbegin(), text.split(u' ').cend(),
-            [&](const QString& word) { return metrics.horizontalAdvance(word) <= width; });
+        const bool wordsFit = std::all_of(words.cbegin(), words.cend(), [&](const QString& word) {
+            return metrics.horizontalAdvance(word) <= width;
+        });
         if ((used <= lines && wordsFit) || scale <= leastScale) {
             const int shown = std::min(used, lines);
             return {text, shrunk, shown * metrics.lineSpacing(), std::min(bounds.width(), width),
@@ -171,8 +172,8 @@ double speedContent(QPainter* p, const Placer& place, double top, const history:
     const Block unit = oneLine(L(QStringLiteral("ins.speed.unit")), font(18, QFont::DemiBold), 200);
     const double leftHeight = numberHeight(100) + 2 + unit.height;
     const QFont legendFont = font(12.5, QFont::DemiBold);
-    const QString me = L(QStringLiteral("ins.card.me")) + u' ' +
-                       history::formatCount(insights::rounded(speaking));
+    const QString me =
+        L(QStringLiteral("ins.card.me")) + u' ' + history::formatCount(insights::rounded(speaking));
     const QString typed = L(QStringLiteral("ins.card.typing")) + u' ' +
                           history::formatCount(insights::rounded(typing));
     const QFontMetricsF legend(legendFont);
@@ -184,16 +185,15 @@ double speedContent(QPainter* p, const Placer& place, double top, const history:
     const double rightWidth = std::max(156.0, 7 + 5 + legend.horizontalAdvance(me) + 12 + 7 + 5 +
                                                   legend.horizontalAdvance(typed));
     const double leftWidth = tile.width() - rightWidth - 18;
-    drawNumber(p, tile, 0, y, leftWidth,
-               history::formatCount(insights::rounded(speaking)), 100);
+    drawNumber(p, tile, 0, y, leftWidth, history::formatCount(insights::rounded(speaking)), 100);
     drawBlock(p, tile, 0, y + numberHeight(100) + 2, unit, leftWidth, muted());
     if (p) {
         const double ry = top + kTilePadding + (inside - rightHeight) / 2;
         const QRectF column = tile.rect(tile.width() - rightWidth, ry, rightWidth, rightHeight);
         sharecard::paintSpeedGauge(*p, {column.center().x() - 78, ry, 156, 90}, speaking, typing);
         // The legend: a dot and its text for each speed, centred under the gauge.
-        const double legendWidth = 7 + 5 + legend.horizontalAdvance(me) + 12 + 7 + 5 +
-                                   legend.horizontalAdvance(typed);
+        const double legendWidth =
+            7 + 5 + legend.horizontalAdvance(me) + 12 + 7 + 5 + legend.horizontalAdvance(typed);
         double x = column.center().x() - legendWidth / 2;
         const double ly = ry + 98;
         const double middle = ly + legend.height() / 2;
@@ -218,10 +218,9 @@ double speedContent(QPainter* p, const Placer& place, double top, const history:
     }
     double height = tileHeight;
     if (insights::fasterThanTyping(s)) {
-        const Block text = oneLine(
-            L(QStringLiteral("ins.speed.faster"),
-              {history::formatRatio(s.typingSeconds / s.talkSeconds)}),
-            font(22, QFont::Bold), place.width() - 60, 0.6);
+        const Block text = oneLine(L(QStringLiteral("ins.speed.faster"),
+                                     {history::formatRatio(s.typingSeconds / s.talkSeconds)}),
+                                   font(22, QFont::Bold), place.width() - 60, 0.6);
         const double pillWidth = 20 + 10 + 10 + text.width + 20;
         const double y0 = top + tileHeight + 14;
         if (p) {
@@ -304,10 +303,10 @@ double pointingContent(QPainter* p, const Placer& place, double top, const histo
     constexpr double kTileSpacing = 14;
     const double tileWidth = (place.width() - kTileSpacing) / 2;
     const double labelWidth = tileWidth - 2 * kTilePadding;
-    const Block points = fitted(L(QStringLiteral("ins.point.points")), font(17, QFont::DemiBold),
-                                labelWidth, 2, 1);
-    const Block shots = fitted(L(QStringLiteral("ins.point.shots")), font(17, QFont::DemiBold),
-                               labelWidth, 2, 1);
+    const Block points =
+        fitted(L(QStringLiteral("ins.point.points")), font(17, QFont::DemiBold), labelWidth, 2, 1);
+    const Block shots =
+        fitted(L(QStringLiteral("ins.point.shots")), font(17, QFont::DemiBold), labelWidth, 2, 1);
     const double inside = numberHeight(76) + 4 + std::max(points.height, shots.height);
     const double tileHeight = inside + 2 * kTilePadding;
     const double rowTop = top + 14;
@@ -335,9 +334,9 @@ double streakContent(QPainter* p, const Placer& place, double top, const history
     constexpr double kTilePadding = 28;
     const Placer tile = place.inner(kTilePadding, place.width() - 2 * kTilePadding);
     const QString days = history::formatCount(sharenumbers::streakDays(s));
-    const Block label = oneLine(L(s.streak >= 2 ? QStringLiteral("ins.card.daysInRow")
-                                                : QStringLiteral("ins.card.days")),
-                                font(26, QFont::Bold), tile.width() / 2);
+    const Block label = oneLine(
+        L(s.streak >= 2 ? QStringLiteral("ins.card.daysInRow") : QStringLiteral("ins.card.days")),
+        font(26, QFont::Bold), tile.width() / 2);
     const double numberWidth =
         std::min(QFontMetricsF(sharecard::numberFont(84)).horizontalAdvance(days),
                  tile.width() - label.width - 12);
@@ -381,18 +380,18 @@ double appsContent(QPainter* p, const Placer& place, double top, const history::
     for (std::size_t i = 0; i < rows; ++i) {
         const history::AppUsage& app = s.apps[i];
         const double y = top + kTilePadding + i * (rowHeight + kRowSpacing);
-        AppIcon::icon(app.bundleID).paint(p, tile.rect(0, y + (rowHeight - kIcon) / 2, kIcon, kIcon).toRect());
+        AppIcon::icon(app.bundleID)
+            .paint(p, tile.rect(0, y + (rowHeight - kIcon) / 2, kIcon, kIcon).toRect());
         const QString count = history::formatCount(app.count);
         const Block countBlock = oneLine(count, countFont, textWidth / 2);
-        const Block name =
-            oneLine(QFontMetricsF(nameFont).elidedText(app.name, Qt::ElideRight,
-                                                       textWidth - countBlock.width - 8),
-                    nameFont, textWidth - countBlock.width - 8);
+        const Block name = oneLine(QFontMetricsF(nameFont).elidedText(
+                                       app.name, Qt::ElideRight, textWidth - countBlock.width - 8),
+                                   nameFont, textWidth - countBlock.width - 8);
         const double textTop = y + (rowHeight - (name.height + 6 + 8)) / 2;
         drawBlock(p, tile, textX, textTop, name, name.width + 2, ink());
         drawBlock(p, tile, textX + textWidth - countBlock.width,
-                  textTop + ascentOf(name) - ascentOf(countBlock), countBlock,
-                  countBlock.width + 2, muted());
+                  textTop + ascentOf(name) - ascentOf(countBlock), countBlock, countBlock.width + 2,
+                  muted());
         const double barTop = textTop + name.height + 6;
         fillCapsule(*p, tile.rect(textX, barTop, textWidth, 8), line());
         const double length = std::max(textWidth * double(app.count) / topCount, 8.0);
@@ -428,7 +427,7 @@ Qt::LayoutDirection shareLayoutDirection()
 {
     const QString code = currentUILanguage();
     return code == QStringLiteral("ar") || code == QStringLiteral("he") ? Qt::RightToLeft
-                                                                         : Qt::LeftToRight;
+                                                                        : Qt::LeftToRight;
 }
 
 QString shareCardTitle(ShareCardKind kind, const history::InsightStats& stats)
@@ -484,7 +483,8 @@ SavedFigure saved(const history::InsightStats& stats)
     constexpr double kHoursFrom = 120;
     const double minutes = stats.savedSeconds / 60;
     if (minutes < kHoursFrom)
-        return {history::formatCount(insights::rounded(minutes)), QStringLiteral("ins.card.minutes")};
+        return {history::formatCount(insights::rounded(minutes)),
+                QStringLiteral("ins.card.minutes")};
     return {history::formatRatio(minutes / 60), QStringLiteral("ins.card.hours")};
 }
 
@@ -534,8 +534,8 @@ void paintShareCard(QPainter& painter, ShareCardKind kind, const history::Insigh
         const double logoWidth = sharecard::cardLogoWidth();
         const QRectF logo = place.rect(0, footerTop, logoWidth, footerHeight);
         sharecard::paintCardLogo(painter, {logo.left(), logo.center().y()}, style.fg, style.dot);
-        drawBlock(&painter, place, kInner - host.width, footerTop + (footerHeight - host.height) / 2,
-                  host, host.width + 2, style.fg);
+        drawBlock(&painter, place, kInner - host.width,
+                  footerTop + (footerHeight - host.height) / 2, host, host.width + 2, style.fg);
     }
 
     // The content, centred in the space the header and the footer leave.
