@@ -115,8 +115,7 @@ std::optional<ActivityGrid::Day> ActivityGrid::dayAt(QPointF point) const
             if (!day || !cellRect(week, row).contains(point))
                 continue;
             const auto found = m_perDay.find(*day);
-            return Day{*day, found == m_perDay.end() ? std::nullopt
-                                                     : std::optional(found->second)};
+            return Day{*day, found == m_perDay.end() ? std::nullopt : std::optional(found->second)};
         }
     }
     return std::nullopt;
@@ -167,15 +166,16 @@ void ActivityGrid::paintEvent(QPaintEvent*)
                 if (today) {
                     const double inset = kTodayOutline / 2;
                     QPainterPath outline;
-                    outline.addRoundedRect(rect.adjusted(inset, inset, -inset, -inset),
-                                           kCellRadius, kCellRadius);
+                    outline.addRoundedRect(rect.adjusted(inset, inset, -inset, -inset), kCellRadius,
+                                           kCellRadius);
                     painter.strokePath(outline, QPen(brand, kTodayOutline));
                 }
             } else if (today) {
                 fillRounded(painter, rect, kCellRadius, brand);
             } else {
-                fillRounded(painter, rect, kCellRadius,
-                            withOpacity(ink, insights::levelOpacity(double(found->second) / scale)));
+                fillRounded(
+                    painter, rect, kCellRadius,
+                    withOpacity(ink, insights::levelOpacity(double(found->second) / scale)));
             }
         }
     }
@@ -187,10 +187,9 @@ void ActivityGrid::paintEvent(QPaintEvent*)
     for (int week = 1; week < int(rows.size()); ++week) {
         for (const std::optional<WallTime>& day : rows[std::size_t(week)]) {
             if (day && calendar.dayOfMonth(*day) == 1) {
-                painter.drawText(QPointF(labelWidth() + week * (m_cell + m_gap),
-                                         painter.fontMetrics().ascent()),
-                                 history::formatDate(*day, QStringLiteral("month"),
-                                                     QStringLiteral("MMM")));
+                painter.drawText(
+                    QPointF(labelWidth() + week * (m_cell + m_gap), painter.fontMetrics().ascent()),
+                    history::formatDate(*day, QStringLiteral("month"), QStringLiteral("MMM")));
                 break;
             }
         }
@@ -204,8 +203,8 @@ void ActivityGrid::paintEvent(QPaintEvent*)
     // The legend under the days.
     painter.setFont(systemFont(kLabelSize));
     const QFontMetricsF metrics(painter.font());
-    const double top = dayAreaTop() + kDaysPerWeek * (m_cell + m_gap) - m_gap + kRowSpacing +
-                       kLegendTop;
+    const double top =
+        dayAreaTop() + kDaysPerWeek * (m_cell + m_gap) - m_gap + kRowSpacing + kLegendTop;
     const double middle = top + kSwatch / 2;
     const double baseline = middle + (metrics.ascent() - metrics.descent()) / 2;
     double x = labelWidth();
@@ -223,9 +222,9 @@ void ActivityGrid::paintEvent(QPaintEvent*)
     painter.drawText(QPointF(x, baseline), L(QStringLiteral("ins.cal.more")));
     const QString todayText = L(QStringLiteral("main.today"));
     const double todayWidth = kSwatch + kLegendTodaySpacing + metrics.horizontalAdvance(todayText);
-    const double todayX = std::max(x + metrics.horizontalAdvance(L(QStringLiteral("ins.cal.more"))) +
-                                       kLegendTodayGap,
-                                   width() - todayWidth);
+    const double todayX =
+        std::max(x + metrics.horizontalAdvance(L(QStringLiteral("ins.cal.more"))) + kLegendTodayGap,
+                 width() - todayWidth);
     fillRounded(painter, {todayX, top, kSwatch, kSwatch}, kSwatchRadius, brand);
     painter.drawText(QPointF(todayX + kSwatch + kLegendTodaySpacing, baseline), todayText);
 }

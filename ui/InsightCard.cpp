@@ -21,8 +21,8 @@ InsightCard::InsightCard(const std::optional<QString>& title, const std::optiona
         auto* row = new QHBoxLayout(m_header);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(kHeaderSpacing);
-        row->addWidget(new PaletteText(*title, {.size = kTitleSize, .weight = QFont::DemiBold}),
-                       0, Qt::AlignBaseline);
+        row->addWidget(new PaletteText(*title, {.size = kTitleSize, .weight = QFont::DemiBold}), 0,
+                       Qt::AlignBaseline);
         if (help) {
             auto* info = new IconView(Icon::info, kInfoSize, palette::kInkTertiary.in(*this),
                                       {.weight = kInfoWeight}, m_header);

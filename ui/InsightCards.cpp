@@ -88,10 +88,12 @@ QWidget* figure(std::int64_t value, const QString& label, QWidget* parent)
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(3);
-    layout->addWidget(new PaletteText(history::formatCount(value),
-                                      {.size = 30, .weight = QFont::DemiBold, .letterSpacing = -0.6}));
+    layout->addWidget(
+        new PaletteText(history::formatCount(value),
+                        {.size = 30, .weight = QFont::DemiBold, .letterSpacing = -0.6}));
     layout->addWidget(new PaletteText(
-        label, {.size = 12.5, .colour = palette::kInkSecondary, .lines = TextStyle::Lines::wrapped}));
+        label,
+        {.size = 12.5, .colour = palette::kInkSecondary, .lines = TextStyle::Lines::wrapped}));
     return box;
 }
 
@@ -140,11 +142,9 @@ QWidget* speedBar(const QString& title, double speed, double top, const DynamicC
     header->addWidget(new PaletteText(history::formatCount(insights::rounded(speed)),
                                       {.size = 12, .weight = QFont::DemiBold}));
     layout->addLayout(header);
-    auto* track = new BarTrack(8, withOpacity(palette::kFill.in(*parent), 0.7),
-                               withOpacity(fill.in(*parent), fillOpacity),
-                               [speed, top](double width) {
-                                   return insights::speedBarWidth(speed, top, width);
-                               });
+    auto* track = new BarTrack(
+        8, withOpacity(palette::kFill.in(*parent), 0.7), withOpacity(fill.in(*parent), fillOpacity),
+        [speed, top](double width) { return insights::speedBarWidth(speed, top, width); });
     track->setObjectName(QStringLiteral("insights.speedBar"));
     layout->addWidget(track);
     return bar;
@@ -274,10 +274,11 @@ InsightTile::InsightTile(const QString& value, const QString& label, QWidget* pa
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 18, 20, 18);
     layout->setSpacing(4);
-    layout->addWidget(new PaletteText(value, {.size = 26, .weight = QFont::DemiBold,
-                                              .letterSpacing = -0.6}));
+    layout->addWidget(
+        new PaletteText(value, {.size = 26, .weight = QFont::DemiBold, .letterSpacing = -0.6}));
     layout->addWidget(new PaletteText(
-        label, {.size = 12.5, .colour = palette::kInkSecondary, .lines = TextStyle::Lines::wrapped}));
+        label,
+        {.size = 12.5, .colour = palette::kInkSecondary, .lines = TextStyle::Lines::wrapped}));
     layout->addStretch(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
@@ -339,10 +340,10 @@ SpeedCard::SpeedCard(const history::InsightStats& stats, QWidget* parent)
         auto* dot = new BarTrack(7, Qt::transparent, palette::brand(), [](double) { return 7.0; });
         dot->setFixedWidth(7);
         faster->addWidget(dot, 0, Qt::AlignVCenter);
-        auto* text = new PaletteText(
-            L(QStringLiteral("ins.speed.faster"),
-              {history::formatRatio(stats.typingSeconds / stats.talkSeconds)}),
-            {.size = 15, .weight = QFont::DemiBold});
+        auto* text =
+            new PaletteText(L(QStringLiteral("ins.speed.faster"),
+                              {history::formatRatio(stats.typingSeconds / stats.talkSeconds)}),
+                            {.size = 15, .weight = QFont::DemiBold});
         text->setObjectName(QStringLiteral("insights.speed.faster"));
         faster->addWidget(text);
         faster->addStretch(1);
@@ -364,8 +365,8 @@ SpeedCard::SpeedCard(const history::InsightStats& stats, QWidget* parent)
         auto* barsLayout = new QVBoxLayout(bars);
         barsLayout->setContentsMargins(0, 0, 0, 4);
         barsLayout->setSpacing(14);
-        barsLayout->addWidget(speedBar(L(QStringLiteral("ins.speed.you")), speaking, top,
-                                       palette::kInk, 1, bars));
+        barsLayout->addWidget(
+            speedBar(L(QStringLiteral("ins.speed.you")), speaking, top, palette::kInk, 1, bars));
         barsLayout->addWidget(speedBar(L(QStringLiteral("ins.speed.typing")), typing, top,
                                        palette::kInkTertiary, 0.6, bars));
         row->addWidget(bars, 1, Qt::AlignBottom);
@@ -390,16 +391,18 @@ CalendarCard::CalendarCard(const history::InsightStats& stats, QWidget* parent)
         auto* dot = new BarTrack(6, Qt::transparent, palette::brand(), [](double) { return 6.0; });
         dot->setFixedWidth(6);
         badge->addWidget(dot, 0, Qt::AlignVCenter);
-        badge->addWidget(new PaletteText(
-            L(QStringLiteral("ins.cal.streak"), {qlonglong(stats.streak)}),
-            {.size = 12.5, .weight = QFont::DemiBold}));
+        badge->addWidget(
+            new PaletteText(L(QStringLiteral("ins.cal.streak"), {qlonglong(stats.streak)}),
+                            {.size = 12.5, .weight = QFont::DemiBold}));
         line->addLayout(badge);
     }
     if (stats.longest >= 2)
-        line->addWidget(new PaletteText(L(QStringLiteral("ins.cal.longest"), {qlonglong(stats.longest)}),
-                                        {.size = 12.5, .colour = palette::kInkSecondary}));
-    line->addWidget(new PaletteText(L(QStringLiteral("ins.cal.active"), {qlonglong(stats.activeDays)}),
-                                    {.size = 12.5, .colour = palette::kInkSecondary}));
+        line->addWidget(
+            new PaletteText(L(QStringLiteral("ins.cal.longest"), {qlonglong(stats.longest)}),
+                            {.size = 12.5, .colour = palette::kInkSecondary}));
+    line->addWidget(
+        new PaletteText(L(QStringLiteral("ins.cal.active"), {qlonglong(stats.activeDays)}),
+                        {.size = 12.5, .colour = palette::kInkSecondary}));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new InsightCard(
@@ -411,12 +414,12 @@ PointCard::PointCard(const history::InsightStats& stats, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("insights.point"));
-    auto* content = column({figuresRow(figure(stats.points, L(QStringLiteral("ins.point.points")), nullptr),
-                                       figure(stats.shots, L(QStringLiteral("ins.point.shots")), nullptr),
-                                       nullptr),
-                            detailLine(L(QStringLiteral("ins.point.detail"),
-                                         {history::formatRatio(insights::pointsPerRecording(stats))}))},
-                           InsightCard::kSpacing);
+    auto* content = column(
+        {figuresRow(figure(stats.points, L(QStringLiteral("ins.point.points")), nullptr),
+                    figure(stats.shots, L(QStringLiteral("ins.point.shots")), nullptr), nullptr),
+         detailLine(L(QStringLiteral("ins.point.detail"),
+                      {history::formatRatio(insights::pointsPerRecording(stats))}))},
+        InsightCard::kSpacing);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new InsightCard(L(QStringLiteral("ins.point.title")), std::nullopt, nullptr,
@@ -427,12 +430,13 @@ CleanupCard::CleanupCard(const history::InsightStats& stats, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("insights.cleanup"));
-    const QString since = stats.cleanupSince ? history::formatMonthDay(*stats.cleanupSince) : QString();
-    auto* content = column({figuresRow(figure(stats.fillers, L(QStringLiteral("ins.clean.fillers")), nullptr),
-                                       figure(stats.fixes, L(QStringLiteral("ins.clean.fixes")), nullptr),
-                                       nullptr),
-                            detailLine(L(QStringLiteral("ins.clean.detail"), {since}))},
-                           InsightCard::kSpacing);
+    const QString since =
+        stats.cleanupSince ? history::formatMonthDay(*stats.cleanupSince) : QString();
+    auto* content = column(
+        {figuresRow(figure(stats.fillers, L(QStringLiteral("ins.clean.fillers")), nullptr),
+                    figure(stats.fixes, L(QStringLiteral("ins.clean.fixes")), nullptr), nullptr),
+         detailLine(L(QStringLiteral("ins.clean.detail"), {since}))},
+        InsightCard::kSpacing);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new InsightCard(L(QStringLiteral("ins.clean.title")), std::nullopt, nullptr,
@@ -476,7 +480,8 @@ AppsCard::AppsCard(const history::InsightStats& stats, QWidget* parent)
                                            {.size = 12, .colour = palette::kInkSecondary}));
             auto* percent = new PaletteText(history::formatPercent(fraction),
                                             {.size = 12, .weight = QFont::DemiBold});
-            percent->setObjectName(QStringLiteral("insights.share.") + QString::fromLatin1(key).section(u'.', -1));
+            percent->setObjectName(QStringLiteral("insights.share.") +
+                                   QString::fromLatin1(key).section(u'.', -1));
             row->addWidget(percent);
             legend->addLayout(row);
         };
@@ -512,9 +517,9 @@ AppsCard::AppsCard(const history::InsightStats& stats, QWidget* parent)
                                          return std::max(count * width / scale, kLeastAppBar);
                                      });
             rowLayout->addWidget(bar, 1, Qt::AlignVCenter);
-            auto* number = new PaletteText(history::formatCount(app.count),
-                                           {.size = 12.5, .weight = QFont::Medium,
-                                            .colour = palette::kInkSecondary});
+            auto* number = new PaletteText(
+                history::formatCount(app.count),
+                {.size = 12.5, .weight = QFont::Medium, .colour = palette::kInkSecondary});
             number->setMinimumWidth(28);
             rowLayout->addWidget(number, 0, Qt::AlignVCenter | Qt::AlignTrailing);
             list->addWidget(row);
@@ -523,8 +528,8 @@ AppsCard::AppsCard(const history::InsightStats& stats, QWidget* parent)
     }
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new InsightCard(L(QStringLiteral("ins.apps.title")), std::nullopt, nullptr,
-                                     content, this));
+    outer->addWidget(
+        new InsightCard(L(QStringLiteral("ins.apps.title")), std::nullopt, nullptr, content, this));
 }
 
 } // namespace quillon::ui
