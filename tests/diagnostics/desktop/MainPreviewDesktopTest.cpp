@@ -20,7 +20,8 @@ class MainPreviewDesktop : public ::testing::Test
 {
 protected:
     // The preview's status; its standard output in `printed`, its errors in `complained`.
-    int preview(const QStringList& arguments, const QString& cardExport = {})
+    int preview(const QStringList& arguments, const QString& cardExport = {},
+                const QString& toastShot = {})
     {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -29,6 +30,8 @@ protected:
         environment.remove("XDG_DATA_HOME");
         if (!cardExport.isEmpty())
             environment.insert("QUILLON_CARD_EXPORT", cardExport);
+        if (!toastShot.isEmpty())
+            environment.insert("QUILLON_TOAST_SHOT", toastShot);
         process.setProcessEnvironment(environment);
         process.start(QUILLON_EXECUTABLE, QStringList{"--main-preview"} + arguments);
         if (!process.waitForFinished(kRunLimitMs))
@@ -122,4 +125,22 @@ TEST_F(MainPreviewDesktop, CardsThatCannotBeWrittenAreNamedAndTheRunFails)
         EXPECT_TRUE(complained.contains(path("plain/cards-") + kind + ".png")) << kind;
     EXPECT_EQ(QDir(m_home.path()).entryList(QDir::Files),
               (QStringList{"cards-shot.png", "cards.png", "plain"}));
+}
+
+TEST_F(MainPreviewDesktop, TheToastShotHoldsTheServersPixelsOfTheToast)
+{
+    seedUsage();
+    ASSERT_EQ(preview({"share", path("share.png")}, {}, path("toast.png")), 0);
+    const QImage toast(path("toast.png"));
+    ASSERT_FALSE(toast.isNull()) << complained.toStdString();
+    // The capsule, 40 points high, with 18 points around it.
+    EXPECT_EQ(toast.height(), 76);
+    EXPECT_GT(toast.width(), 100);
+    // Its middle row crosses the brand-coloured check mark's circle.
+    bool brand = false;
+    for (int x = 0; x < toast.width(); ++x) {
+        const QRgb p = toast.pixel(x, toast.height() / 2);
+        brand = brand || (qRed(p) > 230 && qGreen(p) > 60 && qGreen(p) < 90 && qBlue(p) < 60);
+    }
+    EXPECT_TRUE(brand);
 }

@@ -1,17 +1,23 @@
 // Sharing on a real (headless) X display: the copied card is a 1080 × 1080 PNG that another
 // client reads off the clipboard, the Right Arrow key typed through XTest moves to the next card,
-// and the toast stands at the top centre of the screen under the pointer while a click on it
-// reaches the window below.
+// the toast stands at the top centre of the screen under the pointer while a click on it reaches
+// the window below, and the X button runs the desktop's opener (here one that records its
+// arguments in place of a browser) with the compose address.
+#include "services/L.h"
 #include "tests/support/ClipboardClient.h"
 #include "tests/support/EventLoopWaits.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "ui/ShareHint.h"
 #include "ui/SharePanel.h"
 
+#include <QAbstractButton>
 #include <QCursor>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -129,6 +135,37 @@ TEST(ShareDesktop, TheToastStandsAtTheTopCentreAndClicksGoThroughIt)
     EXPECT_EQ(ShareHint::shared().generation(), generation + 1);
     EXPECT_GT(toast->width(), frame.width()) << "a longer text widens the toast";
     EXPECT_TRUE(testing::waitUntil([&] { return !toast->isVisible(); }, kDeadlineMs));
+}
+
+TEST(ShareDesktop, TheXButtonOpensTheComposePageWithTheEncodedMessage)
+{
+    QTemporaryDir bin;
+    const QString record = bin.filePath("opened");
+    QFile opener(bin.filePath("xdg-open"));
+    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+    opener.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$@\" > '%1.part' && mv '%1.part' '%1'\n")
+                     .arg(record)
+                     .toUtf8());
+    opener.close();
+    opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    testing::ScopedEnvironment path("PATH", bin.path().toUtf8() + ':' + qgetenv("PATH"));
+
+    SharePanel panel(
+        offeringThreeKinds(), [] {}, 368);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, kDeadlineMs));
+    panel.button("x")->click();
+    ASSERT_TRUE(testing::waitUntil([&] { return QFile::exists(record); }, kDeadlineMs));
+    QFile opened(record);
+    ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+    const QString address = QString::fromUtf8(opened.readAll());
+    EXPECT_EQ(address, composeText(ShareService::x,
+                                   shareMessage(panel.currentKind(), offeringThreeKinds())));
+    EXPECT_TRUE(address.startsWith("https://x.com/intent/post?text=I%20have%20dictated%20900"))
+        << address.toStdString();
+    EXPECT_TRUE(address.endsWith("%0A%0A%23Quillon")) << address.toStdString();
+    EXPECT_EQ(panel.note(), L("ins.share.pasteHint"));
+    EXPECT_TRUE(testing::readClipboardAs("TARGETS").contains("image/png"));
 }
 
 } // namespace
