@@ -1,8 +1,9 @@
 // Sharing on a real (headless) X display: the copied card is a 1080 × 1080 PNG that another
 // client reads off the clipboard, the Right Arrow key typed through XTest moves to the next card,
 // the toast stands at the top centre of the screen under the pointer while a click on it reaches
-// the window below, and the X button runs the desktop's opener (here one that records its
-// arguments in place of a browser) with the compose address.
+// the window below, Save writes the path typed into its dialog (and under a regular file shows
+// the error and leaves nothing), and the X button runs the desktop's opener (here one that records
+// its arguments in place of a browser) with the compose address.
 #include "services/L.h"
 #include "tests/support/ClipboardClient.h"
 #include "tests/support/EventLoopWaits.h"
@@ -11,8 +12,12 @@
 #include "ui/SharePanel.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCursor>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -135,6 +140,90 @@ TEST(ShareDesktop, TheToastStandsAtTheTopCentreAndClicksGoThroughIt)
     EXPECT_EQ(ShareHint::shared().generation(), generation + 1);
     EXPECT_GT(toast->width(), frame.width()) << "a longer text widens the toast";
     EXPECT_TRUE(testing::waitUntil([&] { return !toast->isVisible(); }, kDeadlineMs));
+}
+
+// Types the text through the server's XTest keyboard, as a keyboard types it into the focused
+// window: Ctrl+A first, so that it replaces the field's text, and Return last.
+bool typeIntoFocus(const QString& text)
+{
+    return onOwnConnection([&text](Display* keyboard) {
+        const KeyCode shift = XKeysymToKeycode(keyboard, XK_Shift_L);
+        const KeyCode control = XKeysymToKeycode(keyboard, XK_Control_L);
+        auto press = [&](KeyCode code, bool shifted) {
+            if (shifted)
+                XTestFakeKeyEvent(keyboard, shift, True, CurrentTime);
+            XTestFakeKeyEvent(keyboard, code, True, CurrentTime);
+            XTestFakeKeyEvent(keyboard, code, False, CurrentTime);
+            if (shifted)
+                XTestFakeKeyEvent(keyboard, shift, False, CurrentTime);
+        };
+        XTestFakeKeyEvent(keyboard, control, True, CurrentTime);
+        press(XKeysymToKeycode(keyboard, XK_a), false);
+        XTestFakeKeyEvent(keyboard, control, False, CurrentTime);
+        for (const QChar c : text) {
+            const KeySym symbol = c == u'/'   ? XK_slash
+                                  : c == u'.' ? XK_period
+                                  : c == u'-' ? XK_minus
+                                  : c == u'_' ? XK_underscore
+                                              : KeySym(c.unicode());
+            const KeyCode code = XKeysymToKeycode(keyboard, symbol);
+            int perCode = 0;
+            KeySym* symbols = XGetKeyboardMapping(keyboard, code, 1, &perCode);
+            const bool shifted = perCode > 0 && symbols[0] != symbol;
+            XFree(symbols);
+            press(code, shifted);
+        }
+        press(XKeysymToKeycode(keyboard, XK_Return), false);
+    });
+}
+
+// Clicks Save and, once its dialog is the active window, types `path` into it as a user does.
+bool saveThroughTheDialog(SharePanel& panel, const QString& path)
+{
+    QTimer poll;
+    bool typed = false;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        // No dialog may outlive the deadline: the test fails instead of hanging.
+        if (dialog && clock.elapsed() > kDeadlineMs) {
+            dialog->reject();
+            return;
+        }
+        if (!dialog || !dialog->isActiveWindow() || typed)
+            return;
+        typed = typeIntoFocus(path);
+    });
+    poll.start(50);
+    QTimer::singleShot(0, &panel, [&panel] { panel.button("save")->click(); });
+    const bool answered = testing::waitUntil(
+        [&] { return typed && !QApplication::activeModalWidget(); }, 2 * kDeadlineMs);
+    QApplication::processEvents();
+    return answered;
+}
+
+TEST(ShareDesktop, SaveWritesTheFileNamedInItsDialogAndUnderAFileShowsTheError)
+{
+    QTemporaryDir folder;
+    SharePanel panel(
+        offeringThreeKinds(), [] {}, 368);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, kDeadlineMs));
+
+    const QString card = folder.filePath("card.png");
+    ASSERT_TRUE(saveThroughTheDialog(panel, card));
+    EXPECT_EQ(QImage(card).size(), QSize(1080, 1080));
+    EXPECT_EQ(panel.note(), L("ins.share.saved"));
+
+    QFile plain(folder.filePath("plain"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    ASSERT_TRUE(saveThroughTheDialog(panel, folder.filePath("plain/card.png")));
+    ASSERT_TRUE(panel.note());
+    EXPECT_TRUE(panel.note()->contains("plain/card.png")) << panel.note()->toStdString();
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              (QStringList{"card.png", "plain"}));
 }
 
 TEST(ShareDesktop, TheXButtonOpensTheComposePageWithTheEncodedMessage)
