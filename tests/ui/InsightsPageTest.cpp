@@ -18,6 +18,7 @@
 #include "ui/InsightCards.h"
 #include "ui/InsightRules.h"
 #include "ui/PaletteText.h"
+#include "ui/SharePanel.h"
 
 #include <QAbstractButton>
 #include <QTemporaryDir>
@@ -272,4 +273,24 @@ TEST_F(InsightsPageTest, TheActivityGridFollowsItsWidthAndNamesEachDay)
     EXPECT_EQ(ActivityGrid::tooltip(at("2026-12-20T00:00:00Z"), 0), L("main.today") + " · 0 words");
     ActivityGrid bare({}, 13, 3, ActivityGrid::Labels::hidden);
     EXPECT_EQ(bare.height(), 7 * 16 - 3);
+}
+
+TEST_F(InsightsPageTest, TheShareButtonOpensThePanelOverTheRangesStatisticsAndItsCloseEndsIt)
+{
+    store({entry("a@1", "2026-12-19T10:00:00Z", 700, 30)}, true);
+    InsightsPage page;
+    ASSERT_TRUE(page.shareButton()->isEnabled());
+    page.shareButton()->click();
+    QDialog* sheet = page.shareSheet();
+    ASSERT_NE(sheet, nullptr);
+    auto* panel = sheet->findChild<SharePanel*>("share.panel");
+    ASSERT_NE(panel, nullptr);
+    // 700 words in 30 seconds: speed, words, saved (17 minutes) and the streak.
+    EXPECT_EQ(panel->kinds(), (std::vector<history::ShareCardKind>{
+                                  history::ShareCardKind::speed, history::ShareCardKind::words,
+                                  history::ShareCardKind::saved, history::ShareCardKind::streak}));
+    page.shareButton()->click();
+    EXPECT_EQ(page.shareSheet(), sheet) << "one sheet at a time";
+    panel->button("close")->click();
+    EXPECT_FALSE(sheet->isVisible());
 }
