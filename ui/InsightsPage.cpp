@@ -12,7 +12,6 @@
 #include "ui/Palette.h"
 #include "ui/SharePanel.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QProgressBar>
 #include <QVBoxLayout>
@@ -163,11 +162,6 @@ void InsightsPage::rebuild()
     share->setEnabled(ready);
     share->setToolTip(
         L(ready ? QStringLiteral("ins.share.title") : QStringLiteral("ins.share.notReady")));
-    if (!ready) {
-        auto* faded = new QGraphicsOpacityEffect(share);
-        faded->setOpacity(kNotReadyOpacity);
-        share->setGraphicsEffect(faded);
-    }
     connect(share, &QAbstractButton::clicked, this, [this] { openShare(); });
     headerLayout->addWidget(share, 0, Qt::AlignVCenter);
     m_share = share;

@@ -26,7 +26,6 @@ public:
     static constexpr int kSpacing = 16;
     static constexpr int kHeaderSpacing = 10;
     static constexpr double kShareDisplay = 368;
-    static constexpr double kNotReadyOpacity = 0.4;
 
     explicit InsightsPage(QWidget* parent = nullptr);
     ~InsightsPage() override;

@@ -144,10 +144,6 @@ SharePanel::SharePanel(history::InsightStats stats, std::function<void()> close,
     setObjectName(QStringLiteral("share.panel"));
     setLayoutDirection(shareLayoutDirection());
     setFixedWidth(kWidth);
-    setAutoFillBackground(true);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, palette::kCanvas.in(*this));
-    setPalette(colours);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
 
     auto* layout = new QVBoxLayout(this);
@@ -216,12 +212,12 @@ SharePanel::SharePanel(history::InsightStats stats, std::function<void()> close,
     auto* saveButton =
         new SoftButton(L(QStringLiteral("ins.share.save")), SoftButton::Role::normal, this);
     saveButton->setObjectName(QStringLiteral("share.save"));
-    auto* xButton = new SoftButton(QStringLiteral("X ↗"), SoftButton::Role::normal, this);
+    auto* xButton = new SoftButton(serviceName(ShareService::x), SoftButton::Role::normal, this);
     xButton->setObjectName(QStringLiteral("share.x"));
     xButton->setAccessibleName(L(QStringLiteral("ins.share.on"), {serviceName(ShareService::x)}));
     xButton->setToolTip(xButton->accessibleName());
     auto* linkedInButton =
-        new SoftButton(QStringLiteral("LinkedIn ↗"), SoftButton::Role::normal, this);
+        new SoftButton(serviceName(ShareService::linkedIn), SoftButton::Role::normal, this);
     linkedInButton->setObjectName(QStringLiteral("share.linkedIn"));
     linkedInButton->setAccessibleName(
         L(QStringLiteral("ins.share.on"), {serviceName(ShareService::linkedIn)}));
@@ -381,6 +377,12 @@ void SharePanel::more()
     if (m_actions.reveal)
         m_actions.reveal(*file);
     setNote(L(QStringLiteral("ins.share.moreSaved"), {*file}));
+}
+
+void SharePanel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette::kCanvas.in(*this));
 }
 
 QAbstractButton* SharePanel::button(const QString& name) const

@@ -66,6 +66,9 @@ public:
 
     QAbstractButton* button(const QString& name) const;
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void showCard();
     void setNote(const std::optional<QString>& note);
