@@ -10,7 +10,6 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
 
 #include <cmath>
 
@@ -547,11 +546,11 @@ void paintShareCard(QPainter& painter, ShareCardKind kind, const history::Insigh
 }
 
 ShareCardView::ShareCardView(ShareCardKind kind, history::InsightStats stats, double side,
-                             QWidget* parent)
+                             double cornerRadius, QWidget* parent)
     : QWidget(parent)
     , m_kind(kind)
     , m_stats(std::move(stats))
-    , m_radius(0)
+    , m_radius(cornerRadius)
 {
     setObjectName(QStringLiteral("share.card.") + history::rawValue(kind));
     setAccessibleName(shareCardTitle(kind, m_stats));
@@ -562,6 +561,9 @@ void ShareCardView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath corners;
+    corners.addRoundedRect(QRectF(rect()), m_radius, m_radius);
+    painter.setClipPath(corners);
     painter.scale(width() / kShareCardSide, height() / kShareCardSide);
     paintShareCard(painter, m_kind, m_stats);
 }

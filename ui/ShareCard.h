@@ -46,12 +46,12 @@ std::int64_t topAppCount(const history::InsightStats& stats);
 void paintShareCard(QPainter& painter, history::ShareCardKind kind,
                     const history::InsightStats& stats);
 
-// The card on screen, scaled to the widget's side.
+// The card on screen, scaled to the widget's side and clipped to rounded corners.
 class ShareCardView : public QWidget
 {
 public:
     ShareCardView(history::ShareCardKind kind, history::InsightStats stats, double side,
-                  QWidget* parent = nullptr);
+                  double cornerRadius, QWidget* parent = nullptr);
     history::ShareCardKind kind() const { return m_kind; }
 
 protected:

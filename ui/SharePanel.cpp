@@ -29,6 +29,7 @@ constexpr int kDotSpacing = 6;
 constexpr int kDotSide = 6;
 constexpr int kCurrentDotWidth = 16;
 constexpr int kDotHitGrowth = 4;
+constexpr double kCardRadius = 14;
 
 std::optional<QString> chooseSaveFile(QWidget* parent, const QString& proposed)
 {
@@ -287,7 +288,7 @@ void SharePanel::showCard()
 {
     const int count = int(kinds().size());
     const int shown = std::min(m_index, count - 1);
-    auto* card = new ShareCardView(currentKind(), m_stats, m_display, this);
+    auto* card = new ShareCardView(currentKind(), m_stats, m_display, kCardRadius, this);
     auto* shadow = new QGraphicsDropShadowEffect(card);
     shadow->setBlurRadius(16);
     shadow->setOffset(0, 6);

@@ -22,6 +22,7 @@ namespace {
 const char* const kCardExportVariable = "QUILLON_CARD_EXPORT";
 const char* const kToastShotVariable = "QUILLON_TOAST_SHOT";
 constexpr double kPanelDisplay = 368;
+constexpr double kCardRadius = 10;
 
 } // namespace
 
@@ -63,7 +64,8 @@ SharePreview::SharePreview(Shows shows, QWidget* parent)
     grid->setSpacing(kSpacing);
     const std::vector<history::ShareCardKind> kinds = history::shareKinds(m_stats);
     for (std::size_t i = 0; i < kinds.size(); ++i) {
-        auto* card = new ShareCardView(kinds[i], m_stats, kShareCardSide * kCardScale, this);
+        auto* card =
+            new ShareCardView(kinds[i], m_stats, kShareCardSide * kCardScale, kCardRadius, this);
         grid->addWidget(card, int(i) / kCardsPerRow, int(i) % kCardsPerRow,
                         Qt::AlignTop | Qt::AlignLeft);
     }
