@@ -127,6 +127,14 @@ int Calendar::year(WallTime time) const
     return m_engine->calendar->get(UCAL_EXTENDED_YEAR, status);
 }
 
+int Calendar::dayOfMonth(WallTime time) const
+{
+    UErrorCode status = U_ZERO_ERROR;
+    m_engine->calendar->setTime(toUDate(time), status);
+    const int day = m_engine->calendar->get(UCAL_DATE, status);
+    return U_SUCCESS(status) ? day : 0;
+}
+
 int Calendar::weekday(WallTime time) const
 {
     UErrorCode status = U_ZERO_ERROR;

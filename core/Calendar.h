@@ -36,6 +36,8 @@ public:
     WallTime startOfWeek(WallTime time) const;
     bool isSameDay(WallTime a, WallTime b) const { return startOfDay(a) == startOfDay(b); }
     int year(WallTime time) const;
+    // 1 to 31; 0 when the calendar cannot tell.
+    int dayOfMonth(WallTime time) const;
     // 1 = Sunday ... 7 = Saturday.
     int weekday(WallTime time) const;
     int firstWeekday() const { return m_firstWeekday; }

@@ -7,6 +7,8 @@
 namespace quillon {
 
 void printLine(const QString& line);
+// One line of UTF-8 to standard error: what a command could not do.
+void printErrorLine(const QString& line);
 
 // Where the diagnostic commands have always called it.
 namespace diagnostics {

@@ -9,6 +9,7 @@
 #include "ui/PageLayout.h"
 #include "ui/Palette.h"
 #include "ui/Prefs.h"
+#include "ui/SharePreview.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -48,6 +49,10 @@ QWidget* content(const QString& view, ui::MainNav& nav)
         return new ui::IconGallery;
     if (view == QStringLiteral("menu"))
         return new ui::AccountMenuPreview(nav, account::Account::shared());
+    if (view == QStringLiteral("share"))
+        return new ui::SharePreview(ui::SharePreview::Shows::panel);
+    if (view == QStringLiteral("cards"))
+        return new ui::SharePreview(ui::SharePreview::Shows::cards);
     // A page by its name; anything else shows the general tab.
     nav.setPage(ui::mainPageFromRawValue(view).value_or(ui::MainPage::general));
     auto* main = new ui::MainView(nav, ui::Prefs::shared());
@@ -113,6 +118,13 @@ Task<int> runMainPreview(Arguments arguments)
             if (!shot.isNull())
                 shot.save(shotPath(request.output), "PNG");
         }
+    }
+    // The cards' export reports every file it could not write, and the run then fails.
+    if (auto* share = dynamic_cast<ui::SharePreview*>(shown);
+        share && !share->exportFailures().empty()) {
+        for (const ui::CardExportFailure& failure : share->exportFailures())
+            printErrorLine(QStringLiteral("not written: %1: %2").arg(failure.path, failure.reason));
+        co_return 1;
     }
     co_return 0;
 }

@@ -1,7 +1,9 @@
 #pragma once
-// "--main-preview VIEW OUT [W H] [dark]": one page of the main window, the field or icon gallery
-// or the account menu, in a window of the given content size, saved as a PNG grab of the widgets
-// and, where the window is mapped on an X server, as "-shot.png" from the server's own pixels.
+// "--main-preview VIEW OUT [W H] [dark]": one page of the main window, the field or icon gallery,
+// the account menu, the share panel ("share") or every share card ("cards"), in a window of the
+// given content size, saved as a PNG grab of the widgets and, where the window is mapped on an X
+// server, as "-shot.png" from the server's own pixels. With QUILLON_CARD_EXPORT the cards also
+// write their PNG files, and each that cannot be written fails the run.
 
 #include "core/Task.h"
 #include "diagnostics/Arguments.h"

@@ -7,6 +7,7 @@
 #include "services/SessionFiles.h"
 #include "services/SessionStore.h"
 #include "ui/Buttons.h"
+#include "ui/FileReveal.h"
 #include "ui/Fonts.h"
 #include "ui/HistoryList.h"
 #include "ui/HomeFormat.h"
@@ -451,7 +452,7 @@ void HistoryDetail::reveal() const
 {
     const QString video = sessionVideo(m_item.dir);
     if (m_playing && QFileInfo::exists(video))
-        revealFile(video, m_item.dir);
+        revealInFileManager(video);
     else
         revealHistoryItem(m_item);
 }

@@ -10,6 +10,7 @@
 #include "services/SessionText.h"
 #include "ui/AppIcon.h"
 #include "ui/CardShape.h"
+#include "ui/FileReveal.h"
 #include "ui/Fonts.h"
 #include "ui/HomeFormat.h"
 #include "ui/HomeRules.h"
@@ -18,9 +19,6 @@
 #include "ui/StandardFields.h"
 #include "ui/ThumbCache.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -46,7 +44,6 @@ namespace {
 
 const QString kSessionFile = QStringLiteral("session.md");
 constexpr double kDayCardRadius = 14;
-constexpr int kRevealLimitMs = 2000;
 
 QString sessionFilePath(const HistoryItem& item)
 {
@@ -131,20 +128,7 @@ bool copyHistoryItem(const HistoryItem& item)
 
 void revealHistoryItem(const HistoryItem& item)
 {
-    revealFile(sessionFilePath(item), item.dir);
-}
-
-void revealFile(const QString& file, const QString& folder)
-{
-    QDBusMessage show = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"),
-        QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    show << QStringList{QUrl::fromLocalFile(file).toString()} << QString();
-    const QDBusMessage answer =
-        QDBusConnection::sessionBus().call(show, QDBus::Block, kRevealLimitMs);
-    if (answer.type() != QDBusMessage::ReplyMessage)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    revealInFileManager(sessionFilePath(item));
 }
 
 bool deleteHistoryItem(const HistoryItem& item, QWidget* asker)

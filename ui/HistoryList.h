@@ -27,8 +27,6 @@ class SearchField;
 bool copyHistoryItem(const HistoryItem& item);
 // Shows "session.md" of the recording in the file manager (or opens its folder).
 void revealHistoryItem(const HistoryItem& item);
-// Shows the file selected in the file manager, else opens the folder.
-void revealFile(const QString& file, const QString& folder);
 // Moves the recording to the trash; when the trash refuses, asks before removing it for good.
 // True when the recording is gone.
 bool deleteHistoryItem(const HistoryItem& item, QWidget* asker);

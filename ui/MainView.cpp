@@ -6,6 +6,7 @@
 #include "ui/AccountPage.h"
 #include "ui/CardShape.h"
 #include "ui/HomePage.h"
+#include "ui/InsightsPage.h"
 #include "ui/PageLayout.h"
 #include "ui/PaletteText.h"
 #include "ui/Prefs.h"
@@ -36,6 +37,7 @@ QWidget* makeMainPage(MainPage page, MainNav& nav, QWidget* parent)
 {
     switch (page) {
     case MainPage::insights:
+        return new InsightsPage(parent);
     case MainPage::style:
     case MainPage::dictionary:
         return titledPage(page, parent);

@@ -389,9 +389,10 @@ std::optional<QImage> menuBarImage(const QString& suffix)
     return std::nullopt;
 }
 
-std::array<QImage, 2> markLayers(const QImage& line, const QImage& dot, const QColor& lineColour)
+std::array<QImage, 2> markLayers(const QImage& line, const QImage& dot, const QColor& lineColour,
+                                 const QColor& dotColour)
 {
-    return {tinted(line, lineColour), tinted(dot, palette::brand())};
+    return {tinted(line, lineColour), tinted(dot, dotColour)};
 }
 
 BrandMark::BrandMark(double height, QWidget* parent)

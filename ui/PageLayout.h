@@ -139,8 +139,9 @@ public:
 // brand colour. None of it shows, and it takes no space, when either image is missing.
 std::optional<QImage> menuBarImage(const QString& suffix);
 // Both images drawn as templates: only their shape counts, the colour is the line colour and the
-// brand colour.
-std::array<QImage, 2> markLayers(const QImage& line, const QImage& dot, const QColor& lineColour);
+// brand colour unless another is given.
+std::array<QImage, 2> markLayers(const QImage& line, const QImage& dot, const QColor& lineColour,
+                                 const QColor& dotColour = palette::brand());
 
 class BrandMark : public QWidget
 {

@@ -1,7 +1,11 @@
 // "--main-preview" run as a user runs it on the headless desktop: the image has the size asked
-// for, the server's own pixels of the window land beside it, and a view that names no page
-// renders the general tab.
+// for, the server's own pixels of the window land beside it, a view that names no page renders
+// the general tab, and the share cards export their PNG files over a seeded usage log, failing
+// the run for every file they cannot write.
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -15,25 +19,46 @@ constexpr int kRunLimitMs = 60000;
 class MainPreviewDesktop : public ::testing::Test
 {
 protected:
-    // The preview's status; its standard output in `printed`.
-    int preview(const QStringList& arguments)
+    // The preview's status; its standard output in `printed`, its errors in `complained`.
+    int preview(const QStringList& arguments, const QString& cardExport = {},
+                const QString& toastShot = {})
     {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("HOME", m_home.path());
         environment.remove("XDG_CONFIG_HOME");
         environment.remove("XDG_DATA_HOME");
+        if (!cardExport.isEmpty())
+            environment.insert("QUILLON_CARD_EXPORT", cardExport);
+        if (!toastShot.isEmpty())
+            environment.insert("QUILLON_TOAST_SHOT", toastShot);
         process.setProcessEnvironment(environment);
         process.start(QUILLON_EXECUTABLE, QStringList{"--main-preview"} + arguments);
         if (!process.waitForFinished(kRunLimitMs))
             return -1;
         printed = QString::fromUtf8(process.readAllStandardOutput());
+        complained = QString::fromUtf8(process.readAllStandardError());
         return process.exitCode();
+    }
+    // A usage log of today's dictations: words, talk, pointing and one pasted application.
+    void seedUsage()
+    {
+        const QString folder = m_home.filePath(".local/share/Quillon");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString today = QDateTime::currentDateTimeUtc().addSecs(-60).toString(Qt::ISODate);
+        QFile log(folder + "/usage.json");
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+        log.write(QStringLiteral(R"([{"key":"a@1","date":"%1","words":600,"typingSeconds":900,)"
+                                 R"("duration":120,"shots":1,"points":3,"app":"Firefox",)"
+                                 R"("bundleID":"firefox.desktop","pasted":true}])")
+                      .arg(today)
+                      .toUtf8());
     }
     QString path(const QString& name) const { return m_home.filePath(name); }
 
     QTemporaryDir m_home;
     QString printed;
+    QString complained;
 };
 
 TEST_F(MainPreviewDesktop, TheHomePageInTheDarkAtTheSizeAskedForWithItsShot)
@@ -61,3 +86,61 @@ TEST_F(MainPreviewDesktop, AViewThatNamesNoPageRendersTheGeneralTab)
 }
 
 } // namespace
+
+TEST_F(MainPreviewDesktop, TheCardsExportEveryOfferedKindAndTheSharePanelShows)
+{
+    seedUsage();
+    const QString prefix = path("cards");
+    ASSERT_EQ(preview({"cards", path("cards.png")}, prefix), 0) << complained.toStdString();
+    // 600 words, two minutes of talk, 13 minutes saved, pointing, a streak and Firefox.
+    for (const char* kind : {"speed", "words", "saved", "pointing", "streak", "apps"}) {
+        SCOPED_TRACE(kind);
+        const QImage card(prefix + "-" + kind + ".png");
+        EXPECT_EQ(card.size(), QSize(1080, 1080));
+    }
+    EXPECT_EQ(QImage(prefix + "-speed.png").pixel(2, 540) | 0xFF000000, qRgb(0xFF, 0x4B, 0x2B));
+    EXPECT_EQ(QImage(path("cards.png")).size(), QSize(1198, 793));
+
+    for (const char* appearance : {"light", "dark"}) {
+        SCOPED_TRACE(appearance);
+        for (const char* view : {"share", "insights"}) {
+            const QString out = path(QString::fromLatin1(view) + "-" + appearance + ".png");
+            ASSERT_EQ(preview({view, out, "1000", "900", appearance}), 0);
+            // The preview lays a page out whole: it may grow taller than asked.
+            EXPECT_EQ(QImage(out).width(), 1000);
+            EXPECT_GE(QImage(out).height(), 900);
+        }
+    }
+    EXPECT_NE(QImage(path("share-light.png")), QImage(path("share-dark.png")));
+}
+
+TEST_F(MainPreviewDesktop, CardsThatCannotBeWrittenAreNamedAndTheRunFails)
+{
+    seedUsage();
+    QFile plain(path("plain"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    EXPECT_EQ(preview({"cards", path("cards.png")}, path("plain/cards")), 1);
+    for (const char* kind : {"speed", "words", "saved", "pointing", "streak", "apps"})
+        EXPECT_TRUE(complained.contains(path("plain/cards-") + kind + ".png")) << kind;
+    EXPECT_EQ(QDir(m_home.path()).entryList(QDir::Files),
+              (QStringList{"cards-shot.png", "cards.png", "plain"}));
+}
+
+TEST_F(MainPreviewDesktop, TheToastShotHoldsTheServersPixelsOfTheToast)
+{
+    seedUsage();
+    ASSERT_EQ(preview({"share", path("share.png")}, {}, path("toast.png")), 0);
+    const QImage toast(path("toast.png"));
+    ASSERT_FALSE(toast.isNull()) << complained.toStdString();
+    // The capsule, 40 points high, with 18 points around it.
+    EXPECT_EQ(toast.height(), 76);
+    EXPECT_GT(toast.width(), 100);
+    // Its middle row crosses the brand-coloured check mark's circle.
+    bool brand = false;
+    for (int x = 0; x < toast.width(); ++x) {
+        const QRgb p = toast.pixel(x, toast.height() / 2);
+        brand = brand || (qRed(p) > 230 && qGreen(p) > 60 && qGreen(p) < 90 && qBlue(p) < 60);
+    }
+    EXPECT_TRUE(brand);
+}

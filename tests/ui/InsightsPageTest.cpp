@@ -1,0 +1,296 @@
+// The insights page over a real history store and its usage log: which state it shows (spinner,
+// empty, empty week, cards), the share button's readiness, the range switch that stores "all",
+// and the speed card's parts; with the rules behind them as tables.
+
+#include "ui/InsightsPage.h"
+#include "core/Calendar.h"
+#include "core/IsoDate.h"
+#include "core/ScopedOverride.h"
+#include "core/VirtualTime.h"
+#include "history/History.h"
+#include "history/UsageLog.h"
+#include "platform/Defaults.h"
+#include "platform/MemoryDefaults.h"
+#include "platform/Paths.h"
+#include "services/L.h"
+#include "tests/services/ServicesTestSupport.h"
+#include "ui/ActivityGrid.h"
+#include "ui/InsightCards.h"
+#include "ui/InsightRules.h"
+#include "ui/PaletteText.h"
+#include "ui/SharePanel.h"
+
+#include <QAbstractButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace quillon;
+using namespace quillon::ui;
+using history::InsightStats;
+using history::UsageEntry;
+
+namespace {
+
+WallTime at(const char* iso)
+{
+    return *parseIsoDate(QString::fromLatin1(iso));
+}
+
+UsageEntry entry(const char* key, const char* date, std::int64_t words, double duration)
+{
+    UsageEntry e;
+    e.key = QString::fromLatin1(key);
+    e.date = at(date);
+    e.words = words;
+    e.duration = duration;
+    e.typingSeconds = words * 1.5;
+    return e;
+}
+
+class InsightsPageTest : public ::testing::Test
+{
+protected:
+    // Sunday 20 December 2026 at noon, weeks from Sunday.
+    VirtualTime m_time{at("2026-12-20T12:00:00Z")};
+    ScopedCalendar m_calendar{"UTC", 1};
+    QTemporaryDir m_root = test::privateTemporaryDir();
+    platform::paths::ScopedSandbox m_sandbox{m_root.path()};
+    platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
+    LocalisationHooks m_localisation;
+    std::unique_ptr<history::History> m_history;
+    std::unique_ptr<ScopedOverride<history::History>> m_inPlace;
+
+    void SetUp() override { m_localisation.preferredLanguages = QStringList{"en"}; }
+
+    // A store over the log; scanned (loaded) only when asked.
+    history::History& store(const std::vector<UsageEntry>& log, bool load)
+    {
+        if (!log.empty()) {
+            EXPECT_TRUE(history::writeUsageLog(history::usageLogPath(), log));
+        }
+        m_inPlace.reset();
+        m_history.reset();
+        history::History::Dependencies dependencies;
+        dependencies.scanSessions = [](const QString&) { return std::vector<HistoryItem>{}; };
+        m_history = std::make_unique<history::History>(dependencies);
+        m_inPlace = std::make_unique<ScopedOverride<history::History>>(*m_history);
+        if (load) {
+            m_history->reload();
+            m_time.runPending();
+        }
+        return *m_history;
+    }
+};
+
+} // namespace
+
+TEST(InsightRules, SpeedCardPartsByTalkTypingAndSaving)
+{
+    const struct
+    {
+        const char* name;
+        double talk;
+        std::int64_t words;
+        double typing;
+        double saved;
+        bool card;
+        bool faster;
+        bool bars;
+        bool savedLine;
+    } cases[] = {
+        {"19 seconds: no card", 19, 60, 90, 71, false, false, false, true},
+        {"20 seconds: the card", 20, 60, 90, 70, true, true, true, true},
+        {"no typing time: the number only", 25, 60, 0, 0, true, false, false, false},
+        {"typing 1.049 times: bars, no faster line", 100, 60, 104.9, 4.9, true, false, true, false},
+        {"typing 1.05 times: the faster line", 100, 60, 105, 5, true, true, true, false},
+        {"saved just under 30 s", 100, 60, 129.9, 29.9, true, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InsightStats s;
+        s.talkSeconds = c.talk;
+        s.talkWords = c.words;
+        s.typingSeconds = c.typing;
+        s.savedSeconds = c.saved;
+        EXPECT_EQ(insights::hasTalk(s), c.card);
+        EXPECT_EQ(insights::fasterThanTyping(s), c.faster);
+        EXPECT_EQ(insights::comparesSpeeds(s), c.bars);
+        EXPECT_EQ(insights::showsSavedLine(s), c.savedLine);
+    }
+    InsightStats s;
+    s.talkSeconds = 19;
+    s.talkWords = 60;
+    s.typingSeconds = 90;
+    EXPECT_EQ(insights::speakingSpeed(s), 0) << "no speed without 20 seconds";
+    EXPECT_EQ(insights::typingSpeed(s), 40);
+}
+
+TEST(InsightRules, BarsWeeksLevelsAndShares)
+{
+    // 150 and 40 words per minute in a 300-point track.
+    EXPECT_DOUBLE_EQ(insights::speedBarWidth(150, 150, 300), 300);
+    EXPECT_DOUBLE_EQ(insights::speedBarWidth(40, 150, 300), 300 * 40 / 150.0);
+    EXPECT_DOUBLE_EQ(insights::speedBarWidth(1, 150, 300), 6) << "never under 6 points";
+
+    const struct
+    {
+        double width;
+        int weeks;
+    } widths[] = {{300, 17}, {100, 6}, {900, 53}, {0, 6}};
+    for (const auto& c : widths) {
+        SCOPED_TRACE(c.width);
+        EXPECT_EQ(insights::calendarWeekCount(c.width, 26, 13, 3), c.weeks);
+    }
+    const struct
+    {
+        double ratio;
+        double opacity;
+    } levels[] = {{1, 0.9},     {0.67, 0.9}, {0.66, 0.65}, {0.34, 0.65},
+                  {0.33, 0.42}, {0.3, 0.42}, {0.1, 0.24},  {0, 0.24}};
+    for (const auto& c : levels) {
+        SCOPED_TRACE(c.ratio);
+        EXPECT_EQ(insights::levelOpacity(c.ratio), c.opacity);
+    }
+    EXPECT_EQ(insights::pastedShare(3, 1), 0.75);
+    EXPECT_EQ(insights::pastedShare(0, 4), 0.0);
+    EXPECT_FALSE(insights::pastedShare(0, 0));
+    EXPECT_DOUBLE_EQ(AppsCard::pastedWidth(0.75, 103), 75);
+    EXPECT_DOUBLE_EQ(AppsCard::pastedWidth(0.01, 103), 6);
+    InsightStats points;
+    points.points = 4;
+    points.shots = 2;
+    EXPECT_EQ(insights::pointsPerRecording(points), 6) << "no recordings count as one";
+    points.recordings = 3;
+    points.points = 1;
+    points.shots = 0;
+    EXPECT_DOUBLE_EQ(insights::pointsPerRecording(points), 1 / 3.0);
+}
+
+TEST_F(InsightsPageTest, BeforeTheFirstLoadASpinnerThenTheEmptyStateAndNoSharing)
+{
+    history::History& history = store({}, false);
+    InsightsPage page;
+    EXPECT_EQ(page.content(), insights::PageContent::loading);
+    EXPECT_NE(page.findChild<QWidget*>("insights.loading"), nullptr);
+    EXPECT_FALSE(page.shareButton()->isEnabled());
+    EXPECT_EQ(page.shareButton()->toolTip(), L("ins.share.notReady"));
+
+    history.reload();
+    m_time.runPending();
+    EXPECT_EQ(page.content(), insights::PageContent::empty);
+    auto* empty = page.findChild<InsightsEmpty*>("insights.empty");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->button(), nullptr);
+    EXPECT_FALSE(page.shareButton()->isEnabled());
+}
+
+TEST_F(InsightsPageTest, OnlyOlderRecordingsShowTheEmptyWeekUntilAllTimeIsChosen)
+{
+    store({entry("a@1", "2026-12-01T10:00:00Z", 80, 30),
+           entry("b@2", "2026-12-02T10:00:00Z", 40, 10)},
+          true);
+    InsightsPage page;
+    EXPECT_EQ(page.content(), insights::PageContent::emptyWeek);
+    EXPECT_FALSE(page.shareButton()->isEnabled()) << "nothing in the week";
+    EXPECT_EQ(page.rangePicker()->selected(), "week");
+    auto* empty = page.findChild<InsightsEmpty*>("insights.empty");
+    ASSERT_NE(empty, nullptr);
+    ASSERT_NE(empty->button(), nullptr);
+    EXPECT_EQ(empty->button()->text(), L("ins.showAll"));
+
+    empty->button()->click();
+    EXPECT_EQ(platform::settings()->string("insightsRange"), "all");
+    EXPECT_EQ(page.content(), insights::PageContent::cards);
+    EXPECT_EQ(page.rangePicker()->selected(), "all");
+    EXPECT_TRUE(page.shareButton()->isEnabled());
+    EXPECT_EQ(page.shareButton()->toolTip(), L("ins.share.title"));
+    // 40 seconds of talk in all: the speed card; 120 words in the first tile.
+    EXPECT_NE(page.findChild<QWidget*>("insights.speed"), nullptr);
+    auto* tiles = page.findChild<QWidget*>("insights.tiles");
+    ASSERT_NE(tiles, nullptr);
+    EXPECT_EQ(tiles->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(), 3);
+    EXPECT_EQ(
+        tiles->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)[0]->accessibleName(),
+        "120 " + L("main.stat.words"));
+
+    page.rangePicker()->segment(history::InsightRange::week)->click();
+    EXPECT_EQ(platform::settings()->string("insightsRange"), "week");
+    EXPECT_EQ(page.content(), insights::PageContent::emptyWeek);
+}
+
+TEST_F(InsightsPageTest, TheSpeedCardNeedsTwentySecondsAndTheCleanupCardAnEntry)
+{
+    // 19 seconds of talk this week.
+    store({entry("a@1", "2026-12-19T10:00:00Z", 50, 19)}, true);
+    {
+        InsightsPage page;
+        EXPECT_EQ(page.content(), insights::PageContent::cards);
+        EXPECT_EQ(page.findChild<QWidget*>("insights.speed"), nullptr);
+        EXPECT_NE(page.findChild<QWidget*>("insights.calendar"), nullptr);
+        EXPECT_NE(page.findChild<QWidget*>("insights.point"), nullptr);
+        EXPECT_EQ(page.findChild<QWidget*>("insights.cleanup"), nullptr);
+        EXPECT_NE(page.findChild<QWidget*>("insights.apps"), nullptr);
+        EXPECT_TRUE(page.shareButton()->isEnabled());
+    }
+    UsageEntry cleaned = entry("a@1", "2026-12-19T10:00:00Z", 50, 20);
+    cleaned.fillers = 2;
+    cleaned.fixes = 1;
+    store({cleaned}, true);
+    InsightsPage page;
+    auto* speed = page.findChild<QWidget*>("insights.speed");
+    ASSERT_NE(speed, nullptr);
+    EXPECT_NE(speed->findChild<QWidget*>("insights.speed.faster"), nullptr) << "typing 75 s";
+    EXPECT_NE(speed->findChild<QWidget*>("insights.speed.saved"), nullptr) << "55 s saved";
+    EXPECT_NE(page.findChild<QWidget*>("insights.cleanup"), nullptr);
+}
+
+TEST_F(InsightsPageTest, AStrangeStoredRangeShowsTheWeekWithNoSegmentSelected)
+{
+    store({entry("a@1", "2026-12-19T10:00:00Z", 50, 30),
+           entry("b@2", "2026-11-01T10:00:00Z", 500, 30)},
+          true);
+    platform::settings()->setString("insightsRange", "month");
+    InsightsPage page;
+    EXPECT_FALSE(page.rangePicker()->selected());
+    auto* tiles = page.findChild<QWidget*>("insights.tiles");
+    ASSERT_NE(tiles, nullptr);
+    EXPECT_EQ(
+        tiles->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)[0]->accessibleName(),
+        "50 " + L("main.stat.words"));
+}
+
+TEST_F(InsightsPageTest, TheActivityGridFollowsItsWidthAndNamesEachDay)
+{
+    const WallTime saturday = at("2026-12-19T00:00:00Z");
+    ActivityGrid grid({{saturday, 3}}, 13, 3, ActivityGrid::Labels::shown);
+    grid.resize(300, int(grid.gridHeight()));
+    EXPECT_EQ(grid.weeks(), 17);
+    EXPECT_EQ(grid.height(), 153);
+    grid.resize(900, 153);
+    EXPECT_EQ(grid.weeks(), 53);
+    EXPECT_EQ(ActivityGrid::tooltip(saturday, 3), L("main.yesterday") + " · 3 words");
+    EXPECT_EQ(ActivityGrid::tooltip(at("2026-12-20T00:00:00Z"), 0), L("main.today") + " · 0 words");
+    ActivityGrid bare({}, 13, 3, ActivityGrid::Labels::hidden);
+    EXPECT_EQ(bare.height(), 7 * 16 - 3);
+}
+
+TEST_F(InsightsPageTest, TheShareButtonOpensThePanelOverTheRangesStatisticsAndItsCloseEndsIt)
+{
+    store({entry("a@1", "2026-12-19T10:00:00Z", 700, 30)}, true);
+    InsightsPage page;
+    ASSERT_TRUE(page.shareButton()->isEnabled());
+    page.shareButton()->click();
+    QDialog* sheet = page.shareSheet();
+    ASSERT_NE(sheet, nullptr);
+    auto* panel = sheet->findChild<SharePanel*>("share.panel");
+    ASSERT_NE(panel, nullptr);
+    // 700 words in 30 seconds: speed, words, saved (17 minutes) and the streak.
+    EXPECT_EQ(panel->kinds(), (std::vector<history::ShareCardKind>{
+                                  history::ShareCardKind::speed, history::ShareCardKind::words,
+                                  history::ShareCardKind::saved, history::ShareCardKind::streak}));
+    page.shareButton()->click();
+    EXPECT_EQ(page.shareSheet(), sheet) << "one sheet at a time";
+    panel->button("close")->click();
+    EXPECT_FALSE(sheet->isVisible());
+}
