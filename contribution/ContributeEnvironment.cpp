@@ -1,5 +1,8 @@
 #include "contribution/ContributeEnvironment.h"
 
+#include "services/FeatureSwitches.h"
+#include "services/SessionStore.h"
+
 namespace quillon::Contribute {
 
 platform::Defaults& defaults()
@@ -14,6 +17,30 @@ double abortDelay()
 {
     const ContributeEnvironment* environment = ContributeEnvironment::installed();
     return environment ? environment->abortDelay : ContributeEnvironment::kAbortDelay;
+}
+
+bool accountFeatureOn()
+{
+    if (const ContributeEnvironment* environment = ContributeEnvironment::installed();
+        environment && environment->accountFeature)
+        return *environment->accountFeature;
+    return featureAccountEnabled();
+}
+
+bool contributeFeatureOn()
+{
+    if (const ContributeEnvironment* environment = ContributeEnvironment::installed();
+        environment && environment->contributeFeature)
+        return *environment->contributeFeature;
+    return featureContributeEnabled();
+}
+
+QString sessionFoldersRoot()
+{
+    if (const ContributeEnvironment* environment = ContributeEnvironment::installed();
+        environment && !environment->sessionsRoot.isEmpty())
+        return environment->sessionsRoot;
+    return sessionsRoot();
 }
 
 } // namespace quillon::Contribute

@@ -11,6 +11,7 @@
 #include "platform/Defaults.h"
 
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -41,6 +42,17 @@ struct ContributeEnvironment
     // Whether a dictation is under way, asked directly in place of the application's test.
     std::function<bool()> busy;
 
+    // The account and contribution features in place of the settings' switches.
+    std::optional<bool> accountFeature;
+    std::optional<bool> contributeFeature;
+    // The folder whose direct children are the session folders; empty: the data folder.
+    QString sessionsRoot;
+    // Where the upload's temporary copies go; empty: the private temporary root.
+    QString tempFolder;
+    // Every part goes here instead of storage when set: the storage address and the file the
+    // part is sent from. A normal return stands for a stored part.
+    std::function<Task<void>(QUrl address, QString file)> put;
+
     ContributeEnvironment() = default;
     ContributeEnvironment(const ContributeEnvironment&) = delete;
     ContributeEnvironment& operator=(const ContributeEnvironment&) = delete;
@@ -59,5 +71,10 @@ private:
 platform::Defaults& defaults();
 // The abort delay in place.
 double abortDelay();
+// The feature switches, the environment's when it has them.
+bool accountFeatureOn();
+bool contributeFeatureOn();
+// The folder of the session folders.
+QString sessionFoldersRoot();
 
 } // namespace quillon::Contribute

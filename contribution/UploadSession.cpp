@@ -3,6 +3,7 @@
 #include "contribution/BusyTest.h"
 #include "contribution/CleanedEvents.h"
 #include "contribution/Consent.h"
+#include "contribution/ContributeEnvironment.h"
 #include "contribution/ContributePost.h"
 #include "contribution/QueueDrain.h"
 #include "contribution/SensitiveSessions.h"
@@ -402,8 +403,9 @@ bool isSessionFolder(const QString& folder)
     if (!info.isAbsolute() || info.fileName().isEmpty() || info.fileName() == QStringLiteral(".") ||
         info.fileName() == QStringLiteral(".."))
         return false;
-    return QDir::cleanPath(info.absolutePath()) == QDir::cleanPath(sessionsRoot()) &&
-           isRealFolder(sessionsRoot()) && isRealFolder(folder);
+    const QString root = sessionFoldersRoot();
+    return QDir::cleanPath(info.absolutePath()) == QDir::cleanPath(root) && isRealFolder(root) &&
+           isRealFolder(folder);
 }
 
 Task<UploadOutcome> uploadSession(UploadRequest request)
@@ -448,6 +450,14 @@ Task<UploadOutcome> uploadSession(UploadRequest request)
         if (!address || !path || !bytes)
             continue;
         ++attempted;
+        if (const ContributeEnvironment* environment = ContributeEnvironment::installed();
+            environment && environment->put) {
+            co_await environment->put(*address, part.file);
+            if (cancel.isCancelled() || !valid(request))
+                co_return UploadOutcome::of(Kind::stopped);
+            uploaded.append(*path);
+            continue;
+        }
         HttpExchange exchange{putRequest(*address, part, std::move(*bytes), cancel), {}};
         const HttpOutcome outcome = co_await exchange;
         if (outcome.error) {
