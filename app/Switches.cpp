@@ -18,6 +18,7 @@
 #include "diagnostics/CaseLines.h"
 #include "diagnostics/CloudStreamCommands.h"
 #include "diagnostics/ContribAudioCheck.h"
+#include "diagnostics/ContribCheck.h"
 #include "diagnostics/ContribRemovedCheck.h"
 #include "diagnostics/DuckChecks.h"
 #include "diagnostics/EditCheck.h"
@@ -584,6 +585,11 @@ void registerToneSwitches(SwitchRegistry& registry)
 
 void registerContributionSwitches(SwitchRegistry& registry)
 {
+    registry.add({.name = QStringLiteral("--contrib-check"),
+                  .mode = RunMode::RunLoopTask,
+                  .order = 65,
+                  .onPool = true,
+                  .run = [](const Arguments&) -> Task<int> { return runContribCheck(); }});
     registry.add({.name = QStringLiteral("--contrib-removed-check"),
                   .mode = RunMode::Check,
                   .order = 66,
