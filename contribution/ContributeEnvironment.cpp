@@ -19,6 +19,24 @@ double abortDelay()
     return environment ? environment->abortDelay : ContributeEnvironment::kAbortDelay;
 }
 
+double deleteRetryUnit()
+{
+    const ContributeEnvironment* environment = ContributeEnvironment::installed();
+    return environment ? environment->deleteRetryUnit : kDeleteRetryDelaySeconds;
+}
+
+double deleteRepeatPause()
+{
+    const ContributeEnvironment* environment = ContributeEnvironment::installed();
+    return environment ? environment->deleteRepeatPause : kDeletePollDelaySeconds;
+}
+
+int deleteCallLimit()
+{
+    const ContributeEnvironment* environment = ContributeEnvironment::installed();
+    return environment ? environment->deleteCallLimit : kDeleteMaxCalls;
+}
+
 bool accountFeatureOn()
 {
     if (const ContributeEnvironment* environment = ContributeEnvironment::installed();

@@ -5,6 +5,7 @@
 // scope (it is in place from construction until destruction); fill it before starting any work
 // that reads it.
 
+#include "contribution/RemoteDeletion.h"
 #include "core/Json.h"
 #include "core/ScopedOverride.h"
 #include "core/Task.h"
@@ -34,6 +35,11 @@ struct ContributeEnvironment
     // How long an abort of the upload running right now waits for it to stop.
     static constexpr double kAbortDelay = 5.0;
     double abortDelay = kAbortDelay;
+    // The remote deletion's timing: the unit of its waits before retrying a server error, its
+    // pause between two calls, and the most calls of one run.
+    double deleteRetryUnit = kDeleteRetryDelaySeconds;
+    double deleteRepeatPause = kDeletePollDelaySeconds;
+    int deleteCallLimit = kDeleteMaxCalls;
     // Every JSON request of the contribution goes here instead of the backend when set: the
     // path, the body and the token (none when anonymous).
     std::function<Task<JsonObject>(QString path, JsonObject body, std::optional<QString> token)>
@@ -71,6 +77,10 @@ private:
 platform::Defaults& defaults();
 // The abort delay in place.
 double abortDelay();
+// The remote deletion's timing in place.
+double deleteRetryUnit();
+double deleteRepeatPause();
+int deleteCallLimit();
 // The feature switches, the environment's when it has them.
 bool accountFeatureOn();
 bool contributeFeatureOn();
