@@ -10,6 +10,8 @@
 #include "core/SharedResult.h"
 #include "core/StandardOutput.h"
 #include "diagnostics/CaseLines.h"
+#include "services/Backend.h"
+#include "services/UrlError.h"
 #include "vocabulary/VocabularyIsolation.h"
 
 #include <QDir>
@@ -17,7 +19,9 @@
 #include <QRegularExpression>
 #include <QUuid>
 
+#include <algorithm>
 #include <chrono>
+#include <mutex>
 
 namespace quillon::diagnostics {
 
@@ -27,6 +31,7 @@ using namespace Contribute;
 
 constexpr double kRecordedSecondsAgo = 1000;
 constexpr double kShortAbortDelay = 0.4;
+constexpr double kShortDeleteRetryUnit = 0.01;
 // How long a read of the queue waits for the work queued before it.
 constexpr Seconds kQueueHopLimit{5};
 
@@ -90,12 +95,17 @@ void markAndEnqueue(ContribCheckRun& run, const QString& session)
     enqueue(session, run.recordingDate);
 }
 
-// The queue's rows once the contribution queue has done the work handed to it before.
-std::vector<QueueSnapshotEntry> queuedRows()
+// Waits until the contribution queue has done the work handed to it before (the hand-overs).
+void settleContributionQueue()
 {
     auto reached = std::make_shared<SharedResult<void>>();
     contributeQueue().post([reached] { reached->succeed(); });
     (void)reached->waitFor(kQueueHopLimit);
+}
+
+std::vector<QueueSnapshotEntry> queuedRows()
+{
+    settleContributionQueue();
     return queueSnapshot();
 }
 
@@ -112,8 +122,10 @@ QStringList queuedContributors()
     return ids;
 }
 
+// A drain of every row handed over before it.
 Task<void> drain()
 {
+    settleContributionQueue();
     co_await drainQueue(RunAbortsFirst::yes);
 }
 
@@ -132,6 +144,13 @@ void resetStub(ContribCheckRun& run, ContribCheckStub::Answers answers)
     run.stub->reset(std::move(answers));
 }
 
+// Writes the rows as the queue file and has the queue read it again.
+void writeQueueFile(ContribCheckRun& run, const JsonArray& rows)
+{
+    (void)writeAtomically(run.queueFile, writeJson(JsonValue(rows)));
+    reloadQueue();
+}
+
 ContribCheckStub::Answer answerWith(std::initializer_list<std::pair<QString, JsonValue>> fields)
 {
     JsonObject object;
@@ -141,10 +160,12 @@ ContribCheckStub::Answer answerWith(std::initializer_list<std::pair<QString, Jso
 }
 
 // A case that runs no asynchronous step.
-ContribCase at(QString label, std::function<bool(ContribCheckRun&)> body)
+ContribCase at(QString label, std::function<ContribOutcome(ContribCheckRun&)> body)
 {
     return {std::move(label),
-            [body = std::move(body)](ContribCheckRun& run) -> Task<bool> { co_return body(run); }};
+            [body = std::move(body)](ContribCheckRun& run) -> Task<ContribOutcome> {
+                co_return body(run);
+            }};
 }
 
 std::vector<ContribCase> consentCases()
@@ -264,25 +285,25 @@ std::vector<ContribCase> idCases()
     return {
         at(QStringLiteral("排队记下当时的编号"),
            [](ContribCheckRun& run) {
-               run.firstId = contributorID();
+               run.ids["first"] = contributorID();
                markAndEnqueue(run, run.sessionA);
-               return queuedContributors() == QStringList{run.firstId};
+               return queuedContributors() == QStringList{run.ids["first"]};
            }),
         at(QStringLiteral("同一个账号（核对账户）：编号不换、队列留着"),
            [](ContribCheckRun& run) {
                switchAccount(QStringLiteral("user-a"));
-               return contributorID() == run.firstId && queuedCount() == 1;
+               return contributorID() == run.ids["first"] && queuedCount() == 1;
            }),
         at(QStringLiteral("换账号：新编号、上一个账号没传的不传了"),
            [](ContribCheckRun& run) {
                switchAccount(QStringLiteral("user-b"));
-               run.secondId = contributorID();
-               return run.secondId != run.firstId && queuedCount() == 0;
+               run.ids["second"] = contributorID();
+               return run.ids["second"] != run.ids["first"] && queuedCount() == 0;
            }),
         at(QStringLiteral("退出登录：新编号"),
            [](ContribCheckRun& run) {
                signOut();
-               return contributorID() != run.secondId && queuedCount() == 0;
+               return contributorID() != run.ids["second"] && queuedCount() == 0;
            }),
         at(QStringLiteral("编号格式 c_ + 32 位十六进制"),
            [](ContribCheckRun&) { return isContributorId(contributorID()); }),
@@ -304,7 +325,7 @@ std::vector<ContribCase> idCases()
                return queuedCount() == 0;
            }),
         {QStringLiteral("处理期间点了删除（编号换了）：这段不排队"),
-         [](ContribCheckRun& run) -> Task<bool> {
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
              writeMarker(run.sessionA, Transcription::cloud);
              resetStub(run, {{kDeletePath, {answerWith({{"deleted", 0}, {"done", true}})}}});
              (void)co_await deleteWithAccount();
@@ -317,7 +338,7 @@ std::vector<ContribCase> idCases()
                return queuedCount() == 1;
            }),
         {QStringLiteral("读不出令牌：不传，排着的留着"),
-         [](ContribCheckRun& run) -> Task<bool> {
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
              setConsent(false, std::nullopt);
              setConsent(true, std::nullopt);
              markAndEnqueue(run, run.sessionA);
@@ -327,7 +348,7 @@ std::vector<ContribCase> idCases()
              co_return run.stub->bodies(kStartPath).empty() && queuedCount() == 1;
          }},
         {QStringLiteral("读不出令牌：不删，说要登录"),
-         [](ContribCheckRun& run) -> Task<bool> {
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
              bool signedOut = false;
              try {
                  (void)co_await deleteContributions(WithAccount::yes);
@@ -338,7 +359,7 @@ std::vector<ContribCase> idCases()
              co_return signedOut&& run.stub->bodies(kDeletePath).empty();
          }},
         {QStringLiteral("读得到令牌：传完，start / finish 都带着令牌"),
-         [](ContribCheckRun& run) -> Task<bool> {
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
              run.stub->setToken(QString::fromLatin1(ContribCheckStub::kSampleToken));
              co_await drain();
              const QString token = QString::fromLatin1(ContribCheckStub::kSampleToken);
@@ -366,6 +387,355 @@ std::vector<ContribCase> idCases()
     };
 }
 
+using Answer = ContribCheckStub::Answer;
+
+Answer failingWith(int status, const QString& body)
+{
+    return Answer::failing(std::make_exception_ptr(Backend::Failure::http(status, body)));
+}
+
+Answer failingWith(UrlError::Code code)
+{
+    return Answer::failing(std::make_exception_ptr(UrlError(code, QString())));
+}
+
+QString resultText(const std::optional<DeleteResult>& result)
+{
+    if (!result)
+        return QStringLiteral("nil");
+    if (result->kind == DeleteResult::Kind::unfinished)
+        return QStringLiteral("unfinished(%1)").arg(result->deleted);
+    return QStringLiteral("done(%1, %2)")
+        .arg(result->deleted)
+        .arg(result->everywhere ? QStringLiteral("everywhere") : QStringLiteral("here"));
+}
+
+bool isDone(const std::optional<DeleteResult>& result, std::int64_t deleted, bool everywhere)
+{
+    return result == DeleteResult{DeleteResult::Kind::done, deleted, everywhere};
+}
+
+bool isUnfinished(const std::optional<DeleteResult>& result, std::int64_t deleted)
+{
+    return result == DeleteResult{DeleteResult::Kind::unfinished, deleted, false};
+}
+
+QStringList bodyTexts(const std::vector<JsonObject>& bodies, const QString& key)
+{
+    QStringList texts;
+    for (const JsonObject& body : bodies)
+        texts.append(body.value(key).stringValue().value_or(QString()));
+    return texts;
+}
+
+QStringList deletedIds(const ContribCheckRun& run)
+{
+    return bodyTexts(run.stub->bodies(kDeletePath), QStringLiteral("contributor"));
+}
+
+int deleteCalls(const ContribCheckRun& run)
+{
+    return int(run.stub->bodies(kDeletePath).size());
+}
+
+bool storesNoId(const ContribCheckRun& run)
+{
+    return !run.store->string(QString::fromLatin1(kContributorIdKey));
+}
+
+// Whether the deletion threw.
+Task<bool> deletionFails()
+{
+    co_return !(co_await deleteWithAccount()).has_value();
+}
+
+// The progress values a deletion reported, from whichever thread it reports on.
+struct ProgressRecorder
+{
+    std::mutex lock; // guards seen
+    std::vector<std::int64_t> seen;
+
+    std::function<void(std::int64_t)> callback(std::shared_ptr<ProgressRecorder> self)
+    {
+        return [self](std::int64_t deleted) {
+            std::lock_guard guard(self->lock);
+            self->seen.push_back(deleted);
+        };
+    }
+};
+
+Task<std::optional<DeleteResult>> deleteWithProgress(std::function<void(std::int64_t)> progress)
+{
+    try {
+        co_return co_await deleteContributions(WithAccount::yes, std::move(progress));
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+bool allAre(const QStringList& texts, const QString& text)
+{
+    return !texts.isEmpty() && std::all_of(texts.begin(), texts.end(),
+                                           [&](const QString& each) { return each == text; });
+}
+
+std::vector<ContribCase> deletionCases()
+{
+    return {
+        {QStringLiteral("没删完接着删，三次都是同一个编号，进度 200 → 400 → 403"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             run.ids["id1"] = contributorID();
+             markAndEnqueue(run, run.sessionA);
+             markAndEnqueue(run, run.sessionB);
+             resetStub(run, {{kDeletePath,
+                              {answerWith({{"ok", true}, {"deleted", 200}, {"done", false}}),
+                               answerWith({{"ok", true}, {"deleted", 200}, {"done", false}}),
+                               answerWith({{"ok", true}, {"deleted", 3}, {"done", true}})}}});
+             const std::shared_ptr<ContribCheckStub> stub = run.stub;
+             stub->setOnCall([weak = std::weak_ptr(stub)](const QString& path, int earlier) {
+                 if (const auto held = weak.lock(); held && path == kDeletePath && earlier == 0)
+                     held->setToken(QStringLiteral("kiv-u"));
+             });
+             auto progress = std::make_shared<ProgressRecorder>();
+             const std::optional<DeleteResult> result =
+                 co_await deleteWithProgress(progress->callback(progress));
+             std::lock_guard guard(progress->lock);
+             co_return ContribOutcome{
+                 isDone(result, 403, true) && deleteCalls(run) == 3 &&
+                     allAre(deletedIds(run), run.ids["id1"]) &&
+                     progress->seen == std::vector<std::int64_t>{200, 400, 403},
+                 QStringLiteral(
+                     "没删完接着删，三次都是同一个编号，进度 200 → 400 → 403（%1 次，%2）")
+                     .arg(deleteCalls(run))
+                     .arg(resultText(result))};
+         }},
+        at(QStringLiteral("三次都带点的那一刻的令牌（半路钥匙串里换了也不重读）"),
+           [](ContribCheckRun& run) {
+               const QString sample = QString::fromLatin1(ContribCheckStub::kSampleToken);
+               const bool same =
+                   run.stub->tokens(kDeletePath) == std::vector<std::optional<QString>>(3, sample);
+               run.stub->setToken(sample);
+               return same;
+           }),
+        at(QStringLiteral("删完：换编号、这个编号排着的不传了"),
+           [](ContribCheckRun& run) {
+               return contributorID() != run.ids["id1"] && queuedCount() == 0 &&
+                      pendingDeletions().isEmpty();
+           }),
+        {QStringLiteral("后台说没删到账号在别处的：不说“全删了”"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             resetStub(run, {{kDeletePath,
+                              {answerWith({{"deleted", 1}, {"done", true}, {"account", false}})}}});
+             const std::optional<DeleteResult> result = co_await deleteWithAccount();
+             co_return ContribOutcome{isDone(result, 1, false),
+                                      QStringLiteral("后台说没删到账号在别处的：不说“全删了”（%1）")
+                                          .arg(resultText(result))};
+         }},
+        {QStringLiteral("502：同一个编号再试，删完才换"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             run.ids["id2"] = contributorID();
+             resetStub(run, {{kDeletePath,
+                              {failingWith(502, QStringLiteral("{\"error\":\"upstream\"}")),
+                               answerWith({{"deleted", 1}, {"done", true}})}}});
+             const std::optional<DeleteResult> result = co_await deleteWithAccount();
+             co_return ContribOutcome{
+                 isDone(result, 1, true) && deleteCalls(run) == 2 &&
+                     allAre(deletedIds(run), run.ids["id2"]) && pendingDeletions().isEmpty(),
+                 QStringLiteral("502：同一个编号再试，删完才换（%1 次）").arg(deleteCalls(run))};
+         }},
+        {QStringLiteral("断网：报错，这个编号记成在删、换新编号、排着的不传了"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             run.ids["id3"] = contributorID();
+             markAndEnqueue(run, run.sessionA);
+             resetStub(run, {{kDeletePath, {failingWith(UrlError::notConnectedToInternet)}}});
+             const bool failed = co_await deletionFails();
+             co_return failed&& pendingDeletions() == QStringList{run.ids["id3"]} &&
+                 contributorID() != run.ids["id3"] && queuedCount() == 0;
+         }},
+        {QStringLiteral("在删的编号排着的：不传、拿掉"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             JsonObject row;
+             row.insert(QStringLiteral("dir"), run.sessionC);
+             row.insert(QStringLiteral("at"), 0);
+             row.insert(QStringLiteral("contributor"), run.ids["id3"]);
+             row.insert(QStringLiteral("account"), QStringLiteral("user-a"));
+             row.insert(QStringLiteral("terms"), consentBasis().value_or(QString()));
+             writeQueueFile(run, {row});
+             resetStub(run, {{kStartPath, {Answer::success(standardStart())}}});
+             co_await drain();
+             co_return run.stub->bodies(kStartPath).empty() && queuedCount() == 0;
+         }},
+        at(QStringLiteral("B 看不到 A 没删完的编号"),
+           [](ContribCheckRun&) {
+               switchAccount(QStringLiteral("user-b"));
+               return pendingDeletions().isEmpty();
+           }),
+        {QStringLiteral("B 点删除：只删 B 的编号，不碰 A 没删完的"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             const QString idB = contributorID();
+             resetStub(run, {{kDeletePath, {answerWith({{"deleted", 0}, {"done", true}})}}});
+             (void)co_await deleteWithAccount();
+             co_return deletedIds(run) == QStringList{idB};
+         }},
+        at(QStringLiteral("换回 A：A 没删完的还记着"),
+           [](ContribCheckRun& run) {
+               switchAccount(QStringLiteral("user-a"));
+               return pendingDeletions() == QStringList{run.ids["id3"]};
+           }),
+        {QStringLiteral("再点：先接着删上次没删完的编号，再删现在的"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             const QString idA2 = contributorID();
+             resetStub(run, {{kDeletePath,
+                              {answerWith({{"deleted", 2}, {"done", true}}),
+                               answerWith({{"deleted", 0}, {"done", true}})}}});
+             const std::optional<DeleteResult> result = co_await deleteWithAccount();
+             co_return isDone(result, 2, true) &&
+                 deletedIds(run) == QStringList{run.ids["id3"], idA2} &&
+                 pendingDeletions().isEmpty();
+         }},
+        {QStringLiteral("删到一半换了账号：停，不接着用别的账号删"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             run.ids["idA3"] = contributorID();
+             resetStub(run, {{kDeletePath,
+                              {answerWith({{"deleted", 5}, {"done", false}}),
+                               answerWith({{"deleted", 5}, {"done", true}})}}});
+             run.stub->setOnCall([](const QString& path, int earlier) {
+                 if (path == kDeletePath && earlier == 0)
+                     switchAccount(QStringLiteral("user-b"));
+             });
+             const std::optional<DeleteResult> result = co_await deleteWithAccount();
+             co_return ContribOutcome{
+                 isUnfinished(result, 5) && deleteCalls(run) == 1,
+                 QStringLiteral("删到一半换了账号：停，不接着用别的账号删（%1）")
+                     .arg(resultText(result))};
+         }},
+        at(QStringLiteral("B 那边没有在删的"),
+           [](ContribCheckRun&) { return pendingDeletions().isEmpty(); }),
+        at(QStringLiteral("A 的编号记着，A 下次点接着删"),
+           [](ContribCheckRun& run) {
+               switchAccount(QStringLiteral("user-a"));
+               return pendingDeletions() == QStringList{run.ids["idA3"]};
+           }),
+        {QStringLiteral("5xx 一直出错：再试两次后报错，编号记着"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             const Answer failing = failingWith(502, QStringLiteral("{}"));
+             resetStub(run, {{kDeletePath, {failing, failing, failing}}});
+             const bool failed = co_await deletionFails();
+             const QStringList pending = pendingDeletions();
+             co_return failed&& deleteCalls(run) == 3 && !pending.isEmpty() &&
+                 pending.front() == run.ids["idA3"];
+         }},
+        {QStringLiteral("429：还没删完，编号记着，不多建新编号"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             resetStub(run, {{kDeletePath,
+                              {failingWith(429, QStringLiteral("{\"error\":\"rate_limited\"}"))}}});
+             const QStringList before = pendingDeletions();
+             const std::optional<DeleteResult> result = co_await deleteWithAccount();
+             const QStringList after = pendingDeletions();
+             co_return ContribOutcome{
+                 isUnfinished(result, 0) && after == before && storesNoId(run),
+                 QStringLiteral("429：还没删完，编号记着，不多建新编号（%1 个）")
+                     .arg(after.size())};
+         }},
+        {QStringLiteral("一直没删完：最多 3 次"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             run.environment.deleteCallLimit = 3;
+             resetStub(run, {{kDeletePath, std::vector<Answer>(
+                                               6, answerWith({{"deleted", 1}, {"done", false}}))}});
+             const std::optional<DeleteResult> result = co_await deleteWithAccount();
+             co_return ContribOutcome{
+                 isUnfinished(result, 3) && deleteCalls(run) == 3,
+                 QStringLiteral("一直没删完：最多 3 次（%1）").arg(resultText(result))};
+         }},
+        {QStringLiteral("老后台（没有 done）：删完"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             run.environment.deleteCallLimit = kDeleteMaxCalls;
+             resetStub(run, {});
+             (void)co_await deleteWithAccount();
+             co_return pendingDeletions().isEmpty();
+         }},
+        {QStringLiteral("这台电脑上没有编号：拿一次性的编号去删，不留下新编号"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             resetStub(run, {});
+             const std::optional<DeleteResult> result = co_await deleteWithAccount();
+             co_return isDone(result, 0, true) && deleteCalls(run) == 1 && storesNoId(run);
+         }},
+        {QStringLiteral("没登录：不删，说要登录"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             signOut();
+             resetStub(run, {});
+             bool signedOut = false;
+             try {
+                 (void)co_await deleteContributions(WithAccount::yes);
+             } catch (const SignedOut&) {
+                 signedOut = true;
+             } catch (...) {
+             }
+             co_return signedOut&& deleteCalls(run) == 0;
+         }},
+    };
+}
+
+QStringList folderNames(const std::vector<QueueSnapshotEntry>& rows)
+{
+    QStringList names;
+    for (const QueueSnapshotEntry& row : rows)
+        names.append(QFileInfo(row.dir.value_or(QString())).fileName());
+    return names;
+}
+
+std::vector<ContribCase> drainCases()
+{
+    return {
+        {QStringLiteral("三段都用排队时的编号问了后台"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             switchAccount(QStringLiteral("user-a"));
+             run.ids["id4"] = contributorID();
+             for (const QString& session : {run.sessionA, run.sessionB, run.sessionC})
+                 markAndEnqueue(run, session);
+             resetStub(run, {{kStartPath,
+                              {answerWith({{"accept", false}, {"reason", "sampled"}}),
+                               failingWith(UrlError::timedOut),
+                               failingWith(404, QStringLiteral("{\"error\":\"not_found\"}"))}}});
+             co_await drain();
+             const QStringList offered =
+                 bodyTexts(run.stub->bodies(kStartPath), QStringLiteral("contributor"));
+             co_return offered.size() == 3 && allAre(offered, run.ids["id4"]);
+         }},
+        at(QStringLiteral("后台不要的、4xx 的拿掉，断网的留着"),
+           [](ContribCheckRun& run) {
+               const std::vector<QueueSnapshotEntry> rows = queuedRows();
+               const bool kept = rows.size() == 1 && rows.front().dir == run.sessionB;
+               return ContribOutcome{kept,
+                                     QStringLiteral("后台不要的、4xx 的拿掉，断网的留着（%1）")
+                                         .arg(quotedList(folderNames(rows)))};
+           }),
+        {QStringLiteral("断网后再传：用同一个 session（后台接着收）"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             const std::vector<QueueSnapshotEntry> rows = queuedRows();
+             const std::optional<QString> session =
+                 rows.empty() ? std::nullopt : rows.front().session;
+             resetStub(run, {{kStartPath, {Answer::success(standardStart())}}});
+             co_await drain();
+             const std::vector<JsonObject> starts = run.stub->bodies(kStartPath);
+             co_return session && !starts.empty() &&
+                 starts.front().value(QStringLiteral("session")).stringValue() == session &&
+                 queuedCount() == 0;
+         }},
+        {QStringLiteral("编号删过了：换编号，排着的不再问"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             markAndEnqueue(run, run.sessionA);
+             markAndEnqueue(run, run.sessionC);
+             resetStub(run,
+                       {{kStartPath, {answerWith({{"accept", false}, {"reason", "deleted"}})}}});
+             co_await drain();
+             const int starts = int(run.stub->bodies(kStartPath).size());
+             co_return ContribOutcome{
+                 starts == 1 && queuedCount() == 0 && contributorID() != run.ids["id4"],
+                 QStringLiteral("编号删过了：换编号，排着的不再问（问了 %1 次）").arg(starts)};
+         }},
+    };
+}
 } // namespace
 
 ContribCheckRun::ContribCheckRun()
@@ -383,6 +753,8 @@ ContribCheckRun::ContribCheckRun()
     environment.accountFeature = true;
     environment.contributeFeature = true;
     environment.abortDelay = kShortAbortDelay;
+    environment.deleteRetryUnit = kShortDeleteRetryUnit;
+    environment.deleteRepeatPause = 0;
     environment.busy = [] { return false; };
     stub->connect(environment, stub);
     reloadQueue();
@@ -400,17 +772,17 @@ const std::vector<ContribCase>& contribCheckCases()
 {
     static const std::vector<ContribCase> cases = [] {
         std::vector<ContribCase> all;
-        for (auto group : {consentCases(), idCases()})
+        for (auto group : {consentCases(), idCases(), deletionCases(), drainCases()})
             all.insert(all.end(), group.begin(), group.end());
         return all;
     }();
     return cases;
 }
 
-void printFailedCase(const ContribCase& check, bool passed)
+void printFailedCase(const ContribCase& check, const ContribOutcome& outcome)
 {
-    if (!passed)
-        printLine(caseLine(false, check.label));
+    if (!outcome.passed)
+        printLine(caseLine(false, outcome.shownLabel.isEmpty() ? check.label : outcome.shownLabel));
 }
 
 Task<ContribCheckTally> runContribCases(const std::vector<ContribCase>& cases, ContribCheckRun& run,
@@ -418,10 +790,10 @@ Task<ContribCheckTally> runContribCases(const std::vector<ContribCase>& cases, C
 {
     ContribCheckTally tally;
     for (const ContribCase& check : cases) {
-        const bool passed = co_await check.run(run);
+        const ContribOutcome outcome = co_await check.run(run);
         ++tally.total;
-        tally.failed += passed ? 0 : 1;
-        report(check, passed);
+        tally.failed += outcome.passed ? 0 : 1;
+        report(check, outcome);
     }
     co_return tally;
 }

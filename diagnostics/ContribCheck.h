@@ -12,6 +12,7 @@
 #include "diagnostics/ContribCheckStub.h"
 #include "platform/MemoryDefaults.h"
 
+#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -40,14 +41,30 @@ public:
     QString sessionA, sessionB, sessionC;
     Contribute::ContributeEnvironment environment;
 
-    // Contributor ids the id cases compare across cases.
-    QString firstId, secondId;
+    // Contributor ids the cases compare across cases, by the names the cases give them.
+    QHash<QString, QString> ids;
+};
+
+// Whether a case held, and the label it is reported under when the values it saw complete it.
+struct ContribOutcome
+{
+    ContribOutcome(bool passed)
+        : passed(passed)
+    {
+    }
+    ContribOutcome(bool passed, QString shownLabel)
+        : passed(passed)
+        , shownLabel(std::move(shownLabel))
+    {
+    }
+    bool passed;
+    QString shownLabel;
 };
 
 struct ContribCase
 {
-    QString label;
-    std::function<Task<bool>(ContribCheckRun& run)> run;
+    QString label; // the label's fixed beginning when the case fills in values
+    std::function<Task<ContribOutcome>(ContribCheckRun& run)> run;
 };
 
 // The chain in its order.
@@ -60,9 +77,10 @@ struct ContribCheckTally
 };
 
 // Told the outcome of each case as it ends.
-using ContribCaseReport = std::function<void(const ContribCase& check, bool passed)>;
+using ContribCaseReport =
+    std::function<void(const ContribCase& check, const ContribOutcome& outcome)>;
 // Prints "✗ label" for a case that failed.
-void printFailedCase(const ContribCase& check, bool passed);
+void printFailedCase(const ContribCase& check, const ContribOutcome& outcome);
 
 // Runs the cases in order.
 Task<ContribCheckTally> runContribCases(const std::vector<ContribCase>& cases, ContribCheckRun& run,

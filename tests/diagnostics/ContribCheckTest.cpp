@@ -27,8 +27,9 @@ ContribCheckTally runChain(const std::vector<ContribCase>& cases, ContribCaseRep
 TEST(ContribCheck, TheChainHoldsCaseByCase)
 {
     const ContribCheckTally tally =
-        runChain(contribCheckCases(), [](const ContribCase& check, bool passed) {
-            EXPECT_TRUE(passed) << qPrintable(check.label);
+        runChain(contribCheckCases(), [](const ContribCase& check, const ContribOutcome& outcome) {
+            EXPECT_TRUE(outcome.passed)
+                << qPrintable(check.label) << qPrintable(outcome.shownLabel);
         });
     EXPECT_EQ(tally.total, int(contribCheckCases().size()));
     EXPECT_EQ(contribSummaryLine(tally),
@@ -39,14 +40,15 @@ TEST(ContribCheck, OneWrongExpectationIsReportedByItsLabelAndCountedOnce)
 {
     std::vector<ContribCase> cases = contribCheckCases();
     ContribCase& wrong = cases.at(13); // the first contributor id case
-    wrong.run = [original = wrong.run](ContribCheckRun& run) -> Task<bool> {
-        co_return !co_await original(run);
+    wrong.run = [original = wrong.run](ContribCheckRun& run) -> Task<ContribOutcome> {
+        co_return !(co_await original(run)).passed;
     };
     QStringList failed;
-    const ContribCheckTally tally = runChain(cases, [&](const ContribCase& check, bool passed) {
-        if (!passed)
-            failed.append(check.label);
-    });
+    const ContribCheckTally tally =
+        runChain(cases, [&](const ContribCase& check, const ContribOutcome& outcome) {
+            if (!outcome.passed)
+                failed.append(check.label);
+        });
     EXPECT_EQ(failed, QStringList{QStringLiteral("排队记下当时的编号")});
     EXPECT_EQ(contribSummaryLine(tally), QStringLiteral("1/%1 项没通过").arg(cases.size()));
 }
