@@ -125,7 +125,9 @@ Task<bool> drainEntries(std::vector<QueueEntry> due, std::optional<QString> toke
         const bool hadSession = entry.contains(QStringLiteral("session"));
         const QString session =
             stored.value_or(QUuid::createUuid().toString(QUuid::WithoutBraces).toLower());
-        const CancelToken cancel;
+        // Its own token, so that stopping this upload leaves the drain running.
+        const CancelToken drainCancel = co_await currentCancelToken();
+        const CancelToken cancel = drainCancel.child();
         setCurrentUpload(CurrentUpload{cancel, *dir, *contributor});
         UploadRequest request{
             *dir, *contributor, session, token, entry.value(QStringLiteral("terms")).stringValue(),
