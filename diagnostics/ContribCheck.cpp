@@ -1,5 +1,6 @@
 #include "diagnostics/ContribCheck.h"
 
+#include "contribution/AbortRecords.h"
 #include "contribution/Consent.h"
 #include "contribution/LifeCycle.h"
 #include "contribution/QueueDrain.h"
@@ -443,6 +444,11 @@ bool storesNoId(const ContribCheckRun& run)
     return !run.store->string(QString::fromLatin1(kContributorIdKey));
 }
 
+Task<void> ignoreResult(Task<std::optional<DeleteResult>> deletion)
+{
+    (void)co_await std::move(deletion);
+}
+
 // Whether the deletion threw.
 Task<bool> deletionFails()
 {
@@ -736,6 +742,204 @@ std::vector<ContribCase> drainCases()
          }},
     };
 }
+using Clock = std::chrono::steady_clock;
+
+Task<void> sleepSeconds(double seconds)
+{
+    co_await after(Seconds(seconds));
+}
+
+// Waits for the condition, checking every 50 ms, until it holds or the limit has passed; the
+// case's own check then decides.
+Task<void> pollUntil(std::function<bool()> condition, double limitSeconds = 5)
+{
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(Seconds(limitSeconds));
+    while (!condition() && Clock::now() < deadline)
+        co_await sleepSeconds(0.05);
+}
+
+// The drain of every row handed over before it, and how long it took.
+Task<double> timedDrain()
+{
+    const Clock::time_point started = Clock::now();
+    co_await drain();
+    co_return std::chrono::duration<double>(Clock::now() - started).count();
+}
+
+QString compactText(const JsonValue& value)
+{
+    return QString::fromUtf8(writeJson(value));
+}
+
+JsonArray asArray(const std::vector<JsonObject>& objects)
+{
+    return JsonArray(objects.begin(), objects.end());
+}
+
+bool isAbortOf(const JsonObject& finish, const std::optional<QString>& session = std::nullopt)
+{
+    return finish.value(QStringLiteral("abort")) == JsonValue(true) &&
+           (!session || finish.value(QStringLiteral("session")).stringValue() == session);
+}
+
+int finishCalls(const ContribCheckRun& run)
+{
+    return int(run.stub->bodies(kFinishPath).size());
+}
+
+// The first PUT does `act`, then holds the upload for 3 s, long enough to see it cancelled.
+ContribCheckStub::OnPut actThenHoldFirstPut(std::function<void()> act)
+{
+    constexpr double kHoldSeconds = 3;
+    return [act = std::move(act)](int index) -> Task<void> {
+        if (index != 0)
+            co_return;
+        act();
+        co_await sleepSeconds(kHoldSeconds);
+    };
+}
+
+// The limit below the 3 s hold that shows the held PUT was cancelled.
+constexpr double kCancelledWithin = 2.5;
+constexpr double kAfterAbortDelay = 0.8;
+
+const QString kHiddenEvents = QStringLiteral(
+    "{\"t\":0,\"kind\":\"click\",\"app\":\"Notes\",\"window\":\"Visible\",\"shown\":true}\n"
+    "{\"t\":1,\"kind\":\"hover\",\"app\":\"Lark\",\"window\":\"SecretChat\",\"element\":\"按钮「"
+    "SecretButton」\",\"selectedText\":\"SecretText\",\"shown\":false}\n");
+
+// A cancelled-upload case: the hook acts at the first PUT, the drain must end well before the
+// hold, and the abort follows after the abort delay.
+struct CancelledUpload
+{
+    double elapsed = 0;
+    int finishesAtOnce = 0;
+};
+
+Task<CancelledUpload> uploadCancelledBy(ContribCheckRun& run, std::function<void()> act,
+                                        ContribCheckStub::Answers answers)
+{
+    markAndEnqueue(run, run.sessionA);
+    answers[kStartPath] = {Answer::success(standardStart())};
+    resetStub(run, std::move(answers));
+    run.stub->setOnPut(actThenHoldFirstPut(std::move(act)));
+    CancelledUpload upload;
+    upload.elapsed = co_await timedDrain();
+    upload.finishesAtOnce = finishCalls(run);
+    co_await sleepSeconds(kAfterAbortDelay);
+    co_return upload;
+}
+
+QString seconds(double elapsed)
+{
+    return QString::number(elapsed, 'f', 1);
+}
+
+std::vector<ContribCase> abortCases()
+{
+    return {
+        {QStringLiteral("关掉：开始过的那段让后台丢掉；断网没丢成，单子上留着"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             markAndEnqueue(run, run.sessionA);
+             resetStub(run, {{kStartPath, {failingWith(UrlError::timedOut)}}});
+             co_await drain();
+             const std::vector<QueueSnapshotEntry> rows = queuedRows();
+             const std::optional<QString> session =
+                 rows.empty() ? std::nullopt : rows.front().session;
+             const Answer offline = failingWith(UrlError::notConnectedToInternet);
+             resetStub(run, {{kFinishPath, {offline, offline, offline, offline}}});
+             setConsent(false, std::nullopt);
+             co_await pollUntil([&run] { return finishCalls(run) > 0; });
+             co_await sleepSeconds(0.2);
+             const std::vector<JsonObject> records = abortedSessions();
+             const std::vector<JsonObject> finishes = run.stub->bodies(kFinishPath);
+             co_return ContribOutcome{
+                 session && records.size() == 1 && !finishes.empty() &&
+                     isAbortOf(finishes.front(), session),
+                 QStringLiteral("关掉：开始过的那段让后台丢掉；断网没丢成，单子上留着（session %1，"
+                                "单子 %2，finish %3，start %4）")
+                     .arg(session.value_or(QStringLiteral("nil")), compactText(asArray(records)),
+                          compactText(asArray(finishes)))
+                     .arg(run.stub->bodies(kStartPath).size())};
+         }},
+        {QStringLiteral("下次接着丢，丢成了划掉"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             resetStub(run, {});
+             co_await runAborts();
+             co_return abortedSessions().empty() && finishCalls(run) == 1;
+         }},
+        {QStringLiteral(
+             "events.jsonl：只传列出来的操作（窗口、元素、选中的字都不传），本机的照旧全留着"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             setConsent(true, std::nullopt);
+             const QString hidden =
+                 makeSession(QStringLiteral("hidden"), kHiddenEvents, run.folder);
+             markAndEnqueue(run, hidden);
+             resetStub(run, {{kStartPath, {Answer::success(standardStart())}}});
+             co_await drain();
+             const std::optional<QString> sent = run.stub->firstEventsPut();
+             const Result<QString> local = readUtf8File(
+                 QDir(hidden).filePath(QStringLiteral("events.jsonl")), 1024 * 1024, Links::Refuse);
+             const auto leaks = [&sent](const char* secret) {
+                 return sent->contains(QLatin1String(secret));
+             };
+             co_return sent && sent->contains(QStringLiteral("Visible")) && !leaks("SecretChat") &&
+                 !leaks("SecretButton") && !leaks("SecretText") && local &&
+                 local->contains(QStringLiteral("SecretChat"));
+         }},
+        {QStringLiteral("传到一半退出登录：正在传的文件取消"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             const std::function<void()> signingOut = signOut;
+             const CancelledUpload upload = co_await uploadCancelledBy(run, signingOut, {});
+             const std::vector<JsonObject> finishes = run.stub->bodies(kFinishPath);
+             co_return ContribOutcome{
+                 upload.elapsed < kCancelledWithin && run.stub->putCount() == 1 &&
+                     upload.finishesAtOnce == 0 && finishes.size() == 1 &&
+                     isAbortOf(finishes.front()) && queuedCount() == 0,
+                 QStringLiteral("传到一半退出登录：正在传的文件取消（%1 秒），等一会儿再让后台丢掉"
+                                "（马上发了 %2 次，之后 %3 次）")
+                     .arg(seconds(upload.elapsed))
+                     .arg(upload.finishesAtOnce)
+                     .arg(finishes.size())};
+         }},
+        {QStringLiteral("传到一半关掉：正在传的文件取消、后台丢掉"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             switchAccount(QStringLiteral("user-a"));
+             const std::function<void()> turnOff = [] {
+                 pool().post([] { setConsent(false, std::nullopt); });
+             };
+             const CancelledUpload upload = co_await uploadCancelledBy(run, turnOff, {});
+             const std::vector<JsonObject> finishes = run.stub->bodies(kFinishPath);
+             co_return ContribOutcome{
+                 upload.elapsed < kCancelledWithin && run.stub->putCount() == 1 &&
+                     !finishes.empty() && isAbortOf(finishes.front()) && queuedCount() == 0,
+                 QStringLiteral("传到一半关掉：正在传的文件取消、后台丢掉（%1 秒）")
+                     .arg(seconds(upload.elapsed))};
+         }},
+        {QStringLiteral("传到一半点删除：正在传的取消，过一会儿照样让后台丢掉那一段（删除之后才落地"
+                        "的文件没有记录）"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             setConsent(true, std::nullopt);
+             ContribCheckStub::Answers answers;
+             answers[kDeletePath] = {answerWith({{"deleted", 1}, {"done", true}})};
+             const std::function<void()> pressDelete = [] {
+                 spawn(pool(), ignoreResult(deleteWithAccount()));
+             };
+             const CancelledUpload upload =
+                 co_await uploadCancelledBy(run, pressDelete, std::move(answers));
+             const std::vector<JsonObject> finishes = run.stub->bodies(kFinishPath);
+             co_return ContribOutcome{
+                 upload.elapsed < kCancelledWithin && run.stub->putCount() == 1 &&
+                     finishes.size() == 1 && isAbortOf(finishes.front()) && queuedCount() == 0 &&
+                     deleteCalls(run) == 1,
+                 QStringLiteral("传到一半点删除：正在传的取消，过一会儿照样让后台丢掉那一段"
+                                "（删除之后才落地的文件没有记录）（%1 秒）")
+                     .arg(seconds(upload.elapsed))};
+         }},
+    };
+}
+
 } // namespace
 
 ContribCheckRun::ContribCheckRun()
@@ -772,7 +976,7 @@ const std::vector<ContribCase>& contribCheckCases()
 {
     static const std::vector<ContribCase> cases = [] {
         std::vector<ContribCase> all;
-        for (auto group : {consentCases(), idCases(), deletionCases(), drainCases()})
+        for (auto group : {consentCases(), idCases(), deletionCases(), drainCases(), abortCases()})
             all.insert(all.end(), group.begin(), group.end());
         return all;
     }();

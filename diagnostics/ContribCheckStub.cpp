@@ -113,6 +113,15 @@ int ContribCheckStub::putCount() const
     return int(m_puts.size());
 }
 
+std::optional<QString> ContribCheckStub::firstEventsPut() const
+{
+    std::lock_guard guard(m_lock);
+    for (const Put& put : m_puts)
+        if (put.name == QStringLiteral("events.jsonl"))
+            return put.content;
+    return std::nullopt;
+}
+
 QStringList ContribCheckStub::startFileNames() const
 {
     const std::vector<JsonObject> starts = bodies(QStringLiteral("api/contrib/start"));

@@ -71,6 +71,8 @@ public:
     std::vector<JsonObject> bodies(const QString& path) const;
     std::vector<std::optional<QString>> tokens(const QString& path) const;
     int putCount() const;
+    // The text of the first upload named "events.jsonl".
+    std::optional<QString> firstEventsPut() const;
     // The "name" of each "files" entry of the last start request.
     QStringList startFileNames() const;
 
