@@ -19,6 +19,12 @@ double abortDelay()
     return environment ? environment->abortDelay : ContributeEnvironment::kAbortDelay;
 }
 
+qint64 maxPartBytes()
+{
+    const ContributeEnvironment* environment = ContributeEnvironment::installed();
+    return environment ? environment->maxPartBytes : kMaxPartBytes;
+}
+
 double deleteRetryUnit()
 {
     const ContributeEnvironment* environment = ContributeEnvironment::installed();

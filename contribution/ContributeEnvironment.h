@@ -6,6 +6,7 @@
 // that reads it.
 
 #include "contribution/RemoteDeletion.h"
+#include "contribution/UploadParts.h"
 #include "core/Json.h"
 #include "core/ScopedOverride.h"
 #include "core/Task.h"
@@ -58,6 +59,11 @@ struct ContributeEnvironment
     // Every part goes here instead of storage when set: the storage address and the file the
     // part is sent from. A normal return stands for a stored part.
     std::function<Task<void>(QUrl address, QString file)> put;
+    // The session's sound in place of the copy taken from its recording (the path given);
+    // the file it names joins the upload's temporary copies.
+    std::function<std::optional<QString>(QString recording)> audio;
+    // The largest part sent.
+    qint64 maxPartBytes = kMaxPartBytes;
 
     ContributeEnvironment() = default;
     ContributeEnvironment(const ContributeEnvironment&) = delete;
@@ -77,6 +83,8 @@ private:
 platform::Defaults& defaults();
 // The abort delay in place.
 double abortDelay();
+// The largest part in place.
+qint64 maxPartBytes();
 // The remote deletion's timing in place.
 double deleteRetryUnit();
 double deleteRepeatPause();

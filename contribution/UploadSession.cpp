@@ -233,7 +233,7 @@ void measure(PartList& parts)
     for (UploadPart& part : parts)
         part.size = fileBytes(part.file);
     std::erase_if(
-        parts, [](const UploadPart& part) { return part.size < 1 || part.size > kMaxPartBytes; });
+        parts, [](const UploadPart& part) { return part.size < 1 || part.size > maxPartBytes(); });
     if (parts.size() > std::size_t(kMaxParts))
         parts.resize(std::size_t(kMaxParts));
 }
@@ -337,15 +337,23 @@ Task<JsonObject> startUpload(const UploadRequest& request, Package& package, boo
     }
 }
 
+std::optional<QString> sessionAudio(const QString& recording)
+{
+    if (const ContributeEnvironment* environment = ContributeEnvironment::installed();
+        environment && environment->audio)
+        return environment->audio(recording);
+    return extractAudio(recording);
+}
+
 // Packs the session; an outcome when it ends the run here.
 Task<std::optional<UploadOutcome>> pack(const UploadRequest& request, Package& package)
 {
     using Kind = UploadOutcome::Kind;
     packTexts(package);
-    if (const std::optional<QString> audio = extractAudio(inFolder(package.folder, "rec.mp4"))) {
+    if (const std::optional<QString> audio = sessionAudio(inFolder(package.folder, "rec.mp4"))) {
         package.tempFiles.append(*audio);
         // A recording too long to send as one part is not sent at all.
-        if (QFileInfo(*audio).size() > kMaxPartBytes)
+        if (QFileInfo(*audio).size() > maxPartBytes())
             co_return UploadOutcome::of(Kind::skipped);
         addPart(package, QStringLiteral("audio.m4a"), *audio, QStringLiteral("audio/mp4"));
     }
@@ -446,7 +454,7 @@ Task<UploadOutcome> uploadSession(UploadRequest request)
             continue;
         const std::optional<QUrl> address = storageAddress(slot->value(QStringLiteral("url")));
         const std::optional<QString> path = slot->value(QStringLiteral("path")).stringValue();
-        Result<QByteArray> bytes = readRegularFile(part.file, kMaxPartBytes, Links::Refuse);
+        Result<QByteArray> bytes = readRegularFile(part.file, maxPartBytes(), Links::Refuse);
         if (!address || !path || !bytes)
             continue;
         ++attempted;
