@@ -6,6 +6,7 @@
 #include "contribution/QueueDrain.h"
 #include "contribution/RemoteDeletion.h"
 #include "contribution/SessionMarker.h"
+#include "contribution/UploadParts.h"
 #include "contribution/UploadQueue.h"
 #include "core/Files.h"
 #include "core/SharedResult.h"
@@ -940,6 +941,113 @@ std::vector<ContribCase> abortCases()
     };
 }
 
+JsonObject queueRow(const QString& dir, const QString& contributor, const QString& account,
+                    std::initializer_list<std::pair<QString, JsonValue>> more)
+{
+    JsonObject row;
+    row.insert(QStringLiteral("dir"), dir);
+    row.insert(QStringLiteral("at"), 0);
+    row.insert(QStringLiteral("contributor"), contributor);
+    row.insert(QStringLiteral("account"), account);
+    for (const auto& [key, value] : more)
+        row.insert(key, value);
+    return row;
+}
+
+QString basisText()
+{
+    return consentBasis().value_or(QString());
+}
+
+QStringList queuedDirs()
+{
+    QStringList dirs;
+    for (const QueueSnapshotEntry& row : queuedRows())
+        dirs.append(row.dir.value_or(QString()));
+    return dirs;
+}
+
+// A session with a recording of 10 zero bytes, whose sound an audio hook stands in for.
+QString makeRecordedSession(ContribCheckRun& run, const QString& name)
+{
+    const QString folder = makeSession(name, kClickEvent, run.folder);
+    (void)writeAtomically(QDir(folder).filePath(QStringLiteral("rec.mp4")), QByteArray(10, '\0'));
+    return folder;
+}
+
+std::vector<ContribCase> entryCases()
+{
+    return {
+        {QStringLiteral("排队时的账号不是现在的：不传、拿掉"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             writeQueueFile(run, {queueRow(run.sessionA, contributorID(), QStringLiteral("user-b"),
+                                           {{"terms", basisText()}})});
+             resetStub(run, {{kStartPath, {Answer::success(standardStart())}}});
+             co_await drain();
+             co_return run.stub->bodies(kStartPath).empty() && queuedCount() == 0;
+         }},
+        at(QStringLiteral("以前的版本排的（没记凭据）：读的时候就不要"),
+           [](ContribCheckRun& run) {
+               const QString id = contributorID();
+               const QString account = QStringLiteral("user-a");
+               writeQueueFile(run, {queueRow(run.sessionA, id, account, {{"terms", "consent:4"}}),
+                                    queueRow(run.sessionB, id, account, {{"consent", 5}}),
+                                    queueRow(run.sessionC, id, account, {{"terms", basisText()}})});
+               return queuedDirs() == QStringList{run.sessionA, run.sessionC};
+           }),
+        {QStringLiteral("按旧文案排的：传之前拿掉，只传现在这一版的"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             resetStub(run, {{kStartPath, {Answer::success(standardStart())}}});
+             co_await drain();
+             co_return run.stub->bodies(kStartPath).size() == 1 && queuedCount() == 0;
+         }},
+        {QStringLiteral("录音太大：整段不传，抽出来的录音删掉"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             setConsent(false, std::nullopt);
+             setConsent(true, std::nullopt);
+             const QString big = makeRecordedSession(run, QStringLiteral("big"));
+             const QString audio = QDir(run.folder).filePath(QStringLiteral("audio-big.m4a"));
+             run.environment.audio = [audio](const QString&) -> std::optional<QString> {
+                 (void)writeAtomically(audio, QByteArray(2000, '\0'));
+                 return audio;
+             };
+             run.environment.maxPartBytes = 1000;
+             markAndEnqueue(run, big);
+             resetStub(run, {{kStartPath, {Answer::success(standardStart())}}});
+             co_await drain();
+             co_return run.stub->bodies(kStartPath).empty() && queuedCount() == 0 &&
+                 !QFileInfo::exists(audio);
+         }},
+        {QStringLiteral("抽录音时这一段被拿掉：不问后台"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             run.environment.maxPartBytes = kMaxPartBytes;
+             const QString raced = makeRecordedSession(run, QStringLiteral("raced"));
+             run.environment.audio = [&run](const QString&) -> std::optional<QString> {
+                 writeQueueFile(run, {});
+                 return std::nullopt;
+             };
+             markAndEnqueue(run, raced);
+             resetStub(run, {{kStartPath, {Answer::success(standardStart())}}});
+             co_await drain();
+             run.environment.audio = {};
+             co_return run.stub->bodies(kStartPath).empty() && queuedCount() == 0;
+         }},
+        at(QStringLiteral(
+               "noteSession：在队列里才记下 session，不在了返回 false（upload 就不问后台）"),
+           [](ContribCheckRun& run) {
+               markAndEnqueue(run, run.sessionB);
+               settleContributionQueue();
+               const bool noted = recordSession(run.sessionB, QStringLiteral("s-note"));
+               const std::vector<QueueSnapshotEntry> rows = queuedRows();
+               const std::optional<QString> session =
+                   rows.empty() ? std::nullopt : rows.front().session;
+               writeQueueFile(run, {});
+               const bool notedAgain = recordSession(run.sessionB, QStringLiteral("s-note2"));
+               return noted && session == QStringLiteral("s-note") && !notedAgain;
+           }),
+    };
+}
+
 } // namespace
 
 ContribCheckRun::ContribCheckRun()
@@ -976,7 +1084,8 @@ const std::vector<ContribCase>& contribCheckCases()
 {
     static const std::vector<ContribCase> cases = [] {
         std::vector<ContribCase> all;
-        for (auto group : {consentCases(), idCases(), deletionCases(), drainCases(), abortCases()})
+        for (auto group :
+             {consentCases(), idCases(), deletionCases(), drainCases(), abortCases(), entryCases()})
             all.insert(all.end(), group.begin(), group.end());
         return all;
     }();
