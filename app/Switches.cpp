@@ -17,6 +17,9 @@
 #include "diagnostics/CaptureTimeline.h"
 #include "diagnostics/CaseLines.h"
 #include "diagnostics/CloudStreamCommands.h"
+#include "diagnostics/ContribAudioCheck.h"
+#include "diagnostics/ContribCheck.h"
+#include "diagnostics/ContribRemovedCheck.h"
 #include "diagnostics/DuckChecks.h"
 #include "diagnostics/EditCheck.h"
 #include "diagnostics/FnPriorityCheck.h"
@@ -580,6 +583,26 @@ void registerToneSwitches(SwitchRegistry& registry)
                   .run = [](const Arguments&) { return printToneCheck(runToneCheckCases()); }});
 }
 
+void registerContributionSwitches(SwitchRegistry& registry)
+{
+    registry.add({.name = QStringLiteral("--contrib-check"),
+                  .mode = RunMode::RunLoopTask,
+                  .order = 65,
+                  .onPool = true,
+                  .run = [](const Arguments&) -> Task<int> { return runContribCheck(); }});
+    registry.add({.name = QStringLiteral("--contrib-removed-check"),
+                  .mode = RunMode::Check,
+                  .order = 66,
+                  .run = [](const Arguments&) { return runContribRemovedCheck(); }});
+    registry.add({.name = QStringLiteral("--contrib-audio-check"),
+                  .minimumCount = 3,
+                  .mode = RunMode::SelfExiting,
+                  .order = 67,
+                  .run = [](const Arguments& arguments) {
+                      return runContribAudioCheck(arguments.value(2));
+                  }});
+}
+
 } // namespace
 
 // Each subsystem adds one call here when its diagnostic commands land.
@@ -601,6 +624,7 @@ void registerAllSwitches(SwitchRegistry& registry)
     registerAccountSwitches(registry);
     registerVocabularyImportSwitches(registry);
     registerToneSwitches(registry);
+    registerContributionSwitches(registry);
 }
 
 } // namespace quillon::app

@@ -2,7 +2,6 @@
 
 #include "contribution/ContributeEnvironment.h"
 #include "services/AccountLink.h"
-#include "services/FeatureSwitches.h"
 
 #include <QLocale>
 #include <QUuid>
@@ -93,7 +92,7 @@ double secondsSince1970(WallTime at)
 // Writers of per-account records need an account while the account feature is on.
 bool mayWriteForAccount()
 {
-    return !featureAccountEnabled() || hasAccount();
+    return !accountFeatureOn() || hasAccount();
 }
 
 } // namespace
@@ -110,7 +109,7 @@ QString accountKey()
 
 bool hasAccount()
 {
-    if (!featureAccountEnabled())
+    if (!accountFeatureOn())
         return true;
     return !accountKey().isEmpty();
 }
@@ -188,7 +187,7 @@ QString region()
 
 bool serverDefaultOn()
 {
-    if (!featureContributeEnabled())
+    if (!contributeFeatureOn())
         return false;
     if (textIn(accountEntry(kServerDefaultKey)) != kServerOn)
         return false;
@@ -229,7 +228,7 @@ bool needsNotice()
     const ContributeEnvironment* environment = ContributeEnvironment::installed();
     if (environment && !environment->noticeRequired)
         return false;
-    if (!featureContributeEnabled() || !hasAccount() || consentChoice().has_value() ||
+    if (!contributeFeatureOn() || !hasAccount() || consentChoice().has_value() ||
         !serverDefaultOn())
         return false;
     const std::optional<NoticeRecord> seen = noticeRecord();
@@ -238,7 +237,7 @@ bool needsNotice()
 
 std::optional<QString> consentBasis()
 {
-    if (!featureContributeEnabled() || !hasAccount())
+    if (!contributeFeatureOn() || !hasAccount())
         return std::nullopt;
     if (consentChoice() != true)
         return std::nullopt;
@@ -249,7 +248,7 @@ std::optional<QString> consentBasis()
 
 BearerToken bearerToken()
 {
-    if (!featureAccountEnabled())
+    if (!accountFeatureOn())
         return {true, std::nullopt};
     if (const ContributeEnvironment* environment = ContributeEnvironment::installed();
         environment && environment->token) {

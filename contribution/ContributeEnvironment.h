@@ -5,12 +5,15 @@
 // scope (it is in place from construction until destruction); fill it before starting any work
 // that reads it.
 
+#include "contribution/RemoteDeletion.h"
+#include "contribution/UploadParts.h"
 #include "core/Json.h"
 #include "core/ScopedOverride.h"
 #include "core/Task.h"
 #include "platform/Defaults.h"
 
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -33,6 +36,11 @@ struct ContributeEnvironment
     // How long an abort of the upload running right now waits for it to stop.
     static constexpr double kAbortDelay = 5.0;
     double abortDelay = kAbortDelay;
+    // The remote deletion's timing: the unit of its waits before retrying a server error, its
+    // pause between two calls, and the most calls of one run.
+    double deleteRetryUnit = kDeleteRetryDelaySeconds;
+    double deleteRepeatPause = kDeletePollDelaySeconds;
+    int deleteCallLimit = kDeleteMaxCalls;
     // Every JSON request of the contribution goes here instead of the backend when set: the
     // path, the body and the token (none when anonymous).
     std::function<Task<JsonObject>(QString path, JsonObject body, std::optional<QString> token)>
@@ -40,6 +48,22 @@ struct ContributeEnvironment
 
     // Whether a dictation is under way, asked directly in place of the application's test.
     std::function<bool()> busy;
+
+    // The account and contribution features in place of the settings' switches.
+    std::optional<bool> accountFeature;
+    std::optional<bool> contributeFeature;
+    // The folder whose direct children are the session folders; empty: the data folder.
+    QString sessionsRoot;
+    // Where the upload's temporary copies go; empty: the private temporary root.
+    QString tempFolder;
+    // Every part goes here instead of storage when set: the storage address and the file the
+    // part is sent from. A normal return stands for a stored part.
+    std::function<Task<void>(QUrl address, QString file)> put;
+    // The session's sound in place of the copy taken from its recording (the path given);
+    // the file it names joins the upload's temporary copies.
+    std::function<std::optional<QString>(QString recording)> audio;
+    // The largest part sent.
+    qint64 maxPartBytes = kMaxPartBytes;
 
     ContributeEnvironment() = default;
     ContributeEnvironment(const ContributeEnvironment&) = delete;
@@ -59,5 +83,16 @@ private:
 platform::Defaults& defaults();
 // The abort delay in place.
 double abortDelay();
+// The largest part in place.
+qint64 maxPartBytes();
+// The remote deletion's timing in place.
+double deleteRetryUnit();
+double deleteRepeatPause();
+int deleteCallLimit();
+// The feature switches, the environment's when it has them.
+bool accountFeatureOn();
+bool contributeFeatureOn();
+// The folder of the session folders.
+QString sessionFoldersRoot();
 
 } // namespace quillon::Contribute

@@ -20,6 +20,15 @@ void dropEverything()
     cancelCurrentUploadIf([](const CurrentUpload&) { return true; });
 }
 
+// Whether the terms a hand-over was made under still hold once it reaches the contribution
+// queue: a switch, a withdrawal or a deletion may have come in between.
+bool termsStillHold(const QString& contributor, const QString& account, const QString& terms)
+{
+    return accountKey() == account && consentBasis() == terms &&
+           defaults().string(QString::fromLatin1(kContributorIdKey)) == contributor &&
+           !allPendingDeletions().contains(contributor);
+}
+
 } // namespace
 
 void start()
@@ -40,7 +49,8 @@ void enqueue(const QString& sessionFolder, WallTime at)
     const QString contributor = contributorID();
     const QString account = accountKey();
     contributeQueue().post([sessionFolder, at, contributor, account, terms = *basis] {
-        addToQueue(sessionFolder, at, contributor, account, terms);
+        if (termsStillHold(contributor, account, terms))
+            addToQueue(sessionFolder, at, contributor, account, terms);
     });
     scheduleDrain(kDrainAfterEnqueueSeconds, RunAbortsFirst::yes);
 }

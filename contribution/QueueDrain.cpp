@@ -3,9 +3,9 @@
 #include "contribution/AbortRecords.h"
 #include "contribution/BusyTest.h"
 #include "contribution/Consent.h"
+#include "contribution/ContributeEnvironment.h"
 #include "contribution/UploadSession.h"
 #include "services/Backend.h"
-#include "services/FeatureSwitches.h"
 
 #include <QUuid>
 
@@ -60,8 +60,8 @@ Verdict classify(const std::exception_ptr& error, bool cancelled)
             return {};
         const int status = failure.status();
         if (status == 401)
-            return featureAccountEnabled() ? Verdict{false, false, Verdict::Then::stop}
-                                           : Verdict{true, false};
+            return accountFeatureOn() ? Verdict{false, false, Verdict::Then::stop}
+                                      : Verdict{true, false};
         if (status == 403)
             return {true, false};
         if (status >= 400 && status <= 499 && status != 429)
@@ -125,7 +125,9 @@ Task<bool> drainEntries(std::vector<QueueEntry> due, std::optional<QString> toke
         const bool hadSession = entry.contains(QStringLiteral("session"));
         const QString session =
             stored.value_or(QUuid::createUuid().toString(QUuid::WithoutBraces).toLower());
-        const CancelToken cancel;
+        // Its own token, so that stopping this upload leaves the drain running.
+        const CancelToken drainCancel = co_await currentCancelToken();
+        const CancelToken cancel = drainCancel.child();
         setCurrentUpload(CurrentUpload{cancel, *dir, *contributor});
         UploadRequest request{
             *dir, *contributor, session, token, entry.value(QStringLiteral("terms")).stringValue(),

@@ -131,7 +131,7 @@ Task<DeleteResult> sendRequests(Run& run, const std::function<void(std::int64_t)
             if (!isServerError(failure) || retries >= kDeleteServerRetries)
                 std::rethrow_exception(failure);
             ++retries;
-            co_await after(Seconds(retries * kDeleteRetryDelaySeconds));
+            co_await after(Seconds(retries * deleteRetryUnit()));
         }
         if (const JsonValue& count = answer.value(QStringLiteral("deleted")); count.isInteger())
             addSaturating(run.deleted, count.toInteger());
@@ -145,9 +145,9 @@ Task<DeleteResult> sendRequests(Run& run, const std::function<void(std::int64_t)
             if (++index == run.ids.size())
                 co_return DeleteResult{DeleteResult::Kind::done, run.deleted, run.everywhere};
         }
-        if (++requests >= kDeleteMaxCalls)
+        if (++requests >= deleteCallLimit())
             co_return unfinished();
-        co_await after(Seconds(kDeletePollDelaySeconds));
+        co_await after(Seconds(deleteRepeatPause()));
     }
     co_return unfinished();
 }

@@ -1,5 +1,6 @@
 #include "contribution/UploadParts.h"
 
+#include "contribution/ContributeEnvironment.h"
 #include "core/Files.h"
 #include "platform/AudioTrackCopy.h"
 
@@ -79,6 +80,9 @@ std::optional<EncodedShot> encodeAs(const QImage& image, const Candidate& candid
 
 QString tempFolder()
 {
+    if (const ContributeEnvironment* environment = ContributeEnvironment::installed();
+        environment && !environment->tempFolder.isEmpty())
+        return environment->tempFolder;
     return privateTempRoot();
 }
 

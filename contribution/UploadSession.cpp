@@ -3,6 +3,7 @@
 #include "contribution/BusyTest.h"
 #include "contribution/CleanedEvents.h"
 #include "contribution/Consent.h"
+#include "contribution/ContributeEnvironment.h"
 #include "contribution/ContributePost.h"
 #include "contribution/QueueDrain.h"
 #include "contribution/SensitiveSessions.h"
@@ -232,7 +233,7 @@ void measure(PartList& parts)
     for (UploadPart& part : parts)
         part.size = fileBytes(part.file);
     std::erase_if(
-        parts, [](const UploadPart& part) { return part.size < 1 || part.size > kMaxPartBytes; });
+        parts, [](const UploadPart& part) { return part.size < 1 || part.size > maxPartBytes(); });
     if (parts.size() > std::size_t(kMaxParts))
         parts.resize(std::size_t(kMaxParts));
 }
@@ -336,15 +337,23 @@ Task<JsonObject> startUpload(const UploadRequest& request, Package& package, boo
     }
 }
 
+std::optional<QString> sessionAudio(const QString& recording)
+{
+    if (const ContributeEnvironment* environment = ContributeEnvironment::installed();
+        environment && environment->audio)
+        return environment->audio(recording);
+    return extractAudio(recording);
+}
+
 // Packs the session; an outcome when it ends the run here.
 Task<std::optional<UploadOutcome>> pack(const UploadRequest& request, Package& package)
 {
     using Kind = UploadOutcome::Kind;
     packTexts(package);
-    if (const std::optional<QString> audio = extractAudio(inFolder(package.folder, "rec.mp4"))) {
+    if (const std::optional<QString> audio = sessionAudio(inFolder(package.folder, "rec.mp4"))) {
         package.tempFiles.append(*audio);
         // A recording too long to send as one part is not sent at all.
-        if (QFileInfo(*audio).size() > kMaxPartBytes)
+        if (QFileInfo(*audio).size() > maxPartBytes())
             co_return UploadOutcome::of(Kind::skipped);
         addPart(package, QStringLiteral("audio.m4a"), *audio, QStringLiteral("audio/mp4"));
     }
@@ -402,8 +411,9 @@ bool isSessionFolder(const QString& folder)
     if (!info.isAbsolute() || info.fileName().isEmpty() || info.fileName() == QStringLiteral(".") ||
         info.fileName() == QStringLiteral(".."))
         return false;
-    return QDir::cleanPath(info.absolutePath()) == QDir::cleanPath(sessionsRoot()) &&
-           isRealFolder(sessionsRoot()) && isRealFolder(folder);
+    const QString root = sessionFoldersRoot();
+    return QDir::cleanPath(info.absolutePath()) == QDir::cleanPath(root) && isRealFolder(root) &&
+           isRealFolder(folder);
 }
 
 Task<UploadOutcome> uploadSession(UploadRequest request)
@@ -444,10 +454,18 @@ Task<UploadOutcome> uploadSession(UploadRequest request)
             continue;
         const std::optional<QUrl> address = storageAddress(slot->value(QStringLiteral("url")));
         const std::optional<QString> path = slot->value(QStringLiteral("path")).stringValue();
-        Result<QByteArray> bytes = readRegularFile(part.file, kMaxPartBytes, Links::Refuse);
+        Result<QByteArray> bytes = readRegularFile(part.file, maxPartBytes(), Links::Refuse);
         if (!address || !path || !bytes)
             continue;
         ++attempted;
+        if (const ContributeEnvironment* environment = ContributeEnvironment::installed();
+            environment && environment->put) {
+            co_await environment->put(*address, part.file);
+            if (cancel.isCancelled() || !valid(request))
+                co_return UploadOutcome::of(Kind::stopped);
+            uploaded.append(*path);
+            continue;
+        }
         HttpExchange exchange{putRequest(*address, part, std::move(*bytes), cancel), {}};
         const HttpOutcome outcome = co_await exchange;
         if (outcome.error) {

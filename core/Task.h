@@ -29,6 +29,8 @@ struct PromiseBase
     std::coroutine_handle<> continuation;
     std::exception_ptr error;
     CancelToken cancel;
+    // Set by setCancelToken: the awaiting task's token does not replace this one.
+    bool ownCancel = false;
 
     std::suspend_always initial_suspend() noexcept { return {}; }
 
@@ -104,7 +106,13 @@ public:
             m_handle.destroy();
     }
 
-    void setCancelToken(CancelToken token) { m_handle.promise().cancel = std::move(token); }
+    // A token of the task's own, kept when it is awaited (give it a child of the caller's token
+    // to stop it with the caller too).
+    void setCancelToken(CancelToken token)
+    {
+        m_handle.promise().cancel = std::move(token);
+        m_handle.promise().ownCancel = true;
+    }
 
     struct Awaiter
     {
@@ -115,7 +123,8 @@ public:
         {
             handle.promise().continuation = parent;
             if constexpr (std::is_base_of_v<detail::PromiseBase, P>)
-                handle.promise().cancel = parent.promise().cancel;
+                if (!handle.promise().ownCancel)
+                    handle.promise().cancel = parent.promise().cancel;
             return handle;
         }
         T await_resume() { return handle.promise().take(); }

@@ -7,9 +7,18 @@
 #include <QImage>
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 
 namespace quillon::platform {
+
+// The audio streams of a file, and the codec of the first as a four-character code (first
+// character in the most significant byte; AAC is "aac "); none when it has no such code.
+struct AudioTracks
+{
+    int count = 0;
+    std::optional<std::uint32_t> firstCodec;
+};
 
 class RecordedMedia
 {
@@ -17,6 +26,8 @@ public:
     virtual ~RecordedMedia() = default;
     // False when the file cannot be opened or has no audio stream.
     virtual bool hasAudioTrack(const QString& path) const = 0;
+    // No tracks when the file cannot be opened.
+    virtual AudioTracks audioTracks(const QString& path) const = 0;
     // The frame shown at `seconds`, or one within `tolerance` seconds of it; none when the file
     // cannot be decoded there. Blocks the calling thread; safe from several threads at once.
     virtual std::optional<QImage> frameAt(const QString& path, double seconds,

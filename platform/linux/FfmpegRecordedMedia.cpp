@@ -56,6 +56,31 @@ bool FfmpegRecordedMedia::hasAudioTrack(const QString& path) const
     return format && av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
 }
 
+AudioTracks FfmpegRecordedMedia::audioTracks(const QString& path) const
+{
+    // What the stream's container tag would be read as: AAC's code, whatever the container calls
+    // it.
+    constexpr std::uint32_t kAacCode = 0x61616320; // "aac "
+    const FfmpegInput format(path, kReadLimit);
+    AudioTracks tracks;
+    if (!format)
+        return tracks;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVCodecParameters* stream = format->streams[i]->codecpar;
+        if (stream->codec_type != AVMEDIA_TYPE_AUDIO)
+            continue;
+        if (tracks.count++ > 0)
+            continue;
+        if (stream->codec_id == AV_CODEC_ID_AAC)
+            tracks.firstCodec = kAacCode;
+        else if (const std::uint32_t tag = stream->codec_tag; tag != 0)
+            // FFmpeg keeps the first character in the lowest byte.
+            tracks.firstCodec =
+                (tag & 0xff) << 24 | (tag >> 8 & 0xff) << 16 | (tag >> 16 & 0xff) << 8 | tag >> 24;
+    }
+    return tracks;
+}
+
 std::optional<QImage> FfmpegRecordedMedia::frameAt(const QString& path, double seconds,
                                                    double tolerance) const
 {

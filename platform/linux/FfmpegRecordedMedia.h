@@ -10,6 +10,7 @@ class FfmpegRecordedMedia : public RecordedMedia
 {
 public:
     bool hasAudioTrack(const QString& path) const override;
+    AudioTracks audioTracks(const QString& path) const override;
     std::optional<QImage> frameAt(const QString& path, double seconds,
                                   double tolerance) const override;
 };

@@ -30,6 +30,14 @@ bool SimRecordedMedia::hasAudioTrack(const QString& path) const
     return QFileInfo(path).isFile();
 }
 
+AudioTracks SimRecordedMedia::audioTracks(const QString& path) const
+{
+    constexpr std::uint32_t kAacCode = 0x61616320;
+    if (!hasAudioTrack(path))
+        return {};
+    return {1, kAacCode};
+}
+
 std::optional<QImage> SimRecordedMedia::frameAt(const QString& path, double seconds,
                                                 double tolerance) const
 {

@@ -33,6 +33,8 @@ public:
     std::vector<FrameRequest> frameRequests() const;
 
     bool hasAudioTrack(const QString& path) const override;
+    // One AAC track for a file with sound.
+    AudioTracks audioTracks(const QString& path) const override;
     std::optional<QImage> frameAt(const QString& path, double seconds,
                                   double tolerance) const override;
 

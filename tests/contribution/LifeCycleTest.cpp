@@ -149,3 +149,34 @@ TEST_F(LifeCycle, TheLaunchSendsStoredAbortsAtOnceAndDrainsAMinuteLater)
 }
 
 } // namespace
+
+namespace {
+
+// The hand-over reaches the queue on the contribution queue, after the calling thread has moved
+// on: a switch, a withdrawal or a deletion that came in between must still keep the row out.
+TEST_F(LifeCycle, AHandOverOvertakenByAChangeOfTermsNeverReachesTheQueue)
+{
+    const struct
+    {
+        const char* change;
+        std::function<void()> apply;
+    } cases[] = {
+        {"another account", [] { switchAccount(QStringLiteral("acct-2")); }},
+        {"a withdrawal", [] { setConsent(false, std::nullopt); }},
+        {"a deletion under way", [] { setPendingDeletions({contributorID()}, accountKey()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        store->setString(kAccountKey, "acct-1");
+        setConsent(true, std::nullopt);
+        writeMarker(session, Transcription::cloud);
+        enqueue(session, time.wallTime());
+        c.apply();
+        time.runPending();
+        EXPECT_TRUE(queueSnapshot().empty());
+        setPendingDeletions({}, QStringLiteral("acct-1"));
+        store->remove(kContributorIdKey);
+    }
+}
+
+} // namespace

@@ -521,3 +521,36 @@ TEST(MainExecutorTimers, ADelayBeyondAQtTimersRangeIsArmedNotRefused)
     handle.cancel();
     never.cancel();
 }
+
+namespace {
+
+// A task the caller gave a token of its own keeps it when the caller awaits it: cancelling that
+// token stops the task and not the caller; a task without one follows the caller's.
+TEST(Coroutines, ATaskGivenItsOwnTokenKeepsItWhenAwaited)
+{
+    VirtualTime time;
+    const CancelToken caller;
+    const CancelToken own = caller.child();
+    bool ownSawCancel = false;
+    std::optional<int> value;
+    double cancelledAt = -1;
+    spawn(
+        mainExecutor(),
+        [](CancelToken own, bool* sawCancel, std::optional<int>* value,
+           double* cancelledAt) -> Task<void> {
+            Task<int> work = cancellableWork(10, sawCancel);
+            work.setCancelToken(own);
+            co_await catchCancelled(std::move(work), value, cancelledAt);
+            *value = 1; // the caller itself goes on
+        }(own, &ownSawCancel, &value, &cancelledAt),
+        caller);
+    time.advance(0.25);
+    own.cancel();
+    time.advance(0);
+    EXPECT_TRUE(ownSawCancel);
+    EXPECT_DOUBLE_EQ(cancelledAt, 0.25);
+    EXPECT_EQ(value, 1);
+    EXPECT_FALSE(caller.isCancelled());
+}
+
+} // namespace

@@ -1,0 +1,1132 @@
+#include "diagnostics/ContribCheck.h"
+
+#include "contribution/AbortRecords.h"
+#include "contribution/Consent.h"
+#include "contribution/LifeCycle.h"
+#include "contribution/QueueDrain.h"
+#include "contribution/RemoteDeletion.h"
+#include "contribution/SessionMarker.h"
+#include "contribution/UploadParts.h"
+#include "contribution/UploadQueue.h"
+#include "core/Files.h"
+#include "core/SharedResult.h"
+#include "core/StandardOutput.h"
+#include "diagnostics/CaseLines.h"
+#include "services/Backend.h"
+#include "services/UrlError.h"
+#include "vocabulary/VocabularyIsolation.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUuid>
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+
+namespace quillon::diagnostics {
+
+namespace {
+
+using namespace Contribute;
+
+constexpr double kRecordedSecondsAgo = 1000;
+constexpr double kShortAbortDelay = 0.4;
+constexpr double kShortDeleteRetryUnit = 0.01;
+// How long a read of the queue waits for the work queued before it.
+constexpr Seconds kQueueHopLimit{5};
+
+const QString kStartPath = QStringLiteral("api/contrib/start");
+const QString kFinishPath = QStringLiteral("api/contrib/finish");
+const QString kDeletePath = QStringLiteral("api/contrib/delete");
+const QString kClickEvent =
+    QStringLiteral("{\"t\":0,\"kind\":\"click\",\"app\":\"Notes\",\"bundle\":\"com.apple.Notes\","
+                   "\"shown\":true}\n");
+
+QString newRunFolder()
+{
+    return QDir(privateTempRoot())
+        .filePath(QStringLiteral("quillon-contrib-check-") +
+                  QUuid::createUuid().toString(QUuid::WithoutBraces));
+}
+
+void writeQuietly(const QString& path, const QString& text)
+{
+    (void)writeAtomically(path, text.toUtf8());
+}
+
+// A session folder with its text, the given events and empty diagnostics and metadata.
+QString makeSession(const QString& name, const QString& events, const QString& base)
+{
+    const QString folder = QDir(base).filePath(name);
+    QDir().mkpath(folder);
+    writeQuietly(QDir(folder).filePath(QStringLiteral("session.md")),
+                 QStringLiteral("# ") + name + u'\n');
+    writeQuietly(QDir(folder).filePath(QStringLiteral("events.jsonl")), events);
+    writeQuietly(QDir(folder).filePath(QStringLiteral(".diag.json")), QStringLiteral("{}"));
+    writeQuietly(QDir(folder).filePath(QStringLiteral(".meta.json")), QStringLiteral("{}"));
+    return folder;
+}
+
+WallTime now()
+{
+    return currentClock().wallTime();
+}
+
+// What the sharing switch displays.
+bool switchShowsOn()
+{
+    const std::optional<bool> choice = consentChoice();
+    return choice == true || (!choice && serverDefaultOn());
+}
+
+bool signedOutState()
+{
+    return !consentBasis() && !switchShowsOn();
+}
+
+void signOut()
+{
+    switchAccount(QString());
+}
+
+void markAndEnqueue(ContribCheckRun& run, const QString& session)
+{
+    writeMarker(session, Transcription::cloud);
+    enqueue(session, run.recordingDate);
+}
+
+// Waits until the contribution queue has done the work handed to it before (the hand-overs).
+void settleContributionQueue()
+{
+    auto reached = std::make_shared<SharedResult<void>>();
+    contributeQueue().post([reached] { reached->succeed(); });
+    (void)reached->waitFor(kQueueHopLimit);
+}
+
+std::vector<QueueSnapshotEntry> queuedRows()
+{
+    settleContributionQueue();
+    return queueSnapshot();
+}
+
+std::size_t queuedCount()
+{
+    return queuedRows().size();
+}
+
+QStringList queuedContributors()
+{
+    QStringList ids;
+    for (const QueueSnapshotEntry& row : queuedRows())
+        ids.append(row.contributor.value_or(QString()));
+    return ids;
+}
+
+// A drain of every row handed over before it.
+Task<void> drain()
+{
+    settleContributionQueue();
+    co_await drainQueue(RunAbortsFirst::yes);
+}
+
+// The deletion with the account; none when it threw.
+Task<std::optional<DeleteResult>> deleteWithAccount()
+{
+    try {
+        co_return co_await deleteContributions(WithAccount::yes);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+void resetStub(ContribCheckRun& run, ContribCheckStub::Answers answers)
+{
+    run.stub->reset(std::move(answers));
+}
+
+// Writes the rows as the queue file and has the queue read it again.
+void writeQueueFile(ContribCheckRun& run, const JsonArray& rows)
+{
+    (void)writeAtomically(run.queueFile, writeJson(JsonValue(rows)));
+    reloadQueue();
+}
+
+ContribCheckStub::Answer answerWith(std::initializer_list<std::pair<QString, JsonValue>> fields)
+{
+    JsonObject object;
+    for (const auto& [key, value] : fields)
+        object.insert(key, value);
+    return ContribCheckStub::Answer::success(std::move(object));
+}
+
+// A case that runs no asynchronous step.
+ContribCase at(QString label, std::function<ContribOutcome(ContribCheckRun&)> body)
+{
+    return {std::move(label),
+            [body = std::move(body)](ContribCheckRun& run) -> Task<ContribOutcome> {
+                co_return body(run);
+            }};
+}
+
+std::vector<ContribCase> consentCases()
+{
+    return {
+        at(QStringLiteral("没登录：不传、开关关着"),
+           [](ContribCheckRun&) { return !hasAccount() && signedOutState(); }),
+        at(QStringLiteral("没登录时点了分享：不记（不能算到下一个登录的人头上）"),
+           [](ContribCheckRun& run) {
+               setConsent(true, std::nullopt);
+               return !run.store->object(QString::fromLatin1(kConsentKey)).isValid();
+           }),
+        at(QStringLiteral("登录了、没选过（不是默认开的地区）：关着"),
+           [](ContribCheckRun&) {
+               switchAccount(QStringLiteral("user-a"));
+               return hasAccount() && !consentChoice() && signedOutState();
+           }),
+        at(QStringLiteral("启动时：以前的“开没开”和共用的队列文件清掉"),
+           [](ContribCheckRun& run) {
+               run.store->setBool(QStringLiteral("contributeData"), true);
+               const QString legacy = QDir(run.folder).filePath(QStringLiteral("legacy"));
+               QDir().mkpath(legacy);
+               const QString file = QDir(legacy).filePath(QStringLiteral("contribute-queue.json"));
+               writeQuietly(file, QStringLiteral("[]"));
+               removeLegacyQueue(legacy);
+               return !run.store->object(QStringLiteral("contributeData")).isValid() &&
+                      !QFileInfo::exists(file);
+           }),
+        at(QStringLiteral("比 oldestConsent 旧的同意不算：关着"),
+           [](ContribCheckRun& run) {
+               run.store->setObject(
+                   QString::fromLatin1(kConsentKey),
+                   QVariantMap{{"user-a", QVariantMap{{"share", true}, {"version", 1}}}});
+               return !consentChoice() && signedOutState();
+           }),
+        at(QStringLiteral(
+               "以前的同意窗口里同意的（全文 + 按钮，版本 2）照样算，凭据记的是当时的版本"),
+           [](ContribCheckRun& run) {
+               run.store->setObject(QString::fromLatin1(kConsentKey),
+                                    QVariantMap{{"user-a", QVariantMap{{"share", true},
+                                                                       {"version", 2},
+                                                                       {"at", 1764000000.0}}}});
+               const std::optional<ConsentDetails> details = consentDetails();
+               return consentChoice() == true && consentBasis() == QStringLiteral("consent:2") &&
+                      details && details->version == 2;
+           }),
+        at(QStringLiteral("自己打开（引导那一行、账户页、设置里）：按这一版文案（5）记同意"),
+           [](ContribCheckRun&) {
+               setConsent(true, std::nullopt);
+               const std::optional<ConsentDetails> details = consentDetails();
+               return consentChoice() == true && switchShowsOn() && details &&
+                      details->version == kConsentVersion &&
+                      consentBasis() == QStringLiteral("consent:5");
+           }),
+        at(QStringLiteral("看过以前那一版（2）的：要再看这一句才按默认开传"),
+           [](ContribCheckRun& run) {
+               QVariantMap notices =
+                   run.store->dictionary(QString::fromLatin1(kNoticeKey)).value_or(QVariantMap{});
+               notices.insert("user-v2-notice",
+                              QVariantMap{{"version", 2}, {"at", 1764000000.0}, {"kind", "row"}});
+               run.store->setObject(QString::fromLatin1(kNoticeKey), notices);
+               switchAccount(QStringLiteral("user-v2-notice"));
+               run.environment.region = QStringLiteral("US");
+               storeServerDefault(QStringLiteral("on"));
+               return needsNotice() && !consentBasis();
+           }),
+        // A default "on" never makes a basis of its own: the seen notice is recorded, and the
+        // row still asks for the user's yes before anything is sent.
+        at(QStringLiteral("看了这一句：记成这一版，开始传"),
+           [](ContribCheckRun&) {
+               if (!consentChoice() && serverDefaultOn())
+                   recordNoticeSeen(QStringLiteral("row"), now());
+               const std::optional<NoticeRecord> notice = noticeRecord();
+               return notice && notice->version == kNoticeVersion && !consentBasis();
+           }),
+        at(QStringLiteral("功能没开：选过也不传"),
+           [](ContribCheckRun& run) {
+               run.environment.region = std::nullopt;
+               switchAccount(QStringLiteral("user-a"));
+               run.environment.contributeFeature = false;
+               const bool nothing = !consentBasis();
+               run.environment.contributeFeature = true;
+               return nothing;
+           }),
+        at(QStringLiteral("换成没选过的账号：不传（A 的同意不算 B 的）"),
+           [](ContribCheckRun&) {
+               switchAccount(QStringLiteral("user-b"));
+               return !consentChoice() && signedOutState();
+           }),
+        at(QStringLiteral("退出登录：不传"),
+           [](ContribCheckRun&) {
+               setConsent(true, std::nullopt);
+               signOut();
+               return signedOutState();
+           }),
+        at(QStringLiteral("换回 A：A 自己的同意还在"),
+           [](ContribCheckRun&) {
+               switchAccount(QStringLiteral("user-a"));
+               return consentBasis().has_value();
+           }),
+    };
+}
+
+bool isContributorId(const QString& id)
+{
+    static const QRegularExpression form(QStringLiteral("^c_[0-9a-f]{32}$"));
+    return form.match(id).hasMatch();
+}
+
+bool allTokensAre(const std::vector<std::optional<QString>>& tokens, const QString& token)
+{
+    return tokens.size() == 1 && tokens.front() == token;
+}
+
+std::vector<ContribCase> idCases()
+{
+    return {
+        at(QStringLiteral("排队记下当时的编号"),
+           [](ContribCheckRun& run) {
+               run.ids["first"] = contributorID();
+               markAndEnqueue(run, run.sessionA);
+               return queuedContributors() == QStringList{run.ids["first"]};
+           }),
+        at(QStringLiteral("同一个账号（核对账户）：编号不换、队列留着"),
+           [](ContribCheckRun& run) {
+               switchAccount(QStringLiteral("user-a"));
+               return contributorID() == run.ids["first"] && queuedCount() == 1;
+           }),
+        at(QStringLiteral("换账号：新编号、上一个账号没传的不传了"),
+           [](ContribCheckRun& run) {
+               switchAccount(QStringLiteral("user-b"));
+               run.ids["second"] = contributorID();
+               return run.ids["second"] != run.ids["first"] && queuedCount() == 0;
+           }),
+        at(QStringLiteral("退出登录：新编号"),
+           [](ContribCheckRun& run) {
+               signOut();
+               return contributorID() != run.ids["second"] && queuedCount() == 0;
+           }),
+        at(QStringLiteral("编号格式 c_ + 32 位十六进制"),
+           [](ContribCheckRun&) { return isContributorId(contributorID()); }),
+        at(QStringLiteral("A 开始录、处理期间换成了 B（B 也开着分享）：不排队，不记到 B 名下"),
+           [](ContribCheckRun& run) {
+               switchAccount(QStringLiteral("user-a"));
+               writeMarker(run.sessionA, Transcription::cloud);
+               switchAccount(QStringLiteral("user-b"));
+               enqueue(run.sessionA, run.recordingDate);
+               return queuedCount() == 0;
+           }),
+        at(QStringLiteral("开始录时没开分享、处理期间打开了：这段不排队"),
+           [](ContribCheckRun& run) {
+               switchAccount(QStringLiteral("user-a"));
+               setConsent(false, std::nullopt);
+               writeMarker(run.sessionA, Transcription::cloud);
+               setConsent(true, std::nullopt);
+               enqueue(run.sessionA, run.recordingDate);
+               return queuedCount() == 0;
+           }),
+        {QStringLiteral("处理期间点了删除（编号换了）：这段不排队"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             writeMarker(run.sessionA, Transcription::cloud);
+             resetStub(run, {{kDeletePath, {answerWith({{"deleted", 0}, {"done", true}})}}});
+             (void)co_await deleteWithAccount();
+             enqueue(run.sessionA, run.recordingDate);
+             co_return queuedCount() == 0;
+         }},
+        at(QStringLiteral("开始和处理完都一样：排队"),
+           [](ContribCheckRun& run) {
+               markAndEnqueue(run, run.sessionA);
+               return queuedCount() == 1;
+           }),
+        {QStringLiteral("读不出令牌：不传，排着的留着"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             setConsent(false, std::nullopt);
+             setConsent(true, std::nullopt);
+             markAndEnqueue(run, run.sessionA);
+             resetStub(run, {{kStartPath, {ContribCheckStub::Answer::success(standardStart())}}});
+             run.stub->setToken(std::nullopt);
+             co_await drain();
+             co_return run.stub->bodies(kStartPath).empty() && queuedCount() == 1;
+         }},
+        {QStringLiteral("读不出令牌：不删，说要登录"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             bool signedOut = false;
+             try {
+                 (void)co_await deleteContributions(WithAccount::yes);
+             } catch (const SignedOut&) {
+                 signedOut = true;
+             } catch (...) {
+             }
+             co_return signedOut&& run.stub->bodies(kDeletePath).empty();
+         }},
+        {QStringLiteral("读得到令牌：传完，start / finish 都带着令牌"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             run.stub->setToken(QString::fromLatin1(ContribCheckStub::kSampleToken));
+             co_await drain();
+             const QString token = QString::fromLatin1(ContribCheckStub::kSampleToken);
+             const std::vector<JsonObject> finishes = run.stub->bodies(kFinishPath);
+             const JsonValue files =
+                 finishes.empty() ? JsonValue() : finishes.front().value(QStringLiteral("files"));
+             co_return allTokensAre(run.stub->tokens(kStartPath), token) &&
+                 allTokensAre(run.stub->tokens(kFinishPath), token) && run.stub->putCount() == 4 &&
+                 files.isArray() && files.toArray().size() == 4 && queuedCount() == 0;
+         }},
+        at(QStringLiteral("结束时带上同意的是哪一版文案、什么时候"),
+           [](ContribCheckRun& run) {
+               const std::vector<JsonObject> finishes = run.stub->bodies(kFinishPath);
+               if (finishes.empty())
+                   return false;
+               const JsonValue& meta = finishes.front().value(QStringLiteral("meta"));
+               if (!meta.isObject())
+                   return false;
+               const JsonValue& version = meta.toObject().value(QStringLiteral("consent_version"));
+               const std::optional<QString> at =
+                   meta.toObject().value(QStringLiteral("consented_at")).stringValue();
+               return version.isInteger() && version.toInteger() == kConsentVersion && at &&
+                      at->startsWith(QStringLiteral("20"));
+           }),
+    };
+}
+
+using Answer = ContribCheckStub::Answer;
+
+Answer failingWith(int status, const QString& body)
+{
+    return Answer::failing(std::make_exception_ptr(Backend::Failure::http(status, body)));
+}
+
+Answer failingWith(UrlError::Code code)
+{
+    return Answer::failing(std::make_exception_ptr(UrlError(code, QString())));
+}
+
+QString resultText(const std::optional<DeleteResult>& result)
+{
+    if (!result)
+        return QStringLiteral("nil");
+    if (result->kind == DeleteResult::Kind::unfinished)
+        return QStringLiteral("unfinished(%1)").arg(result->deleted);
+    return QStringLiteral("done(%1, %2)")
+        .arg(result->deleted)
+        .arg(result->everywhere ? QStringLiteral("everywhere") : QStringLiteral("here"));
+}
+
+bool isDone(const std::optional<DeleteResult>& result, std::int64_t deleted, bool everywhere)
+{
+    return result == DeleteResult{DeleteResult::Kind::done, deleted, everywhere};
+}
+
+bool isUnfinished(const std::optional<DeleteResult>& result, std::int64_t deleted)
+{
+    return result == DeleteResult{DeleteResult::Kind::unfinished, deleted, false};
+}
+
+QStringList bodyTexts(const std::vector<JsonObject>& bodies, const QString& key)
+{
+    QStringList texts;
+    for (const JsonObject& body : bodies)
+        texts.append(body.value(key).stringValue().value_or(QString()));
+    return texts;
+}
+
+QStringList deletedIds(const ContribCheckRun& run)
+{
+    return bodyTexts(run.stub->bodies(kDeletePath), QStringLiteral("contributor"));
+}
+
+int deleteCalls(const ContribCheckRun& run)
+{
+    return int(run.stub->bodies(kDeletePath).size());
+}
+
+bool storesNoId(const ContribCheckRun& run)
+{
+    return !run.store->string(QString::fromLatin1(kContributorIdKey));
+}
+
+Task<void> ignoreResult(Task<std::optional<DeleteResult>> deletion)
+{
+    (void)co_await std::move(deletion);
+}
+
+// Whether the deletion threw.
+Task<bool> deletionFails()
+{
+    co_return !(co_await deleteWithAccount()).has_value();
+}
+
+// The progress values a deletion reported, from whichever thread it reports on.
+struct ProgressRecorder
+{
+    std::mutex lock; // guards seen
+    std::vector<std::int64_t> seen;
+
+    std::function<void(std::int64_t)> callback(std::shared_ptr<ProgressRecorder> self)
+    {
+        return [self](std::int64_t deleted) {
+            std::lock_guard guard(self->lock);
+            self->seen.push_back(deleted);
+        };
+    }
+};
+
+Task<std::optional<DeleteResult>> deleteWithProgress(std::function<void(std::int64_t)> progress)
+{
+    try {
+        co_return co_await deleteContributions(WithAccount::yes, std::move(progress));
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+bool allAre(const QStringList& texts, const QString& text)
+{
+    return !texts.isEmpty() && std::all_of(texts.begin(), texts.end(),
+                                           [&](const QString& each) { return each == text; });
+}
+
+std::vector<ContribCase> deletionCases()
+{
+    return {
+        {QStringLiteral("没删完接着删，三次都是同一个编号，进度 200 → 400 → 403"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             run.ids["id1"] = contributorID();
+             markAndEnqueue(run, run.sessionA);
+             markAndEnqueue(run, run.sessionB);
+             resetStub(run, {{kDeletePath,
+                              {answerWith({{"ok", true}, {"deleted", 200}, {"done", false}}),
+                               answerWith({{"ok", true}, {"deleted", 200}, {"done", false}}),
+                               answerWith({{"ok", true}, {"deleted", 3}, {"done", true}})}}});
+             const std::shared_ptr<ContribCheckStub> stub = run.stub;
+             stub->setOnCall([weak = std::weak_ptr(stub)](const QString& path, int earlier) {
+                 if (const auto held = weak.lock(); held && path == kDeletePath && earlier == 0)
+                     held->setToken(QStringLiteral("kiv-u"));
+             });
+             auto progress = std::make_shared<ProgressRecorder>();
+             const std::optional<DeleteResult> result =
+                 co_await deleteWithProgress(progress->callback(progress));
+             std::lock_guard guard(progress->lock);
+             co_return ContribOutcome{
+                 isDone(result, 403, true) && deleteCalls(run) == 3 &&
+                     allAre(deletedIds(run), run.ids["id1"]) &&
+                     progress->seen == std::vector<std::int64_t>{200, 400, 403},
+                 QStringLiteral(
+                     "没删完接着删，三次都是同一个编号，进度 200 → 400 → 403（%1 次，%2）")
+                     .arg(deleteCalls(run))
+                     .arg(resultText(result))};
+         }},
+        at(QStringLiteral("三次都带点的那一刻的令牌（半路钥匙串里换了也不重读）"),
+           [](ContribCheckRun& run) {
+               const QString sample = QString::fromLatin1(ContribCheckStub::kSampleToken);
+               const bool same =
+                   run.stub->tokens(kDeletePath) == std::vector<std::optional<QString>>(3, sample);
+               run.stub->setToken(sample);
+               return same;
+           }),
+        at(QStringLiteral("删完：换编号、这个编号排着的不传了"),
+           [](ContribCheckRun& run) {
+               return contributorID() != run.ids["id1"] && queuedCount() == 0 &&
+                      pendingDeletions().isEmpty();
+           }),
+        {QStringLiteral("后台说没删到账号在别处的：不说“全删了”"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             resetStub(run, {{kDeletePath,
+                              {answerWith({{"deleted", 1}, {"done", true}, {"account", false}})}}});
+             const std::optional<DeleteResult> result = co_await deleteWithAccount();
+             co_return ContribOutcome{isDone(result, 1, false),
+                                      QStringLiteral("后台说没删到账号在别处的：不说“全删了”（%1）")
+                                          .arg(resultText(result))};
+         }},
+        {QStringLiteral("502：同一个编号再试，删完才换"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             run.ids["id2"] = contributorID();
+             resetStub(run, {{kDeletePath,
+                              {failingWith(502, QStringLiteral("{\"error\":\"upstream\"}")),
+                               answerWith({{"deleted", 1}, {"done", true}})}}});
+             const std::optional<DeleteResult> result = co_await deleteWithAccount();
+             co_return ContribOutcome{
+                 isDone(result, 1, true) && deleteCalls(run) == 2 &&
+                     allAre(deletedIds(run), run.ids["id2"]) && pendingDeletions().isEmpty(),
+                 QStringLiteral("502：同一个编号再试，删完才换（%1 次）").arg(deleteCalls(run))};
+         }},
+        {QStringLiteral("断网：报错，这个编号记成在删、换新编号、排着的不传了"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             run.ids["id3"] = contributorID();
+             markAndEnqueue(run, run.sessionA);
+             resetStub(run, {{kDeletePath, {failingWith(UrlError::notConnectedToInternet)}}});
+             const bool failed = co_await deletionFails();
+             co_return failed&& pendingDeletions() == QStringList{run.ids["id3"]} &&
+                 contributorID() != run.ids["id3"] && queuedCount() == 0;
+         }},
+        {QStringLiteral("在删的编号排着的：不传、拿掉"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             JsonObject row;
+             row.insert(QStringLiteral("dir"), run.sessionC);
+             row.insert(QStringLiteral("at"), 0);
+             row.insert(QStringLiteral("contributor"), run.ids["id3"]);
+             row.insert(QStringLiteral("account"), QStringLiteral("user-a"));
+             row.insert(QStringLiteral("terms"), consentBasis().value_or(QString()));
+             writeQueueFile(run, {row});
+             resetStub(run, {{kStartPath, {Answer::success(standardStart())}}});
+             co_await drain();
+             co_return run.stub->bodies(kStartPath).empty() && queuedCount() == 0;
+         }},
+        at(QStringLiteral("B 看不到 A 没删完的编号"),
+           [](ContribCheckRun&) {
+               switchAccount(QStringLiteral("user-b"));
+               return pendingDeletions().isEmpty();
+           }),
+        {QStringLiteral("B 点删除：只删 B 的编号，不碰 A 没删完的"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             const QString idB = contributorID();
+             resetStub(run, {{kDeletePath, {answerWith({{"deleted", 0}, {"done", true}})}}});
+             (void)co_await deleteWithAccount();
+             co_return deletedIds(run) == QStringList{idB};
+         }},
+        at(QStringLiteral("换回 A：A 没删完的还记着"),
+           [](ContribCheckRun& run) {
+               switchAccount(QStringLiteral("user-a"));
+               return pendingDeletions() == QStringList{run.ids["id3"]};
+           }),
+        {QStringLiteral("再点：先接着删上次没删完的编号，再删现在的"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             const QString idA2 = contributorID();
+             resetStub(run, {{kDeletePath,
+                              {answerWith({{"deleted", 2}, {"done", true}}),
+                               answerWith({{"deleted", 0}, {"done", true}})}}});
+             const std::optional<DeleteResult> result = co_await deleteWithAccount();
+             co_return isDone(result, 2, true) &&
+                 deletedIds(run) == QStringList{run.ids["id3"], idA2} &&
+                 pendingDeletions().isEmpty();
+         }},
+        {QStringLiteral("删到一半换了账号：停，不接着用别的账号删"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             run.ids["idA3"] = contributorID();
+             resetStub(run, {{kDeletePath,
+                              {answerWith({{"deleted", 5}, {"done", false}}),
+                               answerWith({{"deleted", 5}, {"done", true}})}}});
+             run.stub->setOnCall([](const QString& path, int earlier) {
+                 if (path == kDeletePath && earlier == 0)
+                     switchAccount(QStringLiteral("user-b"));
+             });
+             const std::optional<DeleteResult> result = co_await deleteWithAccount();
+             co_return ContribOutcome{
+                 isUnfinished(result, 5) && deleteCalls(run) == 1,
+                 QStringLiteral("删到一半换了账号：停，不接着用别的账号删（%1）")
+                     .arg(resultText(result))};
+         }},
+        at(QStringLiteral("B 那边没有在删的"),
+           [](ContribCheckRun&) { return pendingDeletions().isEmpty(); }),
+        at(QStringLiteral("A 的编号记着，A 下次点接着删"),
+           [](ContribCheckRun& run) {
+               switchAccount(QStringLiteral("user-a"));
+               return pendingDeletions() == QStringList{run.ids["idA3"]};
+           }),
+        {QStringLiteral("5xx 一直出错：再试两次后报错，编号记着"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             const Answer failing = failingWith(502, QStringLiteral("{}"));
+             resetStub(run, {{kDeletePath, {failing, failing, failing}}});
+             const bool failed = co_await deletionFails();
+             const QStringList pending = pendingDeletions();
+             co_return failed&& deleteCalls(run) == 3 && !pending.isEmpty() &&
+                 pending.front() == run.ids["idA3"];
+         }},
+        {QStringLiteral("429：还没删完，编号记着，不多建新编号"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             resetStub(run, {{kDeletePath,
+                              {failingWith(429, QStringLiteral("{\"error\":\"rate_limited\"}"))}}});
+             const QStringList before = pendingDeletions();
+             const std::optional<DeleteResult> result = co_await deleteWithAccount();
+             const QStringList after = pendingDeletions();
+             co_return ContribOutcome{
+                 isUnfinished(result, 0) && after == before && storesNoId(run),
+                 QStringLiteral("429：还没删完，编号记着，不多建新编号（%1 个）")
+                     .arg(after.size())};
+         }},
+        {QStringLiteral("一直没删完：最多 3 次"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             run.environment.deleteCallLimit = 3;
+             resetStub(run, {{kDeletePath, std::vector<Answer>(
+                                               6, answerWith({{"deleted", 1}, {"done", false}}))}});
+             const std::optional<DeleteResult> result = co_await deleteWithAccount();
+             co_return ContribOutcome{
+                 isUnfinished(result, 3) && deleteCalls(run) == 3,
+                 QStringLiteral("一直没删完：最多 3 次（%1）").arg(resultText(result))};
+         }},
+        {QStringLiteral("老后台（没有 done）：删完"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             run.environment.deleteCallLimit = kDeleteMaxCalls;
+             resetStub(run, {});
+             (void)co_await deleteWithAccount();
+             co_return pendingDeletions().isEmpty();
+         }},
+        {QStringLiteral("这台电脑上没有编号：拿一次性的编号去删，不留下新编号"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             resetStub(run, {});
+             const std::optional<DeleteResult> result = co_await deleteWithAccount();
+             co_return isDone(result, 0, true) && deleteCalls(run) == 1 && storesNoId(run);
+         }},
+        {QStringLiteral("没登录：不删，说要登录"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             signOut();
+             resetStub(run, {});
+             bool signedOut = false;
+             try {
+                 (void)co_await deleteContributions(WithAccount::yes);
+             } catch (const SignedOut&) {
+                 signedOut = true;
+             } catch (...) {
+             }
+             co_return signedOut&& deleteCalls(run) == 0;
+         }},
+    };
+}
+
+QStringList folderNames(const std::vector<QueueSnapshotEntry>& rows)
+{
+    QStringList names;
+    for (const QueueSnapshotEntry& row : rows)
+        names.append(QFileInfo(row.dir.value_or(QString())).fileName());
+    return names;
+}
+
+std::vector<ContribCase> drainCases()
+{
+    return {
+        {QStringLiteral("三段都用排队时的编号问了后台"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             switchAccount(QStringLiteral("user-a"));
+             run.ids["id4"] = contributorID();
+             for (const QString& session : {run.sessionA, run.sessionB, run.sessionC})
+                 markAndEnqueue(run, session);
+             resetStub(run, {{kStartPath,
+                              {answerWith({{"accept", false}, {"reason", "sampled"}}),
+                               failingWith(UrlError::timedOut),
+                               failingWith(404, QStringLiteral("{\"error\":\"not_found\"}"))}}});
+             co_await drain();
+             const QStringList offered =
+                 bodyTexts(run.stub->bodies(kStartPath), QStringLiteral("contributor"));
+             co_return offered.size() == 3 && allAre(offered, run.ids["id4"]);
+         }},
+        at(QStringLiteral("后台不要的、4xx 的拿掉，断网的留着"),
+           [](ContribCheckRun& run) {
+               const std::vector<QueueSnapshotEntry> rows = queuedRows();
+               const bool kept = rows.size() == 1 && rows.front().dir == run.sessionB;
+               return ContribOutcome{kept,
+                                     QStringLiteral("后台不要的、4xx 的拿掉，断网的留着（%1）")
+                                         .arg(quotedList(folderNames(rows)))};
+           }),
+        {QStringLiteral("断网后再传：用同一个 session（后台接着收）"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             const std::vector<QueueSnapshotEntry> rows = queuedRows();
+             const std::optional<QString> session =
+                 rows.empty() ? std::nullopt : rows.front().session;
+             resetStub(run, {{kStartPath, {Answer::success(standardStart())}}});
+             co_await drain();
+             const std::vector<JsonObject> starts = run.stub->bodies(kStartPath);
+             co_return session && !starts.empty() &&
+                 starts.front().value(QStringLiteral("session")).stringValue() == session &&
+                 queuedCount() == 0;
+         }},
+        {QStringLiteral("编号删过了：换编号，排着的不再问"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             markAndEnqueue(run, run.sessionA);
+             markAndEnqueue(run, run.sessionC);
+             resetStub(run,
+                       {{kStartPath, {answerWith({{"accept", false}, {"reason", "deleted"}})}}});
+             co_await drain();
+             const int starts = int(run.stub->bodies(kStartPath).size());
+             co_return ContribOutcome{
+                 starts == 1 && queuedCount() == 0 && contributorID() != run.ids["id4"],
+                 QStringLiteral("编号删过了：换编号，排着的不再问（问了 %1 次）").arg(starts)};
+         }},
+    };
+}
+using Clock = std::chrono::steady_clock;
+
+Task<void> sleepSeconds(double seconds)
+{
+    co_await after(Seconds(seconds));
+}
+
+// Waits for the condition, checking every 50 ms, until it holds or the limit has passed; the
+// case's own check then decides.
+Task<void> pollUntil(std::function<bool()> condition, double limitSeconds = 5)
+{
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(Seconds(limitSeconds));
+    while (!condition() && Clock::now() < deadline)
+        co_await sleepSeconds(0.05);
+}
+
+// The drain of every row handed over before it, and how long it took.
+Task<double> timedDrain()
+{
+    const Clock::time_point started = Clock::now();
+    co_await drain();
+    co_return std::chrono::duration<double>(Clock::now() - started).count();
+}
+
+QString compactText(const JsonValue& value)
+{
+    return QString::fromUtf8(writeJson(value));
+}
+
+JsonArray asArray(const std::vector<JsonObject>& objects)
+{
+    return JsonArray(objects.begin(), objects.end());
+}
+
+bool isAbortOf(const JsonObject& finish, const std::optional<QString>& session = std::nullopt)
+{
+    return finish.value(QStringLiteral("abort")) == JsonValue(true) &&
+           (!session || finish.value(QStringLiteral("session")).stringValue() == session);
+}
+
+int finishCalls(const ContribCheckRun& run)
+{
+    return int(run.stub->bodies(kFinishPath).size());
+}
+
+// The first PUT does `act`, then holds the upload for 3 s, long enough to see it cancelled.
+ContribCheckStub::OnPut actThenHoldFirstPut(std::function<void()> act)
+{
+    constexpr double kHoldSeconds = 3;
+    return [act = std::move(act)](int index) -> Task<void> {
+        if (index != 0)
+            co_return;
+        act();
+        co_await sleepSeconds(kHoldSeconds);
+    };
+}
+
+// The limit below the 3 s hold that shows the held PUT was cancelled.
+constexpr double kCancelledWithin = 2.5;
+constexpr double kAfterAbortDelay = 0.8;
+
+const QString kHiddenEvents = QStringLiteral(
+    "{\"t\":0,\"kind\":\"click\",\"app\":\"Notes\",\"window\":\"Visible\",\"shown\":true}\n"
+    "{\"t\":1,\"kind\":\"hover\",\"app\":\"Lark\",\"window\":\"SecretChat\",\"element\":\"按钮「"
+    "SecretButton」\",\"selectedText\":\"SecretText\",\"shown\":false}\n");
+
+// A cancelled-upload case: the hook acts at the first PUT, the drain must end well before the
+// hold, and the abort follows after the abort delay.
+struct CancelledUpload
+{
+    double elapsed = 0;
+    int finishesAtOnce = 0;
+};
+
+Task<CancelledUpload> uploadCancelledBy(ContribCheckRun& run, std::function<void()> act,
+                                        ContribCheckStub::Answers answers)
+{
+    markAndEnqueue(run, run.sessionA);
+    answers[kStartPath] = {Answer::success(standardStart())};
+    resetStub(run, std::move(answers));
+    run.stub->setOnPut(actThenHoldFirstPut(std::move(act)));
+    CancelledUpload upload;
+    upload.elapsed = co_await timedDrain();
+    upload.finishesAtOnce = finishCalls(run);
+    co_await sleepSeconds(kAfterAbortDelay);
+    co_return upload;
+}
+
+QString seconds(double elapsed)
+{
+    return QString::number(elapsed, 'f', 1);
+}
+
+std::vector<ContribCase> abortCases()
+{
+    return {
+        {QStringLiteral("关掉：开始过的那段让后台丢掉；断网没丢成，单子上留着"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             markAndEnqueue(run, run.sessionA);
+             resetStub(run, {{kStartPath, {failingWith(UrlError::timedOut)}}});
+             co_await drain();
+             const std::vector<QueueSnapshotEntry> rows = queuedRows();
+             const std::optional<QString> session =
+                 rows.empty() ? std::nullopt : rows.front().session;
+             const Answer offline = failingWith(UrlError::notConnectedToInternet);
+             resetStub(run, {{kFinishPath, {offline, offline, offline, offline}}});
+             setConsent(false, std::nullopt);
+             co_await pollUntil([&run] { return finishCalls(run) > 0; });
+             co_await sleepSeconds(0.2);
+             const std::vector<JsonObject> records = abortedSessions();
+             const std::vector<JsonObject> finishes = run.stub->bodies(kFinishPath);
+             co_return ContribOutcome{
+                 session && records.size() == 1 && !finishes.empty() &&
+                     isAbortOf(finishes.front(), session),
+                 QStringLiteral("关掉：开始过的那段让后台丢掉；断网没丢成，单子上留着（session %1，"
+                                "单子 %2，finish %3，start %4）")
+                     .arg(session.value_or(QStringLiteral("nil")), compactText(asArray(records)),
+                          compactText(asArray(finishes)))
+                     .arg(run.stub->bodies(kStartPath).size())};
+         }},
+        {QStringLiteral("下次接着丢，丢成了划掉"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             resetStub(run, {});
+             co_await runAborts();
+             co_return abortedSessions().empty() && finishCalls(run) == 1;
+         }},
+        {QStringLiteral(
+             "events.jsonl：只传列出来的操作（窗口、元素、选中的字都不传），本机的照旧全留着"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             setConsent(true, std::nullopt);
+             const QString hidden =
+                 makeSession(QStringLiteral("hidden"), kHiddenEvents, run.folder);
+             markAndEnqueue(run, hidden);
+             resetStub(run, {{kStartPath, {Answer::success(standardStart())}}});
+             co_await drain();
+             const std::optional<QString> sent = run.stub->firstEventsPut();
+             const Result<QString> local = readUtf8File(
+                 QDir(hidden).filePath(QStringLiteral("events.jsonl")), 1024 * 1024, Links::Refuse);
+             const auto leaks = [&sent](const char* secret) {
+                 return sent->contains(QLatin1String(secret));
+             };
+             co_return sent && sent->contains(QStringLiteral("Visible")) && !leaks("SecretChat") &&
+                 !leaks("SecretButton") && !leaks("SecretText") && local &&
+                 local->contains(QStringLiteral("SecretChat"));
+         }},
+        {QStringLiteral("传到一半退出登录：正在传的文件取消"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             const std::function<void()> signingOut = signOut;
+             const CancelledUpload upload = co_await uploadCancelledBy(run, signingOut, {});
+             const std::vector<JsonObject> finishes = run.stub->bodies(kFinishPath);
+             co_return ContribOutcome{
+                 upload.elapsed < kCancelledWithin && run.stub->putCount() == 1 &&
+                     upload.finishesAtOnce == 0 && finishes.size() == 1 &&
+                     isAbortOf(finishes.front()) && queuedCount() == 0,
+                 QStringLiteral("传到一半退出登录：正在传的文件取消（%1 秒），等一会儿再让后台丢掉"
+                                "（马上发了 %2 次，之后 %3 次）")
+                     .arg(seconds(upload.elapsed))
+                     .arg(upload.finishesAtOnce)
+                     .arg(finishes.size())};
+         }},
+        {QStringLiteral("传到一半关掉：正在传的文件取消、后台丢掉"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             switchAccount(QStringLiteral("user-a"));
+             const std::function<void()> turnOff = [] {
+                 pool().post([] { setConsent(false, std::nullopt); });
+             };
+             const CancelledUpload upload = co_await uploadCancelledBy(run, turnOff, {});
+             const std::vector<JsonObject> finishes = run.stub->bodies(kFinishPath);
+             co_return ContribOutcome{
+                 upload.elapsed < kCancelledWithin && run.stub->putCount() == 1 &&
+                     !finishes.empty() && isAbortOf(finishes.front()) && queuedCount() == 0,
+                 QStringLiteral("传到一半关掉：正在传的文件取消、后台丢掉（%1 秒）")
+                     .arg(seconds(upload.elapsed))};
+         }},
+        {QStringLiteral("传到一半点删除：正在传的取消，过一会儿照样让后台丢掉那一段（删除之后才落地"
+                        "的文件没有记录）"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             setConsent(true, std::nullopt);
+             ContribCheckStub::Answers answers;
+             answers[kDeletePath] = {answerWith({{"deleted", 1}, {"done", true}})};
+             const std::function<void()> pressDelete = [] {
+                 spawn(pool(), ignoreResult(deleteWithAccount()));
+             };
+             const CancelledUpload upload =
+                 co_await uploadCancelledBy(run, pressDelete, std::move(answers));
+             const std::vector<JsonObject> finishes = run.stub->bodies(kFinishPath);
+             co_return ContribOutcome{
+                 upload.elapsed < kCancelledWithin && run.stub->putCount() == 1 &&
+                     finishes.size() == 1 && isAbortOf(finishes.front()) && queuedCount() == 0 &&
+                     deleteCalls(run) == 1,
+                 QStringLiteral("传到一半点删除：正在传的取消，过一会儿照样让后台丢掉那一段"
+                                "（删除之后才落地的文件没有记录）（%1 秒）")
+                     .arg(seconds(upload.elapsed))};
+         }},
+    };
+}
+
+JsonObject queueRow(const QString& dir, const QString& contributor, const QString& account,
+                    std::initializer_list<std::pair<QString, JsonValue>> more)
+{
+    JsonObject row;
+    row.insert(QStringLiteral("dir"), dir);
+    row.insert(QStringLiteral("at"), 0);
+    row.insert(QStringLiteral("contributor"), contributor);
+    row.insert(QStringLiteral("account"), account);
+    for (const auto& [key, value] : more)
+        row.insert(key, value);
+    return row;
+}
+
+QString basisText()
+{
+    return consentBasis().value_or(QString());
+}
+
+QStringList queuedDirs()
+{
+    QStringList dirs;
+    for (const QueueSnapshotEntry& row : queuedRows())
+        dirs.append(row.dir.value_or(QString()));
+    return dirs;
+}
+
+// A session with a recording of 10 zero bytes, whose sound an audio hook stands in for.
+QString makeRecordedSession(ContribCheckRun& run, const QString& name)
+{
+    const QString folder = makeSession(name, kClickEvent, run.folder);
+    (void)writeAtomically(QDir(folder).filePath(QStringLiteral("rec.mp4")), QByteArray(10, '\0'));
+    return folder;
+}
+
+std::vector<ContribCase> entryCases()
+{
+    return {
+        {QStringLiteral("排队时的账号不是现在的：不传、拿掉"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             writeQueueFile(run, {queueRow(run.sessionA, contributorID(), QStringLiteral("user-b"),
+                                           {{"terms", basisText()}})});
+             resetStub(run, {{kStartPath, {Answer::success(standardStart())}}});
+             co_await drain();
+             co_return run.stub->bodies(kStartPath).empty() && queuedCount() == 0;
+         }},
+        at(QStringLiteral("以前的版本排的（没记凭据）：读的时候就不要"),
+           [](ContribCheckRun& run) {
+               const QString id = contributorID();
+               const QString account = QStringLiteral("user-a");
+               writeQueueFile(run, {queueRow(run.sessionA, id, account, {{"terms", "consent:4"}}),
+                                    queueRow(run.sessionB, id, account, {{"consent", 5}}),
+                                    queueRow(run.sessionC, id, account, {{"terms", basisText()}})});
+               return queuedDirs() == QStringList{run.sessionA, run.sessionC};
+           }),
+        {QStringLiteral("按旧文案排的：传之前拿掉，只传现在这一版的"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             resetStub(run, {{kStartPath, {Answer::success(standardStart())}}});
+             co_await drain();
+             co_return run.stub->bodies(kStartPath).size() == 1 && queuedCount() == 0;
+         }},
+        {QStringLiteral("录音太大：整段不传，抽出来的录音删掉"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             setConsent(false, std::nullopt);
+             setConsent(true, std::nullopt);
+             const QString big = makeRecordedSession(run, QStringLiteral("big"));
+             const QString audio = QDir(run.folder).filePath(QStringLiteral("audio-big.m4a"));
+             run.environment.audio = [audio](const QString&) -> std::optional<QString> {
+                 (void)writeAtomically(audio, QByteArray(2000, '\0'));
+                 return audio;
+             };
+             run.environment.maxPartBytes = 1000;
+             markAndEnqueue(run, big);
+             resetStub(run, {{kStartPath, {Answer::success(standardStart())}}});
+             co_await drain();
+             co_return run.stub->bodies(kStartPath).empty() && queuedCount() == 0 &&
+                 !QFileInfo::exists(audio);
+         }},
+        {QStringLiteral("抽录音时这一段被拿掉：不问后台"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             run.environment.maxPartBytes = kMaxPartBytes;
+             const QString raced = makeRecordedSession(run, QStringLiteral("raced"));
+             run.environment.audio = [&run](const QString&) -> std::optional<QString> {
+                 writeQueueFile(run, {});
+                 return std::nullopt;
+             };
+             markAndEnqueue(run, raced);
+             resetStub(run, {{kStartPath, {Answer::success(standardStart())}}});
+             co_await drain();
+             run.environment.audio = {};
+             co_return run.stub->bodies(kStartPath).empty() && queuedCount() == 0;
+         }},
+        at(QStringLiteral(
+               "noteSession：在队列里才记下 session，不在了返回 false（upload 就不问后台）"),
+           [](ContribCheckRun& run) {
+               markAndEnqueue(run, run.sessionB);
+               settleContributionQueue();
+               const bool noted = recordSession(run.sessionB, QStringLiteral("s-note"));
+               const std::vector<QueueSnapshotEntry> rows = queuedRows();
+               const std::optional<QString> session =
+                   rows.empty() ? std::nullopt : rows.front().session;
+               writeQueueFile(run, {});
+               const bool notedAgain = recordSession(run.sessionB, QStringLiteral("s-note2"));
+               return noted && session == QStringLiteral("s-note") && !notedAgain;
+           }),
+    };
+}
+
+} // namespace
+
+ContribCheckRun::ContribCheckRun()
+    : folder(newRunFolder())
+    , queueFile(QDir(folder).filePath(QStringLiteral("queue.json")))
+    , recordingDate(currentClock().wallTime() -
+                    std::chrono::duration_cast<WallTime::duration>(
+                        std::chrono::duration<double>(kRecordedSecondsAgo)))
+{
+    writeOwnerPID(folder);
+    environment.defaults = store;
+    environment.queueFile = queueFile;
+    environment.tempFolder = folder;
+    environment.sessionsRoot = folder;
+    environment.accountFeature = true;
+    environment.contributeFeature = true;
+    environment.abortDelay = kShortAbortDelay;
+    environment.deleteRetryUnit = kShortDeleteRetryUnit;
+    environment.deleteRepeatPause = 0;
+    environment.busy = [] { return false; };
+    stub->connect(environment, stub);
+    reloadQueue();
+    sessionA = makeSession(QStringLiteral("a"), kClickEvent, folder);
+    sessionB = makeSession(QStringLiteral("b"), kClickEvent, folder);
+    sessionC = makeSession(QStringLiteral("c"), kClickEvent, folder);
+}
+
+ContribCheckRun::~ContribCheckRun()
+{
+    (void)removeTree(folder);
+}
+
+const std::vector<ContribCase>& contribCheckCases()
+{
+    static const std::vector<ContribCase> cases = [] {
+        std::vector<ContribCase> all;
+        for (auto group :
+             {consentCases(), idCases(), deletionCases(), drainCases(), abortCases(), entryCases()})
+            all.insert(all.end(), group.begin(), group.end());
+        return all;
+    }();
+    return cases;
+}
+
+void printFailedCase(const ContribCase& check, const ContribOutcome& outcome)
+{
+    if (!outcome.passed)
+        printLine(caseLine(false, outcome.shownLabel.isEmpty() ? check.label : outcome.shownLabel));
+}
+
+Task<ContribCheckTally> runContribCases(const std::vector<ContribCase>& cases, ContribCheckRun& run,
+                                        ContribCaseReport report)
+{
+    ContribCheckTally tally;
+    for (const ContribCase& check : cases) {
+        const ContribOutcome outcome = co_await check.run(run);
+        ++tally.total;
+        tally.failed += outcome.passed ? 0 : 1;
+        report(check, outcome);
+    }
+    co_return tally;
+}
+
+QString contribSummaryLine(const ContribCheckTally& tally)
+{
+    if (tally.failed == 0)
+        return QStringLiteral("全部通过（%1 项）").arg(tally.total);
+    return QStringLiteral("%1/%2 项没通过").arg(tally.failed).arg(tally.total);
+}
+
+Task<int> runContribCheck()
+{
+    ContribCheckTally tally;
+    {
+        ContribCheckRun run;
+        tally = co_await runContribCases(contribCheckCases(), run);
+    }
+    printLine(contribSummaryLine(tally));
+    co_return tally.failed == 0 ? 0 : 1;
+}
+
+} // namespace quillon::diagnostics

@@ -1,0 +1,109 @@
+#include "diagnostics/ContribCheckStub.h"
+
+#include "core/Files.h"
+#include "services/Backend.h"
+#include "tests/support/RunTask.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using namespace quillon;
+using namespace quillon::diagnostics;
+
+namespace {
+
+using Answer = ContribCheckStub::Answer;
+
+JsonObject numbered(int n)
+{
+    JsonObject object;
+    object.insert(QStringLiteral("n"), n);
+    return object;
+}
+
+JsonObject post(ContribCheckStub& stub, const QString& path)
+{
+    return quillon::testing::runOnMainLoop(stub.post(path, {}, QStringLiteral("kiv-e")))->get();
+}
+
+Task<int> putting(ContribCheckStub& stub, const QString& file)
+{
+    co_await stub.put(QUrl("https://storage.example.com/u/" + QFileInfo(file).fileName()), file);
+    co_return 0;
+}
+
+TEST(ContribCheckStub, AnswersGoOutInQueueOrderPerPathThenEmptyAndFailuresThrowOnce)
+{
+    ContribCheckStub stub;
+    stub.reset({{"a",
+                 {Answer::success(numbered(1)),
+                  Answer::failing(std::make_exception_ptr(Backend::Failure::http(502, "{}"))),
+                  Answer::success(numbered(3))}}});
+    std::vector<std::pair<QString, int>> told;
+    stub.setOnCall([&](const QString& path, int earlier) { told.emplace_back(path, earlier); });
+    EXPECT_EQ(post(stub, "b"), JsonObject{});
+    EXPECT_EQ(post(stub, "a"), numbered(1));
+    EXPECT_THROW(post(stub, "a"), Backend::Failure);
+    EXPECT_EQ(post(stub, "a"), numbered(3));
+    EXPECT_EQ(post(stub, "a"), JsonObject{});
+    EXPECT_EQ(told, (std::vector<std::pair<QString, int>>{
+                        {"b", 0}, {"a", 0}, {"a", 1}, {"a", 2}, {"a", 3}}));
+    EXPECT_EQ(stub.tokens("a").size(), 4u);
+}
+
+TEST(ContribCheckStub, AResetKeepsTheTokenAndDropsRecordsAndHooks)
+{
+    ContribCheckStub stub;
+    stub.setToken(QStringLiteral("kiv-u"));
+    int calls = 0;
+    stub.setOnCall([&](const QString&, int) { ++calls; });
+    post(stub, "a");
+    stub.reset({});
+    post(stub, "a");
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(stub.token(), QStringLiteral("kiv-u"));
+    EXPECT_EQ(stub.bodies("a").size(), 1u);
+}
+
+TEST(ContribCheckStub, UploadsAreRecordedByNameWithTheirTextOrNone)
+{
+    QTemporaryDir folder;
+    const QString events = folder.filePath("events.jsonl");
+    const QString image = folder.filePath("1.jpg");
+    ASSERT_TRUE(writeAtomically(events, "{\"t\":0}\n"));
+    ASSERT_TRUE(writeAtomically(image, QByteArray("\xff\xd8\xff\xe0", 4)));
+    ContribCheckStub stub;
+    std::vector<int> held;
+    stub.setOnPut([&](int index) -> Task<void> {
+        held.push_back(index);
+        co_return;
+    });
+    for (const QString& file : {image, events})
+        quillon::testing::runOnMainLoop(putting(stub, file))->get();
+    EXPECT_EQ(stub.putCount(), 2);
+    EXPECT_EQ(held, (std::vector<int>{0, 1}));
+    EXPECT_EQ(stub.firstEventsPut(), QStringLiteral("{\"t\":0}\n"));
+}
+
+TEST(ContribCheckStub, TheStartFileNamesAreThoseOfTheLastStart)
+{
+    ContribCheckStub stub;
+    const auto start = [&](const QStringList& names) {
+        JsonArray files;
+        for (const QString& name : names)
+            files.push_back(JsonObject{{"name", name}});
+        files.push_back(JsonObject{{"size", 1}});
+        quillon::testing::runOnMainLoop(
+            stub.post("api/contrib/start", JsonObject{{"files", files}}, std::nullopt))
+            ->get();
+    };
+    EXPECT_TRUE(stub.startFileNames().isEmpty());
+    start({"1.heic", "session.md"});
+    start({"1.jpg", "session.md"});
+    EXPECT_EQ(stub.startFileNames(), (QStringList{"1.jpg", "session.md"}));
+}
+
+} // namespace

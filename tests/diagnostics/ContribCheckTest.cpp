@@ -1,0 +1,73 @@
+#include "diagnostics/ContribCheck.h"
+
+#include "core/Files.h"
+#include "tests/support/RunTask.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace quillon;
+using namespace quillon::diagnostics;
+
+namespace {
+
+constexpr double kChainLimitSeconds = 60;
+
+ContribCheckTally runChain(const std::vector<ContribCase>& cases, ContribCaseReport report)
+{
+    ContribCheckRun run;
+    return quillon::testing::runOnMainLoop(runContribCases(cases, run, std::move(report)),
+                                           kChainLimitSeconds)
+        ->get();
+}
+
+TEST(ContribCheck, TheChainHoldsCaseByCase)
+{
+    const ContribCheckTally tally =
+        runChain(contribCheckCases(), [](const ContribCase& check, const ContribOutcome& outcome) {
+            EXPECT_TRUE(outcome.passed)
+                << qPrintable(check.label) << qPrintable(outcome.shownLabel);
+        });
+    EXPECT_EQ(tally.total, int(contribCheckCases().size()));
+    EXPECT_EQ(contribSummaryLine(tally),
+              QStringLiteral("全部通过（%1 项）").arg(contribCheckCases().size()));
+}
+
+TEST(ContribCheck, OneWrongExpectationIsReportedByItsLabelAndCountedOnce)
+{
+    std::vector<ContribCase> cases = contribCheckCases();
+    ContribCase& wrong = cases.at(13); // the first contributor id case
+    wrong.run = [original = wrong.run](ContribCheckRun& run) -> Task<ContribOutcome> {
+        co_return !(co_await original(run)).passed;
+    };
+    QStringList failed;
+    const ContribCheckTally tally =
+        runChain(cases, [&](const ContribCase& check, const ContribOutcome& outcome) {
+            if (!outcome.passed)
+                failed.append(check.label);
+        });
+    EXPECT_EQ(failed, QStringList{QStringLiteral("排队记下当时的编号")});
+    EXPECT_EQ(contribSummaryLine(tally), QStringLiteral("1/%1 项没通过").arg(cases.size()));
+}
+
+TEST(ContribCheck, TheCommandPrintsOnlyItsSummaryAndLeavesNoRunFolder)
+{
+    QTemporaryDir runtime;
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_RUNTIME_DIR", runtime.path());
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(QUILLON_EXECUTABLE), {QStringLiteral("--contrib-check")});
+    ASSERT_TRUE(process.waitForFinished(int(kChainLimitSeconds * 1000)));
+    EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()),
+              QStringLiteral("全部通过（%1 项）\n").arg(contribCheckCases().size()));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_EQ(QDir(runtime.filePath("quillon"))
+                  .entryList({"quillon-contrib-check-*"}, QDir::AllEntries | QDir::Hidden),
+              QStringList{});
+}
+
+} // namespace
