@@ -43,6 +43,7 @@ public:
     explicit FailureRow(QWidget* parent)
         : QWidget(parent)
     {
+        setAccessibleName(L(QStringLiteral("fb.failed")));
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12 + 7 + 10, 12, 12, 12);
         row->addWidget(new PaletteText(L(QStringLiteral("fb.failed")),
@@ -176,9 +177,11 @@ QWidget* FeedbackView::makeSentView()
     column->addStretch(1);
     auto* check = new IconView(Icon::check, 26, palette::kAccent.in(*this), {.weight = 2.4}, sent);
     column->addWidget(check, 0, Qt::AlignHCenter);
-    column->addWidget(new PaletteText(L(QStringLiteral("fb.sent")),
-                                      {.size = 22, .weight = QFont::DemiBold}, sent),
-                      0, Qt::AlignHCenter);
+    auto* title = new PaletteText(L(QStringLiteral("fb.sent")),
+                                  {.size = 22, .weight = QFont::DemiBold}, sent);
+    // Assistive technology reads the outcome of the send.
+    title->setAccessibleName(title->text());
+    column->addWidget(title, 0, Qt::AlignHCenter);
     m_sentDetail = new PaletteText(
         QString(),
         {.size = 13.5, .colour = palette::kInkSecondary, .lines = TextStyle::Lines::wrapped}, sent);
