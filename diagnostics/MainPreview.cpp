@@ -3,12 +3,14 @@
 #include "account/Account.h"
 #include "core/StandardOutput.h"
 #include "ui/AccountBar.h"
+#include "ui/FeedbackView.h"
 #include "ui/FieldGallery.h"
 #include "ui/Icons.h"
 #include "ui/MainView.h"
 #include "ui/PageLayout.h"
 #include "ui/Palette.h"
 #include "ui/Prefs.h"
+#include "ui/UpdateGallery.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -46,6 +48,10 @@ QWidget* content(const QString& view, ui::MainNav& nav)
         return new ui::FieldGallery;
     if (view == QStringLiteral("icons"))
         return new ui::IconGallery;
+    if (view == QStringLiteral("feedback"))
+        return new ui::FeedbackView(ui::FeedbackModel::make(), [] {});
+    if (view == QStringLiteral("updates"))
+        return new ui::UpdateGallery;
     if (view == QStringLiteral("menu"))
         return new ui::AccountMenuPreview(nav, account::Account::shared());
     // A page by its name; anything else shows the general tab.
