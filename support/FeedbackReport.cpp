@@ -10,13 +10,17 @@
 #include "services/SessionStore.h"
 #include "services/SessionText.h"
 
-#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/utsname.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace quillon::support {
 
@@ -69,28 +73,45 @@ JsonArray recentDiagnostics(int limit)
 {
     struct Entry
     {
-        QString path;
         QString name;
-        QDateTime modified;
+        // Nanoseconds since 1970; an entry whose date cannot be read counts as the distant past.
+        std::int64_t modified;
     };
+    // Straight system calls: with thousands of sessions the listing is most of the work.
+    const QByteArray root = QFile::encodeName(sessionsRoot());
     std::vector<Entry> entries;
-    const QFileInfoList listed =
-        QDir(sessionsRoot())
-            .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Unsorted);
-    for (const QFileInfo& entry : listed) {
-        if (QFileInfo::exists(QDir(entry.filePath()).filePath(SessionFiles::kDiagnostics)))
-            entries.push_back({entry.filePath(), entry.fileName(), entry.lastModified()});
+    if (DIR* folder = opendir(root.constData())) {
+        const int rootFd = dirfd(folder);
+        while (const dirent* entry = readdir(folder)) {
+            const QByteArray name(entry->d_name);
+            if (name == "." || name == "..")
+                continue;
+            struct stat diagnostics
+            {
+            };
+            const QByteArray diagnosticsPath =
+                name + '/' + QFile::encodeName(SessionFiles::kDiagnostics);
+            if (fstatat(rootFd, diagnosticsPath.constData(), &diagnostics, AT_SYMLINK_NOFOLLOW) !=
+                0)
+                continue;
+            struct stat status
+            {
+            };
+            const std::int64_t modified =
+                fstatat(rootFd, name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0
+                    ? std::int64_t(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec
+                    : std::numeric_limits<std::int64_t>::min();
+            entries.push_back({QFile::decodeName(name), modified});
+        }
+        closedir(folder);
     }
-    const auto newest = [](const Entry& a, const Entry& b) {
-        // A date that cannot be read counts as the distant past.
-        return a.modified.isValid() && (!b.modified.isValid() || a.modified > b.modified);
-    };
     const std::size_t kept = std::min(entries.size(), std::size_t(std::max(limit, 0)));
     std::partial_sort(entries.begin(), entries.begin() + std::ptrdiff_t(kept), entries.end(),
-                      newest);
+                      [](const Entry& a, const Entry& b) { return a.modified > b.modified; });
     JsonArray diagnostics;
+    const QDir data(sessionsRoot());
     for (std::size_t i = 0; i < kept; ++i) {
-        std::optional<JsonObject> object = readDiagnostics(entries[i].path);
+        std::optional<JsonObject> object = readDiagnostics(data.filePath(entries[i].name));
         if (!object)
             continue;
         object->insert(QStringLiteral("session"), entries[i].name);
