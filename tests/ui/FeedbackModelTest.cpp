@@ -2,7 +2,6 @@
 // (trimmed message, no blank contact, the newest session when attached) on a real round trip to
 // the mock backend, the failed phase with the report on the clipboard, the "copied" reset in
 // virtual time, and the newest session offered for attaching.
-#include "ui/Buttons.h"
 #include "ui/FeedbackModel.h"
 #include "core/VirtualTime.h"
 #include "platform/MemoryDefaults.h"
@@ -15,6 +14,7 @@
 #include "services/TestBuild.h"
 #include "tests/support/MockBackend.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "ui/Buttons.h"
 #include "ui/FeedbackView.h"
 
 #include <QCheckBox>
