@@ -1,7 +1,7 @@
 // The feedback form's model and view: when sending is allowed, what a send takes from the form
 // (trimmed message, no blank contact, the newest session when attached) on a real round trip to
 // the mock backend, the failed phase with the report on the clipboard, the "copied" reset in
-// virtual time, and the newest session offered for attaching.
+// virtual time, the newest session offered for attaching, and the one window reused while open.
 #include "ui/FeedbackModel.h"
 #include "core/VirtualTime.h"
 #include "platform/MemoryDefaults.h"
@@ -16,6 +16,8 @@
 #include "tests/support/ScopedEnvironment.h"
 #include "ui/Buttons.h"
 #include "ui/FeedbackView.h"
+#include "ui/FeedbackWindow.h"
+#include "ui/TextFields.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -180,6 +182,26 @@ TEST_F(FeedbackForm, TheNewestSessionIsTheLastCreatedFolder)
     ASSERT_TRUE(latest.has_value());
     EXPECT_EQ(latest->dir, newest);
     EXPECT_NE(FeedbackView::attachDetail(latest), L(QStringLiteral("fb.noRecording")));
+}
+
+TEST_F(FeedbackForm, ASecondShowKeepsTheFormAndAShowAfterClosingStartsAnew)
+{
+    FeedbackWindow& holder = FeedbackWindow::shared();
+    holder.show();
+    ASSERT_NE(holder.view(), nullptr);
+    holder.view()->messageEditor()->setText(QStringLiteral("half written"));
+    holder.show();
+    EXPECT_EQ(holder.view()->model().message, QStringLiteral("half written"));
+
+    holder.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(holder.window(), nullptr);
+    holder.show();
+    ASSERT_NE(holder.view(), nullptr);
+    EXPECT_TRUE(holder.view()->model().message.isEmpty());
+    EXPECT_EQ(holder.view()->model().phase(), FeedbackModel::Phase::editing);
+    holder.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace
