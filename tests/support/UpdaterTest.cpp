@@ -247,19 +247,22 @@ TEST_F(UpdaterInVirtualTime, AnInstallAskedWhileBusyWaitsOnOnePollAndRunsOnceIdl
     fetched();
     busy = true;
     updater.installWhenIdle();
-    updater.installWhenIdle();
-    updater.primaryAction(); // queued: shows the main window, adds no poll
+    time.advance(Updater::kIdlePollSeconds * 0.75);
+    updater.installWhenIdle(); // a second ask keeps the poll that runs
+    updater.primaryAction();   // queued: shows the main window, adds no poll
     EXPECT_EQ(updater.phase(), UpdatePhase::queued);
     EXPECT_EQ(mainWindowShown, 1);
     EXPECT_TRUE(updater.idlePollRunning());
     EXPECT_EQ(time.pendingCount(), 1u); // one timer only
 
-    time.advance(3 * Updater::kIdlePollSeconds);
+    time.advance(Updater::kIdlePollSeconds * 0.25 + 2 * Updater::kIdlePollSeconds);
     EXPECT_EQ(updater.phase(), UpdatePhase::queued);
     EXPECT_EQ(log->count(QStringLiteral("install")), 0);
 
+    // Idle between two ticks: the next tick of the first poll installs.
+    time.advance(Updater::kIdlePollSeconds * 0.5);
     busy = false;
-    time.advance(Updater::kIdlePollSeconds - 0.01);
+    time.advance(Updater::kIdlePollSeconds * 0.5 - 0.01);
     EXPECT_EQ(updater.phase(), UpdatePhase::queued);
     time.advance(0.01);
     EXPECT_EQ(updater.phase(), UpdatePhase::installing);
