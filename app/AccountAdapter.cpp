@@ -9,6 +9,7 @@
 #include "services/FeatureSwitches.h"
 #include "services/L.h"
 #include "speech/LocalModel.h"
+#include "support/Updater.h"
 
 #include <QUrl>
 
@@ -36,6 +37,9 @@ void installAccountNeighbours(account::Account& account, ShowMainWindow showMain
         account.neighbours.showMainWindow = std::move(showMainWindow);
     }
     account.neighbours.openURL = openInBrowser;
+    account.neighbours.checkForUpdatesInBackground = [] {
+        support::Updater::shared().checkInBackground();
+    };
     // With the sign-in service away the user can still dictate on the device.
     account.neighbours.isModelDownloaded = [] { return LocalModel::isReady(); };
     account.neighbours.ensureModelDownloaded = [] { LocalModel::shared().ensureDownloaded(); };

@@ -1,7 +1,11 @@
 #include "app/MainWindowPort.h"
 
+#include "support/FeedUpdateEngine.h"
+#include "support/Updater.h"
+#include "ui/FeedbackWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/Prefs.h"
+#include "ui/UpdateMessages.h"
 #include "vocabulary/VocabularyStore.h"
 
 namespace quillon::app {
@@ -42,6 +46,25 @@ void MainWindowPort::startPrefs()
     ui::Prefs::shared().start();
     // The pages that show the vocabulary find it loaded.
     VocabularyStore::shared()->preload();
+}
+
+void MainWindowPort::startUpdater(std::function<bool()> isBusy)
+{
+    support::Updater& updater = support::Updater::shared();
+    updater.setNeighbours({.showMainWindow = [] { ui::MainWindow::shared().show(); }});
+    updater.start(support::feedEngine(ui::messageBoxUpdateDriver(),
+                                      support::desktopInstaller(ui::showPackageCommand)),
+                  std::move(isBusy));
+}
+
+void MainWindowPort::checkForUpdates()
+{
+    support::Updater::shared().primaryAction();
+}
+
+void MainWindowPort::showFeedback()
+{
+    ui::FeedbackWindow::shared().show();
 }
 
 } // namespace quillon::app

@@ -1,6 +1,6 @@
 #pragma once
-// The windows port over the real main window: showing it at a page, and the settings observer.
-// The updater, the feedback window and the start at login are not built yet and stay with the
+// The windows port over the real main window: showing it at a page, the settings observer, the
+// updater and the feedback window. The start at login is not built yet and stays with the
 // stand-in given.
 
 #include "app/ControllerPorts.h"
@@ -18,12 +18,9 @@ public:
     // The window has its task-bar entry while it shows and none while hidden; nothing to switch.
     void updateActivationPolicy() override {}
     void startPrefs() override;
-    void startUpdater(std::function<bool()> isBusy) override
-    {
-        m_standIn->startUpdater(std::move(isBusy));
-    }
-    void checkForUpdates() override { m_standIn->checkForUpdates(); }
-    void showFeedback() override { m_standIn->showFeedback(); }
+    void startUpdater(std::function<bool()> isBusy) override;
+    void checkForUpdates() override;
+    void showFeedback() override;
     void pauseAllPlayback() override { m_standIn->pauseAllPlayback(); }
     bool registerLaunchAtLogin() override { return m_standIn->registerLaunchAtLogin(); }
     bool launchAtLoginRegistered() const override { return m_standIn->launchAtLoginRegistered(); }

@@ -4,6 +4,7 @@
 #include "services/L.h"
 #include "services/ProductSite.h"
 #include "speech/SpokenLanguages.h"
+#include "support/Updater.h"
 
 #include <QHash>
 
@@ -168,7 +169,9 @@ std::vector<MenuEntry> buildMenu(const DictationController& controller,
         menu.push_back(item(QStringLiteral("menu.restoreCancelled"), MenuAction::restoreCancelled));
     menu.push_back(MenuEntry::line());
     menu.push_back(item(QStringLiteral("menu.openMain"), MenuAction::openMain));
-    menu.push_back(item(QStringLiteral("menu.checkForUpdates"), MenuAction::checkForUpdates));
+    const support::UpdateMenuState update = support::Updater::shared().menuState();
+    menu.push_back(
+        {.title = update.title, .action = MenuAction::checkForUpdates, .enabled = update.enabled});
     menu.push_back(MenuEntry::line());
     menu.push_back(item(QStringLiteral("menu.settings"), MenuAction::showSettingsPage));
     menu.push_back(item(QStringLiteral("menu.shortcuts"), MenuAction::openShortcuts));

@@ -251,19 +251,6 @@ bool refusesParts(const std::exception_ptr& error)
     }
 }
 
-// A storage address the parts may go to: https (http to this machine), no user info.
-std::optional<QUrl> storageAddress(const JsonValue& url)
-{
-    const std::optional<QString> text = url.stringValue();
-    if (!text)
-        return std::nullopt;
-    const QUrl address(*text, QUrl::StrictMode);
-    if (!address.isValid() || address.isRelative() || !address.userInfo().isEmpty() ||
-        !isPermittedAddress(address))
-        return std::nullopt;
-    return address;
-}
-
 HttpRequest putRequest(const QUrl& address, const UploadPart& part, QByteArray bytes,
                        CancelToken cancel)
 {
@@ -452,7 +439,8 @@ Task<UploadOutcome> uploadSession(UploadRequest request)
         const JsonObject* slot = uploadFor(uploads.toArray(), part);
         if (!slot)
             continue;
-        const std::optional<QUrl> address = storageAddress(slot->value(QStringLiteral("url")));
+        const std::optional<QString> url = slot->value(QStringLiteral("url")).stringValue();
+        const std::optional<QUrl> address = url ? storageAddress(*url) : std::nullopt;
         const std::optional<QString> path = slot->value(QStringLiteral("path")).stringValue();
         Result<QByteArray> bytes = readRegularFile(part.file, maxPartBytes(), Links::Refuse);
         if (!address || !path || !bytes)

@@ -3,6 +3,7 @@
 #include "account/Account.h"
 #include "core/StandardOutput.h"
 #include "ui/AccountBar.h"
+#include "ui/FeedbackView.h"
 #include "ui/FieldGallery.h"
 #include "ui/Icons.h"
 #include "ui/MainView.h"
@@ -10,6 +11,7 @@
 #include "ui/Palette.h"
 #include "ui/Prefs.h"
 #include "ui/SharePreview.h"
+#include "ui/UpdateGallery.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -47,6 +49,10 @@ QWidget* content(const QString& view, ui::MainNav& nav)
         return new ui::FieldGallery;
     if (view == QStringLiteral("icons"))
         return new ui::IconGallery;
+    if (view == QStringLiteral("feedback"))
+        return new ui::FeedbackView(ui::FeedbackModel::make(), [] {});
+    if (view == QStringLiteral("updates"))
+        return new ui::UpdateGallery;
     if (view == QStringLiteral("menu"))
         return new ui::AccountMenuPreview(nav, account::Account::shared());
     if (view == QStringLiteral("share"))

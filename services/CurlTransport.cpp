@@ -6,6 +6,9 @@
 
 #include <chrono>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace quillon {
 
 namespace {
@@ -76,6 +79,7 @@ struct CurlTransport::Exchange
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     QByteArray replyBody;
+    off_t bodyOffset = 0;
     bool replyTooLarge = false;
     HttpMetrics metrics;
 
@@ -101,6 +105,31 @@ struct CurlTransport::Exchange
         }
         exchange->replyBody.append(data, qsizetype(bytes));
         return bytes;
+    }
+
+    // The body read from the file as curl asks for it; each hop starts again at the beginning.
+    void streamBodyFile()
+    {
+        struct stat status
+        {
+        };
+        const off_t size = fstat(request.bodyFile->get(), &status) == 0 ? status.st_size : 0;
+        bodyOffset = 0;
+        curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(size));
+        curl_easy_setopt(easy, CURLOPT_READFUNCTION, &Exchange::read);
+        curl_easy_setopt(easy, CURLOPT_READDATA, this);
+    }
+
+    static size_t read(char* into, size_t size, size_t count, void* self)
+    {
+        auto* exchange = static_cast<Exchange*>(self);
+        const ssize_t got =
+            pread(exchange->request.bodyFile->get(), into, size * count, exchange->bodyOffset);
+        if (got < 0)
+            return CURL_READFUNC_ABORT;
+        exchange->bodyOffset += got;
+        return size_t(got);
     }
 
     static int progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
@@ -135,8 +164,13 @@ struct CurlTransport::Exchange
                 curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.constData());
             else
                 curl_easy_setopt(easy, CURLOPT_POST, 1L);
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.constData());
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+            if (request.bodyFile)
+                streamBodyFile();
+            else {
+                curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.constData());
+                curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                                 curl_off_t(request.body.size()));
+            }
         }
         for (const auto& [name, value] : request.headers)
             headers = curl_slist_append(headers, QByteArray(name + ": " + value).constData());

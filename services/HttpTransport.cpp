@@ -58,6 +58,15 @@ bool isPermittedAddress(const QUrl& url)
     return scheme == u"https" || (scheme == u"http" && isLoopbackHost(url.host()));
 }
 
+std::optional<QUrl> storageAddress(const QString& text)
+{
+    const QUrl address(text, QUrl::StrictMode);
+    if (!address.isValid() || address.isRelative() || !address.userInfo().isEmpty() ||
+        !isPermittedAddress(address))
+        return std::nullopt;
+    return address;
+}
+
 bool isRedirectStatus(int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;

@@ -5,6 +5,7 @@
 
 #include "core/CancelToken.h"
 #include "core/Executor.h"
+#include "core/Files.h"
 #include "core/ScopedOverride.h"
 
 #include <QByteArray>
@@ -33,6 +34,8 @@ struct HttpRequest
     QByteArray method = "GET";
     std::vector<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
+    // A body streamed from this open file, from its start to its end, in place of `body`.
+    std::shared_ptr<FileDescriptor> bodyFile;
     double timeoutSeconds = 60;
     // A reply body longer than this ends the exchange unread (dataLengthExceedsMaximum).
     qsizetype replyLimitBytes = kDefaultReplyLimitBytes;
@@ -112,6 +115,8 @@ using ScopedHttpTransport = ScopedOverride<HttpTransport>;
 // https, or http to this machine only (127.0.0.0/8, ::1, "localhost").
 bool isPermittedAddress(const QUrl& url);
 bool isLoopbackHost(const QString& host);
+// An address the backend hands out for a file upload: absolute, permitted, without user info.
+std::optional<QUrl> storageAddress(const QString& text);
 
 // The request a redirect leads to, or the error that stops it. 303, and 301/302 after a POST,
 // become a GET without a body; credentials ("Authorization" and the preview-bypass header) never

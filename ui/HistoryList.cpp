@@ -5,7 +5,6 @@
 #include "input/Shortcuts.h"
 #include "paste/ClipContents.h"
 #include "paste/PasteController.h"
-#include "platform/Pasteboard.h"
 #include "services/L.h"
 #include "services/SessionText.h"
 #include "ui/AppIcon.h"
@@ -16,6 +15,7 @@
 #include "ui/HomeRules.h"
 #include "ui/PageLayout.h"
 #include "ui/PaletteText.h"
+#include "ui/PlainCopy.h"
 #include "ui/StandardFields.h"
 #include "ui/ThumbCache.h"
 
@@ -56,16 +56,6 @@ std::optional<QString> readSessionFile(const HistoryItem& item)
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return QString::fromUtf8(file.readAll());
-}
-
-void copyPlainText(const QString& text)
-{
-    PasteController::shared()->cancelPending();
-    platform::Pasteboard& pasteboard = platform::generalPasteboard();
-    pasteboard.clearContents();
-    platform::PasteboardItem plain;
-    plain.data.insert(platform::PasteboardType::kString, text.toUtf8());
-    pasteboard.writeItems({plain});
 }
 
 QString placeLabel(const HistoryItem& item)

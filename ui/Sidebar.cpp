@@ -4,6 +4,7 @@
 #include "ui/CardShape.h"
 #include "ui/PageLayout.h"
 #include "ui/PaletteText.h"
+#include "ui/UpdateViews.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -110,6 +111,7 @@ Sidebar::Sidebar(MainNav& nav, QWidget* parent)
         m_pages.emplace_back(page, button);
     }
     layout->addStretch();
+    layout->addWidget(new UpdateBanner(support::Updater::shared(), this));
     m_settings = new SideButton(Icon::settings, L(QStringLiteral("main.sidebar.settings")), this);
     connect(m_settings, &QAbstractButton::clicked, this,
             [this] { m_nav.setPage(m_nav.lastSettings()); });

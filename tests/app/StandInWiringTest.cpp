@@ -29,42 +29,73 @@ struct PortWiring
 {
     const char* port;
     Subsystem subsystem;
-    std::function<bool(const ControllerPorts&)> standInWired;
+    // Whether the port reaches a stand-in; the trace tells for the calls the window port
+    // passes on.
+    std::function<bool(const ControllerPorts&, const CallTrace&)> standInWired;
 };
 
 const std::vector<PortWiring>& wirings()
 {
     static const std::vector<PortWiring> table = {
         {"recording", Subsystem::built,
-         [](const ControllerPorts& p) { return isStandIn<StandInRecording>(p.recording); }},
+         [](const ControllerPorts& p, const CallTrace&) {
+             return isStandIn<StandInRecording>(p.recording);
+         }},
         {"ducker", Subsystem::built,
-         [](const ControllerPorts& p) { return isStandIn<StandInDucker>(p.ducker); }},
+         [](const ControllerPorts& p, const CallTrace&) {
+             return isStandIn<StandInDucker>(p.ducker);
+         }},
         {"tracking", Subsystem::built,
-         [](const ControllerPorts& p) { return isStandIn<StandInTracking>(p.tracking); }},
+         [](const ControllerPorts& p, const CallTrace&) {
+             return isStandIn<StandInTracking>(p.tracking);
+         }},
         {"speech", Subsystem::built,
-         [](const ControllerPorts& p) { return isStandIn<StandInSpeech>(p.speech); }},
+         [](const ControllerPorts& p, const CallTrace&) {
+             return isStandIn<StandInSpeech>(p.speech);
+         }},
         {"accessibility", Subsystem::built,
-         [](const ControllerPorts& p) { return isStandIn<StandInAccessibility>(p.accessibility); }},
+         [](const ControllerPorts& p, const CallTrace&) {
+             return isStandIn<StandInAccessibility>(p.accessibility);
+         }},
         {"post-processing", Subsystem::built,
-         [](const ControllerPorts& p) {
+         [](const ControllerPorts& p, const CallTrace&) {
              return isStandIn<StandInPostProcessor>(p.postProcessing);
          }},
         {"paste", Subsystem::built,
-         [](const ControllerPorts& p) { return isStandIn<StandInPaste>(p.paste); }},
+         [](const ControllerPorts& p, const CallTrace&) {
+             return isStandIn<StandInPaste>(p.paste);
+         }},
         {"desktop", Subsystem::built,
-         [](const ControllerPorts& p) { return isStandIn<StandInDesktop>(p.desktop); }},
+         [](const ControllerPorts& p, const CallTrace&) {
+             return isStandIn<StandInDesktop>(p.desktop);
+         }},
         {"records", Subsystem::built,
-         [](const ControllerPorts& p) { return isStandIn<StandInRecords>(p.records); }},
+         [](const ControllerPorts& p, const CallTrace&) {
+             return isStandIn<StandInRecords>(p.records);
+         }},
         {"account", Subsystem::built,
-         [](const ControllerPorts& p) { return isStandIn<StandInAccount>(p.account); }},
+         [](const ControllerPorts& p, const CallTrace&) {
+             return isStandIn<StandInAccount>(p.account);
+         }},
         {"talk keys", Subsystem::built,
-         [](const ControllerPorts& p) { return isStandIn<StandInKeys>(p.keys); }},
+         [](const ControllerPorts& p, const CallTrace&) { return isStandIn<StandInKeys>(p.keys); }},
         {"correction learner", Subsystem::built,
-         [](const ControllerPorts& p) { return isStandIn<StandInLearner>(p.learner); }},
+         [](const ControllerPorts& p, const CallTrace&) {
+             return isStandIn<StandInLearner>(p.learner);
+         }},
         {"contribution", Subsystem::built,
-         [](const ControllerPorts& p) { return isStandIn<StandInContribution>(p.contribution); }},
+         [](const ControllerPorts& p, const CallTrace&) {
+             return isStandIn<StandInContribution>(p.contribution);
+         }},
+        {"updater", Subsystem::built,
+         [](const ControllerPorts& p, const CallTrace& trace) {
+             p.windows->startUpdater([] { return false; });
+             return !trace.matching(QStringLiteral("updater.")).isEmpty();
+         }},
         {"onboarding", Subsystem::notBuiltYet,
-         [](const ControllerPorts& p) { return isStandIn<StandInOnboarding>(p.onboarding); }},
+         [](const ControllerPorts& p, const CallTrace&) {
+             return isStandIn<StandInOnboarding>(p.onboarding);
+         }},
     };
     return table;
 }
@@ -80,7 +111,8 @@ TEST(StandInWiring, NoStandInFillsThePortOfABuiltSubsystem)
     const ControllerPorts ports = applicationPorts(standIns, standIns.pill);
     for (const PortWiring& wiring : wirings()) {
         SCOPED_TRACE(wiring.port);
-        EXPECT_EQ(wiring.standInWired(ports), wiring.subsystem == Subsystem::notBuiltYet)
+        EXPECT_EQ(wiring.standInWired(ports, *standIns.trace),
+                  wiring.subsystem == Subsystem::notBuiltYet)
             << (wiring.subsystem == Subsystem::built
                     ? "a stand-in is wired where its real subsystem exists"
                     : "the subsystem is wired now: move it to the built side and out of the "

@@ -212,6 +212,8 @@ MockBackend::Answer MockBackend::builtInAnswer(const Received& received)
         return answerAuth(received);
     if (received.path.rfind("/api/contrib/", 0) == 0 || received.path.rfind("/storage/", 0) == 0)
         return answerContribution(received);
+    if (received.path.rfind("/api/feedback", 0) == 0)
+        return answerFeedback(received);
 
     std::lock_guard lock(m_lock);
     const std::string auth = received.header("authorization").value_or("");
@@ -328,6 +330,29 @@ MockBackend::Answer MockBackend::answerContribution(const Received& received)
         if (const std::optional<int> status = overridden("contrib_delete"))
             return refusal(*status);
         return json(200, JsonObject{{"deleted", 0}, {"done", true}});
+    }
+    return json(404, JsonObject{{"error", "not_found"}});
+}
+
+MockBackend::Answer MockBackend::answerFeedback(const Received& received)
+{
+    std::lock_guard lock(m_lock);
+    const auto overridden = [this](const char* name) -> std::optional<int> {
+        const auto status = m_statusOverrides.find(name);
+        return status == m_statusOverrides.end() ? std::nullopt : std::optional(status->second);
+    };
+    if (received.path == "/api/feedback/upload-url") {
+        if (const std::optional<int> status = overridden("feedback_upload_url"))
+            return refusal(*status);
+        const QString name = bodyObject(received.body).value("name").toString();
+        const QString path = QStringLiteral("feedback/%1/").arg(m_nextUpload++) + name;
+        return json(
+            200, JsonObject{{"url", QString(baseAddress() + "/storage/" + path)}, {"path", path}});
+    }
+    if (received.path == "/api/feedback") {
+        if (const std::optional<int> status = overridden("feedback"))
+            return refusal(*status);
+        return json(200, JsonObject{{"ok", true}});
     }
     return json(404, JsonObject{{"error", "not_found"}});
 }

@@ -96,6 +96,7 @@ private:
     Answer answerTestPath(const Received& received);
     Answer answerAuth(const Received& received);
     Answer answerContribution(const Received& received);
+    Answer answerFeedback(const Received& received);
     void waitOrStop(double seconds);
 
     Scheme m_scheme;
@@ -118,6 +119,7 @@ private:
     std::optional<std::string> m_contribReason;
     int m_badFilesLeft = 0;
     std::vector<StoredPart> m_stored;
+    int m_nextUpload = 1; // feedback uploads are numbered
     bool m_authDown = false;
     bool m_failNextMe = false;
     bool m_signOutNextMe = false;

@@ -1,0 +1,207 @@
+// The feedback form's model and view: when sending is allowed, what a send takes from the form
+// (trimmed message, no blank contact, the newest session when attached) on a real round trip to
+// the mock backend, the failed phase with the report on the clipboard, the "copied" reset in
+// virtual time, the newest session offered for attaching, and the one window reused while open.
+#include "ui/FeedbackModel.h"
+#include "core/VirtualTime.h"
+#include "platform/MemoryDefaults.h"
+#include "platform/Paths.h"
+#include "platform/sim/SimPasteboard.h"
+#include "services/AccountLink.h"
+#include "services/CurlTransport.h"
+#include "services/L.h"
+#include "services/SessionStore.h"
+#include "services/TestBuild.h"
+#include "tests/support/MockBackend.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "ui/Buttons.h"
+#include "ui/FeedbackView.h"
+#include "ui/FeedbackWindow.h"
+#include "ui/TextFields.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace quillon;
+using namespace quillon::ui;
+using quillon::testing::MockBackend;
+
+namespace {
+
+class FeedbackForm : public ::testing::Test
+{
+protected:
+    FeedbackForm()
+    {
+        m_localisation.preferredLanguages = QStringList{QStringLiteral("en")};
+        m_account.readToken = [] { return StoredToken::notFound(); };
+        QDir().mkpath(sessionsRoot());
+    }
+
+    QString session(const QString& id)
+    {
+        const QString folder = QDir(sessionsRoot()).filePath(id);
+        QDir().mkpath(folder);
+        QFile text(QDir(folder).filePath(QStringLiteral("session.md")));
+        EXPECT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("# Session\n\nhello\n");
+        return folder;
+    }
+
+    // Serves the event loop until the send has landed.
+    static bool landed(const FeedbackModel& model)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (model.phase() == FeedbackModel::Phase::sending && waited.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return model.phase() != FeedbackModel::Phase::sending;
+    }
+
+    JsonObject record() const
+    {
+        const std::optional<MockBackend::Received> sent = m_mock.lastTo("/api/feedback");
+        EXPECT_TRUE(sent.has_value());
+        return sent ? parseJson(QByteArray::fromStdString(sent->body))->toObject() : JsonObject{};
+    }
+
+    QTemporaryDir m_home;
+    platform::paths::ScopedSandbox m_sandbox{m_home.path()};
+    MockBackend m_mock;
+    CurlTransport m_curl;
+    ScopedHttpTransport m_transport{m_curl};
+    platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
+    quillon::testing::ScopedEnvironment m_api{"QUILLON_API", m_mock.baseAddress().toUtf8()};
+    TestBuildHooks m_build;
+    LocalisationHooks m_localisation;
+    AccountLink m_account;
+    platform::sim::SimPasteboard m_pasteboard;
+    platform::ScopedPasteboard m_pasteboardInPlace{m_pasteboard};
+};
+
+TEST_F(FeedbackForm, SendingNeedsMoreThanWhiteSpaceAndNoSendRunning)
+{
+    struct Row
+    {
+        const char* message;
+        bool canSend;
+    };
+    for (const Row& row :
+         {Row{"", false}, Row{"   \n\t\n ", false}, Row{" hi ", true}, Row{"\n\nline\n\n", true}}) {
+        SCOPED_TRACE(row.message);
+        const auto model = FeedbackModel::make();
+        model->setMessage(QString::fromUtf8(row.message));
+        EXPECT_EQ(model->canSend(), row.canSend);
+        model->send();
+        EXPECT_EQ(model->phase(),
+                  row.canSend ? FeedbackModel::Phase::sending : FeedbackModel::Phase::editing);
+        EXPECT_FALSE(model->canSend()) << "a running send allows no second one";
+        ASSERT_TRUE(landed(*model));
+    }
+    EXPECT_EQ(m_mock.allTo("/api/feedback").size(), 2u);
+}
+
+TEST_F(FeedbackForm, ASendTakesTheTrimmedMessageNoBlankContactAndTheAttachedSession)
+{
+    const QString folder = session(QStringLiteral("AB12"));
+    const auto model = FeedbackModel::make();
+    ASSERT_TRUE(model->latest().has_value());
+    EXPECT_EQ(model->latest()->dir, folder);
+    model->setMessage(QStringLiteral("\n\n  Hello there \n"));
+    model->setContact(QStringLiteral("   "));
+    model->setAttach(true);
+    model->send();
+    ASSERT_TRUE(landed(*model));
+    EXPECT_EQ(model->phase(), FeedbackModel::Phase::sent);
+    EXPECT_EQ(model->message, QStringLiteral("\n\n  Hello there \n")) << "the editor keeps it";
+    const JsonObject sent = record();
+    EXPECT_EQ(sent.value(QStringLiteral("message")).toString(), QStringLiteral("Hello there"));
+    EXPECT_FALSE(sent.contains(QStringLiteral("contact")));
+    EXPECT_EQ(sent.value(QStringLiteral("attachments")).toArray(),
+              (JsonArray{QStringLiteral("feedback/1/session.md")}));
+}
+
+TEST_F(FeedbackForm, AFailedSendOffersTheRetryAndTheReportAsTyped)
+{
+    m_mock.script("/api/feedback", MockBackend::Answer{.status = 503, .body = "{}"});
+    const auto model = FeedbackModel::make();
+    FeedbackView view(model, [] {});
+    model->setMessage(QStringLiteral(" broken "));
+    model->setContact(QStringLiteral(" me "));
+    model->send();
+    ASSERT_TRUE(landed(*model));
+    EXPECT_EQ(model->phase(), FeedbackModel::Phase::failed);
+    EXPECT_FALSE(view.failureRow()->isHidden());
+    EXPECT_FALSE(view.copyButton()->isHidden());
+    EXPECT_EQ(view.sendButton()->text(), L(QStringLiteral("fb.retry")));
+
+    view.copyButton()->click();
+    const std::optional<QByteArray> copied = m_pasteboard.read(platform::PasteboardType::kString);
+    ASSERT_TRUE(copied.has_value());
+    const JsonObject report = parseJson(*copied)->toObject();
+    EXPECT_EQ(report.value(QStringLiteral("message")).toString(), QStringLiteral(" broken "));
+    EXPECT_EQ(report.value(QStringLiteral("contact")).toString(), QStringLiteral(" me "));
+    EXPECT_EQ(view.copyButton()->text(), L(QStringLiteral("fb.copied")));
+}
+
+TEST_F(FeedbackForm, CopiedEndsOneAndAHalfSecondsAfterTheFirstOfTwoCopies)
+{
+    VirtualTime time;
+    const auto model = FeedbackModel::make();
+    model->copyDiagnostics();
+    time.advance(1.0);
+    model->copyDiagnostics();
+    time.advance(FeedbackModel::kCopiedSeconds - 1.0 - 0.01);
+    EXPECT_TRUE(model->copied());
+    time.advance(0.01);
+    EXPECT_FALSE(model->copied());
+}
+
+TEST_F(FeedbackForm, WithoutASessionTheAttachSwitchIsOffAndSaysSo)
+{
+    const auto model = FeedbackModel::make();
+    FeedbackView view(model, [] {});
+    EXPECT_FALSE(model->latest().has_value());
+    EXPECT_FALSE(view.attachSwitch()->isEnabled());
+    EXPECT_EQ(FeedbackView::attachDetail(model->latest()), L(QStringLiteral("fb.noRecording")));
+    model->setAttach(true);
+    EXPECT_FALSE(model->attach);
+}
+
+TEST_F(FeedbackForm, TheNewestSessionIsTheLastCreatedFolder)
+{
+    session(QStringLiteral("OLD1"));
+    const QString newest = session(QStringLiteral("NEW2"));
+    const std::optional<support::NewestSession> latest = support::newestSession();
+    ASSERT_TRUE(latest.has_value());
+    EXPECT_EQ(latest->dir, newest);
+    EXPECT_NE(FeedbackView::attachDetail(latest), L(QStringLiteral("fb.noRecording")));
+}
+
+TEST_F(FeedbackForm, ASecondShowKeepsTheFormAndAShowAfterClosingStartsAnew)
+{
+    FeedbackWindow& holder = FeedbackWindow::shared();
+    holder.show();
+    ASSERT_NE(holder.view(), nullptr);
+    holder.view()->messageEditor()->setText(QStringLiteral("half written"));
+    holder.show();
+    EXPECT_EQ(holder.view()->model().message, QStringLiteral("half written"));
+
+    holder.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(holder.window(), nullptr);
+    holder.show();
+    ASSERT_NE(holder.view(), nullptr);
+    EXPECT_TRUE(holder.view()->model().message.isEmpty());
+    EXPECT_EQ(holder.view()->model().phase(), FeedbackModel::Phase::editing);
+    holder.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace

@@ -1,0 +1,58 @@
+#include "ui/FeedbackWindow.h"
+
+#include "services/L.h"
+#include "ui/FeedbackView.h"
+#include "ui/Palette.h"
+#include "ui/Prefs.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace quillon::ui {
+
+FeedbackWindow& FeedbackWindow::shared()
+{
+    static FeedbackWindow holder;
+    return holder;
+}
+
+FeedbackView* FeedbackWindow::view() const
+{
+    return m_window ? m_window->findChild<FeedbackView*>() : nullptr;
+}
+
+void FeedbackWindow::close()
+{
+    if (m_window)
+        m_window->close();
+}
+
+void FeedbackWindow::show()
+{
+    if (!m_window) {
+        auto* window =
+            new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setWindowTitle(L(QStringLiteral("fb.title")));
+        // The appearance of the moment; later changes of the setting are not followed.
+        applyAppearance(*window, currentAppearance());
+        QPointer<QWidget> weak = window;
+        auto* view = new FeedbackView(FeedbackModel::make(), [weak] {
+            if (weak)
+                weak->close();
+        });
+        auto* layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(view);
+        window->setFixedSize(FeedbackView::kWidth, FeedbackView::kHeight);
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            window->move(screen->availableGeometry().center() - window->rect().center());
+        m_window = window;
+    }
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+} // namespace quillon::ui
