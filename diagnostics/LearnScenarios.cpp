@@ -1,0 +1,99 @@
+#include "diagnostics/LearnScenarios.h"
+
+#include "services/L.h"
+
+namespace quillon::diagnostics {
+namespace {
+
+WatchVersion versionOf(const LearnStep& step)
+{
+    return {step.watch,
+            step.pasted,
+            step.text,
+            {step.pasted},
+            step.stage == LearnStep::Stage::final ? WatchVersion::Stage::final
+                                                  : WatchVersion::Stage::live,
+            step.certainty == LearnStep::Certainty::confirmed,
+            std::nullopt};
+}
+
+void runStep(LearnScene& scene, const LearnStep& step)
+{
+    switch (step.kind) {
+    case LearnStep::Kind::settle:
+        scene.settler->settleWatch(versionOf(step));
+        return;
+    case LearnStep::Kind::editCard:
+        scene.settler->learnFromEdit(step.pasted, step.text, {step.pasted});
+        return;
+    case LearnStep::Kind::deleteTerms: {
+        const QStringList before = scene.lists().terms;
+        scene.vocabulary.store()->setTerms({});
+        Vocabulary::edited(before);
+        return;
+    }
+    case LearnStep::Kind::addManual:
+        Vocabulary::addManual(step.words);
+        return;
+    case LearnStep::Kind::clearNotices:
+        scene.pill->reset();
+        return;
+    case LearnStep::Kind::resetCase:
+        resetLearnCase(scene);
+        return;
+    }
+}
+
+std::optional<QString> toastOf(const LearnScene& scene, const std::optional<ExpectedToast>& toast)
+{
+    if (!toast)
+        return std::nullopt;
+    return toastText(toast->words, scene.separator, toast->key);
+}
+
+bool holds(const VocabularyLists& lists, const ListCondition& condition)
+{
+    const QStringList& entries =
+        condition.list == ListCondition::List::automatic ? lists.automatic : lists.rejected;
+    return entries.contains(condition.entry) == (condition.holds == ListCondition::Holds::yes);
+}
+
+} // namespace
+
+RowOutcome runLearnCase(LearnScene& scene, const LearnCase& learnCase)
+{
+    for (const LearnStep& step : learnCase.steps)
+        runStep(scene, step);
+    const LearnExpectation& expect = learnCase.expect;
+    switch (expect.kind) {
+    case LearnExpectation::Kind::vocabulary:
+        return expectVocabulary(scene, learnCase.name, expect.terms, toastOf(scene, expect.toast));
+    case LearnExpectation::Kind::press:
+        return expectUndo(scene, learnCase.name, expect.terms, toastOf(scene, expect.toast),
+                          expect.rejected, expect.notRejected);
+    case LearnExpectation::Kind::condition: {
+        const VocabularyLists lists = scene.lists();
+        bool passed = true;
+        for (const ListCondition& condition : expect.conditions)
+            passed = passed && holds(lists, condition);
+        return reportLearnCase(learnCase.name, passed);
+    }
+    }
+    return reportLearnCase(learnCase.name, false);
+}
+
+void runLearnCheck(const std::vector<LearnCaseGroup>& groups, LearnCounters& counters,
+                   const LinePrinter& print)
+{
+    LearnScene scene;
+    for (const LearnCaseGroup& group : groups) {
+        resetLearnCase(scene);
+        for (const LearnCase& learnCase : group.cases) {
+            const RowOutcome outcome = runLearnCase(scene, learnCase);
+            counters.countCase(outcome);
+            print(outcome.line);
+        }
+    }
+}
+
+} // namespace quillon::diagnostics

@@ -1,0 +1,98 @@
+#pragma once
+// The scenario stage of the correction-learning check: groups of cases, each a few steps that
+// drive the learner's settling as a tracked paste would (live and final versions of the field)
+// followed by one judgement of the vocabulary, the pill or a list. The tables are data; one
+// interpreter runs a case for the command and for the test suite alike.
+
+#include "diagnostics/LearnCheckSupport.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace quillon::diagnostics {
+
+struct LearnStep
+{
+    enum class Kind {
+        settle,       // a version of tracked paste `watch`
+        editCard,     // the result card's text edited from `pasted` to `text`
+        deleteTerms,  // every term deleted on the dictionary page
+        addManual,    // `words` added by hand
+        clearNotices, // the pill's notices gone, as when they time out
+        resetCase,    // resetLearnCase
+    };
+    enum class Stage { live, final };
+    enum class Certainty { confirmed, unconfirmed };
+
+    Kind kind = Kind::settle;
+    int watch = 0;
+    QString pasted;
+    QString text;
+    Stage stage = Stage::live;
+    Certainty certainty = Certainty::confirmed;
+    QStringList words;
+};
+
+// A notice the case expects: the localised key over the words.
+struct ExpectedToast
+{
+    QString key;
+    QStringList words;
+};
+
+// One list of the store holds (or lacks) one entry.
+struct ListCondition
+{
+    enum class List { automatic, rejected };
+    enum class Holds { yes, no };
+    List list;
+    QString entry;
+    Holds holds = Holds::yes;
+};
+
+struct LearnExpectation
+{
+    enum class Kind {
+        vocabulary, // the terms and the notice shown
+        press,      // the notice's button pressed: terms, the pill's answer, rejected words
+        condition,  // every list condition holds
+    };
+    Kind kind = Kind::vocabulary;
+    QStringList terms;
+    std::optional<ExpectedToast> toast;
+    QStringList rejected;
+    QStringList notRejected;
+    std::vector<ListCondition> conditions;
+};
+
+struct LearnCase
+{
+    QString name;
+    std::vector<LearnStep> steps;
+    LearnExpectation expect;
+};
+
+struct LearnCaseGroup
+{
+    QString title; // for the suite's report only
+    std::vector<LearnCase> cases;
+};
+
+// The groups in the order the stage runs them.
+const std::vector<LearnCaseGroup>& learnCaseGroups();
+
+// Runs the case's steps on the scene and judges it.
+RowOutcome runLearnCase(LearnScene& scene, const LearnCase& learnCase);
+
+using LinePrinter = std::function<void(const QString& line)>;
+
+// The scenario stage: a fresh scene, each group after a reset, each case's line printed and
+// counted.
+void runLearnCheck(const std::vector<LearnCaseGroup>& groups, LearnCounters& counters,
+                   const LinePrinter& print);
+
+} // namespace quillon::diagnostics
