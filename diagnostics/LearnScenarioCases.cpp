@@ -1,6 +1,8 @@
 // The case tables of the scenario stage, group by group.
 #include "diagnostics/LearnScenarios.h"
 
+#include "diagnostics/LearnCheckSupport.h"
+
 namespace quillon::diagnostics {
 namespace {
 
@@ -36,6 +38,10 @@ ExpectedToast ask(const QStringList& words)
 ExpectedToast removed(const QStringList& words)
 {
     return {QStringLiteral("learn.removed"), words};
+}
+ExpectedToast notAdded(const QStringList& words)
+{
+    return {QStringLiteral("learn.notAdded"), words};
 }
 
 LearnExpectation vocabulary(QStringList terms, std::optional<ExpectedToast> toast = std::nullopt)
@@ -119,11 +125,86 @@ LearnCaseGroup oneWord()
         }};
 }
 
+// Two words in one edit, and a vocabulary at its 300 terms.
+LearnCaseGroup twoWordsAndTheFullList()
+{
+    const QString w0 = QStringLiteral("让 ZJRM 和 Whisper Flow 对比一下");
+    const QString w2 = QStringLiteral("让 ZGLM 和 Wispr Flow 对比一下");
+    const QString wg = QStringLiteral("让 ZGLM 和 Whisper Flow 对比一下");
+    const QString ww = QStringLiteral("让 ZJRM 和 Wispr Flow 对比一下");
+    const QString t = QStringLiteral("去看一下 ZJRM 的存档");
+    const QString g = QStringLiteral("去看一下 ZGLM 的存档");
+    const QStringList both{QStringLiteral("ZGLM"), QStringLiteral("Wispr")};
+    const QStringList zglm{QStringLiteral("ZGLM")};
+    const QStringList wispr{QStringLiteral("Wispr")};
+    const QStringList old{u"旧词甲"_qs, u"旧词乙"_qs};
+    const QStringList firstOld{u"旧词甲"_qs};
+    const auto edit = [&](int watch, const QString& text, Stage stage = Stage::live) {
+        return std::vector<LearnStep>{settle(watch, w0, text, stage)};
+    };
+    const auto then = [](std::vector<LearnStep> steps, LearnStep next) {
+        steps.push_back(std::move(next));
+        return steps;
+    };
+    using K = LearnStep::Kind;
+    const LearnStep reset = step(K::resetCase);
+    const LearnStep clearNotices = step(K::clearNotices);
+    return {
+        QStringLiteral("two words and the full list"),
+        {
+            {u"一次改对两个词：一起加，一条提示"_qs, edit(20, w2), vocabulary(both, added(both))},
+            {u"点“撤销”：两个都拿掉"_qs, {}, press({}, removed(both), both)},
+            {u"先改对一个：加"_qs, then({reset}, settle(21, w0, wg, Stage::live)),
+             vocabulary(zglm, added(zglm))},
+            {u"提示收起后又改对另一个：只说新的那个"_qs,
+             then({clearNotices}, settle(21, w0, w2, Stage::live)), vocabulary(both, added(wispr))},
+            {u"点“撤销”：只拿掉提示上说的 Wispr"_qs, {}, press(zglm, removed(wispr), wispr, zglm)},
+            {u"提示收起之后把 ZGLM 改回去：不声不响地拿掉，不弹提示"_qs, edit(21, ww),
+             vocabulary({})},
+            {u"又改对 ZGLM：不声不响地加回去（刚才说过了）；撤销过的 Wispr 不再管"_qs, edit(21, w2),
+             vocabulary(zglm)},
+            {u"发出去：不变"_qs, edit(21, w2, Stage::final), vocabulary(zglm)},
+            {u"一起加两个"_qs, then({reset}, settle(22, w0, w2, Stage::live)),
+             vocabulary(both, added(both))},
+            {u"把其中一个改回去（提示还在）：拿掉它，提示就地换成剩下的"_qs, edit(22, wg),
+             vocabulary(zglm, added(zglm))},
+            {u"这时点“撤销”：拿掉剩下的那个"_qs, {}, press({}, removed(zglm), zglm)},
+            {u"词表满了，其中两个是以前学到的：挤掉它们，这一次的两个都加进去"_qs,
+             {reset, step(K::setTerms, manualWords(298)), step(K::addLearned, old),
+              settle(30, w0, w2, Stage::live)},
+             vocabulary(manualWords(298) + both, added(both))},
+            {u"点“撤销”：拿掉这两个，挤掉的旧词原样放回"_qs,
+             {},
+             press(manualWords(298) + old, removed(both))},
+            {u"放回的旧词还标成学到的"_qs,
+             {},
+             condition({{List::automatic, old[0]}, {List::automatic, old[1]}})},
+            {u"词表满了，只有一个是以前学到的，一次改对两个：挤掉它，只放得下一个"_qs,
+             {reset, step(K::setTerms, manualWords(10)), step(K::addLearned, firstOld),
+              step(K::setTerms, firstOld + manualWords(299)), settle(31, w0, w2, Stage::live)},
+             vocabulary(manualWords(299) + zglm, added(zglm))},
+            {u"改回去：拿掉 ZGLM，旧词甲放回最前面（排在后面的“没能加入 Wispr”接着显示）"_qs,
+             edit(31, w0), vocabulary(firstOld + manualWords(299), notAdded(wispr))},
+            {u"词表被 300 个手动加的词占满：加不进，说一声"_qs,
+             {reset, step(K::setTerms, manualWords(300)), settle(32, t, g, Stage::live)},
+             vocabulary(manualWords(300), notAdded(zglm))},
+            {u"同一次跟踪里再算：不再说"_qs,
+             {clearNotices, settle(32, t, g, Stage::final)},
+             vocabulary(manualWords(300))},
+            {u"加了 ZGLM"_qs,
+             {reset, settle(33, t, g, Stage::live)},
+             vocabulary(zglm, added(zglm))},
+            {u"提示还在时用户在词表里手动加了它，再点“撤销”：手动的词不拿，什么也不说"_qs,
+             {step(K::addManual, zglm)},
+             press(zglm, std::nullopt, {}, zglm)},
+        }};
+}
+
 } // namespace
 
 const std::vector<LearnCaseGroup>& learnCaseGroups()
 {
-    static const std::vector<LearnCaseGroup> groups{oneWord()};
+    static const std::vector<LearnCaseGroup> groups{oneWord(), twoWordsAndTheFullList()};
     return groups;
 }
 

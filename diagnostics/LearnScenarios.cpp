@@ -35,6 +35,12 @@ void runStep(LearnScene& scene, const LearnStep& step)
     case LearnStep::Kind::addManual:
         Vocabulary::addManual(step.words);
         return;
+    case LearnStep::Kind::setTerms:
+        scene.vocabulary.store()->setTerms(step.words);
+        return;
+    case LearnStep::Kind::addLearned:
+        Vocabulary::addLearned(step.words);
+        return;
     case LearnStep::Kind::clearNotices:
         scene.pill->reset();
         return;

@@ -22,6 +22,8 @@ struct LearnStep
         editCard,     // the result card's text edited from `pasted` to `text`
         deleteTerms,  // every term deleted on the dictionary page
         addManual,    // `words` added by hand
+        setTerms,     // the vocabulary's terms become `words`
+        addLearned,   // `words` learned, protecting nothing
         clearNotices, // the pill's notices gone, as when they time out
         resetCase,    // resetLearnCase
     };
