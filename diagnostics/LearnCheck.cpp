@@ -56,15 +56,18 @@ QString spacedPairLabel(const QString& from, const QString& to)
     return from + u" → " + to;
 }
 
-RowOutcome checkEditPairRow(const EditPairRow& row)
+RowOutcome checkEditPairRow(const EditPairRow& row, CorpusExpectation judged)
 {
+    const bool onLinux = judged == CorpusExpectation::onThisDesktop && row.onLinux;
+    const QStringList& learned = onLinux ? row.onLinux->learned : row.learned;
+    const QStringList& toRemember = onLinux ? row.onLinux->remembered : row.remembered;
     const LearnedPairs got = learnPairsText(row.before, row.after);
-    const bool passed = got.terms == row.learned && got.labels == row.remembered;
+    const bool passed = got.terms == learned && got.labels == toRemember;
     const QString remembered =
         got.labels.isEmpty() ? QString() : u"记着: " + quotedList(got.labels);
     const QString expectation = passed ? QString()
-                                       : u"  （预期 学: " + quotedList(row.learned) + u" 记着: " +
-                                             quotedList(row.remembered) + u"）";
+                                       : u"  （预期 学: " + quotedList(learned) + u" 记着: " +
+                                             quotedList(toRemember) + u"）";
     return {passed,
             itemsLine({sign(passed), row.before, QStringLiteral("→"), row.after,
                        QStringLiteral("  学:"), quotedList(got.terms), remembered, expectation})};
@@ -86,7 +89,7 @@ RowOutcome checkPastedChunkRow(const PastedChunkRow& row)
 void runEditPairRows(qint64& failures, const LinePrinter& print)
 {
     for (const EditPairRow& row : editPairCorpus()) {
-        const RowOutcome outcome = checkEditPairRow(row);
+        const RowOutcome outcome = checkEditPairRow(row, CorpusExpectation::onThisDesktop);
         failures += outcome.passed ? 0 : 1;
         print(outcome.line);
     }

@@ -30,7 +30,11 @@ QStringList pairLabels(const QList<std::pair<QString, QString>>& pairs);
 // from, " → ", to.
 QString spacedPairLabel(const QString& from, const QString& to);
 
-RowOutcome checkEditPairRow(const EditPairRow& row);
+// Judged against the row as written, or against what this desktop's language tools give where
+// the row says they differ.
+enum class CorpusExpectation { asWritten, onThisDesktop };
+RowOutcome checkEditPairRow(const EditPairRow& row,
+                            CorpusExpectation expectation = CorpusExpectation::asWritten);
 RowOutcome checkPastedChunkRow(const PastedChunkRow& row);
 
 // Stages 1 and 2 of the full check: prints one line per row and counts the failures.

@@ -83,6 +83,8 @@ struct LearnScene
     std::shared_ptr<pill::PillController> pill = pill::PillController::make();
     std::shared_ptr<LearningSettler> settler;
     QString separator;
+    // What a case's own learned addition added, for it to take back later.
+    std::vector<Vocabulary::LearnedAdd> kept;
 
     LearnScene();
     ~LearnScene();

@@ -200,11 +200,108 @@ LearnCaseGroup twoWordsAndTheFullList()
         }};
 }
 
+constexpr const char* kWispIsAWord =
+    "hunspell's en_US knows \"wisp\": Whisper→Wisp is a pair kept for a second sighting, not a "
+    "word learned at once";
+constexpr const char* kNameSegmented =
+    "ICU segments 成井俊二 into the words 成井 and 俊二, so the name rule finds no one-character "
+    "word in the name and keeps no pair for 车井群 → 成井俊二: nothing is recorded or learned";
+
+// Pairs learned at their second sighting, a word typed in steps, and sound-alike names.
+LearnCaseGroup seenOncePairs()
+{
+    const QString c = QStringLiteral("今天先看 Claude 的结果");
+    const QString x = QStringLiteral("今天先看 Codex 的结果");
+    const QString serverBrush = QStringLiteral("我们试一下 ServerBrush 的接口");
+    const QString cerebras = QStringLiteral("我们试一下 cerebras 的接口");
+    const QString f0 = QStringLiteral("我们用 Whisper Flow 来做对比");
+    const QString f1 = QStringLiteral("我们用 Wisp Flow 来做对比");
+    const QString f2 = QStringLiteral("我们用 Wispr Flow 来做对比");
+    const QString misheard = u"车井群怎么今天没来呀？"_qs;
+    const QString name = u"成井俊二怎么今天没来呀？"_qs;
+    const QString nameTerm = u"成井俊二"_qs;
+    const QString record = pairKey(u"车 井 群"_qs, nameTerm);
+    const QStringList codex{QStringLiteral("Codex")};
+    const QStringList wisp{QStringLiteral("Wisp")};
+    const QStringList wispr{QStringLiteral("Wispr")};
+    const QStringList zhipu{u"智谱"_qs};
+    using K = LearnStep::Kind;
+    const LearnStep reset = step(K::resetCase);
+    return {
+        QStringLiteral("seen-once pairs"),
+        {
+            {u"改主意的词，边改边学时算一次：不加也不记"_qs,
+             {reset, settle(8, c, x, Stage::live)},
+             vocabulary({})},
+            {u"同上再算一次"_qs, {settle(8, c, x, Stage::live)}, vocabulary({})},
+            {u"第一次结算：只记下来"_qs, {settle(8, c, x, Stage::final)}, vocabulary({})},
+            {u"另一次跟踪里又改了同一对：一改完就加（不用等结算）"_qs,
+             {settle(9, c, x, Stage::live)},
+             vocabulary(codex, added(codex))},
+            {u"改回去：拿掉"_qs, {settle(9, c, c, Stage::live)}, vocabulary({})},
+            {u"又改成它：照样一改就加（“见过一次”的记录在拿掉时放回去了）"_qs,
+             {settle(9, c, x, Stage::final)},
+             vocabulary(codex, added(codex))},
+            {u"ServerBrush → cerebras 第一次：只记着"_qs,
+             {reset, settle(44, serverBrush, cerebras, Stage::final)},
+             vocabulary({})},
+            {u"又一次：加进去的是用户打的 cerebras"_qs,
+             {settle(45, serverBrush, cerebras, Stage::live)},
+             vocabulary({"cerebras"}, added({"cerebras"}))},
+            {u"打到 Wisp 停了一会儿：加 Wisp"_qs,
+             {reset, settle(10, f0, f1, Stage::live)},
+             vocabulary(wisp, added(wisp)),
+             {{vocabulary({}), kWispIsAWord}}},
+            {u"补成 Wispr 后马上清空，最后一版没法确定：Wisp 拿掉，Wispr 也不加，提示收起"_qs,
+             {settle(10, f0, f2, Stage::final, Certainty::unconfirmed)},
+             vocabulary({})},
+            {u"（另一次）打到 Wisp 停了一会儿：加 Wisp"_qs,
+             {settle(11, f0, f1, Stage::live)},
+             vocabulary(wisp, added(wisp)),
+             {{vocabulary({}), kWispIsAWord}}},
+            {u"补成 Wispr 后清空，最后一版能确定：换成 Wispr，提示就地换掉"_qs,
+             {settle(11, f0, f2, Stage::final)},
+             vocabulary(wispr, added(wispr))},
+            {u"质朴 → 智谱 第一次：只记着"_qs,
+             {reset, settle(12, u"去看一下质朴的存档"_qs, u"去看一下智谱的存档"_qs, Stage::final)},
+             vocabulary({})},
+            {u"知普 → 智谱 又一次：改完就加"_qs,
+             {settle(13, u"用知普的模型跑"_qs, u"用智谱的模型跑"_qs, Stage::live)},
+             vocabulary(zhipu, added(zhipu))},
+            {u"车井群 → 成井俊二 第一次（问不了模型）：只记着"_qs,
+             {reset, settle(18, misheard, name, Stage::final)},
+             vocabulary({})},
+            {u"读音相近的按这一对记“见过一次”，不按词记"_qs,
+             {},
+             condition({{List::seenOnce, record}, {List::seenOnce, nameTerm, Holds::no}}),
+             {{condition(
+                   {{List::seenOnce, record, Holds::no}, {List::seenOnce, nameTerm, Holds::no}}),
+               kNameSegmented}}},
+            {u"从别的读音（成井群）改成成井俊二：不算第二次，只记着"_qs,
+             {settle(19, u"成井群说他晚点到"_qs, u"成井俊二说他晚点到"_qs, Stage::final)},
+             vocabulary({})},
+            {u"又一次 车井群 → 成井俊二：改完就加"_qs,
+             {settle(24, misheard, name, Stage::live)},
+             vocabulary({nameTerm}, added({nameTerm})),
+             {{vocabulary({}), kNameSegmented}}},
+            {u"学进词表：按对记的“见过一次”一起清掉"_qs,
+             {reset, step(K::noteSeen, {record}), step(K::keepLearned, {nameTerm})},
+             condition({{List::seenOnce, record, Holds::no}, {List::keptSeenPairs, record}})},
+            {u"拿掉：按对记的“见过一次”放回去"_qs,
+             {step(K::removeKept)},
+             condition({{List::seenOnce, record}, {List::seenBefore, nameTerm, Holds::no}})},
+            {u"挪起名 → 罗启明 第一次：不当场学"_qs,
+             {reset, settle(25, u"我昨天碰到挪起名了"_qs, u"我昨天碰到罗启明了"_qs, Stage::final)},
+             vocabulary({})},
+        }};
+}
+
 } // namespace
 
 const std::vector<LearnCaseGroup>& learnCaseGroups()
 {
-    static const std::vector<LearnCaseGroup> groups{oneWord(), twoWordsAndTheFullList()};
+    static const std::vector<LearnCaseGroup> groups{oneWord(), twoWordsAndTheFullList(),
+                                                    seenOncePairs()};
     return groups;
 }
 

@@ -41,6 +41,17 @@ void runStep(LearnScene& scene, const LearnStep& step)
     case LearnStep::Kind::addLearned:
         Vocabulary::addLearned(step.words);
         return;
+    case LearnStep::Kind::keepLearned:
+        scene.kept = Vocabulary::addLearned(step.words).added;
+        return;
+    case LearnStep::Kind::removeKept:
+        Vocabulary::removeLearned(scene.kept);
+        scene.kept.clear();
+        return;
+    case LearnStep::Kind::noteSeen:
+        for (const QString& word : step.words)
+            Vocabulary::noteSeen(word);
+        return;
     case LearnStep::Kind::clearNotices:
         scene.pill->reset();
         return;
@@ -57,11 +68,27 @@ std::optional<QString> toastOf(const LearnScene& scene, const std::optional<Expe
     return toastText(toast->words, scene.separator, toast->key);
 }
 
-bool holds(const VocabularyLists& lists, const ListCondition& condition)
+bool isTrue(const LearnScene& scene, const VocabularyLists& lists, const ListCondition& condition)
 {
-    const QStringList& entries =
-        condition.list == ListCondition::List::automatic ? lists.automatic : lists.rejected;
-    return entries.contains(condition.entry) == (condition.holds == ListCondition::Holds::yes);
+    using List = ListCondition::List;
+    switch (condition.list) {
+    case List::automatic:
+        return lists.automatic.contains(condition.entry);
+    case List::rejected:
+        return lists.rejected.contains(condition.entry);
+    case List::seenOnce:
+        return lists.seenOnce.contains(condition.entry);
+    case List::seenBefore:
+        return Vocabulary::seenBefore(condition.entry);
+    case List::keptSeenPairs:
+        return !scene.kept.empty() && scene.kept.front().seenPairs == QStringList{condition.entry};
+    }
+    return false;
+}
+
+bool holds(const LearnScene& scene, const VocabularyLists& lists, const ListCondition& condition)
+{
+    return isTrue(scene, lists, condition) == (condition.holds == ListCondition::Holds::yes);
 }
 
 } // namespace
@@ -70,7 +97,8 @@ RowOutcome runLearnCase(LearnScene& scene, const LearnCase& learnCase)
 {
     for (const LearnStep& step : learnCase.steps)
         runStep(scene, step);
-    const LearnExpectation& expect = learnCase.expect;
+    const LearnExpectation& expect =
+        learnCase.onLinux ? learnCase.onLinux->expect : learnCase.expect;
     switch (expect.kind) {
     case LearnExpectation::Kind::vocabulary:
         return expectVocabulary(scene, learnCase.name, expect.terms, toastOf(scene, expect.toast));
@@ -81,7 +109,7 @@ RowOutcome runLearnCase(LearnScene& scene, const LearnCase& learnCase)
         const VocabularyLists lists = scene.lists();
         bool passed = true;
         for (const ListCondition& condition : expect.conditions)
-            passed = passed && holds(lists, condition);
+            passed = passed && holds(scene, lists, condition);
         return reportLearnCase(learnCase.name, passed);
     }
     }

@@ -24,6 +24,9 @@ struct LearnStep
         addManual,    // `words` added by hand
         setTerms,     // the vocabulary's terms become `words`
         addLearned,   // `words` learned, protecting nothing
+        keepLearned,  // `words` learned, and what was added kept for removeKept
+        removeKept,   // the kept additions taken back
+        noteSeen,     // `words` recorded as seen once
         clearNotices, // the pill's notices gone, as when they time out
         resetCase,    // resetLearnCase
     };
@@ -49,7 +52,13 @@ struct ExpectedToast
 // One list of the store holds (or lacks) one entry.
 struct ListCondition
 {
-    enum class List { automatic, rejected };
+    enum class List {
+        automatic,
+        rejected,
+        seenOnce,
+        seenBefore,    // Vocabulary::seenBefore of the entry
+        keptSeenPairs, // the first kept addition's seen pairs are exactly the entry
+    };
     enum class Holds { yes, no };
     List list;
     QString entry;
@@ -76,6 +85,14 @@ struct LearnCase
     QString name;
     std::vector<LearnStep> steps;
     LearnExpectation expect;
+    // What this desktop shows instead, where its language tools (hunspell, the name tagger,
+    // ICU's segmenter) differ from the ones the case was written for, and why.
+    struct OnLinux
+    {
+        LearnExpectation expect;
+        const char* reason = "";
+    };
+    std::optional<OnLinux> onLinux;
 };
 
 struct LearnCaseGroup

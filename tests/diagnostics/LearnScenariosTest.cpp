@@ -8,7 +8,6 @@
 #include "core/VirtualTime.h"
 #include "learning/CorrectionRecord.h"
 #include "services/L.h"
-#include "tests/support/CorrectionLanguageTools.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -25,10 +24,9 @@ struct InVirtualTime
     VirtualTime time;
 };
 
+// The process's own language tools, as the command uses them.
 class LearnScenarios : public ::testing::Test, protected InVirtualTime
 {
-protected:
-    test::CorrectionLanguageScope m_tools;
 };
 
 const QString kPasted = QStringLiteral("去看一下 ZJRM 的存档");
