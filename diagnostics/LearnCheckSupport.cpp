@@ -12,7 +12,6 @@ namespace {
 
 constexpr qsizetype kWholeListBelow = 7;
 constexpr qint64 kRecordReadLimit = 4 * 1024 * 1024;
-const QString kAutoLearnKey = QStringLiteral("vocabularyAutoLearn");
 
 QString sign(bool passed)
 {
@@ -95,7 +94,7 @@ void resetLearnCase(LearnScene& scene)
     scene.pill->reset();
     scene.settler->reset();
     scene.vocabulary.store()->replaceForTesting({});
-    scene.vocabulary.settings()->remove(kAutoLearnKey);
+    scene.vocabulary.settings()->remove(kAutoLearnSetting);
 }
 
 QString toastText(const QStringList& words, const QString& separator, const QString& key)

@@ -19,6 +19,9 @@
 
 namespace quillon::diagnostics {
 
+// Absent: automatic learning is on.
+inline const QString kAutoLearnSetting = QStringLiteral("vocabularyAutoLearn");
+
 struct RowOutcome
 {
     bool passed = false;

@@ -1,7 +1,12 @@
 // The case tables of the scenario stage, group by group.
 #include "diagnostics/LearnScenarios.h"
 
+#include "diagnostics/CaseLines.h"
 #include "diagnostics/LearnCheckSupport.h"
+#include "learning/TermPositions.h"
+#include "learning/WordForms.h"
+
+#include <algorithm>
 
 namespace quillon::diagnostics {
 namespace {
@@ -64,6 +69,26 @@ LearnExpectation press(QStringList terms, std::optional<ExpectedToast> toast,
 LearnExpectation condition(std::vector<ListCondition> conditions)
 {
     return {.kind = LearnExpectation::Kind::condition, .conditions = std::move(conditions)};
+}
+
+LearnExpectation check(std::function<LearnExpectation::Verdict(LearnScene&)> verdict)
+{
+    return {.kind = LearnExpectation::Kind::check, .check = std::move(verdict)};
+}
+
+LearnStep showDone(const QString& text, double seconds)
+{
+    return {.kind = LearnStep::Kind::showDone, .text = text, .seconds = seconds};
+}
+
+using TextPairs = std::vector<std::pair<QString, QString>>;
+
+// Every pair gives `expected`; the samples are tried in order.
+bool allGive(const TextPairs& pairs, bool expected,
+             const std::function<bool(const QString&, const QString&)>& test)
+{
+    return std::all_of(pairs.begin(), pairs.end(),
+                       [&](const auto& pair) { return test(pair.first, pair.second) == expected; });
 }
 
 // One misheard word through the life of its correction.
@@ -296,12 +321,253 @@ LearnCaseGroup seenOncePairs()
         }};
 }
 
+// Three word rules over their samples, a case change seen twice, the result card, rewrites.
+LearnCaseGroup rulesCardAndRewrites()
+{
+    const QString t = QStringLiteral("去看一下 ZJRM 的存档");
+    const QString g = QStringLiteral("去看一下 ZGLM 的存档");
+    const QString a0 = QStringLiteral("Ask JRM about the invoice today");
+    const QString a1 = QStringLiteral("Ask GLM about the invoice today");
+    const QString a2 = QStringLiteral("Ask GLM about that bill now");
+    const QString a3 = QStringLiteral("Ask GLM about that bill now please");
+    const QString a4 = QStringLiteral("Ask JRM about that bill now");
+    const QStringList zglm{QStringLiteral("ZGLM")};
+    const QStringList glm{QStringLiteral("GLM")};
+    const QStringList cursor{QStringLiteral("Cursor")};
+    using K = LearnStep::Kind;
+    const LearnStep reset = step(K::resetCase);
+    const LearnStep card{.kind = K::editCard, .pasted = t, .text = g};
+    const auto nearSounds = [](LearnScene&) -> LearnExpectation::Verdict {
+        const auto near = [](const QString& a, const QString& b) {
+            return CorrectionRules::nearSound(a, b);
+        };
+        return {allGive({{u"车井群"_qs, u"成井俊二"_qs}, {u"公司"_qs, u"工资"_qs}}, true, near) &&
+                    allGive({{u"涉及"_qs, u"设计"_qs},
+                             {u"存档"_qs, u"账单"_qs},
+                             {u"张三"_qs, u"李四"_qs},
+                             {u"方案"_qs, u"计划"_qs},
+                             {u"急"_qs, u"及时"_qs},
+                             {u"车井群"_qs, u"成井俊二郎君"_qs},
+                             {u"然后它"_qs, u"让他"_qs},
+                             {u"车景头"_qs, u"车井群"_qs},
+                             {u"一钱水"_qs, u"以前说"_qs},
+                             {u"事件"_qs, u"实践"_qs}},
+                            false, near),
+                {}};
+    };
+    const auto inflections = [](LearnScene&) -> LearnExpectation::Verdict {
+        const auto full = [](const QString& a, const QString& b) {
+            return CorrectionRules::isInflection(a, b, true);
+        };
+        const auto restricted = [](const QString& a, const QString& b) {
+            return CorrectionRules::isInflection(a, b, false);
+        };
+        return {allGive({{"config", "configs"},
+                         {"stopped", "stop"},
+                         {"run", "running"},
+                         {"ran", "run"},
+                         {"went", "go"},
+                         {"children", "child"},
+                         {"making", "make"},
+                         {"used", "use"},
+                         {"cities", "city"},
+                         {"tried", "try"},
+                         {"lead", "led"}},
+                        true, full) &&
+                    allGive({{"whisper", "wispr"},
+                             {"model", "modal"},
+                             {"ran", "go"},
+                             {"run", "run"},
+                             {"seem", "seemmed"}},
+                            false, full) &&
+                    allGive({{"lead", "led"}, {"run", "running"}}, false, restricted) &&
+                    allGive({{"http", "https"}}, true, restricted),
+                {}};
+    };
+    const auto nameKeys = [](LearnScene&) -> LearnExpectation::Verdict {
+        const auto sameKey = [](const QString& a, const QString& b) {
+            return CorrectionRules::nameKey(a) == CorrectionRules::nameKey(b);
+        };
+        return {allGive({{"Steven", "Stephen"},
+                         {"Sara", "Sarah"},
+                         {"Mark", "Marc"},
+                         {"Rob", "Robb"},
+                         {"Aiden", "Aidan"},
+                         {"Sofia", "Sophia"}},
+                        true, sameKey) &&
+                    allGive({{"Will", "Bill"}, {"Mark", "Max"}}, false, sameKey) &&
+                    CorrectionRules::isCommonAcronym("LEDs") &&
+                    CorrectionRules::isCommonAcronym("CEO") &&
+                    !CorrectionRules::isCommonAcronym("GLM") &&
+                    !CorrectionRules::isCommonAcronym("Leds"),
+                {}};
+    };
+    return {
+        QStringLiteral("rules, result card and rewrites"),
+        {
+            {u"nearSound：che jing qun ≈ cheng jing jun (+er)；读音一样的、不像的、只有一个音节对上的不算"_qs,
+             {},
+             check(nearSounds)},
+            {u"isInflection：词尾、双写辅音、去 e、y 变 i、不规则的；别的词不算"_qs,
+             {},
+             check(inflections)},
+            {u"nameKey：拼法不同的同一个名字一样，念起来不同的不一样；isCommonAcronym 认复数"_qs,
+             {},
+             check(nameKeys)},
+            {u"curser → Cursor 第一次：只记着"_qs,
+             {settle(14, u"用 curser 改一下"_qs, u"用 Cursor 改一下"_qs, Stage::final)},
+             vocabulary({})},
+            {u"cursor → Cursor 又一次：加"_qs,
+             {settle(15, u"让 cursor 看一下"_qs, u"让 Cursor 看一下"_qs, Stage::final)},
+             vocabulary(cursor, added(cursor))},
+            {u"结果卡片里改对：加进词表，说“已加入”"_qs,
+             {reset, card},
+             vocabulary(zglm, added(zglm))},
+            {u"点“撤销”"_qs, {}, press({}, removed(zglm), zglm)},
+            {u"结果卡片里又改对撤销过的词：改成问"_qs, {card}, vocabulary({}, ask(zglm))},
+            {u"JRM → GLM：加"_qs,
+             {reset, settle(50, a0, a1, Stage::live)},
+             vocabulary(glm, added(glm))},
+            {u"接着整句换了说法（规则那边算重写）：GLM 还在，提示不变"_qs,
+             {settle(50, a0, a2, Stage::live)},
+             vocabulary(glm, added(glm))},
+            {u"提示收起后又改了几处：还在"_qs,
+             {step(K::clearNotices), settle(50, a0, a3, Stage::live)},
+             vocabulary(glm)},
+            {u"把 GLM 改回 JRM：拿掉（提示已经收起，不再弹）"_qs,
+             {settle(50, a0, a4, Stage::live)},
+             vocabulary({})},
+        }};
+}
+
+// Edits around a learned word, notices that wait their turn, and tentative words.
+LearnCaseGroup editsAroundTheWord()
+{
+    const QString t = QStringLiteral("去看一下 ZJRM 的存档");
+    const QString g = QStringLiteral("去看一下 ZGLM 的存档");
+    const QString f0 = QStringLiteral("我们用 Whisper Flow 来做对比");
+    const QString f1 = QStringLiteral("我们用 Wisp Flow 来做对比");
+    const QString p = u"第一句话不用改。去看一下 ZJRM 的存档"_qs;
+    const QString pFixed = u"第一句话不用改。去看一下 ZGLM 的存档"_qs;
+    const QString pCut = u"第一句话不用改。"_qs;
+    const QString elsewhere = u"GLM 的文档在这里。去看一下 JRM 的存档"_qs;
+    const QString twoSpots = u"看 ZJRM。顺便问一下 ZJRMX 的价格"_qs;
+    const QStringList zglm{QStringLiteral("ZGLM")};
+    const QStringList glm{QStringLiteral("GLM")};
+    const QStringList wisp{QStringLiteral("Wisp")};
+    const QStringList wispr{QStringLiteral("Wispr")};
+    const QStringList both{QStringLiteral("ZGLM"), QStringLiteral("ZGLMX")};
+    using K = LearnStep::Kind;
+    const LearnStep reset = step(K::resetCase);
+    const auto extendsAndReplacement = [g](LearnScene&) -> LearnExpectation::Verdict {
+        const std::optional<CorrectionRules::SpotReplacement> replaced =
+            CorrectionRules::spotReplacement(4, QStringLiteral("ZGLM"), g,
+                                             u"去看一下我的存档和 ZGLMX"_qs);
+        const bool extendsRight = !CorrectionRules::extendsWord("GLMs", "GLM") &&
+                                  !CorrectionRules::extendsWord("GLMing", "GLM") &&
+                                  CorrectionRules::extendsWord("Wispr", "Wisp");
+        const bool replacementRight = !replaced || !replaced->word || *replaced->word != "ZGLMX";
+        const QString detail = replaced ? u"words " + quotedList(replaced->words) + u" word " +
+                                              replaced->word.value_or(QStringLiteral("nil"))
+                                        : QStringLiteral("nil");
+        return {extendsRight && replacementRight, detail};
+    };
+    const auto nothingShown = [](LearnScene& scene) -> LearnExpectation::Verdict {
+        const std::size_t shown = scene.settler->shownWatchCount();
+        return {shown == 0, QString::number(shown)};
+    };
+    const auto tentativeOnly = [](LearnScene& scene) -> LearnExpectation::Verdict {
+        const QStringList forRecognition = Vocabulary::terms();
+        const QStringList tentative = scene.lists().tentative;
+        return {forRecognition.isEmpty() &&
+                    QSet<QString>(tentative.begin(), tentative.end()) == QSet<QString>{"ZGLM"},
+                quotedList(forRecognition) + u' ' + quotedList(tentative)};
+    };
+    const auto final = [](LearnScene& scene) -> LearnExpectation::Verdict {
+        const QStringList forRecognition = Vocabulary::terms();
+        return {forRecognition == QStringList{"ZGLM"} && scene.lists().tentative.isEmpty(), {}};
+    };
+    return {
+        QStringLiteral("edits around the word"),
+        {
+            {u"别处本来就有 GLM，这里 JRM → GLM：加"_qs,
+             {settle(60, elsewhere, u"GLM 的文档在这里。去看一下 GLM 的存档"_qs, Stage::live)},
+             vocabulary(glm, added(glm))},
+            {u"把别处本来就有的那个 GLM 连句删了：这里改对的还在，不拿掉"_qs,
+             {settle(60, elsewhere, u"去看一下 GLM 的存档"_qs, Stage::live)},
+             vocabulary(glm, added(glm))},
+            {u"JRM → GLM：加"_qs,
+             {reset, settle(61, t, g, Stage::live)},
+             vocabulary(zglm, added(zglm))},
+            {u"接着写成 ZGLM-4：还算在（后面接着连字符）"_qs,
+             {settle(61, t, u"去看一下 ZGLM-4 的存档"_qs, Stage::live)},
+             vocabulary(zglm, added(zglm))},
+            {u"写成 ZGLM's：也算在"_qs,
+             {settle(61, t, u"去看一下 ZGLM's 的存档"_qs, Stage::live)},
+             vocabulary(zglm, added(zglm))},
+            {u"改对：加（提示显示出来了）"_qs,
+             {reset, settle(62, p, pFixed, Stage::live)},
+             vocabulary(zglm, added(zglm))},
+            {u"把改对的那句整句删了：用户看到了“已加入”没撤销，留着"_qs,
+             {settle(62, p, pCut, Stage::live)},
+             vocabulary(zglm, added(zglm))},
+            {u"改对：加，提示还排着队"_qs,
+             {reset, showDone(u"已粘贴"_qs, 30), settle(63, p, pFixed, Stage::live)},
+             vocabulary(zglm)},
+            {u"提示还没显示就把那句删了：拿掉（用户没看到过）"_qs,
+             {settle(63, p, pCut, Stage::live)},
+             vocabulary({})},
+            {u"打到 Wisp 停了一会儿：加 Wisp（提示显示了）"_qs,
+             {reset, settle(70, f0, f1, Stage::live)},
+             vocabulary(wisp, added(wisp)),
+             {{vocabulary({}), kWispIsAWord}}},
+            {u"补成 Wispr 并改写整句：Wisp 拿掉，Wispr 照当时那句话学上"_qs,
+             {settle(70, f0, u"我们改用 Wispr 这个工具做一次完整的评测"_qs, Stage::live)},
+             vocabulary(wispr, added(wispr)),
+             {{vocabulary({}), kWispIsAWord}}},
+            {u"改对：加，提示显示了"_qs,
+             {reset, settle(71, p, pFixed, Stage::live)},
+             vocabulary(zglm, added(zglm))},
+            {u"开始录制、提示退回队列，结算时那句已经删了：用户看到过，留着"_qs,
+             {step(K::recording), settle(71, p, pCut, Stage::final, Certainty::unconfirmed)},
+             vocabulary(zglm)},
+            {u"改对 ZJRM：加"_qs,
+             {step(K::idle), reset,
+              settle(72, twoSpots, u"看 ZGLM。顺便问一下 ZJRMX 的价格"_qs, Stage::live)},
+             vocabulary(zglm, added(zglm))},
+            {u"那句删了、另一处改成 ZGLMX：ZGLM 留着，ZGLMX 加上"_qs,
+             {settle(72, twoSpots, u"顺便问一下 ZGLMX 的价格"_qs, Stage::live)},
+             vocabulary(both, added(both))},
+            {u"JRM → GLM：加"_qs,
+             {reset, settle(64, "Ask JRM about it", "Ask GLM about it", Stage::live)},
+             vocabulary(glm, added(glm))},
+            {u"接着写成 GLMs：GLM 还在"_qs,
+             {settle(64, "Ask JRM about it", "Ask GLMs about it", Stage::live)},
+             vocabulary(glm, added(glm))},
+            {u"extends 不算词尾；replacement 只给对着原来位置的那个词"_qs,
+             {reset},
+             check(extendsAndReplacement)},
+            {u"加了，提示排着队"_qs,
+             {showDone(u"录制中"_qs, 30), settle(65, t, g, Stage::live)},
+             vocabulary(zglm)},
+            {u"结算"_qs, {settle(65, t, g, Stage::final)}, vocabulary(zglm)},
+            {u"结算完才显示的提示：不留下记录"_qs, {step(K::idle)}, check(nothingShown)},
+            {u"边改边学加了 ZGLM"_qs,
+             {reset, settle(51, t, g, Stage::live)},
+             vocabulary(zglm, added(zglm))},
+            {u"还在跟踪：词表里有，但不交给识别"_qs, {}, check(tentativeOnly)},
+            {u"结算（发出去）"_qs, {settle(51, t, g, Stage::final)}, vocabulary(zglm, added(zglm))},
+            {u"结算后定下来：交给识别"_qs, {}, check(final)},
+        }};
+}
+
 } // namespace
 
 const std::vector<LearnCaseGroup>& learnCaseGroups()
 {
     static const std::vector<LearnCaseGroup> groups{oneWord(), twoWordsAndTheFullList(),
-                                                    seenOncePairs()};
+                                                    seenOncePairs(), rulesCardAndRewrites(),
+                                                    editsAroundTheWord()};
     return groups;
 }
 

@@ -52,6 +52,24 @@ void runStep(LearnScene& scene, const LearnStep& step)
         for (const QString& word : step.words)
             Vocabulary::noteSeen(word);
         return;
+    case LearnStep::Kind::showDone:
+        scene.pill->showDone(step.text, step.seconds);
+        return;
+    case LearnStep::Kind::recording:
+        scene.pill->setPhase(pill::PillPhase::recording());
+        return;
+    case LearnStep::Kind::idle:
+        scene.pill->setPhase(pill::PillPhase::idle());
+        return;
+    case LearnStep::Kind::learningOff:
+        scene.vocabulary.settings()->setObject(kAutoLearnSetting, false);
+        return;
+    case LearnStep::Kind::learningOn:
+        scene.vocabulary.settings()->remove(kAutoLearnSetting);
+        return;
+    case LearnStep::Kind::quit:
+        scene.settler->settleAllAtQuit(std::nullopt);
+        return;
     case LearnStep::Kind::clearNotices:
         scene.pill->reset();
         return;
@@ -93,27 +111,40 @@ bool holds(const LearnScene& scene, const VocabularyLists& lists, const ListCond
 
 } // namespace
 
-RowOutcome runLearnCase(LearnScene& scene, const LearnCase& learnCase)
+void runLearnSteps(LearnScene& scene, const LearnCase& learnCase)
 {
     for (const LearnStep& step : learnCase.steps)
         runStep(scene, step);
-    const LearnExpectation& expect =
-        learnCase.onLinux ? learnCase.onLinux->expect : learnCase.expect;
+}
+
+RowOutcome judgeLearnCase(LearnScene& scene, const QString& name, const LearnExpectation& expect)
+{
     switch (expect.kind) {
     case LearnExpectation::Kind::vocabulary:
-        return expectVocabulary(scene, learnCase.name, expect.terms, toastOf(scene, expect.toast));
+        return expectVocabulary(scene, name, expect.terms, toastOf(scene, expect.toast));
     case LearnExpectation::Kind::press:
-        return expectUndo(scene, learnCase.name, expect.terms, toastOf(scene, expect.toast),
-                          expect.rejected, expect.notRejected);
+        return expectUndo(scene, name, expect.terms, toastOf(scene, expect.toast), expect.rejected,
+                          expect.notRejected);
     case LearnExpectation::Kind::condition: {
         const VocabularyLists lists = scene.lists();
         bool passed = true;
         for (const ListCondition& condition : expect.conditions)
             passed = passed && holds(scene, lists, condition);
-        return reportLearnCase(learnCase.name, passed);
+        return reportLearnCase(name, passed);
+    }
+    case LearnExpectation::Kind::check: {
+        const LearnExpectation::Verdict verdict = expect.check(scene);
+        return reportLearnCase(name, verdict.passed, verdict.detail);
     }
     }
-    return reportLearnCase(learnCase.name, false);
+    return reportLearnCase(name, false);
+}
+
+RowOutcome runLearnCase(LearnScene& scene, const LearnCase& learnCase)
+{
+    runLearnSteps(scene, learnCase);
+    return judgeLearnCase(scene, learnCase.name,
+                          learnCase.onLinux ? learnCase.onLinux->expect : learnCase.expect);
 }
 
 void runLearnCheck(const std::vector<LearnCaseGroup>& groups, LearnCounters& counters,

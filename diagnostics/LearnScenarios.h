@@ -27,6 +27,12 @@ struct LearnStep
         keepLearned,  // `words` learned, and what was added kept for removeKept
         removeKept,   // the kept additions taken back
         noteSeen,     // `words` recorded as seen once
+        showDone,     // the pill's done state with the text `text` for `seconds`
+        recording,    // the pill's phase set to recording
+        idle,         // the pill's phase set to idle
+        learningOff,  // "vocabularyAutoLearn" set to false
+        learningOn,   // "vocabularyAutoLearn" removed
+        quit,         // every open learning settled as at the application's quit
         clearNotices, // the pill's notices gone, as when they time out
         resetCase,    // resetLearnCase
     };
@@ -40,6 +46,7 @@ struct LearnStep
     Stage stage = Stage::live;
     Certainty certainty = Certainty::confirmed;
     QStringList words;
+    double seconds = 0;
 };
 
 // A notice the case expects: the localised key over the words.
@@ -47,6 +54,7 @@ struct ExpectedToast
 {
     QString key;
     QStringList words;
+    double seconds = 0;
 };
 
 // One list of the store holds (or lacks) one entry.
@@ -71,6 +79,7 @@ struct LearnExpectation
         vocabulary, // the terms and the notice shown
         press,      // the notice's button pressed: terms, the pill's answer, rejected words
         condition,  // every list condition holds
+        check,      // `check` holds; its detail is printed
     };
     Kind kind = Kind::vocabulary;
     QStringList terms;
@@ -78,6 +87,12 @@ struct LearnExpectation
     QStringList rejected;
     QStringList notRejected;
     std::vector<ListCondition> conditions;
+    struct Verdict
+    {
+        bool passed = false;
+        QString detail;
+    };
+    std::function<Verdict(LearnScene&)> check;
 };
 
 struct LearnCase
@@ -104,8 +119,11 @@ struct LearnCaseGroup
 // The groups in the order the stage runs them.
 const std::vector<LearnCaseGroup>& learnCaseGroups();
 
-// Runs the case's steps on the scene and judges it.
+// Runs the case's steps on the scene and judges it by what this desktop must show.
 RowOutcome runLearnCase(LearnScene& scene, const LearnCase& learnCase);
+// The two halves: the steps, then one judgement (a press judgement presses the notice).
+void runLearnSteps(LearnScene& scene, const LearnCase& learnCase);
+RowOutcome judgeLearnCase(LearnScene& scene, const QString& name, const LearnExpectation& expect);
 
 using LinePrinter = std::function<void(const QString& line)>;
 

@@ -48,7 +48,16 @@ TEST_F(LearnScenarios, EveryCaseOfEveryGroupPasses)
         resetLearnCase(scene);
         for (const LearnCase& learnCase : group.cases) {
             SCOPED_TRACE(learnCase.name.toStdString());
-            const RowOutcome outcome = runLearnCase(scene, learnCase);
+            runLearnSteps(scene, learnCase);
+            if (learnCase.onLinux) {
+                // A difference named for this desktop is real: the case as written fails here.
+                ASSERT_NE(learnCase.expect.kind, LearnExpectation::Kind::press);
+                EXPECT_FALSE(judgeLearnCase(scene, learnCase.name, learnCase.expect).passed)
+                    << "now holds on Linux: " << learnCase.onLinux->reason;
+            }
+            const RowOutcome outcome =
+                judgeLearnCase(scene, learnCase.name,
+                               learnCase.onLinux ? learnCase.onLinux->expect : learnCase.expect);
             EXPECT_TRUE(outcome.passed) << outcome.line.toStdString();
             EXPECT_TRUE(outcome.line.startsWith(outcome.passed ? u"✓ " : u"✗ "));
         }
