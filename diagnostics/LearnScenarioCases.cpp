@@ -3,8 +3,10 @@
 
 #include "diagnostics/CaseLines.h"
 #include "diagnostics/LearnCheckSupport.h"
+#include "learning/RuleEvaluator.h"
 #include "learning/TermPositions.h"
 #include "learning/WordForms.h"
+#include "ui/Prefs.h"
 
 #include <algorithm>
 
@@ -561,13 +563,114 @@ LearnCaseGroup editsAroundTheWord()
         }};
 }
 
+// Learning switched off midway, the quit, a second full list, the recording pill, model-only
+// words.
+LearnCaseGroup switchedOffQuitAndModelOnly()
+{
+    const QString t = QStringLiteral("去看一下 ZJRM 的存档");
+    const QString g = QStringLiteral("去看一下 ZGLM 的存档");
+    const QString w0 = QStringLiteral("让 ZJRM 和 Whisper Flow 对比一下");
+    const QString w2 = QStringLiteral("让 ZGLM 和 Wispr Flow 对比一下");
+    const QString wg = QStringLiteral("让 ZGLM 和 Whisper Flow 对比一下");
+    const QString f0 = QStringLiteral("我们用 Whisper Flow 来做对比");
+    const QString f1 = QStringLiteral("我们用 Wisp Flow 来做对比");
+    const QString redisSpoken = QStringLiteral("用 red is 做缓存");
+    const QStringList zglm{QStringLiteral("ZGLM")};
+    const QStringList wisp{QStringLiteral("Wisp")};
+    using K = LearnStep::Kind;
+    const LearnStep reset = step(K::resetCase);
+    const auto final = [](LearnScene& scene) -> LearnExpectation::Verdict {
+        return {scene.lists().tentative.isEmpty() && Vocabulary::terms() == QStringList{"ZGLM"},
+                {}};
+    };
+    const auto wispFinal = [](LearnScene& scene) -> LearnExpectation::Verdict {
+        const VocabularyLists lists = scene.lists();
+        return {lists.terms == QStringList{"Wisp"} && lists.tentative.isEmpty(),
+                quotedList(lists.terms)};
+    };
+    const auto recordingKept = [](LearnScene& scene) -> LearnExpectation::Verdict {
+        constexpr double kLevel = 0.5;
+        constexpr int kSeconds = 30;
+        pill::PillModel& model = scene.pill->model();
+        scene.pill->setPhase(pill::PillPhase::recording());
+        model.levels.assign(model.levels.size(), kLevel);
+        model.elapsed = kSeconds;
+        ui::Prefs::shared().notifyChanged();
+        scene.pill->setPhase(pill::PillPhase::recording());
+        const bool kept = std::all_of(model.levels.begin(), model.levels.end(),
+                                      [&](double level) { return level == kLevel; }) &&
+                          model.elapsed == kSeconds;
+        scene.pill->setPhase(pill::PillPhase::idle());
+        return {kept, {}};
+    };
+    const auto modelOnlyWords = [](LearnScene&) -> LearnExpectation::Verdict {
+        const auto modelOnly = [](const QString& before, const QString& after) {
+            return CorrectionRules::evaluate(before, after, {before}).modelOnly;
+        };
+        return {modelOnly(u"用 red is 做缓存"_qs, u"用 redis 做缓存"_qs) ==
+                        QSet<QString>{"redis"} &&
+                    modelOnly(u"模型是越之暗面的"_qs, u"模型是月之暗面的"_qs) ==
+                        QSet<QString>{u"月"_qs} &&
+                    modelOnly(u"调用 get user by id 拿数据"_qs, u"调用 getUserById 拿数据"_qs)
+                        .isEmpty(),
+                {}};
+    };
+    return {QStringLiteral("switched off, quit, full list, pill, model-only words"),
+            {
+                {u"边改边学加了 ZGLM"_qs,
+                 {settle(52, t, g, Stage::live)},
+                 vocabulary(zglm, added(zglm))},
+                {u"功能中途关掉、结算时已经改回去了：拿掉（不是留着）"_qs,
+                 {step(K::learningOff), settle(52, t, t, Stage::final, Certainty::unconfirmed)},
+                 vocabulary({})},
+                {u"边改边学加了 ZGLM"_qs,
+                 {step(K::learningOn), settle(53, t, g, Stage::live)},
+                 vocabulary(zglm, added(zglm))},
+                {u"功能中途关掉、结算时还成立：留着，定下来"_qs,
+                 {step(K::learningOff), settle(53, t, g, Stage::final, Certainty::unconfirmed)},
+                 vocabulary(zglm, added(zglm))},
+                {u"定下来了"_qs, {}, check(final)},
+                {u"边改边学加了 Wisp（打到一半）"_qs,
+                 {reset, settle(54, f0, f1, Stage::live)},
+                 vocabulary(wisp, added(wisp)),
+                 {{vocabulary({}), kWispIsAWord}}},
+                {u"App 退出时：最后算过的那一版里 Wisp 还成立，定下来"_qs,
+                 {step(K::quit)},
+                 check(wispFinal),
+                 {{check([](LearnScene& scene) -> LearnExpectation::Verdict {
+                       const VocabularyLists lists = scene.lists();
+                       return {lists.terms.isEmpty() && lists.tentative.isEmpty(),
+                               quotedList(lists.terms)};
+                   }),
+                   kWispIsAWord}}},
+                {u"词表满了（299 个手动 + 1 个旧的学到的），先改对 ZGLM：挤掉旧词甲"_qs,
+                 {reset, step(K::setTerms, manualWords(299)), step(K::addLearned, {u"旧词甲"_qs}),
+                  settle(55, w0, wg, Stage::live)},
+                 vocabulary(manualWords(299) + zglm, added(zglm))},
+                {u"同一次又改对 Wispr：放不下也不挤掉刚加的 ZGLM"_qs,
+                 {settle(55, w0, w2, Stage::live)},
+                 vocabulary(manualWords(299) + zglm, added(zglm))},
+                {u"录音中再设一次“录音中”：声波、倒计时不动"_qs, {reset}, check(recordingKept)},
+                {u"redis、月 只给模型；getUserById 问不了模型时照旧“再见到一次才学”"_qs,
+                 {reset},
+                 check(modelOnlyWords)},
+                {u"问不了模型、redis 以前见过：也不学"_qs,
+                 {step(K::noteSeen, {"redis"}),
+                  settle(90, redisSpoken, u"用 redis 做缓存"_qs, Stage::final)},
+                 vocabulary({})},
+            }};
+}
+
 } // namespace
 
 const std::vector<LearnCaseGroup>& learnCaseGroups()
 {
-    static const std::vector<LearnCaseGroup> groups{oneWord(), twoWordsAndTheFullList(),
-                                                    seenOncePairs(), rulesCardAndRewrites(),
-                                                    editsAroundTheWord()};
+    static const std::vector<LearnCaseGroup> groups{oneWord(),
+                                                    twoWordsAndTheFullList(),
+                                                    seenOncePairs(),
+                                                    rulesCardAndRewrites(),
+                                                    editsAroundTheWord(),
+                                                    switchedOffQuitAndModelOnly()};
     return groups;
 }
 
