@@ -71,7 +71,7 @@ LearnScene::LearnScene()
     , separator(L("clip.listSep"))
 {
     hooks.consentOverride = false;
-    mayAsk.emplace(false);
+    setModelAsking(false);
     CorrectionRules::pauseAskingUntil(WallTime::min());
 }
 
@@ -79,6 +79,12 @@ LearnScene::~LearnScene()
 {
     settler->reset();
     pill->reset();
+}
+
+void LearnScene::setModelAsking(bool allowed)
+{
+    mayAsk.reset();
+    mayAsk.emplace(allowed);
 }
 
 std::optional<QString> LearnScene::shownNotice() const

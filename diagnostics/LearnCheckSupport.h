@@ -94,6 +94,8 @@ struct LearnScene
     LearnScene(const LearnScene&) = delete;
     LearnScene& operator=(const LearnScene&) = delete;
 
+    // Lets the learner ask the model, or not, from now on.
+    void setModelAsking(bool allowed);
     VocabularyLists lists() const { return vocabulary.store()->lists(); }
     // The pill's notice in the form that names its terms only; none unless a notice shows.
     std::optional<QString> shownNotice() const;
