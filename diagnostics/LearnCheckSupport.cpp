@@ -2,15 +2,21 @@
 
 #include "core/Files.h"
 #include "core/Json.h"
+#include "core/VirtualTime.h"
 #include "diagnostics/CaseLines.h"
 #include "learning/CorrectionRecord.h"
 #include "learning/learner/NoticeTexts.h"
 #include "services/L.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+
 namespace quillon::diagnostics {
 namespace {
 
 constexpr qsizetype kWholeListBelow = 7;
+constexpr int kEventSliceMs = 10;
 constexpr qint64 kRecordReadLimit = 4 * 1024 * 1024;
 
 QString sign(bool passed)
@@ -81,6 +87,13 @@ LearnScene::~LearnScene()
     pill->reset();
 }
 
+void LearnScene::installStub(LearnWordsReply reply)
+{
+    stub = std::make_unique<LearnWordsStub>(std::move(reply));
+    hooks.learnWords = stub->hook();
+    setModelAsking(true);
+}
+
 void LearnScene::setModelAsking(bool allowed)
 {
     mayAsk.reset();
@@ -93,6 +106,18 @@ std::optional<QString> LearnScene::shownNotice() const
     if (phase.kind != pill::PillPhase::Kind::notice)
         return std::nullopt;
     return CorrectionRules::termInToast(phase.text);
+}
+
+void runMainLoop(double seconds)
+{
+    if (VirtualTime* time = VirtualTime::installed()) {
+        time->advance(seconds);
+        return;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < qint64(seconds * 1000))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, kEventSliceMs);
 }
 
 void resetLearnCase(LearnScene& scene)

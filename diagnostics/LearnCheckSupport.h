@@ -4,6 +4,7 @@
 // real vocabulary and the real pill meet, the reset between two groups of cases, and the case
 // reporters with their small text functions. Main thread only.
 
+#include "diagnostics/LearnWordsStub.h"
 #include "learning/SpokenParagraphs.h"
 #include "learning/learner/LearnerHooks.h"
 #include "learning/learner/LearningSettler.h"
@@ -80,6 +81,8 @@ private:
 struct LearnScene
 {
     SelfCheckVocabulary vocabulary;
+    // The backend's model once a case put the stub in its place; it outlives the hooks.
+    std::unique_ptr<LearnWordsStub> stub;
     LearnerHooks hooks;
     // Whether the learner may ask the model; a case that wants the model replaces it.
     std::optional<CorrectionRules::CanAskModelOverride> mayAsk;
@@ -96,10 +99,16 @@ struct LearnScene
 
     // Lets the learner ask the model, or not, from now on.
     void setModelAsking(bool allowed);
+    // The stub answers the learner's questions with `reply` from now on, and asking is allowed.
+    void installStub(LearnWordsReply reply);
     VocabularyLists lists() const { return vocabulary.store()->lists(); }
     // The pill's notice in the form that names its terms only; none unless a notice shows.
     std::optional<QString> shownNotice() const;
 };
+
+// Serves the main run loop for the wall time given; under virtual time (the tests) the clock
+// moves instead.
+void runMainLoop(double seconds);
 
 // Between two groups: no notice, no open learning, empty lists, automatic learning on.
 void resetLearnCase(LearnScene& scene);

@@ -2,10 +2,14 @@
 #include "diagnostics/LearnScenarios.h"
 
 #include "diagnostics/CaseLines.h"
+#include "diagnostics/LearnCheck.h"
 #include "diagnostics/LearnCheckSupport.h"
+#include "learning/ModelPairs.h"
 #include "learning/RuleEvaluator.h"
+#include "learning/SpokenParagraphs.h"
 #include "learning/TermPositions.h"
 #include "learning/WordForms.h"
+#include "platform/MemoryDefaults.h"
 #include "ui/Prefs.h"
 
 #include <algorithm>
@@ -661,6 +665,176 @@ LearnCaseGroup switchedOffQuitAndModelOnly()
             }};
 }
 
+QString pairsText(const QList<std::pair<QString, QString>>& pairs)
+{
+    return quotedList(pairLabels(pairs));
+}
+
+// What may be sent to the model, and the first question through the stub.
+LearnCaseGroup modelPairsAndTheFirstAnswer()
+{
+    using CorrectionRules::correctionPairs;
+    const QString s = QStringLiteral("我们试一下 ServerBrush 的接口");
+    const QString k = QStringLiteral("我们试一下 cerebras 的接口");
+    const QStringList cerebras{QStringLiteral("cerebras")};
+    using K = LearnStep::Kind;
+    using Verdict = LearnExpectation::Verdict;
+    const auto pairs = [](const QString& before, const QString& after, QSet<QString> unsure,
+                          std::optional<QStringList> chunks = std::nullopt) {
+        return correctionPairs(before, after, chunks.value_or(QStringList{before}), unsure,
+                               LearningSettler::kMaxModelPairs);
+    };
+    const auto labels = [](const QList<std::pair<QString, QString>>& list) {
+        return pairLabels(list);
+    };
+    const auto carriesContext = [=](LearnScene&) -> Verdict {
+        const auto chinese = pairs(u"明天和质朴开会"_qs, u"明天和智谱开会"_qs, {u"智谱"_qs});
+        const auto longPlace =
+            pairs("Aa1 bb cc dd ee ff gg hh ii jj", "Ax1 bx cx dx ex ff gg hh ii jj", {"bx"});
+        const auto password =
+            pairs(u"我的密码是 hello world"_qs, u"我的密码是 Xk9mQ2vL7p"_qs, {"Xk9mQ2vL7p"});
+        return {labels(chinese) == QStringList{u"明天和质朴开会→明天和智谱开会"_qs} &&
+                    longPlace.isEmpty() && password.isEmpty(),
+                pairsText(chinese) + u' ' + pairsText(longPlace) + u' ' + pairsText(password)};
+    };
+    const auto firstFour = [=](LearnScene&) -> Verdict {
+        const auto sent =
+            pairs(u"aaa 一 bbb 一 ccc 一 ddd 一 eee"_qs, u"xxx 一 yyy 一 zzz 一 www 一 vvv"_qs,
+                  {"xxx", "yyy", "zzz", "www", "vvv"});
+        return {sent.size() == 4 && sent.front().first.startsWith(u"aaa"), pairsText(sent)};
+    };
+    const auto onlyTheUnsure = [=](LearnScene&) -> Verdict {
+        const auto sent = pairs(u"电话 555 0100，找 ServerBrush 的 model 组"_qs,
+                                u"电话 555 0199，找 cerebras 的 modal 组"_qs, {"cerebras"});
+        return {labels(sent) == QStringList{u"ServerBrush→cerebras"_qs}, pairsText(sent)};
+    };
+    const auto longNumbers = [=](LearnScene&) -> Verdict {
+        const auto sent =
+            pairs(u"找 Gira 1234 5678 的单子"_qs, u"找 Jira 4111 1111 的单子"_qs, {"Jira"});
+        return {sent.isEmpty() && CorrectionRules::isLongNumber("4111-1111") &&
+                    !CorrectionRules::isLongNumber("RTX4090") &&
+                    !CorrectionRules::isLongNumber("123"),
+                pairsText(sent)};
+    };
+    const auto numbersAndAddresses = [=](LearnScene&) -> Verdict {
+        using CorrectionRules::looksLikeDomain;
+        const auto sent = pairs(u"号码 555 0100"_qs, u"号码 555 0199"_qs, {"0199"});
+        return {sent.isEmpty() && looksLikeDomain("someone@example.com") &&
+                    looksLikeDomain("https://qq.com") &&
+                    looksLikeDomain("github.com/quillon/app") &&
+                    looksLikeDomain(u"看 example.com"_qs) && !looksLikeDomain("Node.js") &&
+                    !looksLikeDomain("foo.bar") && !looksLikeDomain("cerebras"),
+                pairsText(sent)};
+    };
+    const auto insideThePaste = [=](LearnScene&) -> Verdict {
+        const auto sent = pairs(u"明天和质朴开会"_qs, u"明天和智谱开会"_qs, {u"智谱"_qs},
+                                QStringList{u"质朴开会"_qs});
+        return {labels(sent) == QStringList{u"质朴开会→智谱开会"_qs}, pairsText(sent)};
+    };
+    const auto threeCharacters = [=](LearnScene&) -> Verdict {
+        const auto three = pairs(u"今天下午和斗暴鞋作的团队开会"_qs,
+                                 u"今天下午和豆包写作的团队开会"_qs, {u"豆包写"_qs});
+        const auto two =
+            pairs(u"今天下午和质朴的同事开会"_qs, u"今天下午和智谱的同事开会"_qs, {u"智谱"_qs});
+        return {labels(three) == QStringList{u"下午和斗暴鞋作的→下午和豆包写作的"_qs} &&
+                    labels(two) == QStringList{u"下午和质朴的同事→下午和智谱的同事"_qs},
+                pairsText(three) + u' ' + pairsText(two)};
+    };
+    const auto serverLimits = [](LearnScene&) -> Verdict {
+        using CorrectionRules::fitsServer;
+        const QString grin = QString::fromUcs4(U"\U0001F600");
+        return {!fitsServer("GPT-5 Llama-3.1 Qwen2.5-72B") && fitsServer("GPT-5 Llama") &&
+                    !fitsServer(grin.repeated(41)) && fitsServer(grin.repeated(40)) &&
+                    fitsServer(u"月之暗面的模型"_qs) && !fitsServer(u"字"_qs.repeated(15)),
+                {}};
+    };
+    const auto acceptedTerms = [](LearnScene&) -> Verdict {
+        using CorrectionRules::acceptsModelTerm;
+        const QString tooLong = QString(61, u'a');
+        return {acceptsModelTerm("cerebras", "ServerBrush", "cerebras", {"cerebras"}) &&
+                    !acceptsModelTerm("cere", "ServerBrush", "cerebras", {"cerebras"}) &&
+                    !acceptsModelTerm("modal", "model", "modal", {"cerebras"}) &&
+                    acceptsModelTerm(u"月之暗面"_qs, u"越之暗面"_qs, u"月之暗面"_qs, {u"月"_qs}) &&
+                    !acceptsModelTerm(u"暗面"_qs, u"越之暗面"_qs, u"月之暗面"_qs, {u"月"_qs}) &&
+                    !acceptsModelTerm(tooLong, "x", tooLong, {tooLong}),
+                {}};
+    };
+    const auto identifiers = [](LearnScene&) -> Verdict {
+        using CorrectionRules::isCodeIdentifier;
+        return {!isCodeIdentifier("iPadOS") && !isCodeIdentifier("jQueryUI") &&
+                    !isCodeIdentifier("iPhoneSE") && isCodeIdentifier("getUserById"),
+                {}};
+    };
+    const auto localDoesNotAsk = [](LearnScene& scene) -> Verdict {
+        // The learner's own decision: no override, the settings of a local-only setup.
+        scene.mayAsk.reset();
+        bool asks = true;
+        {
+            auto settings = std::make_shared<platform::MemoryDefaults>();
+            settings->setObject(QStringLiteral("transcriptionMode"), QStringLiteral("local"));
+            const platform::ScopedSettings inPlace(settings);
+            asks = CorrectionRules::canAskModel();
+        }
+        scene.setModelAsking(false);
+        return {!asks, {}};
+    };
+    const auto cardModelOnly = [](LearnScene& scene) -> Verdict {
+        const QStringList seen = scene.lists().seenOnce;
+        return {!Vocabulary::seenBefore(u"月"_qs) && !Vocabulary::seenBefore("alot") &&
+                    !seen.contains(u"月"_qs) && !seen.contains("alot"),
+                quotedList(scene.lists().terms)};
+    };
+    const auto askedOnce = [](LearnScene& scene) -> Verdict {
+        const QStringList sent =
+            scene.stub ? scene.stub->lastCallPairs().value_or(QStringList()) : QStringList();
+        return {sent == QStringList{u"ServerBrush→cerebras"_qs}, quotedList(sent)};
+    };
+    const auto tentative = [](LearnScene& scene) -> Verdict {
+        const QStringList list = scene.lists().tentative;
+        return {Vocabulary::terms().isEmpty() &&
+                    QSet<QString>(list.begin(), list.end()) == QSet<QString>{"cerebras"},
+                {}};
+    };
+    const auto card = [](const QString& before, const QString& after) {
+        return LearnStep{.kind = LearnStep::Kind::editCard, .pasted = before, .text = after};
+    };
+    const LearnStep moon = card(u"去看一下越之暗面的模型"_qs, u"去看一下月之暗面的模型"_qs);
+    const LearnStep alot = card("I like it a lot", "I like it alot");
+    return {
+        QStringLiteral("model pairs and the first answer"),
+        {
+            {u"modelPairs：汉字带上前后的字、一处超过 4 个英文词就不发、像密码的不发"_qs,
+             {},
+             check(carriesContext)},
+            {u"modelPairs：多于 4 处只发前 4 处"_qs, {}, check(firstFour)},
+            {u"modelPairs：只发拿不准的词那一处（改号码、model → modal 不发）"_qs,
+             {},
+             check(onlyTheUnsure)},
+            {u"modelPairs：一边有 4 位以上的数（卡号、电话）整处不发"_qs, {}, check(longNumbers)},
+            {u"modelPairs：只有数字的、邮箱、网址不发"_qs, {}, check(numbersAndAddresses)},
+            {u"modelPairs：汉字两边带的字不出贴进去的那段话"_qs, {}, check(insideThePaste)},
+            {u"modelPairs：中文句子中间改 3 个字也发（少带几个字），改 2 个的照旧两边各带 3 个"_qs,
+             {},
+             check(threeCharacters)},
+            {u"fitsServer：和后台一样数词、数长度"_qs, {}, check(serverLimits)},
+            {u"acceptsModelTerm：只收拿不准的词、整词、不在原来的里"_qs, {}, check(acceptedTerms)},
+            {u"isCodeIdentifier：iPadOS、jQueryUI 不算，getUserById 算"_qs, {}, check(identifiers)},
+            {u"云端转写和整理都关了：不问模型"_qs, {}, check(localDoesNotAsk)},
+            {u"结果卡片：只给模型的词改两次也不学、不记"_qs,
+             {moon, alot, moon, alot},
+             check(cardModelOnly)},
+            {u"拿不准的改动：先不加，问模型"_qs,
+             {step(K::resetCase), LearnStep{.kind = K::installStub, .reply = replyCerebrasOnly()},
+              settle(91, s, k, Stage::live)},
+             vocabulary({})},
+            {u"模型说要学：加进词表、提示能撤销（和确定的词一样）"_qs,
+             {LearnStep{.kind = K::wait, .seconds = 0.3}},
+             vocabulary(cerebras, added(cerebras))},
+            {u"发出去的只有那一处：ServerBrush → cerebras"_qs, {}, check(askedOnce)},
+            {u"模型加的词跟踪结束前也先不交给识别"_qs, {}, check(tentative)},
+        }};
+}
+
 } // namespace
 
 const std::vector<LearnCaseGroup>& learnCaseGroups()
@@ -670,7 +844,8 @@ const std::vector<LearnCaseGroup>& learnCaseGroups()
                                                     seenOncePairs(),
                                                     rulesCardAndRewrites(),
                                                     editsAroundTheWord(),
-                                                    switchedOffQuitAndModelOnly()};
+                                                    switchedOffQuitAndModelOnly(),
+                                                    modelPairsAndTheFirstAnswer()};
     return groups;
 }
 

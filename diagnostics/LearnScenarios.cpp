@@ -70,6 +70,12 @@ void runStep(LearnScene& scene, const LearnStep& step)
     case LearnStep::Kind::quit:
         scene.settler->settleAllAtQuit(std::nullopt);
         return;
+    case LearnStep::Kind::installStub:
+        scene.installStub(step.reply);
+        return;
+    case LearnStep::Kind::wait:
+        runMainLoop(step.seconds);
+        return;
     case LearnStep::Kind::clearNotices:
         scene.pill->reset();
         return;

@@ -33,6 +33,8 @@ struct LearnStep
         learningOff,  // "vocabularyAutoLearn" set to false
         learningOn,   // "vocabularyAutoLearn" removed
         quit,         // every open learning settled as at the application's quit
+        installStub,  // the stub answers with `reply` in the backend's place, asking allowed
+        wait,         // the main run loop served for `seconds`
         clearNotices, // the pill's notices gone, as when they time out
         resetCase,    // resetLearnCase
     };
@@ -47,6 +49,7 @@ struct LearnStep
     Certainty certainty = Certainty::confirmed;
     QStringList words;
     double seconds = 0;
+    LearnWordsReply reply; // installStub
 };
 
 // A notice the case expects: the localised key over the words.
