@@ -91,6 +91,11 @@ struct LearnScene
     QString separator;
     // What a case's own learned addition added, for it to take back later.
     std::vector<Vocabulary::LearnedAdd> kept;
+    // The stub's question count when a case noted it.
+    int questionsNoted = 0;
+
+    // The stub's questions since the count was noted; 0 without a stub.
+    int questionsSinceNoted() const { return stub ? stub->callCount() - questionsNoted : 0; }
 
     LearnScene();
     ~LearnScene();

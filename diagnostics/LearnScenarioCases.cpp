@@ -835,6 +835,111 @@ LearnCaseGroup modelPairsAndTheFirstAnswer()
         }};
 }
 
+// What the learner does with the model's answers, and where it falls back to its own rules.
+LearnCaseGroup modelAnswers()
+{
+    const QString u0 = QStringLiteral("我们试一下 ServerBrush 的接口");
+    const QString u1 = QStringLiteral("我们试一下 cerebras 的接口");
+    const QString n0 = u"车井群怎么今天没来呀？"_qs;
+    const QString n1 = u"成井俊二怎么今天没来呀？"_qs;
+    const QString name = u"成井俊二"_qs;
+    const QStringList cerebras{QStringLiteral("cerebras")};
+    using K = LearnStep::Kind;
+    using Verdict = LearnExpectation::Verdict;
+    const LearnStep reset = step(K::resetCase);
+    const LearnStep wait{.kind = K::wait, .seconds = 0.3};
+    const auto reply = [](LearnWordsReply answer) {
+        return LearnStep{.kind = K::setReply, .reply = std::move(answer)};
+    };
+    const auto askedOnce = [](LearnScene& scene) -> Verdict {
+        const int count = scene.stub ? scene.stub->callCount() : 0;
+        return {count == 1, QString::number(count)};
+    };
+    const auto sentTheSmallPlace = [](LearnScene& scene) -> Verdict {
+        const QStringList sent =
+            scene.stub ? scene.stub->lastCallPairs().value_or(QStringList()) : QStringList();
+        return {sent == QStringList{u"车井群怎么今→成井俊二怎么今"_qs}, quotedList(sent)};
+    };
+    const auto seenOnce = [](const QString& entry, ListCondition::Holds holds) {
+        return condition({{List::seenOnce, entry, holds}});
+    };
+    const QString nameRecord = pairKey(u"车 井 群"_qs, name);
+    const QString stevenRecord = pairKey("steven", "stephen");
+    const auto notAskedAndRecorded = [stevenRecord](LearnScene& scene) -> Verdict {
+        return {scene.questionsSinceNoted() == 0 && scene.lists().seenOnce.contains(stevenRecord),
+                QString::number(scene.questionsSinceNoted())};
+    };
+    const auto neverAsked = [](LearnScene& scene) -> Verdict {
+        return {scene.questionsSinceNoted() == 0, QString::number(scene.questionsSinceNoted())};
+    };
+    return {
+        QStringLiteral("model answers"),
+        {
+            {u"模型加的词点“撤销”：拿掉，记成撤销过的"_qs,
+             {},
+             press({}, removed(cerebras), cerebras)},
+            {u"同一版再算：不再问（问过了）"_qs,
+             {settle(91, u0, u1, Stage::final)},
+             vocabulary({})},
+            {u"同样的几处不重复问"_qs, {}, check(askedOnce)},
+            {u"车井群 → 成井俊二：先不加，问模型"_qs,
+             {reset, reply(replyPersonName()), settle(104, n0, n1, Stage::live)},
+             vocabulary({})},
+            {u"模型说要学：第一次改就加"_qs,
+             {wait},
+             vocabulary({name}, added({name})),
+             {{vocabulary({}), kNameSegmented}}},
+            {u"发出去的只有那一小处：车井群怎么今 → 成井俊二怎么今"_qs,
+             {},
+             check(sentTheSmallPlace),
+             {{check([](LearnScene& scene) -> Verdict {
+                   return {scene.stub && scene.stub->lastCallPairs() !=
+                                             QStringList{u"车井群怎么今→成井俊二怎么今"_qs},
+                           {}};
+               }),
+               kNameSegmented}}},
+            {u"车井群 → 成井俊二，模型没回答：先不加"_qs,
+             {reset, reply(replyUndecided()), settle(105, n0, n1, Stage::live)},
+             vocabulary({})},
+            {u"结算：退回本机，第一次见只记下来"_qs,
+             {wait, settle(105, n0, n1, Stage::final)},
+             vocabulary({})},
+            {u"模型没回答：记下“见过一次”（同一对第二次才学）"_qs,
+             {},
+             seenOnce(nameRecord, Holds::yes),
+             {{seenOnce(nameRecord, Holds::no), kNameSegmented}}},
+            {u"Steven → Stephen 第一次（能问模型）：不问、不学，只记着"_qs,
+             {reset, reply(replyAcceptAll()), step(K::noteQuestions),
+              settle(106, "Steven said it's fine", "Stephen said it's fine", Stage::final)},
+             vocabulary({})},
+            {u"名字的另一种拼法：不问模型，按这一对记“见过一次”"_qs,
+             {wait},
+             check(notAskedAndRecorded)},
+            {u"Ask Stephan → Stephen：换了原来的拼法，不算第二次"_qs,
+             {settle(107, "Ask Stephan today", "Ask Stephen today", Stage::final)},
+             vocabulary({})},
+            {u"又一次 Steven → Stephen：学"_qs,
+             {settle(108, "Ask Steven now", "Ask Stephen now", Stage::live)},
+             vocabulary({"Stephen"}, added({"Stephen"}))},
+            {u"名字的另一种拼法：从头到尾没问过模型"_qs, {wait}, check(neverAsked)},
+            {u"模型说不学"_qs,
+             {reset, reply(replyDeclineAll()), settle(92, u0, u1, Stage::live)},
+             vocabulary({})},
+            {u"结算：不加，也不记“见过一次”"_qs,
+             {wait, settle(92, u0, u1, Stage::final)},
+             vocabulary({})},
+            {u"模型说不学：不记“见过一次”"_qs, {}, seenOnce("cerebras", Holds::no)},
+            {u"没有模型回答（decided: false）"_qs,
+             {reset, reply(replyUndecided()), settle(93, u0, u1, Stage::live)},
+             vocabulary({})},
+            {u"结算：按本机的老办法，第一次见只记下来"_qs,
+             {wait, settle(93, u0, u1, Stage::final)},
+             vocabulary({})},
+            {u"decided: false 退回本机：记下“见过一次”"_qs, {}, seenOnce("cerebras", Holds::yes)},
+        },
+        LearnCaseGroup::Start::continuing};
+}
+
 } // namespace
 
 const std::vector<LearnCaseGroup>& learnCaseGroups()
@@ -845,7 +950,8 @@ const std::vector<LearnCaseGroup>& learnCaseGroups()
                                                     rulesCardAndRewrites(),
                                                     editsAroundTheWord(),
                                                     switchedOffQuitAndModelOnly(),
-                                                    modelPairsAndTheFirstAnswer()};
+                                                    modelPairsAndTheFirstAnswer(),
+                                                    modelAnswers()};
     return groups;
 }
 

@@ -76,6 +76,13 @@ void runStep(LearnScene& scene, const LearnStep& step)
     case LearnStep::Kind::wait:
         runMainLoop(step.seconds);
         return;
+    case LearnStep::Kind::setReply:
+        if (scene.stub)
+            scene.stub->setReply(step.reply);
+        return;
+    case LearnStep::Kind::noteQuestions:
+        scene.questionsNoted = scene.stub ? scene.stub->callCount() : 0;
+        return;
     case LearnStep::Kind::clearNotices:
         scene.pill->reset();
         return;
@@ -158,7 +165,8 @@ void runLearnCheck(const std::vector<LearnCaseGroup>& groups, LearnCounters& cou
 {
     LearnScene scene;
     for (const LearnCaseGroup& group : groups) {
-        resetLearnCase(scene);
+        if (group.start == LearnCaseGroup::Start::afterReset)
+            resetLearnCase(scene);
         for (const LearnCase& learnCase : group.cases) {
             const RowOutcome outcome = runLearnCase(scene, learnCase);
             counters.countCase(outcome);

@@ -18,25 +18,27 @@ namespace quillon::diagnostics {
 struct LearnStep
 {
     enum class Kind {
-        settle,       // a version of tracked paste `watch`
-        editCard,     // the result card's text edited from `pasted` to `text`
-        deleteTerms,  // every term deleted on the dictionary page
-        addManual,    // `words` added by hand
-        setTerms,     // the vocabulary's terms become `words`
-        addLearned,   // `words` learned, protecting nothing
-        keepLearned,  // `words` learned, and what was added kept for removeKept
-        removeKept,   // the kept additions taken back
-        noteSeen,     // `words` recorded as seen once
-        showDone,     // the pill's done state with the text `text` for `seconds`
-        recording,    // the pill's phase set to recording
-        idle,         // the pill's phase set to idle
-        learningOff,  // "vocabularyAutoLearn" set to false
-        learningOn,   // "vocabularyAutoLearn" removed
-        quit,         // every open learning settled as at the application's quit
-        installStub,  // the stub answers with `reply` in the backend's place, asking allowed
-        wait,         // the main run loop served for `seconds`
-        clearNotices, // the pill's notices gone, as when they time out
-        resetCase,    // resetLearnCase
+        settle,        // a version of tracked paste `watch`
+        editCard,      // the result card's text edited from `pasted` to `text`
+        deleteTerms,   // every term deleted on the dictionary page
+        addManual,     // `words` added by hand
+        setTerms,      // the vocabulary's terms become `words`
+        addLearned,    // `words` learned, protecting nothing
+        keepLearned,   // `words` learned, and what was added kept for removeKept
+        removeKept,    // the kept additions taken back
+        noteSeen,      // `words` recorded as seen once
+        showDone,      // the pill's done state with the text `text` for `seconds`
+        recording,     // the pill's phase set to recording
+        idle,          // the pill's phase set to idle
+        learningOff,   // "vocabularyAutoLearn" set to false
+        learningOn,    // "vocabularyAutoLearn" removed
+        quit,          // every open learning settled as at the application's quit
+        installStub,   // the stub answers with `reply` in the backend's place, asking allowed
+        wait,          // the main run loop served for `seconds`
+        setReply,      // the installed stub answers with `reply` from now on
+        noteQuestions, // the stub's question count noted, for `questionsSinceNoted`
+        clearNotices,  // the pill's notices gone, as when they time out
+        resetCase,     // resetLearnCase
     };
     enum class Stage { live, final };
     enum class Certainty { confirmed, unconfirmed };
@@ -117,6 +119,9 @@ struct LearnCaseGroup
 {
     QString title; // for the suite's report only
     std::vector<LearnCase> cases;
+    // Most groups start from a reset; some go on with the state the previous one left.
+    enum class Start { afterReset, continuing };
+    Start start = Start::afterReset;
 };
 
 // The groups in the order the stage runs them.

@@ -45,7 +45,8 @@ TEST_F(LearnScenarios, EveryCaseOfEveryGroupPasses)
     LearnScene scene;
     for (const LearnCaseGroup& group : learnCaseGroups()) {
         SCOPED_TRACE(group.title.toStdString());
-        resetLearnCase(scene);
+        if (group.start == LearnCaseGroup::Start::afterReset)
+            resetLearnCase(scene);
         for (const LearnCase& learnCase : group.cases) {
             SCOPED_TRACE(learnCase.name.toStdString());
             runLearnSteps(scene, learnCase);
