@@ -10,6 +10,7 @@
 #include "services/L.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -198,4 +199,26 @@ TEST_F(LearnScenarios, TheResetEmptiesTheListsAndTurnsLearningBackOn)
     EXPECT_TRUE(Vocabulary::autoLearn());
     EXPECT_EQ(scene.pill->model().phase, pill::PillPhase::idle());
     EXPECT_FALSE(scene.settler->hasOpenLearning(1));
+}
+
+// The switch as a user runs it: every stage, one summary, status 0; one extra argument is no
+// single edit.
+TEST(LearnCheckCommand, TheProgramRunsEveryStageAndExitsZero)
+{
+    qsizetype cases = 0;
+    for (const LearnCaseGroup& group : learnCaseGroups())
+        cases += group.cases.size();
+    for (const QStringList& arguments :
+         {QStringList{"--learn-check"}, QStringList{"--learn-check", "只有一个"}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        QProcess process;
+        process.start(QStringLiteral(QUILLON_EXECUTABLE), arguments);
+        ASSERT_TRUE(process.waitForFinished(120000));
+        EXPECT_EQ(process.exitCode(), 0);
+        const QStringList lines =
+            QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), kRuleRowCount + cases + 1);
+        EXPECT_EQ(lines.last(),
+                  u"全部符合预期（" + QString::number(kRuleRowCount + cases) + u" 个）");
+    }
 }
