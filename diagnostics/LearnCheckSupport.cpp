@@ -85,6 +85,7 @@ LearnScene::~LearnScene()
 {
     settler->reset();
     pill->reset();
+    CorrectionRules::pauseAskingUntil(WallTime::min());
 }
 
 void LearnScene::installStub(LearnWordsReply reply)

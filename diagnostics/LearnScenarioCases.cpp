@@ -940,6 +940,149 @@ LearnCaseGroup modelAnswers()
         LearnCaseGroup::Start::continuing};
 }
 
+// How questions to the model are limited, refused, timed out and answered late.
+LearnCaseGroup modelLimitsAndLateAnswers()
+{
+    const QString u0 = QStringLiteral("我们试一下 ServerBrush 的接口");
+    const auto u = [](const QString& word) -> QString {
+        return u"我们试一下 "_qs + word + u" 的接口"_qs;
+    };
+    const QString u1 = u("cerebras");
+    const QString m0 = QStringLiteral("我们用这个 model 跑一下 ServerBrush");
+    const QString m1 = QStringLiteral("我们用这个 modal 跑一下 cerebras");
+    const QStringList cerebras{QStringLiteral("cerebras")};
+    const QStringList zorblax{QStringLiteral("Zorblax")};
+    using K = LearnStep::Kind;
+    using Verdict = LearnExpectation::Verdict;
+    const LearnStep reset = step(K::resetCase);
+    const LearnStep note = step(K::noteQuestions);
+    const auto wait = [](double seconds) { return LearnStep{.kind = K::wait, .seconds = seconds}; };
+    const auto reply = [](LearnWordsReply answer) {
+        return LearnStep{.kind = K::setReply, .reply = std::move(answer)};
+    };
+    const auto asked = [](int count) {
+        return [count](LearnScene& scene) -> Verdict {
+            return {scene.questionsSinceNoted() == count,
+                    QString::number(scene.questionsSinceNoted())};
+        };
+    };
+    const auto notSeen = [](LearnScene& scene) {
+        return !scene.lists().seenOnce.contains("cerebras");
+    };
+    const auto paused = [](LearnScene& scene) -> Verdict {
+        constexpr auto kAtLeast = std::chrono::seconds(590);
+        const bool stillPaused =
+            CorrectionRules::askPausedUntil() > currentClock().wallTime() + kAtLeast;
+        const bool asks = CorrectionRules::canAskModel();
+        return {scene.questionsSinceNoted() == 1 && !asks && stillPaused,
+                QString::number(scene.questionsSinceNoted())};
+    };
+    LearnCaseGroup group{
+        QStringLiteral("model limits, failures and late answers"),
+        {
+            {u"后台限流（429）"_qs,
+             {reset, reply(replyRateLimited()), note, settle(94, u0, u1, Stage::live)},
+             vocabulary({})},
+            {u"改了另一处再停手：这次跟踪里不再问"_qs,
+             {wait(0.3), settle(94, u0, u"我们试一下 cerebras 的新接口"_qs, Stage::live)},
+             vocabulary({})},
+            {u"结算：不学、不记"_qs, {settle(94, u0, u1, Stage::final)}, vocabulary({})},
+            {u"429：不学、不重试、不记“见过一次”"_qs, {}, check([=](LearnScene& scene) -> Verdict {
+                 return {scene.questionsSinceNoted() == 1 && notSeen(scene),
+                         QString::number(scene.questionsSinceNoted())};
+             })},
+            {u"429 之后另一次跟踪：先不问"_qs,
+             {reset, reply(replyCerebrasAll()), settle(99, u0, u1, Stage::live)},
+             vocabulary({})},
+            {u"429 之后 10 分钟内不问"_qs, {wait(0.3)}, check(paused)},
+            {u"后台说太长（413）"_qs,
+             {step(K::endPause), reset, note, reply(replyTooLarge()),
+              settle(100, u0, u1, Stage::live)},
+             vocabulary({})},
+            {u"改成别的词再停手：还能问"_qs,
+             {wait(0.3), reply(replyZorblax()), settle(100, u0, u("Zorblax"), Stage::live)},
+             vocabulary({})},
+            {u"413 之后另一处照样问、照样学"_qs, {wait(0.3)}, vocabulary(zorblax, added(zorblax))},
+            {u"413 不结束这次跟踪的提问"_qs, {}, check(asked(2))},
+        }};
+    const QStringList versions{"cerebrax", "cerebrao", "cerebrau", "cerebrai", "cerebray"};
+    for (int i = 0; i < versions.size(); ++i) {
+        std::vector<LearnStep> steps;
+        if (i == 0)
+            steps = {reset, note, reply(replyDeclineAll())};
+        else
+            steps = {wait(0.3)};
+        steps.push_back(settle(101, u0, u(versions[i]), Stage::live));
+        group.cases.push_back(
+            {u"改成 "_qs + versions[i] + u"（第 "_qs + QString::number(i + 1) + u" 版）"_qs, steps,
+             vocabulary({})});
+    }
+    const auto onlyTheUnsureSpot = [](LearnScene& scene) -> Verdict {
+        const QStringList sent =
+            scene.stub ? scene.stub->lastCallPairs().value_or(QStringList()) : QStringList();
+        return {scene.questionsSinceNoted() == 1 && sent == QStringList{u"ServerBrush→cerebras"_qs},
+                quotedList(sent)};
+    };
+    const std::vector<LearnCase> rest{
+        {u"一次跟踪最多问 3 次"_qs, {wait(0.3)}, check(asked(3))},
+        {u"拿不准的和规则不学的混在一句里"_qs,
+         {reset, reply(replyAcceptAll()), note, settle(102, m0, m1, Stage::live)},
+         vocabulary({})},
+        {u"只学拿不准的那个（cerebras），modal 不学"_qs,
+         {wait(0.3)},
+         vocabulary(cerebras, added(cerebras))},
+        {u"只发拿不准的那一处"_qs, {}, check(onlyTheUnsureSpot)},
+        {u"模型给了别的词"_qs,
+         {reset, reply(replyInterface()), settle(103, u0, u1, Stage::live)},
+         vocabulary({})},
+        {u"结算"_qs, {wait(0.3), settle(103, u0, u1, Stage::final)}, vocabulary({})},
+        {u"模型给的词不是拿不准的那个：不加，也不退回本机记“见过”"_qs,
+         {},
+         check([=](LearnScene& scene) -> Verdict {
+             const QStringList terms = scene.lists().terms;
+             return {terms.isEmpty() && notSeen(scene), quotedList(terms)};
+         })},
+        {u"模型一直不回"_qs,
+         {reset, LearnStep{.kind = K::modelTimeout, .seconds = 0.2}, reply(replyCerebrasAll(1.0)),
+          settle(95, u0, u1, Stage::live)},
+         vocabulary({})},
+        {u"超时：按本机的老办法"_qs, {wait(0.6), settle(95, u0, u1, Stage::final)}, vocabulary({})},
+        {u"超时：不学，退回本机记下“见过一次”"_qs, {}, check([=](LearnScene& scene) -> Verdict {
+             return {!notSeen(scene) && scene.lists().terms.isEmpty(), {}};
+         })},
+        {u"问了模型，回答还没回来"_qs,
+         {LearnStep{.kind = K::modelTimeout, .seconds = LearningSettler::kModelTimeout}, reset,
+          reply(replyCerebrasOnly(0.4)), settle(96, u0, u1, Stage::live)},
+         vocabulary({})},
+        {u"回答回来之前又改了那一处（cerebras → Cerebro）"_qs,
+         {settle(96, u0, u("Cerebro"), Stage::live)},
+         vocabulary({})},
+        {u"回答回来时 cerebras 已经不在了：不加"_qs,
+         {wait(1.2)},
+         check([](LearnScene& scene) -> Verdict {
+             const QStringList terms = scene.lists().terms;
+             const bool added = std::any_of(terms.begin(), terms.end(), [](const QString& term) {
+                 return term.trimmed().toLower() == u"cerebras";
+             });
+             return {!added, quotedList(terms)};
+         })},
+        {u"改完就发出去了：结算时还在等回答"_qs,
+         {reset, reply(replyCerebrasOnly(0.3)), settle(97, u0, u1, Stage::final)},
+         vocabulary({})},
+        {u"回答回来再结算：加上并定下来（交给识别）"_qs,
+         {wait(0.8)},
+         check([](LearnScene& scene) -> Verdict {
+             const VocabularyLists lists = scene.lists();
+             return {lists.terms == QStringList{"cerebras"} && lists.tentative.isEmpty() &&
+                         Vocabulary::terms() == QStringList{"cerebras"},
+                     quotedList(lists.terms) + u' ' + quotedList(lists.tentative)};
+         })},
+    };
+    group.cases.insert(group.cases.end(), rest.begin(), rest.end());
+    group.start = LearnCaseGroup::Start::continuing;
+    return group;
+}
+
 } // namespace
 
 const std::vector<LearnCaseGroup>& learnCaseGroups()
@@ -951,7 +1094,8 @@ const std::vector<LearnCaseGroup>& learnCaseGroups()
                                                     editsAroundTheWord(),
                                                     switchedOffQuitAndModelOnly(),
                                                     modelPairsAndTheFirstAnswer(),
-                                                    modelAnswers()};
+                                                    modelAnswers(),
+                                                    modelLimitsAndLateAnswers()};
     return groups;
 }
 

@@ -1,5 +1,6 @@
 #include "diagnostics/LearnScenarios.h"
 
+#include "learning/SpokenParagraphs.h"
 #include "services/L.h"
 
 namespace quillon::diagnostics {
@@ -82,6 +83,12 @@ void runStep(LearnScene& scene, const LearnStep& step)
         return;
     case LearnStep::Kind::noteQuestions:
         scene.questionsNoted = scene.stub ? scene.stub->callCount() : 0;
+        return;
+    case LearnStep::Kind::modelTimeout:
+        scene.hooks.modelTimeout = step.seconds;
+        return;
+    case LearnStep::Kind::endPause:
+        CorrectionRules::pauseAskingUntil(WallTime::min());
         return;
     case LearnStep::Kind::clearNotices:
         scene.pill->reset();

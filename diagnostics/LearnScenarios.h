@@ -37,6 +37,8 @@ struct LearnStep
         wait,          // the main run loop served for `seconds`
         setReply,      // the installed stub answers with `reply` from now on
         noteQuestions, // the stub's question count noted, for `questionsSinceNoted`
+        modelTimeout,  // a question's time limit becomes `seconds`
+        endPause,      // the pause of model questions after a 429 ended
         clearNotices,  // the pill's notices gone, as when they time out
         resetCase,     // resetLearnCase
     };
