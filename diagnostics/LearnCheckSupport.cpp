@@ -9,6 +9,7 @@
 #include "services/L.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 
@@ -86,6 +87,7 @@ LearnScene::~LearnScene()
     settler->reset();
     pill->reset();
     CorrectionRules::pauseAskingUntil(WallTime::min());
+    closeSession();
 }
 
 void LearnScene::installStub(LearnWordsReply reply)
@@ -93,6 +95,29 @@ void LearnScene::installStub(LearnWordsReply reply)
     stub = std::make_unique<LearnWordsStub>(std::move(reply));
     hooks.learnWords = stub->hook();
     setModelAsking(true);
+}
+
+void LearnScene::openSession()
+{
+    closeSession();
+    sessionFolder = privateTempRoot() + u"/quillon-corrections-" +
+                    QString::number(QCoreApplication::applicationPid());
+    QDir().mkpath(sessionFolder);
+    sessionStart = currentClock().wallTime();
+}
+
+void LearnScene::closeSession()
+{
+    if (!sessionFolder.isEmpty())
+        (void)removeTree(sessionFolder);
+    sessionFolder.clear();
+}
+
+void LearnScene::removeStub()
+{
+    setModelAsking(false);
+    hooks.learnWords = {};
+    stub.reset();
 }
 
 void LearnScene::setModelAsking(bool allowed)

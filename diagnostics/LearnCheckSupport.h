@@ -93,6 +93,10 @@ struct LearnScene
     std::vector<Vocabulary::LearnedAdd> kept;
     // The stub's question count when a case noted it.
     int questionsNoted = 0;
+    // Where settles with a record write it ("quillon-corrections-<pid>" in the private
+    // temporary root), and when its paste happened; empty while no session is open.
+    QString sessionFolder;
+    WallTime sessionStart;
 
     // The stub's questions since the count was noted; 0 without a stub.
     int questionsSinceNoted() const { return stub ? stub->callCount() - questionsNoted : 0; }
@@ -102,6 +106,11 @@ struct LearnScene
     LearnScene(const LearnScene&) = delete;
     LearnScene& operator=(const LearnScene&) = delete;
 
+    // A fresh session folder; the previous one removed.
+    void openSession();
+    void closeSession();
+    // No stub, no model questions.
+    void removeStub();
     // Lets the learner ask the model, or not, from now on.
     void setModelAsking(bool allowed);
     // The stub answers the learner's questions with `reply` from now on, and asking is allowed.

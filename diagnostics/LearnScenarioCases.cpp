@@ -1,9 +1,12 @@
 // The case tables of the scenario stage, group by group.
 #include "diagnostics/LearnScenarios.h"
 
+#include "core/Files.h"
+#include "core/Json.h"
 #include "diagnostics/CaseLines.h"
 #include "diagnostics/LearnCheck.h"
 #include "diagnostics/LearnCheckSupport.h"
+#include "learning/CorrectionRecord.h"
 #include "learning/ModelPairs.h"
 #include "learning/RuleEvaluator.h"
 #include "learning/SpokenParagraphs.h"
@@ -88,6 +91,8 @@ LearnStep showDone(const QString& text, double seconds)
 }
 
 using TextPairs = std::vector<std::pair<QString, QString>>;
+
+constexpr qint64 kRecordTextLimit = 4 * 1024 * 1024;
 
 // Every pair gives `expected`; the samples are tried in order.
 bool allGive(const TextPairs& pairs, bool expected,
@@ -1083,6 +1088,160 @@ LearnCaseGroup modelLimitsAndLateAnswers()
     return group;
 }
 
+// The record's JSON object in one compact line (a case prints one line), or empty.
+QString recordText(const std::optional<JsonObject>& record)
+{
+    return record ? QString::fromUtf8(writeJson(JsonValue(*record))) : QString();
+}
+
+// The correction records of settled pastes, learning switched off, and the end of the stage.
+LearnCaseGroup correctionRecords()
+{
+    const QString t = QStringLiteral("去看一下 ZJRM 的存档");
+    const QString g = QStringLiteral("去看一下 ZGLM 的存档");
+    const QString u0 = QStringLiteral("我们试一下 ServerBrush 的接口");
+    const QString c = QStringLiteral("我们试一下 cerebras 的接口");
+    const QString password = QStringLiteral("Xk9mQ2vL7p");
+    const QString secret = QStringLiteral("sk4Jd93KfQ2xW7");
+    using K = LearnStep::Kind;
+    using Verdict = LearnExpectation::Verdict;
+    const LearnStep reset = step(K::resetCase);
+    const auto recorded = [](int watch, const QString& pasted, const QString& text,
+                             Certainty certainty = Certainty::confirmed, QStringList chunks = {}) {
+        return LearnStep{.kind = K::settle,
+                         .watch = watch,
+                         .pasted = pasted,
+                         .text = text,
+                         .stage = Stage::final,
+                         .certainty = certainty,
+                         .record = LearnStep::Record::session,
+                         .chunks = std::move(chunks)};
+    };
+    const auto reply = [](LearnWordsReply answer) {
+        return LearnStep{.kind = K::installStub, .reply = std::move(answer)};
+    };
+    // The record's first change and model query, empty when absent.
+    const auto firstOf = [](const std::optional<JsonObject>& record, const char* list) {
+        if (!record)
+            return JsonObject{};
+        const JsonArray& items = (*record)[QString::fromLatin1(list)].toArray();
+        return items.empty() ? JsonObject{} : items.front().toObject();
+    };
+    const auto fileText = [](const LearnScene& scene) {
+        const Result<QString> text = readUtf8File(
+            scene.sessionFolder + u'/' + CorrectionRecord::kFileName, kRecordTextLimit);
+        return text ? *text : QString();
+    };
+    const auto noRecord = [](LearnScene& scene) -> Verdict {
+        return {!readCorrectionRecord(scene.sessionFolder), {}};
+    };
+    const auto onlyTheAskedPair = [](const JsonObject& query) {
+        const JsonArray& pairs = query["pairs"].toArray();
+        return pairs.size() == 1 && pairs.front()["from"].toString() == u"ServerBrush" &&
+               pairs.front()["to"].toString() == u"cerebras";
+    };
+    return {
+        QStringLiteral("correction records"),
+        {
+            {u".corrections.json：改前改后、改动、规则的判断（学了）、怎么结算的"_qs,
+             {step(K::removeStub), reset, step(K::openSession), recorded(80, t, g)},
+             check([=](LearnScene& scene) -> Verdict {
+                 const std::optional<JsonObject> record = readCorrectionRecord(scene.sessionFolder);
+                 const JsonObject change = firstOf(record, "changes");
+                 const JsonArray& terms = change["terms"].toArray();
+                 return {record && (*record)["before"].toString() == t &&
+                             (*record)["after"].toString() == g &&
+                             change["before"].toString() == u"ZJRM" &&
+                             change["after"].toString() == u"ZGLM" &&
+                             change["decision"].toString() == u"learned" && terms.size() == 1 &&
+                             terms.front().toString() == u"ZGLM" &&
+                             change["context_before"].toString() == u"去看一下" &&
+                             (*record)["settled_by"].toString() == u"cleared" &&
+                             (*record)["confirmed"].toBool(),
+                         recordText(record)};
+             })},
+            {u".corrections.json：没改过就不写（旧的删掉）"_qs,
+             {reset, recorded(81, t, t)},
+             check(noRecord)},
+            {u".corrections.json：只记贴进去的那段话，前面用户自己写、自己改的不记"_qs,
+             {recorded(82, u"前面是我自己写的。去看一下 ZJRM 的存档"_qs,
+                       u"前面是我自己改过的。去看一下 ZGLM 的存档"_qs, Certainty::confirmed, {t})},
+             check([=](LearnScene& scene) -> Verdict {
+                 const std::optional<JsonObject> record = readCorrectionRecord(scene.sessionFolder);
+                 return {record && (*record)["before"].toString() == t &&
+                             (*record)["after"].toString() == g &&
+                             (*record)["changes"].toArray().size() == 1,
+                         recordText(record)};
+             })},
+            {u".corrections.json：像密码的词换成 [redacted]，不写进文件"_qs,
+             {reset, recorded(83, u"我的密码是 hello world"_qs, u"我的密码是 "_qs + password)},
+             check([=](LearnScene& scene) -> Verdict {
+                 const QString text = fileText(scene);
+                 return {text.contains(u"[redacted]") && !text.contains(password),
+                         recordText(readCorrectionRecord(scene.sessionFolder))};
+             })},
+            {u".corrections.json：第一次见的改主意的词记成 pending"_qs,
+             {reset, recorded(84, u"今天先看 Claude 的结果"_qs, u"今天先看 Codex 的结果"_qs)},
+             check([=](LearnScene& scene) -> Verdict {
+                 const JsonObject change =
+                     firstOf(readCorrectionRecord(scene.sessionFolder), "changes");
+                 const JsonArray& terms = change["terms"].toArray();
+                 return {change["decision"].toString() == u"pending" && terms.size() == 1 &&
+                             terms.front().toString() == u"Codex",
+                         QString::fromUtf8(writeJson(JsonValue(change)))};
+             })},
+            {u".corrections.json：规则不学的改动记成 ignored，没法确认的最后一版 confirmed=false"_qs,
+             {reset, recorded(85, u"我们用 Whisper Flow 来做对比"_qs,
+                              u"我们用 Whisper 工具来做对比"_qs, Certainty::unconfirmed)},
+             check([=](LearnScene& scene) -> Verdict {
+                 const std::optional<JsonObject> record = readCorrectionRecord(scene.sessionFolder);
+                 return {firstOf(record, "changes")["decision"].toString() == u"ignored" &&
+                             record && !(*record)["confirmed"].toBool(true),
+                         recordText(record)};
+             })},
+            {u".corrections.json：问了模型什么（只有改动的那几处）、回了什么，模型加的词记成 learned_model"_qs,
+             {reply(replyCerebrasOnly()), settle(86, u0, c, Stage::live),
+              LearnStep{.kind = K::wait, .seconds = 0.3}, recorded(86, u0, c)},
+             check([=](LearnScene& scene) -> Verdict {
+                 const std::optional<JsonObject> record = readCorrectionRecord(scene.sessionFolder);
+                 const JsonObject query = firstOf(record, "model_queries");
+                 return {onlyTheAskedPair(query) && query["status"].toString() == u"answered" &&
+                             firstOf(record, "changes")["decision"].toString() == u"learned_model",
+                         recordText(record)};
+             })},
+            {u".corrections.json：结算时还在等回答，先不写"_qs,
+             {reset, reply(replyDeclineAll(2.0)), step(K::deleteRecord), recorded(87, u0, c)},
+             check(noRecord)},
+            {u".corrections.json：退出时还在等回答的照写，记成 pending_at_quit"_qs,
+             {step(K::quit)},
+             check([=](LearnScene& scene) -> Verdict {
+                 const std::optional<JsonObject> record = readCorrectionRecord(scene.sessionFolder);
+                 const JsonObject query = firstOf(record, "model_queries");
+                 return {onlyTheAskedPair(query) &&
+                             query["status"].toString() == u"pending_at_quit",
+                         recordText(record)};
+             })},
+            {u".corrections.json：跨过开头的改动只记这段话里的部分"_qs,
+             {step(K::removeStub), reset,
+              recorded(88, u"notes "_qs + secret + u" 去看一下 ZJRM 的存档"_qs,
+                       u"notes 我要看一下 ZGLM 的存档"_qs, Certainty::confirmed, {t})},
+             check([=](LearnScene& scene) -> Verdict {
+                 const QString text = fileText(scene);
+                 const std::optional<JsonObject> record = readCorrectionRecord(scene.sessionFolder);
+                 const JsonObject change = firstOf(record, "changes");
+                 return {!text.isEmpty() && !text.contains(secret) && !text.contains(u"notes") &&
+                             record && (*record)["before"].toString() == t &&
+                             change["before"].toString() == u"去" &&
+                             change["after"].toString() == u"我要" &&
+                             change["context_before"].toString().isEmpty(),
+                         recordText(record)};
+             })},
+            {u"功能关着：不加"_qs,
+             {step(K::closeSession), reset, step(K::learningOff), settle(16, t, g, Stage::final)},
+             vocabulary({})},
+        }};
+}
+
 } // namespace
 
 const std::vector<LearnCaseGroup>& learnCaseGroups()
@@ -1095,7 +1254,8 @@ const std::vector<LearnCaseGroup>& learnCaseGroups()
                                                     switchedOffQuitAndModelOnly(),
                                                     modelPairsAndTheFirstAnswer(),
                                                     modelAnswers(),
-                                                    modelLimitsAndLateAnswers()};
+                                                    modelLimitsAndLateAnswers(),
+                                                    correctionRecords()};
     return groups;
 }
 

@@ -3,26 +3,32 @@
 #include "learning/SpokenParagraphs.h"
 #include "services/L.h"
 
+#include <QFile>
+
 namespace quillon::diagnostics {
 namespace {
 
-WatchVersion versionOf(const LearnStep& step)
+WatchVersion versionOf(const LearnScene& scene, const LearnStep& step)
 {
+    std::optional<CorrectionRecord::Info> record;
+    if (step.record == LearnStep::Record::session)
+        record = CorrectionRecord::Info{scene.sessionFolder, scene.sessionStart,
+                                        QStringLiteral("cleared")};
     return {step.watch,
             step.pasted,
             step.text,
-            {step.pasted},
+            step.chunks.isEmpty() ? QStringList{step.pasted} : step.chunks,
             step.stage == LearnStep::Stage::final ? WatchVersion::Stage::final
                                                   : WatchVersion::Stage::live,
             step.certainty == LearnStep::Certainty::confirmed,
-            std::nullopt};
+            record};
 }
 
 void runStep(LearnScene& scene, const LearnStep& step)
 {
     switch (step.kind) {
     case LearnStep::Kind::settle:
-        scene.settler->settleWatch(versionOf(step));
+        scene.settler->settleWatch(versionOf(scene, step));
         return;
     case LearnStep::Kind::editCard:
         scene.settler->learnFromEdit(step.pasted, step.text, {step.pasted});
@@ -89,6 +95,18 @@ void runStep(LearnScene& scene, const LearnStep& step)
         return;
     case LearnStep::Kind::endPause:
         CorrectionRules::pauseAskingUntil(WallTime::min());
+        return;
+    case LearnStep::Kind::openSession:
+        scene.openSession();
+        return;
+    case LearnStep::Kind::closeSession:
+        scene.closeSession();
+        return;
+    case LearnStep::Kind::deleteRecord:
+        QFile::remove(scene.sessionFolder + u'/' + CorrectionRecord::kFileName);
+        return;
+    case LearnStep::Kind::removeStub:
+        scene.removeStub();
         return;
     case LearnStep::Kind::clearNotices:
         scene.pill->reset();

@@ -39,11 +39,17 @@ struct LearnStep
         noteQuestions, // the stub's question count noted, for `questionsSinceNoted`
         modelTimeout,  // a question's time limit becomes `seconds`
         endPause,      // the pause of model questions after a 429 ended
+        openSession,   // a fresh session folder for correction records
+        closeSession,  // the session folder removed
+        deleteRecord,  // the session folder's correction record deleted
+        removeStub,    // no stub and no model questions any more
         clearNotices,  // the pill's notices gone, as when they time out
         resetCase,     // resetLearnCase
     };
     enum class Stage { live, final };
     enum class Certainty { confirmed, unconfirmed };
+    // Whether a settle writes the correction record into the session folder.
+    enum class Record { none, session };
 
     Kind kind = Kind::settle;
     int watch = 0;
@@ -51,6 +57,9 @@ struct LearnStep
     QString text;
     Stage stage = Stage::live;
     Certainty certainty = Certainty::confirmed;
+    Record record = Record::none;
+    // The speech chunks of a settle; empty: the pasted text alone.
+    QStringList chunks;
     QStringList words;
     double seconds = 0;
     LearnWordsReply reply; // installStub

@@ -9,6 +9,7 @@
 #include "learning/CorrectionRecord.h"
 #include "services/L.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -75,6 +76,10 @@ TEST_F(LearnScenarios, TheFullCheckCountsTheRuleRowsAndEveryCase)
     for (const LearnCaseGroup& group : learnCaseGroups())
         cases += group.cases.size();
     EXPECT_EQ(status, 0);
+    // The session folder of the record cases is gone with the stage.
+    EXPECT_FALSE(QDir(privateTempRoot() + u"/quillon-corrections-" +
+                      QString::number(QCoreApplication::applicationPid()))
+                     .exists());
     EXPECT_EQ(lines.size(), kRuleRowCount + cases + 1);
     EXPECT_EQ(lines.last(), u"全部符合预期（" + QString::number(kRuleRowCount + cases) + u" 个）");
 }
