@@ -1242,6 +1242,99 @@ LearnCaseGroup correctionRecords()
         }};
 }
 
+struct HonorificSample
+{
+    const char16_t* term;
+    const char16_t* from;
+    const char16_t* to;
+    const char16_t* stored;
+};
+
+// The model's term for a name, stored with or without its honorific.
+constexpr HonorificSample kHonorificSamples[] = {
+    {u"澤田さん", u"沢田さんに", u"澤田さんに", u"澤田"},
+    {u"曹修君", u"曹秀君的歌", u"曹修君的歌", u"曹修君"},
+    {u"付君", u"傅君写的", u"付君写的", u"付君"},
+    {u"欧书君", u"欧书军当垆", u"欧书君当垆", u"欧书君"},
+    {u"苏婉君", u"苏晚君的", u"苏婉君的", u"苏婉君"},
+    {u"澤田さん", u"澤田に", u"澤田さんに", u"澤田"},
+    {u"이준호 씨", u"이준호에게", u"이준호 씨에게", u"이준호"},
+    {u"澤田さん", u"沢田に", u"澤田さんに", u"澤田さん"},
+    {u"クレヨンしんちゃん", u"クレヨンしんじゃん", u"クレヨンしんちゃん", u"クレヨンしん"},
+    {u"赤ちゃん", u"赤ちゅんが", u"赤ちゃんが", u"赤"},
+    {u"模様", u"模用が", u"模様が", u"模"},
+    {u"아저씨", u"아저시가", u"아저씨가", u"아저"},
+    {u"이준호 씨", u"이준후 씨에게", u"이준호 씨에게", u"이준호"},
+    {u"최현우 님", u"최현오 님께", u"최현우 님께", u"최현우"},
+    {u"선생님", u"산생님께", u"선생님께", u"선생님"},
+    {u"고객님", u"고갱님께", u"고객님께", u"고객님"},
+    {u"伊東様", u"井東様に", u"伊東様に", u"伊東"},
+    {u"小野君", u"小埜君と", u"小野君と", u"小野君"},
+    {u"お父さん", u"お戸さんが", u"お父さんが", u"お父さん"},
+    {u"苏婉君", u"苏晚君の", u"苏婉君の", u"苏婉君"},
+    {u"ジム君", u"ジモ君と", u"ジム君と", u"ジム"},
+    // A one-kanji surname keeps its さん (関 and 堰 are both read seki).
+    {u"関さん", u"堰さんに", u"関さんに", u"関さん"},
+    {u"ひろし君", u"ひろち君と", u"ひろし君と", u"ひろし君"},
+    {u"くまのプーさん", u"くまのぷーさんが", u"くまのプーさんが", u"くまのプー"},
+    {u"ちびまる子ちゃん", u"ちびまるこちゃん", u"ちびまる子ちゃん", u"ちびまる子"},
+};
+
+QString tupleList(const QList<std::pair<QString, QString>>& pairs)
+{
+    QStringList items;
+    for (const auto& [from, to] : pairs)
+        items.append(u"(\""_qs + from + u"\", \""_qs + to + u"\")"_qs);
+    return u'[' + items.join(QStringLiteral(", ")) + u']';
+}
+
+// The text rules alone: the pasted passage's scope in Japanese and Korean, and honorifics.
+LearnCaseGroup passageScopeAndHonorifics()
+{
+    using Verdict = LearnExpectation::Verdict;
+    const auto scope = [](LearnScene&) -> Verdict {
+        const auto pairs = CorrectionRules::correctionPairs(
+            u"메모 앱 보고 카카오 톡으로 보내"_qs, u"메모앱 보고 카카오톡으로 보내"_qs,
+            {u"카카오 톡으로 보내"_qs}, {u"카카오톡으로"_qs, u"메모앱"_qs},
+            LearningSettler::kMaxModelPairs);
+        const CorrectionRules::Evaluation evaluation = CorrectionRules::evaluate(
+            u"ノションに書いた。ノションにまとめた"_qs,
+            u"ノーションに書いた。ノションにまとめた"_qs, {u"ノションにまとめた"_qs});
+        return {pairLabels(pairs) == QStringList{u"카카오 톡으로 보내→카카오톡으로 보내"_qs} &&
+                    evaluation.sure.isEmpty() && evaluation.pairs.isEmpty(),
+                tupleList(pairs) + u' ' + tupleList(evaluation.pairs)};
+    };
+    const auto koreanJoins = [](LearnScene&) -> Verdict {
+        const QString before = u"토스 뱅크 앱 열어서 보내 줘"_qs;
+        const CorrectionRules::Evaluation evaluation =
+            CorrectionRules::evaluate(before, u"토스뱅크 앱 열어서 보내줘"_qs, {before});
+        QStringList targets;
+        for (const auto& pair : evaluation.pairs)
+            targets.append(pair.second);
+        return {targets == QStringList{u"토스뱅크"_qs}, tupleList(evaluation.pairs)};
+    };
+    LearnCaseGroup group{
+        QStringLiteral("passage scope and honorifics"),
+        {
+            {u"日语韩语：只看贴进去的那句（去掉的空格、插进来的字都是）"_qs, {}, check(scope)},
+            {u"韩文：토스 뱅크 问，보내 줘 不问"_qs, {}, check(koreanJoins)},
+        }};
+    for (const HonorificSample& sample : kHonorificSamples) {
+        const QString term = QString::fromUtf16(sample.term);
+        const QString from = QString::fromUtf16(sample.from);
+        const QString to = QString::fromUtf16(sample.to);
+        const QString stored = QString::fromUtf16(sample.stored);
+        group.cases.push_back(
+            {u"敬称："_qs + term + u"（"_qs + from + u" → "_qs + to + u"）存成 "_qs + stored,
+             {},
+             check([=](LearnScene&) -> Verdict {
+                 const QString kept = CorrectionRules::stripHonorifics(term, from, to);
+                 return {kept == stored, kept};
+             })});
+    }
+    return group;
+}
+
 } // namespace
 
 const std::vector<LearnCaseGroup>& learnCaseGroups()
@@ -1255,6 +1348,7 @@ const std::vector<LearnCaseGroup>& learnCaseGroups()
                                                     modelPairsAndTheFirstAnswer(),
                                                     modelAnswers(),
                                                     modelLimitsAndLateAnswers(),
+                                                    passageScopeAndHonorifics(),
                                                     correctionRecords()};
     return groups;
 }
