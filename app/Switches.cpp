@@ -217,12 +217,10 @@ void registerInputSwitches(SwitchRegistry& registry)
 
 void registerLearningSwitches(SwitchRegistry& registry)
 {
-    // Only the single-edit mode for now: the full check needs the correction learner.
     registry.add({.name = QStringLiteral("--learn-check"),
-                  .minimumCount = 4,
                   .mode = RunMode::SelfExiting,
                   .order = 49,
-                  .run = runLearnCheckSingleEdit});
+                  .run = runLearnCheckCommand});
     registry.add({.name = QStringLiteral("--learn-wording-check"),
                   .mode = RunMode::Check,
                   .order = 50,

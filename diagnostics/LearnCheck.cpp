@@ -10,6 +10,8 @@ namespace {
 
 constexpr int kMaxWordsPerEdit = 3;
 constexpr int kModelPairLimit = 4;
+// The program, the switch, before and after.
+constexpr qsizetype kSingleEditArgumentCount = 4;
 
 QStringList linesOf(const QString& text)
 {
@@ -54,15 +56,18 @@ QString spacedPairLabel(const QString& from, const QString& to)
     return from + u" → " + to;
 }
 
-RowOutcome checkEditPairRow(const EditPairRow& row)
+RowOutcome checkEditPairRow(const EditPairRow& row, CorpusExpectation judged)
 {
+    const bool onLinux = judged == CorpusExpectation::onThisDesktop && row.onLinux;
+    const QStringList& learned = onLinux ? row.onLinux->learned : row.learned;
+    const QStringList& toRemember = onLinux ? row.onLinux->remembered : row.remembered;
     const LearnedPairs got = learnPairsText(row.before, row.after);
-    const bool passed = got.terms == row.learned && got.labels == row.remembered;
+    const bool passed = got.terms == learned && got.labels == toRemember;
     const QString remembered =
         got.labels.isEmpty() ? QString() : u"记着: " + quotedList(got.labels);
     const QString expectation = passed ? QString()
-                                       : u"  （预期 学: " + quotedList(row.learned) + u" 记着: " +
-                                             quotedList(row.remembered) + u"）";
+                                       : u"  （预期 学: " + quotedList(learned) + u" 记着: " +
+                                             quotedList(toRemember) + u"）";
     return {passed,
             itemsLine({sign(passed), row.before, QStringLiteral("→"), row.after,
                        QStringLiteral("  学:"), quotedList(got.terms), remembered, expectation})};
@@ -81,18 +86,34 @@ RowOutcome checkPastedChunkRow(const PastedChunkRow& row)
     return {passed, itemsLine({sign(passed), row.name, quotedList(words)})};
 }
 
-void runEditPairRows(qint64& failures)
+void runEditPairRows(qint64& failures, const LinePrinter& print)
 {
     for (const EditPairRow& row : editPairCorpus()) {
-        const RowOutcome outcome = checkEditPairRow(row);
+        const RowOutcome outcome = checkEditPairRow(row, CorpusExpectation::onThisDesktop);
         failures += outcome.passed ? 0 : 1;
-        printLine(outcome.line);
+        print(outcome.line);
     }
     for (const PastedChunkRow& row : pastedChunkRows()) {
         const RowOutcome outcome = checkPastedChunkRow(row);
         failures += outcome.passed ? 0 : 1;
-        printLine(outcome.line);
+        print(outcome.line);
     }
+}
+
+QString learnCheckSummary(const LearnCounters& counters)
+{
+    if (counters.failures > 0)
+        return QString::number(counters.failures) + u" 个不符合预期";
+    return u"全部符合预期（" + QString::number(counters.casesRun + kRuleRowCount) + u" 个）";
+}
+
+int runFullLearnCheck(const std::vector<LearnCaseGroup>& groups, const LinePrinter& print)
+{
+    LearnCounters counters;
+    runEditPairRows(counters.failures, print);
+    runLearnCheck(groups, counters, print);
+    print(learnCheckSummary(counters));
+    return counters.failures > 0 ? 1 : 0;
 }
 
 QStringList singleEditLines(const QString& before, const QString& after)
@@ -124,8 +145,10 @@ QStringList singleEditLines(const QString& before, const QString& after)
             itemsLine({QStringLiteral("发给模型:"), quotedList(sent)})};
 }
 
-int runLearnCheckSingleEdit(const Arguments& arguments)
+int runLearnCheckCommand(const Arguments& arguments)
 {
+    if (arguments.size() < kSingleEditArgumentCount)
+        return runFullLearnCheck(learnCaseGroups(), printLine);
     for (const QString& line : singleEditLines(arguments.value(2), arguments.value(3)))
         printLine(line);
     return 0;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace quillon::diagnostics {
@@ -17,6 +18,15 @@ struct EditPairRow
     QStringList learned;
     // Pair labels: from, "→", to.
     QStringList remembered;
+    // What the rules give here instead, where this desktop's language tools (hunspell, the word
+    // list, the name tagger, ICU's segmenter) differ from the ones the row was written for.
+    struct OnLinux
+    {
+        QStringList learned;
+        QStringList remembered;
+        const char* reason = "";
+    };
+    std::optional<OnLinux> onLinux;
 };
 
 struct PastedChunkRow

@@ -103,30 +103,19 @@ TEST_F(LearnCheckTest, SingleEditWithThreeLearnedWordsAsksNothing)
 } // namespace
 
 // The corpus against the Linux language tools this machine really has (hunspell en_US, CLD2, the
-// wamerican word list and the list-based tagger of personal names): every row holds except
-// these, each for the cause given. The tagger finds no places or organisations, and the
-// dictionaries differ from the ones the corpus was written against.
-const std::map<int, const char*> kLinuxDifferences = {
-    {83, "no tagger names \"Fed\" an organisation; \"feed\" and \"Fed\" are both known words, "
-         "so nothing is learned"},
-    {106, "neither hunspell's en_US nor the given-name lists hold Zoey: an unknown capitalised "
-          "word is learned at once instead of remembering the Zoe→Zoey name pair"},
-    {108, "hunspell's en_US holds a lower-case \"ann\", so Ann→Anne is no name pair; the tagger "
-          "names Anne a person and it is learned at once"},
-    {131, "no tagger names 中关村 a place: only the 官→关 pair is kept"},
-};
-
-TEST(EditPairCorpusOnLinux, OnlyTheListedRowsDifferAndEachForItsCause)
+// wamerican word list and the list-based tagger of personal names): every row holds as the
+// command judges it, and a row that names a difference does differ from what it was written for.
+TEST(EditPairCorpusOnLinux, EveryRowHoldsAndEachNamedDifferenceIsReal)
 {
     // No scope: the process's own language tools, as the shipped program uses them.
     for (std::size_t i = 0; i < editPairCorpus().size(); ++i) {
-        const int row = int(i) + 1;
-        SCOPED_TRACE("row " + std::to_string(row));
-        const RowOutcome outcome = checkEditPairRow(editPairCorpus().at(i));
-        const auto difference = kLinuxDifferences.find(row);
-        if (difference == kLinuxDifferences.end())
-            EXPECT_TRUE(outcome.passed) << outcome.line.toStdString();
-        else
-            EXPECT_FALSE(outcome.passed) << "now holds on Linux: " << difference->second;
+        const EditPairRow& row = editPairCorpus().at(i);
+        SCOPED_TRACE("row " + std::to_string(i + 1));
+        const RowOutcome outcome = checkEditPairRow(row, CorpusExpectation::onThisDesktop);
+        EXPECT_TRUE(outcome.passed) << outcome.line.toStdString();
+        if (row.onLinux) {
+            EXPECT_FALSE(checkEditPairRow(row).passed)
+                << "now holds on Linux: " << row.onLinux->reason;
+        }
     }
 }
