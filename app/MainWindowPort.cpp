@@ -2,6 +2,7 @@
 
 #include "ui/MainWindow.h"
 #include "ui/Prefs.h"
+#include "ui/SettingsHelpers.h"
 #include "vocabulary/VocabularyStore.h"
 
 namespace quillon::app {
@@ -35,6 +36,16 @@ MainWindowPort::MainWindowPort(std::shared_ptr<WindowsPort> standIn)
 void MainWindowPort::showMain(MainPage page)
 {
     ui::MainWindow::shared().show(windowPage(page));
+}
+
+bool MainWindowPort::registerLaunchAtLogin()
+{
+    return ui::setLaunchAtLogin(true);
+}
+
+bool MainWindowPort::launchAtLoginRegistered() const
+{
+    return ui::launchAtLogin();
 }
 
 void MainWindowPort::startPrefs()

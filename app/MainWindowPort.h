@@ -1,7 +1,7 @@
 #pragma once
 // The windows port over the real main window: showing it at a page, and the settings observer.
-// The updater, the feedback window and the start at login are not built yet and stay with the
-// stand-in given.
+// The start at login is the desktop's autostart entry. The updater and the feedback window are
+// not built yet and stay with the stand-in given.
 
 #include "app/ControllerPorts.h"
 
@@ -25,8 +25,8 @@ public:
     void checkForUpdates() override { m_standIn->checkForUpdates(); }
     void showFeedback() override { m_standIn->showFeedback(); }
     void pauseAllPlayback() override { m_standIn->pauseAllPlayback(); }
-    bool registerLaunchAtLogin() override { return m_standIn->registerLaunchAtLogin(); }
-    bool launchAtLoginRegistered() const override { return m_standIn->launchAtLoginRegistered(); }
+    bool registerLaunchAtLogin() override;
+    bool launchAtLoginRegistered() const override;
 
 private:
     std::shared_ptr<WindowsPort> m_standIn;
