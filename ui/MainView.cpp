@@ -5,6 +5,7 @@
 #include "ui/AccountBar.h"
 #include "ui/AccountPage.h"
 #include "ui/CardShape.h"
+#include "ui/GeneralPage.h"
 #include "ui/HomePage.h"
 #include "ui/PageLayout.h"
 #include "ui/PaletteText.h"
@@ -94,6 +95,8 @@ QWidget* makeSettingsPage(MainPage page, MainNav& nav, QWidget* parent)
 {
     if (page == MainPage::account)
         return new AccountPage(nav, account::Account::shared(), parent);
+    if (page == MainPage::general)
+        return new GeneralPage(Prefs::shared(), parent);
     return titledPage(isSettingsTab(page) ? page : MainPage::general, parent);
 }
 
