@@ -1,15 +1,19 @@
 #include "ui/MainView.h"
 
 #include "account/Account.h"
+#include "input/HealthMonitor.h"
+#include "input/ShortcutCapture.h"
 #include "services/L.h"
 #include "ui/AccountBar.h"
 #include "ui/AccountPage.h"
 #include "ui/CardShape.h"
 #include "ui/GeneralPage.h"
 #include "ui/HomePage.h"
+#include "ui/MicrophonePicker.h"
 #include "ui/PageLayout.h"
 #include "ui/PaletteText.h"
 #include "ui/Prefs.h"
+#include "ui/RecordingPage.h"
 #include "ui/Sidebar.h"
 
 #include <QHBoxLayout>
@@ -97,6 +101,11 @@ QWidget* makeSettingsPage(MainPage page, MainNav& nav, QWidget* parent)
         return new AccountPage(nav, account::Account::shared(), parent);
     if (page == MainPage::general)
         return new GeneralPage(Prefs::shared(), parent);
+    if (page == MainPage::recording)
+        return new RecordingPage(Prefs::shared(),
+                                 {input::shortcutCapture(), input::healthMonitor(),
+                                  sharedMicDevices(), platform::workspace()},
+                                 parent);
     return titledPage(isSettingsTab(page) ? page : MainPage::general, parent);
 }
 
