@@ -7,6 +7,7 @@
 #include "ui/AccountBar.h"
 #include "ui/AccountPage.h"
 #include "ui/CardShape.h"
+#include "ui/DictionaryPage.h"
 #include "ui/GeneralPage.h"
 #include "ui/HomePage.h"
 #include "ui/MicrophonePicker.h"
@@ -42,8 +43,9 @@ QWidget* makeMainPage(MainPage page, MainNav& nav, QWidget* parent)
     switch (page) {
     case MainPage::insights:
     case MainPage::style:
-    case MainPage::dictionary:
         return titledPage(page, parent);
+    case MainPage::dictionary:
+        return new DictionaryPage(Prefs::shared(), parent);
     default:
         return new HomePage(nav, parent);
     }

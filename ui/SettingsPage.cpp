@@ -11,6 +11,7 @@ SettingsPage::SettingsPage(const QString& title, const std::optional<QString>& s
                            Prefs& prefs, QWidget* trailing, QWidget* parent)
     : QWidget(parent)
     , m_prefs(prefs)
+    , m_trailing(trailing)
     , m_content(new QWidget)
     , m_layout(new QVBoxLayout(m_content))
 {

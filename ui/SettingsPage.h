@@ -22,6 +22,8 @@ public:
 
     Prefs& prefs() const { return m_prefs; }
     PageScroll* scroll() const { return m_scroll; }
+    // The header's accessory given at construction, if any.
+    QWidget* trailing() const { return m_trailing; }
     // Builds the content anew; the old controls go once the event that led here has been handled
     // (a control may be rebuilding the page from its own click).
     void refresh();
@@ -32,6 +34,7 @@ protected:
 
 private:
     Prefs& m_prefs;
+    QWidget* m_trailing;
     QWidget* m_content;
     QVBoxLayout* m_layout;
     PageScroll* m_scroll;
