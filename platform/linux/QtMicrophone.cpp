@@ -5,6 +5,7 @@
 
 #include <QAudioDevice>
 #include <QAudioSource>
+#include <QCoreApplication>
 #include <QMediaDevices>
 #include <QThread>
 
@@ -204,6 +205,10 @@ struct QtMicrophone::Observers
     std::map<int, DevicesObserver> entries;
     int nextToken = 1;
     bool listening = false;
+    // Qt's own list of inputs, which the scans read, changes after the sound server has told
+    // of a change: its signal is what says the list is current. Main thread; it lives as long
+    // as the application object.
+    QMediaDevices* qtDevices = nullptr;
 
     void tell()
     {
@@ -235,6 +240,15 @@ int QtMicrophone::addDevicesObserver(DevicesObserver observer)
             if (const std::shared_ptr<Observers> observers = weakObservers.lock())
                 observers->tell();
         });
+        if (QCoreApplication::instance() &&
+            QThread::currentThread() == QCoreApplication::instance()->thread()) {
+            m_observers->qtDevices = new QMediaDevices(QCoreApplication::instance());
+            QObject::connect(m_observers->qtDevices, &QMediaDevices::audioInputsChanged,
+                             m_observers->qtDevices, [weakObservers = std::weak_ptr(m_observers)] {
+                                 if (const auto observers = weakObservers.lock())
+                                     observers->tell();
+                             });
+        }
     }
     const int token = m_observers->nextToken++;
     m_observers->entries.emplace(token, std::move(observer));
