@@ -39,9 +39,16 @@ bool storedFlag(const QString& key, bool fallback)
     return platform::Defaults::isNumber(store->object(key)) ? store->boolValue(key) : fallback;
 }
 
-void addNotices(SettingsGroup& group, const std::vector<RecordingNotice>& notices,
-                platform::Workspace& workspace)
+void fillNotices(QVBoxLayout& box, const std::vector<RecordingNotice>& notices,
+                 platform::Workspace& workspace)
 {
+    while (QLayoutItem* item = box.takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
     for (const RecordingNotice& notice : notices) {
         std::optional<QString> button;
         std::function<void()> action;
@@ -50,8 +57,19 @@ void addNotices(SettingsGroup& group, const std::vector<RecordingNotice>& notice
             // A polite request; whether it quits is the application's affair.
             action = [&workspace, pid = notice.quit->pid] { workspace.requestTerminate(pid); };
         }
-        group.addRow(new SettingNotice(notice.message, button, std::move(action)));
+        box.addWidget(new SettingNotice(notice.message, button, std::move(action)));
     }
+}
+
+// The place of a key's notices in its group; filled apart from the rest of the page.
+QVBoxLayout* addNoticeBox(SettingsGroup& group)
+{
+    auto* holder = new QWidget;
+    auto* box = new QVBoxLayout(holder);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    group.addRow(holder);
+    return box;
 }
 
 } // namespace
@@ -62,7 +80,7 @@ RecordingPage::RecordingPage(Prefs& prefs, Sources sources, QWidget* parent)
     , m_sources(sources)
 {
     // A capture starting or ending, or a refusal, changes which notices stand; the fields draw
-    // the capture themselves.
+    // the capture themselves, and stay: a field that goes ends its capture.
     std::optional<input::ShortcutKind> active = m_sources.capture.active();
     std::optional<input::ShortcutCapture::Refusal> refusal = m_sources.capture.error();
     m_captureChanges = m_sources.capture.observe([this, active, refusal]() mutable {
@@ -70,9 +88,9 @@ RecordingPage::RecordingPage(Prefs& prefs, Sources sources, QWidget* parent)
             return;
         active = m_sources.capture.active();
         refusal = m_sources.capture.error();
-        refresh();
+        refreshNotices();
     });
-    m_reportChanges = m_sources.health.observeReport([this] { refresh(); });
+    m_reportChanges = m_sources.health.observeReport([this] { refreshNotices(); });
     refresh();
 }
 
@@ -124,13 +142,22 @@ RecordingNoticeInputs RecordingPage::noticeInputs() const
     return inputs;
 }
 
+void RecordingPage::refreshNotices()
+{
+    if (!m_talkNotices)
+        return;
+    const RecordingNotices notices = recordingNotices(noticeInputs());
+    fillNotices(*m_talkNotices, notices.talk, m_sources.workspace);
+    fillNotices(*m_toggleNotices, notices.toggle, m_sources.workspace);
+    fillNotices(*m_mouseNotices, notices.mouse, m_sources.workspace);
+    fillNotices(*m_pasteLastNotices, notices.pasteLast, m_sources.workspace);
+}
+
 void RecordingPage::build(QVBoxLayout& content)
 {
     using input::ShortcutKind;
     m_fields.clear();
     m_toggles.clear();
-    const RecordingNotices notices = recordingNotices(noticeInputs());
-    platform::Workspace& workspace = m_sources.workspace;
 
     auto addToggle = [this](const QString& key, bool value, const QString& name,
                             std::function<void(bool)> stored) {
@@ -167,12 +194,12 @@ void RecordingPage::build(QVBoxLayout& content)
     start->addRow(new SettingRow(L(QStringLiteral("main.rec.fn")),
                                  L(QStringLiteral("main.rec.fnDetail")), SettingRow::Divider::below,
                                  talkControls));
-    addNotices(*start, notices.talk, workspace);
+    m_talkNotices = addNoticeBox(*start);
 
     start->addRow(new SettingRow(L(QStringLiteral("main.rec.hotkey")),
                                  L(QStringLiteral("main.rec.hotkeyDetail")),
                                  SettingRow::Divider::below, addField(ShortcutKind::toggle)));
-    addNotices(*start, notices.toggle, workspace);
+    m_toggleNotices = addNoticeBox(*start);
 
     using input::MouseTalkKey;
     m_mouse = new MenuPicker(
@@ -190,12 +217,12 @@ void RecordingPage::build(QVBoxLayout& content)
     start->addRow(new SettingRow(L(QStringLiteral("main.rec.mouse")),
                                  L(QStringLiteral("main.rec.mouseDetail")),
                                  SettingRow::Divider::below, m_mouse));
-    addNotices(*start, notices.mouse, workspace);
+    m_mouseNotices = addNoticeBox(*start);
 
     start->addRow(new SettingRow(L(QStringLiteral("menu.pasteLast")),
                                  L(QStringLiteral("main.rec.pasteLastDetail")),
                                  SettingRow::Divider::below, addField(ShortcutKind::pasteLast)));
-    addNotices(*start, notices.pasteLast, workspace);
+    m_pasteLastNotices = addNoticeBox(*start);
 
     start->addRow(new SettingRow(
         L(QStringLiteral("main.rec.nudge")), L(QStringLiteral("main.rec.nudgeDetail")),
@@ -245,6 +272,7 @@ void RecordingPage::build(QVBoxLayout& content)
         addToggle(kFinishSound, finishSoundEnabled(), L(QStringLiteral("main.rec.sound")), {})));
     content.addWidget(after);
     content.addStretch(1);
+    refreshNotices();
 }
 
 } // namespace quillon::ui

@@ -13,6 +13,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QVBoxLayout;
 
 namespace quillon::input {
 class HealthMonitor;
@@ -59,6 +60,8 @@ protected:
 
 private:
     RecordingNoticeInputs noticeInputs() const;
+    // The notices alone, without touching the fields (a capture may be running in one).
+    void refreshNotices();
 
     Sources m_sources;
     NotificationObservation m_captureChanges;
@@ -70,6 +73,10 @@ private:
     MenuPicker* m_mouse = nullptr;
     MenuPicker* m_duck = nullptr;
     MicrophonePicker* m_microphone = nullptr;
+    QVBoxLayout* m_talkNotices = nullptr;
+    QVBoxLayout* m_toggleNotices = nullptr;
+    QVBoxLayout* m_mouseNotices = nullptr;
+    QVBoxLayout* m_pasteLastNotices = nullptr;
 };
 
 } // namespace quillon::ui
