@@ -14,6 +14,7 @@
 #include "ui/PageLayout.h"
 #include "ui/PaletteText.h"
 #include "ui/Prefs.h"
+#include "ui/PrivacyPage.h"
 #include "ui/RecordingPage.h"
 #include "ui/Sidebar.h"
 
@@ -103,6 +104,8 @@ QWidget* makeSettingsPage(MainPage page, MainNav& nav, QWidget* parent)
         return new AccountPage(nav, account::Account::shared(), parent);
     if (page == MainPage::general)
         return new GeneralPage(Prefs::shared(), parent);
+    if (page == MainPage::privacy)
+        return new PrivacyPage(Prefs::shared(), parent);
     if (page == MainPage::recording)
         return new RecordingPage(Prefs::shared(),
                                  {input::shortcutCapture(), input::healthMonitor(),
