@@ -84,13 +84,12 @@ protected:
 class TermRow : public QWidget
 {
 public:
-    TermRow(const QString& term, bool learned, bool last, std::function<void()> remove)
-        : m_last(last)
+    TermRow(const QString& term, bool learned, std::function<void()> remove)
     {
         setAccessibleName(term);
-        setFixedHeight(kRowHeight + (last ? 0 : 1));
         auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(kRowPadding, 0, kRowPadding, last ? 0 : 1);
+        m_row = row;
+        setLast(false);
         row->addWidget(new PaletteText(term, {.size = kTermSize}, this));
         if (learned) {
             auto* tag = new PaletteText(
@@ -111,6 +110,17 @@ public:
         keep.setRetainSizeWhenHidden(true);
         m_remove->setSizePolicy(keep);
         m_remove->hide();
+    }
+
+    // The last row shown has no divider line below it.
+    void setLast(bool last)
+    {
+        if (m_row->contentsMargins().bottom() == (last ? 0 : 1) && m_last == last)
+            return;
+        m_last = last;
+        setFixedHeight(kRowHeight + (last ? 0 : 1));
+        m_row->setContentsMargins(kRowPadding, 0, kRowPadding, last ? 0 : 1);
+        update();
     }
 
 protected:
@@ -142,9 +152,10 @@ protected:
     }
 
 private:
-    bool m_last;
+    QHBoxLayout* m_row;
+    bool m_last = false;
     bool m_hover = false;
-    QAbstractButton* m_remove;
+    QAbstractButton* m_remove = nullptr;
 };
 
 void announce(Prefs& prefs)
@@ -280,7 +291,8 @@ QStringList DictionaryPage::listedTerms() const
     if (!m_cardRows)
         return listed;
     for (int i = 0; i < m_cardRows->count(); ++i)
-        if (auto* row = dynamic_cast<TermRow*>(m_cardRows->itemAt(i)->widget()))
+        if (auto* row = dynamic_cast<TermRow*>(m_cardRows->itemAt(i)->widget());
+            row && !row->isHidden())
             listed.append(row->accessibleName());
     return listed;
 }
@@ -294,6 +306,7 @@ void DictionaryPage::build(QVBoxLayout& content)
     m_search = nullptr;
     m_card = nullptr;
     m_cardRows = nullptr;
+    m_noMatch = nullptr;
     m_autoLearn = nullptr;
 
     auto* banner =
@@ -411,28 +424,43 @@ void DictionaryPage::refreshList()
 {
     if (!m_cardRows)
         return;
-    while (QLayoutItem* item = m_cardRows->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
+    // The rows are made once per build, newest first; a keystroke in the search only shows the
+    // matching ones, which keeps it within a frame at the full list.
+    if (m_cardRows->isEmpty()) {
+        const VocabularyStore::Lists lists = Vocabulary::store()->lists();
+        const QSet<QString> learned(lists.automatic.begin(), lists.automatic.end());
+        for (const QString& term : visibleTerms(lists.terms, QString()))
+            m_cardRows->addWidget(
+                new TermRow(term, learned.contains(term), [this, term] { removeTerm(term); }));
+        m_noMatch = new PaletteText(L(QStringLiteral("main.home.noMatch")),
+                                    {.size = 13, .colour = palette::kInkSecondary});
+        m_noMatch->setFixedHeight(kRowHeight);
+        m_cardRows->addWidget(m_noMatch, 0, Qt::AlignCenter);
+    }
+    QStringList terms;
+    for (int i = 0; i < m_cardRows->count(); ++i)
+        if (auto* row = dynamic_cast<TermRow*>(m_cardRows->itemAt(i)->widget()))
+            terms.append(row->accessibleName());
+    const QStringList matching = visibleTerms(QStringList(terms.rbegin(), terms.rend()), m_query);
+    const QSet<QString> shown(matching.begin(), matching.end());
+    TermRow* lastShown = nullptr;
+    for (int i = 0; i < m_cardRows->count(); ++i) {
+        auto* row = dynamic_cast<TermRow*>(m_cardRows->itemAt(i)->widget());
+        if (!row)
+            continue;
+        const bool visible = shown.contains(row->accessibleName());
+        // Only what changes: each change lays the card out again.
+        if (row->isHidden() == visible)
+            row->setVisible(visible);
+        if (visible) {
+            if (lastShown)
+                lastShown->setLast(false);
+            lastShown = row;
         }
-        delete item;
     }
-    const VocabularyStore::Lists lists = Vocabulary::store()->lists();
-    const QSet<QString> learned(lists.automatic.begin(), lists.automatic.end());
-    const QStringList shown = visibleTerms(lists.terms, m_query);
-    if (shown.isEmpty()) {
-        auto* none = new PaletteText(L(QStringLiteral("main.home.noMatch")),
-                                     {.size = 13, .colour = palette::kInkSecondary});
-        none->setFixedHeight(kRowHeight);
-        m_cardRows->addWidget(none, 0, Qt::AlignCenter);
-        return;
-    }
-    for (qsizetype i = 0; i < shown.size(); ++i) {
-        const QString term = shown[i];
-        m_cardRows->addWidget(new TermRow(term, learned.contains(term), i + 1 == shown.size(),
-                                          [this, term] { removeTerm(term); }));
-    }
+    if (lastShown)
+        lastShown->setLast(true);
+    m_noMatch->setVisible(matching.isEmpty());
 }
 
 } // namespace quillon::ui

@@ -92,6 +92,7 @@ private:
     SearchField* m_search = nullptr;
     QWidget* m_card = nullptr;
     QVBoxLayout* m_cardRows = nullptr;
+    PaletteText* m_noMatch = nullptr;
     InkToggle* m_autoLearn = nullptr;
 };
 
