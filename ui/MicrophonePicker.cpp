@@ -6,6 +6,7 @@
 #include "ui/SettingsHelpers.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -52,20 +53,27 @@ MicrophonePicker::MicrophonePicker(Prefs& prefs, input::MicDevices& devices, QWi
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    // The picker shown last is the one told of device changes.
-    m_devices.onChanged = [this] { rebuild(); };
+    listen();
     rebuild();
 }
 
-MicrophonePicker::~MicrophonePicker()
+// Nothing to undo: the hook reaches the picker only while it lives, and a page drawn anew has
+// already put its new picker's in place.
+MicrophonePicker::~MicrophonePicker() = default;
+
+void MicrophonePicker::listen()
 {
-    m_devices.onChanged = nullptr;
+    // The picker made or shown last is the one told of device changes.
+    m_devices.onChanged = [picker = QPointer(this)] {
+        if (picker)
+            picker->rebuild();
+    };
 }
 
 void MicrophonePicker::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    m_devices.onChanged = [this] { rebuild(); };
+    listen();
     m_devices.observe();
 }
 

@@ -32,6 +32,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void listen();
     void rebuild();
 
     Prefs& m_prefs;

@@ -302,6 +302,20 @@ TEST_F(RecordingTab, AnUnknownAudioModeShowsAutomaticAndAChoiceStoresItsRawValue
     EXPECT_EQ(store().string("duckOtherAudio"), "mute");
 }
 
+TEST_F(RecordingTab, ThePickerOfAPageDrawnAnewStillFollowsTheDevices)
+{
+    MicrophonePicker* before = page().microphonePicker();
+    page().refresh();
+    MicrophonePicker* after = page().microphonePicker();
+    ASSERT_NE(before, after);
+    // The old picker goes after the new one took the devices' hook.
+    settle();
+    ASSERT_TRUE(m_microphones.onChanged);
+    m_microphone.setDevices({{"usb-9", "Desk Mic"}}, "usb-9");
+    m_microphones.onChanged();
+    EXPECT_EQ(page().microphonePicker(), after);
+}
+
 TEST_F(RecordingTab, ARefusedShortcutShowsItsMessageUnderItsField)
 {
     EXPECT_TRUE(page().notices().empty());
