@@ -32,6 +32,7 @@
 #include "services/Telemetry.h"
 #include "speech/TranscriptOutput.h"
 #include "text/ToneCategory.h"
+#include "ui/DictionaryPage.h"
 #include "ui/MainWindow.h"
 
 #include <QApplication>
@@ -182,6 +183,11 @@ ControllerPorts applicationPorts(const StandInSet& standIns, std::shared_ptr<Pil
     ports.postProcessing = std::make_shared<PostProcessingAdapter>();
     auto learner = std::make_shared<LearnerAdapter>(pill);
     ports.learner = learner;
+    // Learning switched off on the dictionary page ends a watch of a pasted field at once.
+    ui::dictionaryHooks().autoLearnTurnedOff = [weak = std::weak_ptr(learner)] {
+        if (const auto live = weak.lock())
+            live->settle(false, QStringLiteral("turned_off"));
+    };
     ports.keys = std::make_shared<InputKeys>([learner] { learner->returnPressed(); });
     auto paste = std::make_shared<PasteAdapter>();
     paste->offerImagesIn(pill);

@@ -5,6 +5,7 @@
 #include "ui/FeedbackWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/Prefs.h"
+#include "ui/SettingsHelpers.h"
 #include "ui/UpdateMessages.h"
 #include "vocabulary/VocabularyStore.h"
 
@@ -39,6 +40,16 @@ MainWindowPort::MainWindowPort(std::shared_ptr<WindowsPort> standIn)
 void MainWindowPort::showMain(MainPage page)
 {
     ui::MainWindow::shared().show(windowPage(page));
+}
+
+bool MainWindowPort::registerLaunchAtLogin()
+{
+    return ui::setLaunchAtLogin(true);
+}
+
+bool MainWindowPort::launchAtLoginRegistered() const
+{
+    return ui::launchAtLogin();
 }
 
 void MainWindowPort::startPrefs()

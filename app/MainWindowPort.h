@@ -1,7 +1,6 @@
 #pragma once
 // The windows port over the real main window: showing it at a page, the settings observer, the
-// updater and the feedback window. The start at login is not built yet and stays with the
-// stand-in given.
+// updater and the feedback window. The start at login is the desktop's autostart entry.
 
 #include "app/ControllerPorts.h"
 
@@ -22,8 +21,8 @@ public:
     void checkForUpdates() override;
     void showFeedback() override;
     void pauseAllPlayback() override { m_standIn->pauseAllPlayback(); }
-    bool registerLaunchAtLogin() override { return m_standIn->registerLaunchAtLogin(); }
-    bool launchAtLoginRegistered() const override { return m_standIn->launchAtLoginRegistered(); }
+    bool registerLaunchAtLogin() override;
+    bool launchAtLoginRegistered() const override;
 
 private:
     std::shared_ptr<WindowsPort> m_standIn;

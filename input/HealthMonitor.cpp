@@ -9,6 +9,7 @@ namespace quillon::input {
 namespace {
 
 constexpr Seconds kCheckPeriod{5.0};
+const QString kReportChanged = QStringLiteral("report");
 
 } // namespace
 
@@ -99,12 +100,18 @@ HealthReport HealthMonitor::check(const Snapshot& snapshot)
     return report;
 }
 
+NotificationObservation HealthMonitor::observeReport(NotificationCenter::Observer observer)
+{
+    return NotificationObservation(m_reportObservers, kReportChanged, std::move(observer));
+}
+
 void HealthMonitor::publish(const HealthReport& report)
 {
     if (report != m_report) {
         m_report = report;
         if (onReportChanged)
             onReportChanged(m_report);
+        m_reportObservers.post(kReportChanged);
     }
     m_inFlight = false;
     if (std::exchange(m_again, false))

@@ -57,6 +57,9 @@ public:
     Sources sources;
     // Told on the main thread after each published change.
     std::function<void(const HealthReport&)> onReportChanged;
+    // Told on the main thread after each published change, while the observation lasts (the
+    // pages that show the report).
+    NotificationObservation observeReport(NotificationCenter::Observer observer);
 
     void start();
     void stop();
@@ -86,6 +89,8 @@ private:
     HealthReport m_report;
     Timer m_timer;
     std::vector<NotificationObservation> m_observations;
+    // The observers of the report, under one name of a centre of their own.
+    NotificationCenter m_reportObservers;
     std::optional<int> m_workspaceObserver;
     bool m_inFlight = false;
     bool m_again = false;

@@ -41,6 +41,11 @@ QString settingsFolder()
     return xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config")) + QStringLiteral("/quillon");
 }
 
+QString autostartFolder()
+{
+    return xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config")) + QStringLiteral("/autostart");
+}
+
 QString caches()
 {
     return xdgFolder("XDG_CACHE_HOME", QStringLiteral(".cache"));

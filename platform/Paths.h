@@ -15,6 +15,8 @@ QString dataFolder();
 QString applicationSupport();
 // Where the settings files live: $XDG_CONFIG_HOME/quillon
 QString settingsFolder();
+// The desktop's autostart entries: $XDG_CONFIG_HOME/autostart
+QString autostartFolder();
 // The user's cache folder: $XDG_CACHE_HOME, else ~/.cache.
 QString caches();
 // The bundle resources: the installed share/quillon next to the executable, else the source

@@ -1,15 +1,22 @@
 #include "ui/MainView.h"
 
 #include "account/Account.h"
+#include "input/HealthMonitor.h"
+#include "input/ShortcutCapture.h"
 #include "services/L.h"
 #include "ui/AccountBar.h"
 #include "ui/AccountPage.h"
 #include "ui/CardShape.h"
+#include "ui/DictionaryPage.h"
+#include "ui/GeneralPage.h"
 #include "ui/HomePage.h"
 #include "ui/InsightsPage.h"
+#include "ui/MicrophonePicker.h"
 #include "ui/PageLayout.h"
 #include "ui/PaletteText.h"
 #include "ui/Prefs.h"
+#include "ui/PrivacyPage.h"
+#include "ui/RecordingPage.h"
 #include "ui/Sidebar.h"
 
 #include <QHBoxLayout>
@@ -39,8 +46,9 @@ QWidget* makeMainPage(MainPage page, MainNav& nav, QWidget* parent)
     case MainPage::insights:
         return new InsightsPage(parent);
     case MainPage::style:
-    case MainPage::dictionary:
         return titledPage(page, parent);
+    case MainPage::dictionary:
+        return new DictionaryPage(Prefs::shared(), parent);
     default:
         return new HomePage(nav, parent);
     }
@@ -96,6 +104,15 @@ QWidget* makeSettingsPage(MainPage page, MainNav& nav, QWidget* parent)
 {
     if (page == MainPage::account)
         return new AccountPage(nav, account::Account::shared(), parent);
+    if (page == MainPage::general)
+        return new GeneralPage(Prefs::shared(), parent);
+    if (page == MainPage::privacy)
+        return new PrivacyPage(Prefs::shared(), parent);
+    if (page == MainPage::recording)
+        return new RecordingPage(Prefs::shared(),
+                                 {input::shortcutCapture(), input::healthMonitor(),
+                                  sharedMicDevices(), platform::workspace()},
+                                 parent);
     return titledPage(isSettingsTab(page) ? page : MainPage::general, parent);
 }
 

@@ -7,6 +7,7 @@
 
 #include <QAudioDevice>
 #include <QAudioSource>
+#include <QCoreApplication>
 #include <QMediaDevices>
 #include <QThread>
 
@@ -256,6 +257,9 @@ struct QtMicrophone::Observers
     std::map<int, DevicesObserver> entries;
     int nextToken = 1;
     bool listening = false;
+    // Qt's own list of inputs, watched from the main thread; it lives as long as the
+    // application object.
+    QMediaDevices* qtDevices = nullptr;
 
     void tell()
     {
@@ -300,6 +304,18 @@ int QtMicrophone::addDevicesObserver(DevicesObserver observer)
                 if (const std::shared_ptr<DeviceLists> lists = weakLists.lock())
                     DeviceLists::reread(lists, tell);
             });
+        // Qt's own list of inputs, which the readings read, changes after the sound server has
+        // told of a change: its signal is what says the list is current.
+        if (QCoreApplication::instance() &&
+            QThread::currentThread() == QCoreApplication::instance()->thread()) {
+            m_observers->qtDevices = new QMediaDevices(QCoreApplication::instance());
+            QObject::connect(m_observers->qtDevices, &QMediaDevices::audioInputsChanged,
+                             m_observers->qtDevices,
+                             [weakLists = std::weak_ptr(m_lists), tell = tellObservers()] {
+                                 if (const std::shared_ptr<DeviceLists> lists = weakLists.lock())
+                                     DeviceLists::reread(lists, tell);
+                             });
+        }
     }
     const int token = m_observers->nextToken++;
     m_observers->entries.emplace(token, std::move(observer));

@@ -1,0 +1,245 @@
+// The dictionary page over a vocabulary store of its own: the list and its search, adding and
+// removing terms with what learning remembers, and the bulk editor storing the text it shows
+// without losing a term, merged with the terms learned while it was open.
+
+#include "ui/DictionaryPage.h"
+
+#include "platform/MemoryDefaults.h"
+#include "services/L.h"
+#include "tests/services/ServicesTestSupport.h"
+#include "ui/Buttons.h"
+#include "ui/NoCopyTextEditor.h"
+#include "ui/NoCopyTextView.h"
+#include "ui/Prefs.h"
+#include "ui/StandardFields.h"
+#include "vocabulary/Vocabulary.h"
+#include "vocabulary/VocabularyStore.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+using namespace quillon;
+using namespace quillon::ui;
+
+namespace {
+
+QStringList numbered(int count, const QString& stem = QStringLiteral("term"))
+{
+    QStringList terms;
+    for (int i = 1; i <= count; ++i)
+        terms.append(stem + QString::number(i));
+    return terms;
+}
+
+TEST(DictionaryTerms, TheListShowsTheNewestFirstAndTheSearchTrimsAndIgnoresCase)
+{
+    const QStringList stored{"Quillon", "PostgreSQL", "Kubernetes", "kubectl"};
+    const struct
+    {
+        const char* query;
+        QStringList shown;
+    } cases[] = {
+        {"", {"kubectl", "Kubernetes", "PostgreSQL", "Quillon"}},
+        {"   \t", {"kubectl", "Kubernetes", "PostgreSQL", "Quillon"}},
+        {" KUBE ", {"kubectl", "Kubernetes"}},
+        {"sql", {"PostgreSQL"}},
+        {"figma", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        EXPECT_EQ(visibleTerms(stored, c.query), c.shown);
+    }
+}
+
+TEST(DictionaryTerms, TheBulkTextStoresItsLinesMergedWithTermsLearnedMeanwhile)
+{
+    const QString longTerm = QString(80, u'x');
+    const struct
+    {
+        const char* name;
+        QString text;
+        QStringList before, storedNow, stored;
+    } cases[] = {
+        {"unchanged", "A\nB\nC", {"A", "B", "C"}, {"A", "B", "C"}, {"A", "B", "C"}},
+        {"trimmed, empty lines and case repeats dropped",
+         "  Bar \n\nFoo\nfoo",
+         {},
+         {},
+         {"Bar", "Foo"}},
+        {"cut to 60 characters", longTerm, {}, {}, {QString(60, u'x')}},
+        {"carriage returns and other line breaks",
+         "A\r\nB\u2028C\rD",
+         {},
+         {},
+         {"A", "B", "C", "D"}},
+        {"a term learned meanwhile comes after the text's",
+         "A\nB",
+         {"A"},
+         {"A", "New"},
+         {"A", "B", "New"}},
+        {"the text's case wins over a learned repeat", "NEW\nA", {"A"}, {"A", "new"}, {"NEW", "A"}},
+        {"emptied: only what was learned meanwhile", "", {"A", "B"}, {"A", "B", "C"}, {"C"}},
+        {"a term removed elsewhere comes back from its line",
+         "A\nB",
+         {"A", "B"},
+         {"A"},
+         {"A", "B"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(bulkTerms(c.text, c.before, c.storedNow), c.stored);
+    }
+    // 350 distinct lines: the first 300 stay, and a term learned meanwhile finds no room.
+    const QStringList many = numbered(350);
+    const QStringList kept = bulkTerms(bulkText(many), {}, {"late"});
+    EXPECT_EQ(kept, many.mid(0, 300));
+}
+
+class DictionaryTab : public test::SandboxTest
+{
+protected:
+    DictionaryTab()
+    {
+        m_language.preferredLanguages = QStringList{QStringLiteral("en")};
+        dictionaryHooks().autoLearnTurnedOff = [this] { ++m_turnedOff; };
+    }
+    ~DictionaryTab() override { dictionaryHooks().autoLearnTurnedOff = nullptr; }
+
+    void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    VocabularyStore::Lists lists() { return m_store->lists(); }
+    void store(const QStringList& terms, const QStringList& learned = {})
+    {
+        VocabularyStore::Lists lists;
+        lists.terms = terms;
+        lists.automatic = learned;
+        ASSERT_TRUE(m_store->replaceForTesting(lists));
+    }
+
+    LocalisationHooks m_language;
+    QTemporaryDir m_folder = test::privateTemporaryDir();
+    std::shared_ptr<platform::MemoryDefaults> m_vocabularySettings =
+        std::make_shared<platform::MemoryDefaults>();
+    std::shared_ptr<VocabularyStore> m_store = std::make_shared<VocabularyStore>(
+        m_folder.filePath("v.enc"), VocabularyKeySource::file(m_folder.filePath("v.key")),
+        m_vocabularySettings);
+    Vocabulary::ScopedReferences m_references{m_store, m_vocabularySettings};
+    Prefs m_prefs;
+    int m_turnedOff = 0;
+};
+
+TEST_F(DictionaryTab, TheSearchFieldComesAtThirteenTermsAndItsQueryGoesWithIt)
+{
+    store(numbered(13));
+    DictionaryPage page(m_prefs);
+    ASSERT_TRUE(page.search());
+    page.search()->setText("term1");
+    settle();
+    EXPECT_EQ(page.listedTerms(), (QStringList{"term13", "term12", "term11", "term10", "term1"}));
+    page.search()->setText("nothing like it");
+    settle();
+    EXPECT_TRUE(page.listedTerms().isEmpty());
+
+    page.search()->setText("term1");
+    page.removeTerm("term13");
+    settle();
+    // Twelve terms: no field, and no filter left that nothing could clear.
+    EXPECT_FALSE(page.search());
+    EXPECT_TRUE(page.query().isEmpty());
+    EXPECT_EQ(page.listedTerms().size(), 12);
+}
+
+TEST_F(DictionaryTab, AddingTrimsCutsAndKeepsTheStoredFormOfARepeat)
+{
+    store({"Kubernetes"}, {"Kubernetes"});
+    DictionaryPage page(m_prefs);
+    page.addField()->setText("  Figma  ");
+    page.addTerms();
+    settle();
+    EXPECT_EQ(lists().terms, (QStringList{"Kubernetes", "Figma"}));
+    EXPECT_TRUE(page.addField()->text().isEmpty());
+    EXPECT_EQ(page.listedTerms().first(), "Figma");
+
+    // A repeat in another case adds nothing and the stored term stops counting as learned.
+    page.addField()->setText("kubernetes");
+    page.addTerms();
+    EXPECT_EQ(lists().terms, (QStringList{"Kubernetes", "Figma"}));
+    EXPECT_FALSE(lists().automatic.contains("Kubernetes"));
+
+    page.addField()->setText(QString(70, u'y'));
+    page.addTerms();
+    EXPECT_EQ(lists().terms.last(), QString(60, u'y'));
+
+    // Spaces alone: nothing changes and the text stays.
+    settle();
+    page.addField()->setText("   ");
+    page.addTerms();
+    EXPECT_EQ(page.addField()->text(), "   ");
+    EXPECT_EQ(lists().terms.size(), 3);
+}
+
+TEST_F(DictionaryTab, RemovingALearnedTermKeepsLearningFromAddingItAgain)
+{
+    store({"Learned", "Manual"}, {"Learned"});
+    DictionaryPage page(m_prefs);
+    page.removeTerm("Learned");
+    page.removeTerm("Manual");
+    EXPECT_TRUE(lists().terms.isEmpty());
+    // The rejected list keeps lower-cased words.
+    EXPECT_EQ(lists().rejected, QStringList{"learned"});
+}
+
+TEST_F(DictionaryTab, TheBulkEditorRoundTripsEveryTermAndItsLearnedMarks)
+{
+    const QStringList terms{"Ünïcode façade", "C++20", "东京", "e\u0301", "Mixed Case", "a/b\\c"};
+    store(terms, {"Mixed Case"});
+    DictionaryPage page(m_prefs);
+    page.bulkButton()->click();
+    settle();
+    ASSERT_TRUE(page.bulk());
+    ASSERT_TRUE(page.editor());
+    EXPECT_EQ(page.editor()->text(), terms.join(u'\n'));
+    EXPECT_EQ(page.bulkButton()->text(), L("vocab.done"));
+
+    page.bulkButton()->click();
+    settle();
+    EXPECT_FALSE(page.bulk());
+    EXPECT_EQ(lists().terms, terms);
+    EXPECT_EQ(lists().automatic, QStringList{"Mixed Case"});
+    EXPECT_TRUE(lists().rejected.isEmpty());
+}
+
+TEST_F(DictionaryTab, TheBulkEditorRecordsDeletedLearnedTermsAndMergesNewlyLearnedOnes)
+{
+    store({"foo", "keep", "drop"}, {"foo", "drop"});
+    DictionaryPage page(m_prefs);
+    page.toggleBulk();
+    settle();
+    // While the editor is open learning adds a term.
+    VocabularyStore::Lists learned = lists();
+    learned.terms.append("Fresh");
+    learned.automatic.append("Fresh");
+    ASSERT_TRUE(m_store->replaceForTesting(learned));
+    // The user deletes a learned line and changes the case of another.
+    page.editor()->textView()->setPlainText("Foo\nkeep");
+    page.toggleBulk();
+    EXPECT_EQ(lists().terms, (QStringList{"Foo", "keep", "Fresh"}));
+    // "Foo" is the user's now; the deleted learned term is not learned again.
+    EXPECT_EQ(lists().automatic, QStringList{"Fresh"});
+    EXPECT_EQ(lists().rejected, QStringList{"drop"});
+}
+
+TEST_F(DictionaryTab, SwitchingLearningOffStoresItAndEndsTheWatch)
+{
+    DictionaryPage page(m_prefs);
+    EXPECT_TRUE(page.autoLearnToggle()->isChecked());
+    page.autoLearnToggle()->click();
+    EXPECT_FALSE(Vocabulary::autoLearn());
+    EXPECT_EQ(m_turnedOff, 1);
+    settle();
+    page.autoLearnToggle()->click();
+    EXPECT_TRUE(Vocabulary::autoLearn());
+    EXPECT_EQ(m_turnedOff, 1);
+}
+
+} // namespace

@@ -1,0 +1,105 @@
+// The privacy and storage tab over in-memory settings: the retention pickers keep what they can
+// show (an unlisted day count added, an unlisted size left unselected, a value that is not
+// finite read as the default), the guide's default removes its key, and the usage switch.
+
+#include "ui/PrivacyPage.h"
+
+#include "services/L.h"
+#include "services/Telemetry.h"
+#include "tests/services/ServicesTestSupport.h"
+#include "ui/Buttons.h"
+#include "ui/Prefs.h"
+#include "ui/SettingsControls.h"
+
+#include <QApplication>
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+using namespace quillon;
+using namespace quillon::ui;
+
+namespace {
+
+QList<qint64> values(const MenuPicker& picker)
+{
+    QList<qint64> listed;
+    for (int i = 0; i < picker.count(); ++i)
+        listed.append(picker.itemData(i).toLongLong());
+    return listed;
+}
+
+class PrivacyTab : public test::SandboxTest
+{
+protected:
+    PrivacyTab() { m_language.preferredLanguages = QStringList{QStringLiteral("en")}; }
+    void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    LocalisationHooks m_language;
+    Prefs m_prefs;
+};
+
+TEST_F(PrivacyTab, TheRetentionPickersShowWhatIsStored)
+{
+    const struct
+    {
+        const char* name;
+        std::optional<double> keepDays, maxGB;
+        QList<qint64> dayValues;
+        std::optional<QVariant> days, size;
+    } cases[] = {
+        {"nothing stored", std::nullopt, std::nullopt, {3, 7, 14, 30, 90}, qint64(7), qint64(2)},
+        {"60 days is listed in its place", 60, 5, {3, 7, 14, 30, 60, 90}, qint64(60), qint64(5)},
+        {"3 GB leaves the size unselected", 14, 3, {3, 7, 14, 30, 90}, qint64(14), std::nullopt},
+        {"not finite reads as the default", INFINITY, 2, {3, 7, 14, 30, 90}, qint64(7), qint64(2)},
+        {"below a day is a day", 0.2, 2, {1, 3, 7, 14, 30, 90}, qint64(1), qint64(2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.keepDays)
+            settings().setDouble("keepDays", *c.keepDays);
+        else
+            settings().remove("keepDays");
+        if (c.maxGB)
+            settings().setDouble("maxTotalGB", *c.maxGB);
+        else
+            settings().remove("maxTotalGB");
+        PrivacyPage page(m_prefs);
+        EXPECT_EQ(values(*page.keepPicker()), c.dayValues);
+        EXPECT_EQ(page.keepPicker()->selectedValue(), c.days);
+        EXPECT_EQ(page.sizePicker()->selectedValue(), c.size);
+        EXPECT_EQ(values(*page.sizePicker()), (QList<qint64>{1, 2, 5, 10, 20}));
+    }
+}
+
+TEST_F(PrivacyTab, ChoosingStoresTheNumberAndWebRemovesTheGuideKey)
+{
+    PrivacyPage page(m_prefs);
+    ASSERT_TRUE(page.keepVideoPicker()->choose(qint64(14)));
+    EXPECT_EQ(settings().object("keepVideoDays"), QVariant(14.0));
+    settle();
+    ASSERT_TRUE(page.sizePicker()->choose(qint64(10)));
+    EXPECT_EQ(settings().object("maxTotalGB"), QVariant(10.0));
+    settle();
+    EXPECT_EQ(page.guidePicker()->selectedValue(), QVariant(QString("web")));
+    ASSERT_TRUE(page.guidePicker()->choose(QString("local")));
+    EXPECT_EQ(settings().string("guideReference"), "local");
+    settle();
+    EXPECT_EQ(page.guidePicker()->selectedValue(), QVariant(QString("local")));
+    ASSERT_TRUE(page.guidePicker()->choose(QString("web")));
+    EXPECT_FALSE(settings().contains("guideReference"));
+}
+
+TEST_F(PrivacyTab, DeleteAllNeedsRecordingsAndTheUsageSwitchIsStored)
+{
+    PrivacyPage page(m_prefs);
+    // No recordings listed: nothing to delete.
+    EXPECT_FALSE(page.deleteAllButton()->isEnabled());
+    const bool before = shareUsageDataEnabled();
+    EXPECT_EQ(page.usageToggle()->isChecked(), before);
+    page.usageToggle()->click();
+    EXPECT_EQ(shareUsageDataEnabled(), !before);
+}
+
+} // namespace

@@ -1,0 +1,331 @@
+// The recording settings tab: which warning lines stand under which key, and the page over a
+// simulated desktop writing each setting, keeping the mouse and audio pickers on what they can
+// show, and showing a refused shortcut under its field.
+
+#include "ui/RecordingPage.h"
+
+#include "input/FnKey.h"
+#include "input/MicDevices.h"
+#include "input/Shortcuts.h"
+#include "platform/sim/SimLocalKeyEvents.h"
+#include "platform/sim/SimMicrophone.h"
+#include "platform/sim/SimWorkspace.h"
+#include "services/L.h"
+#include "tests/services/ServicesTestSupport.h"
+#include "tests/ui/ShortcutDesk.h"
+#include "ui/Buttons.h"
+#include "ui/MicrophonePicker.h"
+#include "ui/Prefs.h"
+#include "ui/SettingsControls.h"
+#include "ui/ShortcutField.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+using namespace quillon;
+using namespace quillon::ui;
+using input::ShortcutKind;
+using namespace quillon::modifier;
+
+namespace {
+
+QStringList messages(const std::vector<RecordingNotice>& notices)
+{
+    QStringList texts;
+    for (const RecordingNotice& notice : notices)
+        texts.append(notice.message);
+    return texts;
+}
+
+TEST(RecordingNoticeRules, EachKeyShowsTheWarningsThatStandForIt)
+{
+    const platform::RunningApplication taker{"com.example.talker", 41, "Talker"};
+    const input::ShortcutCapture::Refusal refusedPasteLast{ShortcutKind::pasteLast, "refused"};
+    const QString needsAX = L("main.rec.fnNeedsAX");
+    const QString taken = L("main.key.pasteLastTaken", {"Ctrl+Alt+V"});
+    struct Case
+    {
+        const char* name;
+        RecordingNoticeInputs inputs;
+        QStringList talk, toggle, mouse, pasteLast;
+        bool quitButton = false;
+    };
+    auto with = [&](auto change) {
+        RecordingNoticeInputs inputs;
+        inputs.pasteLastText = "Ctrl+Alt+V";
+        change(inputs);
+        return inputs;
+    };
+    const Case cases[] = {
+        {"all well", with([](auto&) {}), {}, {}, {}, {}},
+        {"no access: the talk key says so",
+         with([](auto& i) { i.report.ax = false; }),
+         {needsAX},
+         {},
+         {},
+         {}},
+        {"the talk key off hides its notices",
+         with([](auto& i) {
+             i.talkKeyOn = false;
+             i.report.ax = false;
+             i.report.talkConflict = "held";
+         }),
+         {},
+         {},
+         {},
+         {}},
+        {"a talk conflict on fn with its running taker has a quit button",
+         with([&](auto& i) {
+             i.talkKeyIsFn = true;
+             i.report.talkConflict = "Talker takes fn";
+             i.report.talkConflictApp = "Talker";
+             i.talkTaker = taker;
+         }),
+         {"Talker takes fn"},
+         {},
+         {},
+         {},
+         true},
+        {"a talk conflict on another key has no button",
+         with([&](auto& i) {
+             i.report.talkConflict = "Talker takes it";
+             i.report.talkConflictApp = "Talker";
+             i.talkTaker = taker;
+         }),
+         {"Talker takes it"},
+         {},
+         {},
+         {}},
+        {"the fn taker, only while the talk key is fn",
+         with([&](auto& i) {
+             i.talkKeyIsFn = true;
+             i.report.fnTaker = "Talker";
+             i.fnTaker = taker;
+         }),
+         {L("fn.taken", {"Talker"})},
+         {},
+         {},
+         {},
+         true},
+        {"no fn notice for a talk key without fn",
+         with([&](auto& i) {
+             i.report.fnTaker = "Talker";
+             i.fnTaker = taker;
+         }),
+         {},
+         {},
+         {},
+         {}},
+        {"while recording a shortcut the conflicts go, the refusal stays",
+         with([&](auto& i) {
+             i.capturing = true;
+             i.refusal = refusedPasteLast;
+             i.report.talkConflict = "held";
+             i.report.toggleConflict = "toggle held";
+             i.report.pasteLastConflict = "paste held";
+             i.report.pasteLastTaken = true;
+         }),
+         {},
+         {},
+         {},
+         {"refused"}},
+        {"conflicts under their keys",
+         with([&](auto& i) {
+             i.report.toggleConflict = "toggle held";
+             i.report.pasteLastConflict = "paste held";
+             i.report.pasteLastTaken = true;
+         }),
+         {},
+         {"toggle held"},
+         {},
+         {taken, "paste held"}},
+        {"a refused paste-last hides its taken notice",
+         with([&](auto& i) {
+             i.refusal = refusedPasteLast;
+             i.report.pasteLastTaken = true;
+         }),
+         {},
+         {},
+         {},
+         {"refused"}},
+        {"the mouse button needs access only once chosen",
+         with([&](auto& i) {
+             i.report.ax = false;
+             i.mouseButtonChosen = true;
+         }),
+         {needsAX},
+         {},
+         {L("main.rec.mouseNeedsAX")},
+         {}},
+        {"a session without global keys says so under the talk key, on or off",
+         with([&](auto& i) {
+             i.talkKeyOn = false;
+             i.report.keysNotice = "needs X11";
+         }),
+         {"needs X11"},
+         {},
+         {},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RecordingNotices notices = recordingNotices(c.inputs);
+        EXPECT_EQ(messages(notices.talk), c.talk);
+        EXPECT_EQ(messages(notices.toggle), c.toggle);
+        EXPECT_EQ(messages(notices.mouse), c.mouse);
+        EXPECT_EQ(messages(notices.pasteLast), c.pasteLast);
+        bool quit = false;
+        for (const RecordingNotice& notice : notices.talk)
+            quit = quit || notice.quit == taker;
+        EXPECT_EQ(quit, c.quitButton);
+    }
+}
+
+TEST(MicrophoneChoices, TheDefaultFirstThenEachDeviceAndAMissingChoiceKept)
+{
+    using Device = input::MicDevices::Device;
+    const QString fallback = L("menu.micDefault", {"Built-in"});
+    const struct
+    {
+        const char* name;
+        std::vector<Device> devices;
+        QString stored;
+        QStringList titles;
+        std::vector<QVariant> values;
+        bool divider;
+    } cases[] = {
+        {"nothing connected, nothing chosen", {}, "", {fallback}, {QString()}, false},
+        {"two of the same name told apart by id",
+         {{"usb-1", "USB Mic"}, {"usb-2", "USB Mic"}},
+         "usb-2",
+         {fallback, "USB Mic", "USB Mic"},
+         {QString(), QString("usb-1"), QString("usb-2")},
+         true},
+        {"a chosen microphone not connected stays, as missing",
+         {{"usb-1", "USB Mic"}},
+         "gone-7",
+         {fallback, "USB Mic", L("main.rec.micMissing")},
+         {QString(), QString("usb-1"), QString("gone-7")},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Choice> choices = microphoneChoices(c.devices, "Built-in", c.stored);
+        QStringList titles;
+        std::vector<QVariant> values;
+        for (const Choice& choice : choices) {
+            titles.append(choice.title);
+            values.push_back(choice.value);
+        }
+        EXPECT_EQ(titles, c.titles);
+        EXPECT_EQ(values, c.values);
+        EXPECT_EQ(choices.front().dividerAfter, c.divider);
+        MenuPicker picker(choices, c.stored, 260, {});
+        EXPECT_EQ(picker.selectedValue(), QVariant(c.stored));
+    }
+}
+
+class RecordingTab : public ::testing::Test
+{
+protected:
+    RecordingPage& page()
+    {
+        if (!m_page)
+            m_page = std::make_unique<RecordingPage>(
+                m_prefs, RecordingPage::Sources{m_capture, m_health, m_microphones, m_workspace});
+        return *m_page;
+    }
+    void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    platform::Defaults& store() { return *m_desk.store; }
+
+    quillon::testing::ShortcutDesk m_desk;
+    platform::sim::SimLocalKeyEvents m_keys;
+    platform::sim::SimWorkspace m_workspace;
+    platform::sim::SimMicrophone m_microphone;
+    input::ShortcutCapture m_capture{m_desk.shortcuts, m_keys};
+    input::HealthMonitor m_health{m_desk.shortcuts, m_workspace};
+    input::MicDevices m_microphones{m_microphone};
+    Prefs m_prefs;
+    std::unique_ptr<RecordingPage> m_page;
+};
+
+TEST_F(RecordingTab, EachSwitchWritesItsSetting)
+{
+    const struct
+    {
+        const char* key;
+        bool initially;
+    } switches[] = {
+        {"fnHotkey", true},     {"typingNudge", true}, {"autoPasteIntoInput", true},
+        {"attachVideo", false}, {"finishSound", true},
+    };
+    for (const auto& s : switches) {
+        SCOPED_TRACE(s.key);
+        InkToggle* toggle = page().toggle(s.key);
+        ASSERT_TRUE(toggle);
+        EXPECT_EQ(toggle->isChecked(), s.initially);
+        toggle->click();
+        settle();
+        EXPECT_EQ(store().object(s.key), QVariant(!s.initially));
+        EXPECT_EQ(page().toggle(s.key)->isChecked(), !s.initially);
+    }
+    // The talk key off: its field does not react.
+    EXPECT_FALSE(input::FnKey::hotkeyEnabled());
+    EXPECT_FALSE(page().field(ShortcutKind::talk)->isEnabled());
+    EXPECT_TRUE(page().field(ShortcutKind::toggle)->isEnabled());
+}
+
+TEST_F(RecordingTab, TheMousePickerShowsOffForButtonsItDoesNotOfferAndChoosingTellsTheKey)
+{
+    int told = 0;
+    NotificationObservation observation(notifications(), notification::kMouseTalkKeyChanged,
+                                        [&] { ++told; });
+    for (qint64 stored : {1, 5}) {
+        SCOPED_TRACE(stored);
+        store().setInteger("mouseTalkButton", stored);
+        page().refresh();
+        EXPECT_EQ(page().mousePicker()->selectedValue(), QVariant(qint64(0)));
+    }
+    ASSERT_TRUE(page().mousePicker()->choose(qint64(3)));
+    settle();
+    EXPECT_EQ(store().integer("mouseTalkButton"), 3);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(page().mousePicker()->selectedValue(), QVariant(qint64(3)));
+}
+
+TEST_F(RecordingTab, AnUnknownAudioModeShowsAutomaticAndAChoiceStoresItsRawValue)
+{
+    store().setString("duckOtherAudio", "loud");
+    EXPECT_EQ(page().duckPicker()->selectedValue(), QVariant(QString("auto")));
+    ASSERT_TRUE(page().duckPicker()->choose(QString("mute")));
+    EXPECT_EQ(store().string("duckOtherAudio"), "mute");
+}
+
+TEST_F(RecordingTab, ThePickerOfAPageDrawnAnewStillFollowsTheDevices)
+{
+    MicrophonePicker* before = page().microphonePicker();
+    page().refresh();
+    MicrophonePicker* after = page().microphonePicker();
+    ASSERT_NE(before, after);
+    // The old picker goes after the new one took the devices' hook.
+    settle();
+    ASSERT_TRUE(m_microphones.onChanged);
+    m_microphone.setDevices({{"usb-9", "Desk Mic"}}, "usb-9");
+    m_microphones.onChanged();
+    EXPECT_EQ(page().microphonePicker(), after);
+}
+
+TEST_F(RecordingTab, ARefusedShortcutShowsItsMessageUnderItsField)
+{
+    EXPECT_TRUE(page().notices().empty());
+    // Modifiers alone cannot be a hot key.
+    m_capture.begin(ShortcutKind::toggle);
+    m_capture.accept(input::Shortcut{kControl, std::nullopt, std::nullopt}, ShortcutKind::toggle);
+    settle();
+    ASSERT_EQ(page().notices().size(), 1u);
+    EXPECT_EQ(page().notices().front()->message(), L("main.key.needKey"));
+    EXPECT_FALSE(page().notices().front()->button());
+}
+
+} // namespace

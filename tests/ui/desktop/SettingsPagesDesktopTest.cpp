@@ -1,0 +1,307 @@
+// The settings pages on a real (headless) desktop: shortcuts recorded by typing into the
+// recording page take the key from X11 at once (and a key another X client holds is refused
+// there), a PulseAudio source appears in the microphone picker and, once gone, stays as missing,
+// the login switch writes and removes the autostart entry, and the bulk editor gives nothing to
+// the clipboard.
+
+#include "input/HealthMonitor.h"
+#include "input/HotKey.h"
+#include "input/MicDevices.h"
+#include "input/ShortcutCapture.h"
+#include "input/Shortcuts.h"
+#include "platform/Defaults.h"
+#include "platform/LoginItem.h"
+#include "platform/MemoryDefaults.h"
+#include "platform/Microphone.h"
+#include "platform/Workspace.h"
+#include "platform/linux/QtLocalKeyEvents.h"
+#include "services/L.h"
+#include "services/Notifications.h"
+#include "tests/support/EventLoopWaits.h"
+#include "ui/Buttons.h"
+#include "ui/DictionaryPage.h"
+#include "ui/GeneralPage.h"
+#include "ui/MicrophonePicker.h"
+#include "ui/NoCopyTextEditor.h"
+#include "ui/NoCopyTextView.h"
+#include "ui/Prefs.h"
+#include "ui/RecordingPage.h"
+#include "ui/SettingsControls.h"
+#include "ui/ShortcutField.h"
+#include "vocabulary/Vocabulary.h"
+#include "vocabulary/VocabularyStore.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace quillon::ui {
+namespace {
+
+using input::ShortcutKind;
+using testing::kDeadlineMs;
+using testing::waitUntil;
+
+constexpr unsigned kControl = ControlMask;
+
+// Presses the keys in order and releases them in reverse through the server's XTest keyboard.
+bool type(std::initializer_list<KeySym> keys)
+{
+    Display* keyboard = XOpenDisplay(nullptr);
+    if (!keyboard)
+        return false;
+    std::vector<KeyCode> codes;
+    for (const KeySym key : keys)
+        codes.push_back(XKeysymToKeycode(keyboard, key));
+    for (const KeyCode code : codes)
+        XTestFakeKeyEvent(keyboard, code, True, CurrentTime);
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code)
+        XTestFakeKeyEvent(keyboard, *code, False, CurrentTime);
+    XSync(keyboard, False);
+    XCloseDisplay(keyboard);
+    return std::find(codes.begin(), codes.end(), KeyCode(0)) == codes.end();
+}
+
+int g_grabErrors = 0;
+int countError(Display*, XErrorEvent* error)
+{
+    if (error->error_code == BadAccess)
+        ++g_grabErrors;
+    return 0;
+}
+
+// Another X client holding a key on the root window, as a launcher or chat program does.
+class OtherClientGrab
+{
+public:
+    OtherClientGrab(KeySym key, unsigned modifiers)
+        : m_display(XOpenDisplay(nullptr))
+    {
+        if (!m_display)
+            return;
+        m_code = XKeysymToKeycode(m_display, key);
+        m_modifiers = modifiers;
+        XErrorHandler previous = XSetErrorHandler(countError);
+        g_grabErrors = 0;
+        XGrabKey(m_display, m_code, modifiers, DefaultRootWindow(m_display), False, GrabModeAsync,
+                 GrabModeAsync);
+        XSync(m_display, False);
+        m_held = g_grabErrors == 0;
+        XSetErrorHandler(previous);
+    }
+    ~OtherClientGrab()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    // False when the key was already held by someone else.
+    bool held() const { return m_held; }
+
+private:
+    Display* m_display;
+    KeyCode m_code = 0;
+    unsigned m_modifiers = 0;
+    bool m_held = false;
+};
+
+// What pactl printed; none when it failed.
+std::optional<QString> pactl(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("pactl"), arguments);
+    if (!process.waitForFinished(kDeadlineMs) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+class SettingsPagesDesktop : public ::testing::Test
+{
+protected:
+    SettingsPagesDesktop() { m_language.preferredLanguages = QStringList{QStringLiteral("en")}; }
+
+    // Shows the page in a window of its own and waits until the window is active.
+    void show(QWidget* page)
+    {
+        auto* layout = new QVBoxLayout(&m_window);
+        layout->addWidget(page);
+        m_window.resize(900, 1400);
+        m_window.show();
+        m_window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_window, kDeadlineMs));
+    }
+    void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    std::shared_ptr<platform::MemoryDefaults> m_store =
+        std::make_shared<platform::MemoryDefaults>();
+    platform::ScopedSettings m_settings{m_store};
+    LocalisationHooks m_language;
+    Prefs m_prefs;
+    // Outlives the window, whose pages observe it.
+    input::MicDevices m_microphones{platform::microphone()};
+    QWidget m_window;
+};
+
+class RecordingPageDesktop : public SettingsPagesDesktop
+{
+protected:
+    // The page goes before the capture and the keys it observes.
+    ~RecordingPageDesktop() override { delete m_page; }
+
+    RecordingPage* page()
+    {
+        if (!m_page) {
+            m_page = new RecordingPage(m_prefs,
+                                       {m_capture, m_health, m_microphones, platform::workspace()});
+            show(m_page);
+        }
+        return m_page;
+    }
+    // Clicks the field, types the keys, and waits until the capture took or refused them.
+    void record(ShortcutKind kind, std::initializer_list<KeySym> keys)
+    {
+        ShortcutField* field = page()->field(kind);
+        ASSERT_TRUE(field);
+        QTest::mouseClick(field->keyButton(), Qt::LeftButton);
+        ASSERT_TRUE(field->isActive());
+        ASSERT_TRUE(type(keys));
+        ASSERT_TRUE(waitUntil([&] { return !m_capture.active() || m_capture.error(); }));
+    }
+
+    // The real shortcuts over the X11 hot keys, apart from the process's.
+    NotificationCenter m_center;
+    input::Shortcuts m_shortcuts{m_center, platform::inputEvents()};
+    platform::QtLocalKeyEvents m_keys;
+    input::ShortcutCapture m_capture{m_shortcuts, m_keys};
+    // The program's hot keys, as the application makes them at launch.
+    input::HotKey m_toggleKey{input::HotKey::Id::toggle, [this] { return m_shortcuts.toggle(); },
+                              [] {}, m_shortcuts};
+    input::HealthMonitor m_health{m_shortcuts, platform::workspace()};
+    RecordingPage* m_page = nullptr;
+};
+
+TEST_F(RecordingPageDesktop, ARecordedToggleShortcutIsStoredAndHeldAtOnce)
+{
+    record(ShortcutKind::toggle, {XK_Control_L, XK_k});
+    ASSERT_FALSE(m_capture.error()) << m_capture.error()->text.toStdString();
+    const input::Shortcut toggle = m_shortcuts.toggle();
+    EXPECT_NE(toggle, input::Shortcut::defaultToggle());
+    EXPECT_EQ(m_store->data(QStringLiteral("toggleShortcut")), toggle.toData());
+    EXPECT_EQ(input::Shortcut::fromData(*m_store->data(QStringLiteral("toggleShortcut"))), toggle);
+    // Another client can no longer take the key: this program holds it.
+    const OtherClientGrab other(XK_k, kControl);
+    EXPECT_FALSE(other.held());
+    EXPECT_TRUE(page()->notices().empty());
+}
+
+TEST_F(RecordingPageDesktop, AKeyAnotherClientHoldsIsRefusedAsTaken)
+{
+    // The other client holds the key with Num Lock on: typed without it, the keys still reach
+    // this program, whose grab (made for every lock state) then collides.
+    const OtherClientGrab other(XK_j, kControl | Mod2Mask);
+    ASSERT_TRUE(other.held());
+    const input::Shortcut before = m_shortcuts.toggle();
+    record(ShortcutKind::toggle, {XK_Control_L, XK_j});
+    ASSERT_TRUE(m_capture.error());
+    EXPECT_EQ(m_capture.error()->text, L("main.key.taken"));
+    EXPECT_EQ(m_shortcuts.toggle(), before);
+    settle();
+    ASSERT_EQ(page()->notices().size(), 1u);
+    EXPECT_EQ(page()->notices().front()->message(), L("main.key.taken"));
+}
+
+TEST_F(SettingsPagesDesktop, APulseAudioSourceIsOfferedAndStaysAsMissingWhenItGoes)
+{
+    const std::optional<QString> module = pactl(
+        {"load-module", "module-remap-source", "master=quillon_test.monitor",
+         "source_name=quillon_extra_mic", "source_properties=device.description=QuillonExtraMic"});
+    ASSERT_TRUE(module) << "pactl could not load a source";
+    input::MicDevices& devices = m_microphones;
+    auto* picker = new MicrophonePicker(m_prefs, devices);
+    show(picker);
+    auto extra = [&]() -> std::optional<QString> {
+        for (const auto& device : devices.devices())
+            if (device.name.contains(QStringLiteral("QuillonExtraMic")))
+                return device.id;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(waitUntil([&] { return extra().has_value(); }))
+        << "the loaded source never appeared";
+    const QString id = *extra();
+    ASSERT_TRUE(picker->menu()->choose(id));
+    EXPECT_EQ(m_store->string(QStringLiteral("microphoneID")), id);
+
+    ASSERT_TRUE(pactl({"unload-module", *module}));
+    ASSERT_TRUE(waitUntil([&] { return !extra().has_value(); }));
+    settle();
+    EXPECT_EQ(picker->menu()->selectedValue(), QVariant(id));
+    EXPECT_EQ(picker->menu()->currentText(), L("main.rec.micMissing"));
+    // Choosing the default forgets the microphone.
+    ASSERT_TRUE(picker->menu()->choose(QString()));
+    EXPECT_FALSE(m_store->contains(QStringLiteral("microphoneID")));
+}
+
+TEST_F(SettingsPagesDesktop, TheLoginSwitchWritesAndRemovesTheAutostartEntry)
+{
+    auto* page = new GeneralPage(m_prefs);
+    show(page);
+    const QString entry = platform::loginItemPath();
+    ASSERT_TRUE(entry.startsWith(qEnvironmentVariable("XDG_CONFIG_HOME") + "/autostart/"))
+        << entry.toStdString();
+    QFile::remove(entry);
+    page->refresh();
+    settle();
+    ASSERT_FALSE(page->loginToggle()->isChecked());
+    QTest::mouseClick(page->loginToggle(), Qt::LeftButton);
+    EXPECT_TRUE(QFile::exists(entry));
+    EXPECT_TRUE(QFile(entry).open(QIODevice::ReadOnly));
+    settle();
+    EXPECT_TRUE(page->loginToggle()->isChecked());
+    QTest::mouseClick(page->loginToggle(), Qt::LeftButton);
+    EXPECT_FALSE(QFile::exists(entry));
+}
+
+TEST_F(SettingsPagesDesktop, CopyingInTheBulkEditorLeavesTheClipboardAsItWas)
+{
+    const QString folder = QDir::tempPath() + QStringLiteral("/quillon-bulk-XXXXXX");
+    QTemporaryDir scratch(folder);
+    auto settings = std::make_shared<platform::MemoryDefaults>();
+    auto store = std::make_shared<VocabularyStore>(
+        scratch.filePath("v.enc"), VocabularyKeySource::file(scratch.filePath("v.key")), settings);
+    Vocabulary::ScopedReferences references{store, settings};
+    VocabularyStore::Lists lists;
+    lists.terms = {"Secret Project", "Codename"};
+    ASSERT_TRUE(store->replaceForTesting(lists));
+
+    auto* page = new DictionaryPage(m_prefs);
+    show(page);
+    page->toggleBulk();
+    settle();
+    ASSERT_TRUE(page->editor());
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("what was there"));
+    ASSERT_TRUE(waitUntil([&] { return clipboard->text() == u"what was there"; }));
+    page->editor()->textView()->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return page->editor()->textView()->hasFocus(); }));
+    ASSERT_TRUE(type({XK_Control_L, XK_a}));
+    ASSERT_TRUE(type({XK_Control_L, XK_c}));
+    ASSERT_TRUE(type({XK_Control_L, XK_x}));
+    testing::runEventLoopFor(300);
+    EXPECT_EQ(clipboard->text(), QStringLiteral("what was there"));
+    // Nothing was cut either.
+    EXPECT_EQ(page->editor()->text(), QStringLiteral("Secret Project\nCodename"));
+}
+
+} // namespace
+} // namespace quillon::ui

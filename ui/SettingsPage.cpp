@@ -1,0 +1,40 @@
+#include "ui/SettingsPage.h"
+
+#include "ui/PageLayout.h"
+#include "ui/Prefs.h"
+
+#include <QVBoxLayout>
+
+namespace quillon::ui {
+
+SettingsPage::SettingsPage(const QString& title, const std::optional<QString>& subtitle,
+                           Prefs& prefs, QWidget* trailing, QWidget* parent)
+    : QWidget(parent)
+    , m_prefs(prefs)
+    , m_trailing(trailing)
+    , m_content(new QWidget)
+    , m_layout(new QVBoxLayout(m_content))
+{
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_scroll =
+        new PageScroll(title, subtitle, PageScroll::kSettingsMaxWidth, trailing, m_content, this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_scroll);
+    connect(&m_prefs, &Prefs::changed, this, [this] { refresh(); });
+}
+
+void SettingsPage::refresh()
+{
+    while (QLayoutItem* item = m_layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    build(*m_layout);
+}
+
+} // namespace quillon::ui
