@@ -5,6 +5,9 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
+
+#include <algorithm>
 
 namespace quillon::ui {
 
@@ -185,6 +188,149 @@ void InkButton::paintEvent(QPaintEvent*)
     drawLabel(painter, capsule, labelFont(), palette::kCanvas.in(*this), text());
 }
 
+// The brand button.
+
+BrandButton::Metrics BrandButton::metrics(Size size)
+{
+    switch (size) {
+    case Size::small:
+        return {12, 12.5, 28, 5};
+    case Size::regular:
+        return {14, 13, 32, 5};
+    case Size::large:
+        return {22, 15, 44, 7};
+    }
+    return {14, 13, 32, 5};
+}
+
+BrandButton::BrandButton(const QString& text, Size size, Width width, Glyph glyph, QWidget* parent)
+    : PaintedButton(parent)
+    , m_size(size)
+    , m_width(width)
+    , m_glyph(glyph)
+{
+    setText(text);
+    setSizePolicy(width == Width::full ? QSizePolicy::Expanding : QSizePolicy::Fixed,
+                  QSizePolicy::Fixed);
+}
+
+namespace {
+
+// The sparkle: a four-pointed star, drawn as a path where the desktop's symbol set has none.
+QPainterPath sparkleShape(const QRectF& box)
+{
+    const QPointF c = box.center();
+    const double r = box.width() / 2;
+    const double waist = r * 0.22;
+    QPainterPath star(QPointF(c.x(), c.y() - r));
+    star.quadTo(QPointF(c.x() + waist, c.y() - waist), QPointF(c.x() + r, c.y()));
+    star.quadTo(QPointF(c.x() + waist, c.y() + waist), QPointF(c.x(), c.y() + r));
+    star.quadTo(QPointF(c.x() - waist, c.y() + waist), QPointF(c.x() - r, c.y()));
+    star.quadTo(QPointF(c.x() - waist, c.y() - waist), QPointF(c.x(), c.y() - r));
+    return star;
+}
+
+} // namespace
+
+QSize BrandButton::sizeHint() const
+{
+    const Metrics size = metrics(m_size);
+    const QFont font = systemFont(size.fontSize, QFont::DemiBold);
+    double width = QFontMetricsF(font).horizontalAdvance(text()) + 2 * size.padding;
+    if (m_glyph == Glyph::sparkle)
+        width += 0.82 * size.fontSize + size.glyphSpacing;
+    return {qCeil(width) + 2 * kGlowMargin, qRound(size.height) + 2 * kGlowMargin};
+}
+
+QSize BrandButton::minimumSizeHint() const
+{
+    return m_width == Width::full ? QSize(0, sizeHint().height()) : sizeHint();
+}
+
+double BrandButton::opacity() const
+{
+    if (!isEnabled())
+        return kDisabledOpacity;
+    return isDown() ? kPressedOpacity : 1.0;
+}
+
+QRectF BrandButton::capsule() const
+{
+    return QRectF(rect()).adjusted(kGlowMargin, kGlowMargin, -kGlowMargin, -kGlowMargin);
+}
+
+void BrandButton::paintGlow(QPainter& painter, const QRectF& shape) const
+{
+    // The shadow in the brand colour: a few widening, fading copies of the capsule, from the
+    // resting glow to the hovered one.
+    const double hovered = isEnabled() ? hoverAmount() : 0;
+    const double strength = blend(0.18, 0.45, hovered);
+    const double radius = blend(4, 10, hovered);
+    const double drop = blend(1, 2, hovered);
+    constexpr int kRings = 6;
+    QColor glow = palette::brand();
+    painter.setPen(Qt::NoPen);
+    for (int ring = kRings; ring >= 1; --ring) {
+        const double spread = radius * ring / kRings;
+        glow.setAlphaF(strength / kRings);
+        painter.setBrush(glow);
+        const QRectF grown =
+            shape.adjusted(-spread / 2, -spread / 2 + drop, spread / 2, spread / 2 + drop);
+        painter.drawRoundedRect(grown, grown.height() / 2, grown.height() / 2);
+    }
+}
+
+void BrandButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(isEnabled() ? blend(1.0, kPressedOpacity, pressAmount()) : kDisabledOpacity);
+    if (isEnabled())
+        applyPressScale(painter);
+    const QRectF shape = capsule();
+    const double round = shape.height() / 2;
+    paintGlow(painter, shape);
+
+    QLinearGradient fill(shape.topLeft(), shape.bottomRight());
+    fill.setStops(palette::brandGradient());
+    painter.setBrush(fill);
+    painter.drawRoundedRect(shape, round, round);
+    QLinearGradient gloss(shape.topLeft(), QPointF(shape.left(), shape.center().y()));
+    gloss.setColorAt(0, QColor(255, 255, 255, int(0.22 * 255)));
+    gloss.setColorAt(1, QColor(255, 255, 255, 0));
+    painter.setBrush(gloss);
+    painter.drawRoundedRect(shape, round, round);
+    painter.setPen(QPen(QColor(255, 255, 255, int(0.18 * 255)), 0.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(shape.adjusted(0.25, 0.25, -0.25, -0.25), round, round);
+
+    const Metrics size = metrics(m_size);
+    QFont font = systemFont(size.fontSize, QFont::DemiBold);
+    const double room = shape.width() - 2 * size.padding -
+                        (m_glyph == Glyph::sparkle ? 0.82 * size.fontSize + size.glyphSpacing : 0);
+    // The label may shrink to 0.8 of its size before it is cut.
+    const double natural = QFontMetricsF(font).horizontalAdvance(text());
+    if (natural > room)
+        font.setPointSizeF(size.fontSize * std::max(0.8, room / natural));
+    const QFontMetricsF fontMetrics(font);
+    const QString shown = fontMetrics.elidedText(text(), Qt::ElideRight, room);
+    double contentWidth = fontMetrics.horizontalAdvance(shown);
+    const double glyph = 0.82 * size.fontSize;
+    if (m_glyph == Glyph::sparkle)
+        contentWidth += glyph + size.glyphSpacing;
+    double x = shape.center().x() - contentWidth / 2;
+    if (m_glyph == Glyph::sparkle) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawPath(sparkleShape(QRectF(x, shape.center().y() - glyph / 2, glyph, glyph)));
+        x += glyph + size.glyphSpacing;
+    }
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRectF(x, shape.top(), shape.right() - x, shape.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+}
+
 // The hero button.
 
 HeroButton::HeroButton(const QString& text, QWidget* parent)
@@ -201,14 +347,14 @@ QSize HeroButton::sizeHint() const
 
 double HeroButton::opacity() const
 {
-    return blend(1.0, kPressedOpacity, pressAmount());
+    return isDown() ? kPressedOpacity : 1.0;
 }
 
 void HeroButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(opacity());
+    painter.setOpacity(blend(1.0, kPressedOpacity, pressAmount()));
     applyPressScale(painter);
     const QRectF capsule(rect());
     painter.setPen(Qt::NoPen);

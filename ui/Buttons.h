@@ -83,6 +83,48 @@ private:
     Size m_size;
 };
 
+// The accent button: a white semibold label on a capsule of the brand gradient, a gloss on its
+// upper half, a faint rim and a brand glow that grows while the pointer is over it.
+class BrandButton : public PaintedButton
+{
+public:
+    enum class Size { small, regular, large };
+    enum class Width { natural, full };
+    enum class Glyph { none, sparkle };
+    static constexpr double kDisabledOpacity = 0.55;
+    static constexpr double kPressedOpacity = 0.85;
+    // Room around the capsule for its glow: the hovered shadow's blur and drop.
+    static constexpr int kGlowMargin = 12;
+
+    struct Metrics
+    {
+        double padding;
+        double fontSize;
+        double height;
+        double glyphSpacing;
+    };
+    static Metrics metrics(Size size);
+
+    BrandButton(const QString& text, Size size, Width width = Width::natural,
+                Glyph glyph = Glyph::none, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    // The opacity the state leads to: disabled, else pressed, else full.
+    double opacity() const;
+    // The capsule, inside the room left for the glow.
+    QRectF capsule() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void paintGlow(QPainter& painter, const QRectF& shape) const;
+
+    Size m_size;
+    Width m_width;
+    Glyph m_glyph;
+};
+
 // The button of the home page's dark card: an ivory capsule with dark text.
 class HeroButton : public PaintedButton
 {
@@ -97,6 +139,7 @@ public:
     explicit HeroButton(const QString& text, QWidget* parent = nullptr);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // The opacity the state leads to: pressed, else full.
     double opacity() const;
 
 protected:

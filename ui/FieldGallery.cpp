@@ -1,5 +1,7 @@
 #include "ui/FieldGallery.h"
 
+#include "ui/Buttons.h"
+
 #include "services/L.h"
 #include "ui/Palette.h"
 #include "ui/PaletteText.h"
@@ -145,6 +147,19 @@ FieldGallery::FieldGallery(input::ShortcutCapture& capture, QWidget* parent)
     for (const input::ShortcutKind kind :
          {input::ShortcutKind::talk, input::ShortcutKind::toggle, input::ShortcutKind::pasteLast})
         page->addWidget(new ShortcutRow(kind, capture, this));
+    // The accent buttons: each size, the sparkle, and one that cannot be used.
+    auto* brands = new QHBoxLayout;
+    brands->setSpacing(kFieldSpacing);
+    const QString signIn = L(QStringLiteral("account.signIn"));
+    brands->addWidget(new BrandButton(signIn, BrandButton::Size::small));
+    brands->addWidget(new BrandButton(signIn, BrandButton::Size::regular));
+    brands->addWidget(new BrandButton(signIn, BrandButton::Size::large, BrandButton::Width::natural,
+                                      BrandButton::Glyph::sparkle));
+    auto* disabled = new BrandButton(signIn, BrandButton::Size::regular);
+    disabled->setEnabled(false);
+    brands->addWidget(disabled);
+    brands->addStretch();
+    page->addLayout(brands);
     page->addStretch(1);
     takeForeground();
 }

@@ -110,6 +110,57 @@ TEST(InkButton, IsANearBlackCapsuleInLightAndAnOffWhiteOneInDark)
     }
 }
 
+TEST(BrandButton, EachSizeHasItsHeightAndTheSparkleWidensIt)
+{
+    const struct
+    {
+        BrandButton::Size size;
+        int height;
+    } cases[] = {{BrandButton::Size::small, 28},
+                 {BrandButton::Size::regular, 32},
+                 {BrandButton::Size::large, 44}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.height);
+        BrandButton plain(QStringLiteral("Sign in"), c.size);
+        plain.resize(plain.sizeHint());
+        EXPECT_EQ(int(plain.capsule().height()), c.height);
+        BrandButton sparkling(QStringLiteral("Sign in"), c.size, BrandButton::Width::natural,
+                              BrandButton::Glyph::sparkle);
+        EXPECT_GT(sparkling.sizeHint().width(), plain.sizeHint().width());
+    }
+    BrandButton wide(QStringLiteral("Sign in"), BrandButton::Size::regular,
+                     BrandButton::Width::full);
+    EXPECT_EQ(wide.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+}
+
+TEST(BrandButton, OpacityFollowsEnabledThenPressedAndTheGlossLightsTheUpperHalf)
+{
+    const struct
+    {
+        bool enabled;
+        bool pressed;
+        double opacity;
+    } cases[] = {{true, false, 1.0}, {true, true, 0.85}, {false, false, 0.55}, {false, true, 0.55}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "enabled " << c.enabled << " pressed " << c.pressed);
+        BrandButton button(QStringLiteral("Go"), BrandButton::Size::large);
+        button.setEnabled(c.enabled);
+        button.setDown(c.pressed);
+        EXPECT_DOUBLE_EQ(button.opacity(), c.opacity);
+    }
+    quillon::testing::ReducedMotion still;
+    BrandButton button(QStringLiteral("Go"), BrandButton::Size::large);
+    button.resize(button.sizeHint());
+    const QImage image = button.grab().toImage();
+    const QRectF capsule = button.capsule();
+    // Left of the label, a quarter of the way down and a quarter up from the bottom.
+    const int x = int(capsule.left() + capsule.height() / 2 + 2);
+    const QColor upper = image.pixelColor(x, int(capsule.top() + capsule.height() / 4));
+    const QColor lower = image.pixelColor(x, int(capsule.bottom() - capsule.height() / 4));
+    EXPECT_GT(upper.lightness(), lower.lightness()) << "the gloss covers the upper half only";
+    EXPECT_GT(lower.red(), lower.blue()) << "the brand gradient shows below";
+}
+
 TEST(SoftButton, HoverFillsItFullyAndADestructiveOneIsBrandColoured)
 {
     SoftButton normal(QStringLiteral("Cancel"));
