@@ -124,6 +124,12 @@ void OnboardingModel::setLevel(double level)
     changed();
 }
 
+void OnboardingModel::setTryResult(TryResult result)
+{
+    m_tryResult = result;
+    changed();
+}
+
 void OnboardingModel::markScreenAsked()
 {
     m_screenAsked = true;
@@ -182,11 +188,6 @@ void OnboardingModel::changed()
     const auto observers = m_observers;
     for (const auto& [token, observer] : observers)
         observer();
-}
-
-bool footerShowsSkip(Step step)
-{
-    return step == Step::microphone || step == Step::accessibility;
 }
 
 } // namespace quillon::onboarding

@@ -26,6 +26,9 @@ struct PermissionState
     bool micIsBluetooth = false;
 };
 
+// How the try-it dictation's text was delivered.
+enum class TryResult { none, pasted, copied };
+
 class OnboardingModel
 {
 public:
@@ -49,6 +52,8 @@ public:
     const PermissionState& permissions() const { return m_permissions; }
     double level() const { return m_level; }
     bool screenAsked() const { return m_screenAsked; }
+    TryResult tryResult() const { return m_tryResult; }
+    void setTryResult(TryResult result);
 
     // Every step change: assign, store, react (stepChanged).
     void goTo(Step step);
@@ -89,13 +94,11 @@ private:
     PermissionState m_permissions;
     bool m_screenAsked = false;
     bool m_probedCapture = false;
+    TryResult m_tryResult = TryResult::none;
     double m_level = 0;
     std::optional<QStringList> m_defaultLanguages;
     std::vector<std::pair<int, Observer>> m_observers;
     int m_nextObserver = 1;
 };
-
-// Whether the footer offers Skip: on the microphone and accessibility steps.
-bool footerShowsSkip(Step step);
 
 } // namespace quillon::onboarding

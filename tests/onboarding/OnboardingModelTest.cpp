@@ -3,7 +3,7 @@
 // the spoken-language default and its chips, and the meter's reading of buffers.
 #include "onboarding/OnboardingModel.h"
 #include "onboarding/MeterLevel.h"
-#include "onboarding/SpokenLanguages.h"
+#include "onboarding/SpokenLanguageDefaults.h"
 #include "platform/MemoryDefaults.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,8 @@
-#include "onboarding/SpokenLanguages.h"
+#include "onboarding/SpokenLanguageDefaults.h"
 
 #include "platform/KeyboardLayouts.h"
+#include "services/UILanguage.h"
+#include "speech/SpokenLanguages.h"
 
 #include <QFile>
 #include <QHash>
@@ -8,12 +10,20 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+
 namespace quillon::onboarding {
 
 namespace {
 
 const QString kEvdevRules = QStringLiteral("/usr/share/X11/xkb/rules/evdev.xml");
 constexpr qint64 kEvdevSizeLimit = 8 * 1024 * 1024;
+
+bool isRecogniserLanguage(const QString& code)
+{
+    const std::vector<QString>& codes = spokenLanguageCodes();
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
 
 // The two-letter (or the recogniser's three-letter) code of the language an identifier or an
 // ISO 639 code names; empty when it names none.
@@ -24,7 +34,7 @@ QString languageCode(const QString& identifier)
     if (first.isEmpty())
         return {};
     if (first.size() == 3) {
-        if (recogniserLanguages().contains(first))
+        if (isRecogniserLanguage(first))
             return first; // haw, yue
         const QLocale::Language language =
             QLocale::codeToLanguage(first, QLocale::ISO639Part2 | QLocale::ISO639Part3);
@@ -40,24 +50,11 @@ void add(QStringList& list, const QString& identifier)
     QString code = languageCode(identifier);
     if (code == QLatin1String("nb") || code == QLatin1String("nn"))
         code = QStringLiteral("no");
-    if (!code.isEmpty() && recogniserLanguages().contains(code) && !list.contains(code))
+    if (!code.isEmpty() && isRecogniserLanguage(code) && !list.contains(code))
         list.append(code);
 }
 
 } // namespace
-
-const QStringList& recogniserLanguages()
-{
-    static const QStringList codes = QStringLiteral("en zh de es ru ko fr ja pt tr pl ca nl ar sv "
-                                                    "it id hi fi vi he uk el ms cs ro da hu ta no "
-                                                    "th ur hr bg lt la mi ml cy sk te fa lv bn sr "
-                                                    "az sl kn et mk br eu is hy ne mn bs kk sq sw "
-                                                    "gl mr pa si km sn yo so af oc ka be tg sd gu "
-                                                    "am yi lo uz fo ht ps tk nn mt sa lb my bo tl "
-                                                    "mg as tt haw ln ha ba jw su yue")
-                                         .split(u' ');
-    return codes;
-}
 
 QStringList defaultSpokenLanguages(const QStringList& preferred, const QStringList& keyboards)
 {
@@ -119,7 +116,7 @@ QStringList keyboardLanguages(const QStringList& layouts, const QByteArray& evde
 
 DesktopLanguages desktopLanguages()
 {
-    DesktopLanguages languages{.preferred = QLocale::system().uiLanguages(), .keyboards = {}};
+    DesktopLanguages languages{.preferred = systemPreferredLanguages(), .keyboards = {}};
     const QStringList layouts = platform::keyboardLayouts();
     if (layouts.isEmpty())
         return languages;

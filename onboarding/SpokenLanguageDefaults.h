@@ -7,17 +7,14 @@
 
 namespace quillon::onboarding {
 
-// The recogniser's language codes, in its order.
-const QStringList& recogniserLanguages();
-
 // The default list from the preferred language identifiers ("en-GB", "zh-Hans-CN") and the
 // keyboard layouts' language codes (two- or three-letter): each reduced to its language, "nb"
 // and "nn" to "no", kept when the recogniser knows it, never twice; "en" when none is left.
 QStringList defaultSpokenLanguages(const QStringList& preferred, const QStringList& keyboards);
 
-// This desktop's languages: the interface languages (QLocale::uiLanguages, which follows
-// LANGUAGE and LANG) and the XKB layouts of the root window's _XKB_RULES_NAMES, each layout's
-// language read from xkb-data's evdev.xml.
+// This desktop's languages: the interface languages (which follow LANGUAGE and LANG) and the XKB
+// layouts of the root window's _XKB_RULES_NAMES, each layout's language read from xkb-data's
+// evdev.xml.
 struct DesktopLanguages
 {
     QStringList preferred;
