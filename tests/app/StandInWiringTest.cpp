@@ -63,7 +63,7 @@ const std::vector<PortWiring>& wirings()
          [](const ControllerPorts& p) { return isStandIn<StandInLearner>(p.learner); }},
         {"contribution", Subsystem::built,
          [](const ControllerPorts& p) { return isStandIn<StandInContribution>(p.contribution); }},
-        {"onboarding", Subsystem::notBuiltYet,
+        {"onboarding", Subsystem::built,
          [](const ControllerPorts& p) { return isStandIn<StandInOnboarding>(p.onboarding); }},
     };
     return table;
