@@ -4,6 +4,7 @@
 #include "onboarding/OnboardingBlocks.h"
 #include "onboarding/OnboardingPalette.h"
 #include "services/L.h"
+#include "ui/AccountBar.h"
 #include "ui/SignInButtons.h"
 
 #include <QHBoxLayout>
@@ -80,15 +81,6 @@ QString signedInLine(const SignInFacts& facts)
     if (facts.name && !facts.name->isEmpty())
         return *facts.name;
     return L("account.signedIn");
-}
-
-QString avatarInitial(const SignInFacts& facts)
-{
-    for (const std::optional<QString>& source : {facts.name, facts.email}) {
-        if (source && !source->isEmpty())
-            return source->left(1).toUpper();
-    }
-    return QStringLiteral("?");
 }
 
 void addSignInStep(QVBoxLayout& column, const SignInFacts& facts, const SignInActions& actions)
@@ -188,7 +180,9 @@ void SignInCard::paintEvent(QPaintEvent*)
     painter.setFont(initial);
     painter.setPen(m_facts.signedIn ? palette::kInk.in(*this) : palette::kLine.in(*this));
     painter.drawText(avatar, Qt::AlignCenter,
-                     m_facts.signedIn ? avatarInitial(m_facts) : QStringLiteral("•"));
+                     m_facts.signedIn ? ui::avatarInitial(account::AccountUser{
+                                            .email = m_facts.email, .name = m_facts.name})
+                                      : QStringLiteral("•"));
     if (m_facts.signedIn) {
         const QRectF badge(avatar.right() - 18, avatar.bottom() - 18, 22, 22);
         painter.setPen(Qt::NoPen);

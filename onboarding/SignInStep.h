@@ -38,8 +38,6 @@ bool showsServiceDownNotice(const SignInFacts& facts);
 bool showsSignInError(const SignInFacts& facts);
 // The signed-in row's text: the e-mail, else the name, else "account.signedIn".
 QString signedInLine(const SignInFacts& facts);
-// The avatar's letter: the name's first character, else the e-mail's, else "?".
-QString avatarInitial(const SignInFacts& facts);
 
 struct SignInActions
 {
