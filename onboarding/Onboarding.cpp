@@ -61,6 +61,30 @@ void centreOnScreen(QWidget& window)
 
 } // namespace
 
+// Notes the application's quit, which closes every window before the event loop ends: the
+// onboarding's window closed by it stays open for the next start.
+class QuitWatcher : public QObject
+{
+public:
+    QuitWatcher()
+    {
+        if (QCoreApplication* application = QCoreApplication::instance())
+            application->installEventFilter(this);
+    }
+    bool quitting() const { return m_quitting; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit)
+            m_quitting = true;
+        return false;
+    }
+
+private:
+    bool m_quitting = false;
+};
+
 Onboarding& Onboarding::shared()
 {
     static Onboarding* onboarding = new Onboarding(account::Account::shared());
@@ -69,6 +93,7 @@ Onboarding& Onboarding::shared()
 
 Onboarding::Onboarding(account::Account& account)
     : m_account(account)
+    , m_quitWatcher(std::make_unique<QuitWatcher>())
 {
     m_meter = std::make_unique<MicrophoneMeter>(
         MicrophoneMeter::Listener{.level = [this](double level) { m_model->setLevel(level); },
@@ -178,11 +203,13 @@ void Onboarding::show()
 
 void Onboarding::windowClosed()
 {
-    platform::settings()->setBool(kOnboardingOpen, false);
     stopTimers();
-    m_model->windowClosed();
     m_view = nullptr;
     m_window = nullptr; // the window deletes itself once closed
+    if (m_quitWatcher->quitting())
+        return; // the next start reopens the window where it stood
+    platform::settings()->setBool(kOnboardingOpen, false);
+    m_model->windowClosed();
 }
 
 void Onboarding::finish(OpenMain openMain, Welcome welcome)

@@ -26,6 +26,7 @@ class Account;
 namespace quillon::onboarding {
 
 class OnboardingView;
+class QuitWatcher;
 
 class Onboarding
 {
@@ -86,6 +87,7 @@ private:
     AccessibilityFacts accessibilityFacts() const;
 
     account::Account& m_account;
+    std::unique_ptr<QuitWatcher> m_quitWatcher;
     std::unique_ptr<OnboardingModel> m_model;
     std::unique_ptr<MicrophoneMeter> m_meter;
     QPointer<QWidget> m_window;
