@@ -33,7 +33,8 @@ void installAccountNeighbours(account::Account& account, ShowMainWindow showMain
         account.neighbours.showMainWindow = std::move(showMainWindow);
     account.neighbours.promptSignIn = [] { onboarding::Onboarding::shared().promptSignIn(); };
     account.neighbours.raiseOnboardingIfVisible = [] {
-        return onboarding::Onboarding::shared().raiseIfVisible();
+        onboarding::Onboarding* onboarding = onboarding::Onboarding::existing();
+        return onboarding && onboarding->raiseIfVisible();
     };
     account.neighbours.openURL = openInBrowser;
     // With the sign-in service away the user can still dictate on the device.

@@ -81,7 +81,8 @@ pill::TypingNudgeDesktop typingNudgeDesktop()
     desktop.focusIsAnotherApplicationsTextInput = frontFocusIsTypingField;
     desktop.lastDictation = lastDictation;
     desktop.onboardingWindowVisible = [] {
-        return onboarding::Onboarding::shared().windowVisible();
+        const onboarding::Onboarding* onboarding = onboarding::Onboarding::existing();
+        return onboarding && onboarding->windowVisible();
     };
     desktop.yieldedToProductionBuild = [] { return TestBuild::keysYielded(); };
     desktop.talkShortcutText = [] { return input::shortcuts().talk().displayText(); };

@@ -85,10 +85,22 @@ private:
     bool m_quitting = false;
 };
 
+namespace {
+
+Onboarding* sharedOnboarding = nullptr; // main executor only; never destroyed
+
+} // namespace
+
 Onboarding& Onboarding::shared()
 {
-    static Onboarding* onboarding = new Onboarding(account::Account::shared());
-    return *onboarding;
+    if (!sharedOnboarding)
+        sharedOnboarding = new Onboarding(account::Account::shared());
+    return *sharedOnboarding;
+}
+
+Onboarding* Onboarding::existing()
+{
+    return sharedOnboarding;
 }
 
 Onboarding::Onboarding(account::Account& account)

@@ -48,6 +48,9 @@ public:
     };
 
     static Onboarding& shared();
+    // The shared one when it was made; none before the first use (asking whether its window
+    // shows makes none).
+    static Onboarding* existing();
     explicit Onboarding(account::Account& account);
     ~Onboarding();
 
