@@ -4,9 +4,12 @@
 #include "onboarding/OnboardingModel.h"
 #include "onboarding/MeterLevel.h"
 #include "onboarding/SpokenLanguageDefaults.h"
+#include "platform/KeyboardLayouts.h"
 #include "platform/MemoryDefaults.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
 
 #include <cmath>
 #include <vector>
@@ -264,6 +267,40 @@ TEST(MeterLevelReading, TheFloorFollowsQuieterBuffersAtOnce)
     meter.read(tone(0.01)); // the floor drops to -43 dB at once
     EXPECT_NEAR(meter.read(tone(0.1)), 12 / 26.0, 0.02);
     EXPECT_DOUBLE_EQ(MeterLevel::smooth(0.2, 0.6), 0.4);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SpokenLanguageDefaults, TheDesktopsLayoutsThroughXkbData)
+{
+    struct Case
+    {
+        const char* label;
+        QByteArray rulesNames;
+        QStringList layouts;
+    };
+    const Case cases[] = {
+        {"two layouts",
+         QByteArray("evdev\0pc105\0us,ru\0,\0grp:alt_shift_toggle\0", 41),
+         {"us", "ru"}},
+        {"with variants",
+         QByteArray("evdev\0pc105\0us,de\0intl,nodeadkeys\0\0", 35),
+         {"us(intl)", "de(nodeadkeys)"}},
+        {"no layouts", QByteArray("evdev\0pc105", 11), {}},
+        {"empty", QByteArray(), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(platform::layoutsOfRulesNames(c.rulesNames), c.layouts);
+    }
+    QFile rules("/usr/share/X11/xkb/rules/evdev.xml");
+    ASSERT_TRUE(rules.open(QIODevice::ReadOnly)) << "xkb-data's rules";
+    const QStringList keyboards = keyboardLanguages({"us", "ru"}, rules.readAll());
+    EXPECT_EQ(keyboards, (QStringList{"eng", "rus"}));
+    // LANGUAGE=en_GB:de as the interface languages read it.
+    EXPECT_EQ(defaultSpokenLanguages({"en-GB", "de"}, keyboards), (QStringList{"en", "de", "ru"}));
 }
 
 } // namespace
