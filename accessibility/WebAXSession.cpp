@@ -2,6 +2,7 @@
 
 #include "core/ScopedOverride.h"
 
+#include "accessibility/AccessibilityConsent.h"
 #include "accessibility/WebAccessibility.h"
 #include "core/Clock.h"
 #include "core/SharedResult.h"
@@ -28,9 +29,12 @@ double now()
     return currentClock().uptime();
 }
 
-// Sets one switch off in the process, within the switch time-out; the answer is not used.
+// Sets one switch off in the process, within the switch time-out; the answer is not used. Once
+// the user consented to the desktop's accessibility, its switch stays on.
 void switchOff(qint64 pid, const QString& name)
 {
+    if (name == AX::webAccessibilitySwitch() && AX::accessibilityConsented())
+        return;
     platform::AXElement application = AX::api().application(pid);
     application.setMessagingTimeout(kSwitchTimeout);
     AX::api().setAttribute(application, name, false);

@@ -3,6 +3,7 @@
 #include "account/Account.h"
 #include "account/AccountSettings.h"
 #include "app/ContributionAdapter.h"
+#include "onboarding/Onboarding.h"
 #include "platform/Defaults.h"
 #include "platform/Process.h"
 #include "platform/SchemeHandler.h"
@@ -19,23 +20,23 @@ namespace {
 
 constexpr double kBrowserStartSeconds = 10;
 
+} // namespace
+
 void openInBrowser(const QUrl& address)
 {
     platform::process::runChild(QStringLiteral("xdg-open"), {address.toString()},
                                 {.timeLimitSeconds = kBrowserStartSeconds});
 }
 
-} // namespace
-
 void installAccountNeighbours(account::Account& account, ShowMainWindow showMainWindow)
 {
-    if (showMainWindow) {
-        // Onboarding is not built: the account page is where the user signs in.
-        account.neighbours.promptSignIn = [showMainWindow] {
-            showMainWindow(QStringLiteral("account"));
-        };
+    if (showMainWindow)
         account.neighbours.showMainWindow = std::move(showMainWindow);
-    }
+    account.neighbours.promptSignIn = [] { onboarding::Onboarding::shared().promptSignIn(); };
+    account.neighbours.raiseOnboardingIfVisible = [] {
+        onboarding::Onboarding* onboarding = onboarding::Onboarding::existing();
+        return onboarding && onboarding->raiseIfVisible();
+    };
     account.neighbours.openURL = openInBrowser;
     account.neighbours.checkForUpdatesInBackground = [] {
         support::Updater::shared().checkInBackground();

@@ -1,10 +1,12 @@
 #pragma once
 // The controller's account port over the real account: the sign-in state it reads, the observers
 // it starts at launch, the probes and re-checks around the talk key, and the callbacks it is
-// asked to open. The main window comes up where the account sends the user; the prompts stay
-// with their stand-ins until onboarding exists.
+// asked to open. The main window comes up where the account sends the user; a required sign-in
+// opens the onboarding at its sign-in step.
 
 #include "app/ControllerPorts.h"
+
+#include <QUrl>
 
 namespace quillon::account {
 class Account;
@@ -14,6 +16,9 @@ namespace quillon::app {
 
 // Shows the main window, at the page named ("account") or at the page it shows (none).
 using ShowMainWindow = std::function<void(const std::optional<QString>& page)>;
+
+// Opens the address with the desktop's opener, waiting a bounded time for it to start.
+void openInBrowser(const QUrl& address);
 
 // Puts the application's own subsystems behind the account's neighbours where they exist.
 void installAccountNeighbours(account::Account& account, ShowMainWindow showMainWindow = {});

@@ -9,6 +9,7 @@
 #include "app/LearnerAdapter.h"
 #include "app/MainWindowAdapter.h"
 #include "app/MainWindowPort.h"
+#include "app/OnboardingAdapter.h"
 #include "app/PasteAdapter.h"
 #include "app/PillAdapter.h"
 #include "app/PostProcessingAdapter.h"
@@ -200,6 +201,7 @@ ControllerPorts applicationPorts(const StandInSet& standIns, std::shared_ptr<Pil
         windows->showMain(page == QStringLiteral("account") ? MainPage::account : MainPage::none);
     });
     ui::MainWindow::shared().hooks().closed = [windows] { windows->mainWindowClosed(); };
+    ports.onboarding = std::make_shared<OnboardingAdapter>(windows, ports.keys);
     ports.contribution = std::make_shared<ContributionAdapter>();
     ports.pill = std::move(pill);
     ports.toneCategory = [](std::optional<FrontApplication> front) {

@@ -3,6 +3,7 @@
 #include "accessibility/FocusProbe.h"
 #include "history/History.h"
 #include "input/Shortcuts.h"
+#include "onboarding/Onboarding.h"
 #include "paste/BlindPaste.h"
 #include "paste/Clipboard.h"
 #include "paste/FocusDecision.h"
@@ -79,8 +80,10 @@ pill::TypingNudgeDesktop typingNudgeDesktop()
     desktop.secureFieldFocused = [] { return AX::secureFieldFocused(); };
     desktop.focusIsAnotherApplicationsTextInput = frontFocusIsTypingField;
     desktop.lastDictation = lastDictation;
-    // Onboarding has no window of its own yet.
-    desktop.onboardingWindowVisible = [] { return false; };
+    desktop.onboardingWindowVisible = [] {
+        const onboarding::Onboarding* onboarding = onboarding::Onboarding::existing();
+        return onboarding && onboarding->windowVisible();
+    };
     desktop.yieldedToProductionBuild = [] { return TestBuild::keysYielded(); };
     desktop.talkShortcutText = [] { return input::shortcuts().talk().displayText(); };
     desktop.installKeyMonitor =

@@ -25,7 +25,7 @@ set(QUILLON_LAYERS
     "history"
     "contribution"
     "support"
-    "ui"
+    "ui onboarding"
     "pill"
     "diagnostics"
     "app")

@@ -137,6 +137,13 @@ public:
     virtual bool isProcessTrusted() const = 0;
     // Whether a screen reader runs (then nothing is switched off behind its back).
     virtual bool screenReaderRunning() const = 0;
+    // Whether applications started now expose their text: on Linux the session's accessibility
+    // switch, which toolkits read once, when they start. The simulated desktop's is always on.
+    virtual bool applicationTextSwitchOn() const { return true; }
+    // Turns that switch on for the applications started from now on; false when it was refused.
+    virtual bool switchOnApplicationText() { return true; }
+    // The processes on the accessibility registry, whose text can be read.
+    virtual std::vector<qint64> registeredPids() const { return {}; }
     // The one system-wide element, carrying the default time-out.
     virtual AXElement systemWide() = 0;
     virtual AXElement application(qint64 pid) = 0;

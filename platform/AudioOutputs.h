@@ -59,6 +59,7 @@ struct AudioDevice
     bool hasInput = false;
     FourCharCode transport = Transport::kUnknown;
     std::optional<FourCharCode> dataSource; // outputs only; none when the device has none
+    bool inputMuted = false;                // an input the user muted
 };
 
 struct PlayingProcess

@@ -116,7 +116,8 @@ ChildResult runChild(const QString& program, const QStringList& args, const Chil
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     }
     pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    // A program named without a folder is looked up on the PATH, as a shell would.
+    const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         result.error = QString::fromLocal8Bit(std::strerror(spawned));

@@ -41,7 +41,8 @@ struct ChildOptions
 };
 
 // Runs program with args, waiting at most the time limit; a child still running then is
-// terminated (and killed if it ignores that for 2 s).
+// terminated (and killed if it ignores that for 2 s). A program named without a folder is looked
+// up on the PATH.
 ChildResult runChild(const QString& program, const QStringList& args, const ChildOptions& options);
 
 } // namespace quillon::platform::process

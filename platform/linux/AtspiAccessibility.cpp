@@ -179,6 +179,9 @@ QDBusMessage desktopSwitchCall(const QString& method, QList<QVariant> arguments,
     return QDBusConnection::sessionBus().call(message, QDBus::Block, int(timeout * 1000));
 }
 
+// The session switch's reads and writes wait at most this long for the bus launcher.
+constexpr double kSwitchTimeout = 1.0;
+
 AXResult<AXValue> readDesktopSwitch(double timeout)
 {
     const QDBusMessage reply = desktopSwitchCall("Get", {}, timeout);
@@ -563,6 +566,32 @@ bool AtspiAccessibility::screenReaderRunning() const
     const QDBusMessage reply = QDBusConnection::sessionBus().call(ask, QDBus::Block, 1000);
     return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
            reply.arguments().at(0).value<QDBusVariant>().variant().toBool();
+}
+
+bool AtspiAccessibility::applicationTextSwitchOn() const
+{
+    const AXResult<AXValue> read = readDesktopSwitch(kSwitchTimeout);
+    const bool* on = read.error == AXError::success ? valueAs<bool>(read.value) : nullptr;
+    return on && *on;
+}
+
+bool AtspiAccessibility::switchOnApplicationText()
+{
+    return setDesktopSwitch(true, kSwitchTimeout) == AXError::success;
+}
+
+std::vector<qint64> AtspiAccessibility::registeredPids() const
+{
+    std::vector<qint64> pids;
+    const std::optional<QDBusConnection> connection = bus();
+    if (!connection)
+        return pids;
+    Call call(*connection, kSwitchTimeout);
+    for (const AtspiRef& app : applications(call)) {
+        if (const qint64 pid = pidOfService(app.service); pid > 0)
+            pids.push_back(pid);
+    }
+    return pids;
 }
 
 AXElement AtspiAccessibility::systemWide()

@@ -47,6 +47,9 @@ public:
 
     bool isProcessTrusted() const override;
     bool screenReaderRunning() const override;
+    bool applicationTextSwitchOn() const override;
+    bool switchOnApplicationText() override;
+    std::vector<qint64> registeredPids() const override;
     AXElement systemWide() override;
     AXElement application(qint64 pid) override;
     AXResult<AXValue> copyAttribute(const AXElement& element, const QString& name) override;

@@ -116,7 +116,8 @@ void onSource(pa_context*, const pa_source_info* info, int eol, void* data)
                                  .name = QString::fromUtf8(info->description),
                                  .hardwareId = hardwareOf(info->proplist, info->card),
                                  .hasInput = true,
-                                 .transport = transportOf(info->proplist, port)});
+                                 .transport = transportOf(info->proplist, port),
+                                 .inputMuted = info->mute != 0});
 }
 
 void onServer(pa_context*, const pa_server_info* info, void* data)

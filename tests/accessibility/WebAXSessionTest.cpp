@@ -1,5 +1,6 @@
 #include "accessibility/WebAXSession.h"
 
+#include "accessibility/AccessibilityConsent.h"
 #include "accessibility/WebAccessibility.h"
 #include "core/VirtualTime.h"
 #include "platform/MemoryDefaults.h"
@@ -206,6 +207,22 @@ TEST_F(WebAXSessionTest, AScreenReaderKeepsEverythingOnButTheBookkeepingGoes)
     EXPECT_EQ(fallbackOf(kChat), true);
     EXPECT_FALSE(m_session->turnedOn(kChat));
     EXPECT_EQ(storedRecords(), 0);
+}
+
+TEST_F(WebAXSessionTest, AfterTheUsersConsentTheWebSwitchStaysOnButTheFallbackIsRestored)
+{
+    // On Linux the web switch is the session's accessibility switch the user turned on.
+    m_defaults->setBool(AX::kAccessibilityConsentKey, true);
+    m_session->prepare(kNative, false);
+    m_session->prepare(kChat, true);
+    m_time.runPending();
+    ASSERT_EQ(m_session->turnedOn(kNative), AX::webAccessibilitySwitch());
+    m_session->restoreAll(2.0);
+    EXPECT_EQ(AX::boolAttribute(m_sim.handle(m_sim.applicationNode(kNative)),
+                                AX::webAccessibilitySwitch()),
+              true);
+    EXPECT_EQ(fallbackOf(kChat), false);
+    EXPECT_FALSE(m_session->turnedOn(kNative));
 }
 
 TEST_F(WebAXSessionTest, ATargetThatCrashedCostsOnlyItsBookkeeping)

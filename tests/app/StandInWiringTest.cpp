@@ -92,7 +92,7 @@ const std::vector<PortWiring>& wirings()
              p.windows->startUpdater([] { return false; });
              return !trace.matching(QStringLiteral("updater.")).isEmpty();
          }},
-        {"onboarding", Subsystem::notBuiltYet,
+        {"onboarding", Subsystem::built,
          [](const ControllerPorts& p, const CallTrace&) {
              return isStandIn<StandInOnboarding>(p.onboarding);
          }},

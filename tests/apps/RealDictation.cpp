@@ -194,10 +194,11 @@ void RealDictation::startQuillon()
     ASSERT_TRUE(exports) << "the mock services did not say where they listen: "
                          << m_services.readAllStandardError().toStdString();
 
-    // A fresh user of the program; signed out, the account would refuse the start.
+    // A user of the program who went through the onboarding (whose window would otherwise take
+    // the focus at the first start); signed out, the account would refuse the start.
     ASSERT_TRUE(QDir(m_home.path()).mkpath(QStringLiteral(".config/quillon")));
     ASSERT_TRUE(writeFile(m_home.filePath(QStringLiteral(".config/quillon/quillon.mac.json")),
-                          R"({"featureAccount": false})"));
+                          R"({"featureAccount": false, "onboardingDone": true})"));
     QProcessEnvironment environment = userEnvironment();
     environment.insert(QStringLiteral("HOME"), m_home.path());
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",

@@ -30,6 +30,15 @@ TEST(Process, ChildStatusAndTimeLimit)
     EXPECT_FALSE(missing.started);
 }
 
+TEST(Process, AProgramNamedWithoutAFolderIsLookedUpOnThePath)
+{
+    // The desktop's tools (xdg-open, gsettings) are named as a user types them.
+    const auto found = process::runChild("sh", {"-c", "exit 4"}, {});
+    EXPECT_TRUE(found.started) << found.error.toStdString();
+    EXPECT_EQ(found.exitStatus, 4);
+    EXPECT_FALSE(process::runChild("no-such-program-anywhere", {}, {}).started);
+}
+
 TEST(Process, ProbeTellsGoneFromAlive)
 {
     EXPECT_EQ(process::probe(process::currentPid()), process::Liveness::Alive);

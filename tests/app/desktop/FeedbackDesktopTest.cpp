@@ -6,7 +6,7 @@
 
 #include "core/Json.h"
 #include "services/L.h"
-#include "tests/app/desktop/ProgramElements.h"
+#include "tests/app/desktop/AtspiWindowReading.h"
 #include "tests/support/ClipboardClient.h"
 #include "tests/support/MockBackend.h"
 

@@ -6,7 +6,7 @@
 
 #include "platform/linux/AtspiAccessibility.h"
 #include "services/L.h"
-#include "tests/app/desktop/ProgramElements.h"
+#include "tests/app/desktop/AtspiWindowReading.h"
 #include "tests/app/desktop/QuillonOnTheDesktop.h"
 #include "tests/history/SessionFolderFixture.h"
 

@@ -295,6 +295,11 @@ TEST_F(TrayDesktop, CtrlCDuringAHoldOfTheTalkKeyCopiesAndRecordsNothing)
     QProcess quillon;
     ASSERT_NO_FATAL_FAILURE(startQuillon(quillon));
     ASSERT_FALSE(trayIcon(quillon).isEmpty()) << "the program did not finish launching";
+    // The onboarding's window a first start opens goes behind the field again.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !field.isActiveWindow(); }, 5000))
+        << "the onboarding did not open at the first start";
+    field.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field.hasFocus() && field.isActiveWindow(); }, 5000));
     const QDir data(m_home.filePath(".quillon"));
     const auto sessions = [&] { return data.entryList(QDir::Dirs | QDir::NoDotAndDotDot); };
 
@@ -356,6 +361,13 @@ TEST_F(TrayDesktop, ThePillShowsWithoutTakingTheFocusOfTheFieldInFront)
         },
         kStartLimitMs))
         << "the pill did not show";
+    EXPECT_NE(tool("xdotool", {"getwindowfocus"}).trimmed(), pillWindow);
+    // The onboarding's window a first start opens goes behind the field again; the
+    // pill, which stays, never takes the focus back.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !field.isActiveWindow(); }, 5000))
+        << "the onboarding did not open at the first start";
+    field.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field.hasFocus() && field.isActiveWindow(); }, 5000));
     QTest::qWait(500);
     EXPECT_TRUE(field.hasFocus());
     EXPECT_TRUE(field.isActiveWindow());

@@ -1,15 +1,21 @@
 #pragma once
-// The named elements of the program's windows as AT-SPI reads them, and clicking one: for the
-// desktop tests that find a button of a window by its title.
+// Reading the real program's windows over AT-SPI, as assistive technology reads them: the named
+// elements breadth first, whether one shows a title, and where an element sits on the screen to
+// click it.
 
-#include "platform/linux/AtspiAccessibility.h"
+#include "platform/Accessibility.h"
 #include "tests/app/desktop/QuillonOnTheDesktop.h"
 
+#include <QPoint>
+#include <QString>
+
 #include <deque>
+#include <optional>
+#include <vector>
 
 namespace quillon::testing::desktop {
 
-inline constexpr int kNodeLimit = 4000;
+constexpr int kNodeLimit = 4000;
 
 struct Node
 {

@@ -1,0 +1,63 @@
+#include "app/OnboardingAdapter.h"
+
+#include "app/AccountAdapter.h"
+#include "onboarding/Onboarding.h"
+#include "ui/MainWindow.h"
+
+#include <QMessageBox>
+#include <QUrl>
+
+namespace quillon::app {
+
+OnboardingAdapter::OnboardingAdapter(std::shared_ptr<WindowsPort> windows,
+                                     std::shared_ptr<KeysPort> keys)
+    : m_windows(std::move(windows))
+    , m_keys(std::move(keys))
+{
+}
+
+onboarding::Onboarding& OnboardingAdapter::onboarding() const
+{
+    onboarding::Onboarding& shared = onboarding::Onboarding::shared();
+    if (m_neighboursInstalled)
+        return shared;
+    m_neighboursInstalled = true;
+    shared.neighbours.showMainWindow = [windows = m_windows] {
+        // A visible main window keeps its page.
+        const QWidget* main = ui::MainWindow::shared().window();
+        windows->showMain(main && main->isVisible() ? MainPage::none : MainPage::home);
+    };
+    shared.neighbours.talkKeyText = [keys = m_keys] { return keys->talkShortcutText(); };
+    shared.neighbours.openURL = openInBrowser;
+    shared.neighbours.confirm = [&shared](const QString& title, const QString& text) {
+        return QMessageBox::question(shared.window(), title, text) == QMessageBox::Yes;
+    };
+    return shared;
+}
+
+void OnboardingAdapter::launch()
+{
+    onboarding().launch();
+}
+
+bool OnboardingAdapter::isPracticing() const
+{
+    return onboarding().isPracticing();
+}
+
+bool OnboardingAdapter::windowVisible() const
+{
+    return onboarding().windowVisible();
+}
+
+void OnboardingAdapter::dictationFinished(bool pasted, const QString& sessionFolder)
+{
+    onboarding().dictationFinished(pasted, sessionFolder);
+}
+
+void OnboardingAdapter::promptSignIn()
+{
+    onboarding().promptSignIn();
+}
+
+} // namespace quillon::app

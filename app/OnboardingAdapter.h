@@ -1,0 +1,37 @@
+#pragma once
+// The controller's onboarding port over the onboarding's window and model, and the onboarding's
+// neighbours in the application: the main window it opens at its end, the browser, the talk
+// key's name and the consent question.
+
+#include "app/ControllerPorts.h"
+
+namespace quillon::onboarding {
+class Onboarding;
+}
+
+namespace quillon::app {
+
+class OnboardingAdapter : public OnboardingPort
+{
+public:
+    // The onboarding (and the account it reads) is made at its first use, not at the wiring.
+    OnboardingAdapter(std::shared_ptr<WindowsPort> windows, std::shared_ptr<KeysPort> keys);
+
+    void launch() override;
+    bool isPracticing() const override;
+    bool windowVisible() const override;
+    // Practice dictations come with the practice pages.
+    void recordingStarted() override {}
+    void talkKeyReleased() override {}
+    void dictationFinished(bool pasted, const QString& sessionFolder) override;
+    void promptSignIn() override;
+
+private:
+    onboarding::Onboarding& onboarding() const;
+
+    std::shared_ptr<WindowsPort> m_windows;
+    std::shared_ptr<KeysPort> m_keys;
+    mutable bool m_neighboursInstalled = false;
+};
+
+} // namespace quillon::app

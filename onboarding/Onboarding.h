@@ -1,0 +1,109 @@
+#pragma once
+// The onboarding's controller: the one window and the one model, the launch decision, the
+// window's reopening whenever a sign-in is required, its closing and the end of the onboarding,
+// the 0.8 s permission poll and the microphone meter while the window is open, and the consent
+// that switches the desktop's accessibility on. Main executor only.
+
+#include "onboarding/DesktopPermissions.h"
+#include "onboarding/MicrophoneMeter.h"
+#include "onboarding/OnboardingModel.h"
+#include "onboarding/OnboardingPages.h"
+
+#include "core/Timer.h"
+
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace quillon::account {
+class Account;
+}
+
+namespace quillon::onboarding {
+
+class OnboardingView;
+class QuitWatcher;
+
+class Onboarding
+{
+public:
+    static constexpr double kPollSeconds = 0.8;
+    static constexpr double kRaiseAfterTrySeconds = 1.2;
+
+    // What the onboarding asks of the rest of the application; the application fills them.
+    struct Neighbours
+    {
+        // The main window: at its home page, or at the page it shows when it is visible.
+        std::function<void()> showMainWindow;
+        // The talk key's name, for the practice titles.
+        std::function<QString()> talkKeyText;
+        // Opens an address in the browser.
+        std::function<void(const QUrl& address)> openURL;
+        // Asks the user a yes-or-no question (the accessibility consent); true for yes.
+        std::function<bool(const QString& title, const QString& text)> confirm;
+    };
+
+    static Onboarding& shared();
+    // The shared one when it was made; none before the first use (asking whether its window
+    // shows makes none).
+    static Onboarding* existing();
+    explicit Onboarding(account::Account& account);
+    ~Onboarding();
+
+    Neighbours neighbours;
+
+    OnboardingModel& model() { return *m_model; }
+
+    // At launch: asks for a sign-in, reopens a window left open at quit, or shows nothing.
+    void launch();
+    // Opens the window at the sign-in step when a sign-in is required.
+    void promptSignIn();
+    // Creates or raises the window.
+    void show();
+    enum class OpenMain { no, yes };
+    enum class Welcome { no, yes };
+    void finish(OpenMain openMain, Welcome welcome);
+    bool windowVisible() const;
+    // Brings the window forward when it is visible; false when it is not.
+    bool raiseIfVisible();
+    // Practice dictations come with the practice pages; none is practised yet.
+    bool isPracticing() const { return false; }
+    void dictationFinished(bool pasted, const QString& sessionFolder);
+    QWidget* window() const;
+    OnboardingView* view() const { return m_view; }
+
+    // The accessibility page's button: asks consent, then switches accessibility on.
+    void askAccessibility();
+    // The microphone page's button: probes again, or opens the sound settings when refused.
+    void askMicrophone();
+
+private:
+    void windowClosed();
+    void startPolling();
+    void stopTimers();
+    void poll();
+    void stepChanged();
+    AccessibilityFacts accessibilityFacts() const;
+
+    account::Account& m_account;
+    std::unique_ptr<QuitWatcher> m_quitWatcher;
+    std::unique_ptr<OnboardingModel> m_model;
+    std::unique_ptr<MicrophoneMeter> m_meter;
+    QPointer<QWidget> m_window;
+    OnboardingView* m_view = nullptr;
+    bool m_doneWhenOpened = true;
+    Timer m_pollTimer;
+    Timer m_raiseAfterTry;
+    bool m_pollInFlight = false;
+    int m_devicesListener = 0;
+    QStringList m_needRestart;
+    bool m_soundSettingsMissing = false;
+    // Held weakly by work that comes back from the pool.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace quillon::onboarding

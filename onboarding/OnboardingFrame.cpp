@@ -1,0 +1,131 @@
+#include "onboarding/OnboardingFrame.h"
+
+#include "onboarding/OnboardingBlocks.h"
+#include "onboarding/OnboardingPalette.h"
+#include "services/L.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+
+namespace quillon::onboarding {
+
+namespace {
+
+constexpr double kLabelSize = 11;
+
+struct SectionText
+{
+    const char* section;
+    const char* level; // none: nullptr
+};
+
+constexpr SectionText kSections[kSectionCount] = {
+    {"onb.section.start", nullptr},
+    {"onb.section.permissions", nullptr},
+    {"onb.section.setup", nullptr},
+    {"onb.section.dictate", "onb.level.basicShort"},
+    {"onb.section.point", "onb.level.advancedShort"},
+};
+
+} // namespace
+
+ProgressHeader::ProgressHeader(QWidget* parent)
+    : QWidget(parent)
+{
+}
+
+void ProgressHeader::setSection(int section)
+{
+    m_section = section;
+    update();
+}
+
+QSize ProgressHeader::sizeHint() const
+{
+    QFont font;
+    font.setPointSizeF(kLabelSize);
+    return {600, int(kBarHeight) + kLabelGap + QFontMetrics(font).height()};
+}
+
+void ProgressHeader::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double column = (width() - kSpacing * (kSectionCount - 1)) / double(kSectionCount);
+    for (int index = 0; index < kSectionCount; ++index) {
+        const double x = index * (column + kSpacing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(index <= m_section ? palette::kInk.in(*this) : palette::kLine.in(*this));
+        painter.drawRoundedRect(QRectF(x, 0, column, kBarHeight), kBarHeight / 2, kBarHeight / 2);
+        QFont font;
+        font.setPointSizeF(kLabelSize);
+        font.setWeight(index == m_section ? QFont::DemiBold : QFont::Normal);
+        const QFontMetrics metrics(font);
+        QString label = L(QString::fromLatin1(kSections[index].section));
+        if (kSections[index].level) {
+            const QString withLevel =
+                label + QStringLiteral(" · ") + L(QString::fromLatin1(kSections[index].level));
+            if (metrics.horizontalAdvance(withLevel) <= column)
+                label = withLevel;
+        }
+        painter.setFont(font);
+        painter.setPen(index == m_section ? palette::kInk.in(*this) : palette::kInkMuted.in(*this));
+        painter.drawText(QRectF(x, kBarHeight + kLabelGap, column, metrics.height()),
+                         Qt::AlignLeft | Qt::AlignTop,
+                         metrics.elidedText(label, Qt::ElideRight, int(column)));
+    }
+}
+
+Footer::Footer(Actions actions, QWidget* parent)
+    : QWidget(parent)
+    , m_actions(std::move(actions))
+    , m_back(new OnboardingButton(L("onb.back"), OnboardingButton::Look::quiet))
+    , m_skip(new OnboardingButton(L("onb.skip"), OnboardingButton::Look::quiet))
+    , m_main(new OnboardingButton(L("onb.start"), OnboardingButton::Look::ink))
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(m_back);
+    row->addStretch();
+    row->addWidget(m_skip);
+    row->addWidget(m_main);
+    QObject::connect(m_back, &QAbstractButton::clicked, this, [this] { m_actions.back(); });
+    QObject::connect(m_skip, &QAbstractButton::clicked, this, [this] { m_actions.next(); });
+    QObject::connect(m_main, &QAbstractButton::clicked, this, [this] {
+        if (m_mainRole == FooterButtons::Main::done || m_mainRole == FooterButtons::Main::skipToEnd)
+            m_actions.finish();
+        else
+            m_actions.next();
+    });
+}
+
+void Footer::show(const FooterButtons& buttons)
+{
+    m_back->setText(L("onb.back"));
+    m_skip->setText(L("onb.skip"));
+    m_back->setVisible(buttons.back);
+    m_skip->setVisible(buttons.skip);
+    m_mainRole = buttons.main;
+    switch (buttons.main) {
+    case FooterButtons::Main::start:
+        m_main->setText(L("onb.start"));
+        m_main->setLook(OnboardingButton::Look::ink);
+        break;
+    case FooterButtons::Main::continueOn:
+        m_main->setText(L("onb.continue"));
+        m_main->setLook(OnboardingButton::Look::ink);
+        break;
+    case FooterButtons::Main::done:
+        m_main->setText(L("onb.done"));
+        m_main->setLook(OnboardingButton::Look::ink);
+        break;
+    case FooterButtons::Main::skipToEnd:
+        m_main->setText(L("onb.skip"));
+        m_main->setLook(OnboardingButton::Look::quiet);
+        break;
+    }
+    m_main->setEnabled(buttons.mainEnabled);
+    m_main->updateGeometry();
+}
+
+} // namespace quillon::onboarding

@@ -1,0 +1,45 @@
+#pragma once
+// The left columns of the onboarding pages: welcome, the three permission pages as Linux grants
+// them, and the titles that stand for the practice pages until those are built. The sign-in and
+// languages columns are their own files.
+
+#include "onboarding/OnboardingModel.h"
+
+#include <functional>
+
+class QVBoxLayout;
+
+namespace quillon::onboarding {
+
+// How this desktop shows windows: an X11 session, or a Wayland one whose X11 applications run
+// through XWayland.
+enum class DisplayServer { x11, wayland };
+DisplayServer displayServer();
+
+struct PermissionActions
+{
+    std::function<void()> askMicrophone; // probes again, or opens the sound settings
+    std::function<void()> openSoundSettings;
+    std::function<void()> askAccessibility; // the consent to switch accessibility on
+};
+
+// What the accessibility page shows beyond the model's flags.
+struct AccessibilityFacts
+{
+    // Running applications that need a restart before their text can be read.
+    QStringList needRestart;
+    // The sound settings could not be opened: the text that says where they are.
+    bool soundSettingsMissing = false;
+};
+
+void addWelcomePage(QVBoxLayout& column);
+void addMicrophonePage(QVBoxLayout& column, const OnboardingModel& model,
+                       const PermissionActions& actions, bool soundSettingsMissing);
+void addAccessibilityPage(QVBoxLayout& column, const OnboardingModel& model,
+                          const PermissionActions& actions, const QStringList& needRestart,
+                          DisplayServer server);
+void addScreenPage(QVBoxLayout& column, const OnboardingModel& model, DisplayServer server);
+// The practice steps' stand-in: their title alone.
+void addPracticeTitle(QVBoxLayout& column, Step step, const QString& talkKey);
+
+} // namespace quillon::onboarding

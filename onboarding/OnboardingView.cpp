@@ -1,0 +1,209 @@
+#include "onboarding/OnboardingView.h"
+
+#include "account/Account.h"
+#include "onboarding/MeterVisual.h"
+#include "onboarding/OnboardingBlocks.h"
+#include "onboarding/OnboardingFrame.h"
+#include "onboarding/OnboardingPalette.h"
+#include "services/L.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace quillon::onboarding {
+
+namespace {
+
+constexpr int kHeaderTop = 34;
+constexpr int kFooterBottom = 26;
+
+AccountFacts accountFacts(const account::Account& account)
+{
+    return {.signedIn = account.signedIn(), .signInServiceDown = account.signInServiceDown()};
+}
+
+void clearLayout(QLayout& layout)
+{
+    while (QLayoutItem* item = layout.takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            widget->deleteLater();
+        if (QLayout* inner = item->layout())
+            clearLayout(*inner);
+        delete item;
+    }
+}
+
+} // namespace
+
+OnboardingView::OnboardingView(OnboardingModel& model, account::Account& account, Actions actions,
+                               QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_account(account)
+    , m_actions(std::move(actions))
+    , m_header(new ProgressHeader)
+    , m_headerHolder(new QWidget)
+    , m_page(new QHBoxLayout)
+    , m_footer(new Footer({.back = [this] { m_model.back(); },
+                           .next = [this] { m_model.advanceAfterSignIn(); },
+                           .finish = [this] { m_model.finishSetup(); }}))
+{
+    setFixedSize(kSize);
+    setAutoFillBackground(false);
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(kSideInset, kHeaderTop, kSideInset, kFooterBottom);
+    stack->setSpacing(0);
+    auto* holder = new QVBoxLayout(m_headerHolder);
+    holder->setContentsMargins(0, 0, 0, 0);
+    holder->addWidget(m_header);
+    // The header keeps its place during a sign-in-only visit but cannot be seen.
+    m_headerHolder->setFixedHeight(m_header->sizeHint().height());
+    stack->addWidget(m_headerHolder);
+    m_page->setSpacing(kColumnSpacing);
+    stack->addLayout(m_page, 1);
+    stack->addWidget(m_footer);
+    m_modelObserver = m_model.observe([this] { refresh(); });
+    m_accountObserver = m_account.observe([this] { refresh(); });
+    refresh();
+}
+
+OnboardingView::~OnboardingView()
+{
+    m_model.removeObserver(m_modelObserver);
+    m_account.removeObserver(m_accountObserver);
+}
+
+void OnboardingView::refresh()
+{
+    m_header->setSection(sectionOf(m_model.step()));
+    m_header->setVisible(!m_model.signInOnly());
+    m_footer->show(footerButtons(m_model, accountFacts(m_account)));
+    const QString signature = pageSignature();
+    if (signature != m_shownSignature) {
+        m_shownSignature = signature;
+        rebuildPage();
+    }
+    if (m_meter) {
+        const bool granted = m_model.permissions().mic;
+        m_meter->setState(granted ? m_model.level() : 0, granted);
+    }
+}
+
+QString OnboardingView::pageSignature() const
+{
+    QStringList parts{QString::number(rawValue(m_model.step())), currentUILanguage()};
+    const PermissionState& state = m_model.permissions();
+    const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
+    switch (m_model.step()) {
+    case Step::signIn: {
+        const SignInFacts facts = SignInFacts::of(m_account);
+        parts << flag(facts.signedIn) << flag(facts.exchanging) << flag(facts.waiting)
+              << flag(facts.serviceDown) << flag(facts.probing) << facts.error.value_or(QString())
+              << facts.email.value_or(QString()) << facts.name.value_or(QString());
+        break;
+    }
+    case Step::microphone:
+        parts << flag(state.mic) << flag(state.micDenied) << state.micName.value_or(QString())
+              << flag(state.micIsBluetooth);
+        break;
+    case Step::accessibility:
+        parts << flag(state.ax);
+        break;
+    case Step::screen:
+        parts << flag(state.screen);
+        break;
+    case Step::languages:
+        parts << m_model.spokenLanguages().join(u',');
+        break;
+    default:
+        break;
+    }
+    if (m_actions.accessibilityFacts) {
+        const AccessibilityFacts facts = m_actions.accessibilityFacts();
+        parts << facts.needRestart.join(u',') << flag(facts.soundSettingsMissing);
+    }
+    return parts.join(u'|');
+}
+
+void OnboardingView::rebuildPage()
+{
+    m_meter = nullptr;
+    clearLayout(*m_page);
+    m_page->addWidget(buildColumn(), 0, Qt::AlignVCenter);
+    m_page->addWidget(buildVisual(), 0, Qt::AlignCenter);
+}
+
+QWidget* OnboardingView::buildColumn()
+{
+    auto* column = new QWidget;
+    column->setFixedWidth(kColumnWidth);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const AccessibilityFacts facts =
+        m_actions.accessibilityFacts ? m_actions.accessibilityFacts() : AccessibilityFacts{};
+    switch (m_model.step()) {
+    case Step::welcome:
+        addWelcomePage(*layout);
+        break;
+    case Step::signIn:
+        addSignInStep(*layout, SignInFacts::of(m_account), m_actions.signIn);
+        break;
+    case Step::microphone:
+        addMicrophonePage(*layout, m_model, m_actions.permissions, facts.soundSettingsMissing);
+        break;
+    case Step::accessibility:
+        addAccessibilityPage(*layout, m_model, m_actions.permissions, facts.needRestart,
+                             displayServer());
+        break;
+    case Step::screen:
+        addScreenPage(*layout, m_model, displayServer());
+        break;
+    case Step::languages:
+        addLanguageStep(*layout, m_model.defaultSpokenLanguages(), m_model.spokenLanguages(),
+                        m_actions.languages);
+        break;
+    case Step::dictate:
+    case Step::learn:
+    case Step::tryIt:
+        addPracticeTitle(*layout, m_model.step(),
+                         m_actions.talkKeyText ? m_actions.talkKeyText() : QString());
+        break;
+    }
+    layout->addStretch();
+    return column;
+}
+
+QWidget* OnboardingView::buildVisual()
+{
+    switch (m_model.step()) {
+    case Step::signIn:
+        return new Stage(new SignInCard(SignInFacts::of(m_account)));
+    case Step::microphone: {
+        m_meter = new MeterVisual;
+        return new Stage(m_meter);
+    }
+    default:
+        return new Stage;
+    }
+}
+
+void OnboardingView::changeEvent(QEvent* event)
+{
+    // The colours are resolved when a page is built: a new appearance rebuilds it.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+        m_shownSignature.clear();
+        refresh();
+    }
+    QWidget::changeEvent(event);
+}
+
+void OnboardingView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette::kPaper.in(*this));
+}
+
+} // namespace quillon::onboarding

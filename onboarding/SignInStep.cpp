@@ -1,0 +1,232 @@
+#include "onboarding/SignInStep.h"
+
+#include "account/Account.h"
+#include "onboarding/OnboardingBlocks.h"
+#include "onboarding/OnboardingPalette.h"
+#include "services/L.h"
+#include "ui/AccountBar.h"
+#include "ui/SignInButtons.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+namespace quillon::onboarding {
+
+namespace {
+
+constexpr QSize kProviderButton{250, 38};
+constexpr int kErrorAbove = 10;
+constexpr double kErrorSize = 12.5;
+constexpr int kCardPadding = 28;
+constexpr int kCardSpacing = 16;
+constexpr double kAvatar = 64;
+constexpr double kCardRadius = 16;
+
+QProgressBar* busyIndicator()
+{
+    auto* bar = new QProgressBar;
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedSize(48, 6);
+    return bar;
+}
+
+} // namespace
+
+SignInFacts SignInFacts::of(const account::Account& account)
+{
+    SignInFacts facts{.signedIn = account.signedIn(),
+                      .exchanging = account.exchanging(),
+                      .waiting = account.waiting(),
+                      .serviceDown = account.signInServiceDown(),
+                      .probing = account.probingSignIn(),
+                      .error = account.error()};
+    if (account.user()) {
+        facts.email = account.user()->email;
+        facts.name = account.user()->name;
+    }
+    return facts;
+}
+
+SignInState signInStateOf(const SignInFacts& facts)
+{
+    if (facts.signedIn)
+        return SignInState::signedIn;
+    if (facts.exchanging)
+        return SignInState::finishing;
+    if (facts.waiting)
+        return SignInState::waiting;
+    return SignInState::ready;
+}
+
+bool showsServiceDownNotice(const SignInFacts& facts)
+{
+    const SignInState state = signInStateOf(facts);
+    return facts.serviceDown && state != SignInState::signedIn && state != SignInState::finishing;
+}
+
+bool showsSignInError(const SignInFacts& facts)
+{
+    if (!facts.error || signInStateOf(facts) == SignInState::signedIn)
+        return false;
+    return !(showsServiceDownNotice(facts) && *facts.error == L("account.serviceDown2"));
+}
+
+QString signedInLine(const SignInFacts& facts)
+{
+    if (facts.email && !facts.email->isEmpty())
+        return *facts.email;
+    if (facts.name && !facts.name->isEmpty())
+        return *facts.name;
+    return L("account.signedIn");
+}
+
+void addSignInStep(QVBoxLayout& column, const SignInFacts& facts, const SignInActions& actions)
+{
+    const SignInState state = signInStateOf(facts);
+    const QWidget& parent = *column.parentWidget();
+    addStepText(column, L(state == SignInState::signedIn ? "onb.signin.done" : "onb.signin.title"),
+                L("onb.signin.body"));
+    switch (state) {
+    case SignInState::signedIn:
+        column.addWidget(makeText(QStringLiteral("✓ ") + signedInLine(facts), 14, QFont::Medium,
+                                  palette::kInk.in(parent)));
+        break;
+    case SignInState::finishing: {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(8);
+        row->addWidget(busyIndicator());
+        row->addWidget(
+            makeText(L("onb.signin.finishing"), 13, QFont::Normal, palette::kInkMuted.in(parent)));
+        row->addStretch();
+        column.addLayout(row);
+        break;
+    }
+    case SignInState::waiting: {
+        addNote(column, L("account.waiting"));
+        auto* row = new QHBoxLayout;
+        row->setSpacing(16);
+        auto* reopen = new OnboardingButton(L("onb.signin.reopen"), OnboardingButton::Look::link);
+        auto* cancel = new OnboardingButton(L("account.cancel"), OnboardingButton::Look::link);
+        QObject::connect(reopen, &QAbstractButton::clicked, reopen,
+                         [signIn = actions.signIn] { signIn(std::nullopt); });
+        QObject::connect(cancel, &QAbstractButton::clicked, cancel, actions.cancel);
+        row->addWidget(reopen);
+        row->addWidget(cancel);
+        row->addStretch();
+        addGap(column, kLinkAbove);
+        column.addLayout(row);
+        break;
+    }
+    case SignInState::ready:
+        column.addWidget(new ui::SignInButtons(
+            kProviderButton, ui::SignInButtons::Arrangement::stacked,
+            [signIn = actions.signIn] { signIn(QStringLiteral("google")); },
+            [signIn = actions.signIn] { signIn(QStringLiteral("email")); }));
+        break;
+    }
+    if (showsServiceDownNotice(facts)) {
+        addNote(column, L("onb.signin.serviceDown2"));
+        auto* row = new QHBoxLayout;
+        row->setSpacing(8);
+        auto* retry = new OnboardingButton(L("plan.retry"), OnboardingButton::Look::link);
+        retry->setEnabled(!facts.probing);
+        QObject::connect(retry, &QAbstractButton::clicked, retry, actions.retry);
+        row->addWidget(retry);
+        if (facts.probing)
+            row->addWidget(busyIndicator());
+        row->addStretch();
+        addGap(column, kLinkAbove);
+        column.addLayout(row);
+    }
+    if (showsSignInError(facts)) {
+        addGap(column, kErrorAbove);
+        column.addWidget(
+            makeText(*facts.error, kErrorSize, QFont::Normal, palette::kAccent.in(parent)));
+    }
+}
+
+SignInCard::SignInCard(SignInFacts facts, QWidget* parent)
+    : QWidget(parent)
+    , m_facts(std::move(facts))
+{
+    setFixedSize(sizeHint());
+    setAccessibleName(m_facts.signedIn ? L("account.signedIn") : L("onb.signin.badge"));
+}
+
+QSize SignInCard::sizeHint() const
+{
+    return {kWidth, int(kCardPadding * 2 + kAvatar + kCardSpacing * 2 + 16 + 26)};
+}
+
+void SignInCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(palette::kLine.in(*this), 1));
+    painter.setBrush(palette::kCard.in(*this));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius,
+                            kCardRadius);
+
+    const QRectF avatar((width() - kAvatar) / 2, kCardPadding, kAvatar, kAvatar);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette::kPanel.in(*this));
+    painter.drawEllipse(avatar);
+    QFont initial;
+    initial.setPointSizeF(26);
+    initial.setWeight(QFont::DemiBold);
+    painter.setFont(initial);
+    painter.setPen(m_facts.signedIn ? palette::kInk.in(*this) : palette::kLine.in(*this));
+    painter.drawText(avatar, Qt::AlignCenter,
+                     m_facts.signedIn ? ui::avatarInitial(account::AccountUser{
+                                            .email = m_facts.email, .name = m_facts.name})
+                                      : QStringLiteral("•"));
+    if (m_facts.signedIn) {
+        const QRectF badge(avatar.right() - 18, avatar.bottom() - 18, 22, 22);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(palette::kCard.in(*this));
+        painter.drawEllipse(badge);
+        painter.setBrush(palette::kGranted.in(*this));
+        painter.drawEllipse(badge.adjusted(2, 2, -2, -2));
+    }
+
+    const double statusTop = avatar.bottom() + kCardSpacing;
+    if (m_facts.signedIn) {
+        QFont line;
+        line.setPointSizeF(13);
+        line.setWeight(QFont::Medium);
+        painter.setFont(line);
+        painter.setPen(palette::kInk.in(*this));
+        const QRectF status(12, statusTop, width() - 24, 16);
+        painter.drawText(status, Qt::AlignCenter,
+                         QFontMetrics(line).elidedText(m_facts.email.value_or(QString()),
+                                                       Qt::ElideMiddle, int(status.width())));
+    } else {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(palette::kLine.in(*this));
+        painter.drawRoundedRect(QRectF((width() - 140) / 2.0, statusTop, 140, 8), 3, 3);
+        painter.drawRoundedRect(QRectF((width() - 96) / 2.0, statusTop + 15, 96, 8), 3, 3);
+    }
+
+    QFont badgeFont;
+    badgeFont.setPointSizeF(12);
+    badgeFont.setWeight(QFont::DemiBold);
+    const QString badgeText = m_facts.signedIn ? L("account.signedIn") : L("onb.signin.badge");
+    const QFontMetrics metrics(badgeFont);
+    const double badgeWidth = 12 + 6 + 6 + metrics.horizontalAdvance(badgeText) + 12;
+    const QRectF capsule((width() - badgeWidth) / 2, statusTop + 16 + kCardSpacing, badgeWidth,
+                         metrics.height() + 12);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette::kPanel.in(*this));
+    painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
+    painter.setBrush(palette::kAccent.in(*this));
+    painter.drawEllipse(QRectF(capsule.left() + 12, capsule.center().y() - 3, 6, 6));
+    painter.setFont(badgeFont);
+    painter.setPen(palette::kInk.in(*this));
+    painter.drawText(capsule.adjusted(12 + 6 + 6, 0, -12, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                     badgeText);
+}
+
+} // namespace quillon::onboarding
