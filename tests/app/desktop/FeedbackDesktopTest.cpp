@@ -6,6 +6,7 @@
 
 #include "core/Json.h"
 #include "services/L.h"
+#include "platform/linux/AtspiAccessibility.h"
 #include "tests/app/desktop/AtspiWindowReading.h"
 #include "tests/support/ClipboardClient.h"
 #include "tests/support/MockBackend.h"
