@@ -488,6 +488,7 @@ void VocabImportSheet::showPreview(const QString& title, const QList<VocabImport
     m_previewTitle = title;
     m_backTo = backTo;
     m_step = Step::preview;
+    ++m_previewCount;
     emit changed();
 }
 

@@ -165,6 +165,8 @@ public:
     const QSet<int>& selected() const { return m_selected; }
     Step backTo() const { return m_backTo; }
     const std::optional<vocab_import::Message>& message() const { return m_message; }
+    // How many previews have opened: a view tells a new preview from a changed selection.
+    int previewCount() const { return m_previewCount; }
 
     // Sources page.
     QString statusLine(const vocab_import::SourceRow& row) const;
@@ -243,6 +245,7 @@ private:
     QSet<int> m_selected;
     Step m_backTo = Step::sources;
     std::optional<vocab_import::Message> m_message;
+    int m_previewCount = 0;
     // Results of background work hold this weakly: a sheet that is gone takes none.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
