@@ -1,0 +1,181 @@
+// The import sheet's guided read on a real (headless) desktop: a Qt application whose dictionary
+// lives online, installed under its id with a desktop file and showing its dictionary page, is
+// read over AT-SPI by the Read button and its words are imported into a temporary vocabulary.
+// It is started as users start it: it shows its tree only when the desktop's accessibility
+// switch was on before it started; started before, the read falls back to text recognition.
+#include "ui/VocabImportDialog.h"
+
+#include "services/L.h"
+#include "tests/support/EventLoopWaits.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/vocabulary/import/FixtureHome.h"
+#include "ui/Buttons.h"
+#include "ui/VocabImportRows.h"
+#include "vocabulary/Vocabulary.h"
+#include "vocabulary/VocabularyStore.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QProcess>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace quillon::ui {
+namespace {
+
+using namespace vocab_import;
+using quillon::testing::kDeadlineMs;
+using quillon::testing::ScopedEnvironment;
+using quillon::testing::waitUntil;
+using VocabImport::testing::FixtureHome;
+
+const QString kWillowId = QStringLiteral("com.seewillow.WillowMac");
+const QStringList kWords{"Kubernetes", "Grafana", "Terraform"};
+// Right of the fixture's 900-point window on the 1920-point screen.
+constexpr int kSheetLeft = 1100;
+
+// The session's accessibility switch, as the desktop's settings turn it on.
+bool setDesktopAccessibility(bool on)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus",
+                                                          "org.freedesktop.DBus.Properties", "Set");
+    message.setArguments({QStringLiteral("org.a11y.Status"), QStringLiteral("IsEnabled"),
+                          QVariant::fromValue(QDBusVariant(on))});
+    return QDBusConnection::sessionBus().call(message, QDBus::Block, kDeadlineMs).type() ==
+           QDBusMessage::ReplyMessage;
+}
+
+// The fixture application, started as a user starts it.
+class DictionaryApplication
+{
+public:
+    DictionaryApplication()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"));
+        m_process.setProcessEnvironment(environment);
+        m_process.start(QStringLiteral(QUILLON_DICTIONARY_FIXTURE),
+                        {"--class", kWillowId, "--words", kWords.join(u',')});
+        m_process.waitForStarted(kDeadlineMs);
+        ready = waitUntil([this] {
+            m_process.waitForReadyRead(10);
+            return m_process.canReadLine() && m_process.readLine().startsWith("ready");
+        });
+    }
+    ~DictionaryApplication()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(3000))
+            m_process.kill();
+        m_process.waitForFinished(3000);
+    }
+    bool ready = false;
+
+private:
+    QProcess m_process;
+};
+
+template<typename Button> Button* shownButton(QWidget& root, const QString& title)
+{
+    for (QAbstractButton* each : root.findChildren<QAbstractButton*>()) {
+        auto* button = dynamic_cast<Button*>(each);
+        if (button && button->isVisible() && button->text() == title)
+            return button;
+    }
+    return nullptr;
+}
+
+class VocabImportDesktopTest : public ::testing::Test
+{
+protected:
+    VocabImportDesktopTest()
+    {
+        m_localisation.preferredLanguages = QStringList{"en"};
+        // Installed: its desktop file under the user's data folder, its (empty) local folder.
+        m_home.write(".local/share/applications/" + kWillowId + ".desktop",
+                     "[Desktop Entry]\nType=Application\nName=Willow Voice\nExec=" +
+                         QByteArray(QUILLON_DICTIONARY_FIXTURE) + "\n");
+        m_home.mkdir("Library/Application Support/" + kWillowId);
+    }
+    ~VocabImportDesktopTest() override { VocabularyStore::discardAllIsolated(); }
+
+    // The sheet on the fixture home as the user's own, at the guided page of Willow Voice.
+    std::unique_ptr<VocabImportDialog> guidedSheet()
+    {
+        auto dialog = std::make_unique<VocabImportDialog>([this](int count) { m_closed << count; },
+                                                          std::nullopt,
+                                                          VocabImport::Env{m_home.path(), true});
+        // Beside the application's window, which the picture of that window must show.
+        dialog->move(kSheetLeft, 0);
+        dialog->show();
+        EXPECT_TRUE(waitUntil([&] {
+            const auto& rows = dialog->model().rows();
+            return !rows.isEmpty() && rows.first().state.kind == RowState::Kind::cloud;
+        })) << "Willow Voice is not listed as kept online";
+        auto* row = shownButton<ChoiceRow>(*dialog, "Willow Voice");
+        if (row)
+            QTest::mouseClick(row, Qt::LeftButton);
+        EXPECT_EQ(dialog->model().step(), Step::guided);
+        return dialog;
+    }
+
+    // Presses Read and waits for the read's note.
+    std::optional<QString> read(VocabImportDialog& dialog)
+    {
+        InkButton* button = shownButton<InkButton>(dialog, L("imp.read.button"));
+        if (!button || !button->isEnabled())
+            return std::nullopt;
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(dialog.model().readingWindow());
+        waitUntil([&] { return !dialog.model().readingWindow(); }, 3 * kDeadlineMs);
+        return dialog.model().readNote();
+    }
+
+    LocalisationHooks m_localisation;
+    FixtureHome m_home;
+    ScopedEnvironment m_dataHome{"XDG_DATA_HOME", (m_home.path() + "/.local/share").toLocal8Bit()};
+    Vocabulary::ScopedStore m_store{VocabularyStore::isolatedForSelfCheck()};
+    QList<int> m_closed;
+};
+
+TEST_F(VocabImportDesktopTest, TheReadButtonReadsTheWindowAndItsWordsAreImported)
+{
+    ASSERT_TRUE(setDesktopAccessibility(true));
+    const DictionaryApplication application;
+    ASSERT_TRUE(application.ready) << "the fixture application did not come up";
+    auto dialog = guidedSheet();
+    ASSERT_TRUE(dialog->model().guidedInstalled());
+
+    EXPECT_EQ(read(*dialog), L("imp.read.new", {3}));
+    EXPECT_EQ(dialog->model().windowWords(), kWords);
+    // A second read finds the same words: none is new.
+    EXPECT_EQ(read(*dialog), L("imp.read.new", {0}));
+    EXPECT_EQ(dialog->model().windowWords(), kWords);
+
+    QTest::mouseClick(shownButton<InkButton>(*dialog, L("imp.preview")), Qt::LeftButton);
+    ASSERT_EQ(dialog->model().step(), Step::preview);
+    QTest::mouseClick(shownButton<CandidateRow>(*dialog, "Grafana"), Qt::LeftButton);
+    QTest::mouseClick(shownButton<InkButton>(*dialog, L("imp.importN", {2})), Qt::LeftButton);
+    EXPECT_EQ(m_closed, QList<int>{2});
+    EXPECT_EQ(Vocabulary::store()->lists().terms, (QStringList{"Kubernetes", "Terraform"}));
+}
+
+TEST_F(VocabImportDesktopTest, AnApplicationStartedBeforeTheSwitchIsReadFromItsPicture)
+{
+    ASSERT_TRUE(setDesktopAccessibility(false));
+    const DictionaryApplication application;
+    ASSERT_TRUE(application.ready) << "the fixture application did not come up";
+    ASSERT_TRUE(setDesktopAccessibility(true));
+    auto dialog = guidedSheet();
+
+    const std::optional<QString> note = read(*dialog);
+    ASSERT_TRUE(note);
+    // No tree to read: the words come from the window's picture, and the note says so.
+    EXPECT_EQ(*note, L("imp.read.ocr", {3}));
+    EXPECT_EQ(dialog->model().windowWords(), kWords);
+}
+
+} // namespace
+} // namespace quillon::ui
