@@ -564,6 +564,13 @@ void registerVocabularyImportSwitches(SwitchRegistry& registry)
          .stage = Stage::AfterTable,
          .onPool = true,
          .run = [](const Arguments& arguments) -> Task<int> { return runReadWindow(arguments); }});
+    registry.add(
+        {.name = QStringLiteral("--ax-dump"),
+         .mode = RunMode::RunLoopTask,
+         .order = 1,
+         .stage = Stage::AfterTable,
+         .onPool = true,
+         .run = [](const Arguments& arguments) -> Task<int> { return runAxDump(arguments); }});
     for (const char* name : {"--vocab-import-scan", "--vocab-import-merge", "--vocab-import-file"})
         registry.add({.name = QString::fromLatin1(name),
                       .order = 1,

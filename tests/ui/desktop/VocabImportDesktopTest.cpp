@@ -8,6 +8,7 @@
 #include "services/L.h"
 #include "tests/support/EventLoopWaits.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/support/UserEnvironment.h"
 #include "tests/vocabulary/import/FixtureHome.h"
 #include "ui/Buttons.h"
 #include "ui/VocabImportRows.h"
@@ -17,6 +18,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QFile>
 #include <QProcess>
 #include <QTest>
 
@@ -175,6 +177,35 @@ TEST_F(VocabImportDesktopTest, AnApplicationStartedBeforeTheSwitchIsReadFromItsP
     // No tree to read: the words come from the window's picture, and the note says so.
     EXPECT_EQ(*note, L("imp.read.ocr", {3}));
     EXPECT_EQ(dialog->model().windowWords(), kWords);
+}
+
+// The dump diagnostic, run as a user runs the program: the trust line, then the tree of the
+// application found by its window class.
+TEST_F(VocabImportDesktopTest, TheAccessibilityDumpOfTheRunningApplication)
+{
+    ASSERT_TRUE(setDesktopAccessibility(true));
+    const DictionaryApplication application;
+    ASSERT_TRUE(application.ready) << "the fixture application did not come up";
+    const QString output = m_home.file("dump.txt");
+    QProcess program;
+    program.setProcessEnvironment(quillon::testing::userEnvironment(m_home.path()));
+    program.start(QStringLiteral(QUILLON_EXECUTABLE), {"--ax-dump", kWillowId, output});
+    ASSERT_TRUE(program.waitForFinished(kDeadlineMs));
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    QFile file(output);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString dump = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(dump.startsWith("trusted: true\nnodes: ")) << dump.toStdString();
+    for (const QString& word : QStringList{"Personal terms"} + kWords)
+        EXPECT_TRUE(dump.contains("\"" + word + "\"")) << word.toStdString();
+    EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+
+    program.start(QStringLiteral(QUILLON_EXECUTABLE),
+                  {"--ax-dump", "org.example.NotRunning", output});
+    ASSERT_TRUE(program.waitForFinished(kDeadlineMs));
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), "trusted: true\nnot running\n");
 }
 
 } // namespace
