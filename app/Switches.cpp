@@ -57,6 +57,7 @@
 #include "diagnostics/ToneCheck.h"
 #include "diagnostics/TranscriptionChecks.h"
 #include "diagnostics/VocabImportCommand.h"
+#include "diagnostics/VocabImportPreview.h"
 #include "diagnostics/VocabularyStoreSelfTest.h"
 #include "diagnostics/WebPasteCheck.h"
 #include "diagnostics/WindowCheck.h"
@@ -571,6 +572,14 @@ void registerVocabularyImportSwitches(SwitchRegistry& registry)
          .stage = Stage::AfterTable,
          .onPool = true,
          .run = [](const Arguments& arguments) -> Task<int> { return runAxDump(arguments); }});
+    registry.add({.name = QStringLiteral("--vocab-import-preview"),
+                  .mode = RunMode::Task,
+                  .order = 1,
+                  .stage = Stage::AfterTable,
+                  .needsGui = true,
+                  .run = [](const Arguments& arguments) -> Task<int> {
+                      return runVocabImportPreview(arguments);
+                  }});
     for (const char* name : {"--vocab-import-scan", "--vocab-import-merge", "--vocab-import-file"})
         registry.add({.name = QString::fromLatin1(name),
                       .order = 1,

@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
+#include <QPainter>
 
 namespace quillon::ui {
 
@@ -36,11 +37,6 @@ VocabImportDialog::VocabImportDialog(std::function<void(int)> close,
     setFixedSize(kWidth, kHeight);
     m_frame->setContentsMargins(0, 0, 0, 0);
     m_frame->setSpacing(0);
-    setAutoFillBackground(true);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, palette::kCanvas.in(*this));
-    colours.setColor(QPalette::WindowText, palette::kInk.in(*this));
-    setPalette(colours);
     connect(m_model.get(), &VocabImportSheet::changed, this, [this] { refresh(); });
     refresh();
 }
@@ -56,6 +52,12 @@ void VocabImportDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     m_model->start();
+}
+
+void VocabImportDialog::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette::kCanvas.in(*this));
 }
 
 void VocabImportDialog::refresh()
