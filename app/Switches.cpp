@@ -48,6 +48,7 @@
 #include "diagnostics/ProcessCommand.h"
 #include "diagnostics/ReadWindowCommand.h"
 #include "diagnostics/RecordingCountsCheck.h"
+#include "diagnostics/RecoveryPreview.h"
 #include "diagnostics/RetranscribeCommand.h"
 #include "diagnostics/ScreenContextCheck.h"
 #include "diagnostics/ScreenFilterCheck.h"
@@ -579,6 +580,14 @@ void registerVocabularyImportSwitches(SwitchRegistry& registry)
                   .needsGui = true,
                   .run = [](const Arguments& arguments) -> Task<int> {
                       return runVocabImportPreview(arguments);
+                  }});
+    registry.add({.name = QStringLiteral("--recover-preview"),
+                  .mode = RunMode::Task,
+                  .order = 1,
+                  .stage = Stage::AfterTable,
+                  .needsGui = true,
+                  .run = [](const Arguments& arguments) -> Task<int> {
+                      return runRecoveryPreview(arguments);
                   }});
     for (const char* name : {"--vocab-import-scan", "--vocab-import-merge", "--vocab-import-file"})
         registry.add({.name = QString::fromLatin1(name),
