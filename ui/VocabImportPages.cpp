@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
 
 namespace quillon::ui::vocab_import {
 
@@ -387,21 +388,13 @@ private:
         body().addLayout(toggleRow);
 
         auto* list = new QWidget;
-        auto* column = new QVBoxLayout(list);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
-        const QList<VocabImport::Candidate>& candidates = m_sheet.prepared().candidates;
-        for (const VocabImport::Candidate& candidate : candidates) {
-            auto* row = new CandidateRow(
-                candidate.term, candidate.original, m_sheet.selected().contains(candidate.id),
-                candidate.id == candidates.last().id ? RowEnd::last : RowEnd::separator, list);
-            row->setProperty("candidate", candidate.id);
-            const int id = candidate.id;
-            connect(row, &QAbstractButton::clicked, this, [this, id] { m_sheet.toggle(id); });
-            column->addWidget(row);
-            m_candidates << row;
-        }
-        column->addStretch(1);
+        m_list = new QVBoxLayout(list);
+        m_list->setContentsMargins(0, 0, 0, 0);
+        m_list->setSpacing(0);
+        m_list->addStretch(1);
+        // The rows a sheet shows at once come now, the rest on the next turns of the event loop,
+        // so a long list opens quickly; an image of the sheet gets them all at once.
+        addRows(vocabImportRendering() ? m_sheet.prepared().candidates.size() : kFirstRows);
         QWidget* box = card(this);
         box->layout()->addWidget(makeScroller(list, box));
         auto* boxRow = new QVBoxLayout;
@@ -426,6 +419,27 @@ private:
         limitRow->addWidget(m_limitText, 1);
         notes->addWidget(m_limit);
         body().addLayout(notes);
+    }
+
+    void addRows(qsizetype count)
+    {
+        const QList<VocabImport::Candidate>& candidates = m_sheet.prepared().candidates;
+        const qsizetype end = std::min(candidates.size(), m_candidates.size() + count);
+        QWidget* list = m_list->parentWidget();
+        for (qsizetype index = m_candidates.size(); index < end; ++index) {
+            const VocabImport::Candidate& candidate = candidates.at(index);
+            auto* row = new CandidateRow(
+                candidate.term, candidate.original, m_sheet.selected().contains(candidate.id),
+                index + 1 == candidates.size() ? RowEnd::last : RowEnd::separator, list);
+            row->setProperty("candidate", candidate.id);
+            const int id = candidate.id;
+            connect(row, &QAbstractButton::clicked, this, [this, id] { m_sheet.toggle(id); });
+            // Before the closing stretch.
+            m_list->insertWidget(m_list->count() - 1, row);
+            m_candidates << row;
+        }
+        if (end < candidates.size())
+            QTimer::singleShot(0, this, [this] { addRows(kLaterRows); });
     }
 
     void buildNothingNew()
@@ -459,7 +473,12 @@ private:
         }
     }
 
+    // Enough rows to fill the list's box, then batches of these.
+    static constexpr qsizetype kFirstRows = 40;
+    static constexpr qsizetype kLaterRows = 100;
+
     VocabImportSheet& m_sheet;
+    QVBoxLayout* m_list = nullptr;
     QList<CandidateRow*> m_candidates;
     QPushButton* m_selectToggle = nullptr;
     InkButton* m_import = nullptr;

@@ -185,6 +185,23 @@ TEST_F(VocabImportDialogTest, ThePastePageReachesThePreviewAndBack)
     EXPECT_EQ(m_closed, QList<int>{0});
 }
 
+TEST_F(VocabImportDialogTest, ALongPreviewListsEveryCandidateInOrder)
+{
+    QStringList terms;
+    for (int index = 0; index < 250; ++index)
+        terms << QStringLiteral("Term%1").arg(index);
+    auto dialog = show(PasteText{terms.join(u'\n')});
+    ASSERT_EQ(dialog->model().step(), Step::preview);
+    // The rows past the first screenful come on later turns of the event loop.
+    EXPECT_TRUE(waitUntil([&] { return shownCandidates(*dialog).size() == terms.size(); }));
+    EXPECT_EQ(shownCandidates(*dialog), terms);
+    const QList<CandidateRow*> rows = shownButtons<CandidateRow>(*dialog);
+    EXPECT_TRUE(std::all_of(rows.begin(), rows.end() - 1,
+                            [](const CandidateRow* row) { return row->on(); }));
+    QTest::mouseClick(rows.last(), Qt::LeftButton);
+    EXPECT_FALSE(dialog->model().selected().contains(249));
+}
+
 TEST_F(VocabImportDialogTest, ClosingTheWindowCancelsOnce)
 {
     auto dialog = show();
