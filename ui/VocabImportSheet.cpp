@@ -1,6 +1,7 @@
 #include "ui/VocabImportSheet.h"
 
 #include "core/Executor.h"
+#include "platform/ForeignApplications.h"
 #include "services/L.h"
 #include "ui/Prefs.h"
 #include "vocabulary/import/VocabImportApps.h"
@@ -13,7 +14,6 @@
 #include "vocabulary/import/VocabImportTextReplacements.h"
 
 #include <QFileInfo>
-#include <QProcess>
 
 namespace quillon::ui {
 
@@ -168,13 +168,12 @@ Collaborators desktopCollaborators()
 {
     return Collaborators{
         .readWindow = [](App app) { return WindowWordReader::read(app); },
-        // The desktop's own launcher starts the entry's program from its argument vector, never
-        // through a shell; a launch that fails is not reported.
+        // The entry's program from its argument vector, never through a shell; a launch that
+        // fails is not reported.
         .openApp =
             [](App app) {
                 if (const std::optional<QString> entry = VocabImport::applicationURL(app))
-                    QProcess::startDetached(QStringLiteral("gio"),
-                                            {QStringLiteral("launch"), *entry});
+                    platform::foreignApplications().launch(*entry);
             },
     };
 }

@@ -4,6 +4,7 @@
 #include "ui/VocabImportSheet.h"
 
 #include "core/VirtualTime.h"
+#include "platform/sim/SimForeignApplications.h"
 #include "services/L.h"
 #include "tests/vocabulary/import/FixtureHome.h"
 #include "vocabulary/import/MemoryVocabularyTarget.h"
@@ -596,6 +597,28 @@ TEST_F(VocabImportSheetTest, TheGuidedPreviewPutsWindowWordsFirstAndFiltersOnlyT
     sheet->startGuide(App::typeless);
     EXPECT_TRUE(sheet->windowWords().isEmpty());
     EXPECT_TRUE(sheet->pasteText().isEmpty());
+}
+
+// On the user's own desktop the application's installed entry enables Open, which starts it.
+TEST_F(VocabImportSheetTest, AnInstalledApplicationsGuideOpensIt)
+{
+    platform::sim::SimForeignApplications desktop;
+    const platform::ScopedForeignApplications scoped(desktop);
+    const QString entry = m_home.write("applications/willow.desktop", "[Desktop Entry]\n");
+    desktop.setApplicationPaths("com.seewillow.WillowMac", {entry});
+    VocabImportSheet real([](int) {}, std::nullopt, Env{m_home.path(), true});
+    real.startGuide(App::willowVoice);
+    EXPECT_TRUE(real.guidedInstalled());
+    real.openApp(App::willowVoice);
+    EXPECT_EQ(desktop.launched(), QStringList{entry});
+    // Not installed, or a fixture home: nothing to open.
+    real.startGuide(App::typeless);
+    EXPECT_FALSE(real.guidedInstalled());
+    real.openApp(App::typeless);
+    auto fixture = makeSheet();
+    fixture->startGuide(App::willowVoice);
+    EXPECT_FALSE(fixture->guidedInstalled());
+    EXPECT_EQ(desktop.launched(), QStringList{entry});
 }
 
 TEST_F(VocabImportSheetTest, ThePasteTextBelongsToItsOwner)
