@@ -126,8 +126,11 @@ void setOpacity(QWidget& widget, double opacity)
 void clear(QLayout& layout)
 {
     while (QLayoutItem* item = layout.takeAt(0)) {
-        if (QWidget* widget = item->widget())
+        if (QWidget* widget = item->widget()) {
+            // Out of sight at once: it may be the widget whose click is being handled.
+            widget->hide();
             widget->deleteLater();
+        }
         else if (QLayout* inner = item->layout())
             clear(*inner);
         delete item;

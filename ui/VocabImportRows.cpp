@@ -268,9 +268,13 @@ QWidget* makeScroller(QWidget* content, QWidget* parent)
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
+    // The page's own background shows through.
+    for (QWidget* layer : {static_cast<QWidget*>(scroll), scroll->viewport(), content}) {
+        QPalette colours = layer->palette();
+        colours.setBrush(QPalette::Window, Qt::transparent);
+        layer->setPalette(colours);
+        layer->setAutoFillBackground(false);
+    }
     scroll->setWidget(content);
     return scroll;
 }

@@ -1,4 +1,6 @@
-// The import sheet's guided read on a real (headless) desktop: a Qt application whose dictionary
+// The import sheet on a real (headless) desktop, clicked and typed into through the X server: a
+// ready source opened, one candidate unticked and the rest imported; text typed on the paste
+// page previewed. And its guided read: a Qt application whose dictionary
 // lives online, installed under its id with a desktop file and showing its dictionary page, is
 // read over AT-SPI by the Read button and its words are imported into a temporary vocabulary.
 // It is started as users start it: it shows its tree only when the desktop's accessibility
@@ -14,12 +16,14 @@
 #include "ui/VocabImportRows.h"
 #include "vocabulary/Vocabulary.h"
 #include "vocabulary/VocabularyStore.h"
+#include "vocabulary/import/VocabImportApps.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QFile>
 #include <QProcess>
+#include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -177,6 +181,99 @@ TEST_F(VocabImportDesktopTest, AnApplicationStartedBeforeTheSwitchIsReadFromItsP
     // No tree to read: the words come from the window's picture, and the note says so.
     EXPECT_EQ(*note, L("imp.read.ocr", {3}));
     EXPECT_EQ(dialog->model().windowWords(), kWords);
+}
+
+// A click through the X server's own input, as the user's mouse gives it.
+bool clickOn(QWidget& widget)
+{
+    const QPoint centre = widget.mapToGlobal(widget.rect().center());
+    return quillon::testing::runOutside("xdotool", {"mousemove", QString::number(centre.x()),
+                                                    QString::number(centre.y()), "click", "1"});
+}
+
+// A fixture home with all seven applications: Aqua Voice with three terms, the rest with
+// nothing to read.
+void layOutSevenApplications(const FixtureHome& home)
+{
+    for (VocabImport::App app : VocabImport::allApps())
+        home.mkdir("Library/Application Support/" + VocabImport::supportFolder(app));
+    home.write("Library/Application Support/Aqua Voice/settings.json",
+               R"({"dictionary":["Kafka","Zed","Grafana"]})");
+}
+
+class VocabImportSheetDesktopTest : public VocabImportDesktopTest
+{
+protected:
+    std::unique_ptr<VocabImportDialog> fixtureSheet()
+    {
+        layOutSevenApplications(m_home);
+        auto dialog = std::make_unique<VocabImportDialog>([this](int count) { m_closed << count; },
+                                                          std::nullopt,
+                                                          VocabImport::Env{m_home.path(), false});
+        dialog->move(100, 100);
+        dialog->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get(), kDeadlineMs));
+        EXPECT_EQ(dialog->model().rows().size(), 8);
+        EXPECT_TRUE(waitUntil([&] {
+            const QList<SourceRow>& rows = dialog->model().rows();
+            return std::none_of(rows.begin(), rows.end(), [](const SourceRow& row) {
+                return row.state.kind == RowState::Kind::loading;
+            });
+        })) << "the scans did not end";
+        return dialog;
+    }
+
+    // Clicks the visible button of the kind and title, and waits for the sheet to change.
+    template<typename Button>
+    bool click(VocabImportDialog& dialog, const QString& title, const std::function<bool()>& until)
+    {
+        Button* button = shownButton<Button>(dialog, title);
+        if (!button)
+            return false;
+        // Scrolled to first, as the user would, when the list holds more than the sheet shows.
+        const auto inSight = [&] {
+            for (QWidget* parent = button->parentWidget(); parent;
+                 parent = parent->parentWidget()) {
+                if (auto* scroll = qobject_cast<QScrollArea*>(parent))
+                    scroll->ensureWidgetVisible(button);
+            }
+            return dialog.rect().contains(button->mapTo(&dialog, button->rect().center()));
+        };
+        return waitUntil(inSight) && clickOn(*button) && waitUntil(until);
+    }
+};
+
+TEST_F(VocabImportSheetDesktopTest, AReadyRowOpensAndTheTickedTermsAreImported)
+{
+    auto dialog = fixtureSheet();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto* row = shownButton<ChoiceRow>(*dialog, "Aqua Voice");
+        return row && row->detail() == L("imp.status.new", {3});
+    }));
+    ASSERT_TRUE(click<ChoiceRow>(*dialog, "Aqua Voice",
+                                 [&] { return dialog->model().step() == Step::preview; }));
+    ASSERT_TRUE(click<CandidateRow>(*dialog, "Zed",
+                                    [&] { return dialog->model().selected().size() == 2; }));
+    ASSERT_TRUE(
+        click<InkButton>(*dialog, L("imp.importN", {2}), [&] { return !m_closed.isEmpty(); }));
+    EXPECT_EQ(m_closed, QList<int>{2});
+    EXPECT_EQ(Vocabulary::store()->lists().terms, (QStringList{"Kafka", "Grafana"}));
+}
+
+TEST_F(VocabImportSheetDesktopTest, TextTypedOnThePastePageReachesThePreviewAndBack)
+{
+    auto dialog = fixtureSheet();
+    ASSERT_TRUE(click<ChoiceRow>(*dialog, L("imp.paste"),
+                                 [&] { return dialog->model().step() == Step::paste; }));
+    ASSERT_TRUE(quillon::testing::runOutside("xdotool", {"type", "--delay", "20", "Kubernetes"}));
+    ASSERT_TRUE(waitUntil([&] { return dialog->model().pasteText() == "Kubernetes"; }));
+    ASSERT_TRUE(click<InkButton>(*dialog, L("imp.preview"),
+                                 [&] { return dialog->model().step() == Step::preview; }));
+    EXPECT_EQ(dialog->model().prepared().candidates.value(0).term, "Kubernetes");
+    ASSERT_TRUE(click<SoftButton>(*dialog, L("imp.back"),
+                                  [&] { return dialog->model().step() == Step::paste; }));
+    ASSERT_TRUE(click<SoftButton>(*dialog, L("imp.back"),
+                                  [&] { return dialog->model().step() == Step::sources; }));
 }
 
 // The dump diagnostic, run as a user runs the program: the trust line, then the tree of the
