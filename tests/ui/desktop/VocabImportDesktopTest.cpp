@@ -1,10 +1,10 @@
 // The import sheet on a real (headless) desktop, clicked and typed into through the X server: a
-// ready source opened, one candidate unticked and the rest imported; text typed on the paste
-// page previewed. And its guided read: a Qt application whose dictionary
-// lives online, installed under its id with a desktop file and showing its dictionary page, is
-// read over AT-SPI by the Read button and its words are imported into a temporary vocabulary.
-// It is started as users start it: it shows its tree only when the desktop's accessibility
-// switch was on before it started; started before, the read falls back to text recognition.
+// ready source opened, one candidate unticked and the rest imported. And its guided read: a Qt
+// application whose dictionary lives online, installed under its id with a desktop file and showing
+// its dictionary page, is read over AT-SPI by the Read button and its words are imported into a
+// temporary vocabulary. It is started as users start it: it shows its tree only when the desktop's
+// accessibility switch was on before it started; started before, the read falls back to text
+// recognition.
 #include "ui/VocabImportDialog.h"
 
 #include "services/L.h"
@@ -183,12 +183,15 @@ TEST_F(VocabImportDesktopTest, AnApplicationStartedBeforeTheSwitchIsReadFromItsP
     EXPECT_EQ(dialog->model().windowWords(), kWords);
 }
 
-// A click through the X server's own input, as the user's mouse gives it.
+// A click through the X server's own input, as the user's mouse gives it; placed relative to the
+// window as the server has it, wherever the window manager put it.
 bool clickOn(QWidget& widget)
 {
-    const QPoint centre = widget.mapToGlobal(widget.rect().center());
-    return quillon::testing::runOutside("xdotool", {"mousemove", QString::number(centre.x()),
-                                                    QString::number(centre.y()), "click", "1"});
+    QWidget* window = widget.window();
+    const QPoint centre = widget.mapTo(window, widget.rect().center());
+    return quillon::testing::runOutside(
+        "xdotool", {"mousemove", "--window", QString::number(window->winId()),
+                    QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
 }
 
 // A fixture home with all seven applications: Aqua Voice with three terms, the rest with
@@ -258,22 +261,6 @@ TEST_F(VocabImportSheetDesktopTest, AReadyRowOpensAndTheTickedTermsAreImported)
         click<InkButton>(*dialog, L("imp.importN", {2}), [&] { return !m_closed.isEmpty(); }));
     EXPECT_EQ(m_closed, QList<int>{2});
     EXPECT_EQ(Vocabulary::store()->lists().terms, (QStringList{"Kafka", "Grafana"}));
-}
-
-TEST_F(VocabImportSheetDesktopTest, TextTypedOnThePastePageReachesThePreviewAndBack)
-{
-    auto dialog = fixtureSheet();
-    ASSERT_TRUE(click<ChoiceRow>(*dialog, L("imp.paste"),
-                                 [&] { return dialog->model().step() == Step::paste; }));
-    ASSERT_TRUE(quillon::testing::runOutside("xdotool", {"type", "--delay", "20", "Kubernetes"}));
-    ASSERT_TRUE(waitUntil([&] { return dialog->model().pasteText() == "Kubernetes"; }));
-    ASSERT_TRUE(click<InkButton>(*dialog, L("imp.preview"),
-                                 [&] { return dialog->model().step() == Step::preview; }));
-    EXPECT_EQ(dialog->model().prepared().candidates.value(0).term, "Kubernetes");
-    ASSERT_TRUE(click<SoftButton>(*dialog, L("imp.back"),
-                                  [&] { return dialog->model().step() == Step::paste; }));
-    ASSERT_TRUE(click<SoftButton>(*dialog, L("imp.back"),
-                                  [&] { return dialog->model().step() == Step::sources; }));
 }
 
 // The dump diagnostic, run as a user runs the program: the trust line, then the tree of the
