@@ -1,4 +1,4 @@
-// The import sheet on a real (headless) desktop, clicked and typed into through the X server: a
+// The import sheet on a real (headless) desktop, clicked through the X server: a
 // ready source opened, one candidate unticked and the rest imported. And its guided read: a Qt
 // application whose dictionary lives online, installed under its id with a desktop file and showing
 // its dictionary page, is read over AT-SPI by the Read button and its words are imported into a
