@@ -51,6 +51,7 @@
 #include "diagnostics/ProcessCommand.h"
 #include "diagnostics/ReadWindowCommand.h"
 #include "diagnostics/RecordingCountsCheck.h"
+#include "diagnostics/RecoveryPreview.h"
 #include "diagnostics/RetranscribeCommand.h"
 #include "diagnostics/ScreenContextCheck.h"
 #include "diagnostics/ScreenFilterCheck.h"
@@ -60,6 +61,7 @@
 #include "diagnostics/ToneCheck.h"
 #include "diagnostics/TranscriptionChecks.h"
 #include "diagnostics/VocabImportCommand.h"
+#include "diagnostics/VocabImportPreview.h"
 #include "diagnostics/VocabularyStoreSelfTest.h"
 #include "diagnostics/WebPasteCheck.h"
 #include "diagnostics/WindowCheck.h"
@@ -565,6 +567,29 @@ void registerVocabularyImportSwitches(SwitchRegistry& registry)
          .stage = Stage::AfterTable,
          .onPool = true,
          .run = [](const Arguments& arguments) -> Task<int> { return runReadWindow(arguments); }});
+    registry.add(
+        {.name = QStringLiteral("--ax-dump"),
+         .mode = RunMode::RunLoopTask,
+         .order = 1,
+         .stage = Stage::AfterTable,
+         .onPool = true,
+         .run = [](const Arguments& arguments) -> Task<int> { return runAxDump(arguments); }});
+    registry.add({.name = QStringLiteral("--vocab-import-preview"),
+                  .mode = RunMode::Task,
+                  .order = 1,
+                  .stage = Stage::AfterTable,
+                  .needsGui = true,
+                  .run = [](const Arguments& arguments) -> Task<int> {
+                      return runVocabImportPreview(arguments);
+                  }});
+    registry.add({.name = QStringLiteral("--recover-preview"),
+                  .mode = RunMode::Task,
+                  .order = 1,
+                  .stage = Stage::AfterTable,
+                  .needsGui = true,
+                  .run = [](const Arguments& arguments) -> Task<int> {
+                      return runRecoveryPreview(arguments);
+                  }});
     for (const char* name : {"--vocab-import-scan", "--vocab-import-merge", "--vocab-import-file"})
         registry.add({.name = QString::fromLatin1(name),
                       .order = 1,

@@ -205,14 +205,14 @@ Status writeAtomically(const QString& path, QByteArrayView bytes, unsigned mode)
     return {};
 }
 
-Status writeOutputFile(const QString& path, QByteArrayView bytes)
+Status writeOutputFile(const QString& path, QByteArrayView bytes, unsigned mode)
 {
     struct stat info
     {
     };
     if (::stat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode))
         return Error{ErrorKind::Unsupported, QStringLiteral("%1 is not a regular file").arg(path)};
-    return writeAtomically(path, bytes);
+    return writeAtomically(path, bytes, mode);
 }
 
 Status removeTree(const QString& path)

@@ -22,7 +22,7 @@ Status writeAtomically(const QString& path, QByteArrayView bytes, unsigned mode 
 // A file named from outside (a command's output path) written like writeAtomically, refused when
 // the name holds anything but a regular file: a FIFO would hold the write until a reader comes,
 // and a device or folder is not the program's to replace (Unsupported).
-Status writeOutputFile(const QString& path, QByteArrayView bytes);
+Status writeOutputFile(const QString& path, QByteArrayView bytes, unsigned mode = 0644);
 
 // A file descriptor, closed when it goes out of scope.
 class FileDescriptor

@@ -3,7 +3,11 @@
 #include "accessibility/WindowWordReader.h"
 #include "core/Files.h"
 #include "diagnostics/CaseLines.h"
+#include "platform/ApplicationIds.h"
 #include "platform/Workspace.h"
+#include "services/L.h"
+
+#include <cstdio>
 
 namespace quillon::diagnostics {
 
@@ -23,6 +27,18 @@ qint64 firstRunningPid(VocabImport::App app)
             return running.pid;
     }
     return 0;
+}
+
+// The nodes a dump holds at most.
+constexpr int kDumpNodeLimit = 4000;
+constexpr unsigned kOwnerOnly = 0600;
+
+int writeScreenText(const QString& path, const QString& text)
+{
+    if (writeOutputFile(path, text.toUtf8(), kOwnerOnly))
+        return 0;
+    std::fputs(qPrintable(L(QStringLiteral("imp.writeFailed"), {path}) + u'\n'), stderr);
+    return 1;
 }
 
 } // namespace
@@ -55,9 +71,26 @@ Task<int> runReadWindow(Arguments arguments)
     const WindowReading reading =
         arguments.value(4) == u"ocr" ? WindowReading::recognition : WindowReading::tree;
     const QString text = co_await readWindowReport(*app, reading);
-    // A write error leaves the status as it is.
-    writeAtomically(arguments.value(3), text.toUtf8());
-    co_return 0;
+    co_return writeScreenText(arguments.value(3), text);
+}
+
+QString axDumpReport(const QString& applicationId)
+{
+    QString text = QStringLiteral("trusted: ") + flag(AX::isProcessTrusted()) + u'\n';
+    const platform::ApplicationIdSet wanted({}, {applicationId});
+    for (const platform::RunningApplication& running :
+         platform::workspace().runningApplications()) {
+        if (wanted.contains(running.bundleId))
+            return text + WindowWordReader::describe(running.pid, kDumpNodeLimit);
+    }
+    return text + QStringLiteral("not running\n");
+}
+
+Task<int> runAxDump(Arguments arguments)
+{
+    if (arguments.size() < 4)
+        co_return 2;
+    co_return writeScreenText(arguments.value(3), axDumpReport(arguments.value(2)));
 }
 
 } // namespace quillon::diagnostics

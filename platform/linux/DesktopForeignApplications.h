@@ -13,6 +13,13 @@ public:
     QStringList applicationPaths(const QString& applicationId) const override;
     std::optional<QVariantMap> persistentDomain(const QString& domain) const override;
     QMap<QString, QString> textReplacements() const override;
+    // Runs the desktop entry's Exec as an argument vector, never through a shell, its field codes
+    // dropped.
+    bool launch(const QString& applicationPath) override;
 };
+
+// The argument vector of an Exec value: split at unquoted blanks, double quotes with their
+// backslash escapes resolved, field codes ("%U", "%f", ...) dropped and "%%" kept as "%".
+QStringList execArguments(const QString& exec);
 
 } // namespace quillon::platform

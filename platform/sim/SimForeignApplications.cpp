@@ -42,4 +42,17 @@ QMap<QString, QString> SimForeignApplications::textReplacements() const
     return m_replacements;
 }
 
+bool SimForeignApplications::launch(const QString& applicationPath)
+{
+    std::lock_guard lock(m_lock);
+    m_launched.append(applicationPath);
+    return true;
+}
+
+QStringList SimForeignApplications::launched() const
+{
+    std::lock_guard lock(m_lock);
+    return m_launched;
+}
+
 } // namespace quillon::platform::sim

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -53,11 +54,49 @@ TEST_F(DesktopForeignApplicationsTest, AnIdFindsItsDesktopFileInEveryDataFolder)
 TEST_F(DesktopForeignApplicationsTest, AnIdThatIsNoPlainFileNameFindsNothing)
 {
     for (const QString& id : {QString(), QStringLiteral("org.example.Missing"),
-                             QStringLiteral("../applications/org.example.Editor"),
-                             QStringLiteral("applications/org.example.Viewer")}) {
+                              QStringLiteral("../applications/org.example.Editor"),
+                              QStringLiteral("applications/org.example.Viewer")}) {
         SCOPED_TRACE(id.toStdString());
         EXPECT_TRUE(m_applications.applicationPaths(id).isEmpty());
     }
+}
+
+TEST(DesktopExec, TheArgumentVectorOfAnExecValue)
+{
+    const std::pair<const char*, QStringList> cases[] = {
+        {"editor", {"editor"}},
+        {"editor %U", {"editor"}},
+        {"editor --new-window %f", {"editor", "--new-window"}},
+        {R"("/opt/My Editor/editor" -x)", {"/opt/My Editor/editor", "-x"}},
+        {R"(sh -c "echo \"quoted\" \$HOME")", {"sh", "-c", R"(echo "quoted" $HOME)"}},
+        {"editor 100%%", {"editor", "100%"}},
+        {"editor --file=%f %i %c %k", {"editor", "--file="}},
+        {"  editor   two  ", {"editor", "two"}},
+        {R"(editor "")", {"editor"}},
+        {"", {}},
+    };
+    for (const auto& [exec, expected] : cases) {
+        SCOPED_TRACE(exec);
+        EXPECT_EQ(execArguments(QString::fromUtf8(exec)), expected);
+    }
+}
+
+TEST_F(DesktopForeignApplicationsTest, ALaunchRunsTheEntrysProgramWithoutAShell)
+{
+    // A shell would split this name at the semicolon and make "launched" instead.
+    const QString marker = m_home.path() + "/launched; touch injected";
+    QFile file(m_home.path() + "/applications/org.example.Marker.desktop");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        QByteArray("[Desktop Entry]\nType=Application\nName=Marker\nExec=/usr/bin/touch \"") +
+        marker.toUtf8() + "\" %U\n");
+    file.close();
+    ASSERT_TRUE(m_applications.launch(file.fileName()));
+    for (int turn = 0; turn < 100 && !QFile::exists(marker); ++turn)
+        QThread::msleep(20);
+    EXPECT_TRUE(QFile::exists(marker));
+    EXPECT_FALSE(QFile::exists(m_home.path() + "/launched"));
+    EXPECT_FALSE(m_applications.launch(m_home.path() + "/applications/missing.desktop"));
 }
 
 } // namespace

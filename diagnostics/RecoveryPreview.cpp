@@ -1,0 +1,130 @@
+#include "diagnostics/RecoveryPreview.h"
+
+#include "core/Files.h"
+#include "core/StandardOutput.h"
+#include "diagnostics/PillPreview.h"
+#include "pill/PillDocking.h"
+#include "pill/PillView.h"
+#include "services/L.h"
+#include "services/SessionFiles.h"
+#include "ui/ResultCard.h"
+
+#include <QDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace quillon::diagnostics {
+
+namespace {
+
+using pill::kBottomPanelSize;
+using pill::kPreviewPadding;
+using pill::kPreviewScale;
+using pill::kPreviewSpacing;
+using pill::kSidePanelSize;
+using pill::PillDock;
+using pill::PillModel;
+using pill::PillPhase;
+
+// Long enough for the card to lay out its rows.
+constexpr Seconds kSettle{1.5};
+constexpr double kCardBodyLimit = 460;
+const QString kRestoreIcon = QStringLiteral("arrow.uturn.backward.circle.fill");
+const QString kClipboardIcon = QStringLiteral("doc.on.clipboard");
+
+PillModel noticePill(const QString& text, const QString& action, const QString& icon, PillDock dock)
+{
+    PillModel model;
+    model.phase = PillPhase::notice(text);
+    model.noticeAction = action;
+    model.noticeIcon = icon;
+    model.dock = dock;
+    return model;
+}
+
+bool writeImage(const QImage& image, const QString& path)
+{
+    const QByteArray png = image.isNull() ? QByteArray() : pill::encodePng(image);
+    if (!png.isEmpty() && writeOutputFile(path, png))
+        return true;
+    std::fputs(qPrintable(L(QStringLiteral("preview.writeFailed"), {path}) + u'\n'), stderr);
+    return false;
+}
+
+QString sessionText(const QString& folder)
+{
+    const Result<QByteArray> bytes = readRegularFile(QDir(folder).filePath(SessionFiles::kSession),
+                                                     SessionFiles::kTextFileLimitBytes);
+    return bytes ? QString::fromUtf8(*bytes) : QString();
+}
+
+} // namespace
+
+QImage renderRecoveryPills()
+{
+    const PillModel cancelled =
+        noticePill(L(QStringLiteral("cancel.notice")), L(QStringLiteral("cancel.restore")),
+                   kRestoreIcon, PillDock::bottom);
+    const PillModel missed =
+        noticePill(L(QStringLiteral("paste.missed")), QString(), kClipboardIcon, PillDock::bottom);
+    PillModel side = cancelled;
+    side.dock = PillDock::right;
+
+    const QSizeF bottom = kBottomPanelSize;
+    const QSizeF column(bottom.width(), 2 * bottom.height());
+    const double contentHeight = std::max(column.height(), kSidePanelSize.height());
+    pill::PreviewCanvas canvas(
+        QSizeF(2 * kPreviewPadding + column.width() + kPreviewSpacing + kSidePanelSize.width(),
+               2 * kPreviewPadding + contentHeight));
+    QPainter& painter = canvas.painter();
+    // Aligned at the bottom: the two bottom pills one above the other, then the side pill.
+    const double baseline = kPreviewPadding + contentHeight;
+    const double columnTop = baseline - column.height();
+    pill::paintPill(painter, cancelled, QRectF(QPointF(kPreviewPadding, columnTop), bottom));
+    pill::paintPill(painter, missed,
+                    QRectF(QPointF(kPreviewPadding, columnTop + bottom.height()), bottom));
+    pill::paintPill(painter, side,
+                    QRectF(QPointF(kPreviewPadding + column.width() + kPreviewSpacing,
+                                   baseline - kSidePanelSize.height()),
+                           kSidePanelSize));
+    return canvas.finish();
+}
+
+Task<int> runRecoveryPreview(Arguments arguments)
+{
+    if (arguments.size() < 4)
+        co_return 2;
+    const QString prefix = arguments.value(2);
+    const QString folder = arguments.value(3);
+    bool written = writeImage(renderRecoveryPills(), prefix + QStringLiteral("-pill.png"));
+
+    std::unique_ptr<ui::HostedResultCard> card = ui::makeResultCard(
+        sessionText(folder), folder, {}, {.interactive = true, .maxBodyHeight = kCardBodyLimit});
+    std::unique_ptr<QWidget> cardWidget(card ? card->widget() : nullptr);
+    if (cardWidget) {
+        // Laid out as if shown, never on a screen.
+        cardWidget->setAttribute(Qt::WA_DontShowOnScreen);
+        cardWidget->show();
+    }
+    co_await after(kSettle);
+    if (cardWidget) {
+        cardWidget->adjustSize();
+        QImage image(cardWidget->size() * kPreviewScale, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(kPreviewScale);
+        image.fill(Qt::transparent);
+        cardWidget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        written = writeImage(image, prefix + QStringLiteral("-card.png")) && written;
+    } else {
+        // A result without units has no card to draw.
+        printLine(QStringLiteral("skipped ") + prefix + QStringLiteral("-card.png"));
+    }
+    printLine(QStringLiteral("skipped ") + prefix + QStringLiteral("-detail.png"));
+    if (!written)
+        co_return 1;
+    printLine(QStringLiteral("ok ") + prefix);
+    co_return 0;
+}
+
+} // namespace quillon::diagnostics

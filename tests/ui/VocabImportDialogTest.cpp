@@ -1,0 +1,215 @@
+// The import sheet's dialog over fixture homes and the real vocabulary store: a source opened,
+// one candidate unticked and imported; a file chosen in the file dialog imported whole, with its
+// duplicates and the room for terms added by hand; the paste page's way to the preview and back;
+// Escape and closing the window.
+#include "ui/VocabImportDialog.h"
+
+#include "services/L.h"
+#include "tests/support/EventLoopWaits.h"
+#include "tests/vocabulary/import/FixtureHome.h"
+#include "ui/Buttons.h"
+#include "ui/TextFields.h"
+#include "ui/VocabImportRows.h"
+#include "vocabulary/Vocabulary.h"
+#include "vocabulary/VocabularyStore.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace quillon::ui {
+namespace {
+
+using namespace vocab_import;
+using quillon::testing::waitUntil;
+using VocabImport::testing::FixtureHome;
+
+const QString kSupport = QStringLiteral("Library/Application Support/");
+
+// The visible buttons of a kind (the rows have no meta-object of their own), in creation order.
+template<typename Button> QList<Button*> shownButtons(QWidget& root)
+{
+    QList<Button*> shown;
+    for (QAbstractButton* each : root.findChildren<QAbstractButton*>()) {
+        if (auto* button = dynamic_cast<Button*>(each); button && button->isVisible())
+            shown << button;
+    }
+    return shown;
+}
+
+template<typename Button> Button* buttonTitled(QWidget& root, const QString& title)
+{
+    for (Button* button : shownButtons<Button>(root)) {
+        if (button->text() == title)
+            return button;
+    }
+    return nullptr;
+}
+
+QStringList shownCandidates(QWidget& root)
+{
+    QStringList terms;
+    for (CandidateRow* row : shownButtons<CandidateRow>(root))
+        terms << row->text();
+    return terms;
+}
+
+class VocabImportDialogTest : public ::testing::Test
+{
+protected:
+    VocabImportDialogTest() { m_localisation.preferredLanguages = QStringList{"en"}; }
+    ~VocabImportDialogTest() override { VocabularyStore::discardAllIsolated(); }
+
+    std::unique_ptr<VocabImportDialog> show(std::optional<PreviewStart> initial = {})
+    {
+        auto dialog = std::make_unique<VocabImportDialog>([this](int count) { m_closed << count; },
+                                                          std::move(initial),
+                                                          VocabImport::Env{m_home.path(), false});
+        dialog->show();
+        return dialog;
+    }
+
+    QStringList storedTerms() const { return Vocabulary::store()->lists().terms; }
+
+    bool waitForStep(VocabImportDialog& dialog, Step step)
+    {
+        return waitUntil([&] { return dialog.model().step() == step; });
+    }
+
+    LocalisationHooks m_localisation;
+    FixtureHome m_home;
+    Vocabulary::ScopedStore m_store{VocabularyStore::isolatedForSelfCheck()};
+    QList<int> m_closed;
+};
+
+TEST_F(VocabImportDialogTest, AnOpenedSourceImportsExactlyTheTickedTerms)
+{
+    Vocabulary::addManual({"Figma"});
+    m_home.write(kSupport + "Aqua Voice/settings.json",
+                 R"({"dictionary":["Kafka","Zed","figma","Grafana"]})");
+    auto dialog = show();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto* row = buttonTitled<ChoiceRow>(*dialog, "Aqua Voice");
+        return row && row->detail() == L("imp.status.new", {3});
+    }));
+    QTest::mouseClick(buttonTitled<ChoiceRow>(*dialog, "Aqua Voice"), Qt::LeftButton);
+    ASSERT_EQ(dialog->model().step(), Step::preview);
+    EXPECT_EQ(shownCandidates(*dialog), (QStringList{"Kafka", "Zed", "Grafana"}));
+
+    QTest::mouseClick(buttonTitled<CandidateRow>(*dialog, "Zed"), Qt::LeftButton);
+    InkButton* import = buttonTitled<InkButton>(*dialog, L("imp.importN", {2}));
+    ASSERT_TRUE(import);
+    QTest::mouseClick(import, Qt::LeftButton);
+
+    EXPECT_EQ(m_closed, QList<int>{2});
+    EXPECT_EQ(storedTerms(), (QStringList{"Figma", "Kafka", "Grafana"}));
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(VocabImportDialogTest, AFileChosenInTheFileDialogIsImportedWithinTheRoom)
+{
+    struct Case
+    {
+        const char* name;
+        int alreadyManual;
+        QStringList imported;
+    };
+    const Case cases[] = {
+        {"room for all", 0, {"Kafka", "Zed", "Grafana"}},
+        {"room for two", 298, {"Kafka", "Zed"}},
+    };
+    const QString file =
+        m_home.write("terms.json", R"(["Kafka","Zed","Figma","kafka","Grafana",")" +
+                                       QByteArray(61, 'x') + R"("])");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Vocabulary::ScopedStore store{VocabularyStore::isolatedForSelfCheck()};
+        QStringList existing{"Figma"};
+        for (int index = 1; index < c.alreadyManual; ++index)
+            existing << QStringLiteral("Known%1").arg(index);
+        Vocabulary::addManual(existing);
+        m_closed.clear();
+        auto dialog = show();
+        QTimer::singleShot(0, dialog.get(), [&] {
+            ASSERT_TRUE(waitUntil([] {
+                return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr;
+            }));
+            auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            panel->selectFile(file);
+            static_cast<QDialog*>(panel)->accept();
+        });
+        QTest::mouseClick(buttonTitled<ChoiceRow>(*dialog, L("imp.file")), Qt::LeftButton);
+        ASSERT_TRUE(waitForStep(*dialog, Step::preview));
+        EXPECT_EQ(dialog->model().previewTitle(), L("imp.from", {"terms.json"}));
+        EXPECT_EQ(shownCandidates(*dialog), (QStringList{"Kafka", "Zed", "Grafana"}));
+        QTest::mouseClick(
+            buttonTitled<InkButton>(*dialog, L("imp.importN", {int(c.imported.size())})),
+            Qt::LeftButton);
+        EXPECT_EQ(m_closed, QList<int>{int(c.imported.size())});
+        const QStringList terms = storedTerms();
+        EXPECT_EQ(terms.mid(terms.size() - c.imported.size()), c.imported);
+        EXPECT_EQ(terms.size(), existing.size() + c.imported.size());
+    }
+}
+
+TEST_F(VocabImportDialogTest, ThePastePageReachesThePreviewAndBack)
+{
+    auto dialog = show();
+    QTest::mouseClick(buttonTitled<ChoiceRow>(*dialog, L("imp.paste")), Qt::LeftButton);
+    ASSERT_EQ(dialog->model().step(), Step::paste);
+    InkButton* preview = buttonTitled<InkButton>(*dialog, L("imp.preview"));
+    ASSERT_TRUE(preview);
+    EXPECT_FALSE(preview->isEnabled());
+    auto* editor = dialog->findChild<QPlainTextEdit*>();
+    ASSERT_TRUE(editor);
+    QTest::keyClicks(editor, "Kubernetes");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClicks(editor, "Figma");
+    EXPECT_TRUE(preview->isEnabled());
+    QTest::mouseClick(preview, Qt::LeftButton);
+    ASSERT_EQ(dialog->model().step(), Step::preview);
+    EXPECT_EQ(shownCandidates(*dialog), (QStringList{"Kubernetes", "Figma"}));
+
+    // Escape leads back to the editor with its text, then to the sources, then closes with 0.
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    ASSERT_EQ(dialog->model().step(), Step::paste);
+    EXPECT_EQ(dialog->findChild<QPlainTextEdit*>()->toPlainText(), "Kubernetes\nFigma");
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    EXPECT_EQ(dialog->model().step(), Step::sources);
+    EXPECT_TRUE(m_closed.isEmpty());
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    EXPECT_EQ(m_closed, QList<int>{0});
+}
+
+TEST_F(VocabImportDialogTest, ALongPreviewListsEveryCandidateInOrder)
+{
+    QStringList terms;
+    for (int index = 0; index < 250; ++index)
+        terms << QStringLiteral("Term%1").arg(index);
+    auto dialog = show(PasteText{terms.join(u'\n')});
+    ASSERT_EQ(dialog->model().step(), Step::preview);
+    // The rows past the first screenful come on later turns of the event loop.
+    EXPECT_TRUE(waitUntil([&] { return shownCandidates(*dialog).size() == terms.size(); }));
+    EXPECT_EQ(shownCandidates(*dialog), terms);
+    const QList<CandidateRow*> rows = shownButtons<CandidateRow>(*dialog);
+    EXPECT_TRUE(std::all_of(rows.begin(), rows.end() - 1,
+                            [](const CandidateRow* row) { return row->on(); }));
+    QTest::mouseClick(rows.last(), Qt::LeftButton);
+    EXPECT_FALSE(dialog->model().selected().contains(249));
+}
+
+TEST_F(VocabImportDialogTest, ClosingTheWindowCancelsOnce)
+{
+    auto dialog = show();
+    QTest::mouseClick(buttonTitled<ChoiceRow>(*dialog, L("imp.paste")), Qt::LeftButton);
+    dialog->close();
+    EXPECT_EQ(m_closed, QList<int>{0});
+    EXPECT_EQ(storedTerms(), QStringList{});
+}
+
+} // namespace
+} // namespace quillon::ui
