@@ -7,7 +7,6 @@
 
 #include <QAudioDevice>
 #include <QAudioSource>
-#include <QCoreApplication>
 #include <QMediaDevices>
 #include <QThread>
 
@@ -171,80 +170,115 @@ private:
 
 } // namespace
 
-// The inputs and the default input, read on the queue whenever the devices change; readers take
-// the latest list at once and wait only for the first.
+// The inputs and the default input as Qt knows them, read on a thread of their own with an event
+// loop: Qt's audio back end lives in the thread that first speaks to it and answers through its
+// event loop, and its first word with the sound server waits for it without a bound. Readers
+// take the latest list at once and wait only for the first, at most
+// kMicrophoneListDeadlineSeconds. Each new list is announced on the main executor.
 struct QtMicrophone::DeviceLists
 {
     struct List
     {
-        std::vector<MicrophoneDevice> inputs;
-        std::optional<MicrophoneDevice> fallback;
+        std::vector<QAudioDevice> inputs;
+        QAudioDevice fallback;
     };
 
-    SerialQueue queue{"quillon.microphone"};
-    // Settled by the first reading.
-    const std::shared_ptr<SharedResult<void>> firstRead = std::make_shared<SharedResult<void>>();
-    std::mutex lock; // guards latest
-    List latest;
-
-    // Reads the list on the queue, then runs `then` on the main executor.
-    static void reread(const std::shared_ptr<DeviceLists>& lists, std::function<void()> then)
+    explicit DeviceLists(std::function<void()> changed)
+        : m_changed(std::move(changed))
     {
-        lists->queue.post([weakLists = std::weak_ptr(lists), then = std::move(then)] {
-            const std::shared_ptr<DeviceLists> held = weakLists.lock();
-            if (!held)
-                return;
-            held->store(read());
-            mainExecutor().post(then);
-        });
+        m_thread.setObjectName(QStringLiteral("quillon.microphone"));
+        m_anchor.moveToThread(&m_thread);
+        m_thread.start();
+        QMetaObject::invokeMethod(
+            &m_anchor,
+            [this] {
+                watchQtsInputs();
+                readNow();
+            },
+            Qt::QueuedConnection);
+    }
+    ~DeviceLists()
+    {
+        m_thread.quit();
+        m_thread.wait();
     }
 
-    List current()
+    // The sound server told of a change: read the list again.
+    void reread()
     {
-        firstRead->waitFor(Seconds(kMicrophoneListDeadlineSeconds));
-        std::lock_guard guard(lock);
-        return latest;
+        onItsThread([this] { readNow(); });
+    }
+
+    // Work that may wait on the sound server, after the work posted before it.
+    void onItsThread(std::function<void()> work)
+    {
+        QMetaObject::invokeMethod(&m_anchor, std::move(work), Qt::QueuedConnection);
+    }
+
+    List current() const
+    {
+        m_firstRead->waitFor(Seconds(kMicrophoneListDeadlineSeconds));
+        std::lock_guard guard(m_lock);
+        return m_latest;
     }
 
 private:
-    static List read()
+    // Qt's own list changes after the sound server has told of a change: its signal is what says
+    // the list is current.
+    void watchQtsInputs()
+    {
+        auto* watcher = new QMediaDevices(&m_anchor);
+        QObject::connect(watcher, &QMediaDevices::audioInputsChanged, &m_anchor,
+                         [this] { readNow(); });
+    }
+
+    void readNow()
     {
         List list;
         for (const QAudioDevice& device : QMediaDevices::audioInputs())
-            list.inputs.push_back(describe(device));
-        if (const QAudioDevice fallback = QMediaDevices::defaultAudioInput(); !fallback.isNull())
-            list.fallback = describe(fallback);
-        return list;
+            list.inputs.push_back(device);
+        list.fallback = QMediaDevices::defaultAudioInput();
+        {
+            std::lock_guard guard(m_lock);
+            m_latest = std::move(list);
+        }
+        m_firstRead->succeed();
+        mainExecutor().post(m_changed);
     }
 
-    void store(List list)
-    {
-        {
-            std::lock_guard guard(lock);
-            latest = std::move(list);
-        }
-        firstRead->succeed();
-    }
+    const std::function<void()> m_changed;
+    QThread m_thread;
+    // Lives on m_thread; the watcher and the readings run there.
+    QObject m_anchor;
+    // Settled by the first reading.
+    const std::shared_ptr<SharedResult<void>> m_firstRead = std::make_shared<SharedResult<void>>();
+    mutable std::mutex m_lock; // guards m_latest
+    List m_latest;
 };
 
 std::vector<MicrophoneDevice> QtMicrophone::devices()
 {
-    return m_lists->current().inputs;
+    std::vector<MicrophoneDevice> result;
+    for (const QAudioDevice& device : m_lists->current().inputs)
+        result.push_back(describe(device));
+    return result;
 }
 
 std::optional<MicrophoneDevice> QtMicrophone::defaultDevice()
 {
-    return m_lists->current().fallback;
+    const QAudioDevice fallback = m_lists->current().fallback;
+    if (fallback.isNull())
+        return std::nullopt;
+    return describe(fallback);
 }
 
 std::unique_ptr<MicrophoneCapture> QtMicrophone::open(const QString& uniqueId)
 {
-    QAudioDevice chosen;
-    for (const QAudioDevice& device : QMediaDevices::audioInputs())
+    const DeviceLists::List list = m_lists->current();
+    QAudioDevice chosen = list.fallback;
+    for (const QAudioDevice& device : list.inputs)
         if (QString::fromUtf8(device.id()) == uniqueId)
             chosen = device;
-    if (chosen.isNull())
-        chosen = QMediaDevices::defaultAudioInput();
     if (chosen.isNull())
         return nullptr;
     return std::make_unique<QtCapture>(chosen);
@@ -256,10 +290,6 @@ struct QtMicrophone::Observers
     std::mutex lock;
     std::map<int, DevicesObserver> entries;
     int nextToken = 1;
-    bool listening = false;
-    // Qt's own list of inputs, watched from the main thread; it lives as long as the
-    // application object.
-    QMediaDevices* qtDevices = nullptr;
 
     void tell()
     {
@@ -276,10 +306,18 @@ struct QtMicrophone::Observers
 
 QtMicrophone::QtMicrophone()
     : m_observers(std::make_shared<Observers>())
-    , m_lists(std::make_shared<DeviceLists>())
-{
     // Observers that read the list before the first reading was in hear of it when it is.
-    DeviceLists::reread(m_lists, tellObservers());
+    , m_lists(std::make_shared<DeviceLists>(tellObservers()))
+{
+    // The list is kept current from the start, observed or not: the tray menu reads it without
+    // observing. Told of sinks too: the list is read again and found unchanged. The sound
+    // server's notices are asked for on the list's thread, as asking waits on the server.
+    m_lists->onItsThread([weakLists = std::weak_ptr(m_lists)] {
+        audioOutputs().addDevicesListener([weakLists] {
+            if (const std::shared_ptr<DeviceLists> lists = weakLists.lock())
+                lists->reread();
+        });
+    });
 }
 
 std::function<void()> QtMicrophone::tellObservers() const
@@ -295,28 +333,6 @@ QtMicrophone::~QtMicrophone() = default;
 int QtMicrophone::addDevicesObserver(DevicesObserver observer)
 {
     std::lock_guard guard(m_observers->lock);
-    if (!m_observers->listening) {
-        m_observers->listening = true;
-        // Told of sinks too: an observer reads the list again and finds it unchanged. Observers
-        // are told once the new list has been read.
-        audioOutputs().addDevicesListener(
-            [weakLists = std::weak_ptr(m_lists), tell = tellObservers()] {
-                if (const std::shared_ptr<DeviceLists> lists = weakLists.lock())
-                    DeviceLists::reread(lists, tell);
-            });
-        // Qt's own list of inputs, which the readings read, changes after the sound server has
-        // told of a change: its signal is what says the list is current.
-        if (QCoreApplication::instance() &&
-            QThread::currentThread() == QCoreApplication::instance()->thread()) {
-            m_observers->qtDevices = new QMediaDevices(QCoreApplication::instance());
-            QObject::connect(m_observers->qtDevices, &QMediaDevices::audioInputsChanged,
-                             m_observers->qtDevices,
-                             [weakLists = std::weak_ptr(m_lists), tell = tellObservers()] {
-                                 if (const std::shared_ptr<DeviceLists> lists = weakLists.lock())
-                                     DeviceLists::reread(lists, tell);
-                             });
-        }
-    }
     const int token = m_observers->nextToken++;
     m_observers->entries.emplace(token, std::move(observer));
     return token;

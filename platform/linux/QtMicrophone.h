@@ -2,7 +2,7 @@
 // The microphones through Qt Multimedia (PulseAudio or PipeWire underneath): devices by their Qt
 // id, and captures whose QAudioSource lives on a thread of its own with an event loop. Device
 // changes come from libpulse through the audio devices facility: Qt 6.4's QMediaDevices never
-// signals them on PulseAudio. The device list is read on a queue of its own: Qt's first word with
+// signals them on PulseAudio. The device list is read on a thread of its own: Qt's first word with
 // the sound server waits for it without a bound, and the list is read on the main thread.
 
 #include "platform/Microphone.h"

@@ -205,6 +205,7 @@ Task<bool> holding([[maybe_unused]] std::shared_ptr<ScreenRecorder> recorder, Ta
 struct StalledStep
 {
     bool finished = false; // it ended by itself before the deadline
+    bool failed = false;   // it ended by itself with an error before the deadline
     bool givenUp = false;  // the deadline ended the wait for it
     double seconds = 0;    // until one of the two
     int mainLoopTicks = 0; // of a 50 ms timer on the main loop meanwhile
@@ -231,6 +232,7 @@ StalledStep runWhileStalled(pid_t server, const std::shared_ptr<ScreenRecorder>&
         outcome.seconds = double(clock.elapsed()) / 1000;
         ticker.stop();
         outcome.finished = ended->done && !ended->error && ended->value->has_value();
+        outcome.failed = ended->done && ended->error;
         outcome.givenUp = ended->done && !ended->error && !ended->value->has_value();
     }
     // The server answers again: a step that was given up on ends by itself.
@@ -245,7 +247,7 @@ void expectBoundedByTheDeadline(const StalledStep& step)
     constexpr double kSlackSeconds = 1;
     // At least half the ticks of the deadline's two seconds.
     constexpr int kAnswering = 20;
-    EXPECT_TRUE(step.finished || step.givenUp);
+    EXPECT_TRUE(step.finished || step.failed || step.givenUp);
     EXPECT_LE(step.seconds, kStepDeadlineSeconds + kSlackSeconds);
     if (step.givenUp) {
         EXPECT_GE(step.mainLoopTicks, kAnswering);
@@ -285,7 +287,7 @@ TEST(RealRecording, AStalledSoundServerNeitherFreezesTheMainLoopNorOutlastsTheDe
         runWhileStalled(server, starting, starting->start(dir.filePath("start.mp4")));
     SCOPED_TRACE("the start");
     expectBoundedByTheDeadline(start);
-    EXPECT_TRUE(start.givenUp) << "the stopped server answers no start";
+    EXPECT_TRUE(start.givenUp || start.failed) << "the stopped server answers no start";
     EXPECT_NO_THROW(testing::runOnMainLoop(finished(starting->stop()), 15)->get());
 
     auto stopping = std::make_shared<ScreenRecorder>();
