@@ -149,13 +149,8 @@ QImage tinted(const QImage& shape, const QColor& colour)
     return layer;
 }
 
-struct MarkImages
-{
-    std::optional<QImage> line;
-    std::optional<QImage> dot;
-};
+} // namespace
 
-// Loaded once, the line image first; the dot is looked up only when the line exists.
 const MarkImages& markImages()
 {
     static const MarkImages images = [] {
@@ -167,8 +162,6 @@ const MarkImages& markImages()
     }();
     return images;
 }
-
-} // namespace
 
 void setPageInset(QWidget& container, int inset)
 {

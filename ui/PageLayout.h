@@ -138,6 +138,13 @@ public:
 // The program's mark: "menubar-line" of the bundle's images, with "menubar-dot" over it in the
 // brand colour. None of it shows, and it takes no space, when either image is missing.
 std::optional<QImage> menuBarImage(const QString& suffix);
+struct MarkImages
+{
+    std::optional<QImage> line;
+    std::optional<QImage> dot;
+};
+// Loaded once, the line image first; the dot is looked up only when the line exists.
+const MarkImages& markImages();
 // Both images drawn as templates: only their shape counts, the colour is the line colour and the
 // brand colour unless another is given.
 std::array<QImage, 2> markLayers(const QImage& line, const QImage& dot, const QColor& lineColour,

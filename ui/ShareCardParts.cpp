@@ -75,23 +75,6 @@ QPen roundPen(const QColor& colour, double width)
     return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
-struct MarkImages
-{
-    std::optional<QImage> line;
-    std::optional<QImage> dot;
-};
-
-const MarkImages& markImages()
-{
-    static const MarkImages images = [] {
-        MarkImages loaded;
-        loaded.line = menuBarImage(QStringLiteral("line"));
-        loaded.dot = menuBarImage(QStringLiteral("dot"));
-        return loaded;
-    }();
-    return images;
-}
-
 constexpr double kLogoSpacing = 8;
 constexpr double kLogoNameSize = 21;
 constexpr double kLogoNameKerning = -0.4;

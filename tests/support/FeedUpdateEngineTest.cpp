@@ -9,6 +9,7 @@
 #include "services/ProductSite.h"
 #include "services/TestBuild.h"
 #include "support/Updater.h"
+#include "tests/support/LoopbackBackend.h"
 #include "tests/support/MockBackend.h"
 #include "tests/support/ScopedEnvironment.h"
 
@@ -74,17 +75,17 @@ class FeedUnderTheUpdater : public ::testing::Test
 protected:
     FeedUnderTheUpdater()
     {
-        m_localisation.preferredLanguages = QStringList{QStringLiteral("en")};
-        m_account.readToken = [] { return StoredToken::notFound(); };
+        m_backend.localisation.preferredLanguages = QStringList{QStringLiteral("en")};
+        m_backend.account.readToken = [] { return StoredToken::notFound(); };
     }
 
     void answerFeed(std::int64_t build)
     {
-        m_mock.script(kFeed,
-                      MockBackend::Answer{.body = writeJson(JsonObject{{"version", "9.9"},
-                                                                       {"build", build},
-                                                                       {"page", page("/download")}})
-                                                      .toStdString()});
+        m_backend.mock.script(
+            kFeed, MockBackend::Answer{.body = writeJson(JsonObject{{"version", "9.9"},
+                                                                    {"build", build},
+                                                                    {"page", page("/download")}})
+                                                   .toStdString()});
     }
 
     void start()
@@ -130,14 +131,7 @@ protected:
         void dismissUpdateInstallation() override {}
     };
 
-    MockBackend m_mock;
-    CurlTransport m_curl;
-    ScopedHttpTransport m_transport{m_curl};
-    platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
-    quillon::testing::ScopedEnvironment m_api{"QUILLON_API", m_mock.baseAddress().toUtf8()};
-    TestBuildHooks m_build;
-    LocalisationHooks m_localisation;
-    AccountLink m_account;
+    quillon::testing::LoopbackBackend m_backend;
     Updater m_updater;
     std::mutex m_lock;
     QStringList m_opened; // guarded by m_lock: the installer runs on the pool
@@ -156,14 +150,14 @@ TEST_F(FeedUnderTheUpdater, ANewerBuildIsHeldUntilAskedAndThenItsPageIsOpened)
     EXPECT_EQ(m_updater.phase(), UpdatePhase::installing);
     ASSERT_TRUE(serveUntil([&] { return !opened().isEmpty(); }));
     EXPECT_EQ(opened(), QStringList{page(QStringLiteral("/download"))});
-    EXPECT_TRUE(m_mock.lastTo(kFeed)->header("authorization") == std::nullopt);
+    EXPECT_TRUE(m_backend.mock.lastTo(kFeed)->header("authorization") == std::nullopt);
 }
 
 TEST_F(FeedUnderTheUpdater, ABuildThatIsNotNewerIsNotOffered)
 {
     answerFeed(0);
     start();
-    ASSERT_TRUE(serveUntil([&] { return m_mock.lastTo(kFeed).has_value(); }));
+    ASSERT_TRUE(serveUntil([&] { return m_backend.mock.lastTo(kFeed).has_value(); }));
     serveUntil([&] { return m_updater.canCheck(); });
     EXPECT_EQ(m_updater.phase(), UpdatePhase::none);
     EXPECT_TRUE(m_updater.menuState().enabled);

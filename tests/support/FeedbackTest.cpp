@@ -12,6 +12,7 @@
 #include "services/L.h"
 #include "services/SessionStore.h"
 #include "services/TestBuild.h"
+#include "tests/support/LoopbackBackend.h"
 #include "tests/support/MockBackend.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -46,8 +47,10 @@ class FeedbackOverLoopback : public ::testing::Test
 protected:
     FeedbackOverLoopback()
     {
-        m_localisation.preferredLanguages = QStringList{QStringLiteral("en")};
-        m_account.readToken = [] { return StoredToken::found(QStringLiteral("stored-token")); };
+        m_backend.localisation.preferredLanguages = QStringList{QStringLiteral("en")};
+        m_backend.account.readToken = [] {
+            return StoredToken::found(QStringLiteral("stored-token"));
+        };
         m_files.tempRoot = m_home.filePath(QStringLiteral("tmp"));
         QDir().mkpath(m_files.tempRoot);
         QDir().mkpath(sessionsRoot());
@@ -92,14 +95,14 @@ protected:
     }
     JsonObject record() const
     {
-        const std::optional<MockBackend::Received> sent = m_mock.lastTo("/api/feedback");
+        const std::optional<MockBackend::Received> sent = m_backend.mock.lastTo("/api/feedback");
         EXPECT_TRUE(sent.has_value());
         return sent ? parseJson(QByteArray::fromStdString(sent->body))->toObject() : JsonObject{};
     }
     QStringList uploadNames() const
     {
         QStringList names;
-        for (const MockBackend::Received& ask : m_mock.allTo("/api/feedback/upload-url"))
+        for (const MockBackend::Received& ask : m_backend.mock.allTo("/api/feedback/upload-url"))
             names.append(parseJson(QByteArray::fromStdString(ask.body))
                              ->toObject()
                              .value(QStringLiteral("name"))
@@ -114,27 +117,20 @@ protected:
     QTemporaryDir m_home;
     platform::paths::ScopedSandbox m_sandbox{m_home.path()};
     FileHooks m_files;
-    MockBackend m_mock;
-    CurlTransport m_curl;
-    ScopedHttpTransport m_transport{m_curl};
-    platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
-    quillon::testing::ScopedEnvironment m_api{"QUILLON_API", m_mock.baseAddress().toUtf8()};
-    TestBuildHooks m_build;
-    LocalisationHooks m_localisation;
-    AccountLink m_account;
+    quillon::testing::LoopbackBackend m_backend;
 };
 
 TEST_F(FeedbackOverLoopback, WithoutASessionTheRecordIsSentWithNoAttachments)
 {
     ASSERT_TRUE(submit(QStringLiteral("It works"), std::nullopt, std::nullopt)->get());
-    EXPECT_TRUE(m_mock.allTo("/api/feedback/upload-url").empty());
+    EXPECT_TRUE(m_backend.mock.allTo("/api/feedback/upload-url").empty());
     const JsonObject sent = record();
     EXPECT_EQ(sent.value(QStringLiteral("message")).toString(), QStringLiteral("It works"));
     EXPECT_TRUE(sent.value(QStringLiteral("attachments")).toArray().empty());
     EXPECT_TRUE(sent.value(QStringLiteral("diagnostics")).isArray());
     EXPECT_FALSE(sent.value(QStringLiteral("os")).toString().isEmpty());
     EXPECT_FALSE(sent.contains(QStringLiteral("contact")));
-    EXPECT_EQ(m_mock.lastTo("/api/feedback")->header("authorization"),
+    EXPECT_EQ(m_backend.mock.lastTo("/api/feedback")->header("authorization"),
               std::optional<std::string>("Bearer stored-token"));
 }
 
@@ -150,7 +146,7 @@ TEST_F(FeedbackOverLoopback, TheFirstTenFilesAreUploadedAndTheStoredBytesAreTheF
                                   QStringLiteral("4.jpg"),      QStringLiteral("5.jpg"),
                                   QStringLiteral("6.jpg"),      QStringLiteral("7.jpg")};
     EXPECT_EQ(uploadNames(), expected);
-    const std::vector<MockBackend::StoredPart> stored = m_mock.storedParts();
+    const std::vector<MockBackend::StoredPart> stored = m_backend.mock.storedParts();
     ASSERT_EQ(stored.size(), std::size_t(expected.size()));
     for (std::size_t i = 0; i < stored.size(); ++i) {
         SCOPED_TRACE(expected[qsizetype(i)].toStdString());
@@ -165,7 +161,7 @@ TEST_F(FeedbackOverLoopback, TheFirstTenFilesAreUploadedAndTheStoredBytesAreTheF
     EXPECT_EQ(stored[3].type, "image/jpeg");
     // The transcript went without its tone note, from a copy that is gone again.
     const std::vector<MockBackend::Received> puts =
-        m_mock.allTo("/storage/feedback/2/transcript.json");
+        m_backend.mock.allTo("/storage/feedback/2/transcript.json");
     ASSERT_EQ(puts.size(), 1u);
     EXPECT_EQ(puts[0].body.find("toneNote"), std::string::npos);
     EXPECT_TRUE(shareCopiesLeft().isEmpty());
@@ -201,19 +197,19 @@ TEST_F(FeedbackOverLoopback, AFailingUploadAddressEndsTheSendWithTheShareCopyRem
 {
     const QString folder = fullSession(2);
     int asked = 0;
-    m_mock.script("/api/feedback/upload-url", [&asked, this](const MockBackend::Received&) {
+    m_backend.mock.script("/api/feedback/upload-url", [&asked, this](const MockBackend::Received&) {
         if (++asked == 2)
             return MockBackend::Answer{.status = 500, .body = R"({"error":"server_error"})"};
         return MockBackend::Answer{
             .body = QStringLiteral(R"({"url":"%1/storage/feedback/1/session.md","path":"p1"})")
-                        .arg(m_mock.baseAddress())
+                        .arg(m_backend.mock.baseAddress())
                         .toStdString()};
     });
     const auto outcome = submit(QStringLiteral("Fails"), std::nullopt, folder);
     EXPECT_THROW(outcome->get(), Backend::Failure);
     EXPECT_EQ(asked, 2);
-    EXPECT_EQ(m_mock.storedParts().size(), 1u);
-    EXPECT_FALSE(m_mock.lastTo("/api/feedback").has_value());
+    EXPECT_EQ(m_backend.mock.storedParts().size(), 1u);
+    EXPECT_FALSE(m_backend.mock.lastTo("/api/feedback").has_value());
     EXPECT_TRUE(shareCopiesLeft().isEmpty());
 }
 
@@ -224,10 +220,10 @@ TEST_F(FeedbackOverLoopback, AnUploadAnswerWithoutPathOrToAnotherSchemeSkipsThat
     write(folder, QStringLiteral("1.jpg"), "one");
     write(folder, QStringLiteral("2.jpg"), "two");
     int asked = 0;
-    m_mock.script("/api/feedback/upload-url", [&asked, this](const MockBackend::Received&) {
+    m_backend.mock.script("/api/feedback/upload-url", [&asked, this](const MockBackend::Received&) {
         ++asked;
         const QString url =
-            m_mock.baseAddress() + QStringLiteral("/storage/feedback/%1/f").arg(asked);
+            m_backend.mock.baseAddress() + QStringLiteral("/storage/feedback/%1/f").arg(asked);
         if (asked == 1)
             return MockBackend::Answer{
                 .body = QStringLiteral(R"({"url":"%1"})").arg(url).toStdString()};
@@ -239,7 +235,7 @@ TEST_F(FeedbackOverLoopback, AnUploadAnswerWithoutPathOrToAnotherSchemeSkipsThat
     });
     ASSERT_TRUE(submit(QStringLiteral("Skips"), std::nullopt, folder)->get());
     EXPECT_EQ(asked, 3);
-    EXPECT_EQ(m_mock.storedParts().size(), 1u);
+    EXPECT_EQ(m_backend.mock.storedParts().size(), 1u);
     EXPECT_EQ(record().value(QStringLiteral("attachments")).toArray(),
               (JsonArray{QStringLiteral("p3")}));
 }
@@ -249,7 +245,7 @@ TEST_F(FeedbackOverLoopback, AFolderOutsideTheDataFolderAttachesNothing)
     QTemporaryDir elsewhere;
     write(elsewhere.path(), QStringLiteral("session.md"), "private\n");
     ASSERT_TRUE(submit(QStringLiteral("Outside"), std::nullopt, elsewhere.path())->get());
-    EXPECT_TRUE(m_mock.allTo("/api/feedback/upload-url").empty());
+    EXPECT_TRUE(m_backend.mock.allTo("/api/feedback/upload-url").empty());
     EXPECT_TRUE(record().value(QStringLiteral("attachments")).toArray().empty());
 }
 

@@ -12,6 +12,7 @@
 #include "services/L.h"
 #include "services/SessionStore.h"
 #include "services/TestBuild.h"
+#include "tests/support/LoopbackBackend.h"
 #include "tests/support/MockBackend.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "ui/Buttons.h"
@@ -39,8 +40,8 @@ class FeedbackForm : public ::testing::Test
 protected:
     FeedbackForm()
     {
-        m_localisation.preferredLanguages = QStringList{QStringLiteral("en")};
-        m_account.readToken = [] { return StoredToken::notFound(); };
+        m_backend.localisation.preferredLanguages = QStringList{QStringLiteral("en")};
+        m_backend.account.readToken = [] { return StoredToken::notFound(); };
         QDir().mkpath(sessionsRoot());
     }
 
@@ -66,21 +67,14 @@ protected:
 
     JsonObject record() const
     {
-        const std::optional<MockBackend::Received> sent = m_mock.lastTo("/api/feedback");
+        const std::optional<MockBackend::Received> sent = m_backend.mock.lastTo("/api/feedback");
         EXPECT_TRUE(sent.has_value());
         return sent ? parseJson(QByteArray::fromStdString(sent->body))->toObject() : JsonObject{};
     }
 
     QTemporaryDir m_home;
     platform::paths::ScopedSandbox m_sandbox{m_home.path()};
-    MockBackend m_mock;
-    CurlTransport m_curl;
-    ScopedHttpTransport m_transport{m_curl};
-    platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
-    quillon::testing::ScopedEnvironment m_api{"QUILLON_API", m_mock.baseAddress().toUtf8()};
-    TestBuildHooks m_build;
-    LocalisationHooks m_localisation;
-    AccountLink m_account;
+    quillon::testing::LoopbackBackend m_backend;
     platform::sim::SimPasteboard m_pasteboard;
     platform::ScopedPasteboard m_pasteboardInPlace{m_pasteboard};
 };
@@ -104,7 +98,7 @@ TEST_F(FeedbackForm, SendingNeedsMoreThanWhiteSpaceAndNoSendRunning)
         EXPECT_FALSE(model->canSend()) << "a running send allows no second one";
         ASSERT_TRUE(landed(*model));
     }
-    EXPECT_EQ(m_mock.allTo("/api/feedback").size(), 2u);
+    EXPECT_EQ(m_backend.mock.allTo("/api/feedback").size(), 2u);
 }
 
 TEST_F(FeedbackForm, ASendTakesTheTrimmedMessageNoBlankContactAndTheAttachedSession)
@@ -129,7 +123,7 @@ TEST_F(FeedbackForm, ASendTakesTheTrimmedMessageNoBlankContactAndTheAttachedSess
 
 TEST_F(FeedbackForm, AFailedSendOffersTheRetryAndTheReportAsTyped)
 {
-    m_mock.script("/api/feedback", MockBackend::Answer{.status = 503, .body = "{}"});
+    m_backend.mock.script("/api/feedback", MockBackend::Answer{.status = 503, .body = "{}"});
     const auto model = FeedbackModel::make();
     FeedbackView view(model, [] {});
     model->setMessage(QStringLiteral(" broken "));

@@ -39,6 +39,18 @@ protected:
         QDBusConnection::sessionBus().call(set, QDBus::Block, quillon::testing::kDeadlineMs);
     }
 
+    // Starts the program and chooses the feedback item of its tray menu; `window` is the feedback
+    // window it opened.
+    void openFeedbackFromTheTray(QProcess& program, QString& window)
+    {
+        ASSERT_NO_FATAL_FAILURE(startQuillon(program));
+        const QString icon = trayIcon(program);
+        ASSERT_FALSE(icon.isEmpty()) << "no tray icon docked in the tray";
+        ASSERT_NO_FATAL_FAILURE(chooseFromMenu(program, icon, kFeedbackItem));
+        window = feedbackWindow(program);
+        ASSERT_FALSE(window.isEmpty()) << "the feedback window did not open";
+    }
+
     // The visible feedback window of the program, once it shows.
     QString feedbackWindow(const QProcess& program)
     {
@@ -72,12 +84,8 @@ protected:
 TEST_F(FeedbackDesktop, TheTrayItemOpensTheWindowAndCtrlReturnSendsTheTypedMessage)
 {
     QProcess program;
-    ASSERT_NO_FATAL_FAILURE(startQuillon(program));
-    const QString icon = trayIcon(program);
-    ASSERT_FALSE(icon.isEmpty()) << "no tray icon docked in the tray";
-    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(program, icon, kFeedbackItem));
-    const QString window = feedbackWindow(program);
-    ASSERT_FALSE(window.isEmpty()) << "the feedback window did not open";
+    QString window;
+    ASSERT_NO_FATAL_FAILURE(openFeedbackFromTheTray(program, window));
 
     typeAndSend(window, QStringLiteral("Hello from the desktop"));
     ASSERT_TRUE(waitFor([&] { return m_mock.lastTo("/api/feedback").has_value(); }, kStartLimitMs))
@@ -98,12 +106,8 @@ TEST_F(FeedbackDesktop, AFailedSendOffersTheReportAndItsCopyReachesAnotherClient
     m_mock.script("/api/feedback",
                   MockBackend::Answer{.status = 500, .body = R"({"error":"server_error"})"});
     QProcess program;
-    ASSERT_NO_FATAL_FAILURE(startQuillon(program));
-    const QString icon = trayIcon(program);
-    ASSERT_FALSE(icon.isEmpty()) << "no tray icon docked in the tray";
-    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(program, icon, kFeedbackItem));
-    const QString window = feedbackWindow(program);
-    ASSERT_FALSE(window.isEmpty()) << "the feedback window did not open";
+    QString window;
+    ASSERT_NO_FATAL_FAILURE(openFeedbackFromTheTray(program, window));
 
     typeAndSend(window, QStringLiteral("It broke"));
     std::optional<QPoint> copy;

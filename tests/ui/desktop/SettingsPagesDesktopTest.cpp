@@ -42,6 +42,9 @@
 
 #include <gtest/gtest.h>
 
+// Xlib last: its macros would break the Qt headers.
+#include "tests/ui/desktop/XTestTyping.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -55,23 +58,7 @@ using testing::waitUntil;
 
 constexpr unsigned kControl = ControlMask;
 
-// Presses the keys in order and releases them in reverse through the server's XTest keyboard.
-bool type(std::initializer_list<KeySym> keys)
-{
-    Display* keyboard = XOpenDisplay(nullptr);
-    if (!keyboard)
-        return false;
-    std::vector<KeyCode> codes;
-    for (const KeySym key : keys)
-        codes.push_back(XKeysymToKeycode(keyboard, key));
-    for (const KeyCode code : codes)
-        XTestFakeKeyEvent(keyboard, code, True, CurrentTime);
-    for (auto code = codes.rbegin(); code != codes.rend(); ++code)
-        XTestFakeKeyEvent(keyboard, *code, False, CurrentTime);
-    XSync(keyboard, False);
-    XCloseDisplay(keyboard);
-    return std::find(codes.begin(), codes.end(), KeyCode(0)) == codes.end();
-}
+using testing::typeChord;
 
 int g_grabErrors = 0;
 int countError(Display*, XErrorEvent* error)
@@ -175,7 +162,7 @@ protected:
         ASSERT_TRUE(field);
         QTest::mouseClick(field->keyButton(), Qt::LeftButton);
         ASSERT_TRUE(field->isActive());
-        ASSERT_TRUE(type(keys));
+        ASSERT_TRUE(typeChord(keys));
         ASSERT_TRUE(waitUntil([&] { return !m_capture.active() || m_capture.error(); }));
     }
 
@@ -294,9 +281,9 @@ TEST_F(SettingsPagesDesktop, CopyingInTheBulkEditorLeavesTheClipboardAsItWas)
     ASSERT_TRUE(waitUntil([&] { return clipboard->text() == u"what was there"; }));
     page->editor()->textView()->setFocus();
     ASSERT_TRUE(waitUntil([&] { return page->editor()->textView()->hasFocus(); }));
-    ASSERT_TRUE(type({XK_Control_L, XK_a}));
-    ASSERT_TRUE(type({XK_Control_L, XK_c}));
-    ASSERT_TRUE(type({XK_Control_L, XK_x}));
+    ASSERT_TRUE(typeChord({XK_Control_L, XK_a}));
+    ASSERT_TRUE(typeChord({XK_Control_L, XK_c}));
+    ASSERT_TRUE(typeChord({XK_Control_L, XK_x}));
     testing::runEventLoopFor(300);
     EXPECT_EQ(clipboard->text(), QStringLiteral("what was there"));
     // Nothing was cut either.

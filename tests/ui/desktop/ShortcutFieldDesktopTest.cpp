@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+// Xlib last: its macros would break the Qt headers.
+#include "tests/ui/desktop/XTestTyping.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -28,24 +31,6 @@ class ShortcutFieldDesktopTest : public ::testing::Test
 {
 protected:
     void SetUp() override { ASSERT_TRUE(QTest::qWaitForWindowActive(&m_row.window, kDeadlineMs)); }
-    // Presses the keys in order and releases them in reverse, on a connection of its own through
-    // the server's XTest keyboard, as a keyboard types them into the focused window.
-    static bool type(std::initializer_list<KeySym> keys)
-    {
-        Display* keyboard = XOpenDisplay(nullptr);
-        if (!keyboard)
-            return false;
-        std::vector<KeyCode> codes;
-        for (const KeySym key : keys)
-            codes.push_back(XKeysymToKeycode(keyboard, key));
-        for (const KeyCode code : codes)
-            XTestFakeKeyEvent(keyboard, code, True, CurrentTime);
-        for (auto code = codes.rbegin(); code != codes.rend(); ++code)
-            XTestFakeKeyEvent(keyboard, *code, False, CurrentTime);
-        XSync(keyboard, False);
-        XCloseDisplay(keyboard);
-        return std::find(codes.begin(), codes.end(), KeyCode(0)) == codes.end();
-    }
 
     testing::ShortcutFieldRow m_row;
 };
@@ -54,7 +39,7 @@ TEST_F(ShortcutFieldDesktopTest, TypedKeysRecordATalkKeyAndAToggleShortcut)
 {
     QTest::mouseClick(m_row.talk->keyButton(), Qt::LeftButton);
     ASSERT_TRUE(m_row.talk->isActive());
-    ASSERT_TRUE(type({XK_Alt_R}));
+    ASSERT_TRUE(testing::typeChord({XK_Alt_R}));
     const Shortcut rightAlt{kOption, std::nullopt, keycode::kRightOption};
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return m_row.desk.shortcuts.talk() == rightAlt; }, kDeadlineMs))
@@ -64,10 +49,10 @@ TEST_F(ShortcutFieldDesktopTest, TypedKeysRecordATalkKeyAndAToggleShortcut)
     QTest::mouseClick(m_row.toggle->keyButton(), Qt::LeftButton);
     ASSERT_TRUE(m_row.toggle->isActive());
     // Space first: swallowed, it is refused and never clicks the focused key button.
-    ASSERT_TRUE(type({XK_space}));
+    ASSERT_TRUE(testing::typeChord({XK_space}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_row.capture.error().has_value(); }, kDeadlineMs));
     EXPECT_TRUE(m_row.toggle->isActive());
-    ASSERT_TRUE(type({XK_Control_L, XK_r}));
+    ASSERT_TRUE(testing::typeChord({XK_Control_L, XK_r}));
     const Shortcut controlR{kControl, std::uint16_t(15), std::nullopt};
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return m_row.desk.shortcuts.toggle() == controlR; }, kDeadlineMs))
