@@ -18,6 +18,8 @@ namespace {
 
 constexpr qsizetype kWholeListBelow = 7;
 constexpr int kEventSliceMs = 10;
+// Past the longest reply, for the answer to reach the settler.
+constexpr double kReplyDelayMarginSeconds = 0.5;
 constexpr qint64 kRecordReadLimit = 4 * 1024 * 1024;
 
 QString sign(bool passed)
@@ -84,6 +86,8 @@ LearnScene::LearnScene()
 
 LearnScene::~LearnScene()
 {
+    // A slow answer still under way ends first, so no question outlives the scene.
+    runMainLoop(kLongestReplyDelaySeconds + kReplyDelayMarginSeconds);
     settler->reset();
     pill->reset();
     CorrectionRules::pauseAskingUntil(WallTime::min());

@@ -52,6 +52,9 @@ private:
 
 // The catalogue. Each reply answers every pair on its own, in order, decided unless it says
 // otherwise; a delay is slept first, and a cancelled wait ends the reply cancelled.
+// The longest any of the replies below waits before it answers.
+inline constexpr double kLongestReplyDelaySeconds = 2;
+
 LearnWordsReply replyAcceptAll();
 LearnWordsReply replyDeclineAll(double delaySeconds = 0);
 LearnWordsReply replyUndecided();

@@ -131,8 +131,9 @@ Onboarding::Onboarding(account::Account& account)
 Onboarding::~Onboarding()
 {
     stopTimers();
-    if (m_window)
-        delete m_window.data();
+    // Before the model goes: the windows' views observe it.
+    delete m_window.data();
+    delete m_closedWindow.data();
 }
 
 void Onboarding::launch()
@@ -217,7 +218,9 @@ void Onboarding::windowClosed()
 {
     stopTimers();
     m_view = nullptr;
-    m_window = nullptr; // the window deletes itself once closed
+    // The window deletes itself on a later turn; until then its view still observes the model.
+    m_closedWindow = m_window;
+    m_window = nullptr;
     if (m_quitWatcher->quitting())
         return; // the next start reopens the window where it stood
     platform::settings()->setBool(kOnboardingOpen, false);

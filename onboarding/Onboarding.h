@@ -94,6 +94,8 @@ private:
     std::unique_ptr<OnboardingModel> m_model;
     std::unique_ptr<MicrophoneMeter> m_meter;
     QPointer<QWidget> m_window;
+    // A window closed but not yet deleted.
+    QPointer<QWidget> m_closedWindow;
     OnboardingView* m_view = nullptr;
     bool m_doneWhenOpened = true;
     Timer m_pollTimer;

@@ -438,7 +438,8 @@ void HistoryDetail::retranscribed(const QString& markdown)
         m_title->setText(dayTitle(m_item.date) + QStringLiteral("  ") +
                          formatTimeOfDay(m_item.date));
         auto* meta = new MetaLine(m_item, this);
-        m_header->replaceWidget(m_meta, meta);
+        // The old widget's layout item is handed back, the caller's to delete.
+        delete m_header->replaceWidget(m_meta, meta);
         delete m_meta;
         m_meta = meta;
     }

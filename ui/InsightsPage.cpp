@@ -187,7 +187,8 @@ void InsightsPage::rebuild()
         new PageScroll(L(QStringLiteral("main.page.insights")), L(QStringLiteral("ins.sub")),
                        PageScroll::kInsightsMaxWidth, header, body, this);
     if (m_scroll) {
-        m_layout->replaceWidget(m_scroll, scroll);
+        // The old widget's layout item is handed back, the caller's to delete.
+        delete m_layout->replaceWidget(m_scroll, scroll);
         m_scroll->deleteLater();
         m_scroll->hide();
     } else {

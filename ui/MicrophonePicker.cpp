@@ -103,7 +103,8 @@ void MicrophonePicker::rebuild()
     menu->setFixedWidth(width);
     menu->setAccessibleName(L(QStringLiteral("menu.microphone")));
     if (m_menu) {
-        layout()->replaceWidget(m_menu, menu);
+        // The old widget's layout item is handed back, the caller's to delete.
+        delete layout()->replaceWidget(m_menu, menu);
         m_menu->hide();
         m_menu->deleteLater();
     } else {

@@ -295,7 +295,8 @@ void SharePanel::showCard()
     shadow->setColor(QColor(0, 0, 0, 36));
     card->setGraphicsEffect(shadow);
     if (m_card) {
-        m_carousel->replaceWidget(m_card, card);
+        // The old widget's layout item is handed back, the caller's to delete.
+        delete m_carousel->replaceWidget(m_card, card);
         m_card->deleteLater();
         m_card->hide();
     } else {
