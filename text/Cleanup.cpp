@@ -2,6 +2,7 @@
 
 #include "core/Text.h"
 #include "services/SessionText.h"
+#include "text/Characters.h"
 #include "text/Paragraphs.h"
 #include "text/TokenDiff.h"
 
@@ -49,32 +50,6 @@ const std::vector<Sequence>& fillerTable()
                          [](const Sequence& a, const Sequence& b) { return a.size() > b.size(); });
     });
     return table;
-}
-
-bool isLetterOrMark(char32_t c)
-{
-    switch (QChar::category(c)) {
-    case QChar::Letter_Uppercase:
-    case QChar::Letter_Lowercase:
-    case QChar::Letter_Titlecase:
-    case QChar::Letter_Modifier:
-    case QChar::Letter_Other:
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isAlphanumeric(char32_t c)
-{
-    if (isLetterOrMark(c))
-        return true;
-    const auto category = QChar::category(c);
-    return category == QChar::Number_DecimalDigit || category == QChar::Number_Letter ||
-           category == QChar::Number_Other;
 }
 
 // Length of the filler sequence matching at `at`, or 0.
@@ -133,9 +108,9 @@ QStringList words(const QString& text)
     for (const char32_t c : lowered.toUcs4()) {
         if (isCJK(c)) {
             flushWord();
-            if (isLetterOrMark(c))
+            if (text::isLetterOrMark(c))
                 tokens.append(text::nfc(QString::fromUcs4(&c, 1)));
-        } else if (isAlphanumeric(c)) {
+        } else if (text::isAlphanumeric(c)) {
             current.append(QString::fromUcs4(&c, 1));
         } else if (c == U'\'' || c == U'\u2019') {
             if (!current.isEmpty())

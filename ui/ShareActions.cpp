@@ -4,6 +4,7 @@
 #include "history/InsightFormatters.h"
 #include "platform/Pasteboard.h"
 #include "services/L.h"
+#include "text/Characters.h"
 #include "ui/InsightRules.h"
 #include "ui/ShareCard.h"
 
@@ -33,22 +34,7 @@ const QString kOpener = QStringLiteral("xdg-open");
 
 bool keptAsIs(char32_t c)
 {
-    switch (QChar::category(c)) {
-    case QChar::Letter_Uppercase:
-    case QChar::Letter_Lowercase:
-    case QChar::Letter_Titlecase:
-    case QChar::Letter_Modifier:
-    case QChar::Letter_Other:
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
-    case QChar::Number_DecimalDigit:
-    case QChar::Number_Letter:
-    case QChar::Number_Other:
-        return true;
-    default:
-        return c == U'-' || c == U'.' || c == U'_' || c == U'~';
-    }
+    return text::isAlphanumeric(c) || c == U'-' || c == U'.' || c == U'_' || c == U'~';
 }
 
 // The key of the range: the week's when the statistics cover a week.
