@@ -14,6 +14,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -220,6 +221,9 @@ struct Wake
 {
     std::coroutine_handle<> handle;
     std::atomic<bool> claimed{false};
+    std::mutex lock;
+    // Guarded by `lock`: held here, not by the awaiter, which may be gone before it is made.
+    CancelToken::Subscription subscription;
     void resumeOnce()
     {
         if (!claimed.exchange(true))
@@ -240,7 +244,6 @@ struct AfterAwaiter
     std::shared_ptr<detail::Wake> wake;
     // Set while suspended and emptied on resumption, like the members above.
     std::optional<CancelToken> cancel;
-    CancelToken::Subscription subscription;
     bool refused = false; // the executor is stopping and took no timer
 
     bool await_ready() const noexcept { return false; }
@@ -253,24 +256,34 @@ struct AfterAwaiter
         }
         wake = std::make_shared<detail::Wake>();
         wake->handle = handle;
+        // Once the timer is posted the task may already resume on another thread and this
+        // awaiter be gone: only a refusal may touch it, everything else uses the locals.
+        const std::shared_ptr<detail::Wake> waking = wake;
+        Executor* const resumeOn = executor;
+        const std::optional<CancelToken> token = cancel;
         const std::optional<TimerHandle> timer =
-            executor->tryPostAfter(delay, [wake = wake] { wake->resumeOnce(); });
+            resumeOn->tryPostAfter(delay, [waking] { waking->resumeOnce(); });
         if (!timer) {
             refused = true;
             return false;
         }
-        if (cancel)
-            subscription = cancel->onCancel([wake = wake, timer = *timer, executor = executor] {
+        if (token) {
+            std::lock_guard guard(waking->lock);
+            waking->subscription = token->onCancel([waking, timer = *timer, resumeOn] {
                 timer.cancel();
-                executor->post([wake] { wake->resumeOnce(); });
+                resumeOn->post([waking] { waking->resumeOnce(); });
             });
+        }
         return true;
     }
     void await_resume()
     {
         if (refused)
             throw ExecutorStopped();
-        subscription.reset();
+        if (wake) {
+            std::lock_guard guard(wake->lock);
+            wake->subscription.reset();
+        }
         const bool cancelled = cancel && cancel->isCancelled();
         cancel.reset();
         if (cancelled)
@@ -280,7 +293,7 @@ struct AfterAwaiter
 
 inline AfterAwaiter after(Seconds delay)
 {
-    return AfterAwaiter{delay, &Executor::current(), {}, {}, {}, false};
+    return AfterAwaiter{delay, &Executor::current(), {}, {}, false};
 }
 
 // co_await on(executor): continues on that executor; throws ExecutorStopped, without moving,

@@ -1,5 +1,5 @@
 // The real threads behind serial queues and the pool: a queue whose own work ends its owner; a
-// task that moves to a stopping worker.
+// task that moves to a stopping worker; waits that come due at once.
 #include "core/WorkerExecutor.h"
 #include "core/Executor.h"
 #include "core/Task.h"
@@ -55,7 +55,28 @@ Task<void> moveTo(Executor& executor, Move* move)
     }
 }
 
+Task<int> waitNothingRepeatedly(int waits)
+{
+    for (int i = 0; i < waits; ++i)
+        co_await after(Seconds(0));
+    co_return waits;
+}
+
 } // namespace
+
+// A wait of no delay on a pool comes due at once, so another worker may resume the task while the
+// wait is still being set up: the wait must be done with its own state before its timer can run.
+TEST(WorkerExecutorTimers, WaitsThatComeDueAtOnceResumeSafelyOnAnotherWorker)
+{
+    constexpr int kWaits = 5000;
+    WorkerExecutor workers("quillon.waits", 4);
+    std::promise<int> finished;
+    std::future<int> waited = finished.get_future();
+    spawn(workers, waitNothingRepeatedly(kWaits),
+          [&finished](int waits) { finished.set_value(waits); });
+    ASSERT_EQ(waited.wait_for(30s), std::future_status::ready);
+    EXPECT_EQ(waited.get(), kWaits);
+}
 
 TEST(WorkerExecutorStop, ATaskMovingToAStoppedWorkerFailsInsteadOfWaitingForEver)
 {
