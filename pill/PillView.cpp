@@ -118,11 +118,32 @@ QSizeF badgeSize(const PillModel& model, bool horizontal)
     return {std::max(12.0, widthOf(count, font(10, QFont::Medium, true))), 9 + 2 + 12};
 }
 
+bool namesKeys(const QString& text, const QStringList& keys)
+{
+    const std::vector<ui::keytext::Part> parts = ui::keytext::parts(text, keys);
+    return std::any_of(parts.begin(), parts.end(), [](const auto& part) { return part.isKey; });
+}
+
+// A wrapped text that names keys, broken into lines as it is drawn: with the caps in the font's
+// own size.
+std::vector<ui::keytext::Line> composedLines(const QString& text, const QFont& f, double width)
+{
+    return ui::keytext::wrappedLines(text, shownKeys(), f, ui::keytext::CapStyle::dark,
+                                     f.pixelSize(), width);
+}
+
 // The wrapped notice text's box: at most 340 points wide and two lines at the bottom.
 QSizeF wrappedText(const QString& text, const QFont& f, double width, int lines)
 {
-    const QRectF bounds =
-        QFontMetricsF(f).boundingRect(QRectF(0, 0, width, 1e4), Qt::TextWordWrap, text);
+    QRectF bounds = QFontMetricsF(f).boundingRect(QRectF(0, 0, width, 1e4), Qt::TextWordWrap, text);
+    if (namesKeys(text, shownKeys())) {
+        double widest = 0;
+        const std::vector<ui::keytext::Line> composed = composedLines(text, f, width);
+        for (const ui::keytext::Line& line : composed)
+            widest = std::max(widest, ui::keytext::lineWidth(line, f, ui::keytext::CapStyle::dark,
+                                                             f.pixelSize()));
+        bounds.setSize({widest, QFontMetricsF(f).lineSpacing() * double(composed.size())});
+    }
     return {std::min(bounds.width(), width), std::min(bounds.height(), lines * lineHeight(f))};
 }
 
@@ -309,10 +330,10 @@ void drawText(QPainter& painter, const QRectF& area, const QString& text, const 
     painter.setFont(f);
     painter.setPen(color);
     const QStringList keys = shownKeys();
-    const std::vector<ui::keytext::Part> parts = ui::keytext::parts(text, keys);
-    const bool namesKeys =
-        std::any_of(parts.begin(), parts.end(), [](const auto& part) { return part.isKey; });
-    if (namesKeys && !wrap) {
+    if (namesKeys(text, keys) && wrap) {
+        ui::keytext::drawComposedLines(painter, area, composedLines(text, f, area.width()),
+                                       ui::keytext::CapStyle::dark, f.pixelSize());
+    } else if (namesKeys(text, keys)) {
         // The pill is sized to the sentence with its caps: nothing to elide.
         ui::keytext::drawComposedText(painter, area, text, keys, ui::keytext::CapStyle::dark,
                                       f.pixelSize());

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <cmath>
@@ -205,13 +206,20 @@ std::size_t cachedCapCount()
     return std::size_t(imageCache().size());
 }
 
-void drawComposedText(QPainter& painter, const QRectF& area, const QString& sentence,
-                      const QStringList& keys, CapStyle style, double size)
+namespace {
+
+double pieceWidth(const Part& piece, const QFontMetricsF& metrics, CapStyle style, double size)
+{
+    return piece.isKey ? keyCapImage(piece.text, style, size).width()
+                       : metrics.horizontalAdvance(piece.text);
+}
+
+// Draws the line from `x` on `baseline`.
+void drawLine(QPainter& painter, double x, double baseline, const Line& line, CapStyle style,
+              double size)
 {
     const QFontMetricsF metrics(painter.font());
-    const double baseline = area.center().y() + (metrics.ascent() - metrics.descent()) / 2;
-    double x = area.left();
-    for (const Part& part : parts(sentence, keys)) {
+    for (const Part& part : line) {
         if (!part.isKey) {
             painter.drawText(QPointF(x, baseline), part.text);
             x += metrics.horizontalAdvance(part.text);
@@ -221,6 +229,112 @@ void drawComposedText(QPainter& painter, const QRectF& area, const QString& sent
         painter.drawImage(QPointF(x, baseline + baselineDrop(size) - cap.height()), cap);
         x += cap.width();
     }
+}
+
+bool endsWithSpace(const Line& pieces)
+{
+    return !pieces.empty() && !pieces.back().isKey && !pieces.back().text.isEmpty() &&
+           pieces.back().text.back().isSpace();
+}
+
+// The sentence as pieces no line may break inside: a text's line-break segments, with a key
+// joined to the text it touches.
+std::vector<Line> unbreakablePieces(const QString& sentence, const QStringList& keys)
+{
+    std::vector<Line> pieces;
+    const auto add = [&pieces](Part piece, bool mayBreakBefore) {
+        if (pieces.empty() || mayBreakBefore)
+            pieces.push_back({});
+        pieces.back().push_back(std::move(piece));
+    };
+    for (const Part& part : parts(sentence, keys)) {
+        if (part.isKey) {
+            add(part, pieces.empty() || endsWithSpace(pieces.back()));
+            continue;
+        }
+        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, part.text);
+        qsizetype start = 0;
+        while (breaks.toNextBoundary() != -1) {
+            const qsizetype end = breaks.position();
+            if (end == start)
+                continue;
+            add({part.text.mid(start, end - start), false},
+                start > 0 || (!pieces.empty() && endsWithSpace(pieces.back())));
+            start = end;
+        }
+    }
+    return pieces;
+}
+
+// Adds the part to the line, joined to a text it follows.
+void append(Line& line, const Part& part)
+{
+    if (!part.isKey && !line.empty() && !line.back().isKey)
+        line.back().text += part.text;
+    else
+        line.push_back(part);
+}
+
+void dropTrailingSpaces(Line& line)
+{
+    while (!line.empty() && !line.back().isKey) {
+        QString& text = line.back().text;
+        while (!text.isEmpty() && text.back().isSpace())
+            text.chop(1);
+        if (!text.isEmpty())
+            return;
+        line.pop_back();
+    }
+}
+
+} // namespace
+
+void drawComposedText(QPainter& painter, const QRectF& area, const QString& sentence,
+                      const QStringList& keys, CapStyle style, double size)
+{
+    const QFontMetricsF metrics(painter.font());
+    const double baseline = area.center().y() + (metrics.ascent() - metrics.descent()) / 2;
+    drawLine(painter, area.left(), baseline, parts(sentence, keys), style, size);
+}
+
+double lineWidth(const Line& line, const QFont& font, CapStyle style, double size)
+{
+    const QFontMetricsF metrics(font);
+    double width = 0;
+    for (const Part& part : line)
+        width += pieceWidth(part, metrics, style, size);
+    return width;
+}
+
+std::vector<Line> wrappedLines(const QString& sentence, const QStringList& keys, const QFont& font,
+                               CapStyle style, double size, double width)
+{
+    std::vector<Line> lines(1);
+    double used = 0;
+    for (const Line& piece : unbreakablePieces(sentence, keys)) {
+        Line fitted = piece;
+        dropTrailingSpaces(fitted);
+        if (used > 0 && used + lineWidth(fitted, font, style, size) > width) {
+            dropTrailingSpaces(lines.back());
+            lines.emplace_back();
+            used = 0;
+        }
+        for (const Part& part : piece)
+            append(lines.back(), part);
+        used += lineWidth(piece, font, style, size);
+    }
+    dropTrailingSpaces(lines.back());
+    return lines;
+}
+
+void drawComposedLines(QPainter& painter, const QRectF& area, const std::vector<Line>& lines,
+                       CapStyle style, double size)
+{
+    const QFontMetricsF metrics(painter.font());
+    const double top = area.center().y() - metrics.lineSpacing() * double(lines.size()) / 2;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        drawLine(painter, area.left(), top + metrics.lineSpacing() * double(i) + metrics.ascent(),
+                 lines[i], style, size);
 }
 
 } // namespace quillon::ui::keytext

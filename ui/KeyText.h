@@ -10,6 +10,7 @@
 
 #include <vector>
 
+class QFont;
 class QPainter;
 class QRectF;
 
@@ -64,5 +65,21 @@ std::size_t cachedCapCount();
 // text's baseline. A sentence without keys is drawn as plain text.
 void drawComposedText(QPainter& painter, const QRectF& area, const QString& sentence,
                       const QStringList& keys, CapStyle style, double size);
+
+using Line = std::vector<Part>;
+
+// The sentence broken into lines no wider than `width` in `font`, where a line may break (after
+// a space, between CJK characters) and never inside a key or between a key and a word it
+// touches; a piece wider than the line has a line to itself. Spaces that end a line are dropped.
+std::vector<Line> wrappedLines(const QString& sentence, const QStringList& keys, const QFont& font,
+                               CapStyle style, double size, double width);
+
+// One line's width with its caps.
+double lineWidth(const Line& line, const QFont& font, CapStyle style, double size);
+
+// The lines, one below the other from the left of `area`, centred together on its height, in
+// the painter's font and pen, the keys drawn as drawComposedText draws them.
+void drawComposedLines(QPainter& painter, const QRectF& area, const std::vector<Line>& lines,
+                       CapStyle style, double size);
 
 } // namespace quillon::ui::keytext

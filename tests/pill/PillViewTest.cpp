@@ -192,6 +192,33 @@ TEST(PillView, AHintThatNamesTheTalkKeyDrawsItAsAKeyCap)
                 0.5);
 }
 
+// A notice long enough to wrap draws the key it names as a cap too, not as its name in text.
+TEST(PillView, AWrappedNoticeThatNamesTheTalkKeyDrawsItAsAKeyCap)
+{
+    const QColor capFace(0x34343A);
+    auto capPixels = [&](const QString& key) {
+        PillModel model;
+        model.phase = PillPhase::notice(
+            QStringLiteral("Nothing was heard. Hold %1 while you speak, then let go of %1 to "
+                           "paste what you said into the field you were typing in.")
+                .arg(key));
+        model.noticeWrap = true;
+        const QRectF panel(0, 0, 600, 100);
+        QImage image(panel.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        paintPill(painter, model, panel);
+        painter.end();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixelColor(x, y).rgb() == capFace.rgb() ? 1 : 0;
+        return count;
+    };
+    EXPECT_GT(capPixels(input::shortcuts().talk().displayText()), 40);
+    EXPECT_EQ(capPixels(QStringLiteral("nothing")), 0);
+}
+
 TEST(PillView, ButtonsCallTheirCallbacksUnlessTapsAreSuppressed)
 {
     PillModel model;

@@ -102,6 +102,53 @@ TEST(KeyText, KeyNamesAreFoundLongestFirstAtAsciiWordBoundaries)
     }
 }
 
+// Lines break where text may break and never inside a key or between a key and what it touches;
+// the widths come from the pieces themselves, so the table holds for any font.
+TEST(KeyText, WrappedLinesBreakOnlyWhereTextMayAndKeepKeysWithTheirNeighbours)
+{
+    using keytext::Line;
+    using keytext::Part;
+    const QString key = QStringLiteral("Right Ctrl");
+    QFont font;
+    font.setPixelSize(12);
+    const auto widthOf = [&](const Line& line) {
+        return keytext::lineWidth(line, font, keytext::CapStyle::dark, 12);
+    };
+    struct Case
+    {
+        const char* name;
+        QString sentence;
+        double width;
+        std::vector<Line> lines;
+    };
+    const std::vector<Case> cases = {
+        {"a key ends the first line and its space goes",
+         "Hold Right Ctrl to talk",
+         widthOf({{"Hold ", false}, {key, true}}),
+         {{{"Hold ", false}, {key, true}}, {{"to talk", false}}}},
+        {"brackets stay with the key they touch",
+         "Press (Right Ctrl) now",
+         widthOf({{"Press ", false}}),
+         {{{"Press", false}}, {{"(", false}, {key, true}, {")", false}}, {{"now", false}}}},
+        {"CJK text breaks between its characters",
+         QStringLiteral("按住Right Ctrl说话"),
+         widthOf({{QStringLiteral("按住"), false}}),
+         {{{QStringLiteral("按"), false}},
+          {{QStringLiteral("住"), false}, {key, true}, {QStringLiteral("说"), false}},
+          {{QStringLiteral("话"), false}}}},
+        {"room for everything gives one line without its trailing spaces",
+         "Hold on  ",
+         1000,
+         {{{"Hold on", false}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(
+            keytext::wrappedLines(c.sentence, {key}, font, keytext::CapStyle::dark, 12, c.width),
+            c.lines);
+    }
+}
+
 TEST(KeyText, WidthsMeasuresAndBaselines)
 {
     // Each cap adds 2 × max(round(0.3 × size), 3) + 2.
