@@ -36,18 +36,10 @@ const InkMetrics& inkMetrics(InkButton::Size size)
     return size == InkButton::Size::small ? kSmallInk : kRegularInk;
 }
 
-QSize labelSize(const QFont& font, const QString& text, double padding, double height)
+// The room the label icon adds to the text: the icon and its spacing.
+double iconRoom(const std::optional<LabelIcon>& icon)
 {
-    const int width = QFontMetrics(font).horizontalAdvance(text);
-    return {qRound(width + 2 * padding), qRound(height)};
-}
-
-void drawLabel(QPainter& painter, const QRectF& rect, const QFont& font, const QColor& colour,
-               const QString& text)
-{
-    painter.setFont(font);
-    painter.setPen(colour);
-    painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, text);
+    return icon ? icon->size + icon->spacing : 0;
 }
 
 } // namespace
@@ -91,6 +83,42 @@ void PaintedButton::leaveEvent(QEvent* event)
     m_hovered = false;
     m_hover->set(false);
     QAbstractButton::leaveEvent(event);
+}
+
+void PaintedButton::setLabelIcon(std::optional<LabelIcon> icon)
+{
+    m_labelIcon = std::move(icon);
+    updateGeometry();
+    update();
+}
+
+QSize PaintedButton::labelSize(const QFont& font, double padding, double height) const
+{
+    const double width = QFontMetrics(font).horizontalAdvance(text()) + iconRoom(m_labelIcon);
+    return {qRound(width + 2 * padding), qRound(height)};
+}
+
+void PaintedButton::drawLabel(QPainter& painter, const QRectF& rect, const QFont& font,
+                              const QColor& colour) const
+{
+    painter.setFont(font);
+    painter.setPen(colour);
+    if (!m_labelIcon) {
+        painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, text());
+        return;
+    }
+    const double textWidth = QFontMetricsF(font).horizontalAdvance(text());
+    const double left = rect.center().x() - (textWidth + iconRoom(m_labelIcon)) / 2;
+    const bool leading = m_labelIcon->side == LabelIcon::Side::leading;
+    const double textLeft = leading ? left + iconRoom(m_labelIcon) : left;
+    const double iconLeft = leading ? left : left + textWidth + m_labelIcon->spacing;
+    painter.drawText(QRectF(textLeft, rect.top(), textWidth, rect.height()),
+                     Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, text());
+    const QRectF square(iconLeft, rect.center().y() - m_labelIcon->size / 2, m_labelIcon->size,
+                        m_labelIcon->size);
+    const QColor iconColour = m_labelIcon->colour ? m_labelIcon->colour->in(*this) : colour;
+    drawIcon(painter, m_labelIcon->icon, square, iconColour, {.weight = m_labelIcon->weight},
+             appearanceOf(*this));
 }
 
 void PaintedButton::applyPressScale(QPainter& painter) const
@@ -164,7 +192,7 @@ QFont InkButton::labelFont() const
 QSize InkButton::sizeHint() const
 {
     const InkMetrics& metrics = inkMetrics(m_size);
-    return labelSize(labelFont(), text(), metrics.padding, metrics.height);
+    return labelSize(labelFont(), metrics.padding, metrics.height);
 }
 
 double InkButton::opacity() const
@@ -185,7 +213,7 @@ void InkButton::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(palette::kInk.in(*this));
     painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
-    drawLabel(painter, capsule, labelFont(), palette::kCanvas.in(*this), text());
+    drawLabel(painter, capsule, labelFont(), palette::kCanvas.in(*this));
 }
 
 // The brand button.
@@ -342,7 +370,7 @@ HeroButton::HeroButton(const QString& text, QWidget* parent)
 
 QSize HeroButton::sizeHint() const
 {
-    return labelSize(systemFont(kFontSize, QFont::DemiBold), text(), kPadding, kHeight);
+    return labelSize(systemFont(kFontSize, QFont::DemiBold), kPadding, kHeight);
 }
 
 double HeroButton::opacity() const
@@ -360,7 +388,7 @@ void HeroButton::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(kIvory);
     painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
-    drawLabel(painter, capsule, systemFont(kFontSize, QFont::DemiBold), kText, text());
+    drawLabel(painter, capsule, systemFont(kFontSize, QFont::DemiBold), kText);
 }
 
 // The soft button.
@@ -375,7 +403,7 @@ SoftButton::SoftButton(const QString& text, Role role, QWidget* parent)
 
 QSize SoftButton::sizeHint() const
 {
-    return labelSize(systemFont(kSoftFontSize, QFont::Medium), text(), kPadding, kHeight);
+    return labelSize(systemFont(kSoftFontSize, QFont::Medium), kPadding, kHeight);
 }
 
 double SoftButton::fillOpacity() const
@@ -404,8 +432,7 @@ void SoftButton::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
-    drawLabel(painter, QRectF(rect()), systemFont(kSoftFontSize, QFont::Medium), textColour(),
-              text());
+    drawLabel(painter, QRectF(rect()), systemFont(kSoftFontSize, QFont::Medium), textColour());
 }
 
 // The icon button.

@@ -5,12 +5,28 @@
 // truncates: the button grows with its text.
 
 #include "ui/Icons.h"
+#include "ui/Palette.h"
 
 #include <QAbstractButton>
+
+#include <optional>
 
 namespace quillon::ui {
 
 class Fade;
+
+// An icon beside a button's text, in a row with it: before the text or after it, in the
+// label's own colour unless it has one of its own.
+struct LabelIcon
+{
+    enum class Side { leading, trailing };
+    Icon icon;
+    double size;
+    double weight;
+    double spacing;
+    Side side = Side::leading;
+    std::optional<DynamicColor> colour;
+};
 
 // What the ink, soft and icon buttons share: the press and hover states and their fades, and
 // the scale of a pressed button.
@@ -23,6 +39,9 @@ public:
     bool hovered() const { return m_hovered; }
     // The scale the button is drawn at now, around its centre.
     double scale() const;
+    // The ink and soft buttons draw it with their text and grow by it.
+    void setLabelIcon(std::optional<LabelIcon> icon);
+    const std::optional<LabelIcon>& labelIcon() const { return m_labelIcon; }
 
 protected:
     void enterEvent(QEnterEvent* event) override;
@@ -31,8 +50,14 @@ protected:
     void applyPressScale(QPainter& painter) const;
     double pressAmount() const;
     double hoverAmount() const;
+    // The text's size with the label icon, padded left and right, at the given height.
+    QSize labelSize(const QFont& font, double padding, double height) const;
+    // The text and the label icon, centred together in `rect`.
+    void drawLabel(QPainter& painter, const QRectF& rect, const QFont& font,
+                   const QColor& colour) const;
 
 private:
+    std::optional<LabelIcon> m_labelIcon;
     bool m_hovered = false;
     Fade* m_press;
     Fade* m_hover;

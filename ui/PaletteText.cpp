@@ -2,6 +2,7 @@
 
 #include "ui/Fonts.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -15,7 +16,7 @@ namespace {
 constexpr double kUnboundedWidth = 1e6;
 
 // Lays the text out at a width (none: on one line) and gives its height.
-double layOut(QTextLayout& layout, std::optional<double> width, double lineSpacing)
+double layOut(QTextLayout& layout, std::optional<double> width, const TextStyle& style)
 {
     // A line break of the text starts a new line.
     QString text = layout.text();
@@ -24,17 +25,34 @@ double layOut(QTextLayout& layout, std::optional<double> width, double lineSpaci
     QTextOption option;
     option.setWrapMode(width ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     layout.setTextOption(option);
+    const double lineWidth = width.value_or(kUnboundedWidth);
     layout.beginLayout();
     double y = 0;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width.value_or(kUnboundedWidth));
+        line.setLineWidth(lineWidth);
         if (y > 0)
-            y += lineSpacing;
-        line.setPosition(QPointF(0, y));
+            y += style.lineSpacing;
+        const bool centred = width && style.align == TextStyle::Align::centre;
+        line.setPosition(QPointF(centred ? (lineWidth - line.naturalTextWidth()) / 2 : 0, y));
         y += line.height();
     }
     layout.endLayout();
     return y;
+}
+
+// As layOut, with the text cut to the style's most lines, the last one ending in an ellipsis.
+double layOutWithin(QTextLayout& layout, std::optional<double> width, const TextStyle& style)
+{
+    const double height = layOut(layout, width, style);
+    if (!width || style.maxLines <= 0 || layout.lineCount() <= style.maxLines)
+        return height;
+    const QString text = layout.text();
+    const int lastStart = layout.lineAt(style.maxLines - 1).textStart();
+    QString rest = text.mid(lastStart);
+    rest.replace(QChar::LineSeparator, u' ');
+    layout.setText(text.left(lastStart) +
+                   QFontMetricsF(layout.font()).elidedText(rest, Qt::ElideRight, *width));
+    return layOut(layout, width, style);
 }
 
 } // namespace
@@ -88,13 +106,13 @@ int PaletteText::heightForWidth(int width) const
     QTextLayout layout(m_text, font());
     const bool wraps = m_style.lines == TextStyle::Lines::wrapped;
     return int(std::ceil(
-        layOut(layout, wraps ? std::optional<double>(width) : std::nullopt, m_style.lineSpacing)));
+        layOutWithin(layout, wraps ? std::optional<double>(width) : std::nullopt, m_style)));
 }
 
 QSize PaletteText::sizeHint() const
 {
     QTextLayout layout(m_text, font());
-    const double height = layOut(layout, std::nullopt, m_style.lineSpacing);
+    const double height = layOut(layout, std::nullopt, m_style);
     const double width = layout.lineCount() ? layout.lineAt(0).naturalTextWidth() : 0;
     return {int(std::ceil(width)), int(std::ceil(height))};
 }
@@ -113,7 +131,7 @@ void PaletteText::paintEvent(QPaintEvent*)
     painter.setPen(colour());
     QTextLayout layout(m_text, font());
     const bool wraps = m_style.lines == TextStyle::Lines::wrapped;
-    layOut(layout, wraps ? std::optional<double>(width()) : std::nullopt, m_style.lineSpacing);
+    layOutWithin(layout, wraps ? std::optional<double>(width()) : std::nullopt, m_style);
     layout.draw(&painter, QPointF(0, 0));
 }
 

@@ -25,6 +25,11 @@ struct TextStyle
     // None: the surrounding text colour.
     std::optional<DynamicColor> colour;
     Lines lines = Lines::one;
+    // Wrapped text beyond this many lines ends its last one with an ellipsis; 0: no limit.
+    int maxLines = 0;
+    enum class Align { leading, centre };
+    // Each wrapped line's place in the width.
+    Align align = Align::leading;
 };
 
 class PaletteText : public QWidget

@@ -30,6 +30,9 @@ constexpr int kDotSide = 6;
 constexpr int kCurrentDotWidth = 16;
 constexpr int kDotHitGrowth = 4;
 constexpr double kCardRadius = 14;
+// After the name of X or LinkedIn: their pages open in the browser.
+const LabelIcon kServiceIcon{Icon::external,        11, 1.4, 5, LabelIcon::Side::trailing,
+                             palette::kInkSecondary};
 
 std::optional<QString> chooseSaveFile(QWidget* parent, const QString& proposed)
 {
@@ -208,24 +211,29 @@ SharePanel::SharePanel(history::InsightStats stats, std::function<void()> close,
     layout->addSpacing(22);
 
     // Buttons.
-    m_copy = new InkButton(L(QStringLiteral("ins.share.copy")), InkButton::Size::small, this);
+    m_copy = new InkButton(QString(), InkButton::Size::small, this);
     m_copy->setObjectName(QStringLiteral("share.copy"));
+    showCopied(false);
     auto* saveButton =
         new SoftButton(L(QStringLiteral("ins.share.save")), SoftButton::Role::normal, this);
     saveButton->setObjectName(QStringLiteral("share.save"));
+    saveButton->setLabelIcon(LabelIcon{Icon::download, 13, 1.5, 7});
     auto* xButton = new SoftButton(serviceName(ShareService::x), SoftButton::Role::normal, this);
     xButton->setObjectName(QStringLiteral("share.x"));
+    xButton->setLabelIcon(kServiceIcon);
     xButton->setAccessibleName(L(QStringLiteral("ins.share.on"), {serviceName(ShareService::x)}));
     xButton->setToolTip(xButton->accessibleName());
     auto* linkedInButton =
         new SoftButton(serviceName(ShareService::linkedIn), SoftButton::Role::normal, this);
     linkedInButton->setObjectName(QStringLiteral("share.linkedIn"));
+    linkedInButton->setLabelIcon(kServiceIcon);
     linkedInButton->setAccessibleName(
         L(QStringLiteral("ins.share.on"), {serviceName(ShareService::linkedIn)}));
     linkedInButton->setToolTip(linkedInButton->accessibleName());
     auto* moreButton =
         new SoftButton(L(QStringLiteral("ins.share.more")), SoftButton::Role::normal, this);
     moreButton->setObjectName(QStringLiteral("share.more"));
+    moreButton->setLabelIcon(LabelIcon{Icon::share, 13, 1.5, 6});
     m_anchor.attach(moreButton);
     connect(m_copy, &QAbstractButton::clicked, this, [this] { copy(); });
     connect(saveButton, &QAbstractButton::clicked, this, [this] { save(); });
@@ -247,9 +255,11 @@ SharePanel::SharePanel(history::InsightStats stats, std::function<void()> close,
         layout->addLayout(rows);
     }
     layout->addSpacing(8);
-    m_noteLine = new PaletteText(
-        QStringLiteral(" "),
-        {.size = 12.5, .colour = palette::kInkSecondary, .lines = TextStyle::Lines::wrapped});
+    m_noteLine = new PaletteText(QStringLiteral(" "), {.size = 12.5,
+                                                       .colour = palette::kInkSecondary,
+                                                       .lines = TextStyle::Lines::wrapped,
+                                                       .maxLines = kNoteMostLines,
+                                                       .align = TextStyle::Align::centre});
     m_noteLine->setObjectName(QStringLiteral("share.note"));
     m_noteLine->setMinimumHeight(kNoteMinimumHeight);
     layout->addWidget(m_noteLine);
@@ -328,18 +338,21 @@ void SharePanel::copy()
     if (!card)
         return;
     copyCardImage(*card);
-    m_copied = true;
-    m_copy->setText(L(QStringLiteral("ins.share.copied")));
-    m_copy->updateGeometry();
+    showCopied(true);
     setNote(std::nullopt);
     std::weak_ptr<int> alive = m_alive;
     mainExecutor().postAfter(kCopiedFor, [this, alive] {
-        if (alive.expired())
-            return;
-        m_copied = false;
-        m_copy->setText(L(QStringLiteral("ins.share.copy")));
-        m_copy->updateGeometry();
+        if (!alive.expired())
+            showCopied(false);
     });
+}
+
+void SharePanel::showCopied(bool copied)
+{
+    m_copied = copied;
+    m_copy->setText(
+        L(copied ? QStringLiteral("ins.share.copied") : QStringLiteral("ins.share.copy")));
+    m_copy->setLabelIcon(LabelIcon{copied ? Icon::check : Icon::copy, 13, 1.5, 7});
 }
 
 void SharePanel::save()

@@ -21,6 +21,7 @@ class QHBoxLayout;
 
 namespace quillon::ui {
 
+class InkButton;
 class PaletteText;
 class ShareCardView;
 
@@ -31,6 +32,7 @@ public:
     static constexpr Seconds kCopiedFor{1.6};
     static constexpr Seconds kToastFor{4.5};
     static constexpr int kNoteMinimumHeight = 34;
+    static constexpr int kNoteMostLines = 2;
 
     // What the panel asks of the desktop; the real one by default.
     struct Actions
@@ -72,6 +74,8 @@ protected:
 private:
     void showCard();
     void setNote(const std::optional<QString>& note);
+    // The copy button's text and icon: its confirmation, or the plain action.
+    void showCopied(bool copied);
 
     history::InsightStats m_stats;
     std::function<void()> m_close;
@@ -86,7 +90,7 @@ private:
     QWidget* m_dots = nullptr;
     QAbstractButton* m_previous = nullptr;
     QAbstractButton* m_next = nullptr;
-    QAbstractButton* m_copy = nullptr;
+    InkButton* m_copy = nullptr;
     PaletteText* m_noteLine = nullptr;
     // Delayed work holds this weakly and does nothing once the panel is gone.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);

@@ -181,6 +181,99 @@ TEST(SoftButton, HoverFillsItFullyAndADestructiveOneIsBrandColoured)
     EXPECT_DOUBLE_EQ(normal.opacity(), 1.0) << "no disabled look of its own";
 }
 
+namespace {
+
+constexpr DynamicColor kMarked{0xFF0000, 0xFF0000};
+
+// The mean x of the button's pixels in the marked colour; -1 without any.
+double markedCentre(SoftButton& button)
+{
+    button.resize(button.sizeHint());
+    const QImage image = button.grab().toImage();
+    double sum = 0;
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (const QColor c = image.pixelColor(x, y);
+                c.red() > 200 && c.green() < 60 && c.blue() < 60) {
+                sum += x;
+                ++count;
+            }
+    return count ? sum / count : -1;
+}
+
+} // namespace
+
+// An icon beside a button's text widens the button by itself and its spacing and is drawn before
+// or after the text, in its own colour when it has one.
+TEST(SoftButton, ALabelIconWidensItAndSitsOnItsSide)
+{
+    quillon::testing::ReducedMotion still;
+    const QString text = QStringLiteral("Save the card");
+    SoftButton plain(text);
+    SoftButton alone{QString()};
+    alone.setLabelIcon(LabelIcon{Icon::download, 13, 1.5, 0, LabelIcon::Side::leading, kMarked});
+    SoftButton leading(text);
+    leading.setLabelIcon(LabelIcon{Icon::download, 13, 1.5, 7, LabelIcon::Side::leading, kMarked});
+    SoftButton trailing(text);
+    trailing.setLabelIcon(
+        LabelIcon{Icon::external, 11, 1.4, 5, LabelIcon::Side::trailing, kMarked});
+    EXPECT_EQ(leading.sizeHint().width(), plain.sizeHint().width() + 13 + 7);
+    EXPECT_EQ(trailing.sizeHint().width(), plain.sizeHint().width() + 11 + 5);
+    const double aloneAt = markedCentre(alone);
+    EXPECT_NEAR(aloneAt, alone.width() / 2.0, 1.5) << "alone it is centred";
+    const double leadingAt = markedCentre(leading);
+    ASSERT_GE(leadingAt, 0);
+    EXPECT_NEAR(leadingAt, SoftButton::kPadding + 13 / 2.0, 2);
+    const double trailingAt = markedCentre(trailing);
+    ASSERT_GE(trailingAt, 0);
+    EXPECT_NEAR(trailingAt, trailing.width() - SoftButton::kPadding - 11 / 2.0, 2);
+    EXPECT_LT(markedCentre(plain), 0);
+}
+
+// A wrapped text held to its most lines ends there with an ellipsis; centred lines sit in the
+// middle of the width, leading ones at its start.
+TEST(PaletteText, WrappedTextKeepsToItsMostLinesAndItsAlignment)
+{
+    const QString text =
+        QStringLiteral("one two three four five six seven eight nine ten eleven twelve");
+    const TextStyle wrapped{.size = 12.5, .lines = TextStyle::Lines::wrapped};
+    TextStyle heldStyle = wrapped;
+    heldStyle.maxLines = 2;
+    const PaletteText free(text, wrapped);
+    const PaletteText held(text, heldStyle);
+    const PaletteText twoLines(QStringLiteral("one\ntwo"), wrapped);
+    constexpr int kWidth = 80;
+    EXPECT_GT(free.heightForWidth(kWidth), held.heightForWidth(kWidth));
+    EXPECT_EQ(held.heightForWidth(kWidth), twoLines.heightForWidth(kWidth));
+    EXPECT_EQ(PaletteText(QStringLiteral("one"), heldStyle).heightForWidth(kWidth),
+              PaletteText(QStringLiteral("one"), wrapped).heightForWidth(kWidth))
+        << "a short text keeps its one line";
+
+    const auto inkCentre = [](TextStyle::Align align) {
+        TextStyle style{.size = 13,
+                        .colour = DynamicColor{0x000000, 0x000000},
+                        .lines = TextStyle::Lines::wrapped,
+                        .align = align};
+        PaletteText shown(QStringLiteral("word"), style);
+        shown.resize(200, shown.heightForWidth(200));
+        QImage image(shown.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        shown.render(&image);
+        double sum = 0;
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).lightness() < 128) {
+                    sum += x;
+                    ++count;
+                }
+        return count ? sum / count : -1;
+    };
+    EXPECT_NEAR(inkCentre(TextStyle::Align::centre), 100, 4);
+    EXPECT_LT(inkCentre(TextStyle::Align::leading), 30);
+}
+
 TEST(IconButton, APlainOneShowsABoxOnlyUnderThePointer)
 {
     const struct

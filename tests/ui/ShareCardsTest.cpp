@@ -10,6 +10,7 @@
 #include "platform/MemoryDefaults.h"
 #include "services/L.h"
 #include "tests/services/ServicesTestSupport.h"
+#include "ui/Buttons.h"
 #include "ui/InsightRules.h"
 #include "ui/ShareActions.h"
 #include "ui/ShareCard.h"
@@ -381,6 +382,22 @@ TEST_F(ShareCards, ThePanelStepsWithinItsCardsAndActsOnTheLastPastTheEnd)
     single.step(1);
     EXPECT_EQ(single.index(), 0);
     EXPECT_EQ(single.currentKind(), ShareCardKind::words);
+}
+
+TEST_F(ShareCards, CopyShowsItsCheckAndConfirmationForAMomentThenItsOwnIconAgain)
+{
+    SharePanel panel(
+        fullStats(), [] {}, 368);
+    auto* copy = dynamic_cast<InkButton*>(panel.button("copy"));
+    ASSERT_TRUE(copy);
+    ASSERT_TRUE(copy->labelIcon());
+    EXPECT_EQ(copy->labelIcon()->icon, Icon::copy);
+    panel.copy();
+    EXPECT_EQ(copy->labelIcon()->icon, Icon::check);
+    EXPECT_EQ(copy->text(), L("ins.share.copied"));
+    m_time.advance(SharePanel::kCopiedFor.count() + 0.01);
+    EXPECT_EQ(copy->labelIcon()->icon, Icon::copy);
+    EXPECT_EQ(copy->text(), L("ins.share.copy"));
 }
 
 TEST_F(ShareCards, SavingWritesThePngAndAFailedSaveLeavesNothingButTheError)
