@@ -4,6 +4,7 @@
 #include "account/AccountSettings.h"
 #include "platform/Defaults.h"
 #include "services/L.h"
+#include "ui/AccountDataSection.h"
 #include "ui/Buttons.h"
 #include "ui/PageLayout.h"
 #include "ui/PaletteText.h"
@@ -133,6 +134,11 @@ void AccountPage::rebuild()
         connect(privacy, &QAbstractButton::clicked, this,
                 [this] { m_nav.setPage(MainPage::privacy); });
         m_content->addWidget(privacy, 0, Qt::AlignLeft);
+        QPointer<AccountPage> page = this;
+        m_content->addWidget(new AccountDataSection(m_account, m_deleting, [page] {
+            if (page)
+                page->rebuild();
+        }));
     } else if (!m_account.waiting() && !m_account.exchanging()) {
         m_shown = Shown::signInCard;
         auto* group = new SettingsGroup(std::nullopt, L(QStringLiteral("account.required")));

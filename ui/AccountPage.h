@@ -1,8 +1,10 @@
 #pragma once
 // The account tab of the settings: signed out, the sign-in card with its two buttons (or the
 // pending sign-in with cancel and reopen, or the code's exchange); signed in, the account with
-// its sign-out. Every state comes from the shared account, drawn again whenever it changes.
+// its sign-out, the privacy link and the account's deletion. Every state comes from the shared
+// account, drawn again whenever it changes.
 
+#include "ui/AccountDataSection.h"
 #include "ui/MainPage.h"
 
 #include <QWidget>
@@ -36,6 +38,9 @@ private:
     QVBoxLayout* m_content;
     Shown m_shown = Shown::signInCard;
     int m_observer = 0;
+    // A deletion the page started, kept across its redraws.
+    std::shared_ptr<AccountDataSection::Busy> m_deleting =
+        std::make_shared<AccountDataSection::Busy>();
 };
 
 // The first line of the account card: the name, else the address, else "signed in".

@@ -8,10 +8,16 @@
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
 #include "services/L.h"
+#include "tests/account/AccountTestSupport.h"
 #include "tests/services/ServicesTestSupport.h"
+#include "ui/AccountDataSection.h"
+#include "ui/PaletteText.h"
 #include "ui/SignInButtons.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -87,6 +93,129 @@ TEST(AccountCard, NameAddressAndMethodLines)
     EXPECT_EQ(accountMethod(QString("email")), L("account.email"));
     EXPECT_EQ(accountMethod(QString("apple")), L("account.signedIn"));
     EXPECT_EQ(accountMethod(std::nullopt), L("account.signedIn"));
+}
+
+// Answers each message box that opens by clicking the button with the given text, and keeps what
+// each one said.
+class DialogAnswers
+{
+public:
+    explicit DialogAnswers(QString choice)
+        : m_choice(std::move(choice))
+    {
+        m_poll.setInterval(10);
+        QObject::connect(&m_poll, &QTimer::timeout, [this] { answer(); });
+        m_poll.start();
+    }
+    struct Seen
+    {
+        QString text;
+        QString detail;
+    };
+    const std::vector<Seen>& seen() const { return m_seen; }
+
+private:
+    void answer()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || box->property("answered").toBool())
+            return;
+        box->setProperty("answered", true);
+        m_seen.push_back({box->text(), box->informativeText()});
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == m_choice || box->buttons().size() == 1) {
+                button->click();
+                return;
+            }
+    }
+    QString m_choice;
+    QTimer m_poll;
+    std::vector<Seen> m_seen;
+};
+
+class AccountDeletion : public ::testing::Test
+{
+protected:
+    const QString kDelete = QStringLiteral("/api/account/delete");
+    test::AccountScene m_scene;
+    MainNav m_nav;
+
+    void SetUp() override
+    {
+        m_scene.storeUser(R"({"id":"u1","name":"Ada","email":"ada@example.org"})");
+        m_scene.storeToken("T1");
+        ASSERT_TRUE(m_scene.account().signedIn());
+    }
+    // By its own type: without a meta-object of its own, findChild would take any group.
+    static AccountDataSection* section(const AccountPage& page)
+    {
+        for (QWidget* child : page.findChildren<QWidget*>())
+            if (auto* found = dynamic_cast<AccountDataSection*>(child))
+                return found;
+        return nullptr;
+    }
+    static bool shows(const AccountPage& page, const QString& text)
+    {
+        for (const PaletteText* line : page.findChildren<PaletteText*>())
+            if (line->text() == text)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(AccountDeletion, CancellingTheConfirmationDeletesNothing)
+{
+    AccountPage page(m_nav, m_scene.account());
+    ASSERT_TRUE(section(page) && section(page)->deleteButton());
+    DialogAnswers answers(L("main.cancel"));
+    section(page)->deleteButton()->click();
+    m_scene.time.advance(5);
+    ASSERT_EQ(answers.seen().size(), 1u);
+    EXPECT_EQ(answers.seen()[0].text, L("account.deleteConfirmTitle"));
+    EXPECT_TRUE(m_scene.transport.sentTo(kDelete).empty());
+    EXPECT_TRUE(m_scene.account().signedIn());
+    EXPECT_TRUE(section(page)->deleteButton());
+}
+
+// While it runs the button gives way to the progress indicator; the deleted account is told with
+// the address it had, and the page is signed out behind it.
+TEST_F(AccountDeletion, AConfirmedDeletionShowsItsProgressThenSaysItWasDeleted)
+{
+    m_scene.transport.reply(kDelete, 200, "{}", 2.0);
+    AccountPage page(m_nav, m_scene.account());
+    DialogAnswers answers(L("account.deleteConfirmButton"));
+    section(page)->deleteButton()->click();
+    m_scene.time.advance(0.5);
+    ASSERT_TRUE(section(page));
+    EXPECT_FALSE(section(page)->deleteButton()) << "the progress indicator, not the button";
+    m_scene.time.advance(5);
+    ASSERT_EQ(answers.seen().size(), 2u);
+    EXPECT_EQ(answers.seen()[1].text, L("account.deleted"));
+    EXPECT_EQ(answers.seen()[1].detail, QStringLiteral("ada@example.org"));
+    EXPECT_EQ(m_scene.transport.sentTo(kDelete).size(), 1u);
+    EXPECT_EQ(page.shown(), AccountPage::Shown::signInCard);
+}
+
+TEST_F(AccountDeletion, AFailedDeletionIsTheGroupsFooterWithoutAnAlertAndTheButtonComesBack)
+{
+    m_scene.transport.reply(kDelete, 500, "{}");
+    AccountPage page(m_nav, m_scene.account());
+    DialogAnswers answers(L("account.deleteConfirmButton"));
+    section(page)->deleteButton()->click();
+    m_scene.time.advance(30);
+    EXPECT_EQ(answers.seen().size(), 1u) << "the confirmation only";
+    EXPECT_TRUE(m_scene.account().signedIn());
+    ASSERT_TRUE(section(page));
+    EXPECT_TRUE(section(page)->deleteButton());
+    EXPECT_TRUE(shows(page, L("account.deleteFailed")));
+}
+
+TEST(AccountDeletionText, EachOutcomeSaysWhatCameOfIt)
+{
+    EXPECT_EQ(deletionResultText(account::DeletionOutcome::deleted), L("account.deleted"));
+    EXPECT_EQ(deletionResultText(account::DeletionOutcome::unconfirmed),
+              L("account.deleteUnknown"));
+    EXPECT_EQ(deletionResultText(account::DeletionOutcome::notDeleted), std::nullopt);
 }
 
 } // namespace
