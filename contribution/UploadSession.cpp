@@ -251,14 +251,15 @@ bool refusesParts(const std::exception_ptr& error)
     }
 }
 
-HttpRequest putRequest(const QUrl& address, const UploadPart& part, QByteArray bytes,
+// The part's file goes as it is read, never whole in memory: a video may be 30 MB.
+HttpRequest putRequest(const QUrl& address, const UploadPart& part, FileDescriptor file,
                        CancelToken cancel)
 {
     HttpRequest request;
     request.url = address;
     request.method = "PUT";
     request.headers = {{"Content-Type", part.type.toUtf8()}};
-    request.body = std::move(bytes);
+    request.bodyFile = std::make_shared<FileDescriptor>(std::move(file));
     request.timeoutSeconds = kPutTimeoutSeconds;
     request.redirects = HttpRequest::Redirects::report;
     request.cancel = std::move(cancel);
@@ -442,8 +443,8 @@ Task<UploadOutcome> uploadSession(UploadRequest request)
         const std::optional<QString> url = slot->value(QStringLiteral("url")).stringValue();
         const std::optional<QUrl> address = url ? storageAddress(*url) : std::nullopt;
         const std::optional<QString> path = slot->value(QStringLiteral("path")).stringValue();
-        Result<QByteArray> bytes = readRegularFile(part.file, maxPartBytes(), Links::Refuse);
-        if (!address || !path || !bytes)
+        Result<FileDescriptor> file = openRegularFile(part.file, maxPartBytes(), Links::Refuse);
+        if (!address || !path || !file)
             continue;
         ++attempted;
         if (const ContributeEnvironment* environment = ContributeEnvironment::installed();
@@ -454,7 +455,7 @@ Task<UploadOutcome> uploadSession(UploadRequest request)
             uploaded.append(*path);
             continue;
         }
-        HttpExchange exchange{putRequest(*address, part, std::move(*bytes), cancel), {}};
+        HttpExchange exchange{putRequest(*address, part, std::move(*file), cancel), {}};
         const HttpOutcome outcome = co_await exchange;
         if (outcome.error) {
             if (cancel.isCancelled() || !valid(request))
