@@ -4,6 +4,7 @@
 // virtual time, the newest session offered for attaching, and the one window reused while open.
 #include "ui/FeedbackModel.h"
 #include "core/VirtualTime.h"
+#include "paste/PasteController.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
 #include "platform/sim/SimPasteboard.h"
@@ -75,6 +76,9 @@ protected:
     QTemporaryDir m_home;
     platform::paths::ScopedSandbox m_sandbox{m_home.path()};
     quillon::testing::LoopbackBackend m_backend;
+    // The process's paste controller keeps the pasteboard in place when it is first asked for:
+    // asked for here, it keeps the general one, never this fixture's, which goes with the test.
+    std::shared_ptr<PasteController> m_pasteController = PasteController::shared();
     platform::sim::SimPasteboard m_pasteboard;
     platform::ScopedPasteboard m_pasteboardInPlace{m_pasteboard};
 };
