@@ -1,6 +1,6 @@
 #pragma once
-// The sound of a recorded media file on its own: its first audio track copied, samples
-// unchanged, into an MPEG-4 audio file.
+// The sound of a recorded media file on its own: its first audio track copied into an MPEG-4
+// audio file, samples unchanged, or encoded as AAC when that file cannot hold them as they are.
 
 #include "platform/Facility.h"
 

@@ -1,6 +1,7 @@
 #include "platform/linux/FfmpegAudioTrackCopy.h"
 
 #include "core/Files.h"
+#include "platform/linux/FfmpegAacEncode.h"
 #include "platform/linux/FfmpegInput.h"
 
 extern "C" {
@@ -86,6 +87,11 @@ bool FfmpegAudioTrackCopy::copyFirstAudioTrack(const QString& source,
     if (audio < 0)
         return false;
     if (remux(input, audio, destination))
+        return true;
+    (void)removeTree(destination);
+    // A codec the container cannot hold (PCM, Opus, …): the sound encoded anew, from the start.
+    const FfmpegInput again(source, kCopyLimit);
+    if (again && encodeAsAac(again, audio, destination))
         return true;
     (void)removeTree(destination);
     return false;

@@ -1,6 +1,6 @@
 #pragma once
 // The first audio stream remuxed by libavformat into an "ipod" (M4A) container, without
-// re-encoding.
+// re-encoding; a codec that container cannot hold is encoded anew as AAC.
 
 #include "platform/AudioTrackCopy.h"
 

@@ -9,9 +9,12 @@
 #include "platform/MediaDuration.h"
 #include "platform/RecordedMedia.h"
 #include "platform/linux/FfmpegAudioTrackCopy.h"
+#include "recording/AudioLoading.h"
 #include "recording/Mp4Writer.h"
 
 #include <QProcess>
+
+#include <algorithm>
 
 using namespace quillon;
 using namespace quillon::Contribute;
@@ -73,6 +76,23 @@ TEST_F(RecordingAudio, TheSoundComesOutWithoutThePicture)
         }
     EXPECT_TRUE(sent);
     EXPECT_TRUE(leftoverCopies().isEmpty());
+}
+
+// A sound the M4A container cannot hold as it is (here PCM, in a WAV file) is encoded as AAC.
+TEST_F(RecordingAudio, ASoundTheContainerCannotHoldIsEncodedAnew)
+{
+    const QString wav = home.filePath("speech.wav");
+    ASSERT_EQ(QProcess::execute("espeak-ng", {"-w", wav, "the quick brown fox"}), 0);
+    const double seconds = double(QFileInfo(wav).size() - kWavHeaderBytes) / 2 / kSpeechRate;
+    const QString copy = home.filePath("copy.m4a");
+    ASSERT_TRUE(platform::FfmpegAudioTrackCopy().copyFirstAudioTrack(wav, copy));
+    EXPECT_TRUE(platform::recordedMedia().hasAudioTrack(copy));
+    const std::optional<double> length = platform::mediaDuration().seconds(copy);
+    ASSERT_TRUE(length);
+    EXPECT_NEAR(*length, seconds, 0.1);
+    const std::vector<float> samples = loadAudioSamples(copy);
+    ASSERT_FALSE(samples.empty());
+    EXPECT_GT(*std::max_element(samples.begin(), samples.end()), 0.1f) << "the speech is heard";
 }
 
 TEST_F(RecordingAudio, ALinkedRecordingAndOneWithoutSoundGiveNothing)
