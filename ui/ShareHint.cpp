@@ -7,6 +7,7 @@
 #include "ui/ShareCard.h"
 
 #include <QCursor>
+#include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -32,6 +33,12 @@ ShareHintView::ShareHintView(const QString& text, QWidget* parent)
     , m_text(text)
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    // Drawn into the margins, which are there for it.
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setBlurRadius(kShadowRadius);
+    shadow->setOffset(0, kShadowDrop);
+    shadow->setColor(QColor::fromRgbF(0, 0, 0, kShadowOpacity));
+    setGraphicsEffect(shadow);
 }
 
 void ShareHintView::setText(const QString& text)

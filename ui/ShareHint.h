@@ -29,6 +29,9 @@ public:
     static constexpr double kTextSize = 14;
     static constexpr double kFillOpacity = 0.94;
     static constexpr double kBorderOpacity = 0.12;
+    static constexpr double kShadowOpacity = 0.28;
+    static constexpr double kShadowRadius = 12;
+    static constexpr double kShadowDrop = 4;
 
     explicit ShareHintView(const QString& text, QWidget* parent = nullptr);
     void setText(const QString& text);

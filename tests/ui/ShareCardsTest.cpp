@@ -15,6 +15,7 @@
 #include "ui/ShareActions.h"
 #include "ui/ShareCard.h"
 #include "ui/ShareCardParts.h"
+#include "ui/ShareHint.h"
 #include "ui/SharePanel.h"
 #include "ui/SharePreview.h"
 
@@ -482,6 +483,27 @@ TEST_F(ShareCards, MoreWritesTheCardIntoThePrivateShareFolder)
     ASSERT_TRUE(panel.note());
     EXPECT_TRUE(panel.note()->startsWith("The card could not be saved"))
         << panel.note()->toStdString();
+}
+
+// Below the toast's capsule its shadow darkens the margin, more just under the edge than further
+// down; above the capsule it thins out sooner, as the shadow is dropped.
+TEST_F(ShareCards, TheToastCastsItsShadowDownwardsIntoItsMargin)
+{
+    QWidget holder;
+    holder.setAttribute(Qt::WA_TranslucentBackground);
+    auto* view = new ShareHintView(QStringLiteral("Image copied"), &holder);
+    view->resize(view->sizeHint());
+    holder.resize(view->size());
+    QImage image(holder.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    holder.render(&image, {}, {}, QWidget::DrawChildren);
+    const QRect capsule = view->capsule();
+    const int x = capsule.center().x();
+    const auto alphaAt = [&](int y) { return qAlpha(image.pixel(x, y)); };
+    EXPECT_GT(alphaAt(capsule.bottom() + 3), 0) << "just below the capsule";
+    EXPECT_GT(alphaAt(capsule.bottom() + 3), alphaAt(capsule.bottom() + 12));
+    EXPECT_GT(alphaAt(capsule.bottom() + 3), alphaAt(capsule.top() - 3)) << "dropped, not around";
+    EXPECT_LT(alphaAt(capsule.bottom() + 3), 255 * 0.3) << "faint";
 }
 
 TEST_F(ShareCards, TheExportWritesEachOfferedKindAndNamesEveryFailure)
