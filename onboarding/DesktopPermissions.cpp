@@ -1,5 +1,7 @@
 #include "onboarding/DesktopPermissions.h"
 
+#include "onboarding/AccessibilityConsentQuestion.h"
+
 #include "platform/Accessibility.h"
 #include "platform/AudioOutputs.h"
 #include "platform/Process.h"
@@ -78,10 +80,7 @@ PermissionState readPermissions(const std::optional<DefaultMicrophone>& micropho
 
 PermissionState readDesktopPermissions(CaptureFacts capture)
 {
-    platform::Accessibility& accessibility = platform::accessibility();
-    const bool accessibilityOn =
-        accessibility.isProcessTrusted() && accessibility.applicationTextSwitchOn();
-    return readPermissions(defaultMicrophone(), capture, accessibilityOn);
+    return readPermissions(defaultMicrophone(), capture, desktopAccessibilityOn());
 }
 
 bool switchOnAccessibility()

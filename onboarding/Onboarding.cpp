@@ -1,8 +1,8 @@
 #include "onboarding/Onboarding.h"
 
-#include "accessibility/AccessibilityConsent.h"
 #include "account/Account.h"
 #include "account/AccountSettings.h"
+#include "onboarding/AccessibilityConsentQuestion.h"
 #include "onboarding/OnboardingView.h"
 #include "onboarding/SpokenLanguageDefaults.h"
 #include "platform/AudioOutputs.h"
@@ -347,22 +347,14 @@ void Onboarding::askMicrophone()
 
 void Onboarding::askAccessibility()
 {
-    if (!neighbours.confirm ||
-        !neighbours.confirm(L("onb.ax.consentTitle"), L("onb.ax.consentBody")))
-        return;
-    platform::settings()->setBool(AX::kAccessibilityConsentKey, true);
     const std::weak_ptr<bool> alive = m_alive;
-    pool().post([this, alive] {
-        switchOnAccessibility();
-        const QStringList needRestart = applicationsNeedingRestart();
-        mainExecutor().post([this, alive, needRestart] {
-            if (alive.expired())
-                return;
-            m_needRestart = needRestart;
-            if (m_view)
-                m_view->refresh();
-            poll();
-        });
+    askAccessibilityConsent(neighbours.confirm, [this, alive](const QStringList& needRestart) {
+        if (alive.expired())
+            return;
+        m_needRestart = needRestart;
+        if (m_view)
+            m_view->refresh();
+        poll();
     });
 }
 

@@ -4,6 +4,7 @@
 // the 0.8 s permission poll and the microphone meter while the window is open, and the consent
 // that switches the desktop's accessibility on. Main executor only.
 
+#include "onboarding/AccessibilityConsentQuestion.h"
 #include "onboarding/DesktopPermissions.h"
 #include "onboarding/MicrophoneMeter.h"
 #include "onboarding/OnboardingModel.h"
@@ -43,8 +44,8 @@ public:
         std::function<QString()> talkKeyText;
         // Opens an address in the browser.
         std::function<void(const QUrl& address)> openURL;
-        // Asks the user a yes-or-no question (the accessibility consent); true for yes.
-        std::function<bool(const QString& title, const QString& text)> confirm;
+        // Asks the accessibility consent.
+        Confirm confirm;
     };
 
     static Onboarding& shared();
