@@ -120,11 +120,7 @@ Onboarding::Onboarding(account::Account& account)
         .startMeter = [this] { m_meter->start(); },
         .stopMeter = [this] { stepChanged(); },
         .probeCapture = [] {},
-        .defaultSpokenLanguages =
-            [] {
-                const DesktopLanguages languages = desktopLanguages();
-                return defaultSpokenLanguages(languages.preferred, languages.keyboards);
-            },
+        .defaultSpokenLanguages = defaultSpokenLanguagesOfThisDesktop,
     });
 }
 
