@@ -106,6 +106,14 @@ Onboarding* Onboarding::existing()
 Onboarding::Onboarding(account::Account& account)
     : m_account(account)
     , m_quitWatcher(std::make_unique<QuitWatcher>())
+    , m_promptWatch({.displays = displayFrames,
+                     .settingsWindow = soundSettingsWindowFrame,
+                     .onboardingWindow = [this]() -> std::optional<QRectF> {
+                         if (!m_window || !m_window->isVisible())
+                             return std::nullopt;
+                         return QRectF(m_window->frameGeometry());
+                     }},
+                    [this](bool elsewhere) { m_model->setPromptElsewhere(elsewhere); })
 {
     m_meter = std::make_unique<MicrophoneMeter>(
         MicrophoneMeter::Listener{.level = [this](double level) { m_model->setLevel(level); },
@@ -291,6 +299,7 @@ void Onboarding::stopTimers()
         platform::audioOutputs().removeDevicesListener(m_devicesListener);
         m_devicesListener = 0;
     }
+    m_promptWatch.stop();
     m_meter->stop();
     if (m_model->level() != 0)
         m_model->setLevel(0);
@@ -323,6 +332,7 @@ void Onboarding::stepChanged()
         m_meter->start();
         return;
     }
+    m_promptWatch.stop();
     m_meter->stop();
     if (m_model->level() != 0)
         m_model->setLevel(0);
@@ -332,6 +342,9 @@ void Onboarding::askMicrophone()
 {
     if (m_model->permissions().micDenied) {
         m_soundSettingsMissing = !openSoundSettings();
+        if (!m_soundSettingsMissing)
+            m_promptWatch.start(PromptWatch::Kind::settings,
+                                [this] { return m_model->permissions().mic; });
         if (m_view)
             m_view->refresh();
         return;

@@ -9,6 +9,7 @@
 #include "onboarding/MicrophoneMeter.h"
 #include "onboarding/OnboardingModel.h"
 #include "onboarding/OnboardingPages.h"
+#include "onboarding/PromptWatch.h"
 
 #include "core/Timer.h"
 
@@ -92,6 +93,8 @@ private:
 
     account::Account& m_account;
     std::unique_ptr<QuitWatcher> m_quitWatcher;
+    // While the sound settings opened for a refused microphone are up.
+    PromptWatch m_promptWatch;
     std::unique_ptr<OnboardingModel> m_model;
     std::unique_ptr<MicrophoneMeter> m_meter;
     QPointer<QWidget> m_window;

@@ -106,7 +106,7 @@ QString OnboardingView::pageSignature() const
     }
     case Step::microphone:
         parts << flag(state.mic) << flag(state.micDenied) << state.micName.value_or(QString())
-              << flag(state.micIsBluetooth);
+              << flag(state.micIsBluetooth) << flag(m_model.promptElsewhere());
         break;
     case Step::accessibility:
         parts << flag(state.ax);
