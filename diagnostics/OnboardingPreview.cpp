@@ -45,7 +45,7 @@ constexpr Seconds kWindowSettle{1.2};
 constexpr QPoint kOffScreen{-20000, -20000};
 
 // Sets the model into the step's state with the sample values.
-void prepareStep(OnboardingModel& model, Step step)
+void prepareStep(OnboardingModel& model, Step step, bool elsewhere)
 {
     model.goTo(step);
     onboarding::PermissionState permissions;
@@ -57,6 +57,7 @@ void prepareStep(OnboardingModel& model, Step step)
     model.applyPermissions(permissions);
     model.setLevel(kSampleLevel);
     model.markScreenAsked();
+    model.setPromptElsewhere(elsewhere);
 }
 
 // The window every page is drawn in: placed off every screen, or never shown on one.
@@ -125,6 +126,7 @@ OnboardingPreviewRequest onboardingPreviewRequest(const Arguments& arguments)
     request.drawing =
         options.contains(QStringLiteral("--window")) ? Drawing::window : Drawing::offline;
     request.serviceDown = options.contains(QStringLiteral("--service-down"));
+    request.elsewhere = options.contains(QStringLiteral("--elsewhere"));
     // An option word right after "--steps" is no list.
     if (const std::optional<QString> names = arguments.option(kStepsOption);
         names && !names->isEmpty() && !names->startsWith(QStringLiteral("--"))) {
@@ -165,7 +167,7 @@ Task<int> runOnboardingPreview(Arguments arguments)
     for (const PreviewStep& step : previewSteps()) {
         if (!request.draws(QString::fromLatin1(step.name)))
             continue;
-        prepareStep(model, step.step);
+        prepareStep(model, step.step, request.elsewhere);
         window.show(model);
         if (request.drawing == Drawing::window)
             co_await after(kWindowSettle);

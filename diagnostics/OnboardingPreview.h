@@ -1,10 +1,11 @@
 #pragma once
-// "--onboarding-preview FOLDER [dark] [--steps NAMES] [--window] [--service-down]": the
-// onboarding's pages drawn into PNG files, one per step ("0-welcome.png"), each in its state with
-// fixed sample values, so that they can be looked at without going through the onboarding.
+// "--onboarding-preview FOLDER [dark] [--steps NAMES] [--window] [--service-down] [--elsewhere]":
+// the onboarding's pages drawn into PNG files, one per step ("0-welcome.png"), each in its state
+// with fixed sample values, so that they can be looked at without going through the onboarding.
 // "dark" draws the dark appearance; "--steps" keeps the steps named in its comma-separated list
 // (without a list, every step); "--window" draws through a window placed off every screen
-// instead of offline; "--service-down" has the account's sign-in service down. Prints "ok", or
+// instead of offline; "--service-down" has the account's sign-in service down; "--elsewhere" shows
+// the hint that the settings opened on another display. Prints "ok", or
 // names each file it could not write on standard error and exits 1.
 
 #include "core/Task.h"
@@ -31,6 +32,7 @@ struct OnboardingPreviewRequest
     std::optional<QSet<QString>> steps;
     Drawing drawing = Drawing::offline;
     bool serviceDown = false;
+    bool elsewhere = false;
 
     bool draws(const QString& stepName) const { return !steps || steps->contains(stepName); }
 };

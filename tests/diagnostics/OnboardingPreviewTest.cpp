@@ -35,6 +35,7 @@ TEST(OnboardingPreviewArguments, OptionsInAnyOrder)
         bool dark;
         bool window;
         bool serviceDown;
+        bool elsewhere = false;
     } cases[] = {
         {{}, std::nullopt, false, false, false},
         {{"dark", "--window"}, std::nullopt, true, true, false},
@@ -46,6 +47,12 @@ TEST(OnboardingPreviewArguments, OptionsInAnyOrder)
         // With nothing after it, or an option word, the list is every step.
         {{"--steps"}, std::nullopt, false, false, false},
         {{"--steps", "--service-down"}, std::nullopt, false, false, true},
+        {{"--elsewhere", "--steps", "microphone"},
+         QSet<QString>{"microphone"},
+         false,
+         false,
+         false,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.after.join(' ').toStdString());
@@ -55,6 +62,7 @@ TEST(OnboardingPreviewArguments, OptionsInAnyOrder)
         EXPECT_EQ(parsed.dark, c.dark);
         EXPECT_EQ(parsed.drawing == OnboardingPreviewRequest::Drawing::window, c.window);
         EXPECT_EQ(parsed.serviceDown, c.serviceDown);
+        EXPECT_EQ(parsed.elsewhere, c.elsewhere);
     }
 }
 
@@ -115,6 +123,7 @@ TEST_F(OnboardingPreviewRun, TheChosenStepsInTheChosenAppearance)
         {{"--steps", "signIn"}, {"1-signIn.png"}},
         {{"--steps", "welcome", "dark"}, {"0-welcome.png"}},
         {{"--window", "--steps", "welcome,languages"}, {"0-welcome.png", "5-languages.png"}},
+        {{"--elsewhere", "--steps", "microphone"}, {"2-microphone.png"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.after.join(' ').toStdString());
