@@ -1,10 +1,12 @@
 #include "app/AccessibilityAdapter.h"
 
-#include "accessibility/AX.h"
 #include "accessibility/ScreenContextRead.h"
 #include "accessibility/WebAXSession.h"
 #include "accessibility/Windows.h"
+#include "services/L.h"
 #include "session/ScreenContextReader.h"
+
+#include <QMessageBox>
 
 namespace quillon::app {
 
@@ -35,15 +37,36 @@ private:
 
 } // namespace
 
+AccessibilityAdapter::ConsentDialogs AccessibilityAdapter::ConsentDialogs::messageBoxes()
+{
+    return {.confirm =
+                [](const QString& title, const QString& text) {
+                    return QMessageBox::question(nullptr, title, text) == QMessageBox::Yes;
+                },
+            .inform =
+                [](const QString& text) {
+                    QMessageBox::information(nullptr, L("onb.ax.title"), text);
+                }};
+}
+
+AccessibilityAdapter::AccessibilityAdapter(ConsentDialogs dialogs)
+    : m_dialogs(std::move(dialogs))
+{
+}
+
+// X11 has no grant per application: the session's switch is the grant.
 bool AccessibilityAdapter::trusted() const
 {
-    return AX::isProcessTrusted();
+    return onboarding::desktopAccessibilityOn();
 }
 
 void AccessibilityAdapter::promptForTrust()
 {
-    // The accessibility bus has no per-program grant to ask for: it answers every client or
-    // none, so there is nothing to prompt.
+    onboarding::askAccessibilityConsent(
+        m_dialogs.confirm, [inform = m_dialogs.inform](const QStringList& needRestart) {
+            if (!needRestart.isEmpty() && inform)
+                inform(L("onb.ax.restart", {needRestart.join(QStringLiteral(", "))}));
+        });
 }
 
 void AccessibilityAdapter::noteFrontApp(std::optional<qint64> pid)

@@ -32,6 +32,7 @@
 #include "diagnostics/MainPreview.h"
 #include "diagnostics/MultiScreenCheck.h"
 #include "diagnostics/ObfCheck.h"
+#include "diagnostics/OnboardingPreview.h"
 #include "diagnostics/ParagraphCheck.h"
 #include "diagnostics/PasteCommands.h"
 #include "diagnostics/PasteContextCheck.h"
@@ -368,6 +369,14 @@ void registerControllerSwitches(SwitchRegistry& registry)
          .order = 28,
          .needsGui = true,
          .run = [](const Arguments& arguments) -> Task<int> { return runMainPreview(arguments); }});
+    registry.add({.name = QStringLiteral("--onboarding-preview"),
+                  .minimumCount = 3,
+                  .mode = RunMode::Task,
+                  .order = 28,
+                  .needsGui = true,
+                  .run = [](const Arguments& arguments) -> Task<int> {
+                      return runOnboardingPreview(arguments);
+                  }});
 }
 
 void registerPillSwitches(SwitchRegistry& registry)

@@ -7,6 +7,7 @@
 #include "diagnostics/AccountCheckHarness.h"
 #include "diagnostics/AccountProbes.h"
 #include "diagnostics/CaseLines.h"
+#include "diagnostics/OnboardingStepScenarios.h"
 #include "platform/Defaults.h"
 #include "services/Backend.h"
 #include "services/CloudGate.h"
@@ -210,6 +211,8 @@ Task<int> runAccountScenarios()
 
     if (!co_await signInAndRefusals(failed))
         co_return 1;
+    for (const ScenarioOutcome& outcome : onboardingStepCases())
+        reportCase(outcome.held, outcome.label, failed);
     co_await signInServiceAndKeychain(failed);
     for (const ScenarioOutcome& outcome :
          failedTranscriptionCases(account::randomBase64URL(kRecordingSuffixBytes)))

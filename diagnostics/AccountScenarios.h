@@ -1,7 +1,8 @@
 #pragma once
 // "--account-scenarios": the account against the mock backend: the feature switch, the
 // signed-out gate, sign-in through the mock, the bearer token and recording id on the speech
-// credential and polish, the update and sign-in refusals, the sign-in service down and back, and
+// credential and polish, the update and sign-in refusals, the onboarding's steps around the
+// sign-in, the sign-in service down and back, and
 // a missing token told apart from an unreadable one, and how a session folder whose
 // transcription failed is judged.
 

@@ -1,7 +1,10 @@
 #include "onboarding/DesktopPermissions.h"
 
+#include "onboarding/AccessibilityConsentQuestion.h"
+
 #include "platform/Accessibility.h"
 #include "platform/AudioOutputs.h"
+#include "platform/Displays.h"
 #include "platform/Process.h"
 #include "platform/WindowList.h"
 
@@ -78,10 +81,7 @@ PermissionState readPermissions(const std::optional<DefaultMicrophone>& micropho
 
 PermissionState readDesktopPermissions(CaptureFacts capture)
 {
-    platform::Accessibility& accessibility = platform::accessibility();
-    const bool accessibilityOn =
-        accessibility.isProcessTrusted() && accessibility.applicationTextSwitchOn();
-    return readPermissions(defaultMicrophone(), capture, accessibilityOn);
+    return readPermissions(defaultMicrophone(), capture, desktopAccessibilityOn());
 }
 
 bool switchOnAccessibility()
@@ -116,20 +116,61 @@ QStringList applicationsNeedingRestart()
     return names;
 }
 
+namespace {
+
+struct SoundSettingsTool
+{
+    const char* program;
+    QStringList args;
+};
+
+const SoundSettingsTool kSoundSettingsTools[] = {{"gnome-control-center", {"sound"}},
+                                                 {"pavucontrol", {}}};
+
+bool isSoundSettingsOwner(const QString& owner)
+{
+    return std::any_of(std::begin(kSoundSettingsTools), std::end(kSoundSettingsTools),
+                       [&](const SoundSettingsTool& tool) {
+                           return owner.compare(QLatin1String(tool.program), Qt::CaseInsensitive) ==
+                                  0;
+                       });
+}
+
+} // namespace
+
 bool openSoundSettings()
 {
-    struct Tool
-    {
-        const char* program;
-        QStringList args;
-    };
-    const Tool tools[] = {{"gnome-control-center", {"sound"}}, {"pavucontrol", {}}};
-    for (const Tool& tool : tools) {
+    for (const SoundSettingsTool& tool : kSoundSettingsTools) {
         const QString program = QString::fromLatin1(tool.program);
         if (hasProgram(program))
             return QProcess::startDetached(program, tool.args);
     }
     return false;
+}
+
+std::optional<QRectF> soundSettingsWindowFrame()
+{
+    for (const QVariant& entry : platform::windowList().windows()) {
+        const QVariantMap window = entry.toMap();
+        if (!isSoundSettingsOwner(window.value(QStringLiteral("ownerName")).toString()))
+            continue;
+        const QVariantMap bounds = window.value(QStringLiteral("bounds")).toMap();
+        const QRectF frame(bounds.value(QStringLiteral("X")).toDouble(),
+                           bounds.value(QStringLiteral("Y")).toDouble(),
+                           bounds.value(QStringLiteral("Width")).toDouble(),
+                           bounds.value(QStringLiteral("Height")).toDouble());
+        if (!frame.isEmpty())
+            return frame;
+    }
+    return std::nullopt;
+}
+
+std::vector<QRectF> displayFrames()
+{
+    std::vector<QRectF> frames;
+    for (const platform::DisplayInfo& display : platform::displays().list())
+        frames.push_back(display.bounds);
+    return frames;
 }
 
 } // namespace quillon::onboarding

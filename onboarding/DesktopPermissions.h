@@ -9,9 +9,11 @@
 
 #include "onboarding/OnboardingModel.h"
 
+#include <QRectF>
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace quillon::onboarding {
 
@@ -51,5 +53,9 @@ QStringList applicationsNeedingRestart();
 
 // Opens the desktop's sound settings (GNOME's, else pavucontrol); false when neither exists.
 bool openSoundSettings();
+// The frame of the frontmost window of the sound settings; none while none shows.
+std::optional<QRectF> soundSettingsWindowFrame();
+// The displays' frames in desktop coordinates.
+std::vector<QRectF> displayFrames();
 
 } // namespace quillon::onboarding

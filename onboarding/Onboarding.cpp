@@ -1,8 +1,8 @@
 #include "onboarding/Onboarding.h"
 
-#include "accessibility/AccessibilityConsent.h"
 #include "account/Account.h"
 #include "account/AccountSettings.h"
+#include "onboarding/AccessibilityConsentQuestion.h"
 #include "onboarding/OnboardingView.h"
 #include "onboarding/SpokenLanguageDefaults.h"
 #include "platform/AudioOutputs.h"
@@ -106,6 +106,14 @@ Onboarding* Onboarding::existing()
 Onboarding::Onboarding(account::Account& account)
     : m_account(account)
     , m_quitWatcher(std::make_unique<QuitWatcher>())
+    , m_promptWatch({.displays = displayFrames,
+                     .settingsWindow = soundSettingsWindowFrame,
+                     .onboardingWindow = [this]() -> std::optional<QRectF> {
+                         if (!m_window || !m_window->isVisible())
+                             return std::nullopt;
+                         return QRectF(m_window->frameGeometry());
+                     }},
+                    [this](bool elsewhere) { m_model->setPromptElsewhere(elsewhere); })
 {
     m_meter = std::make_unique<MicrophoneMeter>(
         MicrophoneMeter::Listener{.level = [this](double level) { m_model->setLevel(level); },
@@ -120,11 +128,7 @@ Onboarding::Onboarding(account::Account& account)
         .startMeter = [this] { m_meter->start(); },
         .stopMeter = [this] { stepChanged(); },
         .probeCapture = [] {},
-        .defaultSpokenLanguages =
-            [] {
-                const DesktopLanguages languages = desktopLanguages();
-                return defaultSpokenLanguages(languages.preferred, languages.keyboards);
-            },
+        .defaultSpokenLanguages = defaultSpokenLanguagesOfThisDesktop,
     });
 }
 
@@ -295,6 +299,7 @@ void Onboarding::stopTimers()
         platform::audioOutputs().removeDevicesListener(m_devicesListener);
         m_devicesListener = 0;
     }
+    m_promptWatch.stop();
     m_meter->stop();
     if (m_model->level() != 0)
         m_model->setLevel(0);
@@ -327,6 +332,7 @@ void Onboarding::stepChanged()
         m_meter->start();
         return;
     }
+    m_promptWatch.stop();
     m_meter->stop();
     if (m_model->level() != 0)
         m_model->setLevel(0);
@@ -336,6 +342,9 @@ void Onboarding::askMicrophone()
 {
     if (m_model->permissions().micDenied) {
         m_soundSettingsMissing = !openSoundSettings();
+        if (!m_soundSettingsMissing)
+            m_promptWatch.start(PromptWatch::Kind::settings,
+                                [this] { return m_model->permissions().mic; });
         if (m_view)
             m_view->refresh();
         return;
@@ -347,22 +356,14 @@ void Onboarding::askMicrophone()
 
 void Onboarding::askAccessibility()
 {
-    if (!neighbours.confirm ||
-        !neighbours.confirm(L("onb.ax.consentTitle"), L("onb.ax.consentBody")))
-        return;
-    platform::settings()->setBool(AX::kAccessibilityConsentKey, true);
     const std::weak_ptr<bool> alive = m_alive;
-    pool().post([this, alive] {
-        switchOnAccessibility();
-        const QStringList needRestart = applicationsNeedingRestart();
-        mainExecutor().post([this, alive, needRestart] {
-            if (alive.expired())
-                return;
-            m_needRestart = needRestart;
-            if (m_view)
-                m_view->refresh();
-            poll();
-        });
+    askAccessibilityConsent(neighbours.confirm, [this, alive](const QStringList& needRestart) {
+        if (alive.expired())
+            return;
+        m_needRestart = needRestart;
+        if (m_view)
+            m_view->refresh();
+        poll();
     });
 }
 

@@ -4,10 +4,12 @@
 // the 0.8 s permission poll and the microphone meter while the window is open, and the consent
 // that switches the desktop's accessibility on. Main executor only.
 
+#include "onboarding/AccessibilityConsentQuestion.h"
 #include "onboarding/DesktopPermissions.h"
 #include "onboarding/MicrophoneMeter.h"
 #include "onboarding/OnboardingModel.h"
 #include "onboarding/OnboardingPages.h"
+#include "onboarding/PromptWatch.h"
 
 #include "core/Timer.h"
 
@@ -43,8 +45,8 @@ public:
         std::function<QString()> talkKeyText;
         // Opens an address in the browser.
         std::function<void(const QUrl& address)> openURL;
-        // Asks the user a yes-or-no question (the accessibility consent); true for yes.
-        std::function<bool(const QString& title, const QString& text)> confirm;
+        // Asks the accessibility consent.
+        Confirm confirm;
     };
 
     static Onboarding& shared();
@@ -91,6 +93,8 @@ private:
 
     account::Account& m_account;
     std::unique_ptr<QuitWatcher> m_quitWatcher;
+    // While the sound settings opened for a refused microphone are up.
+    PromptWatch m_promptWatch;
     std::unique_ptr<OnboardingModel> m_model;
     std::unique_ptr<MicrophoneMeter> m_meter;
     QPointer<QWidget> m_window;

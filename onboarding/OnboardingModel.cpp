@@ -130,6 +130,12 @@ void OnboardingModel::setTryResult(TryResult result)
     changed();
 }
 
+void OnboardingModel::setPromptElsewhere(bool elsewhere)
+{
+    m_promptElsewhere = elsewhere;
+    changed();
+}
+
 void OnboardingModel::markScreenAsked()
 {
     m_screenAsked = true;

@@ -52,6 +52,9 @@ public:
     const PermissionState& permissions() const { return m_permissions; }
     double level() const { return m_level; }
     bool screenAsked() const { return m_screenAsked; }
+    // The settings a permission page opened show on another display than the window.
+    bool promptElsewhere() const { return m_promptElsewhere; }
+    void setPromptElsewhere(bool elsewhere);
     TryResult tryResult() const { return m_tryResult; }
     void setTryResult(TryResult result);
 
@@ -93,6 +96,7 @@ private:
     bool m_signInOnly = false;
     PermissionState m_permissions;
     bool m_screenAsked = false;
+    bool m_promptElsewhere = false;
     bool m_probedCapture = false;
     TryResult m_tryResult = TryResult::none;
     double m_level = 0;

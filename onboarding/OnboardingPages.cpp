@@ -48,6 +48,8 @@ void addMicrophonePage(QVBoxLayout& column, const OnboardingModel& model,
     } else {
         onClick(addPrimary(column, L(state.micDenied ? "onb.openSettings" : "onb.mic.button")),
                 actions.askMicrophone);
+        if (model.promptElsewhere())
+            addNote(column, L("onb.promptElsewhere"));
         if (state.micDenied)
             addNote(column, L("onb.mic.denied"));
     }

@@ -28,8 +28,8 @@ constexpr StepMigration kStepMigrations[] = {
                                                            : n; }},
     {"onboardingStepV3", [](long long n) { return n > 5 ? n + 1 : n; }},
     {"onboardingStepV4", [](long long n) { return n > 0 ? n + 1 : n; }},
-    {"onboardingStepV5", [](long long n) { return n == 6 || n == 7 ? n - 1 : n; }},
-    {"onboardingStepV6", [](long long n) { return n > 6 ? n - 1 : n; }},
+    {"onboardingStepV5", renumberV5},
+    {"onboardingStepV6", renumberV6},
 };
 
 bool isInteger(const QVariant& value)
@@ -58,6 +58,16 @@ void migrateStoredResume(const QString& marker, long long (*shift)(long long))
 }
 
 } // namespace
+
+long long renumberV5(long long step)
+{
+    return step == 6 || step == 7 ? step - 1 : step;
+}
+
+long long renumberV6(long long step)
+{
+    return step > 6 ? step - 1 : step;
+}
 
 std::optional<Step> stepFromRaw(long long raw)
 {
@@ -106,8 +116,8 @@ void migrateResume(std::optional<Step> step)
 
 std::optional<Step> readResumeStep()
 {
-    migrateStoredResume(kResumeV5, [](long long n) { return n == 6 || n == 7 ? n - 1 : n; });
-    migrateStoredResume(kResumeV6, [](long long n) { return n > 6 ? n - 1 : n; });
+    migrateStoredResume(kResumeV5, renumberV5);
+    migrateStoredResume(kResumeV6, renumberV6);
     const QVariant stored = platform::settings()->object(kResumeKey);
     if (!isInteger(stored))
         return std::nullopt;

@@ -36,6 +36,11 @@ inline int rawValue(Step step)
 // applies only while the account feature is on. None once the walk leaves 0 to 8.
 std::optional<Step> validatedStep(long long raw, Direction direction);
 
+// The two latest renumberings: the fifth moved 6 and 7 one down (the sign-in step came in), the
+// sixth every step above 6 (a removed step). Every other number stays.
+long long renumberV5(long long step);
+long long renumberV6(long long step);
+
 // Runs the pending migrations of the stored step and returns the step to start on.
 Step migrateStep();
 

@@ -106,7 +106,7 @@ QString OnboardingView::pageSignature() const
     }
     case Step::microphone:
         parts << flag(state.mic) << flag(state.micDenied) << state.micName.value_or(QString())
-              << flag(state.micIsBluetooth);
+              << flag(state.micIsBluetooth) << flag(m_model.promptElsewhere());
         break;
     case Step::accessibility:
         parts << flag(state.ax);
@@ -137,7 +137,8 @@ void OnboardingView::rebuildPage()
 
 QWidget* OnboardingView::buildColumn()
 {
-    auto* column = new QWidget;
+    // Made inside the view, so that the texts resolve their colours in the window's appearance.
+    auto* column = new QWidget(this);
     column->setFixedWidth(kColumnWidth);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);

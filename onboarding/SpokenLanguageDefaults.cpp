@@ -126,4 +126,10 @@ DesktopLanguages desktopLanguages()
     return languages;
 }
 
+QStringList defaultSpokenLanguagesOfThisDesktop()
+{
+    const DesktopLanguages languages = desktopLanguages();
+    return defaultSpokenLanguages(languages.preferred, languages.keyboards);
+}
+
 } // namespace quillon::onboarding

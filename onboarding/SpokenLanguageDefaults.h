@@ -22,6 +22,9 @@ struct DesktopLanguages
 };
 DesktopLanguages desktopLanguages();
 
+// The default list from this desktop's languages.
+QStringList defaultSpokenLanguagesOfThisDesktop();
+
 // The languages of the layouts ("us", "ru", "de(nodeadkeys)") as evdev.xml names them: the first
 // iso639Id of each layout, its variant's list when the variant has one.
 QStringList keyboardLanguages(const QStringList& layouts, const QByteArray& evdevXml);

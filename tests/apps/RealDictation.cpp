@@ -195,10 +195,13 @@ void RealDictation::startQuillon()
                          << m_services.readAllStandardError().toStdString();
 
     // A user of the program who went through the onboarding (whose window would otherwise take
-    // the focus at the first start); signed out, the account would refuse the start.
+    // the focus at the first start) and left the desktop's accessibility switch off, as this
+    // desktop has it, having answered the question about it already; signed out, the account
+    // would refuse the start.
     ASSERT_TRUE(QDir(m_home.path()).mkpath(QStringLiteral(".config/quillon")));
-    ASSERT_TRUE(writeFile(m_home.filePath(QStringLiteral(".config/quillon/quillon.mac.json")),
-                          R"({"featureAccount": false, "onboardingDone": true})"));
+    ASSERT_TRUE(writeFile(
+        m_home.filePath(QStringLiteral(".config/quillon/quillon.mac.json")),
+        R"({"featureAccount": false, "onboardingDone": true, "askedAccessibility": true})"));
     QProcessEnvironment environment = userEnvironment();
     environment.insert(QStringLiteral("HOME"), m_home.path());
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",

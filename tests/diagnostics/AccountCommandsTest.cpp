@@ -142,7 +142,9 @@ TEST(AccountScenarios, PassAgainstTheMockBackend)
     EXPECT_EQ(run.exitCode, 0) << output;
     ASSERT_FALSE(run.lines.isEmpty()) << output;
     EXPECT_EQ(run.lines.last(), "全部通过") << output;
-    EXPECT_EQ(run.lines.filter(QRegularExpression("^✓ ")).size(), 16) << output;
+    EXPECT_EQ(run.lines.filter(QRegularExpression("^✓ ")).size(), 28) << output;
+    EXPECT_TRUE(run.lines.contains("✓ V5 换算（有登录这一步）：[0, 1, 2, 3, 4, 5, 5, 6, 8, 9]"))
+        << output;
 }
 
 TEST(BackendCheck, SeesTheRefusalsOfAnUnknownToken)

@@ -5,12 +5,15 @@
 #include "onboarding/Onboarding.h"
 #include "onboarding/OnboardingBlocks.h"
 #include "onboarding/OnboardingFrame.h"
+#include "onboarding/OnboardingPalette.h"
 #include "onboarding/OnboardingView.h"
 #include "onboarding/SignInStep.h"
+#include "services/L.h"
 #include "tests/account/AccountTestSupport.h"
 #include "ui/SignInButtons.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -357,6 +360,26 @@ TEST_F(OnboardingScene, AChipClickTogglesTheSpokenLanguageAndContinueFollows)
     QTest::mouseClick(german, Qt::LeftButton);
     EXPECT_EQ(scene.defaults->stringArray("spokenLanguages"), QStringList{"de"});
     EXPECT_TRUE(mainButton()->isEnabled());
+}
+
+// A window given the other appearance than the application's draws its pages' texts in that
+// appearance's ink, also after a step change builds a new page.
+TEST_F(OnboardingScene, APagesTextsFollowTheWindowsAppearance)
+{
+    onboarding().show();
+    QWidget* window = onboarding().window();
+    ui::applyAppearance(*window, ui::Appearance::dark);
+    onboarding().model().goTo(Step::microphone);
+    settle();
+    const QString title = L("onb.mic.title");
+    QLabel* heading = nullptr;
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->text() == title && label->isVisibleTo(window))
+            heading = label;
+    }
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->palette().color(QPalette::WindowText).rgb(),
+              palette::kInk.resolve(ui::Appearance::dark).rgb());
 }
 
 TEST(LanguageStepGroups, DeviceLanguagesFirstThenTheRestOnce)

@@ -1,0 +1,183 @@
+#include "diagnostics/OnboardingPreview.h"
+
+#include "account/Account.h"
+#include "core/Files.h"
+#include "core/StandardOutput.h"
+#include "diagnostics/PillPreview.h"
+#include "diagnostics/SavedSettings.h"
+#include "onboarding/OnboardingModel.h"
+#include "onboarding/OnboardingView.h"
+#include "onboarding/SpokenLanguageDefaults.h"
+#include "platform/Defaults.h"
+#include "services/L.h"
+#include "ui/Palette.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+namespace quillon::diagnostics {
+
+namespace {
+
+using onboarding::OnboardingModel;
+using onboarding::OnboardingView;
+using onboarding::Step;
+using Drawing = OnboardingPreviewRequest::Drawing;
+
+const QString kDark = QStringLiteral("dark");
+const QString kStepsOption = QStringLiteral("--steps");
+const QString kStepKey = QStringLiteral("onboardingStep");
+// The languages step stores its default list on entering; the user's own stays.
+const QString kSpokenLanguages = QStringLiteral("spokenLanguages");
+// The sample values every page is drawn with.
+const QString kSampleMicrophone = QStringLiteral("MacBook Pro Microphone");
+constexpr double kSampleLevel = 0.6;
+constexpr double kOfflineScale = 1.5;
+constexpr double kWindowScale = 1;
+// How long a page shows in its window before it is drawn.
+constexpr Seconds kWindowSettle{1.2};
+// Far outside any screen: nothing of the preview shows.
+constexpr QPoint kOffScreen{-20000, -20000};
+
+// Sets the model into the step's state with the sample values.
+void prepareStep(OnboardingModel& model, Step step, bool elsewhere)
+{
+    model.goTo(step);
+    onboarding::PermissionState permissions;
+    permissions.mic = onboarding::rawValue(step) > onboarding::rawValue(Step::microphone);
+    permissions.ax = true;
+    // Any X11 client may read the screen.
+    permissions.screen = true;
+    permissions.micName = kSampleMicrophone;
+    model.applyPermissions(permissions);
+    model.setLevel(kSampleLevel);
+    model.markScreenAsked();
+    model.setPromptElsewhere(elsewhere);
+}
+
+// The window every page is drawn in: placed off every screen, or never shown on one.
+class PreviewWindow
+{
+public:
+    PreviewWindow(Drawing drawing, bool dark)
+        : m_drawing(drawing)
+    {
+        m_window.setWindowFlag(Qt::FramelessWindowHint);
+        m_window.setAttribute(Qt::WA_ShowWithoutActivating);
+        if (drawing == Drawing::offline)
+            m_window.setAttribute(Qt::WA_DontShowOnScreen);
+        m_window.setFixedSize(OnboardingView::kSize);
+        m_window.move(kOffScreen);
+        new QVBoxLayout(&m_window);
+        m_window.layout()->setContentsMargins(0, 0, 0, 0);
+        if (dark)
+            ui::applyAppearance(m_window, ui::Appearance::dark);
+    }
+
+    // The view of the model takes the window's place of the previous one.
+    void show(OnboardingModel& model)
+    {
+        delete m_view;
+        m_view = new OnboardingView(model, account::Account::shared(), {}, &m_window);
+        m_window.layout()->addWidget(m_view);
+        m_window.show();
+    }
+
+    QByteArray png()
+    {
+        const double scale = m_drawing == Drawing::offline ? kOfflineScale : kWindowScale;
+        QImage image(m_window.size() * scale, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
+        image.fill(ui::palette::kCanvas.in(m_window));
+        {
+            QPainter painter(&image);
+            m_window.render(&painter);
+        }
+        return pill::encodePng(image);
+    }
+
+private:
+    Drawing m_drawing;
+    QWidget m_window;
+    OnboardingView* m_view = nullptr; // owned by the window
+};
+
+bool writePng(const QByteArray& png, const QString& path)
+{
+    if (!png.isEmpty() && writeOutputFile(path, png))
+        return true;
+    std::fputs(qPrintable(L(QStringLiteral("preview.writeFailed"), {path}) + u'\n'), stderr);
+    return false;
+}
+
+} // namespace
+
+OnboardingPreviewRequest onboardingPreviewRequest(const Arguments& arguments)
+{
+    OnboardingPreviewRequest request;
+    request.folder = arguments.value(2);
+    const QStringList options = arguments.list().mid(3);
+    request.dark = options.contains(kDark);
+    request.drawing =
+        options.contains(QStringLiteral("--window")) ? Drawing::window : Drawing::offline;
+    request.serviceDown = options.contains(QStringLiteral("--service-down"));
+    request.elsewhere = options.contains(QStringLiteral("--elsewhere"));
+    // An option word right after "--steps" is no list.
+    if (const std::optional<QString> names = arguments.option(kStepsOption);
+        names && !names->isEmpty() && !names->startsWith(QStringLiteral("--"))) {
+        const QStringList list = names->split(u',');
+        request.steps = QSet<QString>(list.begin(), list.end());
+    }
+    return request;
+}
+
+const std::vector<PreviewStep>& previewSteps()
+{
+    static const std::vector<PreviewStep> steps = {
+        {Step::welcome, "welcome"},       {Step::signIn, "signIn"},
+        {Step::microphone, "microphone"}, {Step::accessibility, "accessibility"},
+        {Step::screen, "screen"},         {Step::languages, "languages"},
+    };
+    return steps;
+}
+
+QString previewFileName(const PreviewStep& step)
+{
+    return QString::number(onboarding::rawValue(step.step)) + u'-' +
+           QString::fromLatin1(step.name) + QStringLiteral(".png");
+}
+
+Task<int> runOnboardingPreview(Arguments arguments)
+{
+    const OnboardingPreviewRequest request = onboardingPreviewRequest(arguments);
+    QDir().mkpath(request.folder);
+    const SavedSettings spokenLanguages({kSpokenLanguages});
+    if (request.serviceDown)
+        account::Account::shared().setSignInServiceDown(true);
+
+    OnboardingModel model(
+        {.defaultSpokenLanguages = onboarding::defaultSpokenLanguagesOfThisDesktop});
+    PreviewWindow window(request.drawing, request.dark);
+    bool allWritten = true;
+    for (const PreviewStep& step : previewSteps()) {
+        if (!request.draws(QString::fromLatin1(step.name)))
+            continue;
+        prepareStep(model, step.step, request.elsewhere);
+        window.show(model);
+        if (request.drawing == Drawing::window)
+            co_await after(kWindowSettle);
+        else
+            QCoreApplication::processEvents();
+        allWritten &= writePng(window.png(), QDir(request.folder).filePath(previewFileName(step)));
+    }
+    platform::settings()->remove(kStepKey);
+    printLine(QStringLiteral("ok"));
+    co_return allWritten ? 0 : 1;
+}
+
+} // namespace quillon::diagnostics

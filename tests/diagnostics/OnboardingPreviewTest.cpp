@@ -1,0 +1,158 @@
+// The onboarding preview's command line, and the pages as the built program draws them: one PNG
+// per chosen step at one and a half times the window's size, in either appearance, offline or
+// through a window off every screen; a failure naming every file that could not be written.
+#include "diagnostics/OnboardingPreview.h"
+
+#include "core/Files.h"
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace quillon::diagnostics {
+namespace {
+
+const QString kProgram = QStringLiteral(QUILLON_EXECUTABLE);
+constexpr int kDeadlineMs = 60'000;
+const QStringList kEveryFile{"0-welcome.png",       "1-signIn.png", "2-microphone.png",
+                             "3-accessibility.png", "4-screen.png", "5-languages.png"};
+
+OnboardingPreviewRequest request(const QStringList& after)
+{
+    return onboardingPreviewRequest(
+        Arguments(QStringList{"quillon", "--onboarding-preview", "out"} + after));
+}
+
+TEST(OnboardingPreviewArguments, OptionsInAnyOrder)
+{
+    const struct
+    {
+        QStringList after;
+        std::optional<QSet<QString>> steps;
+        bool dark;
+        bool window;
+        bool serviceDown;
+        bool elsewhere = false;
+    } cases[] = {
+        {{}, std::nullopt, false, false, false},
+        {{"dark", "--window"}, std::nullopt, true, true, false},
+        {{"--steps", "signIn,welcome", "dark"},
+         QSet<QString>{"signIn", "welcome"},
+         true,
+         false,
+         false},
+        // With nothing after it, or an option word, the list is every step.
+        {{"--steps"}, std::nullopt, false, false, false},
+        {{"--steps", "--service-down"}, std::nullopt, false, false, true},
+        {{"--elsewhere", "--steps", "microphone"},
+         QSet<QString>{"microphone"},
+         false,
+         false,
+         false,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.after.join(' ').toStdString());
+        const OnboardingPreviewRequest parsed = request(c.after);
+        EXPECT_EQ(parsed.folder, "out");
+        EXPECT_EQ(parsed.steps, c.steps);
+        EXPECT_EQ(parsed.dark, c.dark);
+        EXPECT_EQ(parsed.drawing == OnboardingPreviewRequest::Drawing::window, c.window);
+        EXPECT_EQ(parsed.serviceDown, c.serviceDown);
+        EXPECT_EQ(parsed.elsewhere, c.elsewhere);
+    }
+}
+
+// The built program in a home of its own.
+class OnboardingPreviewRun : public ::testing::Test
+{
+protected:
+    QTemporaryDir m_home;
+    const QString m_folder = m_home.filePath("previews");
+
+    struct Run
+    {
+        int status = -1;
+        QString out;
+        QString error;
+    };
+    Run run(const QStringList& after, const QString& folder = {})
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("HOME", m_home.path());
+        environment.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
+        environment.insert("XDG_DATA_HOME", m_home.filePath("data"));
+        process.setProcessEnvironment(environment);
+        process.start(kProgram,
+                      QStringList{"--onboarding-preview", folder.isEmpty() ? m_folder : folder} +
+                          after);
+        process.waitForFinished(kDeadlineMs);
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromUtf8(process.readAllStandardOutput()).trimmed(),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+    QStringList files() const { return QDir(m_folder).entryList(QDir::Files, QDir::Name); }
+    QImage image(const QString& name) const { return QImage(QDir(m_folder).filePath(name)); }
+};
+
+TEST_F(OnboardingPreviewRun, EveryStepIsDrawnAtOneAndAHalfTimesTheWindowsSize)
+{
+    const Run done = run({});
+    EXPECT_EQ(done.status, 0) << done.error.toStdString();
+    EXPECT_EQ(done.out, "ok");
+    EXPECT_EQ(files(), kEveryFile);
+    for (const QString& name : kEveryFile) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(image(name).size(), QSize(1200, 840));
+    }
+    EXPECT_NE(image("0-welcome.png"), image("1-signIn.png")) << "every page is its own";
+}
+
+TEST_F(OnboardingPreviewRun, TheChosenStepsInTheChosenAppearance)
+{
+    const struct
+    {
+        QStringList after;
+        QStringList files;
+    } cases[] = {
+        {{"--steps", "signIn"}, {"1-signIn.png"}},
+        {{"--steps", "welcome", "dark"}, {"0-welcome.png"}},
+        {{"--window", "--steps", "welcome,languages"}, {"0-welcome.png", "5-languages.png"}},
+        {{"--elsewhere", "--steps", "microphone"}, {"2-microphone.png"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.after.join(' ').toStdString());
+        QDir(m_folder).removeRecursively();
+        const Run done = run(c.after);
+        EXPECT_EQ(done.status, 0) << done.error.toStdString();
+        EXPECT_EQ(files(), c.files);
+    }
+    QDir(m_folder).removeRecursively();
+    ASSERT_EQ(run({"--steps", "welcome", "dark"}).status, 0);
+    const QImage dark = image("0-welcome.png");
+    QDir(m_folder).removeRecursively();
+    ASSERT_EQ(run({"--steps", "welcome"}).status, 0);
+    EXPECT_LT(qGray(dark.pixel(20, 20)), qGray(image("0-welcome.png").pixel(20, 20)))
+        << "the dark page is darker than the light one";
+}
+
+TEST_F(OnboardingPreviewRun, AFileThatCannotBeWrittenIsNamedAndFailsTheRun)
+{
+    // A regular file where the folder should be: nothing can be written inside it.
+    const QString blocked = m_home.filePath("blocked");
+    ASSERT_TRUE(writeAtomically(blocked, "not a folder"));
+    const Run done = run({"--steps", "welcome,screen"}, blocked);
+    EXPECT_EQ(done.status, 1);
+    EXPECT_TRUE(done.error.contains(QDir(blocked).filePath("0-welcome.png")))
+        << done.error.toStdString();
+    EXPECT_TRUE(done.error.contains(QDir(blocked).filePath("4-screen.png")))
+        << done.error.toStdString();
+}
+
+} // namespace
+} // namespace quillon::diagnostics
