@@ -5,6 +5,7 @@
 #include "contribution/LifeCycle.h"
 #include "contribution/QueueDrain.h"
 #include "contribution/RemoteDeletion.h"
+#include "contribution/SensitiveSessions.h"
 #include "contribution/SessionMarker.h"
 #include "contribution/UploadParts.h"
 #include "contribution/UploadQueue.h"
@@ -14,15 +15,20 @@
 #include "diagnostics/CaseLines.h"
 #include "services/Backend.h"
 #include "services/UrlError.h"
+#include "speech/TranscriptOutput.h"
 #include "vocabulary/VocabularyIsolation.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUuid>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <mutex>
 
 namespace quillon::diagnostics {
@@ -1048,6 +1054,443 @@ std::vector<ContribCase> entryCases()
     };
 }
 
+bool hasFinish(const ContribCheckRun& run, const QString& session)
+{
+    const std::vector<JsonObject> finishes = run.stub->bodies(kFinishPath);
+    return std::any_of(finishes.begin(), finishes.end(), [&](const JsonObject& finish) {
+        return finish.value(QStringLiteral("session")).stringValue() == session;
+    });
+}
+
+QSet<QString> abortedFinishSessions(const ContribCheckRun& run)
+{
+    QSet<QString> sessions;
+    for (const JsonObject& finish : run.stub->bodies(kFinishPath))
+        if (isAbortOf(finish))
+            sessions.insert(finish.value(QStringLiteral("session")).toString());
+    return sessions;
+}
+
+QStringList sorted(QStringList texts)
+{
+    texts.sort();
+    return texts;
+}
+
+QString shortUuid()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).left(6);
+}
+
+// Whether a session whose whole events text is this line counts as sensitive.
+bool isSensitive(ContribCheckRun& run, const QString& eventLine)
+{
+    return hasSensitiveWindow(
+        makeSession(QStringLiteral("pm-") + shortUuid(), eventLine + u'\n', run.folder));
+}
+
+struct SensitiveLine
+{
+    QString event;
+    bool sensitive;
+};
+
+ContribCase sensitivityCase(QString label, std::vector<SensitiveLine> lines)
+{
+    return at(std::move(label), [lines = std::move(lines)](ContribCheckRun& run) {
+        return std::all_of(lines.begin(), lines.end(), [&run](const SensitiveLine& line) {
+            return isSensitive(run, line.event) == line.sensitive;
+        });
+    });
+}
+
+QString markerPath(const QString& session)
+{
+    return QDir(session).filePath(QString::fromLatin1(kMarkerName));
+}
+
+bool setModifiedSecondsAgo(const QString& path, double secondsAgo)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) &&
+           file.setFileTime(QDateTime::currentDateTime().addMSecs(qint64(-secondsAgo * 1000)),
+                            QFileDevice::FileModificationTime);
+}
+
+std::optional<JsonObject> jsonObjectIn(const QString& path)
+{
+    constexpr qint64 kFixtureLimitBytes = 64 * 1024;
+    const Result<QByteArray> bytes = readRegularFile(path, kFixtureLimitBytes, Links::Refuse);
+    if (!bytes)
+        return std::nullopt;
+    const Result<JsonValue> parsed = parseJson(*bytes);
+    if (!parsed || !parsed->isObject())
+        return std::nullopt;
+    return parsed->toObject();
+}
+
+// The hand-over from the entry cases: two rows whose finish went out and whose folders (one)
+// vanished, one started row whose folder vanished; the start of the one left is unknown.
+Task<void> queueFinishedAndVanishedRows(ContribCheckRun& run)
+{
+    const QString id = contributorID();
+    const QString account = currentAccount().value_or(QString());
+    const auto row = [&](const QString& dir,
+                         std::initializer_list<std::pair<QString, JsonValue>> more) {
+        JsonObject made = queueRow(dir, id, account, {{"terms", basisText()}});
+        for (const auto& [key, value] : more)
+            made.insert(key, value);
+        return made;
+    };
+    const QDir tmp(run.folder);
+    writeQueueFile(run,
+                   {row(tmp.filePath(QStringLiteral("gone-1")),
+                        {{"session", "s-fin-skip"}, {"finishing", true}}),
+                    row(run.sessionA, {{"session", "s-fin-404"}, {"finishing", true}}),
+                    row(tmp.filePath(QStringLiteral("gone-2")), {{"session", "s-plain-skip"}})});
+    resetStub(
+        run, {{kStartPath, {failingWith(404, QStringLiteral("{\"error\":\"unknown_session\"}"))}}});
+    co_await drain();
+    co_await pollUntil([&run] { return hasFinish(run, QStringLiteral("s-plain-skip")); });
+}
+
+std::vector<ContribCase> localFileCases()
+{
+    return {
+        {QStringLiteral("发过 finish 的：自己拿掉时不丢；没发过的照旧丢"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             co_await queueFinishedAndVanishedRows(run);
+             const QSet<QString> aborted = abortedFinishSessions(run);
+             const std::vector<JsonObject> records = abortedSessions();
+             const bool noFinishedRecord =
+                 std::none_of(records.begin(), records.end(), [](const JsonObject& record) {
+                     return record.value(QStringLiteral("session"))
+                         .toString()
+                         .startsWith(QStringLiteral("s-fin"));
+                 });
+             co_return ContribOutcome{
+                 queuedCount() == 0 && aborted == QSet<QString>{QStringLiteral("s-plain-skip")} &&
+                     noFinishedRecord,
+                 QStringLiteral("发过 finish 的：自己拿掉时不丢；没发过的照旧丢（丢了 %1）")
+                     .arg(quotedList(sorted(aborted.values())))};
+         }},
+        sensitivityCase(
+            QStringLiteral("密码管理器：bundle id、各语言的 App 名都认得，别的 App 不算"),
+            {{R"({"app":"1Password","bundle":"com.1password.1password"})", true},
+             {R"({"app":"Schlüsselbundverwaltung"})", true},
+             {R"({"app":"X","bundle":"com.apple.keychainaccess"})", true},
+             {R"({"app":"キーチェーンアクセス"})", true},
+             {R"({"app":"KeePassXC","bundle":"keepassxc"})", true},
+             {R"({"app":"Passwords and Keys","bundle":"org.gnome.seahorse.Application","window":"Login"})",
+              true},
+             {R"({"app":"Notes","bundle":"com.apple.Notes"})", false},
+             {R"({"app":"Text Editor","bundle":"org.gnome.TextEditor"})", false}}),
+        sensitivityCase(
+            QStringLiteral("密码管理器：系统设置、Safari 设置里的“密码”那一页（macOS 14 没有“密码” "
+                           "App），Strongbox、MacPass"),
+            {{R"({"app":"System Settings","bundle":"com.apple.systempreferences","window":"Passwords"})",
+              true},
+             {R"({"app":"Safari","bundle":"com.apple.Safari","window":"密码"})", true},
+             {R"({"app":"System Settings","bundle":"com.apple.systempreferences","window":"Wi-Fi"})",
+              false},
+             {R"({"app":"Strongbox","bundle":"com.markmcguill.strongbox.mac"})", true},
+             {R"({"app":"MacPass","bundle":"com.hicknhacksoftware.MacPass"})", true}}),
+        sensitivityCase(
+            QStringLiteral(
+                "密码、钱包那一页：系统各语言的写法（不换行空格、连字符、方向符）、Safari "
+                "技术预览版都认得"),
+            {{R"({"app":"Sistem Ayarları","bundle":"com.apple.systempreferences","window":"Parolalar"})",
+              true},
+             {QStringLiteral(
+                  R"({"app":"Definições","bundle":"com.apple.systempreferences","window":"Palavras)") +
+                  QChar(0x2011) + QStringLiteral(R"(passe"})"),
+              true},
+             {QStringLiteral(R"({"app":"x","bundle":"com.apple.systempreferences","window":")") +
+                  QChar(0x200F) + QStringLiteral("المحفظة و Apple") + QChar(0x00A0) +
+                  QStringLiteral(R"(Pay"})"),
+              true},
+             {R"({"app":"System Settings","bundle":"com.apple.systempreferences","window":"Wallet & Apple Pay"})",
+              true},
+             {R"({"app":"Safari Technology Preview","bundle":"com.apple.SafariTechnologyPreview","window":"Passwords"})",
+              true},
+             {R"({"app":"Safari","bundle":"com.apple.Safari","window":"Wallet & Apple Pay"})",
+              false}}),
+        at(QStringLiteral(
+               "归属记录：出错没走到 recorded() 的删掉，启动时删 1 天以前留下的，新的不动"),
+           [](ContribCheckRun& run) {
+               constexpr double kTwoDays = 2 * kStaleMarkerSeconds;
+               const QDir tmp(run.folder);
+               const QString failed = tmp.filePath(QStringLiteral("stamp-") + shortUuid());
+               const QString old = tmp.filePath(QStringLiteral("stamp-old"));
+               const QString fresh = tmp.filePath(QStringLiteral("stamp-new"));
+               for (const QString& folder : {failed, old, fresh})
+                   QDir().mkpath(folder);
+               writeMarker(failed, Transcription::cloud);
+               const bool written = QFileInfo::exists(markerPath(failed));
+               removeMarker(failed);
+               writeMarker(old, Transcription::cloud);
+               writeMarker(fresh, Transcription::cloud);
+               (void)setModifiedSecondsAgo(markerPath(old), kTwoDays);
+               removeStaleMarkers(run.folder, kStaleMarkerSeconds);
+               const bool held = written && !QFileInfo::exists(markerPath(failed)) &&
+                                 !QFileInfo::exists(markerPath(old)) &&
+                                 QFileInfo::exists(markerPath(fresh));
+               removeMarker(fresh);
+               return held;
+           }),
+        at(QStringLiteral("临时文件：一小时以前的清掉，刚写的不动"),
+           [](ContribCheckRun&) {
+               constexpr double kTwoHours = 7200;
+               const auto copyPath = [] {
+                   return QDir(privateTempRoot())
+                       .filePath(QStringLiteral("quillon-contrib-selfcheck-") +
+                                 QUuid::createUuid().toString(QUuid::WithoutBraces) +
+                                 QStringLiteral(".m4a"));
+               };
+               const QString stale = copyPath();
+               const QString fresh = copyPath();
+               for (const QString& copy : {stale, fresh})
+                   (void)writeAtomically(copy, QByteArray(10, '\0'));
+               (void)setModifiedSecondsAgo(stale, kTwoHours);
+               TranscriptOutput::sweepShareCopies();
+               const bool held = !QFileInfo::exists(stale) && QFileInfo::exists(fresh);
+               (void)QFile::remove(stale);
+               (void)QFile::remove(fresh);
+               return held;
+           }),
+        at(QStringLiteral("队列文件按 bundle id 分开"),
+           [](ContribCheckRun&) {
+               return queueFileName(QStringLiteral("quillon.mac")) ==
+                          QStringLiteral("contribute-queue.quillon.mac.json") &&
+                      queueFileName(QStringLiteral("quillon.mac.test")) ==
+                          QStringLiteral("contribute-queue.quillon.mac.test.json") &&
+                      queueFileName(std::nullopt) == QStringLiteral("contribute-queue.debug.json");
+           }),
+        at(QStringLiteral("本机转写的录制：记录里写着本机转写，不排队"),
+           [](ContribCheckRun& run) {
+               writeMarker(run.sessionA, Transcription::onDevice);
+               const std::optional<JsonObject> marker = jsonObjectIn(markerPath(run.sessionA));
+               enqueue(run.sessionA, run.recordingDate);
+               return marker && marker->value(QStringLiteral("local")) == JsonValue(true) &&
+                      queuedCount() == 0;
+           }),
+        at(QStringLiteral("开始录制时的记录（里面有账号 ID）排完队就删掉"),
+           [](ContribCheckRun& run) {
+               markAndEnqueue(run, run.sessionA);
+               return !QFileInfo::exists(markerPath(run.sessionA)) && queuedCount() == 1;
+           }),
+    };
+}
+
+// No Linux release predates the notice, so marking an account as existing records only that
+// the check ran; a default "on" then still waits for the user's yes.
+bool noAccountCountsAsExisting(const ContribCheckRun& run)
+{
+    return run.store->boolValue(QString::fromLatin1(kExistingCheckedKey)) &&
+           !run.store->object(QStringLiteral("contributeExisting")).isValid();
+}
+
+// The server's default "on" and the region read through the run's region.
+void setRegion(ContribCheckRun& run, const std::optional<QString>& code)
+{
+    run.environment.region = code;
+}
+
+bool defaultOnWaitsForYes()
+{
+    return serverDefaultOn() && switchShowsOn() && !consentBasis();
+}
+
+ContribCase defaultOnRegionCase(const QString& code)
+{
+    return at(
+        QStringLiteral("后台说 on、系统地区 %1（默认开的地方）：开着，说好之前不传").arg(code),
+        [code](ContribCheckRun& run) {
+            setRegion(run, code);
+            return defaultOnWaitsForYes();
+        });
+}
+
+ContribCase otherRegionCase(const QString& code)
+{
+    return at(
+        QStringLiteral("后台说 on、但系统地区是 %1：开关关着、不传（新加坡等用户决定，先按关）")
+            .arg(code.isEmpty() ? QStringLiteral("（读不出）") : code),
+        [code](ContribCheckRun& run) {
+            setRegion(run, code);
+            return !serverDefaultOn() && !switchShowsOn() && !consentBasis();
+        });
+}
+
+std::vector<ContribCase> regionCases()
+{
+    std::vector<ContribCase> cases = {
+        at(QStringLiteral("更新后第一次启动之后才记的账号：不算老用户（只记第一次）"),
+           [](ContribCheckRun& run) {
+               setConsent(false, std::nullopt);
+               setConsent(true, std::nullopt);
+               run.store->remove(QString::fromLatin1(kExistingCheckedKey));
+               run.store->remove(QStringLiteral("contributeExisting"));
+               markExistingAccount(QStringLiteral("user-us"));
+               markExistingAccount(QStringLiteral("user-later"));
+               switchAccount(QStringLiteral("user-later"));
+               return noAccountCountsAsExisting(run);
+           }),
+        at(QStringLiteral("默认开的地区、更新前登录的账号：开关开着，也要先看那一句、等说好才传"),
+           [](ContribCheckRun& run) {
+               switchAccount(QStringLiteral("user-us"));
+               setRegion(run, QStringLiteral("US"));
+               storeServerDefault(QStringLiteral("on"));
+               return noAccountCountsAsExisting(run) && defaultOnWaitsForYes() && needsNotice();
+           }),
+    };
+    for (const char* code : {"JP", "HK", "NZ"})
+        cases.push_back(defaultOnRegionCase(QString::fromLatin1(code)));
+    for (const char* code : {"SG", "DE", "GB", "CN", "CA", "CH", ""})
+        cases.push_back(otherRegionCase(QString::fromLatin1(code)));
+    cases.push_back(
+        at(QStringLiteral("后台没给 contrib_default：开关关着、不传"), [](ContribCheckRun& run) {
+            setRegion(run, QStringLiteral("US"));
+            storeServerDefault(std::nullopt);
+            return !serverDefaultOn() && !switchShowsOn() && !consentBasis();
+        }));
+    return cases;
+}
+
+// What the contribution row does when it is shown switched on.
+void showRow(WallTime at)
+{
+    if (!consentChoice() && serverDefaultOn())
+        recordNoticeSeen(QStringLiteral("row"), at);
+}
+
+bool noticeOfKind(const QString& kind)
+{
+    const std::optional<NoticeRecord> notice = noticeRecord();
+    return notice && notice->kind == kind;
+}
+
+// A recording of session c offered to the backend: whether anything was asked of it.
+Task<bool> offerSessionC(ContribCheckRun& run)
+{
+    markAndEnqueue(run, run.sessionC);
+    resetStub(run, {{kStartPath, {Answer::success(standardStart())}}});
+    co_await drain();
+    co_return !run.stub->bodies(kStartPath).empty() || run.stub->putCount() > 0;
+}
+
+// The notice is a record of what was shown, never the yes an upload needs.
+ContribCase noUploadWithoutYes(QString label)
+{
+    return {std::move(label), [](ContribCheckRun& run) -> Task<ContribOutcome> {
+                const bool asked = co_await offerSessionC(run);
+                co_return !asked && queuedCount() == 0;
+            }};
+}
+
+WallTime wholeSecondsAgo(double seconds)
+{
+    const double at = std::round(secondsSince1970(now()) - seconds);
+    return WallTime(
+        std::chrono::duration_cast<WallTime::duration>(std::chrono::duration<double>(at)));
+}
+
+std::vector<ContribCase> noticeCases()
+{
+    return {
+        {QStringLiteral("老用户、只有旧一版的告知：没说好不传"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             storeServerDefault(QStringLiteral("on"));
+             QVariantMap notices =
+                 run.store->dictionary(QString::fromLatin1(kNoticeKey)).value_or(QVariantMap{});
+             notices.insert("user-us",
+                            QVariantMap{{"version", 3}, {"at", 1764000000.0}, {"kind", "row"}});
+             run.store->setObject(QString::fromLatin1(kNoticeKey), notices);
+             const bool asked = co_await offerSessionC(run);
+             co_return !asked && queuedCount() == 0;
+         }},
+        at(QStringLiteral("更新后才登录的账号：开关开着，但没看到那一行之前不传"),
+           [](ContribCheckRun&) {
+               switchAccount(QStringLiteral("user-us-row"));
+               storeServerDefault(QStringLiteral("on"));
+               return needsNotice() && defaultOnWaitsForYes();
+           }),
+        at(QStringLiteral("引导里那一行开着出现：记告知过（时间是出现的时候），不算同意"),
+           [](ContribCheckRun& run) {
+               const WallTime shown = wholeSecondsAgo(30);
+               run.ids["noticeAt"] = QString::number(secondsSince1970(shown), 'f', 0);
+               showRow(shown);
+               const std::optional<NoticeRecord> notice = noticeRecord();
+               return notice && notice->kind == QStringLiteral("row") &&
+                      notice->at == secondsSince1970(shown) && !consentChoice();
+           }),
+        at(QStringLiteral("看到之后：不用再告知，等说好才传"),
+           [](ContribCheckRun&) { return !needsNotice() && defaultOnWaitsForYes(); }),
+        at(QStringLiteral("告知的时间只记第一次"),
+           [](ContribCheckRun& run) {
+               showRow(now());
+               recordNoticeSeen(QStringLiteral("new"), now());
+               const std::optional<NoticeRecord> notice = noticeRecord();
+               return notice && notice->kind == QStringLiteral("row") &&
+                      QString::number(notice->at, 'f', 0) == run.ids["noticeAt"];
+           }),
+        noUploadWithoutYes(QStringLiteral("看过告知、没说好：不传，也不发告知字段")),
+        at(QStringLiteral("只为登录打开的窗口里看到那一行：记下告知"),
+           [](ContribCheckRun& run) {
+               switchAccount(QStringLiteral("user-us-signin-only"));
+               storeServerDefault(QStringLiteral("on"));
+               showRow(now());
+               return noAccountCountsAsExisting(run) && noticeOfKind(QStringLiteral("row")) &&
+                      !consentBasis();
+           }),
+        noUploadWithoutYes(QStringLiteral("只为登录看到那一行的账号：没说好也不传")),
+        at(QStringLiteral("换成另一个账号：没有告知记录（上一个账号的不算）"),
+           [](ContribCheckRun&) {
+               switchAccount(QStringLiteral("user-us-switched"));
+               storeServerDefault(QStringLiteral("on"));
+               return !noticeRecord();
+           }),
+        at(QStringLiteral("换了账号后那一行再出现：按这个账号记"),
+           [](ContribCheckRun&) {
+               showRow(now());
+               return noticeOfKind(QStringLiteral("row"));
+           }),
+        at(QStringLiteral("看到之后系统地区换出名单：关着、不传"),
+           [](ContribCheckRun& run) {
+               setRegion(run, QStringLiteral("DE"));
+               return !switchShowsOn() && !consentBasis();
+           }),
+        at(QStringLiteral("看到之后后台改成先问：关着、不传"),
+           [](ContribCheckRun& run) {
+               setRegion(run, QStringLiteral("US"));
+               storeServerDefault(QStringLiteral("ask"));
+               return !switchShowsOn() && !consentBasis();
+           }),
+        at(QStringLiteral("都变回来：开关开着，告知还是那一次，等说好才传"),
+           [](ContribCheckRun&) {
+               storeServerDefault(QStringLiteral("on"));
+               return defaultOnWaitsForYes() && !needsNotice() &&
+                      noticeOfKind(QStringLiteral("row"));
+           }),
+        at(QStringLiteral("引导里把那一行关掉：不传"),
+           [](ContribCheckRun&) {
+               switchAccount(QStringLiteral("user-us-row-off"));
+               storeServerDefault(QStringLiteral("on"));
+               showRow(now());
+               setConsent(false, QStringLiteral("row"));
+               return consentChoice() == false && !consentBasis() && !switchShowsOn() &&
+                      !needsNotice();
+           }),
+        at(QStringLiteral("关着的那一行出现：什么都不记，不传"),
+           [](ContribCheckRun&) {
+               switchAccount(QStringLiteral("user-ask-row"));
+               storeServerDefault(QStringLiteral("ask"));
+               showRow(now());
+               return !noticeRecord() && !consentChoice() && !consentBasis();
+           }),
+    };
+}
+
 } // namespace
 
 ContribCheckRun::ContribCheckRun()
@@ -1084,8 +1527,8 @@ const std::vector<ContribCase>& contribCheckCases()
 {
     static const std::vector<ContribCase> cases = [] {
         std::vector<ContribCase> all;
-        for (auto group :
-             {consentCases(), idCases(), deletionCases(), drainCases(), abortCases(), entryCases()})
+        for (auto group : {consentCases(), idCases(), deletionCases(), drainCases(), abortCases(),
+                           entryCases(), localFileCases(), regionCases(), noticeCases()})
             all.insert(all.end(), group.begin(), group.end());
         return all;
     }();
