@@ -13,6 +13,7 @@
 #include "core/SharedResult.h"
 #include "core/StandardOutput.h"
 #include "diagnostics/CaseLines.h"
+#include "onboarding/OnboardingStep.h"
 #include "services/Backend.h"
 #include "services/UrlError.h"
 #include "speech/TranscriptOutput.h"
@@ -30,6 +31,7 @@
 #include <chrono>
 #include <cmath>
 #include <mutex>
+#include <thread>
 
 namespace quillon::diagnostics {
 
@@ -1491,6 +1493,315 @@ std::vector<ContribCase> noticeCases()
     };
 }
 
+// The markers of the onboarding's step conversions before the last one.
+const QStringList kEarlierStepMarkers = {"onboardingStepV2", "onboardingStepV3", "onboardingStepV4",
+                                         "onboardingStepV5"};
+constexpr long long kLastSavedStepSampled = 10;
+
+// Each saved step 0 to 10 as the last conversion (which took out the help-improve step) stores it.
+std::vector<long long> convertedSavedSteps()
+{
+    std::vector<long long> converted;
+    for (long long saved = 0; saved <= kLastSavedStepSampled; ++saved) {
+        auto settings = std::make_shared<platform::MemoryDefaults>();
+        for (const QString& marker : kEarlierStepMarkers)
+            settings->setBool(marker, true);
+        settings->setInteger(QStringLiteral("onboardingStep"), saved);
+        const platform::ScopedSettings scoped{settings};
+        (void)onboarding::migrateStep();
+        converted.push_back(settings->integer(QStringLiteral("onboardingStep")));
+    }
+    return converted;
+}
+
+QString stepName(std::optional<onboarding::Step> step)
+{
+    using onboarding::Step;
+    if (!step)
+        return QStringLiteral("-");
+    switch (*step) {
+    case Step::welcome:
+        return QStringLiteral("welcome");
+    case Step::signIn:
+        return QStringLiteral("signIn");
+    case Step::microphone:
+        return QStringLiteral("microphone");
+    case Step::accessibility:
+        return QStringLiteral("accessibility");
+    case Step::screen:
+        return QStringLiteral("screen");
+    case Step::languages:
+        return QStringLiteral("languages");
+    case Step::dictate:
+        return QStringLiteral("dictate");
+    case Step::learn:
+        return QStringLiteral("learn");
+    case Step::tryIt:
+        return QStringLiteral("tryIt");
+    }
+    return QStringLiteral("-");
+}
+
+QString numberList(const std::vector<long long>& numbers)
+{
+    QStringList texts;
+    for (long long number : numbers)
+        texts.append(QString::number(number));
+    return u'[' + texts.join(QStringLiteral(", ")) + u']';
+}
+
+std::vector<ContribCase> choiceCases()
+{
+    return {
+        at(QStringLiteral("V6 换算：停在帮助改进（6）的从说话打字接着走，后面的往前挪一位"),
+           [](ContribCheckRun&) {
+               const std::vector<long long> converted = convertedSavedSteps();
+               const QStringList names = {stepName(onboarding::stepFromRaw(6)),
+                                          stepName(onboarding::stepFromRaw(7))};
+               return ContribOutcome{
+                   converted == std::vector<long long>{0, 1, 2, 3, 4, 5, 6, 6, 7, 8, 9} &&
+                       names == QStringList{QStringLiteral("dictate"), QStringLiteral("learn")},
+                   QStringLiteral("V6 换算：停在帮助改进（6）的从说话打字接着走，后面的往前挪一位"
+                                  "（%1，%2）")
+                       .arg(numberList(converted), quotedList(names))};
+           }),
+        at(QStringLiteral("默认开的账号自己关掉：不传"),
+           [](ContribCheckRun&) {
+               switchAccount(QStringLiteral("user-us-row"));
+               setConsent(false, std::nullopt);
+               return !consentBasis() && !switchShowsOn() && !needsNotice();
+           }),
+        at(QStringLiteral("说过“不”的：文案改了版本也还是“不”（不会变回默认开）"),
+           [](ContribCheckRun& run) {
+               QVariantMap consents =
+                   run.store->dictionary(QString::fromLatin1(kConsentKey)).value_or(QVariantMap{});
+               consents.insert("user-us-row",
+                               QVariantMap{{"share", false}, {"version", 1}, {"at", 0}});
+               run.store->setObject(QString::fromLatin1(kConsentKey), consents);
+               return consentChoice() == false && !consentBasis();
+           }),
+        at(QStringLiteral(
+               "关掉再在设置里打开：按同意记，记下是在设置里（看到的是设置里那段长说明）"),
+           [](ContribCheckRun&) {
+               setConsent(true, QStringLiteral("settings"));
+               const std::optional<ConsentDetails> details = consentDetails();
+               return consentBasis() == QStringLiteral("consent:5") && details &&
+                      details->source == QStringLiteral("settings");
+           }),
+        at(QStringLiteral("后来才变成默认开的账号：首页出那一行，看到之前不传"),
+           [](ContribCheckRun&) {
+               switchAccount(QStringLiteral("user-us-new2"));
+               storeServerDefault(QStringLiteral("ask"));
+               showRow(now());
+               storeServerDefault(QStringLiteral("on"));
+               return !noticeRecord() && needsNotice() && defaultOnWaitsForYes();
+           }),
+        at(QStringLiteral("看到首页那一行：不用再告知，等说好才传"),
+           [](ContribCheckRun&) {
+               recordNoticeSeen(QStringLiteral("new"), now());
+               return !needsNotice() && defaultOnWaitsForYes();
+           }),
+        at(QStringLiteral("不要求告知（一行开关）：默认开的新账号不出告知，也等说好才传"),
+           [](ContribCheckRun& run) {
+               switchAccount(QStringLiteral("user-us-nonotice"));
+               storeServerDefault(QStringLiteral("on"));
+               run.environment.noticeRequired = false;
+               return !needsNotice() && defaultOnWaitsForYes();
+           }),
+        at(QStringLiteral("要求告知（现在）：新账号没告知过不传"),
+           [](ContribCheckRun& run) {
+               run.environment.noticeRequired = true;
+               return !consentBasis() && needsNotice();
+           }),
+    };
+}
+
+// A task of its own on the pool, whose value the case awaits later.
+template<typename T> std::shared_ptr<SharedResult<T>> startSeparately(Task<T> task)
+{
+    auto result = std::make_shared<SharedResult<T>>();
+    spawn(pool(), std::move(task), [result](T value) { result->succeed(std::move(value)); });
+    return result;
+}
+
+Task<bool> withdrawConsent()
+{
+    setConsent(false, std::nullopt);
+    co_return true;
+}
+
+constexpr std::chrono::milliseconds kFinishHold{200};
+
+// Holds every finish request 0.2 s on the thread that sends it, so that discards overlap.
+void useSlowFinishes(ContribCheckRun& run)
+{
+    run.environment.post = [stub = run.stub](QString path, JsonObject body,
+                                             std::optional<QString> token) {
+        if (path == kFinishPath)
+            std::this_thread::sleep_for(kFinishHold);
+        return stub->post(std::move(path), std::move(body), std::move(token));
+    };
+}
+
+std::optional<QString> firstQueuedSession()
+{
+    const std::vector<QueueSnapshotEntry> rows = queuedRows();
+    return rows.empty() ? std::nullopt : rows.front().session;
+}
+
+JsonObject firstBody(const ContribCheckRun& run, const QString& path)
+{
+    const std::vector<JsonObject> bodies = run.stub->bodies(path);
+    return bodies.empty() ? JsonObject{} : bodies.front();
+}
+
+JsonObject finishMeta(const ContribCheckRun& run)
+{
+    return firstBody(run, kFinishPath).value(QStringLiteral("meta")).toObject();
+}
+
+std::vector<Answer> standardStartAnswers()
+{
+    return {Answer::success(standardStart())};
+}
+
+Task<void> drainSessionA(ContribCheckRun& run, std::vector<Answer> startAnswers)
+{
+    markAndEnqueue(run, run.sessionA);
+    resetStub(run, {{kStartPath, std::move(startAnswers)}});
+    co_await drain();
+}
+
+QSet<QString> finishSessions(const ContribCheckRun& run)
+{
+    const QStringList sessions =
+        bodyTexts(run.stub->bodies(kFinishPath), QStringLiteral("session"));
+    return QSet<QString>(sessions.begin(), sessions.end());
+}
+
+std::vector<ContribCase> refusalCases()
+{
+    return {
+        {QStringLiteral("后台说要先问：这一段不传，账号的默认改成先问"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             recordNoticeSeen(QStringLiteral("row"), now());
+             setConsent(true, std::nullopt);
+             std::vector<Answer> refusal = {answerWith({{"accept", false}, {"reason", "consent"}})};
+             co_await drainSessionA(run, std::move(refusal));
+             co_return run.stub->bodies(kStartPath).size() == 1 && queuedCount() == 0 &&
+                 !serverDefaultOn() && run.stub->putCount() == 0;
+         }},
+        {QStringLiteral(
+             "引导那一行里自己打开的：start 带同意的文案版本，meta 带 consent_source row"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             setConsent(true, QStringLiteral("row"));
+             co_await drainSessionA(run, standardStartAnswers());
+             const JsonObject meta = finishMeta(run);
+             co_return ContribOutcome{
+                 firstBody(run, kStartPath).value(QStringLiteral("consent_version")) ==
+                         JsonValue(kConsentVersion) &&
+                     meta.value(QStringLiteral("basis")) == JsonValue("consent") &&
+                     meta.value(QStringLiteral("consent_source")) == JsonValue("row") &&
+                     !meta.contains(QStringLiteral("notice_source")),
+                 QStringLiteral("引导那一行里自己打开的：start 带同意的文案版本，meta 带 "
+                                "consent_source row（%1）")
+                     .arg(compactText(meta))};
+         }},
+        {QStringLiteral("版本 2 的同意：start 带 2"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             QVariantMap consents =
+                 run.store->dictionary(QString::fromLatin1(kConsentKey)).value_or(QVariantMap{});
+             consents.insert("user-us-nonotice",
+                             QVariantMap{{"share", true}, {"version", 2}, {"at", 1764000000.0}});
+             run.store->setObject(QString::fromLatin1(kConsentKey), consents);
+             co_await drainSessionA(run, standardStartAnswers());
+             co_return firstBody(run, kStartPath).value(QStringLiteral("consent_version")) ==
+                 JsonValue(2);
+         }},
+        {QStringLiteral("start 401：这一段留着"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             setRegion(run, std::nullopt);
+             switchAccount(QStringLiteral("user-a"));
+             std::vector<Answer> signInRequired = {
+                 failingWith(401, QStringLiteral("{\"error\":\"sign_in_required\"}"))};
+             co_await drainSessionA(run, std::move(signInRequired));
+             co_return queuedCount() == 1 && abortedSessions().empty();
+         }},
+        {QStringLiteral("start 403：拿掉，不让后台丢"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             resetStub(run,
+                       {{kStartPath,
+                         {failingWith(403, QStringLiteral("{\"error\":\"other_account\"}"))}}});
+             co_await drain();
+             co_await sleepSeconds(kShortAbortDelay);
+             co_return queuedCount() == 0 && finishCalls(run) == 0 && abortedSessions().empty();
+         }},
+        {QStringLiteral("以前传过一次、这次不传了：后台那一部分丢掉"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             const QString later = makeSession(QStringLiteral("pm-later"), kClickEvent, run.folder);
+             markAndEnqueue(run, later);
+             resetStub(run, {{kStartPath, {failingWith(UrlError::timedOut)}}});
+             co_await drain();
+             const std::optional<QString> session = firstQueuedSession();
+             writeQuietly(QDir(later).filePath(QStringLiteral("events.jsonl")),
+                          QStringLiteral("{\"app\":\"1Password\",\"bundle\":\"com.1password."
+                                         "1password\",\"shown\":true}\n"));
+             resetStub(run, {});
+             co_await drain();
+             co_await sleepSeconds(kShortAbortDelay);
+             co_return session&& run.stub->bodies(kStartPath).empty() &&
+                 isAbortOf(firstBody(run, kFinishPath), session);
+         }},
+        {QStringLiteral("删除时 5xx、等着再试时换了账号：不用旧令牌再试"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             constexpr double kSlowRetryUnit = 0.3;
+             resetStub(run,
+                       {{kDeletePath,
+                         {failingWith(502, QStringLiteral("{}")), answerWith({{"done", true}})}}});
+             run.environment.deleteRetryUnit = kSlowRetryUnit;
+             const auto deletion = startSeparately(deleteWithAccount());
+             co_await sleepSeconds(0.1);
+             switchAccount(QStringLiteral("user-b"));
+             const std::optional<DeleteResult> result = co_await deletion->wait();
+             co_return ContribOutcome{
+                 isUnfinished(result, 0) && deleteCalls(run) == 1,
+                 QStringLiteral("删除时 5xx、等着再试时换了账号：不用旧令牌再试（%1，%2 次）")
+                     .arg(resultText(result))
+                     .arg(deleteCalls(run))};
+         }},
+        {QStringLiteral("一边丢一边加：三段都丢了，单子清空"),
+         [](ContribCheckRun& run) -> Task<ContribOutcome> {
+             run.environment.deleteRetryUnit = kShortDeleteRetryUnit;
+             switchAccount(QStringLiteral("user-a"));
+             markAndEnqueue(run, run.sessionA);
+             markAndEnqueue(run, run.sessionB);
+             resetStub(run, {{kStartPath,
+                              {failingWith(UrlError::timedOut), failingWith(UrlError::timedOut)}}});
+             co_await drain();
+             resetStub(run, {});
+             useSlowFinishes(run);
+             (void)co_await startSeparately(withdrawConsent())->wait();
+             co_await sleepSeconds(0.25);
+             setConsent(true, std::nullopt);
+             markAndEnqueue(run, run.sessionC);
+             run.stub->queueAnswers({{kStartPath, {failingWith(UrlError::timedOut)}}});
+             co_await drain();
+             const std::optional<QString> third = firstQueuedSession();
+             setConsent(false, std::nullopt);
+             co_await sleepSeconds(1.2);
+             run.stub->connect(run.environment, run.stub);
+             const QSet<QString> discarded = finishSessions(run);
+             const std::size_t pending = abortedSessions().size();
+             co_return ContribOutcome{
+                 third && discarded.contains(*third) && discarded.size() == 3 && pending == 0,
+                 QStringLiteral(
+                     "一边丢一边加：三段都丢了，单子清空（丢了 %1 段，单子上还有 %2 段）")
+                     .arg(discarded.size())
+                     .arg(pending)};
+         }},
+    };
+}
+
 } // namespace
 
 ContribCheckRun::ContribCheckRun()
@@ -1527,8 +1838,9 @@ const std::vector<ContribCase>& contribCheckCases()
 {
     static const std::vector<ContribCase> cases = [] {
         std::vector<ContribCase> all;
-        for (auto group : {consentCases(), idCases(), deletionCases(), drainCases(), abortCases(),
-                           entryCases(), localFileCases(), regionCases(), noticeCases()})
+        for (auto group :
+             {consentCases(), idCases(), deletionCases(), drainCases(), abortCases(), entryCases(),
+              localFileCases(), regionCases(), noticeCases(), choiceCases(), refusalCases()})
             all.insert(all.end(), group.begin(), group.end());
         return all;
     }();

@@ -57,6 +57,8 @@ public:
 
     // New answers; the recorded calls and uploads and both hooks are gone, the token stays.
     void reset(Answers answers);
+    // More answers after those still queued; what was recorded stays.
+    void queueAnswers(const Answers& answers);
     void setOnCall(OnCall hook);
     void setOnPut(OnPut hook);
     void setToken(std::optional<QString> token);
