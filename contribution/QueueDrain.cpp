@@ -204,7 +204,7 @@ void scheduleRetry()
 {
     if (g_retryScheduled.exchange(true))
         return;
-    contributeQueue().postAfter(Seconds(kRetryDelaySeconds), [] {
+    contributeQueue().postAfter(Seconds(retryDelay()), [] {
         g_retryScheduled = false;
         spawn(pool(), drainQueue(RunAbortsFirst::no));
     });

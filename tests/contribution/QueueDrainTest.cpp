@@ -50,6 +50,7 @@ protected:
 
 TEST_F(QueueDrain, AYesSendsThePackedSessionAndFinishesWithItsMeta)
 {
+    environment.heic = false; // the JPEG copies; HEIC has its own test
     const QString session = makeSession("abcd");
     enqueueDue(session);
     drain();
@@ -171,6 +172,7 @@ TEST_F(QueueDrain, ARefusalForConsentLeavesTheRowAsking)
 
 TEST_F(QueueDrain, RefusedPartsAreSentAgainWithoutTheOptionalOnes)
 {
+    environment.heic = false; // the ladder's JPEG rung; the HEIC rung comes before it
     const QString session = makeSession("abcd");
     write(session, ".screen-filter.json", "{\"kept\":[]}");
     setMock(JsonObject{{"contrib_bad_files", 1}});
@@ -216,7 +218,8 @@ TEST_F(QueueDrain, FoldersAndFilesFromOutsideAreNeverRead)
     std::set<std::string> names;
     for (const MockBackend::StoredPart& part : mock.storedParts())
         names.insert(part.name);
-    EXPECT_TRUE(names.count("1.jpg"));
+    EXPECT_TRUE(names.count("1.heic"));
+    EXPECT_FALSE(names.count("2.heic"));
     EXPECT_FALSE(names.count("2.jpg"));
 }
 
