@@ -20,7 +20,7 @@ enum class RunAbortsFirst { no, yes };
 Task<void> drainQueue(RunAbortsFirst runAbortsFirst);
 // A drain started on the serial queue after `delay` seconds.
 void scheduleDrain(double delay, RunAbortsFirst runAbortsFirst);
-// One retry drain retryDelay() seconds later, unless one is pending.
+// One retry drain retryDelay() seconds later, unless one is pending that comes no later.
 void scheduleRetry();
 
 // Whether the entry may still be uploaded under the current terms.

@@ -24,9 +24,7 @@ namespace {
 
 JsonObject bodyOf(const MockBackend::Received& received)
 {
-    return parseJson(QByteArray::fromStdString(received.body))
-        .valueOr(JsonValue())
-        .toObject();
+    return parseJson(QByteArray::fromStdString(received.body)).valueOr(JsonValue()).toObject();
 }
 
 std::vector<QString> fileNames(const JsonObject& startBody)
@@ -319,6 +317,28 @@ TEST_F(DrainTiming, ADictationUnderWayDefersToExactlyOneRetryAMinuteLater)
     EXPECT_EQ(queueSnapshot().size(), 1u);
     // The retry drain stopped the same way and put the next one in place.
     time.advance(kRetryDelaySeconds);
+    EXPECT_EQ(busyAsked, 4);
+}
+
+TEST_F(DrainTiming, ASoonerRetryIsNotHeldUpByALaterOnePending)
+{
+    constexpr double kLongDelay = 1000;
+    constexpr double kShortDelay = 0.3;
+    environment.retryDelay = kLongDelay;
+    spawn(pool(), drainQueue(RunAbortsFirst::no));
+    time.runPending();
+    EXPECT_EQ(busyAsked, 1);
+    environment.retryDelay = kShortDelay;
+    spawn(pool(), drainQueue(RunAbortsFirst::no));
+    time.runPending();
+    EXPECT_EQ(busyAsked, 2);
+    time.advance(kShortDelay + 0.05);
+    EXPECT_EQ(busyAsked, 3); // the short retry ran instead of waiting behind the long one
+    // The superseded long retry does not come on top of the short ones.
+    environment.retryDelay = kLongDelay;
+    time.advance(kShortDelay + 0.05);
+    EXPECT_EQ(busyAsked, 4);
+    time.advance(kLongDelay - 1);
     EXPECT_EQ(busyAsked, 4);
 }
 
