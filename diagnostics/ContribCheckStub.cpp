@@ -129,6 +129,15 @@ std::optional<QString> ContribCheckStub::firstEventsPut() const
     return std::nullopt;
 }
 
+QString ContribCheckStub::lastEventsPut() const
+{
+    std::lock_guard guard(m_lock);
+    for (auto put = m_puts.rbegin(); put != m_puts.rend(); ++put)
+        if (put->name == QStringLiteral("events.jsonl"))
+            return put->content;
+    return {};
+}
+
 QStringList ContribCheckStub::startFileNames() const
 {
     const std::vector<JsonObject> starts = bodies(QStringLiteral("api/contrib/start"));

@@ -75,6 +75,8 @@ public:
     int putCount() const;
     // The text of the first upload named "events.jsonl".
     std::optional<QString> firstEventsPut() const;
+    // The text of the last upload named "events.jsonl", "" when there is none.
+    QString lastEventsPut() const;
     // The "name" of each "files" entry of the last start request.
     QStringList startFileNames() const;
 
