@@ -20,6 +20,7 @@
 #include "diagnostics/ContribAudioCheck.h"
 #include "diagnostics/ContribCheck.h"
 #include "diagnostics/ContribRemovedCheck.h"
+#include "diagnostics/ContribTest.h"
 #include "diagnostics/DuckChecks.h"
 #include "diagnostics/EditCheck.h"
 #include "diagnostics/FnPriorityCheck.h"
@@ -623,6 +624,13 @@ void registerContributionSwitches(SwitchRegistry& registry)
                   .order = 67,
                   .run = [](const Arguments& arguments) {
                       return runContribAudioCheck(arguments.value(2));
+                  }});
+    registry.add({.name = QStringLiteral("--contrib-test"),
+                  .minimumCount = 3,
+                  .mode = RunMode::RunLoopTask,
+                  .order = 68,
+                  .run = [](const Arguments& arguments) -> Task<int> {
+                      return runContribTest(arguments.value(2));
                   }});
 }
 
