@@ -63,6 +63,7 @@
 #include "diagnostics/TranscriptionChecks.h"
 #include "diagnostics/VocabImportCommand.h"
 #include "diagnostics/VocabImportPreview.h"
+#include "diagnostics/VocabIsolationCheck.h"
 #include "diagnostics/VocabularyStoreSelfTest.h"
 #include "diagnostics/WebPasteCheck.h"
 #include "diagnostics/WindowCheck.h"
@@ -632,6 +633,11 @@ void registerContributionSwitches(SwitchRegistry& registry)
                   .run = [](const Arguments& arguments) -> Task<int> {
                       return runContribTest(arguments.value(2));
                   }});
+    // It runs "--contrib-check" (among others) as a child process.
+    registry.add({.name = QStringLiteral("--vocab-isolation-check"),
+                  .mode = RunMode::SelfExiting,
+                  .order = 69,
+                  .run = [](const Arguments&) { return runVocabIsolationCheck(); }});
 }
 
 } // namespace
