@@ -20,6 +20,7 @@
 #include "diagnostics/ContribAudioCheck.h"
 #include "diagnostics/ContribCheck.h"
 #include "diagnostics/ContribRemovedCheck.h"
+#include "diagnostics/ContribRowCheck.h"
 #include "diagnostics/ContribTest.h"
 #include "diagnostics/DuckChecks.h"
 #include "diagnostics/EditCheck.h"
@@ -619,6 +620,11 @@ void registerContributionSwitches(SwitchRegistry& registry)
                   .mode = RunMode::Check,
                   .order = 66,
                   .run = [](const Arguments&) { return runContribRemovedCheck(); }});
+    registry.add({.name = QStringLiteral("--contrib-row-check"),
+                  .mode = RunMode::SelfExiting,
+                  .order = 66,
+                  .needsGui = true,
+                  .run = [](const Arguments&) { return runContribRowCheck(); }});
     registry.add({.name = QStringLiteral("--contrib-audio-check"),
                   .minimumCount = 3,
                   .mode = RunMode::SelfExiting,
