@@ -20,6 +20,8 @@
 #include "diagnostics/ContribAudioCheck.h"
 #include "diagnostics/ContribCheck.h"
 #include "diagnostics/ContribRemovedCheck.h"
+#include "diagnostics/ContribRowCheck.h"
+#include "diagnostics/ContribTest.h"
 #include "diagnostics/DuckChecks.h"
 #include "diagnostics/EditCheck.h"
 #include "diagnostics/FnPriorityCheck.h"
@@ -63,6 +65,7 @@
 #include "diagnostics/TranscriptionChecks.h"
 #include "diagnostics/VocabImportCommand.h"
 #include "diagnostics/VocabImportPreview.h"
+#include "diagnostics/VocabIsolationCheck.h"
 #include "diagnostics/VocabularyStoreSelfTest.h"
 #include "diagnostics/WebPasteCheck.h"
 #include "diagnostics/WindowCheck.h"
@@ -626,6 +629,11 @@ void registerContributionSwitches(SwitchRegistry& registry)
                   .mode = RunMode::Check,
                   .order = 66,
                   .run = [](const Arguments&) { return runContribRemovedCheck(); }});
+    registry.add({.name = QStringLiteral("--contrib-row-check"),
+                  .mode = RunMode::SelfExiting,
+                  .order = 66,
+                  .needsGui = true,
+                  .run = [](const Arguments&) { return runContribRowCheck(); }});
     registry.add({.name = QStringLiteral("--contrib-audio-check"),
                   .minimumCount = 3,
                   .mode = RunMode::SelfExiting,
@@ -633,6 +641,18 @@ void registerContributionSwitches(SwitchRegistry& registry)
                   .run = [](const Arguments& arguments) {
                       return runContribAudioCheck(arguments.value(2));
                   }});
+    registry.add({.name = QStringLiteral("--contrib-test"),
+                  .minimumCount = 3,
+                  .mode = RunMode::RunLoopTask,
+                  .order = 68,
+                  .run = [](const Arguments& arguments) -> Task<int> {
+                      return runContribTest(arguments.value(2));
+                  }});
+    // It runs "--contrib-check" (among others) as a child process.
+    registry.add({.name = QStringLiteral("--vocab-isolation-check"),
+                  .mode = RunMode::SelfExiting,
+                  .order = 69,
+                  .run = [](const Arguments&) { return runVocabIsolationCheck(); }});
 }
 
 } // namespace

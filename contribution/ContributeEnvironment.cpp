@@ -19,6 +19,12 @@ double abortDelay()
     return environment ? environment->abortDelay : ContributeEnvironment::kAbortDelay;
 }
 
+double retryDelay()
+{
+    const ContributeEnvironment* environment = ContributeEnvironment::installed();
+    return environment ? environment->retryDelay : ContributeEnvironment::kRetryDelay;
+}
+
 qint64 maxPartBytes()
 {
     const ContributeEnvironment* environment = ContributeEnvironment::installed();

@@ -48,6 +48,11 @@ struct ContributeEnvironment
 
     // Whether a dictation is under way, asked directly in place of the application's test.
     std::function<bool()> busy;
+    // How long a drain that found a dictation under way (or a failure to retry) waits.
+    static constexpr double kRetryDelay = 60;
+    double retryDelay = kRetryDelay;
+    // Whether screenshots may go as HEIC, in place of what this system can encode.
+    std::optional<bool> heic;
 
     // The account and contribution features in place of the settings' switches.
     std::optional<bool> accountFeature;
@@ -83,6 +88,8 @@ private:
 platform::Defaults& defaults();
 // The abort delay in place.
 double abortDelay();
+// The retry delay of the drain in place.
+double retryDelay();
 // The largest part in place.
 qint64 maxPartBytes();
 // The remote deletion's timing in place.

@@ -5,17 +5,33 @@
 #include "contribution/Consent.h"
 #include "contribution/ContributeEnvironment.h"
 #include "contribution/UploadSession.h"
+#include "core/Clock.h"
 #include "services/Backend.h"
 
 #include <QUuid>
 
-#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
 
 namespace quillon::Contribute {
 
 namespace {
 
-std::atomic<bool> g_retryScheduled{false};
+// The retry drain pending, if any: when it is due (uptime) and its number. A sooner retry
+// replaces a later one, whose timer then finds another number and does nothing.
+struct PendingRetry
+{
+    std::mutex lock; // guards due and number
+    std::optional<double> due;
+    std::uint64_t number = 0;
+};
+
+PendingRetry& pendingRetry()
+{
+    static PendingRetry pending;
+    return pending;
+}
 
 const QString kDir = QStringLiteral("dir");
 const QString kContributor = QStringLiteral("contributor");
@@ -202,10 +218,25 @@ void scheduleDrain(double delay, RunAbortsFirst runAbortsFirst)
 
 void scheduleRetry()
 {
-    if (g_retryScheduled.exchange(true))
-        return;
-    contributeQueue().postAfter(Seconds(kRetryDelaySeconds), [] {
-        g_retryScheduled = false;
+    const double delay = retryDelay();
+    const double due = currentClock().uptime() + delay;
+    PendingRetry& pending = pendingRetry();
+    std::uint64_t number = 0;
+    {
+        std::lock_guard guard(pending.lock);
+        if (pending.due && *pending.due <= due)
+            return;
+        pending.due = due;
+        number = ++pending.number;
+    }
+    contributeQueue().postAfter(Seconds(delay), [number] {
+        PendingRetry& fired = pendingRetry();
+        {
+            std::lock_guard guard(fired.lock);
+            if (fired.number != number)
+                return;
+            fired.due.reset();
+        }
         spawn(pool(), drainQueue(RunAbortsFirst::no));
     });
 }

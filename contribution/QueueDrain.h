@@ -5,12 +5,13 @@
 // stops, or stops and comes back later. One drain uploads at a time (the queue's claim); the
 // drains run as tasks on the pool.
 
+#include "contribution/ContributeEnvironment.h"
 #include "contribution/UploadQueue.h"
 #include "core/Task.h"
 
 namespace quillon::Contribute {
 
-inline constexpr double kRetryDelaySeconds = 60;
+inline constexpr double kRetryDelaySeconds = ContributeEnvironment::kRetryDelay;
 inline constexpr double kLaunchDrainDelaySeconds = 60;
 
 enum class RunAbortsFirst { no, yes };
@@ -19,7 +20,7 @@ enum class RunAbortsFirst { no, yes };
 Task<void> drainQueue(RunAbortsFirst runAbortsFirst);
 // A drain started on the serial queue after `delay` seconds.
 void scheduleDrain(double delay, RunAbortsFirst runAbortsFirst);
-// One retry drain kRetryDelaySeconds later, unless one is pending.
+// One retry drain retryDelay() seconds later, unless one is pending that comes no later.
 void scheduleRetry();
 
 // Whether the entry may still be uploaded under the current terms.

@@ -1,6 +1,7 @@
 #include "contribution/UploadParts.h"
 
 #include "contribution/ContributeEnvironment.h"
+#include "contribution/HeicImage.h"
 #include "core/Files.h"
 #include "platform/AudioTrackCopy.h"
 
@@ -37,6 +38,7 @@ struct Candidate
 };
 
 constexpr Candidate kJpeg{"jpeg", "jpg", "image/jpeg", 60, "jpeg-0.6"};
+constexpr Candidate kHeic{"heic", "heic", "image/heic", 50, "heic-0.5"};
 
 std::optional<QImage> decodedShot(const QString& path)
 {
@@ -60,8 +62,10 @@ QImage withResolutionOnly(const QImage& source)
     return plain;
 }
 
-std::optional<EncodedShot> encodeAs(const QImage& image, const Candidate& candidate)
+std::optional<QByteArray> encodedBytes(const QImage& image, const Candidate& candidate)
 {
+    if (qstrcmp(candidate.format, kHeic.format) == 0)
+        return encodeHEIC(image, candidate.quality);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -69,8 +73,16 @@ std::optional<EncodedShot> encodeAs(const QImage& image, const Candidate& candid
     writer.setQuality(candidate.quality);
     if (!writer.write(image))
         return std::nullopt;
+    return bytes;
+}
+
+std::optional<EncodedShot> encodeAs(const QImage& image, const Candidate& candidate)
+{
+    const std::optional<QByteArray> bytes = encodedBytes(image, candidate);
+    if (!bytes)
+        return std::nullopt;
     const QString file = newTempFile(QStringLiteral(".") + QLatin1String(candidate.extension));
-    if (!writeAtomically(file, bytes, 0600))
+    if (!writeAtomically(file, *bytes, 0600))
         return std::nullopt;
     return EncodedShot{file, QLatin1String(candidate.extension), QLatin1String(candidate.type),
                        QLatin1String(candidate.encoding)};
@@ -132,8 +144,10 @@ qint64 fileBytes(const QString& path)
 
 bool canEncodeHEIC()
 {
-    // Qt 6.4 on Debian 12 has no HEIC writer; screenshots go as JPEG.
-    return QImageWriter::supportedImageFormats().contains("heic");
+    if (const ContributeEnvironment* environment = ContributeEnvironment::installed();
+        environment && environment->heic)
+        return *environment->heic;
+    return heicEncoderAvailable();
 }
 
 std::optional<EncodedShot> encodeScreenshot(const QString& path, bool preferHEIC)
@@ -142,11 +156,9 @@ std::optional<EncodedShot> encodeScreenshot(const QString& path, bool preferHEIC
     if (!source)
         return std::nullopt;
     const QImage image = withResolutionOnly(*source);
-    if (preferHEIC) {
-        constexpr Candidate heic{"heic", "heic", "image/heic", 50, "heic-0.5"};
-        if (std::optional<EncodedShot> encoded = encodeAs(image, heic))
+    if (preferHEIC)
+        if (std::optional<EncodedShot> encoded = encodeAs(image, kHeic))
             return encoded;
-    }
     return encodeAs(image, kJpeg);
 }
 
@@ -183,10 +195,17 @@ PartList prepareScreenshots(const PartList& parts, const QHash<QString, QString>
 
 std::optional<double> imageDPI(const QString& path)
 {
-    const std::optional<QImage> image = decodedShot(path);
-    if (!image || image->dotsPerMeterX() <= 0)
+    const Result<QByteArray> bytes = readRegularFile(path, kScreenshotLimitBytes, Links::Refuse);
+    if (!bytes)
         return std::nullopt;
-    return std::round(image->dotsPerMeterX() / kInchesPerMetre);
+    QImage image;
+    if (!image.loadFromData(*bytes)) {
+        const std::optional<double> heic = heicDPI(*bytes);
+        return heic ? std::optional(std::round(*heic)) : std::nullopt;
+    }
+    if (image.dotsPerMeterX() <= 0)
+        return std::nullopt;
+    return std::round(image.dotsPerMeterX() / kInchesPerMetre);
 }
 
 std::optional<QString> extractAudio(const QString& recording)

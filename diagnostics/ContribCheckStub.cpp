@@ -23,6 +23,13 @@ void ContribCheckStub::reset(Answers answers)
     m_onPut = {};
 }
 
+void ContribCheckStub::queueAnswers(const Answers& answers)
+{
+    std::lock_guard guard(m_lock);
+    for (auto path = answers.begin(); path != answers.end(); ++path)
+        m_answers[path.key()].insert(m_answers[path.key()].end(), path->begin(), path->end());
+}
+
 void ContribCheckStub::setOnCall(OnCall hook)
 {
     std::lock_guard guard(m_lock);
@@ -120,6 +127,15 @@ std::optional<QString> ContribCheckStub::firstEventsPut() const
         if (put.name == QStringLiteral("events.jsonl"))
             return put.content;
     return std::nullopt;
+}
+
+QString ContribCheckStub::lastEventsPut() const
+{
+    std::lock_guard guard(m_lock);
+    for (auto put = m_puts.rbegin(); put != m_puts.rend(); ++put)
+        if (put->name == QStringLiteral("events.jsonl"))
+            return put->content;
+    return {};
 }
 
 QStringList ContribCheckStub::startFileNames() const

@@ -57,6 +57,8 @@ public:
 
     // New answers; the recorded calls and uploads and both hooks are gone, the token stays.
     void reset(Answers answers);
+    // More answers after those still queued; what was recorded stays.
+    void queueAnswers(const Answers& answers);
     void setOnCall(OnCall hook);
     void setOnPut(OnPut hook);
     void setToken(std::optional<QString> token);
@@ -73,6 +75,8 @@ public:
     int putCount() const;
     // The text of the first upload named "events.jsonl".
     std::optional<QString> firstEventsPut() const;
+    // The text of the last upload named "events.jsonl", "" when there is none.
+    QString lastEventsPut() const;
     // The "name" of each "files" entry of the last start request.
     QStringList startFileNames() const;
 

@@ -108,7 +108,8 @@ TEST_F(ContributionWiring, AfterAYesTheRecordedSessionIsPackedAndUploaded)
     std::set<std::string> stored;
     for (const MockBackend::StoredPart& part : mock.storedParts())
         stored.insert(part.name);
-    EXPECT_EQ(stored, (std::set<std::string>{"session.md", "events.jsonl", "1.jpg"}));
+    // The screenshot goes as an HEIC copy: libheif's encoder is installed here.
+    EXPECT_EQ(stored, (std::set<std::string>{"session.md", "events.jsonl", "1.heic"}));
     const auto start = requestsTo("/api/contrib/start");
     ASSERT_EQ(start.size(), 1u);
     EXPECT_EQ(start[0].header("authorization"), "Bearer stored-token");

@@ -24,9 +24,7 @@ namespace {
 
 JsonObject bodyOf(const MockBackend::Received& received)
 {
-    return parseJson(QByteArray::fromStdString(received.body))
-        .valueOr(JsonValue())
-        .toObject();
+    return parseJson(QByteArray::fromStdString(received.body)).valueOr(JsonValue()).toObject();
 }
 
 std::vector<QString> fileNames(const JsonObject& startBody)
@@ -50,6 +48,7 @@ protected:
 
 TEST_F(QueueDrain, AYesSendsThePackedSessionAndFinishesWithItsMeta)
 {
+    environment.heic = false; // the JPEG copies; HEIC has its own test
     const QString session = makeSession("abcd");
     enqueueDue(session);
     drain();
@@ -171,6 +170,7 @@ TEST_F(QueueDrain, ARefusalForConsentLeavesTheRowAsking)
 
 TEST_F(QueueDrain, RefusedPartsAreSentAgainWithoutTheOptionalOnes)
 {
+    environment.heic = false; // the ladder's JPEG rung; the HEIC rung comes before it
     const QString session = makeSession("abcd");
     write(session, ".screen-filter.json", "{\"kept\":[]}");
     setMock(JsonObject{{"contrib_bad_files", 1}});
@@ -216,7 +216,8 @@ TEST_F(QueueDrain, FoldersAndFilesFromOutsideAreNeverRead)
     std::set<std::string> names;
     for (const MockBackend::StoredPart& part : mock.storedParts())
         names.insert(part.name);
-    EXPECT_TRUE(names.count("1.jpg"));
+    EXPECT_TRUE(names.count("1.heic"));
+    EXPECT_FALSE(names.count("2.heic"));
     EXPECT_FALSE(names.count("2.jpg"));
 }
 
@@ -316,6 +317,28 @@ TEST_F(DrainTiming, ADictationUnderWayDefersToExactlyOneRetryAMinuteLater)
     EXPECT_EQ(queueSnapshot().size(), 1u);
     // The retry drain stopped the same way and put the next one in place.
     time.advance(kRetryDelaySeconds);
+    EXPECT_EQ(busyAsked, 4);
+}
+
+TEST_F(DrainTiming, ASoonerRetryIsNotHeldUpByALaterOnePending)
+{
+    constexpr double kLongDelay = 1000;
+    constexpr double kShortDelay = 0.3;
+    environment.retryDelay = kLongDelay;
+    spawn(pool(), drainQueue(RunAbortsFirst::no));
+    time.runPending();
+    EXPECT_EQ(busyAsked, 1);
+    environment.retryDelay = kShortDelay;
+    spawn(pool(), drainQueue(RunAbortsFirst::no));
+    time.runPending();
+    EXPECT_EQ(busyAsked, 2);
+    time.advance(kShortDelay + 0.05);
+    EXPECT_EQ(busyAsked, 3); // the short retry ran instead of waiting behind the long one
+    // The superseded long retry does not come on top of the short ones.
+    environment.retryDelay = kLongDelay;
+    time.advance(kShortDelay + 0.05);
+    EXPECT_EQ(busyAsked, 4);
+    time.advance(kLongDelay - 1);
     EXPECT_EQ(busyAsked, 4);
 }
 

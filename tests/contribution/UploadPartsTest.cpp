@@ -71,6 +71,27 @@ TEST_F(ScreenshotCopies, AJpegCopyKeepsItsResolutionAndLosesItsExif)
     EXPECT_TRUE(leftoverCopies().isEmpty());
 }
 
+TEST_F(ScreenshotCopies, AnHeicCopyKeepsOnlyItsResolution)
+{
+    ASSERT_TRUE(canEncodeHEIC()) << "libheif has no HEVC encoder here";
+    const QString source = QDir(makeSession("abcd")).filePath("1.jpg");
+    const std::optional<EncodedShot> copy = encodeScreenshot(source, true);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->encoding, QStringLiteral("heic-0.5"));
+    EXPECT_EQ(copy->extension, QStringLiteral("heic"));
+    EXPECT_EQ(copy->type, QStringLiteral("image/heic"));
+    EXPECT_EQ(imageDPI(copy->file), 144.0);
+    QFile encoded(copy->file);
+    ASSERT_TRUE(encoded.open(QIODevice::ReadOnly));
+    const QByteArray bytes = encoded.readAll();
+    EXPECT_EQ(bytes.mid(4, 8), QByteArray("ftypheic"));
+    // The source's GPS directory (tag 0x8825, in either byte order) does not come along.
+    EXPECT_FALSE(bytes.contains(QByteArray::fromHex("2588")));
+    EXPECT_FALSE(bytes.contains(QByteArray::fromHex("8825")));
+    removeFiles({copy->file});
+    EXPECT_TRUE(leftoverCopies().isEmpty());
+}
+
 TEST_F(ScreenshotCopies, AfterARefusalHeicPartsBecomeJpegOrAreDropped)
 {
     const QString session = makeSession("abcd");

@@ -86,6 +86,26 @@ TEST(ContribCheckStub, UploadsAreRecordedByNameWithTheirTextOrNone)
     EXPECT_EQ(stub.putCount(), 2);
     EXPECT_EQ(held, (std::vector<int>{0, 1}));
     EXPECT_EQ(stub.firstEventsPut(), QStringLiteral("{\"t\":0}\n"));
+    EXPECT_EQ(stub.lastEventsPut(), QStringLiteral("{\"t\":0}\n"));
+    ASSERT_TRUE(writeAtomically(events, "{\"t\":1}\n"));
+    quillon::testing::runOnMainLoop(putting(stub, events))->get();
+    EXPECT_EQ(stub.firstEventsPut(), QStringLiteral("{\"t\":0}\n"));
+    EXPECT_EQ(stub.lastEventsPut(), QStringLiteral("{\"t\":1}\n"));
+    stub.reset({});
+    EXPECT_EQ(stub.lastEventsPut(), QString());
+}
+
+TEST(ContribCheckStub, QueuedAnswersFollowThoseLeftAndKeepWhatWasRecorded)
+{
+    ContribCheckStub stub;
+    stub.reset({{"a", {Answer::success(numbered(1))}}});
+    post(stub, "b");
+    stub.queueAnswers(
+        {{"a", {Answer::success(numbered(2))}}, {"c", {Answer::success(numbered(3))}}});
+    EXPECT_EQ(post(stub, "a"), numbered(1));
+    EXPECT_EQ(post(stub, "a"), numbered(2));
+    EXPECT_EQ(post(stub, "c"), numbered(3));
+    EXPECT_EQ(stub.bodies("b").size(), 1u);
 }
 
 TEST(ContribCheckStub, TheStartFileNamesAreThoseOfTheLastStart)

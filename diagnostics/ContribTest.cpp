@@ -1,0 +1,96 @@
+#include "diagnostics/ContribTest.h"
+
+#include "account/Account.h"
+#include "contribution/Consent.h"
+#include "core/StandardOutput.h"
+#include "services/Backend.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <exception>
+
+namespace quillon::diagnostics {
+
+namespace {
+
+using Contribute::UploadOutcome;
+
+QString errorLine(const QString& description)
+{
+    return QStringLiteral("error: ") + description;
+}
+
+// The failure as the program describes it; the backend's own text drops addresses and queries.
+QString describe(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Backend::Failure& error) {
+        return error.description();
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+} // namespace
+
+QString uploadOutcomeText(const UploadOutcome& outcome)
+{
+    switch (outcome.kind) {
+    case UploadOutcome::Kind::finished:
+        return QStringLiteral("finished");
+    case UploadOutcome::Kind::skipped:
+        return QStringLiteral("skipped");
+    case UploadOutcome::Kind::deferred:
+        return QStringLiteral("deferred");
+    case UploadOutcome::Kind::stopped:
+        return QStringLiteral("stopped");
+    case UploadOutcome::Kind::refused:
+        return QStringLiteral("refused(\"%1\")").arg(outcome.reason);
+    }
+    return QStringLiteral("stopped");
+}
+
+Task<int> runContribTest(QString folder)
+{
+    const QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    if (!Contribute::isSessionFolder(path)) {
+        printLine(errorLine(QStringLiteral("not a session folder of ~/.quillon: ") + path));
+        co_return 1;
+    }
+    if (!Contribute::consentBasis()) {
+        printLine(QStringLiteral("upload: ") +
+                  uploadOutcomeText(UploadOutcome::of(UploadOutcome::Kind::stopped)));
+        co_return 0;
+    }
+    // The account puts its token where the contribution reads it.
+    (void)account::Account::shared();
+    const Contribute::BearerToken token = Contribute::bearerToken();
+    if (!token.ok) {
+        printLine(QStringLiteral("upload: ") +
+                  uploadOutcomeText(UploadOutcome::of(UploadOutcome::Kind::stopped)));
+        co_return 0;
+    }
+    Contribute::UploadRequest request{path,
+                                      Contribute::contributorID(),
+                                      QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(),
+                                      token.token,
+                                      Contribute::consentBasis(),
+                                      std::nullopt};
+    std::exception_ptr failure;
+    try {
+        const UploadOutcome outcome = co_await Contribute::uploadSession(std::move(request));
+        printLine(QStringLiteral("upload: ") + uploadOutcomeText(outcome));
+        co_return 0;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    printLine(errorLine(describe(failure)));
+    co_return 1;
+}
+
+} // namespace quillon::diagnostics
