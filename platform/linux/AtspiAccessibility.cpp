@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "platform/Process.h"
+#include "platform/Workspace.h"
 
 #include <atspi/atspi-constants.h>
 
@@ -689,6 +690,17 @@ AXResult<AXValue> AtspiAccessibility::searchFocus(Call& call, const AtspiRef& ap
     return {AXError::noValue, {}};
 }
 
+namespace {
+
+// Whether the front window is this process's; when the desktop does not say, as if it were.
+bool ownWindowInFront(qint64 ownPid)
+{
+    const std::optional<RunningApplication> front = workspace().frontApplication();
+    return !front || front->pid == ownPid;
+}
+
+} // namespace
+
 AXResult<AXValue> AtspiAccessibility::focusedElement(Call& call, const AtspiRef& ref)
 {
     const qint64 ownPid = process::currentPid();
@@ -698,11 +710,14 @@ AXResult<AXValue> AtspiAccessibility::focusedElement(Call& call, const AtspiRef&
         tracked = m_trackedFocus;
     }
     if (tracked && (ref.isSystemWide() || tracked->service == ref.service)) {
-        // Our own objects cannot be asked; the event is trusted as it came. A tracked object
-        // that does not answer is left for the search, which skips its application.
+        // Our own objects cannot be asked; the event is trusted as it came while one of our
+        // windows is in front: an application without a tree (xterm) that takes the focus from
+        // ours sends no event to replace it. A tracked object that does not answer is left for
+        // the search, which skips its application.
         Call check(call.bus(), call.timeout());
-        if (pidOfService(tracked->service) == ownPid ||
-            statesOf(check, *tracked).has(ATSPI_STATE_FOCUSED))
+        if (pidOfService(tracked->service) == ownPid
+                ? ownWindowInFront(ownPid)
+                : statesOf(check, *tracked).has(ATSPI_STATE_FOCUSED))
             return {AXError::success, elementOf(*tracked)};
     }
     if (!ref.isSystemWide())

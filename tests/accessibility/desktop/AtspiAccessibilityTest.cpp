@@ -1,15 +1,19 @@
 // The AT-SPI accessibility on a real (headless) desktop, against a fixture Qt window in its own
 // process: the focused line edit, text edit and password field are read with their roles,
 // values and UTF-16 selections, the password field is refused, and the element under the
-// label's centre is the label; a stopped fixture costs a read no more than its time-out.
+// label's centre is the label; a stopped fixture costs a read no more than its time-out; our own
+// focus counts only while our window is in front.
 #include "platform/linux/AtspiAccessibility.h"
 #include "accessibility/FieldText.h"
 #include "accessibility/FocusElement.h"
 #include "accessibility/FocusProbe.h"
 #include "accessibility/InsertionContext.h"
+#include "platform/Process.h"
+#include "platform/Workspace.h"
 #include "tests/support/fixtures/FixtureWindow.h"
 
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTest>
 
@@ -152,6 +156,48 @@ TEST_F(AtspiDesktop, AStoppedApplicationDoesNotHideAnotherOnesFocus)
     ASSERT_TRUE(focused);
     EXPECT_EQ(AX::pidOf(*focused), answering.pid());
     EXPECT_EQ(AX::stringAttribute(*focused, "AXRole"), QString("AXTextArea"));
+}
+
+// Our own focused field is trusted as its focus event said only while one of our windows is in
+// front: a terminal without an accessibility tree that takes the front sends no event, and the
+// field is no longer the focus to report.
+TEST_F(AtspiDesktop, OurOwnFocusIsNotReportedOnceAWindowWithoutATreeIsInFront)
+{
+    const qint64 ownPid = process::currentPid();
+    QLineEdit own;
+    own.setWindowTitle(QStringLiteral("own field"));
+    own.show();
+    own.activateWindow();
+    own.setFocus();
+    QElapsedTimer timer;
+    timer.start();
+    auto ownFocused = [&] {
+        const std::optional<AX::AXElement> focused = AX::systemFocusedElement();
+        return focused && AX::pidOf(*focused) == ownPid;
+    };
+    while (!ownFocused() && timer.elapsed() < kDeadlineMs)
+        QTest::qWait(100);
+    ASSERT_TRUE(ownFocused()) << "our own field's focus event reached the reader";
+
+    QProcess xterm;
+    xterm.start(QStringLiteral("xterm"), {QStringLiteral("-e"), QStringLiteral("cat")});
+    ASSERT_TRUE(xterm.waitForStarted(kDeadlineMs));
+    timer.restart();
+    auto terminalInFront = [&] {
+        QProcess activate;
+        activate.start(QStringLiteral("xdotool"),
+                       {"search", "--pid", QString::number(xterm.processId()), "windowactivate"});
+        activate.waitForFinished(kDeadlineMs);
+        const std::optional<platform::RunningApplication> front =
+            platform::workspace().frontApplication();
+        return front && front->pid == xterm.processId();
+    };
+    while (!terminalInFront() && timer.elapsed() < kDeadlineMs)
+        QTest::qWait(200);
+    ASSERT_TRUE(terminalInFront());
+    EXPECT_FALSE(ownFocused());
+    xterm.kill();
+    xterm.waitForFinished(kDeadlineMs);
 }
 
 TEST_F(AtspiDesktop, FocusChangesReachTheObservers)
