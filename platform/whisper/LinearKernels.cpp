@@ -203,7 +203,7 @@ void linearManyRowsWidened(const LinearInput& in, const LinearTarget& target, Co
     const int m = in.rows, n = w.rows, k = w.cols;
     const int panels = (n + kPanelRows - 1) / kPanelRows;
     // Rows of A split only as far as needed to give every thread a few pieces.
-    const int wanted = kPiecesPerThread * pool.threadCount();
+    const int wanted = kPiecesPerThread * kThreadsCutFor;
     const int rowParts = std::clamp(wanted / panels, 1, std::max(1, m / kMinimumRowsPerPiece));
     const float beta = target.product == Product::accumulate ? 1.0f : 0.0f;
     pool.parallelFor(std::size_t(panels) * rowParts, [&](std::size_t piece) {
