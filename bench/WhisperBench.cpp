@@ -30,6 +30,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -390,19 +391,21 @@ int run(const Arguments& arguments)
     const WhisperModel& model = **loaded;
     WhisperRecognizer recognizer(*loaded, &pool);
 
-    // One window on its own, warmed up, for the encoder's throughput.
-    DecodingState state(model);
-    state.prepareWindow(model, samples.data(), samples.size(), pool);
-    state.timings = {};
-    state.windowSamples.clear(); // encode the same window again, warmed up
-    state.prepareWindow(model, samples.data(), samples.size(), pool);
-    const double encoderSeconds = state.timings.encoderSeconds;
-    const double stepSeconds = secondsPerDecoderStep(model, state, pool);
+    // One window on its own, warmed up, for the encoder's throughput. This state goes before the
+    // recogniser's runs, so that the peak is what one stream needs, not two.
+    auto state = std::make_unique<DecodingState>(model);
+    state->prepareWindow(model, samples.data(), samples.size(), pool);
+    state->timings = {};
+    state->windowSamples.clear(); // encode the same window again, warmed up
+    state->prepareWindow(model, samples.data(), samples.size(), pool);
+    const double encoderSeconds = state->timings.encoderSeconds;
+    const double stepSeconds = secondsPerDecoderStep(model, *state, pool);
     // Every weight page a window needs has been read by now (after load, none need be).
     const double residentAfterFirstWindow = processMemoryBytes("VmRSS:");
     const WorkloadFigures workload =
-        measureWorkload(model, state, samples, arguments.workloadTokens, pool);
-    const double melSeconds = state.timings.melSeconds;
+        measureWorkload(model, *state, samples, arguments.workloadTokens, pool);
+    const double melSeconds = state->timings.melSeconds;
+    state.reset();
     const double encoderFlops = encoder::flopCount(model.config());
 
     start = std::chrono::steady_clock::now();
@@ -473,7 +476,10 @@ int run(const Arguments& arguments)
         // each paired with a bandwidth pass of its own.
         const double floorBytes = halfWeightBytes + crossBytes;
         decoderFigures.insert("f16FloorSecondsPerToken", floorBytes / bandwidth);
-        const PairedFloor paired = pairedWithBandwidth(model, state, reader, floorBytes, pool);
+        DecodingState pairedState(model);
+        pairedState.prepareWindow(model, samples.data(), samples.size(), pool);
+        const PairedFloor paired =
+            pairedWithBandwidth(model, pairedState, reader, floorBytes, pool);
         decoderFigures.insert("timesF16Floor", paired.timesFloor);
         decoderFigures.insert("pairedBandwidthGBs", paired.bandwidth / 1e9);
         decoderFigures.insert("pairedStepSecondsPerToken", paired.stepSeconds);
