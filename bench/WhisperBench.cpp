@@ -121,6 +121,53 @@ PairedFloor pairedWithBandwidth(const WhisperModel& model, DecodingState& state,
     return *median;
 }
 
+// 8-bit decoder weights against the stored ones on this model's shapes, one window: the largest
+// difference of a language's probability, and the share of steps where both pick the same
+// token, both fed the stored model's greedy choice (teacher-forced).
+constexpr int kAgreementSteps = 64;
+
+struct Q8Agreement
+{
+    double languageProbabilityDifference = 0;
+    double topOneAgreement = 0;
+};
+
+int largestLogit(const std::vector<float>& logits)
+{
+    return int(std::max_element(logits.begin(), logits.end()) - logits.begin());
+}
+
+Q8Agreement agreementOfQ8(const WhisperModel& stored, DecodingState& storedState,
+                          const WhisperModel& eight, DecodingState& eightState, ComputePool& pool)
+{
+    Q8Agreement figures;
+    const LanguageDetection half = window::detectLanguage(stored, storedState, pool);
+    const LanguageDetection quantised = window::detectLanguage(eight, eightState, pool);
+    for (std::size_t i = 0; i < half.logProbs.size() && i < quantised.logProbs.size(); ++i)
+        figures.languageProbabilityDifference =
+            std::max(figures.languageProbabilityDifference,
+                     std::abs(std::exp(double(half.logProbs[i].second)) -
+                              std::exp(double(quantised.logProbs[i].second))));
+    const SpecialTokens& special = stored.specialTokens();
+    const std::vector<int> prefix = {special.startOfTranscript, special.languageToken("en"),
+                                     special.transcribe, special.noTimestamps};
+    storedState.cache.length = eightState.cache.length = 0;
+    decoder::forward(stored, prefix.data(), int(prefix.size()), storedState.cache,
+                     storedState.logits, pool);
+    decoder::forward(eight, prefix.data(), int(prefix.size()), eightState.cache, eightState.logits,
+                     pool);
+    const int steps = std::min(kAgreementSteps, storedState.cache.capacity - int(prefix.size()));
+    int agreeing = 0;
+    for (int step = 0; step < steps; ++step) {
+        const int token = largestLogit(storedState.logits);
+        agreeing += largestLogit(eightState.logits) == token;
+        decoder::forward(stored, &token, 1, storedState.cache, storedState.logits, pool);
+        decoder::forward(eight, &token, 1, eightState.cache, eightState.logits, pool);
+    }
+    figures.topOneAgreement = double(agreeing) / steps;
+    return figures;
+}
+
 // A dictation's wait after key-up, on one window: the 30 s window encoded, its language
 // detected (on the same encoding), the forced prefix and `tokens` decoding steps.
 struct WorkloadFigures
@@ -429,6 +476,7 @@ int run(const Arguments& arguments)
     const double residentPeak = processMemoryBytes("VmHWM:");
 
     std::optional<double> q8StepSeconds;
+    std::optional<Q8Agreement> q8Agreement;
     if (arguments.compareQ8) {
         auto eight = WhisperModel::load(folder, {DecoderWeights::q8, &pool});
         if (!eight) {
@@ -438,6 +486,9 @@ int run(const Arguments& arguments)
         DecodingState eightState(**eight);
         eightState.prepareWindow(**eight, samples.data(), samples.size(), pool);
         q8StepSeconds = secondsPerDecoderStep(**eight, eightState, pool);
+        DecodingState storedState(model);
+        storedState.prepareWindow(model, samples.data(), samples.size(), pool);
+        q8Agreement = agreementOfQ8(model, storedState, **eight, eightState, pool);
     }
 
     const double perToken =
@@ -458,6 +509,9 @@ int run(const Arguments& arguments)
     if (q8StepSeconds) {
         decoderFigures.insert("q8StepSecondsPerToken", *q8StepSeconds);
         decoderFigures.insert("q8TimesStoredStep", *q8StepSeconds / stepSeconds);
+        decoderFigures.insert("q8LanguageProbabilityDifference",
+                              q8Agreement->languageProbabilityDifference);
+        decoderFigures.insert("q8TopOneAgreement", q8Agreement->topOneAgreement);
     }
     if (arguments.measureLimits) {
         const SgemmThroughput sgemm = measureSgemmGflops(model.config(), arguments.threads);
