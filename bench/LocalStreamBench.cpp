@@ -12,6 +12,8 @@
 // gives about three tokens a second: "--tokens-per-second R" (3 by default, 0 for the cap) ends
 // each segment's decoding after that many tokens per second of its audio, which is what a user
 // with trained weights waits for.
+//
+// "--decoder-weights q8" quantises the decoder's matrices to 8 bits at load.
 
 #include "bench/ProcessMemory.h"
 #include "core/Files.h"
@@ -101,8 +103,8 @@ public:
             speechLike.temperatureFallbackCount = 0;
         if (m_tokensPerSecond > 0) {
             const double audioSeconds = double(samples.size()) / 16000;
-            speechLike.sampleLength = std::clamp(
-                int(std::ceil(m_tokensPerSecond * audioSeconds)), 1, options.sampleLength);
+            speechLike.sampleLength = std::clamp(int(std::ceil(m_tokensPerSecond * audioSeconds)),
+                                                 1, options.sampleLength);
         }
         return m_inner->transcribe(samples, speechLike);
     }
@@ -125,6 +127,7 @@ int main(int argc, char** argv)
     QString storage = QStringLiteral("f16");
     bool singleAttempt = false;
     double tokensPerSecond = 3;
+    auto decoderWeights = whisper::DecoderWeights::asStored;
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
         if (name == "--single-attempt") {
@@ -144,6 +147,9 @@ int main(int argc, char** argv)
             storage = QString::fromLatin1(argv[i]);
         else if (name == "--tokens-per-second")
             tokensPerSecond = std::max(0.0, std::atof(argv[i]));
+        else if (name == "--decoder-weights")
+            decoderWeights = std::string(argv[i]) == "q8" ? whisper::DecoderWeights::q8
+                                                          : whisper::DecoderWeights::asStored;
     }
     QTemporaryDir scratch(privateTempRoot() + QStringLiteral("/local-stream-bench-XXXXXX"));
     auto design = whisper::syntheticModelSpec(size);
@@ -162,7 +168,8 @@ int main(int argc, char** argv)
     const auto loadStart = std::chrono::steady_clock::now();
     double loadSeconds = 0;
     WhisperHost host([&](const QString&) -> Result<LocalRecognizerPtr> {
-        auto model = whisper::WhisperModel::load(scratch.path().toStdString());
+        auto model = whisper::WhisperModel::load(scratch.path().toStdString(),
+                                                 {decoderWeights, &computePool});
         if (!model)
             return model.error();
         loadSeconds = seconds(loadStart);
@@ -188,17 +195,18 @@ int main(int argc, char** argv)
         }
         const auto keyUp = std::chrono::steady_clock::now();
         const auto output = co_await stream->finish([](const QString&) {});
-        report =
-            JsonObject{{"model", QString::fromStdString(size)},
-                       {"storage", storage},
-                       {"singleAttempt", singleAttempt},
-                       {"tokensPerSecond", tokensPerSecond},
-                       {"threads", threads},
-                       {"audioSeconds", double(samples.size()) / 16000},
-                       {"loadSeconds", loadSeconds},
-                       {"keyUpToTranscriptSeconds", seconds(keyUp)},
-                       {"segments", output ? int(output->segments.size()) : -1},
-                       {"residentMegabytes", bench::processMemoryBytes("VmRSS:") / (1024 * 1024)}};
+        report = JsonObject{
+            {"model", QString::fromStdString(size)},
+            {"storage", storage},
+            {"decoderWeights", decoderWeights == whisper::DecoderWeights::q8 ? "q8" : "stored"},
+            {"singleAttempt", singleAttempt},
+            {"tokensPerSecond", tokensPerSecond},
+            {"threads", threads},
+            {"audioSeconds", double(samples.size()) / 16000},
+            {"loadSeconds", loadSeconds},
+            {"keyUpToTranscriptSeconds", seconds(keyUp)},
+            {"segments", output ? int(output->segments.size()) : -1},
+            {"residentMegabytes", bench::processMemoryBytes("VmRSS:") / (1024 * 1024)}};
         finished.release();
     }());
     finished.acquire();

@@ -30,6 +30,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -118,6 +119,53 @@ PairedFloor pairedWithBandwidth(const WhisperModel& model, DecodingState& state,
         pairs.begin(), median, pairs.end(),
         [](const PairedFloor& a, const PairedFloor& b) { return a.timesFloor < b.timesFloor; });
     return *median;
+}
+
+// 8-bit decoder weights against the stored ones on this model's shapes, one window: the largest
+// difference of a language's probability, and the share of steps where both pick the same
+// token, both fed the stored model's greedy choice (teacher-forced).
+constexpr int kAgreementSteps = 64;
+
+struct Q8Agreement
+{
+    double languageProbabilityDifference = 0;
+    double topOneAgreement = 0;
+};
+
+int largestLogit(const std::vector<float>& logits)
+{
+    return int(std::max_element(logits.begin(), logits.end()) - logits.begin());
+}
+
+Q8Agreement agreementOfQ8(const WhisperModel& stored, DecodingState& storedState,
+                          const WhisperModel& eight, DecodingState& eightState, ComputePool& pool)
+{
+    Q8Agreement figures;
+    const LanguageDetection half = window::detectLanguage(stored, storedState, pool);
+    const LanguageDetection quantised = window::detectLanguage(eight, eightState, pool);
+    for (std::size_t i = 0; i < half.logProbs.size() && i < quantised.logProbs.size(); ++i)
+        figures.languageProbabilityDifference =
+            std::max(figures.languageProbabilityDifference,
+                     std::abs(std::exp(double(half.logProbs[i].second)) -
+                              std::exp(double(quantised.logProbs[i].second))));
+    const SpecialTokens& special = stored.specialTokens();
+    const std::vector<int> prefix = {special.startOfTranscript, special.languageToken("en"),
+                                     special.transcribe, special.noTimestamps};
+    storedState.cache.length = eightState.cache.length = 0;
+    decoder::forward(stored, prefix.data(), int(prefix.size()), storedState.cache,
+                     storedState.logits, pool);
+    decoder::forward(eight, prefix.data(), int(prefix.size()), eightState.cache, eightState.logits,
+                     pool);
+    const int steps = std::min(kAgreementSteps, storedState.cache.capacity - int(prefix.size()));
+    int agreeing = 0;
+    for (int step = 0; step < steps; ++step) {
+        const int token = largestLogit(storedState.logits);
+        agreeing += largestLogit(eightState.logits) == token;
+        decoder::forward(stored, &token, 1, storedState.cache, storedState.logits, pool);
+        decoder::forward(eight, &token, 1, eightState.cache, eightState.logits, pool);
+    }
+    figures.topOneAgreement = double(agreeing) / steps;
+    return figures;
 }
 
 // A dictation's wait after key-up, on one window: the 30 s window encoded, its language
@@ -390,19 +438,21 @@ int run(const Arguments& arguments)
     const WhisperModel& model = **loaded;
     WhisperRecognizer recognizer(*loaded, &pool);
 
-    // One window on its own, warmed up, for the encoder's throughput.
-    DecodingState state(model);
-    state.prepareWindow(model, samples.data(), samples.size(), pool);
-    state.timings = {};
-    state.windowSamples.clear(); // encode the same window again, warmed up
-    state.prepareWindow(model, samples.data(), samples.size(), pool);
-    const double encoderSeconds = state.timings.encoderSeconds;
-    const double stepSeconds = secondsPerDecoderStep(model, state, pool);
+    // One window on its own, warmed up, for the encoder's throughput. This state goes before the
+    // recogniser's runs, so that the peak is what one stream needs, not two.
+    auto state = std::make_unique<DecodingState>(model);
+    state->prepareWindow(model, samples.data(), samples.size(), pool);
+    state->timings = {};
+    state->windowSamples.clear(); // encode the same window again, warmed up
+    state->prepareWindow(model, samples.data(), samples.size(), pool);
+    const double encoderSeconds = state->timings.encoderSeconds;
+    const double stepSeconds = secondsPerDecoderStep(model, *state, pool);
     // Every weight page a window needs has been read by now (after load, none need be).
     const double residentAfterFirstWindow = processMemoryBytes("VmRSS:");
     const WorkloadFigures workload =
-        measureWorkload(model, state, samples, arguments.workloadTokens, pool);
-    const double melSeconds = state.timings.melSeconds;
+        measureWorkload(model, *state, samples, arguments.workloadTokens, pool);
+    const double melSeconds = state->timings.melSeconds;
+    state.reset();
     const double encoderFlops = encoder::flopCount(model.config());
 
     start = std::chrono::steady_clock::now();
@@ -426,6 +476,7 @@ int run(const Arguments& arguments)
     const double residentPeak = processMemoryBytes("VmHWM:");
 
     std::optional<double> q8StepSeconds;
+    std::optional<Q8Agreement> q8Agreement;
     if (arguments.compareQ8) {
         auto eight = WhisperModel::load(folder, {DecoderWeights::q8, &pool});
         if (!eight) {
@@ -435,6 +486,9 @@ int run(const Arguments& arguments)
         DecodingState eightState(**eight);
         eightState.prepareWindow(**eight, samples.data(), samples.size(), pool);
         q8StepSeconds = secondsPerDecoderStep(**eight, eightState, pool);
+        DecodingState storedState(model);
+        storedState.prepareWindow(model, samples.data(), samples.size(), pool);
+        q8Agreement = agreementOfQ8(model, storedState, **eight, eightState, pool);
     }
 
     const double perToken =
@@ -455,6 +509,9 @@ int run(const Arguments& arguments)
     if (q8StepSeconds) {
         decoderFigures.insert("q8StepSecondsPerToken", *q8StepSeconds);
         decoderFigures.insert("q8TimesStoredStep", *q8StepSeconds / stepSeconds);
+        decoderFigures.insert("q8LanguageProbabilityDifference",
+                              q8Agreement->languageProbabilityDifference);
+        decoderFigures.insert("q8TopOneAgreement", q8Agreement->topOneAgreement);
     }
     if (arguments.measureLimits) {
         const SgemmThroughput sgemm = measureSgemmGflops(model.config(), arguments.threads);
@@ -473,7 +530,10 @@ int run(const Arguments& arguments)
         // each paired with a bandwidth pass of its own.
         const double floorBytes = halfWeightBytes + crossBytes;
         decoderFigures.insert("f16FloorSecondsPerToken", floorBytes / bandwidth);
-        const PairedFloor paired = pairedWithBandwidth(model, state, reader, floorBytes, pool);
+        DecodingState pairedState(model);
+        pairedState.prepareWindow(model, samples.data(), samples.size(), pool);
+        const PairedFloor paired =
+            pairedWithBandwidth(model, pairedState, reader, floorBytes, pool);
         decoderFigures.insert("timesF16Floor", paired.timesFloor);
         decoderFigures.insert("pairedBandwidthGBs", paired.bandwidth / 1e9);
         decoderFigures.insert("pairedStepSecondsPerToken", paired.stepSeconds);

@@ -131,10 +131,10 @@ constexpr int kShortestSpan = 256;
 // weighted by those.
 constexpr int kLargestTerm = 0, kSumTerm = 1, kWeightedTerms = 2;
 
-int spansFor(const AttentionShape& shape, int threads)
+int spansFor(const AttentionShape& shape)
 {
     const int pairs = shape.heads * shape.queries;
-    const int wanted = (kSpanTasksPerThread * threads + pairs - 1) / pairs;
+    const int wanted = (kSpanTasksPerThread * kThreadsCutFor + pairs - 1) / pairs;
     return std::clamp(wanted, 1, std::max(1, shape.keys / kShortestSpan));
 }
 
@@ -145,7 +145,7 @@ void attendFewQueries(const float* q, int ldq, const AttentionSource& keys,
     const int width = shape.heads * shape.headDim;
     const float scale = 1.0f / std::sqrt(float(shape.headDim));
     const bool vector = instructions != Instructions::scalar && processorHasHalfVectors();
-    const int spans = spansFor(shape, pool.threadCount());
+    const int spans = spansFor(shape);
     const std::size_t termsSize = kWeightedTerms + std::size_t(shape.headDim);
     const std::size_t tasks = std::size_t(shape.heads) * shape.queries * spans;
     // The calling thread's buffers; the tasks on every thread use their own part of them.

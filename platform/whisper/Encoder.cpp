@@ -20,6 +20,27 @@ using kernels::Activation;
 using kernels::LinearTarget;
 using kernels::Product;
 
+// The two convolutions, their GELUs and the positions: [audioPositions × width] into `out`. The
+// first convolution's output, at twice the positions, is gone before the layers' buffers are
+// made: the encoder's buffers are the peak of a window's memory.
+void embedAudio(const WhisperModel& model, const std::vector<float>& mel, std::vector<float>& out,
+                ComputePool& pool)
+{
+    const ModelConfig& config = model.config();
+    const WhisperWeights& weights = model.weights();
+    const int width = config.width;
+    std::vector<float> first(std::size_t(LogMel::kFrames) * width);
+    kernels::conv1d(mel.data(), LogMel::kFrames, config.melBins, weights.conv1Weight,
+                    weights.conv1Bias, width, 1, first.data(), pool);
+    kernels::gelu(first.data(), first.size(), pool);
+    out.resize(std::size_t(config.audioPositions) * width);
+    kernels::conv1d(first.data(), LogMel::kFrames, width, weights.conv2Weight, weights.conv2Bias,
+                    width, 2, out.data(), pool);
+    kernels::gelu(out.data(), out.size(), pool);
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] += weights.audioPositions[i];
+}
+
 } // namespace
 
 void encode(const WhisperModel& model, const std::vector<float>& mel, std::vector<float>& out,
@@ -31,16 +52,7 @@ void encode(const WhisperModel& model, const std::vector<float>& mel, std::vecto
     const int steps = config.audioPositions;
     const int headDim = width / config.encoderHeads;
 
-    std::vector<float> first(std::size_t(LogMel::kFrames) * width);
-    kernels::conv1d(mel.data(), LogMel::kFrames, config.melBins, weights.conv1Weight,
-                    weights.conv1Bias, width, 1, first.data(), pool);
-    kernels::gelu(first.data(), first.size(), pool);
-    out.resize(std::size_t(steps) * width);
-    kernels::conv1d(first.data(), LogMel::kFrames, width, weights.conv2Weight, weights.conv2Bias,
-                    width, 2, out.data(), pool);
-    kernels::gelu(out.data(), out.size(), pool);
-    for (std::size_t i = 0; i < out.size(); ++i)
-        out[i] += weights.audioPositions[i];
+    embedAudio(model, mel, out, pool);
 
     std::vector<float> normed(out.size()), query(out.size()), key(out.size()), value(out.size()),
         attended(out.size());

@@ -96,7 +96,7 @@ void matmulTransposed(const TransposedProduct& p, ComputePool& pool)
     const float beta = p.product == Product::accumulate ? 1.0f : 0.0f;
     if (m == 1) {
         // One row: a matrix-vector product over slices of B's rows.
-        const int parts = partsFor(double(n) * k, std::min(pool.threadCount() * 2, n / 16));
+        const int parts = partsFor(double(n) * k, std::min(kThreadsCutFor * 2, n / 16));
         const Split split{n, parts, 16};
         pool.parallelFor(parts, [&](std::size_t part) {
             const int begin = split.begin(int(part)), end = split.end(int(part));
@@ -112,7 +112,7 @@ void matmulTransposed(const TransposedProduct& p, ComputePool& pool)
     }
     int mParts, nParts;
     // A few tiles per thread, so that one slow thread does not hold the others up.
-    chooseTiles(m, n, partsFor(double(m) * n * k, 6 * pool.threadCount()), mParts, nParts);
+    chooseTiles(m, n, partsFor(double(m) * n * k, 6 * kThreadsCutFor), mParts, nParts);
     const Split rows{m, mParts, 4};
     const Split cols{n, nParts, 16};
     pool.parallelFor(std::size_t(mParts) * nParts, [&](std::size_t tile) {

@@ -141,13 +141,6 @@ void finish(const LinearTarget& target, int m, int row, float* values)
     }
 }
 
-// The calling thread's buffer of quantised activations; the pieces of its pass read it.
-QuantisedRows& callerQuantisedRows()
-{
-    thread_local QuantisedRows rows;
-    return rows;
-}
-
 // Few activation rows: one parallel pass over every target's weight rows, each row read once
 // for all the activation rows.
 void linearFewRows(const LinearInput& in, std::span<const LinearTarget> targets, ComputePool& pool,
@@ -161,11 +154,6 @@ void linearFewRows(const LinearInput& in, std::span<const LinearTarget> targets,
     const int parts =
         partsFor(work, std::min(pool.threadCount() * kFewRowPartsPerThread, total / kRowGranule));
     const Split split{total, parts, kRowGranule};
-    // 8-bit weights take the activations quantised once, here, for every piece.
-    QuantisedRows& quantised = callerQuantisedRows();
-    if (std::any_of(targets.begin(), targets.end(),
-                    [](const LinearTarget& t) { return t.weights->type == TensorType::Q8; }))
-        quantiseRows(in.data, in.rows, in.stride, targets[0].weights->cols, quantised);
     pool.parallelFor(parts, [&](std::size_t part) {
         float values[kRowsPerWeightPass];
         std::size_t t = 0;
@@ -175,7 +163,8 @@ void linearFewRows(const LinearInput& in, std::span<const LinearTarget> targets,
             const LinearTarget& target = targets[t];
             const int local = row - firstRow[t];
             if (target.weights->type == TensorType::Q8)
-                quantisedDots(quantised, *target.weights, local, values, instructions);
+                quantisedDots(in.data, in.rows, in.stride, *target.weights, local, values,
+                              instructions);
             else
                 dots(instructions, in.data, in.rows, in.stride, *target.weights, local, values);
             finish(target, in.rows, local, values);
@@ -203,7 +192,7 @@ void linearManyRowsWidened(const LinearInput& in, const LinearTarget& target, Co
     const int m = in.rows, n = w.rows, k = w.cols;
     const int panels = (n + kPanelRows - 1) / kPanelRows;
     // Rows of A split only as far as needed to give every thread a few pieces.
-    const int wanted = kPiecesPerThread * pool.threadCount();
+    const int wanted = kPiecesPerThread * kThreadsCutFor;
     const int rowParts = std::clamp(wanted / panels, 1, std::max(1, m / kMinimumRowsPerPiece));
     const float beta = target.product == Product::accumulate ? 1.0f : 0.0f;
     pool.parallelFor(std::size_t(panels) * rowParts, [&](std::size_t piece) {

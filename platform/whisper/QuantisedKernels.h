@@ -1,7 +1,9 @@
 #pragma once
 // 8-bit weights (TensorType::Q8): quantising a matrix, and the products of a few activation
-// rows with it. The activations are quantised the same way per call, so each group's product
-// is an exact integer sum (AVX-512 VNNI or AVX2 where the processor has them), scaled once.
+// rows with it. The activations stay in 32 bits: each group of weights is widened and scaled
+// inside the product (AVX2 where the processor has it), so the weights' rounding is the only
+// one. Rounding the activations to 8 bits as well moved the language probabilities of models
+// of the large shapes several hundredths.
 
 #include "platform/whisper/Kernels.h"
 #include "platform/whisper/WeightMatrix.h"
@@ -33,21 +35,8 @@ inline bool quantisable(const WeightMatrix& w)
 
 QuantisedMatrix quantise(const WeightMatrix& w, ComputePool& pool);
 
-// Activation rows in Q8 form: [rows × cols] values and [rows × groups] scales, grouped as a
-// Q8 matrix of the same width.
-struct QuantisedRows
-{
-    std::vector<std::int8_t> values;
-    std::vector<float> scales;
-    int rows = 0;
-    int cols = 0;
-};
-
-// Quantises [m × k] (row stride lda) into `out`, reusing its memory.
-void quantiseRows(const float* a, int m, int lda, int k, QuantisedRows& out);
-
-// out[i] = row i of the activations · weight row `row`, for every activation row.
-void quantisedDots(const QuantisedRows& a, const WeightMatrix& w, int row, float* out,
+// out[i] = activation row i of [m × w.cols] (row stride lda) · weight row `row`, for every row.
+void quantisedDots(const float* a, int m, int lda, const WeightMatrix& w, int row, float* out,
                    Instructions instructions);
 
 // Rows first … first + count − 1 of a Q8 matrix as 32-bit floats.

@@ -81,13 +81,14 @@ struct LinearCase
 TEST(LinearKernels, HalfWeightsMatchTheWidenedReference)
 {
     const LinearCase cases[] = {
-        {1, 51865, 64, 64, false, Product::replace, 0}, // the vocabulary projection
-        {1, 37, 19, 19, true, Product::accumulate, 1},  // ragged: tails of every loop
-        {3, 64, 72, 80, true, Product::replace, 3},     // a prompt's few rows, strided
-        {8, 129, 33, 33, true, Product::accumulate, 0}, // the most rows of one pass
-        {16, 65, 40, 40, false, Product::replace, 1},   // two passes
-        {17, 70, 48, 50, true, Product::accumulate, 0}, // panels for the dense product
-        {1500, 96, 64, 64, true, Product::replace, 1},  // the encoder's shape
+        {1, 51865, 64, 64, false, Product::replace, 0},    // the vocabulary projection
+        {1, 37, 19, 19, true, Product::accumulate, 1},     // ragged: tails of every loop
+        {3, 64, 72, 80, true, Product::replace, 3},        // a prompt's few rows, strided
+        {8, 129, 33, 33, true, Product::accumulate, 0},    // the most rows of one pass
+        {16, 65, 40, 40, false, Product::replace, 1},      // two passes
+        {17, 70, 48, 50, true, Product::accumulate, 0},    // panels for the dense product
+        {1500, 96, 64, 64, true, Product::replace, 1},     // the encoder's shape
+        {40, 300, 256, 256, true, Product::accumulate, 0}, // widened by several threads
     };
     for (const TensorType type : {TensorType::F32, TensorType::F16, TensorType::BF16}) {
         for (const Instructions instructions : {Instructions::best, Instructions::scalar}) {

@@ -1,6 +1,7 @@
 // 8-bit weights: quantising keeps every value within half a step of its group's scale, and the
-// products (AVX-512 VNNI, AVX2 and the scalar twin) match the reference product of the same
-// quantised values, on ragged shapes, an odd number of groups, and every row count of one pass.
+// products (AVX2 and the scalar twin) match the reference product of the activations with the
+// dequantised weights, on ragged shapes, an odd number of groups, and every row count of one
+// pass.
 #include "KernelTesting.h"
 #include "TestModels.h"
 
@@ -96,13 +97,8 @@ TEST(QuantisedKernels, ProductsMatchTheReferenceOfTheQuantisedValues)
                             {&w, c.bias ? bias.data() : nullptr, fast.data(), c.n, c.product},
                             kernelPool(), instructions);
 
-            // The reference sees the activations as the kernel does: quantised the same way.
-            kernels::QuantisedRows rows;
-            kernels::quantiseRows(a.data(), c.m, c.k, c.k, rows);
-            const QuantisedMatrix activations{rows.values, rows.scales, c.m, c.k};
-            const auto widenedA = dequantised(activations.view());
             const auto widenedW = dequantised(w);
-            reference::matmulTransposed({.a = {widenedA.data(), c.m, c.k, c.k},
+            reference::matmulTransposed({.a = {a.data(), c.m, c.k, c.k},
                                          .b = {widenedW.data(), c.n, c.k, c.k},
                                          .bias = c.bias ? bias.data() : nullptr,
                                          .c = plain.data(),
