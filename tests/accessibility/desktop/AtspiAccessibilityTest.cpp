@@ -163,7 +163,7 @@ TEST_F(AtspiDesktop, AStoppedApplicationDoesNotHideAnotherOnesFocus)
 // field is no longer the focus to report.
 TEST_F(AtspiDesktop, OurOwnFocusIsNotReportedOnceAWindowWithoutATreeIsInFront)
 {
-    const qint64 ownPid = process::currentPid();
+    const qint64 ownPid = platform::process::currentPid();
     QLineEdit own;
     own.setWindowTitle(QStringLiteral("own field"));
     own.show();
