@@ -1,4 +1,5 @@
 // The case tables of the scenario stage, group by group.
+#include "diagnostics/LearnScenarioGroups.h"
 #include "diagnostics/LearnScenarios.h"
 
 #include "core/Files.h"
@@ -1348,6 +1349,7 @@ const std::vector<LearnCaseGroup>& learnCaseGroups()
                                                     modelPairsAndTheFirstAnswer(),
                                                     modelAnswers(),
                                                     modelLimitsAndLateAnswers(),
+                                                    cjkSamples(),
                                                     passageScopeAndHonorifics(),
                                                     correctionRecords()};
     return groups;
