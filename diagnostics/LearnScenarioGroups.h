@@ -4,6 +4,11 @@
 
 #include "diagnostics/LearnScenarios.h"
 
+#include <QList>
+#include <QString>
+
+#include <utility>
+
 namespace quillon::diagnostics {
 
 // Edits in Japanese, Korean and Chinese through the learner with the stub's scripted answers.
@@ -11,5 +16,8 @@ LearnCaseGroup cjkSamples();
 // Two corrected spots in one sentence, the model terms accepted for a pair, and the learner
 // while the cloud is unusable.
 LearnCaseGroup severalSpotsAndTheUnusableCloud();
+
+// [("from", "to"), …]: the pairs as a case's detail prints them.
+QString tupleList(const QList<std::pair<QString, QString>>& pairs);
 
 } // namespace quillon::diagnostics
