@@ -1,5 +1,6 @@
 #include "diagnostics/LearnTrackCheck.h"
 
+#include "core/Executor.h"
 #include "core/Files.h"
 #include "core/StandardOutput.h"
 #include "diagnostics/CaseLines.h"
@@ -201,9 +202,12 @@ int runLearnTrackCheck(const std::vector<TrackCase>& cases, const LinePrinter& p
     qint64 failures = 0;
     {
         TrackScene scene;
-        // The trace quotes field text: here only the check's own fake field.
+        // The trace quotes field text: here only the check's own fake field. The learner traces
+        // from its own queue too; the lines join the case lines on the main thread.
         if (trace == TraceLines::printed)
-            scene.learn.hooks.trace = [print](const QString& line) { print(u"    · " + line); };
+            scene.learn.hooks.trace = [print](const QString& line) {
+                mainExecutor().post([print, line] { print(u"    · " + line); });
+            };
         for (const TrackCase& trackCase : cases) {
             runTrackSteps(scene, trackCase.steps);
             const RowOutcome outcome = judgeTrackCase(scene, trackCase);
