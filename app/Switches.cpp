@@ -29,6 +29,7 @@
 #include "diagnostics/FocusDecisionCheck.h"
 #include "diagnostics/InputSurvey.h"
 #include "diagnostics/LearnCheck.h"
+#include "diagnostics/LearnTrackCheck.h"
 #include "diagnostics/LearnWordingCheck.h"
 #include "diagnostics/LiveTest.h"
 #include "diagnostics/MainPreview.h"
@@ -227,6 +228,10 @@ void registerLearningSwitches(SwitchRegistry& registry)
                   .mode = RunMode::SelfExiting,
                   .order = 49,
                   .run = runLearnCheckCommand});
+    registry.add({.name = QStringLiteral("--learn-track-check"),
+                  .mode = RunMode::SelfExiting,
+                  .order = 51,
+                  .run = runLearnTrackCheckCommand});
     registry.add({.name = QStringLiteral("--learn-wording-check"),
                   .mode = RunMode::Check,
                   .order = 50,

@@ -18,11 +18,6 @@ QStringList linesOf(const QString& text)
     return text.split(u'\n');
 }
 
-QString sign(bool passed)
-{
-    return passed ? QStringLiteral("✓") : QStringLiteral("✗");
-}
-
 // Items joined by single blanks; an empty item still adds its blank.
 QString itemsLine(const QStringList& items)
 {

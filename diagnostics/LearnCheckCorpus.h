@@ -25,6 +25,10 @@ struct EditPairRow
         QStringList learned;
         QStringList remembered;
         const char* reason = "";
+        // ICU's segmenter runs under the simulated language tools too, so a row it changes
+        // differs there as well.
+        enum class Cause { languageTools, segmenter };
+        Cause cause = Cause::languageTools;
     };
     std::optional<OnLinux> onLinux;
 };

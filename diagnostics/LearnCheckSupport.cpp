@@ -22,16 +22,6 @@ constexpr int kEventSliceMs = 10;
 constexpr double kReplyDelayMarginSeconds = 0.5;
 constexpr qint64 kRecordReadLimit = 4 * 1024 * 1024;
 
-QString sign(bool passed)
-{
-    return passed ? QStringLiteral("✓") : QStringLiteral("✗");
-}
-
-QString orNone(const std::optional<QString>& text)
-{
-    return text.value_or(QStringLiteral("无"));
-}
-
 bool hasLowerCased(const QStringList& entries, const QString& word)
 {
     return entries.contains(word.toLower());
@@ -148,6 +138,16 @@ void runMainLoop(double seconds)
     waited.start();
     while (waited.elapsed() < qint64(seconds * 1000))
         QCoreApplication::processEvents(QEventLoop::AllEvents, kEventSliceMs);
+}
+
+QString sign(bool passed)
+{
+    return passed ? QStringLiteral("✓") : QStringLiteral("✗");
+}
+
+QString orNone(const std::optional<QString>& text)
+{
+    return text.value_or(QStringLiteral("无"));
 }
 
 void resetLearnCase(LearnScene& scene)

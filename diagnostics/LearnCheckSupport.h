@@ -127,6 +127,10 @@ void runMainLoop(double seconds);
 // Between two groups: no notice, no open learning, empty lists, automatic learning on.
 void resetLearnCase(LearnScene& scene);
 
+// "✓" for a passed case, else "✗".
+QString sign(bool passed);
+// The text, or "无".
+QString orNone(const std::optional<QString>& text);
 // The notice expected for the words: the localised key's text over the joined words.
 QString toastText(const QStringList& words, const QString& separator, const QString& key);
 // The list's text form below 7 entries, else its count and its last two entries.

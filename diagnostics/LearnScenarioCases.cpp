@@ -1,4 +1,5 @@
 // The case tables of the scenario stage, group by group.
+#include "diagnostics/LearnScenarioGroups.h"
 #include "diagnostics/LearnScenarios.h"
 
 #include "core/Files.h"
@@ -1280,14 +1281,6 @@ constexpr HonorificSample kHonorificSamples[] = {
     {u"ちびまる子ちゃん", u"ちびまるこちゃん", u"ちびまる子ちゃん", u"ちびまる子"},
 };
 
-QString tupleList(const QList<std::pair<QString, QString>>& pairs)
-{
-    QStringList items;
-    for (const auto& [from, to] : pairs)
-        items.append(u"(\""_qs + from + u"\", \""_qs + to + u"\")"_qs);
-    return u'[' + items.join(QStringLiteral(", ")) + u']';
-}
-
 // The text rules alone: the pasted passage's scope in Japanese and Korean, and honorifics.
 LearnCaseGroup passageScopeAndHonorifics()
 {
@@ -1337,6 +1330,14 @@ LearnCaseGroup passageScopeAndHonorifics()
 
 } // namespace
 
+QString tupleList(const QList<std::pair<QString, QString>>& pairs)
+{
+    QStringList items;
+    for (const auto& [from, to] : pairs)
+        items.append(u"(\""_qs + from + u"\", \""_qs + to + u"\")"_qs);
+    return u'[' + items.join(QStringLiteral(", ")) + u']';
+}
+
 const std::vector<LearnCaseGroup>& learnCaseGroups()
 {
     static const std::vector<LearnCaseGroup> groups{oneWord(),
@@ -1348,7 +1349,9 @@ const std::vector<LearnCaseGroup>& learnCaseGroups()
                                                     modelPairsAndTheFirstAnswer(),
                                                     modelAnswers(),
                                                     modelLimitsAndLateAnswers(),
+                                                    cjkSamples(),
                                                     passageScopeAndHonorifics(),
+                                                    severalSpotsAndTheUnusableCloud(),
                                                     correctionRecords()};
     return groups;
 }

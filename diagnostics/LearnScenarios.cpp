@@ -108,6 +108,12 @@ void runStep(LearnScene& scene, const LearnStep& step)
     case LearnStep::Kind::removeStub:
         scene.removeStub();
         return;
+    case LearnStep::Kind::askNever:
+        scene.setModelAsking(false);
+        return;
+    case LearnStep::Kind::askAlways:
+        scene.setModelAsking(true);
+        return;
     case LearnStep::Kind::clearNotices:
         scene.pill->reset();
         return;

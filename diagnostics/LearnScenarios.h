@@ -43,6 +43,8 @@ struct LearnStep
         closeSession,  // the session folder removed
         deleteRecord,  // the session folder's correction record deleted
         removeStub,    // no stub and no model questions any more
+        askNever,      // the stub stays, but the learner may not ask it (an unusable cloud)
+        askAlways,     // the learner may ask the stub again
         clearNotices,  // the pill's notices gone, as when they time out
         resetCase,     // resetLearnCase
     };

@@ -18,7 +18,11 @@ class EditPairCorpusTest : public ::testing::TestWithParam<std::size_t>
 
 TEST_P(EditPairCorpusTest, LearnsAndRemembersAsExpected)
 {
-    const RowOutcome outcome = checkEditPairRow(editPairCorpus().at(GetParam()));
+    const EditPairRow& row = editPairCorpus().at(GetParam());
+    const bool segmented =
+        row.onLinux && row.onLinux->cause == EditPairRow::OnLinux::Cause::segmenter;
+    const RowOutcome outcome = checkEditPairRow(row, segmented ? CorpusExpectation::onThisDesktop
+                                                               : CorpusExpectation::asWritten);
     EXPECT_TRUE(outcome.passed) << outcome.line.toStdString();
 }
 

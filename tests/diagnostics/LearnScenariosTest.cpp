@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 using namespace quillon;
 using namespace quillon::diagnostics;
 
@@ -207,18 +210,23 @@ TEST_F(LearnScenarios, TheResetEmptiesTheListsAndTurnsLearningBackOn)
 }
 
 // The switch as a user runs it: every stage, one summary, status 0; one extra argument is no
-// single edit.
+// single edit. The two runs wait out the stub's answers in wall time, so they run side by side.
 TEST(LearnCheckCommand, TheProgramRunsEveryStageAndExitsZero)
 {
     qsizetype cases = 0;
     for (const LearnCaseGroup& group : learnCaseGroups())
         cases += group.cases.size();
-    for (const QStringList& arguments :
-         {QStringList{"--learn-check"}, QStringList{"--learn-check", "只有一个"}}) {
-        SCOPED_TRACE(arguments.join(' ').toStdString());
-        QProcess process;
-        process.start(QStringLiteral(QUILLON_EXECUTABLE), arguments);
-        ASSERT_TRUE(process.waitForFinished(120000));
+    const QList<QStringList> runs{QStringList{"--learn-check"},
+                                  QStringList{"--learn-check", "只有一个"}};
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (const QStringList& arguments : runs) {
+        processes.push_back(std::make_unique<QProcess>());
+        processes.back()->start(QStringLiteral(QUILLON_EXECUTABLE), arguments);
+    }
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(runs[i].join(' ').toStdString());
+        QProcess& process = *processes[std::size_t(i)];
+        ASSERT_TRUE(process.waitForFinished(110000));
         EXPECT_EQ(process.exitCode(), 0);
         const QStringList lines =
             QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
