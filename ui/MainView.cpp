@@ -4,10 +4,13 @@
 #include "input/HealthMonitor.h"
 #include "input/ShortcutCapture.h"
 #include "services/L.h"
+#include "support/Updater.h"
+#include "ui/AboutPage.h"
 #include "ui/AccountBar.h"
 #include "ui/AccountPage.h"
 #include "ui/CardShape.h"
 #include "ui/DictionaryPage.h"
+#include "ui/FeedbackWindow.h"
 #include "ui/GeneralPage.h"
 #include "ui/HomePage.h"
 #include "ui/InsightsPage.h"
@@ -113,6 +116,9 @@ QWidget* makeSettingsPage(MainPage page, MainNav& nav, QWidget* parent)
                                  {input::shortcutCapture(), input::healthMonitor(),
                                   sharedMicDevices(), platform::workspace()},
                                  parent);
+    if (page == MainPage::about)
+        return new AboutPage(
+            support::Updater::shared(), [] { FeedbackWindow::shared().show(); }, parent);
     return titledPage(isSettingsTab(page) ? page : MainPage::general, parent);
 }
 
