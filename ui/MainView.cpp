@@ -12,11 +12,13 @@
 #include "ui/DictionaryPage.h"
 #include "ui/FeedbackWindow.h"
 #include "ui/GeneralPage.h"
+#include "ui/HealthIssues.h"
 #include "ui/HomePage.h"
 #include "ui/InsightsPage.h"
 #include "ui/MicrophonePicker.h"
 #include "ui/PageLayout.h"
 #include "ui/PaletteText.h"
+#include "ui/PermissionsPage.h"
 #include "ui/Prefs.h"
 #include "ui/PrivacyPage.h"
 #include "ui/RecordingPage.h"
@@ -116,6 +118,9 @@ QWidget* makeSettingsPage(MainPage page, MainNav& nav, QWidget* parent)
                                  {input::shortcutCapture(), input::healthMonitor(),
                                   sharedMicDevices(), platform::workspace()},
                                  parent);
+    if (page == MainPage::permissions)
+        return new PermissionsPage(Prefs::shared(), input::healthMonitor(), permissionHooks(),
+                                   parent);
     if (page == MainPage::about)
         return new AboutPage(
             support::Updater::shared(), [] { FeedbackWindow::shared().show(); }, parent);
