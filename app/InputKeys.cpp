@@ -3,13 +3,16 @@
 #include "input/HealthMonitor.h"
 #include "input/ShortcutTakers.h"
 #include "input/Shortcuts.h"
+#include "ui/MainWindow.h"
 
 namespace quillon::app {
 
 InputKeys::~InputKeys()
 {
-    if (m_fnKey)
+    if (m_fnKey) {
+        input::healthMonitor().stop();
         input::healthMonitor().sources.fnTaker = [] { return std::optional<QString>(); };
+    }
 }
 
 void InputKeys::start(TalkKeyCallbacks callbacks)
@@ -31,6 +34,12 @@ void InputKeys::start(TalkKeyCallbacks callbacks)
         return taker->localizedName;
     };
     m_fnKey->start();
+    // The report is checked again every few seconds while the main window shows it.
+    input::healthMonitor().sources.mainWindowOnScreen = [] {
+        const QWidget* main = ui::MainWindow::shared().window();
+        return main && main->isVisible() && !main->isMinimized();
+    };
+    input::healthMonitor().start();
 
     m_toggleKey = std::make_unique<input::HotKey>(
         input::HotKey::Id::toggle, [&shortcuts] { return shortcuts.toggle(); }, callbacks.toggle,

@@ -69,6 +69,12 @@ PermissionsPage::PermissionsPage(Prefs& prefs, input::HealthMonitor& monitor, Pe
     refresh();
 }
 
+void PermissionsPage::showEvent(QShowEvent* event)
+{
+    SettingsPage::showEvent(event);
+    m_monitor.refresh(false);
+}
+
 QAbstractButton* PermissionsPage::allowButton(Permission permission) const
 {
     return m_allow[std::size_t(permission)];

@@ -31,6 +31,8 @@ public:
 
 protected:
     void build(QVBoxLayout& content) override;
+    // A permission granted meanwhile in the desktop's settings shows without waiting.
+    void showEvent(QShowEvent* event) override;
 
 private:
     input::HealthMonitor& m_monitor;
