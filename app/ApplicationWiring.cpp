@@ -202,7 +202,7 @@ ControllerPorts applicationPorts(const StandInSet& standIns, std::shared_ptr<Pil
     });
     ui::MainWindow::shared().hooks().closed = [windows] { windows->mainWindowClosed(); };
     auto onboarding = std::make_shared<OnboardingAdapter>(windows, ports.keys);
-    OnboardingAdapter::installPermissions(onboarding);
+    OnboardingAdapter::installPageHooks(onboarding);
     ports.onboarding = onboarding;
     ports.contribution = std::make_shared<ContributionAdapter>();
     ports.pill = std::move(pill);

@@ -7,6 +7,7 @@
 #include "platform/Accessibility.h"
 #include "ui/HealthIssues.h"
 #include "ui/MainWindow.h"
+#include "ui/TranscriptionPage.h"
 
 #include <QMessageBox>
 #include <QUrl>
@@ -76,7 +77,7 @@ void OnboardingAdapter::promptSignIn()
     onboarding().promptSignIn();
 }
 
-void OnboardingAdapter::installPermissions(const std::shared_ptr<OnboardingAdapter>& adapter)
+void OnboardingAdapter::installPageHooks(const std::shared_ptr<OnboardingAdapter>& adapter)
 {
     input::HealthMonitor& monitor = input::healthMonitor();
     monitor.sources.microphoneReady = desktopMicrophoneReady;
@@ -95,6 +96,10 @@ void OnboardingAdapter::installPermissions(const std::shared_ptr<OnboardingAdapt
     hooks.showGuide = [weak = std::weak_ptr(adapter)] {
         if (const auto adapter = weak.lock())
             adapter->onboarding().show();
+    };
+    ui::cloudNoticeHooks().promptSignIn = [weak = std::weak_ptr(adapter)] {
+        if (const auto adapter = weak.lock())
+            adapter->promptSignIn();
     };
 }
 

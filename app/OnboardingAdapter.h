@@ -32,9 +32,10 @@ public:
     void dictationFinished(bool pasted, const QString& sessionFolder) override;
     void promptSignIn() override;
 
-    // The health monitor reads the desktop's permissions as the onboarding does, and the pages
-    // that show them mend a missing one as the onboarding's steps do.
-    static void installPermissions(const std::shared_ptr<OnboardingAdapter>& adapter);
+    // The health monitor reads the desktop's permissions as the onboarding does; the pages that
+    // show them mend a missing one as the onboarding's steps do, and the cloud notices sign in
+    // through the onboarding's sign-in step.
+    static void installPageHooks(const std::shared_ptr<OnboardingAdapter>& adapter);
 
 private:
     onboarding::Onboarding& onboarding() const;

@@ -23,6 +23,7 @@
 #include "ui/PrivacyPage.h"
 #include "ui/RecordingPage.h"
 #include "ui/Sidebar.h"
+#include "ui/TranscriptionPage.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -118,6 +119,8 @@ QWidget* makeSettingsPage(MainPage page, MainNav& nav, QWidget* parent)
                                  {input::shortcutCapture(), input::healthMonitor(),
                                   sharedMicDevices(), platform::workspace()},
                                  parent);
+    if (page == MainPage::transcription)
+        return new TranscriptionPage(nav, Prefs::shared(), parent);
     if (page == MainPage::permissions)
         return new PermissionsPage(Prefs::shared(), input::healthMonitor(), permissionHooks(),
                                    parent);
