@@ -1,18 +1,26 @@
 // The transcription tab: the truth table of what its cards show selected, the cloud notices, and
-// the cards' clicks under the account and the cloud gate, over in-memory settings.
+// the cards' clicks under the account and the cloud gate, over in-memory settings; the on-device
+// card downloading its model from a loopback model hub, its failure and the retry.
 
 #include "ui/TranscriptionPage.h"
 
 #include "account/Account.h"
 #include "services/CloudGate.h"
 #include "services/L.h"
+#include "speech/LocalModel.h"
+#include "speech/ModelManifest.h"
 #include "tests/services/ServicesTestSupport.h"
+#include "tests/support/EventLoopWaits.h"
+#include "tests/support/MockModelHub.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "ui/Buttons.h"
 #include "ui/ChoiceControls.h"
 #include "ui/MainPage.h"
+#include "ui/PaletteText.h"
 #include "ui/Prefs.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 
 #include <gtest/gtest.h>
 
@@ -163,6 +171,79 @@ TEST_F(TranscriptionTab, SignedInTheCardsStoreTheirChoiceAndTheSelectionFollows)
 
     page.dictionaryButton()->click();
     EXPECT_EQ(m_nav.page(), MainPage::dictionary);
+}
+
+// A small model of two files on a loopback hub.
+class TranscriptionDownload : public TranscriptionTab
+{
+protected:
+    TranscriptionDownload()
+    {
+        settings().setString("whisperModel", kVariant);
+        std::vector<ModelFile> files;
+        for (const auto& [name, bytes] : kFiles) {
+            files.push_back({name, bytes.size(),
+                             QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()});
+            m_hub.serve(path(name), bytes);
+        }
+        m_variants.emplace(std::vector<ModelVariant>{{.name = kVariant,
+                                                      .owner = "quillon-test",
+                                                      .repository = "small",
+                                                      .revision = "main",
+                                                      .files = std::move(files)}});
+        m_account.setSignedIn(true);
+    }
+    static std::string path(const QString& file)
+    {
+        return "/quillon-test/small/resolve/main/" + file.toStdString();
+    }
+    // Waits until no download runs, then lets its end reach the page.
+    bool downloadEnds()
+    {
+        const bool ended = quillon::testing::waitUntil([] { return !LocalModel::isDownloading(); });
+        quillon::testing::runEventLoopFor(50);
+        settle();
+        return ended;
+    }
+
+    const QString kVariant = QStringLiteral("test_small");
+    const std::map<QString, QByteArray> kFiles{{"config.json", "{\"layers\": 2}"},
+                                               {"model.safetensors", QByteArray(4096, 'w')}};
+    quillon::testing::MockModelHub m_hub;
+    quillon::testing::ScopedEnvironment m_hubAddress{"QUILLON_HUB", m_hub.address().toUtf8()};
+    std::optional<ScopedModelVariants> m_variants;
+};
+
+TEST_F(TranscriptionDownload, TheLocalCardDownloadsTheModelUntilItIsReady)
+{
+    TranscriptionPage page(m_nav, m_prefs);
+    ASSERT_TRUE(page.localCard()->detail()->text().endsWith(L("main.tr.modelDownload")));
+    page.localCard()->click();
+    EXPECT_EQ(mode(), "local");
+    ASSERT_TRUE(downloadEnds());
+    EXPECT_TRUE(LocalModel::isReady());
+    EXPECT_TRUE(page.localCard()->selected());
+    EXPECT_TRUE(page.localCard()->detail()->text().endsWith(L("main.tr.modelReady")))
+        << page.localCard()->detail()->text().toStdString();
+}
+
+TEST_F(TranscriptionDownload, AFailedDownloadShowsItsFailureAndTheCardStartsItAgain)
+{
+    const std::string weights = path("model.safetensors");
+    m_hub.corrupt(weights, 100);
+    TranscriptionPage page(m_nav, m_prefs);
+    page.localCard()->click();
+    ASSERT_TRUE(downloadEnds());
+    const std::optional<QString> failure = LocalModel::shared().failure();
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(page.localCard()->detail()->text().endsWith(L("main.tr.modelFailed", {*failure})))
+        << page.localCard()->detail()->text().toStdString();
+
+    m_hub.corrupt(weights, 0);
+    page.localCard()->click();
+    ASSERT_TRUE(downloadEnds());
+    EXPECT_TRUE(LocalModel::isReady());
+    EXPECT_TRUE(page.localCard()->detail()->text().endsWith(L("main.tr.modelReady")));
 }
 
 } // namespace
