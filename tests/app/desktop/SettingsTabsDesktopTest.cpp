@@ -98,7 +98,7 @@ TEST_F(SettingsTabsDesktop, EveryTabOpensItsPageByAClick)
     } tabs[] = {
         {"main.page.general", L("main.change")},
         {"main.page.recording", L("main.rec.fn")},
-        {"main.page.transcription", {}},
+        {"main.page.transcription", L("main.tr.openDict")},
         {"main.page.pointer", {}},
         {"main.page.permissions", L("main.perm.openGuide")},
         {"main.page.privacy", L("main.store.deleteAllButton")},
