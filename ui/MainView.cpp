@@ -19,6 +19,7 @@
 #include "ui/PageLayout.h"
 #include "ui/PaletteText.h"
 #include "ui/PermissionsPage.h"
+#include "ui/PointerPage.h"
 #include "ui/Prefs.h"
 #include "ui/PrivacyPage.h"
 #include "ui/RecordingPage.h"
@@ -121,6 +122,9 @@ QWidget* makeSettingsPage(MainPage page, MainNav& nav, QWidget* parent)
                                  parent);
     if (page == MainPage::transcription)
         return new TranscriptionPage(nav, Prefs::shared(), parent);
+    if (page == MainPage::pointer)
+        return new PointerPage(Prefs::shared(), input::healthMonitor(), input::shortcuts(),
+                               permissionHooks(), parent);
     if (page == MainPage::permissions)
         return new PermissionsPage(Prefs::shared(), input::healthMonitor(), permissionHooks(),
                                    parent);
