@@ -99,7 +99,7 @@ TEST_F(SettingsTabsDesktop, EveryTabOpensItsPageByAClick)
         {"main.page.general", L("main.change")},
         {"main.page.recording", L("main.rec.fn")},
         {"main.page.transcription", L("main.tr.openDict")},
-        {"main.page.pointer", {}},
+        {"main.page.pointer", L("main.ptr.show")},
         {"main.page.permissions", L("main.perm.openGuide")},
         {"main.page.privacy", L("main.store.deleteAllButton")},
         {"main.page.about", L("main.about.open")},
