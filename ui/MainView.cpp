@@ -24,6 +24,7 @@
 #include "ui/PrivacyPage.h"
 #include "ui/RecordingPage.h"
 #include "ui/Sidebar.h"
+#include "ui/StylePage.h"
 #include "ui/TranscriptionPage.h"
 
 #include <QHBoxLayout>
@@ -53,7 +54,7 @@ QWidget* makeMainPage(MainPage page, MainNav& nav, QWidget* parent)
     case MainPage::insights:
         return new InsightsPage(parent);
     case MainPage::style:
-        return titledPage(page, parent);
+        return new StylePage(nav, Prefs::shared(), parent);
     case MainPage::dictionary:
         return new DictionaryPage(Prefs::shared(), parent);
     default:
