@@ -1,8 +1,8 @@
 // "--main-preview" run as a user runs it on the headless desktop: the image has the size asked
 // for, the server's own pixels of the window land beside it, a view that names no page renders
 // the general tab, every page renders its own image in light and dark (the dictionary's bulk
-// editor on its switch), and the share cards export their PNG files over a seeded usage log,
-// failing the run for every file they cannot write.
+// editor and the style page's email tab on their switches), and the share cards export their PNG
+// files over a seeded usage log, failing the run for every file they cannot write.
 
 #include <QDateTime>
 #include <QDir>
@@ -22,12 +22,13 @@ class MainPreviewDesktop : public ::testing::Test
 protected:
     // The preview's status; its standard output in `printed`, its errors in `complained`.
     int preview(const QStringList& arguments, const QString& cardExport = {},
-                const QString& toastShot = {}, const QStringList& switches = {})
+                const QString& toastShot = {},
+                const std::vector<std::pair<QString, QString>>& switches = {})
     {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const QString& name : switches)
-            environment.insert(name, "1");
+        for (const auto& [name, value] : switches)
+            environment.insert(name, value);
         environment.insert("HOME", m_home.path());
         environment.remove("XDG_CONFIG_HOME");
         environment.remove("XDG_DATA_HOME");
@@ -88,7 +89,7 @@ TEST_F(MainPreviewDesktop, AViewThatNamesNoPageRendersTheGeneralTab)
     EXPECT_NE(unknown, QImage(path("about.png")));
 }
 
-TEST_F(MainPreviewDesktop, EveryPageRendersInLightAndDarkAndTheBulkEditorOnItsSwitch)
+TEST_F(MainPreviewDesktop, EveryPageRendersInLightAndDarkAndOnItsPreviewSwitches)
 {
     const QStringList pages{"home",    "insights",    "style",     "dictionary",
                             "account", "general",     "recording", "transcription",
@@ -114,9 +115,14 @@ TEST_F(MainPreviewDesktop, EveryPageRendersInLightAndDarkAndTheBulkEditorOnItsSw
         lights.append(shown[0]);
     }
 
-    ASSERT_EQ(preview({"dictionary", path("bulk.png")}, {}, {}, {"QUILLON_PREVIEW_DICT_BULK"}), 0);
+    ASSERT_EQ(
+        preview({"dictionary", path("bulk.png")}, {}, {}, {{"QUILLON_PREVIEW_DICT_BULK", "1"}}), 0);
     EXPECT_NE(QImage(path("bulk.png")), QImage(path("dictionary-light.png")))
         << "the bulk editor instead of the list";
+    ASSERT_EQ(preview({"style", path("email.png")}, {}, {}, {{"QUILLON_PREVIEW_TONE", "email"}}),
+              0);
+    EXPECT_NE(QImage(path("email.png")), QImage(path("style-light.png")))
+        << "the email tab instead of the personal one";
 }
 
 } // namespace
