@@ -1,7 +1,8 @@
 // The settings of the real program on the headless desktop, read and clicked over AT-SPI as
 // assistive technology does: every tab opens its page by a click; the permissions page reports
 // the PulseAudio microphone and the desktop's accessibility, and a muted microphone asks to be
-// allowed; the about page's feedback button opens the feedback window.
+// allowed; the about page's feedback button opens the feedback window; a click on the
+// appearance, a tone card and a laser colour is in the settings file at once.
 
 #include "platform/linux/AtspiAccessibility.h"
 #include "services/L.h"
@@ -12,6 +13,9 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace {
 
@@ -64,12 +68,14 @@ protected:
         ASSERT_TRUE(again.waitForFinished(kExitLimitMs));
         ASSERT_NO_FATAL_FAILURE(click(L("main.sidebar.settings")));
     }
-    void click(const QString& title)
+    // Clicks the element of that title where AT-SPI places it; any role when none is given (a
+    // checkable button is no plain button to assistive technology).
+    void click(const QString& title, const QString& role = QStringLiteral("AXButton"))
     {
         std::optional<QPoint> at;
         ASSERT_TRUE(waitFor(
             [&] {
-                at = centreOfElement(m_ax, m_quillon.processId(), title, "AXButton");
+                at = centreOfElement(m_ax, m_quillon.processId(), title, role);
                 return at.has_value();
             },
             kStartLimitMs))
@@ -81,6 +87,19 @@ protected:
     {
         return waitFor([&] { return showsTitled(m_ax, m_quillon.processId(), title) == wanted; },
                        kStartLimitMs);
+    }
+
+    // The value the program stored under the key, as its settings file holds it now.
+    QString stored(const QString& key)
+    {
+        QFile file(m_home.filePath(".config/quillon/quillon.mac.json"));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(file.readAll()).object().value(key).toString();
+    }
+    bool storedSoon(const QString& key, const QString& value)
+    {
+        return waitFor([&] { return stored(key) == value; }, kStartLimitMs);
     }
 
     platform::AtspiAccessibility m_ax;
@@ -145,6 +164,22 @@ TEST_F(SettingsTabsDesktop, TheAboutPagesFeedbackButtonOpensTheFeedbackWindow)
     ASSERT_NO_FATAL_FAILURE(click(L("main.page.about")));
     ASSERT_NO_FATAL_FAILURE(click(L("menu.feedback")));
     EXPECT_TRUE(shows(L("fb.title")));
+}
+
+TEST_F(SettingsTabsDesktop, AClickOnAControlIsInTheSettingsFileAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(openSettings());
+    ASSERT_NO_FATAL_FAILURE(click(L("main.page.general")));
+    ASSERT_NO_FATAL_FAILURE(click(L("main.general.appearanceDark"), {}));
+    EXPECT_TRUE(storedSoon("appearance", "dark")) << stored("appearance").toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(click(L("main.page.pointer")));
+    ASSERT_NO_FATAL_FAILURE(click(L("color.blue"), {}));
+    EXPECT_TRUE(storedSoon("pointerColor", "blue")) << stored("pointerColor").toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(click(L("main.page.style")));
+    ASSERT_NO_FATAL_FAILURE(click(L("tone.formal"), {}));
+    EXPECT_TRUE(storedSoon("tone.personal", "formal")) << stored("tone.personal").toStdString();
 }
 
 } // namespace
