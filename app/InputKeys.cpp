@@ -9,10 +9,8 @@ namespace quillon::app {
 
 InputKeys::~InputKeys()
 {
-    if (m_fnKey) {
-        input::healthMonitor().stop();
+    if (m_fnKey)
         input::healthMonitor().sources.fnTaker = [] { return std::optional<QString>(); };
-    }
 }
 
 void InputKeys::start(TalkKeyCallbacks callbacks)
@@ -39,7 +37,6 @@ void InputKeys::start(TalkKeyCallbacks callbacks)
         const QWidget* main = ui::MainWindow::shared().window();
         return main && main->isVisible() && !main->isMinimized();
     };
-    input::healthMonitor().start();
 
     m_toggleKey = std::make_unique<input::HotKey>(
         input::HotKey::Id::toggle, [&shortcuts] { return shortcuts.toggle(); }, callbacks.toggle,
