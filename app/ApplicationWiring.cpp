@@ -201,7 +201,9 @@ ControllerPorts applicationPorts(const StandInSet& standIns, std::shared_ptr<Pil
         windows->showMain(page == QStringLiteral("account") ? MainPage::account : MainPage::none);
     });
     ui::MainWindow::shared().hooks().closed = [windows] { windows->mainWindowClosed(); };
-    ports.onboarding = std::make_shared<OnboardingAdapter>(windows, ports.keys);
+    auto onboarding = std::make_shared<OnboardingAdapter>(windows, ports.keys);
+    OnboardingAdapter::installPageHooks(onboarding);
+    ports.onboarding = onboarding;
     ports.contribution = std::make_shared<ContributionAdapter>();
     ports.pill = std::move(pill);
     ports.toneCategory = [](std::optional<FrontApplication> front) {

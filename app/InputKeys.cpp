@@ -3,6 +3,7 @@
 #include "input/HealthMonitor.h"
 #include "input/ShortcutTakers.h"
 #include "input/Shortcuts.h"
+#include "ui/MainWindow.h"
 
 namespace quillon::app {
 
@@ -31,6 +32,11 @@ void InputKeys::start(TalkKeyCallbacks callbacks)
         return taker->localizedName;
     };
     m_fnKey->start();
+    // The report is checked again every few seconds while the main window shows it.
+    input::healthMonitor().sources.mainWindowOnScreen = [] {
+        const QWidget* main = ui::MainWindow::shared().window();
+        return main && main->isVisible() && !main->isMinimized();
+    };
 
     m_toggleKey = std::make_unique<input::HotKey>(
         input::HotKey::Id::toggle, [&shortcuts] { return shortcuts.toggle(); }, callbacks.toggle,

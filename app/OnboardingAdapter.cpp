@@ -1,13 +1,30 @@
 #include "app/OnboardingAdapter.h"
 
 #include "app/AccountAdapter.h"
+#include "input/HealthMonitor.h"
+#include "onboarding/DesktopPermissions.h"
 #include "onboarding/Onboarding.h"
+#include "platform/Accessibility.h"
+#include "ui/HealthIssues.h"
 #include "ui/MainWindow.h"
+#include "ui/TranscriptionPage.h"
 
 #include <QMessageBox>
 #include <QUrl>
 
 namespace quillon::app {
+
+bool desktopMicrophoneReady()
+{
+    const std::optional<onboarding::DefaultMicrophone> microphone = onboarding::defaultMicrophone();
+    return microphone && !microphone->muted;
+}
+
+bool desktopAccessibilityOn()
+{
+    platform::Accessibility& accessibility = platform::accessibility();
+    return accessibility.isProcessTrusted() && accessibility.applicationTextSwitchOn();
+}
 
 OnboardingAdapter::OnboardingAdapter(std::shared_ptr<WindowsPort> windows,
                                      std::shared_ptr<KeysPort> keys)
@@ -58,6 +75,32 @@ void OnboardingAdapter::dictationFinished(bool pasted, const QString& sessionFol
 void OnboardingAdapter::promptSignIn()
 {
     onboarding().promptSignIn();
+}
+
+void OnboardingAdapter::installPageHooks(const std::shared_ptr<OnboardingAdapter>& adapter)
+{
+    input::HealthMonitor& monitor = input::healthMonitor();
+    monitor.sources.microphoneReady = desktopMicrophoneReady;
+    monitor.sources.accessibilityOn = desktopAccessibilityOn;
+    ui::PermissionHooks& hooks = ui::permissionHooks();
+    // No sound server input, or a muted one: the desktop's sound settings are where it is mended.
+    hooks.fixes.microphone = [] { onboarding::openSoundSettings(); };
+    // Any X11 client may read the screen: there is nothing to ask for.
+    hooks.fixes.screen = [] {};
+    hooks.fixes.accessibility = [weak = std::weak_ptr(adapter)] {
+        if (const auto adapter = weak.lock()) {
+            adapter->onboarding().askAccessibility();
+            input::healthMonitor().refresh(false);
+        }
+    };
+    hooks.showGuide = [weak = std::weak_ptr(adapter)] {
+        if (const auto adapter = weak.lock())
+            adapter->onboarding().show();
+    };
+    ui::cloudNoticeHooks().promptSignIn = [weak = std::weak_ptr(adapter)] {
+        if (const auto adapter = weak.lock())
+            adapter->promptSignIn();
+    };
 }
 
 } // namespace quillon::app

@@ -1,7 +1,8 @@
 #pragma once
 // The controller's onboarding port over the onboarding's window and model, and the onboarding's
 // neighbours in the application: the main window it opens at its end, the browser, the talk
-// key's name and the consent question.
+// key's name and the consent question; the permissions' readings and fixes it shares with the
+// health report's pages.
 
 #include "app/ControllerPorts.h"
 
@@ -10,6 +11,11 @@ class Onboarding;
 }
 
 namespace quillon::app {
+
+// The default input of the sound server exists and is not muted.
+bool desktopMicrophoneReady();
+// The accessibility bus answers and the session's switch is on.
+bool desktopAccessibilityOn();
 
 class OnboardingAdapter : public OnboardingPort
 {
@@ -25,6 +31,11 @@ public:
     void talkKeyReleased() override {}
     void dictationFinished(bool pasted, const QString& sessionFolder) override;
     void promptSignIn() override;
+
+    // The health monitor reads the desktop's permissions as the onboarding does; the pages that
+    // show them mend a missing one as the onboarding's steps do, and the cloud notices sign in
+    // through the onboarding's sign-in step.
+    static void installPageHooks(const std::shared_ptr<OnboardingAdapter>& adapter);
 
 private:
     onboarding::Onboarding& onboarding() const;

@@ -262,6 +262,13 @@ void History::saveUsage()
     writeUsageLog(m_usagePath, m_usage);
 }
 
+void History::resetUsage()
+{
+    m_usage.clear();
+    saveUsage();
+    notify();
+}
+
 bool History::isInDataFolder(const QString& folder) const
 {
     const QFileInfo info(folder);

@@ -61,6 +61,9 @@ public:
     // with its key, the log is saved and the history reloaded.
     void recordSession(const QString& sessionFolder, bool pasted);
     void saveUsage();
+    // Empties the usage log and saves it; folders and items stay. The next reload rebuilds the
+    // records of the recordings still on disk.
+    void resetUsage();
     // Moves the item's folder to the trash and drops it from `items`; the usage log keeps its
     // entry. When the trash refuses, the folder is removed for good only if `removeForGood`
     // says so (the user is asked); otherwise it stays listed. True when the item is gone.

@@ -69,6 +69,8 @@ void HealthMonitor::refresh(bool appsChanged)
         .pasteLastTaken = pasteLastKey && !pasteLastKey->isRegistered(),
         .fnTaker = sources.fnTaker(),
         .appsChanged = std::exchange(m_appsDirty, false),
+        .microphoneReady = sources.microphoneReady,
+        .accessibilityOn = sources.accessibilityOn,
     };
     m_queue.post([this, snapshot, alive = std::weak_ptr(m_alive)] {
         if (!alive.lock())
@@ -88,6 +90,8 @@ HealthReport HealthMonitor::check(const Snapshot& snapshot)
     HealthReport report;
     report.fnTaker = snapshot.fnTaker;
     report.keysNotice = globalKeysNotice(m_shortcuts.events());
+    report.mic = snapshot.microphoneReady();
+    report.ax = snapshot.accessibilityOn();
     if (snapshot.capturing)
         return report;
     if (snapshot.talkKeyEnabled) {

@@ -20,8 +20,8 @@ namespace quillon::input {
 
 struct HealthReport
 {
-    // Linux asks no permission for the microphone, the screen or the input events, so these stay
-    // true; the recorder reports what it cannot do.
+    // On Linux: the sound server offers an input that is not muted; any X11 client may read the
+    // screen; the desktop's accessibility is on (the bus answers and its switch is on).
     bool mic = true;
     bool screen = true;
     bool ax = true;
@@ -46,6 +46,11 @@ public:
         std::function<bool()> mainWindowOnScreen = [] { return false; };
         // The name of the application that keeps taking fn, while it runs.
         std::function<std::optional<QString>()> fnTaker = [] { return std::nullopt; };
+        // Whether the desktop offers a microphone that is not muted, and whether its
+        // accessibility is on. Called with each check, off the main thread; each may wait on the
+        // desktop for a moment. The application puts the desktop's readings in place.
+        std::function<bool()> microphoneReady = [] { return true; };
+        std::function<bool()> accessibilityOn = [] { return true; };
     };
 
     explicit HealthMonitor(Shortcuts& shortcuts = input::shortcuts(),
@@ -78,6 +83,8 @@ private:
         bool pasteLastTaken;
         std::optional<QString> fnTaker;
         bool appsChanged;
+        std::function<bool()> microphoneReady;
+        std::function<bool()> accessibilityOn;
     };
     HealthReport check(const Snapshot& snapshot);
     void publish(const HealthReport& report);

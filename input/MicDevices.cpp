@@ -1,7 +1,5 @@
 #include "input/MicDevices.h"
 
-#include "core/Executor.h"
-
 namespace quillon::input {
 
 namespace {
@@ -31,7 +29,7 @@ void MicDevices::observe()
 
 void MicDevices::reload()
 {
-    pool().post([this, alive = std::weak_ptr(m_alive)] {
+    m_scans.post([this, alive = std::weak_ptr(m_alive)] {
         if (!alive.lock())
             return;
         std::vector<Device> devices;

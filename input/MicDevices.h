@@ -4,6 +4,7 @@
 // has first been shown, and changes only when a device really came, went or was renamed.
 // Main thread, apart from the scan.
 
+#include "core/Executor.h"
 #include "platform/Microphone.h"
 
 #include <QString>
@@ -49,6 +50,9 @@ private:
     std::vector<Device> m_devices;
     QString m_defaultName;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Scans run one after another, in the order asked for, so a slow earlier one never replaces
+    // the answer of a later one. Last: it finishes its scan before the members above go.
+    SerialQueue m_scans{"quillon.microphones"};
 };
 
 } // namespace quillon::input

@@ -1,5 +1,6 @@
 #include "ui/DictionaryPage.h"
 
+#include "core/Executor.h"
 #include "platform/Defaults.h"
 #include "services/L.h"
 #include "ui/Banner.h"
@@ -13,6 +14,7 @@
 #include "ui/SettingsControls.h"
 #include "ui/SettingsHelpers.h"
 #include "ui/StandardFields.h"
+#include "ui/VocabImportDialog.h"
 #include "vocabulary/Vocabulary.h"
 #include "vocabulary/VocabularyStore.h"
 
@@ -40,6 +42,11 @@ constexpr int kNoticeGap = 14;
 constexpr int kCountGap = 16;
 constexpr int kEditorGap = 14;
 constexpr double kCardRadius = 14;
+constexpr double kImportedSize = 13;
+constexpr double kImportedIconSize = 12;
+constexpr double kImportedIconWeight = 1.7;
+constexpr int kImportedSpacing = 8;
+constexpr int kImportedInset = 4;
 
 // Spaces and tabs at either end, as the vocabulary trims its terms.
 QString trimmedQuery(const QString& query)
@@ -195,6 +202,12 @@ QString bulkText(const QStringList& terms)
     return terms.join(u'\n');
 }
 
+QString importedText(int count)
+{
+    return count == 1 ? L(QStringLiteral("imp.doneOne"))
+                      : L(QStringLiteral("imp.done"), {qint64(count)});
+}
+
 DictionaryHooks& dictionaryHooks()
 {
     static DictionaryHooks hooks;
@@ -222,10 +235,18 @@ void DictionaryPage::showEvent(QShowEvent* event)
 
 void DictionaryPage::refreshHeader()
 {
-    if (m_bulkButton) {
-        m_headerRow->removeWidget(m_bulkButton);
-        m_bulkButton->hide();
-        m_bulkButton->deleteLater();
+    for (QAbstractButton* old : {m_importButton, m_bulkButton}) {
+        if (!old)
+            continue;
+        m_headerRow->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+    m_importButton = nullptr;
+    if (!m_bulk) {
+        m_importButton = new SoftButton(L(QStringLiteral("main.dict.import")));
+        connect(m_importButton, &QAbstractButton::clicked, this, [this] { openImport(); });
+        m_headerRow->addWidget(m_importButton);
     }
     if (m_bulk)
         m_bulkButton = new InkButton(L(QStringLiteral("vocab.done")), InkButton::Size::small);
@@ -257,6 +278,43 @@ void DictionaryPage::toggleBulk()
     announce(prefs());
     // A store that changed nothing announces nothing: the page closes the editor itself.
     refresh();
+}
+
+void DictionaryPage::openImport()
+{
+    if (m_importSheet)
+        return;
+    m_importSheet = openVocabImportSheet(*this, [page = QPointer(this)](int count) {
+        if (page)
+            page->importFinished(count);
+    });
+}
+
+VocabImportDialog* DictionaryPage::importSheet() const
+{
+    return m_importSheet;
+}
+
+void DictionaryPage::importFinished(int count)
+{
+    if (count <= 0)
+        return;
+    // The new terms are not to be hidden by a search.
+    m_query.clear();
+    m_imported = count;
+    refresh();
+    // Each import clears the notice on its own time.
+    mainExecutor().postAfter(Seconds(kImportedNoticeSeconds), [page = QPointer(this)] {
+        if (!page)
+            return;
+        page->m_imported.reset();
+        page->refresh();
+    });
+}
+
+std::optional<QString> DictionaryPage::importedNotice() const
+{
+    return m_imported ? std::optional(importedText(*m_imported)) : std::nullopt;
 }
 
 void DictionaryPage::addTerms()
@@ -308,6 +366,20 @@ void DictionaryPage::build(QVBoxLayout& content)
     m_cardRows = nullptr;
     m_noMatch = nullptr;
     m_autoLearn = nullptr;
+
+    if (m_imported) {
+        auto* notice = new QWidget;
+        auto* row = new QHBoxLayout(notice);
+        row->setContentsMargins(kImportedInset, 0, kImportedInset, 0);
+        row->setSpacing(kImportedSpacing);
+        row->addWidget(new IconView(Icon::check, kImportedIconSize, palette::kAccent.in(*this),
+                                    {.weight = kImportedIconWeight}));
+        row->addWidget(new PaletteText(importedText(*m_imported),
+                                       {.size = kImportedSize, .weight = QFont::Medium}));
+        row->addStretch(1);
+        content.addWidget(notice);
+        content.addSpacing(kGap);
+    }
 
     auto* banner =
         new Banner(QStringLiteral("dictionary"), L(QStringLiteral("main.dict.bannerTitle")),

@@ -6,9 +6,11 @@
 
 #include "ui/SettingsPage.h"
 
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QAbstractButton;
 class QHBoxLayout;
@@ -21,6 +23,7 @@ namespace quillon::ui {
 
 class DictionaryAddField;
 class InkToggle;
+class VocabImportDialog;
 class PaletteText;
 class SearchField;
 
@@ -33,6 +36,9 @@ QStringList visibleTerms(const QStringList& terms, const QString& query);
 QStringList bulkTerms(const QString& text, const QStringList& before, const QStringList& storedNow);
 // The editor's text for the stored terms: one per line, oldest first.
 QString bulkText(const QStringList& terms);
+
+// The notice after an import of `count` terms.
+QString importedText(int count);
 
 // What the page tells its neighbours; the application puts the learner's in place.
 struct DictionaryHooks
@@ -49,6 +55,7 @@ public:
     static constexpr int kSearchWidth = 200;
     static constexpr int kTermLimit = 300;
     static constexpr int kEditorMinimumHeight = 320;
+    static constexpr double kImportedNoticeSeconds = 5.0;
 
     explicit DictionaryPage(Prefs& prefs, QWidget* parent = nullptr);
 
@@ -56,6 +63,16 @@ public:
     // Opens the bulk editor, or stores its text and closes it.
     void toggleBulk();
     QAbstractButton* bulkButton() const { return m_bulkButton; }
+    // The header's import button, none while the bulk editor is open.
+    QAbstractButton* importButton() const { return m_importButton; }
+    // Presents the import sheet over the page's window.
+    void openImport();
+    // The import sheet open now, none while it is closed.
+    VocabImportDialog* importSheet() const;
+    // The sheet closed having imported `count` terms.
+    void importFinished(int count);
+    // The import notice shown now, none while it is hidden.
+    std::optional<QString> importedNotice() const;
     NoCopyTextEditor* editor() const { return m_editor; }
     DictionaryAddField* addField() const { return m_add; }
     void addTerms();
@@ -80,6 +97,9 @@ private:
     QWidget* m_header;
     QHBoxLayout* m_headerRow;
     QAbstractButton* m_bulkButton = nullptr;
+    QAbstractButton* m_importButton = nullptr;
+    QPointer<VocabImportDialog> m_importSheet;
+    std::optional<int> m_imported;
     bool m_bulk = false;
     QString m_bulkText;
     QStringList m_bulkBefore;

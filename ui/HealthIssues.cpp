@@ -5,6 +5,12 @@
 
 namespace quillon::ui {
 
+PermissionHooks& permissionHooks()
+{
+    static PermissionHooks hooks;
+    return hooks;
+}
+
 std::vector<HealthIssue> healthIssues(const input::HealthReport& report, const HealthFixes& fixes)
 {
     const QString fix = L(QStringLiteral("main.health.fix"));

@@ -27,6 +27,15 @@ struct HealthFixes
     std::function<void()> accessibility;
 };
 
+// What the pages that show the permissions ask of the application, which puts its own in place:
+// the fixes, and reopening the first-run guide.
+struct PermissionHooks
+{
+    HealthFixes fixes;
+    std::function<void()> showGuide;
+};
+PermissionHooks& permissionHooks();
+
 // "mic", "screen", "ax", in this order, each while its permission is missing. This desktop has
 // no globe key, so no system action competes with the talk key.
 std::vector<HealthIssue> healthIssues(const input::HealthReport& report, const HealthFixes& fixes);

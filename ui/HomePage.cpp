@@ -112,7 +112,8 @@ void HomePage::rebuild()
     layout->addWidget(new Greeting(column));
     layout->addWidget(new HomeWelcome(store.usage(), HomeWelcome::Mode::live, column));
     layout->addWidget(new HealthCard(
-        homeHealthReport(), {}, [this] { m_nav.setPage(MainPage::recording); }, column));
+        homeHealthReport(), permissionHooks().fixes, [this] { m_nav.setPage(MainPage::recording); },
+        column));
     if (!PointHero::closed())
         layout->addWidget(new PointHero([this] { m_nav.setPage(MainPage::pointer); }, column));
     m_history = new HistoryColumn(

@@ -4,20 +4,28 @@
 #include "input/HealthMonitor.h"
 #include "input/ShortcutCapture.h"
 #include "services/L.h"
+#include "support/Updater.h"
+#include "ui/AboutPage.h"
 #include "ui/AccountBar.h"
 #include "ui/AccountPage.h"
 #include "ui/CardShape.h"
 #include "ui/DictionaryPage.h"
+#include "ui/FeedbackWindow.h"
 #include "ui/GeneralPage.h"
+#include "ui/HealthIssues.h"
 #include "ui/HomePage.h"
 #include "ui/InsightsPage.h"
 #include "ui/MicrophonePicker.h"
 #include "ui/PageLayout.h"
 #include "ui/PaletteText.h"
+#include "ui/PermissionsPage.h"
+#include "ui/PointerPage.h"
 #include "ui/Prefs.h"
 #include "ui/PrivacyPage.h"
 #include "ui/RecordingPage.h"
 #include "ui/Sidebar.h"
+#include "ui/StylePage.h"
+#include "ui/TranscriptionPage.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -46,7 +54,7 @@ QWidget* makeMainPage(MainPage page, MainNav& nav, QWidget* parent)
     case MainPage::insights:
         return new InsightsPage(parent);
     case MainPage::style:
-        return titledPage(page, parent);
+        return new StylePage(nav, Prefs::shared(), parent);
     case MainPage::dictionary:
         return new DictionaryPage(Prefs::shared(), parent);
     default:
@@ -113,6 +121,17 @@ QWidget* makeSettingsPage(MainPage page, MainNav& nav, QWidget* parent)
                                  {input::shortcutCapture(), input::healthMonitor(),
                                   sharedMicDevices(), platform::workspace()},
                                  parent);
+    if (page == MainPage::transcription)
+        return new TranscriptionPage(nav, Prefs::shared(), parent);
+    if (page == MainPage::pointer)
+        return new PointerPage(Prefs::shared(), input::healthMonitor(), input::shortcuts(),
+                               permissionHooks(), parent);
+    if (page == MainPage::permissions)
+        return new PermissionsPage(Prefs::shared(), input::healthMonitor(), permissionHooks(),
+                                   parent);
+    if (page == MainPage::about)
+        return new AboutPage(
+            support::Updater::shared(), [] { FeedbackWindow::shared().show(); }, parent);
     return titledPage(isSettingsTab(page) ? page : MainPage::general, parent);
 }
 

@@ -304,6 +304,16 @@ void SettingsGroup::addRow(QWidget* row)
     m_rows->addWidget(row);
 }
 
+QWidget* insetHairline(int inset)
+{
+    auto* holder = new QWidget;
+    auto* line = new QHBoxLayout(holder);
+    line->setContentsMargins(inset, 0, 0, 0);
+    line->addWidget(new Hairline(holder));
+    holder->setFixedHeight(1);
+    return holder;
+}
+
 SettingRow::SettingRow(const QString& title, const std::optional<QString>& detail, Divider divider,
                        QWidget* control, QWidget* parent)
     : QWidget(parent)

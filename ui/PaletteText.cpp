@@ -79,6 +79,12 @@ void PaletteText::setText(const QString& text)
     update();
 }
 
+void PaletteText::setColour(const std::optional<DynamicColor>& colour)
+{
+    m_style.colour = colour;
+    update();
+}
+
 void PaletteText::setOpacity(double opacity)
 {
     if (opacity == m_opacity)

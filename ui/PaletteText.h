@@ -40,6 +40,8 @@ public:
     const QString& text() const { return m_text; }
     void setText(const QString& text);
     void setOpacity(double opacity);
+    // None: the surrounding text colour.
+    void setColour(const std::optional<DynamicColor>& colour);
     double opacity() const { return m_opacity; }
     // The colour the text is drawn in now.
     QColor colour() const;

@@ -1,13 +1,19 @@
 #include "ui/PrivacyPage.h"
 
+#include "contribution/Consent.h"
+#include "contribution/DeletionStatus.h"
 #include "core/Executor.h"
 #include "history/History.h"
 #include "platform/Defaults.h"
 #include "platform/Paths.h"
+#include "services/Backend.h"
+#include "services/FeatureSwitches.h"
 #include "services/L.h"
 #include "services/SessionRetention.h"
 #include "services/Telemetry.h"
 #include "ui/Buttons.h"
+#include "ui/ContributeSettingRow.h"
+#include "ui/Fonts.h"
 #include "ui/PageLayout.h"
 #include "ui/PaletteText.h"
 #include "ui/Prefs.h"
@@ -18,6 +24,9 @@
 #include <QDir>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -40,6 +49,36 @@ const std::vector<qint64> kDays{3, 7, 14, 30, 90};
 const std::vector<qint64> kSizes{1, 2, 5, 10, 20};
 constexpr qint64 kBytesPerGB = qint64(1) << 30;
 constexpr double kUsedSize = 12.5;
+constexpr double kPolicySize = 13;
+constexpr int kPolicyPadding = 4;
+
+// The privacy-policy link: its text and an arrow in the brand colour.
+class PolicyLink : public QAbstractButton
+{
+public:
+    PolicyLink()
+    {
+        setText(L(QStringLiteral("main.privacy.policy")) + QStringLiteral(" \u2192"));
+        setAccessibleName(text());
+        setFont(systemFont(kPolicySize, QFont::Medium));
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override
+    {
+        return QFontMetrics(font()).size(0, text()) + QSize(2 * kPolicyPadding, 0);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(palette::brand());
+        painter.drawText(rect().adjusted(kPolicyPadding, 0, -kPolicyPadding, 0),
+                         Qt::AlignLeading | Qt::AlignVCenter, text());
+    }
+};
 
 QString dayText(qint64 days)
 {
@@ -89,12 +128,29 @@ PrivacyPage::PrivacyPage(Prefs& prefs, QWidget* parent)
         if (m_measuredFor != history::History::shared().items().size())
             refresh();
     });
+    // The delete row's detail follows the contributions' deletion.
+    Contribute::DeletionStatus::shared().changed = [page = QPointer(this)] {
+        if (page)
+            page->refresh();
+    };
     refresh();
 }
 
 PrivacyPage::~PrivacyPage()
 {
     history::History::shared().removeObserver(m_historyObserver);
+    Contribute::DeletionStatus::shared().changed = nullptr;
+}
+
+bool PrivacyPage::confirmed(const QString& title, const std::optional<QString>& body,
+                            const QString& destructive)
+{
+    QMessageBox box(QMessageBox::Warning, title, body.value_or(QString()), QMessageBox::NoButton,
+                    this);
+    QAbstractButton* yes = box.addButton(destructive, QMessageBox::DestructiveRole);
+    box.addButton(L(QStringLiteral("main.cancel")), QMessageBox::RejectRole);
+    box.exec();
+    return box.clickedButton() == yes;
 }
 
 void PrivacyPage::showEvent(QShowEvent* event)
@@ -137,13 +193,63 @@ void PrivacyPage::deleteAll()
     history::History::shared().deleteAll();
 }
 
+void PrivacyPage::addPrivacyGroup(QVBoxLayout& content)
+{
+    auto* privacy = new SettingsGroup(L(QStringLiteral("main.general.privacy")), std::nullopt);
+    m_contribute = nullptr;
+    m_deleteShared = nullptr;
+    if (featureContributeEnabled()) {
+        m_contribute = new ContributeSettingRow(prefs(), QStringLiteral("settings"),
+                                                ContributeSettingRow::Divider::below);
+        privacy->addRow(m_contribute);
+        Contribute::DeletionStatus& deletion = Contribute::DeletionStatus::shared();
+        m_deleteShared = new SoftButton(L(QStringLiteral("main.general.contributeDeleteButton")),
+                                        SoftButton::Role::destructive);
+        m_deleteShared->setEnabled(!deletion.running() && Contribute::hasAccount());
+        connect(m_deleteShared, &QAbstractButton::clicked, this, [this] {
+            const bool contributing = contributionOn();
+            const bool erase =
+                confirmDeleteShared
+                    ? confirmDeleteShared(contributing)
+                    : confirmed(L(QStringLiteral("main.general.contributeDeleteConfirm")),
+                                L(contributing
+                                      ? QStringLiteral("main.general.contributeDeleteConfirmBodyOn")
+                                      : QStringLiteral("main.general.contributeDeleteConfirmBody")),
+                                L(QStringLiteral("card.delete")));
+            if (erase)
+                Contribute::DeletionStatus::shared().start();
+        });
+        privacy->addRow(new SettingRow(L(QStringLiteral("main.general.contributeDelete")),
+                                       deletion.pendingStatus(), SettingRow::Divider::below,
+                                       m_deleteShared));
+    }
+    m_usage = new InkToggle;
+    m_usage->setChecked(shareUsageDataEnabled());
+    m_usage->setAccessibleName(L(QStringLiteral("main.general.usage")));
+    connect(m_usage, &QAbstractButton::toggled, this, [this](bool on) {
+        PrefBinding<bool>{prefs(), {}, [](const bool& value) { setShareUsageData(value); }}.write(
+            on);
+    });
+    privacy->addRow(new SettingRow(L(QStringLiteral("main.general.usage")),
+                                   L(QStringLiteral("main.general.usageDetail")),
+                                   SettingRow::Divider::none, m_usage));
+    content.addWidget(privacy);
+
+    m_policy = new PolicyLink;
+    connect(m_policy, &QAbstractButton::clicked, this,
+            [] { QDesktopServices::openUrl(Backend::webURL(QStringLiteral("privacy/"))); });
+    content.addWidget(m_policy);
+}
+
 void PrivacyPage::build(QVBoxLayout& content)
 {
     const auto store = platform::settings();
     const std::size_t recordings = history::History::shared().items().size();
 
-    auto* storage = new SettingsGroup(L(QStringLiteral("main.page.storage")),
-                                      L(QStringLiteral("main.store.sub")));
+    auto* storage =
+        new SettingsGroup(L(QStringLiteral("main.page.storage")),
+                          L(featureContributeEnabled() ? QStringLiteral("main.store.subSaved")
+                                                       : QStringLiteral("main.store.sub")));
     auto* reveal = new SoftButton(L(QStringLiteral("main.action.reveal")));
     connect(reveal, &QAbstractButton::clicked, this, [] {
         const QString folder = platform::paths::dataFolder();
@@ -228,21 +334,25 @@ void PrivacyPage::build(QVBoxLayout& content)
     });
     history->addRow(new SettingRow(L(QStringLiteral("main.store.deleteAll")),
                                    L(QStringLiteral("main.store.deleteAllDetail")),
-                                   SettingRow::Divider::none, m_deleteAll));
+                                   SettingRow::Divider::below, m_deleteAll));
+    m_resetStats = new SoftButton(L(QStringLiteral("main.store.resetStatsButton")),
+                                  SoftButton::Role::destructive);
+    connect(m_resetStats, &QAbstractButton::clicked, this, [this] {
+        const bool reset =
+            confirmResetStats
+                ? confirmResetStats()
+                : confirmed(L(QStringLiteral("main.store.resetStatsConfirm")), std::nullopt,
+                            L(QStringLiteral("main.store.resetStatsButton")));
+        // The folders and the list stay: only the statistics go.
+        if (reset)
+            history::History::shared().resetUsage();
+    });
+    history->addRow(new SettingRow(L(QStringLiteral("main.store.resetStats")),
+                                   L(QStringLiteral("main.store.resetStatsDetail")),
+                                   SettingRow::Divider::none, m_resetStats));
     content.addWidget(history);
 
-    auto* privacy = new SettingsGroup(L(QStringLiteral("main.general.privacy")), std::nullopt);
-    m_usage = new InkToggle;
-    m_usage->setChecked(shareUsageDataEnabled());
-    m_usage->setAccessibleName(L(QStringLiteral("main.general.usage")));
-    connect(m_usage, &QAbstractButton::toggled, this, [this](bool on) {
-        PrefBinding<bool>{prefs(), {}, [](const bool& value) { setShareUsageData(value); }}.write(
-            on);
-    });
-    privacy->addRow(new SettingRow(L(QStringLiteral("main.general.usage")),
-                                   L(QStringLiteral("main.general.usageDetail")),
-                                   SettingRow::Divider::none, m_usage));
-    content.addWidget(privacy);
+    addPrivacyGroup(content);
     content.addStretch(1);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The privacy and storage tab: where the recordings are and how much room they take, how long
 // recordings and their videos stay and how large the data folder may grow, how results point
-// at the agent guide, deleting all history, and sharing usage data.
+// at the agent guide, deleting all history or the usage statistics, contributing recordings and
+// deleting those contributed, sharing usage data, and the privacy policy.
 
 #include "ui/SettingsPage.h"
 
@@ -13,6 +14,7 @@ class QAbstractButton;
 
 namespace quillon::ui {
 
+class ContributeSettingRow;
 class InkToggle;
 class MenuPicker;
 class PaletteText;
@@ -36,12 +38,19 @@ public:
     MenuPicker* sizePicker() const { return m_size; }
     MenuPicker* guidePicker() const { return m_guide; }
     QAbstractButton* deleteAllButton() const { return m_deleteAll; }
+    QAbstractButton* resetStatsButton() const { return m_resetStats; }
+    // The contribution rows, none while the contribution feature is off.
+    ContributeSettingRow* contributeRow() const { return m_contribute; }
+    QAbstractButton* deleteSharedButton() const { return m_deleteShared; }
+    QAbstractButton* policyLink() const { return m_policy; }
     InkToggle* usageToggle() const { return m_usage; }
     PaletteText* usedText() const { return m_used; }
     // Deletes every listed recording, as the confirmation's button does.
     void deleteAll();
-    // Asks before deleting; the tests answer in its place.
+    // Ask before deleting; the tests answer in their place.
     std::function<bool(int count)> confirmDeleteAll;
+    std::function<bool()> confirmResetStats;
+    std::function<bool(bool contributing)> confirmDeleteShared;
 
 protected:
     void build(QVBoxLayout& content) override;
@@ -50,12 +59,19 @@ protected:
 private:
     void measure();
     void showUsed();
+    void addPrivacyGroup(QVBoxLayout& content);
+    bool confirmed(const QString& title, const std::optional<QString>& body,
+                   const QString& destructive);
 
     MenuPicker* m_keepVideo = nullptr;
     MenuPicker* m_keep = nullptr;
     MenuPicker* m_size = nullptr;
     MenuPicker* m_guide = nullptr;
     QAbstractButton* m_deleteAll = nullptr;
+    QAbstractButton* m_resetStats = nullptr;
+    ContributeSettingRow* m_contribute = nullptr;
+    QAbstractButton* m_deleteShared = nullptr;
+    QAbstractButton* m_policy = nullptr;
     InkToggle* m_usage = nullptr;
     PaletteText* m_used = nullptr;
     std::optional<qint64> m_bytes;

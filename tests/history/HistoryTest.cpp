@@ -132,6 +132,31 @@ TEST_F(HistoryStore, TheFirstReloadBackfillsTheSessionsOnDiskOldestFirstAndSaves
     EXPECT_EQ(readUsageLog(usagePath()).entries, history.usage());
 }
 
+TEST_F(HistoryStore, AResetEmptiesTheLogAndTheNextReloadRebuildsOnlyTheRecordingsOnDisk)
+{
+    session("bb01", "2026-03-17T09:00:00Z", "Still here");
+    History history(dependencies());
+    history.reload();
+    m_time.runPending();
+    ASSERT_EQ(history.usage().size(), 1u);
+    // A record whose folder is gone: the reset removes it for good.
+    std::vector<UsageEntry> usage = history.usage();
+    usage.push_back(entry("gone@1", "2026-03-10T09:00:00Z"));
+    writeUsageLog(usagePath(), usage);
+    History reread(dependencies());
+    ASSERT_EQ(reread.usage().size(), 2u);
+    reread.reload();
+    m_time.runPending();
+
+    reread.resetUsage();
+    EXPECT_TRUE(reread.usage().empty());
+    EXPECT_TRUE(readUsageLog(usagePath()).entries.empty());
+    EXPECT_EQ(ids(reread.items()), QStringList{"bb01@1773738000"}) << "the folders stay listed";
+    reread.reload();
+    m_time.runPending();
+    EXPECT_EQ(keys(reread.usage()), QStringList{"bb01@1773738000"});
+}
+
 TEST_F(HistoryStore, ReloadsAskedForDuringAScanCollapseIntoOneMore)
 {
     session("aa01", "2026-03-17T09:00:00Z", "Words");

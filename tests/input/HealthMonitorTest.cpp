@@ -90,6 +90,28 @@ TEST_F(HealthMonitorTest, AWaylandSessionGetsTheNotice)
     EXPECT_EQ(m_monitor.report().keysNotice, L("main.key.needsX11"));
 }
 
+TEST_F(HealthMonitorTest, ThePermissionsAreTheDesktopsReadingsAtEachCheck)
+{
+    bool microphone = false;
+    bool accessibility = false;
+    m_monitor.sources.microphoneReady = [&] { return microphone; };
+    m_monitor.sources.accessibilityOn = [&] { return accessibility; };
+    m_monitor.refresh(false);
+    m_keys.time.runPending();
+    EXPECT_FALSE(m_monitor.report().mic);
+    EXPECT_FALSE(m_monitor.report().ax);
+    EXPECT_TRUE(m_monitor.report().screen);
+
+    // Switched on in the desktop's settings: the next check reports it, also during a capture.
+    accessibility = true;
+    m_keys.shortcuts.setCapturing(true);
+    m_monitor.refresh(false);
+    m_keys.time.runPending();
+    EXPECT_FALSE(m_monitor.report().mic);
+    EXPECT_TRUE(m_monitor.report().ax);
+    EXPECT_EQ(m_published, 2);
+}
+
 TEST(MicDevices, FollowsConnectionsAndPublishesOnlyChanges)
 {
     tests::KeysFixture keys;

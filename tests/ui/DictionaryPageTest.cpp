@@ -1,17 +1,21 @@
 // The dictionary page over a vocabulary store of its own: the list and its search, adding and
 // removing terms with what learning remembers, and the bulk editor storing the text it shows
-// without losing a term, merged with the terms learned while it was open.
+// without losing a term, merged with the terms learned while it was open; the import sheet it
+// opens, and the notice of what an import added.
 
 #include "ui/DictionaryPage.h"
 
+#include "core/VirtualTime.h"
 #include "platform/MemoryDefaults.h"
 #include "services/L.h"
 #include "tests/services/ServicesTestSupport.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "ui/Buttons.h"
 #include "ui/NoCopyTextEditor.h"
 #include "ui/NoCopyTextView.h"
 #include "ui/Prefs.h"
 #include "ui/StandardFields.h"
+#include "ui/VocabImportDialog.h"
 #include "vocabulary/Vocabulary.h"
 #include "vocabulary/VocabularyStore.h"
 
@@ -147,6 +151,64 @@ TEST_F(DictionaryTab, TheSearchFieldComesAtThirteenTermsAndItsQueryGoesWithIt)
     EXPECT_FALSE(page.search());
     EXPECT_TRUE(page.query().isEmpty());
     EXPECT_EQ(page.listedTerms().size(), 12);
+}
+
+TEST_F(DictionaryTab, AnImportShowsItsCountForFiveSecondsAndClearsTheSearch)
+{
+    const struct
+    {
+        int count;
+        std::optional<QString> notice;
+        QString queryAfter;
+    } cases[] = {
+        {0, std::nullopt, "term1"},
+        {1, L("imp.doneOne"), ""},
+        {5, L("imp.done", {qint64(5)}), ""},
+    };
+    store(numbered(13));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        VirtualTime time;
+        DictionaryPage page(m_prefs);
+        page.search()->setText("term1");
+        page.importFinished(c.count);
+        settle();
+        EXPECT_EQ(page.importedNotice(), c.notice);
+        EXPECT_EQ(page.query(), c.queryAfter);
+        time.advance(DictionaryPage::kImportedNoticeSeconds - 0.1);
+        EXPECT_EQ(page.importedNotice(), c.notice);
+        time.advance(0.2);
+        EXPECT_EQ(page.importedNotice(), std::nullopt);
+    }
+}
+
+TEST_F(DictionaryTab, TheImportButtonOpensTheSheetOverThePageAndHidesWhileEditingAsText)
+{
+    // The sheet looks for other applications' dictionaries in the sandbox, not the user's home.
+    const quillon::testing::ScopedEnvironment homeFolder("HOME", home().toUtf8());
+    QWidget window;
+    auto* page = new DictionaryPage(m_prefs, &window);
+    ASSERT_TRUE(page->importButton());
+    EXPECT_EQ(page->importButton()->text(), L("main.dict.import"));
+    page->importButton()->click();
+    VocabImportDialog* sheet = page->importSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->parentWidget(), &window);
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    // A second click while it is open opens no other.
+    page->importButton()->click();
+    EXPECT_EQ(page->importSheet(), sheet);
+    sheet->close();
+    settle();
+    EXPECT_FALSE(page->importSheet());
+    EXPECT_EQ(page->importedNotice(), std::nullopt);
+
+    page->toggleBulk();
+    settle();
+    EXPECT_FALSE(page->importButton());
+    page->toggleBulk();
+    settle();
+    EXPECT_TRUE(page->importButton());
 }
 
 TEST_F(DictionaryTab, AddingTrimsCutsAndKeepsTheStoredFormOfARepeat)

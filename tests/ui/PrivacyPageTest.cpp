@@ -1,17 +1,23 @@
 // The privacy and storage tab over in-memory settings: the retention pickers keep what they can
 // show (an unlisted day count added, an unlisted size left unselected, a value that is not
-// finite read as the default), the guide's default removes its key, and the usage switch.
+// finite read as the default), the guide's default removes its key, the usage switch, the reset of
+// the statistics, and the contribution rows under the contribution feature.
 
 #include "ui/PrivacyPage.h"
 
+#include "contribution/Consent.h"
+#include "history/History.h"
+#include "history/UsageLog.h"
 #include "services/L.h"
 #include "services/Telemetry.h"
 #include "tests/services/ServicesTestSupport.h"
 #include "ui/Buttons.h"
+#include "ui/ContributeSettingRow.h"
 #include "ui/Prefs.h"
 #include "ui/SettingsControls.h"
 
 #include <QApplication>
+#include <QFile>
 
 #include <cmath>
 
@@ -100,6 +106,74 @@ TEST_F(PrivacyTab, DeleteAllNeedsRecordingsAndTheUsageSwitchIsStored)
     EXPECT_EQ(page.usageToggle()->isChecked(), before);
     page.usageToggle()->click();
     EXPECT_EQ(shareUsageDataEnabled(), !before);
+}
+
+TEST_F(PrivacyTab, ResettingTheStatisticsEmptiesTheUsageLogOnlyWhenConfirmed)
+{
+    history::UsageEntry entry;
+    entry.key = QStringLiteral("aa01@1");
+    entry.words = 12;
+    ASSERT_TRUE(history::writeUsageLog(history::usageLogPath(), {entry}));
+    history::History store;
+    const ScopedOverride<history::History> inPlace(store);
+    ASSERT_EQ(store.usage().size(), 1u);
+
+    PrivacyPage page(m_prefs);
+    bool answer = false;
+    int asked = 0;
+    page.confirmResetStats = [&] {
+        ++asked;
+        return answer;
+    };
+    page.resetStatsButton()->click();
+    EXPECT_EQ(store.usage().size(), 1u) << "cancelled";
+    answer = true;
+    page.resetStatsButton()->click();
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(store.usage().empty());
+    EXPECT_TRUE(history::readUsageLog(history::usageLogPath()).entries.empty());
+}
+
+TEST_F(PrivacyTab, TheContributionRowsComeWithTheirFeatureAndTheSwitchStoresTheChoice)
+{
+    settings().setBool("featureContribute", false);
+    {
+        const PrivacyPage page(m_prefs);
+        EXPECT_FALSE(page.contributeRow());
+        EXPECT_FALSE(page.deleteSharedButton());
+        EXPECT_TRUE(page.usageToggle());
+    }
+    settings().setBool("featureContribute", true);
+    settings().setBool("featureAccount", false); // contributions need no account then
+    PrivacyPage page(m_prefs);
+    ASSERT_TRUE(page.contributeRow());
+    EXPECT_FALSE(page.contributeRow()->toggle()->isChecked()) << "no choice, no server default";
+    EXPECT_TRUE(page.contributeRow()->toggle()->isEnabled());
+    page.contributeRow()->toggle()->click();
+    settle();
+    EXPECT_EQ(Contribute::consentChoice(), true);
+    ASSERT_TRUE(page.contributeRow());
+    EXPECT_TRUE(page.contributeRow()->toggle()->isChecked());
+
+    std::optional<bool> contributing;
+    page.confirmDeleteShared = [&](bool on) {
+        contributing = on;
+        return false;
+    };
+    ASSERT_TRUE(page.deleteSharedButton()->isEnabled());
+    page.deleteSharedButton()->click();
+    EXPECT_EQ(contributing, true) << "the confirmation says contribution stays on";
+}
+
+TEST_F(PrivacyTab, WithoutAContributorAccountTheSwitchCannotBeUsed)
+{
+    settings().setBool("featureContribute", true);
+    settings().setBool("featureAccount", true);
+    PrivacyPage page(m_prefs);
+    ASSERT_TRUE(page.contributeRow());
+    EXPECT_FALSE(page.contributeRow()->toggle()->isEnabled());
+    EXPECT_FALSE(page.deleteSharedButton()->isEnabled());
+    EXPECT_TRUE(page.policyLink());
 }
 
 } // namespace

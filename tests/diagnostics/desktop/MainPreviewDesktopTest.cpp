@@ -1,7 +1,8 @@
 // "--main-preview" run as a user runs it on the headless desktop: the image has the size asked
 // for, the server's own pixels of the window land beside it, a view that names no page renders
-// the general tab, and the share cards export their PNG files over a seeded usage log, failing
-// the run for every file they cannot write.
+// the general tab, every page renders its own image in light and dark (the dictionary's bulk
+// editor and the style page's email tab on their switches), and the share cards export their PNG
+// files over a seeded usage log, failing the run for every file they cannot write.
 
 #include <QDateTime>
 #include <QDir>
@@ -21,10 +22,13 @@ class MainPreviewDesktop : public ::testing::Test
 protected:
     // The preview's status; its standard output in `printed`, its errors in `complained`.
     int preview(const QStringList& arguments, const QString& cardExport = {},
-                const QString& toastShot = {})
+                const QString& toastShot = {},
+                const std::vector<std::pair<QString, QString>>& switches = {})
     {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, value] : switches)
+            environment.insert(name, value);
         environment.insert("HOME", m_home.path());
         environment.remove("XDG_CONFIG_HOME");
         environment.remove("XDG_DATA_HOME");
@@ -83,6 +87,42 @@ TEST_F(MainPreviewDesktop, AViewThatNamesNoPageRendersTheGeneralTab)
     ASSERT_EQ(unknown.size(), QSize(1198, 793));
     EXPECT_EQ(unknown, QImage(path("general.png")));
     EXPECT_NE(unknown, QImage(path("about.png")));
+}
+
+TEST_F(MainPreviewDesktop, EveryPageRendersInLightAndDarkAndOnItsPreviewSwitches)
+{
+    const QStringList pages{"home",    "insights",    "style",     "dictionary",
+                            "account", "general",     "recording", "transcription",
+                            "pointer", "permissions", "privacy",   "about"};
+    QList<QImage> lights;
+    for (const QString& page : pages) {
+        SCOPED_TRACE(page.toStdString());
+        QImage shown[2];
+        for (const int dark : {0, 1}) {
+            const QString out = path(page + (dark ? "-dark.png" : "-light.png"));
+            QStringList arguments{page, out};
+            if (dark)
+                arguments.append("dark");
+            ASSERT_EQ(preview(arguments), 0) << complained.toStdString();
+            shown[dark] = QImage(out);
+            ASSERT_FALSE(shown[dark].isNull());
+            EXPECT_EQ(shown[dark].width(), 1198);
+            EXPECT_GE(shown[dark].height(), 793);
+        }
+        EXPECT_NE(shown[0], shown[1]);
+        for (const QImage& other : lights)
+            EXPECT_NE(shown[0], other) << "each page draws its own";
+        lights.append(shown[0]);
+    }
+
+    ASSERT_EQ(
+        preview({"dictionary", path("bulk.png")}, {}, {}, {{"QUILLON_PREVIEW_DICT_BULK", "1"}}), 0);
+    EXPECT_NE(QImage(path("bulk.png")), QImage(path("dictionary-light.png")))
+        << "the bulk editor instead of the list";
+    ASSERT_EQ(preview({"style", path("email.png")}, {}, {}, {{"QUILLON_PREVIEW_TONE", "email"}}),
+              0);
+    EXPECT_NE(QImage(path("email.png")), QImage(path("style-light.png")))
+        << "the email tab instead of the personal one";
 }
 
 } // namespace

@@ -1,0 +1,162 @@
+// The pointer tab over in-memory settings and a health monitor on the simulated desktop: the rows
+// of each mode, the accessibility asked for when hold is chosen without it, the hold key's
+// conflict with the talk shortcut, the sensitivity at its ends, and the colour swatches.
+
+#include "ui/PointerPage.h"
+
+#include "core/VirtualTime.h"
+#include "input/HealthMonitor.h"
+#include "platform/KeyCodes.h"
+#include "platform/sim/SimWorkspace.h"
+#include "services/L.h"
+#include "tests/ui/ShortcutDesk.h"
+#include "ui/Buttons.h"
+#include "ui/PaletteText.h"
+#include "ui/Prefs.h"
+#include "ui/SettingsControls.h"
+
+#include <QCoreApplication>
+#include <QSlider>
+
+#include <gtest/gtest.h>
+
+using namespace quillon;
+using namespace quillon::ui;
+
+namespace {
+
+class PointerTab : public ::testing::Test
+{
+protected:
+    PointerTab()
+    {
+        m_language.preferredLanguages = QStringList{QStringLiteral("en")};
+        m_health.sources.accessibilityOn = [this] { return m_accessibility; };
+        m_hooks.fixes.accessibility = [this] { ++m_asked; };
+        check();
+    }
+    void check()
+    {
+        m_health.refresh(false);
+        m_time.runPending();
+        settle();
+    }
+    void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    platform::Defaults& store() { return *m_desk.store; }
+    std::unique_ptr<PointerPage> page()
+    {
+        return std::make_unique<PointerPage>(m_prefs, m_health, m_desk.shortcuts, m_hooks);
+    }
+
+    VirtualTime m_time;
+    LocalisationHooks m_language;
+    quillon::testing::ShortcutDesk m_desk;
+    platform::sim::SimWorkspace m_workspace;
+    input::HealthMonitor m_health{m_desk.shortcuts, m_workspace};
+    Prefs m_prefs;
+    PermissionHooks m_hooks;
+    bool m_accessibility = true;
+    int m_asked = 0;
+};
+
+TEST_F(PointerTab, EachModeShowsItsOwnRows)
+{
+    const struct
+    {
+        const char* mode;
+        bool key, sensitivity, laser;
+    } cases[] = {
+        {"off", false, false, false},
+        {"auto", false, true, true},
+        {"hold", true, false, true},
+        {"anything else reads as auto", false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        store().setString("pointerMode", QString::fromLatin1(c.mode));
+        const auto shown = page();
+        EXPECT_EQ(shown->keyPicker() != nullptr, c.key);
+        EXPECT_EQ(shown->sensitivitySlider() != nullptr, c.sensitivity);
+        EXPECT_EQ(shown->laserToggle() != nullptr, c.laser);
+        EXPECT_EQ(shown->swatch(PointerColor::red) != nullptr, c.laser);
+        EXPECT_TRUE(shown->notices().empty());
+    }
+}
+
+TEST_F(PointerTab, ChoosingHoldWithoutAccessibilityAsksForItOnceAndShowsTheNotice)
+{
+    m_accessibility = false;
+    check();
+    const auto shown = page();
+    ASSERT_TRUE(shown->modePicker()->choose(QStringLiteral("hold")));
+    settle();
+    EXPECT_EQ(store().string("pointerMode"), "hold");
+    EXPECT_EQ(m_asked, 1);
+    ASSERT_TRUE(shown->keyPicker()) << "the page follows its own change of mode";
+    ASSERT_EQ(shown->notices().size(), 1u);
+    EXPECT_EQ(shown->notices().front()->message(), L("ptrmode.needsAX"));
+
+    // Granted meanwhile: the notice goes with the next report; choosing again asks nothing.
+    m_accessibility = true;
+    check();
+    EXPECT_TRUE(shown->notices().empty());
+    ASSERT_TRUE(shown->modePicker()->choose(QStringLiteral("auto")));
+    settle();
+    ASSERT_TRUE(shown->modePicker()->choose(QStringLiteral("hold")));
+    EXPECT_EQ(m_asked, 1);
+}
+
+TEST_F(PointerTab, AHoldKeyInTheTalkShortcutShowsTheConflict)
+{
+    store().setString("pointerMode", "hold");
+    store().setString("pointerHoldKey", "option");
+    // The fn key, the default talk key, uses no modifier of a hold key.
+    EXPECT_TRUE(page()->notices().empty());
+
+    const input::Shortcut optionSpace{modifier::kOption, std::uint16_t(49), std::nullopt};
+    m_desk.shortcuts.setCurrent(input::ShortcutKind::talk, optionSpace);
+    const auto shown = page();
+    ASSERT_EQ(shown->notices().size(), 1u);
+    EXPECT_EQ(shown->notices().front()->message(),
+              L("ptrmode.keyConflict", {QStringLiteral("⌥"), optionSpace.displayText()}));
+}
+
+TEST_F(PointerTab, TheSensitivityShowsAtItsEndsAndIsStoredWhereTheSliderStops)
+{
+    const struct
+    {
+        double stored;
+        int position;
+        const char* hint;
+    } cases[] = {{1.7, PointerPage::kSliderSteps, "sensitivity.l4"},
+                 {-0.4, 0, "sensitivity.l0"},
+                 {0.5, PointerPage::kSliderSteps / 2, "sensitivity.l2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        store().setDouble("pointerSensitivity2", c.stored);
+        const auto shown = page();
+        EXPECT_EQ(shown->sensitivitySlider()->value(), c.position);
+        EXPECT_EQ(shown->sensitivityHint()->text(), L(QString::fromLatin1(c.hint)));
+    }
+    const auto shown = page();
+    shown->sensitivitySlider()->setValue(250);
+    emit shown->sensitivitySlider()->sliderReleased();
+    EXPECT_DOUBLE_EQ(store().doubleValue("pointerSensitivity2"), 0.25);
+}
+
+TEST_F(PointerTab, TheRedSwatchIsChosenByDefaultAndAClickStoresAnother)
+{
+    const auto shown = page();
+    EXPECT_TRUE(shown->swatch(PointerColor::red)->isChecked());
+    EXPECT_FALSE(shown->swatch(PointerColor::blue)->isChecked());
+    shown->swatch(PointerColor::blue)->click();
+    settle();
+    EXPECT_EQ(store().string("pointerColor"), "blue");
+    EXPECT_TRUE(shown->swatch(PointerColor::blue)->isChecked());
+    EXPECT_FALSE(shown->swatch(PointerColor::red)->isChecked());
+
+    shown->laserToggle()->click();
+    EXPECT_EQ(store().boolValue("pointerEffect"), false);
+}
+
+} // namespace
