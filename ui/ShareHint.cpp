@@ -7,7 +7,6 @@
 #include "ui/ShareCard.h"
 
 #include <QCursor>
-#include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -26,6 +25,24 @@ QFont hintFont()
     return systemFont(ShareHintView::kTextSize, QFont::DemiBold);
 }
 
+// The capsule's shadow, dropped below it and fading out over its radius: capsules grown a point
+// at a time, each adding an equal share of the shadow's darkness, so it is darkest under the
+// capsule. Drawn by hand: the toast's window may be cut to its shape, where an effect's
+// off-screen pass would not reach the X server's pixels.
+void drawShadow(QPainter& painter, const QRectF& shape)
+{
+    const int layers = int(ShareHintView::kShadowRadius) + 1;
+    const QColor layer = QColor::fromRgbF(0, 0, 0, ShareHintView::kShadowOpacity / layers);
+    const QRectF dropped = shape.translated(0, ShareHintView::kShadowDrop);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(layer);
+    for (int grow = 0; grow < layers; ++grow) {
+        const QRectF grown = dropped.adjusted(-grow, -grow, grow, grow);
+        const double radius = grown.height() / 2;
+        painter.drawRoundedRect(grown, radius, radius);
+    }
+}
+
 } // namespace
 
 ShareHintView::ShareHintView(const QString& text, QWidget* parent)
@@ -33,12 +50,6 @@ ShareHintView::ShareHintView(const QString& text, QWidget* parent)
     , m_text(text)
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    // Drawn into the margins, which are there for it.
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(kShadowRadius);
-    shadow->setOffset(0, kShadowDrop);
-    shadow->setColor(QColor::fromRgbF(0, 0, 0, kShadowOpacity));
-    setGraphicsEffect(shadow);
 }
 
 void ShareHintView::setText(const QString& text)
@@ -69,6 +80,7 @@ void ShareHintView::paintEvent(QPaintEvent*)
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     const QRectF shape = capsule();
     const double radius = shape.height() / 2;
+    drawShadow(painter, shape);
     QPainterPath path;
     path.addRoundedRect(shape, radius, radius);
     QColor fill = history::cardColor::ink();
