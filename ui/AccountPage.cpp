@@ -2,12 +2,16 @@
 
 #include "account/Account.h"
 #include "account/AccountSettings.h"
+#include "contribution/Consent.h"
 #include "platform/Defaults.h"
+#include "services/FeatureSwitches.h"
 #include "services/L.h"
 #include "ui/AccountDataSection.h"
 #include "ui/Buttons.h"
+#include "ui/ContributeSettingRow.h"
 #include "ui/PageLayout.h"
 #include "ui/PaletteText.h"
+#include "ui/Prefs.h"
 #include "ui/SignInButtons.h"
 
 #include <QHBoxLayout>
@@ -103,6 +107,8 @@ void AccountPage::rebuild()
         delete item->widget();
         delete item;
     }
+    if (!m_account.signedIn())
+        m_contributeRow = false;
     if (m_account.signedIn()) {
         m_shown = Shown::signedIn;
         auto* group = new SettingsGroup(std::nullopt, std::nullopt);
@@ -129,6 +135,15 @@ void AccountPage::rebuild()
         row->addWidget(signOut);
         group->addRow(card);
         m_content->addWidget(group);
+        // Once shown, the group stays while the user answers the notice that brought it up.
+        if (featureContributeEnabled() && (m_contributeRow || Contribute::needsNotice())) {
+            m_contributeRow = true;
+            auto* contribute = new SettingsGroup(std::nullopt, std::nullopt);
+            contribute->addRow(new ContributeSettingRow(Prefs::shared(), QStringLiteral("settings"),
+                                                        ContributeSettingRow::Divider::none,
+                                                        QStringLiteral("account")));
+            m_content->addWidget(contribute);
+        }
         auto* privacy =
             new SoftButton(L(QStringLiteral("main.page.privacy")) + QStringLiteral(" →"));
         connect(privacy, &QAbstractButton::clicked, this,

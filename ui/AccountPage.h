@@ -1,7 +1,8 @@
 #pragma once
 // The account tab of the settings: signed out, the sign-in card with its two buttons (or the
 // pending sign-in with cancel and reopen, or the code's exchange); signed in, the account with
-// its sign-out, the privacy link and the account's deletion. Every state comes from the shared
+// its sign-out, the contribution row while its notice is due, the privacy link and the
+// account's deletion. Every state comes from the shared
 // account, drawn again whenever it changes.
 
 #include "ui/AccountDataSection.h"
@@ -38,6 +39,8 @@ private:
     QVBoxLayout* m_content;
     Shown m_shown = Shown::signInCard;
     int m_observer = 0;
+    // The contribution group was shown: it stays until the user signs out.
+    bool m_contributeRow = false;
     // A deletion the page started, kept across its redraws.
     std::shared_ptr<AccountDataSection::Busy> m_deleting =
         std::make_shared<AccountDataSection::Busy>();

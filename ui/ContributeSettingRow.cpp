@@ -2,8 +2,10 @@
 
 #include "contribution/Consent.h"
 #include "contribution/LifeCycle.h"
+#include "core/Clock.h"
 #include "services/L.h"
 #include "ui/Buttons.h"
+#include "ui/NoticeRowSight.h"
 #include "ui/PageLayout.h"
 #include "ui/SettingsHelpers.h"
 
@@ -18,10 +20,13 @@ bool contributionOn()
 }
 
 ContributeSettingRow::ContributeSettingRow(Prefs& prefs, const QString& source, Divider divider,
-                                           QWidget* parent)
+                                           std::optional<QString> noticeSource, QWidget* parent)
     : QWidget(parent)
     , m_toggle(new InkToggle)
+    , m_noticeSource(std::move(noticeSource))
 {
+    m_noticeCheck.setInterval(kNoticeCheckMs);
+    connect(&m_noticeCheck, &QTimer::timeout, this, [this] { checkNotice(); });
     m_toggle->setChecked(contributionOn());
     m_toggle->setAccessibleName(L(QStringLiteral("main.general.contribute")));
     const bool usable = Contribute::hasAccount();
@@ -44,6 +49,31 @@ ContributeSettingRow::ContributeSettingRow(Prefs& prefs, const QString& source, 
                                      divider == Divider::below ? SettingRow::Divider::below
                                                                : SettingRow::Divider::none,
                                      m_toggle));
+}
+
+void ContributeSettingRow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_noticeSource)
+        return;
+    checkNotice();
+    m_noticeCheck.start();
+}
+
+void ContributeSettingRow::hideEvent(QHideEvent* event)
+{
+    m_noticeCheck.stop();
+    QWidget::hideEvent(event);
+}
+
+void ContributeSettingRow::checkNotice()
+{
+    if (!m_noticeSource || !contributionOn() || !isNoticeRowSeen(*this))
+        return;
+    // Only a server's default needs the notice; an explicit choice already answered it.
+    if (!Contribute::consentChoice() && Contribute::serverDefaultOn())
+        Contribute::recordNoticeSeen(*m_noticeSource, currentClock().wallTime());
+    m_noticeCheck.stop();
 }
 
 } // namespace quillon::ui

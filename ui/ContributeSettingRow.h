@@ -2,9 +2,14 @@
 // The row through which the user gives or withdraws consent to contribute recordings: the
 // title, the sentence that explains it, and the switch. The switch shows the explicit choice,
 // else the server's default; changing it stores the user's choice with the row's source. Without
-// a contributor account it cannot be used.
+// a contributor account it cannot be used. With a notice source, the first time the row is
+// really seen while contribution is on by the server's default alone, it records the notice as
+// seen under that kind.
 
+#include <QTimer>
 #include <QWidget>
+
+#include <optional>
 
 namespace quillon::ui {
 
@@ -21,12 +26,25 @@ public:
 
     enum class Divider { none, below };
 
+    // How often a shown row looks again whether it is seen: X11 tells no one when the windows
+    // in front of it move away.
+    static constexpr int kNoticeCheckMs = 500;
+
     ContributeSettingRow(Prefs& prefs, const QString& source, Divider divider,
+                         std::optional<QString> noticeSource = std::nullopt,
                          QWidget* parent = nullptr);
     InkToggle* toggle() const { return m_toggle; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
+    void checkNotice();
+
     InkToggle* m_toggle;
+    std::optional<QString> m_noticeSource;
+    QTimer m_noticeCheck;
 };
 
 } // namespace quillon::ui

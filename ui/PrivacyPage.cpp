@@ -200,7 +200,8 @@ void PrivacyPage::addPrivacyGroup(QVBoxLayout& content)
     m_deleteShared = nullptr;
     if (featureContributeEnabled()) {
         m_contribute = new ContributeSettingRow(prefs(), QStringLiteral("settings"),
-                                                ContributeSettingRow::Divider::below);
+                                                ContributeSettingRow::Divider::below,
+                                                QStringLiteral("settings"));
         privacy->addRow(m_contribute);
         Contribute::DeletionStatus& deletion = Contribute::DeletionStatus::shared();
         m_deleteShared = new SoftButton(L(QStringLiteral("main.general.contributeDeleteButton")),

@@ -4,6 +4,9 @@
 #include "ui/AccountPage.h"
 #include "account/Account.h"
 #include "account/AccountSettings.h"
+#include "contribution/Consent.h"
+#include "contribution/ContributeEnvironment.h"
+#include "contribution/LifeCycle.h"
 #include "core/VirtualTime.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
@@ -11,6 +14,7 @@
 #include "tests/account/AccountTestSupport.h"
 #include "tests/services/ServicesTestSupport.h"
 #include "ui/AccountDataSection.h"
+#include "ui/ContributeSettingRow.h"
 #include "ui/PaletteText.h"
 #include "ui/SignInButtons.h"
 
@@ -82,6 +86,36 @@ TEST_F(AccountTab, TheButtonsStartTheSignInWithTheirMethodAndOpenItsAddress)
         EXPECT_TRUE(settings().contains(account::kAuthPendingKey));
         EXPECT_EQ(page.shown(), AccountPage::Shown::pending);
     }
+}
+
+// Signed in while the contribution notice is due, the page shows the contribution row; the group
+// stays after the notice is answered, until the user signs out.
+TEST_F(AccountTab, TheContributionRowShowsWhileItsNoticeIsDueAndStaysUntilSignOut)
+{
+    const auto rows = [](const AccountPage& page) {
+        int count = 0;
+        for (QWidget* child : page.findChildren<QWidget*>())
+            count += dynamic_cast<ContributeSettingRow*>(child) ? 1 : 0;
+        return count;
+    };
+    settings().setBool("featureContribute", true);
+    settings().setBool("featureAccount", true);
+    Contribute::ContributeEnvironment environment;
+    environment.region = QStringLiteral("US");
+    Contribute::switchAccount(QStringLiteral("user-1"));
+    Contribute::storeServerDefault(QStringLiteral("on"));
+    m_account.setSignedIn(true);
+    ASSERT_TRUE(Contribute::needsNotice());
+    AccountPage page(m_nav, m_account);
+    EXPECT_EQ(rows(page), 1);
+    Contribute::storeConsentChoice(true, QStringLiteral("settings"), WallTime());
+    ASSERT_FALSE(Contribute::needsNotice());
+    m_account.setWaiting(true); // any change of the account draws the page again
+    m_account.setWaiting(false);
+    EXPECT_EQ(rows(page), 1) << "the group stays while the user answers";
+    m_account.setSignedIn(false);
+    m_account.setSignedIn(true);
+    EXPECT_EQ(rows(page), 0) << "gone once signed out";
 }
 
 TEST(AccountCard, NameAddressAndMethodLines)

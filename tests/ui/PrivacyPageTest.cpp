@@ -6,6 +6,8 @@
 #include "ui/PrivacyPage.h"
 
 #include "contribution/Consent.h"
+#include "contribution/ContributeEnvironment.h"
+#include "contribution/LifeCycle.h"
 #include "history/History.h"
 #include "history/UsageLog.h"
 #include "services/L.h"
@@ -13,11 +15,13 @@
 #include "tests/services/ServicesTestSupport.h"
 #include "ui/Buttons.h"
 #include "ui/ContributeSettingRow.h"
+#include "ui/NoticeRowSight.h"
 #include "ui/Prefs.h"
 #include "ui/SettingsControls.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QTest>
 
 #include <cmath>
 
@@ -163,6 +167,34 @@ TEST_F(PrivacyTab, TheContributionRowsComeWithTheirFeatureAndTheSwitchStoresTheC
     ASSERT_TRUE(page.deleteSharedButton()->isEnabled());
     page.deleteSharedButton()->click();
     EXPECT_EQ(contributing, true) << "the confirmation says contribution stays on";
+}
+
+// While contribution is on by the server's default alone, the row records the notice the first
+// time it is seen in its window; a row whose window is not on screen records none.
+TEST_F(PrivacyTab, TheRowRecordsTheNoticeOnlyWhenSeenUnderTheServersDefault)
+{
+    settings().setBool("featureContribute", true);
+    settings().setBool("featureAccount", true);
+    Contribute::ContributeEnvironment environment;
+    environment.region = QStringLiteral("US");
+    Contribute::switchAccount(QStringLiteral("user-1"));
+    Contribute::storeServerDefault(QStringLiteral("on"));
+    ASSERT_TRUE(Contribute::serverDefaultOn());
+    WindowShownSeam onScreen;
+    bool windowShown = false;
+    onScreen.shown = [&windowShown](const QWidget&) { return windowShown; };
+    const auto noticeAfterShowing = [&] {
+        PrivacyPage page(m_prefs);
+        page.resize(800, 1400); // tall enough to hold the row without scrolling
+        page.show();
+        QTest::qWait(2 * ContributeSettingRow::kNoticeCheckMs);
+        return Contribute::noticeRecord();
+    };
+    EXPECT_FALSE(noticeAfterShowing()) << "a window not on screen shows nothing";
+    windowShown = true;
+    const std::optional<Contribute::NoticeRecord> seen = noticeAfterShowing();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->kind, QStringLiteral("settings"));
 }
 
 TEST_F(PrivacyTab, WithoutAContributorAccountTheSwitchCannotBeUsed)
