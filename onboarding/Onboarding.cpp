@@ -261,9 +261,22 @@ QWidget* Onboarding::window() const
     return m_window.data();
 }
 
-void Onboarding::dictationFinished(bool pasted, const QString&)
+bool Onboarding::isPracticing() const
 {
-    if (m_model->step() != Step::tryIt || !m_window)
+    return windowVisible() && m_window->isActiveWindow() && m_model->step() == Step::dictate;
+}
+
+void Onboarding::dictationFinished(bool pasted, const QString& sessionFolder)
+{
+    if (!m_window)
+        return;
+    if (m_model->step() == Step::dictate) {
+        m_model->dictationDone(sessionFolder, pasted && isPracticing()
+                                                  ? OnboardingModel::Practice::yes
+                                                  : OnboardingModel::Practice::no);
+        return;
+    }
+    if (m_model->step() != Step::tryIt)
         return;
     m_model->setTryResult(pasted ? TryResult::pasted : TryResult::copied);
     platform::settings()->setBool(kOnboardingDone, true);
