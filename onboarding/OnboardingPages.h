@@ -40,6 +40,11 @@ void addAccessibilityPage(QVBoxLayout& column, const OnboardingModel& model,
                           DisplayServer server);
 void addScreenPage(QVBoxLayout& column, const OnboardingModel& model, DisplayServer server);
 // The practice steps' stand-in: their title alone.
-void addPracticeTitle(QVBoxLayout& column, Step step, const QString& talkKey);
+// The dictate page: the task of a held dictation and the rate of the last one, or the notice
+// that the talk key needs accessibility.
+void addDictatePage(QVBoxLayout& column, const OnboardingModel& model, const QString& talkKey,
+                    const std::function<void()>& askAccessibility);
+// The pointing and try-it pages' titles.
+void addPracticeTitle(QVBoxLayout& column, Step step);
 
 } // namespace quillon::onboarding

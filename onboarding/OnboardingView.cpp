@@ -1,6 +1,7 @@
 #include "onboarding/OnboardingView.h"
 
 #include "account/Account.h"
+#include "onboarding/DictateVisual.h"
 #include "onboarding/MeterVisual.h"
 #include "onboarding/OnboardingBlocks.h"
 #include "onboarding/OnboardingFrame.h"
@@ -18,6 +19,7 @@ namespace {
 
 constexpr int kHeaderTop = 34;
 constexpr int kFooterBottom = 26;
+constexpr int kStageInset = 12;
 
 AccountFacts accountFacts(const account::Account& account)
 {
@@ -85,6 +87,8 @@ void OnboardingView::refresh()
         m_shownSignature = signature;
         rebuildPage();
     }
+    if (m_dictate)
+        m_dictate->refresh();
     if (m_meter) {
         const bool granted = m_model.permissions().mic;
         m_meter->setState(granted ? m_model.level() : 0, granted);
@@ -117,6 +121,11 @@ QString OnboardingView::pageSignature() const
     case Step::languages:
         parts << m_model.spokenLanguages().join(u',');
         break;
+    case Step::dictate:
+        // The chat follows the rest in place, so the practice field keeps focus and caret.
+        parts << flag(state.ax) << flag(m_model.holdDone())
+              << QString::number(m_model.dictRate().value_or(0)) << talkKey();
+        break;
     default:
         break;
     }
@@ -127,12 +136,25 @@ QString OnboardingView::pageSignature() const
     return parts.join(u'|');
 }
 
+QString OnboardingView::talkKey() const
+{
+    return m_actions.talkKeyText ? m_actions.talkKeyText() : QString();
+}
+
 void OnboardingView::rebuildPage()
 {
     m_meter = nullptr;
+    // The practice chat stays while the step does, so its field keeps focus, caret and undo.
+    QWidget* keptStage = nullptr;
+    if (m_dictate && m_model.step() == Step::dictate) {
+        keptStage = m_dictate->parentWidget();
+        m_page->removeWidget(keptStage);
+    } else {
+        m_dictate = nullptr;
+    }
     clearLayout(*m_page);
     m_page->addWidget(buildColumn(), 0, Qt::AlignVCenter);
-    m_page->addWidget(buildVisual(), 0, Qt::AlignCenter);
+    m_page->addWidget(keptStage ? keptStage : buildVisual(), 0, Qt::AlignCenter);
 }
 
 QWidget* OnboardingView::buildColumn()
@@ -166,10 +188,11 @@ QWidget* OnboardingView::buildColumn()
                         m_actions.languages);
         break;
     case Step::dictate:
+        addDictatePage(*layout, m_model, talkKey(), m_actions.permissions.askAccessibility);
+        break;
     case Step::learn:
     case Step::tryIt:
-        addPracticeTitle(*layout, m_model.step(),
-                         m_actions.talkKeyText ? m_actions.talkKeyText() : QString());
+        addPracticeTitle(*layout, m_model.step());
         break;
     }
     layout->addStretch();
@@ -184,6 +207,11 @@ QWidget* OnboardingView::buildVisual()
     case Step::microphone: {
         m_meter = new MeterVisual;
         return new Stage(m_meter);
+    }
+    case Step::dictate: {
+        m_dictate = new DictateVisual(m_model, m_actions.talkKeyText);
+        m_dictate->setFixedSize(Stage::kSize - QSize(2 * kStageInset, 2 * kStageInset));
+        return new Stage(m_dictate);
     }
     default:
         return new Stage;

@@ -18,6 +18,7 @@ class Account;
 
 namespace quillon::onboarding {
 
+class DictateVisual;
 class Footer;
 class MeterVisual;
 class ProgressHeader;
@@ -48,6 +49,7 @@ public:
     void refresh();
     Footer* footer() const { return m_footer; }
     MeterVisual* meter() const { return m_meter; }
+    DictateVisual* dictate() const { return m_dictate; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -58,6 +60,7 @@ private:
     void rebuildPage();
     QWidget* buildColumn();
     QWidget* buildVisual();
+    QString talkKey() const;
 
     OnboardingModel& m_model;
     account::Account& m_account;
@@ -68,7 +71,8 @@ private:
     QWidget* m_headerHolder;
     QHBoxLayout* m_page;
     Footer* m_footer;
-    MeterVisual* m_meter = nullptr; // on the microphone page
+    MeterVisual* m_meter = nullptr;     // on the microphone page
+    DictateVisual* m_dictate = nullptr; // on the dictate page
     QString m_shownSignature;
 };
 

@@ -6,11 +6,15 @@
 #include "onboarding/OnboardingBlocks.h"
 #include "onboarding/OnboardingFrame.h"
 #include "onboarding/OnboardingView.h"
+#include "onboarding/PracticeField.h"
 #include "onboarding/SignInStep.h"
 #include "tests/account/AccountTestSupport.h"
 #include "ui/SignInButtons.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -387,6 +391,127 @@ TEST(LanguageStepGroups, DeviceLanguagesFirstThenTheRestOnce)
     EXPECT_EQ(chipText("de", names), "German");
     EXPECT_EQ(chipText("en", names), "English");
     EXPECT_EQ(chipText("sw", names), "sw");
+}
+
+} // namespace
+
+namespace {
+
+class DictatePage : public OnboardingScene
+{
+protected:
+    DictatePage()
+    {
+        scene.account().setSignedIn(true);
+        scene.defaults->setInteger("onboardingStep", rawValue(Step::dictate));
+        onboarding().show();
+        QApplication::setActiveWindow(onboarding().window());
+        settleAndSweep();
+    }
+
+    // The model's changes shown, and the pages they replaced gone.
+    void settleAndSweep()
+    {
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    PracticeField* field()
+    {
+        const QList<PracticeField*> fields = widgetsIn<PracticeField>(onboarding().window());
+        return fields.isEmpty() ? nullptr : fields.first();
+    }
+
+    // A session folder whose "session.md" says the words.
+    QString session(const QString& words)
+    {
+        const QString folder = sessions.filePath(QString::number(++count));
+        QDir().mkpath(folder);
+        QFile file(folder + "/session.md");
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(words.toUtf8());
+        return folder;
+    }
+
+    QTemporaryDir sessions;
+    int count = 0;
+};
+
+TEST_F(DictatePage, ReturnSendsThePracticeTextAndShiftReturnBreaksTheLine)
+{
+    struct Case
+    {
+        const char* name;
+        Qt::KeyboardModifiers modifiers;
+        QStringList sent;
+        QString left;
+    };
+    const std::vector<Case> cases = {
+        {"Return", Qt::NoModifier, {"hello there"}, ""},
+        {"Shift-Return", Qt::ShiftModifier, {}, "hello there\n"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        controller.reset();
+        scene.defaults->setInteger("onboardingStep", rawValue(Step::dictate));
+        onboarding().show();
+        settleAndSweep();
+        ASSERT_NE(field(), nullptr);
+        QTest::keyClicks(field(), "hello there");
+        EXPECT_EQ(onboarding().model().dictText(), "hello there");
+        QTest::keyClick(field(), Qt::Key_Return, each.modifiers);
+        EXPECT_EQ(onboarding().model().dictSent(), each.sent);
+        EXPECT_EQ(onboarding().model().dictText(), each.left);
+        EXPECT_EQ(field()->toPlainText(), each.left);
+    }
+}
+
+TEST_F(DictatePage, APracticeDictationPutsItsWordsInTheFieldOnlyWhileTheWindowIsActive)
+{
+    PracticeField* practice = field();
+    ASSERT_NE(practice, nullptr);
+    QTest::keyClicks(practice, "Hello");
+    OnboardingModel& model = onboarding().model();
+    model.recordingStarted();
+    scene.time.advance(2);
+    model.talkKeyPressEnded(2);
+    model.talkKeyReleased();
+    ASSERT_TRUE(onboarding().isPracticing());
+    onboarding().dictationFinished(true, session("world"));
+    settleAndSweep();
+    EXPECT_EQ(field()->toPlainText(), "Hello world");
+    EXPECT_TRUE(model.holdDone());
+    EXPECT_EQ(field(), practice) << "the page's task changed, the field stayed";
+
+    // Dictated into another application: the task counts, the field keeps its text.
+    QWidget elsewhere;
+    elsewhere.show();
+    QApplication::setActiveWindow(&elsewhere);
+    settleAndSweep();
+    EXPECT_FALSE(onboarding().isPracticing());
+    model.recordingStarted();
+    onboarding().dictationFinished(true, session("other words"));
+    settleAndSweep();
+    EXPECT_EQ(field()->toPlainText(), "Hello world");
+}
+
+TEST_F(DictatePage, WithoutAccessibilityTheTaskGivesWayToTheNotice)
+{
+    onboarding().model().applyPermissions({.mic = true, .ax = false});
+    settleAndSweep();
+    QStringList texts;
+    for (QLabel* label : onboarding().window()->findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(L("onb.dict.needAX", {QString()})))
+        << texts.join(" | ").toStdString();
+    onboarding().model().applyPermissions({.mic = true, .ax = true});
+    settleAndSweep();
+    texts.clear();
+    for (QLabel* label : onboarding().window()->findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_FALSE(texts.contains(L("onb.dict.needAX", {QString()})));
+    if (const char* folder = std::getenv("QUILLON_RENDER_DIR"))
+        onboarding().window()->grab().save(QString::fromUtf8(folder) + "/6-dictate.png");
 }
 
 } // namespace
