@@ -9,6 +9,7 @@
 #include "platform/Defaults.h"
 #include "services/FeatureSwitches.h"
 #include "services/L.h"
+#include "services/SessionFileReads.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -278,6 +279,9 @@ void Onboarding::dictationFinished(bool pasted, const QString& sessionFolder)
     }
     if (m_model->step() != Step::tryIt)
         return;
+    // An unreadable result leaves the draft as it was: the page then shows the outcome only.
+    if (const Result<QString> markdown = SessionFiles::readSessionText(sessionFolder))
+        m_model->setTryDraft({*markdown, sessionFolder});
     m_model->setTryResult(pasted ? TryResult::pasted : TryResult::copied);
     platform::settings()->setBool(kOnboardingDone, true);
     const QPointer<QWidget> window = m_window;

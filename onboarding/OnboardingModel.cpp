@@ -130,6 +130,12 @@ void OnboardingModel::setTryResult(TryResult result)
     changed();
 }
 
+void OnboardingModel::setTryDraft(TryDraft draft)
+{
+    m_tryDraft = std::move(draft);
+    changed();
+}
+
 void OnboardingModel::markScreenAsked()
 {
     m_screenAsked = true;

@@ -1,8 +1,8 @@
 #pragma once
 // The state of the onboarding window: the step shown, the permission flags the pages show, the
-// microphone meter's level, the sign-in visit, the practice dictation and the pointing practice. Headless: the pages observe it and call its
-// operations; what it needs of the window and of the desktop it asks through its hooks, which
-// the controller fills. Main thread only.
+// microphone meter's level, the sign-in visit, the practice dictation and the pointing practice.
+// Headless: the pages observe it and call its operations; what it needs of the window and of the
+// desktop it asks through its hooks, which the controller fills. Main thread only.
 
 #include "onboarding/OnboardingStep.h"
 
@@ -32,6 +32,13 @@ struct PermissionState
 
 // How the try-it dictation's text was delivered.
 enum class TryResult { none, pasted, copied };
+
+// The try-it dictation's result, which the result page edits: its "session.md" as read.
+struct TryDraft
+{
+    QString markdown;
+    QString sessionFolder;
+};
 
 // The pointing practice's tasks, in the order they are learnt; done is final.
 enum class LearnTask { point = 0, click = 1, select = 2, done = 3 };
@@ -82,6 +89,8 @@ public:
     bool screenAsked() const { return m_screenAsked; }
     TryResult tryResult() const { return m_tryResult; }
     void setTryResult(TryResult result);
+    const std::optional<TryDraft>& tryDraft() const { return m_tryDraft; }
+    void setTryDraft(TryDraft draft);
 
     // Every step change: assign, store, react (stepChanged).
     void goTo(Step step);
@@ -172,6 +181,7 @@ private:
     bool m_screenAsked = false;
     bool m_probedCapture = false;
     TryResult m_tryResult = TryResult::none;
+    std::optional<TryDraft> m_tryDraft;
     double m_level = 0;
     std::optional<QStringList> m_defaultLanguages;
 

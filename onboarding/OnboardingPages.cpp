@@ -6,6 +6,7 @@
 #include "services/L.h"
 
 #include <QAbstractButton>
+#include <QHBoxLayout>
 #include <QLabel>
 
 #include <QVBoxLayout>
@@ -145,16 +146,96 @@ void addDictatePage(QVBoxLayout& column, const OnboardingModel& model, const QSt
     }
 }
 
-void addPracticeTitle(QVBoxLayout& column, Step step)
+namespace {
+
+constexpr int kStepsSpacing = 12;
+constexpr int kWaitingAbove = 16;
+constexpr int kCalloutIndent = 30;
+
+QString deliveredText(TryResult result)
 {
-    switch (step) {
-    case Step::learn:
-        addStepText(column, L("onb.point.title"), QString());
-        break;
-    default:
-        addStepText(column, L("onb.try.title"), QString());
-        break;
+    return L(result == TryResult::pasted ? "onb.try.successPasted" : "onb.try.successCopied");
+}
+
+// A numbered instruction: the number in a small ink circle, the text, and an optional quote.
+QWidget* numberRow(int number, const QString& text, const std::optional<QString>& quote,
+                   const QWidget& host)
+{
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(10);
+    QLabel* badge =
+        makeText(QString::number(number), 12, QFont::DemiBold, palette::kPaper.in(host));
+    badge->setWordWrap(false);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setFixedSize(22, 22);
+    badge->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 11px; }")
+                             .arg(palette::kInk.in(host).name()));
+    line->addWidget(badge, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    texts->addWidget(makeText(text, 14, QFont::Normal, palette::kInk.in(host)));
+    if (quote)
+        texts->addWidget(
+            makeText(u'“' + *quote + u'”', 14, QFont::Medium, palette::kAccent.in(host)));
+    line->addLayout(texts, 1);
+    return row;
+}
+
+// Where the user is asked to point: no need to hold the mouse button.
+QWidget* noHoldCallout(const QWidget& host)
+{
+    auto* texts = new QWidget;
+    auto* layout = new QVBoxLayout(texts);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(
+        makeText(L("onb.noHold.title"), 14, QFont::DemiBold, palette::kAccent.in(host)));
+    layout->addWidget(makeText(L("onb.noHold.sub"), 12.5, QFont::Normal, palette::kInk.in(host)));
+    QColor tint = palette::kAccent.in(host);
+    tint.setAlphaF(0.07);
+    return boxed(texts, tint, 12, QMargins(10, 9, 10, 9));
+}
+
+} // namespace
+
+void addTryPage(QVBoxLayout& column, const OnboardingModel& model, const QString& talkKey)
+{
+    const TryResult result = model.tryResult();
+    addStepText(column, L(result == TryResult::none ? "onb.try.title" : "onb.try.success"),
+                QString());
+    const QWidget& host = *column.parentWidget();
+    if (result != TryResult::none) {
+        column.addWidget(
+            makeText(deliveredText(result), 14, QFont::Normal, palette::kInkMuted.in(host)));
+        return;
     }
+    auto* steps = new QVBoxLayout;
+    steps->setSpacing(kStepsSpacing);
+    steps->addWidget(numberRow(1, L("onb.try.step2", {talkKey}), std::nullopt, host));
+    steps->addWidget(numberRow(2, L("onb.try.pointAt"), L("onb.try.say"), host));
+    auto* indented = new QHBoxLayout;
+    indented->setContentsMargins(kCalloutIndent, 0, 0, 0);
+    indented->addWidget(noHoldCallout(host));
+    steps->addLayout(indented);
+    steps->addWidget(numberRow(3, L("onb.try.step3"), std::nullopt, host));
+    column.addLayout(steps);
+    addGap(column, kWaitingAbove);
+    column.addWidget(makeText(QStringLiteral("… ") + L("onb.try.waiting"), 13, QFont::Normal,
+                              palette::kInkMuted.in(host)));
+}
+
+void addTryResultColumn(QVBoxLayout& column, const OnboardingModel& model)
+{
+    addStepText(column, L("onb.try.success"), QString());
+    column.addWidget(makeText(deliveredText(model.tryResult()), 14, QFont::Normal,
+                              palette::kInkMuted.in(*column.parentWidget())));
+}
+
+void addPointTitle(QVBoxLayout& column)
+{
+    addStepText(column, L("onb.point.title"), QString());
 }
 
 } // namespace quillon::onboarding

@@ -44,7 +44,11 @@ void addScreenPage(QVBoxLayout& column, const OnboardingModel& model, DisplaySer
 // that the talk key needs accessibility.
 void addDictatePage(QVBoxLayout& column, const OnboardingModel& model, const QString& talkKey,
                     const std::function<void()>& askAccessibility);
-// The pointing and try-it pages' titles.
-void addPracticeTitle(QVBoxLayout& column, Step step);
+// The try-it page: the numbered steps and the waiting row, or how the result was delivered.
+void addTryPage(QVBoxLayout& column, const OnboardingModel& model, const QString& talkKey);
+// The result page's column: the success title and how the result was delivered.
+void addTryResultColumn(QVBoxLayout& column, const OnboardingModel& model);
+// The pointing page's title.
+void addPointTitle(QVBoxLayout& column);
 
 } // namespace quillon::onboarding

@@ -7,10 +7,12 @@
 #include "onboarding/OnboardingFrame.h"
 #include "onboarding/OnboardingPalette.h"
 #include "services/L.h"
+#include "ui/ResultCard.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace quillon::onboarding {
@@ -20,6 +22,9 @@ namespace {
 constexpr int kHeaderTop = 34;
 constexpr int kFooterBottom = 26;
 constexpr int kStageInset = 12;
+constexpr int kResultColumnWidth = 236;
+constexpr int kResultSpacing = 24;
+constexpr double kResultBodyHeight = 250;
 
 AccountFacts accountFacts(const account::Account& account)
 {
@@ -121,6 +126,10 @@ QString OnboardingView::pageSignature() const
     case Step::languages:
         parts << m_model.spokenLanguages().join(u',');
         break;
+    case Step::tryIt:
+        parts << QString::number(int(m_model.tryResult()))
+              << (m_model.tryDraft() ? m_model.tryDraft()->sessionFolder : QString());
+        break;
     case Step::dictate:
         // The chat follows the rest in place, so the practice field keeps focus and caret.
         parts << flag(state.ax) << flag(m_model.holdDone())
@@ -153,8 +162,45 @@ void OnboardingView::rebuildPage()
         m_dictate = nullptr;
     }
     clearLayout(*m_page);
+    m_tryCard.reset();
+    const bool resultPage = showsResultPage();
+    m_page->setSpacing(resultPage ? kResultSpacing : kColumnSpacing);
+    if (resultPage) {
+        buildResultPage();
+        return;
+    }
     m_page->addWidget(buildColumn(), 0, Qt::AlignVCenter);
     m_page->addWidget(keptStage ? keptStage : buildVisual(), 0, Qt::AlignCenter);
+}
+
+bool OnboardingView::showsResultPage() const
+{
+    return m_model.step() == Step::tryIt && m_model.tryResult() != TryResult::none &&
+           m_model.tryDraft();
+}
+
+void OnboardingView::buildResultPage()
+{
+    auto* column = new QWidget;
+    column->setFixedWidth(kResultColumnWidth);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    addTryResultColumn(*layout, m_model);
+    m_page->addWidget(column, 0, Qt::AlignVCenter);
+    const TryDraft& draft = *m_model.tryDraft();
+    ui::ResultCardHost host;
+    // Later, so the card is not deleted under its own close button.
+    host.close = [this] {
+        if (m_tryCard)
+            m_tryCard->flushSave();
+        QTimer::singleShot(0, this, [this] { m_model.finishSetup(); });
+    };
+    m_tryCard = ui::makeResultCard(draft.markdown, draft.sessionFolder, std::move(host),
+                                   {.interactive = true, .maxBodyHeight = kResultBodyHeight});
+    if (m_tryCard)
+        m_page->addWidget(m_tryCard->widget(), 0, Qt::AlignVCenter);
+    m_page->addStretch();
 }
 
 QWidget* OnboardingView::buildColumn()
@@ -191,8 +237,10 @@ QWidget* OnboardingView::buildColumn()
         addDictatePage(*layout, m_model, talkKey(), m_actions.permissions.askAccessibility);
         break;
     case Step::learn:
+        addPointTitle(*layout);
+        break;
     case Step::tryIt:
-        addPracticeTitle(*layout, m_model.step());
+        addTryPage(*layout, m_model, talkKey());
         break;
     }
     layout->addStretch();

@@ -16,6 +16,10 @@ namespace quillon::account {
 class Account;
 }
 
+namespace quillon::ui {
+class HostedResultCard;
+}
+
 namespace quillon::onboarding {
 
 class DictateVisual;
@@ -44,6 +48,7 @@ public:
     OnboardingView(OnboardingModel& model, account::Account& account, Actions actions,
                    QWidget* parent = nullptr);
     ~OnboardingView() override;
+    ui::HostedResultCard* tryCard() const { return m_tryCard.get(); }
 
     // Rebuilds what changed; the model's and the account's observers call it.
     void refresh();
@@ -61,6 +66,8 @@ private:
     QWidget* buildColumn();
     QWidget* buildVisual();
     QString talkKey() const;
+    bool showsResultPage() const;
+    void buildResultPage();
 
     OnboardingModel& m_model;
     account::Account& m_account;
@@ -71,8 +78,9 @@ private:
     QWidget* m_headerHolder;
     QHBoxLayout* m_page;
     Footer* m_footer;
-    MeterVisual* m_meter = nullptr;     // on the microphone page
-    DictateVisual* m_dictate = nullptr; // on the dictate page
+    MeterVisual* m_meter = nullptr;                  // on the microphone page
+    DictateVisual* m_dictate = nullptr;              // on the dictate page
+    std::unique_ptr<ui::HostedResultCard> m_tryCard; // on the result page
     QString m_shownSignature;
 };
 

@@ -9,6 +9,7 @@
 #include "onboarding/PracticeField.h"
 #include "onboarding/SignInStep.h"
 #include "tests/account/AccountTestSupport.h"
+#include "ui/ResultCard.h"
 #include "ui/SignInButtons.h"
 
 #include <QApplication>
@@ -512,6 +513,56 @@ TEST_F(DictatePage, WithoutAccessibilityTheTaskGivesWayToTheNotice)
     EXPECT_FALSE(texts.contains(L("onb.dict.needAX", {QString()})));
     if (const char* folder = std::getenv("QUILLON_RENDER_DIR"))
         onboarding().window()->grab().save(QString::fromUtf8(folder) + "/6-dictate.png");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OnboardingScene, ATryItDictationShowsTheResultPageAndClosingItsCardFinishes)
+{
+    QTemporaryDir session;
+    QFile markdown(session.filePath("session.md"));
+    ASSERT_TRUE(markdown.open(QIODevice::WriteOnly));
+    markdown.write("Move the meeting to Friday\n");
+    markdown.close();
+    scene.account().setSignedIn(true);
+    scene.defaults->setInteger("onboardingStep", rawValue(Step::tryIt));
+    onboarding().show();
+    EXPECT_EQ(onboarding().view()->tryCard(), nullptr) << "no result yet";
+
+    onboarding().dictationFinished(true, session.path());
+    settle();
+    EXPECT_EQ(onboarding().model().tryResult(), TryResult::pasted);
+    ui::HostedResultCard* card = onboarding().view()->tryCard();
+    ASSERT_NE(card, nullptr) << "the result page shows the card";
+    ASSERT_EQ(card->draft().units().size(), 1u);
+    EXPECT_EQ(card->draft().units().front().text, "Move the meeting to Friday");
+    if (const char* folder = std::getenv("QUILLON_RENDER_DIR")) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::qWait(600); // the card's fade-in
+        onboarding().window()->grab().save(QString::fromUtf8(folder) + "/8-result.png");
+    }
+
+    QTest::keyClick(card->widget(), Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(mainWindowShown, 1);
+    EXPECT_TRUE(scene.defaults->boolValue("onboardingDone"));
+    EXPECT_FALSE(onboarding().windowVisible());
+}
+
+TEST_F(OnboardingScene, AnUnreadableTryItResultKeepsTheTwoColumnPageWithTheOutcome)
+{
+    scene.account().setSignedIn(true);
+    scene.defaults->setInteger("onboardingStep", rawValue(Step::tryIt));
+    onboarding().show();
+    onboarding().dictationFinished(false, "/nowhere");
+    settle();
+    EXPECT_EQ(onboarding().view()->tryCard(), nullptr);
+    QStringList texts;
+    for (QLabel* label : onboarding().window()->findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(L("onb.try.successCopied"))) << texts.join(" | ").toStdString();
 }
 
 } // namespace
