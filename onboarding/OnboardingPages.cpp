@@ -233,9 +233,24 @@ void addTryResultColumn(QVBoxLayout& column, const OnboardingModel& model)
                               palette::kInkMuted.in(*column.parentWidget())));
 }
 
-void addPointTitle(QVBoxLayout& column)
+void addPointPage(QVBoxLayout& column, LearnTask task)
 {
-    addStepText(column, L("onb.point.title"), QString());
+    addStepText(column, L("onb.point.title"), L("onb.point.ways"));
+    const QWidget& host = *column.parentWidget();
+    switch (task) {
+    case LearnTask::point:
+    case LearnTask::done:
+        column.addWidget(noHoldCallout(host));
+        break;
+    case LearnTask::click:
+    case LearnTask::select: {
+        QLabel* tip =
+            makeText(L(task == LearnTask::click ? "onb.learn.tipClick" : "onb.learn.tipSelect"), 14,
+                     QFont::DemiBold, palette::kInk.in(host));
+        column.addWidget(boxed(tip, palette::kPanel.in(host), 12, QMargins(10, 9, 10, 9)));
+        break;
+    }
+    }
 }
 
 } // namespace quillon::onboarding

@@ -48,7 +48,7 @@ void addDictatePage(QVBoxLayout& column, const OnboardingModel& model, const QSt
 void addTryPage(QVBoxLayout& column, const OnboardingModel& model, const QString& talkKey);
 // The result page's column: the success title and how the result was delivered.
 void addTryResultColumn(QVBoxLayout& column, const OnboardingModel& model);
-// The pointing page's title.
-void addPointTitle(QVBoxLayout& column);
+// The pointing page: its title and the tip of the current task.
+void addPointPage(QVBoxLayout& column, LearnTask task);
 
 } // namespace quillon::onboarding

@@ -2,6 +2,7 @@
 
 #include "account/Account.h"
 #include "onboarding/DictateVisual.h"
+#include "onboarding/LearnPointVisual.h"
 #include "onboarding/MeterVisual.h"
 #include "onboarding/OnboardingBlocks.h"
 #include "onboarding/OnboardingFrame.h"
@@ -94,6 +95,8 @@ void OnboardingView::refresh()
     }
     if (m_dictate)
         m_dictate->refresh();
+    if (m_learn)
+        m_learn->refresh();
     if (m_meter) {
         const bool granted = m_model.permissions().mic;
         m_meter->setState(granted ? m_model.level() : 0, granted);
@@ -126,6 +129,11 @@ QString OnboardingView::pageSignature() const
     case Step::languages:
         parts << m_model.spokenLanguages().join(u',');
         break;
+    case Step::learn:
+        // The tip of done is the one of point: the column changes with the tip only.
+        parts << QString::number(
+            int(m_model.learnTask() == LearnTask::done ? LearnTask::point : m_model.learnTask()));
+        break;
     case Step::tryIt:
         parts << QString::number(int(m_model.tryResult()))
               << (m_model.tryDraft() ? m_model.tryDraft()->sessionFolder : QString());
@@ -153,13 +161,18 @@ QString OnboardingView::talkKey() const
 void OnboardingView::rebuildPage()
 {
     m_meter = nullptr;
-    // The practice chat stays while the step does, so its field keeps focus, caret and undo.
+    // The practice chat and area stay while their step does, so the field keeps focus, caret
+    // and undo, and the area its pointer and note.
     QWidget* keptStage = nullptr;
     if (m_dictate && m_model.step() == Step::dictate) {
         keptStage = m_dictate->parentWidget();
         m_page->removeWidget(keptStage);
+    } else if (m_learn && m_model.step() == Step::learn) {
+        keptStage = m_learn->parentWidget();
+        m_page->removeWidget(keptStage);
     } else {
         m_dictate = nullptr;
+        m_learn = nullptr;
     }
     clearLayout(*m_page);
     m_tryCard.reset();
@@ -237,7 +250,7 @@ QWidget* OnboardingView::buildColumn()
         addDictatePage(*layout, m_model, talkKey(), m_actions.permissions.askAccessibility);
         break;
     case Step::learn:
-        addPointTitle(*layout);
+        addPointPage(*layout, m_model.learnTask());
         break;
     case Step::tryIt:
         addTryPage(*layout, m_model, talkKey());
@@ -255,6 +268,11 @@ QWidget* OnboardingView::buildVisual()
     case Step::microphone: {
         m_meter = new MeterVisual;
         return new Stage(m_meter);
+    }
+    case Step::learn: {
+        m_learn = new LearnPointVisual(m_model);
+        m_learn->setFixedSize(Stage::kSize - QSize(2 * kStageInset, 2 * kStageInset));
+        return new Stage(m_learn);
     }
     case Step::dictate: {
         m_dictate = new DictateVisual(m_model, m_actions.talkKeyText);

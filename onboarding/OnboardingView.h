@@ -23,6 +23,7 @@ class HostedResultCard;
 namespace quillon::onboarding {
 
 class DictateVisual;
+class LearnPointVisual;
 class Footer;
 class MeterVisual;
 class ProgressHeader;
@@ -55,6 +56,7 @@ public:
     Footer* footer() const { return m_footer; }
     MeterVisual* meter() const { return m_meter; }
     DictateVisual* dictate() const { return m_dictate; }
+    LearnPointVisual* learn() const { return m_learn; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -80,6 +82,7 @@ private:
     Footer* m_footer;
     MeterVisual* m_meter = nullptr;                  // on the microphone page
     DictateVisual* m_dictate = nullptr;              // on the dictate page
+    LearnPointVisual* m_learn = nullptr;             // on the learn page
     std::unique_ptr<ui::HostedResultCard> m_tryCard; // on the result page
     QString m_shownSignature;
 };

@@ -2,6 +2,7 @@
 // decision, the sign-in reopening and the end of a sign-in-only visit, the footer's rules and
 // buttons, the sign-in step's states and the language chips, clicked as a user clicks them.
 #include "onboarding/LanguageStep.h"
+#include "onboarding/LearnPointVisual.h"
 #include "onboarding/Onboarding.h"
 #include "onboarding/OnboardingBlocks.h"
 #include "onboarding/OnboardingFrame.h"
@@ -9,16 +10,20 @@
 #include "onboarding/PracticeField.h"
 #include "onboarding/SignInStep.h"
 #include "tests/account/AccountTestSupport.h"
+#include "ui/PointerTryArea.h"
 #include "ui/ResultCard.h"
 #include "ui/SignInButtons.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace quillon;
 using namespace quillon::onboarding;
@@ -563,6 +568,90 @@ TEST_F(OnboardingScene, AnUnreadableTryItResultKeepsTheTwoColumnPageWithTheOutco
     for (QLabel* label : onboarding().window()->findChildren<QLabel*>())
         texts << label->text();
     EXPECT_TRUE(texts.contains(L("onb.try.successCopied"))) << texts.join(" | ").toStdString();
+}
+
+} // namespace
+
+namespace {
+
+class LearnPage : public OnboardingScene
+{
+protected:
+    LearnPage()
+    {
+        scene.account().setSignedIn(true);
+        scene.defaults->setInteger("onboardingStep", rawValue(Step::learn));
+        onboarding().show();
+        settle();
+    }
+
+    ui::PointerTryArea* area() { return onboarding().view()->learn()->area(); }
+
+    // Waits out the task's done time.
+    void nextTask()
+    {
+        scene.time.advance(OnboardingModel::kTaskDoneSeconds + 0.1);
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(LearnPage, AWiggleCompletesPointAClickCompletesClickAndADoubleClickSelectsAWord)
+{
+    OnboardingModel& model = onboarding().model();
+    ASSERT_NE(onboarding().view()->learn(), nullptr);
+    const QPoint centre = area()->rect().center();
+    for (int i = 0; i < 120 && model.learnTask() == LearnTask::point && !model.learnJustDone();
+         ++i) {
+        const double angle = i * 2 * M_PI / 20;
+        QTest::mouseMove(area(),
+                         centre + QPoint(int(30 * std::cos(angle)), int(30 * std::sin(angle))));
+        scene.time.advance(1.0 / 60);
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(model.learnJustDone()) << "the wiggle was recognised as pointing";
+    EXPECT_EQ(model.learnSeen(), LearnSeen::point());
+    nextTask();
+    ASSERT_EQ(model.learnTask(), LearnTask::click);
+
+    const QPoint corner(20, area()->height() - 20);
+    QTest::mouseClick(area(), Qt::LeftButton, {}, corner);
+    scene.time.advance(0.05);
+    QApplication::processEvents();
+    EXPECT_TRUE(model.learnJustDone());
+    EXPECT_EQ(model.learnSeen(), LearnSeen::click(false));
+    nextTask();
+    ASSERT_EQ(model.learnTask(), LearnTask::select);
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QPlainTextEdit* sample = onboarding().view()->learn()->sampleText();
+    ASSERT_NE(sample, nullptr);
+    const QPoint word =
+        sample->cursorRect(QTextCursor(sample->document())).center() + QPoint(12, 0);
+    QTest::mouseDClick(sample->viewport(), Qt::LeftButton, {}, word);
+    scene.time.advance(0.05);
+    QApplication::processEvents();
+    ASSERT_EQ(model.learnSeen().kind, LearnSeen::Kind::clickSelect)
+        << model.learnSeen().description().toStdString();
+    EXPECT_EQ(model.learnSeen().count, 2);
+    EXPECT_FALSE(model.learnSeen().text.contains(u' ')) << "a double click selects one word";
+    EXPECT_TRUE(model.learnJustDone());
+    nextTask();
+    EXPECT_EQ(model.learnTask(), LearnTask::done);
+    if (const char* folder = std::getenv("QUILLON_RENDER_DIR")) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        onboarding().window()->grab().save(QString::fromUtf8(folder) + "/7-learn.png");
+    }
+}
+
+TEST(LearnNote, ASelectionOfTenCharactersShowsWholeAndOneOfElevenIsShortened)
+{
+    LocalisationHooks localisation;
+    EXPECT_EQ(LearnPointVisual::selectionNote(LearnSeen::select("0123456789")),
+              L("main.ptr.trySelected", {"0123456789"}));
+    EXPECT_EQ(LearnPointVisual::selectionNote(LearnSeen::select("0123456789A")),
+              L("main.ptr.trySelected", {"0123456789…"}));
+    EXPECT_EQ(LearnPointVisual::selectionNote(LearnSeen::clickSelect(3, "two\nlines")),
+              L("main.ptr.tryClickSelected", {L("act.tripleClick"), "two lines"}));
 }
 
 } // namespace
