@@ -146,6 +146,11 @@ void AppDelegate::wireTalkKeys()
         auto controller = weak.lock();
         return controller && controller->isBusyForNudge();
     };
+    std::shared_ptr<OnboardingPort> onboarding = m_controller->ports().onboarding;
+    callbacks.onTalkKeyReleased = [onboarding](double heldSeconds) {
+        onboarding->talkKeyPressEnded(heldSeconds);
+    };
+    callbacks.blocksHandsFree = [onboarding] { return onboarding->blocksHandsFreeStart(); };
     m_controller->ports().keys->start(std::move(callbacks));
 }
 

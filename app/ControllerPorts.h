@@ -459,6 +459,10 @@ public:
     virtual bool windowVisible() const = 0;
     virtual void recordingStarted() = 0;
     virtual void talkKeyReleased() = 0;
+    // A press of the talk key ended (the practice tells a tap from a hold).
+    virtual void talkKeyPressEnded(double heldSeconds) = 0;
+    // The onboarding shows a step before the practice: a tap starts no hands-free recording.
+    virtual bool blocksHandsFreeStart() const = 0;
     virtual void dictationFinished(bool pasted, const QString& sessionFolder) = 0;
     virtual void promptSignIn() = 0;
 };
@@ -505,6 +509,10 @@ struct TalkKeyCallbacks
     std::function<void()> onDiscard;
     std::function<bool()> isRecording;
     std::function<bool()> isBusy;
+    // A press of the talk key ended after being held that long.
+    std::function<void(double heldSeconds)> onTalkKeyReleased;
+    // A tap that would start a hands-free recording starts none.
+    std::function<bool()> blocksHandsFree;
 };
 
 class KeysPort

@@ -22,6 +22,13 @@ void InputKeys::start(TalkKeyCallbacks callbacks)
     m_fnKey->onDiscard = callbacks.onDiscard;
     m_fnKey->isRecording = callbacks.isRecording;
     m_fnKey->onReturnPressed = m_onReturnPressed;
+    if (callbacks.onTalkKeyReleased)
+        m_fnKey->onPress = [released = callbacks.onTalkKeyReleased](bool down, double held) {
+            if (!down)
+                released(held);
+        };
+    if (callbacks.blocksHandsFree)
+        m_fnKey->blocksHandsFree = callbacks.blocksHandsFree;
     // The health report names the application that keeps taking fn, and stops naming it.
     input::FnKey* fnKey = m_fnKey.get();
     m_fnKey->onTakerChanged = [] { input::healthMonitor().refresh(false); };

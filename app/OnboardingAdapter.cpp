@@ -67,6 +67,30 @@ bool OnboardingAdapter::windowVisible() const
     return onboarding().windowVisible();
 }
 
+void OnboardingAdapter::recordingStarted()
+{
+    if (onboarding::Onboarding* existing = onboarding::Onboarding::existing())
+        existing->model().recordingStarted();
+}
+
+void OnboardingAdapter::talkKeyReleased()
+{
+    if (onboarding::Onboarding* existing = onboarding::Onboarding::existing())
+        existing->model().talkKeyReleased();
+}
+
+void OnboardingAdapter::talkKeyPressEnded(double heldSeconds)
+{
+    if (onboarding::Onboarding* existing = onboarding::Onboarding::existing())
+        existing->model().talkKeyPressEnded(heldSeconds);
+}
+
+bool OnboardingAdapter::blocksHandsFreeStart() const
+{
+    const onboarding::Onboarding* existing = onboarding::Onboarding::existing();
+    return existing && existing->model().blocksHandsFreeStart(existing->windowVisible());
+}
+
 void OnboardingAdapter::dictationFinished(bool pasted, const QString& sessionFolder)
 {
     onboarding().dictationFinished(pasted, sessionFolder);

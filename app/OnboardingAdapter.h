@@ -26,9 +26,11 @@ public:
     void launch() override;
     bool isPracticing() const override;
     bool windowVisible() const override;
-    // Practice dictations come with the practice pages.
-    void recordingStarted() override {}
-    void talkKeyReleased() override {}
+    // The practice's timing; nothing before the onboarding is first used.
+    void recordingStarted() override;
+    void talkKeyReleased() override;
+    void talkKeyPressEnded(double heldSeconds) override;
+    bool blocksHandsFreeStart() const override;
     void dictationFinished(bool pasted, const QString& sessionFolder) override;
     void promptSignIn() override;
 

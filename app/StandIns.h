@@ -350,6 +350,8 @@ public:
     bool windowVisible() const override { return false; }
     void recordingStarted() override;
     void talkKeyReleased() override;
+    void talkKeyPressEnded(double) override {}
+    bool blocksHandsFreeStart() const override { return false; }
     void dictationFinished(bool pasted, const QString& sessionFolder) override;
     void promptSignIn() override;
 

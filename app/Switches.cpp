@@ -29,6 +29,7 @@
 #include "diagnostics/FocusDecisionCheck.h"
 #include "diagnostics/InputSurvey.h"
 #include "diagnostics/LearnCheck.h"
+#include "diagnostics/LearnTaskCheck.h"
 #include "diagnostics/LearnTrackCheck.h"
 #include "diagnostics/LearnWordingCheck.h"
 #include "diagnostics/LiveTest.h"
@@ -153,6 +154,10 @@ void registerPointingSwitches(SwitchRegistry& registry)
         {.name = QStringLiteral("--pointing-fling-grid"), .order = 31, .run = [](const Arguments&) {
              return runPointingFlingGrid(true, true, standardOutput());
          }});
+    registry.add({.name = QStringLiteral("--learn-task-check"),
+                  .mode = RunMode::Check,
+                  .order = 34,
+                  .run = [](const Arguments&) { return runLearnTaskCheckInRealTime(); }});
     registry.add({.name = QStringLiteral("--pointing-sim"),
                   .order = 32,
                   .run = [](const Arguments&) { return runPointingSim(standardOutput()); }});

@@ -9,6 +9,7 @@
 #include "platform/Defaults.h"
 #include "services/FeatureSwitches.h"
 #include "services/L.h"
+#include "services/SessionFileReads.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -265,10 +266,26 @@ QWidget* Onboarding::window() const
     return m_window.data();
 }
 
-void Onboarding::dictationFinished(bool pasted, const QString&)
+bool Onboarding::isPracticing() const
 {
-    if (m_model->step() != Step::tryIt || !m_window)
+    return windowVisible() && m_window->isActiveWindow() && m_model->step() == Step::dictate;
+}
+
+void Onboarding::dictationFinished(bool pasted, const QString& sessionFolder)
+{
+    if (!m_window)
         return;
+    if (m_model->step() == Step::dictate) {
+        m_model->dictationDone(sessionFolder, pasted && isPracticing()
+                                                  ? OnboardingModel::Practice::yes
+                                                  : OnboardingModel::Practice::no);
+        return;
+    }
+    if (m_model->step() != Step::tryIt)
+        return;
+    // An unreadable result leaves the draft as it was: the page then shows the outcome only.
+    if (const Result<QString> markdown = SessionFiles::readSessionText(sessionFolder))
+        m_model->setTryDraft({*markdown, sessionFolder});
     m_model->setTryResult(pasted ? TryResult::pasted : TryResult::copied);
     platform::settings()->setBool(kOnboardingDone, true);
     const QPointer<QWidget> window = m_window;

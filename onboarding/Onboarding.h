@@ -59,6 +59,7 @@ public:
     Neighbours neighbours;
 
     OnboardingModel& model() { return *m_model; }
+    const OnboardingModel& model() const { return *m_model; }
 
     // At launch: asks for a sign-in, reopens a window left open at quit, or shows nothing.
     void launch();
@@ -72,8 +73,11 @@ public:
     bool windowVisible() const;
     // Brings the window forward when it is visible; false when it is not.
     bool raiseIfVisible();
-    // Practice dictations come with the practice pages; none is practised yet.
-    bool isPracticing() const { return false; }
+    // True while a dictation is meant for the practice field: the window is visible and active
+    // on the dictate step. The controller then pastes nothing and the words go to the field.
+    bool isPracticing() const;
+    // Feeds the dictate and try-it steps; a call on any other step, or without a window, does
+    // nothing.
     void dictationFinished(bool pasted, const QString& sessionFolder);
     QWidget* window() const;
     OnboardingView* view() const { return m_view; }

@@ -136,6 +136,12 @@ void OnboardingModel::setPromptElsewhere(bool elsewhere)
     changed();
 }
 
+void OnboardingModel::setTryDraft(TryDraft draft)
+{
+    m_tryDraft = std::move(draft);
+    changed();
+}
+
 void OnboardingModel::markScreenAsked()
 {
     m_screenAsked = true;

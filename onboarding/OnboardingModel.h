@@ -1,15 +1,19 @@
 #pragma once
 // The state of the onboarding window: the step shown, the permission flags the pages show, the
-// microphone meter's level and the sign-in visit. Headless: the pages observe it and call its
-// operations; what it needs of the window and of the desktop it asks through its hooks, which
-// the controller fills. Main thread only.
+// microphone meter's level, the sign-in visit, the practice dictation and the pointing practice.
+// Headless: the pages observe it and call its operations; what it needs of the window and of the
+// desktop it asks through its hooks, which the controller fills. Main thread only.
 
 #include "onboarding/OnboardingStep.h"
+
+#include "core/Timer.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <limits>
+#include <optional>
 #include <vector>
 
 namespace quillon::onboarding {
@@ -28,6 +32,37 @@ struct PermissionState
 
 // How the try-it dictation's text was delivered.
 enum class TryResult { none, pasted, copied };
+
+// The try-it dictation's result, which the result page edits: its "session.md" as read.
+struct TryDraft
+{
+    QString markdown;
+    QString sessionFolder;
+};
+
+// The pointing practice's tasks, in the order they are learnt; done is final.
+enum class LearnTask { point = 0, click = 1, select = 2, done = 3 };
+
+// What the pointing practice saw last, shown back to the user.
+struct LearnSeen
+{
+    enum class Kind { point, click, select, clickSelect };
+    Kind kind = Kind::point;
+    bool button = false; // click: on the sample button
+    int count = 0;       // clickSelect: 2 or 3
+    QString text;        // select and clickSelect: the trimmed selection
+
+    static LearnSeen point() { return {}; }
+    static LearnSeen click(bool onButton) { return {Kind::click, onButton, 0, {}}; }
+    static LearnSeen select(const QString& text) { return {Kind::select, false, 0, text}; }
+    static LearnSeen clickSelect(int count, const QString& text)
+    {
+        return {Kind::clickSelect, false, count, text};
+    }
+    // The case with its values, as a cache key and for the check's lines.
+    QString description() const;
+    bool operator==(const LearnSeen&) const = default;
+};
 
 class OnboardingModel
 {
@@ -57,6 +92,8 @@ public:
     void setPromptElsewhere(bool elsewhere);
     TryResult tryResult() const { return m_tryResult; }
     void setTryResult(TryResult result);
+    const std::optional<TryDraft>& tryDraft() const { return m_tryDraft; }
+    void setTryDraft(TryDraft draft);
 
     // Every step change: assign, store, react (stepChanged).
     void goTo(Step step);
@@ -83,6 +120,55 @@ public:
     void toggleSpokenLanguage(const QString& code);
     QStringList spokenLanguages() const;
 
+    // ---- the practice dictation ----
+    static constexpr double kTapSeconds = 0.5;
+
+    bool holdDone() const { return m_holdDone; }
+    bool tapDone() const { return m_tapDone; }
+    const QString& dictText() const { return m_dictText; }
+    const QStringList& dictSent() const { return m_dictSent; }
+    std::optional<int> dictRate() const { return m_dictRate; }
+    bool listening() const { return m_listening; }
+    // The user's typing in the practice field.
+    void setDictText(const QString& text);
+    // A talk-key press ended on the dictate step after being held that long.
+    void talkKeyPressEnded(double heldSeconds);
+    bool lastPressWasTap() const { return m_lastPressWasTap; }
+    // A talk key released before its recording started opens no hands-free recording while the
+    // window shows a step before the practice.
+    bool blocksHandsFreeStart(bool windowVisible) const;
+    void recordingStarted();
+    void talkKeyReleased();
+    // A finished dictation on the dictate step: `practice` when its words were meant for the
+    // practice field. The session's "session.md" is read here.
+    enum class Practice { no, yes };
+    void dictationDone(const QString& sessionFolder, Practice practice);
+    void sendPractice();
+
+    // ---- the pointing practice ----
+    static constexpr double kTaskDoneSeconds = 0.9;
+    static constexpr double kSelectionClickSeconds = 0.8;
+    static constexpr double kButtonClickSeconds = 0.5;
+    static constexpr int kMostClicks = 3;
+
+    LearnTask learnTask() const { return m_learnTask; }
+    bool learnJustDone() const { return m_learnJustDone; }
+    bool learnPressedHint() const { return m_learnPressedHint; }
+    const LearnSeen& learnSeen() const { return m_learnSeen; }
+    // Completes the task when it is the current one and no completion is under way; the next
+    // task follows 0.9 s later.
+    void completeLearnTask(LearnTask task);
+    // A pointing gesture over the practice area.
+    void learnPointed();
+    // The sample button's own click report: a click on the button.
+    void learnButtonClicked();
+    void learnClicked(bool onButton, int clickCount);
+    void learnSelected(const QString& text, int clickCount);
+    // A press from the practice area dragged far (no wiggle) or wiggled.
+    enum class Wiggled { no, yes };
+    enum class SelectedSincePress { no, yes };
+    void learnPressedDrag(Wiggled wiggled, SelectedSincePress selected);
+
     // Observers are told after every change of the model.
     using Observer = std::function<void()>;
     int observe(Observer observer);
@@ -99,8 +185,31 @@ private:
     bool m_promptElsewhere = false;
     bool m_probedCapture = false;
     TryResult m_tryResult = TryResult::none;
+    std::optional<TryDraft> m_tryDraft;
     double m_level = 0;
     std::optional<QStringList> m_defaultLanguages;
+
+    bool m_holdDone = false;
+    bool m_tapDone = false;
+    QString m_dictText;
+    QStringList m_dictSent;
+    std::optional<int> m_dictRate;
+    bool m_listening = false;
+    QString m_dictBase;
+    std::optional<double> m_talkStart; // uptime seconds
+    std::optional<double> m_talkEnd;
+    bool m_lastPressWasTap = false;
+
+    LearnTask m_learnTask = LearnTask::point;
+    bool m_learnJustDone = false;
+    bool m_learnPressedHint = false;
+    LearnSeen m_learnSeen;
+    // Media times; minus infinity until a first event.
+    double m_learnButtonClickAt = -std::numeric_limits<double>::infinity();
+    double m_learnSelectAt = -std::numeric_limits<double>::infinity();
+    QString m_learnSelectText;
+    // Cancelled with the model, so a switch never reaches a model that is gone.
+    Timer m_nextLearnTask;
     std::vector<std::pair<int, Observer>> m_observers;
     int m_nextObserver = 1;
 };

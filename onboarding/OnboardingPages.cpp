@@ -1,11 +1,16 @@
 #include "onboarding/OnboardingPages.h"
 
 #include "onboarding/OnboardingBlocks.h"
+#include "onboarding/OnboardingPalette.h"
 #include "services/FeatureSwitches.h"
 #include "services/L.h"
 
 #include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace quillon::onboarding {
 
@@ -84,18 +89,169 @@ void addScreenPage(QVBoxLayout& column, const OnboardingModel& model, DisplaySer
         addNote(column, L("onb.screen.wayland"));
 }
 
-void addPracticeTitle(QVBoxLayout& column, Step step, const QString& talkKey)
+namespace {
+
+constexpr int kTaskAbove = 4;
+constexpr int kRateAbove = 14;
+constexpr int kWordsTypedPerMinute = 40;
+constexpr int kLeastSpeedUp = 2;
+
+QWidget* boxed(QWidget* content, QColor fill, int radius, QMargins insets)
 {
-    switch (step) {
-    case Step::dictate:
-        addStepText(column, L("onb.dict.title2", {talkKey}), QString());
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("box"));
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setStyleSheet(QStringLiteral("QWidget#box { background: %1; border-radius: %2px; }")
+                           .arg(fill.name(QColor::HexArgb))
+                           .arg(radius));
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(insets);
+    layout->setSpacing(6);
+    layout->addWidget(content);
+    return box;
+}
+
+} // namespace
+
+void addDictatePage(QVBoxLayout& column, const OnboardingModel& model, const QString& talkKey,
+                    const std::function<void()>& askAccessibility)
+{
+    addStepText(column, L("onb.dict.title2", {talkKey}), L("onb.dict.body2"));
+    const QWidget& host = *column.parentWidget();
+    if (!model.permissions().ax) {
+        QLabel* notice =
+            makeText(L("onb.dict.needAX", {talkKey}), 13, QFont::Normal, palette::kInk.in(host));
+        QWidget* box = boxed(notice, palette::kPanel.in(host), 10, QMargins(12, 12, 12, 12));
+        auto* link = new OnboardingButton(L("onb.dict.openAX") + QStringLiteral(" ›"),
+                                          OnboardingButton::Look::link);
+        box->layout()->addWidget(link);
+        onClick(link, askAccessibility);
+        column.addWidget(box);
+        return;
+    }
+    addGap(column, kTaskAbove);
+    const bool done = model.holdDone();
+    column.addWidget(
+        makeText((done ? QStringLiteral("✓ ") : QStringLiteral("○ ")) +
+                     (done ? L("onb.dict.holdDone") : L("onb.dict.holdTask", {talkKey})),
+                 14, done ? QFont::Normal : QFont::Medium,
+                 (done ? palette::kGranted : palette::kInk).in(host)));
+    if (const std::optional<int> rate = model.dictRate()) {
+        const int speedUp =
+            std::max(kLeastSpeedUp, int(std::lround(double(*rate) / kWordsTypedPerMinute)));
+        QLabel* line = makeText(QStringLiteral("⚡ ") + L("onb.dict.rate", {*rate, speedUp}), 13,
+                                QFont::Medium, palette::kInk.in(host));
+        QColor tint = palette::kGranted.in(host);
+        tint.setAlphaF(0.1);
+        addGap(column, kRateAbove);
+        column.addWidget(boxed(line, tint, 9, QMargins(11, 7, 11, 7)));
+    }
+}
+
+namespace {
+
+constexpr int kStepsSpacing = 12;
+constexpr int kWaitingAbove = 16;
+constexpr int kCalloutIndent = 30;
+
+QString deliveredText(TryResult result)
+{
+    return L(result == TryResult::pasted ? "onb.try.successPasted" : "onb.try.successCopied");
+}
+
+// A numbered instruction: the number in a small ink circle, the text, and an optional quote.
+QWidget* numberRow(int number, const QString& text, const std::optional<QString>& quote,
+                   const QWidget& host)
+{
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(10);
+    QLabel* badge =
+        makeText(QString::number(number), 12, QFont::DemiBold, palette::kPaper.in(host));
+    badge->setWordWrap(false);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setFixedSize(22, 22);
+    badge->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 11px; }")
+                             .arg(palette::kInk.in(host).name()));
+    line->addWidget(badge, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    texts->addWidget(makeText(text, 14, QFont::Normal, palette::kInk.in(host)));
+    if (quote)
+        texts->addWidget(
+            makeText(u'“' + *quote + u'”', 14, QFont::Medium, palette::kAccent.in(host)));
+    line->addLayout(texts, 1);
+    return row;
+}
+
+// Where the user is asked to point: no need to hold the mouse button.
+QWidget* noHoldCallout(const QWidget& host)
+{
+    auto* texts = new QWidget;
+    auto* layout = new QVBoxLayout(texts);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(
+        makeText(L("onb.noHold.title"), 14, QFont::DemiBold, palette::kAccent.in(host)));
+    layout->addWidget(makeText(L("onb.noHold.sub"), 12.5, QFont::Normal, palette::kInk.in(host)));
+    QColor tint = palette::kAccent.in(host);
+    tint.setAlphaF(0.07);
+    return boxed(texts, tint, 12, QMargins(10, 9, 10, 9));
+}
+
+} // namespace
+
+void addTryPage(QVBoxLayout& column, const OnboardingModel& model, const QString& talkKey)
+{
+    const TryResult result = model.tryResult();
+    addStepText(column, L(result == TryResult::none ? "onb.try.title" : "onb.try.success"),
+                QString());
+    const QWidget& host = *column.parentWidget();
+    if (result != TryResult::none) {
+        column.addWidget(
+            makeText(deliveredText(result), 14, QFont::Normal, palette::kInkMuted.in(host)));
+        return;
+    }
+    auto* steps = new QVBoxLayout;
+    steps->setSpacing(kStepsSpacing);
+    steps->addWidget(numberRow(1, L("onb.try.step2", {talkKey}), std::nullopt, host));
+    steps->addWidget(numberRow(2, L("onb.try.pointAt"), L("onb.try.say"), host));
+    auto* indented = new QHBoxLayout;
+    indented->setContentsMargins(kCalloutIndent, 0, 0, 0);
+    indented->addWidget(noHoldCallout(host));
+    steps->addLayout(indented);
+    steps->addWidget(numberRow(3, L("onb.try.step3"), std::nullopt, host));
+    column.addLayout(steps);
+    addGap(column, kWaitingAbove);
+    column.addWidget(makeText(QStringLiteral("… ") + L("onb.try.waiting"), 13, QFont::Normal,
+                              palette::kInkMuted.in(host)));
+}
+
+void addTryResultColumn(QVBoxLayout& column, const OnboardingModel& model)
+{
+    addStepText(column, L("onb.try.success"), QString());
+    column.addWidget(makeText(deliveredText(model.tryResult()), 14, QFont::Normal,
+                              palette::kInkMuted.in(*column.parentWidget())));
+}
+
+void addPointPage(QVBoxLayout& column, LearnTask task)
+{
+    addStepText(column, L("onb.point.title"), L("onb.point.ways"));
+    const QWidget& host = *column.parentWidget();
+    switch (task) {
+    case LearnTask::point:
+    case LearnTask::done:
+        column.addWidget(noHoldCallout(host));
         break;
-    case Step::learn:
-        addStepText(column, L("onb.point.title"), QString());
+    case LearnTask::click:
+    case LearnTask::select: {
+        QLabel* tip =
+            makeText(L(task == LearnTask::click ? "onb.learn.tipClick" : "onb.learn.tipSelect"), 14,
+                     QFont::DemiBold, palette::kInk.in(host));
+        column.addWidget(boxed(tip, palette::kPanel.in(host), 12, QMargins(10, 9, 10, 9)));
         break;
-    default:
-        addStepText(column, L("onb.try.title"), QString());
-        break;
+    }
     }
 }
 

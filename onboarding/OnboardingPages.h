@@ -40,6 +40,15 @@ void addAccessibilityPage(QVBoxLayout& column, const OnboardingModel& model,
                           DisplayServer server);
 void addScreenPage(QVBoxLayout& column, const OnboardingModel& model, DisplayServer server);
 // The practice steps' stand-in: their title alone.
-void addPracticeTitle(QVBoxLayout& column, Step step, const QString& talkKey);
+// The dictate page: the task of a held dictation and the rate of the last one, or the notice
+// that the talk key needs accessibility.
+void addDictatePage(QVBoxLayout& column, const OnboardingModel& model, const QString& talkKey,
+                    const std::function<void()>& askAccessibility);
+// The try-it page: the numbered steps and the waiting row, or how the result was delivered.
+void addTryPage(QVBoxLayout& column, const OnboardingModel& model, const QString& talkKey);
+// The result page's column: the success title and how the result was delivered.
+void addTryResultColumn(QVBoxLayout& column, const OnboardingModel& model);
+// The pointing page: its title and the tip of the current task.
+void addPointPage(QVBoxLayout& column, LearnTask task);
 
 } // namespace quillon::onboarding

@@ -1,15 +1,19 @@
 #include "onboarding/OnboardingView.h"
 
 #include "account/Account.h"
+#include "onboarding/DictateVisual.h"
+#include "onboarding/LearnPointVisual.h"
 #include "onboarding/MeterVisual.h"
 #include "onboarding/OnboardingBlocks.h"
 #include "onboarding/OnboardingFrame.h"
 #include "onboarding/OnboardingPalette.h"
 #include "services/L.h"
+#include "ui/ResultCard.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace quillon::onboarding {
@@ -18,6 +22,10 @@ namespace {
 
 constexpr int kHeaderTop = 34;
 constexpr int kFooterBottom = 26;
+constexpr int kStageInset = 12;
+constexpr int kResultColumnWidth = 236;
+constexpr int kResultSpacing = 24;
+constexpr double kResultBodyHeight = 250;
 
 AccountFacts accountFacts(const account::Account& account)
 {
@@ -85,6 +93,10 @@ void OnboardingView::refresh()
         m_shownSignature = signature;
         rebuildPage();
     }
+    if (m_dictate)
+        m_dictate->refresh();
+    if (m_learn)
+        m_learn->refresh();
     if (m_meter) {
         const bool granted = m_model.permissions().mic;
         m_meter->setState(granted ? m_model.level() : 0, granted);
@@ -117,6 +129,20 @@ QString OnboardingView::pageSignature() const
     case Step::languages:
         parts << m_model.spokenLanguages().join(u',');
         break;
+    case Step::learn:
+        // The tip of done is the one of point: the column changes with the tip only.
+        parts << QString::number(
+            int(m_model.learnTask() == LearnTask::done ? LearnTask::point : m_model.learnTask()));
+        break;
+    case Step::tryIt:
+        parts << QString::number(int(m_model.tryResult()))
+              << (m_model.tryDraft() ? m_model.tryDraft()->sessionFolder : QString());
+        break;
+    case Step::dictate:
+        // The chat follows the rest in place, so the practice field keeps focus and caret.
+        parts << flag(state.ax) << flag(m_model.holdDone())
+              << QString::number(m_model.dictRate().value_or(0)) << talkKey();
+        break;
     default:
         break;
     }
@@ -127,12 +153,67 @@ QString OnboardingView::pageSignature() const
     return parts.join(u'|');
 }
 
+QString OnboardingView::talkKey() const
+{
+    return m_actions.talkKeyText ? m_actions.talkKeyText() : QString();
+}
+
 void OnboardingView::rebuildPage()
 {
     m_meter = nullptr;
+    // The practice chat and area stay while their step does, so the field keeps focus, caret
+    // and undo, and the area its pointer and note.
+    QWidget* keptStage = nullptr;
+    if (m_dictate && m_model.step() == Step::dictate) {
+        keptStage = m_dictate->parentWidget();
+        m_page->removeWidget(keptStage);
+    } else if (m_learn && m_model.step() == Step::learn) {
+        keptStage = m_learn->parentWidget();
+        m_page->removeWidget(keptStage);
+    } else {
+        m_dictate = nullptr;
+        m_learn = nullptr;
+    }
     clearLayout(*m_page);
+    m_tryCard.reset();
+    const bool resultPage = showsResultPage();
+    m_page->setSpacing(resultPage ? kResultSpacing : kColumnSpacing);
+    if (resultPage) {
+        buildResultPage();
+        return;
+    }
     m_page->addWidget(buildColumn(), 0, Qt::AlignVCenter);
-    m_page->addWidget(buildVisual(), 0, Qt::AlignCenter);
+    m_page->addWidget(keptStage ? keptStage : buildVisual(), 0, Qt::AlignCenter);
+}
+
+bool OnboardingView::showsResultPage() const
+{
+    return m_model.step() == Step::tryIt && m_model.tryResult() != TryResult::none &&
+           m_model.tryDraft();
+}
+
+void OnboardingView::buildResultPage()
+{
+    auto* column = new QWidget;
+    column->setFixedWidth(kResultColumnWidth);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    addTryResultColumn(*layout, m_model);
+    m_page->addWidget(column, 0, Qt::AlignVCenter);
+    const TryDraft& draft = *m_model.tryDraft();
+    ui::ResultCardHost host;
+    // Later, so the card is not deleted under its own close button.
+    host.close = [this] {
+        if (m_tryCard)
+            m_tryCard->flushSave();
+        QTimer::singleShot(0, this, [this] { m_model.finishSetup(); });
+    };
+    m_tryCard = ui::makeResultCard(draft.markdown, draft.sessionFolder, std::move(host),
+                                   {.interactive = true, .maxBodyHeight = kResultBodyHeight});
+    if (m_tryCard)
+        m_page->addWidget(m_tryCard->widget(), 0, Qt::AlignVCenter);
+    m_page->addStretch();
 }
 
 QWidget* OnboardingView::buildColumn()
@@ -167,10 +248,13 @@ QWidget* OnboardingView::buildColumn()
                         m_actions.languages);
         break;
     case Step::dictate:
+        addDictatePage(*layout, m_model, talkKey(), m_actions.permissions.askAccessibility);
+        break;
     case Step::learn:
+        addPointPage(*layout, m_model.learnTask());
+        break;
     case Step::tryIt:
-        addPracticeTitle(*layout, m_model.step(),
-                         m_actions.talkKeyText ? m_actions.talkKeyText() : QString());
+        addTryPage(*layout, m_model, talkKey());
         break;
     }
     layout->addStretch();
@@ -185,6 +269,16 @@ QWidget* OnboardingView::buildVisual()
     case Step::microphone: {
         m_meter = new MeterVisual;
         return new Stage(m_meter);
+    }
+    case Step::learn: {
+        m_learn = new LearnPointVisual(m_model);
+        m_learn->setFixedSize(Stage::kSize - QSize(2 * kStageInset, 2 * kStageInset));
+        return new Stage(m_learn);
+    }
+    case Step::dictate: {
+        m_dictate = new DictateVisual(m_model, m_actions.talkKeyText);
+        m_dictate->setFixedSize(Stage::kSize - QSize(2 * kStageInset, 2 * kStageInset));
+        return new Stage(m_dictate);
     }
     default:
         return new Stage;

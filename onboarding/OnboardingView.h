@@ -16,8 +16,14 @@ namespace quillon::account {
 class Account;
 }
 
+namespace quillon::ui {
+class HostedResultCard;
+}
+
 namespace quillon::onboarding {
 
+class DictateVisual;
+class LearnPointVisual;
 class Footer;
 class MeterVisual;
 class ProgressHeader;
@@ -43,11 +49,14 @@ public:
     OnboardingView(OnboardingModel& model, account::Account& account, Actions actions,
                    QWidget* parent = nullptr);
     ~OnboardingView() override;
+    ui::HostedResultCard* tryCard() const { return m_tryCard.get(); }
 
     // Rebuilds what changed; the model's and the account's observers call it.
     void refresh();
     Footer* footer() const { return m_footer; }
     MeterVisual* meter() const { return m_meter; }
+    DictateVisual* dictate() const { return m_dictate; }
+    LearnPointVisual* learn() const { return m_learn; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -58,6 +67,9 @@ private:
     void rebuildPage();
     QWidget* buildColumn();
     QWidget* buildVisual();
+    QString talkKey() const;
+    bool showsResultPage() const;
+    void buildResultPage();
 
     OnboardingModel& m_model;
     account::Account& m_account;
@@ -68,7 +80,10 @@ private:
     QWidget* m_headerHolder;
     QHBoxLayout* m_page;
     Footer* m_footer;
-    MeterVisual* m_meter = nullptr; // on the microphone page
+    MeterVisual* m_meter = nullptr;                  // on the microphone page
+    DictateVisual* m_dictate = nullptr;              // on the dictate page
+    LearnPointVisual* m_learn = nullptr;             // on the learn page
+    std::unique_ptr<ui::HostedResultCard> m_tryCard; // on the result page
     QString m_shownSignature;
 };
 

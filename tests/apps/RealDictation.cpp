@@ -194,14 +194,9 @@ void RealDictation::startQuillon()
     ASSERT_TRUE(exports) << "the mock services did not say where they listen: "
                          << m_services.readAllStandardError().toStdString();
 
-    // A user of the program who went through the onboarding (whose window would otherwise take
-    // the focus at the first start) and left the desktop's accessibility switch off, as this
-    // desktop has it, having answered the question about it already; signed out, the account
-    // would refuse the start.
     ASSERT_TRUE(QDir(m_home.path()).mkpath(QStringLiteral(".config/quillon")));
-    ASSERT_TRUE(writeFile(
-        m_home.filePath(QStringLiteral(".config/quillon/quillon.mac.json")),
-        R"({"featureAccount": false, "onboardingDone": true, "askedAccessibility": true})"));
+    ASSERT_TRUE(writeFile(m_home.filePath(QStringLiteral(".config/quillon/quillon.mac.json")),
+                          startingSettings()));
     QProcessEnvironment environment = userEnvironment();
     environment.insert(QStringLiteral("HOME"), m_home.path());
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
@@ -221,6 +216,15 @@ void RealDictation::startQuillon()
         kAppStartLimitMs);
     ASSERT_TRUE(up) << "the program's pill did not show: " << quillonErrors().toStdString();
     runEventLoopFor(kSettleAfterStartMs);
+}
+
+QByteArray RealDictation::startingSettings() const
+{
+    // A user of the program who went through the onboarding (whose window would otherwise take
+    // the focus at the first start) and left the desktop's accessibility switch off, as this
+    // desktop has it, having answered the question about it already; signed out, the account
+    // would refuse the start.
+    return R"({"featureAccount": false, "onboardingDone": true, "askedAccessibility": true})";
 }
 
 QString RealDictation::quillonErrors()
@@ -243,7 +247,7 @@ QStringList RealDictation::sessionFolders() const
         .entryList(QDir::Dirs | QDir::NoDotAndDotDot);
 }
 
-std::optional<DictationOutcome> RealDictation::dictate(const Spoken& spoken)
+std::optional<DictationOutcome> RealDictation::dictate(const Spoken& spoken, TalkKey talkKey)
 {
     const QByteArray script = QJsonDocument(QJsonObject{{"provider", "soniox"},
                                                         {"language", spoken.language},
@@ -253,12 +257,17 @@ std::optional<DictationOutcome> RealDictation::dictate(const Spoken& spoken)
         return std::nullopt;
     const QStringList before = sessionFolders();
 
+    const bool tapped = talkKey == TalkKey::tapped;
     m_keyboard.key(keycode::kRightControl, true);
+    if (tapped)
+        m_keyboard.key(keycode::kRightControl, false);
     runEventLoopFor(kHoldBeforeSpeechMs);
     const bool played =
         runOutside(QStringLiteral("paplay"),
                    {QStringLiteral("-d"), qEnvironmentVariable("QUILLON_TEST_SINK"), m_speech});
     runEventLoopFor(kHoldAfterSpeechMs);
+    if (tapped)
+        m_keyboard.key(keycode::kRightControl, true);
     m_keyboard.key(keycode::kRightControl, false);
     if (!played)
         return std::nullopt;

@@ -60,12 +60,17 @@ protected:
 
     // Starts the mock services and the program, and waits until its pill is up.
     void startQuillon();
-    // Holds the talk key while the speech plays and waits for the dictation's record; the pill's
-    // outcome is read while it shows.
-    std::optional<DictationOutcome> dictate(const Spoken& spoken);
+    // Holds the talk key while the speech plays (or taps it before and after, for a hands-free
+    // recording) and waits for the dictation's record; the pill's outcome is read while it shows.
+    enum class TalkKey { held, tapped };
+    std::optional<DictationOutcome> dictate(const Spoken& spoken, TalkKey talkKey = TalkKey::held);
 
     // Presses the keys together (in order, let go in reverse) on the keyboard a user types on.
     void pressChord(std::initializer_list<std::uint16_t> keys);
+
+    // The program's settings at its start: by default a user who went through the onboarding.
+    virtual QByteArray startingSettings() const;
+    qint64 quillonPid() const { return m_quillon.processId(); }
 
     // A scratch folder of the test (the applications' files).
     QString scratchPath(const QString& name) const { return m_scratch.filePath(name); }

@@ -2,21 +2,31 @@
 // decision, the sign-in reopening and the end of a sign-in-only visit, the footer's rules and
 // buttons, the sign-in step's states and the language chips, clicked as a user clicks them.
 #include "onboarding/LanguageStep.h"
+#include "onboarding/LearnPointVisual.h"
 #include "onboarding/Onboarding.h"
 #include "onboarding/OnboardingBlocks.h"
 #include "onboarding/OnboardingFrame.h"
 #include "onboarding/OnboardingPalette.h"
 #include "onboarding/OnboardingView.h"
+#include "onboarding/PracticeField.h"
 #include "onboarding/SignInStep.h"
 #include "services/L.h"
 #include "tests/account/AccountTestSupport.h"
+#include "ui/PointerTryArea.h"
+#include "ui/ResultCard.h"
 #include "ui/SignInButtons.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace quillon;
 using namespace quillon::onboarding;
@@ -410,6 +420,261 @@ TEST(LanguageStepGroups, DeviceLanguagesFirstThenTheRestOnce)
     EXPECT_EQ(chipText("de", names), "German");
     EXPECT_EQ(chipText("en", names), "English");
     EXPECT_EQ(chipText("sw", names), "sw");
+}
+
+} // namespace
+
+namespace {
+
+class DictatePage : public OnboardingScene
+{
+protected:
+    DictatePage()
+    {
+        scene.account().setSignedIn(true);
+        scene.defaults->setInteger("onboardingStep", rawValue(Step::dictate));
+        onboarding().show();
+        QApplication::setActiveWindow(onboarding().window());
+        settleAndSweep();
+    }
+
+    // The model's changes shown, and the pages they replaced gone.
+    void settleAndSweep()
+    {
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    PracticeField* field()
+    {
+        const QList<PracticeField*> fields = widgetsIn<PracticeField>(onboarding().window());
+        return fields.isEmpty() ? nullptr : fields.first();
+    }
+
+    // A session folder whose "session.md" says the words.
+    QString session(const QString& words)
+    {
+        const QString folder = sessions.filePath(QString::number(++count));
+        QDir().mkpath(folder);
+        QFile file(folder + "/session.md");
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(words.toUtf8());
+        return folder;
+    }
+
+    QTemporaryDir sessions;
+    int count = 0;
+};
+
+TEST_F(DictatePage, ReturnSendsThePracticeTextAndShiftReturnBreaksTheLine)
+{
+    struct Case
+    {
+        const char* name;
+        Qt::KeyboardModifiers modifiers;
+        QStringList sent;
+        QString left;
+    };
+    const std::vector<Case> cases = {
+        {"Return", Qt::NoModifier, {"hello there"}, ""},
+        {"Shift-Return", Qt::ShiftModifier, {}, "hello there\n"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        controller.reset();
+        scene.defaults->setInteger("onboardingStep", rawValue(Step::dictate));
+        onboarding().show();
+        settleAndSweep();
+        ASSERT_NE(field(), nullptr);
+        QTest::keyClicks(field(), "hello there");
+        EXPECT_EQ(onboarding().model().dictText(), "hello there");
+        QTest::keyClick(field(), Qt::Key_Return, each.modifiers);
+        EXPECT_EQ(onboarding().model().dictSent(), each.sent);
+        EXPECT_EQ(onboarding().model().dictText(), each.left);
+        EXPECT_EQ(field()->toPlainText(), each.left);
+    }
+}
+
+TEST_F(DictatePage, APracticeDictationPutsItsWordsInTheFieldOnlyWhileTheWindowIsActive)
+{
+    PracticeField* practice = field();
+    ASSERT_NE(practice, nullptr);
+    QTest::keyClicks(practice, "Hello");
+    OnboardingModel& model = onboarding().model();
+    model.recordingStarted();
+    scene.time.advance(2);
+    model.talkKeyPressEnded(2);
+    model.talkKeyReleased();
+    ASSERT_TRUE(onboarding().isPracticing());
+    onboarding().dictationFinished(true, session("world"));
+    settleAndSweep();
+    EXPECT_EQ(field()->toPlainText(), "Hello world");
+    EXPECT_TRUE(model.holdDone());
+    EXPECT_EQ(field(), practice) << "the page's task changed, the field stayed";
+
+    // Dictated into another application: the task counts, the field keeps its text.
+    QWidget elsewhere;
+    elsewhere.show();
+    QApplication::setActiveWindow(&elsewhere);
+    settleAndSweep();
+    EXPECT_FALSE(onboarding().isPracticing());
+    model.recordingStarted();
+    onboarding().dictationFinished(true, session("other words"));
+    settleAndSweep();
+    EXPECT_EQ(field()->toPlainText(), "Hello world");
+}
+
+TEST_F(DictatePage, WithoutAccessibilityTheTaskGivesWayToTheNotice)
+{
+    onboarding().model().applyPermissions({.mic = true, .ax = false});
+    settleAndSweep();
+    QStringList texts;
+    for (QLabel* label : onboarding().window()->findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(L("onb.dict.needAX", {QString()})))
+        << texts.join(" | ").toStdString();
+    onboarding().model().applyPermissions({.mic = true, .ax = true});
+    settleAndSweep();
+    texts.clear();
+    for (QLabel* label : onboarding().window()->findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_FALSE(texts.contains(L("onb.dict.needAX", {QString()})));
+    if (const char* folder = std::getenv("QUILLON_RENDER_DIR"))
+        onboarding().window()->grab().save(QString::fromUtf8(folder) + "/6-dictate.png");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OnboardingScene, ATryItDictationShowsTheResultPageAndClosingItsCardFinishes)
+{
+    QTemporaryDir session;
+    QFile markdown(session.filePath("session.md"));
+    ASSERT_TRUE(markdown.open(QIODevice::WriteOnly));
+    markdown.write("Move the meeting to Friday\n");
+    markdown.close();
+    scene.account().setSignedIn(true);
+    scene.defaults->setInteger("onboardingStep", rawValue(Step::tryIt));
+    onboarding().show();
+    EXPECT_EQ(onboarding().view()->tryCard(), nullptr) << "no result yet";
+
+    onboarding().dictationFinished(true, session.path());
+    settle();
+    EXPECT_EQ(onboarding().model().tryResult(), TryResult::pasted);
+    ui::HostedResultCard* card = onboarding().view()->tryCard();
+    ASSERT_NE(card, nullptr) << "the result page shows the card";
+    ASSERT_EQ(card->draft().units().size(), 1u);
+    EXPECT_EQ(card->draft().units().front().text, "Move the meeting to Friday");
+    if (const char* folder = std::getenv("QUILLON_RENDER_DIR")) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::qWait(600); // the card's fade-in
+        onboarding().window()->grab().save(QString::fromUtf8(folder) + "/8-result.png");
+    }
+
+    QTest::keyClick(card->widget(), Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(mainWindowShown, 1);
+    EXPECT_TRUE(scene.defaults->boolValue("onboardingDone"));
+    EXPECT_FALSE(onboarding().windowVisible());
+}
+
+TEST_F(OnboardingScene, AnUnreadableTryItResultKeepsTheTwoColumnPageWithTheOutcome)
+{
+    scene.account().setSignedIn(true);
+    scene.defaults->setInteger("onboardingStep", rawValue(Step::tryIt));
+    onboarding().show();
+    onboarding().dictationFinished(false, "/nowhere");
+    settle();
+    EXPECT_EQ(onboarding().view()->tryCard(), nullptr);
+    QStringList texts;
+    for (QLabel* label : onboarding().window()->findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(L("onb.try.successCopied"))) << texts.join(" | ").toStdString();
+}
+
+} // namespace
+
+namespace {
+
+class LearnPage : public OnboardingScene
+{
+protected:
+    LearnPage()
+    {
+        scene.account().setSignedIn(true);
+        scene.defaults->setInteger("onboardingStep", rawValue(Step::learn));
+        onboarding().show();
+        settle();
+    }
+
+    ui::PointerTryArea* area() { return onboarding().view()->learn()->area(); }
+
+    // Waits out the task's done time.
+    void nextTask()
+    {
+        scene.time.advance(OnboardingModel::kTaskDoneSeconds + 0.1);
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(LearnPage, AWiggleCompletesPointAClickCompletesClickAndADoubleClickSelectsAWord)
+{
+    OnboardingModel& model = onboarding().model();
+    ASSERT_NE(onboarding().view()->learn(), nullptr);
+    const QPoint centre = area()->rect().center();
+    for (int i = 0; i < 120 && model.learnTask() == LearnTask::point && !model.learnJustDone();
+         ++i) {
+        const double angle = i * 2 * M_PI / 20;
+        QTest::mouseMove(area(),
+                         centre + QPoint(int(30 * std::cos(angle)), int(30 * std::sin(angle))));
+        scene.time.advance(1.0 / 60);
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(model.learnJustDone()) << "the wiggle was recognised as pointing";
+    EXPECT_EQ(model.learnSeen(), LearnSeen::point());
+    nextTask();
+    ASSERT_EQ(model.learnTask(), LearnTask::click);
+
+    const QPoint corner(20, area()->height() - 20);
+    QTest::mouseClick(area(), Qt::LeftButton, {}, corner);
+    scene.time.advance(0.05);
+    QApplication::processEvents();
+    EXPECT_TRUE(model.learnJustDone());
+    EXPECT_EQ(model.learnSeen(), LearnSeen::click(false));
+    nextTask();
+    ASSERT_EQ(model.learnTask(), LearnTask::select);
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QPlainTextEdit* sample = onboarding().view()->learn()->sampleText();
+    ASSERT_NE(sample, nullptr);
+    const QPoint word =
+        sample->cursorRect(QTextCursor(sample->document())).center() + QPoint(12, 0);
+    QTest::mouseDClick(sample->viewport(), Qt::LeftButton, {}, word);
+    scene.time.advance(0.05);
+    QApplication::processEvents();
+    ASSERT_EQ(model.learnSeen().kind, LearnSeen::Kind::clickSelect)
+        << model.learnSeen().description().toStdString();
+    EXPECT_EQ(model.learnSeen().count, 2);
+    EXPECT_FALSE(model.learnSeen().text.contains(u' ')) << "a double click selects one word";
+    EXPECT_TRUE(model.learnJustDone());
+    nextTask();
+    EXPECT_EQ(model.learnTask(), LearnTask::done);
+    if (const char* folder = std::getenv("QUILLON_RENDER_DIR")) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        onboarding().window()->grab().save(QString::fromUtf8(folder) + "/7-learn.png");
+    }
+}
+
+TEST(LearnNote, ASelectionOfTenCharactersShowsWholeAndOneOfElevenIsShortened)
+{
+    LocalisationHooks localisation;
+    EXPECT_EQ(LearnPointVisual::selectionNote(LearnSeen::select("0123456789")),
+              L("main.ptr.trySelected", {"0123456789"}));
+    EXPECT_EQ(LearnPointVisual::selectionNote(LearnSeen::select("0123456789A")),
+              L("main.ptr.trySelected", {"0123456789…"}));
+    EXPECT_EQ(LearnPointVisual::selectionNote(LearnSeen::clickSelect(3, "two\nlines")),
+              L("main.ptr.tryClickSelected", {L("act.tripleClick"), "two lines"}));
 }
 
 } // namespace

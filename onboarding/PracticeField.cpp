@@ -1,0 +1,58 @@
+#include "onboarding/PracticeField.h"
+
+#include "services/L.h"
+
+#include <QKeyEvent>
+#include <QScrollBar>
+
+namespace quillon::onboarding {
+
+PracticeField::PracticeField(QWidget* parent)
+    : QPlainTextEdit(parent)
+{
+    setAccessibleName(L("onb.dict.field"));
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTabChangesFocus(true);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("background: transparent;"));
+    QFont font = this->font();
+    font.setPointSizeF(13);
+    setFont(font);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_settingText && onEdited)
+            onEdited(toPlainText());
+    });
+}
+
+void PracticeField::showText(const QString& text)
+{
+    if (text == toPlainText())
+        return;
+    m_settingText = true;
+    setPlainText(text);
+    m_settingText = false;
+    moveCursor(QTextCursor::End);
+    ensureCursorVisible();
+}
+
+void PracticeField::keyPressEvent(QKeyEvent* event)
+{
+    const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (isReturn && !(event->modifiers() & Qt::ShiftModifier)) {
+        if (onSend)
+            onSend();
+        event->accept();
+        return;
+    }
+    if (isReturn) {
+        // Shift-Return is a line break, which the edit would otherwise not take with Shift.
+        insertPlainText(QStringLiteral("\n"));
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+} // namespace quillon::onboarding

@@ -1,0 +1,143 @@
+// The onboarding's practice dictation on the headless desktop, over the real road: the talk key
+// held on the keyboard while speech plays into the microphone, the recogniser on loopback, the
+// clean-up to "session.md", and the words in the practice chat's field, read over AT-SPI as
+// assistive technology reads the window. The desktop's accessibility is switched on before the
+// program starts, as a user with assistive technology has it.
+#include "platform/linux/AtspiAccessibility.h"
+#include "services/L.h"
+#include "tests/apps/RealDictation.h"
+#include "tests/support/EventLoopWaits.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDir>
+#include <QFile>
+
+#include <deque>
+
+namespace quillon::testing {
+namespace {
+
+constexpr int kFieldLimitMs = 10'000;
+constexpr int kBusLimitMs = 10'000;
+constexpr int kWindowLimitMs = 30'000;
+
+void switchDesktopAccessibilityOn()
+{
+    QDBusMessage set = QDBusMessage::createMethodCall(
+        QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
+    set << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled")
+        << QVariant::fromValue(QDBusVariant(true));
+    QDBusConnection::sessionBus().call(set, QDBus::Block, kBusLimitMs);
+}
+
+class PracticeDictation : public RealDictation
+{
+protected:
+    PracticeDictation() { switchDesktopAccessibilityOn(); }
+
+    // A user who reached the dictate step of the onboarding with accessibility granted.
+    QByteArray startingSettings() const override
+    {
+        return R"({"featureAccount": false, "onboardingDone": false, "onboardingStep": 6,
+                   "onboardingStepV2": true, "onboardingStepV3": true, "onboardingStepV4": true,
+                   "onboardingStepV5": true, "onboardingStepV6": true})";
+    }
+
+    // The first element of the program's windows titled so, breadth first.
+    std::optional<platform::AXElement> element(const QString& title)
+    {
+        std::deque<platform::AXElement> queue{m_atspi.application(quillonPid())};
+        for (int visited = 0; !queue.empty() && visited < kNodeLimit; ++visited) {
+            const platform::AXElement next = queue.front();
+            queue.pop_front();
+            if (attribute(next, "AXTitle") == title)
+                return next;
+            const auto children = m_atspi.copyAttribute(next, QStringLiteral("AXChildren"));
+            if (const auto* list = children.ok()
+                                       ? platform::valueAs<platform::AXElementList>(children.value)
+                                       : nullptr)
+                queue.insert(queue.end(), list->begin(), list->end());
+        }
+        return std::nullopt;
+    }
+
+    QString attribute(const platform::AXElement& at, const char* name)
+    {
+        const auto value = m_atspi.copyAttribute(at, QString::fromLatin1(name));
+        const QString* text = value.ok() ? platform::valueAs<QString>(value.value) : nullptr;
+        return text ? *text : QString();
+    }
+
+    // The practice field's text, once the field shows.
+    std::optional<QString> practiceText()
+    {
+        const std::optional<platform::AXElement> field = element(L("onb.dict.field"));
+        if (!field)
+            return std::nullopt;
+        return attribute(*field, "AXValue");
+    }
+
+    // The words as the clean-up wrote them (a chat message loses its final full stop) reach the
+    // practice field.
+    void expectWordsInTheField(const DictationOutcome& outcome)
+    {
+        EXPECT_FALSE(outcome.transcribeError) << outcome.transcribeError->toStdString();
+        QFile session(QDir(outcome.sessionFolder).filePath(QStringLiteral("session.md")));
+        ASSERT_TRUE(session.open(QIODevice::ReadOnly));
+        // Its first block is the speech; blocks after it would point to the guide.
+        const QString written =
+            QString::fromUtf8(session.readAll()).split(QStringLiteral("\n\n")).first().trimmed();
+        EXPECT_TRUE(written.startsWith(QStringLiteral("Move the meeting to Friday")))
+            << written.toStdString();
+        std::optional<QString> text;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                text = practiceText();
+                return text && *text == written;
+            },
+            kFieldLimitMs))
+            << "session.md says \"" << written.toStdString() << "\", the field holds \""
+            << text.value_or(QStringLiteral("(none)")).toStdString() << '"';
+    }
+
+    bool shows(const QString& title)
+    {
+        return waitUntil([&] { return element(title).has_value(); }, kFieldLimitMs);
+    }
+
+    static constexpr int kNodeLimit = 4000;
+    platform::AtspiAccessibility m_atspi;
+};
+
+TEST_F(PracticeDictation, AHeldTalkKeyPutsTheProvidersWordsInThePracticeFieldAndMarksTheHold)
+{
+    ASSERT_NO_FATAL_FAILURE(startQuillon());
+    ASSERT_TRUE(waitUntil([&] { return practiceText().has_value(); }, kWindowLimitMs))
+        << "no practice field: " << quillonErrors().toStdString();
+    EXPECT_EQ(*practiceText(), QString());
+    const std::optional<DictationOutcome> outcome =
+        dictate({QStringLiteral("Move the meeting to Friday.")});
+    ASSERT_TRUE(outcome) << quillonErrors().toStdString();
+    expectWordsInTheField(*outcome);
+    EXPECT_TRUE(shows(QStringLiteral("✓ ") + L("onb.dict.holdDone")));
+}
+
+TEST_F(PracticeDictation, ATapSpeechAndASecondTapMarkTheTapAndNotTheHold)
+{
+    ASSERT_NO_FATAL_FAILURE(startQuillon());
+    ASSERT_TRUE(waitUntil([&] { return practiceText().has_value(); }, kWindowLimitMs))
+        << "no practice field: " << quillonErrors().toStdString();
+    const std::optional<DictationOutcome> outcome =
+        dictate({QStringLiteral("Move the meeting to Friday.")}, TalkKey::tapped);
+    ASSERT_TRUE(outcome) << quillonErrors().toStdString();
+    expectWordsInTheField(*outcome);
+    // The sticker shows once a practice is done; the hold's task is still open.
+    EXPECT_TRUE(shows(QStringLiteral("✓ ") + L("onb.dict.sticker")));
+    EXPECT_FALSE(element(QStringLiteral("✓ ") + L("onb.dict.holdDone"))) << "the hold task is open";
+}
+
+} // namespace
+} // namespace quillon::testing

@@ -1,0 +1,72 @@
+#pragma once
+// A rounded area in which the user tries pointing without recording: the recognition a
+// recording runs, the laser trail in the pointer colour, rings at clicks, a badge saying what was
+// recognised. The state is its PointerTryModel; the area feeds it one frame per display frame
+// while the pointer is over it, and in practice mode this program's own mouse presses, drags and
+// releases (an application event filter sees this program's events only). Main thread only.
+
+#include "pointing/PointerTryModel.h"
+
+#include <QEvent>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+namespace quillon {
+class FrameTicker;
+}
+
+namespace quillon::ui {
+
+class PointerTryArea : public QWidget
+{
+public:
+    enum class Mode { settings, practice };
+    static constexpr double kCornerRadius = 12;
+    static constexpr int kDotSpacing = 18;
+
+    PointerTryArea(const QString& hint, int height, Mode mode, QWidget* parent = nullptr);
+    ~PointerTryArea() override;
+
+    PointerTryModel& model() { return m_model; }
+    void setDots(bool dots);
+    // A message of the host for the badge, at its time on the frame clock.
+    void setNote(const std::optional<PointerTryModel::Note>& note);
+    // Laid over the dots (the onboarding's sample text); the area owns it.
+    void setContent(QWidget* content);
+    // The click count of this program's latest press (2 for a double click).
+    int clickCount() const { return m_clickCount; }
+    // The frame clock the note times are on.
+    static double frameNow();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void pointerAt(QPoint global);
+    void frame();
+    void noteButton(QEvent::Type type, Qt::MouseButtons buttons, QPoint global);
+
+    Mode m_mode;
+    QString m_hint;
+    bool m_dots = true;
+    std::optional<PointerTryModel::Note> m_note;
+    PointerTryModel m_model;
+    QPointer<QWidget> m_content;
+    std::unique_ptr<FrameTicker> m_ticker;
+    bool m_hovering = false;
+    QPoint m_lastGlobal;
+    std::optional<QPoint> m_lastDragGlobal;
+    Qt::MouseButtons m_buttons;
+    // This program's click count: presses in the double-click time near the one before.
+    int m_clickCount = 0;
+    double m_lastPressAt = -1e9;
+    QPoint m_lastPressGlobal;
+};
+
+} // namespace quillon::ui
