@@ -191,9 +191,10 @@ TEST_F(TrayDesktop, HoldingTheTalkKeyRecordsADictation)
 
 TEST_F(TrayDesktop, ADictationRecordsThePointersEventsOverAWindow)
 {
-    // A user past the onboarding: while its window shows a step before the practice, a tap of
-    // the talk key starts no hands-free recording.
-    writeSettings(R"({"featureAccount": false, "onboardingDone": true})");
+    // A user past the onboarding (while its window shows a step before the practice, a tap of
+    // the talk key starts no hands-free recording) who already answered the accessibility
+    // question (its alert would hold the first recording).
+    writeSettings(R"({"featureAccount": false, "onboardingDone": true, "askedAccessibility": true})");
     QPushButton button("Fixture OK");
     button.setWindowTitle("fixture button");
     button.setGeometry(200, 200, 300, 120);
