@@ -6,6 +6,7 @@
 //     build/default/bench/main-window-bench [sessions-at-show] [sessions-at-search]
 
 #include "account/Account.h"
+#include "bench/PaintCounter.h"
 #include "bench/ServeUntil.h"
 #include "core/ScopedOverride.h"
 #include "history/History.h"
@@ -29,6 +30,8 @@
 #include <cstdlib>
 
 using namespace quillon;
+using quillon::bench::milliseconds;
+using quillon::bench::PaintCounter;
 using quillon::bench::serveUntil;
 
 namespace {
@@ -66,27 +69,6 @@ bool seedSessions(int from, int to)
                        .toUtf8());
     }
     return true;
-}
-
-// Counts the paints a widget receives.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget* watched) { watched->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
-double milliseconds(const QElapsedTimer& since)
-{
-    return double(since.nsecsElapsed()) / 1e6;
 }
 
 ui::HistoryColumn* historyColumn(QWidget* window)

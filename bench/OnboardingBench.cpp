@@ -8,6 +8,7 @@
 //     tests/support/desktop-session build/default/bench/onboarding-bench
 
 #include "account/Account.h"
+#include "bench/PaintCounter.h"
 #include "bench/ServeUntil.h"
 #include "bench/WavFile.h"
 #include "onboarding/Onboarding.h"
@@ -26,6 +27,8 @@
 #include <vector>
 
 using namespace quillon;
+using quillon::bench::milliseconds;
+using quillon::bench::PaintCounter;
 using quillon::bench::serveUntil;
 
 namespace {
@@ -38,27 +41,6 @@ constexpr int kPollTicks = 200;
 // The first sample louder than this starts the speech: espeak-ng leads with silence.
 constexpr float kOnsetAmplitude = 0.02f;
 const QString kMicrophoneSink = QStringLiteral("quillon_test");
-
-// Counts the paints a widget receives.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget* watched) { watched->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
-double milliseconds(const QElapsedTimer& since)
-{
-    return double(since.nsecsElapsed()) / 1e6;
-}
 
 // A user on the microphone step, the account feature off, every renumbering of the step done.
 std::shared_ptr<platform::MemoryDefaults> microphoneStepSettings()

@@ -150,30 +150,36 @@ TEST(PillView, APressActsOnlyWhenReleasedOnItsButtonWithoutADrag)
     }
 }
 
+const QRectF kCapPanel(0, 0, 600, 100);
+
+// The pixels in the area that show a dark key cap's face, with the pill painted in its panel.
+int capFacePixels(const PillModel& model, const QRect& area)
+{
+    const QColor capFace(0x34343A);
+    QImage image(kCapPanel.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    paintPill(painter, model, kCapPanel);
+    painter.end();
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += image.pixelColor(x, y).rgb() == capFace.rgb() ? 1 : 0;
+    return count;
+}
+
 // The hint above the hovered pill names the talk key: the name is drawn as a dark key cap, and
 // the bubble is wider by the room the cap takes.
 TEST(PillView, AHintThatNamesTheTalkKeyDrawsItAsAKeyCap)
 {
-    const QColor capFace(0x34343A);
     auto capPixels = [&](const QString& hint, double* bubbleWidth) {
         PillModel model;
         model.phase = PillPhase::idle();
         model.hovering = true;
         model.hint = hint;
-        const QRectF panel(0, 0, 600, 100);
-        QImage image(panel.size().toSize(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        paintPill(painter, model, panel);
-        painter.end();
-        const PillLayout layout = layoutPill(model, panel);
+        const PillLayout layout = layoutPill(model, kCapPanel);
         *bubbleWidth = layout.bubble.width();
-        int count = 0;
-        const QRect bubble = layout.bubble.toAlignedRect();
-        for (int y = bubble.top(); y <= bubble.bottom(); ++y)
-            for (int x = bubble.left(); x <= bubble.right(); ++x)
-                count += image.pixelColor(x, y).rgb() == capFace.rgb() ? 1 : 0;
-        return count;
+        return capFacePixels(model, layout.bubble.toAlignedRect());
     };
     const QString key = input::shortcuts().talk().displayText();
     double withKey = 0, plain = 0;
@@ -195,7 +201,6 @@ TEST(PillView, AHintThatNamesTheTalkKeyDrawsItAsAKeyCap)
 // A notice long enough to wrap draws the key it names as a cap too, not as its name in text.
 TEST(PillView, AWrappedNoticeThatNamesTheTalkKeyDrawsItAsAKeyCap)
 {
-    const QColor capFace(0x34343A);
     auto capPixels = [&](const QString& key) {
         PillModel model;
         model.phase = PillPhase::notice(
@@ -203,17 +208,7 @@ TEST(PillView, AWrappedNoticeThatNamesTheTalkKeyDrawsItAsAKeyCap)
                            "paste what you said into the field you were typing in.")
                 .arg(key));
         model.noticeWrap = true;
-        const QRectF panel(0, 0, 600, 100);
-        QImage image(panel.size().toSize(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        paintPill(painter, model, panel);
-        painter.end();
-        int count = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                count += image.pixelColor(x, y).rgb() == capFace.rgb() ? 1 : 0;
-        return count;
+        return capFacePixels(model, kCapPanel.toAlignedRect());
     };
     EXPECT_GT(capPixels(input::shortcuts().talk().displayText()), 40);
     EXPECT_EQ(capPixels(QStringLiteral("nothing")), 0);
