@@ -6,6 +6,7 @@
 #include "platform/linux/AtspiAccessibility.h"
 #include "services/L.h"
 #include "tests/apps/RealDictation.h"
+#include "tests/support/DesktopAccessibilitySwitch.h"
 #include "tests/support/EventLoopWaits.h"
 
 #include <QDBusConnection>
@@ -20,23 +21,12 @@ namespace quillon::testing {
 namespace {
 
 constexpr int kFieldLimitMs = 10'000;
-constexpr int kBusLimitMs = 10'000;
 constexpr int kWindowLimitMs = 30'000;
-
-void switchDesktopAccessibilityOn()
-{
-    QDBusMessage set = QDBusMessage::createMethodCall(
-        QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
-    set << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled")
-        << QVariant::fromValue(QDBusVariant(true));
-    QDBusConnection::sessionBus().call(set, QDBus::Block, kBusLimitMs);
-}
 
 class PracticeDictation : public RealDictation
 {
 protected:
-    PracticeDictation() { switchDesktopAccessibilityOn(); }
+    PracticeDictation() { quillon::testing::setDesktopAccessibility(true); }
 
     // A user who reached the dictate step of the onboarding with accessibility granted.
     QByteArray startingSettings() const override

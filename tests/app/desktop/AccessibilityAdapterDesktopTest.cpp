@@ -7,6 +7,7 @@
 #include "app/StatusMenu.h"
 #include "platform/Accessibility.h"
 #include "platform/WindowList.h"
+#include "tests/support/DesktopAccessibilitySwitch.h"
 #include "tests/support/fixtures/FixtureWindow.h"
 
 #include <QDBusConnection>
@@ -17,15 +18,6 @@ namespace quillon::app::testing {
 namespace {
 
 using quillon::testing::FixtureWindow;
-
-void setDesktopSwitch(bool on)
-{
-    QDBusMessage set = QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus",
-                                                      "org.freedesktop.DBus.Properties", "Set");
-    set << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled")
-        << QVariant::fromValue(QDBusVariant(on));
-    QDBusConnection::sessionBus().call(set, QDBus::Block, quillon::testing::kDeadlineMs);
-}
 
 QString ownerOf(qint64 pid)
 {
@@ -45,10 +37,10 @@ protected:
         // The bundled tables, so that the restart note is the text a user reads.
         m_localisation.folders.reset();
         m_localisation.preferredLanguages = QStringList{QStringLiteral("en")};
-        setDesktopSwitch(false);
+        quillon::testing::setDesktopAccessibility(false);
         m_ports.accessibility = m_adapter;
     }
-    ~AccessibilityAdapterDesktop() override { setDesktopSwitch(false); }
+    ~AccessibilityAdapterDesktop() override { quillon::testing::setDesktopAccessibility(false); }
 
     bool menuOffersAccessibility()
     {

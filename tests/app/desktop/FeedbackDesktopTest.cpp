@@ -5,10 +5,11 @@
 // as a user with assistive technology has it.
 
 #include "core/Json.h"
-#include "services/L.h"
 #include "platform/linux/AtspiAccessibility.h"
+#include "services/L.h"
 #include "tests/app/desktop/AtspiWindowReading.h"
 #include "tests/support/ClipboardClient.h"
+#include "tests/support/DesktopAccessibilitySwitch.h"
 #include "tests/support/MockBackend.h"
 
 #include <QDBusConnection>
@@ -32,11 +33,7 @@ protected:
         writeSettings(QStringLiteral(R"({"featureAccount": false, "apiBase": "%1"})")
                           .arg(m_mock.baseAddress())
                           .toUtf8());
-        QDBusMessage set = QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus",
-                                                          "org.freedesktop.DBus.Properties", "Set");
-        set << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled")
-            << QVariant::fromValue(QDBusVariant(true));
-        QDBusConnection::sessionBus().call(set, QDBus::Block, quillon::testing::kDeadlineMs);
+        quillon::testing::setDesktopAccessibility(true);
     }
 
     // Starts the program and chooses the feedback item of its tray menu; `window` is the feedback

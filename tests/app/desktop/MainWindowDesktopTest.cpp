@@ -9,6 +9,7 @@
 #include "tests/app/desktop/AtspiWindowReading.h"
 #include "tests/app/desktop/QuillonOnTheDesktop.h"
 #include "tests/history/SessionFolderFixture.h"
+#include "tests/support/DesktopAccessibilitySwitch.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -40,11 +41,7 @@ protected:
     {
         writeSettings(R"({"featureAccount": false})");
         // The desktop's accessibility on, as the program's own paste checks need it.
-        QDBusMessage set = QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus",
-                                                          "org.freedesktop.DBus.Properties", "Set");
-        set << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled")
-            << QVariant::fromValue(QDBusVariant(true));
-        QDBusConnection::sessionBus().call(set, QDBus::Block, quillon::testing::kDeadlineMs);
+        quillon::testing::setDesktopAccessibility(true);
     }
 
     platform::AtspiAccessibility m_atspi;

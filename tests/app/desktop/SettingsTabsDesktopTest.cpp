@@ -8,6 +8,7 @@
 #include "services/L.h"
 #include "tests/app/desktop/AtspiWindowReading.h"
 #include "tests/app/desktop/QuillonOnTheDesktop.h"
+#include "tests/support/DesktopAccessibilitySwitch.h"
 #include "tests/support/EventLoopWaits.h"
 
 #include <QDBusConnection>
@@ -42,11 +43,7 @@ protected:
         writeSettings(R"({"featureAccount": false})");
         // The desktop's accessibility on before the program starts, as a user with assistive
         // technology has it: only then does a Qt program show its windows on the bus.
-        QDBusMessage set = QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus",
-                                                          "org.freedesktop.DBus.Properties", "Set");
-        set << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled")
-            << QVariant::fromValue(QDBusVariant(true));
-        QDBusConnection::sessionBus().call(set, QDBus::Block, quillon::testing::kDeadlineMs);
+        quillon::testing::setDesktopAccessibility(true);
     }
     ~SettingsTabsDesktop() override
     {

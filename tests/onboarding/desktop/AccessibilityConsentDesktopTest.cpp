@@ -7,6 +7,7 @@
 #include "platform/Accessibility.h"
 #include "platform/WindowList.h"
 #include "tests/account/AccountTestSupport.h"
+#include "tests/support/DesktopAccessibilitySwitch.h"
 #include "tests/support/fixtures/FixtureWindow.h"
 
 #include <QDBusConnection>
@@ -21,15 +22,6 @@ namespace {
 
 using namespace quillon;
 using quillon::testing::FixtureWindow;
-
-void setDesktopSwitch(bool on)
-{
-    QDBusMessage set = QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus",
-                                                      "org.freedesktop.DBus.Properties", "Set");
-    set << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled")
-        << QVariant::fromValue(QDBusVariant(on));
-    QDBusConnection::sessionBus().call(set, QDBus::Block, quillon::testing::kDeadlineMs);
-}
 
 bool registered(qint64 pid)
 {
@@ -61,7 +53,7 @@ QString ownerOf(qint64 pid)
 
 TEST(AccessibilityConsentDesktop, AnApplicationStartedWithTheSwitchOffIsNamedAndReadsOnceRestarted)
 {
-    setDesktopSwitch(false);
+    quillon::testing::setDesktopAccessibility(false);
     ASSERT_FALSE(platform::accessibility().applicationTextSwitchOn());
     std::optional<FixtureWindow> fixture;
     fixture.emplace("line", QStringList{}, FixtureWindow::Accessibility::asUsersHaveIt);
@@ -100,7 +92,7 @@ TEST(AccessibilityConsentDesktop, AnApplicationStartedWithTheSwitchOffIsNamedAnd
     EXPECT_TRUE(within([&] { return registered(fixture->pid()); }))
         << "restarted, the fixture exposes its text";
     EXPECT_FALSE(onboarding::applicationsNeedingRestart().contains(owner));
-    setDesktopSwitch(false);
+    quillon::testing::setDesktopAccessibility(false);
 }
 
 } // namespace

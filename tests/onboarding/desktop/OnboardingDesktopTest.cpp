@@ -14,6 +14,7 @@
 #include "speech/SpokenLanguages.h"
 #include "tests/app/desktop/AtspiWindowReading.h"
 #include "tests/app/desktop/QuillonOnTheDesktop.h"
+#include "tests/support/DesktopAccessibilitySwitch.h"
 #include "tests/support/MockBackend.h"
 
 #include <QDBusConnection>
@@ -35,15 +36,6 @@ using namespace quillon::testing::desktop;
 
 const QString kOpenedAddresses = QStringLiteral("opened-addresses");
 
-void switchDesktopAccessibility(bool on)
-{
-    QDBusMessage set = QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus",
-                                                      "org.freedesktop.DBus.Properties", "Set");
-    set << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled")
-        << QVariant::fromValue(QDBusVariant(on));
-    QDBusConnection::sessionBus().call(set, QDBus::Block, quillon::testing::kDeadlineMs);
-}
-
 // Presses and releases the right Control key, the default talk key, through XTest.
 void tapTalkKey()
 {
@@ -63,7 +55,7 @@ class OnboardingDesktop : public QuillonOnTheDesktop
 protected:
     OnboardingDesktop()
     {
-        switchDesktopAccessibility(true);
+        quillon::testing::setDesktopAccessibility(true);
         installRecordingBrowser();
     }
 
