@@ -190,8 +190,9 @@ protected:
     }
     static bool shows(const AccountPage& page, const QString& text)
     {
-        for (const PaletteText* line : page.findChildren<PaletteText*>())
-            if (line->text() == text)
+        for (const QWidget* child : page.findChildren<QWidget*>())
+            if (const auto* line = dynamic_cast<const PaletteText*>(child);
+                line && line->text() == text)
                 return true;
         return false;
     }
