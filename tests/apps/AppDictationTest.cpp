@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <iostream>
@@ -126,6 +127,21 @@ protected:
         ASSERT_TRUE(active) << program.toStdString() << " showed no active window";
     }
 
+    // The diagnostics, which feedback sends for the last recordings, hold counts, timings and
+    // kinds, never what the user said.
+    static void expectNoWordsOf(const QString& spoken, const QJsonObject& diagnostics)
+    {
+        constexpr qsizetype kShortestWord = 4;
+        const QString written = QString::fromUtf8(QJsonDocument(diagnostics).toJson());
+        for (const QString& word :
+             spoken.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+            if (word.size() < kShortestWord)
+                continue;
+            EXPECT_FALSE(written.contains(word)) << "the diagnostics hold \"" << word.toStdString()
+                                                 << "\": " << written.toStdString();
+        }
+    }
+
     // Dictates every text of the table into the field and checks what the user sees.
     void dictateEveryText(const Field& field)
     {
@@ -158,6 +174,7 @@ protected:
             EXPECT_FALSE(outcome->transcribeError) << outcome->transcribeError->toStdString();
             EXPECT_EQ(outcome->diagnostics["paste"].toString().toStdString(), "auto")
                 << QJsonDocument(outcome->diagnostics).toJson().toStdString();
+            expectNoWordsOf(c.spoken.text, outcome->diagnostics);
             // Read off the screen, the pill's words may come out garbled once or twice.
             const QString pill = outcome->pillReadings.join(QStringLiteral(" | "));
             // Pasted, or, the first time into an application that hides its fields from
