@@ -49,8 +49,8 @@ void enqueue(const QString& sessionFolder, WallTime at)
     const QString contributor = contributorID();
     const QString account = accountKey();
     contributeQueue().post([sessionFolder, at, contributor, account, terms = *basis] {
-        if (termsStillHold(contributor, account, terms))
-            addToQueue(sessionFolder, at, contributor, account, terms);
+        addToQueue(sessionFolder, at, contributor, account, terms,
+                   [&] { return termsStillHold(contributor, account, terms); });
     });
     scheduleDrain(kDrainAfterEnqueueSeconds, RunAbortsFirst::yes);
 }

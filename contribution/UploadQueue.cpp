@@ -167,12 +167,14 @@ void reloadQueue()
 }
 
 void addToQueue(const QString& dir, WallTime date, const QString& contributor,
-                const QString& account, const QString& terms)
+                const QString& account, const QString& terms, const std::function<bool()>& admitted)
 {
     std::set<QString> trimmed;
     {
         QueueState& queue = state();
         std::lock_guard guard(queue.lock);
+        if (!admitted())
+            return;
         std::vector<QueueEntry>& all = entries(queue);
         std::erase_if(all, [&](const QueueEntry& entry) { return dirOf(entry) == dir; });
         all.push_back(JsonObject{{kDir, dir},

@@ -45,8 +45,11 @@ void reloadQueue();
 
 // The hand-over: replaces the folder's earlier entry (without an abort record) and appends one
 // due kDueAfterSeconds after `date`; trims to the newest kMaxQueueEntries on the serial queue.
-void addToQueue(const QString& dir, WallTime date, const QString& contributor,
-                const QString& account, const QString& terms);
+// `admitted` decides under the queue's lock, so a withdrawal that empties the queue cannot fall
+// between the decision and the entry.
+void addToQueue(
+    const QString& dir, WallTime date, const QString& contributor, const QString& account,
+    const QString& terms, const std::function<bool()>& admitted = [] { return true; });
 
 // Which removed entries are reported to the backend as aborted.
 enum class AbortAll { no, yes };
