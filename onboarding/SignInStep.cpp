@@ -5,11 +5,11 @@
 #include "onboarding/OnboardingPalette.h"
 #include "services/L.h"
 #include "ui/AccountBar.h"
+#include "ui/BusyIndicator.h"
 #include "ui/SignInButtons.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QProgressBar>
 #include <QVBoxLayout>
 
 namespace quillon::onboarding {
@@ -23,15 +23,7 @@ constexpr int kCardPadding = 28;
 constexpr int kCardSpacing = 16;
 constexpr double kAvatar = 64;
 constexpr double kCardRadius = 16;
-
-QProgressBar* busyIndicator()
-{
-    auto* bar = new QProgressBar;
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedSize(48, 6);
-    return bar;
-}
+constexpr QSize kBusyIndicator{48, 6};
 
 } // namespace
 
@@ -97,7 +89,7 @@ void addSignInStep(QVBoxLayout& column, const SignInFacts& facts, const SignInAc
     case SignInState::finishing: {
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
-        row->addWidget(busyIndicator());
+        row->addWidget(ui::busyIndicator(kBusyIndicator));
         row->addWidget(
             makeText(L("onb.signin.finishing"), 13, QFont::Normal, palette::kInkMuted.in(parent)));
         row->addStretch();
@@ -136,7 +128,7 @@ void addSignInStep(QVBoxLayout& column, const SignInFacts& facts, const SignInAc
         QObject::connect(retry, &QAbstractButton::clicked, retry, actions.retry);
         row->addWidget(retry);
         if (facts.probing)
-            row->addWidget(busyIndicator());
+            row->addWidget(ui::busyIndicator(kBusyIndicator));
         row->addStretch();
         addGap(column, kLinkAbove);
         column.addLayout(row);

@@ -1,11 +1,11 @@
 #include "ui/AccountDataSection.h"
 
 #include "services/L.h"
+#include "ui/BusyIndicator.h"
 #include "ui/Buttons.h"
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QProgressBar>
 #include <QPushButton>
 
 namespace quillon::ui {
@@ -19,15 +19,6 @@ std::optional<QString> deleteFailedFooter(const account::Account& account)
     if (account.deleteFailed() && !account.deletingAccount())
         return L(QStringLiteral("account.deleteFailed"));
     return std::nullopt;
-}
-
-QWidget* busyIndicator()
-{
-    auto* busy = new QProgressBar;
-    busy->setRange(0, 0);
-    busy->setTextVisible(false);
-    busy->setFixedSize(kBusyIndicator);
-    return busy;
 }
 
 bool confirmed()
@@ -91,7 +82,7 @@ AccountDataSection::AccountDataSection(account::Account& account, std::shared_pt
 {
     QWidget* control = nullptr;
     if (m_account.deletingAccount() || m_busy->deleting) {
-        control = busyIndicator();
+        control = busyIndicator(kBusyIndicator);
     } else {
         auto* button = new SoftButton(L(QStringLiteral("account.deleteButton")),
                                       SoftButton::Role::destructive);

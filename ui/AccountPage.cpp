@@ -7,6 +7,7 @@
 #include "services/FeatureSwitches.h"
 #include "services/L.h"
 #include "ui/AccountDataSection.h"
+#include "ui/BusyIndicator.h"
 #include "ui/Buttons.h"
 #include "ui/ContributeSettingRow.h"
 #include "ui/PageLayout.h"
@@ -16,7 +17,6 @@
 
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QProgressBar>
 #include <QVBoxLayout>
 
 namespace quillon::ui {
@@ -24,17 +24,9 @@ namespace quillon::ui {
 namespace {
 
 constexpr QSize kSignInButton{230, 36};
+constexpr QSize kBusyIndicator{60, 6};
 // The brand colour, the same in both appearances.
 constexpr DynamicColor kBrandText{0xFF4B2B, 0xFF4B2B};
-
-QProgressBar* busyIndicator()
-{
-    auto* busy = new QProgressBar;
-    busy->setRange(0, 0);
-    busy->setTextVisible(false);
-    busy->setFixedSize(60, 6);
-    return busy;
-}
 
 PaletteText* named(PaletteText* text)
 {
@@ -180,7 +172,7 @@ void AccountPage::rebuild()
         buttons->setContentsMargins(0, 0, 0, 0);
         buttons->setSpacing(8);
         if (m_account.exchanging()) {
-            buttons->addWidget(busyIndicator());
+            buttons->addWidget(busyIndicator(kBusyIndicator));
         } else {
             auto* cancel = new SoftButton(L(QStringLiteral("account.cancel")));
             connect(cancel, &QAbstractButton::clicked, this, [this] {

@@ -1,4 +1,5 @@
 #include "ui/InsightsPage.h"
+#include "ui/BusyIndicator.h"
 
 #include "core/Clock.h"
 #include "history/History.h"
@@ -13,7 +14,6 @@
 #include "ui/SharePanel.h"
 
 #include <QHBoxLayout>
-#include <QProgressBar>
 #include <QVBoxLayout>
 
 namespace quillon::ui {
@@ -35,11 +35,7 @@ QWidget* spinner()
     box->setObjectName(QStringLiteral("insights.loading"));
     auto* layout = new QHBoxLayout(box);
     layout->setContentsMargins(kSpinnerPadding, kSpinnerPadding, kSpinnerPadding, kSpinnerPadding);
-    auto* busy = new QProgressBar(box);
-    busy->setRange(0, 0);
-    busy->setTextVisible(false);
-    busy->setFixedSize(kSpinnerSide * 4, kSpinnerSide / 2);
-    layout->addWidget(busy, 0, Qt::AlignCenter);
+    layout->addWidget(busyIndicator(QSize(kSpinnerSide * 4, kSpinnerSide / 2)), 0, Qt::AlignCenter);
     return box;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/linux/FfmpegAacEncode.h"
 
+#include "platform/linux/FfmpegHandles.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -26,29 +28,10 @@ struct Codec
     ~Codec() { avcodec_free_context(&context); }
 };
 
-struct Output
-{
-    AVFormatContext* context = nullptr;
-    ~Output()
-    {
-        if (!context)
-            return;
-        if (context->pb)
-            avio_closep(&context->pb);
-        avformat_free_context(context);
-    }
-};
-
 struct Frame
 {
     AVFrame* frame = av_frame_alloc();
     ~Frame() { av_frame_free(&frame); }
-};
-
-struct Packet
-{
-    AVPacket* packet = av_packet_alloc();
-    ~Packet() { av_packet_free(&packet); }
 };
 
 struct Resampler
@@ -82,7 +65,7 @@ private:
     bool encodeQueued(int samples);
     bool send(const AVFrame* frame);
 
-    Output m_output;
+    FfmpegOutput m_output;
     Codec m_encoder;
     Resampler m_resampler;
     Fifo m_queue;
@@ -180,7 +163,7 @@ bool AacSink::send(const AVFrame* frame)
 {
     if (avcodec_send_frame(m_encoder.context, frame) < 0)
         return false;
-    Packet packet;
+    FfmpegPacket packet;
     if (!packet.packet)
         return false;
     for (;;) {
@@ -236,7 +219,7 @@ bool encodeAsAac(const FfmpegInput& input, int audioStream, const QString& desti
     AacSink sink;
     if (!sink.open(*decoder.context, destination))
         return false;
-    Packet packet;
+    FfmpegPacket packet;
     if (!packet.packet)
         return false;
     while (av_read_frame(input.get(), packet.packet) >= 0) {

@@ -2,6 +2,7 @@
 
 #include "core/Files.h"
 #include "platform/linux/FfmpegAacEncode.h"
+#include "platform/linux/FfmpegHandles.h"
 #include "platform/linux/FfmpegInput.h"
 
 extern "C" {
@@ -20,31 +21,21 @@ namespace {
 // Copying the sound of an hour-long recording takes a fraction of this.
 constexpr auto kCopyLimit = std::chrono::minutes(2);
 
-struct OutputContext
-{
-    AVFormatContext* context = nullptr;
-    ~OutputContext()
-    {
-        if (!context)
-            return;
-        if (context->pb)
-            avio_closep(&context->pb);
-        avformat_free_context(context);
-    }
-};
+const char* const kContainer = "ipod";
 
-struct Packet
+// Whether the M4A container takes the codec's samples as they are.
+bool holdsAsItIs(AVCodecID codec)
 {
-    AVPacket* packet = av_packet_alloc();
-    ~Packet() { av_packet_free(&packet); }
-};
+    const AVOutputFormat* format = av_guess_format(kContainer, nullptr, nullptr);
+    return format && avformat_query_codec(format, codec, FF_COMPLIANCE_NORMAL) == 1;
+}
 
 // The remux itself; the caller removes a partial file on failure.
 bool remux(const FfmpegInput& input, int audio, const QString& destination)
 {
-    OutputContext output;
+    FfmpegOutput output;
     const QByteArray path = QFile::encodeName(destination);
-    if (avformat_alloc_output_context2(&output.context, nullptr, "ipod", path.constData()) < 0)
+    if (avformat_alloc_output_context2(&output.context, nullptr, kContainer, path.constData()) < 0)
         return false;
     AVStream* stream = avformat_new_stream(output.context, nullptr);
     if (!stream || avcodec_parameters_copy(stream->codecpar, input->streams[audio]->codecpar) < 0)
@@ -53,7 +44,7 @@ bool remux(const FfmpegInput& input, int audio, const QString& destination)
     if (avio_open(&output.context->pb, path.constData(), AVIO_FLAG_WRITE) < 0 ||
         avformat_write_header(output.context, nullptr) < 0)
         return false;
-    Packet packet;
+    FfmpegPacket packet;
     if (!packet.packet)
         return false;
     while (av_read_frame(input.get(), packet.packet) >= 0) {
@@ -86,15 +77,13 @@ bool FfmpegAudioTrackCopy::copyFirstAudioTrack(const QString& source,
             audio = int(index);
     if (audio < 0)
         return false;
-    if (remux(input, audio, destination))
-        return true;
-    (void)removeTree(destination);
-    // A codec the container cannot hold (PCM, Opus, …): the sound encoded anew, from the start.
-    const FfmpegInput again(source, kCopyLimit);
-    if (again && encodeAsAac(again, audio, destination))
-        return true;
-    (void)removeTree(destination);
-    return false;
+    // A codec the container cannot hold (PCM, Opus, …) is encoded anew.
+    const bool copied = holdsAsItIs(input->streams[audio]->codecpar->codec_id)
+                            ? remux(input, audio, destination)
+                            : encodeAsAac(input, audio, destination);
+    if (!copied)
+        (void)removeTree(destination);
+    return copied;
 }
 
 } // namespace quillon::platform

@@ -8,6 +8,7 @@
 #include "platform/AudioBuffer.h"
 #include "platform/MediaDuration.h"
 #include "platform/RecordedMedia.h"
+#include "platform/linux/FfmpegAacEncode.h"
 #include "platform/linux/FfmpegAudioTrackCopy.h"
 #include "recording/AudioLoading.h"
 #include "recording/Mp4Writer.h"
@@ -93,6 +94,22 @@ TEST_F(RecordingAudio, ASoundTheContainerCannotHoldIsEncodedAnew)
     const std::vector<float> samples = loadAudioSamples(copy);
     ASSERT_FALSE(samples.empty());
     EXPECT_GT(*std::max_element(samples.begin(), samples.end()), 0.1f) << "the speech is heard";
+}
+
+// The encoder itself, straight from the WAV's stream: an AAC copy where it can write, nothing
+// where it cannot.
+TEST_F(RecordingAudio, TheAacEncoderWritesWhereItCanAndFailsWhereItCannot)
+{
+    const QString wav = home.filePath("speech.wav");
+    ASSERT_EQ(QProcess::execute("espeak-ng", {"-w", wav, "the quick brown fox"}), 0);
+    const auto encoded = [&](const QString& destination) {
+        const platform::FfmpegInput input(wav, std::chrono::seconds(30));
+        return input && platform::encodeAsAac(input, 0, destination);
+    };
+    const QString copy = home.filePath("encoded.m4a");
+    ASSERT_TRUE(encoded(copy));
+    EXPECT_TRUE(platform::recordedMedia().hasAudioTrack(copy));
+    EXPECT_FALSE(encoded(home.filePath("missing/encoded.m4a")));
 }
 
 TEST_F(RecordingAudio, ALinkedRecordingAndOneWithoutSoundGiveNothing)
