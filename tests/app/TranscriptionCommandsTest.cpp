@@ -5,6 +5,7 @@
 #include "core/Json.h"
 #include "platform/Paths.h"
 #include "speech/ModelManifest.h"
+#include "tests/recording/AudioSignals.h"
 #include "tests/speech/TinyModel.h"
 #include "tests/support/ScopedEnvironment.h"
 
@@ -22,25 +23,7 @@ namespace quillon {
 namespace {
 
 constexpr int kCommandLimitMs = 120000;
-
-QByteArray wavBytes(const std::vector<float>& samples)
-{
-    QByteArray bytes;
-    const auto put = [&](quint32 value, int count) {
-        for (int i = 0; i < count; ++i)
-            bytes.append(char((value >> (8 * i)) & 0xFF));
-    };
-    const auto data = quint32(samples.size() * 2);
-    bytes.append("RIFF");
-    put(36 + data, 4);
-    bytes.append("WAVEfmt ");
-    put(16, 4), put(1, 2), put(1, 2), put(16000, 4), put(32000, 4), put(2, 2), put(16, 2);
-    bytes.append("data");
-    put(data, 4);
-    for (const float sample : samples)
-        put(quint32(quint16(qint16(std::clamp(sample, -1.0f, 1.0f) * 32767))), 2);
-    return bytes;
-}
+constexpr int kRate = 16000;
 
 struct CommandRun
 {
@@ -71,10 +54,11 @@ protected:
             EXPECT_TRUE(QFile::copy(source + QLatin1Char('/') + file.path, installed));
             EXPECT_TRUE(recordVerified(installed, file));
         }
-        EXPECT_TRUE(writeAtomically(m_speech,
-                                    wavBytes(quillon::testing::spokenPhrases(
-                                        {QStringLiteral("please open the settings window")}, 0))));
-        EXPECT_TRUE(writeAtomically(m_silence, wavBytes({})));
+        EXPECT_TRUE(quillon::testing::writeWav(
+            m_speech,
+            quillon::testing::spokenPhrases({QStringLiteral("please open the settings window")}, 0),
+            kRate));
+        EXPECT_TRUE(quillon::testing::writeWav(m_silence, {}, kRate));
     }
 
     CommandRun run(const QStringList& arguments)
