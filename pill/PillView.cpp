@@ -135,14 +135,17 @@ std::vector<ui::keytext::Line> composedLines(const QString& text, const QFont& f
 // The wrapped notice text's box: at most 340 points wide and two lines at the bottom.
 QSizeF wrappedText(const QString& text, const QFont& f, double width, int lines)
 {
-    QRectF bounds = QFontMetricsF(f).boundingRect(QRectF(0, 0, width, 1e4), Qt::TextWordWrap, text);
+    QSizeF bounds(0, 0);
     if (namesKeys(text, shownKeys())) {
-        double widest = 0;
         const std::vector<ui::keytext::Line> composed = composedLines(text, f, width);
         for (const ui::keytext::Line& line : composed)
-            widest = std::max(widest, ui::keytext::lineWidth(line, f, ui::keytext::CapStyle::dark,
-                                                             f.pixelSize()));
-        bounds.setSize({widest, QFontMetricsF(f).lineSpacing() * double(composed.size())});
+            bounds.setWidth(std::max(
+                bounds.width(),
+                ui::keytext::lineWidth(line, f, ui::keytext::CapStyle::dark, f.pixelSize())));
+        bounds.setHeight(QFontMetricsF(f).lineSpacing() * double(composed.size()));
+    } else {
+        bounds =
+            QFontMetricsF(f).boundingRect(QRectF(0, 0, width, 1e4), Qt::TextWordWrap, text).size();
     }
     return {std::min(bounds.width(), width), std::min(bounds.height(), lines * lineHeight(f))};
 }
