@@ -68,11 +68,15 @@ void ContributeSettingRow::hideEvent(QHideEvent* event)
 
 void ContributeSettingRow::checkNotice()
 {
-    if (!m_noticeSource || !contributionOn() || !isNoticeRowSeen(*this))
+    // Only contribution on by a server's default alone needs the notice; an explicit choice
+    // already answered it, and nothing else asks the desktop whether the row is seen.
+    if (!m_noticeSource || Contribute::consentChoice() || !Contribute::serverDefaultOn()) {
+        m_noticeCheck.stop();
         return;
-    // Only a server's default needs the notice; an explicit choice already answered it.
-    if (!Contribute::consentChoice() && Contribute::serverDefaultOn())
-        Contribute::recordNoticeSeen(*m_noticeSource, currentClock().wallTime());
+    }
+    if (!isNoticeRowSeen(*this))
+        return;
+    Contribute::recordNoticeSeen(*m_noticeSource, currentClock().wallTime());
     m_noticeCheck.stop();
 }
 
