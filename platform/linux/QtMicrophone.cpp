@@ -9,9 +9,12 @@
 #include <QAudioSource>
 #include <QMediaDevices>
 #include <QThread>
+#include <QTimer>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace quillon::platform {
 
@@ -20,6 +23,10 @@ namespace {
 // The device buffer asked for: small, so the first samples arrive soon after the start (with
 // 20 ms PulseAudio delivered the first ones only after a quarter of a second).
 constexpr double kDeviceBufferSeconds = 0.005;
+
+// How long and how often the list is read again after a notice, until Qt has heard of it too.
+constexpr double kCatchUpSeconds = 3;
+constexpr int kCatchUpIntervalMs = 100;
 
 MicrophoneDevice describe(const QAudioDevice& device)
 {
@@ -175,6 +182,9 @@ private:
 // event loop, and its first word with the sound server waits for it without a bound. Readers
 // take the latest list at once and wait only for the first, at most
 // kMicrophoneListDeadlineSeconds. Each new list is announced on the main executor.
+// Qt hears of a new or removed input on a connection of its own, often after our notice: a list
+// read then is still the old one. So after a notice the list is read again every
+// kCatchUpIntervalMs until its inputs are the sound server's, for at most kCatchUpSeconds.
 struct QtMicrophone::DeviceLists
 {
     struct List
@@ -203,10 +213,13 @@ struct QtMicrophone::DeviceLists
         m_thread.wait();
     }
 
-    // The sound server told of a change: read the list again.
+    // The sound server told of a change: read the list again, until Qt has caught up with it.
     void reread()
     {
-        onItsThread([this] { readNow(); });
+        onItsThread([this] {
+            m_catchUpUntil = currentClock().uptime() + kCatchUpSeconds;
+            readNow();
+        });
     }
 
     // Work that may wait on the sound server, after the work posted before it.
@@ -238,12 +251,55 @@ private:
         for (const QAudioDevice& device : QMediaDevices::audioInputs())
             list.inputs.push_back(device);
         list.fallback = QMediaDevices::defaultAudioInput();
+        bool changed = false;
         {
             std::lock_guard guard(m_lock);
+            changed = !m_firstRead->isSettled() || !sameDevices(list, m_latest);
             m_latest = std::move(list);
         }
         m_firstRead->succeed();
-        mainExecutor().post(m_changed);
+        // Observers are told of a list that differs, never of the stale one read too soon.
+        if (changed)
+            mainExecutor().post(m_changed);
+        if (!agreesWithTheServer())
+            readAgainSoon();
+    }
+
+    static bool sameDevices(const List& one, const List& other)
+    {
+        const auto same = [](const QAudioDevice& a, const QAudioDevice& b) {
+            return a.id() == b.id() && a.description() == b.description();
+        };
+        return std::equal(one.inputs.begin(), one.inputs.end(), other.inputs.begin(),
+                          other.inputs.end(), same) &&
+               same(one.fallback, other.fallback);
+    }
+
+    // Whether Qt's inputs are the ones the sound server names now.
+    bool agreesWithTheServer() const
+    {
+        std::set<QString> servers;
+        for (const AudioDevice& device : audioOutputs().devices())
+            if (device.hasInput)
+                servers.insert(device.uid);
+        std::set<QString> qts;
+        {
+            std::lock_guard guard(m_lock);
+            for (const QAudioDevice& device : m_latest.inputs)
+                qts.insert(QString::fromUtf8(device.id()));
+        }
+        return qts == servers;
+    }
+
+    void readAgainSoon()
+    {
+        if (m_catchUpPending || currentClock().uptime() >= m_catchUpUntil)
+            return;
+        m_catchUpPending = true;
+        QTimer::singleShot(kCatchUpIntervalMs, &m_anchor, [this] {
+            m_catchUpPending = false;
+            readNow();
+        });
     }
 
     const std::function<void()> m_changed;
@@ -254,6 +310,9 @@ private:
     const std::shared_ptr<SharedResult<void>> m_firstRead = std::make_shared<SharedResult<void>>();
     mutable std::mutex m_lock; // guards m_latest
     List m_latest;
+    // Touched only on m_thread.
+    double m_catchUpUntil = 0; // uptime
+    bool m_catchUpPending = false;
 };
 
 std::vector<MicrophoneDevice> QtMicrophone::devices()

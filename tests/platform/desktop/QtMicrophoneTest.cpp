@@ -90,12 +90,16 @@ TEST(QtMicrophoneDesktop, ObserversHearOfAMicrophoneThatComesAndGoes)
         ++told;
     });
     const QString extra = QStringLiteral("quillon_extra_mic");
+    // The first list is told too; Qt's engine misses an input that comes while it starts.
+    awaitTold(told, 0);
+    ASSERT_TRUE(listed(microphone, kTestMicrophone));
     ASSERT_FALSE(listed(microphone, extra));
+    const int toldFirst = told;
     const QByteArray module = pactl(
         {QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
          QStringLiteral("master=quillon_test.monitor"), QStringLiteral("source_name=") + extra});
-    awaitTold(told, 0);
-    EXPECT_GE(told, 1);
+    awaitTold(told, toldFirst);
+    EXPECT_GT(told, toldFirst);
     EXPECT_TRUE(listed(microphone, extra));
 
     const int toldBefore = told;
@@ -113,6 +117,30 @@ TEST(QtMicrophoneDesktop, ObserversHearOfAMicrophoneThatComesAndGoes)
                       QStringLiteral("source_name=") + extra}))});
     runEventLoopFor(500);
     EXPECT_EQ(told, toldAtRemoval);
+}
+
+// Qt hears of a new input on a connection of its own, often after the sound server's notice has
+// reached us: a microphone plugged in is listed all the same, and its removal too, round after
+// round.
+TEST(QtMicrophoneDesktop, AMicrophonePluggedInAndOutIsListedAndUnlistedEveryRound)
+{
+    const QString extra = QStringLiteral("quillon_extra_mic");
+    QtMicrophone microphone;
+    // Qt's engine misses an input that comes while it starts: plug in only once it has listed.
+    ASSERT_TRUE(testing::waitUntil([&] { return listed(microphone, kTestMicrophone); }));
+    ASSERT_FALSE(listed(microphone, extra));
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        const QByteArray module =
+            pactl({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
+                   QStringLiteral("master=quillon_test.monitor"),
+                   QStringLiteral("source_name=") + extra});
+        EXPECT_TRUE(testing::waitUntil([&] { return listed(microphone, extra); }))
+            << "the plugged-in microphone never appeared";
+        pactl({QStringLiteral("unload-module"), QString::fromUtf8(module)});
+        EXPECT_TRUE(testing::waitUntil([&] { return !listed(microphone, extra); }))
+            << "the unplugged microphone never went";
+    }
 }
 
 // Speech played into the null sink reaches the capture: silence first, then the speech, in

@@ -210,11 +210,18 @@ TEST_F(RecordingPageDesktop, AKeyAnotherClientHoldsIsRefusedAsTaken)
 
 TEST_F(SettingsPagesDesktop, APulseAudioSourceIsOfferedAndStaysAsMissingWhenItGoes)
 {
+    input::MicDevices& devices = m_microphones;
+    // Qt's engine misses an input that comes while it starts: plug in only once it has listed.
+    ASSERT_TRUE(waitUntil([] {
+        const auto listed = platform::microphone().devices();
+        return std::any_of(listed.begin(), listed.end(), [](const auto& device) {
+            return device.uniqueId == QStringLiteral("quillon_mic");
+        });
+    }));
     const std::optional<QString> module = pactl(
         {"load-module", "module-remap-source", "master=quillon_test.monitor",
          "source_name=quillon_extra_mic", "source_properties=device.description=QuillonExtraMic"});
     ASSERT_TRUE(module) << "pactl could not load a source";
-    input::MicDevices& devices = m_microphones;
     auto* picker = new MicrophonePicker(m_prefs, devices);
     show(picker);
     auto extra = [&]() -> std::optional<QString> {
