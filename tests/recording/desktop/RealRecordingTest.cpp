@@ -263,14 +263,18 @@ TEST(RealMicrophone, AStalledSoundServerHoldsUpNoDeviceListPastItsDeadline)
     ASSERT_GT(server, 0);
     constexpr double kSlackSeconds = 1;
     StalledSoundServer stall(server);
-    QElapsedTimer clock;
-    clock.start();
-    const auto devices = platform::microphone().devices();
-    const auto fallback = platform::microphone().defaultDevice();
-    const double seconds = double(clock.elapsed()) / 1000;
-    EXPECT_LE(seconds, platform::kMicrophoneListDeadlineSeconds + kSlackSeconds);
-    EXPECT_TRUE(devices.empty()) << "no list was read from the stopped server";
-    EXPECT_FALSE(fallback);
+    // Each read waits for the first list at most its own deadline.
+    const auto timed = [](const auto& read) {
+        QElapsedTimer clock;
+        clock.start();
+        const auto value = read();
+        EXPECT_LE(double(clock.elapsed()) / 1000,
+                  platform::kMicrophoneListDeadlineSeconds + kSlackSeconds);
+        return value;
+    };
+    EXPECT_TRUE(timed([] { return platform::microphone().devices(); }).empty())
+        << "no list was read from the stopped server";
+    EXPECT_FALSE(timed([] { return platform::microphone().defaultDevice(); }));
 }
 
 TEST(RealRecording, AStalledSoundServerNeitherFreezesTheMainLoopNorOutlastsTheDeadlines)
