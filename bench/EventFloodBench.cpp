@@ -5,18 +5,16 @@
 //
 //     build/default/bench/event-flood-bench [clicks]
 
+#include "bench/InstantPostProcessing.h"
 #include "bench/ProcessMemory.h"
 #include "bench/SimSessionDesk.h"
 #include "services/SessionFiles.h"
-#include "session/PostProcessorRun.h"
 
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 
-#include <chrono>
 #include <cstdio>
-#include <future>
 
 using namespace quillon;
 
@@ -44,19 +42,14 @@ std::vector<InputEvent> clicks(int count)
     return events;
 }
 
-class InstantStream : public PostProcessor::LocalStream
+TranscriptOutput spokenOverTheClicks()
 {
-public:
-    Task<std::optional<TranscriptOutput>> finish(TranscriptionProgress) override
-    {
-        TranscriptOutput transcript;
-        transcript.model = QStringLiteral("local");
-        transcript.segments.push_back(
-            {.start = 0.5, .end = 4.5, .text = QStringLiteral("Open each of these items.")});
-        co_return transcript;
-    }
-    void cancel() override {}
-};
+    TranscriptOutput transcript;
+    transcript.model = QStringLiteral("local");
+    transcript.segments.push_back(
+        {.start = 0.5, .end = 4.5, .text = QStringLiteral("Open each of these items.")});
+    return transcript;
+}
 
 } // namespace
 
@@ -68,26 +61,8 @@ int main(int argc, char** argv)
                                      {{QStringLiteral("Item list"), QRectF(40, 30, 800, 28), 0.9}});
     const QString& folder = desk.folder();
 
-    PostProcessor::RunInput input;
-    input.sessionFolder = folder;
-    input.events = clicks(count);
-    input.meta = {WallTime(), 1920, 1080, std::nullopt};
-    input.localStream = std::make_shared<InstantStream>();
-    input.services.localReady = [] { return false; };
-    input.services.unload = {};
-    input.services.polish = [](TranscriptOutput transcript, QString, std::optional<QString>, bool,
-                               std::optional<Tone::Value>, std::optional<QString>,
-                               std::shared_ptr<RecordingDiag>,
-                               TranscriptPolisher::Progress) -> Task<TranscriptPolisher::Polished> {
-        co_return TranscriptPolisher::Polished{std::move(transcript), std::nullopt};
-    };
-    std::promise<void> finished;
-    const auto start = std::chrono::steady_clock::now();
-    spawn(pool(), PostProcessor::run(std::move(input)),
-          [&finished](const QString&) { finished.set_value(); });
-    finished.get_future().wait();
     const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        bench::runInstantPostProcessing(folder, clicks(count), spokenOverTheClicks()).count();
     const int shots =
         int(QDir(folder).entryList({QStringLiteral("*-full.jpg")}, QDir::Files).size());
     std::printf("{\"recording_seconds\": %.0f, \"clicks\": %d, \"shot_sets\": %d, \"seconds\": "

@@ -5,9 +5,9 @@
 //
 //     build/default/bench/post-processing-bench [runs]
 
+#include "bench/InstantPostProcessing.h"
 #include "bench/SimSessionDesk.h"
 #include "services/SessionFiles.h"
-#include "session/PostProcessorRun.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <future>
 
 using namespace quillon;
 
@@ -25,23 +24,6 @@ constexpr double kRecordingSeconds = 60;
 constexpr int kShots = 10;
 constexpr int kSegments = 30;
 constexpr int kScreenLines = 40;
-
-class InstantStream : public PostProcessor::LocalStream
-{
-public:
-    explicit InstantStream(TranscriptOutput transcript)
-        : m_transcript(std::move(transcript))
-    {
-    }
-    Task<std::optional<TranscriptOutput>> finish(TranscriptionProgress) override
-    {
-        co_return m_transcript;
-    }
-    void cancel() override {}
-
-private:
-    TranscriptOutput m_transcript;
-};
 
 TranscriptOutput sixtySeconds()
 {
@@ -86,25 +68,8 @@ std::vector<platform::RecognizedLine> screenLines()
 
 double runOnce(const QString& folder)
 {
-    PostProcessor::RunInput input;
-    input.sessionFolder = folder;
-    input.events = tenClicks();
-    input.meta = {WallTime(), 1920, 1080, std::nullopt};
-    input.localStream = std::make_shared<InstantStream>(sixtySeconds());
-    input.services.localReady = [] { return false; };
-    input.services.unload = {};
-    input.services.polish = [](TranscriptOutput transcript, QString, std::optional<QString>, bool,
-                               std::optional<Tone::Value>, std::optional<QString>,
-                               std::shared_ptr<RecordingDiag>,
-                               TranscriptPolisher::Progress) -> Task<TranscriptPolisher::Polished> {
-        co_return TranscriptPolisher::Polished{std::move(transcript), std::nullopt};
-    };
-    std::promise<void> finished;
-    const auto start = std::chrono::steady_clock::now();
-    spawn(pool(), PostProcessor::run(std::move(input)),
-          [&finished](const QString&) { finished.set_value(); });
-    finished.get_future().wait();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+    return std::chrono::duration<double, std::milli>(
+               bench::runInstantPostProcessing(folder, tenClicks(), sixtySeconds()))
         .count();
 }
 
