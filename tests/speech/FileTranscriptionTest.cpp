@@ -7,6 +7,7 @@
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
 #include "speech/ModelManifest.h"
+#include "tests/recording/AudioSignals.h"
 #include "tests/speech/ScriptedRecognizer.h"
 #include "tests/speech/TinyModel.h"
 #include "tests/support/RunTask.h"
@@ -71,21 +72,7 @@ protected:
     QString wav(const std::vector<float>& samples)
     {
         const QString path = m_scratch.filePath(QStringLiteral("audio.wav"));
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        const auto put = [&](quint32 value, int bytes) {
-            for (int i = 0; i < bytes; ++i)
-                file.putChar(char((value >> (8 * i)) & 0xFF));
-        };
-        const auto data = quint32(samples.size() * 2);
-        file.write("RIFF");
-        put(36 + data, 4);
-        file.write("WAVEfmt ");
-        put(16, 4), put(1, 2), put(1, 2), put(16000, 4), put(32000, 4), put(2, 2), put(16, 2);
-        file.write("data");
-        put(data, 4);
-        for (const float sample : samples)
-            put(quint32(quint16(qint16(std::clamp(sample, -1.0f, 1.0f) * 32767))), 2);
+        EXPECT_TRUE(testing::writeWav(path, samples, 16000));
         return path;
     }
 
