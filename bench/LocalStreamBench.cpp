@@ -1,6 +1,7 @@
 // Key-up to final on-device transcript: speech streamed in real time into the streaming
 // transcriber over a model of random weights, then the wait for finish() once the last piece is
-// in. Prints JSON with the model's load time, the latency and the resident memory.
+// in. Prints JSON with the model's load time, the latency, the windows encoded before and after
+// key-up and the resident memory.
 //
 //     build/default/bench/local-stream-bench --size large-v3-turbo --seconds 10 --threads 8
 //
@@ -167,15 +168,17 @@ int main(int argc, char** argv)
     whisper::ComputePool computePool(threads);
     const auto loadStart = std::chrono::steady_clock::now();
     double loadSeconds = 0;
+    std::shared_ptr<whisper::WhisperRecognizer> engine;
     WhisperHost host([&](const QString&) -> Result<LocalRecognizerPtr> {
         auto model = whisper::WhisperModel::load(scratch.path().toStdString(),
                                                  {decoderWeights, &computePool});
         if (!model)
             return model.error();
         loadSeconds = seconds(loadStart);
+        engine = std::make_shared<whisper::WhisperRecognizer>(*model, &computePool);
         return LocalRecognizerPtr(std::make_shared<SpeechLikeRecognizer>(
-            engineRecognizer(std::make_shared<whisper::WhisperRecognizer>(*model, &computePool)),
-            tokensPerSecond, singleAttempt ? Attempts::single : Attempts::withFallback));
+            engineRecognizer(engine), tokensPerSecond,
+            singleAttempt ? Attempts::single : Attempts::withFallback));
     });
 
     std::binary_semaphore finished(0);
@@ -194,6 +197,8 @@ int main(int argc, char** argv)
                 co_await after(Seconds(wait));
         }
         const auto keyUp = std::chrono::steady_clock::now();
+        // Windows encoded so far; a decode still running at key-up counts after it.
+        const std::uint64_t encodedBefore = engine->encodedWindows();
         const auto output = co_await stream->finish([](const QString&) {});
         report = JsonObject{
             {"model", QString::fromStdString(size)},
@@ -205,6 +210,8 @@ int main(int argc, char** argv)
             {"audioSeconds", double(samples.size()) / 16000},
             {"loadSeconds", loadSeconds},
             {"keyUpToTranscriptSeconds", seconds(keyUp)},
+            {"windowsEncodedWhileSpeaking", int(encodedBefore)},
+            {"windowsEncodedAfterKeyUp", int(engine->encodedWindows() - encodedBefore)},
             {"segments", output ? int(output->segments.size()) : -1},
             {"residentMegabytes", bench::processMemoryBytes("VmRSS:") / (1024 * 1024)}};
         finished.release();
