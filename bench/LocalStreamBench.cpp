@@ -15,11 +15,16 @@
 // with trained weights waits for.
 //
 // "--decoder-weights q8" quantises the decoder's matrices to 8 bits at load.
+//
+// The settings are the bench's own, not the user's: the spoken languages are automatic, so
+// every segment detects its language until one locks; "--spoken-language CODE" sets that one
+// spoken language, which leaves the detection out.
 
 #include "bench/ProcessMemory.h"
 #include "core/Files.h"
 #include "core/Json.h"
 #include "core/Task.h"
+#include "platform/MemoryDefaults.h"
 #include "platform/whisper/ComputePool.h"
 #include "platform/whisper/SyntheticModel.h"
 #include "platform/whisper/WhisperModel.h"
@@ -129,6 +134,7 @@ int main(int argc, char** argv)
     bool singleAttempt = false;
     double tokensPerSecond = 3;
     auto decoderWeights = whisper::DecoderWeights::asStored;
+    QString spokenLanguage;
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
         if (name == "--single-attempt") {
@@ -148,10 +154,16 @@ int main(int argc, char** argv)
             storage = QString::fromLatin1(argv[i]);
         else if (name == "--tokens-per-second")
             tokensPerSecond = std::max(0.0, std::atof(argv[i]));
+        else if (name == "--spoken-language")
+            spokenLanguage = QString::fromLatin1(argv[i]);
         else if (name == "--decoder-weights")
             decoderWeights = std::string(argv[i]) == "q8" ? whisper::DecoderWeights::q8
                                                           : whisper::DecoderWeights::asStored;
     }
+    const auto store = std::make_shared<platform::MemoryDefaults>();
+    if (!spokenLanguage.isEmpty())
+        store->setStringArray(QStringLiteral("spokenLanguages"), {spokenLanguage});
+    platform::ScopedSettings settings(store);
     QTemporaryDir scratch(privateTempRoot() + QStringLiteral("/local-stream-bench-XXXXXX"));
     auto design = whisper::syntheticModelSpec(size);
     if (!design) {
@@ -205,6 +217,8 @@ int main(int argc, char** argv)
             {"storage", storage},
             {"decoderWeights", decoderWeights == whisper::DecoderWeights::q8 ? "q8" : "stored"},
             {"singleAttempt", singleAttempt},
+            {"spokenLanguage",
+             spokenLanguage.isEmpty() ? QStringLiteral("automatic") : spokenLanguage},
             {"tokensPerSecond", tokensPerSecond},
             {"threads", threads},
             {"audioSeconds", double(samples.size()) / 16000},
