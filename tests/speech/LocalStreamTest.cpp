@@ -34,7 +34,7 @@ public:
     // (random weights fail every quality check), for tests that only count the work.
     ObservedRecognizer(std::shared_ptr<whisper::WhisperRecognizer> engine,
                        std::optional<int> tokenLimit)
-        : m_windows(engine)
+        : m_whisper(engine)
         , m_engine(engineRecognizer(std::move(engine)))
         , m_tokenLimit(tokenLimit)
     {
@@ -42,10 +42,10 @@ public:
     Result<whisper::LanguageDetection>
     detectLanguage(const std::vector<float>& samples) const override
     {
-        const std::uint64_t before = m_windows->encodedWindows();
+        const std::uint64_t before = m_whisper->encodedWindows();
         auto detection = m_engine->detectLanguage(samples);
         std::lock_guard guard(lock);
-        detectionEncodings.push_back(m_windows->encodedWindows() - before);
+        detectionEncodings.push_back(m_whisper->encodedWindows() - before);
         return detection;
     }
     std::optional<std::vector<int>> promptTokens(const QString& prompt,
@@ -81,7 +81,7 @@ public:
     mutable int mostAtOnce = 0;
 
 private:
-    std::shared_ptr<whisper::WhisperRecognizer> m_windows;
+    std::shared_ptr<whisper::WhisperRecognizer> m_whisper;
     LocalRecognizerPtr m_engine;
     std::optional<int> m_tokenLimit;
 };
