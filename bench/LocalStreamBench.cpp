@@ -1,6 +1,7 @@
 // Key-up to final on-device transcript: speech streamed in real time into the streaming
 // transcriber over a model of random weights, then the wait for finish() once the last piece is
-// in. Prints JSON with the model's load time, the latency and the resident memory.
+// in. Prints JSON with the model's load time, the latency, the windows encoded before and after
+// key-up and the resident memory.
 //
 //     build/default/bench/local-stream-bench --size large-v3-turbo --seconds 10 --threads 8
 //
@@ -14,11 +15,16 @@
 // with trained weights waits for.
 //
 // "--decoder-weights q8" quantises the decoder's matrices to 8 bits at load.
+//
+// The settings are the bench's own, not the user's: the spoken languages are automatic, so
+// every segment detects its language until one locks; "--spoken-language CODE" sets that one
+// spoken language, which leaves the detection out.
 
 #include "bench/ProcessMemory.h"
 #include "core/Files.h"
 #include "core/Json.h"
 #include "core/Task.h"
+#include "platform/MemoryDefaults.h"
 #include "platform/whisper/ComputePool.h"
 #include "platform/whisper/SyntheticModel.h"
 #include "platform/whisper/WhisperModel.h"
@@ -128,6 +134,7 @@ int main(int argc, char** argv)
     bool singleAttempt = false;
     double tokensPerSecond = 3;
     auto decoderWeights = whisper::DecoderWeights::asStored;
+    QString spokenLanguage;
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
         if (name == "--single-attempt") {
@@ -147,10 +154,16 @@ int main(int argc, char** argv)
             storage = QString::fromLatin1(argv[i]);
         else if (name == "--tokens-per-second")
             tokensPerSecond = std::max(0.0, std::atof(argv[i]));
+        else if (name == "--spoken-language")
+            spokenLanguage = QString::fromLatin1(argv[i]);
         else if (name == "--decoder-weights")
             decoderWeights = std::string(argv[i]) == "q8" ? whisper::DecoderWeights::q8
                                                           : whisper::DecoderWeights::asStored;
     }
+    const auto store = std::make_shared<platform::MemoryDefaults>();
+    if (!spokenLanguage.isEmpty())
+        store->setStringArray(QStringLiteral("spokenLanguages"), {spokenLanguage});
+    platform::ScopedSettings settings(store);
     QTemporaryDir scratch(privateTempRoot() + QStringLiteral("/local-stream-bench-XXXXXX"));
     auto design = whisper::syntheticModelSpec(size);
     if (!design) {
@@ -167,15 +180,17 @@ int main(int argc, char** argv)
     whisper::ComputePool computePool(threads);
     const auto loadStart = std::chrono::steady_clock::now();
     double loadSeconds = 0;
+    std::shared_ptr<whisper::WhisperRecognizer> engine;
     WhisperHost host([&](const QString&) -> Result<LocalRecognizerPtr> {
         auto model = whisper::WhisperModel::load(scratch.path().toStdString(),
                                                  {decoderWeights, &computePool});
         if (!model)
             return model.error();
         loadSeconds = seconds(loadStart);
+        engine = std::make_shared<whisper::WhisperRecognizer>(*model, &computePool);
         return LocalRecognizerPtr(std::make_shared<SpeechLikeRecognizer>(
-            engineRecognizer(std::make_shared<whisper::WhisperRecognizer>(*model, &computePool)),
-            tokensPerSecond, singleAttempt ? Attempts::single : Attempts::withFallback));
+            engineRecognizer(engine), tokensPerSecond,
+            singleAttempt ? Attempts::single : Attempts::withFallback));
     });
 
     std::binary_semaphore finished(0);
@@ -194,17 +209,23 @@ int main(int argc, char** argv)
                 co_await after(Seconds(wait));
         }
         const auto keyUp = std::chrono::steady_clock::now();
+        // Windows encoded so far; a decode still running at key-up counts after it.
+        const std::uint64_t encodedBefore = engine->encodedWindows();
         const auto output = co_await stream->finish([](const QString&) {});
         report = JsonObject{
             {"model", QString::fromStdString(size)},
             {"storage", storage},
             {"decoderWeights", decoderWeights == whisper::DecoderWeights::q8 ? "q8" : "stored"},
             {"singleAttempt", singleAttempt},
+            {"spokenLanguage",
+             spokenLanguage.isEmpty() ? QStringLiteral("automatic") : spokenLanguage},
             {"tokensPerSecond", tokensPerSecond},
             {"threads", threads},
             {"audioSeconds", double(samples.size()) / 16000},
             {"loadSeconds", loadSeconds},
             {"keyUpToTranscriptSeconds", seconds(keyUp)},
+            {"windowsEncodedWhileSpeaking", int(encodedBefore)},
+            {"windowsEncodedAfterKeyUp", int(engine->encodedWindows() - encodedBefore)},
             {"segments", output ? int(output->segments.size()) : -1},
             {"residentMegabytes", bench::processMemoryBytes("VmRSS:") / (1024 * 1024)}};
         finished.release();

@@ -3,11 +3,11 @@
 #include "platform/whisper/DecodingState.h"
 #include "platform/whisper/EngineError.h"
 #include "platform/whisper/LogMel.h"
-#include "platform/whisper/VoiceChunker.h"
 #include "platform/whisper/WhisperModel.h"
 #include "platform/whisper/WindowDecoder.h"
 #include "platform/whisper/WindowSegments.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quillon::whisper::transcriber {
@@ -115,19 +115,19 @@ Result<std::vector<TranscriptionResult>> transcribe(const WhisperModel& model, c
     return results;
 }
 
-Result<LanguageDetection> detectLanguage(const WhisperModel& model, const float* samples,
-                                         std::size_t count, const DecodingOptions& options,
-                                         DecodingState& state, ComputePool& pool)
+VoiceChunk detectionWindow(const float* samples, std::size_t count, const DecodingOptions& options)
+{
+    const std::vector<VoiceChunk> chunks = chunksOf(samples, count, options);
+    const VoiceChunk first = chunks.empty() ? VoiceChunk{0, count} : chunks.front();
+    return {first.begin, std::min(first.end, first.begin + LogMel::kWindowSamples)};
+}
+
+Result<LanguageDetection> detectLanguage(const WhisperModel& model, const float* window,
+                                         std::size_t count, DecodingState& state, ComputePool& pool)
 {
     if (count == 0)
         return engineError(ErrorKind::Malformed, "no audio to detect the language of");
-    // The window a transcription with these options decodes first, so that its encoding is
-    // reused there; audio that is all silence falls back to its first 30 s.
-    const std::vector<VoiceChunk> chunks = chunksOf(samples, count, options);
-    const VoiceChunk first = chunks.empty() ? VoiceChunk{0, count} : chunks.front();
-    state.prepareWindow(model, samples + first.begin,
-                        std::min<std::size_t>(first.end - first.begin, LogMel::kWindowSamples),
-                        pool);
+    state.prepareWindow(model, window, count, pool);
     return window::detectLanguage(model, state, pool);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Result.h"
 #include "platform/whisper/DecodingOptions.h"
+#include "platform/whisper/VoiceChunker.h"
 
 #include <cstddef>
 #include <vector>
@@ -24,11 +25,15 @@ Result<std::vector<TranscriptionResult>> transcribe(const WhisperModel& model, c
                                                     const DecodingOptions& options,
                                                     DecodingState& state, ComputePool& pool);
 
-// The language of the window that a transcription with these options decodes first (the
-// first 30 s of the first chunk that holds sound), left encoded in the state for it.
-Result<LanguageDetection> detectLanguage(const WhisperModel& model, const float* samples,
-                                         std::size_t count, const DecodingOptions& options,
-                                         DecodingState& state, ComputePool& pool);
+// The window that a transcription with these options decodes first: the first 30 s of the
+// first chunk that holds sound, or of the audio when all of it is silence.
+VoiceChunk detectionWindow(const float* samples, std::size_t count, const DecodingOptions& options);
+
+// The language of that window (samples [begin, end) of the audio), left encoded in the state
+// for the transcription.
+Result<LanguageDetection> detectLanguage(const WhisperModel& model, const float* window,
+                                         std::size_t count, DecodingState& state,
+                                         ComputePool& pool);
 
 } // namespace transcriber
 } // namespace quillon::whisper

@@ -6,6 +6,8 @@
 #include "platform/whisper/Transcriber.h"
 #include "platform/whisper/WhisperModel.h"
 
+#include <algorithm>
+
 namespace quillon::whisper {
 
 Result<std::shared_ptr<WhisperRecognizer>> WhisperRecognizer::create(const std::string& folder)
@@ -31,6 +33,7 @@ void WhisperRecognizer::unload()
     std::lock_guard lock(m_mutex);
     released.swap(m_model);
     state.swap(m_keptState);
+    m_keptDetection.reset();
 }
 
 std::unique_ptr<DecodingState>
@@ -47,10 +50,37 @@ WhisperRecognizer::takeState(const std::shared_ptr<const WhisperModel>& model) c
 void WhisperRecognizer::keepState(const std::shared_ptr<const WhisperModel>& model,
                                   std::unique_ptr<DecodingState> state) const
 {
+    m_encodedWindows += std::uint64_t(state->timings.windows - state->timings.reusedEncodings);
     std::lock_guard lock(m_mutex);
     // After an unload, or a state of a model no longer loaded, nothing is kept.
     if (m_model == model)
         m_keptState = std::move(state);
+}
+
+std::optional<LanguageDetection>
+WhisperRecognizer::keptDetection(const std::shared_ptr<const WhisperModel>& model,
+                                 std::span<const float> window) const
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_keptDetection || m_model != model ||
+        !std::equal(window.begin(), window.end(), m_keptDetection->window.begin(),
+                    m_keptDetection->window.end()))
+        return std::nullopt;
+    return m_keptDetection->detection;
+}
+
+void WhisperRecognizer::keepDetection(const std::shared_ptr<const WhisperModel>& model,
+                                      std::span<const float> window,
+                                      const LanguageDetection& detection) const
+{
+    std::lock_guard lock(m_mutex);
+    if (m_model == model)
+        m_keptDetection = KeptDetection{{window.begin(), window.end()}, detection};
+}
+
+std::uint64_t WhisperRecognizer::encodedWindows() const
+{
+    return m_encodedWindows;
 }
 
 bool WhisperRecognizer::isLoaded() const
@@ -87,11 +117,17 @@ Result<LanguageDetection> WhisperRecognizer::detectLanguage(const std::vector<fl
         return model.error();
     if (cancel && cancel->load())
         return engineError(ErrorKind::Cancelled, "decoding was cancelled");
+    const VoiceChunk chunk =
+        transcriber::detectionWindow(samples.data(), samples.size(), DecodingOptions{});
+    const std::span<const float> window(samples.data() + chunk.begin, chunk.end - chunk.begin);
+    if (auto kept = keptDetection(*model, window))
+        return std::move(*kept);
     auto state = takeState(*model);
     state->timings = {};
     auto detection =
-        transcriber::detectLanguage(**model, samples.data(), samples.size(), DecodingOptions{},
-                                    *state, m_pool);
+        transcriber::detectLanguage(**model, window.data(), window.size(), *state, m_pool);
+    if (detection)
+        keepDetection(*model, window, *detection);
     keepState(*model, std::move(state));
     return detection;
 }

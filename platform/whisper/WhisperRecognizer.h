@@ -3,8 +3,12 @@
 #include "core/Result.h"
 #include "platform/whisper/DecodingOptions.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -36,9 +40,16 @@ public:
     std::shared_ptr<const Tokenizer> tokenizer() const;
 
     // The language of the first window a transcription with the default options decodes (its
-    // encoding is kept for it), with log-probabilities over every language of the model.
+    // encoding is kept for it), with log-probabilities over every language of the model. The
+    // window of the last detection is answered again without encoding it: a stream whose
+    // language has not locked detects on the same thirty seconds of voiced audio at every
+    // segment, with transcriptions in between.
     Result<LanguageDetection> detectLanguage(const std::vector<float>& samples,
                                              const std::atomic<bool>* cancel = nullptr) const;
+
+    // Windows put through the encoder since the recogniser was made; a window whose encoding an
+    // earlier call left behind is not counted.
+    std::uint64_t encodedWindows() const;
 
     // 16 kHz mono samples of any length; one result per voice-activity chunk.
     Result<std::vector<TranscriptionResult>> transcribe(const std::vector<float>& samples,
@@ -52,11 +63,23 @@ private:
     takeState(const std::shared_ptr<const WhisperModel>& model) const;
     void keepState(const std::shared_ptr<const WhisperModel>& model,
                    std::unique_ptr<DecodingState> state) const;
+    std::optional<LanguageDetection> keptDetection(const std::shared_ptr<const WhisperModel>& model,
+                                                   std::span<const float> window) const;
+    void keepDetection(const std::shared_ptr<const WhisperModel>& model,
+                       std::span<const float> window, const LanguageDetection& detection) const;
+
+    struct KeptDetection
+    {
+        std::vector<float> window;
+        LanguageDetection detection;
+    };
 
     mutable std::mutex m_mutex;
-    std::shared_ptr<const WhisperModel> m_model;        // guarded by m_mutex
-    mutable std::unique_ptr<DecodingState> m_keptState; // guarded by m_mutex; of m_model
+    std::shared_ptr<const WhisperModel> m_model;          // guarded by m_mutex
+    mutable std::unique_ptr<DecodingState> m_keptState;   // guarded by m_mutex; of m_model
+    mutable std::optional<KeptDetection> m_keptDetection; // guarded by m_mutex; of m_model
     ComputePool& m_pool;
+    mutable std::atomic<std::uint64_t> m_encodedWindows{0};
 };
 
 } // namespace quillon::whisper

@@ -12,9 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <future>
+#include <optional>
 #include <thread>
 
 namespace quillon {
@@ -22,18 +25,28 @@ namespace {
 
 using quillon::testing::runInVirtualTime;
 
-// The real engine on the tiny model, with a record of the decodes it was asked for.
+// The real engine on the tiny model, with a record of the decodes it was asked for and of the
+// windows each language detection encoded.
 class ObservedRecognizer : public LocalRecognizer
 {
 public:
-    explicit ObservedRecognizer(LocalRecognizerPtr engine)
-        : m_engine(std::move(engine))
+    // `tokenLimit`, when given, caps each window's tokens and leaves out the temperature fallback
+    // (random weights fail every quality check), for tests that only count the work.
+    ObservedRecognizer(std::shared_ptr<whisper::WhisperRecognizer> engine,
+                       std::optional<int> tokenLimit)
+        : m_whisper(engine)
+        , m_engine(engineRecognizer(std::move(engine)))
+        , m_tokenLimit(tokenLimit)
     {
     }
     Result<whisper::LanguageDetection>
     detectLanguage(const std::vector<float>& samples) const override
     {
-        return m_engine->detectLanguage(samples);
+        const std::uint64_t before = m_whisper->encodedWindows();
+        auto detection = m_engine->detectLanguage(samples);
+        std::lock_guard guard(lock);
+        detectionEncodings.push_back(m_whisper->encodedWindows() - before);
+        return detection;
     }
     std::optional<std::vector<int>> promptTokens(const QString& prompt,
                                                  std::size_t limit) const override
@@ -48,7 +61,12 @@ public:
             std::lock_guard guard(lock);
             mostAtOnce = std::max(mostAtOnce, ++running);
         }
-        auto result = m_engine->transcribe(samples, options);
+        whisper::DecodingOptions limited = options;
+        if (m_tokenLimit) {
+            limited.sampleLength = *m_tokenLimit;
+            limited.temperatureFallbackCount = 0;
+        }
+        auto result = m_engine->transcribe(samples, limited);
         std::lock_guard guard(lock);
         --running;
         decodedSeconds.push_back(double(samples.size()) / 16000);
@@ -57,12 +75,15 @@ public:
     void unload() override { m_engine->unload(); }
 
     mutable std::mutex lock;
-    mutable std::vector<double> decodedSeconds; // guarded by lock
+    mutable std::vector<double> decodedSeconds;            // guarded by lock
+    mutable std::vector<std::uint64_t> detectionEncodings; // guarded by lock
     mutable int running = 0;
     mutable int mostAtOnce = 0;
 
 private:
+    std::shared_ptr<whisper::WhisperRecognizer> m_whisper;
     LocalRecognizerPtr m_engine;
+    std::optional<int> m_tokenLimit;
 };
 
 class LocalStreamTest : public ::testing::Test
@@ -79,24 +100,30 @@ protected:
             ++m_loads;
             if (m_failLoads)
                 return Error{ErrorKind::NotFound, QStringLiteral("no model here")};
-            auto engine = loadEngineRecognizer(quillon::testing::tinyModelFolder());
+            auto engine = whisper::WhisperRecognizer::create(
+                quillon::testing::tinyModelFolder().toStdString());
             if (!engine)
                 return engine.error();
-            m_observed.push_back(std::make_shared<ObservedRecognizer>(*engine));
+            m_observed.push_back(std::make_shared<ObservedRecognizer>(*engine, m_tokenLimit));
             return LocalRecognizerPtr(m_observed.back());
         };
     }
 
-    // Pushes samples [from, to) in 100 ms pieces at real-time pace in virtual time.
-    void stream(LocalStreamTranscriber& transcriber, std::size_t from, std::size_t to)
+    // Pushes samples [from, to) of `speech` in 100 ms pieces at real-time pace in virtual time.
+    void stream(LocalStreamTranscriber& transcriber, std::size_t from, std::size_t to,
+                const std::vector<float>& speech)
     {
         for (std::size_t at = from; at < to; at += 1600) {
             const std::size_t end = std::min(to, at + 1600);
             transcriber.push(
-                std::vector<float>(m_speech.begin() + long(at), m_speech.begin() + long(end)),
+                std::vector<float>(speech.begin() + long(at), speech.begin() + long(end)),
                 double(at) / 16000);
             m_time.advance(0.1);
         }
+    }
+    void stream(LocalStreamTranscriber& transcriber, std::size_t from, std::size_t to)
+    {
+        stream(transcriber, from, to, m_speech);
     }
 
     std::vector<double> decodes() const
@@ -116,6 +143,7 @@ protected:
     VirtualTime m_time;
     int m_loads = 0;
     bool m_failLoads = false;
+    std::optional<int> m_tokenLimit;
     std::vector<std::shared_ptr<ObservedRecognizer>> m_observed;
     WhisperHost m_host{factory()};
     const double m_pause = 1.5;
@@ -170,6 +198,41 @@ TEST_F(LocalStreamTest, SpeechIsCutAtThePauseAndDecodedWhileTheUserSpeaks)
     transcriber->push(std::vector<float>(m_speech.begin(), m_speech.begin() + 48000), 20);
     m_time.advance(5);
     EXPECT_EQ(decodes().size(), 2u);
+}
+
+TEST_F(LocalStreamTest, OnceThirtySecondsAreVoicedTheLanguageIsDetectedWithoutEncodingAgain)
+{
+    // Automatic languages and no detection that is ever sure enough: the language never locks,
+    // and every segment detects on all voiced audio so far, which stops growing at 30 s.
+    m_store->setStringArray(QStringLiteral("spokenLanguages"), {});
+    m_store->setDouble(QStringLiteral("minLanguageConfidence"), 1.5);
+    m_tokenLimit = 4;
+    std::vector<QString> sentences;
+    for (int i = 0; i < 4; ++i) {
+        sentences.push_back(QStringLiteral("please open the settings window and check the network "
+                                           "connection before you send the weekly report"));
+        sentences.push_back(QStringLiteral("then remind the whole team about the meeting tomorrow "
+                                           "morning and book the large room upstairs"));
+    }
+    // Pauses too short to cut: the segments end at the 15 s limit.
+    const std::vector<float> speech = quillon::testing::spokenPhrases(sentences, 0.3);
+    ASSERT_GT(speech.size(), std::size_t(16000 * 40));
+
+    auto transcriber = LocalStreamTranscriber::create(0, m_host);
+    stream(*transcriber, 0, speech.size(), speech);
+    auto outcome = runInVirtualTime(m_time, transcriber->finish([](const QString&) {}));
+    ASSERT_TRUE(outcome->done);
+    ASSERT_TRUE(outcome->get());
+
+    ASSERT_EQ(m_observed.size(), 1u);
+    std::lock_guard guard(m_observed.front()->lock);
+    const std::vector<std::uint64_t>& encodings = m_observed.front()->detectionEncodings;
+    ASSERT_GE(encodings.size(), 3u);
+    EXPECT_EQ(encodings.front(), 1u);
+    // Each detection encodes until the voiced audio is full; from then on none does, the one of
+    // key-up included.
+    EXPECT_TRUE(std::is_sorted(encodings.rbegin(), encodings.rend()));
+    EXPECT_EQ(encodings.back(), 0u) << "key-up encoded the voiced audio of the segment before";
 }
 
 TEST_F(LocalStreamTest, ACancelledStreamTakesNoMoreAudio)

@@ -138,6 +138,34 @@ TEST(WhisperRecognizer, LongAudioIsEncodedOnceForDetectionAndItsFirstWindow)
     EXPECT_EQ(timings.reusedEncodings, 1) << "the first window was encoded again";
 }
 
+TEST(WhisperRecognizer, DetectingTheSameWindowAgainEncodesNothing)
+{
+    // A stream whose language does not lock detects, at every segment, on its first thirty
+    // seconds of voiced audio, and transcribes the segment in between.
+    const auto voiced = syntheticAudio(30, 8);
+    const auto segment = syntheticAudio(4, 9);
+    const auto engine = recognizer();
+    const auto first = engine->detectLanguage(voiced);
+    ASSERT_TRUE(first.ok());
+    EXPECT_EQ(engine->encodedWindows(), 1u);
+    ASSERT_TRUE(engine->transcribe(segment, quickOptions()).ok());
+    EXPECT_EQ(engine->encodedWindows(), 2u);
+
+    const auto again = engine->detectLanguage(voiced);
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(engine->encodedWindows(), 2u) << "the detected window was encoded again";
+    EXPECT_EQ(again->language, first->language);
+    EXPECT_EQ(again->logProbs, first->logProbs);
+
+    // Other audio is detected afresh.
+    auto other = voiced;
+    other[other.size() / 2] += 0.25f;
+    const auto changed = engine->detectLanguage(other);
+    ASSERT_TRUE(changed.ok());
+    EXPECT_EQ(engine->encodedWindows(), 3u);
+    EXPECT_NE(changed->logProbs, first->logProbs);
+}
+
 TEST(WhisperRecognizer, ADecodeSurvivesAConcurrentUnload)
 {
     const auto engine = std::make_shared<WhisperRecognizer>(
