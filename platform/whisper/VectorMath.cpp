@@ -19,9 +19,8 @@ constexpr float kHighest = 88.0f;
 constexpr float kLog2e = 1.44269504f;
 constexpr float kLn2High = 0.693145752f;
 constexpr float kLn2Low = 1.42860677e-6f;
-constexpr float kExpCoefficients[] = {0.00138888892f, 0.00833336264f, 0.0416666418f,
-                                      0.166666672f,   0.5f,           1.0f,
-                                      1.0f};
+constexpr float kExpCoefficients[] = {0.00138888892f, 0.00833336264f, 0.0416666418f, 0.166666672f,
+                                      0.5f,           1.0f,           1.0f};
 
 // erfApprox's constants (Kernels.cpp).
 constexpr float kErfP = 0.3275911f;
