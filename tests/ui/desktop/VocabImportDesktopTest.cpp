@@ -1,10 +1,11 @@
-// The import sheet on a real (headless) desktop, clicked through the X server: a
-// ready source opened, one candidate unticked and the rest imported. And its guided read: a Qt
-// application whose dictionary lives online, installed under its id with a desktop file and showing
-// its dictionary page, is read over AT-SPI by the Read button and its words are imported into a
+// The import sheet on a real (headless) desktop, clicked through the X server: a ready source
+// opened, one candidate unticked and the rest imported. And its guided read: a Qt application
+// whose dictionary lives online, installed under its id with a desktop file and showing its
+// dictionary page, is read over AT-SPI by the Read button and its words are imported into a
 // temporary vocabulary. It is started as users start it: it shows its tree only when the desktop's
 // accessibility switch was on before it started; started before, the read falls back to text
-// recognition.
+// recognition. The guided page's Open button raises the running application's window, and starts
+// the application only when no window shows it.
 #include "ui/VocabImportDialog.h"
 
 #include "services/L.h"
@@ -78,6 +79,7 @@ public:
         m_process.waitForFinished(3000);
     }
     bool ready = false;
+    qint64 pid() const { return m_process.processId(); }
 
 private:
     QProcess m_process;
@@ -192,6 +194,65 @@ bool clickOn(QWidget& widget)
     return quillon::testing::runOutside(
         "xdotool", {"mousemove", "--window", QString::number(window->winId()),
                     QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
+}
+
+// The process of the window the window manager made active, as the X server tells it.
+qint64 activeWindowPid()
+{
+    QProcess xdotool;
+    xdotool.start("xdotool", {"getactivewindow", "getwindowpid"});
+    xdotool.waitForFinished(kDeadlineMs);
+    return xdotool.readAllStandardOutput().trimmed().toLongLong();
+}
+
+// Willow Voice's entry starts a program that notes each start in a log and shows no window, so
+// that a start is told apart from the raise of the running application's window.
+class OpenDesktopTest : public VocabImportDesktopTest
+{
+protected:
+    OpenDesktopTest()
+    {
+        m_home.write("starts.sh", "#!/bin/sh\necho started >> \"$0.log\"\n");
+        m_home.write(".local/share/applications/" + kWillowId + ".desktop",
+                     "[Desktop Entry]\nType=Application\nName=Willow Voice\nExec=/bin/sh \"" +
+                         m_home.file("starts.sh").toUtf8() + "\"\n");
+    }
+
+    QStringList starts() const
+    {
+        QFile log(m_home.file("starts.sh.log"));
+        return log.open(QIODevice::ReadOnly)
+                   ? QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts)
+                   : QStringList();
+    }
+
+    // Clicks the guided page's Open button through the X server.
+    bool clickOpen(VocabImportDialog& dialog)
+    {
+        auto* button = shownButton<SoftButton>(dialog, L("imp.guide.openButton", {"Willow Voice"}));
+        return button && clickOn(*button);
+    }
+};
+
+TEST_F(OpenDesktopTest, OpenRaisesTheRunningApplicationsWindowAndStartsNoOther)
+{
+    const DictionaryApplication application;
+    ASSERT_TRUE(application.ready) << "the fixture application did not come up";
+    auto dialog = guidedSheet();
+    ASSERT_TRUE(waitUntil([&] { return activeWindowPid() == QCoreApplication::applicationPid(); }))
+        << "the sheet did not come to the front";
+
+    ASSERT_TRUE(clickOpen(*dialog));
+    EXPECT_TRUE(waitUntil([&] { return activeWindowPid() == application.pid(); }))
+        << "the running application's window was not raised";
+    EXPECT_EQ(starts(), QStringList());
+}
+
+TEST_F(OpenDesktopTest, OpenStartsTheApplicationWhenNoWindowShowsIt)
+{
+    auto dialog = guidedSheet();
+    ASSERT_TRUE(clickOpen(*dialog));
+    EXPECT_TRUE(waitUntil([&] { return starts() == QStringList{"started"}; }));
 }
 
 // A fixture home with all seven applications: Aqua Voice with three terms, the rest with
