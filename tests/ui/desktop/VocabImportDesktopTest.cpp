@@ -19,13 +19,16 @@
 #include "vocabulary/VocabularyStore.h"
 #include "vocabulary/import/VocabImportApps.h"
 
+#include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QFile>
+#include <QFileDialog>
 #include <QProcess>
 #include <QScrollArea>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -294,14 +297,20 @@ protected:
         Button* button = shownButton<Button>(dialog, title);
         if (!button)
             return false;
-        // Scrolled to first, as the user would, when the list holds more than the sheet shows.
+        // Scrolled to first, as the user would, when the list holds more than the sheet shows;
+        // clicked once it stays put for a turn of the loop, as a layout still to come (a row's
+        // new status line) would move it under the pointer.
+        std::optional<QPoint> lastCentre;
         const auto inSight = [&] {
             for (QWidget* parent = button->parentWidget(); parent;
                  parent = parent->parentWidget()) {
                 if (auto* scroll = qobject_cast<QScrollArea*>(parent))
                     scroll->ensureWidgetVisible(button);
             }
-            return dialog.rect().contains(button->mapTo(&dialog, button->rect().center()));
+            const QPoint centre = button->mapTo(&dialog, button->rect().center());
+            const bool settled = lastCentre == centre;
+            lastCentre = centre;
+            return settled && dialog.rect().contains(centre);
         };
         return waitUntil(inSight) && clickOn(*button) && waitUntil(until);
     }
@@ -322,6 +331,65 @@ TEST_F(VocabImportSheetDesktopTest, AReadyRowOpensAndTheTickedTermsAreImported)
         click<InkButton>(*dialog, L("imp.importN", {2}), [&] { return !m_closed.isEmpty(); }));
     EXPECT_EQ(m_closed, QList<int>{2});
     EXPECT_EQ(Vocabulary::store()->lists().terms, (QStringList{"Kafka", "Grafana"}));
+}
+
+// Types through the server's keyboard into the focused window, as the user types.
+bool typeText(const QString& text)
+{
+    return quillon::testing::runOutside("xdotool", {"type", "--delay", "20", text});
+}
+
+bool pressKey(const QString& key)
+{
+    return quillon::testing::runOutside("xdotool", {"key", "--clearmodifiers", key});
+}
+
+TEST_F(VocabImportSheetDesktopTest, PastedTermsReachThePreviewAndAreImported)
+{
+    auto dialog = fixtureSheet();
+    ASSERT_TRUE(waitUntil([&] { return activeWindowPid() == QCoreApplication::applicationPid(); }))
+        << "the sheet did not come to the front";
+    ASSERT_TRUE(click<ChoiceRow>(*dialog, L("imp.paste"),
+                                 [&] { return dialog->model().step() == Step::paste; }));
+    // The caret is in the editor: the typed lines are its text.
+    ASSERT_TRUE(typeText("Kubernetes") && pressKey("Return") && typeText("PostgreSQL"));
+    ASSERT_TRUE(waitUntil([&] { return dialog->model().pasteText() == "Kubernetes\nPostgreSQL"; }))
+        << dialog->model().pasteText().toStdString();
+    ASSERT_TRUE(click<InkButton>(*dialog, L("imp.preview"),
+                                 [&] { return dialog->model().step() == Step::preview; }));
+    EXPECT_EQ(dialog->model().previewTitle(), L("imp.fromPaste"));
+    ASSERT_TRUE(
+        click<InkButton>(*dialog, L("imp.importN", {2}), [&] { return !m_closed.isEmpty(); }));
+    EXPECT_EQ(m_closed, QList<int>{2});
+    EXPECT_EQ(Vocabulary::store()->lists().terms, (QStringList{"Kubernetes", "PostgreSQL"}));
+}
+
+TEST_F(VocabImportSheetDesktopTest, AFileChosenInTheFileDialogReachesThePreviewAndIsImported)
+{
+    const QString list = m_home.write("terms.txt", "Prometheus\nJaeger\nLoki\n");
+    auto dialog = fixtureSheet();
+    // The file dialog runs modally: the user's typing reaches it from within its own loop.
+    bool typed = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, &user, [&] {
+        auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!panel || !panel->isActiveWindow())
+            return;
+        user.stop();
+        typed = typeText(list) && pressKey("Return");
+    });
+    user.start(100);
+    ASSERT_TRUE(click<ChoiceRow>(*dialog, L("imp.file"), [&] {
+        return dialog->model().step() == Step::preview;
+    })) << "the file dialog did not lead to the preview";
+    EXPECT_TRUE(typed);
+    EXPECT_EQ(dialog->model().previewTitle(), L("imp.from", {"terms.txt"}));
+    ASSERT_TRUE(click<CandidateRow>(*dialog, "Jaeger",
+                                    [&] { return dialog->model().selected().size() == 2; }));
+    ASSERT_TRUE(
+        click<InkButton>(*dialog, L("imp.importN", {2}), [&] { return !m_closed.isEmpty(); }));
+    EXPECT_EQ(m_closed, QList<int>{2});
+    EXPECT_EQ(Vocabulary::store()->lists().terms, (QStringList{"Prometheus", "Loki"}));
 }
 
 // The dump diagnostic, run as a user runs the program: the trust line, then the tree of the
