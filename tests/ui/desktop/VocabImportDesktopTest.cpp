@@ -1,8 +1,8 @@
 // The import sheet on a real (headless) desktop, clicked and typed into through the X server: a
 // ready source opened, one candidate unticked and the rest imported; typed lines on the paste page
-// and a file chosen in the file dialog previewed and imported. And its guided read: a Qt application
-// whose dictionary lives online, installed under its id with a desktop file and showing its
-// dictionary page, is read over AT-SPI by the Read button and its words are imported into a
+// and a file chosen in the file dialog previewed and imported. And its guided read: a Qt
+// application whose dictionary lives online, installed under its id with a desktop file and showing
+// its dictionary page, is read over AT-SPI by the Read button and its words are imported into a
 // temporary vocabulary. It is started as users start it: it shows its tree only when the desktop's
 // accessibility switch was on before it started; started before, the read falls back to text
 // recognition. The guided page's Open button raises the running application's window, and starts
