@@ -308,6 +308,10 @@ std::optional<RunningApplication> applicationOf(const ClientFacts& facts)
         .bundleId = facts.windowClass, .pid = facts.pid, .localizedName = facts.windowClass};
 }
 
+// The source of an activation request the user made, as a task bar sends it (EWMH's "pager"):
+// a window manager that keeps applications from taking the focus lets it through.
+constexpr uint32_t kSourceIsTheUser = 2;
+
 bool hasName(const ClientFacts& facts, const QString& applicationId)
 {
     for (const QString& name : {facts.windowClass, facts.instance, facts.applicationId}) {
@@ -396,7 +400,10 @@ std::optional<RunningApplication> x11ActiveApplication()
 
 bool x11ActivateApplication(const QString& applicationId)
 {
-    const auto sent = withReader<bool>([&applicationId](Reader& reader, xcb_window_t root) {
+    // Told apart from the read's outcome: a reply that comes late after the message went out
+    // must not make the caller start the application as well.
+    bool sent = false;
+    withReader<bool>([&applicationId, &sent](Reader& reader, xcb_window_t root) {
         const xcb_atom_t stacking = reader.atom("_NET_CLIENT_LIST_STACKING");
         const xcb_atom_t activeWindow = reader.atom("_NET_ACTIVE_WINDOW");
         if (stacking == XCB_ATOM_NONE || activeWindow == XCB_ATOM_NONE)
@@ -413,17 +420,15 @@ bool x11ActivateApplication(const QString& applicationId)
             message.format = 32;
             message.window = windows[index];
             message.type = activeWindow;
-            // The source is the user's own choice, as a task bar sends it: a window manager
-            // that keeps applications from taking the focus lets this one through.
-            constexpr uint32_t kSourcePager = 2;
-            message.data.data32[0] = kSourcePager;
+            message.data.data32[0] = kSourceIsTheUser;
             message.data.data32[1] = XCB_CURRENT_TIME;
             reader.sendToWindowManager(root, message);
+            sent = true;
             return true;
         }
         return false;
     });
-    return sent.value_or(false);
+    return sent;
 }
 
 } // namespace quillon::platform
