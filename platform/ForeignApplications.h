@@ -23,9 +23,9 @@ public:
     virtual std::optional<QVariantMap> persistentDomain(const QString& domain) const = 0;
     // The user's text replacements: typed text → the text it becomes.
     virtual QMap<QString, QString> textReplacements() const = 0;
-    // Starts the application installed at the path (one of applicationPaths); false when it could
-    // not be started.
-    virtual bool launch(const QString& applicationPath) = 0;
+    // Brings the application installed at the path (one of applicationPaths) to the front when it
+    // runs, else starts it; false when it could be neither.
+    virtual bool open(const QString& applicationPath) = 0;
 };
 
 // The process-wide one of the selected desktop ("QUILLON_PLATFORM=sim": the simulated one).

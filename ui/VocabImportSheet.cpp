@@ -168,12 +168,12 @@ Collaborators desktopCollaborators()
 {
     return Collaborators{
         .readWindow = [](App app) { return WindowWordReader::read(app); },
-        // The entry's program from its argument vector, never through a shell; a launch that
+        // Its window raised when it runs, else the entry's program started; an opening that
         // fails is not reported.
         .openApp =
             [](App app) {
                 if (const std::optional<QString> entry = VocabImport::applicationURL(app))
-                    platform::foreignApplications().launch(*entry);
+                    platform::foreignApplications().open(*entry);
             },
     };
 }

@@ -1,9 +1,10 @@
 #include "platform/linux/DesktopForeignApplications.h"
 
 #include "platform/linux/DesktopEntry.h"
+#include "platform/linux/X11Clients.h"
 
+#include <QFileInfo>
 #include <QProcess>
-
 #include <QStandardPaths>
 
 namespace quillon::platform {
@@ -27,8 +28,11 @@ QMap<QString, QString> DesktopForeignApplications::textReplacements() const
     return {};
 }
 
-bool DesktopForeignApplications::launch(const QString& applicationPath)
+bool DesktopForeignApplications::open(const QString& applicationPath)
 {
+    // The entry's file name without ".desktop" is the application's id.
+    if (x11ActivateApplication(QFileInfo(applicationPath).completeBaseName()))
+        return true;
     const Result<DesktopEntry> entry = DesktopEntry::read(applicationPath);
     if (!entry)
         return false;

@@ -13,9 +13,10 @@ public:
     QStringList applicationPaths(const QString& applicationId) const override;
     std::optional<QVariantMap> persistentDomain(const QString& domain) const override;
     QMap<QString, QString> textReplacements() const override;
-    // Runs the desktop entry's Exec as an argument vector, never through a shell, its field codes
-    // dropped.
-    bool launch(const QString& applicationPath) override;
+    // A running application, one whose window's class is the entry's id, has its window raised;
+    // otherwise the entry's Exec runs as an argument vector, never through a shell, its field
+    // codes dropped.
+    bool open(const QString& applicationPath) override;
 };
 
 // The argument vector of an Exec value: split at unquoted blanks, double quotes with their

@@ -131,6 +131,15 @@ public:
         return clientPidIn(reply.get());
     }
 
+    // Sends a client message to the root window, where the window manager hears it.
+    void sendToWindowManager(xcb_window_t root, const xcb_client_message_event_t& message)
+    {
+        xcb_send_event(m_connection, 0, root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&message));
+        xcb_flush(m_connection);
+    }
+
     // True once a reply did not come by the deadline (or the connection broke): what was read
     // may lack windows that are there. A window that is gone answers with an error, not this.
     bool gaveUp() const { return m_gaveUp; }
@@ -299,6 +308,19 @@ std::optional<RunningApplication> applicationOf(const ClientFacts& facts)
         .bundleId = facts.windowClass, .pid = facts.pid, .localizedName = facts.windowClass};
 }
 
+// The source of an activation request the user made, as a task bar sends it (EWMH's "pager"):
+// a window manager that keeps applications from taking the focus lets it through.
+constexpr uint32_t kSourceIsTheUser = 2;
+
+bool hasName(const ClientFacts& facts, const QString& applicationId)
+{
+    for (const QString& name : {facts.windowClass, facts.instance, facts.applicationId}) {
+        if (!name.isEmpty() && name.compare(applicationId, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 // Runs read with the shared connection under its lock; none when there is no connection by the
 // deadline or a reply did not come in time.
 template<typename Result, typename Read> std::optional<Result> withReader(Read read)
@@ -374,6 +396,39 @@ std::optional<RunningApplication> x11ActiveApplication()
             return facts.empty() ? std::nullopt : applicationOf(facts.front());
         });
     return active.value_or(std::nullopt);
+}
+
+bool x11ActivateApplication(const QString& applicationId)
+{
+    // Told apart from the read's outcome: a reply that comes late after the message went out
+    // must not make the caller start the application as well.
+    bool sent = false;
+    withReader<bool>([&applicationId, &sent](Reader& reader, xcb_window_t root) {
+        const xcb_atom_t stacking = reader.atom("_NET_CLIENT_LIST_STACKING");
+        const xcb_atom_t activeWindow = reader.atom("_NET_ACTIVE_WINDOW");
+        if (stacking == XCB_ATOM_NONE || activeWindow == XCB_ATOM_NONE)
+            return false;
+        // Bottom to top: the last window of the application is its frontmost.
+        const std::vector<uint32_t> windows =
+            cardinals(reader.property(reader.request(root, stacking, XCB_ATOM_WINDOW)));
+        const std::vector<ClientFacts> facts = factsOf(reader, windows);
+        for (std::size_t index = facts.size(); index-- > 0;) {
+            if (!hasName(facts[index], applicationId) || !runsHere(facts[index].machine))
+                continue;
+            xcb_client_message_event_t message{};
+            message.response_type = XCB_CLIENT_MESSAGE;
+            message.format = 32;
+            message.window = windows[index];
+            message.type = activeWindow;
+            message.data.data32[0] = kSourceIsTheUser;
+            message.data.data32[1] = XCB_CURRENT_TIME;
+            reader.sendToWindowManager(root, message);
+            sent = true;
+            return true;
+        }
+        return false;
+    });
+    return sent;
 }
 
 } // namespace quillon::platform

@@ -31,6 +31,12 @@ std::optional<std::vector<RunningApplication>> readX11RunningApplications();
 // as x11RunningApplications() describes it. None without an active window or its process id.
 std::optional<RunningApplication> x11ActiveApplication();
 
+// Asks the window manager to bring the application with this id to the front, as a task bar
+// does (_NET_ACTIVE_WINDOW sent to the root window): its frontmost managed window on this machine
+// whose WM_CLASS, either part, or _GTK_APPLICATION_ID is the id, without regard to case. False
+// when no such window shows or the server did not answer in time.
+bool x11ActivateApplication(const QString& applicationId);
+
 // The other names windows of the application with this id showed so far: the instance part of
 // WM_CLASS and the desktop-file id of _GTK_APPLICATION_ID, where they differ from the id.
 QStringList x11NamesOf(const QString& bundleId);

@@ -42,17 +42,17 @@ QMap<QString, QString> SimForeignApplications::textReplacements() const
     return m_replacements;
 }
 
-bool SimForeignApplications::launch(const QString& applicationPath)
+bool SimForeignApplications::open(const QString& applicationPath)
 {
     std::lock_guard lock(m_lock);
-    m_launched.append(applicationPath);
+    m_opened.append(applicationPath);
     return true;
 }
 
-QStringList SimForeignApplications::launched() const
+QStringList SimForeignApplications::opened() const
 {
     std::lock_guard lock(m_lock);
-    return m_launched;
+    return m_opened;
 }
 
 } // namespace quillon::platform::sim

@@ -18,16 +18,16 @@ public:
     QStringList applicationPaths(const QString& applicationId) const override;
     std::optional<QVariantMap> persistentDomain(const QString& domain) const override;
     QMap<QString, QString> textReplacements() const override;
-    // Records the launch; starts nothing.
-    bool launch(const QString& applicationPath) override;
-    QStringList launched() const;
+    // Records the opening; starts nothing.
+    bool open(const QString& applicationPath) override;
+    QStringList opened() const;
 
 private:
     mutable std::mutex m_lock;
     QMap<QString, QStringList> m_paths;
     QMap<QString, QVariantMap> m_domains;
     QMap<QString, QString> m_replacements;
-    QStringList m_launched;
+    QStringList m_opened;
 };
 
 } // namespace quillon::platform::sim

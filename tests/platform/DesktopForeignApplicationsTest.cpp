@@ -91,12 +91,12 @@ TEST_F(DesktopForeignApplicationsTest, ALaunchRunsTheEntrysProgramWithoutAShell)
         QByteArray("[Desktop Entry]\nType=Application\nName=Marker\nExec=/usr/bin/touch \"") +
         marker.toUtf8() + "\" %U\n");
     file.close();
-    ASSERT_TRUE(m_applications.launch(file.fileName()));
+    ASSERT_TRUE(m_applications.open(file.fileName()));
     for (int turn = 0; turn < 100 && !QFile::exists(marker); ++turn)
         QThread::msleep(20);
     EXPECT_TRUE(QFile::exists(marker));
     EXPECT_FALSE(QFile::exists(m_home.path() + "/launched"));
-    EXPECT_FALSE(m_applications.launch(m_home.path() + "/applications/missing.desktop"));
+    EXPECT_FALSE(m_applications.open(m_home.path() + "/applications/missing.desktop"));
 }
 
 } // namespace

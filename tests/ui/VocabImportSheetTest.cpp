@@ -599,7 +599,7 @@ TEST_F(VocabImportSheetTest, TheGuidedPreviewPutsWindowWordsFirstAndFiltersOnlyT
     EXPECT_TRUE(sheet->pasteText().isEmpty());
 }
 
-// On the user's own desktop the application's installed entry enables Open, which starts it.
+// On the user's own desktop the application's installed entry enables Open, which opens it.
 TEST_F(VocabImportSheetTest, AnInstalledApplicationsGuideOpensIt)
 {
     platform::sim::SimForeignApplications desktop;
@@ -610,7 +610,7 @@ TEST_F(VocabImportSheetTest, AnInstalledApplicationsGuideOpensIt)
     real.startGuide(App::willowVoice);
     EXPECT_TRUE(real.guidedInstalled());
     real.openApp(App::willowVoice);
-    EXPECT_EQ(desktop.launched(), QStringList{entry});
+    EXPECT_EQ(desktop.opened(), QStringList{entry});
     // Not installed, or a fixture home: nothing to open.
     real.startGuide(App::typeless);
     EXPECT_FALSE(real.guidedInstalled());
@@ -618,7 +618,7 @@ TEST_F(VocabImportSheetTest, AnInstalledApplicationsGuideOpensIt)
     auto fixture = makeSheet();
     fixture->startGuide(App::willowVoice);
     EXPECT_FALSE(fixture->guidedInstalled());
-    EXPECT_EQ(desktop.launched(), QStringList{entry});
+    EXPECT_EQ(desktop.opened(), QStringList{entry});
 }
 
 TEST_F(VocabImportSheetTest, ThePasteTextBelongsToItsOwner)

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QPoint>
 #include <QProcess>
+#include <QRect>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -63,7 +64,8 @@ inline QString newPopup(qint64 pid, const QStringList& before)
     return {};
 }
 
-inline QPoint centreOf(const QString& window)
+// The window's place on the screen, as the server has it.
+inline QRect frameOf(const QString& window)
 {
     const QString info = tool("xwininfo", {"-id", window});
     auto number = [&](const char* label) {
@@ -71,8 +73,14 @@ inline QPoint centreOf(const QString& window)
             QRegularExpression(QString(label) + R"(:\s+(-?\d+))").match(info);
         return match.hasMatch() ? match.captured(1).toInt() : 0;
     };
-    return {number("Absolute upper-left X") + number("Width") / 2,
-            number("Absolute upper-left Y") + number("Height") / 2};
+    return {number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"),
+            number("Height")};
+}
+
+inline QPoint centreOf(const QString& window)
+{
+    const QRect frame = frameOf(window);
+    return {frame.x() + frame.width() / 2, frame.y() + frame.height() / 2};
 }
 
 template<typename Condition> bool waitFor(Condition condition, int limitMs)
@@ -119,20 +127,22 @@ protected:
             limitMs);
     }
 
-    void startQuillon(QProcess& process)
+    // `changes` are set over the user's environment.
+    void startQuillon(QProcess& process, const QProcessEnvironment& changes = {})
     {
         QProcessEnvironment environment = quillon::testing::userEnvironment(m_home.path());
         environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert(changes);
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(QUILLON_EXECUTABLE, {});
         ASSERT_TRUE(process.waitForStarted());
     }
 
-    // Opens the tray menu with a click on the icon and presses the keys in it. The menu is told
-    // apart as a new window: one the last dictation left open may close meanwhile, so a count of
-    // the program's windows would not say whether the menu opened.
-    void chooseFromMenu(const QProcess& process, const QString& icon, const QStringList& keys)
+    // Opens the tray menu with a click on the icon and gives its window; empty when it did not
+    // open. The menu is told apart as a new window: one the last dictation left open may close
+    // meanwhile, so a count of the program's windows would not say whether the menu opened.
+    static QString openMenu(const QProcess& process, const QString& icon)
     {
         const QPoint centre = centreOf(icon);
         const QStringList before = visibleWindows(process.processId());
@@ -150,6 +160,13 @@ protected:
                 },
                 quillon::testing::kDeadlineMs / kClicksForTheMenu);
         }
+        return menu;
+    }
+
+    // Opens the tray menu and presses the keys in it.
+    void chooseFromMenu(const QProcess& process, const QString& icon, const QStringList& keys)
+    {
+        const QString menu = openMenu(process, icon);
         ASSERT_FALSE(menu.isEmpty()) << "the tray menu did not open";
         tool("xdotool", QStringList{"key"} + keys);
         EXPECT_TRUE(waitFor([&] { return !visibleWindows(process.processId()).contains(menu); },

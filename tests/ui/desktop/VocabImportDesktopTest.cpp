@@ -1,10 +1,12 @@
-// The import sheet on a real (headless) desktop, clicked through the X server: a
-// ready source opened, one candidate unticked and the rest imported. And its guided read: a Qt
+// The import sheet on a real (headless) desktop, clicked and typed into through the X server: a
+// ready source opened, one candidate unticked and the rest imported; typed lines on the paste page
+// and a file chosen in the file dialog previewed and imported. And its guided read: a Qt
 // application whose dictionary lives online, installed under its id with a desktop file and showing
 // its dictionary page, is read over AT-SPI by the Read button and its words are imported into a
 // temporary vocabulary. It is started as users start it: it shows its tree only when the desktop's
 // accessibility switch was on before it started; started before, the read falls back to text
-// recognition.
+// recognition. The guided page's Open button raises the running application's window, and starts
+// the application only when no window shows it.
 #include "ui/VocabImportDialog.h"
 
 #include "services/L.h"
@@ -18,13 +20,16 @@
 #include "vocabulary/VocabularyStore.h"
 #include "vocabulary/import/VocabImportApps.h"
 
+#include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QFile>
+#include <QFileDialog>
 #include <QProcess>
 #include <QScrollArea>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +83,7 @@ public:
         m_process.waitForFinished(3000);
     }
     bool ready = false;
+    qint64 pid() const { return m_process.processId(); }
 
 private:
     QProcess m_process;
@@ -194,6 +200,65 @@ bool clickOn(QWidget& widget)
                     QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
 }
 
+// The process of the window the window manager made active, as the X server tells it.
+qint64 activeWindowPid()
+{
+    QProcess xdotool;
+    xdotool.start("xdotool", {"getactivewindow", "getwindowpid"});
+    xdotool.waitForFinished(kDeadlineMs);
+    return xdotool.readAllStandardOutput().trimmed().toLongLong();
+}
+
+// Willow Voice's entry starts a program that notes each start in a log and shows no window, so
+// that a start is told apart from the raise of the running application's window.
+class OpenDesktopTest : public VocabImportDesktopTest
+{
+protected:
+    OpenDesktopTest()
+    {
+        m_home.write("starts.sh", "#!/bin/sh\necho started >> \"$0.log\"\n");
+        m_home.write(".local/share/applications/" + kWillowId + ".desktop",
+                     "[Desktop Entry]\nType=Application\nName=Willow Voice\nExec=/bin/sh \"" +
+                         m_home.file("starts.sh").toUtf8() + "\"\n");
+    }
+
+    QStringList starts() const
+    {
+        QFile log(m_home.file("starts.sh.log"));
+        return log.open(QIODevice::ReadOnly)
+                   ? QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts)
+                   : QStringList();
+    }
+
+    // Clicks the guided page's Open button through the X server.
+    bool clickOpen(VocabImportDialog& dialog)
+    {
+        auto* button = shownButton<SoftButton>(dialog, L("imp.guide.openButton", {"Willow Voice"}));
+        return button && clickOn(*button);
+    }
+};
+
+TEST_F(OpenDesktopTest, OpenRaisesTheRunningApplicationsWindowAndStartsNoOther)
+{
+    const DictionaryApplication application;
+    ASSERT_TRUE(application.ready) << "the fixture application did not come up";
+    auto dialog = guidedSheet();
+    ASSERT_TRUE(waitUntil([&] { return activeWindowPid() == QCoreApplication::applicationPid(); }))
+        << "the sheet did not come to the front";
+
+    ASSERT_TRUE(clickOpen(*dialog));
+    EXPECT_TRUE(waitUntil([&] { return activeWindowPid() == application.pid(); }))
+        << "the running application's window was not raised";
+    EXPECT_EQ(starts(), QStringList());
+}
+
+TEST_F(OpenDesktopTest, OpenStartsTheApplicationWhenNoWindowShowsIt)
+{
+    auto dialog = guidedSheet();
+    ASSERT_TRUE(clickOpen(*dialog));
+    EXPECT_TRUE(waitUntil([&] { return starts() == QStringList{"started"}; }));
+}
+
 // A fixture home with all seven applications: Aqua Voice with three terms, the rest with
 // nothing to read.
 void layOutSevenApplications(const FixtureHome& home)
@@ -233,14 +298,20 @@ protected:
         Button* button = shownButton<Button>(dialog, title);
         if (!button)
             return false;
-        // Scrolled to first, as the user would, when the list holds more than the sheet shows.
+        // Scrolled to first, as the user would, when the list holds more than the sheet shows;
+        // clicked once it stays put for a turn of the loop, as a layout still to come (a row's
+        // new status line) would move it under the pointer.
+        std::optional<QPoint> lastCentre;
         const auto inSight = [&] {
             for (QWidget* parent = button->parentWidget(); parent;
                  parent = parent->parentWidget()) {
                 if (auto* scroll = qobject_cast<QScrollArea*>(parent))
                     scroll->ensureWidgetVisible(button);
             }
-            return dialog.rect().contains(button->mapTo(&dialog, button->rect().center()));
+            const QPoint centre = button->mapTo(&dialog, button->rect().center());
+            const bool settled = lastCentre == centre;
+            lastCentre = centre;
+            return settled && dialog.rect().contains(centre);
         };
         return waitUntil(inSight) && clickOn(*button) && waitUntil(until);
     }
@@ -261,6 +332,65 @@ TEST_F(VocabImportSheetDesktopTest, AReadyRowOpensAndTheTickedTermsAreImported)
         click<InkButton>(*dialog, L("imp.importN", {2}), [&] { return !m_closed.isEmpty(); }));
     EXPECT_EQ(m_closed, QList<int>{2});
     EXPECT_EQ(Vocabulary::store()->lists().terms, (QStringList{"Kafka", "Grafana"}));
+}
+
+// Types through the server's keyboard into the focused window, as the user types.
+bool typeText(const QString& text)
+{
+    return quillon::testing::runOutside("xdotool", {"type", "--delay", "20", text});
+}
+
+bool pressKey(const QString& key)
+{
+    return quillon::testing::runOutside("xdotool", {"key", "--clearmodifiers", key});
+}
+
+TEST_F(VocabImportSheetDesktopTest, PastedTermsReachThePreviewAndAreImported)
+{
+    auto dialog = fixtureSheet();
+    ASSERT_TRUE(waitUntil([&] { return activeWindowPid() == QCoreApplication::applicationPid(); }))
+        << "the sheet did not come to the front";
+    ASSERT_TRUE(click<ChoiceRow>(*dialog, L("imp.paste"),
+                                 [&] { return dialog->model().step() == Step::paste; }));
+    // The caret is in the editor: the typed lines are its text.
+    ASSERT_TRUE(typeText("Kubernetes") && pressKey("Return") && typeText("PostgreSQL"));
+    ASSERT_TRUE(waitUntil([&] { return dialog->model().pasteText() == "Kubernetes\nPostgreSQL"; }))
+        << dialog->model().pasteText().toStdString();
+    ASSERT_TRUE(click<InkButton>(*dialog, L("imp.preview"),
+                                 [&] { return dialog->model().step() == Step::preview; }));
+    EXPECT_EQ(dialog->model().previewTitle(), L("imp.fromPaste"));
+    ASSERT_TRUE(
+        click<InkButton>(*dialog, L("imp.importN", {2}), [&] { return !m_closed.isEmpty(); }));
+    EXPECT_EQ(m_closed, QList<int>{2});
+    EXPECT_EQ(Vocabulary::store()->lists().terms, (QStringList{"Kubernetes", "PostgreSQL"}));
+}
+
+TEST_F(VocabImportSheetDesktopTest, AFileChosenInTheFileDialogReachesThePreviewAndIsImported)
+{
+    const QString list = m_home.write("terms.txt", "Prometheus\nJaeger\nLoki\n");
+    auto dialog = fixtureSheet();
+    // The file dialog runs modally: the user's typing reaches it from within its own loop.
+    bool typed = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, &user, [&] {
+        auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!panel || !panel->isActiveWindow())
+            return;
+        user.stop();
+        typed = typeText(list) && pressKey("Return");
+    });
+    user.start(100);
+    ASSERT_TRUE(click<ChoiceRow>(*dialog, L("imp.file"), [&] {
+        return dialog->model().step() == Step::preview;
+    })) << "the file dialog did not lead to the preview";
+    EXPECT_TRUE(typed);
+    EXPECT_EQ(dialog->model().previewTitle(), L("imp.from", {"terms.txt"}));
+    ASSERT_TRUE(click<CandidateRow>(*dialog, "Jaeger",
+                                    [&] { return dialog->model().selected().size() == 2; }));
+    ASSERT_TRUE(
+        click<InkButton>(*dialog, L("imp.importN", {2}), [&] { return !m_closed.isEmpty(); }));
+    EXPECT_EQ(m_closed, QList<int>{2});
+    EXPECT_EQ(Vocabulary::store()->lists().terms, (QStringList{"Prometheus", "Loki"}));
 }
 
 // The dump diagnostic, run as a user runs the program: the trust line, then the tree of the
