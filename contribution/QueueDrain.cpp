@@ -7,10 +7,12 @@
 #include "contribution/UploadSession.h"
 #include "core/Clock.h"
 #include "services/Backend.h"
+#include "services/TestBuild.h"
 
 #include <QUuid>
 
 #include <cstdint>
+#include <cstdio>
 #include <mutex>
 #include <optional>
 
@@ -91,6 +93,20 @@ Verdict classify(const std::exception_ptr& error, bool cancelled)
 struct UploadResult;
 Verdict classify(const UploadResult& result, bool hadSession, bool cancelled);
 
+// The test build alone writes an upload's failure to the log, before it is classified.
+void logUploadFailure(const std::exception_ptr& error)
+{
+    if (!error || !TestBuild::debugLog())
+        return;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "Quillon contribute: %s\n", failure.what());
+    } catch (...) {
+        std::fprintf(stderr, "Quillon contribute: an unknown error\n");
+    }
+}
+
 std::function<bool(const QueueEntry&)> isFolder(const QString& dir)
 {
     return [dir](const QueueEntry& entry) { return entry.value(kDir).stringValue() == dir; };
@@ -150,6 +166,7 @@ Task<bool> drainEntries(std::vector<QueueEntry> due, std::optional<QString> toke
             entry};
         const UploadResult result = co_await uploadEntry(std::move(request), cancel);
         setCurrentUpload(std::nullopt);
+        logUploadFailure(result.error);
         const Verdict verdict = classify(result, hadSession, cancel.isCancelled());
         if (verdict.remove)
             updateQueue(verdict.report && !isFinishing(*dir) ? AbortAll::yes : AbortAll::no,

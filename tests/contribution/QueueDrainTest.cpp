@@ -10,6 +10,7 @@
 #include "contribution/UploadSession.h"
 #include "core/VirtualTime.h"
 #include "services/Backend.h"
+#include "services/TestBuild.h"
 
 #include <algorithm>
 #include <set>
@@ -148,6 +149,29 @@ TEST_F(QueueDrain, TheBackendsAnswerDecidesWhatBecomesOfTheEntry)
         EXPECT_EQ(abortedSessions().size(), c.aborts);
         EXPECT_EQ(requestsTo("/api/contrib/start").size() - startsBefore,
                   c.nextEntryTried ? 2u : 1u);
+        updateQueue(AbortAll::no, AbortRunning::no, [](const QueueEntry&) { return true; });
+    }
+}
+
+// The test build writes an upload's failure to the log; a production build writes nothing.
+TEST_F(QueueDrain, OnlyTheTestBuildLogsAFailedUpload)
+{
+    struct Case
+    {
+        const char* bundleId;
+        bool logged;
+    };
+    for (const Case& c : {Case{"quillon.mac.test", true}, Case{"quillon.mac", false}}) {
+        SCOPED_TRACE(c.bundleId);
+        TestBuildHooks build;
+        build.bundleId = QString::fromLatin1(c.bundleId);
+        setMock(JsonObject{{"contrib_start", 503}});
+        const QString session = makeSession("aaaa");
+        enqueueDue(session);
+        ::testing::internal::CaptureStderr();
+        drain();
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(log.find("Quillon contribute: ") != std::string::npos, c.logged) << log;
         updateQueue(AbortAll::no, AbortRunning::no, [](const QueueEntry&) { return true; });
     }
 }
