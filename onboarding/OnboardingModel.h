@@ -173,6 +173,8 @@ public:
     using Observer = std::function<void()>;
     int observe(Observer observer);
     void removeObserver(int token);
+    // Tells the observers of a change made outside the model that its pages show (a consent).
+    void announceChange() { changed(); }
 
 private:
     void changed();

@@ -1,13 +1,17 @@
 #include "onboarding/OnboardingView.h"
 
 #include "account/Account.h"
+#include "contribution/Consent.h"
 #include "onboarding/DictateVisual.h"
+#include "onboarding/ImproveRow.h"
 #include "onboarding/LearnPointVisual.h"
 #include "onboarding/MeterVisual.h"
 #include "onboarding/OnboardingBlocks.h"
 #include "onboarding/OnboardingFrame.h"
 #include "onboarding/OnboardingPalette.h"
+#include "services/FeatureSwitches.h"
 #include "services/L.h"
+#include "ui/Prefs.h"
 #include "ui/ResultCard.h"
 
 #include <QEvent>
@@ -26,6 +30,13 @@ constexpr int kStageInset = 12;
 constexpr int kResultColumnWidth = 236;
 constexpr int kResultSpacing = 24;
 constexpr double kResultBodyHeight = 250;
+constexpr int kImproveRowAbove = 22;
+
+// The contribution opt-in shows once signed in, while contribution is on and has an account.
+bool showsImproveRow(const SignInFacts& facts)
+{
+    return facts.signedIn && featureContributeEnabled() && Contribute::hasAccount();
+}
 
 AccountFacts accountFacts(const account::Account& account)
 {
@@ -113,7 +124,8 @@ QString OnboardingView::pageSignature() const
         const SignInFacts facts = SignInFacts::of(m_account);
         parts << flag(facts.signedIn) << flag(facts.exchanging) << flag(facts.waiting)
               << flag(facts.serviceDown) << flag(facts.probing) << facts.error.value_or(QString())
-              << facts.email.value_or(QString()) << facts.name.value_or(QString());
+              << facts.email.value_or(QString()) << facts.name.value_or(QString())
+              << flag(showsImproveRow(facts));
         break;
     }
     case Step::microphone:
@@ -230,9 +242,15 @@ QWidget* OnboardingView::buildColumn()
     case Step::welcome:
         addWelcomePage(*layout);
         break;
-    case Step::signIn:
-        addSignInStep(*layout, SignInFacts::of(m_account), m_actions.signIn);
+    case Step::signIn: {
+        const SignInFacts signIn = SignInFacts::of(m_account);
+        addSignInStep(*layout, signIn, m_actions.signIn);
+        if (showsImproveRow(signIn)) {
+            addGap(*layout, kImproveRowAbove);
+            layout->addWidget(new ImproveRow(m_model, ui::Prefs::shared()));
+        }
         break;
+    }
     case Step::microphone:
         addMicrophonePage(*layout, m_model, m_actions.permissions, facts.soundSettingsMissing);
         break;
