@@ -3,6 +3,7 @@
 // buttons, the sign-in step's states and the language chips, clicked as a user clicks them.
 #include "onboarding/LanguageStep.h"
 #include "onboarding/LearnPointVisual.h"
+#include "onboarding/ListeningBars.h"
 #include "onboarding/Onboarding.h"
 #include "onboarding/OnboardingBlocks.h"
 #include "onboarding/OnboardingFrame.h"
@@ -522,6 +523,20 @@ TEST_F(DictatePage, APracticeDictationPutsItsWordsInTheFieldOnlyWhileTheWindowIs
     onboarding().dictationFinished(true, session("other words"));
     settleAndSweep();
     EXPECT_EQ(field()->toPlainText(), "Hello world");
+}
+
+TEST_F(DictatePage, WhileAPracticeRecordingListensTheBarsLeadTheListeningTextInTheEmptyField)
+{
+    const QList<ListeningBars*> bars = widgetsIn<ListeningBars>(onboarding().window());
+    ASSERT_EQ(bars.size(), 1);
+    EXPECT_FALSE(bars.first()->isVisible()) << "nothing is recorded yet";
+    OnboardingModel& model = onboarding().model();
+    model.recordingStarted();
+    settleAndSweep();
+    EXPECT_TRUE(bars.first()->isVisible());
+    model.talkKeyReleased();
+    settleAndSweep();
+    EXPECT_FALSE(bars.first()->isVisible()) << "the key's release ends the listening";
 }
 
 TEST_F(DictatePage, WithoutAccessibilityTheTaskGivesWayToTheNotice)
