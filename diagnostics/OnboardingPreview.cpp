@@ -8,6 +8,7 @@
 #include "onboarding/ImproveDetails.h"
 #include "onboarding/OnboardingPalette.h"
 #include "onboarding/OnboardingView.h"
+#include "onboarding/PagePress.h"
 #include "onboarding/SpokenLanguageDefaults.h"
 #include "onboarding/WiggleDemo.h"
 #include "platform/Defaults.h"
@@ -172,6 +173,7 @@ OnboardingPreviewRequest onboardingPreviewRequest(const Arguments& arguments)
             arguments.numericOption(QStringLiteral("--learn-click-count")))
         request.learnClickCount = int(*count);
     request.learnPressed = options.contains(QStringLiteral("--learn-pressed"));
+    request.pressed = options.contains(QStringLiteral("--pressed"));
     // An option word right after "--steps" is no list.
     if (const std::optional<QString> names = arguments.option(kStepsOption);
         names && !names->isEmpty() && !names->startsWith(QStringLiteral("--"))) {
@@ -251,6 +253,7 @@ Task<int> runOnboardingPreview(Arguments arguments)
     if (request.serviceDown)
         account::Account::shared().setSignInServiceDown(true);
     onboarding::WiggleDemo::previewTime() = kFrozenTime;
+    onboarding::PagePress::previewPressed() = request.pressed;
     bool allWritten = true;
     if (request.draws(QStringLiteral("signIn")))
         allWritten &= writePng(improveDetailsPng(request.dark),

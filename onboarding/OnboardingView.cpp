@@ -9,6 +9,7 @@
 #include "onboarding/OnboardingBlocks.h"
 #include "onboarding/OnboardingFrame.h"
 #include "onboarding/OnboardingPalette.h"
+#include "onboarding/TryPageVisual.h"
 #include "services/FeatureSwitches.h"
 #include "services/L.h"
 #include "ui/Prefs.h"
@@ -292,6 +293,13 @@ QWidget* OnboardingView::buildVisual()
         m_learn = new LearnPointVisual(m_model);
         m_learn->setFixedSize(Stage::kSize - QSize(2 * kStageInset, 2 * kStageInset));
         return new Stage(m_learn);
+    }
+    case Step::tryIt: {
+        if (m_model.tryResult() != TryResult::none)
+            return new Stage;
+        auto* page = new TryPageVisual;
+        page->setFixedSize(Stage::kSize - QSize(2 * kStageInset, 2 * kStageInset));
+        return new Stage(page);
     }
     case Step::dictate: {
         m_dictate = new DictateVisual(m_model, m_actions.talkKeyText);

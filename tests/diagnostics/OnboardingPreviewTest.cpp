@@ -188,6 +188,7 @@ TEST_F(OnboardingPreviewRun, TheChosenStepsInTheChosenAppearance)
     } cases[] = {
         {{"--steps", "signIn"}, {"1-signIn.png", kImproveDetailsFile}},
         {{"--steps", "learn", "--learn-task", "select"}, {"7-learn.png"}},
+        {{"--pressed", "--steps", "tryIt"}, {"8-tryIt.png"}},
         {{"--steps", "welcome", "dark"}, {"0-welcome.png"}},
         {{"--window", "--steps", "welcome,languages"}, {"0-welcome.png", "5-languages.png"}},
         {{"--elsewhere", "--steps", "microphone"}, {"2-microphone.png"}},
@@ -206,6 +207,16 @@ TEST_F(OnboardingPreviewRun, TheChosenStepsInTheChosenAppearance)
     ASSERT_EQ(run({"--steps", "welcome"}).status, 0);
     EXPECT_LT(qGray(dark.pixel(20, 20)), qGray(image("0-welcome.png").pixel(20, 20)))
         << "the dark page is darker than the light one";
+}
+
+TEST_F(OnboardingPreviewRun, PressedStartsTheTryPageWithItsBadgeAndMovingPicturesHoldStill)
+{
+    ASSERT_EQ(run({"--steps", "tryIt"}).status, 0);
+    const QImage plain = image("8-tryIt.png");
+    ASSERT_EQ(run({"--steps", "tryIt"}).status, 0);
+    EXPECT_EQ(image("8-tryIt.png"), plain) << "the wiggling pointer shows one frame";
+    ASSERT_EQ(run({"--steps", "tryIt", "--pressed"}).status, 0);
+    EXPECT_NE(image("8-tryIt.png"), plain);
 }
 
 TEST_F(OnboardingPreviewRun, AFileThatCannotBeWrittenIsNamedAndFailsTheRun)

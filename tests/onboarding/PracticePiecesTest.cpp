@@ -1,12 +1,16 @@
-// The moving pieces of the practice pages: the wiggling pointer of the no-hold callout, whose
-// trail and rest follow the 2 s cycle and whose preview time fixes every frame, and the bars of
-// a listening practice field.
+// The pieces of the practice pages: the wiggling pointer of the no-hold callout, whose trail and
+// rest follow the 2 s cycle and whose preview time fixes every frame, the bars of a listening
+// practice field, and the try page's press badge in virtual time.
 #include "onboarding/ListeningBars.h"
+#include "onboarding/PagePress.h"
+#include "onboarding/TryPageVisual.h"
 #include "onboarding/WiggleDemo.h"
 
 #include "core/VirtualTime.h"
 
 #include <QImage>
+#include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +71,75 @@ TEST(ListeningBars, EachBarStaysBetweenFourAndTwelvePoints)
             EXPECT_LE(ListeningBars::barHeight(i, t), 12);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(PagePress, APressShowsTheBadgeAndItHides3Point5SecondsAfterTheLastRelease)
+{
+    VirtualTime time;
+    PagePress press;
+    int changes = 0;
+    press.onChange = [&changes] { ++changes; };
+    EXPECT_FALSE(press.shown());
+    press.pressed(PagePress::Where::outsidePage);
+    press.released();
+    EXPECT_FALSE(press.shown()) << "a press outside the page never shows it";
+
+    press.pressed(PagePress::Where::insidePage);
+    EXPECT_TRUE(press.shown());
+    time.advance(10);
+    EXPECT_TRUE(press.shown()) << "it stays while the button is down";
+    press.released();
+    time.advance(3);
+    // A second click: the hide starts again from its release.
+    press.pressed(PagePress::Where::insidePage);
+    press.released();
+    time.advance(3);
+    EXPECT_TRUE(press.shown());
+    time.advance(0.6);
+    EXPECT_FALSE(press.shown());
+    EXPECT_EQ(changes, 2);
+
+    press.pressed(PagePress::Where::insidePage);
+    press.released(); // a release outside the page starts the hide as well
+    time.advance(3.4);
+    EXPECT_TRUE(press.shown());
+    time.advance(0.2);
+    EXPECT_FALSE(press.shown());
+}
+
+TEST(PagePress, ThePreviewStartsPagesPressed)
+{
+    PagePress::previewPressed() = true;
+    const PagePress press;
+    PagePress::previewPressed() = false;
+    EXPECT_TRUE(press.shown());
+    EXPECT_FALSE(PagePress().shown());
+}
+
+// Presses delivered as the desktop delivers them: to the window first, then its widgets.
+TEST(TryPageVisual, APressInsideThePageShowsTheBadgeAndOneBesideItDoesNot)
+{
+    VirtualTime time;
+    QWidget window;
+    window.resize(500, 320);
+    auto* page = new TryPageVisual(&window);
+    page->setGeometry(180, 10, 306, 276);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QWindow* handle = window.windowHandle();
+    EXPECT_FALSE(page->badge()->isVisible());
+    QTest::mouseClick(handle, Qt::LeftButton, {}, QPoint(60, 100));
+    EXPECT_FALSE(page->press().shown()) << "beside the page";
+    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(300, 200));
+    EXPECT_TRUE(page->press().shown());
+    EXPECT_TRUE(page->badge()->isVisible());
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(300, 200));
+    time.advance(PagePress::kHideAfter.count() + 0.1);
+    EXPECT_FALSE(page->badge()->isVisible());
 }
 
 } // namespace
