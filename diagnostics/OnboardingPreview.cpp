@@ -9,6 +9,7 @@
 #include "onboarding/OnboardingPalette.h"
 #include "onboarding/OnboardingView.h"
 #include "onboarding/PagePress.h"
+#include "onboarding/PasteLineDemo.h"
 #include "onboarding/SpokenLanguageDefaults.h"
 #include "onboarding/WiggleDemo.h"
 #include "platform/Defaults.h"
@@ -174,6 +175,12 @@ OnboardingPreviewRequest onboardingPreviewRequest(const Arguments& arguments)
         request.learnClickCount = int(*count);
     request.learnPressed = options.contains(QStringLiteral("--learn-pressed"));
     request.pressed = options.contains(QStringLiteral("--pressed"));
+    // Any other name starts on the first tab.
+    if (const std::optional<QString> tab = arguments.option(QStringLiteral("--demo-tab"))) {
+        request.demoTab = *tab == QStringLiteral("chat")  ? onboarding::DemoTab::chat
+                          : *tab == QStringLiteral("doc") ? onboarding::DemoTab::doc
+                                                          : onboarding::DemoTab::ai;
+    }
     // An option word right after "--steps" is no list.
     if (const std::optional<QString> names = arguments.option(kStepsOption);
         names && !names->isEmpty() && !names->startsWith(QStringLiteral("--"))) {
@@ -254,6 +261,7 @@ Task<int> runOnboardingPreview(Arguments arguments)
         account::Account::shared().setSignInServiceDown(true);
     onboarding::WiggleDemo::previewTime() = kFrozenTime;
     onboarding::PagePress::previewPressed() = request.pressed;
+    onboarding::PasteLineDemo::startingTab() = request.demoTab;
     bool allWritten = true;
     if (request.draws(QStringLiteral("signIn")))
         allWritten &= writePng(improveDetailsPng(request.dark),

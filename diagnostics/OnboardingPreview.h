@@ -1,7 +1,8 @@
 #pragma once
 // "--onboarding-preview FOLDER [dark] [--steps NAMES] [--window] [--service-down] [--elsewhere]
 // [--learn-task NAME] [--learn-selected TEXT] [--learn-click-blank] [--learn-click-count N]
-// [--learn-pressed] [--pressed]": the onboarding's pages drawn into PNG files, one per step
+// [--learn-pressed] [--demo-tab NAME] [--pressed]": the onboarding's pages drawn into PNG files,
+// one per step
 // ("0-welcome.png"), each in its state with fixed sample values, so that they can be looked at
 // without going through the onboarding, and the contribution details ("improve-details.png")
 // with the sign-in step. "dark" draws the dark appearance; "--steps" keeps the steps named in its
@@ -10,7 +11,8 @@
 // "--elsewhere" shows the hint that the settings opened on another display. The learn options
 // set the pointing task ("point", "click", "select", "done"), the text its last selection saw,
 // a click beside the sample button instead of on it, a double or triple click for the done
-// task's selection, and the hint that the button need not be held; "--pressed" starts the try
+// task's selection, the hint that the button need not be held, and the demo's first tab ("ai",
+// "chat" or "doc"; any other name: the first); "--pressed" starts the try
 // page with its press badge shown. Moving pictures show one
 // fixed frame. Prints "ok", or names each file it could not write on standard error and exits 1.
 
@@ -23,6 +25,7 @@
 #include <optional>
 
 #include "onboarding/OnboardingModel.h"
+#include "onboarding/PasteLineDemo.h"
 
 namespace quillon::diagnostics {
 
@@ -43,6 +46,7 @@ struct OnboardingPreviewRequest
     std::optional<int> learnClickCount;
     bool learnPressed = false;
     bool pressed = false;
+    std::optional<onboarding::DemoTab> demoTab;
 
     bool draws(const QString& stepName) const { return !steps || steps->contains(stepName); }
 };

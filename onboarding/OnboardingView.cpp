@@ -9,6 +9,7 @@
 #include "onboarding/OnboardingBlocks.h"
 #include "onboarding/OnboardingFrame.h"
 #include "onboarding/OnboardingPalette.h"
+#include "onboarding/PasteLineDemo.h"
 #include "onboarding/TryPageVisual.h"
 #include "services/FeatureSwitches.h"
 #include "services/L.h"
@@ -32,6 +33,7 @@ constexpr int kResultColumnWidth = 236;
 constexpr int kResultSpacing = 24;
 constexpr double kResultBodyHeight = 250;
 constexpr int kImproveRowAbove = 22;
+constexpr int kDemoAbove = 16;
 
 // The contribution opt-in shows once signed in, while contribution is on and has an account.
 bool showsImproveRow(const SignInFacts& facts)
@@ -109,6 +111,11 @@ void OnboardingView::refresh()
         m_dictate->refresh();
     if (m_learn)
         m_learn->refresh();
+    if (m_demo) {
+        // Once the point task is done the demo follows what the practice saw last.
+        m_demo->setSeen(m_model.learnSeen());
+        m_demo->setVisible(m_model.learnTask() != LearnTask::point || m_model.learnJustDone());
+    }
     if (m_meter) {
         const bool granted = m_model.permissions().mic;
         m_meter->setState(granted ? m_model.level() : 0, granted);
@@ -174,6 +181,7 @@ QString OnboardingView::talkKey() const
 void OnboardingView::rebuildPage()
 {
     m_meter = nullptr;
+    m_demo = nullptr;
     // The practice chat and area stay while their step does, so the field keeps focus, caret
     // and undo, and the area its pointer and note.
     QWidget* keptStage = nullptr;
@@ -269,9 +277,17 @@ QWidget* OnboardingView::buildColumn()
     case Step::dictate:
         addDictatePage(*layout, m_model, talkKey(), m_actions.permissions.askAccessibility);
         break;
-    case Step::learn:
+    case Step::learn: {
         addPointPage(*layout, m_model.learnTask());
+        addGap(*layout, kDemoAbove);
+        m_demo = new PasteLineDemo(m_model.learnSeen(), kColumnWidth);
+        // It keeps its place while hidden, so the page does not move when it shows.
+        QSizePolicy keep = m_demo->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        m_demo->setSizePolicy(keep);
+        layout->addWidget(m_demo);
         break;
+    }
     case Step::tryIt:
         addTryPage(*layout, m_model, talkKey());
         break;

@@ -1,12 +1,16 @@
 // The pieces of the practice pages: the wiggling pointer of the no-hold callout, whose trail and
 // rest follow the 2 s cycle and whose preview time fixes every frame, the bars of a listening
 // practice field, and the try page's press badge in virtual time.
+#include "onboarding/DemoShot.h"
 #include "onboarding/ListeningBars.h"
 #include "onboarding/PagePress.h"
 #include "onboarding/TryPageVisual.h"
 #include "onboarding/WiggleDemo.h"
 
 #include "core/VirtualTime.h"
+#include "platform/Defaults.h"
+#include "platform/MemoryDefaults.h"
+#include "pointing/PointerColor.h"
 
 #include <QImage>
 #include <QTest>
@@ -140,6 +144,25 @@ TEST(TryPageVisual, APressInsideThePageShowsTheBadgeAndOneBesideItDoesNot)
     QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(300, 200));
     time.advance(PagePress::kHideAfter.count() + 0.1);
     EXPECT_FALSE(page->badge()->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST(DemoShot, TheRingTakesThePointerColourAtTheNextDrawing)
+{
+    auto defaults = std::make_shared<platform::MemoryDefaults>();
+    const platform::ScopedSettings scoped(defaults);
+    DemoShot shot(LearnSeen::click(true), QSize(80, 50));
+    const QImage red = shot.grab().toImage();
+    defaults->setString("pointerColor", PointerColor(PointerColor::blue).rawValue());
+    const QImage blue = shot.grab().toImage();
+    EXPECT_NE(blue, red);
+    defaults->setString("pointerColor", QStringLiteral("no such colour"));
+    EXPECT_EQ(shot.grab().toImage(), red) << "an unknown colour draws red";
+    EXPECT_NE(DemoShot(LearnSeen::click(false), QSize(80, 50)).grab().toImage(), red)
+        << "a click beside the button draws the ring alone";
 }
 
 } // namespace
