@@ -6,12 +6,12 @@
 #include "diagnostics/PillPreview.h"
 #include "diagnostics/SavedSettings.h"
 #include "onboarding/ImproveDetails.h"
+#include "onboarding/LivePicture.h"
 #include "onboarding/OnboardingPalette.h"
 #include "onboarding/OnboardingView.h"
 #include "onboarding/PagePress.h"
 #include "onboarding/PasteLineDemo.h"
 #include "onboarding/SpokenLanguageDefaults.h"
-#include "onboarding/WiggleDemo.h"
 #include "platform/Defaults.h"
 #include "services/L.h"
 #include "ui/Palette.h"
@@ -259,7 +259,7 @@ Task<int> runOnboardingPreview(Arguments arguments)
     const SavedSettings spokenLanguages({kSpokenLanguages});
     if (request.serviceDown)
         account::Account::shared().setSignInServiceDown(true);
-    onboarding::WiggleDemo::previewTime() = kFrozenTime;
+    onboarding::LivePicture::previewTime() = kFrozenTime;
     onboarding::PagePress::previewPressed() = request.pressed;
     onboarding::PasteLineDemo::startingTab() = request.demoTab;
     bool allWritten = true;

@@ -15,8 +15,16 @@ LivePicture::LivePicture(QWidget* parent)
 
 LivePicture::~LivePicture() = default;
 
+std::optional<double>& LivePicture::previewTime()
+{
+    static std::optional<double> time;
+    return time;
+}
+
 double LivePicture::frameSeconds()
 {
+    if (previewTime())
+        return *previewTime();
     using Seconds = std::chrono::duration<double>;
     return std::chrono::duration_cast<Seconds>(currentClock().wallTime().time_since_epoch())
         .count();

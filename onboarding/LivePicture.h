@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace quillon {
 class FrameTicker;
@@ -18,8 +19,10 @@ public:
     explicit LivePicture(QWidget* parent = nullptr);
     ~LivePicture() override;
 
-    // The wall clock in seconds, the time a frame draws.
+    // The time a frame draws: the wall clock in seconds, or the preview's fixed time.
     static double frameSeconds();
+    // Set by the onboarding preview: every frame of every picture shows this time.
+    static std::optional<double>& previewTime();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -10,6 +10,7 @@
 #include "onboarding/OnboardingFrame.h"
 #include "onboarding/OnboardingPalette.h"
 #include "onboarding/PasteLineDemo.h"
+#include "onboarding/StepIllustrations.h"
 #include "onboarding/TryPageVisual.h"
 #include "services/FeatureSwitches.h"
 #include "services/L.h"
@@ -310,9 +311,17 @@ QWidget* OnboardingView::buildVisual()
         m_learn->setFixedSize(Stage::kSize - QSize(2 * kStageInset, 2 * kStageInset));
         return new Stage(m_learn);
     }
+    case Step::welcome:
+        return new Stage(new WelcomeVisual);
+    case Step::accessibility:
+        return new Stage(new SwitchVisual(m_model.permissions().ax));
+    case Step::screen:
+        return new Stage(new DialogVisual(m_model.permissions().screen));
+    case Step::languages:
+        return new Stage(new GlobeVisual);
     case Step::tryIt: {
         if (m_model.tryResult() != TryResult::none)
-            return new Stage;
+            return new Stage(new SuccessVisual);
         auto* page = new TryPageVisual;
         page->setFixedSize(Stage::kSize - QSize(2 * kStageInset, 2 * kStageInset));
         return new Stage(page);

@@ -67,12 +67,6 @@ constexpr QPointF kArrow[] = {{0, 0},      {0, 13},    {3.3, 10}, {5.6, 15},
 
 } // namespace
 
-std::optional<double>& WiggleDemo::previewTime()
-{
-    static std::optional<double> time;
-    return time;
-}
-
 WiggleDemo::WiggleDemo(QWidget* parent)
     : LivePicture(parent)
 {
@@ -87,7 +81,7 @@ void WiggleDemo::paintEvent(QPaintEvent*)
     painter.setBrush(palette::kCard.in(*this));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius,
                             kCornerRadius);
-    const double phase = wiggle::phaseAt(previewTime().value_or(frameSeconds()));
+    const double phase = wiggle::phaseAt(frameSeconds());
     // So that the arrow, drawn from its tip, is centred.
     const QPointF anchor(width() / 2.0 - 3, height() / 2.0 - 6);
     const QColor colour = PointerColor::current().color();

@@ -1,7 +1,7 @@
 #pragma once
 // The wiggling pointer of the no-hold callout: an arrow that shakes sideways with a smaller
 // vertical wobble, swelling and fading over 1.3 s, then resting 0.7 s, with a short laser trail
-// in the user's pointer colour. The onboarding preview fixes its time so renders match.
+// in the user's pointer colour.
 
 #include "onboarding/LivePicture.h"
 
@@ -39,8 +39,6 @@ class WiggleDemo : public LivePicture
 {
 public:
     static constexpr QSize kSize{56, 40};
-    // Set by the onboarding preview: every frame shows this time.
-    static std::optional<double>& previewTime();
 
     explicit WiggleDemo(QWidget* parent = nullptr);
     QSize sizeHint() const override { return kSize; }

@@ -57,12 +57,12 @@ TEST(WiggleDemo, ThePointerShakesForOnePointThreeSecondsThenRestsAndTheTrailFoll
 TEST(WiggleDemo, APreviewTimeDrawsTheSameFrameWhateverTheClock)
 {
     VirtualTime time;
-    WiggleDemo::previewTime() = 0.5;
+    LivePicture::previewTime() = 0.5;
     WiggleDemo demo;
     const QImage first = demo.grab().toImage();
     time.advance(0.37);
     EXPECT_EQ(demo.grab().toImage(), first);
-    WiggleDemo::previewTime().reset();
+    LivePicture::previewTime().reset();
     time.advance(0.37);
     EXPECT_NE(demo.grab().toImage(), first) << "the clock moves the pointer without it";
 }
