@@ -219,6 +219,20 @@ TEST_F(OnboardingPreviewRun, PressedStartsTheTryPageWithItsBadgeAndMovingPicture
     EXPECT_NE(image("8-tryIt.png"), plain);
 }
 
+TEST_F(OnboardingPreviewRun, TheDemoTabAndTheLearnTaskChangeThePointingPage)
+{
+    const QStringList learn{"--steps",          "learn",    "--learn-task", "done",
+                            "--learn-selected", "few words"};
+    ASSERT_EQ(run(learn).status, 0);
+    const QImage first = image("7-learn.png");
+    ASSERT_EQ(run(learn + QStringList{"--demo-tab", "nonsense"}).status, 0);
+    EXPECT_EQ(image("7-learn.png"), first) << "an unknown tab is the first";
+    ASSERT_EQ(run(learn + QStringList{"--demo-tab", "chat"}).status, 0);
+    EXPECT_NE(image("7-learn.png"), first);
+    ASSERT_EQ(run({"--steps", "learn"}).status, 0);
+    EXPECT_NE(image("7-learn.png"), first) << "a new model's point task shows no demo";
+}
+
 TEST_F(OnboardingPreviewRun, AFileThatCannotBeWrittenIsNamedAndFailsTheRun)
 {
     // A regular file where the folder should be: nothing can be written inside it.
