@@ -1,5 +1,6 @@
 #include "onboarding/DictateVisual.h"
 
+#include "onboarding/ListeningBars.h"
 #include "onboarding/OnboardingBlocks.h"
 #include "onboarding/OnboardingModel.h"
 #include "onboarding/OnboardingPalette.h"
@@ -25,6 +26,8 @@ constexpr double kComposerRadius = 12;
 constexpr int kAvatarSize = 26;
 constexpr int kFarEdge = 40;
 constexpr int kBubbleLines = 3;
+constexpr int kOverlayTop = 4; // the field's text inset
+constexpr int kBarsSpacing = 7;
 
 QString rgb(const QColor& colour)
 {
@@ -167,7 +170,8 @@ QWidget* DictateVisual::buildComposer()
     m_overlay = makeText(QString(), 13, QFont::Normal, palette::kInkMuted.in(*this));
     m_overlay->setParent(m_field->viewport());
     m_overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_overlay->move(0, 4);
+    m_overlay->move(0, kOverlayTop);
+    m_bars = new ListeningBars(m_field->viewport());
     m_send = new QPushButton(QStringLiteral("↑"));
     m_send->setAccessibleName(L("onb.dict.send"));
     m_send->setFixedSize(kAvatarSize, kAvatarSize);
@@ -203,6 +207,10 @@ void DictateVisual::refresh()
         QStringLiteral("color: %1;")
             .arg(rgb((listening ? palette::kAccent : palette::kInkMuted).in(*this))));
     m_overlay->adjustSize();
+    // While listening the bars lead the text, centred on its line.
+    m_bars->setVisible(listening && text.isEmpty());
+    m_bars->move(0, kOverlayTop + (m_overlay->height() - m_bars->height()) / 2);
+    m_overlay->move(listening ? m_bars->width() + kBarsSpacing : 0, kOverlayTop);
     m_send->setEnabled(!text.isEmpty());
     m_sticker->setVisible(practised && !text.isEmpty());
     m_sticker->adjustSize();

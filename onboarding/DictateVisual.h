@@ -13,6 +13,10 @@ class QAbstractButton;
 class QLabel;
 
 namespace quillon::onboarding {
+class ListeningBars;
+}
+
+namespace quillon::onboarding {
 
 class OnboardingModel;
 class PracticeField;
@@ -40,7 +44,8 @@ private:
     PracticeField* m_field = nullptr;
     QLabel* m_sentBubble = nullptr;
     QWidget* m_hint = nullptr;
-    QLabel* m_overlay = nullptr; // the placeholder or the listening text, over an empty field
+    ListeningBars* m_bars = nullptr; // before the listening text
+    QLabel* m_overlay = nullptr;     // the placeholder or the listening text, over an empty field
     QLabel* m_sticker = nullptr;
     QAbstractButton* m_send = nullptr;
     QWidget* m_composer = nullptr;

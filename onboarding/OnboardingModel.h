@@ -169,10 +169,23 @@ public:
     enum class SelectedSincePress { no, yes };
     void learnPressedDrag(Wiggled wiggled, SelectedSincePress selected);
 
+    // A state the onboarding preview draws, set at once without the practice that leads to it;
+    // what is absent stays as it is.
+    struct PreviewPractice
+    {
+        bool holdDone = false;
+        std::optional<LearnTask> learnTask;
+        std::optional<LearnSeen> learnSeen;
+        bool learnPressedHint = false;
+    };
+    void showPreviewPractice(const PreviewPractice& practice);
+
     // Observers are told after every change of the model.
     using Observer = std::function<void()>;
     int observe(Observer observer);
     void removeObserver(int token);
+    // Tells the observers of a change made outside the model that its pages show (a consent).
+    void announceChange() { changed(); }
 
 private:
     void changed();

@@ -2,6 +2,7 @@
 
 #include "onboarding/OnboardingBlocks.h"
 #include "onboarding/OnboardingPalette.h"
+#include "onboarding/WiggleDemo.h"
 #include "services/FeatureSwitches.h"
 #include "services/L.h"
 
@@ -188,13 +189,18 @@ QWidget* numberRow(int number, const QString& text, const std::optional<QString>
 // Where the user is asked to point: no need to hold the mouse button.
 QWidget* noHoldCallout(const QWidget& host)
 {
+    constexpr int kDemoSpacing = 12;
     auto* texts = new QWidget;
-    auto* layout = new QVBoxLayout(texts);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout(texts);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(kDemoSpacing);
+    row->addWidget(new WiggleDemo);
+    auto* layout = new QVBoxLayout;
     layout->setSpacing(2);
     layout->addWidget(
         makeText(L("onb.noHold.title"), 14, QFont::DemiBold, palette::kAccent.in(host)));
     layout->addWidget(makeText(L("onb.noHold.sub"), 12.5, QFont::Normal, palette::kInk.in(host)));
+    row->addLayout(layout, 1);
     QColor tint = palette::kAccent.in(host);
     tint.setAlphaF(0.07);
     return boxed(texts, tint, 12, QMargins(10, 9, 10, 9));

@@ -1,7 +1,7 @@
 #pragma once
 // The left columns of the onboarding pages: welcome, the three permission pages as Linux grants
-// them, and the titles that stand for the practice pages until those are built. The sign-in and
-// languages columns are their own files.
+// them, and the dictate, pointing and try-it pages. The sign-in and languages columns are their
+// own files.
 
 #include "onboarding/OnboardingModel.h"
 
@@ -39,7 +39,6 @@ void addAccessibilityPage(QVBoxLayout& column, const OnboardingModel& model,
                           const PermissionActions& actions, const QStringList& needRestart,
                           DisplayServer server);
 void addScreenPage(QVBoxLayout& column, const OnboardingModel& model, DisplayServer server);
-// The practice steps' stand-in: their title alone.
 // The dictate page: the task of a held dictation and the rate of the last one, or the notice
 // that the talk key needs accessibility.
 void addDictatePage(QVBoxLayout& column, const OnboardingModel& model, const QString& talkKey,

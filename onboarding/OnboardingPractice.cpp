@@ -208,4 +208,15 @@ void OnboardingModel::learnPressedDrag(Wiggled wiggled, SelectedSincePress selec
     changed();
 }
 
+void OnboardingModel::showPreviewPractice(const PreviewPractice& practice)
+{
+    m_holdDone = practice.holdDone;
+    if (practice.learnTask)
+        m_learnTask = *practice.learnTask;
+    if (practice.learnSeen)
+        m_learnSeen = *practice.learnSeen;
+    m_learnPressedHint = practice.learnPressedHint;
+    changed();
+}
+
 } // namespace quillon::onboarding

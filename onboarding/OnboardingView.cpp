@@ -1,13 +1,20 @@
 #include "onboarding/OnboardingView.h"
 
 #include "account/Account.h"
+#include "contribution/Consent.h"
 #include "onboarding/DictateVisual.h"
+#include "onboarding/ImproveRow.h"
 #include "onboarding/LearnPointVisual.h"
 #include "onboarding/MeterVisual.h"
 #include "onboarding/OnboardingBlocks.h"
 #include "onboarding/OnboardingFrame.h"
 #include "onboarding/OnboardingPalette.h"
+#include "onboarding/PasteLineDemo.h"
+#include "onboarding/StepIllustrations.h"
+#include "onboarding/TryPageVisual.h"
+#include "services/FeatureSwitches.h"
 #include "services/L.h"
+#include "ui/Prefs.h"
 #include "ui/ResultCard.h"
 
 #include <QEvent>
@@ -26,6 +33,14 @@ constexpr int kStageInset = 12;
 constexpr int kResultColumnWidth = 236;
 constexpr int kResultSpacing = 24;
 constexpr double kResultBodyHeight = 250;
+constexpr int kImproveRowAbove = 22;
+constexpr int kDemoAbove = 16;
+
+// The contribution opt-in shows once signed in, while contribution is on and has an account.
+bool showsImproveRow(const SignInFacts& facts)
+{
+    return facts.signedIn && featureContributeEnabled() && Contribute::hasAccount();
+}
 
 AccountFacts accountFacts(const account::Account& account)
 {
@@ -97,6 +112,11 @@ void OnboardingView::refresh()
         m_dictate->refresh();
     if (m_learn)
         m_learn->refresh();
+    if (m_demo) {
+        // Once the point task is done the demo follows what the practice saw last.
+        m_demo->setSeen(m_model.learnSeen());
+        m_demo->setVisible(m_model.learnTask() != LearnTask::point || m_model.learnJustDone());
+    }
     if (m_meter) {
         const bool granted = m_model.permissions().mic;
         m_meter->setState(granted ? m_model.level() : 0, granted);
@@ -113,7 +133,8 @@ QString OnboardingView::pageSignature() const
         const SignInFacts facts = SignInFacts::of(m_account);
         parts << flag(facts.signedIn) << flag(facts.exchanging) << flag(facts.waiting)
               << flag(facts.serviceDown) << flag(facts.probing) << facts.error.value_or(QString())
-              << facts.email.value_or(QString()) << facts.name.value_or(QString());
+              << facts.email.value_or(QString()) << facts.name.value_or(QString())
+              << flag(showsImproveRow(facts));
         break;
     }
     case Step::microphone:
@@ -161,6 +182,7 @@ QString OnboardingView::talkKey() const
 void OnboardingView::rebuildPage()
 {
     m_meter = nullptr;
+    m_demo = nullptr;
     // The practice chat and area stay while their step does, so the field keeps focus, caret
     // and undo, and the area its pointer and note.
     QWidget* keptStage = nullptr;
@@ -230,9 +252,15 @@ QWidget* OnboardingView::buildColumn()
     case Step::welcome:
         addWelcomePage(*layout);
         break;
-    case Step::signIn:
-        addSignInStep(*layout, SignInFacts::of(m_account), m_actions.signIn);
+    case Step::signIn: {
+        const SignInFacts signIn = SignInFacts::of(m_account);
+        addSignInStep(*layout, signIn, m_actions.signIn);
+        if (showsImproveRow(signIn)) {
+            addGap(*layout, kImproveRowAbove);
+            layout->addWidget(new ImproveRow(m_model, ui::Prefs::shared()));
+        }
         break;
+    }
     case Step::microphone:
         addMicrophonePage(*layout, m_model, m_actions.permissions, facts.soundSettingsMissing);
         break;
@@ -250,9 +278,17 @@ QWidget* OnboardingView::buildColumn()
     case Step::dictate:
         addDictatePage(*layout, m_model, talkKey(), m_actions.permissions.askAccessibility);
         break;
-    case Step::learn:
+    case Step::learn: {
         addPointPage(*layout, m_model.learnTask());
+        addGap(*layout, kDemoAbove);
+        m_demo = new PasteLineDemo(m_model.learnSeen(), kColumnWidth);
+        // It keeps its place while hidden, so the page does not move when it shows.
+        QSizePolicy keep = m_demo->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        m_demo->setSizePolicy(keep);
+        layout->addWidget(m_demo);
         break;
+    }
     case Step::tryIt:
         addTryPage(*layout, m_model, talkKey());
         break;
@@ -274,6 +310,21 @@ QWidget* OnboardingView::buildVisual()
         m_learn = new LearnPointVisual(m_model);
         m_learn->setFixedSize(Stage::kSize - QSize(2 * kStageInset, 2 * kStageInset));
         return new Stage(m_learn);
+    }
+    case Step::welcome:
+        return new Stage(new WelcomeVisual);
+    case Step::accessibility:
+        return new Stage(new SwitchVisual(m_model.permissions().ax));
+    case Step::screen:
+        return new Stage(new DialogVisual(m_model.permissions().screen));
+    case Step::languages:
+        return new Stage(new GlobeVisual);
+    case Step::tryIt: {
+        if (m_model.tryResult() != TryResult::none)
+            return new Stage(new SuccessVisual);
+        auto* page = new TryPageVisual;
+        page->setFixedSize(Stage::kSize - QSize(2 * kStageInset, 2 * kStageInset));
+        return new Stage(page);
     }
     case Step::dictate: {
         m_dictate = new DictateVisual(m_model, m_actions.talkKeyText);

@@ -24,6 +24,7 @@ namespace quillon::onboarding {
 
 class DictateVisual;
 class LearnPointVisual;
+class PasteLineDemo;
 class Footer;
 class MeterVisual;
 class ProgressHeader;
@@ -57,6 +58,7 @@ public:
     MeterVisual* meter() const { return m_meter; }
     DictateVisual* dictate() const { return m_dictate; }
     LearnPointVisual* learn() const { return m_learn; }
+    PasteLineDemo* demo() const { return m_demo; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -83,6 +85,7 @@ private:
     MeterVisual* m_meter = nullptr;                  // on the microphone page
     DictateVisual* m_dictate = nullptr;              // on the dictate page
     LearnPointVisual* m_learn = nullptr;             // on the learn page
+    PasteLineDemo* m_demo = nullptr;                 // in the learn page's column
     std::unique_ptr<ui::HostedResultCard> m_tryCard; // on the result page
     QString m_shownSignature;
 };

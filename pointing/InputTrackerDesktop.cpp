@@ -9,7 +9,6 @@
 #include "accessibility/WebAXSession.h"
 #include "core/Clock.h"
 #include "input/MouseTalkKey.h"
-#include "input/Shortcuts.h"
 #include "platform/Displays.h"
 #include "platform/InputEvents.h"
 #include "platform/Workspace.h"
@@ -173,14 +172,6 @@ std::vector<int> installDesktopMonitors(PointerMode mode,
     return tokens;
 }
 
-TalkShortcut talkShortcut()
-{
-    const input::Shortcut talk =
-        input::Shortcuts::load(input::settingsKey(input::ShortcutKind::talk))
-            .value_or(input::defaultShortcut(input::ShortcutKind::talk));
-    return {talk.modifiers, talk.keyCode, talk.side};
-}
-
 } // namespace
 
 InputTracker::InputTracker(Desktop desktop)
@@ -210,7 +201,7 @@ InputTracker::Desktop InputTracker::Desktop::real()
     d.elementLabel = [](QPointF p, double radius) { return AX::elementLabel(p, radius); };
     d.isMouseTalkButton = [](int button) { return input::MouseTalkKey::isTalkButton(button); };
     d.talkKeyBit = []() -> std::uint64_t {
-        const TalkShortcut talk = talkShortcut();
+        const TalkShortcut talk = TalkShortcut::current();
         if (talk.keyCode || !talk.side)
             return 0;
         const auto side = TalkShortcut::sideKey(*talk.side);
@@ -218,7 +209,7 @@ InputTracker::Desktop InputTracker::Desktop::real()
     };
     d.pointerMode = [] { return PointerMode::current(); };
     d.makeHoldDetector = [] {
-        const TalkShortcut talk = talkShortcut();
+        const TalkShortcut talk = TalkShortcut::current();
         return std::make_unique<HoldKeyDetector>(PointerHoldKey::current(talk), talk, [] {
             return platform::inputEvents().physicalModifierFlags();
         });

@@ -1,5 +1,7 @@
 #include "pointing/TalkShortcut.h"
 
+#include "input/Shortcuts.h"
+
 #include <array>
 #include <utility>
 
@@ -36,6 +38,14 @@ std::optional<TalkShortcut::SideKey> TalkShortcut::sideKey(std::uint16_t code)
 TalkShortcut TalkShortcut::fnKey()
 {
     return {kFunction, std::nullopt, 63};
+}
+
+TalkShortcut TalkShortcut::current()
+{
+    const input::Shortcut talk =
+        input::Shortcuts::load(input::settingsKey(input::ShortcutKind::talk))
+            .value_or(input::defaultShortcut(input::ShortcutKind::talk));
+    return {talk.modifiers, talk.keyCode, talk.side};
 }
 
 } // namespace quillon

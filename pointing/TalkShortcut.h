@@ -25,6 +25,8 @@ struct TalkShortcut
 
     // The fn key alone, the talk key when nothing else is set.
     static TalkShortcut fnKey();
+    // The talk shortcut in use: the stored one, else the default.
+    static TalkShortcut current();
 };
 
 } // namespace quillon

@@ -175,7 +175,8 @@ std::vector<Para> paragraphs(const std::vector<InputEvent>& events, const std::v
 
 QString render(const QString& sessionFolder, const std::vector<InputEvent>& events,
                const std::vector<int>& listed, const QHash<int, KeyFrame>& keyFrames,
-               const TranscriptOutput& transcript, const std::optional<QString>& failure)
+               const TranscriptOutput& transcript, const std::optional<QString>& failure,
+               ShotNames names)
 {
     if (listed.empty() && !transcript.segments.empty() && !failure)
         return renderPlain(transcript);
@@ -185,7 +186,8 @@ QString render(const QString& sessionFolder, const std::vector<InputEvent>& even
     for (const InputEvent& event : events)
         escaped.push_back(escapedEvent(event));
 
-    const QHash<int, KeyFrame> shots = writtenShots(keyFrames);
+    const QHash<int, KeyFrame> shots =
+        names == ShotNames::onDisk ? writtenShots(keyFrames) : keyFrames;
     const ActionContext context{escaped, keyFrames, shots};
     const std::vector<int> attachedTo = attach(events, listed, transcript.segments);
     std::vector<Block> blocks;

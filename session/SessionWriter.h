@@ -40,8 +40,12 @@ QString renderPlain(const TranscriptOutput& transcript);
 // The whole text of "session.md": the plain form when nothing is listed, there is speech and no
 // failure; otherwise the event form: the failure line, the paragraphs with the action lines of
 // their events and the lone action lines in time order (or "out.nothing"), and the footer.
+// A session names only the screenshots on disk; a demonstration that draws its screenshots
+// names every key frame it gives.
+enum class ShotNames { onDisk, everyKeyFrame };
 QString render(const QString& sessionFolder, const std::vector<InputEvent>& events,
                const std::vector<int>& listed, const QHash<int, KeyFrame>& keyFrames,
-               const TranscriptOutput& transcript, const std::optional<QString>& failure);
+               const TranscriptOutput& transcript, const std::optional<QString>& failure,
+               ShotNames names = ShotNames::onDisk);
 
 } // namespace quillon::SessionWriter

@@ -2,10 +2,8 @@
 
 #include "contribution/Consent.h"
 #include "contribution/LifeCycle.h"
-#include "core/Clock.h"
 #include "services/L.h"
 #include "ui/Buttons.h"
-#include "ui/NoticeRowSight.h"
 #include "ui/PageLayout.h"
 #include "ui/SettingsHelpers.h"
 
@@ -23,10 +21,9 @@ ContributeSettingRow::ContributeSettingRow(Prefs& prefs, const QString& source, 
                                            std::optional<QString> noticeSource, QWidget* parent)
     : QWidget(parent)
     , m_toggle(new InkToggle)
-    , m_noticeSource(std::move(noticeSource))
 {
-    m_noticeCheck.setInterval(kNoticeCheckMs);
-    connect(&m_noticeCheck, &QTimer::timeout, this, [this] { checkNotice(); });
+    if (noticeSource)
+        new NoticeSightWatch(*this, *noticeSource);
     m_toggle->setChecked(contributionOn());
     m_toggle->setAccessibleName(L(QStringLiteral("main.general.contribute")));
     const bool usable = Contribute::hasAccount();
@@ -49,35 +46,6 @@ ContributeSettingRow::ContributeSettingRow(Prefs& prefs, const QString& source, 
                                      divider == Divider::below ? SettingRow::Divider::below
                                                                : SettingRow::Divider::none,
                                      m_toggle));
-}
-
-void ContributeSettingRow::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!m_noticeSource)
-        return;
-    checkNotice();
-    m_noticeCheck.start();
-}
-
-void ContributeSettingRow::hideEvent(QHideEvent* event)
-{
-    m_noticeCheck.stop();
-    QWidget::hideEvent(event);
-}
-
-void ContributeSettingRow::checkNotice()
-{
-    // Only contribution on by a server's default alone needs the notice; an explicit choice
-    // already answered it, and nothing else asks the desktop whether the row is seen.
-    if (!m_noticeSource || Contribute::consentChoice() || !Contribute::serverDefaultOn()) {
-        m_noticeCheck.stop();
-        return;
-    }
-    if (!isNoticeRowSeen(*this))
-        return;
-    Contribute::recordNoticeSeen(*m_noticeSource, currentClock().wallTime());
-    m_noticeCheck.stop();
 }
 
 } // namespace quillon::ui

@@ -6,7 +6,8 @@
 // really seen while contribution is on by the server's default alone, it records the notice as
 // seen under that kind.
 
-#include <QTimer>
+#include "ui/NoticeSightWatch.h"
+
 #include <QWidget>
 
 #include <optional>
@@ -26,25 +27,16 @@ public:
 
     enum class Divider { none, below };
 
-    // How often a shown row looks again whether it is seen: X11 tells no one when the windows
-    // in front of it move away.
-    static constexpr int kNoticeCheckMs = 500;
+    // How often a shown row looks again whether it is seen.
+    static constexpr int kNoticeCheckMs = NoticeSightWatch::kCheckMs;
 
     ContributeSettingRow(Prefs& prefs, const QString& source, Divider divider,
                          std::optional<QString> noticeSource = std::nullopt,
                          QWidget* parent = nullptr);
     InkToggle* toggle() const { return m_toggle; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private:
-    void checkNotice();
-
     InkToggle* m_toggle;
-    std::optional<QString> m_noticeSource;
-    QTimer m_noticeCheck;
 };
 
 } // namespace quillon::ui

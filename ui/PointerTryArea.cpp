@@ -1,8 +1,11 @@
 #include "ui/PointerTryArea.h"
 
 #include "core/Clock.h"
+#include "platform/InputEvents.h"
 #include "pointing/FrameTicker.h"
 #include "pointing/PointerColor.h"
+#include "pointing/PointerHoldKey.h"
+#include "pointing/PointerMode.h"
 #include "ui/Palette.h"
 
 #include <QApplication>
@@ -43,6 +46,7 @@ PointerTryArea::PointerTryArea(const QString& hint, int height, Mode mode, QWidg
 PointerTryArea::~PointerTryArea()
 {
     qApp->removeEventFilter(this);
+    removeHold();
 }
 
 double PointerTryArea::frameNow()
@@ -75,11 +79,49 @@ void PointerTryArea::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     qApp->installEventFilter(this);
+    // The mode is read when the area shows; practice never uses the hold key.
+    if (m_mode == Mode::settings && PointerMode::current() == PointerMode::hold)
+        installHold();
+}
+
+void PointerTryArea::installHold()
+{
+    if (m_model.hold())
+        return;
+    const TalkShortcut talk = TalkShortcut::current();
+    m_model.installHold(std::make_unique<HoldKeyDetector>(PointerHoldKey::current(talk), talk, [] {
+        return platform::inputEvents().physicalModifierFlags();
+    }));
+    // The desktop's keys: Qt's own key events carry no side bits of the modifiers. The detector
+    // only ticks while the pointer is over the area, so a hold starts only there.
+    QPointer<PointerTryArea> area = this;
+    m_keyMonitor = platform::inputEvents().addKeyMonitor([area](const platform::KeyEvent& key) {
+        // The program's own keystrokes neither start nor spoil a hold.
+        if (!area || key.origin == platform::KeyEvent::Origin::thisProcess)
+            return;
+        HoldKeyDetector* hold = area->m_model.hold();
+        if (!hold)
+            return;
+        if (key.type == platform::KeyEvent::Type::flagsChanged)
+            hold->flagsChanged(key.flags, key.time);
+        else if (key.type == platform::KeyEvent::Type::keyDown)
+            hold->keyDown(key.keyCode, key.time);
+    });
+}
+
+void PointerTryArea::removeHold()
+{
+    if (m_keyMonitor) {
+        platform::inputEvents().removeMonitor(*m_keyMonitor);
+        m_keyMonitor.reset();
+    }
+    m_model.removeHold();
 }
 
 void PointerTryArea::hideEvent(QHideEvent* event)
 {
     qApp->removeEventFilter(this);
+    removeHold();
     m_ticker.reset();
     m_hovering = false;
     m_model.reset();

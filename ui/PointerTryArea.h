@@ -3,7 +3,9 @@
 // recording runs, the laser trail in the pointer colour, rings at clicks, a badge saying what was
 // recognised. The state is its PointerTryModel; the area feeds it one frame per display frame
 // while the pointer is over it, and in practice mode this program's own mouse presses, drags and
-// releases (an application event filter sees this program's events only). Main thread only.
+// releases (an application event filter sees this program's events only). Outside practice, in
+// the hold pointer mode, the hold key drawn with over the area counts as a pointing, with the
+// shape it drew. Main thread only.
 
 #include "pointing/PointerTryModel.h"
 
@@ -51,6 +53,9 @@ private:
     void pointerAt(QPoint global);
     void frame();
     void noteButton(QEvent::Type type, Qt::MouseButtons buttons, QPoint global);
+    // Hold mode: the detector of the pointer key and the monitor of the desktop's keys.
+    void installHold();
+    void removeHold();
 
     Mode m_mode;
     QString m_hint;
@@ -59,6 +64,7 @@ private:
     PointerTryModel m_model;
     QPointer<QWidget> m_content;
     std::unique_ptr<FrameTicker> m_ticker;
+    std::optional<int> m_keyMonitor; // hold mode
     bool m_hovering = false;
     QPoint m_lastGlobal;
     std::optional<QPoint> m_lastDragGlobal;

@@ -6,6 +6,7 @@
 // for what the user sees of it: the pill says it pasted, and no error showed.
 
 #include "platform/KeyCodes.h"
+#include "tests/apps/OtherApplication.h"
 #include "tests/apps/RealDictation.h"
 #include "tests/support/EventLoopWaits.h"
 
@@ -83,48 +84,11 @@ QString onOneLine(const QString& text)
 class AppDictation : public RealDictation
 {
 protected:
-    ~AppDictation() override
-    {
-        if (m_application.state() == QProcess::NotRunning)
-            return;
-        m_application.terminate();
-        if (!m_application.waitForFinished(kAppStartLimitMs)) {
-            m_application.kill();
-            m_application.waitForFinished(kAppStartLimitMs);
-        }
-    }
-
-    static QString activeWindow()
-    {
-        return toolOutput(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed();
-    }
-
-    // Gives the application's window the keyboard again, as a user clicks back into it after a
-    // dictation that did not land.
-    void refocus()
-    {
-        if (activeWindow() == m_window)
-            return;
-        toolOutput(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), m_window});
-        EXPECT_TRUE(waitUntil([&] { return activeWindow() == m_window; }, kReadBackLimitMs))
-            << "the application's window did not take the keyboard back";
-    }
-
-    // Starts the application and waits until one of its windows is the active one.
+    static QString activeWindow() { return OtherApplication::activeWindow(); }
+    void refocus() { m_application.refocus(); }
     void launch(const QString& program, const QStringList& arguments)
     {
-        m_application.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_application.setProcessEnvironment(userEnvironment());
-        m_application.start(program, arguments);
-        ASSERT_TRUE(m_application.waitForStarted(kAppStartLimitMs)) << program.toStdString();
-        const bool active = waitUntil(
-            [&] {
-                m_window = activeWindow();
-                return !m_window.isEmpty() &&
-                       visibleWindowsOf(m_application.processId()).contains(m_window);
-            },
-            kAppStartLimitMs);
-        ASSERT_TRUE(active) << program.toStdString() << " showed no active window";
+        m_application.launch(program, arguments);
     }
 
     // The diagnostics, which feedback sends for the last recordings, hold counts, timings and
@@ -191,11 +155,7 @@ protected:
     Field terminalField(const QString& terminal, const QStringList& runOption)
     {
         const QString capture = scratchPath(QStringLiteral("received"));
-        const QString keeper = QStringLiteral("stty raw -echo && exec cat > '%1'").arg(capture);
-        launch(terminal,
-               runOption + QStringList{QStringLiteral("sh"), QStringLiteral("-c"), keeper});
-        EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(capture); }, kAppStartLimitMs))
-            << "the program in the terminal did not start";
+        m_application.launchCapturingTerminal(terminal, runOption, capture);
         auto offset = std::make_shared<qint64>(0);
         return {.clear = [capture, offset] { *offset = QFileInfo(capture).size(); },
                 .read = [capture, offset]() -> std::optional<QString> {
@@ -258,7 +218,7 @@ protected:
         arguments << page.toString();
         launch(QStringLiteral("chromium"), arguments);
         const auto values = [this]() -> std::optional<QJsonObject> {
-            for (const QString& window : visibleWindowsOf(m_application.processId())) {
+            for (const QString& window : visibleWindowsOf(m_application.pid())) {
                 const QString title =
                     toolOutput(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), window})
                         .trimmed();
@@ -295,8 +255,7 @@ protected:
         return field;
     }
 
-    QProcess m_application;
-    QString m_window; // the window that took the keyboard at the start
+    OtherApplication m_application;
 };
 
 TEST_F(AppDictation, XTerm)
@@ -321,7 +280,7 @@ TEST_F(AppDictation, XfceTerminal)
         QStringList asked;
         EXPECT_TRUE(waitUntil(
             [&] {
-                asked = visibleWindowsOf(m_application.processId(), question);
+                asked = visibleWindowsOf(m_application.pid(), question);
                 return !asked.isEmpty();
             },
             kReadBackLimitMs))

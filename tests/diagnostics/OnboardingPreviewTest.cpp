@@ -17,8 +17,10 @@ namespace {
 
 const QString kProgram = QStringLiteral(QUILLON_EXECUTABLE);
 constexpr int kDeadlineMs = 60'000;
-const QStringList kEveryFile{"0-welcome.png",       "1-signIn.png", "2-microphone.png",
-                             "3-accessibility.png", "4-screen.png", "5-languages.png"};
+const QStringList kEveryStep{"0-welcome.png",       "1-signIn.png", "2-microphone.png",
+                             "3-accessibility.png", "4-screen.png", "5-languages.png",
+                             "6-dictate.png",       "7-learn.png",  "8-tryIt.png"};
+const QStringList kEveryFile = kEveryStep + QStringList{kImproveDetailsFile};
 
 OnboardingPreviewRequest request(const QStringList& after)
 {
@@ -66,6 +68,69 @@ TEST(OnboardingPreviewArguments, OptionsInAnyOrder)
     }
 }
 
+TEST(OnboardingPreviewLearnState, TheSelectedTextComesFromTheDoneSentence)
+{
+    const struct
+    {
+        const char* sentence;
+        const char* selected;
+    } cases[] = {
+        {"All three tried: point, click and select", "three tried: point,"},
+        {"one two three four", "two three"},
+        // Fewer than four words: the middle third of the characters.
+        {"onetwothree", "two"},
+        {"三样都试过了：指着、点一下、划选", "了：指着、"},
+        {"短句", "短句"},
+        {"abc", "bc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sentence);
+        EXPECT_EQ(previewSelectedText(QString::fromUtf8(c.sentence)),
+                  QString::fromUtf8(c.selected));
+    }
+}
+
+TEST(OnboardingPreviewLearnState, TheTaskAndWhatItSawLast)
+{
+    using onboarding::LearnSeen;
+    using onboarding::LearnTask;
+    const struct
+    {
+        QStringList after;
+        std::optional<LearnTask> task;
+        std::optional<LearnSeen> seen;
+    } cases[] = {
+        {{}, std::nullopt, std::nullopt},
+        {{"--learn-task", "wiggle"}, std::nullopt, std::nullopt},
+        {{"--learn-task", "click"}, LearnTask::click, LearnSeen::point()},
+        {{"--learn-task", "select"}, LearnTask::select, LearnSeen::click(true)},
+        {{"--learn-task", "select", "--learn-click-blank"},
+         LearnTask::select,
+         LearnSeen::click(false)},
+        {{"--learn-task", "done", "--learn-selected", "pricing"},
+         LearnTask::done,
+         LearnSeen::select("pricing")},
+        {{"--learn-task", "done", "--learn-selected", "pricing", "--learn-click-count", "1"},
+         LearnTask::done,
+         LearnSeen::select("pricing")},
+        {{"--learn-task", "done", "--learn-selected", "pricing", "--learn-click-count", "x"},
+         LearnTask::done,
+         LearnSeen::select("pricing")},
+        {{"--learn-task", "done", "--learn-selected", "pricing", "--learn-click-count", "4"},
+         LearnTask::done,
+         LearnSeen::clickSelect(3, "pricing")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.after.join(' ').toStdString());
+        const auto state = previewLearnState(request(c.after));
+        EXPECT_EQ(state.has_value(), c.task.has_value());
+        if (!state || !c.task)
+            continue;
+        EXPECT_EQ(state->learnTask, c.task);
+        EXPECT_EQ(state->learnSeen, c.seen);
+    }
+}
+
 // The built program in a home of its own.
 class OnboardingPreviewRun : public ::testing::Test
 {
@@ -106,11 +171,12 @@ TEST_F(OnboardingPreviewRun, EveryStepIsDrawnAtOneAndAHalfTimesTheWindowsSize)
     EXPECT_EQ(done.status, 0) << done.error.toStdString();
     EXPECT_EQ(done.out, "ok");
     EXPECT_EQ(files(), kEveryFile);
-    for (const QString& name : kEveryFile) {
+    for (const QString& name : kEveryStep) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_EQ(image(name).size(), QSize(1200, 840));
     }
     EXPECT_NE(image("0-welcome.png"), image("1-signIn.png")) << "every page is its own";
+    EXPECT_EQ(image(kImproveDetailsFile).width(), 800) << "400 points at twice the size";
 }
 
 TEST_F(OnboardingPreviewRun, TheChosenStepsInTheChosenAppearance)
@@ -120,7 +186,9 @@ TEST_F(OnboardingPreviewRun, TheChosenStepsInTheChosenAppearance)
         QStringList after;
         QStringList files;
     } cases[] = {
-        {{"--steps", "signIn"}, {"1-signIn.png"}},
+        {{"--steps", "signIn"}, {"1-signIn.png", kImproveDetailsFile}},
+        {{"--steps", "learn", "--learn-task", "select"}, {"7-learn.png"}},
+        {{"--pressed", "--steps", "tryIt"}, {"8-tryIt.png"}},
         {{"--steps", "welcome", "dark"}, {"0-welcome.png"}},
         {{"--window", "--steps", "welcome,languages"}, {"0-welcome.png", "5-languages.png"}},
         {{"--elsewhere", "--steps", "microphone"}, {"2-microphone.png"}},
@@ -139,6 +207,30 @@ TEST_F(OnboardingPreviewRun, TheChosenStepsInTheChosenAppearance)
     ASSERT_EQ(run({"--steps", "welcome"}).status, 0);
     EXPECT_LT(qGray(dark.pixel(20, 20)), qGray(image("0-welcome.png").pixel(20, 20)))
         << "the dark page is darker than the light one";
+}
+
+TEST_F(OnboardingPreviewRun, PressedStartsTheTryPageWithItsBadgeAndMovingPicturesHoldStill)
+{
+    ASSERT_EQ(run({"--steps", "tryIt"}).status, 0);
+    const QImage plain = image("8-tryIt.png");
+    ASSERT_EQ(run({"--steps", "tryIt"}).status, 0);
+    EXPECT_EQ(image("8-tryIt.png"), plain) << "the wiggling pointer shows one frame";
+    ASSERT_EQ(run({"--steps", "tryIt", "--pressed"}).status, 0);
+    EXPECT_NE(image("8-tryIt.png"), plain);
+}
+
+TEST_F(OnboardingPreviewRun, TheDemoTabAndTheLearnTaskChangeThePointingPage)
+{
+    const QStringList learn{"--steps",          "learn",    "--learn-task", "done",
+                            "--learn-selected", "few words"};
+    ASSERT_EQ(run(learn).status, 0);
+    const QImage first = image("7-learn.png");
+    ASSERT_EQ(run(learn + QStringList{"--demo-tab", "nonsense"}).status, 0);
+    EXPECT_EQ(image("7-learn.png"), first) << "an unknown tab is the first";
+    ASSERT_EQ(run(learn + QStringList{"--demo-tab", "chat"}).status, 0);
+    EXPECT_NE(image("7-learn.png"), first);
+    ASSERT_EQ(run({"--steps", "learn"}).status, 0);
+    EXPECT_NE(image("7-learn.png"), first) << "a new model's point task shows no demo";
 }
 
 TEST_F(OnboardingPreviewRun, AFileThatCannotBeWrittenIsNamedAndFailsTheRun)

@@ -1,13 +1,16 @@
 // The onboarding's controller and window on the simulated desktop, offscreen: the launch
 // decision, the sign-in reopening and the end of a sign-in-only visit, the footer's rules and
 // buttons, the sign-in step's states and the language chips, clicked as a user clicks them.
+#include "onboarding/DemoShot.h"
 #include "onboarding/LanguageStep.h"
 #include "onboarding/LearnPointVisual.h"
+#include "onboarding/ListeningBars.h"
 #include "onboarding/Onboarding.h"
 #include "onboarding/OnboardingBlocks.h"
 #include "onboarding/OnboardingFrame.h"
 #include "onboarding/OnboardingPalette.h"
 #include "onboarding/OnboardingView.h"
+#include "onboarding/PasteLineDemo.h"
 #include "onboarding/PracticeField.h"
 #include "onboarding/SignInStep.h"
 #include "services/L.h"
@@ -524,6 +527,20 @@ TEST_F(DictatePage, APracticeDictationPutsItsWordsInTheFieldOnlyWhileTheWindowIs
     EXPECT_EQ(field()->toPlainText(), "Hello world");
 }
 
+TEST_F(DictatePage, WhileAPracticeRecordingListensTheBarsLeadTheListeningTextInTheEmptyField)
+{
+    const QList<ListeningBars*> bars = widgetsIn<ListeningBars>(onboarding().window());
+    ASSERT_EQ(bars.size(), 1);
+    EXPECT_FALSE(bars.first()->isVisible()) << "nothing is recorded yet";
+    OnboardingModel& model = onboarding().model();
+    model.recordingStarted();
+    settleAndSweep();
+    EXPECT_TRUE(bars.first()->isVisible());
+    model.talkKeyReleased();
+    settleAndSweep();
+    EXPECT_FALSE(bars.first()->isVisible()) << "the key's release ends the listening";
+}
+
 TEST_F(DictatePage, WithoutAccessibilityTheTaskGivesWayToTheNotice)
 {
     onboarding().model().applyPermissions({.mic = true, .ax = false});
@@ -664,6 +681,40 @@ TEST_F(LearnPage, AWiggleCompletesPointAClickCompletesClickAndADoubleClickSelect
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         onboarding().window()->grab().save(QString::fromUtf8(folder) + "/7-learn.png");
     }
+}
+
+TEST_F(LearnPage, TheDemoShowsOncePointIsDoneFollowsWhatWasSeenAndKeepsItsSize)
+{
+    OnboardingModel& model = onboarding().model();
+    PasteLineDemo* demo = onboarding().view()->demo();
+    ASSERT_NE(demo, nullptr);
+    EXPECT_FALSE(demo->isVisible()) << "hidden while the point task runs";
+    model.learnPointed();
+    QApplication::processEvents();
+    demo = onboarding().view()->demo();
+    ASSERT_NE(demo, nullptr);
+    EXPECT_TRUE(demo->isVisible()) << "shown as soon as point is just done";
+    const QSize size = demo->size();
+    const auto agentText = [&demo] {
+        QStringList texts;
+        for (QLabel* label : demo->content(DemoTab::ai)->findChildren<QLabel*>())
+            texts << label->text();
+        return texts.join(u'\n');
+    };
+    model.learnSelected(QStringLiteral("few words"), 1);
+    QApplication::processEvents();
+    demo = onboarding().view()->demo();
+    EXPECT_TRUE(agentText().contains(QStringLiteral("few words"))) << agentText().toStdString();
+    for (DemoTab tab : kDemoTabs) {
+        demo->setTab(tab);
+        QApplication::processEvents();
+        EXPECT_EQ(demo->size(), size) << "tab " << int(tab);
+    }
+    // The chat and the document show the selection's screenshot as one picture.
+    EXPECT_EQ(widgetsIn<DemoShot>(demo->content(DemoTab::chat)).size(), 1);
+    EXPECT_EQ(widgetsIn<DemoShot>(demo->content(DemoTab::doc)).size(), 1);
+    EXPECT_EQ(widgetsIn<DemoShot>(demo->content(DemoTab::doc)).first()->kind(),
+              LearnSeen::select(QStringLiteral("few words")));
 }
 
 TEST(LearnNote, ASelectionOfTenCharactersShowsWholeAndOneOfElevenIsShortened)

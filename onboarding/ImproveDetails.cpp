@@ -1,0 +1,108 @@
+#include "onboarding/ImproveDetails.h"
+
+#include "onboarding/OnboardingBlocks.h"
+#include "onboarding/OnboardingPalette.h"
+#include "services/Backend.h"
+#include "services/L.h"
+#include "ui/Icons.h"
+
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace quillon::onboarding {
+
+namespace {
+
+constexpr double kTitleSize = 14;
+constexpr double kBodySize = 12;
+constexpr double kItemTitleSize = 13;
+constexpr double kIconSize = 13;
+constexpr int kIconColumn = 18;
+constexpr int kItemSpacing = 10;
+constexpr int kItemTextSpacing = 3;
+constexpr int kPolicyLinkAbove = 2;
+
+struct Item
+{
+    ui::Icon icon;
+    const char* titleKey;
+    const char* textKey;
+};
+
+// The code-drawn icons closest to the items: a recording, a question asked first, the shield
+// of privacy, the sliders of the settings.
+constexpr Item kItems[] = {
+    {ui::Icon::recordings, "onb.improve.whatTitle", "onb.improve.what"},
+    {ui::Icon::info, "onb.improve.beforeTitle", "onb.improve.before"},
+    {ui::Icon::privacy, "onb.improve.privacyTitle", "onb.improve.privacy"},
+    {ui::Icon::settings, "onb.improve.changeTitle", "onb.improve.change"},
+};
+
+QLayout* itemRow(const QWidget& parent, const Item& item)
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(kItemSpacing);
+    auto* icon = new ui::IconView(item.icon, kIconSize, palette::kAccent.in(parent));
+    icon->setFixedWidth(kIconColumn);
+    row->addWidget(icon, 0, Qt::AlignTop | Qt::AlignHCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(kItemTextSpacing);
+    texts->addWidget(
+        makeText(L(item.titleKey), kItemTitleSize, QFont::DemiBold, palette::kInk.in(parent)));
+    texts->addWidget(
+        makeText(L(item.textKey), kBodySize, QFont::Normal, palette::kInkMuted.in(parent)));
+    row->addLayout(texts, 1);
+    return row;
+}
+
+} // namespace
+
+ImproveDetails::ImproveDetails(Scroll scroll, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QWidget* content = buildContent();
+    if (scroll == Scroll::no) {
+        layout->addWidget(content);
+        return;
+    }
+    auto* area = new QScrollArea;
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    area->viewport()->setAutoFillBackground(false);
+    area->setWidget(content);
+    layout->addWidget(area);
+}
+
+QWidget* ImproveDetails::buildContent()
+{
+    auto* content = new QWidget(this);
+    content->setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(kInset, kInset, kInset, kInset);
+    column->setSpacing(kSpacing);
+    column->addWidget(
+        makeText(L("onb.improve.title"), kTitleSize, QFont::DemiBold, palette::kInk.in(*this)));
+    column->addWidget(
+        makeText(L("onb.improve.body"), kBodySize, QFont::Normal, palette::kInkMuted.in(*this)));
+    for (const Item& item : kItems)
+        column->addLayout(itemRow(*this, item));
+    auto* link = new OnboardingButton(L("onb.improve.policyLink") + QStringLiteral(" →"),
+                                      OnboardingButton::Look::link);
+    connect(link, &QAbstractButton::clicked, this, [] {
+        QDesktopServices::openUrl(
+            Backend::webURL(QStringLiteral("privacy/"), QStringLiteral("privacy.improve")));
+    });
+    m_policyLink = link;
+    column->addSpacing(kPolicyLinkAbove);
+    column->addWidget(link, 0, Qt::AlignLeft);
+    column->addStretch();
+    return content;
+}
+
+} // namespace quillon::onboarding

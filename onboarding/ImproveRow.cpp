@@ -1,0 +1,106 @@
+#include "onboarding/ImproveRow.h"
+
+#include "contribution/LifeCycle.h"
+#include "onboarding/ImproveDetails.h"
+#include "onboarding/OnboardingBlocks.h"
+#include "onboarding/OnboardingModel.h"
+#include "onboarding/OnboardingPalette.h"
+#include "services/L.h"
+#include "ui/Buttons.h"
+#include "ui/ContributeSettingRow.h"
+#include "ui/NoticeSightWatch.h"
+#include "ui/SettingsHelpers.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace quillon::onboarding {
+
+namespace {
+
+constexpr double kSentenceSize = 15;
+constexpr int kToggleAbove = 2;
+constexpr int kDetailsBelowText = 6;
+const QString kSource = QStringLiteral("row");
+
+} // namespace
+
+QString improveSentence(const QString& rowText)
+{
+    return rowText.toHtmlEscaped() +
+           QStringLiteral(" <a href=\"%1\">%2 →</a>")
+               .arg(QLatin1String(kImproveDetailsAddress), L("onb.improve.more").toHtmlEscaped());
+}
+
+ImproveRow::ImproveRow(OnboardingModel& model, ui::Prefs& prefs, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_prefs(prefs)
+    , m_toggle(new ui::InkToggle)
+    , m_sentence(makeText(QString(), kSentenceSize, QFont::Normal, palette::kInkMuted.in(*this)))
+    , m_watch(new ui::NoticeSightWatch(*this, kSource))
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(kSpacing);
+    m_toggle->setChecked(ui::contributionOn());
+    m_toggle->setAccessibleName(L("onb.improve.title"));
+    m_toggle->setContentsMargins(0, kToggleAbove, 0, 0);
+    connect(m_toggle, &QAbstractButton::toggled, this, [this](bool on) { storeChoice(on); });
+    row->addWidget(m_toggle, 0, Qt::AlignTop);
+    m_sentence->setTextFormat(Qt::RichText);
+    m_sentence->setOpenExternalLinks(false);
+    m_sentence->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    QPalette colours = m_sentence->palette();
+    colours.setColor(QPalette::Link, palette::kAccent.in(*this));
+    m_sentence->setPalette(colours);
+    m_sentence->setText(improveSentence(L("onb.improve.row")));
+    // Every link of the sentence opens the details; nothing goes to the browser.
+    connect(m_sentence, &QLabel::linkActivated, this, [this](const QString&) { openDetails(); });
+    row->addWidget(m_sentence, 1, Qt::AlignTop);
+}
+
+ImproveRow::~ImproveRow() = default;
+
+QWidget* ImproveRow::details() const
+{
+    return m_details && m_details->isVisible() ? m_details.get() : nullptr;
+}
+
+void ImproveRow::openDetails()
+{
+    if (!m_details) {
+        auto* popover = new QFrame(nullptr, Qt::Popup);
+        popover->setFrameShape(QFrame::StyledPanel);
+        popover->setFixedSize(kDetailsSize);
+        QPalette colours = popover->palette();
+        colours.setColor(QPalette::Window, palette::kCard.in(*this));
+        popover->setPalette(colours);
+        popover->setAutoFillBackground(true);
+        auto* layout = new QVBoxLayout(popover);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new ImproveDetails(ImproveDetails::Scroll::yes));
+        m_details.reset(popover);
+    }
+    // Below the sentence, its arrow edge on top.
+    const QPoint below =
+        m_sentence->mapToGlobal(QPoint(m_sentence->width() / 2 - kDetailsSize.width() / 2,
+                                       m_sentence->height() + kDetailsBelowText));
+    m_details->move(below);
+    m_details->show();
+}
+
+void ImproveRow::storeChoice(bool share)
+{
+    Contribute::setConsent(share, kSource);
+    m_model.announceChange();
+    ui::announceSettingsChange(m_prefs);
+    // A choice that could not be stored shows the stored one again.
+    const QSignalBlocker quiet(m_toggle);
+    m_toggle->setChecked(ui::contributionOn());
+    m_watch->check();
+}
+
+} // namespace quillon::onboarding

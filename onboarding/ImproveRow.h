@@ -1,0 +1,57 @@
+#pragma once
+// The contribution opt-in row of the onboarding: a small switch beside a sentence that ends in a
+// link. The switch shows the account's explicit choice, else the server's default; changing it
+// stores the user's choice with the source "row" and tells every page showing the consent. The
+// link opens the details in a popover and never the browser. While the switch shows the
+// server's default, seeing the row records the notice as seen (kind "row").
+
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+
+namespace quillon::ui {
+class InkToggle;
+class NoticeSightWatch;
+class Prefs;
+} // namespace quillon::ui
+
+namespace quillon::onboarding {
+
+class OnboardingModel;
+
+// The row's sentence: the row text, then "onb.improve.more" linked to the details address and
+// an arrow, as rich text.
+QString improveSentence(const QString& rowText);
+// The address of the sentence's link.
+inline constexpr auto kImproveDetailsAddress = "quillon-help-improve:details";
+
+class ImproveRow : public QWidget
+{
+public:
+    static constexpr int kSpacing = 10;
+    static constexpr QSize kDetailsSize{400, 440};
+
+    ImproveRow(OnboardingModel& model, ui::Prefs& prefs, QWidget* parent = nullptr);
+    ~ImproveRow() override;
+
+    ui::InkToggle* toggle() const { return m_toggle; }
+    QLabel* sentence() const { return m_sentence; }
+    // The details popover while it is open, else null.
+    QWidget* details() const;
+    // What a click on any link of the sentence does.
+    void openDetails();
+
+private:
+    void storeChoice(bool share);
+
+    OnboardingModel& m_model;
+    ui::Prefs& m_prefs;
+    ui::InkToggle* m_toggle;
+    QLabel* m_sentence;
+    ui::NoticeSightWatch* m_watch;
+    std::unique_ptr<QWidget> m_details;
+};
+
+} // namespace quillon::onboarding

@@ -1,0 +1,358 @@
+#include "onboarding/TryPageVisual.h"
+
+#include "onboarding/OnboardingBlocks.h"
+#include "onboarding/OnboardingPalette.h"
+#include "services/L.h"
+#include "ui/Fonts.h"
+#include "ui/Icons.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace quillon::onboarding {
+
+namespace {
+
+constexpr double kPageRadius = 12;
+constexpr int kBarHeight = 34;
+constexpr int kBarInset = 12;
+constexpr int kAddressHeight = 20;
+constexpr double kWindowButton = 8;
+constexpr int kBodyInset = 10;
+constexpr int kBodySpacing = 12;
+constexpr int kCardSpacing = 6;
+constexpr double kCardRadius = 9;
+constexpr int kCardInset = 8;
+constexpr int kNameHeight = 18;
+constexpr int kDescriptionHeight = 48;
+constexpr int kPlanButtonHeight = 28;
+constexpr int kPopularHeight = 16;
+constexpr int kPopularRise = 8;
+constexpr int kBadgeSide = 20;
+constexpr int kBadgeTop = 8;
+constexpr double kBadgeRadius = 12;
+const QString kPath = QStringLiteral("/pricing");
+
+// The window buttons' colours, drawn at 90 %.
+const QColor kWindowButtons[] = {QColor::fromRgbF(1.0, 0.37, 0.34),
+                                 QColor::fromRgbF(1.0, 0.74, 0.18),
+                                 QColor::fromRgbF(0.16, 0.78, 0.25)};
+
+struct Plan
+{
+    const char* nameKey;
+    const char* price; // literal, not localised
+    ui::DynamicColor colour;
+    const char* descriptionKey;
+    bool highlighted;
+    bool accented;
+};
+constexpr Plan kPlans[] = {
+    {"onb.try.planA", "$9", palette::kInk, "onb.try.planADesc", false, false},
+    {"onb.try.planB", "$19", palette::kAccent, "onb.try.planBDesc", true, true},
+    {"onb.try.planC", "$49", palette::kBlue, "onb.try.planCDesc", false, true},
+};
+
+QColor withAlpha(QColor colour, double alpha)
+{
+    colour.setAlphaF(alpha);
+    return colour;
+}
+
+QLabel* selectableText(const QString& text, double size, QColor colour, int height)
+{
+    QLabel* label = makeText(text, size, QFont::Normal, colour);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setFixedHeight(height);
+    return label;
+}
+
+// The browser's top row, drawn: window buttons and the address capsule with its lock.
+class BrowserBar : public QWidget
+{
+public:
+    BrowserBar() { setFixedHeight(kBarHeight); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        double x = kBarInset;
+        const double middle = height() / 2.0;
+        for (const QColor& colour : kWindowButtons) {
+            painter.setBrush(withAlpha(colour, 0.9));
+            painter.drawEllipse(
+                QRectF(x, middle - kWindowButton / 2, kWindowButton, kWindowButton));
+            x += kWindowButton + 6;
+        }
+        x += 8 - 6; // the address bar stands 8 from the last button
+        QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        mono.setPixelSize(11);
+        const QFontMetricsF metrics(mono);
+        constexpr double kLock = 7.5;
+        const double width = 10 + kLock + 4 + metrics.horizontalAdvance(kPath) + 10;
+        const QRectF capsule(x, middle - kAddressHeight / 2.0, width, kAddressHeight);
+        painter.setBrush(palette::kPanel.in(*this));
+        painter.drawRoundedRect(capsule, kAddressHeight / 2.0, kAddressHeight / 2.0);
+        const QColor muted = palette::kInkMuted.in(*this);
+        // The lock: a shackle over a small body.
+        const QRectF body(x + 10, middle - 1, kLock, kLock * 0.6);
+        painter.setBrush(muted);
+        painter.drawRoundedRect(body, 1, 1);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(muted, 1.1));
+        painter.drawArc(QRectF(body.left() + 1.5, body.top() - 3.5, kLock - 3, 6), 0, 180 * 16);
+        painter.setPen(muted);
+        painter.setFont(mono);
+        painter.drawText(QRectF(body.right() + 4, capsule.top(),
+                                metrics.horizontalAdvance(kPath) + 2, kAddressHeight),
+                         Qt::AlignVCenter | Qt::AlignLeft, kPath);
+    }
+};
+
+// One plan card: its fill and border by the plan, the popular tag over a highlighted one.
+class PlanCard : public QWidget
+{
+public:
+    explicit PlanCard(const Plan& plan)
+        : m_plan(plan)
+    {
+        auto* column = new QVBoxLayout(this);
+        // Every card keeps the room the popular tag rises into, so the tag is never clipped.
+        column->setContentsMargins(kCardInset, kPopularRise + kCardInset, kCardInset, kCardInset);
+        column->setSpacing(6);
+        const QColor secondary = palette::kInkMuted.in(*this);
+        column->addWidget(selectableText(L(plan.nameKey), 12, secondary, kNameHeight));
+        column->addWidget(
+            makeText(QString::fromLatin1(plan.price), 22, QFont::DemiBold, plan.colour.in(*this)));
+        column->addWidget(
+            selectableText(L(plan.descriptionKey), 11.5, secondary, kDescriptionHeight));
+        column->addSpacing(plan.highlighted ? 22 - 6 : 0);
+        auto* button = makeText(L("onb.try.planButton"), 12, QFont::DemiBold,
+                                plan.highlighted ? Qt::white : plan.colour.in(*this));
+        button->setAlignment(Qt::AlignCenter);
+        button->setFixedHeight(kPlanButtonHeight);
+        button->setWordWrap(false);
+        m_button = button;
+        column->addWidget(button);
+        if (plan.highlighted) {
+            m_popular = makeText(L("onb.try.popular"), 9.5, QFont::Bold, Qt::white, this);
+            m_popular->setWordWrap(false);
+            m_popular->setAlignment(Qt::AlignCenter);
+            m_popular->setFixedHeight(kPopularHeight);
+            m_popular->setFixedWidth(m_popular->sizeHint().width() + 14);
+        }
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override
+    {
+        if (m_popular)
+            m_popular->move((width() - m_popular->width()) / 2, 0);
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor colour = m_plan.colour.in(*this);
+        QColor fill = withAlpha(palette::kPanel.in(*this), 0.7);
+        QColor border = Qt::transparent;
+        if (m_plan.highlighted) {
+            fill = withAlpha(colour, 0.08);
+            border = withAlpha(colour, 0.45);
+        } else if (m_plan.accented) {
+            fill = withAlpha(colour, 0.08);
+            border = withAlpha(colour, 0.2);
+        }
+        painter.setPen(border.alpha() ? QPen(border, 1) : Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, kPopularRise + 0.5, -0.5, -0.5),
+                                kCardRadius, kCardRadius);
+        // The plan button: filled on the highlighted card, outlined on the others.
+        const QRectF button = QRectF(m_button->geometry()).adjusted(0.6, 0.6, -0.6, -0.6);
+        const double radius = button.height() / 2;
+        if (m_plan.highlighted) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(colour);
+        } else {
+            painter.setPen(QPen(withAlpha(colour, m_plan.accented ? 0.5 : 0.35), 1.2));
+            painter.setBrush(palette::kCard.in(*this));
+        }
+        painter.drawRoundedRect(button, radius, radius);
+        if (m_popular) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(palette::kAccent.in(*this));
+            const QRectF tag = m_popular->geometry();
+            painter.drawRoundedRect(tag, tag.height() / 2, tag.height() / 2);
+        }
+    }
+
+private:
+    const Plan& m_plan;
+    QLabel* m_button = nullptr;
+    QLabel* m_popular = nullptr;
+};
+
+// The badge's rounded accent plate.
+class BadgePlate : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(palette::kAccent.in(*this));
+        painter.drawRoundedRect(rect(), kBadgeRadius, kBadgeRadius);
+    }
+};
+
+} // namespace
+
+TryPageVisual::TryPageVisual(QWidget* parent)
+    : QWidget(parent)
+    , m_badge(nullptr)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildBrowserBar());
+    auto* divider = new QWidget;
+    divider->setFixedHeight(1);
+    divider->setAutoFillBackground(true);
+    QPalette line = divider->palette();
+    line.setColor(QPalette::Window, palette::kLine.in(*this));
+    divider->setPalette(line);
+    column->addWidget(divider);
+    column->addWidget(buildBody(), 1);
+    m_badge = buildBadge();
+    m_badge->setVisible(m_press.shown());
+    m_press.onChange = [this] {
+        m_badge->setVisible(m_press.shown());
+        m_badge->raise();
+    };
+}
+
+TryPageVisual::~TryPageVisual()
+{
+    if (m_watching)
+        qApp->removeEventFilter(this);
+}
+
+QWidget* TryPageVisual::buildBrowserBar()
+{
+    return new BrowserBar;
+}
+
+QWidget* TryPageVisual::buildBody()
+{
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(kBodyInset, kBodyInset, kBodyInset, kBodyInset);
+    column->setSpacing(kBodySpacing);
+    QLabel* title = makeText(L("onb.try.pageTitle"), 13, QFont::DemiBold, palette::kInk.in(*this));
+    title->setContentsMargins(2, 0, 0, 0);
+    column->addWidget(title);
+    auto* cards = new QHBoxLayout;
+    cards->setSpacing(kCardSpacing);
+    for (const Plan& plan : kPlans)
+        cards->addWidget(new PlanCard(plan), 1, Qt::AlignTop);
+    column->addLayout(cards);
+    column->addStretch();
+    return body;
+}
+
+QWidget* TryPageVisual::buildBadge()
+{
+    auto* plate = new BadgePlate;
+    plate->setParent(this);
+    plate->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* row = new QHBoxLayout(plate);
+    row->setContentsMargins(14, 7, 14, 7);
+    row->setSpacing(9);
+    row->addWidget(new ui::IconView(ui::Icon::pointer, 14, Qt::white));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    texts->addWidget(makeText(L("onb.noHold.title"), 13, QFont::DemiBold, Qt::white));
+    texts->addWidget(makeText(L("onb.noHold.sub"), 12, QFont::Normal, withAlpha(Qt::white, 0.9)));
+    row->addLayout(texts, 1);
+    return plate;
+}
+
+void TryPageVisual::placeBadge()
+{
+    const int width = this->width() - 2 * kBadgeSide;
+    m_badge->setFixedWidth(width);
+    m_badge->setFixedHeight(m_badge->layout()->heightForWidth(width));
+    m_badge->move(kBadgeSide, kBadgeTop);
+}
+
+bool TryPageVisual::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
+        type != QEvent::MouseButtonRelease)
+        return QObject::eventFilter(watched, event);
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    // Every mouse event of the desktop passes its window before the widgets: taken there, each
+    // press counts once.
+    auto* target = qobject_cast<QWindow*>(watched);
+    if (mouse->button() != Qt::LeftButton || !target)
+        return QObject::eventFilter(watched, event);
+    if (type == QEvent::MouseButtonRelease) {
+        m_press.released();
+    } else {
+        const bool inside = target == window()->windowHandle() &&
+                            rect().contains(mapFromGlobal(mouse->globalPosition().toPoint()));
+        m_press.pressed(inside ? PagePress::Where::insidePage : PagePress::Where::outsidePage);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TryPageVisual::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_watching) {
+        qApp->installEventFilter(this);
+        m_watching = true;
+    }
+    placeBadge();
+}
+
+void TryPageVisual::hideEvent(QHideEvent* event)
+{
+    if (m_watching) {
+        qApp->removeEventFilter(this);
+        m_watching = false;
+    }
+    QWidget::hideEvent(event);
+}
+
+void TryPageVisual::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeBadge();
+}
+
+void TryPageVisual::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(palette::kLine.in(*this), 1));
+    painter.setBrush(palette::kCard.in(*this));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kPageRadius,
+                            kPageRadius);
+}
+
+} // namespace quillon::onboarding

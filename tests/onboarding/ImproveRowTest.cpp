@@ -1,0 +1,193 @@
+// The contribution opt-in row of the onboarding over the real consent: what its switch shows,
+// what turning it stores and announces, when seeing it records the notice, the link that opens
+// the details and never the browser, and where the sign-in step shows it.
+#include "onboarding/ImproveRow.h"
+#include "onboarding/ImproveDetails.h"
+#include "onboarding/Onboarding.h"
+#include "onboarding/OnboardingView.h"
+
+#include "contribution/Consent.h"
+#include "contribution/ContributeEnvironment.h"
+#include "contribution/LifeCycle.h"
+#include "services/L.h"
+#include "tests/account/AccountTestSupport.h"
+#include "ui/Buttons.h"
+#include "ui/NoticeRowSight.h"
+#include "ui/NoticeSightWatch.h"
+#include "ui/Prefs.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace quillon;
+using namespace quillon::onboarding;
+
+namespace {
+
+const QString kUser = QStringLiteral("user-1");
+
+class ImproveRowScene : public ::testing::Test
+{
+protected:
+    ImproveRowScene()
+    {
+        scene.defaults->setBool("featureContribute", true);
+        scene.defaults->setBool("featureAccount", true);
+        environment.region = QStringLiteral("US");
+        Contribute::switchAccount(kUser);
+        onScreen.shown = [this](const QWidget&) { return windowShown; };
+        prefsObserver = QObject::connect(&prefs, &ui::Prefs::changed, [this] { ++prefsChanges; });
+    }
+    ~ImproveRowScene() override { QObject::disconnect(prefsObserver); }
+
+    // A row in a window tall enough to show it whole, shown for two notice checks.
+    std::unique_ptr<ImproveRow> shownRow()
+    {
+        auto row = std::make_unique<ImproveRow>(model, prefs);
+        row->resize(360, 80);
+        row->show();
+        QTest::qWait(2 * ui::NoticeSightWatch::kCheckMs);
+        return row;
+    }
+
+    test::AccountScene scene;
+    Contribute::ContributeEnvironment environment;
+    ui::WindowShownSeam onScreen;
+    bool windowShown = true;
+    OnboardingModel model{OnboardingModel::Hooks{}};
+    ui::Prefs prefs;
+    int prefsChanges = 0;
+    QMetaObject::Connection prefsObserver;
+};
+
+TEST_F(ImproveRowScene, TheSwitchShowsTheChoiceElseTheServersDefault)
+{
+    const struct
+    {
+        const char* name;
+        std::optional<QString> serverDefault;
+        std::optional<bool> choice;
+        bool on;
+    } cases[] = {
+        {"nothing known", std::nullopt, std::nullopt, false},
+        {"the server's default on", QStringLiteral("on"), std::nullopt, true},
+        {"the server asks", QStringLiteral("ask"), std::nullopt, false},
+        {"an explicit no over a default on", QStringLiteral("on"), false, false},
+        {"an explicit yes", std::nullopt, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene.defaults->remove(Contribute::kConsentKey);
+        Contribute::storeServerDefault(c.serverDefault);
+        if (c.choice)
+            Contribute::storeConsentChoice(*c.choice, QStringLiteral("settings"),
+                                           currentClock().wallTime());
+        const ImproveRow row(model, prefs);
+        EXPECT_EQ(row.toggle()->isChecked(), c.on);
+        EXPECT_EQ(row.toggle()->accessibleName(), L("onb.improve.title"));
+    }
+}
+
+TEST_F(ImproveRowScene, TurningTheSwitchStoresTheChoiceWithTheRowsSourceAndTellsThePages)
+{
+    Contribute::storeServerDefault(QStringLiteral("on"));
+    int modelChanges = 0;
+    model.observe([&modelChanges] { ++modelChanges; });
+    ImproveRow row(model, prefs);
+    ASSERT_TRUE(row.toggle()->isChecked());
+    row.toggle()->click();
+    EXPECT_EQ(Contribute::consentChoice(), false);
+    EXPECT_FALSE(row.toggle()->isChecked());
+    EXPECT_EQ(modelChanges, 1);
+    EXPECT_EQ(prefsChanges, 1);
+    row.toggle()->click();
+    EXPECT_EQ(Contribute::consentChoice(), true);
+    const std::optional<Contribute::ConsentDetails> yes = Contribute::consentDetails();
+    ASSERT_TRUE(yes);
+    EXPECT_EQ(yes->source, QStringLiteral("row"));
+    EXPECT_EQ(yes->version, Contribute::kConsentVersion);
+    EXPECT_TRUE(row.toggle()->isChecked());
+}
+
+TEST_F(ImproveRowScene, SeeingTheRowUnderTheServersDefaultRecordsTheNoticeOnce)
+{
+    Contribute::storeServerDefault(QStringLiteral("on"));
+    windowShown = false;
+    auto hidden = shownRow();
+    EXPECT_FALSE(Contribute::noticeRecord()) << "a window behind others shows nothing";
+    windowShown = true;
+    QTest::qWait(2 * ui::NoticeSightWatch::kCheckMs);
+    const std::optional<Contribute::NoticeRecord> seen = Contribute::noticeRecord();
+    ASSERT_TRUE(seen) << "the same row is seen once its window shows";
+    EXPECT_EQ(seen->kind, QStringLiteral("row"));
+}
+
+TEST_F(ImproveRowScene, AnExplicitYesRecordsNoNotice)
+{
+    Contribute::storeServerDefault(QStringLiteral("on"));
+    Contribute::storeConsentChoice(true, QStringLiteral("settings"), currentClock().wallTime());
+    auto row = shownRow();
+    EXPECT_TRUE(row->toggle()->isChecked());
+    EXPECT_FALSE(Contribute::noticeRecord());
+}
+
+TEST_F(ImproveRowScene, AnyLinkOfTheSentenceOpensTheDetailsAndNotTheBrowser)
+{
+    ImproveRow row(model, prefs);
+    row.show();
+    EXPECT_TRUE(row.sentence()->text().contains(kImproveDetailsAddress));
+    EXPECT_FALSE(row.sentence()->openExternalLinks());
+    for (const QString& link :
+         {QString::fromLatin1(kImproveDetailsAddress), QStringLiteral("https://example.com/")}) {
+        SCOPED_TRACE(link.toStdString());
+        emit row.sentence()->linkActivated(link);
+        ASSERT_TRUE(row.details());
+        EXPECT_EQ(row.details()->size(), ImproveRow::kDetailsSize);
+        row.details()->hide();
+    }
+}
+
+TEST_F(ImproveRowScene, TheDetailsLayOutAtTheirNaturalHeightWithoutScrolling)
+{
+    ImproveDetails details(ImproveDetails::Scroll::no);
+    details.setFixedWidth(ImproveRow::kDetailsSize.width());
+    const int natural = details.heightForWidth(ImproveRow::kDetailsSize.width());
+    EXPECT_GT(natural, 2 * ImproveDetails::kInset);
+    ASSERT_TRUE(details.policyLink());
+    EXPECT_EQ(details.policyLink()->text(), L("onb.improve.policyLink") + QStringLiteral(" →"));
+}
+
+// The sign-in step shows the row once signed in, with the feature on and an account for it.
+TEST_F(ImproveRowScene, TheSignInStepShowsTheRowOnlyWhenSignedInWithAContributorAccount)
+{
+    const struct
+    {
+        const char* name;
+        bool signedIn, feature, account;
+        bool shown;
+    } cases[] = {
+        {"signed in", true, true, true, true},
+        {"not signed in", false, true, true, false},
+        {"the feature off", true, false, true, false},
+        {"no contributor account", true, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene.defaults->setBool("featureContribute", c.feature);
+        Contribute::switchAccount(c.account ? std::optional(kUser) : std::nullopt);
+        scene.defaults->setInteger("onboardingStep", rawValue(Step::signIn));
+        scene.account().setSignedIn(c.signedIn);
+        Onboarding onboarding(scene.account());
+        onboarding.show();
+        QApplication::processEvents();
+        int rows = 0;
+        for (QWidget* widget : onboarding.window()->findChildren<QWidget*>())
+            rows += dynamic_cast<ImproveRow*>(widget) ? 1 : 0;
+        EXPECT_EQ(rows, c.shown ? 1 : 0);
+    }
+}
+
+} // namespace

@@ -1,0 +1,168 @@
+// The pieces of the practice pages: the wiggling pointer of the no-hold callout, whose trail and
+// rest follow the 2 s cycle and whose preview time fixes every frame, the bars of a listening
+// practice field, and the try page's press badge in virtual time.
+#include "onboarding/DemoShot.h"
+#include "onboarding/ListeningBars.h"
+#include "onboarding/PagePress.h"
+#include "onboarding/TryPageVisual.h"
+#include "onboarding/WiggleDemo.h"
+
+#include "core/VirtualTime.h"
+#include "platform/Defaults.h"
+#include "platform/MemoryDefaults.h"
+#include "pointing/PointerColor.h"
+
+#include <QImage>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+using namespace quillon;
+using namespace quillon::onboarding;
+
+namespace {
+
+TEST(WiggleDemo, ThePointerShakesForOnePointThreeSecondsThenRestsAndTheTrailFollows)
+{
+    const QPointF anchor(25, 14);
+    const struct
+    {
+        const char* name;
+        double phase;
+        bool moved;
+        size_t segments;
+    } cases[] = {
+        {"the cycle's start: no trail, every older time is before it", 0, false, 0},
+        {"shaking", 0.5, true, 12},
+        {"the shake's end", 1.3, false, 11},
+        {"the last trail before the rest", 1.497, false, 1},
+        {"resting, the trail gone", 1.4985, false, 0},
+        {"resting", 1.9, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPointF offset = wiggle::offset(c.phase);
+        EXPECT_EQ(!offset.isNull(), c.moved);
+        EXPECT_LE(std::abs(offset.x()), 11);
+        EXPECT_LE(std::abs(offset.y()), 3);
+        const std::vector<wiggle::Segment> trail = wiggle::trail(c.phase, anchor);
+        EXPECT_EQ(trail.size(), c.segments);
+        for (size_t i = 1; i < trail.size(); ++i)
+            EXPECT_GT(trail[i].strength, trail[i - 1].strength) << "the oldest is the faintest";
+    }
+    EXPECT_DOUBLE_EQ(wiggle::phaseAt(1'000'000'000.5), 0.5);
+}
+
+TEST(WiggleDemo, APreviewTimeDrawsTheSameFrameWhateverTheClock)
+{
+    VirtualTime time;
+    LivePicture::previewTime() = 0.5;
+    WiggleDemo demo;
+    const QImage first = demo.grab().toImage();
+    time.advance(0.37);
+    EXPECT_EQ(demo.grab().toImage(), first);
+    LivePicture::previewTime().reset();
+    time.advance(0.37);
+    EXPECT_NE(demo.grab().toImage(), first) << "the clock moves the pointer without it";
+}
+
+TEST(ListeningBars, EachBarStaysBetweenFourAndTwelvePoints)
+{
+    for (double t = 0; t < 3; t += 0.01) {
+        for (int i = 0; i < ListeningBars::kBars; ++i) {
+            EXPECT_GE(ListeningBars::barHeight(i, t), 4);
+            EXPECT_LE(ListeningBars::barHeight(i, t), 12);
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(PagePress, APressShowsTheBadgeAndItHides3Point5SecondsAfterTheLastRelease)
+{
+    VirtualTime time;
+    PagePress press;
+    int changes = 0;
+    press.onChange = [&changes] { ++changes; };
+    EXPECT_FALSE(press.shown());
+    press.pressed(PagePress::Where::outsidePage);
+    press.released();
+    EXPECT_FALSE(press.shown()) << "a press outside the page never shows it";
+
+    press.pressed(PagePress::Where::insidePage);
+    EXPECT_TRUE(press.shown());
+    time.advance(10);
+    EXPECT_TRUE(press.shown()) << "it stays while the button is down";
+    press.released();
+    time.advance(3);
+    // A second click: the hide starts again from its release.
+    press.pressed(PagePress::Where::insidePage);
+    press.released();
+    time.advance(3);
+    EXPECT_TRUE(press.shown());
+    time.advance(0.6);
+    EXPECT_FALSE(press.shown());
+    EXPECT_EQ(changes, 2);
+
+    press.pressed(PagePress::Where::insidePage);
+    press.released(); // a release outside the page starts the hide as well
+    time.advance(3.4);
+    EXPECT_TRUE(press.shown());
+    time.advance(0.2);
+    EXPECT_FALSE(press.shown());
+}
+
+TEST(PagePress, ThePreviewStartsPagesPressed)
+{
+    PagePress::previewPressed() = true;
+    const PagePress press;
+    PagePress::previewPressed() = false;
+    EXPECT_TRUE(press.shown());
+    EXPECT_FALSE(PagePress().shown());
+}
+
+// Presses delivered as the desktop delivers them: to the window first, then its widgets.
+TEST(TryPageVisual, APressInsideThePageShowsTheBadgeAndOneBesideItDoesNot)
+{
+    VirtualTime time;
+    QWidget window;
+    window.resize(500, 320);
+    auto* page = new TryPageVisual(&window);
+    page->setGeometry(180, 10, 306, 276);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QWindow* handle = window.windowHandle();
+    EXPECT_FALSE(page->badge()->isVisible());
+    QTest::mouseClick(handle, Qt::LeftButton, {}, QPoint(60, 100));
+    EXPECT_FALSE(page->press().shown()) << "beside the page";
+    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(300, 200));
+    EXPECT_TRUE(page->press().shown());
+    EXPECT_TRUE(page->badge()->isVisible());
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(300, 200));
+    time.advance(PagePress::kHideAfter.count() + 0.1);
+    EXPECT_FALSE(page->badge()->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST(DemoShot, TheRingTakesThePointerColourAtTheNextDrawing)
+{
+    auto defaults = std::make_shared<platform::MemoryDefaults>();
+    const platform::ScopedSettings scoped(defaults);
+    DemoShot shot(LearnSeen::click(true), QSize(80, 50));
+    const QImage red = shot.grab().toImage();
+    defaults->setString("pointerColor", PointerColor(PointerColor::blue).rawValue());
+    const QImage blue = shot.grab().toImage();
+    EXPECT_NE(blue, red);
+    defaults->setString("pointerColor", QStringLiteral("no such colour"));
+    EXPECT_EQ(shot.grab().toImage(), red) << "an unknown colour draws red";
+    EXPECT_NE(DemoShot(LearnSeen::click(false), QSize(80, 50)).grab().toImage(), red)
+        << "a click beside the button draws the ring alone";
+}
+
+} // namespace
