@@ -1,7 +1,7 @@
 // The tracking check's rows that real X11 round trips can hold, on the real headless desktop:
-// the same rows and interpreter as "--learn-track-check", driving a Qt line edit and a Qt text
-// edit, each in an application of its own that a user's desktop would run. The learner reads the
-// field over AT-SPI (Qt's bridge) and hears
+// the same rows and interpreter as "--learn-track-check", driving a Qt line edit, a Qt text edit
+// and a GTK 3 entry, each in an application of its own that a user's desktop would run. The
+// learner reads the field over AT-SPI (Qt's bridge, UTF-16 offsets; GTK's, code points) and hears
 // the keys, pressed with xdotool, through XInput2 as another client's; the pill's button is
 // clicked with the pointer; a field goes when its window closes. The rows hinging on 0.05 s run
 // only simulated.
@@ -137,8 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
     Fields, LearnTrackDesktop,
     ::testing::Values(
         FieldApplication{"QtLineEdit", QUILLON_AX_FIXTURE, {"--focus", "line", "--send-on-return"}},
-        FieldApplication{
-            "QtTextEdit", QUILLON_AX_FIXTURE, {"--focus", "text", "--send-on-return"}}),
+        FieldApplication{"QtTextEdit", QUILLON_AX_FIXTURE, {"--focus", "text", "--send-on-return"}},
+        FieldApplication{"GtkEntry", QUILLON_GTK_FIXTURE, {"--send-on-return"}}),
     [](const ::testing::TestParamInfo<FieldApplication>& info) { return info.param.name; });
 
 } // namespace
