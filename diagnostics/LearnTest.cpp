@@ -58,6 +58,12 @@ QString flag(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
+// Resumes `offset` seconds after `start` (uptime), as the schedule counts; at once when past.
+AfterAwaiter atOffset(double start, double offset)
+{
+    return after(Seconds(std::max(0.0, start + offset - now())));
+}
+
 bool inFront()
 {
     const auto front = platform::workspace().frontApplication();
@@ -101,10 +107,7 @@ private:
     void write(const QString& line) { m_log->write(line); }
     void bringToFront();
     // From the first stage's start.
-    AfterAwaiter at(double offset) const
-    {
-        return after(Seconds(std::max(0.0, m_start + offset - now())));
-    }
+    AfterAwaiter at(double offset) const { return atOffset(m_start, offset); }
     void paste(const QString& prefix);
     void edit();
     void setField(const QString& text) { m_text->setPlainText(text); }
@@ -286,21 +289,18 @@ Task<void> LearnTestRun::lastStage()
     write(
         u"第六轮（打到一半 Wisp 停 1.7 秒，补成 Wispr，0.3 秒后清空：该换成 Wispr，词表里不能留着 Wisp）:"_qs);
     const double start = now();
-    const auto later = [start](double offset) {
-        return after(Seconds(std::max(0.0, start + offset - now())));
-    };
     m_learner->startWatching(kWhisper + u'\n', std::nullopt);
     setField(kWhisper);
-    co_await later(2.2);
+    co_await atOffset(start, 2.2);
     setField(kWisp);
     m_learner->keyPressed(false);
-    co_await later(3.9);
+    co_await atOffset(start, 3.9);
     write(u"  停手后 " + pillReport());
     setField(kWispr);
     m_learner->keyPressed(false);
-    co_await later(4.2);
+    co_await atOffset(start, 4.2);
     setField(QString());
-    co_await later(6.6);
+    co_await atOffset(start, 6.6);
     const QString terms = quotedList(m_scene.lists().terms);
     write(u"  清空后 " + pillReport() + u"  词表: " + terms);
     write(u"自测用的是临时词表，App 的词表没动（临时词表里: " + terms + u"）");
