@@ -30,6 +30,7 @@
 #include "diagnostics/InputSurvey.h"
 #include "diagnostics/LearnCheck.h"
 #include "diagnostics/LearnTaskCheck.h"
+#include "diagnostics/LearnTest.h"
 #include "diagnostics/LearnTrackCheck.h"
 #include "diagnostics/LearnWordingCheck.h"
 #include "diagnostics/LiveTest.h"
@@ -237,6 +238,13 @@ void registerLearningSwitches(SwitchRegistry& registry)
                   .mode = RunMode::SelfExiting,
                   .order = 51,
                   .run = runLearnTrackCheckCommand});
+    registry.add({.name = QStringLiteral("--learn-test"),
+                  .minimumCount = 3,
+                  .mode = RunMode::Task,
+                  .order = 52,
+                  .run = [](const Arguments& arguments) -> Task<int> {
+                      return runLearnTest(arguments.value(2));
+                  }});
     registry.add({.name = QStringLiteral("--learn-wording-check"),
                   .mode = RunMode::Check,
                   .order = 50,

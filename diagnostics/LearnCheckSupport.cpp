@@ -10,14 +10,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTimer>
 
 namespace quillon::diagnostics {
 namespace {
 
 constexpr qsizetype kWholeListBelow = 7;
-constexpr int kEventSliceMs = 10;
 // Past the longest reply, for the answer to reach the settler.
 constexpr double kReplyDelayMarginSeconds = 0.5;
 constexpr qint64 kRecordReadLimit = 4 * 1024 * 1024;
@@ -134,10 +133,12 @@ void runMainLoop(double seconds)
         time->advance(seconds);
         return;
     }
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < qint64(seconds * 1000))
-        QCoreApplication::processEvents(QEventLoop::AllEvents, kEventSliceMs);
+    // A loop that sleeps while nothing is due, as the application's does: X11 events that a
+    // reply pulled into Xlib's queue are read only just before the loop sleeps, so spinning
+    // processEvents() could leave the keys of the real-desktop cases unheard.
+    QEventLoop loop;
+    QTimer::singleShot(qRound64(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 QString sign(bool passed)

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <mutex>
+
 namespace quillon::diagnostics {
 namespace {
 
@@ -19,9 +21,45 @@ constexpr double kPasteSettleSeconds = 2.2;
 // How long a reset lets the settled watch reach the settling.
 constexpr double kResetSettleSeconds = 0.3;
 
+// The field of the command and the suite: a text in memory that the learner's test-field hook
+// reads from the learner's queue; the keys and the button go straight to the learner and pill.
+class MemoryField : public TrackField
+{
+public:
+    MemoryField(LearnerHooks& hooks, CorrectionLearner& learner, pill::PillController& pill)
+        : m_hooks(hooks)
+        , m_learner(learner)
+        , m_pill(pill)
+    {
+        m_hooks.testField = [this]() -> std::optional<QString> {
+            std::lock_guard guard(m_lock);
+            return m_text;
+        };
+    }
+    ~MemoryField() override { m_hooks.testField = {}; }
+    MemoryField(const MemoryField&) = delete;
+    MemoryField& operator=(const MemoryField&) = delete;
+
+    void show(const std::optional<QString>& text) override
+    {
+        std::lock_guard guard(m_lock);
+        m_text = text;
+    }
+    void pressKey() override { m_learner.keyPressed(false); }
+    void pressReturn() override { m_learner.returnPressed(); }
+    void clickNotice() override { m_pill.runNoticeAction(); }
+
+private:
+    LearnerHooks& m_hooks;
+    CorrectionLearner& m_learner;
+    pill::PillController& m_pill;
+    std::mutex m_lock;
+    std::optional<QString> m_text = QString(); // guarded by m_lock
+};
+
 void settleWatch(TrackScene& scene)
 {
-    scene.setField(QString());
+    scene.field().show(QString());
     scene.learner->settle(false);
     runMainLoop(kResetSettleSeconds);
 }
@@ -29,40 +67,43 @@ void settleWatch(TrackScene& scene)
 void runStep(TrackScene& scene, const TrackStep& step)
 {
     using Kind = TrackStep::Kind;
+    TrackField& field = scene.field();
     switch (step.kind) {
     case Kind::paste:
+        field.prepare();
         scene.learner->startWatching(step.text + u'\n', std::nullopt);
-        scene.setField(step.text);
+        field.show(step.text);
         runMainLoop(kPasteSettleSeconds);
         return;
     case Kind::pasteRecorded:
+        field.prepare();
         scene.learner->startWatching(step.text + u'\n', scene.recordFolder());
-        scene.setField(step.text);
+        field.show(step.text);
         return;
     case Kind::type:
-        scene.setField(step.text);
-        scene.learner->keyPressed(false);
+        field.show(step.text);
+        field.pressKey();
         return;
     case Kind::set:
-        scene.setField(step.text);
+        field.show(step.text);
         return;
     case Kind::clear:
-        scene.setField(QString());
+        field.show(QString());
         return;
     case Kind::gone:
-        scene.setField(std::nullopt);
+        field.show(std::nullopt);
         return;
     case Kind::key:
-        scene.learner->keyPressed(false);
+        field.pressKey();
         return;
     case Kind::returnKey:
-        scene.learner->returnPressed();
+        field.pressReturn();
         return;
     case Kind::wait:
         runMainLoop(step.seconds);
         return;
     case Kind::click:
-        scene.learn.pill->runNoticeAction();
+        field.clickNotice();
         return;
     case Kind::hoverOn:
         scene.learn.pill->model().hovering = true;
@@ -134,24 +175,15 @@ RowOutcome judgeNotice(TrackScene& scene, const QString& label, const TrackExpec
 TrackScene::TrackScene()
     : learner(
           std::make_shared<CorrectionLearner>(CorrectionLearner::Collaborators{learn.settler, {}}))
+    , m_field(std::make_unique<MemoryField>(learn.hooks, *learner, *learn.pill))
 {
-    learn.hooks.testField = [this]() -> std::optional<QString> {
-        std::lock_guard guard(m_fieldLock);
-        return m_field;
-    };
 }
 
 TrackScene::~TrackScene()
 {
     settleWatch(*this);
-    learn.hooks.testField = {};
+    m_field.reset();
     (void)removeTree(recordFolder());
-}
-
-void TrackScene::setField(const std::optional<QString>& text)
-{
-    std::lock_guard guard(m_fieldLock);
-    m_field = text;
 }
 
 QString TrackScene::recordFolder() const

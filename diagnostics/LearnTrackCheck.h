@@ -14,7 +14,6 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -55,6 +54,24 @@ struct TrackStep
 
 class TrackScene;
 
+// The field a case edits, and the user's hands on it: held in memory and read through the
+// learner's test-field hook for the command and the suite, a real application's field on the
+// real desktop. Main thread only.
+class TrackField
+{
+public:
+    virtual ~TrackField() = default;
+    // Before a paste: the field is there to paste into (a window that went is back, in front).
+    virtual void prepare() {}
+    // The field shows `text`; none: it can no longer be read (its window went).
+    virtual void show(const std::optional<QString>& text) = 0;
+    // A key that leaves the text as it is, and Return, pressed in the field.
+    virtual void pressKey() = 0;
+    virtual void pressReturn() = 0;
+    // The button of the notice on show.
+    virtual void clickNotice() = 0;
+};
+
 struct TrackExpectation
 {
     enum class Kind {
@@ -90,7 +107,8 @@ struct TrackCase
     std::optional<OnLinux> onLinux;
 };
 
-// The learner over the learn check's scene, watching a field held in memory.
+// The learner over the learn check's scene, watching a field held in memory unless another
+// is put in its place.
 class TrackScene
 {
 public:
@@ -110,7 +128,10 @@ public:
     };
     std::optional<Reading> reading;
 
-    void setField(const std::optional<QString>& text);
+    TrackField& field() { return *m_field; }
+    // Another field in place of the one held in memory; the learner then reads it as it reads
+    // any application's.
+    void useField(std::unique_ptr<TrackField> field) { m_field = std::move(field); }
     // "quillon-track-record-<pid>" in the private temporary root.
     QString recordFolder() const;
     // The text of the pill's done state as the learner's terms read it; empty in other states.
@@ -119,8 +140,7 @@ public:
     std::optional<QString> exactNotice() const;
 
 private:
-    mutable std::mutex m_fieldLock;
-    std::optional<QString> m_field = QString(); // guarded by m_fieldLock
+    std::unique_ptr<TrackField> m_field;
 };
 
 void runTrackSteps(TrackScene& scene, const std::vector<TrackStep>& steps);

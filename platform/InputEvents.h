@@ -183,6 +183,14 @@ public:
     // modifier flags into the focused application, as if typed, nothing waited in between. The
     // key monitors see its events with the origin thisProcess.
     virtual PostedKeystroke postKeystroke(std::uint16_t keyCode, std::uint64_t flags) = 0;
+    // Posts a pointer move, or a press or release of the left button, at a point in desktop
+    // coordinates (top-left origin), as the hardware would: the window under it gets the event
+    // as from the user. Only moved, buttonDown and buttonUp are posted; false when the desktop
+    // posted nothing.
+    virtual bool postPointerEvent(PointerEvent::Type type, QPointF at) = 0;
+    // Puts the pointer at the point without a press (to give the user's pointer back after a
+    // posted click); false when it could not.
+    virtual bool warpPointer(QPointF to) = 0;
     // The modifier of the paste chord: command on the other platform, control on Linux.
     virtual std::uint64_t pasteModifier() const = 0;
     // How other input during a held modifier talk key counts.

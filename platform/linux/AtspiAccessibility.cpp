@@ -12,6 +12,7 @@
 #include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QDBusVariant>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -619,6 +620,13 @@ qint64 AtspiAccessibility::pidOfService(const QString& service) const
     return pid.value();
 }
 
+bool AtspiAccessibility::ownObjectOnMainThread(const AtspiRef& ref) const
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    const bool onMainThread = !application || QThread::currentThread() == application->thread();
+    return onMainThread && pidOfService(ref.service) == process::currentPid();
+}
+
 AtspiAccessibility::Toolkit AtspiAccessibility::toolkitOf(const QString& service) const
 {
     {
@@ -726,7 +734,7 @@ AXResult<AXValue> AtspiAccessibility::focusedElement(Call& call, const AtspiRef&
     // skipped, and only decides the answer when the focus is found nowhere else.
     int unanswering = 0;
     for (const AtspiRef& app : applications(call)) {
-        if (pidOfService(app.service) == ownPid)
+        if (ownObjectOnMainThread(app))
             continue;
         Call asked(call.bus(), call.timeout());
         AXResult<AXValue> found = searchFocus(asked, AtspiRef(app.service, kRootPath));
@@ -933,7 +941,7 @@ AXResult<AXValue> AtspiAccessibility::copyAttribute(const AXElement& element, co
         return readDesktopSwitch(effectiveTimeout(element));
     if (ref->service == kAbsentService)
         return {AXError::invalidElement, {}};
-    if (!ref->isSystemWide() && pidOfService(ref->service) == process::currentPid())
+    if (!ref->isSystemWide() && ownObjectOnMainThread(*ref))
         return {AXError::failure, {}};
     Call call(*connection, effectiveTimeout(element));
     AXResult<AXValue> result = read(call, *ref, name);
@@ -986,7 +994,7 @@ AXResult<QStringList> AtspiAccessibility::parameterizedAttributeNames(const AXEl
     const std::optional<QDBusConnection> connection = bus();
     if (!ref || !connection || ref->isSystemWide())
         return {AXError::invalidElement, {}};
-    if (pidOfService(ref->service) == process::currentPid())
+    if (ownObjectOnMainThread(*ref))
         return {AXError::failure, {}};
     Call call(*connection, effectiveTimeout(element));
     const QStringList interfaces = interfacesOf(call, *ref);
@@ -1018,7 +1026,7 @@ AXResult<AXValue> AtspiAccessibility::copyParameterized(const AXElement& element
         range = rangeOfMarker(*marker);
     if (!range)
         return {AXError::illegalArgument, {}};
-    if (pidOfService(ref->service) == process::currentPid())
+    if (ownObjectOnMainThread(*ref))
         return {AXError::failure, {}};
     Call call(*connection, effectiveTimeout(element));
     const std::optional<QString> text = textOf(call, *ref);
@@ -1035,7 +1043,7 @@ AXResult<bool> AtspiAccessibility::isSettable(const AXElement& element, const QS
     const std::optional<QDBusConnection> connection = bus();
     if (!ref || !connection || ref->isSystemWide())
         return {AXError::invalidElement, false};
-    if (pidOfService(ref->service) == process::currentPid())
+    if (ownObjectOnMainThread(*ref))
         return {AXError::failure, false};
     Call call(*connection, effectiveTimeout(element));
     if (ref->path == kRootPath)
@@ -1084,7 +1092,7 @@ AXResult<qint64> AtspiAccessibility::attributeValueCount(const AXElement& elemen
         return {AXError::invalidElement, 0};
     if (name != u"AXChildren")
         return {AXError::illegalArgument, 0};
-    if (pidOfService(ref->service) == process::currentPid())
+    if (ownObjectOnMainThread(*ref))
         return {AXError::failure, 0};
     Call call(*connection, effectiveTimeout(element));
     const auto count = call.property(*ref, kAccessible, "ChildCount");

@@ -82,6 +82,9 @@ private:
     std::optional<QDBusConnection> bus() const;
     void followFocusEvents(QDBusConnection connection) const;
     qint64 pidOfService(const QString& service) const;
+    // Whether the object is this process's own and the caller the main thread, which serves
+    // the toolkit's bridge: the call would wait for itself. Other threads may ask our objects.
+    bool ownObjectOnMainThread(const AtspiRef& ref) const;
     std::vector<AtspiRef> applications(Call& call) const;
     AXResult<AXValue> read(Call& call, const AtspiRef& ref, const QString& name);
     // The selection (the caret when nothing is selected) in UTF-16 units of the text.

@@ -722,6 +722,44 @@ PostedKeystroke X11InputEvents::postKeystroke(std::uint16_t keyCode, std::uint64
     return posted;
 }
 
+bool X11InputEvents::postPointerEvent(PointerEvent::Type type, QPointF at)
+{
+    if (!m_display || !m_hasXTest)
+        return false;
+    const int x = qRound(at.x());
+    const int y = qRound(at.y());
+    bool posted = false;
+    switch (type) {
+    case PointerEvent::Type::moved:
+        // Screen -1: the screen the pointer is on, the only one of a Qt desktop's X display.
+        posted = XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
+        break;
+    case PointerEvent::Type::buttonDown:
+    case PointerEvent::Type::buttonUp:
+        // A press lands where the pointer is: it is moved there first, in the same stream.
+        posted = XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime) &&
+                 XTestFakeButtonEvent(m_display, Button1,
+                                      type == PointerEvent::Type::buttonDown ? True : False,
+                                      CurrentTime);
+        break;
+    case PointerEvent::Type::dragged:
+    case PointerEvent::Type::scrolled:
+        return false;
+    }
+    XFlush(m_display);
+    return posted;
+}
+
+bool X11InputEvents::warpPointer(QPointF to)
+{
+    if (!m_display)
+        return false;
+    XWarpPointer(m_display, None, DefaultRootWindow(m_display), 0, 0, 0, 0, qRound(to.x()),
+                 qRound(to.y()));
+    XFlush(m_display);
+    return true;
+}
+
 std::vector<X11InputEvents::Grab> X11InputEvents::grabsCatching(unsigned xKeyCode,
                                                                 unsigned mask) const
 {

@@ -441,6 +441,22 @@ void SimInputEvents::setRefusesKeystrokes(bool refuses)
     m_refusesKeystrokes = refuses;
 }
 
+bool SimInputEvents::postPointerEvent(PointerEvent::Type type, QPointF at)
+{
+    if (type != PointerEvent::Type::moved && type != PointerEvent::Type::buttonDown &&
+        type != PointerEvent::Type::buttonUp)
+        return false;
+    postPointer({.type = type, .position = at, .time = currentClock().hostTime()});
+    return true;
+}
+
+bool SimInputEvents::warpPointer(QPointF to)
+{
+    std::lock_guard guard(m_lock);
+    m_pointer = to;
+    return true;
+}
+
 PostedKeystroke SimInputEvents::postKeystroke(std::uint16_t keyCode, std::uint64_t flags)
 {
     std::function<void(const Keystroke&)> onKeystroke;

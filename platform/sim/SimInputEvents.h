@@ -80,6 +80,8 @@ public:
     std::vector<TapInfo> tapList() const override;
     std::vector<SystemHotKey> systemHotKeys() const override;
     PostedKeystroke postKeystroke(std::uint16_t keyCode, std::uint64_t flags) override;
+    bool postPointerEvent(PointerEvent::Type type, QPointF at) override;
+    bool warpPointer(QPointF to) override;
     std::uint64_t pasteModifier() const override;
     HoldChords holdChords() const override;
     // The other platform's rule unless a test sets the Linux one.

@@ -2,7 +2,8 @@
 // process: the focused line edit, text edit and password field are read with their roles,
 // values and UTF-16 selections, the password field is refused, and the element under the
 // label's centre is the label; a stopped fixture costs a read no more than its time-out; our own
-// focus counts only while our window is in front.
+// focus counts only while our window is in front, and our own objects are read off the main
+// thread only.
 #include "platform/linux/AtspiAccessibility.h"
 #include "accessibility/FieldText.h"
 #include "accessibility/FocusElement.h"
@@ -18,7 +19,9 @@
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -156,6 +159,42 @@ TEST_F(AtspiDesktop, AStoppedApplicationDoesNotHideAnotherOnesFocus)
     ASSERT_TRUE(focused);
     EXPECT_EQ(AX::pidOf(*focused), answering.pid());
     EXPECT_EQ(AX::stringAttribute(*focused, "AXRole"), QString("AXTextArea"));
+}
+
+// Qt's bridge answers for our own objects on the main thread: asked from there, a read would wait
+// for itself and is refused; from another thread (the learner's queue) it is answered.
+TEST_F(AtspiDesktop, OurOwnFieldIsReadFromAnotherThreadOnly)
+{
+    const qint64 ownPid = platform::process::currentPid();
+    QLineEdit own(QStringLiteral("own 文字"));
+    own.setWindowTitle(QStringLiteral("own field"));
+    own.show();
+    own.activateWindow();
+    own.setFocus();
+    std::optional<AX::AXElement> focused;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < kDeadlineMs) {
+        focused = AX::systemFocusedElement();
+        if (focused && AX::pidOf(*focused) == ownPid)
+            break;
+        QTest::qWait(100);
+    }
+    ASSERT_TRUE(focused && AX::pidOf(*focused) == ownPid);
+    EXPECT_EQ(AX::stringAttribute(*focused, "AXValue"), std::nullopt);
+
+    std::optional<QString> offMain;
+    std::atomic<bool> done = false;
+    std::thread reader([&] {
+        offMain = AX::stringAttribute(*focused, "AXValue");
+        done = true;
+    });
+    // The main thread serves the bridge meanwhile.
+    timer.restart();
+    while (!done && timer.elapsed() < kDeadlineMs)
+        QTest::qWait(10);
+    reader.join();
+    EXPECT_EQ(offMain, QStringLiteral("own 文字"));
 }
 
 // Our own focused field is trusted as its focus event said only while one of our windows is in
