@@ -5,6 +5,7 @@
 #include "app/PasteAdapter.h"
 #include "app/PostProcessingAdapter.h"
 #include "app/RecordingAdapter.h"
+#include "app/TrackingAdapter.h"
 #include "platform/MediaDuration.h"
 #include "platform/Paths.h"
 #include "platform/sim/SimSpeechRecognizer.h"
@@ -71,7 +72,9 @@ SceneDriver::SceneDriver(platform::sim::SimScene scene, StandInSet& standIns)
         if (const std::optional<platform::MicrophoneDevice> device = m_microphone.defaultDevice())
             m_microphone.setWav(device->uniqueId, m_scene.microphone);
     }
-    m_recording = std::make_shared<RecorderRecording>(std::make_shared<RecordingShots>());
+    auto shots = std::make_shared<RecordingShots>();
+    m_recording = std::make_shared<RecorderRecording>(shots);
+    m_tracking = std::make_shared<TrackingAdapter>(shots);
     m_keys = std::make_shared<InputKeys>(std::function<void()>(), m_desktop.shortcuts());
     m_postProcessing = std::make_shared<PostProcessingAdapter>(sceneTranscription(m_scene));
     m_pasteController = PasteController::make(m_desktop.pasteboard());
@@ -82,6 +85,7 @@ ControllerPorts SceneDriver::ports() const
 {
     ControllerPorts ports = m_standIns.ports();
     ports.recording = m_recording;
+    ports.tracking = m_tracking;
     ports.keys = m_keys;
     ports.postProcessing = m_postProcessing;
     ports.paste = m_paste;

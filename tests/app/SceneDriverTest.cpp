@@ -64,7 +64,12 @@ TEST_F(SceneRun, AHeldTalkKeyDictatesIntoTheFocusedField)
     ASSERT_TRUE(outcome.sessionFolder);
     for (const char* name : {"rec.mp4", "transcript.json", "session.md", ".meta.json",
                              ".raw-events.json", ".diag.json", ".recording-id"})
-        EXPECT_TRUE(outcome.sessionFiles.contains(name)) << name;
+        EXPECT_TRUE(outcome.sessionFiles.contains(name))
+            << name; // The input tracker noted where the pointer stood as the recording started.
+    const QByteArray events =
+        readRegularFile(QDir(*outcome.sessionFolder).filePath(".raw-events.json"), 1 << 20)
+            .valueOr(QByteArray());
+    EXPECT_TRUE(events.contains(R"("kind":"move")")) << events.toStdString();
 }
 
 TEST_F(SceneRun, ThePasteIsSpacedByTheTextBeforeTheCaret)
