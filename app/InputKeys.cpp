@@ -15,7 +15,7 @@ InputKeys::~InputKeys()
 
 void InputKeys::start(TalkKeyCallbacks callbacks)
 {
-    input::Shortcuts& shortcuts = input::shortcuts();
+    input::Shortcuts& shortcuts = m_shortcuts;
     m_fnKey = std::make_unique<input::FnKey>(shortcuts);
     m_fnKey->onStart = callbacks.onStart;
     m_fnKey->onStop = callbacks.onStop;
@@ -66,17 +66,17 @@ bool InputKeys::fnHotkeyEnabled() const
 
 QString InputKeys::talkShortcutText() const
 {
-    return input::shortcuts().talk().displayText();
+    return m_shortcuts.talk().displayText();
 }
 
 QString InputKeys::toggleShortcutText() const
 {
-    return input::shortcuts().toggle().displayText();
+    return m_shortcuts.toggle().displayText();
 }
 
 QString InputKeys::pasteLastShortcutText() const
 {
-    return input::shortcuts().pasteLast().displayText();
+    return m_shortcuts.pasteLast().displayText();
 }
 
 bool InputKeys::pasteLastRegistered() const
@@ -86,7 +86,7 @@ bool InputKeys::pasteLastRegistered() const
 
 std::optional<QString> InputKeys::fnTakerName() const
 {
-    if (!input::shortcuts().talk().usesFunction())
+    if (!m_shortcuts.talk().usesFunction())
         return std::nullopt;
     return input::runningFnTaker();
 }

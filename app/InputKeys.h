@@ -6,6 +6,7 @@
 #include "input/FnKey.h"
 #include "input/HotKey.h"
 #include "input/MouseTalkKey.h"
+#include "input/Shortcuts.h"
 
 #include <memory>
 
@@ -14,9 +15,12 @@ namespace quillon::app {
 class InputKeys : public KeysPort
 {
 public:
-    // `onReturnPressed` hears every Return and keypad Enter the talk-key tap sees.
-    explicit InputKeys(std::function<void()> onReturnPressed = {})
+    // `onReturnPressed` hears every Return and keypad Enter the talk-key tap sees; the keys are
+    // those of `shortcuts` and listen on its desktop's input events.
+    explicit InputKeys(std::function<void()> onReturnPressed = {},
+                       input::Shortcuts& shortcuts = input::shortcuts())
         : m_onReturnPressed(std::move(onReturnPressed))
+        , m_shortcuts(shortcuts)
     {
     }
     ~InputKeys() override;
@@ -31,6 +35,7 @@ public:
 
 private:
     std::function<void()> m_onReturnPressed;
+    input::Shortcuts& m_shortcuts;
     std::unique_ptr<input::FnKey> m_fnKey;
     std::unique_ptr<input::HotKey> m_toggleKey;
     std::unique_ptr<input::HotKey> m_pasteLastKey;

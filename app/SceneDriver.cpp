@@ -1,14 +1,21 @@
 #include "app/SceneDriver.h"
 
 #include "app/AppDelegate.h"
+#include "app/InputKeys.h"
+#include "app/PasteAdapter.h"
+#include "app/PostProcessingAdapter.h"
 #include "app/RecordingAdapter.h"
+#include "app/TrackingAdapter.h"
+#include "platform/MediaDuration.h"
 #include "platform/Paths.h"
+#include "platform/sim/SimSpeechRecognizer.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QTimer>
 
 #include <cstdio>
+#include <stdexcept>
 
 namespace quillon::app {
 
@@ -16,6 +23,39 @@ namespace {
 
 // How often a command-line run looks whether its scene has ended.
 constexpr int kEndCheckMs = 100;
+
+// The scene's recogniser hearing the recording, as the on-device transcription of the file
+// would: one segment over the whole recording, or none when nothing was said.
+Task<TranscriptOutput> transcribeWith(platform::sim::SimSpeechRecognizer recogniser,
+                                      QString recording)
+{
+    const Result<QString> heard = recogniser.recognise(recording);
+    if (!heard)
+        throw std::runtime_error(heard.error().message.toStdString());
+    TranscriptOutput transcript = PostProcessing::emptyLocalTranscript();
+    if (!heard->isEmpty())
+        transcript.segments.push_back(
+            SpeechSegment{0, platform::mediaDuration().seconds(recording).value_or(0), *heard});
+    co_return transcript;
+}
+
+// The pipeline's services with the scene's recogniser in place of the on-device engine; the
+// scene has no cloud to replay to.
+PostProcessor::Transcription sceneTranscription(const platform::sim::SimScene& scene)
+{
+    const platform::sim::SimSpeechRecognizer recogniser(
+        {.text = scene.recognisedText, .error = scene.recogniserError});
+    PostProcessor::Transcription services = PostProcessor::Transcription::standard();
+    services.cloudMode = [] { return false; };
+    services.localReady = [] { return true; };
+    services.replay = nullptr;
+    services.transcribeFile = [recogniser](QString file, std::vector<QString>,
+                                           TranscriptionProgress) {
+        return transcribeWith(recogniser, std::move(file));
+    };
+    services.unload = []() -> Task<void> { co_return; };
+    return services;
+}
 
 } // namespace
 
@@ -32,41 +72,38 @@ SceneDriver::SceneDriver(platform::sim::SimScene scene, StandInSet& standIns)
         if (const std::optional<platform::MicrophoneDevice> device = m_microphone.defaultDevice())
             m_microphone.setWav(device->uniqueId, m_scene.microphone);
     }
-    m_recording = std::make_shared<RecorderRecording>(std::make_shared<RecordingShots>());
-    standIns.postProcessing->text = m_scene.recognisedText;
-    standIns.postProcessing->transcribeError = m_scene.recogniserError;
-    const bool editable = m_scene.field && m_scene.field->editable && m_scene.front;
-    m_field = m_scene.field ? m_scene.field->text : QString();
-    standIns.paste->decision = editable ? FocusDecision{FocusAction::paste, m_scene.front->pid}
-                                        : FocusDecision{FocusAction::card};
-    standIns.paste->typeInto = [this, editable](const QString& text) {
-        if (!editable)
-            return false;
-        // The field gets the text without the session file's closing line end.
-        m_field += text.endsWith(QLatin1Char('\n')) ? text.chopped(1) : text;
-        return true;
-    };
+    auto shots = std::make_shared<RecordingShots>();
+    m_recording = std::make_shared<RecorderRecording>(shots);
+    m_tracking = std::make_shared<TrackingAdapter>(shots);
+    m_keys = std::make_shared<InputKeys>(std::function<void()>(), m_desktop.shortcuts());
+    m_postProcessing = std::make_shared<PostProcessingAdapter>(sceneTranscription(m_scene));
+    m_pasteController = PasteController::make(m_desktop.pasteboard());
+    m_paste = std::make_shared<PasteAdapter>(m_pasteController);
 }
 
 ControllerPorts SceneDriver::ports() const
 {
     ControllerPorts ports = m_standIns.ports();
     ports.recording = m_recording;
+    ports.tracking = m_tracking;
+    ports.keys = m_keys;
+    ports.postProcessing = m_postProcessing;
+    ports.paste = m_paste;
     return ports;
 }
 
-void SceneDriver::start(DictationController& controller)
+void SceneDriver::start()
 {
     m_startedAt = currentClock().uptime();
     platform::sim::SceneTimeline(m_scene.keys)
-        .play(mainExecutor(), [&controller](const platform::sim::SceneKey& key) {
-            using Key = platform::sim::SceneKey::Key;
-            if (key.key == Key::talk)
-                key.down ? controller.startRequest() : controller.stopRequest();
-            else if (key.key == Key::toggle && key.down)
-                controller.toggle();
-            else if (key.key == Key::cancel && key.down)
-                controller.cancelRequest();
+        .play(mainExecutor(), [this](const platform::sim::SceneKey& key) {
+            // Cancelling is the pill's button; the keys are the keyboard's.
+            if (key.key == platform::sim::SceneKey::Key::cancel) {
+                if (key.down && m_standIns.pill->onCancel)
+                    m_standIns.pill->onCancel();
+                return;
+            }
+            m_desktop.post(key);
         });
 }
 
@@ -78,11 +115,11 @@ bool SceneDriver::finished(const DictationController& controller) const
            (elapsed > lastKey && controller.state().phase == DictationPhase::idle);
 }
 
-platform::sim::SceneOutcome SceneDriver::outcome(const DictationController& controller) const
+platform::sim::SceneOutcome SceneDriver::outcome(const DictationController& controller)
 {
     platform::sim::SceneOutcome outcome;
-    outcome.field = m_field;
-    outcome.pasteboard = m_standIns.paste->pasteboard;
+    outcome.field = m_desktop.fieldText();
+    outcome.pasteboard = m_desktop.pasteboardText();
     outcome.state = phaseName(controller.state().phase);
     const QDir data(platform::paths::dataFolder());
     QFileInfoList sessions = data.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Time);
@@ -107,7 +144,7 @@ int runScene(const QString& scenePath, int& argc, char** argv)
     AppDelegate delegate(driver.ports(), {});
     if (!delegate.applicationDidFinishLaunching())
         return 1;
-    driver.start(delegate.controller());
+    driver.start();
     QTimer ending;
     QObject::connect(&ending, &QTimer::timeout, &application, [&] {
         if (!driver.finished(delegate.controller()))

@@ -1,11 +1,17 @@
 #pragma once
-// Runs a scene of the simulated desktop through the controller: the real recorder records the
-// simulated display and a microphone that plays the scene's sound; the stand-ins take the
-// scene's front application, field and recogniser result; the timeline presses the keys; and
-// the outcome is what the field, the pasteboard and the session folder hold at the end.
+// Runs a scene of the simulated desktop through the application's own road: the real recorder
+// records the simulated display and a microphone that plays the scene's sound while the input
+// tracker follows the pointer; the timeline's keys reach the talk keys as the keyboard sends
+// them; the post-processing transcribes the recording with the scene's scripted recogniser; the
+// paste controller pastes into the scene's field over the simulated pasteboard. The other ports
+// keep their stand-ins (the pill, alerts and cues, the ducker, the speech services, the
+// accessibility port, the records, the learner, contribution, onboarding, the account and the
+// windows). The outcome is what the field, the pasteboard and the session folder hold at the end.
 
 #include "app/DictationController.h"
+#include "app/SceneDesktop.h"
 #include "app/StandIns.h"
+#include "paste/PasteController.h"
 #include "platform/sim/SimDisplays.h"
 #include "platform/sim/SimMicrophone.h"
 #include "platform/sim/SimScene.h"
@@ -17,27 +23,34 @@ class SceneDriver
 public:
     SceneDriver(platform::sim::SimScene scene, StandInSet& standIns);
 
-    // The stand-ins' ports with the real recorder in place, for the controller of the scene.
+    // The ports of the scene's controller: the application's recorder, tracker, keys,
+    // post-processing and paste over the scene's desktop, the stand-ins for the rest.
     ControllerPorts ports() const;
+    // The scene's desktop (its field, pasteboard and keyboard).
+    SceneDesktop& desktop() { return m_desktop; }
 
-    // Plays the timeline on the main executor from now.
-    void start(DictationController& controller);
+    // Plays the timeline on the main executor from now, once the application has launched.
+    void start();
     // Past the last key with the controller idle again, or past the scene's end.
     bool finished(const DictationController& controller) const;
-    platform::sim::SceneOutcome outcome(const DictationController& controller) const;
+    platform::sim::SceneOutcome outcome(const DictationController& controller);
 
 private:
     platform::sim::SimScene m_scene;
     StandInSet& m_standIns;
+    SceneDesktop m_desktop{m_scene};
     // The scene's own display and microphone, for as long as it runs.
     platform::sim::SimDisplays m_displays;
     platform::ScopedDisplays m_useDisplays{m_displays};
     platform::sim::SimMicrophone m_microphone;
     platform::ScopedMicrophone m_useMicrophone{m_microphone};
     std::shared_ptr<RecordingPort> m_recording;
-    QString m_field;
+    std::shared_ptr<TrackingPort> m_tracking;
+    std::shared_ptr<KeysPort> m_keys;
+    std::shared_ptr<PostProcessingPort> m_postProcessing;
+    std::shared_ptr<PasteController> m_pasteController;
+    std::shared_ptr<PastePort> m_paste;
     double m_startedAt = 0;
-    std::optional<QString> m_lastSession;
 };
 
 // The command-line run: QUILLON_SIM_SCENE names the scene; prints the outcome as JSON at the end.

@@ -354,9 +354,6 @@ Task<bool> StandInPaste::autoPaste(bool blind, std::optional<qint64>, std::optio
 {
     m_trace->note(QStringLiteral("paste.autoPaste ") + yesNo(blind));
     m_lastPasteAt = wallSeconds();
-    if (onKeystroke)
-        onKeystroke();
-    const bool landed = typeInto && typeInto(pasteboard);
     if (targetReadsAfter) {
         const double readAt = m_lastPasteAt + *targetReadsAfter;
         if (*targetReadsAfter <= 0)
@@ -365,7 +362,7 @@ Task<bool> StandInPaste::autoPaste(bool blind, std::optional<qint64>, std::optio
             mainExecutor().postAfter(Seconds(*targetReadsAfter),
                                      [this, readAt] { m_genuineReadAt = readAt; });
     }
-    co_return landed || !typeInto;
+    co_return true;
 }
 
 void StandInPaste::scheduleCheck(PasteCheckRun)

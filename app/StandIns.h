@@ -185,12 +185,8 @@ public:
     QString pasteboard;
     bool m_autoPaste = true;
     FocusDecision decision{FocusAction::paste, kStandInFrontPid};
-    // Types the pasted text into the focused field; none pastes nowhere.
-    std::function<bool(const QString&)> typeInto;
     // Seconds after the paste keystroke at which the target reads the pasteboard; none: never.
     std::optional<double> targetReadsAfter = 0.0;
-    // Runs with the keystroke, for the benchmark's stopwatch.
-    std::function<void()> onKeystroke;
 
 private:
     SharedTrace m_trace;

@@ -53,6 +53,8 @@ struct ContributeEnvironment
     double retryDelay = kRetryDelay;
     // Whether screenshots may go as HEIC, in place of what this system can encode.
     std::optional<bool> heic;
+    // How a screenshot's copy is made, in place of the encoder; runs on the pool.
+    std::function<Task<std::optional<EncodedShot>>(QString path, bool preferHEIC)> encodeShot;
 
     // The account and contribution features in place of the settings' switches.
     std::optional<bool> accountFeature;

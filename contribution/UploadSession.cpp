@@ -7,7 +7,9 @@
 #include "contribution/ContributePost.h"
 #include "contribution/QueueDrain.h"
 #include "contribution/SensitiveSessions.h"
+#include "contribution/ShotEncoding.h"
 #include "contribution/UploadParts.h"
+#include "core/Deadline.h"
 #include "core/Files.h"
 #include "core/IsoDate.h"
 #include "services/AppVersion.h"
@@ -37,6 +39,8 @@ const QString kStartPath = QStringLiteral("api/contrib/start");
 const QString kFinishPath = QStringLiteral("api/contrib/finish");
 const QString kEventsType = QStringLiteral("application/x-ndjson");
 const QString kJsonType = QStringLiteral("application/json");
+// How often an upload making a screenshot's copy looks whether a dictation has started.
+constexpr double kBusyLookSeconds = 0.1;
 
 // The optional session files sent as JSON parts: (file in the folder, part name).
 const std::pair<const char*, const char*> kMetaFiles[] = {{".diag.json", "diag.json"},
@@ -213,10 +217,23 @@ std::vector<int> keptShots(const QSet<QString>& listing, const QString& folder)
     return numbers;
 }
 
-void addScreenshot(Package& package, const QString& name, bool heic)
+// The screenshot's copy (none when it goes as it is), made while the busy test is looked at every
+// tenth of a second; nothing when a dictation started meanwhile, whose start then waits for
+// nothing of the encoder.
+Task<std::optional<std::optional<EncodedShot>>> copyUnlessBusy(QString stored, bool heic)
+{
+    AbandonUnlessTaken encoding(ShotEncoding::start(stored, heic));
+    while (!co_await withDeadline(kBusyLookSeconds, encoding.finished())) {
+        if (co_await dictationBusy())
+            co_return std::nullopt;
+    }
+    co_return std::optional(encoding.take());
+}
+
+void addScreenshot(Package& package, const QString& name, const std::optional<EncodedShot>& encoded)
 {
     const QString stored = QDir(package.folder).filePath(name);
-    if (const std::optional<EncodedShot> encoded = encodeScreenshot(stored, heic)) {
+    if (encoded) {
         package.tempFiles.append(encoded->file);
         const QString partName = name.chopped(4) + u'.' + encoded->extension;
         package.encodings.insert(partName, encoded->encoding);
@@ -364,7 +381,11 @@ Task<std::optional<UploadOutcome>> pack(const UploadRequest& request, Package& p
             }
             if (co_await dictationBusy())
                 co_return UploadOutcome::of(Kind::deferred);
-            addScreenshot(package, name, heic);
+            const std::optional<std::optional<EncodedShot>> copy =
+                co_await copyUnlessBusy(QDir(package.folder).filePath(name), heic);
+            if (!copy)
+                co_return UploadOutcome::of(Kind::deferred);
+            addScreenshot(package, name, *copy);
         }
         if (full)
             break;

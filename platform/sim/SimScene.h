@@ -11,8 +11,10 @@
 //      "keys": [{"at": 0.5, "key": "talk", "down": true}, {"at": 2.5, "key": "talk", "down":
 //      false}], "endAfter": 30}
 //
-// Keys are "talk" (down starts, up stops), "toggle" and "cancel" (each acts on its down). A
-// relative microphone path is read beside the scene file.
+// Keys are "talk" (the talk key going down or up, under the talk-key rules: a hold records until
+// its release, a quick tap records hands-free until the next press), "toggle" (the toggle
+// shortcut) and "cancel" (the pill's cancel button); the last two act on their down. A relative
+// microphone path is read beside the scene file.
 
 #include "core/Executor.h"
 #include "core/Json.h"

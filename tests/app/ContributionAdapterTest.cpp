@@ -33,6 +33,8 @@ namespace {
 
 using quillon::testing::MockBackend;
 
+constexpr int kNoReportWaitMs = 1'000;
+
 class ContributionWiring : public ::testing::Test
 {
 protected:
@@ -114,8 +116,7 @@ TEST_F(ContributionWiring, AfterAYesTheRecordedSessionIsPackedAndUploaded)
     ASSERT_EQ(start.size(), 1u);
     EXPECT_EQ(start[0].header("authorization"), "Bearer stored-token");
     const JsonObject finish =
-        parseJson(QByteArray::fromStdString(requestsTo("/api/contrib/finish")[0].body))
-            ->toObject();
+        parseJson(QByteArray::fromStdString(requestsTo("/api/contrib/finish")[0].body))->toObject();
     EXPECT_EQ(finish.value("meta").toObject().value("basis"), JsonValue("consent"));
     ASSERT_TRUE(serveUntil([] { return Contribute::queueSnapshot().empty(); }));
 }
@@ -154,6 +155,45 @@ TEST_F(ContributionWiring, TheAccountAndThePasteReportsFollowTheSameConsent)
     EXPECT_EQ(reports->basis(), std::nullopt); // the other account has said nothing yet
     neighbours.storeContributionDefault(QStringLiteral("on"));
     EXPECT_EQ(store->dictionary(Contribute::kServerDefaultKey)->value("acct-2"), QVariant("on"));
+}
+
+// A verified image paste's report leaves only under the user's own yes, with its version and the
+// account's token: a server's default alone is no basis, and a withdrawal stops the reports.
+TEST_F(ContributionWiring, PasteDomainReportsAreSentOnlyUnderTheUsersYes)
+{
+    const std::string reportPath = "/api/paste-domains/report";
+    mock.script(reportPath, MockBackend::Answer{});
+    const ContributionConsentInPlace consent;
+    PasteDomains::ReportHooks reports;
+    PasteDomains::useCacheFile(home.filePath("paste-domains.json"));
+    // Long enough for a report under way to reach the mock.
+    const auto reportsSentAfter = [&](const QString& host) {
+        const std::size_t before = requestsTo(reportPath).size();
+        PasteDomains::report(host, true);
+        quillon::testing::waitUntil([&] { return requestsTo(reportPath).size() > before; },
+                                    kNoReportWaitMs, [this] { time.advance(0.05); });
+        return requestsTo(reportPath).size() - before;
+    };
+
+    Contribute::storeServerDefault(QStringLiteral("on"));
+    EXPECT_EQ(reportsSentAfter(QStringLiteral("docs.example.com")), 0u)
+        << "the server's default is not the user's yes";
+
+    Contribute::setConsent(true, QStringLiteral("row"));
+    EXPECT_EQ(reportsSentAfter(QStringLiteral("docs.example.com")), 1u);
+    const auto sent = requestsTo(reportPath);
+    ASSERT_EQ(sent.size(), 1u);
+    const JsonObject body = parseJson(QByteArray::fromStdString(sent[0].body))->toObject();
+    EXPECT_EQ(body.value("domain"), JsonValue("docs.example.com"));
+    EXPECT_EQ(exactInteger(body.value("consent_version")), Contribute::kConsentVersion);
+    EXPECT_EQ(sent[0].header("authorization"), "Bearer stored-token");
+
+    ASSERT_TRUE(
+        serveUntil([] { return PasteDomains::loadCache().reported.contains("docs.example.com"); }));
+
+    Contribute::setConsent(false, QStringLiteral("row"));
+    EXPECT_EQ(reportsSentAfter(QStringLiteral("chat.example.org")), 0u)
+        << "withdrawn: nothing more is reported";
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "core/Files.h"
 #include "recording/AudioLoading.h"
 #include "tests/recording/AudioSignals.h"
+#include "tests/support/EventLoopWaits.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <cmath>
 
@@ -11,6 +13,9 @@ namespace quillon::app::testing {
 namespace {
 
 using platform::sim::SimScene;
+
+constexpr int kSceneLimitMs = 30'000;
+constexpr double kSceneStep = 0.1;
 
 SimScene scene(const char* json)
 {
@@ -24,14 +29,23 @@ SimScene scene(const char* json)
 class SceneRun : public ControllerFixture
 {
 protected:
+    // Nothing listens there: the polish fails at once and the text stays as heard.
+    quillon::testing::ScopedEnvironment m_api{"QUILLON_API", "http://127.0.0.1:9"};
+
+    // Launches the application on the scene's ports, as the command line does, and plays it.
     platform::sim::SceneOutcome play(SimScene played)
     {
         SceneDriver driver(std::move(played), m_standIns);
-        const auto controller = std::make_shared<DictationController>(driver.ports());
-        driver.start(*controller);
-        for (int step = 0; step < 600 && !driver.finished(*controller); ++step)
-            run(0.1);
-        return driver.outcome(*controller);
+        AppDelegate delegate(driver.ports(), {});
+        EXPECT_TRUE(delegate.applicationDidFinishLaunching());
+        driver.start();
+        // The recorder's threads work in real time while the virtual clock moves.
+        EXPECT_TRUE(
+            quillon::testing::waitUntil([&] { return driver.finished(delegate.controller()); },
+                                        kSceneLimitMs, [this] { run(kSceneStep); }));
+        platform::sim::SceneOutcome outcome = driver.outcome(delegate.controller());
+        delegate.applicationWillTerminate();
+        return outcome;
     }
 };
 
@@ -43,13 +57,55 @@ TEST_F(SceneRun, AHeldTalkKeyDictatesIntoTheFocusedField)
         "recogniser": {"text": "the meeting moves to Friday."},
         "keys": [{"at": 0.5, "key": "talk", "down": true},
                  {"at": 2.5, "key": "talk", "down": false}]})"));
-    EXPECT_EQ(outcome.field, "Dear team, the meeting moves to Friday.");
-    EXPECT_EQ(outcome.pasteboard, "the meeting moves to Friday.\n");
+    // The paste controller pasted what the session says (a short sentence drops its period).
+    EXPECT_EQ(outcome.field, "Dear team, the meeting moves to Friday");
+    EXPECT_EQ(outcome.pasteboard, "the meeting moves to Friday");
     EXPECT_EQ(outcome.state, "idle");
     ASSERT_TRUE(outcome.sessionFolder);
     for (const char* name : {"rec.mp4", "transcript.json", "session.md", ".meta.json",
                              ".raw-events.json", ".diag.json", ".recording-id"})
-        EXPECT_TRUE(outcome.sessionFiles.contains(name)) << name;
+        EXPECT_TRUE(outcome.sessionFiles.contains(name))
+            << name; // The input tracker noted where the pointer stood as the recording started.
+    const QByteArray events =
+        readRegularFile(QDir(*outcome.sessionFolder).filePath(".raw-events.json"), 1 << 20)
+            .valueOr(QByteArray());
+    EXPECT_TRUE(events.contains(R"("kind":"move")")) << events.toStdString();
+}
+
+TEST_F(SceneRun, ThePasteIsSpacedByTheTextBeforeTheCaret)
+{
+    const auto outcome = play(scene(R"({
+        "front": {"bundleId": "org.example.Editor", "name": "Editor", "pid": 77},
+        "field": {"text": "Dear team,", "editable": true},
+        "recogniser": {"text": "the meeting moves to Friday."},
+        "keys": [{"at": 0.5, "key": "talk", "down": true},
+                 {"at": 2.5, "key": "talk", "down": false}]})"));
+    EXPECT_EQ(outcome.field, "Dear team, the meeting moves to Friday");
+}
+
+// The talk key's own rules decide: a tap shorter than the start delay starts a hands-free
+// recording, which the next press stops at its release. One recording, about two seconds long.
+TEST_F(SceneRun, ATapOfTheTalkKeyRecordsHandsFreeUntilTheNextPress)
+{
+    const QString wav = m_root.filePath("speech.wav");
+    ASSERT_TRUE(quillon::testing::writeWav(wav, quillon::testing::tone(4, 440, 0.5f), 16000));
+    const auto outcome = play(scene(QStringLiteral(R"({
+        "front": {"bundleId": "org.example.Editor", "name": "Editor", "pid": 77},
+        "field": {"text": "", "editable": true},
+        "microphone": "%1",
+        "recogniser": {"text": "hands free"},
+        "keys": [{"at": 0.5, "key": "talk", "down": true},
+                 {"at": 0.55, "key": "talk", "down": false},
+                 {"at": 2.5, "key": "talk", "down": true},
+                 {"at": 2.6, "key": "talk", "down": false}]})")
+                                        .arg(wav)
+                                        .toUtf8()
+                                        .constData()));
+    EXPECT_EQ(outcome.field, "hands free");
+    ASSERT_EQ(sessionFolders().size(), 1);
+    const std::vector<float> audio =
+        loadAudioSamples(QDir(*outcome.sessionFolder).filePath("rec.mp4"));
+    EXPECT_GT(audio.size(), 16000u * 3 / 2) << "recorded from the tap to the second release";
 }
 
 TEST_F(SceneRun, TheRecordingIsARealVideoWithTheMicrophonesSound)
@@ -86,7 +142,7 @@ TEST_F(SceneRun, AFieldThatCannotBeEditedGetsNothingAndTheCardOpens)
         "recogniser": {"text": "hello"},
         "keys": [{"at": 0.1, "key": "toggle"}, {"at": 1, "key": "toggle"}]})"));
     EXPECT_EQ(outcome.field, "read only");
-    EXPECT_EQ(outcome.pasteboard, "hello\n");
+    EXPECT_EQ(outcome.pasteboard, "hello");
     EXPECT_TRUE(m_standIns.pill->resultCardVisible());
 }
 

@@ -12,6 +12,8 @@
 #include "services/Backend.h"
 #include "services/TestBuild.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <set>
 
@@ -383,6 +385,60 @@ TEST_F(DrainTiming, WithoutABasisOrAUsableTokenTheQueueIsUntouched)
     spawn(pool(), drainQueue(RunAbortsFirst::no));
     time.runPending();
     EXPECT_EQ(busyAsked, 1);
+}
+
+// A screenshot's copy that keeps the encoder busy for a while, in virtual time.
+constexpr double kSlowCopySeconds = 2;
+
+Task<std::optional<EncodedShot>> slowCopy(QString copy)
+{
+    co_await after(Seconds(kSlowCopySeconds));
+    EXPECT_TRUE(writeAtomically(copy, "copy"));
+    co_return EncodedShot{.file = copy,
+                          .extension = QStringLiteral("jpg"),
+                          .type = QStringLiteral("image/jpeg"),
+                          .encoding = QStringLiteral("jpeg-0.6")};
+}
+
+// An upload making a screenshot's copy when a dictation starts, in virtual time.
+class ShotCopyTiming : public quillon::testing::ScriptedBackendTest
+{
+protected:
+    ShotCopyTiming()
+    {
+        environment.sessionsRoot = folder.filePath("sessions");
+        environment.tempFolder = folder.filePath("copies");
+        environment.audio = [](const QString&) { return std::optional<QString>(); };
+        environment.busy = [this] { return dictating; };
+        environment.encodeShot = [copies = environment.tempFolder](QString path, bool) {
+            return slowCopy(QDir(copies).filePath(QFileInfo(path).fileName()));
+        };
+        storeConsentChoice(true, std::nullopt, time.wallTime());
+        QDir().mkpath(session);
+        QDir().mkpath(environment.tempFolder);
+        EXPECT_TRUE(writeAtomically(QDir(session).filePath("session.md"), "# Session\n\nhi\n"));
+        EXPECT_TRUE(writeAtomically(QDir(session).filePath("1.jpg"), "shot"));
+    }
+    ~ShotCopyTiming() override { storeConsentChoice(false, std::nullopt, time.wallTime()); }
+
+    bool dictating = false;
+    const QString session = folder.filePath("sessions/abcd");
+};
+
+TEST_F(ShotCopyTiming, ADictationStartingMidCopyDefersTheUploadWithoutWaitingForTheEncoder)
+{
+    constexpr double kDictationAt = 0.5;
+    constexpr double kGivesWayWithin = 0.3;
+    const double start = time.now();
+    mainExecutor().postAfter(Seconds(kDictationAt), [this] { dictating = true; });
+    const auto outcome = quillon::testing::runInVirtualTime(
+        time, uploadSession({.folder = session, .contributor = "c_1", .session = "s_1"}), 10, 0.05);
+    ASSERT_TRUE(outcome->done);
+    EXPECT_EQ(outcome->get().kind, UploadOutcome::Kind::deferred);
+    EXPECT_LE(time.now() - start, kDictationAt + kGivesWayWithin);
+    EXPECT_TRUE(requests.empty());
+    time.advance(kSlowCopySeconds);
+    EXPECT_TRUE(QDir(environment.tempFolder).isEmpty()) << "the copy given up is removed";
 }
 
 } // namespace
