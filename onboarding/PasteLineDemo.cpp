@@ -6,6 +6,7 @@
 #include "onboarding/OnboardingPalette.h"
 #include "paste/ClipText.h"
 #include "services/L.h"
+#include "ui/CardShape.h"
 #include "ui/Fonts.h"
 
 #include <QAbstractButton>
@@ -86,21 +87,6 @@ protected:
     }
 };
 
-// The box behind the contents.
-class DemoBox : public QWidget
-{
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(palette::kLine.in(*this), 1));
-        painter.setBrush(palette::kCard.in(*this));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kBoxRadius,
-                                kBoxRadius);
-    }
-};
-
 QLabel* wrapped(const QString& text, const QFont& font, QColor colour)
 {
     QLabel* label = makeText(text, kTextSize, QFont::Normal, colour);
@@ -141,7 +127,8 @@ PasteLineDemo::PasteLineDemo(const LearnSeen& seen, int width, QWidget* parent)
     }
     bar->addStretch();
     column->addLayout(bar);
-    auto* box = new DemoBox;
+    // The box behind the contents.
+    auto* box = new ui::Card(kBoxRadius);
     auto* inset = new QVBoxLayout(box);
     inset->setContentsMargins(kBoxInsets);
     inset->addLayout(m_box);

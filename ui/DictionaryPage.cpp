@@ -5,6 +5,7 @@
 #include "services/L.h"
 #include "ui/Banner.h"
 #include "ui/Buttons.h"
+#include "ui/CardShape.h"
 #include "ui/ChoiceControls.h"
 #include "ui/Icons.h"
 #include "ui/NoCopyTextEditor.h"
@@ -68,24 +69,6 @@ PaletteText* noticeLine(const QString& text, QWidget* parent = nullptr)
         {.size = kNoticeSize, .colour = palette::kInkSecondary, .lines = TextStyle::Lines::wrapped},
         parent);
 }
-
-// The list's card: the card colour inside a hairline, rows clipped to its corners.
-class TermCard : public QWidget
-{
-public:
-    TermCard() { setAttribute(Qt::WA_StyledBackground, false); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(palette::kLine.in(*this), 1));
-        painter.setBrush(palette::kCard.in(*this));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius,
-                                kCardRadius);
-    }
-};
 
 // One term: the text, the learned tag, and on hover the remove button.
 class TermRow : public QWidget
@@ -447,7 +430,8 @@ void DictionaryPage::buildList(QVBoxLayout& content, const QStringList& terms)
         m_query.clear();
 
     if (!terms.isEmpty()) {
-        m_card = new TermCard;
+        // The list's card: the card colour inside a hairline.
+        m_card = new Card(kCardRadius);
         m_cardRows = new QVBoxLayout(m_card);
         m_cardRows->setContentsMargins(0, 0, 0, 0);
         m_cardRows->setSpacing(0);
