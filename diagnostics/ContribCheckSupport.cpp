@@ -298,4 +298,15 @@ Answer badFiles()
     return failingWith(400, QStringLiteral("{\"error\":\"bad_files\"}"));
 }
 
+Task<bool> deletionAsksToSignIn()
+{
+    try {
+        (void)co_await deleteContributions(WithAccount::yes);
+    } catch (const SignedOut&) {
+        co_return true;
+    } catch (...) {
+    }
+    co_return false;
+}
+
 } // namespace quillon::diagnostics::contribcheck

@@ -141,6 +141,9 @@ Task<void> drainSessionA(ContribCheckRun& run, std::vector<Answer> startAnswers)
 
 Answer badFiles();
 
+// Whether the deletion with the account ended asking to sign in.
+Task<bool> deletionAsksToSignIn();
+
 // The case groups, in the chain's order.
 std::vector<ContribCase> consentCases();
 std::vector<ContribCase> idCases();

@@ -196,13 +196,7 @@ std::vector<ContribCase> idCases()
          }},
         {QStringLiteral("读不出令牌：不删，说要登录"),
          [](ContribCheckRun& run) -> Task<ContribOutcome> {
-             bool signedOut = false;
-             try {
-                 (void)co_await deleteContributions(WithAccount::yes);
-             } catch (const SignedOut&) {
-                 signedOut = true;
-             } catch (...) {
-             }
+             const bool signedOut = co_await deletionAsksToSignIn();
              co_return signedOut&& run.stub->bodies(kDeletePath).empty();
          }},
         {QStringLiteral("读得到令牌：传完，start / finish 都带着令牌"),

@@ -240,13 +240,7 @@ std::vector<ContribCase> deletionCases()
          [](ContribCheckRun& run) -> Task<ContribOutcome> {
              signOut();
              resetStub(run, {});
-             bool signedOut = false;
-             try {
-                 (void)co_await deleteContributions(WithAccount::yes);
-             } catch (const SignedOut&) {
-                 signedOut = true;
-             } catch (...) {
-             }
+             const bool signedOut = co_await deletionAsksToSignIn();
              co_return signedOut&& deleteCalls(run) == 0;
          }},
     };
