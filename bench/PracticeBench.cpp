@@ -70,6 +70,28 @@ double median(std::vector<double> values)
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// Milliseconds from the talk key's release to the words in the field; none when they did not
+// come within the limit.
+std::optional<double> keyUpToWords(Display* x, const QString& phrase, const QString& words,
+                                   platform::Accessibility& atspi, const platform::AXElement& field)
+{
+    const QElapsedTimer sinceRelease = dictate(x, phrase);
+    QString shown;
+    const bool arrived = waitFor(
+        [&] {
+            shown = testing::textAttribute(atspi, field, "AXValue");
+            return shown.contains(words, Qt::CaseInsensitive);
+        },
+        kFieldLimitMs, kFieldPollMs);
+    const double elapsed = double(sinceRelease.nsecsElapsed()) / 1e6;
+    if (!arrived) {
+        std::fprintf(stderr, "practice-bench: \"%s\" did not reach the field, which holds \"%s\"\n",
+                     qPrintable(words), qPrintable(shown));
+        return std::nullopt;
+    }
+    return elapsed;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -97,51 +119,45 @@ int main(int argc, char** argv)
     platform::AtspiAccessibility atspi;
     QProcess quillon;
     std::optional<platform::AXElement> field;
-    if (!startQuillon(quillon, home, services) ||
-        !waitFor(
+    const bool up =
+        startQuillon(quillon, home, services) &&
+        waitFor(
             [&] {
                 field = testing::firstTitled(atspi, quillon.processId(), L("onb.dict.field"));
                 return field.has_value();
             },
-            kStartLimitMs))
-        return std::fprintf(stderr, "practice-bench: no practice field; log in %s\n",
-                            qPrintable(home.filePath(QStringLiteral("quillon.log")))),
-               home.setAutoRemove(false), 1;
-    QThread::msleep(kSettleAfterStartMs);
+            kStartLimitMs);
+    if (up)
+        QThread::msleep(kSettleAfterStartMs);
+    else
+        std::fprintf(stderr, "practice-bench: the program showed no practice field\n");
 
     const QDir data(home.filePath(QStringLiteral(".quillon")));
     std::vector<double> milliseconds;
-    for (int n = 1; n <= dictations; ++n) {
+    for (int n = 1; up && n <= dictations; ++n) {
         const QString words = wordsOfDictation(n - 1);
         services.say(QStringLiteral("Move the meeting to ") + words);
-        const QElapsedTimer sinceRelease = dictate(x, *phrase);
-        QString shown;
-        const bool arrived = waitFor(
-            [&] {
-                shown = testing::textAttribute(atspi, *field, "AXValue");
-                return shown.contains(words, Qt::CaseInsensitive);
-            },
-            kFieldLimitMs, kFieldPollMs);
-        const double elapsed = double(sinceRelease.nsecsElapsed()) / 1e6;
-        if (!arrived || !waitFor([&] { return finishedSessions(data) >= n; }, kFinishLimitMs)) {
-            std::fprintf(stderr,
-                         "practice-bench: dictation %d (\"%s\") did not reach the field, which "
-                         "holds \"%s\"; log in %s\n",
-                         n, qPrintable(words), qPrintable(shown),
-                         qPrintable(home.filePath(QStringLiteral("quillon.log"))));
-            home.setAutoRemove(false);
+        const std::optional<double> elapsed = keyUpToWords(x, *phrase, words, atspi, *field);
+        if (!elapsed)
+            break;
+        if (!waitFor([&] { return finishedSessions(data) >= n; }, kFinishLimitMs)) {
+            std::fprintf(stderr, "practice-bench: dictation %d did not finish\n", n);
             break;
         }
-        milliseconds.push_back(elapsed);
-        std::printf("dictation %d: %.0f ms\n", n, elapsed);
+        milliseconds.push_back(*elapsed);
+        std::printf("dictation %d: %.0f ms\n", n, *elapsed);
         std::fflush(stdout);
         QThread::msleep(kAfterDictationMs);
     }
     XCloseDisplay(x);
     quillon.terminate();
     quillon.waitForFinished(kStartLimitMs);
-    if (int(milliseconds.size()) < dictations)
+    if (int(milliseconds.size()) < dictations) {
+        home.setAutoRemove(false);
+        std::fprintf(stderr, "practice-bench: the program's log is in %s\n",
+                     qPrintable(home.filePath(QStringLiteral("quillon.log"))));
         return 1;
+    }
 
     const double middle = median(milliseconds);
     std::printf("{\"dictations\": %d, \"median_ms\": %.0f, \"max_ms\": %.0f, \"goal_ms\": %.0f}\n",
