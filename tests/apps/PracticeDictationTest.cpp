@@ -8,16 +8,16 @@
 #include "services/L.h"
 #include "tests/apps/OtherApplication.h"
 #include "tests/apps/RealDictation.h"
+#include "tests/support/AtspiElements.h"
 #include "tests/support/DesktopAccessibilitySwitch.h"
 #include "tests/support/EventLoopWaits.h"
+#include "tests/support/PracticeStepSettings.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDir>
 #include <QFile>
-
-#include <deque>
 
 namespace quillon::testing {
 namespace {
@@ -30,37 +30,11 @@ class PracticeDictation : public RealDictation
 protected:
     PracticeDictation() { quillon::testing::setDesktopAccessibility(true); }
 
-    // A user who reached the dictate step of the onboarding with accessibility granted.
-    QByteArray startingSettings() const override
-    {
-        return R"({"featureAccount": false, "onboardingDone": false, "onboardingStep": 6,
-                   "onboardingStepV2": true, "onboardingStepV3": true, "onboardingStepV4": true,
-                   "onboardingStepV5": true, "onboardingStepV6": true})";
-    }
+    QByteArray startingSettings() const override { return kPracticeStepSettings; }
 
-    // The first element of the program's windows titled so, breadth first.
     std::optional<platform::AXElement> element(const QString& title)
     {
-        std::deque<platform::AXElement> queue{m_atspi.application(quillonPid())};
-        for (int visited = 0; !queue.empty() && visited < kNodeLimit; ++visited) {
-            const platform::AXElement next = queue.front();
-            queue.pop_front();
-            if (attribute(next, "AXTitle") == title)
-                return next;
-            const auto children = m_atspi.copyAttribute(next, QStringLiteral("AXChildren"));
-            if (const auto* list = children.ok()
-                                       ? platform::valueAs<platform::AXElementList>(children.value)
-                                       : nullptr)
-                queue.insert(queue.end(), list->begin(), list->end());
-        }
-        return std::nullopt;
-    }
-
-    QString attribute(const platform::AXElement& at, const char* name)
-    {
-        const auto value = m_atspi.copyAttribute(at, QString::fromLatin1(name));
-        const QString* text = value.ok() ? platform::valueAs<QString>(value.value) : nullptr;
-        return text ? *text : QString();
+        return firstTitled(m_atspi, quillonPid(), title);
     }
 
     // The practice field's text, once the field shows.
@@ -69,7 +43,7 @@ protected:
         const std::optional<platform::AXElement> field = element(L("onb.dict.field"));
         if (!field)
             return std::nullopt;
-        return attribute(*field, "AXValue");
+        return textAttribute(m_atspi, *field, "AXValue");
     }
 
     // The words as the clean-up wrote them: the first block of "session.md" is the speech;
@@ -107,7 +81,6 @@ protected:
         return waitUntil([&] { return element(title).has_value(); }, kFieldLimitMs);
     }
 
-    static constexpr int kNodeLimit = 4000;
     platform::AtspiAccessibility m_atspi;
 };
 
