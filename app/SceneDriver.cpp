@@ -1,5 +1,6 @@
 #include "app/SceneDriver.h"
 
+#include "app/AccessibilityAdapter.h"
 #include "app/AppDelegate.h"
 #include "app/InputKeys.h"
 #include "app/PasteAdapter.h"
@@ -76,6 +77,9 @@ SceneDriver::SceneDriver(platform::sim::SimScene scene, StandInSet& standIns)
     m_recording = std::make_shared<RecorderRecording>(shots);
     m_tracking = std::make_shared<TrackingAdapter>(shots);
     m_keys = std::make_shared<InputKeys>(std::function<void()>(), m_desktop.shortcuts());
+    // Nobody is there to answer the consent question: a scene's desktop is trusted or declines.
+    m_accessibility =
+        std::make_shared<AccessibilityAdapter>(AccessibilityAdapter::ConsentDialogs{});
     m_postProcessing = std::make_shared<PostProcessingAdapter>(sceneTranscription(m_scene));
     m_pasteController = PasteController::make(m_desktop.pasteboard());
     m_paste = std::make_shared<PasteAdapter>(m_pasteController);
@@ -87,6 +91,7 @@ ControllerPorts SceneDriver::ports() const
     ports.recording = m_recording;
     ports.tracking = m_tracking;
     ports.keys = m_keys;
+    ports.accessibility = m_accessibility;
     ports.postProcessing = m_postProcessing;
     ports.paste = m_paste;
     return ports;

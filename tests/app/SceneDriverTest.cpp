@@ -33,7 +33,9 @@ protected:
     quillon::testing::ScopedEnvironment m_api{"QUILLON_API", "http://127.0.0.1:9"};
 
     // Launches the application on the scene's ports, as the command line does, and plays it.
-    platform::sim::SceneOutcome play(SimScene played)
+    // `atEnd` looks at the scene's desktop before it goes.
+    platform::sim::SceneOutcome play(SimScene played,
+                                     const std::function<void(SceneDriver&)>& atEnd = {})
     {
         SceneDriver driver(std::move(played), m_standIns);
         AppDelegate delegate(driver.ports(), {});
@@ -45,6 +47,8 @@ protected:
                                         kSceneLimitMs, [this] { run(kSceneStep); }));
         platform::sim::SceneOutcome outcome = driver.outcome(delegate.controller());
         delegate.applicationWillTerminate();
+        if (atEnd)
+            atEnd(driver);
         return outcome;
     }
 };
@@ -70,6 +74,24 @@ TEST_F(SceneRun, AHeldTalkKeyDictatesIntoTheFocusedField)
         readRegularFile(QDir(*outcome.sessionFolder).filePath(".raw-events.json"), 1 << 20)
             .valueOr(QByteArray());
     EXPECT_TRUE(events.contains(R"("kind":"move")")) << events.toStdString();
+}
+
+// The accessibility layer switched on the front application's web accessibility at key-down.
+TEST_F(SceneRun, TheFrontApplicationIsPreparedOverTheAccessibilityLayer)
+{
+    int setsOnTheApplication = 0;
+    play(scene(R"({
+        "front": {"bundleId": "org.example.Editor", "name": "Editor", "pid": 77},
+        "field": {"text": "", "editable": true},
+        "recogniser": {"text": "hello"},
+        "keys": [{"at": 0.5, "key": "talk", "down": true},
+                 {"at": 2.5, "key": "talk", "down": false}]})"),
+         [&](SceneDriver& driver) {
+             platform::sim::SimAccessibility& ax = driver.desktop().accessibility();
+             setsOnTheApplication =
+                 ax.calls(ax.applicationNode(77), platform::sim::SimAXCall::Kind::set);
+         });
+    EXPECT_GT(setsOnTheApplication, 0);
 }
 
 TEST_F(SceneRun, ThePasteIsSpacedByTheTextBeforeTheCaret)
