@@ -6,6 +6,7 @@
 #include "app/PasteAdapter.h"
 #include "app/PostProcessingAdapter.h"
 #include "app/RecordingAdapter.h"
+#include "app/SceneDesktopPort.h"
 #include "app/TrackingAdapter.h"
 #include "platform/MediaDuration.h"
 #include "platform/Paths.h"
@@ -64,11 +65,6 @@ SceneDriver::SceneDriver(platform::sim::SimScene scene, StandInSet& standIns)
     : m_scene(std::move(scene))
     , m_standIns(standIns)
 {
-    if (m_scene.front)
-        standIns.desktop->front =
-            FrontApplication{m_scene.front->pid, m_scene.front->bundleId, m_scene.front->name};
-    else
-        standIns.desktop->front.reset();
     if (!m_scene.microphone.isEmpty()) {
         if (const std::optional<platform::MicrophoneDevice> device = m_microphone.defaultDevice())
             m_microphone.setWav(device->uniqueId, m_scene.microphone);
@@ -80,6 +76,7 @@ SceneDriver::SceneDriver(platform::sim::SimScene scene, StandInSet& standIns)
     // Nobody is there to answer the consent question: a scene's desktop is trusted or declines.
     m_accessibility =
         std::make_shared<AccessibilityAdapter>(AccessibilityAdapter::ConsentDialogs{});
+    m_desktopPort = std::make_shared<SceneDesktopPort>(standIns.desktop);
     m_postProcessing = std::make_shared<PostProcessingAdapter>(sceneTranscription(m_scene));
     m_pasteController = PasteController::make(m_desktop.pasteboard());
     m_paste = std::make_shared<PasteAdapter>(m_pasteController);
@@ -92,6 +89,7 @@ ControllerPorts SceneDriver::ports() const
     ports.tracking = m_tracking;
     ports.keys = m_keys;
     ports.accessibility = m_accessibility;
+    ports.desktop = m_desktopPort;
     ports.postProcessing = m_postProcessing;
     ports.paste = m_paste;
     return ports;

@@ -4,9 +4,9 @@
 // tracker follows the pointer; the timeline's keys reach the talk keys as the keyboard sends
 // them; the accessibility layer reads the scene's field at key-down; the post-processing
 // transcribes the recording with the scene's scripted recogniser; the paste controller pastes
-// into the scene's field over the simulated pasteboard. The other ports keep their stand-ins (the
-// pill, alerts and cues, the ducker, the speech services, the records, the learner,
-// contribution, onboarding, the account and the windows). The outcome is what
+// into the scene's field over the simulated pasteboard; the cues play on the desktop's sounds.
+// The other ports keep their stand-ins (the pill, alerts, the ducker, the speech services, the
+// records, the learner, contribution, onboarding, the account and the windows). The outcome is what
 // the field, the pasteboard and the session folder hold at the end.
 
 #include "app/DictationController.h"
@@ -25,8 +25,8 @@ public:
     SceneDriver(platform::sim::SimScene scene, StandInSet& standIns);
 
     // The ports of the scene's controller: the application's recorder, tracker, keys,
-    // accessibility, post-processing and paste over the scene's desktop, the stand-ins for the
-    // rest.
+    // accessibility, post-processing, paste and cues over the scene's desktop, the stand-ins
+    // for the rest.
     ControllerPorts ports() const;
     // The scene's desktop (its field, pasteboard and keyboard).
     SceneDesktop& desktop() { return m_desktop; }
@@ -50,6 +50,7 @@ private:
     std::shared_ptr<TrackingPort> m_tracking;
     std::shared_ptr<KeysPort> m_keys;
     std::shared_ptr<AccessibilityPort> m_accessibility;
+    std::shared_ptr<DesktopPort> m_desktopPort;
     std::shared_ptr<PostProcessingPort> m_postProcessing;
     std::shared_ptr<PasteController> m_pasteController;
     std::shared_ptr<PastePort> m_paste;

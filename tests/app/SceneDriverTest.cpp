@@ -2,6 +2,7 @@
 
 #include "app/SceneDriver.h"
 #include "core/Files.h"
+#include "platform/sim/SimSounds.h"
 #include "recording/AudioLoading.h"
 #include "tests/recording/AudioSignals.h"
 #include "tests/support/EventLoopWaits.h"
@@ -92,6 +93,29 @@ TEST_F(SceneRun, TheFrontApplicationIsPreparedOverTheAccessibilityLayer)
                  ax.calls(ax.applicationNode(77), platform::sim::SimAXCall::Kind::set);
          });
     EXPECT_GT(setsOnTheApplication, 0);
+}
+
+// The start and stop cues played on the desktop's sounds, and the setting silences them.
+TEST_F(SceneRun, TheCuesPlayOnTheDesktopsSoundsUnlessSilenced)
+{
+    const char* const played = R"({
+        "front": {"bundleId": "org.example.Editor", "name": "Editor", "pid": 77},
+        "field": {"text": "", "editable": true},
+        "recogniser": {"text": "hello"},
+        "keys": [{"at": 0.5, "key": "talk", "down": true},
+                 {"at": 2.5, "key": "talk", "down": false}]})";
+    for (const bool cues : {true, false}) {
+        SCOPED_TRACE(cues ? "cues on" : "cues off");
+        m_defaults->setBool(QStringLiteral("finishSound"), cues);
+        platform::sim::SimSounds sounds;
+        const platform::ScopedSounds useSounds{sounds};
+        play(scene(played));
+        QStringList names;
+        for (const platform::sim::SimSounds::Played& sound : sounds.played())
+            names << QFileInfo(sound.path).fileName();
+        const QStringList cueFiles = {"record-start.wav", "record-stop.wav"};
+        EXPECT_EQ(names, cues ? cueFiles : QStringList());
+    }
 }
 
 TEST_F(SceneRun, ThePasteIsSpacedByTheTextBeforeTheCaret)
