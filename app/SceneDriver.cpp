@@ -2,6 +2,7 @@
 
 #include "app/AccessibilityAdapter.h"
 #include "app/AppDelegate.h"
+#include "app/DuckerAdapter.h"
 #include "app/InputKeys.h"
 #include "app/PasteAdapter.h"
 #include "app/PostProcessingAdapter.h"
@@ -77,6 +78,7 @@ SceneDriver::SceneDriver(platform::sim::SimScene scene, StandInSet& standIns)
     m_accessibility =
         std::make_shared<AccessibilityAdapter>(AccessibilityAdapter::ConsentDialogs{});
     m_desktopPort = std::make_shared<SceneDesktopPort>(standIns.desktop);
+    m_ducker = std::make_shared<DuckerAdapter>();
     m_postProcessing = std::make_shared<PostProcessingAdapter>(sceneTranscription(m_scene));
     m_pasteController = PasteController::make(m_desktop.pasteboard());
     m_paste = std::make_shared<PasteAdapter>(m_pasteController);
@@ -90,6 +92,7 @@ ControllerPorts SceneDriver::ports() const
     ports.keys = m_keys;
     ports.accessibility = m_accessibility;
     ports.desktop = m_desktopPort;
+    ports.ducker = m_ducker;
     ports.postProcessing = m_postProcessing;
     ports.paste = m_paste;
     return ports;

@@ -4,9 +4,10 @@
 // tracker follows the pointer; the timeline's keys reach the talk keys as the keyboard sends
 // them; the accessibility layer reads the scene's field at key-down; the post-processing
 // transcribes the recording with the scene's scripted recogniser; the paste controller pastes
-// into the scene's field over the simulated pasteboard; the cues play on the desktop's sounds.
-// The other ports keep their stand-ins (the pill, alerts, the ducker, the speech services, the
-// records, the learner, contribution, onboarding, the account and the windows). The outcome is what
+// into the scene's field over the simulated pasteboard; the cues play on the desktop's sounds;
+// the audio ducker lowers the desktop's outputs while it records. The other ports keep their
+// stand-ins (the pill, alerts, the speech services, the records, the learner, contribution,
+// onboarding, the account and the windows). The outcome is what
 // the field, the pasteboard and the session folder hold at the end.
 
 #include "app/DictationController.h"
@@ -25,8 +26,8 @@ public:
     SceneDriver(platform::sim::SimScene scene, StandInSet& standIns);
 
     // The ports of the scene's controller: the application's recorder, tracker, keys,
-    // accessibility, post-processing, paste and cues over the scene's desktop, the stand-ins
-    // for the rest.
+    // accessibility, post-processing, paste, cues and ducker over the scene's desktop, the
+    // stand-ins for the rest.
     ControllerPorts ports() const;
     // The scene's desktop (its field, pasteboard and keyboard).
     SceneDesktop& desktop() { return m_desktop; }
@@ -51,6 +52,9 @@ private:
     std::shared_ptr<KeysPort> m_keys;
     std::shared_ptr<AccessibilityPort> m_accessibility;
     std::shared_ptr<DesktopPort> m_desktopPort;
+    // The process-wide ducker outlives any scene, so it works on the desktop's own outputs, not
+    // on outputs of the scene's.
+    std::shared_ptr<DuckerPort> m_ducker;
     std::shared_ptr<PostProcessingPort> m_postProcessing;
     std::shared_ptr<PasteController> m_pasteController;
     std::shared_ptr<PastePort> m_paste;

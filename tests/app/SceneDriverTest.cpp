@@ -2,6 +2,7 @@
 
 #include "app/SceneDriver.h"
 #include "core/Files.h"
+#include "platform/sim/SimAudioOutputs.h"
 #include "platform/sim/SimSounds.h"
 #include "recording/AudioLoading.h"
 #include "tests/recording/AudioSignals.h"
@@ -116,6 +117,22 @@ TEST_F(SceneRun, TheCuesPlayOnTheDesktopsSoundsUnlessSilenced)
         const QStringList cueFiles = {"record-start.wav", "record-stop.wav"};
         EXPECT_EQ(names, cues ? cueFiles : QStringList());
     }
+}
+
+// The desktop's speakers are muted while the talk key is held and unmuted after.
+TEST_F(SceneRun, TheOutputsAreDuckedWhileRecording)
+{
+    platform::sim::SimAudioOutputs outputs;
+    const platform::ScopedAudioOutputs useOutputs{outputs};
+    play(scene(R"({
+        "front": {"bundleId": "org.example.Editor", "name": "Editor", "pid": 77},
+        "field": {"text": "", "editable": true},
+        "recogniser": {"text": "hello"},
+        "keys": [{"at": 0.5, "key": "talk", "down": true},
+                 {"at": 2.5, "key": "talk", "down": false}]})"));
+    const std::vector<std::pair<QString, float>> muteAndUnmute = {{"mute", 1}, {"mute", 0}};
+    EXPECT_EQ(outputs.writes(), muteAndUnmute);
+    EXPECT_EQ(outputs.device("sim-speakers")->muted, false);
 }
 
 TEST_F(SceneRun, ThePasteIsSpacedByTheTextBeforeTheCaret)
