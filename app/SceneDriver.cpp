@@ -8,6 +8,7 @@
 #include "app/PostProcessingAdapter.h"
 #include "app/RecordingAdapter.h"
 #include "app/SceneDesktopPort.h"
+#include "app/SceneRecords.h"
 #include "app/TrackingAdapter.h"
 #include "platform/MediaDuration.h"
 #include "platform/Paths.h"
@@ -79,6 +80,7 @@ SceneDriver::SceneDriver(platform::sim::SimScene scene, StandInSet& standIns)
         std::make_shared<AccessibilityAdapter>(AccessibilityAdapter::ConsentDialogs{});
     m_desktopPort = std::make_shared<SceneDesktopPort>(standIns.desktop);
     m_ducker = std::make_shared<DuckerAdapter>();
+    m_records = std::make_shared<SceneRecords>(standIns.records);
     m_postProcessing = std::make_shared<PostProcessingAdapter>(sceneTranscription(m_scene));
     m_pasteController = PasteController::make(m_desktop.pasteboard());
     m_paste = std::make_shared<PasteAdapter>(m_pasteController);
@@ -93,6 +95,7 @@ ControllerPorts SceneDriver::ports() const
     ports.accessibility = m_accessibility;
     ports.desktop = m_desktopPort;
     ports.ducker = m_ducker;
+    ports.records = m_records;
     ports.postProcessing = m_postProcessing;
     ports.paste = m_paste;
     return ports;

@@ -2,6 +2,7 @@
 
 #include "app/SceneDriver.h"
 #include "core/Files.h"
+#include "history/History.h"
 #include "platform/sim/SimAudioOutputs.h"
 #include "platform/sim/SimSounds.h"
 #include "recording/AudioLoading.h"
@@ -133,6 +134,31 @@ TEST_F(SceneRun, TheOutputsAreDuckedWhileRecording)
     const std::vector<std::pair<QString, float>> muteAndUnmute = {{"mute", 1}, {"mute", 0}};
     EXPECT_EQ(outputs.writes(), muteAndUnmute);
     EXPECT_EQ(outputs.device("sim-speakers")->muted, false);
+}
+
+// The finished session is in the scene's history and in the usage log on disk.
+TEST_F(SceneRun, TheSessionIsRecordedInTheUsageLog)
+{
+    const QString usageLog = platform::paths::applicationSupport() + QStringLiteral("/usage.json");
+    int historyItems = 0;
+    const auto outcome = play(scene(R"({
+        "front": {"bundleId": "org.example.Editor", "name": "Editor", "pid": 77},
+        "field": {"text": "", "editable": true},
+        "recogniser": {"text": "hello"},
+        "keys": [{"at": 0.5, "key": "talk", "down": true},
+                 {"at": 2.5, "key": "talk", "down": false}]})"),
+                              [&](SceneDriver&) {
+                                  // The entry is made on the pool and saved on the main thread.
+                                  quillon::testing::waitUntil(
+                                      [&] { return !history::History::shared().usage().empty(); },
+                                      kSceneLimitMs, [this] { run(kSceneStep); });
+                                  historyItems = int(history::History::shared().usage().size());
+                              });
+    ASSERT_TRUE(outcome.sessionFolder);
+    EXPECT_EQ(historyItems, 1);
+    const QByteArray log = readRegularFile(usageLog, 1 << 20).valueOr(QByteArray());
+    EXPECT_TRUE(log.contains(QFileInfo(*outcome.sessionFolder).fileName().toUtf8()))
+        << log.toStdString();
 }
 
 TEST_F(SceneRun, ThePasteIsSpacedByTheTextBeforeTheCaret)
