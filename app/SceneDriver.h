@@ -2,14 +2,14 @@
 // Runs a scene of the simulated desktop through the application's own road: the real recorder
 // records the simulated display and a microphone that plays the scene's sound while the input
 // tracker follows the pointer; the timeline's keys reach the talk keys as the keyboard sends
-// them; the accessibility layer reads the scene's field at key-down; the post-processing
-// transcribes the recording with the scene's scripted recogniser; the paste controller pastes
-// into the scene's field over the simulated pasteboard; the cues play on the desktop's sounds;
-// the audio ducker lowers the desktop's outputs while it records; the sessions go into the
-// history and usage log of the scene's own. The other ports keep their stand-ins (the pill,
-// alerts, telemetry, the speech services, the learner, contribution, onboarding, the account and
-// the windows). The outcome is what
-// the field, the pasteboard and the session folder hold at the end.
+// them; the accessibility layer prepares the scene's front application at key-down; the
+// post-processing transcribes the recording with the scene's scripted recogniser; the paste
+// controller pastes into the scene's field over the simulated pasteboard; the cues play on the
+// desktop's sounds; the audio ducker lowers the desktop's outputs while it records; the sessions
+// go into a history and usage log of the scene's own. The other ports keep their stand-ins (the
+// pill, alerts, telemetry, the speech services, the learner, contribution, onboarding, the
+// account and the windows). The outcome is what the field, the pasteboard and the session folder
+// hold at the end.
 
 #include "app/DictationController.h"
 #include "app/SceneDesktop.h"
