@@ -16,22 +16,16 @@
 #include "app/QuitSignals.h"
 #include "app/RecordingAdapter.h"
 #include "app/SceneDriver.h"
+#include "app/ServiceRecords.h"
 #include "app/SingleInstance.h"
 #include "app/SpeechAdapter.h"
 #include "app/TrackingAdapter.h"
 #include "app/TrayStatusItem.h"
 #include "app/TypingNudgeDesktop.h"
-#include "history/History.h"
-#include "history/HistoryItem.h"
 #include "pill/PillWindow.h"
 #include "pill/TypingNudge.h"
 #include "platform/Workspace.h"
 #include "services/L.h"
-#include "services/LegacyMigration.h"
-#include "services/SessionRetention.h"
-#include "services/SessionStore.h"
-#include "services/Telemetry.h"
-#include "speech/TranscriptOutput.h"
 #include "text/ToneCategory.h"
 #include "ui/DictionaryPage.h"
 #include "ui/MainWindow.h"
@@ -115,55 +109,6 @@ public:
     void playCountdownCue() override { playCueSound(CueSound::countdown); }
     void openAddress(const QString& address) override { QDesktopServices::openUrl(QUrl(address)); }
     void quitApplication() override { QCoreApplication::quit(); }
-};
-
-// The records through the shared services.
-class ServiceRecords : public RecordsPort
-{
-public:
-    explicit ServiceRecords(std::function<void()> migrated)
-        : m_migrated(std::move(migrated))
-    {
-    }
-    void recordHistory(const QString& sessionFolder, bool pasted) override
-    {
-        history::History::shared().recordSession(sessionFolder, pasted);
-    }
-    RecordingCounts recordingCounts(const QString& sessionFolder) const override
-    {
-        return quillon::recordingCounts(sessionFolder);
-    }
-    std::optional<QString> latestSessionWithResult() const override
-    {
-        return quillon::latestSessionWithResult();
-    }
-    QString newSessionDir() override { return quillon::newSessionDir(); }
-    void trackEvent(const QString& type, const JsonObject& props) override
-    {
-        quillon::trackEvent(type, props);
-    }
-    void sweepSessions(const std::optional<QString>& keeping) override
-    {
-        quillon::sweepSessions(keeping);
-    }
-    void startTelemetry() override { quillon::startTelemetry(); }
-    void migrateLegacy() override
-    {
-        migrateLegacySupportFolder();
-        migrateLegacyDefaults();
-        if (m_migrated)
-            m_migrated();
-    }
-    void launchCleanUps() override
-    {
-        makeDataFolderPrivate();
-        installGuide();
-        quillon::sweepSessions();
-        TranscriptOutput::sweepShareCopies();
-    }
-
-private:
-    std::function<void()> m_migrated;
 };
 
 } // namespace

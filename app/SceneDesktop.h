@@ -35,6 +35,7 @@ public:
     // The talk keys of this desktop's keyboard.
     input::Shortcuts& shortcuts() { return m_shortcuts; }
     platform::sim::SimPasteboard& pasteboard() { return m_board; }
+    platform::sim::SimAccessibility& accessibility() { return m_accessibility; }
     // What the focused field holds now; empty without one.
     QString fieldText() const;
     // The pasteboard's text as the front application would read it.

@@ -1,10 +1,14 @@
 #include "app/SceneDriver.h"
 
+#include "app/AccessibilityAdapter.h"
 #include "app/AppDelegate.h"
+#include "app/DuckerAdapter.h"
 #include "app/InputKeys.h"
 #include "app/PasteAdapter.h"
 #include "app/PostProcessingAdapter.h"
 #include "app/RecordingAdapter.h"
+#include "app/SceneDesktopPort.h"
+#include "app/SceneRecords.h"
 #include "app/TrackingAdapter.h"
 #include "platform/MediaDuration.h"
 #include "platform/Paths.h"
@@ -63,11 +67,6 @@ SceneDriver::SceneDriver(platform::sim::SimScene scene, StandInSet& standIns)
     : m_scene(std::move(scene))
     , m_standIns(standIns)
 {
-    if (m_scene.front)
-        standIns.desktop->front =
-            FrontApplication{m_scene.front->pid, m_scene.front->bundleId, m_scene.front->name};
-    else
-        standIns.desktop->front.reset();
     if (!m_scene.microphone.isEmpty()) {
         if (const std::optional<platform::MicrophoneDevice> device = m_microphone.defaultDevice())
             m_microphone.setWav(device->uniqueId, m_scene.microphone);
@@ -76,6 +75,12 @@ SceneDriver::SceneDriver(platform::sim::SimScene scene, StandInSet& standIns)
     m_recording = std::make_shared<RecorderRecording>(shots);
     m_tracking = std::make_shared<TrackingAdapter>(shots);
     m_keys = std::make_shared<InputKeys>(std::function<void()>(), m_desktop.shortcuts());
+    // Nobody is there to answer the consent question: a scene's desktop is trusted or declines.
+    m_accessibility =
+        std::make_shared<AccessibilityAdapter>(AccessibilityAdapter::ConsentDialogs{});
+    m_desktopPort = std::make_shared<SceneDesktopPort>(standIns.desktop);
+    m_ducker = std::make_shared<DuckerAdapter>();
+    m_records = std::make_shared<SceneRecords>(standIns.records);
     m_postProcessing = std::make_shared<PostProcessingAdapter>(sceneTranscription(m_scene));
     m_pasteController = PasteController::make(m_desktop.pasteboard());
     m_paste = std::make_shared<PasteAdapter>(m_pasteController);
@@ -87,6 +92,10 @@ ControllerPorts SceneDriver::ports() const
     ports.recording = m_recording;
     ports.tracking = m_tracking;
     ports.keys = m_keys;
+    ports.accessibility = m_accessibility;
+    ports.desktop = m_desktopPort;
+    ports.ducker = m_ducker;
+    ports.records = m_records;
     ports.postProcessing = m_postProcessing;
     ports.paste = m_paste;
     return ports;

@@ -2,6 +2,9 @@
 
 #include "app/SceneDriver.h"
 #include "core/Files.h"
+#include "history/History.h"
+#include "platform/sim/SimAudioOutputs.h"
+#include "platform/sim/SimSounds.h"
 #include "recording/AudioLoading.h"
 #include "tests/recording/AudioSignals.h"
 #include "tests/support/EventLoopWaits.h"
@@ -33,7 +36,9 @@ protected:
     quillon::testing::ScopedEnvironment m_api{"QUILLON_API", "http://127.0.0.1:9"};
 
     // Launches the application on the scene's ports, as the command line does, and plays it.
-    platform::sim::SceneOutcome play(SimScene played)
+    // `atEnd` looks at the scene's desktop before it goes.
+    platform::sim::SceneOutcome play(SimScene played,
+                                     const std::function<void(SceneDriver&)>& atEnd = {})
     {
         SceneDriver driver(std::move(played), m_standIns);
         AppDelegate delegate(driver.ports(), {});
@@ -45,6 +50,8 @@ protected:
                                         kSceneLimitMs, [this] { run(kSceneStep); }));
         platform::sim::SceneOutcome outcome = driver.outcome(delegate.controller());
         delegate.applicationWillTerminate();
+        if (atEnd)
+            atEnd(driver);
         return outcome;
     }
 };
@@ -70,6 +77,88 @@ TEST_F(SceneRun, AHeldTalkKeyDictatesIntoTheFocusedField)
         readRegularFile(QDir(*outcome.sessionFolder).filePath(".raw-events.json"), 1 << 20)
             .valueOr(QByteArray());
     EXPECT_TRUE(events.contains(R"("kind":"move")")) << events.toStdString();
+}
+
+// The accessibility layer switched on the front application's web accessibility at key-down.
+TEST_F(SceneRun, TheFrontApplicationIsPreparedOverTheAccessibilityLayer)
+{
+    int setsOnTheApplication = 0;
+    play(scene(R"({
+        "front": {"bundleId": "org.example.Editor", "name": "Editor", "pid": 77},
+        "field": {"text": "", "editable": true},
+        "recogniser": {"text": "hello"},
+        "keys": [{"at": 0.5, "key": "talk", "down": true},
+                 {"at": 2.5, "key": "talk", "down": false}]})"),
+         [&](SceneDriver& driver) {
+             platform::sim::SimAccessibility& ax = driver.desktop().accessibility();
+             setsOnTheApplication =
+                 ax.calls(ax.applicationNode(77), platform::sim::SimAXCall::Kind::set);
+         });
+    EXPECT_GT(setsOnTheApplication, 0);
+}
+
+// The start and stop cues played on the desktop's sounds, and the setting silences them.
+TEST_F(SceneRun, TheCuesPlayOnTheDesktopsSoundsUnlessSilenced)
+{
+    const char* const played = R"({
+        "front": {"bundleId": "org.example.Editor", "name": "Editor", "pid": 77},
+        "field": {"text": "", "editable": true},
+        "recogniser": {"text": "hello"},
+        "keys": [{"at": 0.5, "key": "talk", "down": true},
+                 {"at": 2.5, "key": "talk", "down": false}]})";
+    for (const bool cues : {true, false}) {
+        SCOPED_TRACE(cues ? "cues on" : "cues off");
+        m_defaults->setBool(QStringLiteral("finishSound"), cues);
+        platform::sim::SimSounds sounds;
+        const platform::ScopedSounds useSounds{sounds};
+        play(scene(played));
+        QStringList names;
+        for (const platform::sim::SimSounds::Played& sound : sounds.played())
+            names << QFileInfo(sound.path).fileName();
+        const QStringList cueFiles = {"record-start.wav", "record-stop.wav"};
+        EXPECT_EQ(names, cues ? cueFiles : QStringList());
+    }
+}
+
+// The desktop's speakers are muted while the talk key is held and unmuted after.
+TEST_F(SceneRun, TheOutputsAreDuckedWhileRecording)
+{
+    platform::sim::SimAudioOutputs outputs;
+    const platform::ScopedAudioOutputs useOutputs{outputs};
+    play(scene(R"({
+        "front": {"bundleId": "org.example.Editor", "name": "Editor", "pid": 77},
+        "field": {"text": "", "editable": true},
+        "recogniser": {"text": "hello"},
+        "keys": [{"at": 0.5, "key": "talk", "down": true},
+                 {"at": 2.5, "key": "talk", "down": false}]})"));
+    const std::vector<std::pair<QString, float>> muteAndUnmute = {{"mute", 1}, {"mute", 0}};
+    EXPECT_EQ(outputs.writes(), muteAndUnmute);
+    EXPECT_EQ(outputs.device("sim-speakers")->muted, false);
+}
+
+// The finished session is in the scene's history and in the usage log on disk.
+TEST_F(SceneRun, TheSessionIsRecordedInTheUsageLog)
+{
+    const QString usageLog = platform::paths::applicationSupport() + QStringLiteral("/usage.json");
+    int historyItems = 0;
+    const auto outcome = play(scene(R"({
+        "front": {"bundleId": "org.example.Editor", "name": "Editor", "pid": 77},
+        "field": {"text": "", "editable": true},
+        "recogniser": {"text": "hello"},
+        "keys": [{"at": 0.5, "key": "talk", "down": true},
+                 {"at": 2.5, "key": "talk", "down": false}]})"),
+                              [&](SceneDriver&) {
+                                  // The entry is made on the pool and saved on the main thread.
+                                  quillon::testing::waitUntil(
+                                      [&] { return !history::History::shared().usage().empty(); },
+                                      kSceneLimitMs, [this] { run(kSceneStep); });
+                                  historyItems = int(history::History::shared().usage().size());
+                              });
+    ASSERT_TRUE(outcome.sessionFolder);
+    EXPECT_EQ(historyItems, 1);
+    const QByteArray log = readRegularFile(usageLog, 1 << 20).valueOr(QByteArray());
+    EXPECT_TRUE(log.contains(QFileInfo(*outcome.sessionFolder).fileName().toUtf8()))
+        << log.toStdString();
 }
 
 TEST_F(SceneRun, ThePasteIsSpacedByTheTextBeforeTheCaret)

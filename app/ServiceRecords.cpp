@@ -1,0 +1,69 @@
+#include "app/ServiceRecords.h"
+
+#include "history/History.h"
+#include "history/HistoryItem.h"
+#include "services/LegacyMigration.h"
+#include "services/SessionRetention.h"
+#include "services/SessionStore.h"
+#include "services/Telemetry.h"
+#include "speech/TranscriptOutput.h"
+
+namespace quillon::app {
+
+ServiceRecords::ServiceRecords(std::function<void()> migrated)
+    : m_migrated(std::move(migrated))
+{
+}
+
+void ServiceRecords::recordHistory(const QString& sessionFolder, bool pasted)
+{
+    history::History::shared().recordSession(sessionFolder, pasted);
+}
+
+RecordingCounts ServiceRecords::recordingCounts(const QString& sessionFolder) const
+{
+    return quillon::recordingCounts(sessionFolder);
+}
+
+std::optional<QString> ServiceRecords::latestSessionWithResult() const
+{
+    return quillon::latestSessionWithResult();
+}
+
+QString ServiceRecords::newSessionDir()
+{
+    return quillon::newSessionDir();
+}
+
+void ServiceRecords::trackEvent(const QString& type, const JsonObject& props)
+{
+    quillon::trackEvent(type, props);
+}
+
+void ServiceRecords::sweepSessions(const std::optional<QString>& keeping)
+{
+    quillon::sweepSessions(keeping);
+}
+
+void ServiceRecords::startTelemetry()
+{
+    quillon::startTelemetry();
+}
+
+void ServiceRecords::migrateLegacy()
+{
+    migrateLegacySupportFolder();
+    migrateLegacyDefaults();
+    if (m_migrated)
+        m_migrated();
+}
+
+void ServiceRecords::launchCleanUps()
+{
+    makeDataFolderPrivate();
+    installGuide();
+    quillon::sweepSessions();
+    TranscriptOutput::sweepShareCopies();
+}
+
+} // namespace quillon::app
