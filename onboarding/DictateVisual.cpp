@@ -6,6 +6,7 @@
 #include "onboarding/OnboardingPalette.h"
 #include "onboarding/PracticeField.h"
 #include "services/L.h"
+#include "ui/CardShape.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -227,12 +228,7 @@ void DictateVisual::showEvent(QShowEvent* event)
 
 void DictateVisual::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(palette::kLine.in(*this), 1));
-    painter.setBrush(palette::kCard.in(*this));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius,
-                            kCardRadius);
+    ui::paintCard(*this, kCardRadius, palette::kCard.in(*this), palette::kLine.in(*this));
 }
 
 } // namespace quillon::onboarding

@@ -6,6 +6,7 @@
 #include "services/L.h"
 #include "ui/AccountBar.h"
 #include "ui/BusyIndicator.h"
+#include "ui/CardShape.h"
 #include "ui/SignInButtons.h"
 
 #include <QHBoxLayout>
@@ -155,12 +156,9 @@ QSize SignInCard::sizeHint() const
 
 void SignInCard::paintEvent(QPaintEvent*)
 {
+    ui::paintCard(*this, kCardRadius, palette::kCard.in(*this), palette::kLine.in(*this));
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(palette::kLine.in(*this), 1));
-    painter.setBrush(palette::kCard.in(*this));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius,
-                            kCardRadius);
 
     const QRectF avatar((width() - kAvatar) / 2, kCardPadding, kAvatar, kAvatar);
     painter.setPen(Qt::NoPen);

@@ -3,6 +3,7 @@
 #include "onboarding/OnboardingBlocks.h"
 #include "onboarding/OnboardingPalette.h"
 #include "services/L.h"
+#include "ui/CardShape.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 
@@ -347,12 +348,7 @@ void TryPageVisual::resizeEvent(QResizeEvent* event)
 
 void TryPageVisual::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(palette::kLine.in(*this), 1));
-    painter.setBrush(palette::kCard.in(*this));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kPageRadius,
-                            kPageRadius);
+    ui::paintCard(*this, kPageRadius, palette::kCard.in(*this), palette::kLine.in(*this));
 }
 
 } // namespace quillon::onboarding

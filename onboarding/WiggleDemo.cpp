@@ -2,6 +2,7 @@
 
 #include "onboarding/OnboardingPalette.h"
 #include "pointing/PointerColor.h"
+#include "ui/CardShape.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -75,12 +76,9 @@ WiggleDemo::WiggleDemo(QWidget* parent)
 
 void WiggleDemo::paintEvent(QPaintEvent*)
 {
+    ui::paintCard(*this, kCornerRadius, palette::kCard.in(*this), palette::kLine.in(*this));
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(palette::kLine.in(*this), 1));
-    painter.setBrush(palette::kCard.in(*this));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius,
-                            kCornerRadius);
     const double phase = wiggle::phaseAt(frameSeconds());
     // So that the arrow, drawn from its tip, is centred.
     const QPointF anchor(width() / 2.0 - 3, height() / 2.0 - 6);
