@@ -22,6 +22,7 @@
 #include "app/TrackingAdapter.h"
 #include "app/TrayStatusItem.h"
 #include "app/TypingNudgeDesktop.h"
+#include "app/WorkspaceFront.h"
 #include "pill/PillWindow.h"
 #include "pill/TypingNudge.h"
 #include "platform/Workspace.h"
@@ -65,11 +66,7 @@ public:
     void watchApplications() override { platform::workspace().startWatching(); }
     std::optional<FrontApplication> frontApplication() const override
     {
-        const std::optional<platform::RunningApplication> front =
-            platform::workspace().frontApplication();
-        if (!front)
-            return std::nullopt;
-        return FrontApplication{front->pid, front->bundleId, front->localizedName};
+        return workspaceFrontApplication();
     }
     std::optional<QPointF> pointerPosition() const override { return QPointF(QCursor::pos()); }
     // Linux asks no permission for capture: the recorder reports what it cannot do.

@@ -1,6 +1,7 @@
 #include "app/SceneDesktopPort.h"
 
 #include "app/CueSounds.h"
+#include "app/WorkspaceFront.h"
 #include "platform/Workspace.h"
 
 namespace quillon::app {
@@ -17,11 +18,7 @@ void SceneDesktopPort::watchApplications()
 
 std::optional<FrontApplication> SceneDesktopPort::frontApplication() const
 {
-    const std::optional<platform::RunningApplication> front =
-        platform::workspace().frontApplication();
-    if (!front)
-        return std::nullopt;
-    return FrontApplication{front->pid, front->bundleId, front->localizedName};
+    return workspaceFrontApplication();
 }
 
 std::optional<QPointF> SceneDesktopPort::pointerPosition() const
