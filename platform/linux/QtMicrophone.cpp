@@ -261,7 +261,8 @@ private:
         // Observers are told of a list that differs, never of the stale one read too soon.
         if (changed)
             mainExecutor().post(m_changed);
-        if (!agreesWithTheServer())
+        // Asking the server costs a round trip: only while catching up after a notice.
+        if (catchingUp() && !agreesWithTheServer())
             readAgainSoon();
     }
 
@@ -291,9 +292,11 @@ private:
         return qts == servers;
     }
 
+    bool catchingUp() const { return currentClock().uptime() < m_catchUpUntil; }
+
     void readAgainSoon()
     {
-        if (m_catchUpPending || currentClock().uptime() >= m_catchUpUntil)
+        if (m_catchUpPending)
             return;
         m_catchUpPending = true;
         QTimer::singleShot(kCatchUpIntervalMs, &m_anchor, [this] {
