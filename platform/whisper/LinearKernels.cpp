@@ -25,6 +25,8 @@ constexpr int kPanelRows = 64;
 constexpr int kMinimumRowsPerPiece = 64;
 // Dense pieces per thread: enough that one slow thread does not hold the others up.
 constexpr int kPiecesPerThread = 4;
+// Weight rows whose products one piece takes at once before it finishes them.
+constexpr int kRowsPerBlock = 16;
 // More targets than this do not share one pass (query, key and value are three).
 constexpr int kMaxSharedTargets = 4;
 
@@ -128,6 +130,18 @@ void widenRows(Instructions instructions, const WeightMatrix& w, int first, int 
     });
 }
 
+// values[r × m + i] = activation row i · weight row first + r, for r < count.
+void productsOfRows(Instructions instructions, const LinearInput& in,
+                    const RoundedActivations& rounded, const WeightMatrix& w, int first, int count,
+                    float* values)
+{
+    if (w.type == TensorType::Q8)
+        return quantisedRows(rounded, w, first, count, values, instructions);
+    for (int r = 0; r < count; ++r)
+        dots(instructions, in.data, in.rows, in.stride, w, first + r,
+             values + std::size_t(r) * in.rows);
+}
+
 void finish(const LinearTarget& target, int m, int row, float* values)
 {
     const float add = target.bias ? target.bias[row] : 0.0f;
@@ -154,20 +168,28 @@ void linearFewRows(const LinearInput& in, std::span<const LinearTarget> targets,
     const int parts =
         partsFor(work, std::min(pool.threadCount() * kFewRowPartsPerThread, total / kRowGranule));
     const Split split{total, parts, kRowGranule};
+    // Rounded once for every 8-bit target, in this thread's buffer, reused by its next pass. The
+    // workers read it through this reference: the name would give each its own.
+    thread_local RoundedActivations buffer;
+    RoundedActivations& rounded = buffer;
+    if (std::ranges::any_of(targets, [](const LinearTarget& target) {
+            return target.weights->type == TensorType::Q8;
+        }))
+        rounded.round(in.data, in.rows, in.stride, targets[0].weights->cols, instructions);
     pool.parallelFor(parts, [&](std::size_t part) {
-        float values[kRowsPerWeightPass];
+        float values[kRowsPerBlock * kRowsPerWeightPass];
+        const int end = split.end(int(part));
         std::size_t t = 0;
-        for (int row = split.begin(int(part)); row < split.end(int(part)); ++row) {
+        for (int row = split.begin(int(part)); row < end;) {
             while (row >= firstRow[t + 1])
                 ++t;
             const LinearTarget& target = targets[t];
             const int local = row - firstRow[t];
-            if (target.weights->type == TensorType::Q8)
-                quantisedDots(in.data, in.rows, in.stride, *target.weights, local, values,
-                              instructions);
-            else
-                dots(instructions, in.data, in.rows, in.stride, *target.weights, local, values);
-            finish(target, in.rows, local, values);
+            const int count = std::min({kRowsPerBlock, end - row, firstRow[t + 1] - row});
+            productsOfRows(instructions, in, rounded, *target.weights, local, count, values);
+            for (int r = 0; r < count; ++r)
+                finish(target, in.rows, local + r, values + std::size_t(r) * in.rows);
+            row += count;
         }
     });
 }

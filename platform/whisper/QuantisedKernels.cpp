@@ -35,81 +35,212 @@ float quantiseGroup(const float* in, int count, std::int8_t* out)
     return scale;
 }
 
+// The activations' largest magnitude: 15 bits, so that two pairs of a vector kernel's 16-bit
+// products, each weight shifted into the high byte of its 16 bits, still sum inside 32 bits.
+constexpr float kLargestRounded = 16383.0f;
+// That shift, taken back out of each row's scale.
+constexpr float kWeightShift = 256.0f;
+
+// Where a group's value j is kept: the second and third eight swapped, the order in which the
+// vector kernel's in-lane unpacking of 32 weight bytes lays them out.
+constexpr int keptAt(int j)
+{
+    return j < 8 || j >= 24 ? j : j < 16 ? j + 8 : j - 8;
+}
+
+// ---- rounding the activations: a value that is not finite has no place on the scale and
+// rounds to zero rather than to an undefined integer ----
+
+float finiteMagnitude(float value)
+{
+    return std::isfinite(value) ? std::fabs(value) : 0.0f;
+}
+
+std::int16_t roundedOne(float value, float inverse)
+{
+    return std::isfinite(value) ? std::int16_t(std::clamp(std::nearbyint(value * inverse),
+                                                          -kLargestRounded, kLargestRounded))
+                                : std::int16_t(0);
+}
+
+// Values j ≥ `from` of a row, the short last group, kept in order.
+void roundTail(const float* in, int from, int count, float inverse, std::int16_t* out)
+{
+    for (int j = from; j < count; ++j)
+        out[j] = roundedOne(in[j], inverse);
+}
+
+float largestScalar(const float* in, int count)
+{
+    float largest = 0;
+    for (int j = 0; j < count; ++j)
+        largest = std::max(largest, finiteMagnitude(in[j]));
+    return largest;
+}
+
+void roundGroupsScalar(const float* in, int whole, float inverse, std::int16_t* out)
+{
+    for (int j = 0; j < whole * kQ8Group; ++j)
+        out[j - j % kQ8Group + keptAt(j % kQ8Group)] = roundedOne(in[j], inverse);
+}
+
+// Eight values' magnitudes, those that are not finite as zero.
+[[gnu::target("avx2,fma")]] inline __m256 finiteMagnitudes(__m256 values)
+{
+    const __m256 magnitudes = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), values);
+    return _mm256_and_ps(magnitudes,
+                         _mm256_cmp_ps(magnitudes, _mm256_set1_ps(INFINITY), _CMP_LT_OQ));
+}
+
+[[gnu::target("avx2,fma")]] float largestAvx2(const float* in, int count)
+{
+    __m256 largest = _mm256_setzero_ps();
+    int j = 0;
+    for (; j + 8 <= count; j += 8)
+        largest = _mm256_max_ps(largest, finiteMagnitudes(_mm256_loadu_ps(in + j)));
+    alignas(32) float lanes[8];
+    _mm256_store_ps(lanes, largest);
+    return std::max(*std::max_element(lanes, lanes + 8), largestScalar(in + j, count - j));
+}
+
+// Eight values times `inverse` to 32-bit integers, rounded to nearest even as the scalar twin
+// does; those not finite as zero.
+[[gnu::target("avx2,fma")]] inline __m256i roundedEight(const float* in, __m256 inverse)
+{
+    const __m256 values = _mm256_loadu_ps(in);
+    const __m256 finite = _mm256_cmp_ps(_mm256_andnot_ps(_mm256_set1_ps(-0.0f), values),
+                                        _mm256_set1_ps(INFINITY), _CMP_LT_OQ);
+    return _mm256_cvtps_epi32(_mm256_and_ps(_mm256_mul_ps(values, inverse), finite));
+}
+
+// Sixteen values j … j + 7 and j + 16 … j + 23 of a group, the first half of its kept order.
+[[gnu::target("avx2,fma")]] inline __m256i keptHalf(const float* first, const float* second,
+                                                    __m256 inverse)
+{
+    // packs interleaves 64-bit quarters of its two operands; the permute puts them in order.
+    const __m256i packed =
+        _mm256_packs_epi32(roundedEight(first, inverse), roundedEight(second, inverse));
+    return _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0));
+}
+
+[[gnu::target("avx2,fma")]] void roundGroupsAvx2(const float* in, int whole, float inverse,
+                                                 std::int16_t* out)
+{
+    const __m256 factor = _mm256_set1_ps(inverse);
+    for (int g = 0; g < whole; ++g) {
+        const float* group = in + g * kQ8Group;
+        auto* kept = reinterpret_cast<__m256i*>(out + g * kQ8Group);
+        _mm256_storeu_si256(kept, keptHalf(group, group + 16, factor));
+        _mm256_storeu_si256(kept + 1, keptHalf(group + 8, group + 24, factor));
+    }
+}
+
+// One activation row to 15 bits, whole groups in kept order; returns the row's scale.
+float roundRow(const float* in, int count, std::int16_t* out, Instructions instructions)
+{
+    const bool vector = instructions != Instructions::scalar && processorHasHalfVectors();
+    const float largest = vector ? largestAvx2(in, count) : largestScalar(in, count);
+    const float inverse = largest > 0 ? kLargestRounded / largest : 0.0f;
+    const int whole = count / kQ8Group;
+    if (vector)
+        roundGroupsAvx2(in, whole, inverse, out);
+    else
+        roundGroupsScalar(in, whole, inverse, out);
+    roundTail(in, whole * kQ8Group, count, inverse, out);
+    return largest / kLargestRounded / kWeightShift;
+}
+
+const std::int16_t* rowOf(const RoundedActivations& a, int i)
+{
+    return a.values.data() + std::size_t(i) * a.cols;
+}
+
 // ---- scalar twin ----
 
-// One activation row against the weight row, over groups [first, end).
-float groupsScalar(const float* a, const WeightMatrix& w, int row, int first, int end)
+// One rounded activation row against the weight row over groups [first, end), in units of the
+// row's scale: each group's sum exact in integers (64 bits: the vector kernel's lanes hold four
+// products each, a whole group would not fit in 32), then scaled by the group's.
+float groupsScalar(const RoundedActivations& a, int i, const WeightMatrix& w, int row, int first,
+                   int end)
 {
+    const std::int16_t* values = rowOf(a, i);
     const std::int8_t* weights = w.bytesQ8() + std::size_t(row) * w.cols;
     const float* scales = w.scales + std::size_t(row) * w.groups();
+    const int whole = w.cols / kQ8Group;
     float sum = 0;
     for (int g = first; g < end; ++g) {
-        float group = 0;
-        for (int j = g * kQ8Group; j < g * kQ8Group + groupLength(w.cols, g); ++j)
-            group += a[j] * float(weights[j]);
-        sum += group * scales[g];
+        std::int64_t group = 0;
+        for (int j = 0; j < groupLength(w.cols, g); ++j) {
+            const int at = g * kQ8Group + (g < whole ? keptAt(j) : j);
+            group += std::int64_t(values[at]) * (weights[g * kQ8Group + j] * int(kWeightShift));
+        }
+        sum += float(group) * scales[g];
     }
     return sum;
 }
 
-void dotsScalar(const float* a, int m, int lda, const WeightMatrix& w, int row, float* out)
+void rowsScalar(const RoundedActivations& a, const WeightMatrix& w, int first, int count,
+                float* out)
 {
-    for (int i = 0; i < m; ++i)
-        out[i] = groupsScalar(a + std::size_t(i) * lda, w, row, 0, w.groups());
+    for (int r = 0; r < count; ++r)
+        for (int i = 0; i < a.rows; ++i)
+            out[std::size_t(r) * a.rows + i] =
+                groupsScalar(a, i, w, first + r, 0, w.groups()) * a.scales[i];
 }
 
-// The vector kernel takes the whole groups; a shorter last group is added here.
-void addShortGroup(const float* a, int m, int lda, const WeightMatrix& w, int row, float* out)
-{
-    if (w.cols % kQ8Group == 0)
-        return;
-    for (int i = 0; i < m; ++i)
-        out[i] += groupsScalar(a + std::size_t(i) * lda, w, row, w.groups() - 1, w.groups());
-}
+// ---- AVX2: 32 weight bytes unpacked in lane into the high bytes of two vectors of 16-bit
+// integers; vpmaddwd multiplies them with the activations and sums pairs, exactly, and each
+// group's eight partial sums are scaled once. One weight row at a time: a thread that streams
+// several rows at once reads memory markedly slower ----
 
-// ---- AVX2: a group of 32 weights widened to four vectors of floats once for all M activation
-// rows; each row's sum over the group is scaled once ----
-
-[[gnu::target("avx2,fma")]] inline __m256 widenEight(__m128i eightBytes)
+[[gnu::target("avx2,fma")]] inline __m256i load256(const void* from)
 {
-    return _mm256_cvtepi32_ps(_mm256_cvtepi8_epi32(eightBytes));
+    return _mm256_loadu_si256(static_cast<const __m256i*>(from));
 }
 
 template<int M>
-[[gnu::target("avx2,fma")]] void dotsAvx2(const float* a, int lda, const WeightMatrix& w, int row,
-                                          float* out)
+[[gnu::target("avx2,fma")]] void rowAvx2(const RoundedActivations& a, const WeightMatrix& w,
+                                         int row, float* out)
 {
     const std::int8_t* weights = w.bytesQ8() + std::size_t(row) * w.cols;
     const float* scales = w.scales + std::size_t(row) * w.groups();
+    const int whole = w.cols / kQ8Group;
+    const __m256i zero = _mm256_setzero_si256();
     __m256 sums[M];
     for (int i = 0; i < M; ++i)
         sums[i] = _mm256_setzero_ps();
-    for (int g = 0; g < w.cols / kQ8Group; ++g) {
-        const std::int8_t* group = weights + g * kQ8Group;
-        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(group));
-        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(group + 16));
-        const __m256 widened[4] = {widenEight(low), widenEight(_mm_unpackhi_epi64(low, low)),
-                                   widenEight(high), widenEight(_mm_unpackhi_epi64(high, high))};
-        const __m256 scale = _mm256_set1_ps(scales[g]);
+    for (int g = 0; g < whole; ++g) {
+        const __m256i bytes = load256(weights + g * kQ8Group);
+        const __m256i low = _mm256_unpacklo_epi8(zero, bytes);
+        const __m256i high = _mm256_unpackhi_epi8(zero, bytes);
+        const __m256 scale = _mm256_broadcast_ss(scales + g);
         for (int i = 0; i < M; ++i) {
-            const float* values = a + std::size_t(i) * lda + g * kQ8Group;
-            // Each group's sum is a chain of its own, so one row's groups overlap.
-            __m256 group = _mm256_mul_ps(_mm256_loadu_ps(values), widened[0]);
-            for (int v = 1; v < 4; ++v)
-                group = _mm256_fmadd_ps(_mm256_loadu_ps(values + 8 * v), widened[v], group);
-            sums[i] = _mm256_fmadd_ps(group, scale, sums[i]);
+            const std::int16_t* values = rowOf(a, i) + g * kQ8Group;
+            const __m256i pairs = _mm256_add_epi32(_mm256_madd_epi16(low, load256(values)),
+                                                   _mm256_madd_epi16(high, load256(values + 16)));
+            sums[i] = _mm256_fmadd_ps(_mm256_cvtepi32_ps(pairs), scale, sums[i]);
         }
     }
-    for (int i = 0; i < M; ++i)
-        out[i] = horizontalSum(sums[i]);
+    for (int i = 0; i < M; ++i) {
+        const float shortGroup =
+            whole < w.groups() ? groupsScalar(a, i, w, row, whole, w.groups()) : 0.0f;
+        out[i] = (horizontalSum(sums[i]) + shortGroup) * a.scales[i];
+    }
+}
+
+template<int M>
+void rowsVector(const RoundedActivations& a, const WeightMatrix& w, int first, int count,
+                float* out)
+{
+    for (int r = 0; r < count; ++r)
+        rowAvx2<M>(a, w, first + r, out + std::size_t(r) * M);
 }
 
 template<int... M>
-void dotsVectorFor(const float* a, int m, int lda, const WeightMatrix& w, int row, float* out,
-                   std::integer_sequence<int, M...>)
+void rowsVectorFor(const RoundedActivations& a, const WeightMatrix& w, int first, int count,
+                   float* out, std::integer_sequence<int, M...>)
 {
-    ((m == M + 1 ? (dotsAvx2<M + 1>(a, lda, w, row, out), true) : false) || ...);
-    addShortGroup(a, m, lda, w, row, out);
+    ((a.rows == M + 1 ? (rowsVector<M + 1>(a, w, first, count, out), true) : false) || ...);
 }
 
 // As many activation rows as the linear kernels give one pass.
@@ -139,12 +270,24 @@ QuantisedMatrix quantise(const WeightMatrix& w, ComputePool& pool)
     return q;
 }
 
-void quantisedDots(const float* a, int m, int lda, const WeightMatrix& w, int row, float* out,
-                   Instructions instructions)
+void RoundedActivations::round(const float* a, int m, int lda, int columns,
+                               Instructions instructions)
 {
-    if (instructions == Instructions::scalar || !processorHasHalfVectors() || m > kMaxRows)
-        return dotsScalar(a, m, lda, w, row, out);
-    dotsVectorFor(a, m, lda, w, row, out, std::make_integer_sequence<int, kMaxRows>());
+    rows = m;
+    cols = columns;
+    values.resize(std::size_t(m) * columns);
+    scales.resize(std::size_t(m));
+    for (int i = 0; i < m; ++i)
+        scales[i] = roundRow(a + std::size_t(i) * lda, columns,
+                             values.data() + std::size_t(i) * columns, instructions);
+}
+
+void quantisedRows(const RoundedActivations& a, const WeightMatrix& w, int first, int count,
+                   float* out, Instructions instructions)
+{
+    if (instructions == Instructions::scalar || !processorHasHalfVectors() || a.rows > kMaxRows)
+        return rowsScalar(a, w, first, count, out);
+    rowsVectorFor(a, w, first, count, out, std::make_integer_sequence<int, kMaxRows>());
 }
 
 void dequantiseRows(const WeightMatrix& w, int first, int count, float* out)

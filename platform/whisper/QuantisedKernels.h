@@ -1,9 +1,11 @@
 #pragma once
 // 8-bit weights (TensorType::Q8): quantising a matrix, and the products of a few activation
-// rows with it. The activations stay in 32 bits: each group of weights is widened and scaled
-// inside the product (AVX2 where the processor has it), so the weights' rounding is the only
-// one. Rounding the activations to 8 bits as well moved the language probabilities of models
-// of the large shapes several hundredths.
+// rows with it. The activations are rounded to 15-bit integers, one scale per row, so that a
+// group's product is exact in 32-bit integer arithmetic (AVX2's multiply-add of 16-bit pairs)
+// and only its sum is scaled in floating point: fewer instructions than widening every weight
+// to a float, and the activations' rounding (a 32,766th of their largest) is a hundred times
+// finer than the weights'. Rounding the activations to 8 bits instead moved the language
+// probabilities of models of the large shapes several hundredths.
 
 #include "platform/whisper/Kernels.h"
 #include "platform/whisper/WeightMatrix.h"
@@ -35,9 +37,21 @@ inline bool quantisable(const WeightMatrix& w)
 
 QuantisedMatrix quantise(const WeightMatrix& w, ComputePool& pool);
 
-// out[i] = activation row i of [m × w.cols] (row stride lda) · weight row `row`, for every row.
-void quantisedDots(const float* a, int m, int lda, const WeightMatrix& w, int row, float* out,
-                   Instructions instructions);
+// A few activation rows rounded for the products with Q8 weights. Kept by its user and reused,
+// so that a decoding step allocates nothing.
+struct RoundedActivations
+{
+    std::vector<std::int16_t> values; // [rows × cols]
+    std::vector<float> scales;        // per row: what one unit of its integers is worth
+    int rows = 0;
+    int cols = 0;
+
+    void round(const float* a, int m, int lda, int columns, Instructions instructions);
+};
+
+// out[r × a.rows + i] = activation row i · weight row first + r, for r < count.
+void quantisedRows(const RoundedActivations& a, const WeightMatrix& w, int first, int count,
+                   float* out, Instructions instructions);
 
 // Rows first … first + count − 1 of a Q8 matrix as 32-bit floats.
 void dequantiseRows(const WeightMatrix& w, int first, int count, float* out);

@@ -1,7 +1,7 @@
 // 8-bit weights: quantising keeps every value within half a step of its group's scale, and the
 // products (AVX2 and the scalar twin) match the reference product of the activations with the
 // dequantised weights, on ragged shapes, an odd number of groups, and every row count of one
-// pass.
+// pass, to the activations' 16-bit rounding; the two agree with each other to float rounding.
 #include "KernelTesting.h"
 #include "TestModels.h"
 
@@ -22,6 +22,9 @@ using testing::kernelPool;
 using testing::kKernelTolerance;
 using testing::normalisedError;
 using testing::randomValues;
+
+// The products round the activations to a 65,534th of each row's largest magnitude.
+constexpr double kRoundedActivationTolerance = 4e-5;
 
 std::vector<float> dequantised(const WeightMatrix& w)
 {
@@ -104,8 +107,55 @@ TEST(QuantisedKernels, ProductsMatchTheReferenceOfTheQuantisedValues)
                                          .c = plain.data(),
                                          .cStride = c.n,
                                          .product = c.product});
-            EXPECT_LT(normalisedError(fast.data(), plain.data(), fast.size()), kKernelTolerance);
+            EXPECT_LT(normalisedError(fast.data(), plain.data(), fast.size()),
+                      kRoundedActivationTolerance);
         }
+    }
+}
+
+TEST(QuantisedKernels, TheVectorKernelAndItsScalarTwinAgree)
+{
+    // Every group's sum is exact in integers in both; only the float sums' order differs.
+    for (const auto& c :
+         {ProductCase{1, 40, 768}, ProductCase{3, 20, 88}, ProductCase{8, 9, 5120}}) {
+        SCOPED_TRACE(::testing::Message() << c.m << "x" << c.n << "x" << c.k);
+        const auto a = randomValues(std::size_t(c.m) * c.k, 8);
+        const auto values = randomValues(std::size_t(c.n) * c.k, 9, 0.2f);
+        const QuantisedMatrix q =
+            kernels::quantise({TensorType::F32, values.data(), c.n, c.k}, kernelPool());
+        const WeightMatrix w = q.view();
+        std::vector<float> vector(std::size_t(c.m) * c.n), scalar(vector.size());
+        kernels::linear({a.data(), c.m, c.k}, {&w, nullptr, vector.data(), c.n}, kernelPool(),
+                        Instructions::avx2);
+        kernels::linear({a.data(), c.m, c.k}, {&w, nullptr, scalar.data(), c.n}, kernelPool(),
+                        Instructions::scalar);
+        EXPECT_LT(normalisedError(vector.data(), scalar.data(), vector.size()), 1e-6);
+    }
+}
+
+TEST(QuantisedKernels, ActivationsThatAreNotFiniteCountAsZeroInBothKernels)
+{
+    constexpr int kCols = 72; // two whole groups and a short one
+    auto a = randomValues(kCols, 10);
+    const auto values = randomValues(std::size_t(5) * kCols, 11, 0.2f);
+    const QuantisedMatrix q =
+        kernels::quantise({TensorType::F32, values.data(), 5, kCols}, kernelPool());
+    const WeightMatrix w = q.view();
+    std::vector<float> zeroed = a;
+    for (const int j : {3, 40, 70}) // in both whole groups and the short one
+        zeroed[j] = 0;
+    a[3] = INFINITY;
+    a[40] = NAN;
+    a[70] = -INFINITY;
+    std::vector<float> expected(5);
+    kernels::linear({zeroed.data(), 1, kCols}, {&w, nullptr, expected.data(), 5}, kernelPool(),
+                    Instructions::scalar);
+    for (const Instructions instructions : {Instructions::avx2, Instructions::scalar}) {
+        SCOPED_TRACE(int(instructions));
+        std::vector<float> out(5);
+        kernels::linear({a.data(), 1, kCols}, {&w, nullptr, out.data(), 5}, kernelPool(),
+                        instructions);
+        EXPECT_LT(normalisedError(out.data(), expected.data(), out.size()), 1e-6);
     }
 }
 
