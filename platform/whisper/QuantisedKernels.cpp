@@ -22,14 +22,19 @@ int groupLength(int cols, int group)
     return std::min(kQ8Group, cols - group * kQ8Group);
 }
 
-// One group to Q8: the scale, and the values rounded to nearest in [−127, 127].
-float quantiseGroup(const float* in, int count, std::int8_t* out)
+// The largest scale a half can hold: weights beyond 127 times it would clip.
+constexpr float kLargestHalf = 65504.0f;
+
+// One group to Q8: its scale as a half, and the values divided by what that half holds,
+// rounded to nearest in [−127, 127].
+std::uint16_t quantiseGroup(const float* in, int count, std::int8_t* out)
 {
     float largest = 0;
     for (int j = 0; j < count; ++j)
         largest = std::max(largest, std::fabs(in[j]));
-    const float scale = largest / kLargestQ8;
-    const float inverse = largest > 0 ? kLargestQ8 / largest : 0.0f;
+    const std::uint16_t scale = narrowHalf(std::min(largest / kLargestQ8, kLargestHalf));
+    const float held = widenHalf(scale);
+    const float inverse = held > 0 ? 1.0f / held : 0.0f;
     for (int j = 0; j < count; ++j)
         out[j] = std::int8_t(std::clamp(std::nearbyint(in[j] * inverse), -kLargestQ8, kLargestQ8));
     return scale;
@@ -165,7 +170,7 @@ float groupsScalar(const RoundedActivations& a, int i, const WeightMatrix& w, in
 {
     const std::int16_t* values = rowOf(a, i);
     const std::int8_t* weights = w.bytesQ8() + std::size_t(row) * w.cols;
-    const float* scales = w.scales + std::size_t(row) * w.groups();
+    const std::uint16_t* scales = w.scales + std::size_t(row) * w.groups();
     const int whole = w.cols / kQ8Group;
     float sum = 0;
     for (int g = first; g < end; ++g) {
@@ -174,7 +179,7 @@ float groupsScalar(const RoundedActivations& a, int i, const WeightMatrix& w, in
             const int at = g * kQ8Group + (g < whole ? keptAt(j) : j);
             group += std::int64_t(values[at]) * (weights[g * kQ8Group + j] * int(kWeightShift));
         }
-        sum += float(group) * scales[g];
+        sum += float(group) * widenHalf(scales[g]);
     }
     return sum;
 }
@@ -193,17 +198,17 @@ void rowsScalar(const RoundedActivations& a, const WeightMatrix& w, int first, i
 // group's eight partial sums are scaled once. One weight row at a time: a thread that streams
 // several rows at once reads memory markedly slower ----
 
-[[gnu::target("avx2,fma")]] inline __m256i load256(const void* from)
+[[gnu::target("avx2,fma,f16c")]] inline __m256i load256(const void* from)
 {
     return _mm256_loadu_si256(static_cast<const __m256i*>(from));
 }
 
 template<int M>
-[[gnu::target("avx2,fma")]] void rowAvx2(const RoundedActivations& a, const WeightMatrix& w,
-                                         int row, float* out)
+[[gnu::target("avx2,fma,f16c")]] void rowAvx2(const RoundedActivations& a, const WeightMatrix& w,
+                                              int row, float* out)
 {
     const std::int8_t* weights = w.bytesQ8() + std::size_t(row) * w.cols;
-    const float* scales = w.scales + std::size_t(row) * w.groups();
+    const std::uint16_t* scales = w.scales + std::size_t(row) * w.groups();
     const int whole = w.cols / kQ8Group;
     const __m256i zero = _mm256_setzero_si256();
     __m256 sums[M];
@@ -213,7 +218,7 @@ template<int M>
         const __m256i bytes = load256(weights + g * kQ8Group);
         const __m256i low = _mm256_unpacklo_epi8(zero, bytes);
         const __m256i high = _mm256_unpackhi_epi8(zero, bytes);
-        const __m256 scale = _mm256_broadcast_ss(scales + g);
+        const __m256 scale = _mm256_set1_ps(_cvtsh_ss(scales[g]));
         for (int i = 0; i < M; ++i) {
             const std::int16_t* values = rowOf(a, i) + g * kQ8Group;
             const __m256i pairs = _mm256_add_epi32(_mm256_madd_epi16(low, load256(values)),

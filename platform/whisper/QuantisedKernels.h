@@ -21,7 +21,7 @@ class ComputePool;
 struct QuantisedMatrix
 {
     std::vector<std::int8_t> values;
-    std::vector<float> scales;
+    std::vector<std::uint16_t> scales; // halves, [rows × groups]
     int rows = 0;
     int cols = 0;
 

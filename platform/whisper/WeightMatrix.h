@@ -11,8 +11,8 @@
 namespace quillon::whisper {
 
 // Q8: 8-bit integers in groups of kQ8Group along a row (the last one shorter when the row is),
-// each group with a 32-bit float scale (the largest magnitude of the group over 127). Only the
-// engine makes it, from a stored type.
+// each group with a half-precision scale (the largest magnitude of the group over 127). Only
+// the engine makes it, from a stored type.
 enum class TensorType { F32, F16, BF16, Q8 };
 
 inline constexpr int kQ8Group = 32;
@@ -89,7 +89,7 @@ struct WeightMatrix
     const void* data = nullptr;
     int rows = 0;
     int cols = 0;
-    const float* scales = nullptr; // Q8: [rows × groups()]
+    const std::uint16_t* scales = nullptr; // Q8: halves, [rows × groups()]
 
     const float* floats() const { return static_cast<const float*>(data); }
     const std::uint16_t* halves() const { return static_cast<const std::uint16_t*>(data); }
@@ -98,7 +98,7 @@ struct WeightMatrix
     std::size_t bytes() const
     {
         const std::size_t scaleBytes =
-            type == TensorType::Q8 ? std::size_t(rows) * groups() * sizeof(float) : 0;
+            type == TensorType::Q8 ? std::size_t(rows) * groups() * sizeof(std::uint16_t) : 0;
         return std::size_t(rows) * cols * elementBytes(type) + scaleBytes;
     }
 
@@ -118,8 +118,8 @@ struct WeightMatrix
                 out[i] = widenBFloat(halves()[start + i]);
                 break;
             case TensorType::Q8:
-                out[i] =
-                    float(bytesQ8()[start + i]) * scales[std::size_t(r) * groups() + i / kQ8Group];
+                out[i] = float(bytesQ8()[start + i]) *
+                         widenHalf(scales[std::size_t(r) * groups() + i / kQ8Group]);
                 break;
             }
         }

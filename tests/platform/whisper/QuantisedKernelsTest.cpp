@@ -45,19 +45,20 @@ TEST(QuantisedKernels, QuantisedValuesStayWithinHalfAStepOfTheOriginals)
     const auto back = dequantised(w);
     for (int r = 0; r < w.rows; ++r) {
         for (int g = 0; g < w.groups(); ++g) {
-            const float scale = w.scales[r * w.groups() + g];
+            const float scale = widenHalf(w.scales[r * w.groups() + g]);
             float largest = 0;
             const int end = std::min(kCols, (g + 1) * kQ8Group);
             for (int j = g * kQ8Group; j < end; ++j)
                 largest = std::max(largest, std::fabs(values[r * kCols + j]));
-            EXPECT_FLOAT_EQ(scale, largest / 127.0f) << r << " " << g;
+            // The scale is a half: within its rounding of the largest magnitude over 127.
+            EXPECT_NEAR(scale, largest / 127.0f, largest / 127.0f / 2048) << r << " " << g;
             for (int j = g * kQ8Group; j < end; ++j)
                 EXPECT_LE(std::fabs(back[r * kCols + j] - values[r * kCols + j]),
                           scale * 0.5f + 1e-7f)
                     << r << " " << j;
         }
     }
-    EXPECT_EQ(back[5], -40.0f);
+    EXPECT_NEAR(back[5], -40.0f, 40.0f / 2048); // the largest, to its half scale's rounding
     EXPECT_EQ(back[kCols + 4], 0.0f);
 }
 
