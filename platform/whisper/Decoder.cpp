@@ -133,6 +133,24 @@ void forward(const WhisperModel& model, const int* tokens, int count, KvCache& c
     kernels::linear({normed, 1, width}, vocabulary, pool);
 }
 
+void useStoredLogits(const WhisperModel& model, const KvCache& cache, std::span<const int> tokens,
+                     std::vector<float>& logits)
+{
+    const WeightMatrix& stored = model.weights().storedOutputProjection;
+    if (stored.data == model.weights().outputProjection.data)
+        return;
+    // forward() leaves the last token's final LayerNorm here.
+    const float* normed = cache.step.normed.data();
+    std::vector<float> row(std::size_t(stored.cols));
+    for (const int token : tokens) {
+        stored.widenRow(token, row.data());
+        double sum = 0;
+        for (int j = 0; j < stored.cols; ++j)
+            sum += double(row[std::size_t(j)]) * normed[j];
+        logits[std::size_t(token)] = float(sum);
+    }
+}
+
 namespace {
 
 double bytesPerToken(const WhisperModel& model, std::optional<TensorType> matrixType)

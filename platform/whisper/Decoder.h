@@ -2,6 +2,7 @@
 
 #include "platform/whisper/WeightMatrix.h"
 
+#include <span>
 #include <vector>
 
 namespace quillon::whisper {
@@ -28,6 +29,12 @@ void prepareCrossAttention(const WhisperModel& model, const std::vector<float>& 
 // The caller keeps cache.length + count within the cache's capacity.
 void forward(const WhisperModel& model, const int* tokens, int count, KvCache& cache,
              std::vector<float>& logits, ComputePool& pool);
+
+// Where the decoder reads the output projection rounded (8-bit weights), rewrites the logits of
+// `tokens` for the step `forward` last ran from its rows as the file stores them: a choice among
+// a few tokens, such as the spoken language's, that the rounding would sway.
+void useStoredLogits(const WhisperModel& model, const KvCache& cache, std::span<const int> tokens,
+                     std::vector<float>& logits);
 
 // Bytes of weights one decoded token reads (the layers and the output projection), in the
 // model's stored types, or as if every matrix were stored in `matrixType`.

@@ -125,6 +125,7 @@ Result<WhisperWeights> WhisperWeights::load(SafeTensors& file, const ModelConfig
         if (head.error())
             return *head.error();
     }
+    weights.storedOutputProjection = weights.outputProjection;
     if (reader.error())
         return *reader.error();
     return weights;

@@ -66,6 +66,8 @@ struct WhisperWeights
     std::vector<DecoderLayerWeights> decoderLayers;
     LayerNormWeights decoderNorm;
     WeightMatrix outputProjection; // the embedding unless the file has proj_out
+    // The output projection as the file stores it, whatever form the decoder reads it in.
+    WeightMatrix storedOutputProjection;
 
     // Finds every tensor the config calls for under the Hugging Face names (with or without
     // the "model." prefix), each with exactly its expected shape.

@@ -150,6 +150,10 @@ LanguageDetection detectLanguage(const WhisperModel& model, DecodingState& state
     const SpecialTokens& special = model.specialTokens();
     state.cache.length = 0;
     decoder::forward(model, &special.startOfTranscript, 1, state.cache, state.logits, pool);
+    std::vector<int> languageTokens;
+    for (const auto& language : special.languages)
+        languageTokens.push_back(language.token);
+    decoder::useStoredLogits(model, state.cache, languageTokens, state.logits);
     float highest = kNegativeInfinity;
     for (const auto& language : special.languages)
         highest = std::max(highest, state.logits[language.token]);
