@@ -1,7 +1,8 @@
 // 8-bit decoder weights against the f16 model they were quantised from, on the PyTorch
-// reference's inputs (its test models, audio and forced prefix): the top-1 token at every
-// step of the f16 model's greedy decode, both fed the same tokens, and the language
-// probabilities. The figures are printed; the tolerances below are what the engine promises.
+// reference's inputs (its test models, audio and forced prefix) and on synthetic models of the
+// small and large-v3-turbo shapes: the top-1 token at every step of the f16 model's greedy
+// decode, both fed the same tokens, and the language probabilities. The figures are printed;
+// the tolerances below are what the engine promises.
 #include "TestModels.h"
 
 #include "platform/whisper/ComputePool.h"
@@ -22,7 +23,7 @@ namespace {
 
 // Of the f16 greedy decode's tokens, the share 8-bit weights choose the same given the same
 // tokens before, at least; and the largest difference of one language's probability.
-constexpr double kMinimumTopOneAgreement = 0.9;
+constexpr double kMinimumTopOneAgreement = 0.95;
 constexpr double kLanguageProbabilityTolerance = 0.02;
 
 int ruledArgmax(std::vector<float> logits, const std::vector<int>& sampled,
@@ -32,12 +33,26 @@ int ruledArgmax(std::vector<float> logits, const std::vector<int>& sampled,
     return int(std::max_element(logits.begin(), logits.end()) - logits.begin());
 }
 
-class QuantisedAgreement : public ::testing::TestWithParam<const char*>
+struct AgreementCase
+{
+    const char* model;
+    enum class Prefix { pytorchReference, english } prefix;
+    // A model of the largest shape takes minutes under the address sanitizer, whose build
+    // checks memory, not figures: the default build runs it.
+    enum class Weight { light, heavy } weight = Weight::light;
+};
+
+class QuantisedAgreement : public ::testing::TestWithParam<AgreementCase>
 {
 protected:
     void SetUp() override
     {
-        const std::string& folder = testing::syntheticModelFolder(GetParam(), TensorType::F16);
+#if defined(__SANITIZE_ADDRESS__)
+        if (GetParam().weight == AgreementCase::Weight::heavy)
+            GTEST_SKIP() << "the default build runs the largest shape";
+#endif
+        const std::string& folder =
+            testing::syntheticModelFolder(GetParam().model, TensorType::F16);
         auto half = WhisperModel::load(folder);
         auto eight = WhisperModel::load(folder, {DecoderWeights::q8, &m_pool});
         ASSERT_TRUE(half.ok() && eight.ok());
@@ -49,7 +64,11 @@ protected:
         m_q8State = std::make_unique<DecodingState>(*m_q8);
         m_f16State->prepareWindow(*m_f16, audio.data(), audio.size(), m_pool);
         m_q8State->prepareWindow(*m_q8, audio.data(), audio.size(), m_pool);
-        m_prefix = testing::tokensOf(testing::readReference(GetParam())["prefix"]);
+        const SpecialTokens& special = m_f16->specialTokens();
+        m_prefix = GetParam().prefix == AgreementCase::Prefix::pytorchReference
+                       ? testing::tokensOf(testing::readReference(GetParam().model)["prefix"])
+                       : std::vector<int>{special.startOfTranscript, special.languageToken("en"),
+                                          special.transcribe, special.noTimestamps};
         ASSERT_FALSE(m_prefix.empty());
     }
 
@@ -90,7 +109,7 @@ TEST_P(QuantisedAgreement, GreedyTokensAgreeWithHalfPrecision)
         decoder::forward(*m_q8, &token, 1, m_q8State->cache, eightLogits, m_pool);
     }
     const double agreement = double(agreeing) / double(expected.size());
-    std::printf("[ figures  ] %s: q8 top-1 agreement with f16 %d/%zu = %.4f\n", GetParam(),
+    std::printf("[ figures  ] %s: q8 top-1 agreement with f16 %d/%zu = %.4f\n", GetParam().model,
                 agreeing, expected.size(), agreement);
     RecordProperty("topOneAgreement", std::to_string(agreement));
     EXPECT_GE(agreement, kMinimumTopOneAgreement);
@@ -106,12 +125,21 @@ TEST_P(QuantisedAgreement, LanguageProbabilitiesAgreeWithHalfPrecision)
         worst = std::max(worst, std::abs(std::exp(double(half.logProbs[i].second)) -
                                          std::exp(double(eight.logProbs[i].second))));
     std::printf("[ figures  ] %s: q8 largest language probability difference %.5f (%s, %s)\n",
-                GetParam(), worst, half.language.c_str(), eight.language.c_str());
+                GetParam().model, worst, half.language.c_str(), eight.language.c_str());
     RecordProperty("languageProbabilityDifference", std::to_string(worst));
     EXPECT_LE(worst, kLanguageProbabilityTolerance);
 }
 
-INSTANTIATE_TEST_SUITE_P(TinyModels, QuantisedAgreement, ::testing::Values("tiny-80", "tiny-128"));
+using Prefix = AgreementCase::Prefix;
+INSTANTIATE_TEST_SUITE_P(TinyModels, QuantisedAgreement,
+                         ::testing::Values(AgreementCase{"tiny-80", Prefix::pytorchReference},
+                                           AgreementCase{"tiny-128", Prefix::pytorchReference}),
+                         [](const auto& info) { return info.index == 0 ? "tiny80" : "tiny128"; });
+INSTANTIATE_TEST_SUITE_P(LargeShapes, QuantisedAgreement,
+                         ::testing::Values(AgreementCase{"small", Prefix::english},
+                                           AgreementCase{"large-v3-turbo", Prefix::english,
+                                                         AgreementCase::Weight::heavy}),
+                         [](const auto& info) { return info.index == 0 ? "small" : "turbo"; });
 
 } // namespace
 } // namespace quillon::whisper
