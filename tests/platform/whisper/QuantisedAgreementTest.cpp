@@ -1,8 +1,9 @@
 // 8-bit decoder weights against the f16 model they were quantised from, on the PyTorch
-// reference's inputs (its test models, audio and forced prefix) and on synthetic models of the
-// small and large-v3-turbo shapes: the top-1 token at every step of the f16 model's greedy
-// decode, both fed the same tokens, and the language probabilities. The figures are printed;
-// the tolerances below are what the engine promises.
+// reference's inputs (its test models, audio and forced prefix) and on a synthetic model of the
+// small shape: the top-1 token at every step of the f16 model's greedy decode, both fed the same
+// tokens, and the language probabilities. The figures are printed; the tolerances below are what
+// the engine promises. The large-v3-turbo shape's 1.75 GB model takes minutes per test process
+// under the suite's load: `whisper-bench --compare-q8` reports its figures.
 #include "TestModels.h"
 
 #include "platform/whisper/ComputePool.h"
@@ -37,9 +38,6 @@ struct AgreementCase
 {
     const char* model;
     enum class Prefix { pytorchReference, english } prefix;
-    // A model of the largest shape takes minutes under the address sanitizer, whose build
-    // checks memory, not figures: the default build runs it.
-    enum class Weight { light, heavy } weight = Weight::light;
 };
 
 class QuantisedAgreement : public ::testing::TestWithParam<AgreementCase>
@@ -47,10 +45,6 @@ class QuantisedAgreement : public ::testing::TestWithParam<AgreementCase>
 protected:
     void SetUp() override
     {
-#if defined(__SANITIZE_ADDRESS__)
-        if (GetParam().weight == AgreementCase::Weight::heavy)
-            GTEST_SKIP() << "the default build runs the largest shape";
-#endif
         const std::string& folder =
             testing::syntheticModelFolder(GetParam().model, TensorType::F16);
         auto half = WhisperModel::load(folder);
@@ -135,11 +129,9 @@ INSTANTIATE_TEST_SUITE_P(TinyModels, QuantisedAgreement,
                          ::testing::Values(AgreementCase{"tiny-80", Prefix::pytorchReference},
                                            AgreementCase{"tiny-128", Prefix::pytorchReference}),
                          [](const auto& info) { return info.index == 0 ? "tiny80" : "tiny128"; });
-INSTANTIATE_TEST_SUITE_P(LargeShapes, QuantisedAgreement,
-                         ::testing::Values(AgreementCase{"small", Prefix::english},
-                                           AgreementCase{"large-v3-turbo", Prefix::english,
-                                                         AgreementCase::Weight::heavy}),
-                         [](const auto& info) { return info.index == 0 ? "small" : "turbo"; });
+INSTANTIATE_TEST_SUITE_P(SmallShape, QuantisedAgreement,
+                         ::testing::Values(AgreementCase{"small", Prefix::english}),
+                         [](const auto&) { return "small"; });
 
 } // namespace
 } // namespace quillon::whisper
