@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Result.h"
+#include "platform/whisper/LoadOptions.h"
 #include "platform/whisper/LogMel.h"
 #include "platform/whisper/ModelConfig.h"
 #include "platform/whisper/QuantisedKernels.h"
@@ -16,20 +17,6 @@
 namespace quillon::whisper {
 
 class ComputePool;
-
-// The form the decoder's matrices take in memory.
-enum class DecoderWeights {
-    asStored, // as the file stores them
-    // 8-bit, quantised at load; a decoding step reads half the bytes of f16. The encoder keeps
-    // the stored type: its products are bound by arithmetic, not by memory.
-    q8,
-};
-
-struct LoadOptions
-{
-    DecoderWeights decoderWeights = DecoderWeights::asStored;
-    ComputePool* pool = nullptr; // for the quantisation; the shared pool when absent
-};
 
 // A loaded Whisper model: immutable and shared. Every decode holds its own reference, so the
 // weights (mapped from model.safetensors) stay valid until the last user lets go, whatever
