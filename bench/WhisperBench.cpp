@@ -64,6 +64,19 @@ const char* weightTypeName(const WeightMatrix& matrix)
     return "";
 }
 
+const char* quantisedOriginName(QuantisedOrigin origin)
+{
+    switch (origin) {
+    case QuantisedOrigin::none:
+        return "none";
+    case QuantisedOrigin::mappedFile:
+        return "mapped file";
+    case QuantisedOrigin::quantisedAtLoad:
+        return "quantised at load";
+    }
+    return "";
+}
+
 // Decoding steps timed on their own, after the forced prefix: one token each, logits over the
 // whole vocabulary, the best of a few rounds (the machine is shared).
 constexpr int kTimedSteps = 128;
@@ -548,6 +561,7 @@ int run(const Arguments& arguments)
         {"language", languageJson(*detection)},
         {"results", resultsJson(*results)},
         {"timings", JsonObject{{"loadSeconds", loadSeconds},
+                               {"q8Origin", quantisedOriginName(model.quantisedOrigin())},
                                {"melSeconds", melSeconds},
                                {"encoderSeconds", encoderSeconds},
                                {"detectLanguageSeconds", detectSeconds},

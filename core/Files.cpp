@@ -23,13 +23,14 @@ QString errnoText(const char* what, const QString& path)
         .arg(QLatin1String(what), path, QString::fromLocal8Bit(std::strerror(errno)));
 }
 
-bool writeAll(int fd, QByteArrayView bytes)
+// `before`: the bytes of the file written by earlier pieces, for the hook.
+bool writeAll(int fd, QByteArrayView bytes, qsizetype before)
 {
     constexpr qsizetype kChunk = 1 << 16;
     qsizetype written = 0;
     while (written < bytes.size()) {
         if (const FileHooks* hooks = ScopedOverride<FileHooks>::active();
-            hooks && hooks->allowWrite && !hooks->allowWrite(written)) {
+            hooks && hooks->allowWrite && !hooks->allowWrite(before + written)) {
             errno = EIO;
             return false;
         }
@@ -182,6 +183,11 @@ QString freeSetAsidePath(const QString& path)
 
 Status writeAtomically(const QString& path, QByteArrayView bytes, unsigned mode)
 {
+    return writeAtomically(path, std::span<const QByteArrayView>(&bytes, 1), mode);
+}
+
+Status writeAtomically(const QString& path, std::span<const QByteArrayView> pieces, unsigned mode)
+{
     const QFileInfo target(path);
     const QByteArray folder = QFile::encodeName(target.absolutePath());
     QByteArray temporary = folder + "/." + QFile::encodeName(target.fileName()) + ".XXXXXX";
@@ -189,7 +195,13 @@ Status writeAtomically(const QString& path, QByteArrayView bytes, unsigned mode)
     if (fd < 0)
         return Error{ErrorKind::Unwritable, errnoText("cannot create a temporary file for", path)};
     ::fchmod(fd, mode);
-    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    bool written = true;
+    qsizetype before = 0;
+    for (const QByteArrayView piece : pieces) {
+        written = written && writeAll(fd, piece, before);
+        before += piece.size();
+    }
+    written = written && ::fsync(fd) == 0;
     const QString writeError = written ? QString() : errnoText("cannot write", path);
     const bool closed = ::close(fd) == 0;
     if (!written || !closed) {

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <span>
 #include <utility>
 
 namespace quillon {
@@ -18,6 +19,10 @@ namespace quillon {
 // On any failure (Unwritable, naming the file and the system's reason) the target is left as it
 // was and the temporary file removed.
 Status writeAtomically(const QString& path, QByteArrayView bytes, unsigned mode = 0644);
+// The same for a file of several pieces, written one after another without joining them in
+// memory (a large file made of buffers held elsewhere).
+Status writeAtomically(const QString& path, std::span<const QByteArrayView> pieces,
+                       unsigned mode = 0644);
 
 // A file named from outside (a command's output path) written like writeAtomically, refused when
 // the name holds anything but a regular file: a FIFO would hold the write until a reader comes,

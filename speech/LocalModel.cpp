@@ -1,9 +1,11 @@
 #include "speech/LocalModel.h"
 
 #include "core/Timer.h"
+#include "platform/whisper/WhisperModel.h"
 #include "services/L.h"
 #include "services/SessionStore.h"
 #include "services/UrlError.h"
+#include "speech/DebugLine.h"
 #include "speech/LocalRecognitionError.h"
 #include "speech/ModelFetch.h"
 #include "speech/ModelManifest.h"
@@ -76,6 +78,8 @@ void LocalModel::runDownload(Download download, QString variantName)
         fetchModelFiles(*variant, modelHubAddress(), reportProgress);
         if (!isModelComplete(variantName))
             throw LocalRecognitionError(L(QStringLiteral("error.modelMissing")));
+        if (const auto folder = modelFolder(*variant))
+            writeQuantisedDecoder(*folder);
         endDownload();
         download->succeed();
     } catch (...) {
@@ -84,6 +88,19 @@ void LocalModel::runDownload(Download download, QString variantName)
             [text = describe(error)] { shared().publish(shared().m_fraction, text); });
         endDownload();
         download->fail(error);
+    }
+}
+
+void LocalModel::writeQuantisedDecoder(const QString& folder)
+{
+    // Best effort: a model without the file still loads, its 8-bit loads quantising instead.
+    try {
+        const Status written = whisper::WhisperModel::writeQuantisedDecoder(folder.toStdString());
+        if (!written)
+            debugLine(QStringLiteral("[local] no 8-bit decoder file: ") + written.error().message);
+    } catch (const std::exception& failure) {
+        debugLine(QStringLiteral("[local] no 8-bit decoder file: ") +
+                  QString::fromUtf8(failure.what()));
     }
 }
 

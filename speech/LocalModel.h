@@ -47,6 +47,9 @@ public:
 
 private:
     static void runDownload(Download download, QString variant);
+    // The decoder's 8-bit file beside the installed weights, made once here rather than by
+    // every load that asks for 8-bit weights.
+    static void writeQuantisedDecoder(const QString& folder);
     static void reportProgress(double fraction);
     static void endDownload();
     void publish(std::optional<double> fraction, std::optional<QString> failure);

@@ -50,9 +50,10 @@ LocalRecognizerPtr engineRecognizer(std::shared_ptr<whisper::WhisperRecognizer> 
     return std::make_shared<EngineRecognizer>(std::move(engine));
 }
 
-Result<LocalRecognizerPtr> loadEngineRecognizer(const QString& modelFolder)
+Result<LocalRecognizerPtr> loadEngineRecognizer(const QString& modelFolder,
+                                                const whisper::LoadOptions& options)
 {
-    auto engine = whisper::WhisperRecognizer::create(modelFolder.toStdString());
+    auto engine = whisper::WhisperRecognizer::create(modelFolder.toStdString(), options);
     if (!engine)
         return engine.error();
     return engineRecognizer(std::move(*engine));

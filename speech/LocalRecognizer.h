@@ -4,6 +4,7 @@
 
 #include "core/Result.h"
 #include "platform/whisper/DecodingOptions.h"
+#include "platform/whisper/LoadOptions.h"
 
 #include <QString>
 
@@ -41,6 +42,7 @@ using LocalRecognizerPtr = std::shared_ptr<LocalRecognizer>;
 LocalRecognizerPtr engineRecognizer(std::shared_ptr<whisper::WhisperRecognizer> engine);
 
 // The engine's recogniser for a model folder (config.json, model.safetensors, tokenizer.json).
-Result<LocalRecognizerPtr> loadEngineRecognizer(const QString& modelFolder);
+Result<LocalRecognizerPtr> loadEngineRecognizer(const QString& modelFolder,
+                                                const whisper::LoadOptions& options);
 
 } // namespace quillon

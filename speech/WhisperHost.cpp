@@ -15,6 +15,9 @@ namespace quillon {
 namespace {
 
 const QString kPrewarmedModelKey = QStringLiteral("prewarmedModel");
+// The decoder's weights as stored. With DecoderWeights::q8 a load maps the 8-bit file that
+// installing the model wrote.
+constexpr whisper::LoadOptions kLoadOptions{.decoderWeights = whisper::DecoderWeights::asStored};
 
 QString applicationPath()
 {
@@ -35,6 +38,11 @@ Task<void> loadIgnoringFailure(WhisperHost& host)
 WhisperHost::WhisperHost(Factory factory)
     : m_factory(std::move(factory))
 {
+}
+
+Result<LocalRecognizerPtr> WhisperHost::loadRecognizer(const QString& folder)
+{
+    return loadEngineRecognizer(folder, kLoadOptions);
 }
 
 WhisperHost& WhisperHost::shared()

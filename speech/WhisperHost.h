@@ -20,8 +20,11 @@ class WhisperHost
 public:
     using Factory = std::function<Result<LocalRecognizerPtr>(const QString& folder)>;
 
+    // The engine's recogniser of a model folder, in the form the program decodes with.
+    static Result<LocalRecognizerPtr> loadRecognizer(const QString& folder);
+
     // `factory` builds the recogniser of a model folder; the engine's by default.
-    explicit WhisperHost(Factory factory = loadEngineRecognizer);
+    explicit WhisperHost(Factory factory = loadRecognizer);
     WhisperHost(const WhisperHost&) = delete;
     WhisperHost& operator=(const WhisperHost&) = delete;
 

@@ -39,8 +39,10 @@ Result<std::shared_ptr<const MappedFile>> MappedFile::open(const std::string& pa
             return engineError(ErrorKind::Unreadable,
                                "cannot map " + path + ": " + std::strerror(errno));
     }
-    return std::shared_ptr<const MappedFile>(
-        new MappedFile(static_cast<const unsigned char*>(address), size));
+    constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
+    return std::shared_ptr<const MappedFile>(new MappedFile(
+        static_cast<const unsigned char*>(address), size,
+        std::int64_t(info.st_mtim.tv_sec) * kNanosecondsPerSecond + info.st_mtim.tv_nsec));
 }
 
 void MappedFile::release(const void* begin, std::size_t bytes) const

@@ -3,9 +3,12 @@
 #include "core/Json.h"
 #include "platform/whisper/EngineError.h"
 
+#include <QCryptographicHash>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 
 namespace quillon::whisper {
@@ -15,7 +18,7 @@ namespace {
 constexpr std::uint64_t kMaxHeaderBytes = 100u << 20;
 constexpr int kMaxRank = 8;
 
-std::optional<TensorType> parseType(const QString& name)
+std::optional<TensorType> parseType(const QString& name, ElementTypes accepted)
 {
     if (name == QLatin1String("F32"))
         return TensorType::F32;
@@ -23,17 +26,28 @@ std::optional<TensorType> parseType(const QString& name)
         return TensorType::F16;
     if (name == QLatin1String("BF16"))
         return TensorType::BF16;
+    if (name == QLatin1String("I8") && accepted == ElementTypes::withInt8)
+        return TensorType::Q8;
     return std::nullopt;
 }
 
-Result<TensorInfo> parseEntry(const std::string& name, const JsonValue& entry,
-                              std::size_t dataStart, std::size_t fileSize)
+// Where a tensor's description sits and what its file may hold.
+struct EntryContext
 {
-    const std::string where = "model.safetensors: tensor " + name;
+    const std::string& fileName;
+    ElementTypes accepted;
+    std::size_t dataStart;
+    std::size_t fileSize;
+};
+
+Result<TensorInfo> parseEntry(const std::string& name, const JsonValue& entry,
+                              const EntryContext& context)
+{
+    const std::string where = context.fileName + ": tensor " + name;
     if (!entry.isObject())
         return engineError(ErrorKind::Malformed, where + " is not described by an object");
     TensorInfo info;
-    const auto type = parseType(entry["dtype"].toString());
+    const auto type = parseType(entry["dtype"].toString(), context.accepted);
     if (!type)
         return engineError(ErrorKind::Unsupported, where + " has the unsupported dtype \"" +
                                                        entry["dtype"].toString().toStdString() +
@@ -61,7 +75,7 @@ Result<TensorInfo> parseEntry(const std::string& name, const JsonValue& entry,
         return engineError(ErrorKind::Malformed, where + " has no valid data_offsets");
     const std::int64_t begin = offsets.toArray()[0].toInteger();
     const std::int64_t end = offsets.toArray()[1].toInteger();
-    const std::size_t dataSize = fileSize - dataStart;
+    const std::size_t dataSize = context.fileSize - context.dataStart;
     if (begin < 0 || end < begin || static_cast<std::uint64_t>(end) > dataSize)
         return engineError(ErrorKind::Malformed, where + " lies outside the file (offsets " +
                                                      std::to_string(begin) + ".." +
@@ -72,7 +86,7 @@ Result<TensorInfo> parseEntry(const std::string& name, const JsonValue& entry,
         return engineError(ErrorKind::Malformed, where + " has shape " + describeShape(info.shape) +
                                                      " that does not match its " +
                                                      std::to_string(end - begin) + " bytes");
-    info.offset = dataStart + static_cast<std::size_t>(begin);
+    info.offset = context.dataStart + static_cast<std::size_t>(begin);
     info.bytes = static_cast<std::size_t>(end - begin);
     return info;
 }
@@ -87,44 +101,52 @@ std::string describeShape(const std::vector<std::int64_t>& shape)
     return text + "]";
 }
 
-Result<SafeTensors> SafeTensors::open(const std::string& path)
+Result<SafeTensors> SafeTensors::open(const std::string& path, ElementTypes accepted)
 {
     auto mapped = MappedFile::open(path);
     if (!mapped)
         return mapped.error();
     const MappedFile& file = **mapped;
+    const std::string name = std::filesystem::path(path).filename().string();
     if (file.size() < 8)
-        return engineError(ErrorKind::Malformed,
-                           "model.safetensors is truncated: no header length");
+        return engineError(ErrorKind::Malformed, name + " is truncated: no header length");
     std::uint64_t headerBytes = 0;
     for (int i = 7; i >= 0; --i)
         headerBytes = (headerBytes << 8) | file.data()[i];
     if (headerBytes > kMaxHeaderBytes)
         return engineError(ErrorKind::TooLarge,
-                           "model.safetensors declares a header of " + std::to_string(headerBytes) +
+                           name + " declares a header of " + std::to_string(headerBytes) +
                                " bytes, over the limit of " + std::to_string(kMaxHeaderBytes));
     if (headerBytes > file.size() - 8)
-        return engineError(ErrorKind::Malformed,
-                           "model.safetensors is truncated or damaged: a header of " +
-                               std::to_string(headerBytes) + " bytes in a file of " +
-                               std::to_string(file.size()));
+        return engineError(ErrorKind::Malformed, name + " is truncated or damaged: a header of " +
+                                                     std::to_string(headerBytes) +
+                                                     " bytes in a file of " +
+                                                     std::to_string(file.size()));
     const auto parsed = parseJson(QByteArrayView(reinterpret_cast<const char*>(file.data() + 8),
                                                  static_cast<qsizetype>(headerBytes)));
     if (!parsed || !parsed->isObject())
-        return engineError(ErrorKind::Malformed, "model.safetensors has a damaged header: " +
-                                                     parsed.error().message.toStdString());
+        return engineError(ErrorKind::Malformed,
+                           name + " has a damaged header: " + parsed.error().message.toStdString());
 
     SafeTensors tensors;
+    tensors.m_name = name;
     tensors.m_file = *mapped;
-    const std::size_t dataStart = 8 + static_cast<std::size_t>(headerBytes);
+    tensors.m_headerBytes = static_cast<std::size_t>(headerBytes);
+    const EntryContext context{name, accepted, 8 + tensors.m_headerBytes, file.size()};
     for (const JsonMember& member : parsed->toObject().members()) {
-        if (member.key == QLatin1String("__metadata__"))
+        if (member.key == QLatin1String("__metadata__")) {
+            for (const JsonMember& entry : member.value.toObject().members()) {
+                if (entry.value.isString())
+                    tensors.m_metadata[entry.key.toStdString()] =
+                        entry.value.toString().toStdString();
+            }
             continue;
-        const std::string name = member.key.toStdString();
-        auto info = parseEntry(name, member.value, dataStart, file.size());
+        }
+        const std::string tensorName = member.key.toStdString();
+        auto info = parseEntry(tensorName, member.value, context);
         if (!info)
             return info.error();
-        tensors.m_tensors[name] = *info;
+        tensors.m_tensors[tensorName] = *info;
     }
 
     std::vector<std::pair<std::size_t, const std::string*>> ranges;
@@ -134,9 +156,8 @@ Result<SafeTensors> SafeTensors::open(const std::string& path)
     for (std::size_t i = 1; i < ranges.size(); ++i) {
         const TensorInfo& previous = tensors.m_tensors[*ranges[i - 1].second];
         if (previous.offset + previous.bytes > ranges[i].first)
-            return engineError(ErrorKind::Malformed, "model.safetensors: tensors " +
-                                                         *ranges[i - 1].second + " and " +
-                                                         *ranges[i].second + " overlap");
+            return engineError(ErrorKind::Malformed, name + ": tensors " + *ranges[i - 1].second +
+                                                         " and " + *ranges[i].second + " overlap");
     }
     return tensors;
 }
@@ -147,10 +168,31 @@ const TensorInfo* SafeTensors::find(const std::string& name) const
     return found == m_tensors.end() ? nullptr : &found->second;
 }
 
+FileStamp SafeTensors::stamp() const
+{
+    const QByteArrayView header(m_file->data() + 8, qsizetype(m_headerBytes));
+    return {m_file->size(), m_file->modifiedNanoseconds(),
+            QCryptographicHash::hash(header, QCryptographicHash::Sha256).toHex().toStdString()};
+}
+
+Result<const TensorInfo*> SafeTensors::tensor(const std::string& name,
+                                              const std::vector<std::int64_t>& shape) const
+{
+    const TensorInfo* info = find(name);
+    if (!info)
+        return engineError(ErrorKind::Malformed, m_name + " lacks the tensor " + name);
+    if (info->shape != shape)
+        return engineError(ErrorKind::Malformed, m_name + ": tensor " + name + " has shape " +
+                                                     describeShape(info->shape) +
+                                                     ", the config needs " + describeShape(shape));
+    return info;
+}
+
 Result<WeightMatrix> SafeTensors::matrix(const std::string& name, int rows, int cols)
 {
     const TensorInfo* info = find(name);
-    if (info && info->shape == std::vector<std::int64_t>{rows, cols}) {
+    if (info && info->type != TensorType::Q8 &&
+        info->shape == std::vector<std::int64_t>{rows, cols}) {
         const unsigned char* bytes = m_file->data() + info->offset;
         if (reinterpret_cast<std::uintptr_t>(bytes) % elementBytes(info->type) == 0)
             return WeightMatrix{info->type, bytes, rows, cols};
@@ -164,13 +206,13 @@ Result<WeightMatrix> SafeTensors::matrix(const std::string& name, int rows, int 
 Result<const float*> SafeTensors::floats(const std::string& name,
                                          const std::vector<std::int64_t>& shape)
 {
-    const TensorInfo* info = find(name);
-    if (!info)
-        return engineError(ErrorKind::Malformed, "model.safetensors lacks the tensor " + name);
-    if (info->shape != shape)
-        return engineError(ErrorKind::Malformed, "model.safetensors: tensor " + name +
-                                                     " has shape " + describeShape(info->shape) +
-                                                     ", the config needs " + describeShape(shape));
+    const auto found = tensor(name, shape);
+    if (!found)
+        return found.error();
+    const TensorInfo* info = *found;
+    if (info->type == TensorType::Q8)
+        return engineError(ErrorKind::Malformed, m_name + ": tensor " + name +
+                                                     " holds integers where numbers are needed");
     const unsigned char* bytes = m_file->data() + info->offset;
     const std::size_t count = info->elementCount();
     if (info->type == TensorType::F32 && reinterpret_cast<std::uintptr_t>(bytes) % 4 == 0)
@@ -191,11 +233,34 @@ Result<const float*> SafeTensors::floats(const std::string& name,
             std::memcpy(&half, bytes + 2 * i, 2);
             out[i] = widenBFloat(half);
             break;
-        case TensorType::Q8: // never in a file
+        case TensorType::Q8: // refused above
             break;
         }
     }
     return static_cast<const float*>(out.data());
+}
+
+Result<WeightMatrix> SafeTensors::quantisedMatrix(const std::string& values,
+                                                  const std::string& scales, int rows,
+                                                  int cols) const
+{
+    WeightMatrix matrix{TensorType::Q8, nullptr, rows, cols};
+    const auto valueTensor = tensor(values, {rows, cols});
+    if (!valueTensor)
+        return valueTensor.error();
+    const auto scaleTensor = tensor(scales, {rows, matrix.groups()});
+    if (!scaleTensor)
+        return scaleTensor.error();
+    if ((*valueTensor)->type != TensorType::Q8 || (*scaleTensor)->type != TensorType::F32)
+        return engineError(ErrorKind::Malformed, m_name + ": tensors " + values + " and " + scales +
+                                                     " are not I8 values and F32 scales");
+    const unsigned char* scaleBytes = m_file->data() + (*scaleTensor)->offset;
+    if (reinterpret_cast<std::uintptr_t>(scaleBytes) % alignof(float) != 0)
+        return engineError(ErrorKind::Malformed,
+                           m_name + ": tensor " + scales + " is not aligned for its floats");
+    matrix.data = m_file->data() + (*valueTensor)->offset;
+    matrix.scales = reinterpret_cast<const float*>(scaleBytes);
+    return matrix;
 }
 
 void SafeTensors::releasePages(const WeightMatrix& matrix) const

@@ -2,6 +2,7 @@
 
 #include "platform/whisper/ComputePool.h"
 #include "platform/whisper/EngineError.h"
+#include "platform/whisper/QuantisedDecoderFile.h"
 #include "platform/whisper/TokenizerFile.h"
 
 #include "core/Files.h"
@@ -28,40 +29,39 @@ Result<QByteArray> readSmallFile(const std::string& path, qint64 limit)
 
 void WhisperModel::quantiseDecoder(ComputePool& pool)
 {
-    const auto quantiseInPlace = [&](WeightMatrix& matrix) {
+    for (const DecoderMatrix& entry : decoderMatrices(m_weights)) {
+        WeightMatrix& matrix = *entry.matrix;
         if (!kernels::quantisable(matrix))
-            return;
+            continue;
         const WeightMatrix stored = matrix;
         matrix = m_quantised.emplace_back(kernels::quantise(stored, pool)).view();
         // The token embedding may share these bytes; it reads one row per token from the file.
         m_tensors.releasePages(stored);
-    };
-    for (DecoderLayerWeights& layer : m_weights.decoderLayers) {
-        for (AttentionWeights* attention : {&layer.selfAttention, &layer.crossAttention}) {
-            // Cross-attention's keys and values are computed once per window, by dense products.
-            quantiseInPlace(attention->query.weight);
-            quantiseInPlace(attention->output.weight);
-        }
-        quantiseInPlace(layer.selfAttention.key.weight);
-        quantiseInPlace(layer.selfAttention.value.weight);
-        quantiseInPlace(layer.feedForwardIn.weight);
-        quantiseInPlace(layer.feedForwardOut.weight);
     }
-    quantiseInPlace(m_weights.outputProjection);
 }
 
-Result<std::shared_ptr<const WhisperModel>> WhisperModel::load(const std::string& folder,
-                                                               const LoadOptions& options)
+Status WhisperModel::useQuantisedDecoder(const std::string& folder, ComputePool& pool)
 {
-    std::shared_ptr<WhisperModel> model(new WhisperModel);
+    const std::string path = folder + "/" + kQuantisedDecoderFileName;
+    if (auto mapped = mapQuantisedDecoder(path, m_tensors, decoderMatrices(m_weights))) {
+        m_quantisedFile = std::move(*mapped);
+        m_quantisedOrigin = QuantisedOrigin::mappedFile;
+        return {};
+    }
+    quantiseDecoder(pool);
+    m_quantisedOrigin = QuantisedOrigin::quantisedAtLoad;
+    return whisper::writeQuantisedDecoder(path, decoderMatrices(m_weights), m_tensors);
+}
 
+Status WhisperModel::readWeights(const std::string& folder)
+{
     auto configBytes = readSmallFile(folder + "/config.json", kMaxConfigBytes);
     if (!configBytes)
         return configBytes.error();
     auto config = ModelConfig::parse(*configBytes);
     if (!config)
         return config.error();
-    model->m_config = *config;
+    m_config = *config;
 
     // The cheap checks first: the tokenizer is the largest text to parse.
     if (QFile::exists(QString::fromStdString(folder + "/generation_config.json"))) {
@@ -77,11 +77,28 @@ Result<std::shared_ptr<const WhisperModel>> WhisperModel::load(const std::string
     auto tensors = SafeTensors::open(folder + "/model.safetensors");
     if (!tensors)
         return tensors.error();
-    model->m_tensors = std::move(*tensors);
-    auto weights = WhisperWeights::load(model->m_tensors, model->m_config);
+    m_tensors = std::move(*tensors);
+    auto weights = WhisperWeights::load(m_tensors, m_config);
     if (!weights)
         return weights.error();
-    model->m_weights = *weights;
+    m_weights = *weights;
+    return {};
+}
+
+Status WhisperModel::writeQuantisedDecoder(const std::string& folder, ComputePool* pool)
+{
+    WhisperModel model;
+    if (Status read = model.readWeights(folder); !read)
+        return read;
+    return model.useQuantisedDecoder(folder, pool ? *pool : ComputePool::shared());
+}
+
+Result<std::shared_ptr<const WhisperModel>> WhisperModel::load(const std::string& folder,
+                                                               const LoadOptions& options)
+{
+    std::shared_ptr<WhisperModel> model(new WhisperModel);
+    if (Status read = model->readWeights(folder); !read)
+        return read.error();
 
     auto tokenizerBytes = readSmallFile(folder + "/tokenizer.json", kMaxTokenizerBytes);
     if (!tokenizerBytes)
@@ -98,8 +115,9 @@ Result<std::shared_ptr<const WhisperModel>> WhisperModel::load(const std::string
         return special.error();
     model->m_special = *special;
 
+    // A file that cannot be written only costs the next load the quantisation again.
     if (options.decoderWeights == DecoderWeights::q8)
-        model->quantiseDecoder(options.pool ? *options.pool : ComputePool::shared());
+        model->useQuantisedDecoder(folder, options.pool ? *options.pool : ComputePool::shared());
     model->m_logMel = std::make_unique<LogMel>(model->m_config.melBins);
     return std::shared_ptr<const WhisperModel>(model);
 }

@@ -10,9 +10,10 @@
 
 namespace quillon::whisper {
 
-Result<std::shared_ptr<WhisperRecognizer>> WhisperRecognizer::create(const std::string& folder)
+Result<std::shared_ptr<WhisperRecognizer>> WhisperRecognizer::create(const std::string& folder,
+                                                                     const LoadOptions& options)
 {
-    auto model = WhisperModel::load(folder);
+    auto model = WhisperModel::load(folder, options);
     if (!model)
         return model.error();
     return std::make_shared<WhisperRecognizer>(*model);

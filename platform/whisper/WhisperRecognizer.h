@@ -2,6 +2,7 @@
 
 #include "core/Result.h"
 #include "platform/whisper/DecodingOptions.h"
+#include "platform/whisper/LoadOptions.h"
 
 #include <atomic>
 #include <cstdint>
@@ -28,7 +29,8 @@ class WhisperModel;
 class WhisperRecognizer
 {
 public:
-    static Result<std::shared_ptr<WhisperRecognizer>> create(const std::string& modelFolder);
+    static Result<std::shared_ptr<WhisperRecognizer>> create(const std::string& modelFolder,
+                                                             const LoadOptions& options = {});
     explicit WhisperRecognizer(std::shared_ptr<const WhisperModel> model,
                                ComputePool* pool = nullptr);
     ~WhisperRecognizer();

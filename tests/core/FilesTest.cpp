@@ -54,6 +54,26 @@ TEST(WriteAtomically, AFailedWriteLeavesTheOldFileAndNoTemporary)
     EXPECT_EQ(entries(dir.path()), QStringList{"a.json"});
 }
 
+TEST(WriteAtomically, WritesPiecesInOrderAndFailsInAnyOfThem)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.bin");
+    const QByteArray first(1 << 16, 'a'), second(1 << 16, 'b');
+    const QByteArrayView pieces[] = {first, {}, second};
+    ASSERT_TRUE(writeAtomically(path, pieces));
+    EXPECT_EQ(readAll(path), first + second);
+
+    ASSERT_TRUE(writeAtomically(path, "kept"));
+    {
+        // The hook counts the bytes of the whole file: it stops the write inside the last piece.
+        FileHooks hooks;
+        hooks.allowWrite = [](qsizetype written) { return written < (1 << 16); };
+        EXPECT_FALSE(writeAtomically(path, pieces));
+    }
+    EXPECT_EQ(readAll(path), "kept");
+    EXPECT_EQ(entries(dir.path()), QStringList{"a.bin"});
+}
+
 TEST(WriteAtomically, AFailedRenameLeavesNoTemporary)
 {
     QTemporaryDir dir;

@@ -7,6 +7,8 @@
 #include "core/VirtualTime.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
+#include "platform/whisper/QuantisedDecoderFile.h"
+#include "platform/whisper/WhisperModel.h"
 #include "services/SessionStore.h"
 #include "services/UrlError.h"
 #include "tests/speech/TinyModel.h"
@@ -151,6 +153,28 @@ TEST_F(ModelDownloadTest, DownloadsVerifiesAndReportsRisingProgress)
     EXPECT_EQ(m_hub.requests().size(), 3u);
     EXPECT_EQ(download(), std::nullopt);
     EXPECT_EQ(m_hub.requests().size(), 3u);
+}
+
+TEST_F(ModelDownloadTest, TheInstallWritesTheDecodersEightBitFile)
+{
+    EXPECT_EQ(download(), std::nullopt);
+    ASSERT_TRUE(LocalModel::isReady());
+    const QString path = folder() + u'/' + QString::fromLatin1(whisper::kQuantisedDecoderFileName);
+    EXPECT_TRUE(QFile::exists(path));
+    const auto model =
+        whisper::WhisperModel::load(folder().toStdString(), {whisper::DecoderWeights::q8});
+    ASSERT_TRUE(model.ok()) << model.error().message.toStdString();
+    EXPECT_EQ((*model)->quantisedOrigin(), whisper::QuantisedOrigin::mappedFile);
+}
+
+TEST_F(ModelDownloadTest, AnEightBitFileThatCannotBeWrittenNeverFailsTheInstall)
+{
+    const QString path = folder() + u'/' + QString::fromLatin1(whisper::kQuantisedDecoderFileName);
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/inside")));
+    EXPECT_EQ(download(), std::nullopt);
+    EXPECT_TRUE(LocalModel::isReady());
+    EXPECT_EQ(LocalModel::shared().failure(), std::nullopt);
+    EXPECT_TRUE(WhisperHost::loadRecognizer(folder()).ok());
 }
 
 TEST_F(ModelDownloadTest, ACutConnectionResumesWithARangeRequest)

@@ -24,39 +24,13 @@
 namespace quillon::whisper {
 namespace {
 
-QByteArray readAll(const std::string& path)
-{
-    QFile file(QString::fromStdString(path));
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
-
-// Replaces the file (never writes into it: the copies share their contents with the original).
-void writeAll(const std::string& path, const QByteArray& bytes)
-{
-    QFile::remove(QString::fromStdString(path));
-    QFile file(QString::fromStdString(path));
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    file.write(bytes);
-}
+using testing::readAll;
+using testing::writeAll;
 
 // Rewrites the safetensors header of a model folder through `change`, keeping the data.
 void editHeader(const std::string& folder, const std::function<void(JsonObject&)>& change)
 {
-    const std::string path = folder + "/model.safetensors";
-    const QByteArray bytes = readAll(path);
-    std::uint64_t length = 0;
-    for (int i = 7; i >= 0; --i)
-        length = (length << 8) | static_cast<unsigned char>(bytes[i]);
-    JsonObject header = parseJson(bytes.mid(8, qsizetype(length)))->toObject();
-    change(header);
-    QByteArray text = writeJson(header);
-    while (text.size() % 8)
-        text.append(' ');
-    QByteArray out(8, '\0');
-    for (int i = 0; i < 8; ++i)
-        out[i] = char((std::uint64_t(text.size()) >> (8 * i)) & 0xFF);
-    writeAll(path, out + text + bytes.mid(8 + qsizetype(length)));
+    testing::editSafeTensorsHeader(folder + "/model.safetensors", change);
 }
 
 void editTensor(const std::string& folder, const QString& name,

@@ -80,6 +80,38 @@ std::string copyOfModelFolder(const std::string& name)
     return target.toStdString();
 }
 
+QByteArray readAll(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+void writeAll(const std::string& path, const QByteArray& bytes)
+{
+    QFile::remove(QString::fromStdString(path));
+    QFile file(QString::fromStdString(path));
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(bytes);
+}
+
+void editSafeTensorsHeader(const std::string& path, const std::function<void(JsonObject&)>& change)
+{
+    const QByteArray bytes = readAll(path);
+    std::uint64_t length = 0;
+    for (int i = 7; i >= 0; --i)
+        length = (length << 8) | static_cast<unsigned char>(bytes[i]);
+    JsonObject header = parseJson(bytes.mid(8, qsizetype(length)))->toObject();
+    change(header);
+    QByteArray text = writeJson(header);
+    while (text.size() % 8)
+        text.append(' ');
+    QByteArray out(8, '\0');
+    for (int i = 0; i < 8; ++i)
+        out[i] = char((std::uint64_t(text.size()) >> (8 * i)) & 0xFF);
+    writeAll(path, out + text + bytes.mid(8 + qsizetype(length)));
+}
+
 JsonValue readReference(const std::string& name)
 {
     QFile file(

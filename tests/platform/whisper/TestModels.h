@@ -5,6 +5,9 @@
 
 #include "core/Json.h"
 
+#include <QByteArray>
+
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +25,12 @@ std::shared_ptr<const WhisperModel> syntheticModel(const std::string& name,
 // A fresh copy of a synthetic model's folder that a test may damage by replacing its files
 // (the copies may share their contents with the original).
 std::string copyOfModelFolder(const std::string& name);
+
+QByteArray readAll(const std::string& path);
+// Replaces the file (never writes into it: the copies share their contents with the original).
+void writeAll(const std::string& path, const QByteArray& bytes);
+// Rewrites the header of a safetensors file through `change`, keeping the data.
+void editSafeTensorsHeader(const std::string& path, const std::function<void(JsonObject&)>& change);
 
 // The PyTorch reference's outputs for a test model (data/reference-NAME.json); null if missing.
 JsonValue readReference(const std::string& name);
