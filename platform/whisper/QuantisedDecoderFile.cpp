@@ -14,7 +14,7 @@ namespace {
 // The form of the quantisation the file holds. Raise it with any change to what
 // kernels::quantise makes of a matrix or to the layout here: files of the old form are then
 // made again rather than used.
-constexpr char kFormatVersion[] = "1";
+constexpr char kFormatVersion[] = "2";
 // The data starts on a cache line; the mapping starts on a page.
 constexpr std::size_t kDataAlignment = 64;
 constexpr int kLengthFieldBytes = 8;
@@ -88,8 +88,8 @@ Status writeQuantisedDecoder(const std::string& path, const std::vector<DecoderM
         const WeightMatrix& m = *entry.matrix;
         if (m.type != TensorType::Q8)
             return engineError(ErrorKind::Unsupported, entry.name + " is not in its 8-bit form");
-        add(scalesName(entry), "F32", {m.rows, m.groups()}, m.scales,
-            std::size_t(m.rows) * m.groups() * sizeof(float));
+        add(scalesName(entry), "F16", {m.rows, m.groups()}, m.scales,
+            std::size_t(m.rows) * m.groups() * sizeof(std::uint16_t));
     }
     for (const DecoderMatrix& entry : matrices) {
         const WeightMatrix& m = *entry.matrix;

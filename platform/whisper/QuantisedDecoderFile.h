@@ -1,9 +1,9 @@
 #pragma once
 // The decoder's matrices in 8 bits, kept in a file beside the model's weights so that a load maps
 // them instead of quantising every matrix again (about half a second for the large shapes).
-// A safetensors file of its own: every matrix's group scales ("NAME.scales", F32 [rows × groups])
+// A safetensors file of its own: every matrix's group scales ("NAME.scales", F16 [rows × groups])
 // and then every matrix's values ("NAME.values", I8 [rows × cols]), the scales first so that
-// each lies aligned for its floats in a file without gaps. Its metadata names the form of the
+// each lies aligned for its halves in a file without gaps. Its metadata names the form of the
 // quantisation and the weights file it was made from (size, modification time, a digest of the
 // header): a file of another form or of other weights, or a damaged one, is never used.
 

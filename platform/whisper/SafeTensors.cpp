@@ -251,15 +251,15 @@ Result<WeightMatrix> SafeTensors::quantisedMatrix(const std::string& values,
     const auto scaleTensor = tensor(scales, {rows, matrix.groups()});
     if (!scaleTensor)
         return scaleTensor.error();
-    if ((*valueTensor)->type != TensorType::Q8 || (*scaleTensor)->type != TensorType::F32)
+    if ((*valueTensor)->type != TensorType::Q8 || (*scaleTensor)->type != TensorType::F16)
         return engineError(ErrorKind::Malformed, m_name + ": tensors " + values + " and " + scales +
-                                                     " are not I8 values and F32 scales");
+                                                     " are not I8 values and F16 scales");
     const unsigned char* scaleBytes = m_file->data() + (*scaleTensor)->offset;
-    if (reinterpret_cast<std::uintptr_t>(scaleBytes) % alignof(float) != 0)
+    if (reinterpret_cast<std::uintptr_t>(scaleBytes) % alignof(std::uint16_t) != 0)
         return engineError(ErrorKind::Malformed,
-                           m_name + ": tensor " + scales + " is not aligned for its floats");
+                           m_name + ": tensor " + scales + " is not aligned for its halves");
     matrix.data = m_file->data() + (*valueTensor)->offset;
-    matrix.scales = reinterpret_cast<const float*>(scaleBytes);
+    matrix.scales = reinterpret_cast<const std::uint16_t*>(scaleBytes);
     return matrix;
 }
 

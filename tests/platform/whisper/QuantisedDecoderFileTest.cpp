@@ -81,7 +81,7 @@ protected:
                 continue;
             bytes.append(static_cast<const char*>(m.data), qsizetype(m.rows) * m.cols);
             bytes.append(reinterpret_cast<const char*>(m.scales),
-                         qsizetype(m.rows) * m.groups() * qsizetype(sizeof(float)));
+                         qsizetype(m.rows) * m.groups() * qsizetype(sizeof(std::uint16_t)));
         }
         return bytes;
     }
