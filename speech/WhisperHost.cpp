@@ -15,9 +15,10 @@ namespace quillon {
 namespace {
 
 const QString kPrewarmedModelKey = QStringLiteral("prewarmedModel");
-// The decoder's weights as stored. With DecoderWeights::q8 a load maps the 8-bit file that
-// installing the model wrote.
-constexpr whisper::LoadOptions kLoadOptions{.decoderWeights = whisper::DecoderWeights::asStored};
+// The decoder in 8 bits, mapped from the file that installing the model wrote: a decoding step
+// reads little more than half the bytes of f16, and the f16 decoder's pages are never read in.
+// The encoder and the language choice keep the stored weights.
+constexpr whisper::LoadOptions kLoadOptions{.decoderWeights = whisper::DecoderWeights::q8};
 
 QString applicationPath()
 {
