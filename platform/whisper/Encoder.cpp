@@ -28,10 +28,11 @@ using kernels::Product;
 struct Scratch
 {
     explicit Scratch(const ModelConfig& config)
-        : normed(std::size_t(config.audioPositions) * config.width)
+        : normed(std::size_t(config.audioPositions) * config.width, PageUse::whole)
         , projected(std::max({std::size_t(LogMel::kFrames) * config.width,
                               std::size_t(3) * config.audioPositions * config.width,
-                              std::size_t(config.audioPositions) * config.encoderFeedForward}))
+                              std::size_t(config.audioPositions) * config.encoderFeedForward}),
+                    PageUse::whole)
     {
     }
 

@@ -178,7 +178,7 @@ void conv1d(const float* in, int tIn, int cIn, const float* weight, const float*
     const int tOut = (tIn - 1) / stride + 1;
     const int width = cIn * 3;
     // Taken from the system and handed back at once: tens of megabytes the heap would keep.
-    PageBuffer<float> columns(std::size_t(tOut) * width);
+    PageBuffer<float> columns(std::size_t(tOut) * width, PageUse::whole);
     const int parts = partsFor(double(tOut) * width / 4, std::min(pool.threadCount(), tOut));
     const Split split{tOut, parts, 1};
     pool.parallelFor(parts, [&](std::size_t part) {

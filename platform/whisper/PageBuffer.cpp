@@ -7,7 +7,7 @@
 
 namespace quillon::whisper {
 
-PageMapping::PageMapping(std::size_t bytes)
+PageMapping::PageMapping(std::size_t bytes, PageUse use)
 {
     if (bytes == 0)
         return;
@@ -17,6 +17,9 @@ PageMapping::PageMapping(std::size_t bytes)
         throw std::bad_alloc();
     m_data = address;
     m_bytes = bytes;
+    // Only advice: where the system keeps huge pages for those who ask, it serves them.
+    if (use == PageUse::whole)
+        ::madvise(address, bytes, MADV_HUGEPAGE);
 }
 
 PageMapping::~PageMapping()

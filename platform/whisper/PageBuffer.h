@@ -9,13 +9,18 @@
 
 namespace quillon::whisper {
 
+// How a buffer is written: here and there (a cache filled a position at a time), or through
+// and through in every use (a pass's scratch), which the system may serve with huge pages: a
+// few faults for a buffer of tens of megabytes instead of thousands.
+enum class PageUse { sparse, whole };
+
 // The untyped mapping behind PageBuffer.
 class PageMapping
 {
 public:
     PageMapping() = default;
     // Throws std::bad_alloc when the system has no room for the mapping.
-    explicit PageMapping(std::size_t bytes);
+    explicit PageMapping(std::size_t bytes, PageUse use = PageUse::sparse);
     ~PageMapping();
     PageMapping(PageMapping&& other) noexcept;
     PageMapping& operator=(PageMapping&& other) noexcept;
@@ -38,8 +43,8 @@ template<typename T> class PageBuffer
 
 public:
     PageBuffer() = default;
-    explicit PageBuffer(std::size_t count)
-        : m_mapping(count * sizeof(T))
+    explicit PageBuffer(std::size_t count, PageUse use = PageUse::sparse)
+        : m_mapping(count * sizeof(T), use)
     {
     }
 
