@@ -6,6 +6,7 @@
 #include "platform/whisper/WorkSplit.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -21,6 +22,8 @@ constexpr int kLongSequence = 1024;
 constexpr int kLongBlockRows = 96;
 constexpr int kMediumSequence = 64;
 constexpr int kMediumBlockRows = 32;
+// Shorter sequences take all their queries in one block.
+static_assert(kMediumSequence <= kLongBlockRows && kMediumBlockRows <= kLongBlockRows);
 // Scores kept room for per task from the first step: more than any decoding step's span (the
 // encoder's 1500 positions at most), so that later steps allocate nothing.
 constexpr std::size_t kScoresKept = 2048;
@@ -268,14 +271,22 @@ void attendManyQueries(const float* q, int ldq, const AttentionSource& keys,
         scores.resize(std::size_t(rowsHere) * visible);
         sgemm({rowsHere, visible, headDim, scale, q + std::size_t(r0) * ldq + h * headDim, ldq, k,
                int(keyStride), Operand::transposed, 0.0f, scores.data(), visible});
+        // The softmax's division waits for the weighted values: headDim products per row
+        // rather than a third pass over the row's scores.
+        std::array<float, kLongBlockRows> inverseSums;
         for (int i = 0; i < rowsHere; ++i) {
             float* row = scores.data() + std::size_t(i) * visible;
             const int allowed = visibleKeys(shape, r0 + i);
             std::fill(row + allowed, row + visible, kNegativeInfinity);
-            softmaxRow(row, visible);
+            inverseSums[std::size_t(i)] =
+                1.0f / exponentiateRow(row, visible, largestOfRow(row, visible));
         }
+        float* target = out + std::size_t(r0) * width + h * headDim;
         sgemm({rowsHere, headDim, visible, 1.0f, scores.data(), visible, v, int(valueStride),
-               Operand::asStored, 0.0f, out + std::size_t(r0) * width + h * headDim, width});
+               Operand::asStored, 0.0f, target, width});
+        for (int i = 0; i < rowsHere; ++i)
+            for (int d = 0; d < headDim; ++d)
+                target[std::size_t(i) * width + d] *= inverseSums[std::size_t(i)];
     };
     const std::size_t tasks = std::size_t(shape.heads) * blocks;
     if (partsFor(2.0 * tq * shape.keys * width, pool.threadCount()) == 1) {

@@ -36,6 +36,7 @@ void DecodingState::prepareWindow(const WhisperModel& model, const float* sample
         return;
     }
     windowSamples.assign(samples, samples + count);
+    cache.releaseWindow();
     auto start = std::chrono::steady_clock::now();
     model.logMel().compute(samples, count, mel, pool);
     timings.melSeconds += secondsSince(start);

@@ -19,7 +19,8 @@ public:
 
     // Computes the mel of one window (samples beyond 30 s are ignored, missing ones are
     // silence), encodes it and fills the cross-attention caches; when the window holds the
-    // very samples of the last one prepared, its encoding is kept.
+    // very samples of the last one prepared, its encoding is kept. A new window's encoding
+    // starts by handing back the last one's caches, so the two never take memory together.
     void prepareWindow(const WhisperModel& model, const float* samples, std::size_t count,
                        ComputePool& pool);
 

@@ -6,8 +6,10 @@
 #include "platform/whisper/LayerProducts.h"
 #include "platform/whisper/LinearKernels.h"
 #include "platform/whisper/LogMel.h"
+#include "platform/whisper/PageBuffer.h"
 #include "platform/whisper/WhisperModel.h"
 
+#include <algorithm>
 #include <array>
 
 namespace quillon::whisper::encoder {
@@ -20,22 +22,41 @@ using kernels::Activation;
 using kernels::LinearTarget;
 using kernels::Product;
 
-// The two convolutions, their GELUs and the positions: [audioPositions × width] into `out`. The
-// first convolution's output, at twice the positions, is gone before the layers' buffers are
-// made: the encoder's buffers are the peak of a window's memory.
-void embedAudio(const WhisperModel& model, const std::vector<float>& mel, std::vector<float>& out,
-                ComputePool& pool)
+// The layers' working memory for one pass, handed back to the system when the pass ends: it is
+// the peak of a window's memory, and the decoder's caches of the window are written only after
+// it is gone. Buffers whose lives do not overlap share pages.
+struct Scratch
+{
+    explicit Scratch(const ModelConfig& config)
+        : normed(std::size_t(config.audioPositions) * config.width, PageUse::whole)
+        , projected(std::max({std::size_t(LogMel::kFrames) * config.width,
+                              std::size_t(3) * config.audioPositions * config.width,
+                              std::size_t(config.audioPositions) * config.encoderFeedForward}),
+                    PageUse::whole)
+    {
+    }
+
+    // Each block's LayerNorm, then its attention's output.
+    PageBuffer<float> normed;
+    // The first convolution's output [kFrames × width]; then in each layer the query, key and
+    // value [audioPositions × width] one after another, then the feed-forward's hidden layer.
+    PageBuffer<float> projected;
+};
+
+// The two convolutions, their GELUs and the positions: [audioPositions × width] into `out`.
+void embedAudio(const WhisperModel& model, const std::vector<float>& mel, float* first,
+                std::vector<float>& out, ComputePool& pool)
 {
     const ModelConfig& config = model.config();
     const WhisperWeights& weights = model.weights();
     const int width = config.width;
-    std::vector<float> first(std::size_t(LogMel::kFrames) * width);
+    const std::size_t firstSize = std::size_t(LogMel::kFrames) * width;
     kernels::conv1d(mel.data(), LogMel::kFrames, config.melBins, weights.conv1Weight,
-                    weights.conv1Bias, width, 1, first.data(), pool);
-    kernels::gelu(first.data(), first.size(), pool);
+                    weights.conv1Bias, width, 1, first, pool);
+    kernels::gelu(first, firstSize, pool);
     out.resize(std::size_t(config.audioPositions) * width);
-    kernels::conv1d(first.data(), LogMel::kFrames, width, weights.conv2Weight, weights.conv2Bias,
-                    width, 2, out.data(), pool);
+    kernels::conv1d(first, LogMel::kFrames, width, weights.conv2Weight, weights.conv2Bias, width, 2,
+                    out.data(), pool);
     kernels::gelu(out.data(), out.size(), pool);
     for (std::size_t i = 0; i < out.size(); ++i)
         out[i] += weights.audioPositions[i];
@@ -51,39 +72,44 @@ void encode(const WhisperModel& model, const std::vector<float>& mel, std::vecto
     const int width = config.width;
     const int steps = config.audioPositions;
     const int headDim = width / config.encoderHeads;
-
-    embedAudio(model, mel, out, pool);
-
-    std::vector<float> normed(out.size()), query(out.size()), key(out.size()), value(out.size()),
-        attended(out.size());
-    std::vector<float> hidden(std::size_t(steps) * config.encoderFeedForward);
     const int feedForward = config.encoderFeedForward;
-    const kernels::LinearInput normedRows{normed.data(), steps, width};
+
+    Scratch scratch(config);
+    embedAudio(model, mel, scratch.projected.data(), out, pool);
+
+    const std::size_t rows = std::size_t(steps) * width;
+    float* normed = scratch.normed.data();
+    float* query = scratch.projected.data();
+    float* key = query + rows;
+    float* value = key + rows;
+    float* hidden = scratch.projected.data();
+    const kernels::LinearInput normedRows{normed, steps, width};
     const kernels::AttentionShape shape{steps, steps, config.encoderHeads, headDim, {}};
     // Keys and values as the projections leave them: position-major, heads side by side.
-    const auto rowsOf = [&](const std::vector<float>& data) {
-        return kernels::AttentionSource{data.data(), TensorType::F32, std::size_t(headDim),
+    const auto rowsOf = [&](const float* data) {
+        return kernels::AttentionSource{data, TensorType::F32, std::size_t(headDim),
                                         std::size_t(width)};
     };
     for (const EncoderLayerWeights& layer : weights.encoderLayers) {
         kernels::layerNorm(out.data(), steps, width, layer.attentionNorm.gamma,
-                           layer.attentionNorm.beta, kLayerNormEpsilon, normed.data(), pool);
-        const std::array projections{into(layer.attention.query, query.data(), width),
-                                     into(layer.attention.key, key.data(), width),
-                                     into(layer.attention.value, value.data(), width)};
+                           layer.attentionNorm.beta, kLayerNormEpsilon, normed, pool);
+        const std::array projections{into(layer.attention.query, query, width),
+                                     into(layer.attention.key, key, width),
+                                     into(layer.attention.value, value, width)};
         kernels::linear(normedRows, projections, pool);
-        kernels::attention(query.data(), width, rowsOf(key), rowsOf(value), shape, attended.data(),
-                           pool);
-        kernels::linear({attended.data(), steps, width},
+        // The LayerNorm's rows are spent: the attention's output takes their place.
+        float* attended = normed;
+        kernels::attention(query, width, rowsOf(key), rowsOf(value), shape, attended, pool);
+        kernels::linear({attended, steps, width},
                         into(layer.attention.output, out.data(), width, Product::accumulate), pool);
 
         kernels::layerNorm(out.data(), steps, width, layer.feedForwardNorm.gamma,
-                           layer.feedForwardNorm.beta, kLayerNormEpsilon, normed.data(), pool);
-        kernels::linear(normedRows,
-                        into(layer.feedForwardIn, hidden.data(), feedForward, Product::replace,
-                             Activation::gelu),
-                        pool);
-        kernels::linear({hidden.data(), steps, feedForward},
+                           layer.feedForwardNorm.beta, kLayerNormEpsilon, normed, pool);
+        kernels::linear(
+            normedRows,
+            into(layer.feedForwardIn, hidden, feedForward, Product::replace, Activation::gelu),
+            pool);
+        kernels::linear({hidden, steps, feedForward},
                         into(layer.feedForwardOut, out.data(), width, Product::accumulate), pool);
     }
     kernels::layerNorm(out.data(), steps, width, weights.encoderNorm.gamma,

@@ -1,6 +1,7 @@
 #include "platform/whisper/Kernels.h"
 
 #include "platform/whisper/ComputePool.h"
+#include "platform/whisper/PageBuffer.h"
 #include "platform/whisper/Sgemm.h"
 #include "platform/whisper/VectorMath.h"
 #include "platform/whisper/WorkSplit.h"
@@ -10,7 +11,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <vector>
 
 namespace quillon::whisper::kernels {
 
@@ -177,7 +177,8 @@ void conv1d(const float* in, int tIn, int cIn, const float* weight, const float*
     // Unfold the three taps of every output step into one row, then one matrix product.
     const int tOut = (tIn - 1) / stride + 1;
     const int width = cIn * 3;
-    std::vector<float> columns(std::size_t(tOut) * width);
+    // Taken from the system and handed back at once: tens of megabytes the heap would keep.
+    PageBuffer<float> columns(std::size_t(tOut) * width, PageUse::whole);
     const int parts = partsFor(double(tOut) * width / 4, std::min(pool.threadCount(), tOut));
     const Split split{tOut, parts, 1};
     pool.parallelFor(parts, [&](std::size_t part) {

@@ -9,12 +9,8 @@ HeadMajorStore::HeadMajorStore(TensorType type, int heads, int positions, int he
     , m_heads(heads)
     , m_positions(positions)
     , m_headDim(headDim)
+    , m_values(std::size_t(heads) * positions * headDim * elementBytes(type))
 {
-    const std::size_t elements = std::size_t(heads) * positions * headDim;
-    if (type == TensorType::F16)
-        m_halves.resize(elements);
-    else
-        m_floats.resize(elements);
 }
 
 void HeadMajorStore::write(const float* rows, int stride, int first, int count)
@@ -25,18 +21,22 @@ void HeadMajorStore::write(const float* rows, int stride, int first, int count)
             const std::size_t at = (std::size_t(h) * m_positions + first + p) * m_headDim;
             if (m_type == TensorType::F16)
                 kernels::narrowToHalf(row + h * m_headDim, std::size_t(m_headDim),
-                                      m_halves.data() + at);
+                                      static_cast<std::uint16_t*>(m_values.data()) + at);
             else
-                std::copy_n(row + h * m_headDim, m_headDim, m_floats.data() + at);
+                std::copy_n(row + h * m_headDim, m_headDim,
+                            static_cast<float*>(m_values.data()) + at);
         }
     }
 }
 
 kernels::AttentionSource HeadMajorStore::source() const
 {
-    const void* data = m_type == TensorType::F16 ? static_cast<const void*>(m_halves.data())
-                                                 : static_cast<const void*>(m_floats.data());
-    return {data, m_type, std::size_t(m_positions) * m_headDim, std::size_t(m_headDim)};
+    return {m_values.data(), m_type, std::size_t(m_positions) * m_headDim, std::size_t(m_headDim)};
+}
+
+void HeadMajorStore::release()
+{
+    m_values.release();
 }
 
 namespace {
@@ -60,6 +60,15 @@ KvCache::KvCache(const ModelConfig& config, TensorType crossAttentionType)
     layers.reserve(std::size_t(config.decoderLayers));
     for (int i = 0; i < config.decoderLayers; ++i)
         layers.push_back(makeLayer(config, crossAttentionType));
+}
+
+void KvCache::releaseWindow()
+{
+    for (Layer& layer : layers)
+        for (HeadMajorStore* store :
+             {&layer.selfKeys, &layer.selfValues, &layer.crossKeys, &layer.crossValues})
+            store->release();
+    length = 0;
 }
 
 } // namespace quillon::whisper

@@ -2,6 +2,7 @@
 
 #include "platform/whisper/AttentionKernels.h"
 #include "platform/whisper/ModelConfig.h"
+#include "platform/whisper/PageBuffer.h"
 
 #include <cstdint>
 #include <vector>
@@ -9,7 +10,8 @@
 namespace quillon::whisper {
 
 // Keys or values of one attention for every position, head-major ([heads × positions ×
-// headDim]) so that a decoding step reads each head's as one stream.
+// headDim]) so that a decoding step reads each head's as one stream. Only the pages of the
+// positions written take memory: a window that decodes a few dozen tokens pays for those.
 class HeadMajorStore
 {
 public:
@@ -21,11 +23,13 @@ public:
 
     kernels::AttentionSource source() const;
 
+    // Hands the pages back; every position reads as zeros until written again.
+    void release();
+
 private:
     TensorType m_type;
     int m_heads, m_positions, m_headDim;
-    std::vector<float> m_floats;         // F32
-    std::vector<std::uint16_t> m_halves; // F16
+    PageMapping m_values; // F32 or F16 elements
 };
 
 // The decoder's memory for one window: per layer, the keys and values of every text position
@@ -49,6 +53,11 @@ struct KvCache
     };
 
     KvCache(const ModelConfig& config, TensorType crossAttentionType);
+
+    // Hands back every layer's keys and values before a new window is encoded: the old ones are
+    // dead by then, and the encoder's working memory takes their place until the new ones are
+    // written.
+    void releaseWindow();
 
     std::vector<Layer> layers;
     StepBuffers step;

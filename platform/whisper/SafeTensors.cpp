@@ -237,6 +237,8 @@ Result<const float*> SafeTensors::floats(const std::string& name,
             break;
         }
     }
+    // The engine reads the converted copy only: the stored bytes need not stay resident.
+    m_file->release(bytes, info->bytes);
     return static_cast<const float*>(out.data());
 }
 

@@ -116,7 +116,9 @@ std::vector<std::string> controlTokens(int languageCount)
 
 std::string tokenizerJson(int vocabularySize)
 {
-    static const SyntheticVocabulary vocabulary;
+    // Made for each file rather than kept: its hundred thousand strings would stay in the
+    // memory of every process that ever wrote a model, a benchmark's measured engine included.
+    const SyntheticVocabulary vocabulary;
     const int languageCount = vocabularySize - kOrdinaryTokens - 8 - SpecialTokens::kTimestampCount;
     std::string json = "{\"version\":\"1.0\",\"added_tokens\":[";
     const auto controls = controlTokens(languageCount);

@@ -153,6 +153,9 @@ TEST(Kernels, AttentionMatchesTheReference)
         {3, 17, 2, 44, {}, Layout::headMajorHalf},      // a head width of no whole block
         {8, 9, 2, 5, 1, Layout::headMajor},             // the most few queries, ragged
         {70, 70, 2, 8, 0, Layout::positionMajor},       // several query blocks, causal
+        {1500, 1500, 1, 64, {}, Layout::positionMajor}, // one head, a short last block
+        {130, 130, 20, 8, {}, Layout::positionMajor},   // many heads, a ragged last block
+        {1100, 1100, 3, 16, 0, Layout::positionMajor},  // long blocks, causal, ragged
         {9, 300, 3, 40, {}, Layout::headMajorHalf},     // a prompt over the f16 cache
         {12, 20, 2, 16, 8, Layout::headMajor},          // a prompt over the cache, causal
         {3, 1200, 2, 16, 0, Layout::headMajor},         // spans of keys, most of them empty
@@ -244,7 +247,8 @@ std::vector<float> edgeAndRandomValues()
 {
     if (std::isnan(vector) && std::isnan(scalar))
         return ::testing::AssertionSuccess();
-    if (vector == scalar || std::abs(double(vector) - scalar) <= relative * std::abs(scalar) + absolute)
+    if (vector == scalar ||
+        std::abs(double(vector) - scalar) <= relative * std::abs(scalar) + absolute)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << vector << " against " << scalar;
 }
@@ -298,7 +302,8 @@ TEST(Kernels, VectorMathGivesAValueTheSameBitsWhereverItsRangeIsCut)
     kernels::geluValues(whole.data(), whole.size());
     std::vector<float> wholeExp = values;
     kernels::exponentiateValues(wholeExp.data(), wholeExp.size(), 3.0f);
-    for (const std::size_t cut : {std::size_t(1), std::size_t(5), std::size_t(13), std::size_t(500)}) {
+    for (const std::size_t cut :
+         {std::size_t(1), std::size_t(5), std::size_t(13), std::size_t(500)}) {
         SCOPED_TRACE(cut);
         std::vector<float> pieces = values, piecesExp = values;
         kernels::geluValues(pieces.data(), cut);
