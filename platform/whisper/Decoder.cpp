@@ -6,6 +6,7 @@
 #include "platform/whisper/KvCache.h"
 #include "platform/whisper/LayerProducts.h"
 #include "platform/whisper/LinearKernels.h"
+#include "platform/whisper/PageBuffer.h"
 #include "platform/whisper/WhisperModel.h"
 
 #include <algorithm>
@@ -45,7 +46,8 @@ void prepareCrossAttention(const WhisperModel& model, const std::vector<float>& 
                            KvCache& cache, ComputePool& pool)
 {
     const int steps = model.config().audioPositions, width = model.config().width;
-    std::vector<float> keys(std::size_t(steps) * width), values(keys.size());
+    // Pages of their own, handed back on return rather than left as free heap.
+    PageBuffer<float> keys(std::size_t(steps) * width), values(keys.size());
     for (std::size_t i = 0; i < cache.layers.size(); ++i) {
         const AttentionWeights& cross = model.weights().decoderLayers[i].crossAttention;
         const std::array targets{into(cross.key, keys.data(), width),

@@ -205,6 +205,18 @@ void applyGelu(const LinearTarget& target, int m, ComputePool& pool)
     });
 }
 
+// Rows of A split only as far as needed to give every thread a few pieces, and further until the
+// pieces fill whole rounds of the threads: 20 panels in 20 pieces leave half of 8 threads idle in
+// the last round, 40 do not.
+int rowPartsFor(int panels, int m)
+{
+    const int most = std::max(1, m / kMinimumRowsPerPiece);
+    int rowParts = std::clamp(kPiecesPerThread * kThreadsCutFor / panels, 1, most);
+    while (panels * rowParts % kThreadsCutFor != 0 && rowParts < std::min(most, kThreadsCutFor))
+        ++rowParts;
+    return rowParts;
+}
+
 // Many activation rows, weights not in 32 bits: each piece widens its panel of weight rows and
 // multiplies it densely.
 void linearManyRowsWidened(const LinearInput& in, const LinearTarget& target, ComputePool& pool,
@@ -213,9 +225,7 @@ void linearManyRowsWidened(const LinearInput& in, const LinearTarget& target, Co
     const WeightMatrix& w = *target.weights;
     const int m = in.rows, n = w.rows, k = w.cols;
     const int panels = (n + kPanelRows - 1) / kPanelRows;
-    // Rows of A split only as far as needed to give every thread a few pieces.
-    const int wanted = kPiecesPerThread * kThreadsCutFor;
-    const int rowParts = std::clamp(wanted / panels, 1, std::max(1, m / kMinimumRowsPerPiece));
+    const int rowParts = rowPartsFor(panels, m);
     const float beta = target.product == Product::accumulate ? 1.0f : 0.0f;
     pool.parallelFor(std::size_t(panels) * rowParts, [&](std::size_t piece) {
         const int panel = int(piece) / rowParts;
