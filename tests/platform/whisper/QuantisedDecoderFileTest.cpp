@@ -68,6 +68,15 @@ protected:
         return out;
     }
 
+    // The 8-bit bytes of a fresh folder's load, which quantises them: what a load of a damaged
+    // folder must come back to.
+    QByteArray bytesOfAFreshQuantisation()
+    {
+        const auto quantised = load(freshCopy());
+        EXPECT_TRUE(quantised);
+        return quantised ? quantisedBytes(*quantised) : QByteArray();
+    }
+
     // Every byte of the decoder's 8-bit matrices, values and scales: cheaper to compare than
     // logits, and as exact.
     static QByteArray quantisedBytes(const WhisperModel& model)
@@ -225,10 +234,8 @@ TEST_F(QuantisedDecoderFileTest, ADamagedOrStaleFileIsIgnoredAndWrittenAgain)
              editQuantisedHeader(f, [](JsonObject& h) { h.remove("__metadata__"); });
          }},
     };
-    const std::string reference = freshCopy();
-    const auto quantised = load(reference);
-    ASSERT_TRUE(quantised);
-    const QByteArray expected = quantisedBytes(*quantised);
+    const QByteArray expected = bytesOfAFreshQuantisation();
+    ASSERT_FALSE(expected.isEmpty());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         const std::string folder = freshCopy();
@@ -278,10 +285,8 @@ TEST_F(QuantisedDecoderFileTest, AFolderThatCannotTakeTheFileStillLoads)
          },
          true},
     };
-    const std::string reference = freshCopy();
-    const auto quantised = load(reference);
-    ASSERT_TRUE(quantised);
-    const QByteArray expected = quantisedBytes(*quantised);
+    const QByteArray expected = bytesOfAFreshQuantisation();
+    ASSERT_FALSE(expected.isEmpty());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         if (c.rootWritesAnyway && ::geteuid() == 0) {
