@@ -18,8 +18,10 @@ public:
     // Starts the copy of the screenshot at `path` on the pool.
     static std::shared_ptr<ShotEncoding> start(const QString& path, bool preferHEIC);
 
-    // Settles (true) once the encoder is done.
-    Task<bool> finished() { return m_done->wait(); }
+    // Settles (true) once the encoder is done. The wait holds the result itself: a waiter that
+    // gave up (a deadline won) is still resumed once the encoder settles it, and by then this
+    // encoding may be gone.
+    Task<bool> finished() { return waitHolding(m_done); }
     // The copy; none when the screenshot cannot be copied (it goes as it is). Once finished.
     std::optional<EncodedShot> take();
     // No one takes the copy: it is removed now, or once the encoder is done.
@@ -27,6 +29,10 @@ public:
 
 private:
     ShotEncoding() = default;
+    static Task<bool> waitHolding(std::shared_ptr<SharedResult<bool>> done)
+    {
+        co_return co_await done->wait();
+    }
     void finish(std::optional<EncodedShot> shot);
 
     std::mutex m_lock;
