@@ -56,14 +56,6 @@ bool lastLineIsListItem(const QString& text)
     return listMarker().contains(lastLine);
 }
 
-qsizetype characterCount(const Paragraph& paragraph)
-{
-    qsizetype total = 0;
-    for (const QString& text : paragraph)
-        total += text::graphemeCount(text);
-    return total;
-}
-
 bool splitsGeneral(const QString& previous, const QString& current, qsizetype paragraphLength,
                    double gap, int index, bool longText, bool assumeOpen, const QSet<int>& breaks)
 {
@@ -125,16 +117,22 @@ bool startsWithCue(const QString& text)
 std::vector<Paragraph> splitParagraphs(const std::vector<SpeechSegment>& segments, bool punctuated,
                                        bool soniox, const QSet<int>& suggestedBreaks)
 {
+    // Each segment's length is counted once: the open paragraph's length is kept as it grows, so
+    // a transcript of many segments splits in linear time.
+    std::vector<qsizetype> lengths;
+    lengths.reserve(segments.size());
     qsizetype totalCharacters = 0;
     bool anyEndsSentence = false;
     for (const SpeechSegment& segment : segments) {
-        totalCharacters += text::graphemeCount(segment.text);
+        lengths.push_back(text::graphemeCount(segment.text));
+        totalCharacters += lengths.back();
         anyEndsSentence = anyEndsSentence || endsSentence(segment.text);
     }
     const bool longText = segments.size() >= 4 || totalCharacters > kShortTranscriptCharacters;
     const bool assumeOpen = punctuated && anyEndsSentence;
 
     std::vector<Paragraph> paragraphs;
+    qsizetype openParagraphLength = 0;
     double previousEnd = -std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i < segments.size(); ++i) {
         const SpeechSegment& segment = segments[i];
@@ -142,16 +140,18 @@ std::vector<Paragraph> splitParagraphs(const std::vector<SpeechSegment>& segment
         if (!opens) {
             const QString& previous = paragraphs.back().last();
             const double gap = segment.start - previousEnd;
-            const qsizetype length = characterCount(paragraphs.back());
-            opens = soniox ? splitsSoniox(previous, segment.text, length, gap, int(i), longText,
-                                          assumeOpen, suggestedBreaks)
-                           : splitsGeneral(previous, segment.text, length, gap, int(i), longText,
-                                           assumeOpen, suggestedBreaks);
+            opens = soniox ? splitsSoniox(previous, segment.text, openParagraphLength, gap, int(i),
+                                          longText, assumeOpen, suggestedBreaks)
+                           : splitsGeneral(previous, segment.text, openParagraphLength, gap,
+                                           int(i), longText, assumeOpen, suggestedBreaks);
         }
-        if (opens)
+        if (opens) {
             paragraphs.push_back(Paragraph{segment.text});
-        else
+            openParagraphLength = 0;
+        } else {
             paragraphs.back().append(segment.text);
+        }
+        openParagraphLength += lengths[i];
         previousEnd = segment.end;
     }
     return paragraphs;
