@@ -9,6 +9,8 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QVersionNumber>
 
 namespace quillon::support {
 
@@ -18,10 +20,13 @@ constexpr double kFeedTimeout = 15;
 constexpr double kChildSeconds = 10;
 const QString kNoError;
 
-// The build number of this program: the last part of its version.
-qint64 ownBuild()
+// A version of dotted whole numbers ("0.2.0"); anything else is no version to compare.
+std::optional<QVersionNumber> dottedVersion(const QString& text)
 {
-    return QStringLiteral(QUILLON_VERSION).section(QLatin1Char('.'), -1).toLongLong();
+    static const QRegularExpression dotted(QStringLiteral("^\\d+(\\.\\d+)*$"));
+    if (!dotted.match(text).hasMatch())
+        return std::nullopt;
+    return QVersionNumber::fromString(text);
 }
 
 QString packageCommand()
@@ -60,7 +65,7 @@ std::optional<FeedEntry> readFeedEntry(const JsonObject& answer)
     const std::optional<QString> version = answer.value(QStringLiteral("version")).stringValue();
     const std::optional<std::int64_t> build = exactInteger(answer.value(QStringLiteral("build")));
     const std::optional<QString> page = answer.value(QStringLiteral("page")).stringValue();
-    if (!version || version->isEmpty() || !build || !page)
+    if (!version || !dottedVersion(*version) || !build || !page)
         return std::nullopt;
     const QUrl address(*page, QUrl::StrictMode);
     if (!address.isValid() || address.scheme() != u"https" || !address.userInfo().isEmpty() ||
@@ -68,6 +73,18 @@ std::optional<FeedEntry> readFeedEntry(const JsonObject& answer)
         return std::nullopt;
     return FeedEntry{*version, *build, address,
                      answer.value(QStringLiteral("information_only")).toBool()};
+}
+
+bool isNewerVersion(const QString& offered, const QString& running)
+{
+    const auto offeredVersion = dottedVersion(offered);
+    const auto runningVersion = dottedVersion(running);
+    return offeredVersion && runningVersion && *offeredVersion > *runningVersion;
+}
+
+bool isNewerThanRunning(const FeedEntry& entry)
+{
+    return isNewerVersion(entry.version, QStringLiteral(QUILLON_VERSION));
 }
 
 UpdateInstaller desktopInstaller(std::function<void(const QString& command)> showCommand)
@@ -141,7 +158,7 @@ void FeedUpdateEngine::answered(Check kind, std::optional<FeedEntry> entry, cons
         m_driver->didFinishUpdateCycle();
         return;
     }
-    if (entry->build <= ownBuild()) {
+    if (!isNewerThanRunning(*entry)) {
         if (byUser)
             m_driver->showUpdateNotFound(kNoError, [] {});
         m_driver->didFinishUpdateCycle();

@@ -28,9 +28,15 @@ struct FeedEntry
     bool informationOnly = false;
 };
 
-// The entry of a feed answer, when it has a version, a build number and a page that may be
-// opened (https on the product's web host).
+// The entry of a feed answer, when it has a version of dotted whole numbers, a build number and a
+// page that may be opened (https on the product's web host).
 std::optional<FeedEntry> readFeedEntry(const JsonObject& answer);
+// Whether `offered` is above `running`, both dotted whole numbers compared part by part ("0.10"
+// is above "0.9", "1.0" equals "1"); false when either is no such version.
+bool isNewerVersion(const QString& offered, const QString& running);
+// Whether the entry's version is above the running program's. The feed's build number is not
+// compared: it numbers the feed's builds, not this program's version.
+bool isNewerThanRunning(const FeedEntry& entry);
 
 // How the desktop installs the update, as the engine's installer runs it.
 struct UpdateInstaller

@@ -63,10 +63,33 @@ TEST(FeedEntries, OnlyAnHttpsPageOnTheProductHostMakesAnUpdate)
          {{"version", "2.0"}, {"build", 7.5}, {"page", download}},
          false},
         {"no page", {{"version", "2.0"}, {"build", 7}}, false},
+        {"a version that is not dotted numbers",
+         {{"version", "2.0-beta"}, {"build", 7}, {"page", download}},
+         false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
         EXPECT_EQ(readFeedEntry(row.answer).has_value(), row.update);
+    }
+}
+
+TEST(FeedVersions, WholeVersionsAreComparedPartByPart)
+{
+    struct Row
+    {
+        const char* offered;
+        const char* running;
+        bool newer;
+    };
+    const std::vector<Row> rows = {
+        {"0.2.0", "0.1.9", true},   {"0.1.9", "0.2.0", false}, {"0.1.10", "0.1.9", true},
+        {"1.0", "1.0.0", false},    {"1.0.1", "1.0", true},    {"0.1.0", "0.1.0", false},
+        {"2.0-beta", "0.1.0", false}, {"", "0.1.0", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.offered) + " against " + row.running);
+        EXPECT_EQ(isNewerVersion(QString::fromUtf8(row.offered), QString::fromUtf8(row.running)),
+                  row.newer);
     }
 }
 
@@ -79,10 +102,10 @@ protected:
         m_backend.account.readToken = [] { return StoredToken::notFound(); };
     }
 
-    void answerFeed(std::int64_t build)
+    void answerFeed(const QString& version, std::int64_t build)
     {
         m_backend.mock.script(
-            kFeed, MockBackend::Answer{.body = writeJson(JsonObject{{"version", "9.9"},
+            kFeed, MockBackend::Answer{.body = writeJson(JsonObject{{"version", version},
                                                                     {"build", build},
                                                                     {"page", page("/download")}})
                                                    .toStdString()});
@@ -139,7 +162,8 @@ protected:
 
 TEST_F(FeedUnderTheUpdater, ANewerBuildIsHeldUntilAskedAndThenItsPageIsOpened)
 {
-    answerFeed(1'000'000);
+    // A newer version whose build number is lower than any the running program could have.
+    answerFeed(QStringLiteral("9.9"), 0);
     start();
     ASSERT_TRUE(serveUntil([&] { return m_updater.phase() == UpdatePhase::ready; }));
     EXPECT_EQ(m_updater.version(), QStringLiteral("9.9"));
@@ -153,9 +177,9 @@ TEST_F(FeedUnderTheUpdater, ANewerBuildIsHeldUntilAskedAndThenItsPageIsOpened)
     EXPECT_TRUE(m_backend.mock.lastTo(kFeed)->header("authorization") == std::nullopt);
 }
 
-TEST_F(FeedUnderTheUpdater, ABuildThatIsNotNewerIsNotOffered)
+TEST_F(FeedUnderTheUpdater, AnOlderVersionIsNotOfferedWhateverItsBuildNumber)
 {
-    answerFeed(0);
+    answerFeed(QStringLiteral("0.0.9"), 1'000'000);
     start();
     ASSERT_TRUE(serveUntil([&] { return m_backend.mock.lastTo(kFeed).has_value(); }));
     serveUntil([&] { return m_updater.canCheck(); });
