@@ -85,6 +85,24 @@ std::optional<QString> decodeUtf16(const QByteArray& bytes)
     return decodeStrict(marked ? bytes.mid(2) : bytes, *order);
 }
 
+// Bytes that decode to text with a zero character or more than one control character in a hundred
+// (tabs, line breaks and form feeds aside) are a binary file: Latin 1 would accept any bytes, and
+// an image or an archive would become a list of "words".
+bool looksLikeText(const QString& text)
+{
+    constexpr qsizetype kControlsPerHundred = 1;
+    qsizetype controls = 0;
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        if (unit == 0)
+            return false;
+        const bool layout = unit == u'\t' || unit == u'\n' || unit == u'\v' || unit == u'\f' ||
+                            unit == u'\r';
+        controls += unit < 0x20 && !layout;
+    }
+    return controls * 100 <= text.size() * kControlsPerHundred;
+}
+
 } // namespace
 
 QString decodeText(const QByteArray& bytes)
@@ -108,7 +126,10 @@ Result<Scan> readFile(const QString& path)
             return parsed.error();
         return walked(*parsed);
     }
-    const QString text = trimmedForParsing(decodeText(*data));
+    const QString decoded = decodeText(*data);
+    if (!looksLikeText(decoded))
+        return Error{ErrorKind::Unreadable, QStringLiteral("not text")};
+    const QString text = trimmedForParsing(decoded);
     if (kind == QLatin1String("json") || text.startsWith(u'{') || text.startsWith(u'[')) {
         if (const auto parsed = parseJSON(text.toUtf8()))
             return walked(*parsed);

@@ -96,6 +96,12 @@ TEST(ImportFile, Failures)
               Failure::unreadable("invalid JSON"));
     EXPECT_EQ(failureOf(readFile(home.write("bad.plist", "<?xml nope"))),
               Failure::unreadable("not a property list"));
+    // An image chosen by mistake: Latin 1 would decode it into "words".
+    const QByteArray png("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0", 29);
+    EXPECT_EQ(failureOf(readFile(home.write("photo.png", png + QByteArray(200, '\x03')))),
+              Failure::unreadable("not text"));
+    EXPECT_EQ(failureOf(readFile(home.write("words.txt", "Kafka\nKu\x01\x02\x03"))),
+              Failure::unreadable("not text"));
     EXPECT_EQ(failureOf(readFile(home.file("missing.txt"))),
               Failure::unreadable("can't open missing.txt"));
     EXPECT_EQ(failureOf(readFile(home.mkdir("folder.json"))),
