@@ -2,6 +2,7 @@
 
 #include "core/Text.h"
 #include "services/L.h"
+#include "services/SessionText.h"
 
 namespace quillon::CorrectionRules {
 
@@ -11,16 +12,6 @@ namespace {
 
 const QString kReplacedPlaceholder = QStringLiteral("%1$@");
 const QString kTermPlaceholder = QStringLiteral("%2$@");
-
-bool isCJKScalar(char32_t c)
-{
-    return inAnyBlock(c, {{0x3000, 0x303F},
-                          {0x3040, 0x30FF},
-                          {0x3400, 0x4DBF},
-                          {0x4E00, 0x9FFF},
-                          {0xF900, 0xFAFF},
-                          {0xFF00, 0xFFEF}});
-}
 
 bool holdsLineBreak(const QString& text)
 {
@@ -81,8 +72,8 @@ QString tightenCJKSpaces(const QString& text)
     for (std::size_t i = 0; i < characters.size(); ++i) {
         const bool inner = i > 0 && i + 1 < characters.size();
         if (inner && characters[i] == u" " &&
-            (isCJKScalar(lastScalar(characters[i - 1])) ||
-             isCJKScalar(firstScalar(characters[i + 1]))))
+            (isCJK(lastScalar(characters[i - 1])) ||
+             isCJK(firstScalar(characters[i + 1]))))
             continue;
         out.append(characters[i]);
     }
