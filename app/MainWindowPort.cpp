@@ -1,5 +1,7 @@
 #include "app/MainWindowPort.h"
 
+#include "services/L.h"
+#include "services/UILanguage.h"
 #include "support/FeedUpdateEngine.h"
 #include "support/Updater.h"
 #include "ui/FeedbackWindow.h"
@@ -8,6 +10,8 @@
 #include "ui/SettingsHelpers.h"
 #include "ui/UpdateMessages.h"
 #include "vocabulary/VocabularyStore.h"
+
+#include <QGuiApplication>
 
 namespace quillon::app {
 
@@ -54,6 +58,12 @@ bool MainWindowPort::launchAtLoginRegistered() const
 
 void MainWindowPort::startPrefs()
 {
+    // Every window mirrors for a right-to-left interface language, now and after each change.
+    const auto followLanguage = [] {
+        QGuiApplication::setLayoutDirection(layoutDirectionOf(currentUILanguage()));
+    };
+    followLanguage();
+    QObject::connect(&ui::Prefs::shared(), &ui::Prefs::changed, qApp, followLanguage);
     ui::Prefs::shared().start();
     // The pages that show the vocabulary find it loaded.
     VocabularyStore::shared()->preload();

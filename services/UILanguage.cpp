@@ -3,7 +3,6 @@
 #include "platform/Defaults.h"
 #include "services/L.h"
 
-#include <QLocale>
 
 #include <algorithm>
 
@@ -153,7 +152,37 @@ QStringList systemPreferredLanguages()
     if (const auto* hooks = ScopedOverride<LocalisationHooks>::active();
         hooks && hooks->preferredLanguages)
         return *hooks->preferredLanguages;
-    return QLocale::system().uiLanguages();
+    return preferredLanguagesOf(QProcessEnvironment::systemEnvironment());
+}
+
+QStringList preferredLanguagesOf(const QProcessEnvironment& environment)
+{
+    const auto identifier = [](QString locale) -> std::optional<QString> {
+        locale = locale.section(u'@', 0, 0).section(u'.', 0, 0);
+        if (locale.isEmpty() || locale == u"C" || locale == u"POSIX")
+            return std::nullopt;
+        return locale.replace(u'_', u'-');
+    };
+    QStringList languages;
+    for (const QString& entry :
+         environment.value(QStringLiteral("LANGUAGE")).split(u':', Qt::SkipEmptyParts)) {
+        if (const auto language = identifier(entry))
+            languages.append(*language);
+    }
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const QString value = environment.value(QString::fromLatin1(variable));
+        if (value.isEmpty())
+            continue;
+        if (const auto language = identifier(value))
+            languages.append(*language);
+        break;
+    }
+    return languages;
+}
+
+Qt::LayoutDirection layoutDirectionOf(const QString& language)
+{
+    return language == u"ar" || language == u"he" ? Qt::RightToLeft : Qt::LeftToRight;
 }
 
 } // namespace quillon

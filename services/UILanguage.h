@@ -4,6 +4,7 @@
 // application's own preferred-language setting ("AppleLanguages"), with a marker key saying that
 // this code, not the user, wrote it.
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -31,7 +32,15 @@ QString resolveUILanguage(const std::optional<QString>& choice, const QStringLis
 
 void syncAppleLanguages();
 
-// The system's preferred languages ("de-CH", "zh-Hant-TW", ...), most preferred first.
+// The system's preferred languages ("de-CH", "zh-Hant-TW", ...), most preferred first: those of
+// the process's environment.
 QStringList systemPreferredLanguages();
+// The preferred languages a locale environment names, as gettext reads it: every entry of
+// LANGUAGE (colon-separated), then the first set of LC_ALL, LC_MESSAGES and LANG; "C" and "POSIX"
+// name none, and the encoding and modifier of "de_DE.UTF-8@euro" are dropped ("de-DE").
+QStringList preferredLanguagesOf(const QProcessEnvironment& environment);
+
+// Right to left exactly for Arabic and Hebrew.
+Qt::LayoutDirection layoutDirectionOf(const QString& language);
 
 } // namespace quillon

@@ -4,6 +4,7 @@
 #include "input/HealthMonitor.h"
 #include "input/ShortcutCapture.h"
 #include "services/L.h"
+#include "services/UILanguage.h"
 #include "support/Updater.h"
 #include "ui/AboutPage.h"
 #include "ui/AccountBar.h"
@@ -253,9 +254,7 @@ void MainView::rebuild()
 {
     // Right-to-left for Arabic and Hebrew; every text is looked up again in the new language.
     const QString language = currentUILanguage();
-    setLayoutDirection(language == QStringLiteral("ar") || language == QStringLiteral("he")
-                           ? Qt::RightToLeft
-                           : Qt::LeftToRight);
+    setLayoutDirection(layoutDirectionOf(language));
     if (language == m_language)
         return;
     m_language = language;

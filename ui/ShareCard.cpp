@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "history/InsightFormatters.h"
 #include "services/L.h"
+#include "services/UILanguage.h"
 #include "ui/AppIcon.h"
 #include "ui/Fonts.h"
 #include "ui/InsightRules.h"
@@ -424,9 +425,7 @@ double content(QPainter* p, const Placer& place, double top, ShareCardKind kind,
 
 Qt::LayoutDirection shareLayoutDirection()
 {
-    const QString code = currentUILanguage();
-    return code == QStringLiteral("ar") || code == QStringLiteral("he") ? Qt::RightToLeft
-                                                                        : Qt::LeftToRight;
+    return layoutDirectionOf(currentUILanguage());
 }
 
 QString shareCardTitle(ShareCardKind kind, const history::InsightStats& stats)

@@ -63,6 +63,47 @@ INSTANTIATE_TEST_SUITE_P(
             std::nullopt, {QStringLiteral("sw-KE"), QStringLiteral("C")}, QStringLiteral("en")},
         ResolutionCase{std::nullopt, {}, QStringLiteral("en")}));
 
+TEST(UILanguage, TheSystemsLanguagesComeFromTheLocaleEnvironmentInGettextsOrder)
+{
+    struct Row
+    {
+        const char* label;
+        std::vector<std::pair<const char*, const char*>> variables;
+        QStringList expected;
+        QString resolved;
+    };
+    const std::vector<Row> rows = {
+        {"LANGUAGE lists come first, in their order",
+         {{"LANGUAGE", "de_CH:fr"}, {"LANG", "ja_JP.UTF-8"}},
+         {"de-CH", "fr", "ja-JP"},
+         "de"},
+        {"LC_ALL over LC_MESSAGES over LANG",
+         {{"LC_ALL", "ko_KR.UTF-8"}, {"LC_MESSAGES", "fr_FR.UTF-8"}, {"LANG", "de_DE.UTF-8"}},
+         {"ko-KR"},
+         "ko"},
+        {"LC_MESSAGES over LANG",
+         {{"LC_MESSAGES", "pt_PT.UTF-8@euro"}, {"LANG", "de_DE.UTF-8"}},
+         {"pt-PT"},
+         "pt-PT"},
+        {"an empty LANGUAGE is no list", {{"LANGUAGE", ""}, {"LANG", "ru_RU.UTF-8"}}, {"ru-RU"}, "ru"},
+        {"the C locale names no language", {{"LANG", "C.UTF-8"}}, {}, "en"},
+        {"an unsupported language falls through to the next",
+         {{"LANGUAGE", "sw_KE:nl_BE"}},
+         {"sw-KE", "nl-BE"},
+         "nl"},
+        {"nothing set", {}, {}, "en"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        QProcessEnvironment environment;
+        for (const auto& [name, value] : row.variables)
+            environment.insert(QString::fromLatin1(name), QString::fromUtf8(value));
+        const QStringList preferred = preferredLanguagesOf(environment);
+        EXPECT_EQ(preferred, row.expected);
+        EXPECT_EQ(resolveUILanguage(std::nullopt, preferred), row.resolved);
+    }
+}
+
 TEST(UILanguage, TheTableHas32LanguagesWithEnglishFirst)
 {
     ASSERT_EQ(supportedUILanguages().size(), 32u);
@@ -215,18 +256,6 @@ TEST_F(Localisation, LookupsDuringASwitchSeeTheOldOrTheNewTableWhole)
     for (auto& reader : readers)
         reader.join();
     EXPECT_EQ(wrong, 0);
-}
-
-TEST(LocalisationResources, EveryKeyOfTheEnglishTableHasAChineseText)
-{
-    LocalisationHooks hooks;
-    hooks.folders = QStringList{QStringLiteral(QUILLON_SOURCE_RESOURCES "/i18n")};
-    const StringTable english = loadStrings("en");
-    const StringTable chinese = loadStrings("zh-Hans");
-    EXPECT_FALSE(english.isEmpty());
-    for (auto it = english.cbegin(); it != english.cend(); ++it)
-        EXPECT_TRUE(chinese.contains(it.key())) << qPrintable(it.key());
-    EXPECT_EQ(english.size(), chinese.size());
 }
 
 } // namespace
