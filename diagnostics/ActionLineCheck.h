@@ -10,8 +10,8 @@
 
 namespace quillon::diagnostics {
 
-// The number of interface-language tables the tree ships (en and zh-Hans).
-inline constexpr int kShippedLanguageTables = 2;
+// The number of interface-language tables the tree ships: one for each interface language.
+inline constexpr int kShippedLanguageTables = 32;
 
 // Prints the cases and the summary; gives 0 when every case held, else 1. `languageFolder`
 // holds the language tables ("*.json"); the tip cases run on `pill` with a private settings

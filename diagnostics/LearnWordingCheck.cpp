@@ -7,6 +7,7 @@
 #include "pill/PillController.h"
 #include "platform/MemoryDefaults.h"
 #include "services/L.h"
+#include "services/UILanguage.h"
 #include "vocabulary/Vocabulary.h"
 
 #include <QDir>
@@ -218,7 +219,12 @@ void checkLiveLearner(int& failures)
 
 const QStringList& shippedStringTables()
 {
-    static const QStringList tables{QStringLiteral("en.json"), QStringLiteral("zh-Hans.json")};
+    static const QStringList tables = [] {
+        QStringList names;
+        for (const UILanguage& language : supportedUILanguages())
+            names.append(language.code + QStringLiteral(".json"));
+        return names;
+    }();
     return tables;
 }
 

@@ -10,7 +10,7 @@
 
 namespace quillon::diagnostics {
 
-// The interface tables the program ships, by file name.
+// The interface tables the program ships, one for each interface language, by file name.
 const QStringList& shippedStringTables();
 
 struct StringTablesReport
