@@ -1,17 +1,14 @@
 #include "app/MainWindowPort.h"
 
-#include "services/L.h"
-#include "services/UILanguage.h"
 #include "support/FeedUpdateEngine.h"
 #include "support/Updater.h"
 #include "ui/FeedbackWindow.h"
+#include "ui/InterfaceDirection.h"
 #include "ui/MainWindow.h"
 #include "ui/Prefs.h"
 #include "ui/SettingsHelpers.h"
 #include "ui/UpdateMessages.h"
 #include "vocabulary/VocabularyStore.h"
-
-#include <QGuiApplication>
 
 namespace quillon::app {
 
@@ -58,12 +55,7 @@ bool MainWindowPort::launchAtLoginRegistered() const
 
 void MainWindowPort::startPrefs()
 {
-    // Every window mirrors for a right-to-left interface language, now and after each change.
-    const auto followLanguage = [] {
-        QGuiApplication::setLayoutDirection(layoutDirectionOf(currentUILanguage()));
-    };
-    followLanguage();
-    QObject::connect(&ui::Prefs::shared(), &ui::Prefs::changed, qApp, followLanguage);
+    ui::followInterfaceDirection(ui::Prefs::shared());
     ui::Prefs::shared().start();
     // The pages that show the vocabulary find it loaded.
     VocabularyStore::shared()->preload();

@@ -81,7 +81,11 @@ TEST(ActionLineCheck, BadScreenshotWordingIsReported)
         platform::ScopedSettings settings(std::make_shared<platform::MemoryDefaults>());
         QTemporaryDir folder;
         ASSERT_TRUE(folder.isValid());
-        QFile::copy(shippedTables() + QStringLiteral("/en.json"), folder.filePath("en.json"));
+        // Every shipped table but the last, whose place the table under test takes.
+        QStringList names = QDir(shippedTables()).entryList({QStringLiteral("*.json")}, QDir::Files);
+        names.removeLast();
+        for (const QString& name : names)
+            QFile::copy(shippedTables() + u'/' + name, folder.filePath(name));
         const QString table = QStringLiteral(R"({"act.shot": "%1", "act.point": "Pointing at %@",
             "act.pointPlain": "Pointing here"})")
                                   .arg(QString::fromUtf8(c.shot));
@@ -112,7 +116,9 @@ TEST(ActionLineCheck, MissingOrBrokenTablesFail)
 
     const CheckRun none = runCheck(folder.filePath("absent"));
     EXPECT_EQ(none.status, 1);
-    EXPECT_NE(none.output.find("✗ 2 种语言"), std::string::npos) << none.output;
+    EXPECT_NE(none.output.find("✗ " + std::to_string(kShippedLanguageTables) + " 种语言"),
+              std::string::npos)
+        << none.output;
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
 #include "platform/linux/JsonFileDefaults.h"
+#include "services/L.h"
 #include "tests/services/ServicesTestSupport.h"
+#include "ui/InterfaceDirection.h"
 #include "ui/MainView.h"
 #include "ui/Prefs.h"
 #include "ui/Sidebar.h"
@@ -104,6 +106,26 @@ TEST_F(PrefsObserver, ASecondStartObservesOnceAndLaterTurnsCompareAgainstTheLast
     m_store->setString("appearance", "light");
     m_time.runPending();
     EXPECT_EQ(announced, 2);
+}
+
+TEST_F(PrefsObserver, EveryWindowMirrorsWhileTheInterfaceIsArabicOrHebrew)
+{
+    LocalisationHooks tables;
+    tables.folders = QStringList{QStringLiteral(QUILLON_SOURCE_RESOURCES "/i18n")};
+    Prefs prefs;
+    prefs.start();
+    followInterfaceDirection(prefs);
+    QWidget open;
+    for (const char* language : {"ar", "de", "he", "en"}) {
+        SCOPED_TRACE(language);
+        setUILanguage(QString::fromLatin1(language));
+        m_time.runPending();
+        const Qt::LayoutDirection expected =
+            QByteArray(language) == "ar" || QByteArray(language) == "he" ? Qt::RightToLeft
+                                                                           : Qt::LeftToRight;
+        EXPECT_EQ(open.layoutDirection(), expected) << "a window open during the change";
+        EXPECT_EQ(QWidget().layoutDirection(), expected) << "a window made after it";
+    }
 }
 
 TEST(PrefsSettings, AppearanceAndFinishSoundReadTheirStoredKinds)
