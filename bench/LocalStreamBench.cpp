@@ -303,6 +303,15 @@ int run(const Arguments& arguments)
         // Windows encoded so far; a decode still running at key-up counts after it.
         const std::uint64_t encodedBefore = engine->encodedWindows();
         const auto output = co_await stream->finish([](const QString&) {});
+        const double keyUpToTranscript = seconds(keyUp);
+        const std::uint64_t encodedAfter = engine->encodedWindows();
+        // What the detection at key-up would have chosen without the early lock: the whole
+        // utterance's voiced audio, untimed.
+        const auto recognizer = co_await host.load();
+        const SpeechMask mask = speechMask(samples);
+        const SpokenLanguageChoice atKeyUp = detectSpokenLanguage(
+            *recognizer, voicedAudio(applyGain(samples, speechGain(mask)), mask));
+        const QString streamLanguage = output && output->language ? *output->language : QString();
         report = JsonObject{
             {"model", QString::fromStdString(size)},
             {"storage", storage},
@@ -318,9 +327,12 @@ int run(const Arguments& arguments)
             {"loadAverageAtEnd", QString::fromStdString(bench::loadAverage())},
             {"audioSeconds", double(samples.size()) / 16000},
             {"loadSeconds", loadSeconds},
-            {"keyUpToTranscriptSeconds", seconds(keyUp)},
+            {"keyUpToTranscriptSeconds", keyUpToTranscript},
             {"windowsEncodedWhileSpeaking", int(encodedBefore)},
-            {"windowsEncodedAfterKeyUp", int(engine->encodedWindows() - encodedBefore)},
+            {"windowsEncodedAfterKeyUp", int(encodedAfter - encodedBefore)},
+            {"language", streamLanguage},
+            {"languageDetectedAtKeyUp", atKeyUp.forced.value_or(QString())},
+            {"languagesDiffer", streamLanguage != atKeyUp.forced.value_or(QString())},
             {"segments", output ? int(output->segments.size()) : -1},
             {"residentMegabytes", bench::processMemoryBytes("VmRSS:") / (1024 * 1024)}};
         finished.release();

@@ -506,7 +506,7 @@ int run(const Arguments& arguments)
         decoderFigures.insert("q8TopOneAgreement", q8Agreement->topOneAgreement);
     }
     if (arguments.measureLimits) {
-        const SgemmThroughput sgemm = measureSgemmGflops(model.config(), arguments.threads);
+        const SgemmThroughput sgemm = measureSgemmGflops(model.config(), pool);
         const double achieved = encoderFlops / 1e9 / encoderSeconds;
         encoderFigures.insert("sgemmGflops", sgemm.allProducts);
         encoderFigures.insert("fractionOfSgemm", achieved / sgemm.allProducts);
