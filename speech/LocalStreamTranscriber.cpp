@@ -246,6 +246,9 @@ void LocalStreamTranscriber::considerEarlyDetection()
 
 Task<void> LocalStreamTranscriber::detectWhileSpeaking(Segment pending, long long cuts)
 {
+    co_await on(m_queue);
+    if (m_cancelled)
+        co_return; // no segment will read the language
     LocalRecognizerPtr recognizer;
     try {
         recognizer = co_await m_host.load();
@@ -417,6 +420,7 @@ void LocalStreamTranscriber::cancel()
         if (!self)
             return;
         self->m_closed = true;
+        self->m_cancelled = true;
         if (self->m_newestSegment)
             self->m_newestSegment->cancel = true;
     });

@@ -123,6 +123,7 @@ private:
     std::optional<QString> m_language;
     std::optional<QString> m_failure;
     bool m_closed = false;
+    bool m_cancelled = false;
 
     // ---- touched only by the links of the chain, which it keeps apart ----
     std::vector<float> m_voicedSoFar;

@@ -334,6 +334,22 @@ TEST_F(LocalStreamTest, LessThanThreeSecondsVoicedDetectNothingWhileSpeaking)
     EXPECT_EQ(m_observed.front()->detectionEncodings.size(), 1u) << "the segment's own detection";
 }
 
+TEST_F(LocalStreamTest, ACancelledStreamDetectsNoLanguage)
+{
+    m_store->setStringArray(QStringLiteral("spokenLanguages"), {});
+    m_store->setDouble(QStringLiteral("minLanguageConfidence"), 0.0);
+    const std::vector<float> speech = speechWithoutAPause();
+    auto transcriber = LocalStreamTranscriber::create(0, m_host);
+    // Every piece is queued before any is analysed, the cancel after them.
+    for (std::size_t at = 0; at < speech.size(); at += 1600)
+        transcriber->push(std::vector<float>(speech.begin() + long(at),
+                                             speech.begin() + long(std::min(speech.size(), at + 1600))),
+                          double(at) / 16000);
+    transcriber->cancel();
+    m_time.advance(10);
+    EXPECT_EQ(m_loads, 0) << "a cancelled stream loaded the model to detect its language";
+}
+
 TEST_F(LocalStreamTest, FromKeyUpToTheTextTheEngineUsesEveryThreadOfItsPool)
 {
     whisper::ComputePool computePool(1, 3);
