@@ -40,7 +40,8 @@ AppServices::AppServices(Lifecycle lifecycle)
     putInPlace(m_poolInPlace, m_pool);
     m_computePool =
         built(Service::computePool,
-              std::make_unique<whisper::ComputePool>(whisper::ComputePool::defaultThreadCount()));
+              std::make_unique<whisper::ComputePool>(whisper::ComputePool::defaultThreadCount(),
+                                                     whisper::ComputePool::physicalCoreCount()));
     putInPlace(m_computePoolInPlace, m_computePool);
     m_transport = built(Service::transport, std::make_unique<CurlTransport>());
     putInPlace(m_transportInPlace, m_transport);

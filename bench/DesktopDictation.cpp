@@ -99,11 +99,21 @@ void setTalkKey(Display* x, bool down)
 
 QElapsedTimer dictate(Display* x, const QString& phrase)
 {
+    return dictate(x, phrase, kHeldMs);
+}
+
+QElapsedTimer dictate(Display* x, const QString& phrase, int heldMs)
+{
     setTalkKey(x, true);
     QProcess speech;
     speech.start(QStringLiteral("paplay"),
                  {QStringLiteral("-d"), qEnvironmentVariable("QUILLON_TEST_SINK"), phrase});
-    QThread::msleep(kHeldMs);
+    if (heldMs == kHeldWhileSpeaking) {
+        speech.waitForFinished(kFinishLimitMs);
+        QThread::msleep(kHeldAfterSpeechMs);
+    } else {
+        QThread::msleep(heldMs);
+    }
     setTalkKey(x, false);
     QElapsedTimer sinceRelease;
     sinceRelease.start();

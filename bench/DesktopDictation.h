@@ -62,5 +62,10 @@ void setTalkKey(Display* x, bool down);
 // Holds the talk key while the phrase plays into the microphone's sink; the timer given back
 // started as the key went up.
 QElapsedTimer dictate(Display* x, const QString& phrase);
+// The same, the key held `heldMs`, or with kHeldWhileSpeaking until the phrase has played and a
+// moment after, as a user lets go once done speaking.
+inline constexpr int kHeldWhileSpeaking = -1;
+inline constexpr int kHeldAfterSpeechMs = 300;
+QElapsedTimer dictate(Display* x, const QString& phrase, int heldMs);
 
 } // namespace quillon::bench

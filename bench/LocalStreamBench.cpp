@@ -16,13 +16,19 @@
 //
 // "--decoder-weights q8" quantises the decoder's matrices to 8 bits at load.
 //
+// The engine's threads are the program's: "--threads N" while the user speaks (the program's
+// light share by default), "--key-up-threads N" from key-up to the text (every physical core by
+// default). Unknown arguments are refused; "--help" prints this usage and runs nothing.
+//
 // The settings are the bench's own, not the user's: the spoken languages are automatic, so
 // every segment detects its language until one locks; "--spoken-language CODE" sets that one
 // spoken language, which leaves the detection out.
 
+#include "bench/BenchArguments.h"
 #include "bench/ProcessMemory.h"
 #include "core/Files.h"
 #include "core/Json.h"
+#include "core/ScopedOverride.h"
 #include "core/Task.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/whisper/ComputePool.h"
@@ -30,6 +36,7 @@
 #include "platform/whisper/WhisperModel.h"
 #include "platform/whisper/WhisperRecognizer.h"
 #include "recording/AudioLoading.h"
+#include "speech/LocalDecoding.h"
 #include "speech/LocalRecognizer.h"
 #include "speech/LocalStreamTranscriber.h"
 
@@ -122,44 +129,122 @@ private:
     Attempts m_attempts;
 };
 
-} // namespace
+constexpr const char* kProgram = "local-stream-bench";
+constexpr double kMaxSeconds = 600;
+constexpr int kMaxThreads = 256;
+constexpr double kMaxTokensPerSecond = 50;
 
-int main(int argc, char** argv)
+struct Arguments
 {
-    QCoreApplication application(argc, argv);
     std::string size = "large-v3-turbo";
     double total = 10;
-    int threads = 8;
+    // While the user speaks, and from key-up to the text: the program's own widths.
+    int threads = whisper::ComputePool::defaultThreadCount();
+    int keyUpThreads = std::max(whisper::ComputePool::defaultThreadCount(),
+                                whisper::ComputePool::physicalCoreCount());
     QString storage = QStringLiteral("f16");
     bool singleAttempt = false;
     double tokensPerSecond = 3;
-    auto decoderWeights = whisper::DecoderWeights::asStored;
+    whisper::DecoderWeights decoderWeights = whisper::DecoderWeights::asStored;
     QString spokenLanguage;
+    bool help = false;
+};
+
+void usage(std::FILE* to)
+{
+    std::fprintf(to,
+                 "usage: local-stream-bench [--size tiny|base|small|large-v3-turbo|tiny-80|"
+                 "tiny-128] [--seconds N]\n"
+                 "                          [--threads N] [--key-up-threads N] [--storage f16|f32]"
+                 " [--decoder-weights stored|q8]\n"
+                 "                          [--tokens-per-second R] [--spoken-language CODE]"
+                 " [--single-attempt]\n"
+                 "--threads: the engine's threads while the user speaks (the program's %d by"
+                 " default);\n"
+                 "--key-up-threads: from key-up to the text (the machine's %d cores by default).\n",
+                 whisper::ComputePool::defaultThreadCount(),
+                 whisper::ComputePool::physicalCoreCount());
+}
+
+// One of the allowed words, or a refusal.
+bool parseChoice(const std::string& name, const char* value, std::initializer_list<const char*> allowed)
+{
+    std::string list;
+    for (const char* word : allowed) {
+        if (std::string(word) == value)
+            return true;
+        list += (list.empty() ? "" : ", ") + std::string(word);
+    }
+    return bench::refuseArgument(kProgram, name, value, "must be one of " + list);
+}
+
+std::optional<Arguments> parseArguments(int argc, char** argv)
+{
+    Arguments arguments;
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
+        if (name == "--help" || name == "-h") {
+            arguments.help = true;
+            return arguments;
+        }
         if (name == "--single-attempt") {
-            singleAttempt = true;
+            arguments.singleAttempt = true;
             continue;
         }
-        if (i + 1 >= argc)
-            break;
-        ++i;
+        const bool known = name == "--size" || name == "--seconds" || name == "--threads" ||
+                           name == "--key-up-threads" || name == "--storage" ||
+                           name == "--tokens-per-second" || name == "--spoken-language" ||
+                           name == "--decoder-weights";
+        if (!known) {
+            std::fprintf(stderr, "%s: unknown argument %s\n", kProgram, name.c_str());
+            return std::nullopt;
+        }
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "%s: %s needs a value\n", kProgram, name.c_str());
+            return std::nullopt;
+        }
+        const char* value = argv[++i];
+        bool valid = true;
         if (name == "--size")
-            size = argv[i];
+            arguments.size = value;
         else if (name == "--seconds")
-            total = std::atof(argv[i]);
+            valid = bench::parseNumber(kProgram, name, value, 0.5, kMaxSeconds, arguments.total);
         else if (name == "--threads")
-            threads = std::max(1, std::atoi(argv[i]));
-        else if (name == "--storage")
-            storage = QString::fromLatin1(argv[i]);
-        else if (name == "--tokens-per-second")
-            tokensPerSecond = std::max(0.0, std::atof(argv[i]));
+            valid = bench::parseWholeNumber(kProgram, name, value, 1, kMaxThreads,
+                                            arguments.threads);
+        else if (name == "--key-up-threads")
+            valid = bench::parseWholeNumber(kProgram, name, value, 1, kMaxThreads,
+                                            arguments.keyUpThreads);
+        else if (name == "--storage") {
+            valid = parseChoice(name, value, {"f16", "f32"});
+            arguments.storage = QString::fromLatin1(value);
+        } else if (name == "--tokens-per-second")
+            valid = bench::parseNumber(kProgram, name, value, 0, kMaxTokensPerSecond,
+                                       arguments.tokensPerSecond);
         else if (name == "--spoken-language")
-            spokenLanguage = QString::fromLatin1(argv[i]);
-        else if (name == "--decoder-weights")
-            decoderWeights = std::string(argv[i]) == "q8" ? whisper::DecoderWeights::q8
-                                                          : whisper::DecoderWeights::asStored;
+            arguments.spokenLanguage = QString::fromLatin1(value);
+        else if (name == "--decoder-weights") {
+            valid = parseChoice(name, value, {"stored", "q8"});
+            arguments.decoderWeights = std::string(value) == "q8"
+                                           ? whisper::DecoderWeights::q8
+                                           : whisper::DecoderWeights::asStored;
+        }
+        if (!valid)
+            return std::nullopt;
     }
+    arguments.keyUpThreads = std::max(arguments.keyUpThreads, arguments.threads);
+    return arguments;
+}
+
+int run(const Arguments& arguments)
+{
+    const std::string& size = arguments.size;
+    const double total = arguments.total;
+    const QString& storage = arguments.storage;
+    const bool singleAttempt = arguments.singleAttempt;
+    const double tokensPerSecond = arguments.tokensPerSecond;
+    const auto decoderWeights = arguments.decoderWeights;
+    const QString& spokenLanguage = arguments.spokenLanguage;
     const auto store = std::make_shared<platform::MemoryDefaults>();
     if (!spokenLanguage.isEmpty())
         store->setStringArray(QStringLiteral("spokenLanguages"), {spokenLanguage});
@@ -176,8 +261,14 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::vector<float> samples = speech(total, scratch.path());
+    const std::string loadAtStart = bench::loadAverage();
+    // The program's own decoding options, whose fallback the bench keeps unless told otherwise.
+    const int fallbacks =
+        singleAttempt ? 0 : localDecodingOptions(std::nullopt, std::nullopt).temperatureFallbackCount;
 
-    whisper::ComputePool computePool(threads);
+    // In place as the program's is, so that key-up widens it as it does there.
+    whisper::ComputePool computePool(arguments.threads, arguments.keyUpThreads);
+    ScopedOverride<whisper::ComputePool> computePoolInPlace(computePool);
     const auto loadStart = std::chrono::steady_clock::now();
     double loadSeconds = 0;
     std::shared_ptr<whisper::WhisperRecognizer> engine;
@@ -212,6 +303,15 @@ int main(int argc, char** argv)
         // Windows encoded so far; a decode still running at key-up counts after it.
         const std::uint64_t encodedBefore = engine->encodedWindows();
         const auto output = co_await stream->finish([](const QString&) {});
+        const double keyUpToTranscript = seconds(keyUp);
+        const std::uint64_t encodedAfter = engine->encodedWindows();
+        // What the detection at key-up would have chosen without the early lock: the whole
+        // utterance's voiced audio, untimed.
+        const auto recognizer = co_await host.load();
+        const SpeechMask mask = speechMask(samples);
+        const SpokenLanguageChoice atKeyUp = detectSpokenLanguage(
+            *recognizer, voicedAudio(applyGain(samples, speechGain(mask)), mask));
+        const QString streamLanguage = output && output->language ? *output->language : QString();
         report = JsonObject{
             {"model", QString::fromStdString(size)},
             {"storage", storage},
@@ -220,12 +320,19 @@ int main(int argc, char** argv)
             {"spokenLanguage",
              spokenLanguage.isEmpty() ? QStringLiteral("automatic") : spokenLanguage},
             {"tokensPerSecond", tokensPerSecond},
-            {"threads", threads},
+            {"threads", arguments.threads},
+            {"keyUpThreads", arguments.keyUpThreads},
+            {"temperatureFallbacks", fallbacks},
+            {"loadAverageAtStart", QString::fromStdString(loadAtStart)},
+            {"loadAverageAtEnd", QString::fromStdString(bench::loadAverage())},
             {"audioSeconds", double(samples.size()) / 16000},
             {"loadSeconds", loadSeconds},
-            {"keyUpToTranscriptSeconds", seconds(keyUp)},
+            {"keyUpToTranscriptSeconds", keyUpToTranscript},
             {"windowsEncodedWhileSpeaking", int(encodedBefore)},
-            {"windowsEncodedAfterKeyUp", int(engine->encodedWindows() - encodedBefore)},
+            {"windowsEncodedAfterKeyUp", int(encodedAfter - encodedBefore)},
+            {"language", streamLanguage},
+            {"languageDetectedAtKeyUp", atKeyUp.forced.value_or(QString())},
+            {"languagesDiffer", streamLanguage != atKeyUp.forced.value_or(QString())},
             {"segments", output ? int(output->segments.size()) : -1},
             {"residentMegabytes", bench::processMemoryBytes("VmRSS:") / (1024 * 1024)}};
         finished.release();
@@ -234,4 +341,21 @@ int main(int argc, char** argv)
     std::fputs(writeJson(report, {.sortedKeys = true, .pretty = true}).append('\n').constData(),
                stdout);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    const auto arguments = parseArguments(argc, argv);
+    if (!arguments) {
+        usage(stderr);
+        return 2;
+    }
+    if (arguments->help) {
+        usage(stdout);
+        return 0;
+    }
+    return run(*arguments);
 }

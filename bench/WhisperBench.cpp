@@ -2,6 +2,7 @@
 // decoded tokens and segments, the language probabilities and the speed figures, each beside
 // the machine's own limit measured in the same run (oneDNN's sgemm on the encoder's shapes, the
 // memory bandwidth for the decoder's weights).
+#include "bench/BenchArguments.h"
 #include "bench/ProcessMemory.h"
 #include "bench/WavFile.h"
 #include "bench/WhisperLimits.h"
@@ -232,11 +233,12 @@ struct Arguments
     std::optional<std::string> language;
     bool measureLimits = true;
     bool singleAttempt = false;
+    bool help = false;
 };
 
-void usage()
+void usage(std::FILE* to)
 {
-    std::fprintf(stderr,
+    std::fprintf(to,
                  "usage: whisper-bench (--model FOLDER | --size tiny|base|small|large-v3-turbo|"
                  "tiny-80|tiny-128 [--weights f32|f16|bf16] [--keep FOLDER])\n"
                  "                     [--wav FILE | --seconds N [--save-audio FILE]] [--threads N]"
@@ -252,37 +254,7 @@ constexpr double kMaxSeconds = 3600;
 constexpr int kMaxThreads = 256;
 constexpr double kMaxWorkloadTokens = 440; // the text context less the prefix
 
-bool refuse(const std::string& name, const char* value, const std::string& allowed)
-{
-    std::fprintf(stderr, "whisper-bench: %s %s: %s\n", name.c_str(), value, allowed.c_str());
-    return false;
-}
-
-// The whole text as a finite number inside [low, high].
-bool parseNumber(const std::string& name, const char* value, double low, double high, double& out)
-{
-    char* end = nullptr;
-    errno = 0;
-    const double number = std::strtod(value, &end);
-    if (end == value || *end != '\0' || errno == ERANGE || !std::isfinite(number) || number < low ||
-        number > high)
-        return refuse(name, value,
-                      "must be a number from " + QByteArray::number(low).toStdString() + " to " +
-                          QByteArray::number(high).toStdString());
-    out = number;
-    return true;
-}
-
-bool parseWholeNumber(const std::string& name, const char* value, double low, double high, int& out)
-{
-    double number = 0;
-    if (!parseNumber(name, value, low, high, number))
-        return false;
-    if (number != std::trunc(number))
-        return refuse(name, value, "must be a whole number");
-    out = int(number);
-    return true;
-}
+constexpr const char* kProgram = "whisper-bench";
 
 std::optional<Arguments> parseArguments(int argc, char** argv)
 {
@@ -291,6 +263,10 @@ std::optional<Arguments> parseArguments(int argc, char** argv)
         const std::string name = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         const char* value = nullptr;
+        if (name == "--help" || name == "-h") {
+            arguments.help = true;
+            return arguments;
+        }
         if (name == "--no-limits") {
             arguments.measureLimits = false;
             continue;
@@ -334,13 +310,15 @@ std::optional<Arguments> parseArguments(int argc, char** argv)
         else if (name == "--wav")
             arguments.wav = value;
         else if (name == "--seconds") {
-            if (!parseNumber(name, value, 0.1, kMaxSeconds, arguments.seconds))
+            if (!bench::parseNumber(kProgram, name, value, 0.1, kMaxSeconds, arguments.seconds))
                 return std::nullopt;
         } else if (name == "--threads") {
-            if (!parseWholeNumber(name, value, 1, kMaxThreads, arguments.threads))
+            if (!bench::parseWholeNumber(kProgram, name, value, 1, kMaxThreads,
+                                         arguments.threads))
                 return std::nullopt;
         } else if (name == "--workload-tokens") {
-            if (!parseWholeNumber(name, value, 1, kMaxWorkloadTokens, arguments.workloadTokens))
+            if (!bench::parseWholeNumber(kProgram, name, value, 1, kMaxWorkloadTokens,
+                                         arguments.workloadTokens))
                 return std::nullopt;
         } else if (name == "--language")
             arguments.language = value;
@@ -437,6 +415,7 @@ int run(const Arguments& arguments)
     }
 
     const double audioSeconds = double(samples.size()) / 16000;
+    const std::string loadAverageAtStart = bench::loadAverage();
 
     ComputePool pool(arguments.threads);
     resetPeakResidentMemory(); // writing a generated model is not the engine's memory
@@ -527,7 +506,7 @@ int run(const Arguments& arguments)
         decoderFigures.insert("q8TopOneAgreement", q8Agreement->topOneAgreement);
     }
     if (arguments.measureLimits) {
-        const SgemmThroughput sgemm = measureSgemmGflops(model.config(), arguments.threads);
+        const SgemmThroughput sgemm = measureSgemmGflops(model.config(), pool);
         const double achieved = encoderFlops / 1e9 / encoderSeconds;
         encoderFigures.insert("sgemmGflops", sgemm.allProducts);
         encoderFigures.insert("fractionOfSgemm", achieved / sgemm.allProducts);
@@ -557,6 +536,8 @@ int run(const Arguments& arguments)
     const JsonObject report{
         {"model", configJson(model.config())},
         {"threads", arguments.threads},
+        {"loadAverageAtStart", QString::fromStdString(loadAverageAtStart)},
+        {"loadAverageAtEnd", QString::fromStdString(bench::loadAverage())},
         {"audioSeconds", audioSeconds},
         {"language", languageJson(*detection)},
         {"results", resultsJson(*results)},
@@ -599,8 +580,12 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     const auto arguments = parseArguments(argc, argv);
     if (!arguments) {
-        usage();
+        usage(stderr);
         return 2;
+    }
+    if (arguments->help) {
+        usage(stdout);
+        return 0;
     }
     return run(*arguments);
 }

@@ -67,19 +67,14 @@ double sumPlainly(const float* begin, const float* end)
     return finishSum(lanes, at, end);
 }
 
-double timeProduct(const Product& product)
+constexpr int kProbeRepeats = 5;
+
+// The best of a few runs after one to warm up.
+template<typename Once> double bestTime(const Once& once)
 {
-    std::vector<float> a(std::size_t(product.m) * product.k, 0.5f);
-    std::vector<float> b(std::size_t(product.n) * product.k, 0.25f);
-    std::vector<float> c(std::size_t(product.m) * product.n);
-    auto once = [&] {
-        dnnl_sgemm('N', product.transposeB ? 'T' : 'N', product.m, product.n, product.k, 1.0f,
-                   a.data(), product.k, b.data(), product.transposeB ? product.k : product.n, 0.0f,
-                   c.data(), product.n);
-    };
     once();
     double best = 1e30;
-    for (int repeat = 0; repeat < 3; ++repeat) {
+    for (int repeat = 0; repeat < kProbeRepeats; ++repeat) {
         const auto start = std::chrono::steady_clock::now();
         once();
         best = std::min(best, seconds(start));
@@ -87,10 +82,43 @@ double timeProduct(const Product& product)
     return best;
 }
 
+// Rows [begin, end) of C = A · op(B).
+void productRows(const Product& product, const std::vector<float>& a, const std::vector<float>& b,
+                 std::vector<float>& c, int begin, int end)
+{
+    dnnl_sgemm('N', product.transposeB ? 'T' : 'N', end - begin, product.n, product.k, 1.0f,
+               a.data() + std::size_t(begin) * product.k, product.k, b.data(),
+               product.transposeB ? product.k : product.n, 0.0f,
+               c.data() + std::size_t(begin) * product.n, product.n);
+}
+
+// The faster of two ways to run the product on `threads`: oneDNN's own OpenMP team, and row
+// blocks on the pool's threads each with one oneDNN thread (the engine's way). Either alone can
+// read low on a busy machine, and a probe below the engine makes its ratio look met.
+double timeProduct(const Product& product, int threads, ComputePool& pool)
+{
+    std::vector<float> a(std::size_t(product.m) * product.k, 0.5f);
+    std::vector<float> b(std::size_t(product.n) * product.k, 0.25f);
+    std::vector<float> c(std::size_t(product.m) * product.n);
+    omp_set_num_threads(threads);
+    const double team = bestTime([&] { productRows(product, a, b, c, 0, product.m); });
+    omp_set_num_threads(1);
+    const int parts = std::min(pool.threadCount(), product.m);
+    const double blocks = bestTime([&] {
+        pool.parallelFor(std::size_t(parts), [&](std::size_t part) {
+            omp_set_num_threads(1);
+            productRows(product, a, b, c, int(product.m * part / parts),
+                        int(product.m * (part + 1) / parts));
+        });
+    });
+    return std::min(team, blocks);
+}
+
 } // namespace
 
-SgemmThroughput measureSgemmGflops(const ModelConfig& config, int threads)
+SgemmThroughput measureSgemmGflops(const ModelConfig& config, ComputePool& pool)
 {
+    const int threads = pool.threadCount();
     const int steps = config.audioPositions, width = config.width;
     const int headDim = width / config.encoderHeads;
     const double layers = config.encoderLayers, heads = config.encoderHeads;
@@ -103,12 +131,10 @@ SgemmThroughput measureSgemmGflops(const ModelConfig& config, int threads)
         {steps, steps, headDim, true, layers * heads, true},
         {steps, headDim, steps, false, layers * heads, true},
     };
-    // The library's own threads here; the engine runs it single-threaded inside its pool.
-    omp_set_num_threads(threads);
     double flops = 0, time = 0, denseFlops = 0, denseTime = 0;
     for (const Product& product : products) {
         const double productFlops = product.count * 2.0 * product.m * product.n * product.k;
-        const double productTime = product.count * timeProduct(product);
+        const double productTime = product.count * timeProduct(product, threads, pool);
         flops += productFlops;
         time += productTime;
         if (!product.attention) {
@@ -116,7 +142,6 @@ SgemmThroughput measureSgemmGflops(const ModelConfig& config, int threads)
             denseTime += productTime;
         }
     }
-    omp_set_num_threads(1);
     return {flops / time / 1e9, denseFlops / denseTime / 1e9};
 }
 
@@ -147,7 +172,7 @@ double ReadBandwidth::measure()
 double ReadBandwidth::best()
 {
     double best = 0;
-    for (int repeat = 0; repeat < 3; ++repeat)
+    for (int repeat = 0; repeat < kProbeRepeats; ++repeat)
         best = std::max(best, measure());
     return best;
 }

@@ -15,10 +15,11 @@ struct SgemmThroughput
     double denseLayers = 0; // the convolutions, projections and feed-forward layers only
 };
 
-// GFLOP/s of multi-threaded sgemm (oneDNN's, the engine's own) over the matrix products of one
-// encoder pass (the convolutions as products, the projections, the feed-forward layers and the
-// attention's two products per head), each shape weighted by how often one pass runs it.
-SgemmThroughput measureSgemmGflops(const ModelConfig& config, int threads);
+// GFLOP/s of sgemm (oneDNN's, the engine's own) on the pool's threads over the matrix products
+// of one encoder pass (the convolutions as products, the projections, the feed-forward layers
+// and the attention's two products per head), each shape weighted by how often one pass runs it:
+// per shape the best of several runs, with oneDNN's own threads or with the pool's.
+SgemmThroughput measureSgemmGflops(const ModelConfig& config, ComputePool& pool);
 
 // Bytes per second that the pool's threads read from memory together, over a buffer far larger
 // than the caches. It keeps its buffer, so that a bench can measure it again right beside each

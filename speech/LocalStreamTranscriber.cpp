@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/whisper/ComputePool.h"
 #include "speech/DebugLine.h"
 #include "speech/LocalDecoding.h"
 #include "speech/LocalRecognitionError.h"
@@ -47,6 +48,8 @@ constexpr long long kIdleKeepSamples = 32000;
 constexpr std::size_t kMinimumVoicedSamples = 4000;
 constexpr std::size_t kLockingVoicedSamples = 48000; // 3 s
 constexpr std::size_t kLanguageSamples = 480000;     // 30 s
+// A detection while speaking that found too little voiced audio tries again after this much more.
+constexpr long long kEarlyDetectionRetrySamples = 8000; // 0.5 s
 
 } // namespace
 
@@ -107,6 +110,7 @@ void LocalStreamTranscriber::receive(const std::vector<float>& samples, double t
         m_buffer.insert(m_buffer.end(), std::size_t(std::floor(gap * kRate)), 0.0f);
     m_buffer.insert(m_buffer.end(), samples.begin(), samples.end());
     processFrames();
+    considerEarlyDetection();
 }
 
 void LocalStreamTranscriber::processFrames()
@@ -184,24 +188,113 @@ void LocalStreamTranscriber::cut(long long index)
         return;
     Segment segment{.samples = std::vector<float>(m_buffer.begin(), m_buffer.begin() + take),
                     .start = *m_startT + double(m_base) / kRate,
-                    .noiseAmplitude = float(std::pow(10.0, m_noiseDB / 20))};
+                    .noiseAmplitude = noiseAmplitude()};
     trim(m_base + take);
     m_speechSinceCut = kFrameLength * m_lastSpeechFrame >= m_base;
-    auto link = std::make_shared<Link>();
-    spawn(pool(), runSegment(weak_from_this(), m_chain, link, std::move(segment)));
-    m_chain = std::move(link);
+    m_newestSegment = chain([segment = std::move(segment)](LocalStreamTranscriber& self,
+                                                           const std::atomic<bool>* cancel) mutable {
+        return self.transcribeSegment(std::move(segment), cancel);
+    });
+    ++m_cuts;
+    m_earlyDetection = EarlyDetection::due;
+    m_nextEarlyDetectionAt = 0;
 }
 
-Task<void> LocalStreamTranscriber::runSegment(std::weak_ptr<LocalStreamTranscriber> stream,
-                                              std::shared_ptr<Link> previous,
-                                              std::shared_ptr<Link> link, Segment segment)
+float LocalStreamTranscriber::noiseAmplitude() const
 {
-    if (previous)
-        co_await previous->done.wait();
-    previous.reset();
-    if (auto self = stream.lock())
-        co_await self->transcribeSegment(std::move(segment), &link->cancel);
-    link->done.succeed();
+    return float(std::pow(10.0, m_noiseDB / 20));
+}
+
+template<typename Work> std::shared_ptr<LocalStreamTranscriber::Link>
+LocalStreamTranscriber::chain(Work work)
+{
+    auto link = std::make_shared<Link>();
+    spawn(pool(),
+          [](std::weak_ptr<LocalStreamTranscriber> stream, std::shared_ptr<Link> previous,
+             std::shared_ptr<Link> link, Work work) -> Task<void> {
+              if (previous)
+                  co_await previous->done.wait();
+              previous.reset();
+              if (auto self = stream.lock())
+                  co_await work(*self, &link->cancel);
+              link->done.succeed();
+          }(weak_from_this(), m_chain, link, std::move(work)));
+    m_chain = link;
+    return link;
+}
+
+// The language is detected on the voiced audio so far as soon as it reaches the three seconds
+// that lock it, instead of waiting for the segment to end (at key-up, for speech without a
+// pause): the segment then decodes in the locked language with one encoding. It runs in the
+// chain like a segment, off this queue, so the frame analysis of the pushes never waits for it.
+void LocalStreamTranscriber::considerEarlyDetection()
+{
+    const long long end = m_base + (long long)m_buffer.size();
+    if (!m_speechSinceCut || m_earlyDetection != EarlyDetection::due ||
+        end < m_nextEarlyDetectionAt || m_languageLocked.load())
+        return;
+    const std::size_t voicedSoFar = m_voicedSoFarSize.load();
+    // With thirty seconds voiced, the window is the one the last segment detected on already.
+    if (voicedSoFar >= kLanguageSamples || voicedSoFar + m_buffer.size() < kLockingVoicedSamples)
+        return;
+    m_earlyDetection = EarlyDetection::running;
+    chain([pending = Segment{.samples = m_buffer, .noiseAmplitude = noiseAmplitude()},
+           cuts = m_cuts](LocalStreamTranscriber& self, const std::atomic<bool>*) mutable {
+        return self.detectWhileSpeaking(std::move(pending), cuts);
+    });
+}
+
+Task<void> LocalStreamTranscriber::detectWhileSpeaking(Segment pending, long long cuts)
+{
+    co_await on(m_queue);
+    if (m_cancelled)
+        co_return; // no segment will read the language
+    LocalRecognizerPtr recognizer;
+    try {
+        recognizer = co_await m_host.load();
+    } catch (const LocalRecognitionError&) {
+        // The segment's own load meets the same failure and records it.
+    }
+    EarlyDetection outcome = EarlyDetection::ran;
+    if (recognizer && !m_lockedLanguage) {
+        co_await on(pool());
+        const std::vector<float> voiced = voicing(pending).voiced;
+        std::vector<float> soFar = m_voicedSoFar;
+        appendVoiced(soFar, voiced);
+        if (soFar.size() < kLockingVoicedSamples) {
+            outcome = EarlyDetection::due;
+        } else if (const SpokenLanguageChoice choice = detectSpokenLanguage(*recognizer, soFar);
+                   choice.forced) {
+            lockLanguage(*choice.forced);
+        }
+    }
+    co_await on(m_queue);
+    if (cuts != m_cuts || m_earlyDetection != EarlyDetection::running)
+        co_return; // the segment ended meanwhile; the next one has its own attempt
+    m_earlyDetection = outcome;
+    m_nextEarlyDetectionAt = m_base + (long long)m_buffer.size() + kEarlyDetectionRetrySamples;
+}
+
+LocalStreamTranscriber::Voicing LocalStreamTranscriber::voicing(const Segment& segment)
+{
+    Voicing heard;
+    heard.mask = speechMask(segment.samples, segment.noiseAmplitude);
+    heard.gained = applyGain(segment.samples, speechGain(heard.mask));
+    heard.voiced = voicedAudio(heard.gained, heard.mask);
+    return heard;
+}
+
+void LocalStreamTranscriber::appendVoiced(std::vector<float>& soFar,
+                                          const std::vector<float>& voiced)
+{
+    const std::size_t room = kLanguageSamples - std::min(soFar.size(), kLanguageSamples);
+    soFar.insert(soFar.end(), voiced.begin(), voiced.begin() + long(std::min(room, voiced.size())));
+}
+
+void LocalStreamTranscriber::lockLanguage(const QString& language)
+{
+    m_lockedLanguage = language;
+    m_languageLocked = true;
 }
 
 Task<void> LocalStreamTranscriber::transcribeSegment(Segment segment,
@@ -221,9 +314,10 @@ Task<void> LocalStreamTranscriber::transcribeSegment(Segment segment,
         co_return;
     }
     co_await on(pool());
-    const SpeechMask mask = speechMask(segment.samples, segment.noiseAmplitude);
-    const std::vector<float> gained = applyGain(segment.samples, speechGain(mask));
-    const std::vector<float> voiced = voicedAudio(gained, mask);
+    const Voicing heard = voicing(segment);
+    const SpeechMask& mask = heard.mask;
+    const std::vector<float>& gained = heard.gained;
+    const std::vector<float>& voiced = heard.voiced;
     if (voiced.size() <= kMinimumVoicedSamples)
         co_return;
 
@@ -271,9 +365,8 @@ std::optional<QString> LocalStreamTranscriber::chooseLanguage(const LocalRecogni
 {
     if (m_lockedLanguage)
         return m_lockedLanguage;
-    const std::size_t room = kLanguageSamples - std::min(m_voicedSoFar.size(), kLanguageSamples);
-    m_voicedSoFar.insert(m_voicedSoFar.end(), voiced.begin(),
-                         voiced.begin() + long(std::min(room, voiced.size())));
+    appendVoiced(m_voicedSoFar, voiced);
+    m_voicedSoFarSize = m_voicedSoFar.size();
     const SpokenLanguageChoice choice = detectSpokenLanguage(recognizer, m_voicedSoFar);
     detected = choice.detected;
     const bool oneSpokenLanguage = platform::settings()
@@ -281,7 +374,7 @@ std::optional<QString> LocalStreamTranscriber::chooseLanguage(const LocalRecogni
                                        .value_or(QStringList{})
                                        .size() == 1;
     if (choice.forced && (oneSpokenLanguage || m_voicedSoFar.size() >= kLockingVoicedSamples))
-        m_lockedLanguage = choice.forced;
+        lockLanguage(*choice.forced);
     return choice.forced;
 }
 
@@ -301,8 +394,12 @@ Task<std::optional<TranscriptOutput>> LocalStreamTranscriber::finish(Transcripti
     }
     if (!m_host.hasRecognizer())
         progress(WhisperHost::progressLabel());
+    // The user waits for nothing else now: every core until the text is there.
+    std::optional<whisper::ComputePool::FullWidth> keyUp(std::in_place,
+                                                          whisper::ComputePool::shared());
     if (chain)
         co_await chain->done.wait();
+    keyUp.reset();
     co_await on(m_queue);
     std::optional<TranscriptOutput> output;
     if (!m_failure) {
@@ -323,8 +420,9 @@ void LocalStreamTranscriber::cancel()
         if (!self)
             return;
         self->m_closed = true;
-        if (self->m_chain)
-            self->m_chain->cancel = true;
+        self->m_cancelled = true;
+        if (self->m_newestSegment)
+            self->m_newestSegment->cancel = true;
     });
 }
 

@@ -2,6 +2,9 @@
 // On-device transcription while the user speaks: microphone audio (16 kHz) is cut at pauses by a
 // frame-energy voice-activity detector, and each finished segment is transcribed in the
 // background, strictly one after another, so at key-up only the last segment is left to decode.
+// The spoken language is detected while the user speaks, as soon as three seconds of voiced
+// audio are in, so that the segment left at key-up is decoded in a locked language with one
+// encoding instead of two.
 //
 // All stream state belongs to the "quillon.localstt" queue; the segment decodes run on the pool,
 // chained so that each waits for the one before it, and hold the stream only weakly between
@@ -60,6 +63,16 @@ private:
         double start = 0;
         float noiseAmplitude = 0;
     };
+    // A segment's audio as its decode reads it.
+    struct Voicing
+    {
+        SpeechMask mask;
+        std::vector<float> gained;
+        std::vector<float> voiced;
+    };
+    // The detection while the user speaks, at most one per segment: due until it has run on
+    // enough voiced audio.
+    enum class EarlyDetection { due, running, ran };
 
     LocalStreamTranscriber(double t0, WhisperHost& host);
 
@@ -68,10 +81,17 @@ private:
     void analyseFrame(long long frame);
     void trim(long long index);
     void cut(long long index);
-    static Task<void> runSegment(std::weak_ptr<LocalStreamTranscriber> stream,
-                                 std::shared_ptr<Link> previous, std::shared_ptr<Link> link,
-                                 Segment segment);
+    void considerEarlyDetection();
+    // Appends a link to the chain: `work` runs once every earlier link is done, while the stream
+    // still exists.
+    template<typename Work> std::shared_ptr<Link> chain(Work work);
+    static Voicing voicing(const Segment& segment);
     Task<void> transcribeSegment(Segment segment, const std::atomic<bool>* cancel);
+    // `cuts`: the cuts made when it started, to tell whether its segment is still open.
+    Task<void> detectWhileSpeaking(Segment pending, long long cuts);
+    static void appendVoiced(std::vector<float>& soFar, const std::vector<float>& voiced);
+    void lockLanguage(const QString& language);
+    float noiseAmplitude() const;
     std::optional<QString> chooseLanguage(const LocalRecognizer& recognizer,
                                           const std::vector<float>& voiced,
                                           std::optional<QString>& detected);
@@ -94,15 +114,23 @@ private:
     std::vector<double> m_frameDB;
     HighPass m_highPass;
     std::shared_ptr<Link> m_chain;
+    std::shared_ptr<Link> m_newestSegment; // the link a cancel stops
+    long long m_cuts = 0;
+    EarlyDetection m_earlyDetection = EarlyDetection::due;
+    long long m_nextEarlyDetectionAt = 0; // absolute sample index
     std::vector<SpeechSegment> m_segments;
     std::vector<std::vector<double>> m_speech;
     std::optional<QString> m_language;
     std::optional<QString> m_failure;
     bool m_closed = false;
+    bool m_cancelled = false;
 
-    // ---- touched only by segment decodes, which the chain keeps apart ----
+    // ---- touched only by the links of the chain, which it keeps apart ----
     std::vector<float> m_voicedSoFar;
     std::optional<QString> m_lockedLanguage;
+    // Their sizes as the queue may read them, to know when a detection while speaking is due.
+    std::atomic<std::size_t> m_voicedSoFarSize{0};
+    std::atomic<bool> m_languageLocked{false};
 };
 
 } // namespace quillon

@@ -4,8 +4,14 @@
 
 #include <immintrin.h>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <set>
+#include <string>
+#include <utility>
 
 namespace quillon::whisper {
 
@@ -31,12 +37,27 @@ inline void relax(int& spins)
         std::this_thread::yield();
 }
 
+std::string firstLine(const std::string& path)
+{
+    std::ifstream file(path);
+    std::string line;
+    std::getline(file, line);
+    return line;
+}
+
 } // namespace
 
 ComputePool::ComputePool(int threadCount)
+    : ComputePool(threadCount, threadCount)
 {
-    for (int i = 1; i < std::max(1, threadCount); ++i)
-        m_workers.emplace_back([this] { workerLoop(); });
+}
+
+ComputePool::ComputePool(int lightThreads, int fullThreads)
+    : m_lightThreads(std::clamp(lightThreads, 1, std::max(1, fullThreads)))
+    , m_width(m_lightThreads)
+{
+    for (int i = 1; i < std::max(1, fullThreads); ++i)
+        m_workers.emplace_back([this, worker = i - 1] { workerLoop(worker); });
 }
 
 ComputePool::~ComputePool()
@@ -47,6 +68,10 @@ ComputePool::~ComputePool()
         std::lock_guard lock(m_sleepMutex);
     }
     m_wake.notify_all();
+    {
+        std::lock_guard lock(m_widthMutex);
+    }
+    m_widthChanged.notify_all();
     for (auto& worker : m_workers)
         worker.join();
 }
@@ -55,6 +80,47 @@ ComputePool::~ComputePool()
 int ComputePool::defaultThreadCount()
 {
     return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+}
+
+int ComputePool::physicalCoreCount()
+{
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0)
+        return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    std::set<std::pair<std::string, std::string>> cores;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (!CPU_ISSET(cpu, &allowed))
+            continue;
+        const std::string topology =
+            "/sys/devices/system/cpu/cpu" + std::to_string(cpu) + "/topology/";
+        // A processor whose topology is not shown counts as a core of its own.
+        const std::string package = firstLine(topology + "physical_package_id");
+        const std::string core = firstLine(topology + "core_id");
+        cores.emplace(package.empty() && core.empty() ? "cpu" + std::to_string(cpu) : package,
+                      core);
+    }
+    return std::max(1, static_cast<int>(cores.size()));
+}
+
+ComputePool::FullWidth::FullWidth(ComputePool& pool)
+    : m_pool(pool)
+{
+    m_pool.changeFullWidthHolders(+1);
+}
+
+ComputePool::FullWidth::~FullWidth()
+{
+    m_pool.changeFullWidthHolders(-1);
+}
+
+void ComputePool::changeFullWidthHolders(int change)
+{
+    {
+        std::lock_guard lock(m_widthMutex);
+        m_fullWidthHolders += change;
+        m_width.store(m_fullWidthHolders > 0 ? fullThreadCount() : m_lightThreads);
+    }
+    m_widthChanged.notify_all();
 }
 
 ComputePool& ComputePool::shared()
@@ -123,14 +189,28 @@ void ComputePool::waitForJob(unsigned long seen)
     m_sleepers.fetch_sub(1);
 }
 
-void ComputePool::workerLoop()
+void ComputePool::waitForWidth(int worker)
+{
+    std::unique_lock lock(m_widthMutex);
+    m_widthChanged.wait(lock, [&] { return worker + 1 < m_width.load() || m_stopping.load(); });
+}
+
+void ComputePool::workerLoop(int worker)
 {
     unsigned long seen = 0;
     for (;;) {
+        if (worker + 1 >= m_width.load(std::memory_order_relaxed)) {
+            waitForWidth(worker);
+            if (m_stopping.load())
+                return;
+            // `seen` stays as it was, so that a job handed out while this worker woke is joined.
+        }
         waitForJob(seen);
         seen = m_generation.load();
         if (m_stopping.load())
             return;
+        if (worker + 1 >= m_width.load(std::memory_order_relaxed))
+            continue;
         // Counted before the pointer is read, so that the submitter, which clears the pointer
         // before it waits for the count to fall to zero, never returns while this thread
         // could still reach its job.

@@ -11,10 +11,17 @@ namespace quillon::whisper {
 
 // The engine's one pool of compute threads. Matrix products run single-threaded oneDNN calls
 // on its workers, so no second pool (the library's own) competes with it for the cores.
+//
+// Jobs run on a light share of the threads (the rest of the desktop keeps its cores while the
+// user speaks or the program idles), and on all of them while a FullWidth is held: from key-up
+// to the final text, when the user waits for nothing else.
 class ComputePool
 {
 public:
+    // Every thread takes part in every job.
     explicit ComputePool(int threadCount);
+    // `lightThreads` take part, `fullThreads` while a FullWidth is held.
+    ComputePool(int lightThreads, int fullThreads);
     ~ComputePool();
     ComputePool(const ComputePool&) = delete;
     ComputePool& operator=(const ComputePool&) = delete;
@@ -24,8 +31,27 @@ public:
     static ComputePool& shared();
     // One thread per core, at most eight.
     static int defaultThreadCount();
+    // The cores this process may run on, each core counted once however many hardware threads
+    // it has: more threads than cores only share a core's arithmetic units.
+    static int physicalCoreCount();
 
-    int threadCount() const { return static_cast<int>(m_workers.size()) + 1; }
+    // The threads that take part in a job now, the caller's included. A job splits its work by
+    // this count when it starts; a change meanwhile moves no piece.
+    int threadCount() const { return m_width.load(std::memory_order_relaxed); }
+    int fullThreadCount() const { return static_cast<int>(m_workers.size()) + 1; }
+
+    // While one is held, jobs use every thread of the pool. Holders nest and may overlap.
+    class FullWidth
+    {
+    public:
+        explicit FullWidth(ComputePool& pool);
+        ~FullWidth();
+        FullWidth(const FullWidth&) = delete;
+        FullWidth& operator=(const FullWidth&) = delete;
+
+    private:
+        ComputePool& m_pool;
+    };
 
     // Runs body(i) for every i in [0, count), spread over the workers and the calling thread;
     // returns when all have run. Calls from several threads are served one after another.
@@ -55,8 +81,11 @@ private:
     };
 
     void run(std::size_t count, Task body);
-    void workerLoop();
+    void workerLoop(int worker);
     void waitForJob(unsigned long seen);
+    // Until worker `worker` takes part again or the pool stops.
+    void waitForWidth(int worker);
+    void changeFullWidthHolders(int change);
     static void drain(Job& job);
 
     std::vector<std::thread> m_workers;
@@ -70,6 +99,13 @@ private:
     std::mutex m_sleepMutex; // guards the sleepers' wait on m_wake
     std::condition_variable m_wake;
     std::atomic<int> m_sleepers{0};
+    const int m_lightThreads;
+    std::atomic<int> m_width;
+    // Workers past the width wait here, apart from the sleepers of m_wake, so that jobs never
+    // wake them.
+    std::mutex m_widthMutex;
+    std::condition_variable m_widthChanged;
+    int m_fullWidthHolders = 0; // guarded by m_widthMutex
 };
 
 } // namespace quillon::whisper

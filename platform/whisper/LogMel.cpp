@@ -61,9 +61,11 @@ void LogMel::compute(const float* samples, std::size_t count, std::vector<float>
     };
 
     std::vector<float> framed(std::size_t(kFrames) * kFftSize);
-    pool.parallelFor(std::size_t(pool.threadCount()), [&](std::size_t part) {
-        const int begin = int(kFrames * part / pool.threadCount());
-        const int end = int(kFrames * (part + 1) / pool.threadCount());
+    // Read once: the pool's width may change while the pieces run.
+    const int parts = pool.threadCount();
+    pool.parallelFor(std::size_t(parts), [&](std::size_t part) {
+        const int begin = int(kFrames * part / parts);
+        const int end = int(kFrames * (part + 1) / parts);
         for (int t = begin; t < end; ++t) {
             const long first = long(t) * kHopLength - kFftSize / 2;
             for (int j = 0; j < kFftSize; ++j)

@@ -1,5 +1,6 @@
 #include "speech/LocalStreamTranscriber.h"
 
+#include "core/ScopedOverride.h"
 #include "core/VirtualTime.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/whisper/ComputePool.h"
@@ -46,6 +47,8 @@ public:
         auto detection = m_engine->detectLanguage(samples);
         std::lock_guard guard(lock);
         detectionEncodings.push_back(m_whisper->encodedWindows() - before);
+        detectedLanguages.push_back(detection ? QString::fromStdString(detection->language)
+                                              : QString());
         return detection;
     }
     std::optional<std::vector<int>> promptTokens(const QString& prompt,
@@ -66,17 +69,25 @@ public:
             limited.sampleLength = *m_tokenLimit;
             limited.temperatureFallbackCount = 0;
         }
+        const int threads = whisper::ComputePool::shared().threadCount();
         auto result = m_engine->transcribe(samples, limited);
         std::lock_guard guard(lock);
         --running;
         decodedSeconds.push_back(double(samples.size()) / 16000);
+        decodedLanguages.push_back(options.language);
+        decodeThreads.push_back(threads);
         return result;
     }
     void unload() override { m_engine->unload(); }
+    std::uint64_t encodedWindows() const { return m_whisper->encodedWindows(); }
 
     mutable std::mutex lock;
     mutable std::vector<double> decodedSeconds;            // guarded by lock
     mutable std::vector<std::uint64_t> detectionEncodings; // guarded by lock
+    mutable std::vector<QString> detectedLanguages;        // guarded by lock
+    // Each decode's language and the compute pool's threads when it began; guarded by lock.
+    mutable std::vector<std::optional<std::string>> decodedLanguages;
+    mutable std::vector<int> decodeThreads;
     mutable int running = 0;
     mutable int mostAtOnce = 0;
 
@@ -233,6 +244,137 @@ TEST_F(LocalStreamTest, OnceThirtySecondsAreVoicedTheLanguageIsDetectedWithoutEn
     // key-up included.
     EXPECT_TRUE(std::is_sorted(encodings.rbegin(), encodings.rend()));
     EXPECT_EQ(encodings.back(), 0u) << "key-up encoded the voiced audio of the segment before";
+}
+
+// Speech without a pause long enough to cut: one segment, which only key-up ends.
+std::vector<float> speechWithoutAPause()
+{
+    return quillon::testing::spokenPhrases(
+        {QStringLiteral("please open the settings window and check the network connection "
+                        "before you send the weekly report to the team")},
+        0);
+}
+
+struct EarlyDetectionCase
+{
+    const char* name;
+    double confidence; // "minLanguageConfidence": 0 takes every detection, above 1 none
+    bool locks;
+};
+
+TEST_F(LocalStreamTest, TheLanguageIsDetectedWhileTheUserSpeaksAndLocksBeforeKeyUp)
+{
+    const EarlyDetectionCase cases[] = {
+        {"a sure detection locks: key-up decodes in it with one encoding", 0.0, true},
+        {"no sure detection: the segment detects at key-up as before", 1.5, false},
+    };
+    const std::vector<float> speech = speechWithoutAPause();
+    ASSERT_GT(speech.size(), std::size_t(16000 * 4));
+    for (const EarlyDetectionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_store->setStringArray(QStringLiteral("spokenLanguages"), {});
+        m_store->setDouble(QStringLiteral("minLanguageConfidence"), c.confidence);
+        m_tokenLimit = 4;
+        m_observed.clear();
+        runInVirtualTime(m_time, [](WhisperHost& host) -> Task<int> {
+            co_await host.unload();
+            co_return 0;
+        }(m_host));
+        auto transcriber = LocalStreamTranscriber::create(0, m_host);
+        stream(*transcriber, 0, speech.size(), speech);
+        ASSERT_EQ(m_observed.size(), 1u);
+        const ObservedRecognizer& observed = *m_observed.front();
+        std::vector<QString> detectedWhileSpeaking;
+        {
+            std::lock_guard guard(observed.lock);
+            EXPECT_TRUE(observed.decodedSeconds.empty()) << "the speech was cut";
+            // One detection, not one per push once three seconds are voiced.
+            EXPECT_EQ(observed.detectionEncodings.size(), 1u);
+            detectedWhileSpeaking = observed.detectedLanguages;
+        }
+        const std::uint64_t encodedAtKeyUp = observed.encodedWindows();
+        auto outcome = runInVirtualTime(m_time, transcriber->finish([](const QString&) {}));
+        ASSERT_TRUE(outcome->done);
+        const auto output = outcome->get();
+        ASSERT_TRUE(output);
+        ASSERT_EQ(detectedWhileSpeaking.size(), 1u);
+        std::lock_guard guard(observed.lock);
+        ASSERT_EQ(observed.decodedLanguages.size(), 1u);
+        if (c.locks) {
+            EXPECT_EQ(observed.detectionEncodings.size(), 1u) << "key-up detected again";
+            EXPECT_EQ(observed.decodedLanguages.front(), detectedWhileSpeaking.front().toStdString());
+            EXPECT_EQ(output->language, detectedWhileSpeaking.front());
+            EXPECT_EQ(observed.encodedWindows() - encodedAtKeyUp, 1u);
+        } else {
+            EXPECT_EQ(observed.detectionEncodings.size(), 2u);
+            EXPECT_FALSE(observed.decodedLanguages.front());
+        }
+    }
+}
+
+TEST_F(LocalStreamTest, LessThanThreeSecondsVoicedDetectNothingWhileSpeaking)
+{
+    m_store->setStringArray(QStringLiteral("spokenLanguages"), {});
+    m_store->setDouble(QStringLiteral("minLanguageConfidence"), 0.0);
+    m_tokenLimit = 4;
+    const std::vector<float> speech =
+        quillon::testing::spokenPhrases({QStringLiteral("open the window")}, 0);
+    ASSERT_LT(speech.size(), std::size_t(16000 * 2.5));
+    auto transcriber = LocalStreamTranscriber::create(0, m_host);
+    stream(*transcriber, 0, speech.size(), speech);
+    for (const auto& observed : m_observed) {
+        std::lock_guard guard(observed->lock);
+        EXPECT_TRUE(observed->detectionEncodings.empty());
+    }
+    auto outcome = runInVirtualTime(m_time, transcriber->finish([](const QString&) {}));
+    ASSERT_TRUE(outcome->done);
+    ASSERT_TRUE(outcome->get());
+    ASSERT_EQ(m_observed.size(), 1u);
+    std::lock_guard guard(m_observed.front()->lock);
+    EXPECT_EQ(m_observed.front()->detectionEncodings.size(), 1u) << "the segment's own detection";
+}
+
+TEST_F(LocalStreamTest, ACancelledStreamDetectsNoLanguage)
+{
+    m_store->setStringArray(QStringLiteral("spokenLanguages"), {});
+    m_store->setDouble(QStringLiteral("minLanguageConfidence"), 0.0);
+    const std::vector<float> speech = speechWithoutAPause();
+    auto transcriber = LocalStreamTranscriber::create(0, m_host);
+    // Every piece is queued before any is analysed, the cancel after them.
+    for (std::size_t at = 0; at < speech.size(); at += 1600)
+        transcriber->push(std::vector<float>(speech.begin() + long(at),
+                                             speech.begin() + long(std::min(speech.size(), at + 1600))),
+                          double(at) / 16000);
+    transcriber->cancel();
+    m_time.advance(10);
+    EXPECT_EQ(m_loads, 0) << "a cancelled stream loaded the model to detect its language";
+}
+
+TEST_F(LocalStreamTest, FromKeyUpToTheTextTheEngineUsesEveryThreadOfItsPool)
+{
+    whisper::ComputePool computePool(1, 3);
+    ScopedOverride<whisper::ComputePool> inPlace(computePool);
+    WhisperHost host{factory()}; // its recognisers take the pool in place
+    m_tokenLimit = 4;
+    auto transcriber = LocalStreamTranscriber::create(0, host);
+    stream(*transcriber, 0, m_speech.size());
+    auto outcome = runInVirtualTime(m_time, transcriber->finish([](const QString&) {}));
+    ASSERT_TRUE(outcome->done);
+    ASSERT_TRUE(outcome->get());
+    EXPECT_EQ(computePool.threadCount(), 1) << "the pool stayed wide after the text";
+    ASSERT_EQ(m_observed.size(), 1u);
+    std::vector<int> decodeThreads;
+    {
+        std::lock_guard guard(m_observed.front()->lock);
+        decodeThreads = m_observed.front()->decodeThreads;
+    }
+    EXPECT_EQ(decodeThreads, (std::vector<int>{1, 3}))
+        << "the segment of the pause while speaking, the last one after key-up";
+    m_observed.clear();
+    runInVirtualTime(m_time, [](WhisperHost& host) -> Task<int> {
+        co_await host.unload();
+        co_return 0;
+    }(host));
 }
 
 TEST_F(LocalStreamTest, ACancelledStreamTakesNoMoreAudio)

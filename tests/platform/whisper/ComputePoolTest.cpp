@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
 #include <thread>
 
 namespace quillon::whisper {
@@ -21,6 +24,54 @@ TEST(ComputePool, RunsEveryIndexOnceEvenWithSeveralSubmitters)
     other.join();
     for (const auto& count : hits)
         ASSERT_EQ(count.load(), 100);
+}
+
+// The distinct threads one job of `count` pieces ran on, each piece waiting (within a hang guard)
+// until `count` pieces have started, so that no thread can take two while others are free.
+std::size_t threadsOfOneJob(ComputePool& pool, std::size_t count)
+{
+    std::mutex lock;
+    std::set<std::thread::id> threads;
+    std::atomic<std::size_t> started{0};
+    pool.parallelFor(count, [&](std::size_t) {
+        {
+            std::lock_guard guard(lock);
+            threads.insert(std::this_thread::get_id());
+        }
+        ++started;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (started.load() < count && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::yield();
+    });
+    return threads.size();
+}
+
+TEST(ComputePool, AFullWidthHolderWidensJobsToEveryThreadUntilItGoes)
+{
+    ComputePool pool(2, 6);
+    EXPECT_EQ(pool.threadCount(), 2);
+    EXPECT_EQ(pool.fullThreadCount(), 6);
+    EXPECT_LE(threadsOfOneJob(pool, 6), 2u);
+    {
+        ComputePool::FullWidth keyUp(pool);
+        {
+            ComputePool::FullWidth another(pool);
+        }
+        EXPECT_EQ(pool.threadCount(), 6) << "the width fell while a holder remained";
+        EXPECT_EQ(threadsOfOneJob(pool, 6), 6u);
+    }
+    EXPECT_EQ(pool.threadCount(), 2);
+    EXPECT_LE(threadsOfOneJob(pool, 6), 2u);
+    std::atomic<int> hits{0};
+    pool.parallelFor(1000, [&](std::size_t) { ++hits; });
+    EXPECT_EQ(hits.load(), 1000);
+}
+
+TEST(ComputePool, CountsEachPhysicalCoreOnce)
+{
+    const int cores = ComputePool::physicalCoreCount();
+    EXPECT_GE(cores, 1);
+    EXPECT_LE(unsigned(cores), std::max(1u, std::thread::hardware_concurrency()));
 }
 
 } // namespace

@@ -1,0 +1,313 @@
+// The road a user takes on the device, timed: the real program, started as a user starts it with
+// a fresh home folder, in on-device mode, its model (synthetic weights of the real shapes)
+// downloaded from a loopback hub by the program itself on the first dictation. Then each
+// dictation holds Right Ctrl while espeak-ng speech of about 5 s and then 10 s plays into the
+// microphone's sink, and the time from the key's release to the end of the session (its
+// diagnostics written, after the text was delivered) is printed as JSON beside the machine's
+// load.
+//
+// Random weights recognise no words, so no text reaches a field: the session's end is where the
+// road ends here; with a trained model the text is pasted a moment before it. Random weights
+// also never end a text, so each window decodes to the token cap and through every temperature
+// fallback, which a trained model rarely does: the program's "[local]" debug lines, printed
+// with the figures, say how long each segment's transcription took.
+//
+//     tests/support/desktop-session build/default/bench/local-dictation-bench
+//         [--size small|large-v3-turbo] [--spoken-language CODE] [--dictations N]
+
+#include "bench/BenchArguments.h"
+#include "bench/DesktopDictation.h"
+#include "core/Json.h"
+#include "platform/whisper/SyntheticModel.h"
+#include "tests/support/MockModelHub.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <optional>
+
+using namespace quillon;
+using namespace quillon::bench;
+
+namespace {
+
+constexpr const char* kProgram = "local-dictation-bench";
+constexpr int kMaxDictations = 20;
+// The model's download and first load, turbo's included, on a busy machine.
+constexpr int kInstallLimitMs = 600000;
+constexpr int kSessionPollMs = 10;
+constexpr int kSettleAfterStartMs = 2000;
+constexpr int kAfterDictationMs = 1000;
+const char* const kOwner = "quillon-bench";
+const char* const kModelFiles[] = {"config.json", "model.safetensors", "tokenizer.json"};
+
+struct Arguments
+{
+    std::string size = "large-v3-turbo";
+    QString spokenLanguage; // automatic when empty
+    int dictations = 2;
+    bool help = false;
+};
+
+void usage(std::FILE* to)
+{
+    std::fprintf(to, "usage: %s [--size small|large-v3-turbo|tiny-80] [--spoken-language CODE]"
+                     " [--dictations N]\n"
+                     "Run it under tests/support/desktop-session.\n",
+                 kProgram);
+}
+
+std::optional<Arguments> parseArguments(int argc, char** argv)
+{
+    Arguments arguments;
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        if (name == "--help" || name == "-h") {
+            arguments.help = true;
+            return arguments;
+        }
+        if (name != "--size" && name != "--spoken-language" && name != "--dictations") {
+            std::fprintf(stderr, "%s: unknown argument %s\n", kProgram, name.c_str());
+            return std::nullopt;
+        }
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "%s: %s needs a value\n", kProgram, name.c_str());
+            return std::nullopt;
+        }
+        const char* value = argv[++i];
+        if (name == "--size")
+            arguments.size = value;
+        else if (name == "--spoken-language")
+            arguments.spokenLanguage = QString::fromLatin1(value);
+        else if (!bench::parseWholeNumber(kProgram, name, value, 1, kMaxDictations,
+                                          arguments.dictations))
+            return std::nullopt;
+    }
+    return arguments;
+}
+
+std::optional<QByteArray> fileBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+// Serves the model folder's files on the hub and gives the manifest that names them.
+std::optional<QByteArray> publish(const QString& folder, const QString& name,
+                                  testing::MockModelHub& hub)
+{
+    JsonArray files;
+    for (const char* file : kModelFiles) {
+        auto bytes = fileBytes(folder + u'/' + QLatin1String(file));
+        if (!bytes)
+            return std::nullopt;
+        files.push_back(JsonObject{
+            {"path", QString::fromLatin1(file)},
+            {"size", std::int64_t(bytes->size())},
+            {"sha256",
+             QString::fromLatin1(
+                 QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256).toHex())}});
+        hub.serve("/" + std::string(kOwner) + "/" + name.toStdString() + "/resolve/main/" + file,
+                  std::move(*bytes));
+    }
+    const JsonObject variant{{"name", name},
+                             {"owner", QString::fromLatin1(kOwner)},
+                             {"repository", name},
+                             {"revision", "main"},
+                             {"files", files}};
+    return writeJson(JsonObject{{"variants", JsonArray{variant}}});
+}
+
+// Whether the program's copy of the weights is in place: a model.safetensors of that size
+// anywhere in its data folders.
+bool installed(const QTemporaryDir& home, qint64 weightBytes)
+{
+    QDirIterator files(home.filePath(QStringLiteral(".local")),
+                       {QStringLiteral("model.safetensors")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        if (QFileInfo(files.next()).size() == weightBytes)
+            return true;
+    }
+    return false;
+}
+
+// The recogniser named in the newest finished session's transcript ("local" on the device).
+QString newestTranscriptModel(const QDir& data)
+{
+    const QStringList sessions =
+        data.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Time | QDir::Reversed);
+    for (auto session = sessions.rbegin(); session != sessions.rend(); ++session) {
+        const auto bytes = fileBytes(data.filePath(*session + QStringLiteral("/transcript.json")));
+        if (!bytes)
+            continue;
+        const Result<JsonValue> parsed = parseJson(*bytes);
+        return parsed ? (*parsed)["model"].toString() : QString();
+    }
+    return {};
+}
+
+// Seconds of a 16-bit mono WAV file with the canonical 44-byte header espeak-ng writes.
+double wavSeconds(const QString& path)
+{
+    const auto bytes = fileBytes(path);
+    if (!bytes || bytes->size() <= 44)
+        return 0;
+    const auto* header = reinterpret_cast<const unsigned char*>(bytes->constData());
+    const unsigned rate = header[24] | header[25] << 8 | header[26] << 16 | unsigned(header[27]) << 24;
+    return rate ? double(bytes->size() - 44) / 2 / rate : 0;
+}
+
+struct Utterance
+{
+    const char* label;
+    QString sentence;
+};
+
+int run(const Arguments& arguments)
+{
+    auto design = whisper::syntheticModelSpec(arguments.size);
+    if (!design)
+        return std::fprintf(stderr, "%s: unknown size %s\n", kProgram, arguments.size.c_str()), 2;
+    design->storage = whisper::TensorType::F16;
+
+    LoopbackServices services;
+    testing::MockModelHub hub;
+    QTemporaryDir home;
+    QTemporaryDir modelFolder;
+    if (!whisper::writeSyntheticModel(*design, modelFolder.path().toStdString()))
+        return std::fprintf(stderr, "%s: cannot write the model\n", kProgram), 1;
+    const QString name = QStringLiteral("bench-") + QString::fromStdString(arguments.size);
+    const auto manifest = publish(modelFolder.path(), name, hub);
+    const qint64 weightBytes =
+        QFileInfo(modelFolder.filePath(QStringLiteral("model.safetensors"))).size();
+    const QString manifestPath = home.filePath(QStringLiteral("manifest.json"));
+    QFile manifestFile(manifestPath);
+    if (!manifest || !manifestFile.open(QIODevice::WriteOnly) ||
+        manifestFile.write(*manifest) != manifest->size())
+        return std::fprintf(stderr, "%s: cannot publish the model\n", kProgram), 1;
+    manifestFile.close();
+
+    JsonObject settings{{"featureAccount", false},
+                        {"transcriptionMode", "local"},
+                        {"whisperModel", name}};
+    if (!arguments.spokenLanguage.isEmpty())
+        settings.insert("spokenLanguages", JsonArray{arguments.spokenLanguage});
+    if (!writeSettings(home, writeJson(settings)))
+        return std::fprintf(stderr, "%s: cannot write the settings\n", kProgram), 1;
+
+    const Utterance utterances[] = {
+        {"5s", QStringLiteral("Please open the settings window and check the network, then send "
+                              "the report to the team.")},
+        {"10s", QStringLiteral("Please open the settings window and check the network, then send "
+                               "the report to the whole team before lunch, and remind me about "
+                               "the meeting tomorrow morning in the large room upstairs.")},
+    };
+
+    Display* x = XOpenDisplay(nullptr);
+    if (!x)
+        return std::fprintf(stderr, "%s: no X display (run it under desktop-session)\n", kProgram),
+               1;
+    // The program reads the hub and the manifest from its environment: the bench's stand-in for
+    // the public hub and its published list.
+    qputenv("QUILLON_HUB", hub.address().toUtf8());
+    qputenv("QUILLON_MODEL_MANIFEST", manifestPath.toUtf8());
+    // Its debug lines say what each segment's transcription took; they change nothing else.
+    qputenv("QUILLON_DEBUG", "1");
+    QProcess quillon;
+    if (!startQuillon(quillon, home, services))
+        return std::fprintf(stderr, "%s: the program did not start\n", kProgram), 1;
+    QThread::msleep(kSettleAfterStartMs);
+
+    const QDir data(home.filePath(QStringLiteral(".quillon")));
+    const auto warmUp = speechFile(home, QStringLiteral("Hello."));
+    // The first dictation in on-device mode without the model starts its download.
+    if (!warmUp)
+        return std::fprintf(stderr, "%s: espeak-ng failed\n", kProgram), 1;
+    dictate(x, *warmUp, kHeldMs);
+    if (!waitFor([&] { return installed(home, weightBytes); }, kInstallLimitMs)) {
+        home.setAutoRemove(false);
+        return std::fprintf(stderr, "%s: the model was not installed; log in %s\n", kProgram,
+                            qPrintable(home.filePath(QStringLiteral("quillon.log")))),
+               1;
+    }
+    waitFor([&] { return finishedSessions(data) >= 1; }, kFinishLimitMs);
+    QThread::msleep(kAfterDictationMs);
+
+    JsonObject figures;
+    int sessions = finishedSessions(data);
+    for (const Utterance& utterance : utterances) {
+        const auto phrase = speechFile(home, utterance.sentence);
+        if (!phrase)
+            return std::fprintf(stderr, "%s: espeak-ng failed\n", kProgram), 1;
+        JsonArray times;
+        for (int n = 0; n < arguments.dictations; ++n) {
+            const std::string loadBefore = bench::loadAverage();
+            const QElapsedTimer sinceRelease = dictate(x, *phrase, kHeldWhileSpeaking);
+            const bool finished = waitFor([&] { return finishedSessions(data) > sessions; },
+                                          kFinishLimitMs, kSessionPollMs);
+            const double seconds = double(sinceRelease.nsecsElapsed()) / 1e9;
+            if (!finished) {
+                home.setAutoRemove(false);
+                return std::fprintf(stderr, "%s: a dictation did not finish; log in %s\n",
+                                    kProgram,
+                                    qPrintable(home.filePath(QStringLiteral("quillon.log")))),
+                       1;
+            }
+            sessions = finishedSessions(data);
+            times.push_back(JsonObject{{"keyUpToSessionEndSeconds", seconds},
+                                       {"speechSeconds", wavSeconds(*phrase)},
+                                       {"recogniser", newestTranscriptModel(data)},
+                                       {"loadAverageBefore", QString::fromStdString(loadBefore)},
+                                       {"loadAverageAfter",
+                                        QString::fromStdString(bench::loadAverage())}});
+            QThread::msleep(kAfterDictationMs);
+        }
+        figures.insert(QString::fromLatin1(utterance.label), times);
+    }
+    XCloseDisplay(x);
+    quillon.terminate();
+    quillon.waitForFinished(kStartLimitMs);
+
+    JsonArray segmentLines;
+    if (const auto log = fileBytes(home.filePath(QStringLiteral("quillon.log")))) {
+        for (const QByteArray& line : log->split('\n'))
+            if (line.startsWith("[local]"))
+                segmentLines.push_back(QString::fromUtf8(line));
+    }
+    const JsonObject report{
+        {"model", QString::fromStdString(arguments.size)},
+        {"segmentLines", segmentLines},
+        {"spokenLanguage", arguments.spokenLanguage.isEmpty() ? QStringLiteral("automatic")
+                                                              : arguments.spokenLanguage},
+        {"dictations", figures}};
+    std::fputs(writeJson(report, {.sortedKeys = true, .pretty = true}).append('\n').constData(),
+               stdout);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    const auto arguments = parseArguments(argc, argv);
+    if (!arguments) {
+        usage(stderr);
+        return 2;
+    }
+    if (arguments->help) {
+        usage(stdout);
+        return 0;
+    }
+    return run(*arguments);
+}
