@@ -58,6 +58,8 @@ AppServices::AppServices(Lifecycle lifecycle)
     putInPlace(m_testBuildInPlace, m_testBuild);
     m_whisperHost = built(Service::whisperHost, std::make_unique<WhisperHost>());
     putInPlace(m_whisperHostInPlace, m_whisperHost);
+    m_localModel = built(Service::localModel, std::make_unique<LocalModel>());
+    putInPlace(m_localModelInPlace, m_localModel);
     m_thumbnails = built(Service::thumbnails, std::make_unique<ui::ThumbCache>());
     putInPlace(m_thumbnailsInPlace, m_thumbnails);
 }
@@ -107,6 +109,10 @@ bool AppServices::stop(Seconds bound)
     }
     m_thumbnailsInPlace.reset();
     end(Service::thumbnails, m_thumbnails, workEnded);
+    // Its destruction cancels a download still running and joins the download's thread.
+    m_localModelInPlace.reset();
+    tearingDown(Service::localModel);
+    m_localModel.reset();
     m_whisperHostInPlace.reset();
     end(Service::whisperHost, m_whisperHost, workEnded);
     m_testBuildInPlace.reset();

@@ -2,13 +2,13 @@
 // The application's services, owned by the entry for the life of the process: built in a fixed
 // order (settings, paths, clock and executors, the on-device engine's compute threads, backend
 // transport, vocabulary store, interface language, telemetry, crash reporter, test-build state,
-// the on-device recogniser's host, the screenshot thumbnails) and torn down in reverse, so
-// nothing is destroyed while something built after it can still use it. Each one is put in place
-// where the rest of the program reaches it (platform::settings(), pool(), ComputePool::shared(),
-// httpTransport(), Vocabulary::store(), L(), trackEvent(), CrashReporter::shared(),
-// TestBuildState::shared(), WhisperHost::shared(), ThumbCache::shared()), the way a test puts in
-// its replacements. Every service that owns a thread is one of them, so no thread is left to the
-// destructors of static objects.
+// the on-device recogniser's host, the on-device model's download, the screenshot thumbnails)
+// and torn down in reverse, so nothing is destroyed while something built after it can still use
+// it. Each one is put in place where the rest of the program reaches it (platform::settings(),
+// pool(), ComputePool::shared(), httpTransport(), Vocabulary::store(), L(), trackEvent(),
+// CrashReporter::shared(), TestBuildState::shared(), WhisperHost::shared(), LocalModel::shared(),
+// ThumbCache::shared()), the way a test puts in its replacements. Every service that owns a
+// thread is one of them, so no thread is left to the destructors of static objects.
 //
 // The history (History::shared()) comes last and only when the application asks for it: it reads
 // the usage log when it is made, which must follow the launch's move of a legacy support folder
@@ -26,6 +26,7 @@
 #include "services/L.h"
 #include "services/TelemetryQueue.h"
 #include "services/TestBuild.h"
+#include "speech/LocalModel.h"
 #include "speech/WhisperHost.h"
 #include "ui/ThumbCache.h"
 #include "vocabulary/Vocabulary.h"
@@ -55,6 +56,7 @@ public:
         crashReporter,
         testBuild,
         whisperHost,
+        localModel,
         thumbnails,
         history,
     };
@@ -119,10 +121,13 @@ private:
     // 10. the on-device recogniser's host, with its queue.
     std::unique_ptr<WhisperHost> m_whisperHost;
     std::optional<ScopedOverride<WhisperHost>> m_whisperHostInPlace;
-    // 11. the screenshot thumbnails, with their queue.
+    // 11. the on-device model's download, with its thread.
+    std::unique_ptr<LocalModel> m_localModel;
+    std::optional<ScopedOverride<LocalModel>> m_localModelInPlace;
+    // 12. the screenshot thumbnails, with their queue.
     std::unique_ptr<ui::ThumbCache> m_thumbnails;
     std::optional<ScopedOverride<ui::ThumbCache>> m_thumbnailsInPlace;
-    // 12. the history, built by buildHistory().
+    // 13. the history, built by buildHistory().
     std::unique_ptr<history::History> m_history;
     std::optional<ScopedOverride<history::History>> m_historyInPlace;
     bool m_stopped = false;

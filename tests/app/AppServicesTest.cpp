@@ -4,10 +4,15 @@
 #include "core/Executor.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
+#include "speech/LocalModel.h"
+#include "speech/ModelManifest.h"
+#include "tests/support/MockModelHub.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "vocabulary/Vocabulary.h"
 
 #include <QDir>
 #include <QFile>
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -15,6 +20,7 @@
 
 #include <future>
 #include <optional>
+#include <thread>
 
 using namespace quillon;
 using app::AppServices;
@@ -26,7 +32,8 @@ namespace {
 const std::vector<Service> kBuildOrder = {
     Service::settings,   Service::pool,         Service::computePool, Service::transport,
     Service::vocabulary, Service::localisation, Service::telemetry,   Service::crashReporter,
-    Service::testBuild,  Service::whisperHost,  Service::thumbnails,  Service::history,
+    Service::testBuild,  Service::whisperHost,  Service::localModel,  Service::thumbnails,
+    Service::history,
 };
 
 // Whether the service is the one the rest of the program reaches now; none for the settings and
@@ -53,6 +60,8 @@ std::optional<bool> inPlace(Service service)
         return ScopedOverride<TestBuildState>::active() != nullptr;
     case Service::whisperHost:
         return ScopedOverride<WhisperHost>::active() != nullptr;
+    case Service::localModel:
+        return ScopedOverride<LocalModel>::active() != nullptr;
     case Service::thumbnails:
         return ScopedOverride<ui::ThumbCache>::active() != nullptr;
     case Service::history:
@@ -144,6 +153,40 @@ TEST_F(AppServicesTest, WorkStillRunningPastTheBoundKeepsTheServicesItUses)
     }
     release.set_value();
     EXPECT_TRUE(finished.get_future().get());
+}
+
+// A model download still running when the services go is cancelled and its thread joined: the
+// download has ended by the time the teardown returns.
+TEST_F(AppServicesTest, TheTeardownEndsAModelDownloadAndJoinsItsThread)
+{
+    const QByteArray weights(4096, 'w');
+    const ModelVariant slow{
+        .name = "test_slow",
+        .owner = "quillon-test",
+        .repository = "slow",
+        .revision = "main",
+        .files = {{"weights.bin", weights.size(),
+                   QCryptographicHash::hash(weights, QCryptographicHash::Sha256).toHex()}}};
+    const std::string path = "/quillon-test/slow/resolve/main/weights.bin";
+    quillon::testing::MockModelHub hub;
+    hub.serve(path, weights);
+    hub.trickle(path);
+    quillon::testing::ScopedEnvironment hubAddress{"QUILLON_HUB", hub.address().toUtf8()};
+    ScopedModelVariants variants({slow});
+    platform::settings()->setString("whisperModel", slow.name);
+
+    LocalModel::Download download;
+    {
+        AppServices services;
+        download = LocalModel::start();
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (hub.requests().empty() && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::yield();
+        ASSERT_FALSE(hub.requests().empty()) << "the transfer started";
+        services.stop();
+        EXPECT_TRUE(download->isSettled()) << "the download ended with the services";
+    }
+    EXPECT_FALSE(LocalModel::isDownloading());
 }
 
 // The usage log the history reads is the one the launch moved in with the legacy support folder.
