@@ -60,6 +60,11 @@ AppServices::AppServices(Lifecycle lifecycle)
     putInPlace(m_whisperHostInPlace, m_whisperHost);
     m_localModel = built(Service::localModel, std::make_unique<LocalModel>());
     putInPlace(m_localModelInPlace, m_localModel);
+    m_audioDucker = built(Service::audioDucker, std::make_unique<AudioDucker>());
+    putInPlace(m_audioDuckerInPlace, m_audioDucker);
+    m_accessTokens =
+        built(Service::accessTokens, std::make_unique<account::AccessTokenStore>());
+    putInPlace(m_accessTokensInPlace, m_accessTokens);
     m_thumbnails = built(Service::thumbnails, std::make_unique<ui::ThumbCache>());
     putInPlace(m_thumbnailsInPlace, m_thumbnails);
 }
@@ -109,6 +114,10 @@ bool AppServices::stop(Seconds bound)
     }
     m_thumbnailsInPlace.reset();
     end(Service::thumbnails, m_thumbnails, workEnded);
+    m_accessTokensInPlace.reset();
+    end(Service::accessTokens, m_accessTokens, workEnded);
+    m_audioDuckerInPlace.reset();
+    end(Service::audioDucker, m_audioDucker, workEnded);
     // Its destruction cancels a download still running and joins the download's thread.
     m_localModelInPlace.reset();
     tearingDown(Service::localModel);

@@ -2,13 +2,15 @@
 // The application's services, owned by the entry for the life of the process: built in a fixed
 // order (settings, paths, clock and executors, the on-device engine's compute threads, backend
 // transport, vocabulary store, interface language, telemetry, crash reporter, test-build state,
-// the on-device recogniser's host, the on-device model's download, the screenshot thumbnails)
-// and torn down in reverse, so nothing is destroyed while something built after it can still use
-// it. Each one is put in place where the rest of the program reaches it (platform::settings(),
-// pool(), ComputePool::shared(), httpTransport(), Vocabulary::store(), L(), trackEvent(),
-// CrashReporter::shared(), TestBuildState::shared(), WhisperHost::shared(), LocalModel::shared(),
+// the on-device recogniser's host, the on-device model's download, the audio ducker, the access
+// token's store, the screenshot thumbnails) and torn down in reverse, so nothing is destroyed
+// while something built after it can still use it. Each one is put in place where the rest of the
+// program reaches it (platform::settings(), pool(), ComputePool::shared(), httpTransport(),
+// Vocabulary::store(), L(), trackEvent(), CrashReporter::shared(), TestBuildState::shared(),
+// WhisperHost::shared(), LocalModel::shared(), AudioDucker::shared(), AccessTokenStore::shared(),
 // ThumbCache::shared()), the way a test puts in its replacements. Every service that owns a
-// thread is one of them, so no thread is left to the destructors of static objects.
+// thread or an outside connection is one of them, so none is left to the destructors of static
+// objects.
 //
 // The history (History::shared()) comes last and only when the application asks for it: it reads
 // the usage log when it is made, which must follow the launch's move of a legacy support folder
@@ -16,11 +18,13 @@
 //
 // Threading: built, stopped and destroyed on the main thread by the entry.
 
+#include "account/AccessTokenStore.h"
 #include "core/ScopedOverride.h"
 #include "core/WorkerExecutor.h"
 #include "history/History.h"
 #include "platform/Defaults.h"
 #include "platform/whisper/ComputePool.h"
+#include "recording/AudioDucker.h"
 #include "services/CrashReporter.h"
 #include "services/CurlTransport.h"
 #include "services/L.h"
@@ -57,6 +61,8 @@ public:
         testBuild,
         whisperHost,
         localModel,
+        audioDucker,
+        accessTokens,
         thumbnails,
         history,
     };
@@ -124,10 +130,16 @@ private:
     // 11. the on-device model's download, with its thread.
     std::unique_ptr<LocalModel> m_localModel;
     std::optional<ScopedOverride<LocalModel>> m_localModelInPlace;
-    // 12. the screenshot thumbnails, with their queue.
+    // 12. the audio ducker, with its listener on the sound server's outputs.
+    std::unique_ptr<AudioDucker> m_audioDucker;
+    std::optional<ScopedOverride<AudioDucker>> m_audioDuckerInPlace;
+    // 13. the access token's store, over the keychain.
+    std::unique_ptr<account::AccessTokenStore> m_accessTokens;
+    std::optional<ScopedOverride<account::AccessTokenStore>> m_accessTokensInPlace;
+    // 14. the screenshot thumbnails, with their queue.
     std::unique_ptr<ui::ThumbCache> m_thumbnails;
     std::optional<ScopedOverride<ui::ThumbCache>> m_thumbnailsInPlace;
-    // 13. the history, built by buildHistory().
+    // 15. the history, built by buildHistory().
     std::unique_ptr<history::History> m_history;
     std::optional<ScopedOverride<history::History>> m_historyInPlace;
     bool m_stopped = false;

@@ -32,8 +32,8 @@ namespace {
 const std::vector<Service> kBuildOrder = {
     Service::settings,   Service::pool,         Service::computePool, Service::transport,
     Service::vocabulary, Service::localisation, Service::telemetry,   Service::crashReporter,
-    Service::testBuild,  Service::whisperHost,  Service::localModel,  Service::thumbnails,
-    Service::history,
+    Service::testBuild,  Service::whisperHost,  Service::localModel,  Service::audioDucker,
+    Service::accessTokens, Service::thumbnails, Service::history,
 };
 
 // Whether the service is the one the rest of the program reaches now; none for the settings and
@@ -62,6 +62,10 @@ std::optional<bool> inPlace(Service service)
         return ScopedOverride<WhisperHost>::active() != nullptr;
     case Service::localModel:
         return ScopedOverride<LocalModel>::active() != nullptr;
+    case Service::audioDucker:
+        return ScopedOverride<AudioDucker>::active() != nullptr;
+    case Service::accessTokens:
+        return ScopedOverride<account::AccessTokenStore>::active() != nullptr;
     case Service::thumbnails:
         return ScopedOverride<ui::ThumbCache>::active() != nullptr;
     case Service::history:
@@ -126,6 +130,10 @@ TEST_F(AppServicesTest, TheProgramReachesTheServicesOwnInstances)
     EXPECT_EQ(&whisper::ComputePool::shared(), ScopedOverride<whisper::ComputePool>::active());
     EXPECT_EQ(&WhisperHost::shared(), ScopedOverride<WhisperHost>::active());
     EXPECT_EQ(&ui::ThumbCache::shared(), ScopedOverride<ui::ThumbCache>::active());
+    EXPECT_EQ(&LocalModel::shared(), ScopedOverride<LocalModel>::active());
+    EXPECT_EQ(&AudioDucker::shared(), ScopedOverride<AudioDucker>::active());
+    EXPECT_EQ(&account::AccessTokenStore::shared(),
+              ScopedOverride<account::AccessTokenStore>::active());
     CrashReporter& reporter = CrashReporter::shared();
     services.stop();
     EXPECT_NE(&CrashReporter::shared(), &reporter) << "the reporter went with the services";
