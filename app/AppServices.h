@@ -3,12 +3,13 @@
 // order (settings, paths, clock and executors, the on-device engine's compute threads, backend
 // transport, vocabulary store, interface language, telemetry, crash reporter, test-build state,
 // the on-device recogniser's host, the on-device model's download, the audio ducker, the access
-// token's store, the screenshot thumbnails) and torn down in reverse, so nothing is destroyed
-// while something built after it can still use it. Each one is put in place where the rest of the
-// program reaches it (platform::settings(), pool(), ComputePool::shared(), httpTransport(),
-// Vocabulary::store(), L(), trackEvent(), CrashReporter::shared(), TestBuildState::shared(),
-// WhisperHost::shared(), LocalModel::shared(), AudioDucker::shared(), AccessTokenStore::shared(),
-// ThumbCache::shared()), the way a test puts in its replacements. Every service that owns a
+// token's store, the contribution's queue, the paste check's reads, the screenshot thumbnails)
+// and torn down in reverse, so nothing is destroyed while something built after it can still use
+// it. Each one is put in place where the rest of the program reaches it (platform::settings(),
+// pool(), ComputePool::shared(), httpTransport(), Vocabulary::store(), L(), trackEvent(),
+// CrashReporter::shared(), TestBuildState::shared(), WhisperHost::shared(), LocalModel::shared(),
+// AudioDucker::shared(), AccessTokenStore::shared(), contributeQueue(), the paste check's read
+// queue, ThumbCache::shared()), the way a test puts in its replacements. Every service that owns a
 // thread or an outside connection is one of them, so none is left to the destructors of static
 // objects.
 //
@@ -19,9 +20,11 @@
 // Threading: built, stopped and destroyed on the main thread by the entry.
 
 #include "account/AccessTokenStore.h"
+#include "contribution/UploadQueue.h"
 #include "core/ScopedOverride.h"
 #include "core/WorkerExecutor.h"
 #include "history/History.h"
+#include "paste/PasteCheck.h"
 #include "platform/Defaults.h"
 #include "platform/whisper/ComputePool.h"
 #include "recording/AudioDucker.h"
@@ -63,6 +66,8 @@ public:
         localModel,
         audioDucker,
         accessTokens,
+        contributeQueue,
+        pasteReads,
         thumbnails,
         history,
     };
@@ -136,10 +141,15 @@ private:
     // 13. the access token's store, over the keychain.
     std::unique_ptr<account::AccessTokenStore> m_accessTokens;
     std::optional<ScopedOverride<account::AccessTokenStore>> m_accessTokensInPlace;
-    // 14. the screenshot thumbnails, with their queue.
+    // 14. the contribution's serial queue and the paste check's read queue, each with its thread.
+    std::unique_ptr<Contribute::ContributeQueue> m_contributeQueue;
+    std::optional<ScopedOverride<Contribute::ContributeQueue>> m_contributeQueueInPlace;
+    std::unique_ptr<PasteCheck::ReadQueue> m_pasteReads;
+    std::optional<ScopedOverride<PasteCheck::ReadQueue>> m_pasteReadsInPlace;
+    // 15. the screenshot thumbnails, with their queue.
     std::unique_ptr<ui::ThumbCache> m_thumbnails;
     std::optional<ScopedOverride<ui::ThumbCache>> m_thumbnailsInPlace;
-    // 15. the history, built by buildHistory().
+    // 16. the history, built by buildHistory().
     std::unique_ptr<history::History> m_history;
     std::optional<ScopedOverride<history::History>> m_historyInPlace;
     bool m_stopped = false;

@@ -10,9 +10,9 @@
 #include "tests/support/ScopedEnvironment.h"
 #include "vocabulary/Vocabulary.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -30,10 +30,15 @@ using Phase = AppServices::Phase;
 namespace {
 
 const std::vector<Service> kBuildOrder = {
-    Service::settings,   Service::pool,         Service::computePool, Service::transport,
-    Service::vocabulary, Service::localisation, Service::telemetry,   Service::crashReporter,
-    Service::testBuild,  Service::whisperHost,  Service::localModel,  Service::audioDucker,
-    Service::accessTokens, Service::thumbnails, Service::history,
+    Service::settings,     Service::pool,
+    Service::computePool,  Service::transport,
+    Service::vocabulary,   Service::localisation,
+    Service::telemetry,    Service::crashReporter,
+    Service::testBuild,    Service::whisperHost,
+    Service::localModel,   Service::audioDucker,
+    Service::accessTokens, Service::contributeQueue,
+    Service::pasteReads,   Service::thumbnails,
+    Service::history,
 };
 
 // Whether the service is the one the rest of the program reaches now; none for the settings and
@@ -66,6 +71,10 @@ std::optional<bool> inPlace(Service service)
         return ScopedOverride<AudioDucker>::active() != nullptr;
     case Service::accessTokens:
         return ScopedOverride<account::AccessTokenStore>::active() != nullptr;
+    case Service::contributeQueue:
+        return ScopedOverride<Contribute::ContributeQueue>::active() != nullptr;
+    case Service::pasteReads:
+        return ScopedOverride<PasteCheck::ReadQueue>::active() != nullptr;
     case Service::thumbnails:
         return ScopedOverride<ui::ThumbCache>::active() != nullptr;
     case Service::history:
@@ -131,6 +140,8 @@ TEST_F(AppServicesTest, TheProgramReachesTheServicesOwnInstances)
     EXPECT_EQ(&WhisperHost::shared(), ScopedOverride<WhisperHost>::active());
     EXPECT_EQ(&ui::ThumbCache::shared(), ScopedOverride<ui::ThumbCache>::active());
     EXPECT_EQ(&LocalModel::shared(), ScopedOverride<LocalModel>::active());
+    EXPECT_EQ(&Contribute::contributeQueue(),
+              ScopedOverride<Contribute::ContributeQueue>::active());
     EXPECT_EQ(&AudioDucker::shared(), ScopedOverride<AudioDucker>::active());
     EXPECT_EQ(&account::AccessTokenStore::shared(),
               ScopedOverride<account::AccessTokenStore>::active());
@@ -195,6 +206,23 @@ TEST_F(AppServicesTest, TheTeardownEndsAModelDownloadAndJoinsItsThread)
         EXPECT_TRUE(download->isSettled()) << "the download ended with the services";
     }
     EXPECT_FALSE(LocalModel::isDownloading());
+}
+
+// The contribution's queue is the services': its teardown stops it, joins its thread after the
+// work under way, and lets go of the work still waiting (a retry due later).
+TEST_F(AppServicesTest, TheTeardownEndsTheContributionQueueAndDropsItsWaitingWork)
+{
+    auto waiting = std::make_shared<int>(0);
+    std::promise<void> ran;
+    {
+        AppServices services;
+        Contribute::contributeQueue().post([&ran] { ran.set_value(); });
+        Contribute::contributeQueue().postAfter(Seconds(3600), [waiting] { ++*waiting; });
+        ran.get_future().wait();
+        EXPECT_TRUE(services.stop());
+    }
+    EXPECT_EQ(waiting.use_count(), 1) << "the waiting retry went with its queue";
+    EXPECT_EQ(*waiting, 0);
 }
 
 // The usage log the history reads is the one the launch moved in with the legacy support folder.
