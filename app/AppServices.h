@@ -9,9 +9,9 @@
 // pool(), ComputePool::shared(), httpTransport(), Vocabulary::store(), L(), trackEvent(),
 // CrashReporter::shared(), TestBuildState::shared(), WhisperHost::shared(), LocalModel::shared(),
 // AudioDucker::shared(), AccessTokenStore::shared(), contributeQueue(), the paste check's read
-// queue, ThumbCache::shared()), the way a test puts in its replacements. Every service that owns a
-// thread or an outside connection is one of them, so none is left to the destructors of static
-// objects.
+// queue, ThumbCache::shared()), the way a test puts in its replacements. The services that own a
+// thread or an outside connection are among them, so their threads are stopped here rather than
+// left to the destructors of static objects.
 //
 // The history (History::shared()) comes last and only when the application asks for it: it reads
 // the usage log when it is made, which must follow the launch's move of a legacy support folder
