@@ -6,13 +6,13 @@
 #include "accessibility/WebAccessibility.h"
 #include "core/Clock.h"
 #include "core/SharedResult.h"
-#include "core/VirtualTime.h"
 #include "platform/Defaults.h"
 #include "platform/Identity.h"
 #include "platform/Process.h"
 #include "platform/Workspace.h"
 
-#include <QThread>
+#include <algorithm>
+#include <utility>
 
 namespace quillon {
 
@@ -156,6 +156,7 @@ void WebAXSession::prepare(qint64 pid, bool allowFallback)
                 self->m_turnedOn.insert(pid, *name);
                 self->m_enabledAt.insert(pid, now());
             }
+            std::exchange(self->m_switched, std::make_shared<SharedResult<void>>())->succeed();
         }
         if (name == AX::fallbackSwitch())
             self->rememberTurnedOn(pid);
@@ -178,10 +179,13 @@ bool WebAXSession::waitUntilSettled(qint64 pid, double limit,
     while (true) {
         if (!isSettling(pid) || now() >= deadline)
             return false;
-        if (VirtualTime* time = VirtualTime::installed())
-            time->advance(kSettlePollSeconds);
-        else
-            QThread::msleep(qulonglong(kSettlePollSeconds * 1000));
+        std::shared_ptr<SharedResult<void>> switched;
+        {
+            std::lock_guard lock(m_lock);
+            switched = m_switched;
+        }
+        // A poll interval at most; less when a switch-on ends meanwhile.
+        switched->waitUntil(std::min(deadline, now() + kSettlePollSeconds));
         const std::optional<bool> answer = probe();
         if (!answer)
             return false;

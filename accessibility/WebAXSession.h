@@ -7,6 +7,7 @@
 // maps are guarded by one lock that is never held across an accessibility call.
 
 #include "core/Executor.h"
+#include "core/SharedResult.h"
 
 #include <QHash>
 #include <QString>
@@ -74,11 +75,13 @@ private:
     std::optional<double> m_euiFloor; // uptime
     std::optional<qint64> m_frontPid;
 
-    mutable std::mutex m_lock; // guards the four maps below
+    mutable std::mutex m_lock; // guards the four maps and m_switched below
     QHash<qint64, bool> m_handled;
     QHash<qint64, int> m_pending;
     QHash<qint64, QString> m_turnedOn;
     QHash<qint64, double> m_enabledAt; // uptime
+    // Settled as a switch-on ends, then replaced, so a wait for settling looks again at once.
+    std::shared_ptr<SharedResult<void>> m_switched = std::make_shared<SharedResult<void>>();
 };
 
 } // namespace quillon

@@ -1,5 +1,6 @@
 #include "account/AccessTokenStore.h"
 
+#include "core/ScopedOverride.h"
 #include "platform/Keychain.h"
 #include "services/TestBuild.h"
 
@@ -33,8 +34,10 @@ std::optional<QString> decodeUtf8(const QByteArray& bytes)
 
 AccessTokenStore& AccessTokenStore::shared()
 {
-    static AccessTokenStore store;
-    return store;
+    if (AccessTokenStore* inPlace = ScopedOverride<AccessTokenStore>::active())
+        return *inPlace;
+    static AccessTokenStore outsideTheApplication;
+    return outsideTheApplication;
 }
 
 QString AccessTokenStore::keychainService()

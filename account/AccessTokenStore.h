@@ -22,7 +22,7 @@ using TokenRead = StoredToken;
 class AccessTokenStore
 {
 public:
-    // The store of this process.
+    // The store in place (the application's services own one), or one of its own outside it.
     static AccessTokenStore& shared();
 
     // The keychain service of the token: this build's identifier and ".session", so the test

@@ -58,6 +58,17 @@ AppServices::AppServices(Lifecycle lifecycle)
     putInPlace(m_testBuildInPlace, m_testBuild);
     m_whisperHost = built(Service::whisperHost, std::make_unique<WhisperHost>());
     putInPlace(m_whisperHostInPlace, m_whisperHost);
+    m_localModel = built(Service::localModel, std::make_unique<LocalModel>());
+    putInPlace(m_localModelInPlace, m_localModel);
+    m_audioDucker = built(Service::audioDucker, std::make_unique<AudioDucker>());
+    putInPlace(m_audioDuckerInPlace, m_audioDucker);
+    m_accessTokens = built(Service::accessTokens, std::make_unique<account::AccessTokenStore>());
+    putInPlace(m_accessTokensInPlace, m_accessTokens);
+    m_contributeQueue =
+        built(Service::contributeQueue, std::make_unique<Contribute::ContributeQueue>());
+    putInPlace(m_contributeQueueInPlace, m_contributeQueue);
+    m_pasteReads = built(Service::pasteReads, std::make_unique<PasteCheck::ReadQueue>());
+    putInPlace(m_pasteReadsInPlace, m_pasteReads);
     m_thumbnails = built(Service::thumbnails, std::make_unique<ui::ThumbCache>());
     putInPlace(m_thumbnailsInPlace, m_thumbnails);
 }
@@ -100,13 +111,32 @@ bool AppServices::stop(Seconds bound)
     // Work running on the pool may use any service, so it ends first: the pool takes no more,
     // drops what has not started and gives what runs at most `bound`. A model still loading on
     // the recogniser host's queue may use them too, and the host would wait for it as it goes.
-    const bool workEnded = m_pool->stop(bound) && !m_whisperHost->isLoading();
+    // So may the work on the services' own queues; all of them share the one bound.
+    const auto giveUp = std::chrono::steady_clock::now() + bound;
+    const auto left = [&] { return Seconds(giveUp - std::chrono::steady_clock::now()); };
+    const bool poolEnded = m_pool->stop(bound);
+    const bool contributionEnded = m_contributeQueue->stop(left());
+    const bool readsEnded = m_pasteReads->stop(left());
+    const bool workEnded =
+        poolEnded && contributionEnded && readsEnded && !m_whisperHost->isLoading();
     if (m_history) {
         m_historyInPlace.reset();
         end(Service::history, m_history, workEnded);
     }
     m_thumbnailsInPlace.reset();
     end(Service::thumbnails, m_thumbnails, workEnded);
+    m_pasteReadsInPlace.reset();
+    end(Service::pasteReads, m_pasteReads, readsEnded);
+    m_contributeQueueInPlace.reset();
+    end(Service::contributeQueue, m_contributeQueue, contributionEnded);
+    m_accessTokensInPlace.reset();
+    end(Service::accessTokens, m_accessTokens, workEnded);
+    m_audioDuckerInPlace.reset();
+    end(Service::audioDucker, m_audioDucker, workEnded);
+    // Its destruction cancels a download still running and joins the download's thread.
+    m_localModelInPlace.reset();
+    tearingDown(Service::localModel);
+    m_localModel.reset();
     m_whisperHostInPlace.reset();
     end(Service::whisperHost, m_whisperHost, workEnded);
     m_testBuildInPlace.reset();

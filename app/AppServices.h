@@ -2,13 +2,16 @@
 // The application's services, owned by the entry for the life of the process: built in a fixed
 // order (settings, paths, clock and executors, the on-device engine's compute threads, backend
 // transport, vocabulary store, interface language, telemetry, crash reporter, test-build state,
-// the on-device recogniser's host, the screenshot thumbnails) and torn down in reverse, so
-// nothing is destroyed while something built after it can still use it. Each one is put in place
-// where the rest of the program reaches it (platform::settings(), pool(), ComputePool::shared(),
-// httpTransport(), Vocabulary::store(), L(), trackEvent(), CrashReporter::shared(),
-// TestBuildState::shared(), WhisperHost::shared(), ThumbCache::shared()), the way a test puts in
-// its replacements. Every service that owns a thread is one of them, so no thread is left to the
-// destructors of static objects.
+// the on-device recogniser's host, the on-device model's download, the audio ducker, the access
+// token's store, the contribution's queue, the paste check's reads, the screenshot thumbnails)
+// and torn down in reverse, so nothing is destroyed while something built after it can still use
+// it. Each one is put in place where the rest of the program reaches it (platform::settings(),
+// pool(), ComputePool::shared(), httpTransport(), Vocabulary::store(), L(), trackEvent(),
+// CrashReporter::shared(), TestBuildState::shared(), WhisperHost::shared(), LocalModel::shared(),
+// AudioDucker::shared(), AccessTokenStore::shared(), contributeQueue(), the paste check's read
+// queue, ThumbCache::shared()), the way a test puts in its replacements. The services that own a
+// thread or an outside connection are among them, so their threads are stopped here rather than
+// left to the destructors of static objects.
 //
 // The history (History::shared()) comes last and only when the application asks for it: it reads
 // the usage log when it is made, which must follow the launch's move of a legacy support folder
@@ -16,16 +19,21 @@
 //
 // Threading: built, stopped and destroyed on the main thread by the entry.
 
+#include "account/AccessTokenStore.h"
+#include "contribution/UploadQueue.h"
 #include "core/ScopedOverride.h"
 #include "core/WorkerExecutor.h"
 #include "history/History.h"
+#include "paste/PasteCheck.h"
 #include "platform/Defaults.h"
 #include "platform/whisper/ComputePool.h"
+#include "recording/AudioDucker.h"
 #include "services/CrashReporter.h"
 #include "services/CurlTransport.h"
 #include "services/L.h"
 #include "services/TelemetryQueue.h"
 #include "services/TestBuild.h"
+#include "speech/LocalModel.h"
 #include "speech/WhisperHost.h"
 #include "ui/ThumbCache.h"
 #include "vocabulary/Vocabulary.h"
@@ -55,6 +63,11 @@ public:
         crashReporter,
         testBuild,
         whisperHost,
+        localModel,
+        audioDucker,
+        accessTokens,
+        contributeQueue,
+        pasteReads,
         thumbnails,
         history,
     };
@@ -119,10 +132,24 @@ private:
     // 10. the on-device recogniser's host, with its queue.
     std::unique_ptr<WhisperHost> m_whisperHost;
     std::optional<ScopedOverride<WhisperHost>> m_whisperHostInPlace;
-    // 11. the screenshot thumbnails, with their queue.
+    // 11. the on-device model's download, with its thread.
+    std::unique_ptr<LocalModel> m_localModel;
+    std::optional<ScopedOverride<LocalModel>> m_localModelInPlace;
+    // 12. the audio ducker, with its listener on the sound server's outputs.
+    std::unique_ptr<AudioDucker> m_audioDucker;
+    std::optional<ScopedOverride<AudioDucker>> m_audioDuckerInPlace;
+    // 13. the access token's store, over the keychain.
+    std::unique_ptr<account::AccessTokenStore> m_accessTokens;
+    std::optional<ScopedOverride<account::AccessTokenStore>> m_accessTokensInPlace;
+    // 14. the contribution's serial queue and the paste check's read queue, each with its thread.
+    std::unique_ptr<Contribute::ContributeQueue> m_contributeQueue;
+    std::optional<ScopedOverride<Contribute::ContributeQueue>> m_contributeQueueInPlace;
+    std::unique_ptr<PasteCheck::ReadQueue> m_pasteReads;
+    std::optional<ScopedOverride<PasteCheck::ReadQueue>> m_pasteReadsInPlace;
+    // 15. the screenshot thumbnails, with their queue.
     std::unique_ptr<ui::ThumbCache> m_thumbnails;
     std::optional<ScopedOverride<ui::ThumbCache>> m_thumbnailsInPlace;
-    // 12. the history, built by buildHistory().
+    // 16. the history, built by buildHistory().
     std::unique_ptr<history::History> m_history;
     std::optional<ScopedOverride<history::History>> m_historyInPlace;
     bool m_stopped = false;

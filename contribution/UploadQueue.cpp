@@ -4,6 +4,7 @@
 #include "contribution/Consent.h"
 #include "contribution/ContributeEnvironment.h"
 #include "core/Files.h"
+#include "core/ScopedOverride.h"
 #include "core/VirtualTime.h"
 #include "platform/Paths.h"
 #include "services/TestBuild.h"
@@ -111,9 +112,11 @@ Executor& contributeQueue()
     // Under a test's virtual time its pool, which runs in order on the test thread.
     if (Executor* virtualPool = VirtualTime::installedPool())
         return *virtualPool;
+    if (ContributeQueue* inPlace = ScopedOverride<ContributeQueue>::active())
+        return *inPlace;
     // Never destroyed: delayed work may still be pending when the process ends.
-    static SerialQueue* queue = new SerialQueue("quillon.contribute");
-    return *queue;
+    static auto* outsideTheApplication = new ContributeQueue;
+    return *outsideTheApplication;
 }
 
 double secondsSince1970(WallTime at)

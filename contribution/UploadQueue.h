@@ -13,6 +13,7 @@
 #include "core/Clock.h"
 #include "core/Executor.h"
 #include "core/Json.h"
+#include "core/WorkerExecutor.h"
 
 #include <QString>
 
@@ -30,8 +31,17 @@ inline constexpr int kMaxQueueEntries = 50;
 // The queue file is a few kilobytes at its cap; anything far larger is not ours.
 inline constexpr qint64 kQueueFileLimitBytes = 4 * 1024 * 1024;
 
-// The serial queue of the contribution's waiting work.
+// The serial queue of the contribution's waiting work: the one in place (the application's
+// services own one), else one of its own outside the application.
 Executor& contributeQueue();
+class ContributeQueue : public WorkerExecutor
+{
+public:
+    ContributeQueue()
+        : WorkerExecutor("quillon.contribute", 1)
+    {
+    }
+};
 
 // "contribute-queue.<id>.json", "debug" standing in for a missing or empty id.
 QString queueFileName(const std::optional<QString>& bundleId);

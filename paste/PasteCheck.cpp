@@ -5,6 +5,7 @@
 #include "accessibility/FieldText.h"
 #include "core/Clock.h"
 #include "core/Files.h"
+#include "core/ScopedOverride.h"
 #include "core/VirtualTime.h"
 #include "paste/Clipboard.h"
 #include "paste/PasteController.h"
@@ -55,9 +56,11 @@ Executor& readQueue()
 {
     if (VirtualTime::installed())
         return pool();
+    if (ReadQueue* inPlace = ScopedOverride<ReadQueue>::active())
+        return *inPlace;
     // Never destroyed: a read may still be under way when the process ends.
-    static SerialQueue* queue = new SerialQueue("quillon.pastecheck");
-    return *queue;
+    static auto* outsideTheApplication = new ReadQueue;
+    return *outsideTheApplication;
 }
 
 bool isTerminalTarget(const QString& bundleId)

@@ -12,6 +12,7 @@
 
 #include "core/Json.h"
 #include "core/Task.h"
+#include "core/WorkerExecutor.h"
 #include "platform/Accessibility.h"
 
 #include <QSet>
@@ -29,6 +30,17 @@ namespace quillon {
 class PasteController;
 
 namespace PasteCheck {
+
+// The queue of the check's accessibility reads: the one in place (the application's services own
+// one), else one of its own outside the application.
+class ReadQueue : public WorkerExecutor
+{
+public:
+    ReadQueue()
+        : WorkerExecutor("quillon.pastecheck", 1)
+    {
+    }
+};
 
 inline constexpr std::array<double, 4> kDelays{0.35, 1.0, 1.8, 2.8};
 inline constexpr int kLastCheck = 3;

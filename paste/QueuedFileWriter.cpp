@@ -22,32 +22,26 @@ SerialQueue& QueuedFileWriter::queue()
 
 void QueuedFileWriter::write(const QString& path, QByteArray bytes)
 {
-    {
-        std::lock_guard guard(m_lock);
-        ++m_pending;
-    }
-    queue().post([this, path, bytes = std::move(bytes)] {
+    auto written = std::make_shared<SharedResult<void>>();
+    m_lastWrite = written;
+    queue().post([path, bytes = std::move(bytes), written] {
         QDir().mkpath(QFileInfo(path).absolutePath());
         writeAtomically(path, bytes);
-        std::lock_guard guard(m_lock);
-        --m_pending;
-        m_done.notify_all();
+        written->succeed();
     });
 }
 
 void QueuedFileWriter::waitForWrites()
 {
-    std::unique_lock guard(m_lock);
-    m_done.wait_for(guard, m_switchWait, [this] { return m_pending == 0; });
+    if (m_lastWrite)
+        m_lastWrite->waitUntil(currentClock().uptime() + Seconds(m_switchWait).count());
 }
 
 void QueuedFileWriter::restart()
 {
     waitForWrites();
     m_queue.reset();
-    // A write its queue never ran (a test's virtual time that was not advanced) is gone.
-    std::lock_guard guard(m_lock);
-    m_pending = 0;
+    m_lastWrite.reset();
 }
 
 } // namespace quillon

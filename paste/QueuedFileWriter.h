@@ -1,14 +1,13 @@
 #pragma once
 
 #include "core/Executor.h"
+#include "core/SharedResult.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
 
 namespace quillon {
@@ -23,7 +22,7 @@ public:
     // Queues an atomic write of bytes to path, making its folder; a failed write is dropped
     // (the caller's copy in memory stays current for this run). Main executor only.
     void write(const QString& path, QByteArray bytes);
-    // Waits, up to the switch wait, until every queued write is done.
+    // Waits, up to the switch wait on the program's clock, until every queued write is done.
     void waitForWrites();
     // Waits for the queued writes, then drops the queue, which is made again on the next write so
     // it runs on the time base (real or a test's virtual one) of the file's new users.
@@ -34,10 +33,9 @@ private:
 
     const std::string m_queueLabel;
     const std::chrono::milliseconds m_switchWait;
-    std::mutex m_lock;
-    std::condition_variable m_done;
-    int m_pending = 0;                    // guarded by m_lock
-    std::unique_ptr<SerialQueue> m_queue; // main executor only
+    // Main executor only. The queue runs in order, so the last write done means all are.
+    std::unique_ptr<SerialQueue> m_queue;
+    std::shared_ptr<SharedResult<void>> m_lastWrite;
 };
 
 } // namespace quillon

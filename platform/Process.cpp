@@ -1,10 +1,11 @@
 #include "platform/Process.h"
 
+#include "core/SharedResult.h"
+
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -68,22 +69,36 @@ Liveness probe(qint64 pid)
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
+// How long a child asked to end (SIGTERM) has before it is killed.
+constexpr Seconds kEndGrace{2.0};
 
-// Polls for the child's end until the deadline; true when it ended (status filled in).
-bool waitUntil(pid_t pid, SteadyClock::time_point deadline, int& status)
+// A child's end, heard by a thread of its own that waits for it, so its parent waits with a
+// deadline instead of looking again and again.
+class ChildEnd
 {
-    while (true) {
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid)
-            return true;
-        if (done < 0 && errno != EINTR)
-            return true;
-        if (SteadyClock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+public:
+    explicit ChildEnd(pid_t pid)
+        : m_waiter([this, pid] {
+            int status = 0;
+            pid_t done = 0;
+            do
+                done = ::waitpid(pid, &status, 0);
+            while (done < 0 && errno == EINTR);
+            m_status.succeed(status);
+        })
+    {
     }
-}
+    ~ChildEnd() { m_waiter.join(); }
+    ChildEnd(const ChildEnd&) = delete;
+    ChildEnd& operator=(const ChildEnd&) = delete;
+
+    // The child's wait status, once it ended within the limit.
+    std::optional<int> within(Seconds limit) const { return m_status.waitFor(limit); }
+
+private:
+    SharedResult<int> m_status;
+    std::thread m_waiter; // last: starts once the result it settles exists
+};
 
 } // namespace
 
@@ -125,20 +140,17 @@ ChildResult runChild(const QString& program, const QStringList& args, const Chil
     }
     result.started = true;
 
-    int status = 0;
-    const auto limit = std::chrono::duration_cast<SteadyClock::duration>(
-        std::chrono::duration<double>(std::max(0.0, options.timeLimitSeconds)));
-    if (!waitUntil(pid, SteadyClock::now() + limit, status)) {
+    const ChildEnd end(pid);
+    const std::optional<int> status = end.within(Seconds(std::max(0.0, options.timeLimitSeconds)));
+    if (!status) {
         result.timedOut = true;
         ::kill(pid, SIGTERM);
-        if (!waitUntil(pid, SteadyClock::now() + std::chrono::seconds(2), status)) {
+        if (!end.within(kEndGrace))
             ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-        }
-        return result;
+        return result; // the waiter hears the end as `end` goes
     }
-    if (WIFEXITED(status))
-        result.exitStatus = WEXITSTATUS(status);
+    if (WIFEXITED(*status))
+        result.exitStatus = WEXITSTATUS(*status);
     return result;
 }
 

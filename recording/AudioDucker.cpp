@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Json.h"
+#include "core/ScopedOverride.h"
 #include "platform/Defaults.h"
 #include "services/TestBuild.h"
 
@@ -71,8 +72,10 @@ double secondsSince1970()
 
 AudioDucker& AudioDucker::shared()
 {
-    static AudioDucker ducker;
-    return ducker;
+    if (AudioDucker* inPlace = ScopedOverride<AudioDucker>::active())
+        return *inPlace;
+    static AudioDucker outsideTheApplication;
+    return outsideTheApplication;
 }
 
 AudioDucker::AudioDucker() = default;

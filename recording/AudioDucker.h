@@ -64,6 +64,7 @@ public:
     static constexpr double kLaterLifetime = 604800; // 7 days
     static constexpr double kRetryAfterDeviceChange = 3.0;
 
+    // The ducker in place (the application's services own one), or one of its own outside it.
     static AudioDucker& shared();
     AudioDucker();
     ~AudioDucker();

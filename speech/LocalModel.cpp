@@ -1,5 +1,6 @@
 #include "speech/LocalModel.h"
 
+#include "core/ScopedOverride.h"
 #include "core/Timer.h"
 #include "platform/whisper/WhisperModel.h"
 #include "services/L.h"
@@ -43,10 +44,25 @@ QString describe(std::exception_ptr error)
 
 } // namespace
 
+LocalModel::~LocalModel()
+{
+    std::thread downloader;
+    {
+        std::lock_guard guard(g_downloadLock);
+        m_cancel.cancel();
+        downloader = std::move(m_downloader);
+    }
+    // Outside the lock, which the download takes as it ends.
+    if (downloader.joinable())
+        downloader.join();
+}
+
 LocalModel& LocalModel::shared()
 {
-    static LocalModel instance;
-    return instance;
+    if (LocalModel* inPlace = ScopedOverride<LocalModel>::active())
+        return *inPlace;
+    static LocalModel outsideTheApplication;
+    return outsideTheApplication;
 }
 
 void LocalModel::ensureDownloaded()
@@ -63,11 +79,19 @@ LocalModel::Download LocalModel::start()
     g_download = std::make_shared<SharedResult<void>>();
     // Posted under the lock, so this reset reaches the main thread before the download's end.
     mainExecutor().post([] { shared().publish(0.0, std::nullopt); });
-    std::thread(runDownload, g_download, whisperModelSetting()).detach();
+    shared().launch(g_download, whisperModelSetting());
     return g_download;
 }
 
-void LocalModel::runDownload(Download download, QString variantName)
+void LocalModel::launch(Download download, QString variant)
+{
+    // A download that ended has left its thread, or is about to.
+    if (m_downloader.joinable())
+        m_downloader.join();
+    m_downloader = std::thread(runDownload, std::move(download), std::move(variant), m_cancel);
+}
+
+void LocalModel::runDownload(Download download, QString variantName, CancelToken cancel)
 {
     try {
         if (!QDir().mkpath(modelsDir()))
@@ -75,7 +99,7 @@ void LocalModel::runDownload(Download download, QString variantName)
         const auto variant = findModelVariant(variantName);
         if (!variant)
             throw LocalRecognitionError(L(QStringLiteral("error.modelUnknown"), {variantName}));
-        fetchModelFiles(*variant, modelHubAddress(), reportProgress);
+        fetchModelFiles(*variant, modelHubAddress(), reportProgress, cancel);
         if (!isModelComplete(variantName))
             throw LocalRecognitionError(L(QStringLiteral("error.modelMissing")));
         if (const auto folder = modelFolder(*variant))

@@ -1,7 +1,10 @@
 #pragma once
 // The download of the on-device model: at most one at a time, observable by the interface (the
 // fraction done, the text of the last failure), and a wait with a progress text every 0.5 s.
+// The download runs on a thread of the instance in place (the application's services own one):
+// destroying it cancels the download and joins that thread.
 
+#include "core/CancelToken.h"
 #include "core/SharedResult.h"
 #include "core/Task.h"
 
@@ -10,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace quillon {
 
@@ -19,6 +23,12 @@ public:
     using Download = std::shared_ptr<SharedResult<void>>;
     using Progress = std::function<void(const QString& text)>;
 
+    LocalModel() = default;
+    ~LocalModel();
+    LocalModel(const LocalModel&) = delete;
+    LocalModel& operator=(const LocalModel&) = delete;
+
+    // The instance in place, or one of its own outside the application.
     static LocalModel& shared();
 
     // ---- published state, changed and read on the main thread only ----
@@ -46,7 +56,9 @@ public:
     static QString percentText();
 
 private:
-    static void runDownload(Download download, QString variant);
+    // Runs a download on this instance's thread; with the download lock held.
+    void launch(Download download, QString variant);
+    static void runDownload(Download download, QString variant, CancelToken cancel);
     // The decoder's 8-bit file beside the installed weights, made once here rather than by
     // every load that asks for 8-bit weights.
     static void writeQuantisedDecoder(const QString& folder);
@@ -57,6 +69,9 @@ private:
     std::optional<double> m_fraction;
     std::optional<QString> m_failure;
     std::function<void()> m_observer;
+    // Guarded by the download lock.
+    CancelToken m_cancel;
+    std::thread m_downloader;
 };
 
 } // namespace quillon

@@ -1,6 +1,7 @@
 #include "vocabulary/VocabularyStore.h"
 
 #include "core/Files.h"
+#include "core/SharedResult.h"
 #include "core/Text.h"
 #include "core/VirtualTime.h"
 #include "platform/Identity.h"
@@ -16,7 +17,6 @@
 #include <QLocale>
 
 #include <algorithm>
-#include <condition_variable>
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -310,26 +310,10 @@ bool VocabularyStore::mutate(const Change& change)
 
 void VocabularyStore::flush(double timeoutSeconds)
 {
-    // In virtual time the queue runs on this thread: whatever is due now runs here.
-    if (auto* virtualTime = VirtualTime::installed()) {
-        virtualTime->runPending();
-        return;
-    }
-    struct Marker
-    {
-        std::mutex lock;
-        std::condition_variable reached;
-        bool done = false;
-    };
-    auto marker = std::make_shared<Marker>();
-    m_io.post([marker] {
-        std::lock_guard lock(marker->lock);
-        marker->done = true;
-        marker->reached.notify_all();
-    });
-    std::unique_lock lock(marker->lock);
-    marker->reached.wait_for(lock, Seconds(std::max(0.0, timeoutSeconds)),
-                             [&] { return marker->done; });
+    // The queue runs in order, so once this marker runs everything posted before it has.
+    auto reached = std::make_shared<SharedResult<void>>();
+    m_io.post([reached] { reached->succeed(); });
+    reached->waitUntil(currentClock().uptime() + std::max(0.0, timeoutSeconds));
 }
 
 // ---- saving ----

@@ -85,8 +85,15 @@ TesseractRecognizer::~TesseractRecognizer()
         liveRecognizers().erase(this);
     }
     abandon();
-    std::unique_lock guard(m_lock);
-    m_returned.wait_for(guard, kEngineReturnLimit, [this] { return m_lent == 0; });
+    Turn drained;
+    {
+        std::lock_guard guard(m_lock);
+        if (m_lent == 0)
+            return;
+        drained = m_drained = std::make_shared<SharedResult<void>>();
+    }
+    // Engines come back on the threads that borrowed them.
+    drained->waitFor(kEngineReturnLimit);
 }
 
 void TesseractRecognizer::abandon()
@@ -108,8 +115,23 @@ const char* TesseractRecognizer::languages()
 
 std::unique_ptr<tesseract::TessBaseAPI> TesseractRecognizer::borrow()
 {
+    const double deadline = currentClock().uptime() + m_limit.count();
     std::unique_lock guard(m_lock);
-    m_returned.wait(guard, [this] { return !m_idle.empty() || m_lent < largestPool(); });
+    while (m_idle.empty() && m_lent >= largestPool()) {
+        const Turn turn = m_waiting.emplace_back(std::make_shared<SharedResult<void>>());
+        guard.unlock();
+        // Engines come back on the threads that borrowed them.
+        const bool told = turn->waitFor(Seconds(deadline - currentClock().uptime()));
+        guard.lock();
+        if (!told) {
+            const auto waiting = std::find(m_waiting.begin(), m_waiting.end(), turn);
+            if (waiting != m_waiting.end())
+                m_waiting.erase(waiting);
+            else
+                returnedLocked(); // told just as the wait ended: the next borrower's turn
+            return nullptr;
+        }
+    }
     ++m_lent;
     if (!m_idle.empty()) {
         auto engine = std::move(m_idle.back());
@@ -121,7 +143,7 @@ std::unique_ptr<tesseract::TessBaseAPI> TesseractRecognizer::borrow()
     if (!engine) {
         std::lock_guard again(m_lock);
         --m_lent;
-        m_returned.notify_all();
+        returnedLocked();
     }
     return engine;
 }
@@ -132,8 +154,17 @@ void TesseractRecognizer::giveBack(std::unique_ptr<tesseract::TessBaseAPI> engin
     --m_lent;
     engine->Clear();
     m_idle.push_back(std::move(engine));
-    // Borrowers and a destructor may both wait.
-    m_returned.notify_all();
+    returnedLocked();
+}
+
+void TesseractRecognizer::returnedLocked()
+{
+    if (!m_waiting.empty()) {
+        m_waiting.front()->succeed();
+        m_waiting.pop_front();
+    }
+    if (m_lent == 0 && m_drained)
+        m_drained->succeed();
 }
 
 std::vector<RecognizedLine> TesseractRecognizer::recognize(const QImage& image)

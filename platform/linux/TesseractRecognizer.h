@@ -3,10 +3,11 @@
 // and Korean at once. Engines are expensive to start, so a few are kept and lent to callers.
 
 #include "core/Executor.h"
+#include "core/SharedResult.h"
 #include "platform/TextRecognition.h"
 
 #include <atomic>
-#include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -40,16 +41,25 @@ public:
     static const char* languages();
 
 private:
+    using Turn = std::shared_ptr<SharedResult<void>>;
+
+    // An idle engine, a new one while the pool has room, or none when neither comes within the
+    // recognition's limit.
     std::unique_ptr<tesseract::TessBaseAPI> borrow();
     void giveBack(std::unique_ptr<tesseract::TessBaseAPI> engine);
+    // With m_lock held, after an engine came back or a lent place was freed.
+    void returnedLocked();
 
     const Seconds m_limit;
     std::atomic<bool> m_abandoned{false};
-    // m_lock guards m_idle and m_lent.
+    // m_lock guards m_idle, m_lent, m_waiting and m_drained.
     std::mutex m_lock;
-    std::condition_variable m_returned;
     std::vector<std::unique_ptr<tesseract::TessBaseAPI>> m_idle;
     int m_lent = 0;
+    // Borrowers waiting for an engine, first come first served: each is told when one is back.
+    std::deque<Turn> m_waiting;
+    // Settled once nothing is lent, while the destructor waits for that.
+    Turn m_drained;
 };
 
 } // namespace quillon::platform

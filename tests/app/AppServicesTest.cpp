@@ -4,8 +4,13 @@
 #include "core/Executor.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
+#include "speech/LocalModel.h"
+#include "speech/ModelManifest.h"
+#include "tests/support/MockModelHub.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "vocabulary/Vocabulary.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +20,7 @@
 
 #include <future>
 #include <optional>
+#include <thread>
 
 using namespace quillon;
 using app::AppServices;
@@ -24,9 +30,15 @@ using Phase = AppServices::Phase;
 namespace {
 
 const std::vector<Service> kBuildOrder = {
-    Service::settings,   Service::pool,         Service::computePool, Service::transport,
-    Service::vocabulary, Service::localisation, Service::telemetry,   Service::crashReporter,
-    Service::testBuild,  Service::whisperHost,  Service::thumbnails,  Service::history,
+    Service::settings,     Service::pool,
+    Service::computePool,  Service::transport,
+    Service::vocabulary,   Service::localisation,
+    Service::telemetry,    Service::crashReporter,
+    Service::testBuild,    Service::whisperHost,
+    Service::localModel,   Service::audioDucker,
+    Service::accessTokens, Service::contributeQueue,
+    Service::pasteReads,   Service::thumbnails,
+    Service::history,
 };
 
 // Whether the service is the one the rest of the program reaches now; none for the settings and
@@ -53,6 +65,16 @@ std::optional<bool> inPlace(Service service)
         return ScopedOverride<TestBuildState>::active() != nullptr;
     case Service::whisperHost:
         return ScopedOverride<WhisperHost>::active() != nullptr;
+    case Service::localModel:
+        return ScopedOverride<LocalModel>::active() != nullptr;
+    case Service::audioDucker:
+        return ScopedOverride<AudioDucker>::active() != nullptr;
+    case Service::accessTokens:
+        return ScopedOverride<account::AccessTokenStore>::active() != nullptr;
+    case Service::contributeQueue:
+        return ScopedOverride<Contribute::ContributeQueue>::active() != nullptr;
+    case Service::pasteReads:
+        return ScopedOverride<PasteCheck::ReadQueue>::active() != nullptr;
     case Service::thumbnails:
         return ScopedOverride<ui::ThumbCache>::active() != nullptr;
     case Service::history:
@@ -117,6 +139,12 @@ TEST_F(AppServicesTest, TheProgramReachesTheServicesOwnInstances)
     EXPECT_EQ(&whisper::ComputePool::shared(), ScopedOverride<whisper::ComputePool>::active());
     EXPECT_EQ(&WhisperHost::shared(), ScopedOverride<WhisperHost>::active());
     EXPECT_EQ(&ui::ThumbCache::shared(), ScopedOverride<ui::ThumbCache>::active());
+    EXPECT_EQ(&LocalModel::shared(), ScopedOverride<LocalModel>::active());
+    EXPECT_EQ(&Contribute::contributeQueue(),
+              ScopedOverride<Contribute::ContributeQueue>::active());
+    EXPECT_EQ(&AudioDucker::shared(), ScopedOverride<AudioDucker>::active());
+    EXPECT_EQ(&account::AccessTokenStore::shared(),
+              ScopedOverride<account::AccessTokenStore>::active());
     CrashReporter& reporter = CrashReporter::shared();
     services.stop();
     EXPECT_NE(&CrashReporter::shared(), &reporter) << "the reporter went with the services";
@@ -144,6 +172,57 @@ TEST_F(AppServicesTest, WorkStillRunningPastTheBoundKeepsTheServicesItUses)
     }
     release.set_value();
     EXPECT_TRUE(finished.get_future().get());
+}
+
+// A model download still running when the services go is cancelled and its thread joined: the
+// download has ended by the time the teardown returns.
+TEST_F(AppServicesTest, TheTeardownEndsAModelDownloadAndJoinsItsThread)
+{
+    const QByteArray weights(4096, 'w');
+    const ModelVariant slow{
+        .name = "test_slow",
+        .owner = "quillon-test",
+        .repository = "slow",
+        .revision = "main",
+        .files = {{"weights.bin", weights.size(),
+                   QCryptographicHash::hash(weights, QCryptographicHash::Sha256).toHex()}}};
+    const std::string path = "/quillon-test/slow/resolve/main/weights.bin";
+    quillon::testing::MockModelHub hub;
+    hub.serve(path, weights);
+    hub.trickle(path);
+    quillon::testing::ScopedEnvironment hubAddress{"QUILLON_HUB", hub.address().toUtf8()};
+    ScopedModelVariants variants({slow});
+    platform::settings()->setString("whisperModel", slow.name);
+
+    LocalModel::Download download;
+    {
+        AppServices services;
+        download = LocalModel::start();
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (hub.requests().empty() && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::yield();
+        ASSERT_FALSE(hub.requests().empty()) << "the transfer started";
+        services.stop();
+        EXPECT_TRUE(download->isSettled()) << "the download ended with the services";
+    }
+    EXPECT_FALSE(LocalModel::isDownloading());
+}
+
+// The contribution's queue is the services': its teardown stops it, joins its thread after the
+// work under way, and lets go of the work still waiting (a retry due later).
+TEST_F(AppServicesTest, TheTeardownEndsTheContributionQueueAndDropsItsWaitingWork)
+{
+    auto waiting = std::make_shared<int>(0);
+    std::promise<void> ran;
+    {
+        AppServices services;
+        Contribute::contributeQueue().post([&ran] { ran.set_value(); });
+        Contribute::contributeQueue().postAfter(Seconds(3600), [waiting] { ++*waiting; });
+        ran.get_future().wait();
+        EXPECT_TRUE(services.stop());
+    }
+    EXPECT_EQ(waiting.use_count(), 1) << "the waiting retry went with its queue";
+    EXPECT_EQ(*waiting, 0);
 }
 
 // The usage log the history reads is the one the launch moved in with the legacy support folder.

@@ -2,6 +2,8 @@
 // the file written behind it, and switching files.
 #include "paste/CachedJsonFile.h"
 
+#include "core/VirtualTime.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -139,6 +141,24 @@ TEST(CachedJsonFile, SwitchingFilesFirstFinishesTheQueuedWrites)
     CachedJsonFile<Names> reader(namesFormat());
     reader.useFile(first);
     EXPECT_EQ(reader.value(), Names({"19"}));
+}
+
+// Under virtual time the writer's queue runs on the test thread: switching files runs the queued
+// writes there, within the switch wait of the virtual clock, rather than dropping them.
+TEST(CachedJsonFile, SwitchingFilesUnderVirtualTimeWritesWhatWasQueued)
+{
+    QTemporaryDir folder;
+    const QString first = folder.filePath("first.json");
+    VirtualTime time;
+    CachedJsonFile<Names> file(namesFormat());
+    file.useFile(first);
+    file.store({"kept"});
+    const double before = time.now();
+    file.useFile(folder.filePath("second.json"));
+    EXPECT_LE(time.now() - before, 2.0) << "the wait ends within the switch wait";
+    CachedJsonFile<Names> reader(namesFormat());
+    reader.useFile(first);
+    EXPECT_EQ(reader.value(), Names({"kept"}));
 }
 
 } // namespace
