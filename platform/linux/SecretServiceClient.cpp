@@ -1,18 +1,15 @@
 #include "platform/linux/SecretServiceClient.h"
 
-#include "core/EventLoopQueue.h"
-#include "core/SharedResult.h"
-
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusReply>
 #include <QDBusVariant>
-#include <QScopeGuard>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <algorithm>
-#include <memory>
 
 namespace quillon::platform {
 
@@ -31,8 +28,7 @@ const QString kNoPrompt = QStringLiteral("/");
 
 // A service answers at once or not at all; a prompt may wait for the user.
 constexpr int kCallLimitMs = 10'000;
-constexpr Seconds kCallLimit{kCallLimitMs / 1000.0};
-constexpr Seconds kPromptLimit{120.0};
+constexpr int kPromptLimitMs = 120'000;
 
 } // namespace
 
@@ -126,34 +122,22 @@ bool createdEarlier(const SecretServiceClient::Item& a, const SecretServiceClien
     return pathA < pathB;
 }
 
-// Hears one prompt's Completed signal, connected from its making to its end. It lives on a
-// thread whose event loop serves it, so the caller waits for the answer with a deadline rather
-// than running an event loop of its own, in which any of its thread's other work could run.
-class PromptWatch : public QObject
+// Waits for a prompt's Completed signal.
+class PromptWait : public QObject
 {
     Q_OBJECT
 public:
-    PromptWatch(QString path, std::shared_ptr<SharedResult<bool>> dismissed)
-        : m_path(std::move(path))
-        , m_dismissed(std::move(dismissed))
-    {
-        QDBusConnection::sessionBus().connect(kServiceName, m_path, kPromptInterface,
-                                              QStringLiteral("Completed"), this,
-                                              SLOT(onCompleted(bool, QDBusVariant)));
-    }
-    ~PromptWatch() override
-    {
-        QDBusConnection::sessionBus().disconnect(kServiceName, m_path, kPromptInterface,
-                                                 QStringLiteral("Completed"), this,
-                                                 SLOT(onCompleted(bool, QDBusVariant)));
-    }
+    bool dismissed = true;
+    bool completed = false;
+    QEventLoop loop;
 
 public slots:
-    void onCompleted(bool wasDismissed, const QDBusVariant&) { m_dismissed->succeed(wasDismissed); }
-
-private:
-    const QString m_path;
-    const std::shared_ptr<SharedResult<bool>> m_dismissed;
+    void onCompleted(bool wasDismissed, const QDBusVariant&)
+    {
+        completed = true;
+        dismissed = wasDismissed;
+        loop.quit();
+    }
 };
 
 } // namespace
@@ -180,29 +164,27 @@ Status SecretServiceClient::awaitPrompt(const QDBusObjectPath& prompt, Prompts p
         call(prompt.path(), kPromptInterface, QStringLiteral("Dismiss"));
         return Status::Refused;
     }
-    auto dismissed = std::make_shared<SharedResult<bool>>();
-    auto listening = std::make_shared<SharedResult<void>>();
-    std::unique_ptr<PromptWatch> watch; // made, used and destroyed on the listener's thread
-    EventLoopQueue listener("quillon.secret-prompt");
-    listener.post([&watch, dismissed, listening, path = prompt.path()] {
-        watch = std::make_unique<PromptWatch>(path, dismissed);
-        listening->succeed();
-    });
-    // The listener's queue runs in order: the watch goes before the listener's thread ends.
-    const auto endWatch = qScopeGuard([&] { listener.post([&watch] { watch.reset(); }); });
-    if (!listening->waitUntil(currentClock().uptime() + kCallLimit.count()))
-        return Status::Failed;
+    PromptWait wait;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    bus.connect(kServiceName, prompt.path(), kPromptInterface, QStringLiteral("Completed"), &wait,
+                SLOT(onCompleted(bool, QDBusVariant)));
     const Status started =
         statusOf(call(prompt.path(), kPromptInterface, QStringLiteral("Prompt"), {QString()}));
     if (started != Status::Ok)
         return started;
-    // The prompt's thread hears the answer, so this one waits for it from its own thread.
-    const std::optional<bool> answer = dismissed->waitFor(kPromptLimit);
-    if (!answer) {
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &wait.loop, &QEventLoop::quit);
+    limit.start(kPromptLimitMs);
+    if (!wait.completed)
+        wait.loop.exec();
+    bus.disconnect(kServiceName, prompt.path(), kPromptInterface, QStringLiteral("Completed"),
+                   &wait, SLOT(onCompleted(bool, QDBusVariant)));
+    if (!wait.completed) {
         call(prompt.path(), kPromptInterface, QStringLiteral("Dismiss"));
         return Status::Failed;
     }
-    return *answer ? Status::Refused : Status::Ok;
+    return wait.dismissed ? Status::Refused : Status::Ok;
 }
 
 Status SecretServiceClient::unlock(const QList<QDBusObjectPath>& locked, Prompts prompts)
