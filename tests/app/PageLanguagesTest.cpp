@@ -10,6 +10,8 @@
 #include "app/StatusMenu.h"
 #include "app/TrayStatusItem.h"
 #include "core/ScopedOverride.h"
+#include "core/VirtualTime.h"
+#include "history/History.h"
 #include "onboarding/ImproveDetails.h"
 #include "onboarding/OnboardingModel.h"
 #include "onboarding/OnboardingStep.h"
@@ -26,6 +28,7 @@
 #include "ui/FeedbackModel.h"
 #include "ui/FeedbackView.h"
 #include "ui/GeneralPage.h"
+#include "ui/HistoryDetail.h"
 #include "ui/MainPage.h"
 #include "ui/MainView.h"
 #include "ui/PageLayout.h"
@@ -71,6 +74,7 @@ const QString kEnglish = QStringLiteral("en");
 const QSize kWindowSize{1198, 793};
 // What the user said and the words of theirs the surfaces show, the same in every language.
 const QString kSampleResult = QStringLiteral("Quick test.");
+constexpr double kSampleSeconds = 4;
 const QStringList kSampleWords{QStringLiteral("Kubernetes"), QStringLiteral("Figma")};
 
 // The paint engine of a device that draws nothing and keeps the text of every text item.
@@ -310,6 +314,7 @@ protected:
         m_language.preferredLanguages = QStringList{kEnglish};
         m_ports.keys = m_keys;
         m_prefs.start();
+        loadedHistory();
     }
     ~PageLanguages() override { setUILanguage(QStringLiteral("auto")); }
 
@@ -322,6 +327,12 @@ protected:
         for (int step = 0; step <= onboarding::rawValue(onboarding::Step::tryIt); ++step)
             list.push_back({QStringLiteral("onboarding/") + QString::number(step),
                             [step](TextCollector& texts) { collectOnboarding(step, texts); }});
+        list.push_back({QStringLiteral("history detail"), [this](TextCollector& texts) {
+                            ui::HistoryDetail detail(m_history->items().front(),
+                                                     ui::HistoryDetail::Video::hidden);
+                            settle(detail);
+                            texts.addWidget(detail);
+                        }});
         list.push_back({QStringLiteral("tray menu"), [this](TextCollector& texts) {
                             DictationController controller(m_ports);
                             QMenu menu;
@@ -508,8 +519,47 @@ protected:
         return found;
     }
 
+    // One recording in the history, so that the pages show their rows, dates and counts.
+    HistoryItem sampleRecording() const
+    {
+        const QString folder = QDir(m_home.path()).filePath(QStringLiteral("ab12"));
+        QDir().mkpath(folder);
+        QFile session(QDir(folder).filePath(QStringLiteral("session.md")));
+        EXPECT_TRUE(session.open(QIODevice::WriteOnly));
+        session.write(kSampleResult.toUtf8());
+        HistoryItem item;
+        item.dir = folder;
+        item.date = m_time.wallTime();
+        item.id = QStringLiteral("ab12@") +
+                  QString::number(
+                      std::chrono::duration_cast<std::chrono::seconds>(item.date.time_since_epoch())
+                          .count());
+        item.duration = kSampleSeconds;
+        item.speech = kSampleResult;
+        item.raw = kSampleResult;
+        item.words = kSampleResult.split(u' ').size();
+        item.typingSeconds = kSampleSeconds;
+        return item;
+    }
+
+    history::History& loadedHistory()
+    {
+        history::History::Dependencies dependencies;
+        dependencies.scanSessions = [item = sampleRecording()](const QString&) {
+            return std::vector<HistoryItem>{item};
+        };
+        m_history = std::make_unique<history::History>(dependencies);
+        m_historyInPlace = std::make_unique<ScopedOverride<history::History>>(*m_history);
+        m_history->reload();
+        m_time.runPending();
+        return *m_history;
+    }
+
     QTemporaryDir m_home;
     platform::paths::ScopedSandbox m_sandbox{m_home.path()};
+    VirtualTime m_time;
+    std::unique_ptr<history::History> m_history;
+    std::unique_ptr<ScopedOverride<history::History>> m_historyInPlace;
     platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
     LocalisationHooks m_language;
     account::Account::Scoped m_account;
@@ -524,6 +574,9 @@ TEST_P(PageLanguages, EverySurfaceBuiltInTheLanguageShowsIt)
 {
     setUILanguage(kEnglish);
     const Collections english = collectAll();
+    // The surfaces show what they would for a user with a recording.
+    ASSERT_TRUE(english.at(QStringLiteral("main/home")).texts.contains(kSampleResult));
+    ASSERT_TRUE(english.at(QStringLiteral("history detail")).texts.contains(kSampleResult));
     setUILanguage(GetParam());
     ASSERT_EQ(currentUILanguage(), GetParam());
     const QStringList found = faults(GetParam(), english, collectAll());
