@@ -1,9 +1,9 @@
 // Every window and page a user can reach, built in each interface language, at the start and after
 // a live change of the language: no text is left in English and no key shows in place of its text.
 // A text counts as left in English when the English build of the same surface shows it too, it
-// has three words or more, and the language's own table does not hold it (names the tables keep
-// as they are); a text that is the English table's phrase for a key the language translates
-// counts too, wherever it shows.
+// has three words or more (one, for what assistive technology reads), and the language's own table
+// does not hold it (names the tables keep as they are); a text that is the English table's phrase
+// for a key the language translates counts too, wherever it shows.
 
 #include "account/Account.h"
 #include "app/StandIns.h"
@@ -407,7 +407,7 @@ protected:
         return collections;
     }
 
-    // The main window showing the page; for the live change, one window kept across it.
+    // The main window showing the page.
     static void collectMainPage(ui::MainPage page, TextCollector& texts)
     {
         ui::MainNav nav;
