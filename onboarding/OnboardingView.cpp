@@ -89,6 +89,10 @@ OnboardingView::OnboardingView(OnboardingModel& model, account::Account& account
     stack->addWidget(m_footer);
     m_modelObserver = m_model.observe([this] { refresh(); });
     m_accountObserver = m_account.observe([this] { refresh(); });
+    // A language chosen elsewhere (the General page) reaches the open window too; queued, as the
+    // change is announced from inside the chooser's own signal.
+    connect(&ui::Prefs::shared(), &ui::Prefs::changed, this, &OnboardingView::refresh,
+            Qt::QueuedConnection);
     refresh();
 }
 
@@ -184,9 +188,15 @@ void OnboardingView::rebuildPage()
     m_meter = nullptr;
     m_demo = nullptr;
     // The practice chat and area stay while their step does, so the field keeps focus, caret
-    // and undo, and the area its pointer and note.
+    // and undo, and the area its pointer and note; a new interface language builds them afresh,
+    // as their texts are the old language's.
+    const bool sameLanguage = m_shownLanguage == currentUILanguage();
+    m_shownLanguage = currentUILanguage();
     QWidget* keptStage = nullptr;
-    if (m_dictate && m_model.step() == Step::dictate) {
+    if (!sameLanguage) {
+        m_dictate = nullptr;
+        m_learn = nullptr;
+    } else if (m_dictate && m_model.step() == Step::dictate) {
         keptStage = m_dictate->parentWidget();
         m_page->removeWidget(keptStage);
     } else if (m_learn && m_model.step() == Step::learn) {

@@ -88,6 +88,7 @@ private:
     PasteLineDemo* m_demo = nullptr;                 // in the learn page's column
     std::unique_ptr<ui::HostedResultCard> m_tryCard; // on the result page
     QString m_shownSignature;
+    QString m_shownLanguage; // of the page shown
 };
 
 } // namespace quillon::onboarding

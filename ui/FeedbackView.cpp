@@ -6,6 +6,7 @@
 #include "ui/HomeFormat.h"
 #include "ui/Icons.h"
 #include "ui/PaletteText.h"
+#include "ui/Prefs.h"
 #include "ui/TextFields.h"
 
 #include <QCheckBox>
@@ -84,12 +85,8 @@ FeedbackView::FeedbackView(std::shared_ptr<FeedbackModel> model, std::function<v
     , m_close(std::move(close))
 {
     setFixedSize(kWidth, kHeight);
-    const QString language = resolveUILanguage();
-    if (language == u"ar" || language == u"he")
-        setLayoutDirection(Qt::RightToLeft);
     m_pages = new QStackedLayout(this);
-    m_pages->addWidget(makeForm());
-    m_pages->addWidget(makeSentView());
+    buildPages();
 
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, [this] { m_close(); });
@@ -98,8 +95,42 @@ FeedbackView::FeedbackView(std::shared_ptr<FeedbackModel> model, std::function<v
         connect(send, &QShortcut::activated, this, [this] { m_model->send(); });
     }
     connect(m_model.get(), &FeedbackModel::changed, this, [this] { refresh(); });
+    // Queued: the language changes inside the chooser's own signal.
+    connect(&Prefs::shared(), &Prefs::changed, this, &FeedbackView::followLanguage,
+            Qt::QueuedConnection);
     refresh();
     m_message->editor()->setFocus();
+}
+
+void FeedbackView::buildPages()
+{
+    m_language = currentUILanguage();
+    if (layoutDirectionOf(m_language) == Qt::RightToLeft)
+        setLayoutDirection(Qt::RightToLeft);
+    else
+        unsetLayoutDirection();
+    m_pages->addWidget(makeForm());
+    m_pages->addWidget(makeSentView());
+}
+
+void FeedbackView::followLanguage()
+{
+    if (m_language == currentUILanguage())
+        return;
+    const bool focused = m_message->editor()->hasFocus();
+    while (QLayoutItem* item = m_pages->takeAt(0)) {
+        item->widget()->deleteLater();
+        delete item;
+    }
+    // The new form shows what the old one held: the model keeps the user's texts.
+    const QString message = m_model->message;
+    const QString contact = m_model->contact;
+    buildPages();
+    m_message->setText(message);
+    m_contact->setText(contact);
+    refresh();
+    if (focused)
+        m_message->editor()->setFocus();
 }
 
 QWidget* FeedbackView::makeForm()

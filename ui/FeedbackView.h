@@ -43,6 +43,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The form and the sent view, in the interface language of now.
+    void buildPages();
+    // A change of the interface language builds both pages anew.
+    void followLanguage();
     QWidget* makeForm();
     QWidget* makeSentView();
     void refresh();
@@ -50,6 +54,8 @@ private:
     std::shared_ptr<FeedbackModel> m_model;
     std::function<void()> m_close;
     QStackedLayout* m_pages = nullptr;
+    QString m_language; // the pages'
+
     InkTextEditor* m_message = nullptr;
     InkTextField* m_contact = nullptr;
     QCheckBox* m_attach = nullptr;

@@ -35,6 +35,8 @@ void FeedbackWindow::show()
             new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->setWindowTitle(L(QStringLiteral("fb.title")));
+        QObject::connect(&Prefs::shared(), &Prefs::changed, window,
+                         [window] { window->setWindowTitle(L(QStringLiteral("fb.title"))); });
         // The appearance of the moment; later changes of the setting are not followed.
         applyAppearance(*window, currentAppearance());
         QPointer<QWidget> weak = window;

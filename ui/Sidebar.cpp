@@ -67,7 +67,7 @@ SideButton::SideButton(Icon icon, const QString& title, QWidget* parent)
 void SideButton::setSelected(bool selected)
 {
     m_selected = selected;
-    setAccessibleDescription(selected ? QStringLiteral("selected") : QString());
+    setAccessibleDescription(selected ? L(QStringLiteral("main.sidebar.selected")) : QString());
     update();
 }
 
