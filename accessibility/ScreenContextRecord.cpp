@@ -2,6 +2,7 @@
 
 #include "core/Files.h"
 #include "core/Json.h"
+#include "services/SessionFileReads.h"
 
 #include <QDir>
 
@@ -66,7 +67,7 @@ void Read::write(const QString& sessionFolder) const
 std::optional<Read> Read::load(const QString& sessionFolder)
 {
     const Result<QByteArray> bytes =
-        readRegularFile(QDir(sessionFolder).filePath(kScreenContextFile), kLargestFile);
+        SessionFiles::readSessionPart(QDir(sessionFolder).filePath(kScreenContextFile), kLargestFile);
     if (!bytes)
         return std::nullopt;
     const Result<JsonValue> parsed = parseJson(*bytes);

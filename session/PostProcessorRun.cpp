@@ -12,6 +12,7 @@
 #include "recording/ScreenShots.h"
 #include "services/CloudGate.h"
 #include "services/L.h"
+#include "services/SessionFileReads.h"
 #include "services/SessionFiles.h"
 #include "services/SessionStore.h"
 #include "session/ScreenParts.h"
@@ -136,7 +137,7 @@ QStringList ocrTexts(const std::vector<int>& listed, const QHash<int, PostProces
         if (shot == shots.constEnd() || !shot->ocr)
             continue;
         const Result<QByteArray> file =
-            readRegularFile(*shot->ocr, SessionFiles::kTextFileLimitBytes);
+            SessionFiles::readSessionPart(*shot->ocr);
         if (file)
             texts.append(QString::fromUtf8(*file));
     }
