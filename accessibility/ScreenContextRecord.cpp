@@ -66,8 +66,8 @@ void Read::write(const QString& sessionFolder) const
 
 std::optional<Read> Read::load(const QString& sessionFolder)
 {
-    const Result<QByteArray> bytes =
-        SessionFiles::readSessionPart(QDir(sessionFolder).filePath(kScreenContextFile), kLargestFile);
+    const Result<QByteArray> bytes = SessionFiles::readSessionPart(
+        QDir(sessionFolder).filePath(kScreenContextFile), kLargestFile);
     if (!bytes)
         return std::nullopt;
     const Result<JsonValue> parsed = parseJson(*bytes);

@@ -23,7 +23,8 @@ const QString kEventsPart = QStringLiteral("events.jsonl");
 std::optional<QString> readText(const QString& sessionFolder, const QString& name,
                                 qint64 limit = kTextLimitBytes)
 {
-    Result<QString> text = SessionFiles::readSessionPartText(QDir(sessionFolder).filePath(name), limit);
+    Result<QString> text =
+        SessionFiles::readSessionPartText(QDir(sessionFolder).filePath(name), limit);
     if (!text)
         return std::nullopt;
     return std::move(*text);

@@ -1,10 +1,10 @@
 #include "contribution/SensitiveSessions.h"
 
-#include "services/SessionFileReads.h"
-#include "session/ScreenContextApps.h"
 #include "core/Files.h"
 #include "core/Json.h"
 #include "platform/Workspace.h"
+#include "services/SessionFileReads.h"
+#include "session/ScreenContextApps.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -164,8 +164,7 @@ bool isSensitiveEvent(const std::optional<QString>& bundle, const std::optional<
 
 bool hasSensitiveWindow(const QString& sessionFolder)
 {
-    const Result<QString> events =
-        SessionFiles::readSessionPartText(
+    const Result<QString> events = SessionFiles::readSessionPartText(
         QDir(sessionFolder).filePath(SessionFiles::kEvents), kEventsLimitBytes);
     if (!events)
         return false;

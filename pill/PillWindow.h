@@ -3,9 +3,9 @@
 // (X11 override-redirect) and that never takes the keyboard focus, at the dock frame of the
 // screen under the pointer. A tick every 1/30 s follows the pointer between screens, sets the
 // model's hovering (with a 0.25 s grace on leaving) and moves the animations on; the window takes
-// the clicks on the pill's shape only, the rest reaching the windows below. Dragging the pill shows the snap overlay and
-// docks it where it is dropped. The window steps aside while the screen saver runs and is placed
-// again at once when the display arrangement changes.
+// the clicks on the pill's shape only, the rest reaching the windows below. Dragging the pill shows
+// the snap overlay and docks it where it is dropped. The window steps aside while the screen saver
+// runs and is placed again at once when the display arrangement changes.
 
 #include "core/Timer.h"
 #include "pill/PillController.h"

@@ -63,7 +63,8 @@ QByteArray PostProcessor::eventsFileText(const std::vector<InputEvent>& events,
 
 std::optional<QSet<int>> PostProcessor::shownShots(const QString& sessionFolder)
 {
-    const Result<QByteArray> file = SessionFiles::readSessionFile(sessionFolder, SessionFiles::kEvents);
+    const Result<QByteArray> file =
+        SessionFiles::readSessionFile(sessionFolder, SessionFiles::kEvents);
     if (!file)
         return std::nullopt;
     bool anyShot = false;

@@ -136,8 +136,7 @@ QStringList ocrTexts(const std::vector<int>& listed, const QHash<int, PostProces
         const auto shot = shots.constFind(index);
         if (shot == shots.constEnd() || !shot->ocr)
             continue;
-        const Result<QByteArray> file =
-            SessionFiles::readSessionPart(*shot->ocr);
+        const Result<QByteArray> file = SessionFiles::readSessionPart(*shot->ocr);
         if (file)
             texts.append(QString::fromUtf8(*file));
     }

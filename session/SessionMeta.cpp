@@ -75,9 +75,8 @@ namespace SessionProbes {
 
 std::optional<QString> readRecordingID(const QString& sessionFolder)
 {
-    const Result<QByteArray> file =
-        SessionFiles::readSessionPart(QDir(sessionFolder).filePath(SessionFiles::kRecordingId),
-                                      kMetaLimitBytes);
+    const Result<QByteArray> file = SessionFiles::readSessionPart(
+        QDir(sessionFolder).filePath(SessionFiles::kRecordingId), kMetaLimitBytes);
     if (!file)
         return std::nullopt;
     QString text = QString::fromUtf8(*file);
@@ -89,7 +88,8 @@ std::optional<QString> readRecordingID(const QString& sessionFolder)
 
 bool hasShownEvents(const QString& sessionFolder)
 {
-    const Result<QByteArray> file = SessionFiles::readSessionFile(sessionFolder, SessionFiles::kEvents);
+    const Result<QByteArray> file =
+        SessionFiles::readSessionFile(sessionFolder, SessionFiles::kEvents);
     return file && file->contains(R"("shown":true)");
 }
 

@@ -133,9 +133,10 @@ public:
         if (result == CURLE_OK)
             return Outcome::complete;
         if (result == CURLE_ABORTED_BY_CALLBACK && m_tooSlow != TooSlow::no)
-            throw UrlError(UrlError::timedOut, m_tooSlow == TooSlow::stalled
-                                                   ? stallText()
-                                                   : QStringLiteral("the model hub sent too slowly"));
+            throw UrlError(UrlError::timedOut,
+                           m_tooSlow == TooSlow::stalled
+                               ? stallText()
+                               : QStringLiteral("the model hub sent too slowly"));
         if (result == CURLE_ABORTED_BY_CALLBACK)
             throw urlErrorForCurl(result);
         if (result == CURLE_WRITE_ERROR && m_tooLong)
@@ -210,7 +211,7 @@ private:
         else if (transfer->hasStalled(now))
             transfer->m_tooSlow = TooSlow::stalled;
         return transfer->m_tooSlow != TooSlow::no || transfer->m_limits.cancel.isCancelled() ? 1
-                                                                                            : 0;
+                                                                                             : 0;
     }
 
     // Whether the minute that ends now brought less than the slowest useful speed; each whole

@@ -135,7 +135,8 @@ QStringList ocrTexts(const std::vector<int>& finalListing, const Listing& listin
         const auto shot = shotOf(listing, index);
         if (!shot)
             continue;
-        const Result<QByteArray> read = SessionFiles::readSessionPart(shotPath(folder, *shot, kTextSuffix));
+        const Result<QByteArray> read =
+            SessionFiles::readSessionPart(shotPath(folder, *shot, kTextSuffix));
         if (read)
             texts.append(QString::fromUtf8(*read));
     }

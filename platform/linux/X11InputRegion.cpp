@@ -21,8 +21,8 @@ void setInputRegion(QWindow& window, const QRegion& region)
         return;
     std::vector<XRectangle> rectangles;
     for (const QRect& rect : region)
-        rectangles.push_back({short(rect.x()), short(rect.y()), ushort(rect.width()),
-                              ushort(rect.height())});
+        rectangles.push_back(
+            {short(rect.x()), short(rect.y()), ushort(rect.width()), ushort(rect.height())});
     const XserverRegion shape =
         XFixesCreateRegion(display, rectangles.data(), int(rectangles.size()));
     XFixesSetWindowShapeRegion(display, Window(window.winId()), ShapeInput, 0, 0, shape);

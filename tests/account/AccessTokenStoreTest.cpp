@@ -184,8 +184,7 @@ TEST(AccessTokenStore, WorkRunWhileTheKeychainWaitsMayUseTheStore)
              return s.currentToken();
          },
          std::nullopt, std::nullopt},
-        {"a sign-in meets a read", [](AccessTokenStore& s) { s.save("new"); }, read, "new",
-         "new"},
+        {"a sign-in meets a read", [](AccessTokenStore& s) { s.save("new"); }, read, "new", "new"},
         {"a sign-in meets a sign-out", [](AccessTokenStore& s) { s.save("new"); },
          [](AccessTokenStore& s) {
              s.remove();

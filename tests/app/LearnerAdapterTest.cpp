@@ -74,8 +74,7 @@ TEST_F(LearnerWiring, WithLearningOffAContributorsFieldIsWatchedAndRecorded)
     const std::optional<JsonObject> written = record();
     ASSERT_TRUE(written);
     ASSERT_FALSE((*written)["changes"].toArray().empty()) << writeJson(*written).toStdString();
-    EXPECT_EQ((*written)["changes"].toArray()[0].toObject()["decision"].toString(),
-              "learning_off");
+    EXPECT_EQ((*written)["changes"].toArray()[0].toObject()["decision"].toString(), "learning_off");
     EXPECT_TRUE(vocabulary.store->lists().terms.isEmpty());
 }
 

@@ -148,7 +148,8 @@ TEST_F(ModelDownloadTest, DownloadsVerifiesAndReportsRisingProgress)
         << LocalModel::progressText().toStdString();
     const QRegularExpression percent(
         // Before the variant is known, the share alone.
-        QStringLiteral("^Downloading the on-device model… (\\d+)%( \\(.+ of %1(, .+ a second)?\\))?$")
+        QStringLiteral(
+            "^Downloading the on-device model… (\\d+)%( \\(.+ of %1(, .+ a second)?\\))?$")
             .arg(QRegularExpression::escape(total)));
     std::lock_guard guard(m_lock);
     ASSERT_FALSE(m_texts.empty());

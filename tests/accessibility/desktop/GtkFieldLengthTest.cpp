@@ -30,9 +30,9 @@ const QString kMarkerPath = QStringLiteral("/quillon/marker");
 QString accessibilityBusAddress()
 {
     const QDBusMessage reply = QDBusConnection::sessionBus().call(
-        QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"),
-                                       QStringLiteral("/org/a11y/bus"),
-                                       QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")),
+        QDBusMessage::createMethodCall(
+            QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+            QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")),
         QDBus::Block, kDeadlineMs);
     return reply.arguments().isEmpty() ? QString() : reply.arguments().at(0).toString();
 }
@@ -82,9 +82,9 @@ public:
 private:
     void sendMarker(const QString& path)
     {
-        m_bus.asyncCall(QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.DBus"), path, QStringLiteral("org.a11y.atspi.Text"),
-            QStringLiteral("GetText")));
+        m_bus.asyncCall(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), path,
+                                                       QStringLiteral("org.a11y.atspi.Text"),
+                                                       QStringLiteral("GetText")));
     }
 
     QDBusConnection m_bus;

@@ -36,19 +36,19 @@ protected:
 // cannot look at the pointer between the two.
 void moveAndClick(QPoint at)
 {
-    EXPECT_EQ(QProcess::execute(QStringLiteral("xdotool"),
-                                {QStringLiteral("mousemove"), QString::number(at.x()),
-                                 QString::number(at.y()), QStringLiteral("click"),
-                                 QStringLiteral("1")}),
-              0);
+    EXPECT_EQ(
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("mousemove"), QString::number(at.x()),
+                           QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")}),
+        0);
 }
 
 void parkPointer()
 {
-    EXPECT_EQ(QProcess::execute(QStringLiteral("xdotool"),
-                                {QStringLiteral("mousemove"), QStringLiteral("5"),
-                                 QStringLiteral("5")}),
-              0);
+    EXPECT_EQ(
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("5")}),
+        0);
 }
 
 class PillNoticeClickDesktop : public ::testing::TestWithParam<Compositing>
