@@ -112,9 +112,8 @@ void CjkEditSamples(benchmark::State& state)
     const double rows = double(samples.cases.size());
     state.counters["rows"] = rows;
     state.counters["failed"] = failed;
-    state.counters["per_row"] =
-        benchmark::Counter(rows, benchmark::Counter::kIsIterationInvariantRate |
-                                     benchmark::Counter::kInvert);
+    state.counters["per_row"] = benchmark::Counter(
+        rows, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(CjkEditSamples)->Unit(benchmark::kMillisecond)->UseRealTime();
 
