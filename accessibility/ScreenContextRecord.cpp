@@ -2,6 +2,7 @@
 
 #include "core/Files.h"
 #include "core/Json.h"
+#include "services/SessionFileReads.h"
 
 #include <QDir>
 
@@ -65,8 +66,8 @@ void Read::write(const QString& sessionFolder) const
 
 std::optional<Read> Read::load(const QString& sessionFolder)
 {
-    const Result<QByteArray> bytes =
-        readRegularFile(QDir(sessionFolder).filePath(kScreenContextFile), kLargestFile);
+    const Result<QByteArray> bytes = SessionFiles::readSessionPart(
+        QDir(sessionFolder).filePath(kScreenContextFile), kLargestFile);
     if (!bytes)
         return std::nullopt;
     const Result<JsonValue> parsed = parseJson(*bytes);

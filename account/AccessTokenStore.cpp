@@ -50,76 +50,92 @@ QString AccessTokenStore::keychainAccount()
     return QStringLiteral("token");
 }
 
-AccessTokenStore::Held::Held(AccessTokenStore& store)
-    : m_store(store)
-    , m_guard(store.m_keychainLock)
+TokenRead AccessTokenStore::read()
 {
-}
-
-TokenRead AccessTokenStore::Held::read()
-{
-    if (const auto cached = m_store.cachedRead())
-        return *cached;
+    std::uint64_t readAt = 0;
+    {
+        std::lock_guard guard(m_lock);
+        if (const std::optional<TokenRead> cached = cachedLocked())
+            return *cached;
+        readAt = m_changes;
+    }
     const auto result = platform::keychain().find(keychainService(), keychainAccount(), false);
     using Outcome = platform::Keychain::Outcome;
-    if (result.outcome == Outcome::NoItem || result.noStore) {
-        m_store.setCache(CacheState::knownAbsent);
-        return TokenRead::notFound();
-    }
+    if (result.outcome == Outcome::NoItem || result.noStore)
+        return takeAnswer(readAt, TokenRead::notFound());
     if (result.outcome != Outcome::Success) {
         logKeychainFailure("read", result.status);
-        return TokenRead::failed(result.status);
+        return takeAnswer(readAt, TokenRead::failed(result.status));
     }
     const std::optional<QString> token = result.data ? decodeUtf8(*result.data) : std::nullopt;
-    if (!token) {
-        m_store.setCache(CacheState::knownAbsent);
-        return TokenRead::notFound();
-    }
-    m_store.setCache(CacheState::token, *token);
-    return TokenRead::found(*token);
+    return takeAnswer(readAt, token ? TokenRead::found(*token) : TokenRead::notFound());
 }
 
-int AccessTokenStore::Held::save(const QString& token)
+std::optional<QString> AccessTokenStore::currentToken()
 {
-    m_store.setCache(CacheState::token, token);
+    const TokenRead answer = read();
+    if (answer.state == TokenRead::State::found)
+        return answer.token;
+    return std::nullopt;
+}
+
+int AccessTokenStore::save(const QString& token)
+{
+    changeCache(CacheState::token, token);
+    return writeInTurn(token);
+}
+
+void AccessTokenStore::remove()
+{
+    changeCache(CacheState::knownAbsent);
+    (void)writeInTurn(std::nullopt);
+}
+
+void AccessTokenStore::resetCache()
+{
+    changeCache(CacheState::notLoaded);
+}
+
+int AccessTokenStore::writeInTurn(const Write& write)
+{
+    {
+        std::lock_guard guard(m_lock);
+        if (m_writing) {
+            m_nextWrite.emplace(write);
+            return 0;
+        }
+        m_writing = true;
+    }
+    const int status = perform(write);
+    for (;;) {
+        std::optional<Write> next;
+        {
+            std::lock_guard guard(m_lock);
+            next = std::exchange(m_nextWrite, std::nullopt);
+            if (!next) {
+                m_writing = false;
+                return status;
+            }
+        }
+        (void)perform(*next);
+    }
+}
+
+int AccessTokenStore::perform(const Write& write)
+{
     auto& keychain = platform::keychain();
     keychain.remove(keychainService(), keychainAccount());
-    const auto result = keychain.add(keychainService(), keychainAccount(), token.toUtf8(),
+    if (!write)
+        return 0;
+    const auto result = keychain.add(keychainService(), keychainAccount(), write->toUtf8(),
                                      platform::Keychain::WithoutStore::refuse);
     if (result.status != 0)
         logKeychainFailure("save", result.status);
     return result.status;
 }
 
-void AccessTokenStore::Held::remove()
+std::optional<TokenRead> AccessTokenStore::cachedLocked() const
 {
-    m_store.setCache(CacheState::knownAbsent);
-    platform::keychain().remove(keychainService(), keychainAccount());
-}
-
-TokenRead AccessTokenStore::lockedRead()
-{
-    if (const auto cached = cachedRead())
-        return *cached;
-    return hold().read();
-}
-
-std::optional<QString> AccessTokenStore::currentToken()
-{
-    const TokenRead read = lockedRead();
-    if (read.state == TokenRead::State::found)
-        return read.token;
-    return std::nullopt;
-}
-
-void AccessTokenStore::resetCache()
-{
-    setCache(CacheState::notLoaded);
-}
-
-std::optional<TokenRead> AccessTokenStore::cachedRead() const
-{
-    std::lock_guard guard(m_cacheLock);
     switch (m_state) {
     case CacheState::token:
         return TokenRead::found(m_token);
@@ -131,11 +147,32 @@ std::optional<TokenRead> AccessTokenStore::cachedRead() const
     return std::nullopt;
 }
 
-void AccessTokenStore::setCache(CacheState state, const QString& token)
+void AccessTokenStore::changeCache(CacheState state, const QString& token)
 {
-    std::lock_guard guard(m_cacheLock);
+    std::lock_guard guard(m_lock);
     m_state = state;
     m_token = token;
+    ++m_changes;
+}
+
+TokenRead AccessTokenStore::takeAnswer(std::uint64_t readAt, const TokenRead& answer)
+{
+    std::lock_guard guard(m_lock);
+    if (m_changes != readAt)
+        return cachedLocked().value_or(answer);
+    switch (answer.state) {
+    case TokenRead::State::found:
+        m_state = CacheState::token;
+        m_token = answer.token;
+        break;
+    case TokenRead::State::notFound:
+        m_state = CacheState::knownAbsent;
+        m_token.clear();
+        break;
+    case TokenRead::State::failed:
+        break;
+    }
+    return answer;
 }
 
 } // namespace quillon::account

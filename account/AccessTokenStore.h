@@ -1,16 +1,18 @@
 #pragma once
-// The access token of the signed-in user: one secret in the keychain, an in-memory copy so the
-// keychain is asked as seldom as possible, and two locks: one that serialises every keychain call
-// on the item, and one around the copy. A keychain call may wait for the user (an unlock prompt
-// runs a nested event loop for up to two minutes), so the copy's lock is never held across one:
-// a loaded copy answers every reader at once, on any thread, also from inside that loop. Reads,
-// stores and deletions that reach the keychain happen through a Held, which exists only while
-// the keychain lock is taken. The token itself never reaches a log, a file or a text.
+// The access token of the signed-in user: one secret in the keychain and an in-memory copy, so
+// the keychain is asked as seldom as possible. A keychain call may wait for the user (an unlock
+// prompt runs a nested event loop for up to two minutes, in which the main thread's other work
+// runs and may reach this store again), so no lock is ever held across one: the copy answers
+// every reader at once, on any thread, also from inside that loop; a read whose keychain answer
+// arrives after a store or deletion began leaves the copy to that; and writes to the keychain
+// happen one at a time, a write asked for while one is under way being made by that writer right
+// after its own, the latest one last. The token itself never reaches a log, a file or a text.
 
 #include "services/AccountLink.h"
 
 #include <QString>
 
+#include <cstdint>
 #include <mutex>
 #include <optional>
 
@@ -30,50 +32,49 @@ public:
     static QString keychainService();
     static QString keychainAccount();
 
-    // The keychain lock, held for the life of the value. Not re-entrant: hold one at a time.
-    class Held
-    {
-    public:
-        // From the copy when loaded; otherwise the keychain is asked. A failed read leaves the
-        // copy unloaded, so the next read asks again. Without any keychain on this desktop the
-        // token is known absent.
-        TokenRead read();
-        // The copy takes the token first, so it serves this process whatever the keychain says
-        // (with no keychain at all the token is kept in memory only, never in a file); then the
-        // keychain's item is replaced. Returns the keychain status (0 on success).
-        int save(const QString& token);
-        // Marks the token known absent, then deletes the item (a failure is ignored).
-        void remove();
-
-    private:
-        friend class AccessTokenStore;
-        explicit Held(AccessTokenStore& store);
-        AccessTokenStore& m_store;
-        std::unique_lock<std::mutex> m_guard;
-    };
-    Held hold() { return Held(*this); }
-
-    // The loaded copy, or one read under the keychain lock.
-    TokenRead lockedRead();
+    // From the copy when loaded; otherwise the keychain is asked. A failed read leaves the copy
+    // unloaded, so the next read asks again. Without any keychain on this desktop the token is
+    // known absent.
+    TokenRead read();
     // The token when found; none both for notFound and failed.
     std::optional<QString> currentToken();
+    // The copy takes the token first, so it serves this process whatever the keychain says (with
+    // no keychain at all the token is kept in memory only, never in a file); then the keychain's
+    // item is replaced. Returns the keychain status (0 on success); 0 too when the write was left
+    // to the one under way, which writes it next.
+    int save(const QString& token);
+    // Marks the token known absent, then deletes the item (a failure is ignored).
+    void remove();
 
     // Forgets the copy (back to not loaded), for a test that changes the keychain underneath.
     void resetCache();
 
 private:
     enum class CacheState { notLoaded, knownAbsent, token };
+    // A change of the keychain's item: the token to store, or none to delete it.
+    using Write = std::optional<QString>;
 
-    // The copy's answer; none while it is not loaded.
-    std::optional<TokenRead> cachedRead() const;
-    void setCache(CacheState state, const QString& token = {});
+    // The copy's answer; none while it is not loaded. m_lock held.
+    std::optional<TokenRead> cachedLocked() const;
+    // A new copy, newer than any keychain read under way.
+    void changeCache(CacheState state, const QString& token = {});
+    // A keychain read's answer as the copy then stands: when the copy changed since the read
+    // began, the copy's; otherwise the answer, which the copy takes unless it is a failure.
+    TokenRead takeAnswer(std::uint64_t readAt, const TokenRead& answer);
+    // Makes the write, then any asked for meanwhile; the status of the first. Without the lock.
+    int writeInTurn(const Write& write);
+    static int perform(const Write& write);
 
-    // Serialises the keychain calls on the item; held across them, prompts included.
-    std::mutex m_keychainLock;
-    // Guards m_state and m_token; held for a read or change of them only.
-    mutable std::mutex m_cacheLock;
+    // Guards every member below; held for a read or change of them only, never across a
+    // keychain call.
+    mutable std::mutex m_lock;
     CacheState m_state = CacheState::notLoaded;
     QString m_token;
+    // Bumped by every change of the copy other than a read's.
+    std::uint64_t m_changes = 0;
+    // A write is under way; the latest write asked for meanwhile.
+    bool m_writing = false;
+    std::optional<Write> m_nextWrite;
 };
 
 } // namespace quillon::account

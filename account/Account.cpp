@@ -18,7 +18,7 @@ namespace {
 std::unique_ptr<AccountLink> makeLink()
 {
     auto link = std::make_unique<AccountLink>();
-    link->readToken = [] { return AccessTokenStore::shared().lockedRead(); };
+    link->readToken = [] { return AccessTokenStore::shared().read(); };
     link->handleRefusal = [](int status, std::optional<QString> code,
                              std::optional<QString> token) {
         mainExecutor().post([status, code = std::move(code), token = std::move(token)] {

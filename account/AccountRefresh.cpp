@@ -81,7 +81,7 @@ void Account::checkStoredToken()
 {
     const std::weak_ptr<bool> alive = m_alive;
     pool().post([this, alive] {
-        const TokenRead read = AccessTokenStore::shared().lockedRead();
+        const TokenRead read = AccessTokenStore::shared().read();
         mainExecutor().post([this, alive, read] {
             if (!alive.expired())
                 applyTokenRead(read);
@@ -122,7 +122,7 @@ Task<bool> Account::refresh()
     if (!m_signedIn || m_tokenReadFailed)
         co_return false;
     auto& tokens = AccessTokenStore::shared();
-    const TokenRead read = tokens.lockedRead();
+    const TokenRead read = tokens.read();
     if (read.state == TokenRead::State::notFound) {
         clear();
         co_return false;
@@ -148,7 +148,7 @@ Task<bool> Account::refresh()
 
     if (answer) {
         // An answer that arrives after a sign-out or a new sign-in is dropped whole.
-        const TokenRead now = tokens.lockedRead();
+        const TokenRead now = tokens.read();
         if (now.state != TokenRead::State::found || now.token != token)
             co_return false;
         platform::settings()->setDouble(kAccountCheckedAtKey, secondsSince1970());
@@ -158,7 +158,7 @@ Task<bool> Account::refresh()
         co_return true;
     }
     if (refusal && isSignedOutRefusal(*refusal)) {
-        const TokenRead now = tokens.lockedRead();
+        const TokenRead now = tokens.read();
         if (now.state == TokenRead::State::found && now.token == token) {
             clear();
             promptSignInWhenIdle();

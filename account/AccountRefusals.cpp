@@ -80,7 +80,7 @@ void Account::signOut()
 {
     if (m_deletingAccount)
         return;
-    const TokenRead read = AccessTokenStore::shared().lockedRead();
+    const TokenRead read = AccessTokenStore::shared().read();
     if (read.state == TokenRead::State::found)
         spawn(pool(), sendLogout(read.token));
     clear();
@@ -88,7 +88,7 @@ void Account::signOut()
 
 void Account::clear()
 {
-    AccessTokenStore::shared().hold().remove();
+    AccessTokenStore::shared().remove();
     const auto settings = platform::settings();
     settings->remove(kAccountUserKey);
     settings->remove(kAccountCheckedAtKey);
@@ -104,7 +104,7 @@ void Account::clear()
 
 bool Account::isCurrentToken(const QString& token)
 {
-    const TokenRead read = AccessTokenStore::shared().lockedRead();
+    const TokenRead read = AccessTokenStore::shared().read();
     return read.state == TokenRead::State::found && read.token == token;
 }
 
@@ -152,7 +152,7 @@ Task<DeletionOutcome> Account::deleteAccount()
         publish();
         co_return DeletionOutcome::notDeleted;
     }
-    const TokenRead read = AccessTokenStore::shared().lockedRead();
+    const TokenRead read = AccessTokenStore::shared().read();
     if (read.state != TokenRead::State::found) {
         m_deleteFailed = true;
         publish();

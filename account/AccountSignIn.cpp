@@ -128,7 +128,7 @@ bool Account::applyExchangeAnswer(const JsonObject& answer)
     if (!token || token->isEmpty() || !user)
         return false;
 
-    const int status = AccessTokenStore::shared().hold().save(*token);
+    const int status = AccessTokenStore::shared().save(*token);
     if (status != 0)
         showKeychainAlert(status);
     const bool wasDown = m_signInServiceDown;

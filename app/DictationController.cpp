@@ -3,6 +3,7 @@
 #include "core/Files.h"
 #include "services/FeatureSwitches.h"
 #include "services/L.h"
+#include "services/SessionFileReads.h"
 #include "services/SessionFiles.h"
 #include "services/SessionStore.h"
 
@@ -315,7 +316,7 @@ void DictationController::pasteLast()
         m_ports.desktop->beep();
         return;
     }
-    const Result<QByteArray> session = readRegularFile(*file, SessionFiles::kTextFileLimitBytes);
+    const Result<QByteArray> session = SessionFiles::readSessionPart(*file);
     if (!session) {
         m_ports.desktop->beep();
         return;

@@ -8,6 +8,7 @@
 #include "learning/SpokenParagraphs.h"
 #include "paste/ClipNotes.h"
 #include "services/L.h"
+#include "services/SessionFileReads.h"
 #include "services/SessionFiles.h"
 #include "speech/TranscriptOutput.h"
 
@@ -37,7 +38,7 @@ constexpr int kCheckLineMinimum = 3;
 
 std::optional<QString> readUtf8(const QString& path)
 {
-    const Result<QByteArray> bytes = readRegularFile(path, SessionFiles::kTextFileLimitBytes);
+    const Result<QByteArray> bytes = SessionFiles::readSessionPart(path);
     return bytes ? std::optional(QString::fromUtf8(*bytes)) : std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 #include "app/LearnerAdapter.h"
 
+#include "contribution/Consent.h"
 #include "services/Notifications.h"
 
 namespace quillon::app {
@@ -28,9 +29,9 @@ LearnerAdapter::LearnerAdapter(std::shared_ptr<PillPort> pill)
     : m_settler(std::make_shared<LearningSettler>(LearningSettler::Collaborators{
           std::make_shared<PillLearnNotices>(std::move(pill)),
           [] { notifications().post(notification::kSettingsChanged); }}))
-    // Contribution is not built yet: with learning off, nothing is watched.
-    , m_learner(
-          std::make_shared<CorrectionLearner>(CorrectionLearner::Collaborators{m_settler, {}}))
+    // With learning off a contributor's watch still runs: its correction record is sent.
+    , m_learner(std::make_shared<CorrectionLearner>(CorrectionLearner::Collaborators{
+          m_settler, [] { return Contribute::consentBasis().has_value(); }}))
 {
 }
 

@@ -1,8 +1,13 @@
 // The correction learner's work on the main thread and its queue, against its goals: a poll read
 // of a 20,000-character field tested against 60 chunks (≤ 2 ms), a live settle of a
-// 2,000-character paste with three corrections (≤ 15 ms) and the start of a watch (≤ 1 ms).
+// 2,000-character paste with three corrections (≤ 15 ms) and the start of a watch (≤ 1 ms); and
+// the learning check's 161 Japanese, Korean and Chinese edit samples, each a tracked paste
+// settled through the real settler, store and pill with the stub's scripted model answer, on
+// this desktop's language tools, in virtual time: the time per sample.
 
 #include "core/VirtualTime.h"
+#include "diagnostics/LearnCheckSupport.h"
+#include "diagnostics/LearnScenarioGroups.h"
 #include "learning/learner/CorrectionLearner.h"
 #include "learning/learner/FieldReads.h"
 #include "learning/learner/LearningSettler.h"
@@ -86,6 +91,31 @@ void StartWatching(benchmark::State& state)
         learner->startWatching(pasted, std::nullopt);
 }
 BENCHMARK(StartWatching)->Unit(benchmark::kMicrosecond);
+
+void CjkEditSamples(benchmark::State& state)
+{
+    VirtualTime time;
+    const diagnostics::LearnCaseGroup samples = diagnostics::cjkSamples();
+    diagnostics::LearnScene scene;
+    // As in the check, the samples follow the model-limit cases with the stub still in place;
+    // each row scripts its own answer.
+    scene.installStub({});
+    int failed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        diagnostics::resetLearnCase(scene);
+        failed = 0;
+        state.ResumeTiming();
+        for (const diagnostics::LearnCase& sample : samples.cases)
+            failed += diagnostics::runLearnCase(scene, sample).passed ? 0 : 1;
+    }
+    const double rows = double(samples.cases.size());
+    state.counters["rows"] = rows;
+    state.counters["failed"] = failed;
+    state.counters["per_row"] = benchmark::Counter(
+        rows, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(CjkEditSamples)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "core/Files.h"
 #include "core/Json.h"
+#include "services/SessionFileReads.h"
 #include "session/SessionWriter.h"
 
 #include <QDir>
@@ -22,7 +23,8 @@ const QString kEventsPart = QStringLiteral("events.jsonl");
 std::optional<QString> readText(const QString& sessionFolder, const QString& name,
                                 qint64 limit = kTextLimitBytes)
 {
-    Result<QString> text = readUtf8File(QDir(sessionFolder).filePath(name), limit, Links::Refuse);
+    Result<QString> text =
+        SessionFiles::readSessionPartText(QDir(sessionFolder).filePath(name), limit);
     if (!text)
         return std::nullopt;
     return std::move(*text);

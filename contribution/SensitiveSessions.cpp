@@ -1,9 +1,10 @@
 #include "contribution/SensitiveSessions.h"
 
-#include "session/ScreenContextApps.h"
 #include "core/Files.h"
 #include "core/Json.h"
 #include "platform/Workspace.h"
+#include "services/SessionFileReads.h"
+#include "session/ScreenContextApps.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -163,9 +164,8 @@ bool isSensitiveEvent(const std::optional<QString>& bundle, const std::optional<
 
 bool hasSensitiveWindow(const QString& sessionFolder)
 {
-    const Result<QString> events =
-        readUtf8File(QDir(sessionFolder).filePath(QStringLiteral("events.jsonl")),
-                     kEventsLimitBytes, Links::Refuse);
+    const Result<QString> events = SessionFiles::readSessionPartText(
+        QDir(sessionFolder).filePath(SessionFiles::kEvents), kEventsLimitBytes);
     if (!events)
         return false;
     for (const QStringView line : QStringView(*events).split(u'\n', Qt::SkipEmptyParts)) {

@@ -5,6 +5,7 @@
 #include "core/Clock.h"
 #include "core/Files.h"
 #include "core/Json.h"
+#include "services/SessionFileReads.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -66,7 +67,7 @@ void writeMarker(const QString& sessionFolder, Transcription transcription)
 bool markerAllows(const QString& sessionFolder)
 {
     const Result<QByteArray> bytes =
-        readRegularFile(markerPath(sessionFolder), kMarkerLimitBytes, Links::Refuse);
+        SessionFiles::readSessionPart(markerPath(sessionFolder), kMarkerLimitBytes);
     removeMarker(sessionFolder);
     if (!bytes)
         return false;

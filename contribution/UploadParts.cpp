@@ -4,6 +4,7 @@
 #include "contribution/HeicImage.h"
 #include "core/Files.h"
 #include "platform/AudioTrackCopy.h"
+#include "services/SessionFileReads.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -42,7 +43,7 @@ constexpr Candidate kHeic{"heic", "heic", "image/heic", 50, "heic-0.5"};
 
 std::optional<QImage> decodedShot(const QString& path)
 {
-    const Result<QByteArray> bytes = readRegularFile(path, kScreenshotLimitBytes, Links::Refuse);
+    const Result<QByteArray> bytes = SessionFiles::readSessionPart(path, kScreenshotLimitBytes);
     if (!bytes)
         return std::nullopt;
     QImage image;
@@ -136,7 +137,7 @@ void removeOptionalParts(PartList& parts)
 
 qint64 fileBytes(const QString& path)
 {
-    const Result<FileDescriptor> opened = openRegularFile(path, kMaxPartBytes * 4, Links::Refuse);
+    const Result<FileDescriptor> opened = SessionFiles::openSessionPart(path, kMaxPartBytes * 4);
     if (!opened)
         return 0;
     return QFileInfo(opened->procPath()).size();
@@ -195,7 +196,7 @@ PartList prepareScreenshots(const PartList& parts, const QHash<QString, QString>
 
 std::optional<double> imageDPI(const QString& path)
 {
-    const Result<QByteArray> bytes = readRegularFile(path, kScreenshotLimitBytes, Links::Refuse);
+    const Result<QByteArray> bytes = SessionFiles::readSessionPart(path, kScreenshotLimitBytes);
     if (!bytes)
         return std::nullopt;
     QImage image;
@@ -212,7 +213,7 @@ std::optional<QString> extractAudio(const QString& recording)
 {
     // A recording of several hours stays below this.
     constexpr qint64 kRecordingLimitBytes = qint64(16) << 30;
-    if (!openRegularFile(recording, kRecordingLimitBytes, Links::Refuse))
+    if (!SessionFiles::openSessionPart(recording, kRecordingLimitBytes))
         return std::nullopt;
     const QString copy = newTempFile(QStringLiteral(".m4a"));
     if (!platform::audioTrackCopy().copyFirstAudioTrack(recording, copy))

@@ -15,6 +15,7 @@
 #include "services/AppVersion.h"
 #include "services/Backend.h"
 #include "services/HttpTransport.h"
+#include "services/SessionFileReads.h"
 #include "services/SessionStore.h"
 #include "services/UILanguage.h"
 #include "session/PostProcessor.h"
@@ -464,7 +465,7 @@ Task<UploadOutcome> uploadSession(UploadRequest request)
         const std::optional<QString> url = slot->value(QStringLiteral("url")).stringValue();
         const std::optional<QUrl> address = url ? storageAddress(*url) : std::nullopt;
         const std::optional<QString> path = slot->value(QStringLiteral("path")).stringValue();
-        Result<FileDescriptor> file = openRegularFile(part.file, maxPartBytes(), Links::Refuse);
+        Result<FileDescriptor> file = SessionFiles::openSessionPart(part.file, maxPartBytes());
         if (!address || !path || !file)
             continue;
         ++attempted;

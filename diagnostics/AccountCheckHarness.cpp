@@ -96,7 +96,7 @@ void forgetAccountTraces()
     for (const QString& key :
          {account::kAuthPendingKey, account::kAccountUserKey, account::kAccountCheckedAtKey})
         settings->remove(key);
-    account::AccessTokenStore::shared().hold().remove();
+    account::AccessTokenStore::shared().remove();
 }
 
 } // namespace quillon::diagnostics

@@ -139,7 +139,7 @@ Task<void> signInServiceAndKeychain(bool& failed)
     // Read the keychain itself, not the cache the removal set.
     AccessTokenStore::shared().resetCache();
     const bool notFound =
-        AccessTokenStore::shared().lockedRead().state == account::TokenRead::State::notFound;
+        AccessTokenStore::shared().read().state == account::TokenRead::State::notFound;
     reportCase(notFound,
                notFound ? QStringLiteral("钥匙串里没有令牌：当没登录（找不到和读不出来分开算）")
                         : QStringLiteral("钥匙串读出了东西"),

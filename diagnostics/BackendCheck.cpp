@@ -33,17 +33,17 @@ QString throwAwayToken()
 
 void storeToken(const QString& token)
 {
-    AccessTokenStore::shared().hold().save(token);
+    AccessTokenStore::shared().save(token);
 }
 
 void dropToken()
 {
-    AccessTokenStore::shared().hold().remove();
+    AccessTokenStore::shared().remove();
 }
 
 bool noTokenStored()
 {
-    return AccessTokenStore::shared().lockedRead().state != TokenRead::State::found;
+    return AccessTokenStore::shared().read().state != TokenRead::State::found;
 }
 
 QString errorText(const std::exception& error)

@@ -1,6 +1,7 @@
 #include "history/SessionEvents.h"
 
 #include "core/Files.h"
+#include "services/SessionFileReads.h"
 #include "services/SessionFiles.h"
 
 #include <QList>
@@ -11,8 +12,7 @@ namespace quillon {
 
 std::vector<InputEvent> readSessionEvents(const QString& sessionFolder)
 {
-    const auto text = readUtf8File(sessionFolder + u'/' + SessionFiles::kEvents,
-                                   SessionFiles::kTextFileLimitBytes);
+    const auto text = SessionFiles::readSessionText(sessionFolder, SessionFiles::kEvents);
     if (!text)
         return {};
     std::vector<InputEvent> events;

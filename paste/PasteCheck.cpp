@@ -11,6 +11,7 @@
 #include "paste/PasteController.h"
 #include "platform/KeyCodes.h"
 #include "platform/Workspace.h"
+#include "services/SessionFileReads.h"
 #include "services/SessionFiles.h"
 
 #include <cmath>
@@ -345,7 +346,7 @@ void finish(const Run& run, const QString& verdict)
 void mergeDiag(const JsonObject& values, const QString& folder)
 {
     const QString path = folder + u'/' + SessionFiles::kDiagnostics;
-    const Result<QByteArray> bytes = readRegularFile(path, SessionFiles::kTextFileLimitBytes);
+    const Result<QByteArray> bytes = SessionFiles::readSessionPart(path);
     if (!bytes)
         return;
     const Result<JsonValue> parsed = parseJson(*bytes);

@@ -4,6 +4,7 @@
 #include "pill/PillDocking.h"
 #include "platform/Appearance.h"
 #include "platform/SessionEvents.h"
+#include "platform/WindowShape.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -43,14 +44,16 @@ PillWindow::PillWindow(std::shared_ptr<PillController> controller)
     layout->addWidget(m_view);
     m_shape = new ui::PaintedShape(*m_window);
     PillModel& model = m_controller->model();
-    model.changed = [view = m_view, shape = m_shape] {
-        view->update();
-        shape->reshape();
+    model.changed = [this] {
+        m_view->update();
+        m_shape->reshape();
+        takeClicksOnTheShape();
     };
     model.onDragChanged = [this] { dragChanged(); };
     model.onDragEnded = [this] { dragEnded(); };
     place(true);
     m_window->show();
+    takeClicksOnTheShape();
     m_tick = Timer::repeating(mainExecutor(), Seconds(kTickInterval), [this] { tick(); });
     followScreenChanges();
     followScreenSaver();
@@ -166,11 +169,7 @@ void PillWindow::tick()
         place(false);
     PillModel& model = m_controller->model();
     const bool inside = hitRect().contains(QPointF(QCursor::pos()));
-    // Clicks outside the pill's shape reach the windows below.
-    if (QWindow* handle = m_window->windowHandle(); handle && m_passesInput == inside) {
-        m_passesInput = !inside;
-        handle->setFlag(Qt::WindowTransparentForInput, m_passesInput);
-    }
+    takeClicksOnTheShape();
     const double now = currentClock().uptime();
     if (inside) {
         m_unhoverAt.reset();
@@ -190,6 +189,22 @@ void PillWindow::tick()
     m_view->animate(now, platform::appearance().reduceMotion());
     // The pill's moving parts change its outline too.
     m_shape->reshape();
+}
+
+// The window takes the clicks that land on the pill's shape, the moment the shape is there,
+// and passes the rest to the windows below: a click that arrives with the pointer needs no tick
+// to have seen the pointer first.
+void PillWindow::takeClicksOnTheShape()
+{
+    QWindow* handle = m_window->windowHandle();
+    if (!handle)
+        return;
+    const QRect frame = m_window->geometry();
+    const QRegion region(hitRect().translated(-QPointF(frame.topLeft())).toAlignedRect());
+    if (m_inputRegion == region)
+        return;
+    m_inputRegion = region;
+    platform::setInputRegion(*handle, region);
 }
 
 void PillWindow::dragChanged()

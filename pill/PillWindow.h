@@ -2,10 +2,10 @@
 // The pill's window: a frameless, always-on-top tool window that the window manager leaves alone
 // (X11 override-redirect) and that never takes the keyboard focus, at the dock frame of the
 // screen under the pointer. A tick every 1/30 s follows the pointer between screens, sets the
-// model's hovering (with a 0.25 s grace on leaving), lets clicks outside the pill's shape reach
-// the windows below, and moves the animations on. Dragging the pill shows the snap overlay and
-// docks it where it is dropped. The window steps aside while the screen saver runs and is placed
-// again at once when the display arrangement changes.
+// model's hovering (with a 0.25 s grace on leaving) and moves the animations on; the window takes
+// the clicks on the pill's shape only, the rest reaching the windows below. Dragging the pill shows
+// the snap overlay and docks it where it is dropped. The window steps aside while the screen saver
+// runs and is placed again at once when the display arrangement changes.
 
 #include "core/Timer.h"
 #include "pill/PillController.h"
@@ -14,6 +14,7 @@
 #include "ui/PaintedShape.h"
 
 #include <QPointF>
+#include <QRegion>
 #include <QWidget>
 
 #include <memory>
@@ -55,6 +56,7 @@ private:
     void dragChanged();
     void dragEnded();
     QRectF hitRect() const;
+    void takeClicksOnTheShape();
 
     std::shared_ptr<PillController> m_controller;
     std::unique_ptr<QWidget> m_window;
@@ -66,7 +68,8 @@ private:
     QScreen* m_screen = nullptr;
     QPointF m_grabOffset;
     std::optional<double> m_unhoverAt;
-    bool m_passesInput = false;
+    // The input region last set on the window, in its own coordinates.
+    std::optional<QRegion> m_inputRegion;
     std::optional<int> m_sessionObserver;
 };
 

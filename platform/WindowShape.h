@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QRegion>
 
+class QWindow;
+
 namespace quillon::platform {
 
 // True while no compositing manager runs.
@@ -17,5 +19,11 @@ bool windowsNeedShapes();
 // that are at least half opaque, or a point outside the window when it painted nothing (an
 // empty mask would mean no shape at all).
 QRegion paintedShape(const QImage& painted);
+
+// Where a window takes the pointer's clicks: inside `region` (in the window's own coordinates)
+// only; a click elsewhere on it reaches the windows below. Set on the window server, so it holds
+// from the moment it is set, whatever the pointer does before the program next looks.
+// Nothing on a display without input shapes (offscreen).
+void setInputRegion(QWindow& window, const QRegion& region);
 
 } // namespace quillon::platform

@@ -1,7 +1,5 @@
 #include "services/SessionFileReads.h"
 
-#include "core/Files.h"
-
 namespace quillon::SessionFiles {
 
 namespace {
@@ -13,14 +11,29 @@ QString inSession(const QString& folder, const QString& name)
 
 } // namespace
 
+Result<FileDescriptor> openSessionPart(const QString& path, qint64 limitBytes)
+{
+    return openRegularFile(path, limitBytes, Links::Refuse);
+}
+
+Result<QByteArray> readSessionPart(const QString& path, qint64 limitBytes)
+{
+    return readRegularFile(path, limitBytes, Links::Refuse);
+}
+
+Result<QString> readSessionPartText(const QString& path, qint64 limitBytes)
+{
+    return readUtf8File(path, limitBytes, Links::Refuse);
+}
+
 Result<QByteArray> readSessionFile(const QString& folder, const QString& name)
 {
-    return readRegularFile(inSession(folder, name), kTextFileLimitBytes, Links::Refuse);
+    return readSessionPart(inSession(folder, name));
 }
 
 Result<QString> readSessionText(const QString& folder, const QString& name)
 {
-    return readUtf8File(inSession(folder, name), kTextFileLimitBytes, Links::Refuse);
+    return readSessionPartText(inSession(folder, name));
 }
 
 bool hasSessionSubfolder(const QString& folder, const QString& name)

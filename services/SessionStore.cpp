@@ -5,6 +5,7 @@
 #include "platform/Paths.h"
 #include "services/L.h"
 #include "services/ProductSite.h"
+#include "services/SessionFileReads.h"
 #include "services/SessionFiles.h"
 #include "services/TranscriptFacts.h"
 
@@ -64,7 +65,9 @@ bool hasResult(const QString& folder)
         if (facts->segmentCount > 0 || facts->hasTranscribeError)
             return true;
     }
-    return readBytes(folder + u'/' + SessionFiles::kEvents).contains("\"shown\":true");
+    return SessionFiles::readSessionFile(folder, SessionFiles::kEvents)
+        .valueOr(QByteArray())
+        .contains("\"shown\":true");
 }
 
 } // namespace

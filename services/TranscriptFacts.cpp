@@ -1,6 +1,7 @@
 #include "services/TranscriptFacts.h"
 
 #include "core/Files.h"
+#include "services/SessionFileReads.h"
 #include "services/SessionFiles.h"
 
 #include <algorithm>
@@ -91,7 +92,7 @@ std::optional<TranscriptFacts> transcriptFacts(const JsonValue& record)
 
 Result<TranscriptFacts> readTranscriptFacts(const QString& path)
 {
-    const Result<QByteArray> read = readRegularFile(path, SessionFiles::kTextFileLimitBytes);
+    const Result<QByteArray> read = SessionFiles::readSessionPart(path);
     if (!read)
         return read.error();
     const Result<JsonValue> parsed = parseJson(*read);

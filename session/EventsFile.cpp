@@ -3,6 +3,7 @@
 #include "session/PostProcessor.h"
 
 #include "core/Files.h"
+#include "services/SessionFileReads.h"
 #include "services/SessionFiles.h"
 
 #include <QDir>
@@ -62,8 +63,8 @@ QByteArray PostProcessor::eventsFileText(const std::vector<InputEvent>& events,
 
 std::optional<QSet<int>> PostProcessor::shownShots(const QString& sessionFolder)
 {
-    const Result<QByteArray> file = readRegularFile(
-        QDir(sessionFolder).filePath(SessionFiles::kEvents), SessionFiles::kTextFileLimitBytes);
+    const Result<QByteArray> file =
+        SessionFiles::readSessionFile(sessionFolder, SessionFiles::kEvents);
     if (!file)
         return std::nullopt;
     bool anyShot = false;

@@ -12,6 +12,7 @@
 #include "recording/ScreenShots.h"
 #include "services/CloudGate.h"
 #include "services/L.h"
+#include "services/SessionFileReads.h"
 #include "services/SessionFiles.h"
 #include "services/SessionStore.h"
 #include "session/ScreenParts.h"
@@ -135,8 +136,7 @@ QStringList ocrTexts(const std::vector<int>& listed, const QHash<int, PostProces
         const auto shot = shots.constFind(index);
         if (shot == shots.constEnd() || !shot->ocr)
             continue;
-        const Result<QByteArray> file =
-            readRegularFile(*shot->ocr, SessionFiles::kTextFileLimitBytes);
+        const Result<QByteArray> file = SessionFiles::readSessionPart(*shot->ocr);
         if (file)
             texts.append(QString::fromUtf8(*file));
     }

@@ -2,6 +2,7 @@
 
 #include "core/Files.h"
 #include "core/IsoDate.h"
+#include "services/SessionFileReads.h"
 #include "services/SessionFiles.h"
 #include "speech/TranscriptOutput.h"
 
@@ -56,7 +57,7 @@ std::optional<SessionMeta> SessionMeta::fromJson(const JsonValue& json)
 Result<SessionMeta> SessionMeta::read(const QString& sessionFolder)
 {
     const QString path = QDir(sessionFolder).filePath(SessionFiles::kMeta);
-    const Result<QByteArray> file = readRegularFile(path, kMetaLimitBytes);
+    const Result<QByteArray> file = SessionFiles::readSessionPart(path, kMetaLimitBytes);
     if (!file)
         return Error{file.failedWith(ErrorKind::NotFound) ? ErrorKind::NotFound
                                                           : ErrorKind::Unreadable,
@@ -74,8 +75,8 @@ namespace SessionProbes {
 
 std::optional<QString> readRecordingID(const QString& sessionFolder)
 {
-    const Result<QByteArray> file =
-        readRegularFile(QDir(sessionFolder).filePath(SessionFiles::kRecordingId), kMetaLimitBytes);
+    const Result<QByteArray> file = SessionFiles::readSessionPart(
+        QDir(sessionFolder).filePath(SessionFiles::kRecordingId), kMetaLimitBytes);
     if (!file)
         return std::nullopt;
     QString text = QString::fromUtf8(*file);
@@ -87,8 +88,8 @@ std::optional<QString> readRecordingID(const QString& sessionFolder)
 
 bool hasShownEvents(const QString& sessionFolder)
 {
-    const Result<QByteArray> file = readRegularFile(
-        QDir(sessionFolder).filePath(SessionFiles::kEvents), SessionFiles::kTextFileLimitBytes);
+    const Result<QByteArray> file =
+        SessionFiles::readSessionFile(sessionFolder, SessionFiles::kEvents);
     return file && file->contains(R"("shown":true)");
 }
 

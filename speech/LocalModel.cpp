@@ -1,5 +1,6 @@
 #include "speech/LocalModel.h"
 
+#include "core/Clock.h"
 #include "core/ScopedOverride.h"
 #include "core/Timer.h"
 #include "platform/whisper/WhisperModel.h"
@@ -12,6 +13,7 @@
 #include "speech/ModelManifest.h"
 
 #include <QDir>
+#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -23,11 +25,43 @@ namespace quillon {
 namespace {
 
 constexpr Seconds kProgressInterval{0.5};
+// The speed shown is what the last few seconds brought.
+constexpr double kRateWindowSeconds = 2;
+
+// How far the running download has come, as the user is shown it.
+struct DownloadProgress
+{
+    double bestFraction = 0;
+    qint64 totalBytes = 0; // 0 until the variant is known
+    // The start of the speed's current window: when, and how many bytes had arrived by then.
+    std::optional<double> windowStart;
+    qint64 windowBytes = 0;
+    std::optional<double> bytesPerSecond;
+
+    qint64 bytes() const { return qint64(bestFraction * double(totalBytes)); }
+    void advance(double fraction, double now)
+    {
+        bestFraction = std::max(bestFraction, fraction);
+        if (!windowStart) {
+            windowStart = now;
+            windowBytes = bytes();
+        } else if (now - *windowStart >= kRateWindowSeconds) {
+            bytesPerSecond = double(bytes() - windowBytes) / (now - *windowStart);
+            windowStart = now;
+            windowBytes = bytes();
+        }
+    }
+};
+
+QString sizeText(qint64 bytes)
+{
+    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
 
 std::mutex g_downloadLock;
 // Guarded by g_downloadLock.
 LocalModel::Download g_download;
-double g_bestFraction = 0;
+DownloadProgress g_progress;
 
 QString describe(std::exception_ptr error)
 {
@@ -75,7 +109,7 @@ LocalModel::Download LocalModel::start()
     std::lock_guard guard(g_downloadLock);
     if (g_download)
         return g_download;
-    g_bestFraction = 0;
+    g_progress = {};
     g_download = std::make_shared<SharedResult<void>>();
     // Posted under the lock, so this reset reaches the main thread before the download's end.
     mainExecutor().post([] { shared().publish(0.0, std::nullopt); });
@@ -99,6 +133,10 @@ void LocalModel::runDownload(Download download, QString variantName, CancelToken
         const auto variant = findModelVariant(variantName);
         if (!variant)
             throw LocalRecognitionError(L(QStringLiteral("error.modelUnknown"), {variantName}));
+        {
+            std::lock_guard guard(g_downloadLock);
+            g_progress.totalBytes = variant->totalBytes();
+        }
         fetchModelFiles(*variant, modelHubAddress(), reportProgress, cancel);
         if (!isModelComplete(variantName))
             throw LocalRecognitionError(L(QStringLiteral("error.modelMissing")));
@@ -133,7 +171,7 @@ void LocalModel::reportProgress(double fraction)
     const double capped = std::min(fraction, 1.0);
     {
         std::lock_guard guard(g_downloadLock);
-        g_bestFraction = std::max(g_bestFraction, capped);
+        g_progress.advance(capped, currentClock().uptime());
     }
     mainExecutor().post([capped] {
         if (!isDownloading())
@@ -186,17 +224,31 @@ bool LocalModel::isDownloading()
 
 QString LocalModel::progressText()
 {
-    return L(QStringLiteral("progress.downloadModelPct"), {percentText()});
+    DownloadProgress progress;
+    {
+        std::lock_guard guard(g_downloadLock);
+        progress = g_progress;
+    }
+    const QString percent = percentOf(progress.bestFraction);
+    if (progress.totalBytes <= 0)
+        return L(QStringLiteral("progress.downloadModelPct"), {percent});
+    const QString done = sizeText(progress.bytes());
+    const QString total = sizeText(progress.totalBytes);
+    if (!progress.bytesPerSecond)
+        return L(QStringLiteral("progress.downloadModelBytes"), {percent, done, total});
+    return L(QStringLiteral("progress.downloadModelRate"),
+             {percent, done, total, sizeText(qint64(*progress.bytesPerSecond))});
 }
 
 QString LocalModel::percentText()
 {
-    double best = 0;
-    {
-        std::lock_guard guard(g_downloadLock);
-        best = g_bestFraction;
-    }
-    return QStringLiteral("%1%").arg(int(std::floor(best * 100)));
+    std::lock_guard guard(g_downloadLock);
+    return percentOf(g_progress.bestFraction);
+}
+
+QString LocalModel::percentOf(double fraction)
+{
+    return QStringLiteral("%1%").arg(int(std::floor(fraction * 100)));
 }
 
 } // namespace quillon

@@ -1,8 +1,9 @@
 #pragma once
 // The download of the on-device model: at most one at a time, observable by the interface (the
-// fraction done, the text of the last failure), and a wait with a progress text every 0.5 s.
-// The download runs on a thread of the instance in place (the application's services own one):
-// destroying it cancels the download and joins that thread.
+// fraction done, the text of the last failure), and a wait with a live progress text (the share,
+// the bytes of the whole and the speed) every 0.5 s. The download runs on a thread of the
+// instance in place (the application's services own one): destroying it cancels the download
+// and joins that thread.
 
 #include "core/CancelToken.h"
 #include "core/SharedResult.h"
@@ -50,7 +51,8 @@ public:
     // Every model file in place and no download running.
     static bool isReady();
     static bool isDownloading();
-    // "progress.downloadModelPct" with the best fraction seen in this download.
+    // The best fraction seen in this download, with the bytes come and the whole size once the
+    // model is known, and the speed of the last seconds once measured.
     static QString progressText();
     // That fraction alone, as "37%".
     static QString percentText();
@@ -63,6 +65,7 @@ private:
     // every load that asks for 8-bit weights.
     static void writeQuantisedDecoder(const QString& folder);
     static void reportProgress(double fraction);
+    static QString percentOf(double fraction);
     static void endDownload();
     void publish(std::optional<double> fraction, std::optional<QString> failure);
 

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <curl/curl.h>
 
@@ -32,6 +33,9 @@ constexpr int kCorruptFetches = 4;
 // this long plus the time the model takes at that speed.
 constexpr double kDownloadBaseSeconds = 600;
 constexpr double kSlowestBytesPerSecond = 32 * 1024;
+// A transfer that stays below that speed for a whole minute has stalled: the download ends
+// there, its partial file kept, and the user is told, rather than waiting out the deadline.
+constexpr double kStallWindowSeconds = 60;
 constexpr long kConnectTimeoutSeconds = 30;
 // A transfer that moves less than this for kStallSeconds is given up (and resumed).
 constexpr long kStallBytesPerSecond = 1;
@@ -128,8 +132,11 @@ public:
             refuse(QStringLiteral("error.modelHttp"), {m_failedStatus, m_address.path()});
         if (result == CURLE_OK)
             return Outcome::complete;
-        if (result == CURLE_ABORTED_BY_CALLBACK && m_pastDeadline)
-            throw UrlError(UrlError::timedOut, QStringLiteral("the model hub sent too slowly"));
+        if (result == CURLE_ABORTED_BY_CALLBACK && m_tooSlow != TooSlow::no)
+            throw UrlError(UrlError::timedOut,
+                           m_tooSlow == TooSlow::stalled
+                               ? stallText()
+                               : QStringLiteral("the model hub sent too slowly"));
         if (result == CURLE_ABORTED_BY_CALLBACK)
             throw urlErrorForCurl(result);
         if (result == CURLE_WRITE_ERROR && m_tooLong)
@@ -198,8 +205,40 @@ private:
     static int progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     {
         auto* transfer = static_cast<Transfer*>(self);
-        transfer->m_pastDeadline = currentClock().uptime() > transfer->m_limits.deadline;
-        return transfer->m_pastDeadline || transfer->m_limits.cancel.isCancelled() ? 1 : 0;
+        const double now = currentClock().uptime();
+        if (now > transfer->m_limits.deadline)
+            transfer->m_tooSlow = TooSlow::pastDeadline;
+        else if (transfer->hasStalled(now))
+            transfer->m_tooSlow = TooSlow::stalled;
+        return transfer->m_tooSlow != TooSlow::no || transfer->m_limits.cancel.isCancelled() ? 1
+                                                                                             : 0;
+    }
+
+    // Whether the minute that ends now brought less than the slowest useful speed; each whole
+    // minute is measured from its start.
+    bool hasStalled(double now)
+    {
+        const qint64 reached = m_target.pos();
+        if (!m_windowStart) {
+            m_windowStart = now;
+            m_windowBytes = reached;
+            return false;
+        }
+        const double elapsed = now - *m_windowStart;
+        if (elapsed < kStallWindowSeconds)
+            return false;
+        if (double(reached - m_windowBytes) < kSlowestBytesPerSecond * elapsed)
+            return true;
+        m_windowStart = now;
+        m_windowBytes = reached;
+        return false;
+    }
+
+    static QString stallText()
+    {
+        return L(QStringLiteral("error.modelStalled"),
+                 {QLocale().formattedDataSize(qint64(kSlowestBytesPerSecond), 0,
+                                              QLocale::DataSizeTraditionalFormat)});
     }
 
     QUrl m_address;
@@ -208,7 +247,11 @@ private:
     qint64 m_expected;
     const std::function<void(qint64)>& m_received;
     const FetchLimits& m_limits;
-    bool m_pastDeadline = false;
+    enum class TooSlow { no, pastDeadline, stalled };
+    TooSlow m_tooSlow = TooSlow::no;
+    // The start of the minute being measured, and the file's size then.
+    std::optional<double> m_windowStart;
+    qint64 m_windowBytes = 0;
     int m_status = 0;
     int m_failedStatus = 0;
     bool m_bodyStarted = false;

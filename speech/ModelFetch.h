@@ -2,8 +2,9 @@
 // Fetching a model variant's files from the model hub into its folder: one plain GET per file
 // under a temporary name, resumed with range requests after a cut connection for as long as the
 // attempts make progress, moved to its final name only once its size and SHA-256 match the
-// manifest. A file that does not match is removed and fetched again; the whole download ends at
-// a deadline; nothing downloaded is ever run.
+// manifest. A file that does not match is removed and fetched again; a transfer slower than the
+// slowest useful speed for a whole minute ends the download as stalled; the whole download ends
+// at a deadline; nothing downloaded is ever run.
 
 #include "core/CancelToken.h"
 #include "speech/ModelManifest.h"
@@ -28,7 +29,7 @@ double downloadLimitSeconds(const ModelVariant& variant);
 
 // Blocks until every file is in place; throws LocalRecognitionError (refused names, a file that
 // stays corrupt, an http status) or UrlError (the transfer: cuts that stopped making progress,
-// the deadline, a cancel) otherwise.
+// a stall, the deadline, a cancel) otherwise.
 void fetchModelFiles(const ModelVariant& variant, const QUrl& hub, const FetchProgress& progress,
                      const CancelToken& cancel = {});
 

@@ -1,6 +1,7 @@
 #include "speech/TranscriptOutput.h"
 
 #include "core/Files.h"
+#include "services/SessionFileReads.h"
 #include "services/SessionFiles.h"
 
 namespace quillon {
@@ -153,7 +154,7 @@ std::optional<TranscriptOutput> TranscriptOutput::fromJson(const JsonValue& valu
 
 std::optional<TranscriptOutput> TranscriptOutput::readFile(const QString& path)
 {
-    const Result<QByteArray> read = readRegularFile(path, SessionFiles::kTextFileLimitBytes);
+    const Result<QByteArray> read = SessionFiles::readSessionPart(path);
     if (!read)
         return std::nullopt;
     const Result<JsonValue> parsed = parseJson(*read);

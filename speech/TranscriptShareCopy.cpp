@@ -4,6 +4,7 @@
 
 #include "core/Clock.h"
 #include "core/Files.h"
+#include "services/SessionFileReads.h"
 #include "services/SessionFiles.h"
 
 #include <QDir>
@@ -26,7 +27,7 @@ constexpr double kStaleAgeSeconds = 3600;
 
 std::optional<JsonObject> readObject(const QString& path)
 {
-    const Result<QByteArray> read = readRegularFile(path, SessionFiles::kTextFileLimitBytes);
+    const Result<QByteArray> read = SessionFiles::readSessionPart(path);
     if (!read)
         return std::nullopt;
     const Result<JsonValue> parsed = parseJson(*read);

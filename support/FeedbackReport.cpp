@@ -5,6 +5,7 @@
 #include "core/Files.h"
 #include "history/HistoryItem.h"
 #include "services/AppVersion.h"
+#include "services/SessionFileReads.h"
 #include "services/SessionFiles.h"
 #include "services/SessionRetention.h"
 #include "services/SessionStore.h"
@@ -49,8 +50,8 @@ QString prettyName()
 
 std::optional<JsonObject> readDiagnostics(const QString& folder)
 {
-    const Result<QByteArray> bytes = readRegularFile(
-        QDir(folder).filePath(SessionFiles::kDiagnostics), kMaxDiagnosticsBytes, Links::Refuse);
+    const Result<QByteArray> bytes = SessionFiles::readSessionPart(
+        QDir(folder).filePath(SessionFiles::kDiagnostics), kMaxDiagnosticsBytes);
     if (!bytes)
         return std::nullopt;
     Result<JsonValue> parsed = parseJson(*bytes);

@@ -1,6 +1,7 @@
 #include "ui/EventRelisting.h"
 
 #include "core/Files.h"
+#include "services/SessionFileReads.h"
 #include "services/SessionFiles.h"
 #include "ui/RetranscribeFailure.h"
 
@@ -134,8 +135,8 @@ QStringList ocrTexts(const std::vector<int>& finalListing, const Listing& listin
         const auto shot = shotOf(listing, index);
         if (!shot)
             continue;
-        const Result<QByteArray> read = readRegularFile(shotPath(folder, *shot, kTextSuffix),
-                                                        SessionFiles::kTextFileLimitBytes);
+        const Result<QByteArray> read =
+            SessionFiles::readSessionPart(shotPath(folder, *shot, kTextSuffix));
         if (read)
             texts.append(QString::fromUtf8(*read));
     }

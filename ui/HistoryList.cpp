@@ -6,6 +6,7 @@
 #include "paste/ClipContents.h"
 #include "paste/PasteController.h"
 #include "services/L.h"
+#include "services/SessionFileReads.h"
 #include "services/SessionText.h"
 #include "ui/AppIcon.h"
 #include "ui/CardShape.h"
@@ -52,10 +53,8 @@ QString sessionFilePath(const HistoryItem& item)
 
 std::optional<QString> readSessionFile(const HistoryItem& item)
 {
-    QFile file(sessionFilePath(item));
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return QString::fromUtf8(file.readAll());
+    const Result<QByteArray> bytes = SessionFiles::readSessionPart(sessionFilePath(item));
+    return bytes ? std::optional(QString::fromUtf8(*bytes)) : std::nullopt;
 }
 
 QString placeLabel(const HistoryItem& item)

@@ -1,6 +1,7 @@
 #include "ui/SessionImage.h"
 
 #include "core/Files.h"
+#include "services/SessionFileReads.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -17,7 +18,7 @@ void openSessionImage(const QString& path, const QString& sessionFolder)
 }
 
 SessionImage::SessionImage(const QString& path)
-    : m_bytes(readRegularFile(path, kSessionImageLimitBytes).valueOr(QByteArray()))
+    : m_bytes(SessionFiles::readSessionPart(path, kSessionImageLimitBytes).valueOr(QByteArray()))
     , m_buffer(&m_bytes)
 {
     m_buffer.open(QIODevice::ReadOnly);

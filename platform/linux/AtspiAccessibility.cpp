@@ -913,8 +913,14 @@ AXResult<AXValue> AtspiAccessibility::read(Call& call, const AtspiRef& ref, cons
     if (!hasText)
         return {AXError::attributeUnsupported, {}};
     if (name == u"AXNumberOfCharacters") {
-        const std::optional<QString> text = textOf(call, ref);
-        return done(qint64(text.value_or(QString()).size()));
+        // The length alone, never the text: a field of megabytes would otherwise cross the bus
+        // only to be found too long. AT-SPI counts code points, so a text of characters beyond
+        // the Basic Multilingual Plane is longer in UTF-16 than this says; readers that bound a
+        // field still check the text they read.
+        const auto count = call.property(ref, kText, "CharacterCount");
+        if (!count)
+            return {call.failed() ? call.error() : AXError::noValue, {}};
+        return done(qint64(count->toInt()));
     }
     if (name == u"AXSelectedTextRange" || name == u"AXSelectedText" || name == kSelectionMarker) {
         const std::optional<QString> text = textOf(call, ref);

@@ -1,5 +1,6 @@
 // The token store while the keychain waits for the user: an unlock prompt can take minutes, and
-// no reader of the token may wait for it.
+// no reader of the token may wait for it; the prompt's nested event loop runs the main thread's
+// other work, which may reach the store again.
 #include "account/AccessTokenStore.h"
 #include "platform/Keychain.h"
 
@@ -95,15 +96,15 @@ TEST(AccessTokenStore, NoReaderWaitsForTheKeychainsPrompt)
         std::optional<QString> readMeanwhile;
     };
     const std::vector<Case> cases{
-        {"a sign-in stores its token", [](AccessTokenStore& s) { s.hold().save("new"); }, "new"},
-        {"a sign-out deletes it", [](AccessTokenStore& s) { s.hold().remove(); }, std::nullopt},
+        {"a sign-in stores its token", [](AccessTokenStore& s) { s.save("new"); }, "new"},
+        {"a sign-out deletes it", [](AccessTokenStore& s) { s.remove(); }, std::nullopt},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         PromptingKeychain keychain;
         platform::ScopedKeychain scoped(keychain);
         AccessTokenStore store;
-        store.hold().save("old");
+        store.save("old");
 
         keychain.promptAtNextWrite();
         std::thread writer([&] { row.write(store); });
@@ -115,6 +116,103 @@ TEST(AccessTokenStore, NoReaderWaitsForTheKeychainsPrompt)
         EXPECT_TRUE(answered) << "the reader waited for the prompt";
         EXPECT_EQ(reader.get(), row.readMeanwhile);
         EXPECT_EQ(store.currentToken(), row.readMeanwhile);
+    }
+}
+
+// A keychain whose calls run other work of the calling thread while they wait, as the Secret
+// Service prompt's nested event loop runs the main thread's: that work reaches the store again.
+class NestedLoopKeychain : public platform::Keychain
+{
+public:
+    explicit NestedLoopKeychain(std::optional<QByteArray> item)
+        : m_item(std::move(item))
+    {
+    }
+    // Run once, inside the next call.
+    std::function<void()> meanwhile;
+
+    Result find(const QString&, const QString&, bool) override
+    {
+        waitForTheUser();
+        if (m_item)
+            return {Outcome::Success, 0, m_item};
+        return {Outcome::NoItem, 1, {}};
+    }
+    Result add(const QString&, const QString&, const QByteArray& data, WithoutStore) override
+    {
+        waitForTheUser();
+        m_item = data;
+        return {};
+    }
+    Result update(const QString& service, const QString& account, const QByteArray& data,
+                  WithoutStore withoutStore) override
+    {
+        return add(service, account, data, withoutStore);
+    }
+    void remove(const QString&, const QString&) override
+    {
+        waitForTheUser();
+        m_item.reset();
+    }
+    std::optional<QByteArray> item() const { return m_item; }
+
+private:
+    void waitForTheUser()
+    {
+        if (auto work = std::exchange(meanwhile, {}))
+            work();
+    }
+    std::optional<QByteArray> m_item; // one thread only
+};
+
+TEST(AccessTokenStore, WorkRunWhileTheKeychainWaitsMayUseTheStore)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(AccessTokenStore&)> call;
+        std::function<std::optional<QString>(AccessTokenStore&)> meanwhile;
+        std::optional<QString> seenMeanwhile;
+        std::optional<QString> after; // the store's token and the keychain's item
+    };
+    const auto read = [](AccessTokenStore& s) { return s.currentToken(); };
+    const std::vector<Case> cases{
+        {"a read meets a read", read, read, "old", "old"},
+        {"a read meets a sign-out", read,
+         [](AccessTokenStore& s) {
+             s.remove();
+             return s.currentToken();
+         },
+         std::nullopt, std::nullopt},
+        {"a sign-in meets a read", [](AccessTokenStore& s) { s.save("new"); }, read, "new", "new"},
+        {"a sign-in meets a sign-out", [](AccessTokenStore& s) { s.save("new"); },
+         [](AccessTokenStore& s) {
+             s.remove();
+             return s.currentToken();
+         },
+         std::nullopt, std::nullopt},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        // Left to a call that never returns, should one not.
+        auto* keychain = new NestedLoopKeychain(QByteArray("old"));
+        auto* store = new AccessTokenStore;
+        platform::ScopedKeychain scoped(*keychain);
+        std::optional<QString> seen;
+        keychain->meanwhile = [&] { seen = row.meanwhile(*store); };
+        auto done = std::make_shared<std::promise<void>>();
+        std::future<void> returned = done->get_future();
+        std::thread([store, call = row.call, done] {
+            call(*store);
+            done->set_value();
+        }).detach();
+        const bool finished = returned.wait_for(kReaderDeadline) == std::future_status::ready;
+        ASSERT_TRUE(finished) << "the store waited for itself";
+        EXPECT_EQ(seen, row.seenMeanwhile);
+        EXPECT_EQ(store->currentToken(), row.after);
+        EXPECT_EQ(keychain->item(), row.after ? std::optional(row.after->toUtf8()) : std::nullopt);
+        delete store;
+        delete keychain;
     }
 }
 

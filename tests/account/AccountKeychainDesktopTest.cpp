@@ -59,7 +59,7 @@ TEST(AccountKeychainDesktop, TheTokenLivesInTheSecretServiceUntilSignOut)
     scoped.account().signOut();
     EXPECT_EQ(lookedUpByAnotherProcess(), QByteArray());
     AccessTokenStore::shared().resetCache();
-    EXPECT_EQ(AccessTokenStore::shared().lockedRead().state, account::TokenRead::State::notFound);
+    EXPECT_EQ(AccessTokenStore::shared().read().state, account::TokenRead::State::notFound);
 }
 
 } // namespace

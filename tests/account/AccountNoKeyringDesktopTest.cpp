@@ -75,7 +75,7 @@ TEST(AccountNoKeyringDesktop, TheTokenIsKeptInMemoryForThisRunOnlyAndTheUserIsTo
 
     // The next run finds no token.
     AccessTokenStore::shared().resetCache();
-    EXPECT_EQ(AccessTokenStore::shared().lockedRead().state, account::TokenRead::State::notFound);
+    EXPECT_EQ(AccessTokenStore::shared().read().state, account::TokenRead::State::notFound);
 }
 
 } // namespace

@@ -227,7 +227,7 @@ TEST(Refresh, AnswerForAReplacedTokenIsDropped)
     scene.transport.reply(kMe, 200, R"({"user":{"id":"u1","name":"Late"}})", 5);
     spawn(mainExecutor(), account.refresh(), [](bool) {});
     scene.time.advance(1);
-    AccessTokenStore::shared().hold().save("T2");
+    AccessTokenStore::shared().save("T2");
     scene.time.advance(10);
     EXPECT_EQ(account.user()->name, std::nullopt);
     EXPECT_FALSE(scene.defaults->contains("accountCheckedAt"));

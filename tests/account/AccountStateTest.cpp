@@ -172,7 +172,7 @@ TEST(AccessTokenStore, TellsNotFoundFromFailedAndCachesWhatItFound)
     test::AccountScene scene;
     auto& tokens = AccessTokenStore::shared();
 
-    EXPECT_EQ(tokens.lockedRead().state, TokenRead::State::notFound);
+    EXPECT_EQ(tokens.read().state, TokenRead::State::notFound);
     scene.storeToken("late");
     // storeToken resets the cache; a known absence would otherwise be answered from memory.
     EXPECT_EQ(tokens.currentToken(), QString("late"));
@@ -181,7 +181,7 @@ TEST(AccessTokenStore, TellsNotFoundFromFailedAndCachesWhatItFound)
 
     tokens.resetCache();
     scene.keychain.setLocked(true);
-    const TokenRead failed = tokens.lockedRead();
+    const TokenRead failed = tokens.read();
     EXPECT_EQ(failed.state, TokenRead::State::failed);
     EXPECT_EQ(failed.keychainStatus, platform::sim::SimKeychain::kRefusedStatus);
     EXPECT_EQ(tokens.currentToken(), std::nullopt);
@@ -193,18 +193,18 @@ TEST(AccessTokenStore, ReadsBytesThatAreNotUtf8AsNoToken)
 {
     test::AccountScene scene;
     scene.keychain.setItem(AccessTokenStore::keychainService(), "token", QByteArray("\xff\xfe", 2));
-    EXPECT_EQ(AccessTokenStore::shared().lockedRead().state, TokenRead::State::notFound);
+    EXPECT_EQ(AccessTokenStore::shared().read().state, TokenRead::State::notFound);
 }
 
 TEST(AccessTokenStore, SaveReplacesTheItemAndServesTheProcessWhenTheStoreRefuses)
 {
     test::AccountScene scene;
     scene.storeToken("old");
-    EXPECT_EQ(AccessTokenStore::shared().hold().save("new"), 0);
+    EXPECT_EQ(AccessTokenStore::shared().save("new"), 0);
     EXPECT_EQ(scene.storedToken(), QByteArray("new"));
 
     scene.keychain.setLocked(true);
-    EXPECT_NE(AccessTokenStore::shared().hold().save("kept in memory"), 0);
+    EXPECT_NE(AccessTokenStore::shared().save("kept in memory"), 0);
     EXPECT_EQ(AccessTokenStore::shared().currentToken(), QString("kept in memory"));
     scene.keychain.setLocked(false);
     AccessTokenStore::shared().resetCache();

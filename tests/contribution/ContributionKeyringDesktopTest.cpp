@@ -23,7 +23,7 @@ protected:
     }
     ~ContributionKeyring() override
     {
-        account::AccessTokenStore::shared().hold().remove();
+        account::AccessTokenStore::shared().remove();
         account::AccessTokenStore::shared().resetCache();
     }
 };
@@ -31,7 +31,7 @@ protected:
 TEST_F(ContributionKeyring, UploadsGoWithTheTokenTheKeyringHolds)
 {
     const QString secret = QStringLiteral("qn_keyring_token_for_contribution");
-    ASSERT_EQ(account::AccessTokenStore::shared().hold().save(secret), 0);
+    ASSERT_EQ(account::AccessTokenStore::shared().save(secret), 0);
     account::AccessTokenStore::shared().resetCache();
     account::Account::Scoped signedIn;
 

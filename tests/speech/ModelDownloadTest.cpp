@@ -9,6 +9,7 @@
 #include "platform/Paths.h"
 #include "platform/whisper/QuantisedDecoderFile.h"
 #include "platform/whisper/WhisperModel.h"
+#include "services/L.h"
 #include "services/SessionStore.h"
 #include "services/UrlError.h"
 #include "tests/speech/TinyModel.h"
@@ -20,6 +21,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -138,8 +140,17 @@ TEST_F(ModelDownloadTest, DownloadsVerifiesAndReportsRisingProgress)
         last = *fractions[i];
     }
     EXPECT_EQ(LocalModel::shared().failure(), std::nullopt);
-    EXPECT_EQ(LocalModel::progressText(), "Downloading the on-device model… 100%");
-    const QRegularExpression percent(QStringLiteral("^Downloading the on-device model… (\\d+)%$"));
+    // Live: the share, the bytes come of the whole model, and the speed once measured.
+    const QString total = QLocale().formattedDataSize(tinyVariant().totalBytes(), 1,
+                                                      QLocale::DataSizeTraditionalFormat);
+    EXPECT_TRUE(LocalModel::progressText().startsWith(
+        QStringLiteral("Downloading the on-device model… 100% (%1 of %1").arg(total)))
+        << LocalModel::progressText().toStdString();
+    const QRegularExpression percent(
+        // Before the variant is known, the share alone.
+        QStringLiteral(
+            "^Downloading the on-device model… (\\d+)%( \\(.+ of %1(, .+ a second)?\\))?$")
+            .arg(QRegularExpression::escape(total)));
     std::lock_guard guard(m_lock);
     ASSERT_FALSE(m_texts.empty());
     int previous = 0;
@@ -308,6 +319,47 @@ TEST_F(ModelDownloadTest, AHubThatTricklesEndsTheDownloadAtItsDeadline)
     } catch (const UrlError& error) {
         EXPECT_EQ(error.code(), UrlError::timedOut) << error.what();
     }
+}
+
+TEST_F(ModelDownloadTest, AHubSlowerThanTheFloorForAMinuteIsAStall)
+{
+    const std::string weights = hubPath(QStringLiteral("model.safetensors"));
+    m_hub.trickle(weights);
+    VirtualTime time;
+    CancelToken cancel;
+    auto fetch = std::async(std::launch::async, [&cancel] {
+        fetchModelFiles(
+            tinyVariant(), modelHubAddress(), [](double) {}, cancel);
+    });
+    const auto realDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < realDeadline &&
+           (m_hub.requests().empty() || m_hub.requests().back().path != weights))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Five seconds of trickling at a time, each given a moment to reach the transfer.
+    constexpr double kStep = 5;
+    constexpr double kLongest = 300; // well before the deadline
+    double trickled = 0;
+    bool ended = false;
+    while (!ended && trickled < kLongest) {
+        time.advance(kStep);
+        trickled += kStep;
+        ended = fetch.wait_for(std::chrono::milliseconds(200)) == std::future_status::ready;
+    }
+    cancel.cancel();
+    ASSERT_TRUE(ended) << "still trickling after " << kLongest << " s";
+    // The first minute measured may start a step late.
+    EXPECT_LE(trickled, 60 + 2 * kStep);
+    try {
+        fetch.get();
+        ADD_FAILURE() << "a trickle completed the model";
+    } catch (const UrlError& error) {
+        EXPECT_EQ(error.code(), UrlError::timedOut);
+        const QString floor =
+            QLocale().formattedDataSize(32 * 1024, 0, QLocale::DataSizeTraditionalFormat);
+        EXPECT_EQ(error.detail(), L("error.modelStalled", {floor})) << error.what();
+    }
+    EXPECT_TRUE(QFile::exists(folder() + QStringLiteral("/model.safetensors.part")))
+        << "the partial file is kept for the next download";
 }
 
 TEST_F(ModelDownloadTest, AFileChangedInPlaceIsCheckedAgainAndFetchedAgain)

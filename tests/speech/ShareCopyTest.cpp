@@ -96,6 +96,20 @@ TEST_F(ShareCopy, NoCopyOfWhatIsNotAJsonObject)
     EXPECT_FALSE(TranscriptOutput::shareCopy(m_sessions.path() + "/missing.json"));
 }
 
+TEST_F(ShareCopy, ATranscriptThatIsALinkIsNotRead)
+{
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath("notes.json");
+    QFile notes(target);
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write(R"({"segments":[],"toneNote":"private"})");
+    notes.close();
+    const QString link = m_sessions.path() + "/transcript.json";
+    ASSERT_TRUE(QFile::link(target, link));
+    EXPECT_FALSE(TranscriptOutput::shareCopy(link));
+    EXPECT_TRUE(QDir(m_temp.path()).isEmpty());
+}
+
 TEST_F(ShareCopy, RemovingTouchesOnlyShareFolders)
 {
     const QString source = file("transcript.json", R"({"model":"m","segments":[]})");

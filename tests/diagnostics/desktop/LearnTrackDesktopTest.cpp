@@ -1,10 +1,10 @@
 // The tracking check's rows that real X11 round trips can hold, on the real headless desktop:
-// the same rows and interpreter as "--learn-track-check", driving a Qt line edit, a Qt text edit
-// and a GTK 3 entry, each in an application of its own that a user's desktop would run. The
-// learner reads the field over AT-SPI (Qt's bridge, UTF-16 offsets; GTK's, code points) and hears
-// the keys, pressed with xdotool, through XInput2 as another client's; the pill's button is
-// clicked with the pointer; a field goes when its window closes. The rows hinging on 0.05 s run
-// only simulated.
+// the same rows and interpreter as "--learn-track-check", driving a Qt line edit, a Qt text edit,
+// a GTK 3 entry and a GTK 3 text view, each in an application of its own that a user's desktop
+// would run. The learner reads the field over AT-SPI (Qt's bridge, UTF-16 offsets; GTK's, code
+// points) and hears the keys, pressed with xdotool, through XInput2 as another client's; the
+// pill's button is clicked with the pointer; a field goes when its window closes. The rows
+// hinging on 0.05 s run only simulated.
 #include "accessibility/AX.h"
 #include "diagnostics/LearnTrackCheck.h"
 #include "pill/PillWindow.h"
@@ -138,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FieldApplication{"QtLineEdit", QUILLON_AX_FIXTURE, {"--focus", "line", "--send-on-return"}},
         FieldApplication{"QtTextEdit", QUILLON_AX_FIXTURE, {"--focus", "text", "--send-on-return"}},
-        FieldApplication{"GtkEntry", QUILLON_GTK_FIXTURE, {"--send-on-return"}}),
+        FieldApplication{"GtkEntry", QUILLON_GTK_FIXTURE, {"--send-on-return"}},
+        FieldApplication{"GtkTextView", QUILLON_GTK_FIXTURE, {"--text-view", "--send-on-return"}}),
     [](const ::testing::TestParamInfo<FieldApplication>& info) { return info.param.name; });
 
 } // namespace

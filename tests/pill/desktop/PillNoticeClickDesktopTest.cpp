@@ -1,0 +1,126 @@
+// A click on the pill's notice on the headless desktop, with and without a compositing manager:
+// the notice takes a click that arrives together with the pointer, before the pill has had a
+// tick to see the pointer, and the window below gets nothing; a click beside the pill still
+// reaches the window below.
+
+#include "pill/PillController.h"
+#include "pill/PillWindow.h"
+#include "platform/Displays.h"
+#include "platform/MemoryDefaults.h"
+#include "tests/support/EventLoopWaits.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QScreen>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace quillon::pill {
+namespace {
+
+enum class Compositing { none, xcompmgr };
+
+// A window over the whole screen, under the pill, that counts the clicks it gets.
+class WindowBelow : public QWidget
+{
+public:
+    int clicks = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { ++clicks; }
+};
+
+// Moves the pointer and clicks at once, while this process's event loop stands still: the pill
+// cannot look at the pointer between the two.
+void moveAndClick(QPoint at)
+{
+    EXPECT_EQ(
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("mousemove"), QString::number(at.x()),
+                           QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")}),
+        0);
+}
+
+void parkPointer()
+{
+    EXPECT_EQ(
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("5")}),
+        0);
+}
+
+class PillNoticeClickDesktop : public ::testing::TestWithParam<Compositing>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Compositing::xcompmgr) {
+            m_compositor.start(QStringLiteral("xcompmgr"), {});
+            ASSERT_TRUE(m_compositor.waitForStarted());
+            ASSERT_TRUE(testing::waitUntil([] { return platform::displays().composited(); }))
+                << "xcompmgr took no compositor selection";
+        }
+        m_below.setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+        m_below.setGeometry(QGuiApplication::primaryScreen()->geometry());
+        m_below.show();
+        ASSERT_TRUE(testing::waitUntil([this] { return m_below.isVisible(); }));
+        parkPointer();
+        testing::runEventLoopFor(300);
+    }
+    void TearDown() override
+    {
+        if (m_compositor.state() != QProcess::NotRunning) {
+            m_compositor.terminate();
+            m_compositor.waitForFinished(testing::kDeadlineMs);
+        }
+    }
+
+    platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
+    QProcess m_compositor;
+    WindowBelow m_below;
+};
+
+TEST_P(PillNoticeClickDesktop, TheNoticeTakesAClickThatArrivesWithThePointer)
+{
+    auto pill = PillController::make();
+    PillWindow window(pill);
+    int undone = 0;
+    PillNotice notice;
+    notice.text = QStringLiteral("Added “Budgetly” to the vocabulary");
+    notice.action = QStringLiteral("Undo");
+    notice.perform = [&undone] {
+        ++undone;
+        return QString();
+    };
+    notice.seconds = 30;
+    pill->showNotice(std::move(notice));
+    ASSERT_TRUE(testing::waitUntil([&] { return window.noticeActionPoint().has_value(); }));
+    testing::runEventLoopFor(500); // the pill has seen the pointer away from it
+    ASSERT_FALSE(pill->model().hovering);
+    const QPoint undo = *window.noticeActionPoint();
+
+    moveAndClick(undo);
+    EXPECT_TRUE(testing::waitUntil([&] { return undone == 1; }))
+        << "the click did not press the notice's button";
+    testing::runEventLoopFor(200);
+    EXPECT_EQ(m_below.clicks, 0) << "the click went through the notice";
+
+    // Beside the pill the window below takes the click.
+    const QRect frame = window.window().geometry();
+    moveAndClick(QPoint(frame.left() + 2, frame.top() + 2));
+    EXPECT_TRUE(testing::waitUntil([this] { return m_below.clicks == 1; }))
+        << "the pill's window kept a click beside the pill";
+    parkPointer();
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositing, PillNoticeClickDesktop,
+                         ::testing::Values(Compositing::none, Compositing::xcompmgr),
+                         [](const auto& info) {
+                             return info.param == Compositing::none ? "WithoutCompositor"
+                                                                    : "WithXcompmgr";
+                         });
+
+} // namespace
+} // namespace quillon::pill
