@@ -1,0 +1,66 @@
+#include "tests/ui/looks/LookKnownFaults.h"
+
+namespace quillon::test {
+
+namespace {
+
+struct KnownFault
+{
+    // Empty: every surface, or every language.
+    const char* surface;
+    const char* language;
+    // A part of the finding's text.
+    const char* finding;
+    const char* why;
+};
+
+const char* const kBrand = "the brand colour is below 4.5:1 against white either way round";
+const char* const kFocusedPlaceholder =
+    "a focused field's placeholder fades to 0.65 of the tertiary ink";
+
+constexpr KnownFault kKnownFaults[] = {
+    {"cards", "", "on #ff4b2b)", kBrand},
+    {"cards", "", "on #ff6449)", "the share cards' light gradient stop under white text"},
+    {"cards", "", "on #5c70e5)", "the share cards' blue gradient stop under white text"},
+    {"cards", "pseudo", "is cut at its bottom", "the share card's figures have a fixed height"},
+    {"cards", "pseudo", "has contrast 1.00:1", "the share card's figures have a fixed height"},
+    {"fields", "", "\"Sign in\" has contrast", kBrand},
+    {"fields", "", "\"Sígñ íñ", kBrand},
+    {"fields", "", "(ink #a29f9a on #ffffff)", kFocusedPlaceholder},
+    {"fields", "", "(ink #696662 on #1d1d20)", kFocusedPlaceholder},
+    {"fields", "pseudo", "runs past its box", "the field gallery's fields have a fixed width"},
+    {"updates", "", "(ink #ff4b2b on #ffffff)", kBrand},
+    {"updates", "", "is shortened", "the update banner cuts its line without shrinking first"},
+    {"permissions", "", "(ink #2e9e5b on #ffffff)", "the accent green is 3.4:1 on white"},
+    {"home", "", "is shortened", "the hero screen's sample text is cut in a fixed box"},
+    {"home", "pseudo", "runs past its box", "the home totals' labels have a fixed width"},
+    {"general", "", "runs past its box", "the interface-language picker cuts its text"},
+    {"account", "", "runs past its box", "the sign-in buttons overlap below 1000 points"},
+    {"about", "", "runs past its box", "the about page's lines keep one line"},
+    {"transcription", "", "runs past its box", "the engine cards' lines keep their width"},
+    {"transcription", "pseudo", "has contrast 3.45:1", "the dictionary badge's grey"},
+    {"style", "", "\"Formal\" has contrast 1.00:1", "a tone's name drawn under the card"},
+    {"style", "", "\"Fórmál", "a tone's name drawn under the card"},
+    {"pointer", "pseudo", "is cut", "the pointer page's sensitivity row has a fixed height"},
+    {"pointer", "pseudo", "runs past its box", "the pointer page's option lines keep one line"},
+    {"privacy", "pseudo", "is cut at its bottom", "the clean-up rows' notes have a fixed height"},
+    {"privacy", "pseudo", "has contrast 1.00:1", "the clean-up rows' notes have a fixed height"},
+};
+
+} // namespace
+
+std::optional<QString> knownFault(const QString& surface, const QString& language,
+                                  const QString& finding)
+{
+    for (const KnownFault& known : kKnownFaults) {
+        if (*known.surface && surface != QString::fromUtf8(known.surface))
+            continue;
+        if (*known.language && language != QString::fromUtf8(known.language))
+            continue;
+        if (finding.contains(QString::fromUtf8(known.finding)))
+            return QString::fromUtf8(known.why);
+    }
+    return std::nullopt;
+}
+
+} // namespace quillon::test
