@@ -6,7 +6,7 @@ namespace {
 
 struct KnownFault
 {
-    // Empty: every surface, or every language.
+    // Empty: every surface, or every language; a surface ending in "*" names those it begins.
     const char* surface;
     const char* language;
     // A part of the finding's text.
@@ -45,7 +45,38 @@ constexpr KnownFault kKnownFaults[] = {
     {"pointer", "pseudo", "runs past its box", "the pointer page's option lines keep one line"},
     {"privacy", "pseudo", "is cut at its bottom", "the clean-up rows' notes have a fixed height"},
     {"privacy", "pseudo", "has contrast 1.00:1", "the clean-up rows' notes have a fixed height"},
+    {"onboarding-*", "", "(ink #33b866 on", "the granted green is 2.4:1 on the paper"},
+    {"onboarding-*", "", "on #33b866)", "white on the granted green"},
+    {"onboarding-*", "", "(ink #ee4136 on #faf9f7)", "the onboarding accent is 3.7:1 on the paper"},
+    {"onboarding-*", "", "on #ff5449)", "white on the onboarding accent"},
+    {"onboarding-*", "", "on #ee4136)", "white on the onboarding accent"},
+    {"onboarding-*", "", "(ink #4f74e3 on", "the onboarding blue is 4.3:1"},
+    {"onboarding-*", "", "(ink #567fe9 on #ffffff)", "the chat demo's avatar letter"},
+    {"onboarding-*", "", "has contrast 1.0", "a demo's text drawn under its picture"},
+    {"onboarding-*", "pseudo", "is shortened", "the progress header's step names are cut"},
+    {"onboarding-*", "pseudo", "is cut at", "the onboarding's fixed-height rows and chips"},
+    {"onboarding-*", "pseudo", "runs past its box", "the onboarding's fixed-width rows"},
+    {"onboarding-dictate", "pseudo", "(ink #6a6a73 on #0d0d0f)",
+     "a dictate page text resolves its colour when made"},
+    {"onboarding-learn", "", "(ink #212123 on #141415)",
+     "the pointing area's instruction: dark ink on the dark area"},
+    {"onboarding-learn", "", "is cut at", "the pointing area's instruction is clipped"},
+    {"onboarding-signIn", "", "(ink #e6e3de on #f2f0ec)", "the sign-in page's dots"},
+    {"onboarding-signIn", "", "(ink #27272d on #1c1c20)", "the sign-in page's dots"},
+    {"onboarding-tryIt", "", "(ink #6a6a73 on #1",
+     "the plan cards resolve their colours when made, before they join the window"},
+    {"onboarding-tryIt", "", "(ink #6a6a73 on #2",
+     "the plan cards resolve their colours when made, before they join the window"},
+    {"onboarding-tryIt", "", "(ink #636364 on #161619)", "the plan card's button in the dark"},
 };
+
+bool namesSurface(const char* pattern, const QString& surface)
+{
+    const QString known = QString::fromUtf8(pattern);
+    if (known.endsWith(u'*'))
+        return surface.startsWith(known.chopped(1));
+    return surface == known;
+}
 
 } // namespace
 
@@ -53,7 +84,7 @@ std::optional<QString> knownFault(const QString& surface, const QString& languag
                                   const QString& finding)
 {
     for (const KnownFault& known : kKnownFaults) {
-        if (*known.surface && surface != QString::fromUtf8(known.surface))
+        if (*known.surface && !namesSurface(known.surface, surface))
             continue;
         if (*known.language && language != QString::fromUtf8(known.language))
             continue;

@@ -1,6 +1,9 @@
 #include "tests/ui/looks/LookSurfaces.h"
 
 #include "account/Account.h"
+#include "diagnostics/OnboardingPreview.h"
+#include "onboarding/LivePicture.h"
+#include "onboarding/OnboardingView.h"
 #include "ui/AccountBar.h"
 #include "ui/FeedbackView.h"
 #include "ui/FieldGallery.h"
@@ -9,6 +12,8 @@
 #include "ui/Prefs.h"
 #include "ui/SharePreview.h"
 #include "ui/UpdateGallery.h"
+
+#include <QVBoxLayout>
 
 #include <functional>
 #include <utility>
@@ -19,6 +24,31 @@ namespace quillon::test {
 namespace {
 
 using Maker = std::function<QWidget*(ui::MainNav&)>;
+
+const QString kOnboardingPrefix = QStringLiteral("onboarding-");
+
+// An onboarding page in its preview state, with the model it shows.
+class OnboardingPage : public QWidget
+{
+public:
+    explicit OnboardingPage(onboarding::Step step)
+        : m_model({.defaultSpokenLanguages = [] { return QStringList{QStringLiteral("en")}; }})
+    {
+        onboarding::LivePicture::previewTime() = kFrozenTime;
+        diagnostics::prepareStep(m_model, step, {});
+        setFixedSize(onboarding::OnboardingView::kSize);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(
+            new onboarding::OnboardingView(m_model, account::Account::shared(), {}, this));
+    }
+    ~OnboardingPage() override { onboarding::LivePicture::previewTime().reset(); }
+
+private:
+    // Moving pictures hold one frame.
+    static constexpr double kFrozenTime = 0.5;
+    onboarding::OnboardingModel m_model;
+};
 
 const std::vector<std::pair<QString, Maker>>& galleries()
 {
@@ -49,7 +79,14 @@ QStringList lookSurfaces()
         names.append(ui::rawValue(page));
     for (const auto& [name, make] : galleries())
         names.append(name);
+    for (const diagnostics::PreviewStep& step : diagnostics::previewSteps())
+        names.append(kOnboardingPrefix + QString::fromLatin1(step.name));
     return names;
+}
+
+bool hasFixedSize(const QString& name)
+{
+    return name.startsWith(kOnboardingPrefix);
 }
 
 std::unique_ptr<QWidget> makeSurface(const QString& name, ui::MainNav& nav)
@@ -61,6 +98,9 @@ std::unique_ptr<QWidget> makeSurface(const QString& name, ui::MainNav& nav)
     for (const auto& [gallery, make] : galleries())
         if (gallery == name)
             return std::unique_ptr<QWidget>(make(nav));
+    for (const diagnostics::PreviewStep& step : diagnostics::previewSteps())
+        if (name == kOnboardingPrefix + QString::fromLatin1(step.name))
+            return std::make_unique<OnboardingPage>(step.step);
     return nullptr;
 }
 

@@ -89,7 +89,9 @@ class Looks : public test::SandboxTest, public ::testing::WithParamInterface<Loo
 protected:
     void SetUp() override
     {
-        const QString& language = std::get<3>(GetParam());
+        const auto& [surface, appearance, size, language] = GetParam();
+        if (size == WindowSize::smallest && test::hasFixedSize(surface))
+            GTEST_SKIP() << "a window of one size: its usual case checks it";
         if (const std::optional<QString> table = test::tableFile(language);
             table && !QFileInfo::exists(*table)) {
             if (kTranslationsRequired)
