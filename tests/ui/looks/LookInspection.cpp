@@ -113,6 +113,31 @@ const QWidget* widgetAt(const QWidget& window, const QRectF& rect)
     return found ? found : &window;
 }
 
+// The text's colour over the background, as its fully covered pixels show it.
+QRgb painted(const PaintedText& text, QRgb background)
+{
+    const double cover = text.colour.alphaF() * text.opacity;
+    auto mix = [cover](int ink, int behind) { return qRound(ink * cover + behind * (1 - cover)); };
+    return qRgb(mix(text.colour.red(), qRed(background)),
+                mix(text.colour.green(), qGreen(background)),
+                mix(text.colour.blue(), qBlue(background)));
+}
+
+// The background is what the pixels show; the ink the stronger of the pixels' and the text's own
+// colour over it, since the thin strokes of small or fine-lined scripts never cover a whole
+// pixel. A text in the wrong colour still shows it; one covered by another widget does not.
+InkOnBackground textInk(const QImage& image, const QRect& rect, const PaintedText& text)
+{
+    InkOnBackground ink = inkOnBackground(image, rect);
+    const QRgb own = painted(text, ink.background);
+    if (const double ratio = contrast(own, ink.background);
+        ratio > ink.contrast && ink.contrast > 1) {
+        ink.ink = own;
+        ink.contrast = ratio;
+    }
+    return ink;
+}
+
 } // namespace
 
 LookRender renderLook(QWidget& window)
@@ -157,7 +182,7 @@ std::vector<Finding> textFindings(const QWidget& window, const LookRender& rende
             findings.push_back({QStringLiteral("%1 is shortened").arg(quoted(text)), where});
         if (!widgetAt(window, shown)->isEnabled())
             continue;
-        const InkOnBackground ink = inkOnBackground(render.image, shown.toAlignedRect());
+        const InkOnBackground ink = textInk(render.image, shown.toAlignedRect(), text);
         const double needed = isLarge(text) ? kLargeTextContrast : kBodyTextContrast;
         if (ink.contrast < needed)
             findings.push_back({QStringLiteral("%1 has contrast %2:1 (ink #%3 on #%4), needs %5:1")

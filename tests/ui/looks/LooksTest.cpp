@@ -32,7 +32,7 @@ using namespace quillon;
 namespace {
 
 // Set once the translated tables have landed: from then on a missing table fails its cases.
-constexpr bool kTranslationsRequired = false;
+constexpr bool kTranslationsRequired = true;
 
 enum class WindowSize { usual, smallest };
 

@@ -59,6 +59,7 @@ public:
                            .rect = transform.mapRect(logical),
                            .clip = clip,
                            .colour = painter->pen().color(),
+                           .opacity = painter->opacity(),
                            .pixelSize = QFontInfo(font).pixelSize() * transform.m22(),
                            .bold = font.weight() >= QFont::DemiBold});
     }

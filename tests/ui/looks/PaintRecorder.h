@@ -22,6 +22,8 @@ struct PaintedText
     // Where painting was allowed at the time: the widget's area and any clip of its own.
     QRectF clip;
     QColor colour;
+    // The painter's opacity over the colour's own alpha.
+    double opacity = 1;
     double pixelSize = 0;
     bool bold = false;
 };
