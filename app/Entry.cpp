@@ -74,8 +74,13 @@ std::unique_ptr<QCoreApplication> makeApplication(const Switch& command, int& ar
         return nullptr;
     const bool gui = command.needsGui || command.mode == RunMode::Task ||
                      command.mode == RunMode::SyncThenEventLoop;
-    if (gui)
-        return std::make_unique<QApplication>(argc, argv);
+    if (gui) {
+        auto application = std::make_unique<QApplication>(argc, argv);
+        // A command ends with its own status: a preview's window going away must not end the
+        // run first, with status 0, before the command has reported what it could not write.
+        QApplication::setQuitOnLastWindowClosed(false);
+        return application;
+    }
     return std::make_unique<QCoreApplication>(argc, argv);
 }
 

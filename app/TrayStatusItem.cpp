@@ -1,10 +1,12 @@
 #include "app/TrayStatusItem.h"
 
 #include "app/ApplicationWiring.h"
+#include "core/Files.h"
+#include "diagnostics/PillPreview.h"
 #include "platform/Defaults.h"
+#include "services/L.h"
 
 #include <QAudioDevice>
-#include <QFileInfo>
 #include <QMediaDevices>
 #include <QPainter>
 #include <QPixmap>
@@ -147,8 +149,19 @@ int runMenuPreview(const QString& outputPath)
     fillMenu(menu, buildMenu(controller, currentMicrophones()), controller);
     menu.adjustSize();
     menu.ensurePolished();
-    const bool saved = menu.grab().save(outputPath, "PNG");
-    std::fputs(saved && QFileInfo::exists(outputPath) ? "ok\n" : "no window captured\n", stdout);
+    const QImage image = menu.grab().toImage();
+    if (image.isNull()) {
+        std::fputs("no window captured\n", stdout);
+        return 1;
+    }
+    // Encoded in memory and written whole: a FIFO at the path is refused, not waited on.
+    const QByteArray png = pill::encodePng(image);
+    if (png.isEmpty() || !writeOutputFile(outputPath, png)) {
+        std::fputs(qPrintable(L(QStringLiteral("preview.writeFailed"), {outputPath}) + u'\n'),
+                   stderr);
+        return 1;
+    }
+    std::fputs("ok\n", stdout);
     return 0;
 }
 

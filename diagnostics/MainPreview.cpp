@@ -1,7 +1,10 @@
 #include "diagnostics/MainPreview.h"
 
 #include "account/Account.h"
+#include "core/Files.h"
 #include "core/StandardOutput.h"
+#include "diagnostics/PillPreview.h"
+#include "services/L.h"
 #include "ui/AccountBar.h"
 #include "ui/FeedbackView.h"
 #include "ui/FieldGallery.h"
@@ -67,6 +70,17 @@ QWidget* content(const QString& view, ui::MainNav& nav)
     return main;
 }
 
+// Encoded in memory and written whole, so that a FIFO or device at the path is refused instead
+// of waited on; a failure is named on standard error.
+bool writeImage(const QImage& image, const QString& path)
+{
+    const QByteArray png = image.isNull() ? QByteArray() : pill::encodePng(image);
+    if (!png.isEmpty() && writeOutputFile(path, png))
+        return true;
+    printErrorLine(L(QStringLiteral("preview.writeFailed"), {path}));
+    return false;
+}
+
 } // namespace
 
 MainPreviewRequest mainPreviewRequest(const Arguments& arguments)
@@ -100,9 +114,12 @@ Task<int> runMainPreview(Arguments arguments)
     layout->addWidget(shown);
     ui::applyAppearance(*window, request.dark ? std::optional(ui::Appearance::dark) : std::nullopt);
     const QSize size(qRound(request.size.width()), qRound(request.size.height()));
+    // Exactly the size asked for: a page taller than it is cut at the bottom, as a window of
+    // that size shows it.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     window->setMinimumSize(0, 0);
     shown->setMinimumSize(0, 0);
-    window->resize(size);
+    window->setFixedSize(size);
     // On screen, so that the server has the window's pixels for the second image.
     if (QScreen* screen = QGuiApplication::primaryScreen())
         window->move(screen->availableGeometry().topLeft());
@@ -110,19 +127,19 @@ Task<int> runMainPreview(Arguments arguments)
     co_await after(kSettle);
 
     const QImage grab = window->grab().toImage();
-    if (!grab.isNull() && grab.save(request.output, "PNG")) {
-        printLine(QStringLiteral("ok %1 %2 fitting %3 %4")
-                      .arg(grab.width())
-                      .arg(grab.height())
-                      .arg(window->sizeHint().width())
-                      .arg(window->sizeHint().height()));
-    }
+    if (!writeImage(grab, request.output))
+        co_return 1;
+    printLine(QStringLiteral("ok %1 %2 fitting %3 %4")
+                  .arg(grab.width())
+                  .arg(grab.height())
+                  .arg(window->sizeHint().width())
+                  .arg(window->sizeHint().height()));
     // Only an X server has the pixels of a mapped window; elsewhere there is no second image.
     if (QGuiApplication::platformName() == QStringLiteral("xcb") && window->isVisible()) {
         if (QScreen* screen = window->screen()) {
             const QPixmap shot = screen->grabWindow(window->winId());
-            if (!shot.isNull())
-                shot.save(shotPath(request.output), "PNG");
+            if (!shot.isNull() && !writeImage(shot.toImage(), shotPath(request.output)))
+                co_return 1;
         }
     }
     // The cards' export reports every file it could not write, and the run then fails.

@@ -55,26 +55,6 @@ constexpr Seconds kWindowSettle{1.2};
 constexpr QPoint kOffScreen{-20000, -20000};
 
 // Sets the model into the step's state with the sample values.
-void prepareStep(OnboardingModel& model, Step step, const OnboardingPreviewRequest& request)
-{
-    const bool elsewhere = request.elsewhere;
-    model.goTo(step);
-    onboarding::PermissionState permissions;
-    permissions.mic = onboarding::rawValue(step) > onboarding::rawValue(Step::microphone);
-    permissions.ax = true;
-    // Any X11 client may read the screen.
-    permissions.screen = true;
-    permissions.micName = kSampleMicrophone;
-    model.applyPermissions(permissions);
-    model.setLevel(kSampleLevel);
-    model.markScreenAsked();
-    model.setPromptElsewhere(elsewhere);
-    OnboardingModel::PreviewPractice practice =
-        previewLearnState(request).value_or(OnboardingModel::PreviewPractice{});
-    practice.holdDone = true;
-    practice.learnPressedHint = request.learnPressed;
-    model.showPreviewPractice(practice);
-}
 
 // The contribution details at their natural height, at twice the size.
 QByteArray improveDetailsPng(bool dark)
@@ -250,6 +230,27 @@ previewLearnState(const OnboardingPreviewRequest& request)
         break;
     }
     return practice;
+}
+
+void prepareStep(OnboardingModel& model, Step step, const OnboardingPreviewRequest& request)
+{
+    const bool elsewhere = request.elsewhere;
+    model.goTo(step);
+    onboarding::PermissionState permissions;
+    permissions.mic = onboarding::rawValue(step) > onboarding::rawValue(Step::microphone);
+    permissions.ax = true;
+    // Any X11 client may read the screen.
+    permissions.screen = true;
+    permissions.micName = kSampleMicrophone;
+    model.applyPermissions(permissions);
+    model.setLevel(kSampleLevel);
+    model.markScreenAsked();
+    model.setPromptElsewhere(elsewhere);
+    OnboardingModel::PreviewPractice practice =
+        previewLearnState(request).value_or(OnboardingModel::PreviewPractice{});
+    practice.holdDone = true;
+    practice.learnPressedHint = request.learnPressed;
+    model.showPreviewPractice(practice);
 }
 
 Task<int> runOnboardingPreview(Arguments arguments)

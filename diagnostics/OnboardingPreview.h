@@ -72,6 +72,10 @@ QString previewSelectedText(const QString& sentence);
 std::optional<onboarding::OnboardingModel::PreviewPractice>
 previewLearnState(const OnboardingPreviewRequest& request);
 
+// Puts the model at the step in the state the request draws it in, with the fixed sample values.
+void prepareStep(onboarding::OnboardingModel& model, onboarding::Step step,
+                 const OnboardingPreviewRequest& request);
+
 Task<int> runOnboardingPreview(Arguments arguments);
 
 } // namespace quillon::diagnostics

@@ -286,13 +286,9 @@ AccountMenuPreview::AccountMenuPreview(MainNav& nav, account::Account& account, 
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(40, 40, 40, 40);
-    auto* card = new AccountMenu(
+    m_card = new AccountMenu(
         nav, account, [] {}, this);
-    card->setAutoFillBackground(true);
-    QPalette colours = card->palette();
-    colours.setColor(QPalette::Window, palette::kCard.in(*this));
-    card->setPalette(colours);
-    layout->addWidget(card, 0, Qt::AlignTop | Qt::AlignLeft);
+    layout->addWidget(m_card, 0, Qt::AlignTop | Qt::AlignLeft);
     layout->addStretch();
 }
 
@@ -300,6 +296,7 @@ void AccountMenuPreview::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), palette::kCanvas.in(*this));
+    painter.fillRect(m_card->geometry(), palette::kCard.in(*this));
 }
 
 } // namespace quillon::ui

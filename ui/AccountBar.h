@@ -80,6 +80,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    // Drawn on the preview's own card colour, looked up when painting.
+    QWidget* m_card;
 };
 
 } // namespace quillon::ui

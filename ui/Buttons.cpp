@@ -413,6 +413,8 @@ double SoftButton::fillOpacity() const
 
 double SoftButton::opacity() const
 {
+    if (!isEnabled())
+        return kDisabledOpacity;
     return isDown() ? kPressedOpacity : 1.0;
 }
 
@@ -425,10 +427,11 @@ void SoftButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(blend(1.0, kPressedOpacity, pressAmount()));
-    applyPressScale(painter);
+    painter.setOpacity(isEnabled() ? blend(1.0, kPressedOpacity, pressAmount()) : kDisabledOpacity);
+    if (isEnabled())
+        applyPressScale(painter);
     QColor fill = palette::kFill.in(*this);
-    fill.setAlphaF(float(blend(kRestFillOpacity, 1.0, hoverAmount())));
+    fill.setAlphaF(float(blend(kRestFillOpacity, 1.0, isEnabled() ? hoverAmount() : 0)));
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
@@ -478,7 +481,9 @@ void IconButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const double hover = hoverAmount();
+    if (!isEnabled())
+        painter.setOpacity(kDisabledOpacity);
+    const double hover = isEnabled() ? hoverAmount() : 0;
     // A plain button's box fades in from clear; a bordered one from the card colour.
     QColor fill = palette::kFill.in(*this);
     if (m_box == Box::plain)

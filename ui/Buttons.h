@@ -181,11 +181,13 @@ public:
     static constexpr double kRadius = 9;
     static constexpr double kRestFillOpacity = 0.75;
     static constexpr double kPressedOpacity = 0.7;
+    static constexpr double kDisabledOpacity = 0.45;
 
     SoftButton(const QString& text, Role role = Role::normal, QWidget* parent = nullptr);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
     double fillOpacity() const;
+    // The opacity the state leads to: disabled, else pressed, else full.
     double opacity() const;
     QColor textColour() const;
 
@@ -205,6 +207,7 @@ public:
     static constexpr int kSide = 32;
     static constexpr double kIconSize = 15;
     static constexpr double kRadius = 8;
+    static constexpr double kDisabledOpacity = 0.45;
 
     IconButton(Icon icon, const QString& help, Box box = Box::bordered, QWidget* parent = nullptr);
     Icon shownIcon() const { return m_icon; }

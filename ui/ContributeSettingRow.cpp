@@ -7,7 +7,6 @@
 #include "ui/PageLayout.h"
 #include "ui/SettingsHelpers.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QVBoxLayout>
 
 namespace quillon::ui {
@@ -27,12 +26,8 @@ ContributeSettingRow::ContributeSettingRow(Prefs& prefs, const QString& source, 
     m_toggle->setChecked(contributionOn());
     m_toggle->setAccessibleName(L(QStringLiteral("main.general.contribute")));
     const bool usable = Contribute::hasAccount();
+    // The switch's own disabled look; fading it again would all but hide it.
     m_toggle->setEnabled(usable);
-    if (!usable) {
-        auto* faded = new QGraphicsOpacityEffect(m_toggle);
-        faded->setOpacity(kDisabledOpacity);
-        m_toggle->setGraphicsEffect(faded);
-    }
     connect(m_toggle, &QAbstractButton::toggled, this, [&prefs, source](bool on) {
         // A choice that cannot be stored changes nothing: the redraw shows the stored one.
         PrefBinding<bool>{

@@ -23,8 +23,6 @@ bool contributionOn();
 class ContributeSettingRow : public QWidget
 {
 public:
-    static constexpr double kDisabledOpacity = 0.45;
-
     enum class Divider { none, below };
 
     // How often a shown row looks again whether it is seen.

@@ -430,6 +430,8 @@ void StartList::paintEvent(QPaintEvent*)
 namespace {
 
 constexpr DynamicColor kIvory{0xF4F0E8, 0xF4F0E8};
+// The lowest the tip may fade and still read as body text on the dark panel (4.5:1).
+constexpr double kTipOpacity = 0.55;
 
 // The card's close button: a cross in ivory over a faint circle that shows while hovered.
 class HeroCloseButton : public PaintedButton
@@ -524,7 +526,7 @@ PointHero::PointHero(std::function<void()> tryIt, QWidget* parent)
     actions->addWidget(tryButton);
     auto* tip =
         new PaletteText(m_tip, {.size = 12, .colour = kIvory, .lines = TextStyle::Lines::wrapped});
-    tip->setOpacity(0.45);
+    tip->setOpacity(kTipOpacity);
     tip->setAccessibleName(m_tip);
     actions->addWidget(tip, 1);
     column->addLayout(actions);

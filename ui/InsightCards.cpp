@@ -24,6 +24,9 @@ namespace {
 
 constexpr double kBrandMarkHeight = 26;
 constexpr double kBrandMarkOpacity = 0.85;
+constexpr double kPastedOpacity = 0.85;
+constexpr double kCopiedOpacity = 0.45;
+constexpr double kAppBarOpacity = 0.75;
 
 QColor withOpacity(QColor colour, double opacity)
 {
@@ -130,7 +133,7 @@ QWidget* column(std::initializer_list<QWidget*> children, int spacing)
 
 // A speed bar: title and value above a track in proportion to the larger speed.
 QWidget* speedBar(const QString& title, double speed, double top, const DynamicColor& fill,
-                  double fillOpacity, QWidget* parent)
+                  QWidget* parent)
 {
     auto* bar = new QWidget(parent);
     auto* layout = new QVBoxLayout(bar);
@@ -142,9 +145,10 @@ QWidget* speedBar(const QString& title, double speed, double top, const DynamicC
     header->addWidget(new PaletteText(history::formatCount(insights::rounded(speed)),
                                       {.size = 12, .weight = QFont::DemiBold}));
     layout->addLayout(header);
-    auto* track = new BarTrack(
-        8, withOpacity(palette::kFill.in(*parent), 0.7), withOpacity(fill.in(*parent), fillOpacity),
-        [speed, top](double width) { return insights::speedBarWidth(speed, top, width); });
+    auto* track =
+        new BarTrack(8, Tint::of(palette::kFill, 0.7), Tint::of(fill), [speed, top](double width) {
+            return insights::speedBarWidth(speed, top, width);
+        });
     track->setObjectName(QStringLiteral("insights.speedBar"));
     layout->addWidget(track);
     return bar;
@@ -155,7 +159,7 @@ QWidget* speedBar(const QString& title, double speed, double top, const DynamicC
 class ShareBar : public QWidget
 {
 public:
-    ShareBar(bool pasted, bool copied, double share, QColor pastedColour, QColor copiedColour,
+    ShareBar(bool pasted, bool copied, double share, Tint pastedColour, Tint copiedColour,
              QWidget* parent)
         : QWidget(parent)
         , m_pasted(pasted)
@@ -183,18 +187,18 @@ protected:
             return rtl ? QRectF(whole - x - w, 0, w, height()) : QRectF(x, 0, w, height());
         };
         if (m_pasted)
-            fillCapsule(painter, place(0, dark), m_pastedColour);
+            fillCapsule(painter, place(0, dark), m_pastedColour.in(*this));
         if (m_copied)
             fillCapsule(painter, place(dark + gap, std::max(0.0, whole - dark - gap)),
-                        m_copiedColour);
+                        m_copiedColour.in(*this));
     }
 
 private:
     bool m_pasted;
     bool m_copied;
     double m_share;
-    QColor m_pastedColour;
-    QColor m_copiedColour;
+    Tint m_pastedColour;
+    Tint m_copiedColour;
 };
 
 } // namespace
@@ -288,7 +292,14 @@ void InsightTile::paintEvent(QPaintEvent*)
     paintInsightSurface(*this);
 }
 
-BarTrack::BarTrack(double height, QColor track, QColor bar, Length length, QWidget* parent)
+QColor Tint::in(const QWidget& widget) const
+{
+    if (!m_colour)
+        return m_opacity > 0 ? palette::brand() : QColor(Qt::transparent);
+    return withOpacity(m_colour->in(widget), m_opacity);
+}
+
+BarTrack::BarTrack(double height, Tint track, Tint bar, Length length, QWidget* parent)
     : QWidget(parent)
     , m_track(std::move(track))
     , m_bar(std::move(bar))
@@ -302,13 +313,13 @@ void BarTrack::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (m_track.alpha() > 0)
-        fillCapsule(painter, rect(), m_track);
+    if (const QColor track = m_track.in(*this); track.alpha() > 0)
+        fillCapsule(painter, rect(), track);
     const double length = std::min<double>(barLength(), width());
     const QRectF bar = layoutDirection() == Qt::RightToLeft
                            ? QRectF(width() - length, 0, length, height())
                            : QRectF(0, 0, length, height());
-    fillCapsule(painter, bar, m_bar);
+    fillCapsule(painter, bar, m_bar.in(*this));
 }
 
 SpeedCard::SpeedCard(const history::InsightStats& stats, QWidget* parent)
@@ -337,7 +348,7 @@ SpeedCard::SpeedCard(const history::InsightStats& stats, QWidget* parent)
     if (insights::fasterThanTyping(stats)) {
         auto* faster = new QHBoxLayout;
         faster->setSpacing(8);
-        auto* dot = new BarTrack(7, Qt::transparent, palette::brand(), [](double) { return 7.0; });
+        auto* dot = new BarTrack(7, Tint::clear(), Tint::brand(), [](double) { return 7.0; });
         dot->setFixedWidth(7);
         faster->addWidget(dot, 0, Qt::AlignVCenter);
         auto* text =
@@ -366,9 +377,9 @@ SpeedCard::SpeedCard(const history::InsightStats& stats, QWidget* parent)
         barsLayout->setContentsMargins(0, 0, 0, 4);
         barsLayout->setSpacing(14);
         barsLayout->addWidget(
-            speedBar(L(QStringLiteral("ins.speed.you")), speaking, top, palette::kInk, 1, bars));
+            speedBar(L(QStringLiteral("ins.speed.you")), speaking, top, palette::kInk, bars));
         barsLayout->addWidget(speedBar(L(QStringLiteral("ins.speed.typing")), typing, top,
-                                       palette::kInkTertiary, 0.6, bars));
+                                       palette::kInkTertiary, bars));
         row->addWidget(bars, 1, Qt::AlignBottom);
     }
     auto* layout = new QVBoxLayout(this);
@@ -388,7 +399,7 @@ CalendarCard::CalendarCard(const history::InsightStats& stats, QWidget* parent)
     if (stats.streak >= 1) {
         auto* badge = new QHBoxLayout;
         badge->setSpacing(6);
-        auto* dot = new BarTrack(6, Qt::transparent, palette::brand(), [](double) { return 6.0; });
+        auto* dot = new BarTrack(6, Tint::clear(), Tint::brand(), [](double) { return 6.0; });
         dot->setFixedWidth(6);
         badge->addWidget(dot, 0, Qt::AlignVCenter);
         badge->addWidget(
@@ -456,8 +467,8 @@ AppsCard::AppsCard(const history::InsightStats& stats, QWidget* parent)
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(InsightCard::kSpacing);
-    const QColor ink = palette::kInk.in(*this);
-    const QColor tertiary = palette::kInkTertiary.in(*this);
+    const Tint pastedTint = Tint::of(palette::kInk, kPastedOpacity);
+    const Tint copiedTint = Tint::of(palette::kInkTertiary, kCopiedOpacity);
     if (const std::optional<double> share = insights::pastedShare(stats.pasted, stats.copied)) {
         auto* block = new QVBoxLayout;
         block->setSpacing(8);
@@ -465,15 +476,14 @@ AppsCard::AppsCard(const history::InsightStats& stats, QWidget* parent)
         const bool pasted = stats.pasted >= 1;
         const bool copied = stats.copied >= 1;
         const double value = *share;
-        auto* bar = new ShareBar(pasted, copied, value, withOpacity(ink, 0.85),
-                                 withOpacity(tertiary, 0.45), content);
+        auto* bar = new ShareBar(pasted, copied, value, pastedTint, copiedTint, content);
         block->addWidget(bar);
         auto* legend = new QHBoxLayout;
         legend->setSpacing(18);
-        auto item = [&](const QColor& colour, const char* key, double fraction) {
+        auto item = [&](const Tint& colour, const char* key, double fraction) {
             auto* row = new QHBoxLayout;
             row->setSpacing(6);
-            auto* dot = new BarTrack(7, Qt::transparent, colour, [](double) { return 7.0; });
+            auto* dot = new BarTrack(7, Tint::clear(), colour, [](double) { return 7.0; });
             dot->setFixedWidth(7);
             row->addWidget(dot, 0, Qt::AlignVCenter);
             row->addWidget(new PaletteText(L(QString::fromLatin1(key)),
@@ -485,8 +495,8 @@ AppsCard::AppsCard(const history::InsightStats& stats, QWidget* parent)
             row->addWidget(percent);
             legend->addLayout(row);
         };
-        item(withOpacity(ink, 0.85), "ins.apps.pasted", value);
-        item(withOpacity(tertiary, 0.45), "ins.apps.copied", 1 - value);
+        item(pastedTint, "ins.apps.pasted", value);
+        item(copiedTint, "ins.apps.copied", 1 - value);
         legend->addStretch(1);
         block->addLayout(legend);
         layout->addLayout(block);
@@ -512,7 +522,7 @@ AppsCard::AppsCard(const history::InsightStats& stats, QWidget* parent)
             name->setFixedWidth(150);
             rowLayout->addWidget(name);
             const double count = double(app.count);
-            auto* bar = new BarTrack(6, Qt::transparent, withOpacity(ink, 0.75),
+            auto* bar = new BarTrack(6, Tint::clear(), Tint::of(palette::kInk, kAppBarOpacity),
                                      [count, scale](double width) {
                                          return std::max(count * width / scale, kLeastAppBar);
                                      });

@@ -4,6 +4,7 @@
 // value.
 
 #include "history/InsightStats.h"
+#include "ui/Palette.h"
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -67,20 +68,41 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
+// A mark's colour, looked up when it paints from the widget's own palette: a palette colour at
+// an opacity, the brand colour, or nothing.
+class Tint
+{
+public:
+    static Tint clear() { return Tint(std::nullopt, 0); }
+    static Tint of(const DynamicColor& colour, double opacity = 1) { return Tint(colour, opacity); }
+    static Tint brand() { return Tint(std::nullopt, 1); }
+    QColor in(const QWidget& widget) const;
+
+private:
+    Tint(std::optional<DynamicColor> colour, double opacity)
+        : m_colour(colour)
+        , m_opacity(opacity)
+    {
+    }
+    // None with a full opacity is the brand colour; none with none is clear.
+    std::optional<DynamicColor> m_colour;
+    double m_opacity;
+};
+
 // A capsule track with a bar from its leading edge; the bar's length comes from the track's width.
 class BarTrack : public QWidget
 {
 public:
     using Length = std::function<double(double trackWidth)>;
-    BarTrack(double height, QColor track, QColor bar, Length length, QWidget* parent = nullptr);
+    BarTrack(double height, Tint track, Tint bar, Length length, QWidget* parent = nullptr);
     double barLength() const { return m_length(width()); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QColor m_track;
-    QColor m_bar;
+    Tint m_track;
+    Tint m_bar;
     Length m_length;
 };
 

@@ -120,7 +120,8 @@ QWidget* makeSettingsPage(MainPage page, MainNav& nav, QWidget* parent)
     if (page == MainPage::recording)
         return new RecordingPage(Prefs::shared(),
                                  {input::shortcutCapture(), input::healthMonitor(),
-                                  sharedMicDevices(), platform::workspace()},
+                                  sharedMicDevices(), platform::workspace(),
+                                  permissionHooks().fixes.accessibility},
                                  parent);
     if (page == MainPage::transcription)
         return new TranscriptionPage(nav, Prefs::shared(), parent);

@@ -198,8 +198,11 @@ PageScroll::PageScroll(const QString& title, const std::optional<QString>& subti
     titles->addWidget(titleText);
     // An empty subtitle is still a line of its own.
     if (subtitle) {
-        m_subtitle = new PaletteText(
-            *subtitle, {.size = kSubtitleSize, .colour = palette::kInkSecondary}, m_column);
+        m_subtitle = new PaletteText(*subtitle,
+                                     {.size = kSubtitleSize,
+                                      .colour = palette::kInkSecondary,
+                                      .lines = TextStyle::Lines::wrapped},
+                                     m_column);
         titles->addWidget(m_subtitle);
     }
     header->addLayout(titles);

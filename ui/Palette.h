@@ -56,7 +56,7 @@ inline constexpr DynamicColor kFill{0xE9E5DD, 0x252527};
 inline constexpr DynamicColor kHover{0xF7F5F1, 0x202022};
 inline constexpr DynamicColor kInk{0x141414, 0xF4F0E8};
 inline constexpr DynamicColor kInkSecondary{0x625E57, 0xAEAAA2};
-inline constexpr DynamicColor kInkTertiary{0x8F8B83, 0x7E7A73};
+inline constexpr DynamicColor kInkTertiary{0x6F6B63, 0x928E86};
 inline constexpr DynamicColor kAccent{0x2E9E5B, 0x45BE76};
 
 // The text-field chrome's colours.

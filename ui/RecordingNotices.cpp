@@ -42,7 +42,8 @@ RecordingNotices recordingNotices(const RecordingNoticeInputs& inputs)
         notices.talk.push_back({*report.keysNotice, std::nullopt});
     if (inputs.talkKeyOn) {
         if (!report.ax)
-            notices.talk.push_back({L(QStringLiteral("main.rec.fnNeedsAX")), std::nullopt});
+            notices.talk.push_back({L(QStringLiteral("main.rec.fnNeedsAX")), std::nullopt,
+                                    RecordingNotice::Fix::accessibility});
         if (!inputs.capturing)
             if (const std::optional<RecordingNotice> conflict = talkConflict(inputs))
                 notices.talk.push_back(*conflict);
@@ -53,7 +54,8 @@ RecordingNotices recordingNotices(const RecordingNoticeInputs& inputs)
         notices.toggle.push_back({*report.toggleConflict, std::nullopt});
 
     if (inputs.mouseButtonChosen && !report.ax)
-        notices.mouse.push_back({L(QStringLiteral("main.rec.mouseNeedsAX")), std::nullopt});
+        notices.mouse.push_back({L(QStringLiteral("main.rec.mouseNeedsAX")), std::nullopt,
+                                 RecordingNotice::Fix::accessibility});
 
     notices.pasteLast = refusalFor(inputs, ShortcutKind::pasteLast);
     const bool pasteLastRefused = !notices.pasteLast.empty();

@@ -1,8 +1,9 @@
 #pragma once
 // Which warning lines the recording page shows under its key rows, worked out from the health
 // report, the shortcut capture and the stored keys: a refused recording under its field, the
-// talk key's missing access, a conflict with another application (with a button that asks a
-// running one to quit), and the paste-last key that another program holds.
+// talk key's missing access (with a button that asks for it), a conflict with another application
+// (with a button that asks a running one to quit), and the paste-last key that another program
+// holds.
 
 #include "input/HealthMonitor.h"
 #include "input/ShortcutCapture.h"
@@ -17,9 +18,13 @@ namespace quillon::ui {
 
 struct RecordingNotice
 {
+    // What the notice's button mends, when it has one of its own.
+    enum class Fix { none, accessibility };
+
     QString message;
     // Present: the notice's button asks this application to quit.
     std::optional<platform::RunningApplication> quit;
+    Fix fix = Fix::none;
 
     bool operator==(const RecordingNotice&) const = default;
 };

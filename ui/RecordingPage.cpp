@@ -40,8 +40,9 @@ bool storedFlag(const QString& key, bool fallback)
 }
 
 void fillNotices(QVBoxLayout& box, const std::vector<RecordingNotice>& notices,
-                 platform::Workspace& workspace)
+                 const RecordingPage::Sources& sources)
 {
+    platform::Workspace& workspace = sources.workspace;
     while (QLayoutItem* item = box.takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             widget->hide();
@@ -56,6 +57,10 @@ void fillNotices(QVBoxLayout& box, const std::vector<RecordingNotice>& notices,
             button = L(QStringLiteral("fn.quitApp"), {notice.quit->localizedName});
             // A polite request; whether it quits is the application's affair.
             action = [&workspace, pid = notice.quit->pid] { workspace.requestTerminate(pid); };
+        } else if (notice.fix == RecordingNotice::Fix::accessibility &&
+                   sources.askForAccessibility) {
+            button = L(QStringLiteral("main.health.fix"));
+            action = sources.askForAccessibility;
         }
         box.addWidget(new SettingNotice(notice.message, button, std::move(action)));
     }
@@ -147,10 +152,10 @@ void RecordingPage::refreshNotices()
     if (!m_talkNotices)
         return;
     const RecordingNotices notices = recordingNotices(noticeInputs());
-    fillNotices(*m_talkNotices, notices.talk, m_sources.workspace);
-    fillNotices(*m_toggleNotices, notices.toggle, m_sources.workspace);
-    fillNotices(*m_mouseNotices, notices.mouse, m_sources.workspace);
-    fillNotices(*m_pasteLastNotices, notices.pasteLast, m_sources.workspace);
+    fillNotices(*m_talkNotices, notices.talk, m_sources);
+    fillNotices(*m_toggleNotices, notices.toggle, m_sources);
+    fillNotices(*m_mouseNotices, notices.mouse, m_sources);
+    fillNotices(*m_pasteLastNotices, notices.pasteLast, m_sources);
 }
 
 void RecordingPage::build(QVBoxLayout& content)

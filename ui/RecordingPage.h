@@ -10,6 +10,7 @@
 
 #include "services/Notifications.h"
 
+#include <functional>
 #include <vector>
 
 class QAbstractButton;
@@ -42,6 +43,8 @@ public:
         input::HealthMonitor& health;
         input::MicDevices& microphones;
         platform::Workspace& workspace;
+        // Asks the desktop for accessibility access; the missing-access notices' button.
+        std::function<void()> askForAccessibility = {};
     };
 
     RecordingPage(Prefs& prefs, Sources sources, QWidget* parent = nullptr);

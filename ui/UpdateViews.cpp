@@ -1,6 +1,7 @@
 #include "ui/UpdateViews.h"
 
 #include "services/L.h"
+#include "ui/FittedFont.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 
@@ -17,6 +18,8 @@ constexpr double kFirstLineSize = 13;
 constexpr double kSecondLineSize = 12;
 constexpr int kLineGap = 2;
 constexpr double kProgressScale = 0.8;
+// A line too long for the banner shrinks to this share of its size before it is cut.
+constexpr double kLineShrink = 0.8;
 constexpr double kProgressSide = 16;
 
 } // namespace
@@ -125,11 +128,12 @@ void UpdateBanner::paintEvent(QPaintEvent*)
         QColor colour = (first && !preparing ? palette::kInk : palette::kInkSecondary).in(*this);
         if (!first && phase == UpdatePhase::ready)
             colour = palette::brand();
-        painter.setFont(font);
-        painter.setPen(colour);
+        // Each line keeps its place: a shrunk one is drawn on the same baseline.
         const QFontMetrics metrics(font);
-        painter.drawText(QPointF(x, y + metrics.ascent()),
-                         metrics.elidedText(shown[i], Qt::ElideRight, int(width)));
+        const QFont fitted = fittedFont(font, shown[i], width, kLineShrink);
+        painter.setFont(fitted);
+        painter.setPen(colour);
+        painter.drawText(QPointF(x, y + metrics.ascent()), fittedText(fitted, shown[i], width));
         y += metrics.height() + kLineGap;
     }
 }

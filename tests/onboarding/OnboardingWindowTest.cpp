@@ -583,6 +583,14 @@ TEST_F(OnboardingScene, ATryItDictationShowsTheResultPageAndClosingItsCardFinish
     ASSERT_NE(card, nullptr) << "the result page shows the card";
     ASSERT_EQ(card->draft().units().size(), 1u);
     EXPECT_EQ(card->draft().units().front().text, "Move the meeting to Friday");
+    // The card beside it is headed "Copied to the clipboard": the page must not say otherwise.
+    QStringList texts;
+    for (QLabel* label : onboarding().window()->findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(L("onb.try.successPasted"))) << texts.join(" | ").toStdString();
+    EXPECT_TRUE(texts.contains(L("card.copied"))) << texts.join(" | ").toStdString();
+    EXPECT_TRUE(L("onb.try.successPasted").contains("clipboard"))
+        << "the pasted result's text agrees with the card: the words are on the clipboard too";
     if (const char* folder = std::getenv("QUILLON_RENDER_DIR")) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QTest::qWait(600); // the card's fade-in

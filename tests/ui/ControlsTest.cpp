@@ -178,7 +178,7 @@ TEST(SoftButton, HoverFillsItFullyAndADestructiveOneIsBrandColoured)
     EXPECT_DOUBLE_EQ(normal.opacity(), SoftButton::kPressedOpacity);
     normal.setEnabled(false);
     normal.setDown(false);
-    EXPECT_DOUBLE_EQ(normal.opacity(), 1.0) << "no disabled look of its own";
+    EXPECT_DOUBLE_EQ(normal.opacity(), SoftButton::kDisabledOpacity) << "its disabled look";
 }
 
 namespace {

@@ -21,6 +21,8 @@
 
 #include <QApplication>
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 using namespace quillon;
@@ -179,6 +181,11 @@ TEST(RecordingNoticeRules, EachKeyShowsTheWarningsThatStandForIt)
         for (const RecordingNotice& notice : notices.talk)
             quit = quit || notice.quit == taker;
         EXPECT_EQ(quit, c.quitButton);
+        for (const auto* group : {&notices.talk, &notices.mouse})
+            for (const RecordingNotice& notice : *group)
+                EXPECT_EQ(notice.fix == RecordingNotice::Fix::accessibility,
+                          notice.message == needsAX || notice.message == L("main.rec.mouseNeedsAX"))
+                    << notice.message.toStdString();
     }
 }
 
@@ -314,6 +321,31 @@ TEST_F(RecordingTab, ThePickerOfAPageDrawnAnewStillFollowsTheDevices)
     m_microphone.setDevices({{"usb-9", "Desk Mic"}}, "usb-9");
     m_microphones.onChanged();
     EXPECT_EQ(page().microphonePicker(), after);
+}
+
+// The health check runs on its own queue; its report comes back well within this.
+constexpr int kReportWaitMs = 5000;
+
+TEST_F(RecordingTab, MissingAccessibilityOffersTheFixUnderTheTalkKeyAndTheMouseButton)
+{
+    m_health.sources.accessibilityOn = [] { return false; };
+    m_health.refresh(false);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_health.report().ax; }, kReportWaitMs));
+    store().setInteger("mouseTalkButton", 3); // the middle button
+    int asked = 0;
+    RecordingPage shown(m_prefs,
+                        {m_capture, m_health, m_microphones, m_workspace, [&asked] { ++asked; }});
+    settle();
+    QStringList withFix;
+    for (SettingNotice* notice : shown.notices()) {
+        if (!notice->button())
+            continue;
+        EXPECT_EQ(notice->button()->text(), L("main.health.fix"));
+        notice->button()->click();
+        withFix.append(notice->message());
+    }
+    EXPECT_EQ(withFix, (QStringList{L("main.rec.fnNeedsAX"), L("main.rec.mouseNeedsAX")}));
+    EXPECT_EQ(asked, 2);
 }
 
 TEST_F(RecordingTab, ARefusedShortcutShowsItsMessageUnderItsField)

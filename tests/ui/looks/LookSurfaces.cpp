@@ -1,0 +1,107 @@
+#include "tests/ui/looks/LookSurfaces.h"
+
+#include "account/Account.h"
+#include "diagnostics/OnboardingPreview.h"
+#include "onboarding/LivePicture.h"
+#include "onboarding/OnboardingView.h"
+#include "ui/AccountBar.h"
+#include "ui/FeedbackView.h"
+#include "ui/FieldGallery.h"
+#include "ui/Icons.h"
+#include "ui/MainView.h"
+#include "ui/Prefs.h"
+#include "ui/SharePreview.h"
+#include "ui/UpdateGallery.h"
+
+#include <QVBoxLayout>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace quillon::test {
+
+namespace {
+
+using Maker = std::function<QWidget*(ui::MainNav&)>;
+
+const QString kOnboardingPrefix = QStringLiteral("onboarding-");
+
+// An onboarding page in its preview state, with the model it shows.
+class OnboardingPage : public QWidget
+{
+public:
+    explicit OnboardingPage(onboarding::Step step)
+        : m_model({.defaultSpokenLanguages = [] { return QStringList{QStringLiteral("en")}; }})
+    {
+        onboarding::LivePicture::previewTime() = kFrozenTime;
+        diagnostics::prepareStep(m_model, step, {});
+        setFixedSize(onboarding::OnboardingView::kSize);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(
+            new onboarding::OnboardingView(m_model, account::Account::shared(), {}, this));
+    }
+    ~OnboardingPage() override { onboarding::LivePicture::previewTime().reset(); }
+
+private:
+    // Moving pictures hold one frame.
+    static constexpr double kFrozenTime = 0.5;
+    onboarding::OnboardingModel m_model;
+};
+
+const std::vector<std::pair<QString, Maker>>& galleries()
+{
+    static const std::vector<std::pair<QString, Maker>> made{
+        {QStringLiteral("fields"), [](ui::MainNav&) { return new ui::FieldGallery; }},
+        {QStringLiteral("icons"), [](ui::MainNav&) { return new ui::IconGallery; }},
+        {QStringLiteral("feedback"),
+         [](ui::MainNav&) { return new ui::FeedbackView(ui::FeedbackModel::make(), [] {}); }},
+        {QStringLiteral("updates"), [](ui::MainNav&) { return new ui::UpdateGallery; }},
+        {QStringLiteral("menu"),
+         [](ui::MainNav& nav) {
+             return new ui::AccountMenuPreview(nav, account::Account::shared());
+         }},
+        {QStringLiteral("share"),
+         [](ui::MainNav&) { return new ui::SharePreview(ui::SharePreview::Shows::panel); }},
+        {QStringLiteral("cards"),
+         [](ui::MainNav&) { return new ui::SharePreview(ui::SharePreview::Shows::cards); }},
+    };
+    return made;
+}
+
+} // namespace
+
+QStringList lookSurfaces()
+{
+    QStringList names;
+    for (const ui::MainPage page : ui::allMainPages())
+        names.append(ui::rawValue(page));
+    for (const auto& [name, make] : galleries())
+        names.append(name);
+    for (const diagnostics::PreviewStep& step : diagnostics::previewSteps())
+        names.append(kOnboardingPrefix + QString::fromLatin1(step.name));
+    return names;
+}
+
+bool hasFixedSize(const QString& name)
+{
+    return name.startsWith(kOnboardingPrefix);
+}
+
+std::unique_ptr<QWidget> makeSurface(const QString& name, ui::MainNav& nav)
+{
+    if (const std::optional<ui::MainPage> page = ui::mainPageFromRawValue(name)) {
+        nav.setPage(*page);
+        return std::make_unique<ui::MainView>(nav, ui::Prefs::shared());
+    }
+    for (const auto& [gallery, make] : galleries())
+        if (gallery == name)
+            return std::unique_ptr<QWidget>(make(nav));
+    for (const diagnostics::PreviewStep& step : diagnostics::previewSteps())
+        if (name == kOnboardingPrefix + QString::fromLatin1(step.name))
+            return std::make_unique<OnboardingPage>(step.step);
+    return nullptr;
+}
+
+} // namespace quillon::test

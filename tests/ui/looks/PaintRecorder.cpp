@@ -1,0 +1,121 @@
+#include "tests/ui/looks/PaintRecorder.h"
+
+#include <QFontMetricsF>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QTextItem>
+
+namespace quillon::test {
+
+namespace {
+
+constexpr int kDotsPerInch = 96;
+constexpr int kDepth = 32;
+
+} // namespace
+
+class PaintRecorder::Engine : public QPaintEngine
+{
+public:
+    explicit Engine(QSize size)
+        : QPaintEngine(AllFeatures)
+        , m_size(size)
+    {
+    }
+
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    // The device transform includes the offset of the widget being painted, which the
+    // painter's own transforms leave out.
+    void updateState(const QPaintEngineState& state) override
+    {
+        if (state.state() & DirtyTransform)
+            m_transform = state.transform();
+    }
+    Type type() const override { return User; }
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawRects(const QRectF*, int) override {}
+    void drawLines(const QLineF*, int) override {}
+    void drawEllipse(const QRectF&) override {}
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override
+    {
+    }
+
+    void drawTextItem(const QPointF& origin, const QTextItem& item) override
+    {
+        const QPainter* painter = this->painter();
+        const QTransform& transform = m_transform;
+        const QRectF logical(origin.x(), origin.y() - item.ascent(), item.width(),
+                             item.ascent() + item.descent());
+        QRectF clip(QPointF(0, 0), QSizeF(m_size));
+        if (!systemClip().isEmpty())
+            clip &= QRectF(systemClip().boundingRect());
+        if (painter->hasClipping())
+            clip &= transform.mapRect(painter->clipBoundingRect());
+        const QFont font = item.font();
+        m_texts.push_back({.text = item.text(),
+                           .rect = transform.mapRect(logical),
+                           .clip = clip,
+                           .colour = painter->pen().color(),
+                           .opacity = painter->opacity(),
+                           .pixelSize = QFontInfo(font).pixelSize() * transform.m22(),
+                           .bold = font.weight() >= QFont::DemiBold});
+    }
+
+    const std::vector<PaintedText>& texts() const { return m_texts; }
+
+private:
+    QSize m_size;
+    QTransform m_transform;
+    std::vector<PaintedText> m_texts;
+};
+
+PaintRecorder::PaintRecorder(QSize size)
+    : m_size(size)
+    , m_engine(std::make_unique<Engine>(size))
+{
+}
+
+PaintRecorder::~PaintRecorder() = default;
+
+QPaintEngine* PaintRecorder::paintEngine() const
+{
+    return m_engine.get();
+}
+
+const std::vector<PaintedText>& PaintRecorder::texts() const
+{
+    return m_engine->texts();
+}
+
+int PaintRecorder::metric(PaintDeviceMetric metric) const
+{
+    switch (metric) {
+    case PdmWidth:
+        return m_size.width();
+    case PdmHeight:
+        return m_size.height();
+    case PdmWidthMM:
+        return qRound(m_size.width() * 25.4 / kDotsPerInch);
+    case PdmHeightMM:
+        return qRound(m_size.height() * 25.4 / kDotsPerInch);
+    case PdmNumColors:
+        return INT_MAX;
+    case PdmDepth:
+        return kDepth;
+    case PdmDpiX:
+    case PdmDpiY:
+    case PdmPhysicalDpiX:
+    case PdmPhysicalDpiY:
+        return kDotsPerInch;
+    case PdmDevicePixelRatio:
+        return 1;
+    case PdmDevicePixelRatioScaled:
+        return int(devicePixelRatioFScale());
+    }
+    return 0;
+}
+
+} // namespace quillon::test

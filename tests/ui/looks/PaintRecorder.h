@@ -1,0 +1,49 @@
+#pragma once
+// A paint device that draws nothing and keeps what was painted on it: every run of text with its
+// rectangle, colour and the clip it was drawn in, in device pixels. Rendering a widget tree onto
+// it once beside rendering it into an image tells where each text of the image lies and what box
+// it had.
+
+#include <QColor>
+#include <QPaintDevice>
+#include <QRectF>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace quillon::test {
+
+struct PaintedText
+{
+    QString text;
+    // The run's box from its font's ascent to its descent, as placed on the device.
+    QRectF rect;
+    // Where painting was allowed at the time: the widget's area and any clip of its own.
+    QRectF clip;
+    QColor colour;
+    // The painter's opacity over the colour's own alpha.
+    double opacity = 1;
+    double pixelSize = 0;
+    bool bold = false;
+};
+
+class PaintRecorder : public QPaintDevice
+{
+public:
+    explicit PaintRecorder(QSize size);
+    ~PaintRecorder() override;
+
+    QPaintEngine* paintEngine() const override;
+    const std::vector<PaintedText>& texts() const;
+
+protected:
+    int metric(PaintDeviceMetric metric) const override;
+
+private:
+    class Engine;
+    QSize m_size;
+    std::unique_ptr<Engine> m_engine;
+};
+
+} // namespace quillon::test
