@@ -59,8 +59,9 @@ public:
     virtual QSize videoSize() const = 0;
     virtual std::optional<QString> displayName() const = 0;
 
-    // Where 16 kHz mono 16-bit samples go, with their host time. Set on the main thread while
-    // the recorder runs; the samples arrive on the recorder's sample queue.
+    // Where 16 kHz mono 16-bit samples go, with their host time. Set on the main thread, before
+    // the start to hear the audio of the start itself; the samples arrive on the recorder's sample
+    // queue, and t0() holds from the first of them on.
     using AudioSink = std::function<void(QByteArray samples, double hostTime)>;
     void setAudioSink(AudioSink sink)
     {

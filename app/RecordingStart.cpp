@@ -131,6 +131,17 @@ Task<void> DictationController::startRecording(std::optional<QPointF> point)
     else if (m_ports.speech->localReady())
         recogniser = m_ports.speech->startLocal();
 
+    // Before the start: the microphone opens first and its audio flows while the encoders open.
+    if (recogniser)
+        recorder->setAudioSink(
+            [recogniser, recording = recorder.get()](QByteArray samples, double hostTime) {
+                // The sink lives in the recorder; its origin is set before its first sample.
+                const double now = currentClock().hostTime();
+                const double time =
+                    std::isfinite(hostTime) && std::abs(hostTime - now) < 5 ? hostTime : now;
+                recogniser->push(samples, time - recording->t0());
+            });
+
     // Named, not a temporary inside co_await: g++ 12 destroys such temporaries twice.
     Task<void> starting = keepingAlive(recorder, recorder->start(sessionVideo(folder), point));
     const DeadlineOutcome started =
@@ -145,16 +156,8 @@ Task<void> DictationController::startRecording(std::optional<QPointF> point)
         co_return;
     }
 
-    if (recogniser) {
+    if (recogniser)
         recogniser->setT0(recorder->t0());
-        recorder->setAudioSink(
-            [recogniser, t0 = recorder->t0()](QByteArray samples, double hostTime) {
-                const double now = currentClock().hostTime();
-                const double time =
-                    std::isfinite(hostTime) && std::abs(hostTime - now) < 5 ? hostTime : now;
-                recogniser->push(samples, time - t0);
-            });
-    }
     m_recogniser = recogniser;
     m_tracker = m_ports.tracking->makeTracker();
     m_tracker->setCaptureObserver(

@@ -197,9 +197,13 @@ int run(const Arguments& arguments)
         return std::fprintf(stderr, "%s: cannot publish the model\n", kProgram), 1;
     manifestFile.close();
 
+    // The desktop's microphone is the monitor of its one output, which the program would lower
+    // or mute while it records as soon as it hears the speech playing there; a user's
+    // microphone hears the room, not the output.
     JsonObject settings{{"featureAccount", false},
                         {"transcriptionMode", "local"},
-                        {"whisperModel", name}};
+                        {"whisperModel", name},
+                        {"duckOtherAudio", "off"}};
     if (!arguments.spokenLanguage.isEmpty())
         settings.insert("spokenLanguages", JsonArray{arguments.spokenLanguage});
     if (!writeSettings(home, writeJson(settings)))

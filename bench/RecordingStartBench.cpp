@@ -53,6 +53,9 @@ struct Trial
     double toFirstBuffer = 0; // ms from the press to the first buffer at the recorder
     double toFirstSample = 0; // ms from the press to the capture of that buffer's first sample
     double toFirstFrame = 0;  // ms from the press to the first frame
+    // ms of audio the microphone captured before the start returned: what an owner that set its
+    // sink only then would never hear
+    double capturedBeforeStartEnded = 0;
     double toDeferral = 0;    // ms from the press until the upload under way deferred
 };
 
@@ -214,6 +217,7 @@ std::optional<Trial> runTrial(const QString& folder, UploadUnderWay* upload = nu
         g_dictating = false;
         return std::nullopt;
     }
+    const double startEnded = currentClock().hostTime();
     const double until = press + kRecordSeconds;
     bench::serveUntil([until] { return currentClock().hostTime() >= until; });
     // The upload gives way at its next look at the busy test: the dictation goes on until then.
@@ -228,7 +232,7 @@ std::optional<Trial> runTrial(const QString& folder, UploadUnderWay* upload = nu
     if (!firstAudio || !firstFrame || !first->hostTime)
         return std::nullopt;
     Trial trial{(*firstAudio - press) * 1000, (*first->hostTime - press) * 1000,
-                (*firstFrame - press) * 1000};
+                (*firstFrame - press) * 1000, (startEnded - *first->hostTime) * 1000};
     if (upload) {
         const std::optional<double> deferred = upload->deferredAfter(press);
         if (!deferred)
@@ -267,7 +271,7 @@ int main(int argc, char** argv)
         QDir(privateTempRoot()).filePath(QStringLiteral("recording-start-bench"));
     QDir().mkpath(folder);
 
-    std::vector<double> toBuffer, toSample, toFrame;
+    std::vector<double> toBuffer, toSample, toFrame, beforeStartEnded;
     std::vector<double> uploadToBuffer, toDeferral, firstCopy;
     int failures = 0;
     int uploadFailures = 0;
@@ -280,6 +284,7 @@ int main(int argc, char** argv)
         toBuffer.push_back(trial->toFirstBuffer);
         toSample.push_back(trial->toFirstSample);
         toFrame.push_back(trial->toFirstFrame);
+        beforeStartEnded.push_back(trial->capturedBeforeStartEnded);
     }
     for (int i = 0; i < trials; ++i) {
         UploadUnderWay upload(QDir(folder).filePath(QStringLiteral("upload")));
@@ -303,6 +308,7 @@ int main(int argc, char** argv)
     printFigure("press_to_first_audio_buffer", toBuffer, false);
     printFigure("press_to_first_sample_captured", toSample, false);
     printFigure("press_to_first_video_frame", toFrame, false);
+    printFigure("audio_captured_before_the_start_returned", beforeStartEnded, false);
     printFigure("press_to_first_audio_buffer_during_upload", uploadToBuffer, false);
     printFigure("press_to_upload_deferred", toDeferral, false);
     printFigure("upload_start_to_first_screenshot_copy", firstCopy, false);

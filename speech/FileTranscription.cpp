@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/whisper/ComputePool.h"
 #include "recording/AudioLoading.h"
 #include "services/L.h"
 #include "services/SessionStore.h"
@@ -49,6 +50,9 @@ Task<TranscriptOutput> transcribeFile(QString file, std::vector<QString> hintTer
     if (!host.hasRecognizer())
         progress(WhisperHost::progressLabel());
 
+    // The user waits for this text and nothing else (post-processing's fallback after key-up, or
+    // the diagnostic): every core until it is there.
+    const whisper::ComputePool::FullWidth waiting(whisper::ComputePool::shared());
     const double start = currentClock().uptime();
     co_await on(pool());
     const std::vector<float> samples = loadAudioSamples(file);

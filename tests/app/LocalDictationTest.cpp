@@ -70,7 +70,7 @@ protected:
     void dictate()
     {
         m_controller->startRequest();
-        run();
+        run(m_microphone->startSeconds);
         ASSERT_EQ(phase(), DictationPhase::recording) << trace().calls().join("\n").toStdString();
         const double spoken = double(m_microphone->pcm->size()) / 2 / kSampleRate;
         for (double at = 0; at < spoken + 0.5; at += kPieceSeconds)
@@ -132,6 +132,23 @@ TEST_F(LocalDictation, TheEngineHearsTheSpeechAndItsResultIsDelivered)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     EXPECT_FALSE(WhisperHost::shared().hasRecognizer()) << "the model stays loaded after the road";
+}
+
+// The microphone's first pieces arrive while the recorder still opens its encoders: the stream
+// hears them too, so the speech begins where the user began speaking.
+TEST_F(LocalDictation, TheStreamHearsTheAudioOfTheRecordersStart)
+{
+    constexpr double kEncodersOpenSeconds = 0.5;
+    m_microphone->startSeconds = kEncodersOpenSeconds;
+    installModel();
+    wireApplicationSpeech();
+    dictate();
+
+    const std::optional<TranscriptOutput> written = transcript();
+    ASSERT_TRUE(written);
+    ASSERT_TRUE(written->speech && !written->speech->empty());
+    EXPECT_LT(written->speech->front().at(0), kEncodersOpenSeconds / 2)
+        << "the speech of the recorder's start did not reach the stream";
 }
 
 TEST_F(LocalDictation, AMissingModelEndsWithANoticeAndItsReason)

@@ -1,6 +1,8 @@
 #pragma once
 // The microphone of the simulated desktop for whole-dictation tests: while the stand-in recorder
-// runs, recorded speech arrives in 100 ms pieces of 16-bit PCM at the pace it was spoken.
+// runs, recorded speech arrives in 100 ms pieces of 16-bit PCM at the pace it was spoken. As
+// with the real recorder, the microphone opens first (the recording's time origin) and its first
+// piece arrives at once, while the rest of the start (the script's startSeconds) still runs.
 
 #include "app/ApplicationWiring.h"
 #include "app/StandIns.h"
@@ -27,16 +29,22 @@ public:
     }
     Task<void> start(QString videoFile, std::optional<QPointF> point) override
     {
-        co_await m_recorder->start(videoFile, point);
+        m_t0 = currentClock().hostTime();
         m_running = true;
         deliverFrom(0);
+        try {
+            co_await m_recorder->start(videoFile, point);
+        } catch (...) {
+            m_running = false;
+            throw;
+        }
     }
     Task<void> stop() override
     {
         m_running = false;
         co_await m_recorder->stop();
     }
-    double t0() const override { return m_recorder->t0(); }
+    double t0() const override { return m_t0; }
     std::optional<double> firstAudioAt() const override { return m_recorder->firstAudioAt(); }
     QSize videoSize() const override { return m_recorder->videoSize(); }
     std::optional<QString> displayName() const override { return m_recorder->displayName(); }
@@ -57,6 +65,7 @@ private:
     std::shared_ptr<QByteArray> m_pcm;
     std::shared_ptr<int> m_delivered;
     bool m_running = false;
+    double m_t0 = 0;
 };
 
 class SpokenMicrophone : public StandInRecording

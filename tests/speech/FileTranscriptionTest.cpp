@@ -3,9 +3,11 @@
 #include "speech/LocalModel.h"
 
 #include "core/Files.h"
+#include "core/ScopedOverride.h"
 #include "core/VirtualTime.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
+#include "platform/whisper/ComputePool.h"
 #include "speech/ModelManifest.h"
 #include "tests/recording/AudioSignals.h"
 #include "tests/speech/ScriptedRecognizer.h"
@@ -37,6 +39,34 @@ ModelVariant placedVariant()
             .files = {{"model.safetensors", bytes.size(),
                        QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()}}};
 }
+
+// The compute pool's width when the language detection and the transcription began.
+class WidthObservingRecognizer : public ScriptedRecognizer
+{
+public:
+    Result<whisper::LanguageDetection> detectLanguage(const std::vector<float>& samples) const override
+    {
+        note(detectionThreads);
+        return ScriptedRecognizer::detectLanguage(samples);
+    }
+    Result<std::vector<whisper::TranscriptionResult>>
+    transcribe(const std::vector<float>& samples,
+               const whisper::DecodingOptions& options) const override
+    {
+        note(transcriptionThreads);
+        return ScriptedRecognizer::transcribe(samples, options);
+    }
+
+    mutable std::vector<int> detectionThreads;     // guarded by lock
+    mutable std::vector<int> transcriptionThreads; // guarded by lock
+
+private:
+    void note(std::vector<int>& threads) const
+    {
+        std::lock_guard guard(lock);
+        threads.push_back(whisper::ComputePool::shared().threadCount());
+    }
+};
 
 class FileTranscriptionTest : public ::testing::Test
 {
@@ -83,7 +113,8 @@ protected:
     platform::ScopedSettings m_settings{m_store};
     ScopedModelVariants m_variants{{placedVariant()}};
     VirtualTime m_time;
-    std::shared_ptr<ScriptedRecognizer> m_recognizer = std::make_shared<ScriptedRecognizer>();
+    std::shared_ptr<WidthObservingRecognizer> m_recognizer =
+        std::make_shared<WidthObservingRecognizer>();
     int m_loads = 0;
     WhisperHost m_host{[this](const QString&) -> Result<LocalRecognizerPtr> {
         ++m_loads;
@@ -146,6 +177,18 @@ TEST_F(FileTranscriptionTest, AMissingModelFailsAtOnceWithoutADownload)
     EXPECT_THROW(outcome->get(), std::exception);
     EXPECT_FALSE(LocalModel::isDownloading());
     EXPECT_EQ(m_loads, 0);
+}
+
+// The fallback after key-up and the diagnostic both have a user waiting for nothing else.
+TEST_F(FileTranscriptionTest, TheEngineUsesEveryThreadOfItsPoolUntilTheText)
+{
+    whisper::ComputePool computePool(1, 3);
+    ScopedOverride<whisper::ComputePool> inPlace(computePool);
+    ASSERT_TRUE(transcribe(wav(m_speech)));
+    EXPECT_EQ(computePool.threadCount(), 1) << "the pool stayed wide after the text";
+    std::lock_guard guard(m_recognizer->lock);
+    EXPECT_EQ(m_recognizer->detectionThreads, std::vector<int>{3});
+    EXPECT_EQ(m_recognizer->transcriptionThreads, std::vector<int>{3});
 }
 
 TEST(ModelManifestFile, VariantsFromTheNamedFileComeFirst)
