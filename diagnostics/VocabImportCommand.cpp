@@ -55,8 +55,9 @@ std::optional<std::pair<std::function<Read<Scan>()>, std::optional<QString>>>
 mergeSource(const QString& source, const Env& env)
 {
     if (source == QLatin1String("text"))
-        return std::pair{std::function<Read<Scan>()>([env] { return Read<Scan>(readTextReplacements(env)); }),
-                         std::optional<QString>()};
+        return std::pair{
+            std::function<Read<Scan>()>([env] { return Read<Scan>(readTextReplacements(env)); }),
+            std::optional<QString>()};
     if (source.startsWith(QLatin1String("file:"))) {
         const QString path = source.mid(5);
         return std::pair{std::function<Read<Scan>()>([path] { return asRead(readFile(path)); }),
@@ -139,8 +140,7 @@ int runMerge(const QStringList& arguments, const Env& env, const LineSink& print
 
 void runFile(const QString& path, const LineSink& print)
 {
-    printSummary(path, outcomeOf([&] { return asRead(readFile(path)); }), std::nullopt,
-                 print);
+    printSummary(path, outcomeOf([&] { return asRead(readFile(path)); }), std::nullopt, print);
 }
 
 bool isImportSwitch(const QStringList& arguments)

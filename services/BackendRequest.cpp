@@ -75,7 +75,7 @@ std::optional<QString> bearerToken(const RequestOptions& options)
 }
 
 ResultOf<HttpRequest, Problem> buildRequest(const QString& path, const QString& method,
-                                          const RequestOptions& options)
+                                            const RequestOptions& options)
 {
     HttpRequest request;
     request.url = addressFor(path);
@@ -102,8 +102,7 @@ ResultOf<HttpRequest, Problem> buildRequest(const QString& path, const QString& 
     if (method != u"GET") {
         const JsonObject body = options.body.value_or(JsonObject{});
         if (!holdsOnlyFiniteNumbers(body))
-            return Problem(
-                SerializationError("the request body holds a number JSON cannot carry"));
+            return Problem(SerializationError("the request body holds a number JSON cannot carry"));
         add("Content-Type", QStringLiteral("application/json"));
         request.body = writeJson(body);
     }
@@ -130,7 +129,7 @@ void handRefusalToAccount(int status, std::optional<QString> code, std::optional
 }
 
 ResultOf<JsonObject, Problem> evaluateReply(const QString& path, const HttpReply& reply,
-                                          const std::optional<QString>& token)
+                                            const std::optional<QString>& token)
 {
     if (reply.status == HttpStatus::kOk) {
         const auto parsed = parseJson(reply.body);

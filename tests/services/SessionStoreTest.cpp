@@ -73,9 +73,10 @@ TEST_F(SessionStore, AnExistingDataFolderOpenToOthersIsMadePrivate)
         return ::stat(QFile::encodeName(dataFolder()).constData(), &info) == 0 ? info.st_mode & 0777
                                                                                : 0u;
     };
-    for (const Case& row : {Case{"at start, an old folder", true, [] { makeDataFolderPrivate(); }},
-                            Case{"at start, no folder yet", false, [] { makeDataFolderPrivate(); }},
-                            Case{"with a new session", true, [] { static_cast<void>(newSessionDir()); }}}) {
+    for (const Case& row :
+         {Case{"at start, an old folder", true, [] { makeDataFolderPrivate(); }},
+          Case{"at start, no folder yet", false, [] { makeDataFolderPrivate(); }},
+          Case{"with a new session", true, [] { static_cast<void>(newSessionDir()); }}}) {
         SCOPED_TRACE(row.name);
         QDir(dataFolder()).removeRecursively();
         if (row.exists) {

@@ -131,14 +131,10 @@ TEST_F(DirectPolishText, AnswerParsing)
               QStringList({"a", kMissingMarker, "c", kMissingMarker}));
     EXPECT_EQ(*parseDirectContent(R"({"1": "a", "2": 7, "3": "", "0": "x", "5": "y"})", 4),
               QStringList({"a", kMissingMarker, "", kMissingMarker}));
-    EXPECT_EQ(failureKind(parseDirectContent(R"({"1": "a"})", 4)),
-              Failure::Kind::badOutput);
-    EXPECT_EQ(failureKind(parseDirectContent(R"({"2": "a"})", 1)),
-              Failure::Kind::badOutput);
-    EXPECT_EQ(failureKind(parseDirectContent("no object here", 1)),
-              Failure::Kind::badOutput);
-    EXPECT_EQ(failureKind(parseDirectContent("} backwards {", 1)),
-              Failure::Kind::badOutput);
+    EXPECT_EQ(failureKind(parseDirectContent(R"({"1": "a"})", 4)), Failure::Kind::badOutput);
+    EXPECT_EQ(failureKind(parseDirectContent(R"({"2": "a"})", 1)), Failure::Kind::badOutput);
+    EXPECT_EQ(failureKind(parseDirectContent("no object here", 1)), Failure::Kind::badOutput);
+    EXPECT_EQ(failureKind(parseDirectContent("} backwards {", 1)), Failure::Kind::badOutput);
     EXPECT_EQ(failureKind(parseDirectContent(R"({"1": "a",})", 1)), Failure::Kind::malformedJson);
 }
 

@@ -245,8 +245,7 @@ Attempt<Schema> readSchema(const QString& database, bool lastAttempt)
                            [](sqlite3* connection) { return schema(connection); });
 }
 
-VocabImport::Read<std::optional<Rows>> tableWithRetry(const QString& database,
-                                                      const QString& table,
+VocabImport::Read<std::optional<Rows>> tableWithRetry(const QString& database, const QString& table,
                                                       const QStringList& required,
                                                       const QStringList& columns)
 {

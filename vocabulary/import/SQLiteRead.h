@@ -66,8 +66,7 @@ VocabImport::Read<T> withRetry(const std::function<Attempt<T>(bool lastAttempt)>
     }
 }
 
-VocabImport::Read<std::optional<Rows>> tableWithRetry(const QString& database,
-                                                      const QString& table,
+VocabImport::Read<std::optional<Rows>> tableWithRetry(const QString& database, const QString& table,
                                                       const QStringList& required,
                                                       const QStringList& columns);
 VocabImport::Read<Schema> schemaWithRetry(const QString& database);

@@ -40,9 +40,9 @@ struct Gathered
 
 void readVoiceInkStore(const QString& store, Gathered& gathered)
 {
-    const auto words = SQLiteRead::tableWithRetry(store, QStringLiteral("ZVOCABULARYWORD"),
-                                                  {QStringLiteral("ZWORD")},
-                                                  {QStringLiteral("ZWORD")});
+    const auto words =
+        SQLiteRead::tableWithRetry(store, QStringLiteral("ZVOCABULARYWORD"),
+                                   {QStringLiteral("ZWORD")}, {QStringLiteral("ZWORD")});
     if (!words) {
         gathered.error = words.error();
         return;
@@ -111,7 +111,8 @@ void scanDatabase(const QString& path, Gathered& gathered)
     for (const QString& table : tables) {
         if (!looksLikeVocabularyName(table))
             continue;
-        const Read<std::optional<Scan>> scan = readVocabularyTable(path, table, schema->value(table));
+        const Read<std::optional<Scan>> scan =
+            readVocabularyTable(path, table, schema->value(table));
         if (!scan) {
             gathered.error = scan.error();
         } else if (*scan) {

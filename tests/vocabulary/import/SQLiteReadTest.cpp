@@ -118,7 +118,8 @@ TEST(SQLiteRead, MissingTablesColumnsAndDatabasesHaveTheirOwnOutcomes)
     const QString database = sandbox.root.makeDatabase(
         QStringLiteral("a.sqlite"), {"CREATE TABLE Dictionary(phrase TEXT, n INTEGER)",
                                      "INSERT INTO Dictionary VALUES('a', 1)"});
-    const auto other = SQLiteRead::tableWithRetry(database, QStringLiteral("other"), {}, {"phrase"});
+    const auto other =
+        SQLiteRead::tableWithRetry(database, QStringLiteral("other"), {}, {"phrase"});
     ASSERT_TRUE(other);
     EXPECT_FALSE(*other);
     // Every wanted column missing: rows, but none.
@@ -157,7 +158,8 @@ TEST(SQLiteRead, AHostileIdentifierCannotChangeTheStatement)
     ASSERT_TRUE(rows);
     ASSERT_EQ((*rows)->size(), 1);
     EXPECT_EQ((*rows)->at(0).values.value(hostile).toString(), QStringLiteral("kept"));
-    EXPECT_EQ((*rows)->at(0).values.value(QStringLiteral("word")).toString(), QStringLiteral("term"));
+    EXPECT_EQ((*rows)->at(0).values.value(QStringLiteral("word")).toString(),
+              QStringLiteral("term"));
     EXPECT_EQ(SQLiteRead::quotedIdentifier(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"b\""));
 }
 
