@@ -6,6 +6,7 @@
 
 #include "accessibility/ScreenContextRead.h"
 #include "core/Clock.h"
+#include "core/Result.h"
 #include "core/SharedResult.h"
 #include "core/Task.h"
 #include "pointing/InputEvent.h"
@@ -418,7 +419,7 @@ public:
     virtual void trackEvent(const QString& type, const JsonObject& props) = 0;
     virtual void sweepSessions(const std::optional<QString>& keeping) = 0;
     virtual std::optional<QString> latestSessionWithResult() const = 0;
-    virtual QString newSessionDir() = 0; // throws SessionStoreError
+    virtual Result<QString> newSessionDir() = 0;
     // Launch: the launch event and crash reports; the move of an earlier product's data; the
     // agent guide, the retention sweep and the share copies (blocking, off the main thread).
     virtual void startTelemetry() = 0;

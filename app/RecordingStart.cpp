@@ -39,8 +39,6 @@ QString errorText(const std::exception_ptr& error)
     try {
         if (error)
             std::rethrow_exception(error);
-    } catch (const SessionStoreError& failure) {
-        return failure.message();
     } catch (const std::exception& failure) {
         return QString::fromUtf8(failure.what());
     } catch (...) {
@@ -95,14 +93,13 @@ Task<void> DictationController::startRecording(std::optional<QPointF> point)
         }
     }
 
-    QString folder;
-    try {
-        folder = m_ports.records->newSessionDir();
-    } catch (...) {
-        desktop.runAlert({QStringLiteral("error.start"), errorText(std::current_exception()), {}});
+    const Result<QString> made = m_ports.records->newSessionDir();
+    if (!made) {
+        desktop.runAlert({QStringLiteral("error.start"), made.error().message, {}});
         abandonStart();
         co_return;
     }
+    const QString folder = *made;
     const bool cloud = m_ports.speech->cloudAllowed();
     if (featureContributeEnabled())
         m_ports.contribution->writeMarker(folder, !cloud);

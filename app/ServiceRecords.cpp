@@ -30,7 +30,7 @@ std::optional<QString> ServiceRecords::latestSessionWithResult() const
     return quillon::latestSessionWithResult();
 }
 
-QString ServiceRecords::newSessionDir()
+Result<QString> ServiceRecords::newSessionDir()
 {
     return quillon::newSessionDir();
 }

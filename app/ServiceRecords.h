@@ -17,7 +17,7 @@ public:
     void recordHistory(const QString& sessionFolder, bool pasted) override;
     RecordingCounts recordingCounts(const QString& sessionFolder) const override;
     std::optional<QString> latestSessionWithResult() const override;
-    QString newSessionDir() override;
+    Result<QString> newSessionDir() override;
     void trackEvent(const QString& type, const JsonObject& props) override;
     void sweepSessions(const std::optional<QString>& keeping) override;
     void startTelemetry() override;

@@ -518,7 +518,7 @@ std::optional<QString> StandInRecords::latestSessionWithResult() const
     return quillon::latestSessionWithResult();
 }
 
-QString StandInRecords::newSessionDir()
+Result<QString> StandInRecords::newSessionDir()
 {
     m_trace->note(QStringLiteral("session.new"));
     return quillon::newSessionDir();

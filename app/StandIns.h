@@ -287,7 +287,7 @@ public:
     void trackEvent(const QString& type, const JsonObject& props) override;
     void sweepSessions(const std::optional<QString>& keeping) override;
     std::optional<QString> latestSessionWithResult() const override;
-    QString newSessionDir() override;
+    Result<QString> newSessionDir() override;
     void startTelemetry() override;
     void migrateLegacy() override;
     void launchCleanUps() override {}

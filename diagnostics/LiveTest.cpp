@@ -134,13 +134,12 @@ void appendReportLine(const QString& text, const QString& path)
 Task<int> runLiveTest(QString reportPath, double length)
 {
     const auto report = [&reportPath](const QString& text) { appendReportLine(text, reportPath); };
-    QString folder;
-    try {
-        folder = newSessionDir();
-    } catch (const SessionStoreError& error) {
-        report(kFailed + error.message());
+    const Result<QString> made = newSessionDir();
+    if (!made) {
+        report(kFailed + made.error().message);
         co_return 0;
     }
+    const QString folder = *made;
     ScreenRecorder recorder;
     const QString video = sessionVideo(folder);
     try {

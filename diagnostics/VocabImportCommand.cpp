@@ -41,36 +41,43 @@ QString candidateLine(const Candidate& candidate)
     return line;
 }
 
+// An application's scan; every caller has left Typeless out, whose vocabulary is online.
+Read<Scan> readSource(App app, const Env& env)
+{
+    const Read<std::optional<Scan>> scan = readApp(app, env, true);
+    if (!scan)
+        return scan.error();
+    return scan->value_or(Scan{});
+}
+
 // The reader a merge source names: "text", "file:<path>", or an application with a reader.
-std::optional<std::pair<std::function<Scan()>, std::optional<QString>>>
+std::optional<std::pair<std::function<Read<Scan>()>, std::optional<QString>>>
 mergeSource(const QString& source, const Env& env)
 {
     if (source == QLatin1String("text"))
-        return std::pair{std::function<Scan()>([env] { return readTextReplacements(env); }),
-                         std::optional<QString>()};
+        return std::pair{
+            std::function<Read<Scan>()>([env] { return Read<Scan>(readTextReplacements(env)); }),
+            std::optional<QString>()};
     if (source.startsWith(QLatin1String("file:"))) {
         const QString path = source.mid(5);
-        return std::pair{std::function<Scan()>([path] { return valueOrThrow(readFile(path)); }),
+        return std::pair{std::function<Read<Scan>()>([path] { return asRead(readFile(path)); }),
                          std::optional<QString>()};
     }
     const auto app = appFromRawValue(source);
     if (!app || *app == App::typeless)
         return std::nullopt;
-    return std::pair{std::function<Scan()>([app, env] { return *readApp(*app, env, true); }),
+    return std::pair{std::function<Read<Scan>()>([app, env] { return readSource(*app, env); }),
                      std::optional<QString>(name(*app))};
 }
 
 } // namespace
 
-ReadOutcome outcomeOf(const std::function<Scan()>& read)
+ReadOutcome outcomeOf(const std::function<Read<Scan>()>& read)
 {
-    try {
-        return read();
-    } catch (const Failure& failure) {
-        return failure.description();
-    } catch (const NeedsAccess&) {
-        return QStringLiteral("needsAccess");
-    }
+    const Read<Scan> scan = read();
+    if (!scan)
+        return scan.error().description();
+    return *scan;
 }
 
 void printSummary(const QString& name, const ReadOutcome& result,
@@ -99,11 +106,12 @@ void runScan(const Env& env, const LineSink& print)
     for (App app : installedApps(env)) {
         const ReadOutcome result = app == App::typeless
                                        ? ReadOutcome(Failure::cloudOnly().description())
-                                       : outcomeOf([&] { return *readApp(app, env, true); });
+                                       : outcomeOf([&] { return readSource(app, env); });
         printSummary(name(app), result, name(app), print);
     }
     printSummary(QStringLiteral("Text Replacements"),
-                 outcomeOf([&] { return readTextReplacements(env); }), std::nullopt, print);
+                 outcomeOf([&] { return Read<Scan>(readTextReplacements(env)); }), std::nullopt,
+                 print);
 }
 
 int runMerge(const QStringList& arguments, const Env& env, const LineSink& print)
@@ -132,8 +140,7 @@ int runMerge(const QStringList& arguments, const Env& env, const LineSink& print
 
 void runFile(const QString& path, const LineSink& print)
 {
-    printSummary(path, outcomeOf([&] { return valueOrThrow(readFile(path)); }), std::nullopt,
-                 print);
+    printSummary(path, outcomeOf([&] { return asRead(readFile(path)); }), std::nullopt, print);
 }
 
 bool isImportSwitch(const QStringList& arguments)

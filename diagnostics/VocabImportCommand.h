@@ -16,7 +16,7 @@ using LineSink = std::function<void(const QString& line)>;
 using ReadOutcome = std::variant<Scan, QString>;
 
 // Runs a reader and keeps its failure as text.
-ReadOutcome outcomeOf(const std::function<Scan()>& read);
+ReadOutcome outcomeOf(const std::function<Read<Scan>()>& read);
 
 void printSummary(const QString& name, const ReadOutcome& result,
                   const std::optional<QString>& source, const LineSink& print);

@@ -3,6 +3,7 @@
 #include "services/Backend.h"
 
 #include "core/Clock.h"
+#include "core/ResultOf.h"
 #include "services/AccountLink.h"
 #include "services/AppVersion.h"
 #include "services/HttpStatus.h"
@@ -14,6 +15,7 @@
 #include <QStringDecoder>
 
 #include <cmath>
+#include <variant>
 
 namespace quillon::Backend {
 
@@ -25,6 +27,16 @@ QString bodyText(const QByteArray& body)
 }
 
 namespace {
+
+// What stops a request short of the reply's object: the reply's Failure, a reply that is no JSON
+// object (ParseError), a request body JSON cannot carry (SerializationError).
+using Problem = std::variant<Failure, ParseError, SerializationError>;
+
+// The request's callers await it as a task, which carries its failure as the exception they catch.
+void raise(const Problem& problem)
+{
+    std::visit([](const auto& failure) { throw failure; }, problem);
+}
 
 QUrl addressFor(const QString& path)
 {
@@ -62,7 +74,8 @@ std::optional<QString> bearerToken(const RequestOptions& options)
     return stored.token;
 }
 
-HttpRequest buildRequest(const QString& path, const QString& method, const RequestOptions& options)
+ResultOf<HttpRequest, Problem> buildRequest(const QString& path, const QString& method,
+                                            const RequestOptions& options)
 {
     HttpRequest request;
     request.url = addressFor(path);
@@ -89,7 +102,7 @@ HttpRequest buildRequest(const QString& path, const QString& method, const Reque
     if (method != u"GET") {
         const JsonObject body = options.body.value_or(JsonObject{});
         if (!holdsOnlyFiniteNumbers(body))
-            throw SerializationError("the request body holds a number JSON cannot carry");
+            return Problem(SerializationError("the request body holds a number JSON cannot carry"));
         add("Content-Type", QStringLiteral("application/json"));
         request.body = writeJson(body);
     }
@@ -115,25 +128,25 @@ void handRefusalToAccount(int status, std::optional<QString> code, std::optional
     });
 }
 
-JsonObject evaluateReply(const QString& path, const HttpReply& reply,
-                         const std::optional<QString>& token)
+ResultOf<JsonObject, Problem> evaluateReply(const QString& path, const HttpReply& reply,
+                                            const std::optional<QString>& token)
 {
     if (reply.status == HttpStatus::kOk) {
         const auto parsed = parseJson(reply.body);
         if (!parsed)
-            throw ParseError(parsed.error().message.toStdString());
+            return Problem(ParseError(parsed.error().message.toStdString()));
         if (parsed->isObject())
             return parsed->toObject();
         if (parsed->isArray())
-            throw Failure::badResponse();
-        throw ParseError("the reply's top level is neither an object nor an array");
+            return Problem(Failure::badResponse());
+        return Problem(ParseError("the reply's top level is neither an object nor an array"));
     }
     const QString text = bodyText(reply.body);
     if ((reply.status == HttpStatus::kUnauthorized ||
          reply.status == HttpStatus::kUpgradeRequired) &&
         !path.startsWith(u"api/auth/"))
         handRefusalToAccount(reply.status, errorCode(text), token);
-    throw Failure::http(reply.status, text);
+    return Problem(Failure::http(reply.status, text));
 }
 
 std::int64_t millisecondsSince(double start)
@@ -145,7 +158,10 @@ std::int64_t millisecondsSince(double start)
 
 Task<JsonObject> request(QString path, QString method, RequestOptions options)
 {
-    HttpRequest http = buildRequest(path, method, options);
+    ResultOf<HttpRequest, Problem> built = buildRequest(path, method, options);
+    if (!built)
+        raise(built.error());
+    HttpRequest http = std::move(*built);
     http.cancel = co_await currentCancelToken();
     const std::optional<QString> token = tokenSent(http, options);
 
@@ -168,7 +184,10 @@ Task<JsonObject> request(QString path, QString method, RequestOptions options)
     }
     if (options.metrics)
         options.metrics(Connection(ms, outcome.metrics, outcome.reply->status, std::nullopt));
-    co_return evaluateReply(path, *outcome.reply, token);
+    ResultOf<JsonObject, Problem> answer = evaluateReply(path, *outcome.reply, token);
+    if (!answer)
+        raise(answer.error());
+    co_return std::move(*answer);
 }
 
 } // namespace quillon::Backend

@@ -97,12 +97,12 @@ QString drawSessionId()
     return id;
 }
 
-QString newSessionDir()
+Result<QString> newSessionDir()
 {
     const QString root = sessionsRoot();
     makeDataFolderPrivate();
     if (!QDir().mkpath(root))
-        throw SessionStoreError(systemError(QStringLiteral("cannot create"), root));
+        return Error{ErrorKind::Unwritable, systemError(QStringLiteral("cannot create"), root)};
     excludeFromBackups(root);
     for (int attempt = 0; attempt < kMaxIdDraws; ++attempt) {
         const QString folder = root + u'/' + drawSessionId();
@@ -110,9 +110,10 @@ QString newSessionDir()
         if (::mkdir(QFile::encodeName(folder).constData(), kPrivateFolderMode) == 0)
             return folder;
         if (errno != EEXIST)
-            throw SessionStoreError(systemError(QStringLiteral("cannot create"), folder));
+            return Error{ErrorKind::Unwritable,
+                         systemError(QStringLiteral("cannot create"), folder)};
     }
-    throw SessionStoreError(QStringLiteral("no free session id in ") + root);
+    return Error{ErrorKind::Unwritable, QStringLiteral("no free session id in ") + root};
 }
 
 QString sessionVideo(const QString& sessionFolder)

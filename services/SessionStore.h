@@ -3,30 +3,15 @@
 // named, the agent guide beside them, and two look-ups over them. Stateless functions over the
 // file system; the roots come from platform::paths, so a test sandbox moves them all.
 
+#include "core/Result.h"
 #include "core/ScopedOverride.h"
 
 #include <QString>
 
 #include <functional>
 #include <optional>
-#include <stdexcept>
 
 namespace quillon {
-
-// A session folder could not be made; the text names the path and the system's reason.
-class SessionStoreError : public std::runtime_error
-{
-public:
-    explicit SessionStoreError(const QString& message)
-        : std::runtime_error(message.toStdString())
-        , m_message(message)
-    {
-    }
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
-};
 
 // Session ids are four characters of this alphabet (no "l", "o", "0" or "1").
 inline constexpr char kSessionIdAlphabet[] = "abcdefghijkmnpqrstuvwxyz23456789";
@@ -40,9 +25,9 @@ void makeDataFolderPrivate();
 
 // Makes the data folder private and creates a new, empty session folder named by a fresh id, and
 // gives its path. A name that is already taken, by a file or a folder, makes another draw; the
-// folder is created exclusively, so two racing creators never share one. Throws
-// SessionStoreError when a folder cannot be made or no free id turns up.
-QString newSessionDir();
+// folder is created exclusively, so two racing creators never share one. Unwritable when a folder
+// cannot be made or no free id turns up; the message names the path and the system's reason.
+Result<QString> newSessionDir();
 
 // Four characters drawn independently from the alphabet with the system's secure random source.
 QString drawSessionId();

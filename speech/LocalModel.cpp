@@ -137,7 +137,11 @@ void LocalModel::runDownload(Download download, QString variantName, CancelToken
             std::lock_guard guard(g_downloadLock);
             g_progress.totalBytes = variant->totalBytes();
         }
-        fetchModelFiles(*variant, modelHubAddress(), reportProgress, cancel);
+        const FetchResult fetched =
+            fetchModelFiles(*variant, modelHubAddress(), reportProgress, cancel);
+        // The download's shared result carries its failure as an exception.
+        if (!fetched)
+            std::visit([](const auto& failure) { throw failure; }, fetched.error());
         if (!isModelComplete(variantName))
             throw LocalRecognitionError(L(QStringLiteral("error.modelMissing")));
         if (const auto folder = modelFolder(*variant))

@@ -51,9 +51,14 @@ struct FetchLimits
     CancelToken cancel;
 };
 
-[[noreturn]] void refuse(const QString& key, std::initializer_list<FormatArg> args = {})
+FetchFailure refusal(const QString& key, std::initializer_list<FormatArg> args = {})
 {
-    throw LocalRecognitionError(L(key, args));
+    return LocalRecognitionError(L(key, args));
+}
+
+FetchFailure transferFailure(UrlError failure)
+{
+    return failure;
 }
 
 // The digest of a regular file of at most limitBytes; empty when there is none.
@@ -95,7 +100,7 @@ public:
 
     enum class Outcome { complete, cut };
 
-    Outcome run()
+    ResultOf<Outcome, FetchFailure> run()
     {
         CURL* easy = curl_easy_init();
         const QByteArray url = m_address.toEncoded();
@@ -129,16 +134,16 @@ public:
         m_target.flush();
 
         if (m_failedStatus)
-            refuse(QStringLiteral("error.modelHttp"), {m_failedStatus, m_address.path()});
+            return refusal(QStringLiteral("error.modelHttp"), {m_failedStatus, m_address.path()});
         if (result == CURLE_OK)
             return Outcome::complete;
         if (result == CURLE_ABORTED_BY_CALLBACK && m_tooSlow != TooSlow::no)
-            throw UrlError(UrlError::timedOut,
-                           m_tooSlow == TooSlow::stalled
-                               ? stallText()
-                               : QStringLiteral("the model hub sent too slowly"));
+            return transferFailure(UrlError(UrlError::timedOut,
+                                            m_tooSlow == TooSlow::stalled
+                                                ? stallText()
+                                                : QStringLiteral("the model hub sent too slowly")));
         if (result == CURLE_ABORTED_BY_CALLBACK)
-            throw urlErrorForCurl(result);
+            return transferFailure(urlErrorForCurl(result));
         if (result == CURLE_WRITE_ERROR && m_tooLong)
             return Outcome::complete; // verification rejects it
         switch (result) {
@@ -151,7 +156,7 @@ public:
         case CURLE_HTTP2_STREAM:
             return Outcome::cut;
         default:
-            throw urlErrorForCurl(result);
+            return transferFailure(urlErrorForCurl(result));
         }
     }
 
@@ -266,50 +271,53 @@ bool isInPlace(const QString& destination, const ModelFile& file)
     return matchesManifest(destination, file) && recordVerified(destination, file);
 }
 
-void fetchFile(const QUrl& address, const QString& destination, const ModelFile& file,
-               const std::function<void(qint64)>& received, const FetchLimits& limits)
+FetchResult fetchFile(const QUrl& address, const QString& destination, const ModelFile& file,
+                      const std::function<void(qint64)>& received, const FetchLimits& limits)
 {
     const QString partial = destination + QStringLiteral(".part");
     if (isInPlace(destination, file)) {
         received(*file.size);
-        return;
+        return Fetched{};
     }
     QFile::remove(destination);
     int cutsWithoutProgress = 0;
     int corruptFetches = 0;
     while (true) {
         if (!hasNoLinksBelowModels(partial))
-            refuse(QStringLiteral("error.modelUnsafeName"), {file.path});
+            return refusal(QStringLiteral("error.modelUnsafeName"), {file.path});
         QFile target(partial);
         if (!target.open(QIODevice::ReadWrite))
-            refuse(QStringLiteral("error.modelWrite"), {file.path});
+            return refusal(QStringLiteral("error.modelWrite"), {file.path});
         qint64 offset = target.size();
         if (offset > *file.size) {
             target.resize(0);
             offset = 0;
         }
         target.seek(offset);
-        Transfer::Outcome outcome = Transfer::Outcome::complete;
+        ResultOf<Transfer::Outcome, FetchFailure> outcome = Transfer::Outcome::complete;
         if (offset < *file.size)
             outcome = Transfer(address, target, offset, *file.size, received, limits).run();
         const qint64 reached = target.size();
         target.close();
-        if (outcome == Transfer::Outcome::cut) {
+        if (!outcome)
+            return outcome.error();
+        if (*outcome == Transfer::Outcome::cut) {
             cutsWithoutProgress = reached > offset ? 0 : cutsWithoutProgress + 1;
             if (cutsWithoutProgress == kCutsWithoutProgress)
-                throw UrlError(UrlError::networkConnectionLost,
-                               QStringLiteral("the model hub kept cutting the connection"));
+                return transferFailure(
+                    UrlError(UrlError::networkConnectionLost,
+                             QStringLiteral("the model hub kept cutting the connection")));
             continue;
         }
         if (matchesManifest(partial, file)) {
             if (!QFile::rename(partial, destination) || !recordVerified(destination, file))
-                refuse(QStringLiteral("error.modelWrite"), {file.path});
-            return;
+                return refusal(QStringLiteral("error.modelWrite"), {file.path});
+            return Fetched{};
         }
         // Truncated, too long or corrupted: never kept, fetched again from the start.
         QFile::remove(partial);
         if (++corruptFetches == kCorruptFetches)
-            refuse(QStringLiteral("error.modelCorrupt"), {file.path});
+            return refusal(QStringLiteral("error.modelCorrupt"), {file.path});
     }
 }
 
@@ -340,34 +348,38 @@ QUrl modelFileAddress(const QUrl& hub, const ModelVariant& variant, const ModelF
     return address;
 }
 
-void fetchModelFiles(const ModelVariant& variant, const QUrl& hub, const FetchProgress& progress,
-                     const CancelToken& cancel)
+FetchResult fetchModelFiles(const ModelVariant& variant, const QUrl& hub,
+                            const FetchProgress& progress, const CancelToken& cancel)
 {
     const FetchLimits limits{.deadline = currentClock().uptime() + downloadLimitSeconds(variant),
                              .cancel = cancel};
     std::call_once(g_curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     if (!hub.isValid() || !isPermittedAddress(hub))
-        refuse(QStringLiteral("error.modelHubAddress"));
+        return refusal(QStringLiteral("error.modelHubAddress"));
     if (!variant.isVerifiable())
-        refuse(QStringLiteral("error.modelUnverified"), {variant.name});
+        return refusal(QStringLiteral("error.modelUnverified"), {variant.name});
     const auto folder = modelFolder(variant);
     if (!folder || !isSafePathComponent(variant.revision))
-        refuse(QStringLiteral("error.modelUnsafeName"), {variant.name});
+        return refusal(QStringLiteral("error.modelUnsafeName"), {variant.name});
     const qint64 total = std::max<qint64>(1, variant.totalBytes());
     qint64 before = 0;
     for (const ModelFile& file : variant.files) {
         if (!isSafeRelativePath(file.path))
-            refuse(QStringLiteral("error.modelUnsafeName"), {file.path});
+            return refusal(QStringLiteral("error.modelUnsafeName"), {file.path});
         const QString destination = *folder + u'/' + file.path;
         if (!QDir().mkpath(QFileInfo(destination).path()) || !hasNoLinksBelowModels(destination))
-            refuse(QStringLiteral("error.modelUnsafeName"), {file.path});
+            return refusal(QStringLiteral("error.modelUnsafeName"), {file.path});
         const std::function<void(qint64)> received = [&](qint64 bytesOfFile) {
             progress(double(before + bytesOfFile) / double(total));
         };
-        fetchFile(modelFileAddress(hub, variant, file), destination, file, received, limits);
+        const FetchResult fetched =
+            fetchFile(modelFileAddress(hub, variant, file), destination, file, received, limits);
+        if (!fetched)
+            return fetched;
         before += *file.size;
     }
     progress(1.0);
+    return Fetched{};
 }
 
 } // namespace quillon

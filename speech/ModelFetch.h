@@ -7,11 +7,15 @@
 // at a deadline; nothing downloaded is ever run.
 
 #include "core/CancelToken.h"
+#include "core/ResultOf.h"
+#include "services/UrlError.h"
+#include "speech/LocalRecognitionError.h"
 #include "speech/ModelManifest.h"
 
 #include <QUrl>
 
 #include <functional>
+#include <variant>
 
 namespace quillon {
 
@@ -27,10 +31,18 @@ using FetchProgress = std::function<void(double fraction)>;
 // How long a download of the variant may take in all (seconds of uptime).
 double downloadLimitSeconds(const ModelVariant& variant);
 
-// Blocks until every file is in place; throws LocalRecognitionError (refused names, a file that
-// stays corrupt, an http status) or UrlError (the transfer: cuts that stopped making progress,
-// a stall, the deadline, a cancel) otherwise.
-void fetchModelFiles(const ModelVariant& variant, const QUrl& hub, const FetchProgress& progress,
-                     const CancelToken& cancel = {});
+// Why a download ended short: a LocalRecognitionError with the text the interface shows (refused
+// names, a file that stays corrupt, an http status), or the transfer's UrlError (cuts that
+// stopped making progress, a stall, the deadline, a cancel).
+using FetchFailure = std::variant<LocalRecognitionError, UrlError>;
+// Every file is in place.
+struct Fetched
+{
+};
+using FetchResult = ResultOf<Fetched, FetchFailure>;
+
+// Blocks until every file is in place or the download ends short.
+FetchResult fetchModelFiles(const ModelVariant& variant, const QUrl& hub,
+                            const FetchProgress& progress, const CancelToken& cancel = {});
 
 } // namespace quillon

@@ -7,6 +7,7 @@
 #include "core/Json.h"
 #include "core/ScopedOverride.h"
 #include "core/Task.h"
+#include "text/PolishFailure.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,7 +15,6 @@
 
 #include <functional>
 #include <optional>
-#include <stdexcept>
 
 namespace quillon::TranscriptPolisher {
 
@@ -34,13 +34,6 @@ struct Result
     std::optional<JsonObject> usage;
 };
 
-// JSON that does not parse, in a reply or in the model's answer.
-class MalformedJson : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
-
 // The key, only when QUILLON_DIRECT is exactly "1" and OPENROUTER_API_KEY is not empty.
 std::optional<QString> directKey();
 // "polishModel", else the default model.
@@ -58,8 +51,8 @@ JsonObject directBody(const QStringList& sentences, const QString& screen, const
 void askForMinimalReasoning(JsonObject& body);
 // The content without its reasoning blocks ("<think>…</think>", across lines, shortest match).
 QString withoutReasoning(const QString& content);
-// The model's answer as one text per sentence. Throws Failure::badOutput or MalformedJson.
-QStringList parseDirectContent(const QString& content, int count);
+// The model's answer as one text per sentence, or Failure::badOutput or malformedJson.
+Read<QStringList> parseDirectContent(const QString& content, int count);
 
 // One chat-completions exchange for one model, with at most one retry.
 Task<Result> directRequest(QStringList sentences, QString screen, QString model, QString key,

@@ -109,17 +109,17 @@ QString withoutReasoning(const QString& content)
     return reasoning.replaceAll(content, u"");
 }
 
-QStringList parseDirectContent(const QString& content, int count)
+Read<QStringList> parseDirectContent(const QString& content, int count)
 {
     const qsizetype open = content.indexOf(u'{');
     const qsizetype close = content.lastIndexOf(u'}');
     if (open < 0 || close < 0 || close <= open)
-        throw Failure::badOutput(content);
+        return Failure::badOutput(content);
     const auto parsed = parseJson(content.sliced(open, close - open + 1).toUtf8());
     if (!parsed)
-        throw MalformedJson(parsed.error().message.toStdString());
+        return Failure::malformedJson(parsed.error().message);
     if (!parsed->isObject())
-        throw Failure::badOutput(content);
+        return Failure::badOutput(content);
 
     const JsonObject& answer = parsed->toObject();
     QStringList texts;
@@ -134,7 +134,7 @@ QStringList parseDirectContent(const QString& content, int count)
         }
     }
     if (missing > count / 2)
-        throw Failure::badOutput(content);
+        return Failure::badOutput(content);
     return texts.mid(0, count);
 }
 

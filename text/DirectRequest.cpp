@@ -55,29 +55,34 @@ Task<HttpReply> exchange(const JsonObject& body, QString key)
 }
 
 // The content of the first choice's message, or the bad-output failure with the body.
-QString replyContent(const QByteArray& body)
+Read<QString> replyContent(const QByteArray& body)
 {
     const auto parsed = parseJson(body);
     if (!parsed)
-        throw MalformedJson(parsed.error().message.toStdString());
+        return Failure::malformedJson(parsed.error().message);
     const JsonValue& choices = parsed->toObject().value("choices");
     const bool wellFormed = parsed->isObject() && choices.isArray() && !choices.toArray().empty() &&
                             std::all_of(choices.toArray().begin(), choices.toArray().end(),
                                         [](const JsonValue& choice) { return choice.isObject(); });
     const JsonValue& message = wellFormed ? choices.toArray().front()["message"] : JsonValue();
     if (!message.isObject() || !message["content"].isString())
-        throw Failure::badOutput(bodyText(body));
+        return Failure::badOutput(bodyText(body));
     return message["content"].toString();
 }
 
-Result judged(const HttpReply& reply, const QStringList& sentences, const QString& model,
-              double start)
+Read<Result> judged(const HttpReply& reply, const QStringList& sentences, const QString& model,
+                    double start)
 {
     if (reply.status != 200)
-        throw Failure::http(reply.status, bodyText(reply.body));
-    const QString content = replyContent(reply.body);
+        return Failure::http(reply.status, bodyText(reply.body));
+    const Read<QString> content = replyContent(reply.body);
+    if (!content)
+        return content.error();
+    Read<QStringList> texts = parseDirectContent(withoutReasoning(*content), int(sentences.size()));
+    if (!texts)
+        return texts.error();
     Result result;
-    result.texts = parseDirectContent(withoutReasoning(content), int(sentences.size()));
+    result.texts = std::move(*texts);
     result.seconds = currentClock().uptime() - start;
     const JsonObject answer = parseJson(reply.body)->toObject();
     result.model = answer.value("model").stringValue().value_or(model);
@@ -103,7 +108,11 @@ Task<Result> directRequest(QStringList sentences, QString screen, QString model,
         Task<HttpReply> retry = exchange(body, key);
         reply = co_await retry;
     }
-    co_return judged(reply, sentences, model, start);
+    Read<Result> result = judged(reply, sentences, model, start);
+    // The hedge races the requests as tasks, which carry their failures.
+    if (!result)
+        throw result.error();
+    co_return std::move(*result);
 }
 
 Task<Result> polishDirect(QStringList sentences, QString screen, QString key)

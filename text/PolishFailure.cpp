@@ -34,6 +34,11 @@ Failure Failure::noKey()
     return Failure(Kind::noKey, 0, {});
 }
 
+Failure Failure::malformedJson(QString message)
+{
+    return Failure(Kind::malformedJson, 0, std::move(message));
+}
+
 QString Failure::description() const
 {
     const QString shown = text::cutGraphemes(m_text, kShownCharacters);
@@ -42,6 +47,8 @@ QString Failure::description() const
         return L(QStringLiteral("polish.http"), {m_status, Vendor::mask(shown)});
     case Kind::badOutput:
         return L(QStringLiteral("polish.badOutput"), {shown});
+    case Kind::malformedJson:
+        return m_text;
     case Kind::noKey:
         break;
     }

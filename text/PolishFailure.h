@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "core/ResultOf.h"
+
 #include <exception>
 
 namespace quillon::TranscriptPolisher {
@@ -12,17 +14,19 @@ namespace quillon::TranscriptPolisher {
 class Failure : public std::exception
 {
 public:
-    enum class Kind { http, badOutput, noKey };
+    enum class Kind { http, badOutput, noKey, malformedJson };
 
     // Any status but 200; 0 when the reply was not an HTTP reply.
     static Failure http(int status, QString body);
     // An answer that cannot be read as one polished text per sentence.
     static Failure badOutput(QString text);
     static Failure noKey();
+    // JSON that does not parse, in a reply or in the model's answer; the parser's message.
+    static Failure malformedJson(QString message);
 
     Kind kind() const { return m_kind; }
     int status() const { return m_status; }
-    // The body of an http failure, the text of a badOutput one.
+    // The body of an http failure, the text of a badOutput one, the parser's message.
     const QString& text() const { return m_text; }
 
     // The localised text shown for the failure; vendor names in a body are masked.
@@ -36,5 +40,8 @@ private:
     QString m_text;
     mutable QByteArray m_what;
 };
+
+// What a reader of the direct polish's replies returns.
+template<typename T> using Read = quillon::ResultOf<T, Failure>;
 
 } // namespace quillon::TranscriptPolisher

@@ -117,31 +117,29 @@ PreviewStart previewStartFromArgument(const QString& argument)
 
 RowState scanRowState(App app, const VocabImport::Env& env, bool allowAccess)
 {
-    try {
-        const std::optional<VocabImport::Scan> scan = VocabImport::readApp(app, env, allowAccess);
-        if (!scan)
+    const VocabImport::Read<std::optional<VocabImport::Scan>> scan =
+        VocabImport::readApp(app, env, allowAccess);
+    if (scan) {
+        if (!*scan)
             return stateOf(Kind::cloud);
-        return RowState{Kind::ready, *scan, {}};
-    } catch (const VocabImport::NeedsAccess&) {
+        return RowState{Kind::ready, **scan, {}};
+    }
+    const VocabImport::Failure& failure = scan.error();
+    switch (failure.kind()) {
+    case VocabImport::Failure::Kind::needsAccess:
         return stateOf(Kind::needsAccess);
-    } catch (const VocabImport::Failure& failure) {
-        switch (failure.kind()) {
-        case VocabImport::Failure::Kind::notFound:
-            return stateOf(Kind::notFound);
-        case VocabImport::Failure::Kind::cloudOnly:
-            return stateOf(Kind::cloud);
-        case VocabImport::Failure::Kind::noAccess:
-            return stateOf(Kind::noAccess);
-        case VocabImport::Failure::Kind::tooBig:
-            return RowState{
-                Kind::failed,
-                {},
-                QStringLiteral("settings file is larger than %1 MB").arg(kLimitMegabytes)};
-        case VocabImport::Failure::Kind::unreadable:
-            return RowState{Kind::failed, {}, failure.text()};
-        }
-    } catch (const std::exception& error) {
-        return RowState{Kind::failed, {}, QString::fromUtf8(error.what())};
+    case VocabImport::Failure::Kind::notFound:
+        return stateOf(Kind::notFound);
+    case VocabImport::Failure::Kind::cloudOnly:
+        return stateOf(Kind::cloud);
+    case VocabImport::Failure::Kind::noAccess:
+        return stateOf(Kind::noAccess);
+    case VocabImport::Failure::Kind::tooBig:
+        return RowState{Kind::failed,
+                        {},
+                        QStringLiteral("settings file is larger than %1 MB").arg(kLimitMegabytes)};
+    case VocabImport::Failure::Kind::unreadable:
+        return RowState{Kind::failed, {}, failure.text()};
     }
     return RowState{Kind::failed, {}, {}};
 }

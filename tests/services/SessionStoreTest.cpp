@@ -51,7 +51,7 @@ TEST_F(SessionStore, IdsUseOnlyTheAlphabet)
 
 TEST_F(SessionStore, ANewSessionFolderIsEmptyPrivateAndInTheDataFolder)
 {
-    const QString folder = newSessionDir();
+    const QString folder = newSessionDir().valueOr({});
     EXPECT_EQ(QFileInfo(folder).absolutePath(), dataFolder());
     EXPECT_TRUE(QDir(folder).isEmpty());
     struct stat info;
@@ -73,9 +73,10 @@ TEST_F(SessionStore, AnExistingDataFolderOpenToOthersIsMadePrivate)
         return ::stat(QFile::encodeName(dataFolder()).constData(), &info) == 0 ? info.st_mode & 0777
                                                                                : 0u;
     };
-    for (const Case& row : {Case{"at start, an old folder", true, [] { makeDataFolderPrivate(); }},
-                            Case{"at start, no folder yet", false, [] { makeDataFolderPrivate(); }},
-                            Case{"with a new session", true, [] { newSessionDir(); }}}) {
+    for (const Case& row :
+         {Case{"at start, an old folder", true, [] { makeDataFolderPrivate(); }},
+          Case{"at start, no folder yet", false, [] { makeDataFolderPrivate(); }},
+          Case{"with a new session", true, [] { static_cast<void>(newSessionDir()); }}}) {
         SCOPED_TRACE(row.name);
         QDir(dataFolder()).removeRecursively();
         if (row.exists) {
@@ -94,7 +95,7 @@ TEST_F(SessionStore, ATakenNameMakesAnotherDraw)
     QStringList draws = {"aaaa", "bbbb", "cccc"};
     SessionStoreHooks hooks;
     hooks.drawId = [&draws] { return draws.takeFirst(); };
-    EXPECT_EQ(newSessionDir(), session("cccc"));
+    EXPECT_EQ(newSessionDir().valueOr({}), session("cccc"));
     EXPECT_TRUE(draws.isEmpty());
     EXPECT_EQ(readFile(session("aaaa")), QByteArray("a file, not a folder"));
 }
@@ -104,13 +105,18 @@ TEST_F(SessionStore, EndlessCollisionsEndInAnError)
     QDir().mkpath(session("aaaa"));
     SessionStoreHooks hooks;
     hooks.drawId = [] { return QStringLiteral("aaaa"); };
-    EXPECT_THROW(newSessionDir(), SessionStoreError);
+    const Result<QString> made = newSessionDir();
+    ASSERT_FALSE(made);
+    EXPECT_EQ(made.error().kind, ErrorKind::Unwritable);
+    EXPECT_TRUE(made.error().message.startsWith(QStringLiteral("no free session id in ")));
 }
 
 TEST_F(SessionStore, AnUnusableDataFolderIsReportedToTheCaller)
 {
     writeFile(dataFolder(), "not a folder");
-    EXPECT_THROW(newSessionDir(), SessionStoreError);
+    const Result<QString> made = newSessionDir();
+    ASSERT_FALSE(made);
+    EXPECT_TRUE(made.error().message.startsWith(QStringLiteral("cannot create")));
 }
 
 TEST_F(SessionStore, TwoRacingCreatorsNeverShareAFolder)
@@ -127,8 +133,8 @@ TEST_F(SessionStore, TwoRacingCreatorsNeverShareAFolder)
         return QStringLiteral("alt") + QString::number(next++);
     };
     QString first, second;
-    std::thread a([&] { first = newSessionDir(); });
-    std::thread b([&] { second = newSessionDir(); });
+    std::thread a([&] { first = newSessionDir().valueOr({}); });
+    std::thread b([&] { second = newSessionDir().valueOr({}); });
     a.join();
     b.join();
     EXPECT_NE(first, second);

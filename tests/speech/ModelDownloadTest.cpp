@@ -299,7 +299,7 @@ TEST_F(ModelDownloadTest, AHubThatTricklesEndsTheDownloadAtItsDeadline)
     VirtualTime time;
     CancelToken cancel;
     auto fetch = std::async(std::launch::async, [&cancel] {
-        fetchModelFiles(
+        return fetchModelFiles(
             tinyVariant(), modelHubAddress(), [](double) {}, cancel);
     });
     const auto realDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -313,12 +313,11 @@ TEST_F(ModelDownloadTest, AHubThatTricklesEndsTheDownloadAtItsDeadline)
     const bool ended = fetch.wait_until(realDeadline) == std::future_status::ready;
     cancel.cancel();
     ASSERT_TRUE(ended) << "the download was still running";
-    try {
-        fetch.get();
-        ADD_FAILURE() << "a trickle completed the model";
-    } catch (const UrlError& error) {
-        EXPECT_EQ(error.code(), UrlError::timedOut) << error.what();
-    }
+    const FetchResult fetched = fetch.get();
+    ASSERT_FALSE(fetched) << "a trickle completed the model";
+    const auto* error = std::get_if<UrlError>(&fetched.error());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), UrlError::timedOut) << error->what();
 }
 
 TEST_F(ModelDownloadTest, AHubSlowerThanTheFloorForAMinuteIsAStall)
@@ -328,7 +327,7 @@ TEST_F(ModelDownloadTest, AHubSlowerThanTheFloorForAMinuteIsAStall)
     VirtualTime time;
     CancelToken cancel;
     auto fetch = std::async(std::launch::async, [&cancel] {
-        fetchModelFiles(
+        return fetchModelFiles(
             tinyVariant(), modelHubAddress(), [](double) {}, cancel);
     });
     const auto realDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -349,15 +348,14 @@ TEST_F(ModelDownloadTest, AHubSlowerThanTheFloorForAMinuteIsAStall)
     ASSERT_TRUE(ended) << "still trickling after " << kLongest << " s";
     // The first minute measured may start a step late.
     EXPECT_LE(trickled, 60 + 2 * kStep);
-    try {
-        fetch.get();
-        ADD_FAILURE() << "a trickle completed the model";
-    } catch (const UrlError& error) {
-        EXPECT_EQ(error.code(), UrlError::timedOut);
-        const QString floor =
-            QLocale().formattedDataSize(32 * 1024, 0, QLocale::DataSizeTraditionalFormat);
-        EXPECT_EQ(error.detail(), L("error.modelStalled", {floor})) << error.what();
-    }
+    const FetchResult fetched = fetch.get();
+    ASSERT_FALSE(fetched) << "a trickle completed the model";
+    const auto* error = std::get_if<UrlError>(&fetched.error());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), UrlError::timedOut);
+    const QString floor =
+        QLocale().formattedDataSize(32 * 1024, 0, QLocale::DataSizeTraditionalFormat);
+    EXPECT_EQ(error->detail(), L("error.modelStalled", {floor})) << error->what();
     EXPECT_TRUE(QFile::exists(folder() + QStringLiteral("/model.safetensors.part")))
         << "the partial file is kept for the next download";
 }
@@ -461,7 +459,9 @@ TEST(ModelHub, AddressComesFromTheEnvironmentThenTheSetting)
     EXPECT_EQ(modelHubAddress(), QUrl("https://hub.example"));
     quillon::testing::ScopedEnvironment set{"QUILLON_HUB", QByteArray("http://example.com")};
     ModelVariant variant = *findModelVariant("openai_whisper-base");
-    EXPECT_THROW(fetchModelFiles(variant, modelHubAddress(), [](double) {}), std::exception);
+    const FetchResult refused = fetchModelFiles(variant, modelHubAddress(), [](double) {});
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(std::holds_alternative<LocalRecognitionError>(refused.error()));
     EXPECT_EQ(modelFileAddress(QUrl("https://hub.example/"), variant, variant.files[0]),
               QUrl("https://hub.example/openai/whisper-base/resolve/main/config.json"));
 }

@@ -26,15 +26,11 @@ protected:
     platform::ScopedSettings m_scoped{m_store};
 };
 
-Failure::Kind failureKind(const std::function<void()>& call)
+Failure::Kind failureKind(const Read<QStringList>& read)
 {
-    try {
-        call();
-    } catch (const Failure& failure) {
-        return failure.kind();
-    }
-    ADD_FAILURE() << "no Failure thrown";
-    return Failure::Kind::noKey;
+    if (read)
+        ADD_FAILURE() << "no Failure";
+    return read ? Failure::Kind::noKey : read.error().kind();
 }
 
 } // namespace
@@ -129,21 +125,17 @@ TEST_F(DirectPolishText, AnswerParsing)
     const QString content =
         withoutReasoning("Here you go <think>\nthe user wants {\"1\": \"no\"}\n</think>"
                          "{\"1\": \"  Hello. \\n\", \"2\": \"World\"} hope it helps");
-    EXPECT_EQ(parseDirectContent(content, 2), QStringList({"Hello.", "World"}));
+    EXPECT_EQ(*parseDirectContent(content, 2), QStringList({"Hello.", "World"}));
 
-    EXPECT_EQ(parseDirectContent(R"({"1": "a", "3": "c"})", 4),
+    EXPECT_EQ(*parseDirectContent(R"({"1": "a", "3": "c"})", 4),
               QStringList({"a", kMissingMarker, "c", kMissingMarker}));
-    EXPECT_EQ(parseDirectContent(R"({"1": "a", "2": 7, "3": "", "0": "x", "5": "y"})", 4),
+    EXPECT_EQ(*parseDirectContent(R"({"1": "a", "2": 7, "3": "", "0": "x", "5": "y"})", 4),
               QStringList({"a", kMissingMarker, "", kMissingMarker}));
-    EXPECT_EQ(failureKind([] { parseDirectContent(R"({"1": "a"})", 4); }),
-              Failure::Kind::badOutput);
-    EXPECT_EQ(failureKind([] { parseDirectContent(R"({"2": "a"})", 1); }),
-              Failure::Kind::badOutput);
-    EXPECT_EQ(failureKind([] { parseDirectContent("no object here", 1); }),
-              Failure::Kind::badOutput);
-    EXPECT_EQ(failureKind([] { parseDirectContent("} backwards {", 1); }),
-              Failure::Kind::badOutput);
-    EXPECT_THROW(parseDirectContent(R"({"1": "a",})", 1), MalformedJson);
+    EXPECT_EQ(failureKind(parseDirectContent(R"({"1": "a"})", 4)), Failure::Kind::badOutput);
+    EXPECT_EQ(failureKind(parseDirectContent(R"({"2": "a"})", 1)), Failure::Kind::badOutput);
+    EXPECT_EQ(failureKind(parseDirectContent("no object here", 1)), Failure::Kind::badOutput);
+    EXPECT_EQ(failureKind(parseDirectContent("} backwards {", 1)), Failure::Kind::badOutput);
+    EXPECT_EQ(failureKind(parseDirectContent(R"({"1": "a",})", 1)), Failure::Kind::malformedJson);
 }
 
 TEST_F(DirectPolishText, FailureTexts)

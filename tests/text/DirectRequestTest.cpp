@@ -162,7 +162,13 @@ TEST_F(DirectRequest, FailuresOfTheReply)
 TEST_F(DirectRequest, OtherErrorsPassThrough)
 {
     m_transport.reply(kChatPath, 200, "not json");
-    EXPECT_THROW(request({"a"})->get(), MalformedJson);
+    try {
+        request({"a"})->get();
+        ADD_FAILURE() << "no Failure thrown";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.kind(), Failure::Kind::malformedJson);
+        EXPECT_FALSE(failure.description().isEmpty());
+    }
 
     ScriptedTransport timingOut;
     ScopedHttpTransport scoped(timingOut);

@@ -52,35 +52,43 @@ void harden(sqlite3* connection)
 // Opened for reading and writing without creation, so that SQLite takes in a pending
 // write-ahead log and rolls back a hot journal; it is our private copy, and query_only keeps
 // every statement from writing to it.
-Connection openCopy(const QString& path)
+VocabImport::Read<Connection> openCopy(const QString& path)
 {
     sqlite3* raw = nullptr;
     const int result =
         sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     Connection connection(raw);
     if (result != SQLITE_OK || !connection)
-        throw VocabImport::Failure::unreadable(QStringLiteral("can't open database"));
+        return VocabImport::Failure::unreadable(QStringLiteral("can't open database"));
     harden(connection.get());
     return connection;
 }
 
-template<typename Work>
-auto attempt(const QString& database, bool lastAttempt, Work work) -> decltype(work(nullptr))
+AttemptError raced()
+{
+    return Race{};
+}
+
+template<typename T, typename Work>
+Attempt<T> attempt(const QString& database, bool lastAttempt, Work work)
 {
     const QStringList before = signature(database);
-    const Snapshot snapshot(database);
+    const VocabImport::Read<std::unique_ptr<Snapshot>> snapshot = Snapshot::take(database);
+    if (!snapshot)
+        return AttemptError(snapshot.error());
     if (!lastAttempt && signature(database) != before)
-        throw Race();
-    const Connection connection = openCopy(snapshot.copyPath());
-    try {
-        return work(connection.get());
-    } catch (const VocabImport::Failure&) {
-        const int primary = sqlite3_errcode(connection.get()) & 0xFF;
-        if (!lastAttempt && (primary == kDamaged || primary == kNotADatabase) &&
-            signature(database) != before)
-            throw Race();
-        throw;
-    }
+        return raced();
+    const VocabImport::Read<Connection> connection = openCopy((*snapshot)->copyPath());
+    if (!connection)
+        return AttemptError(connection.error());
+    VocabImport::Read<T> done = work(connection->get());
+    if (done)
+        return std::move(*done);
+    const int primary = sqlite3_errcode(connection->get()) & 0xFF;
+    if (!lastAttempt && (primary == kDamaged || primary == kNotADatabase) &&
+        signature(database) != before)
+        return raced();
+    return AttemptError(done.error());
 }
 
 QVariant columnValue(sqlite3_stmt* statement, int column)
@@ -101,10 +109,12 @@ QVariant columnValue(sqlite3_stmt* statement, int column)
     }
 }
 
-QStringList stringColumn(const Rows& rows)
+VocabImport::Read<QStringList> stringColumn(const VocabImport::Read<Rows>& rows)
 {
+    if (!rows)
+        return rows.error();
     QStringList names;
-    for (const Row& row : rows) {
+    for (const Row& row : *rows) {
         const QVariant name = row.values.value(QStringLiteral("name"));
         if (name.typeId() == QMetaType::QString)
             names.append(name.toString());
@@ -112,13 +122,13 @@ QStringList stringColumn(const Rows& rows)
     return names;
 }
 
-QStringList tableNames(sqlite3* connection)
+VocabImport::Read<QStringList> tableNames(sqlite3* connection)
 {
     return stringColumn(rows(connection, QStringLiteral("SELECT name FROM sqlite_master WHERE "
                                                         "type = 'table'")));
 }
 
-QStringList columnNames(sqlite3* connection, const QString& table)
+VocabImport::Read<QStringList> columnNames(sqlite3* connection, const QString& table)
 {
     return stringColumn(
         rows(connection, QStringLiteral("PRAGMA table_info(") + quotedIdentifier(table) + u')'));
@@ -142,7 +152,7 @@ QString quotedIdentifier(const QString& name)
     return u'"' + doubled + u'"';
 }
 
-Rows rows(sqlite3* connection, const QString& sql)
+VocabImport::Read<Rows> rows(sqlite3* connection, const QString& sql)
 {
     sqlite3_stmt* raw = nullptr;
     const QByteArray text = sql.toUtf8();
@@ -150,7 +160,7 @@ Rows rows(sqlite3* connection, const QString& sql)
             SQLITE_OK ||
         !raw) {
         sqlite3_finalize(raw);
-        throw VocabImport::Failure::unreadable(errorMessage(connection));
+        return VocabImport::Failure::unreadable(errorMessage(connection));
     }
     const std::unique_ptr<sqlite3_stmt, StatementFinalize> statement(raw);
     Rows result;
@@ -166,66 +176,87 @@ Rows rows(sqlite3* connection, const QString& sql)
         result.append(std::move(row));
     }
     if (step != SQLITE_DONE)
-        throw VocabImport::Failure::unreadable(errorMessage(connection));
+        return VocabImport::Failure::unreadable(errorMessage(connection));
     return result;
 }
 
-Schema schema(sqlite3* connection)
+VocabImport::Read<Schema> schema(sqlite3* connection)
 {
+    const VocabImport::Read<QStringList> names = tableNames(connection);
+    if (!names)
+        return names.error();
     Schema tables;
-    for (const QString& table : tableNames(connection))
-        tables.insert(table, columnNames(connection, table));
+    for (const QString& table : *names) {
+        const VocabImport::Read<QStringList> columns = columnNames(connection, table);
+        if (!columns)
+            return columns.error();
+        tables.insert(table, *columns);
+    }
     return tables;
 }
 
-std::optional<Rows> select(sqlite3* connection, const QString& table, const QStringList& required,
-                           const QStringList& columns)
+VocabImport::Read<std::optional<Rows>> select(sqlite3* connection, const QString& table,
+                                              const QStringList& required,
+                                              const QStringList& columns)
 {
-    const auto actualTable = findIgnoringCase(tableNames(connection), table);
+    using Selected = VocabImport::Read<std::optional<Rows>>;
+    const VocabImport::Read<QStringList> names = tableNames(connection);
+    if (!names)
+        return names.error();
+    const auto actualTable = findIgnoringCase(*names, table);
     if (!actualTable)
-        return std::nullopt;
-    const QStringList actualColumns = columnNames(connection, *actualTable);
+        return Selected(std::nullopt);
+    const VocabImport::Read<QStringList> actualColumns = columnNames(connection, *actualTable);
+    if (!actualColumns)
+        return actualColumns.error();
     for (const QString& name : required) {
-        if (!findIgnoringCase(actualColumns, name))
-            throw VocabImport::Failure::unreadable(table + QStringLiteral(" has no ") + name +
-                                                   QStringLiteral(" column"));
+        if (!findIgnoringCase(*actualColumns, name))
+            return VocabImport::Failure::unreadable(table + QStringLiteral(" has no ") + name +
+                                                    QStringLiteral(" column"));
     }
     QStringList selectList;
     for (const QString& wanted : columns) {
-        if (const auto column = findIgnoringCase(actualColumns, wanted))
+        if (const auto column = findIgnoringCase(*actualColumns, wanted))
             selectList.append(quotedIdentifier(*column) + QStringLiteral(" AS ") +
                               quotedIdentifier(wanted));
     }
     if (selectList.isEmpty())
-        return Rows{};
-    return rows(connection, QStringLiteral("SELECT ") + selectList.join(QStringLiteral(", ")) +
-                                QStringLiteral(" FROM ") + quotedIdentifier(*actualTable));
+        return Selected(Rows{});
+    VocabImport::Read<Rows> selected =
+        rows(connection, QStringLiteral("SELECT ") + selectList.join(QStringLiteral(", ")) +
+                             QStringLiteral(" FROM ") + quotedIdentifier(*actualTable));
+    if (!selected)
+        return selected.error();
+    return Selected(std::move(*selected));
 }
 
-std::optional<Rows> readTable(const QString& database, bool lastAttempt, const QString& table,
-                              const QStringList& required, const QStringList& columns)
+Attempt<std::optional<Rows>> readTable(const QString& database, bool lastAttempt,
+                                       const QString& table, const QStringList& required,
+                                       const QStringList& columns)
 {
-    return attempt(database, lastAttempt, [&](sqlite3* connection) {
+    return attempt<std::optional<Rows>>(database, lastAttempt, [&](sqlite3* connection) {
         return select(connection, table, required, columns);
     });
 }
 
-Schema readSchema(const QString& database, bool lastAttempt)
+Attempt<Schema> readSchema(const QString& database, bool lastAttempt)
 {
-    return attempt(database, lastAttempt, [](sqlite3* connection) { return schema(connection); });
+    return attempt<Schema>(database, lastAttempt,
+                           [](sqlite3* connection) { return schema(connection); });
 }
 
-std::optional<Rows> tableWithRetry(const QString& database, const QString& table,
-                                   const QStringList& required, const QStringList& columns)
+VocabImport::Read<std::optional<Rows>> tableWithRetry(const QString& database, const QString& table,
+                                                      const QStringList& required,
+                                                      const QStringList& columns)
 {
-    return withRetry([&](bool lastAttempt) {
+    return withRetry<std::optional<Rows>>([&](bool lastAttempt) {
         return readTable(database, lastAttempt, table, required, columns);
     });
 }
 
-Schema schemaWithRetry(const QString& database)
+VocabImport::Read<Schema> schemaWithRetry(const QString& database)
 {
-    return withRetry([&](bool lastAttempt) { return readSchema(database, lastAttempt); });
+    return withRetry<Schema>([&](bool lastAttempt) { return readSchema(database, lastAttempt); });
 }
 
 } // namespace quillon::SQLiteRead

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <thread>
+#include <variant>
 
 struct sqlite3;
 
@@ -27,49 +28,55 @@ using Rows = QList<Row>;
 // Table name → its column names in declaration order.
 using Schema = QMap<QString, QStringList>;
 
-// The copy is no faithful snapshot of the source; the retry loop consumes it.
-class Race : public std::exception
+// The copy is no faithful snapshot of the source; the retry loop reads again.
+struct Race
 {
-public:
-    const char* what() const noexcept override { return "source changed during the copy"; }
 };
+// What ends one attempt short of a value.
+using AttemptError = std::variant<VocabImport::Failure, Race>;
+template<typename T> using Attempt = ResultOf<T, AttemptError>;
 
 inline const QString kFolderPrefix = QStringLiteral("Quillon-import-");
 inline constexpr double kStaleAgeSeconds = 600;
 inline constexpr double kRetryPauseSeconds = 0.2;
 inline constexpr int kAttempts = 3;
 
-// ---- one attempt (throws VocabImport::Failure or Race) ----
+// ---- one attempt ----
 // None when the database has no such table.
-std::optional<Rows> readTable(const QString& database, bool lastAttempt, const QString& table,
-                              const QStringList& required, const QStringList& columns);
-Schema readSchema(const QString& database, bool lastAttempt);
+Attempt<std::optional<Rows>> readTable(const QString& database, bool lastAttempt,
+                                       const QString& table, const QStringList& required,
+                                       const QStringList& columns);
+Attempt<Schema> readSchema(const QString& database, bool lastAttempt);
 
-// ---- the retry loop (throws VocabImport::Failure) ----
+// ---- the retry loop ----
 void startStaleCleanupOnce();
 void pause(double seconds);
 
-template<typename Attempt> auto withRetry(Attempt attempt) -> decltype(attempt(false))
+template<typename T>
+VocabImport::Read<T> withRetry(const std::function<Attempt<T>(bool lastAttempt)>& attempt)
 {
     startStaleCleanupOnce();
     for (int number = 1;; ++number) {
-        try {
-            return attempt(number >= kAttempts);
-        } catch (const Race&) {
-            pause(kRetryPauseSeconds);
-        }
+        Attempt<T> outcome = attempt(number >= kAttempts);
+        if (outcome)
+            return std::move(*outcome);
+        if (const auto* failure = std::get_if<VocabImport::Failure>(&outcome.error()))
+            return *failure;
+        pause(kRetryPauseSeconds);
     }
 }
 
-std::optional<Rows> tableWithRetry(const QString& database, const QString& table,
-                                   const QStringList& required, const QStringList& columns);
-Schema schemaWithRetry(const QString& database);
+VocabImport::Read<std::optional<Rows>> tableWithRetry(const QString& database, const QString& table,
+                                                      const QStringList& required,
+                                                      const QStringList& columns);
+VocabImport::Read<Schema> schemaWithRetry(const QString& database);
 
-// ---- statements on an open connection (throw VocabImport::Failure) ----
-Rows rows(sqlite3* connection, const QString& sql);
-Schema schema(sqlite3* connection);
-std::optional<Rows> select(sqlite3* connection, const QString& table, const QStringList& required,
-                           const QStringList& columns);
+// ---- statements on an open connection ----
+VocabImport::Read<Rows> rows(sqlite3* connection, const QString& sql);
+VocabImport::Read<Schema> schema(sqlite3* connection);
+VocabImport::Read<std::optional<Rows>> select(sqlite3* connection, const QString& table,
+                                              const QStringList& required,
+                                              const QStringList& columns);
 // A double-quoted SQL identifier with every double quote inside it doubled.
 QString quotedIdentifier(const QString& name);
 

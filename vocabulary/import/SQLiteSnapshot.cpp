@@ -89,27 +89,34 @@ WallTime now()
 
 } // namespace
 
-Snapshot::Snapshot(const QString& database)
+Snapshot::Snapshot(QString folder, QString copy)
+    : m_folder(std::move(folder))
+    , m_copy(std::move(copy))
 {
-    m_folder = privateTempRoot() + u'/' + kFolderPrefix +
-               QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+VocabImport::Read<std::unique_ptr<Snapshot>> Snapshot::take(const QString& database)
+{
+    const QString folder = privateTempRoot() + u'/' + kFolderPrefix +
+                           QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     // A folder that cannot be made makes the copy below fail.
-    ::mkdir(QFile::encodeName(m_folder).constData(), 0700);
-    m_copy = m_folder + u'/' + VocabImport::fileName(database);
-    if (const Status copied = copyRegularFile(database, m_copy); !copied) {
-        removeTree(m_folder);
+    ::mkdir(QFile::encodeName(folder).constData(), 0700);
+    std::unique_ptr<Snapshot> snapshot(
+        new Snapshot(folder, folder + u'/' + VocabImport::fileName(database)));
+    if (const Status copied = copyRegularFile(database, snapshot->m_copy); !copied) {
         if (VocabImport::isPermissionError(copied.error()))
-            throw VocabImport::Failure::noAccess();
+            return VocabImport::Failure::noAccess();
         if (copied.error().kind == ErrorKind::TooLarge)
-            throw VocabImport::Failure::tooBig();
-        throw VocabImport::Failure::unreadable(QStringLiteral("copy failed: ") +
-                                               copied.error().message);
+            return VocabImport::Failure::tooBig();
+        return VocabImport::Failure::unreadable(QStringLiteral("copy failed: ") +
+                                                copied.error().message);
     }
     // A companion that cannot be copied leaves the database as of its last checkpoint.
     for (const QString& suffix : companionSuffixes()) {
         if (QFileInfo::exists(database + suffix))
-            static_cast<void>(copyRegularFile(database + suffix, m_copy + suffix));
+            static_cast<void>(copyRegularFile(database + suffix, snapshot->m_copy + suffix));
     }
+    return snapshot;
 }
 
 Snapshot::~Snapshot()

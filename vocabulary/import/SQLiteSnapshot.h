@@ -3,16 +3,20 @@
 // "Quillon-import-<UUID>" in the private temporary root, holding the database under its own name
 // and the companions that exist. The folder goes away with the object.
 
+#include "vocabulary/import/VocabImportTypes.h"
+
 #include <QString>
+
+#include <memory>
 
 namespace quillon::SQLiteRead {
 
 class Snapshot
 {
 public:
-    // Copies the database (throws VocabImport::Failure: noAccess, or unreadable "copy failed: ...")
-    // and, where they exist, its "-wal" and "-journal" (their failures are ignored).
-    explicit Snapshot(const QString& database);
+    // Copies the database (failing with noAccess, tooBig, or unreadable "copy failed: ...") and,
+    // where they exist, its "-wal" and "-journal" (their failures are ignored).
+    static VocabImport::Read<std::unique_ptr<Snapshot>> take(const QString& database);
     ~Snapshot();
     Snapshot(const Snapshot&) = delete;
     Snapshot& operator=(const Snapshot&) = delete;
@@ -20,6 +24,7 @@ public:
     const QString& copyPath() const { return m_copy; }
 
 private:
+    Snapshot(QString folder, QString copy);
     QString m_folder;
     QString m_copy;
 };

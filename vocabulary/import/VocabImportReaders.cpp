@@ -125,19 +125,21 @@ bool differsIgnoringCase(const QString& a, const QString& b)
 
 } // namespace
 
-Scan readWisprFlow(const Env& env)
+Read<Scan> readWisprFlow(const Env& env)
 {
     const QString database = env.applicationSupport(QStringLiteral("Wispr Flow/flow.sqlite"));
     if (!isFile(database))
-        throw Failure::notFound();
+        return Failure::notFound();
     const auto rows = SQLiteRead::tableWithRetry(
         database, QStringLiteral("Dictionary"), {QStringLiteral("phrase")},
         {QStringLiteral("phrase"), QStringLiteral("replacement"), QStringLiteral("isSnippet"),
          QStringLiteral("isDeleted")});
     if (!rows)
-        throw Failure::unreadable(QStringLiteral("no Dictionary table"));
+        return rows.error();
+    if (!*rows)
+        return Failure::unreadable(QStringLiteral("no Dictionary table"));
     Scan scan;
-    for (const SQLiteRead::Row& row : *rows) {
+    for (const SQLiteRead::Row& row : **rows) {
         if (flag(QStringLiteral("isDeleted"), row.values))
             continue;
         const auto phrase = nonBlankText(row.values.value(QStringLiteral("phrase")));
@@ -155,7 +157,7 @@ Scan readWisprFlow(const Env& env)
     return scan;
 }
 
-Scan readSuperwhisper(const Env& env, bool allowAccess)
+Read<Scan> readSuperwhisper(const Env& env, bool allowAccess)
 {
     bool passedProtected = false;
     std::optional<QString> settingsFile;
@@ -172,32 +174,36 @@ Scan readSuperwhisper(const Env& env, bool allowAccess)
     }
     if (!settingsFile) {
         if (passedProtected)
-            throw NeedsAccess();
-        throw Failure::notFound();
+            return Failure::needsAccess();
+        return Failure::notFound();
     }
-    const QVariantMap settings = valueOrThrow(readJSONObject(*settingsFile));
+    const Read<QVariantMap> settings = asRead(readJSONObject(*settingsFile));
+    if (!settings)
+        return settings.error();
     Scan scan;
-    addListTerms(settings.value(QStringLiteral("vocabulary")), {"text", "word", "term", "value"},
+    addListTerms(settings->value(QStringLiteral("vocabulary")), {"text", "word", "term", "value"},
                  scan);
-    addReplacements(settings.value(QStringLiteral("replacements")), {"with", "replacement", "to"},
+    addReplacements(settings->value(QStringLiteral("replacements")), {"with", "replacement", "to"},
                     {"original", "from"}, scan);
     return scan;
 }
 
-Scan readAquaVoice(const Env& env)
+Read<Scan> readAquaVoice(const Env& env)
 {
     const QString settingsFile = env.applicationSupport(QStringLiteral("Aqua Voice/settings.json"));
     if (!isFile(settingsFile))
-        throw Failure::notFound();
-    const QVariantMap settings = valueOrThrow(readJSONObject(settingsFile));
+        return Failure::notFound();
+    const Read<QVariantMap> settings = asRead(readJSONObject(settingsFile));
+    if (!settings)
+        return settings.error();
     Scan scan;
-    addListTerms(settings.value(QStringLiteral("dictionary")), {"text", "word", "term"}, scan);
-    addReplacements(settings.value(QStringLiteral("replacements")), {"to", "with", "replacement"},
+    addListTerms(settings->value(QStringLiteral("dictionary")), {"text", "word", "term"}, scan);
+    addReplacements(settings->value(QStringLiteral("replacements")), {"to", "with", "replacement"},
                     {"from", "original"}, scan);
     return scan;
 }
 
-Scan readVoiceCursor(const Env& env)
+Read<Scan> readVoiceCursor(const Env& env)
 {
     const QString folder = env.applicationSupport(supportFolder(App::voiceCursor));
     QStringList files;
@@ -209,7 +215,7 @@ Scan readVoiceCursor(const Env& env)
     }
     std::sort(files.begin(), files.end(), scalarLess);
     if (files.isEmpty())
-        throw Failure::notFound();
+        return Failure::notFound();
     Scan scan;
     bool foundTable = false;
     for (const QString& file : files) {
@@ -217,9 +223,11 @@ Scan readVoiceCursor(const Env& env)
             joinPath(folder, file), QStringLiteral("dictionary_items"), {QStringLiteral("word")},
             {QStringLiteral("word"), QStringLiteral("replacement"), QStringLiteral("type")});
         if (!rows)
+            return rows.error();
+        if (!*rows)
             continue;
         foundTable = true;
-        for (const SQLiteRead::Row& row : *rows) {
+        for (const SQLiteRead::Row& row : **rows) {
             const auto word = nonBlankText(row.values.value(QStringLiteral("word")));
             if (!word)
                 continue;
@@ -237,24 +245,27 @@ Scan readVoiceCursor(const Env& env)
         }
     }
     if (!foundTable)
-        throw Failure::unreadable(QStringLiteral("no dictionary_items table"));
+        return Failure::unreadable(QStringLiteral("no dictionary_items table"));
     return scan;
 }
 
-std::optional<Scan> readVocabularyTable(const QString& database, const QString& table,
-                                        const QStringList& columns)
+Read<std::optional<Scan>> readVocabularyTable(const QString& database, const QString& table,
+                                              const QStringList& columns)
 {
+    using NoScan = Read<std::optional<Scan>>;
     const auto rows = SQLiteRead::tableWithRetry(database, table, {}, columns);
     if (!rows)
-        return std::nullopt;
+        return rows.error();
+    if (!*rows)
+        return NoScan(std::nullopt);
     const auto term = columnWithRole(columns, kTermRole);
     if (!term)
-        return std::nullopt;
+        return NoScan(std::nullopt);
     const auto replacement = columnWithRole(columns, kReplacementRole);
     const auto deleted = columnWithRole(columns, kDeletedRole);
     const auto snippet = columnWithRole(columns, kSnippetRole);
     Scan scan;
-    for (const SQLiteRead::Row& row : *rows) {
+    for (const SQLiteRead::Row& row : **rows) {
         if (deleted && flag(*deleted, row.values))
             continue;
         if (snippet) {
@@ -276,28 +287,39 @@ std::optional<Scan> readVocabularyTable(const QString& database, const QString& 
         else
             scan.add(*text);
     }
-    return scan;
+    return NoScan(std::move(scan));
 }
 
-std::optional<Scan> readApp(App app, const Env& env, bool allowAccess)
+namespace {
+
+Read<std::optional<Scan>> present(Read<Scan> scan)
+{
+    if (!scan)
+        return scan.error();
+    return Read<std::optional<Scan>>(std::move(*scan));
+}
+
+} // namespace
+
+Read<std::optional<Scan>> readApp(App app, const Env& env, bool allowAccess)
 {
     switch (app) {
     case App::wisprFlow:
-        return readWisprFlow(env);
+        return present(readWisprFlow(env));
     case App::typeless:
-        return std::nullopt;
+        break;
     case App::superwhisper:
-        return readSuperwhisper(env, allowAccess);
+        return present(readSuperwhisper(env, allowAccess));
     case App::voiceInk:
-        return readVoiceInk(env);
+        return present(readVoiceInk(env));
     case App::aquaVoice:
-        return readAquaVoice(env);
+        return present(readAquaVoice(env));
     case App::willowVoice:
-        return readWillowVoice(env);
+        return present(readWillowVoice(env));
     case App::voiceCursor:
-        return readVoiceCursor(env);
+        return present(readVoiceCursor(env));
     }
-    return std::nullopt;
+    return Read<std::optional<Scan>>(std::nullopt);
 }
 
 } // namespace quillon::VocabImport

@@ -40,32 +40,35 @@ struct Gathered
 
 void readVoiceInkStore(const QString& store, Gathered& gathered)
 {
-    try {
-        const auto words =
-            SQLiteRead::tableWithRetry(store, QStringLiteral("ZVOCABULARYWORD"),
-                                       {QStringLiteral("ZWORD")}, {QStringLiteral("ZWORD")});
-        if (words) {
-            for (const SQLiteRead::Row& row : *words) {
-                if (const auto word = nonBlankText(row.values.value(QStringLiteral("ZWORD"))))
-                    gathered.scan.add(*word);
-            }
-            gathered.found = true;
+    const auto words =
+        SQLiteRead::tableWithRetry(store, QStringLiteral("ZVOCABULARYWORD"),
+                                   {QStringLiteral("ZWORD")}, {QStringLiteral("ZWORD")});
+    if (!words) {
+        gathered.error = words.error();
+        return;
+    }
+    if (*words) {
+        for (const SQLiteRead::Row& row : **words) {
+            if (const auto word = nonBlankText(row.values.value(QStringLiteral("ZWORD"))))
+                gathered.scan.add(*word);
         }
-        const auto replacements = SQLiteRead::tableWithRetry(
-            store, QStringLiteral("ZWORDREPLACEMENT"), {QStringLiteral("ZREPLACEMENTTEXT")},
-            {QStringLiteral("ZORIGINALTEXT"), QStringLiteral("ZREPLACEMENTTEXT")});
-        if (replacements) {
-            for (const SQLiteRead::Row& row : *replacements) {
-                const auto text =
-                    nonBlankText(row.values.value(QStringLiteral("ZREPLACEMENTTEXT")));
-                if (text)
-                    gathered.scan.add(
-                        *text, nonBlankText(row.values.value(QStringLiteral("ZORIGINALTEXT"))));
-            }
-            gathered.found = true;
+        gathered.found = true;
+    }
+    const auto replacements = SQLiteRead::tableWithRetry(
+        store, QStringLiteral("ZWORDREPLACEMENT"), {QStringLiteral("ZREPLACEMENTTEXT")},
+        {QStringLiteral("ZORIGINALTEXT"), QStringLiteral("ZREPLACEMENTTEXT")});
+    if (!replacements) {
+        gathered.error = replacements.error();
+        return;
+    }
+    if (*replacements) {
+        for (const SQLiteRead::Row& row : **replacements) {
+            const auto text = nonBlankText(row.values.value(QStringLiteral("ZREPLACEMENTTEXT")));
+            if (text)
+                gathered.scan.add(*text,
+                                  nonBlankText(row.values.value(QStringLiteral("ZORIGINALTEXT"))));
         }
-    } catch (const Failure& failure) {
-        gathered.error = failure;
+        gathered.found = true;
     }
 }
 
@@ -100,24 +103,21 @@ QString lowerExtension(const QString& name)
 
 void scanDatabase(const QString& path, Gathered& gathered)
 {
-    SQLiteRead::Schema schema;
-    try {
-        schema = SQLiteRead::schemaWithRetry(path);
-    } catch (const Failure&) {
+    const Read<SQLiteRead::Schema> schema = SQLiteRead::schemaWithRetry(path);
+    if (!schema)
         return;
-    }
-    QStringList tables = schema.keys();
+    QStringList tables = schema->keys();
     std::stable_sort(tables.begin(), tables.end(), scalarLess);
     for (const QString& table : tables) {
         if (!looksLikeVocabularyName(table))
             continue;
-        try {
-            if (const auto scan = readVocabularyTable(path, table, schema.value(table))) {
-                gathered.scan.append(*scan);
-                gathered.found = true;
-            }
-        } catch (const Failure& failure) {
-            gathered.error = failure;
+        const Read<std::optional<Scan>> scan =
+            readVocabularyTable(path, table, schema->value(table));
+        if (!scan) {
+            gathered.error = scan.error();
+        } else if (*scan) {
+            gathered.scan.append(**scan);
+            gathered.found = true;
         }
     }
 }
@@ -166,7 +166,7 @@ void scanLevel(const QString& folder, int depth, Gathered& gathered)
 
 } // namespace
 
-Scan readVoiceInk(const Env& env)
+Read<Scan> readVoiceInk(const Env& env)
 {
     const QString folder = env.applicationSupport(kVoiceInkIdentifier);
     Gathered gathered;
@@ -190,10 +190,10 @@ Scan readVoiceInk(const Env& env)
     }
     if (gathered.found)
         return gathered.scan;
-    throw gathered.error.value_or(Failure::notFound());
+    return gathered.error.value_or(Failure::notFound());
 }
 
-Scan readWillowVoice(const Env& env)
+Read<Scan> readWillowVoice(const Env& env)
 {
     const QString domainName = bundleIdentifiers(App::willowVoice).first();
     Scan scan;
@@ -210,29 +210,34 @@ Scan readWillowVoice(const Env& env)
         scan.append(walked);
         found = true;
     }
-    if (const auto folder = scanFolder(env.applicationSupport(supportFolder(App::willowVoice)))) {
-        scan.append(*folder);
+    const Read<std::optional<Scan>> folder =
+        scanFolder(env.applicationSupport(supportFolder(App::willowVoice)));
+    if (!folder)
+        return folder.error();
+    if (*folder) {
+        scan.append(**folder);
         return scan;
     }
     if (found)
         return scan;
-    throw Failure::cloudOnly();
+    return Failure::cloudOnly();
 }
 
-std::optional<Scan> scanFolder(const QString& folder)
+Read<std::optional<Scan>> scanFolder(const QString& folder)
 {
+    using FolderScan = Read<std::optional<Scan>>;
     struct stat info
     {
     };
     if (::stat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
-        return std::nullopt;
+        return FolderScan(std::nullopt);
     Gathered gathered;
     scanLevel(folder, 1, gathered);
     if (gathered.found)
-        return gathered.scan;
+        return FolderScan(std::move(gathered.scan));
     if (gathered.error)
-        throw *gathered.error;
-    return std::nullopt;
+        return *gathered.error;
+    return FolderScan(std::nullopt);
 }
 
 } // namespace quillon::VocabImport

@@ -29,6 +29,8 @@ QString Failure::description() const
         return QStringLiteral("noAccess");
     case Kind::tooBig:
         return QStringLiteral("tooBig");
+    case Kind::needsAccess:
+        return QStringLiteral("needsAccess");
     }
     return {};
 }

@@ -3,13 +3,13 @@
 // import looks, what a reader returns, what the preview lists, and the readers' failures.
 
 #include "core/Result.h"
+#include "core/ResultOf.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
-#include <stdexcept>
 #include <utility>
 
 namespace quillon::VocabImport {
@@ -88,16 +88,18 @@ struct Prepared
 };
 
 // The error of every reader.
-class Failure : public std::exception
+class Failure
 {
 public:
-    enum class Kind { unreadable, notFound, cloudOnly, noAccess, tooBig };
+    enum class Kind { unreadable, notFound, cloudOnly, noAccess, tooBig, needsAccess };
 
     static Failure unreadable(QString text) { return Failure(Kind::unreadable, std::move(text)); }
     static Failure notFound() { return Failure(Kind::notFound); }
     static Failure cloudOnly() { return Failure(Kind::cloudOnly); }
     static Failure noAccess() { return Failure(Kind::noAccess); }
     static Failure tooBig() { return Failure(Kind::tooBig); }
+    // The source's data lies in a protected place; the user must first grant access.
+    static Failure needsAccess() { return Failure(Kind::needsAccess); }
     // The Failure a reader's Error stands for: TooLarge is tooBig, Refused noAccess, NotFound
     // notFound; any other is unreadable with the error's message.
     static Failure of(const Error& error);
@@ -107,7 +109,6 @@ public:
     const QString& text() const { return m_text; }
     // The case name, and for unreadable its text in parentheses and quotes.
     QString description() const;
-    const char* what() const noexcept override { return "vocabulary import failure"; }
     bool operator==(const Failure& other) const
     {
         return m_kind == other.m_kind && m_text == other.m_text;
@@ -123,21 +124,16 @@ private:
     QString m_text;
 };
 
-// A read's value, or its error thrown as the Failure it stands for: where a reader that returns
-// Result serves the source readers, which throw.
-template<typename T> T valueOrThrow(Result<T> read)
+// What a source reader returns.
+template<typename T> using Read = ResultOf<T, Failure>;
+
+// A file reader's Result as the source readers' Read: its Error as the Failure it stands for.
+template<typename T> Read<T> asRead(Result<T> read)
 {
     if (!read)
-        throw Failure::of(read.error());
+        return Failure::of(read.error());
     return std::move(*read);
 }
-
-// The source's data lies in a protected place; the user must first grant access.
-class NeedsAccess : public std::exception
-{
-public:
-    const char* what() const noexcept override { return "needsAccess"; }
-};
 
 // The import's limits.
 inline constexpr qint64 kMaxFileBytes = 2'097'152;

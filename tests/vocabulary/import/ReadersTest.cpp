@@ -16,28 +16,21 @@ using quillon::VocabImport::testing::FixtureHome;
 
 namespace {
 
-struct NeedsAccessOutcome
-{
-    bool operator==(const NeedsAccessOutcome&) const = default;
-};
-using Outcome = std::variant<Scan, Failure, NeedsAccessOutcome>;
+using Outcome = std::variant<Scan, Failure>;
 
-Outcome outcome(const std::function<Scan()>& read)
+Outcome outcome(const std::function<Read<Scan>()>& read)
 {
-    try {
-        return read();
-    } catch (const Failure& failure) {
-        return failure;
-    } catch (const NeedsAccess&) {
-        return NeedsAccessOutcome{};
-    }
+    const Read<Scan> scan = read();
+    if (!scan)
+        return scan.error();
+    return *scan;
 }
 
 struct ReaderCase
 {
     const char* label;
     std::function<void(const FixtureHome&)> build;
-    std::function<Scan(const Env&)> read;
+    std::function<Read<Scan>(const Env&)> read;
     Outcome expected;
 };
 
@@ -111,7 +104,7 @@ std::vector<ReaderCase> readerCases()
                                 {{"appFolderDirectory", "~/Documents/SW"}});
              h.write("Documents/SW/settings/settings.json", R"({"vocabulary":["Kafka"]})");
          },
-         readSuper, NeedsAccessOutcome{}},
+         readSuper, Failure::needsAccess()},
         {"superwhisper: the same, access allowed",
          [](const FixtureHome& h) {
              h.writePreferences("com.superduper.superwhisper",
@@ -127,7 +120,7 @@ std::vector<ReaderCase> readerCases()
          },
          readSuper, scanOf({{"Kafka"}})},
         // The Documents folder is always a candidate, so only an allowed read finds nothing.
-        {"superwhisper: nothing", [](const FixtureHome&) {}, readSuper, NeedsAccessOutcome{}},
+        {"superwhisper: nothing", [](const FixtureHome&) {}, readSuper, Failure::needsAccess()},
         {"superwhisper: nothing, access allowed", [](const FixtureHome&) {}, readSuperAllowed,
          Failure::notFound()},
         {"superwhisper: too big",

@@ -67,7 +67,7 @@ TEST(SQLiteRead, AChangeOnlyInTheWriteAheadLogIsSeenThroughTheCopy)
         SQLiteRead::tableWithRetry(database, QStringLiteral("words"), {}, {QStringLiteral("word")});
     sqlite3_close(writer);
     ASSERT_TRUE(rows);
-    EXPECT_EQ(texts(*rows, QStringLiteral("word")),
+    EXPECT_EQ(texts(**rows, QStringLiteral("word")),
               (QStringList{QStringLiteral("checkpointed"), QStringLiteral("walOnly")}));
     EXPECT_TRUE(sandbox.leftovers().isEmpty());
 }
@@ -92,7 +92,7 @@ TEST(SQLiteRead, AHotJournalOfTheSourceIsRolledBackInTheCopy)
         SQLiteRead::tableWithRetry(database, QStringLiteral("t"), {}, {QStringLiteral("x")});
     sqlite3_close(writer);
     ASSERT_TRUE(rows);
-    EXPECT_EQ(texts(*rows, QStringLiteral("x")), QStringList{QStringLiteral("committed")});
+    EXPECT_EQ(texts(**rows, QStringLiteral("x")), QStringList{QStringLiteral("committed")});
 }
 
 TEST(SQLiteRead, TablesAndColumnsAreFoundInAnyCaseAndRowsKeyedAsRequested)
@@ -107,9 +107,9 @@ TEST(SQLiteRead, TablesAndColumnsAreFoundInAnyCaseAndRowsKeyedAsRequested)
         database, QStringLiteral("ZVOCABULARYWORD"), {QStringLiteral("ZWORD")},
         {QStringLiteral("ZWORD"), QStringLiteral("ZNOTE"), QStringLiteral("ZMISSING")});
     ASSERT_TRUE(rows);
-    ASSERT_EQ(rows->size(), 2);
-    EXPECT_EQ(rows->at(0).values, (QVariantMap{{QStringLiteral("ZWORD"), "Kubernetes"}}));
-    EXPECT_EQ(rows->at(1).values, (QVariantMap{{QStringLiteral("ZNOTE"), "x"}}));
+    ASSERT_EQ((*rows)->size(), 2);
+    EXPECT_EQ((*rows)->at(0).values, (QVariantMap{{QStringLiteral("ZWORD"), "Kubernetes"}}));
+    EXPECT_EQ((*rows)->at(1).values, (QVariantMap{{QStringLiteral("ZNOTE"), "x"}}));
 }
 
 TEST(SQLiteRead, MissingTablesColumnsAndDatabasesHaveTheirOwnOutcomes)
@@ -118,26 +118,24 @@ TEST(SQLiteRead, MissingTablesColumnsAndDatabasesHaveTheirOwnOutcomes)
     const QString database = sandbox.root.makeDatabase(
         QStringLiteral("a.sqlite"), {"CREATE TABLE Dictionary(phrase TEXT, n INTEGER)",
                                      "INSERT INTO Dictionary VALUES('a', 1)"});
-    EXPECT_FALSE(SQLiteRead::tableWithRetry(database, QStringLiteral("other"), {}, {"phrase"}));
+    const auto other =
+        SQLiteRead::tableWithRetry(database, QStringLiteral("other"), {}, {"phrase"});
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(*other);
     // Every wanted column missing: rows, but none.
     const auto none = SQLiteRead::tableWithRetry(database, QStringLiteral("dictionary"), {},
                                                  {QStringLiteral("nothing")});
     ASSERT_TRUE(none);
-    EXPECT_TRUE(none->isEmpty());
-    try {
+    EXPECT_TRUE((*none)->isEmpty());
+    const auto noColumn =
         SQLiteRead::tableWithRetry(database, QStringLiteral("dictionary"), {"Replacement"}, {});
-        FAIL();
-    } catch (const Failure& failure) {
-        EXPECT_EQ(failure, Failure::unreadable("dictionary has no Replacement column"));
-    }
-    try {
-        SQLiteRead::tableWithRetry(sandbox.root.file(QStringLiteral("missing.sqlite")), "t", {},
-                                   {});
-        FAIL();
-    } catch (const Failure& failure) {
-        EXPECT_EQ(failure.kind(), Failure::Kind::unreadable);
-        EXPECT_TRUE(failure.text().startsWith(QStringLiteral("copy failed: ")));
-    }
+    ASSERT_FALSE(noColumn);
+    EXPECT_EQ(noColumn.error(), Failure::unreadable("dictionary has no Replacement column"));
+    const auto missing = SQLiteRead::tableWithRetry(
+        sandbox.root.file(QStringLiteral("missing.sqlite")), "t", {}, {});
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().kind(), Failure::Kind::unreadable);
+    EXPECT_TRUE(missing.error().text().startsWith(QStringLiteral("copy failed: ")));
     EXPECT_TRUE(sandbox.leftovers().isEmpty());
 }
 
@@ -151,15 +149,17 @@ TEST(SQLiteRead, AHostileIdentifierCannotChangeTheStatement)
              QString(hostile).replace("\"", "\"\"") + QStringLiteral("\" TEXT, word TEXT)"),
          QStringLiteral("INSERT INTO \"dict\"\"ionary\" VALUES('kept', 'term')")});
     const auto schema = SQLiteRead::schemaWithRetry(database);
-    ASSERT_TRUE(schema.contains(QStringLiteral("dict\"ionary")));
-    EXPECT_EQ(schema.value(QStringLiteral("dict\"ionary")),
+    ASSERT_TRUE(schema);
+    ASSERT_TRUE(schema->contains(QStringLiteral("dict\"ionary")));
+    EXPECT_EQ(schema->value(QStringLiteral("dict\"ionary")),
               (QStringList{hostile, QStringLiteral("word")}));
     const auto rows = SQLiteRead::tableWithRetry(database, QStringLiteral("DICT\"IONARY"), {},
                                                  {hostile, QStringLiteral("word")});
     ASSERT_TRUE(rows);
-    ASSERT_EQ(rows->size(), 1);
-    EXPECT_EQ(rows->at(0).values.value(hostile).toString(), QStringLiteral("kept"));
-    EXPECT_EQ(rows->at(0).values.value(QStringLiteral("word")).toString(), QStringLiteral("term"));
+    ASSERT_EQ((*rows)->size(), 1);
+    EXPECT_EQ((*rows)->at(0).values.value(hostile).toString(), QStringLiteral("kept"));
+    EXPECT_EQ((*rows)->at(0).values.value(QStringLiteral("word")).toString(),
+              QStringLiteral("term"));
     EXPECT_EQ(SQLiteRead::quotedIdentifier(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"b\""));
 }
 
@@ -175,7 +175,7 @@ TEST(SQLiteRead, ASourceThatChangesDuringTheCopyIsReadAgainAtMostThreeTimes)
     const auto rows =
         SQLiteRead::tableWithRetry(database, QStringLiteral("t"), {}, {QStringLiteral("x")});
     ASSERT_TRUE(rows);
-    EXPECT_EQ(texts(*rows, QStringLiteral("x")), QStringList{QStringLiteral("a")});
+    EXPECT_EQ(texts(**rows, QStringLiteral("x")), QStringList{QStringLiteral("a")});
     // Attempts 1 and 2 raced (two stamps each); the third did not look again.
     EXPECT_EQ(sandbox.pauses, (QList<double>{0.2, 0.2}));
     EXPECT_EQ(stamps, 5);
@@ -186,12 +186,9 @@ TEST(SQLiteRead, ADamagedCopyOfAnUnchangedSourceFailsAtOnce)
 {
     Sandbox sandbox;
     const QString database = sandbox.root.write(QStringLiteral("broken.db"), QByteArray(4096, 'x'));
-    try {
-        SQLiteRead::tableWithRetry(database, QStringLiteral("t"), {}, {});
-        FAIL();
-    } catch (const Failure& failure) {
-        EXPECT_EQ(failure, Failure::unreadable("file is not a database"));
-    }
+    const auto rows = SQLiteRead::tableWithRetry(database, QStringLiteral("t"), {}, {});
+    ASSERT_FALSE(rows);
+    EXPECT_EQ(rows.error(), Failure::unreadable("file is not a database"));
     EXPECT_TRUE(sandbox.pauses.isEmpty());
 }
 
@@ -205,7 +202,7 @@ TEST(SQLiteRead, ADamagedCopyOfAChangingSourceIsReadAgain)
         const int call = stamps++;
         return QStringList{QString::number(call % 3 == 2 ? call : -1)};
     };
-    EXPECT_THROW(SQLiteRead::tableWithRetry(database, QStringLiteral("t"), {}, {}), Failure);
+    EXPECT_FALSE(SQLiteRead::tableWithRetry(database, QStringLiteral("t"), {}, {}));
     EXPECT_EQ(sandbox.pauses, (QList<double>{0.2, 0.2}));
 }
 
