@@ -247,7 +247,8 @@ QStringList RealDictation::sessionFolders() const
         .entryList(QDir::Dirs | QDir::NoDotAndDotDot);
 }
 
-std::optional<DictationOutcome> RealDictation::dictate(const Spoken& spoken, TalkKey talkKey)
+std::optional<DictationOutcome> RealDictation::dictate(const Spoken& spoken, TalkKey talkKey,
+                                                      const std::function<void()>& beforeRelease)
 {
     const QByteArray script = QJsonDocument(QJsonObject{{"provider", "soniox"},
                                                         {"language", spoken.language},
@@ -266,6 +267,8 @@ std::optional<DictationOutcome> RealDictation::dictate(const Spoken& spoken, Tal
         runOutside(QStringLiteral("paplay"),
                    {QStringLiteral("-d"), qEnvironmentVariable("QUILLON_TEST_SINK"), m_speech});
     runEventLoopFor(kHoldAfterSpeechMs);
+    if (beforeRelease)
+        beforeRelease();
     if (tapped)
         m_keyboard.key(keycode::kRightControl, true);
     m_keyboard.key(keycode::kRightControl, false);
