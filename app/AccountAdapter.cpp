@@ -16,16 +16,10 @@
 
 namespace quillon::app {
 
-namespace {
-
-constexpr double kBrowserStartSeconds = 10;
-
-} // namespace
-
 void openInBrowser(const QUrl& address)
 {
-    platform::process::runChild(QStringLiteral("xdg-open"), {address.toString()},
-                                {.timeLimitSeconds = kBrowserStartSeconds});
+    // Detached: xdg-open may wait for the browser it starts to end.
+    platform::process::startDetached(QStringLiteral("xdg-open"), {address.toString()});
 }
 
 void installAccountNeighbours(account::Account& account, ShowMainWindow showMainWindow)
