@@ -64,8 +64,8 @@ void AccountAdapter::startObservers(std::function<bool()> isBusy,
     account.startObservers();
     // The browser's sign-in callback comes back through the desktop's handler of our scheme.
     pool().post([] {
-        platform::registerSchemeHandler(QStringLiteral("quillon"),
-                                        QStringLiteral("quillon.desktop"));
+        platform::registerSchemeHandler(QStringLiteral("quillon"), QStringLiteral("quillon.desktop"),
+                                        platform::process::ownExecutablePath());
     });
 }
 
