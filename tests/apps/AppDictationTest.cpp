@@ -337,8 +337,9 @@ TEST_F(AppDictation, ChromiumContentEditable)
 }
 
 // One program for a user's whole day on one desktop: applications opened at different points of
-// the day around the running program, the sound server stalling during a dictation. Each step
-// prints its time; the program's resident memory is printed at the end.
+// the day around the running program, the sound server stalling during a dictation, a second
+// start of the program. Each step prints its time; the program's resident memory is printed at
+// the end.
 class UserDay : public AppDictation
 {
 protected:
@@ -477,6 +478,16 @@ TEST_F(UserDay, OneProgramFromMorningToEvening)
         const Field field = webField(chromium, QStringLiteral("textarea"));
         ASSERT_FALSE(HasFatalFailure());
         dictateInto(chromium, field, QStringLiteral("See you all on Monday. Good night."));
+    });
+
+    step("a second start of the program", [&] {
+        EXPECT_EQ(startAgain(), 0) << "the second start did not hand over to the running copy";
+        EXPECT_EQ(programsOfThisUser().size(), 1);
+        // The running copy answers it by showing its main window.
+        EXPECT_TRUE(waitUntil(
+            [&] { return !visibleWindowsOf(quillonPid(), QStringLiteral("^Quillon$")).isEmpty(); },
+            kAppStartLimitMs))
+            << "the running copy showed no main window";
     });
 
     step("at the end of the day", [&] {

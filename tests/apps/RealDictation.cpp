@@ -227,6 +227,23 @@ QByteArray RealDictation::startingSettings() const
     return R"({"featureAccount": false, "onboardingDone": true, "askedAccessibility": true})";
 }
 
+std::optional<int> RealDictation::startAgain(const QStringList& arguments)
+{
+    QProcess again;
+    again.setProcessChannelMode(QProcess::ForwardedChannels);
+    again.setProcessEnvironment(m_quillon.processEnvironment());
+    again.start(QStringLiteral(QUILLON_EXECUTABLE), arguments);
+    if (!again.waitForStarted(kToolLimitMs))
+        return std::nullopt;
+    if (!waitUntil([&] { return again.state() == QProcess::NotRunning; }, kAppStartLimitMs)) {
+        again.kill();
+        again.waitForFinished(kToolLimitMs);
+        return std::nullopt;
+    }
+    return again.exitStatus() == QProcess::NormalExit ? std::optional(again.exitCode())
+                                                      : std::nullopt;
+}
+
 QString RealDictation::quillonErrors()
 {
     m_errors += QString::fromUtf8(m_quillon.readAllStandardError());

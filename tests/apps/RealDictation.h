@@ -74,6 +74,9 @@ protected:
     // The program's settings at its start: by default a user who went through the onboarding.
     virtual QByteArray startingSettings() const;
     qint64 quillonPid() const { return m_quillon.processId(); }
+    // Starts the program again as the user would, with the running one's environment, and
+    // waits for that start to end; its exit status, none when it went on running.
+    std::optional<int> startAgain(const QStringList& arguments = {});
     // The user's home the program runs in.
     QString homePath() const { return m_home.path(); }
 
