@@ -16,16 +16,10 @@
 
 namespace quillon::app {
 
-namespace {
-
-constexpr double kBrowserStartSeconds = 10;
-
-} // namespace
-
 void openInBrowser(const QUrl& address)
 {
-    platform::process::runChild(QStringLiteral("xdg-open"), {address.toString()},
-                                {.timeLimitSeconds = kBrowserStartSeconds});
+    // Detached: xdg-open may wait for the browser it starts to end.
+    platform::process::startDetached(QStringLiteral("xdg-open"), {address.toString()});
 }
 
 void installAccountNeighbours(account::Account& account, ShowMainWindow showMainWindow)
@@ -70,8 +64,8 @@ void AccountAdapter::startObservers(std::function<bool()> isBusy,
     account.startObservers();
     // The browser's sign-in callback comes back through the desktop's handler of our scheme.
     pool().post([] {
-        platform::registerSchemeHandler(QStringLiteral("quillon"),
-                                        QStringLiteral("quillon.desktop"));
+        platform::registerSchemeHandler(QStringLiteral("quillon"), QStringLiteral("quillon.desktop"),
+                                        platform::process::ownExecutablePath());
     });
 }
 

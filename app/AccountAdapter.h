@@ -17,7 +17,7 @@ namespace quillon::app {
 // Shows the main window, at the page named ("account") or at the page it shows (none).
 using ShowMainWindow = std::function<void(const std::optional<QString>& page)>;
 
-// Opens the address with the desktop's opener, waiting a bounded time for it to start.
+// Opens the address with the desktop's opener, started detached: nothing waits for it.
 void openInBrowser(const QUrl& address);
 
 // Puts the application's own subsystems behind the account's neighbours where they exist.

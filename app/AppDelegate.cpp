@@ -160,7 +160,7 @@ void AppDelegate::applicationWillTerminate()
     platform::abandonTextRecognition();
     const ControllerPorts& ports = m_controller->ports();
     ports.accessibility->restoreAll(kWebAccessibilityRestoreLimit);
-    ports.ducker->restore();
+    ports.ducker->restoreAtQuit(kDuckerRestoreLimit);
     ports.learner->settleAllAtQuit();
 }
 

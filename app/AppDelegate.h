@@ -21,6 +21,8 @@ public:
 // A launch within this many seconds of the system's start counts as a launch at login.
 inline constexpr double kLoginLaunchUptime = 180.0;
 inline constexpr double kWebAccessibilityRestoreLimit = 2.0;
+// How long a quit waits for the other audio to be put back (a stalled sound server is left).
+inline constexpr double kDuckerRestoreLimit = 3.0;
 inline constexpr int kStatusItemPosition = 40;
 
 class AppDelegate

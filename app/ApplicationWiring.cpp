@@ -178,14 +178,30 @@ int runApplication(int& argc, char** argv, AppServices& services)
     // Addresses of our own scheme the desktop started us with (a browser's sign-in callback).
     const QStringList urls = QCoreApplication::arguments().mid(1).filter(
         QRegularExpression(QStringLiteral("^quillon:"), QRegularExpression::CaseInsensitiveOption));
-    options.handOverToRunningCopy = [urls] {
-        return SingleInstance::handOverToRunningCopy(buildNumber(), urls);
+    int exitStatus = 0;
+    options.handOverToRunningCopy = [urls, &exitStatus] {
+        switch (SingleInstance::handOverToRunningCopy(buildNumber(), urls)) {
+        case HandOver::handedOver:
+            return true;
+        case HandOver::noRunningCopy:
+            return false;
+        case HandOver::unreachable:
+            break;
+        }
+        exitStatus = sayRunningCopyUnreachable();
+        return true;
     };
-    options.listenForOtherCopies = [&instance](AppDelegate& delegate) {
-        instance.listen(buildNumber(),
-                        {.showMain = [&delegate] { delegate.showMain(); },
-                         .quit = [&delegate] { delegate.controller().quit(); },
-                         .openUrl = [&delegate](const QString& url) { delegate.openUrls({url}); }});
+    options.listenForOtherCopies = [&instance, &exitStatus](AppDelegate& delegate) {
+        const bool listening = instance.listen(
+            buildNumber(),
+            {.showMain = [&delegate] { delegate.showMain(); },
+             .quit = [&delegate] { delegate.controller().quit(); },
+             .openUrl = [&delegate](const QString& url) { delegate.openUrls({url}); }});
+        // Another copy took the socket meanwhile (two starts at once): it is the one copy.
+        if (!listening)
+            QTimer::singleShot(0, qApp, [&exitStatus] {
+                QCoreApplication::exit(exitStatus = sayRunningCopyUnreachable());
+            });
     };
     options.systemUptime = systemUptime;
     options.makeStatusItem = [](DictationController& controller) {
@@ -223,7 +239,7 @@ int runApplication(int& argc, char** argv, AppServices& services)
             delegate.openUrls(urls);
     });
     application.exec();
-    return 0;
+    return exitStatus;
 }
 
 } // namespace quillon::app

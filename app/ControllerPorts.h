@@ -121,6 +121,8 @@ public:
     // crashed run left in place.
     virtual void duck(double after) = 0;
     virtual void restore() = 0;
+    // The restore of a quit: done before returning, or given up after `limitSeconds`.
+    virtual void restoreAtQuit([[maybe_unused]] double limitSeconds) { restore(); }
 };
 
 // ---- input tracking ----

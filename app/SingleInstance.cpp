@@ -2,13 +2,18 @@
 
 #include "core/Executor.h"
 #include "core/Files.h"
+#include "services/L.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QThread>
 
+#include <cstdio>
 #include <vector>
 
 namespace quillon::app {
@@ -70,6 +75,13 @@ QString instanceSocketPath()
     return QDir(privateTempRoot()).filePath(QStringLiteral("instance"));
 }
 
+int sayRunningCopyUnreachable()
+{
+    const QByteArray line = L(QStringLiteral("app.runningCopyUnreachable")).toUtf8() + '\n';
+    std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
+    return kExitRunningCopyUnreachable;
+}
+
 bool isOlderCopy(const QString& running, const QString& ours)
 {
     const std::optional<qint64> theirs = wholeNumber(running);
@@ -77,37 +89,59 @@ bool isOlderCopy(const QString& running, const QString& ours)
     return theirs && mine && *theirs < *mine;
 }
 
-std::optional<QString> SingleInstance::send(const InstanceMessage& message)
+SingleInstance::Answer SingleInstance::ask(const InstanceMessage& message)
 {
     QLocalSocket socket;
     socket.connectToServer(instanceSocketPath());
-    if (!socket.waitForConnected(kSingleInstanceReplyMs))
-        return std::nullopt;
+    if (!socket.waitForConnected(kSingleInstanceReplyMs)) {
+        // Refused or missing: nobody listens. A connect that only took too long is a copy.
+        const bool nobody = socket.error() == QLocalSocket::ConnectionRefusedError ||
+                            socket.error() == QLocalSocket::ServerNotFoundError;
+        return {std::nullopt, !nobody};
+    }
     socket.write(message.encoded());
     if (!socket.waitForBytesWritten(kSingleInstanceReplyMs))
-        return std::nullopt;
+        return {};
     while (!socket.canReadLine()) {
         if (!socket.waitForReadyRead(kSingleInstanceReplyMs))
-            return std::nullopt;
+            return {};
     }
-    return QString::fromUtf8(socket.readLine(kLongestLine).trimmed());
+    return {QString::fromUtf8(socket.readLine(kLongestLine).trimmed())};
 }
 
-bool SingleInstance::handOverToRunningCopy(const QString& ourVersion, const QStringList& urls)
+std::optional<QString> SingleInstance::send(const InstanceMessage& message)
+{
+    return ask(message).line;
+}
+
+HandOver SingleInstance::handOverToRunningCopy(const QString& ourVersion, const QStringList& urls,
+                                               double limitSeconds)
 {
     // The version first: it decides between handing over and asking an older copy to quit.
-    const std::optional<QString> running = send({InstanceRequest::version});
-    if (!running)
-        return false;
+    QElapsedTimer clock;
+    clock.start();
+    std::optional<QString> running;
+    for (;;) {
+        const Answer answer = ask({InstanceRequest::version});
+        if (!answer.listened)
+            return HandOver::noRunningCopy;
+        if (answer.line && *answer.line != QLatin1String(kInstanceBusy)) {
+            running = answer.line;
+            break;
+        }
+        if (clock.elapsed() + kHandOverRetryMs > qint64(limitSeconds * 1000))
+            return HandOver::unreachable;
+        QThread::msleep(kHandOverRetryMs);
+    }
     if (isOlderCopy(*running, ourVersion)) {
         send({InstanceRequest::quit});
-        return false;
+        return HandOver::noRunningCopy;
     }
     if (urls.isEmpty())
         send({InstanceRequest::showMain});
     for (const QString& url : urls)
         send({InstanceRequest::openUrl, url});
-    return true;
+    return HandOver::handedOver;
 }
 
 struct SingleInstance::Listener
@@ -127,14 +161,17 @@ struct SingleInstance::Listener
 bool SingleInstance::Listener::listen()
 {
     const QString path = instanceSocketPath();
-    if (server.listen(path))
-        return true;
-    // A socket left by a copy that crashed: nobody answers on it, so it can go.
-    QLocalSocket stale;
-    stale.connectToServer(path);
-    if (stale.waitForConnected(kSingleInstanceReplyMs / 4))
-        return false;
-    QLocalServer::removeServer(path);
+    // Qt puts its socket in place by renaming it over the path, which would take a running
+    // copy's socket from it: the path is taken only when nobody listens there. A socket left by
+    // a copy that crashed refuses connections, so it can go; one that answers slowly is a copy's.
+    if (QFileInfo::exists(path)) {
+        QLocalSocket probe;
+        probe.connectToServer(path);
+        if (probe.waitForConnected(kSingleInstanceReplyMs / 4) ||
+            probe.error() != QLocalSocket::ConnectionRefusedError)
+            return false;
+        QLocalServer::removeServer(path);
+    }
     return server.listen(path);
 }
 
@@ -146,7 +183,10 @@ void SingleInstance::Listener::accept()
             return !client || client->state() == QLocalSocket::UnconnectedState;
         });
         if (clients.size() >= kMostInstanceClients) {
-            socket->abort();
+            // Told, so a later start knows a copy runs and tries again.
+            socket->write(QByteArray(kInstanceBusy) + '\n');
+            socket->flush();
+            socket->disconnectFromServer();
             continue;
         }
         clients.emplace_back(socket);

@@ -21,7 +21,7 @@ function(quillon_add_library folder)
 endfunction()
 
 # quillon_add_test(<name> LABEL <layer> [GUI] [DESKTOP [WITHOUT_SECRET_SERVICE]] [APPS]
-#                  SOURCES ... [LINKS ...])
+#                  [TIMEOUT <seconds, 120 unless given>] SOURCES ... [LINKS ...])
 # One GoogleTest executable, registered with CTest test by test. The label names the layer
 # ("core", "services", ...) so a preset can pick layers, as the asan run does. GUI tests get a
 # QApplication on the offscreen platform; the others a QCoreApplication. DESKTOP tests get a
@@ -31,8 +31,11 @@ endfunction()
 # as a user's desktop runs them, each test twice, without and with a compositing manager
 # (".plain" and ".composited"), and have the label "apps".
 function(quillon_add_test name)
-    cmake_parse_arguments(ARG "GUI;DESKTOP;WITHOUT_SECRET_SERVICE;APPS" "LABEL" "SOURCES;LINKS"
-                          ${ARGN})
+    cmake_parse_arguments(ARG "GUI;DESKTOP;WITHOUT_SECRET_SERVICE;APPS" "LABEL;TIMEOUT"
+                          "SOURCES;LINKS" ${ARGN})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 120)
+    endif()
     if(ARG_APPS)
         set(ARG_DESKTOP TRUE)
     endif()
@@ -64,12 +67,12 @@ function(quillon_add_test name)
             endif()
             gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                                  TEST_SUFFIX .${variant}
-                                 PROPERTIES LABELS apps TIMEOUT 120
+                                 PROPERTIES LABELS apps TIMEOUT ${ARG_TIMEOUT}
                                             ENVIRONMENT "QUILLON_DESKTOP=${desktop}")
         endforeach()
         return()
     endif()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-                         PROPERTIES LABELS "${label}" TIMEOUT 120
+                         PROPERTIES LABELS "${label}" TIMEOUT ${ARG_TIMEOUT}
                                     ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -2,6 +2,7 @@
 
 #include "core/Files.h"
 #include "platform/Paths.h"
+#include "platform/linux/DesktopEntry.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,23 +13,6 @@ namespace quillon::platform {
 namespace {
 
 const QString kEntryName = QStringLiteral("quillon.desktop");
-
-// The Exec key's quoting: the whole argument in double quotes, with `"`, `` ` ``, `$` and `\`
-// escaped by a backslash; the desktop file's own escaping then doubles every backslash.
-QString quotedExecArgument(const QString& argument)
-{
-    QString quoted = QStringLiteral("\"");
-    for (const QChar c : argument) {
-        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
-            quoted += u'\\';
-        quoted += c;
-    }
-    quoted += u'"';
-    quoted.replace(u'\\', QStringLiteral("\\\\"));
-    // A percent sign introduces a field code in Exec; a literal one is doubled.
-    quoted.replace(u'%', QStringLiteral("%%"));
-    return quoted;
-}
 
 } // namespace
 

@@ -46,6 +46,18 @@ QString autostartFolder()
     return xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config")) + QStringLiteral("/autostart");
 }
 
+QString applicationsFolder()
+{
+    return xdgFolder("XDG_DATA_HOME", QStringLiteral(".local/share")) +
+           QStringLiteral("/applications");
+}
+
+QString defaultApplicationsFile()
+{
+    return xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config")) +
+           QStringLiteral("/mimeapps.list");
+}
+
 QString caches()
 {
     return xdgFolder("XDG_CACHE_HOME", QStringLiteral(".cache"));

@@ -17,6 +17,10 @@ QString applicationSupport();
 QString settingsFolder();
 // The desktop's autostart entries: $XDG_CONFIG_HOME/autostart
 QString autostartFolder();
+// The user's desktop entries: $XDG_DATA_HOME/applications
+QString applicationsFolder();
+// The user's choice of default applications: $XDG_CONFIG_HOME/mimeapps.list
+QString defaultApplicationsFile();
 // The user's cache folder: $XDG_CACHE_HOME, else ~/.cache.
 QString caches();
 // The bundle resources: the installed share/quillon next to the executable, else the source

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <cerrno>
 #include <csignal>
@@ -152,6 +153,16 @@ ChildResult runChild(const QString& program, const QStringList& args, const Chil
     if (WIFEXITED(*status))
         result.exitStatus = WEXITSTATUS(*status);
     return result;
+}
+
+bool startDetached(const QString& program, const QStringList& args)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(args);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    return process.startDetached();
 }
 
 } // namespace quillon::platform::process

@@ -1,6 +1,6 @@
 #pragma once
 // Process helpers: our own executable, child processes run from an argument vector (never a
-// shell string) with a time limit, and whether a process exists.
+// shell string) with a time limit or started detached, and whether a process exists.
 
 #include <QString>
 #include <QStringList>
@@ -44,5 +44,9 @@ struct ChildOptions
 // terminated (and killed if it ignores that for 2 s). A program named without a folder is looked
 // up on the PATH.
 ChildResult runChild(const QString& program, const QStringList& args, const ChildOptions& options);
+
+// Starts program with args and returns at once, without waiting for it to end; it is not our
+// child (nothing is left to reap). True when it started; its output goes to the null device.
+bool startDetached(const QString& program, const QStringList& args);
 
 } // namespace quillon::platform::process

@@ -1,8 +1,11 @@
 #pragma once
-// Making this program the desktop's handler of its own address scheme ("quillon://"), so a
-// browser can hand the sign-in callback back. The desktop entry declaring the scheme is installed
-// with the program; this only tells the desktop to prefer it.
+// Making the running program the user's handler of its own address scheme ("quillon://"), so a
+// browser can hand the sign-in callback back, from wherever the program was started: a desktop
+// entry in the user's applications folder runs this executable with the address, and the user's
+// list of default applications names that entry for the scheme. The entry is written again when
+// it names another executable (the program moved); nothing is written when all is in place.
 
+#include <QByteArray>
 #include <QString>
 
 namespace quillon::platform {
@@ -10,12 +13,18 @@ namespace quillon::platform {
 enum class SchemeRegistration {
     alreadyDefault,
     registered,
-    noDesktopEntry, // no installed entry of that name
-    failed,         // the desktop's tool is missing or refused
+    failed, // the entry or the list could not be written
 };
 
-// Registers the installed desktop entry `desktopFile` ("quillon.desktop") as the default handler
-// of `scheme`. Nothing happens on the simulated desktop.
-SchemeRegistration registerSchemeHandler(const QString& scheme, const QString& desktopFile);
+// Registers `executable` (absolute) under the entry `desktopFile` ("quillon.desktop") as the
+// default handler of `scheme`. Nothing happens on the simulated desktop.
+SchemeRegistration registerSchemeHandler(const QString& scheme, const QString& desktopFile,
+                                         const QString& executable);
+
+// The entry's text for the executable.
+QByteArray schemeHandlerEntry(const QString& scheme, const QString& executable);
+// The default-applications list with `entry` the default for `type`, every other line kept.
+QByteArray withDefaultApplication(const QByteArray& list, const QString& type,
+                                  const QString& entry);
 
 } // namespace quillon::platform

@@ -78,7 +78,10 @@ AudioDucker& AudioDucker::shared()
     return outsideTheApplication;
 }
 
-AudioDucker::AudioDucker() = default;
+AudioDucker::AudioDucker(Executor& executor)
+    : m_executor(executor)
+{
+}
 
 AudioDucker::~AudioDucker()
 {
@@ -171,7 +174,7 @@ void AudioDucker::duck(double afterSeconds)
     if (m_saved || storedSaved())
         return;
     const Mode chosen = mode();
-    m_pending = Timer::once(mainExecutor(), Seconds(afterSeconds),
+    m_pending = Timer::once(m_executor, Seconds(afterSeconds),
                             [this, chosen] { apply(chosen, true); });
 }
 
@@ -291,7 +294,7 @@ void AudioDucker::startRamp(float from, float to)
 {
     m_ramp.cancel();
     m_rampStep = 0;
-    m_ramp = Timer::repeating(mainExecutor(), Seconds(kRampInterval),
+    m_ramp = Timer::repeating(m_executor, Seconds(kRampInterval),
                               [this, from, to] { rampStep(from, to); });
 }
 
@@ -434,9 +437,12 @@ void AudioDucker::installListener()
 {
     if (m_listener)
         return;
+    // Listeners are told on the main thread: the retry is set on the ducker's own executor.
     m_listener = audioOutputs().addDevicesListener([this] {
-        m_retryAfterChange = Timer::once(mainExecutor(), Seconds(kRetryAfterDeviceChange),
-                                         [this] { retryRestoreLater(); });
+        m_executor.post([this] {
+            m_retryAfterChange = Timer::once(m_executor, Seconds(kRetryAfterDeviceChange),
+                                             [this] { retryRestoreLater(); });
+        });
     });
 }
 

@@ -5,7 +5,9 @@
 // undone now (device gone, unreadable, or a write-back that did not take) is kept and retried
 // when devices come and go. The user wins: a volume or mute they change meanwhile is left alone.
 //
-// One process-wide instance, used on the main thread only.
+// Each instance works on one executor: its timers run there and every call comes from there. Every
+// call waits on the sound server, which may stall, so the program's ducker lives on a queue of
+// its own; the diagnostics' shared one works on the main executor.
 
 #include "core/Timer.h"
 #include "platform/AudioOutputs.h"
@@ -66,7 +68,7 @@ public:
 
     // The ducker in place (the application's services own one), or one of its own outside it.
     static AudioDucker& shared();
-    AudioDucker();
+    explicit AudioDucker(Executor& executor = mainExecutor());
     ~AudioDucker();
     AudioDucker(const AudioDucker&) = delete;
     AudioDucker& operator=(const AudioDucker&) = delete;
@@ -111,6 +113,8 @@ private:
     void removeListener();
     std::optional<platform::AudioDevice> deviceWithUid(const QString& uid);
 
+    // Every member belongs to m_executor.
+    Executor& m_executor;
     std::optional<Saved> m_saved;
     Timer m_pending;
     Timer m_ramp;

@@ -27,6 +27,7 @@
 #include "ui/Sidebar.h"
 #include "ui/StylePage.h"
 #include "ui/TranscriptionPage.h"
+#include "ui/WidgetRetirement.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -185,10 +186,8 @@ void SettingsContainer::showPage()
 {
     if (!isSettingsTab(m_nav.page()))
         return; // the card replaces the container
-    while (QLayoutItem* item = m_tabs->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    // A tab's click leads here: the tabs and the page go once the click has been handled.
+    retireLayoutItems(*m_tabs);
     auto* heading =
         new PaletteText(L(QStringLiteral("main.sidebar.settings")),
                         {.size = 12, .weight = QFont::DemiBold, .colour = palette::kInkTertiary});
@@ -201,7 +200,7 @@ void SettingsContainer::showPage()
         m_tabs->addWidget(button);
     }
     m_tabs->addStretch();
-    delete m_page;
+    retireWidget(m_page);
     m_page = makeSettingsPage(m_nav.page(), m_nav, this);
     setPageInset(*m_page, kSettingsPageInset);
     m_row->addWidget(m_page, 1);
@@ -244,7 +243,7 @@ void MainView::showContent()
     if (identity == m_contentIdentity)
         return;
     m_contentIdentity = identity;
-    delete m_content;
+    retireWidget(m_content);
     m_content = isSettingsTab(page) ? new SettingsContainer(m_nav, m_card)
                                     : makeMainPage(page, m_nav, m_card);
     m_card->layout()->addWidget(m_content);
@@ -259,7 +258,7 @@ void MainView::rebuild()
     if (language == m_language)
         return;
     m_language = language;
-    delete m_sidebar;
+    retireWidget(m_sidebar);
     m_sidebar = new Sidebar(m_nav, this);
     m_row->insertWidget(0, m_sidebar);
     m_contentIdentity.reset();

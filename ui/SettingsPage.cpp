@@ -2,6 +2,7 @@
 
 #include "ui/PageLayout.h"
 #include "ui/Prefs.h"
+#include "ui/WidgetRetirement.h"
 
 #include <QVBoxLayout>
 
@@ -27,13 +28,7 @@ SettingsPage::SettingsPage(const QString& title, const std::optional<QString>& s
 
 void SettingsPage::refresh()
 {
-    while (QLayoutItem* item = m_layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    retireLayoutItems(*m_layout);
     build(*m_layout);
 }
 

@@ -1072,8 +1072,15 @@ AXError AtspiAccessibility::setAttribute(const AXElement& element, const QString
     if (!ref || !connection || ref->isSystemWide())
         return AXError::invalidElement;
     if (ref->path == kRootPath && name == kWebAccessibilitySwitch) {
+        // The session-wide switch is the user's: only the consent question turns it on
+        // (switchOnApplicationText). A write for one application changes nothing and succeeds
+        // only where the switch already is as asked.
         const bool* on = valueAs<bool>(value);
-        return on ? setDesktopSwitch(*on, effectiveTimeout(element)) : AXError::illegalArgument;
+        if (!on)
+            return AXError::illegalArgument;
+        const AXResult<AXValue> read = readDesktopSwitch(effectiveTimeout(element));
+        const bool* current = read.error == AXError::success ? valueAs<bool>(read.value) : nullptr;
+        return current && *current == *on ? AXError::success : AXError::cannotComplete;
     }
     if (name == u"AXValue" && valueAs<double>(value)) {
         Call call(*connection, effectiveTimeout(element));

@@ -1,7 +1,10 @@
 #include "platform/linux/DesktopEntry.h"
+
 #include "core/Files.h"
 
 #include <QStringList>
+
+#include <algorithm>
 
 namespace quillon::platform {
 
@@ -114,6 +117,28 @@ QMap<QString, QString> DesktopEntry::localizedNames() const
             names.insert(locale, it.value());
     }
     return names;
+}
+
+QString quotedExecArgument(const QString& argument)
+{
+    // Quoted only where it must be: the generic opener of xdg-utils takes the first word of Exec
+    // as the program and knows no quotes.
+    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    const bool plain = !argument.isEmpty() &&
+                       std::none_of(argument.begin(), argument.end(),
+                                    [](QChar c) { return reserved.contains(c); });
+    QString quoted = plain ? argument : QStringLiteral("\"");
+    if (!plain) {
+        for (const QChar c : argument) {
+            if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+                quoted += u'\\';
+            quoted += c;
+        }
+        quoted += u'"';
+        quoted.replace(u'\\', QStringLiteral("\\\\"));
+    }
+    quoted.replace(u'%', QStringLiteral("%%"));
+    return quoted;
 }
 
 } // namespace quillon::platform

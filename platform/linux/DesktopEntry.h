@@ -26,4 +26,10 @@ struct DesktopEntry
     QMap<QString, QString> localizedNames() const;
 };
 
+// One argument of an "Exec" key: as it is when it has none of the reserved characters, else in
+// double quotes, with `"`, `` ` ``, `$` and `\` escaped by a backslash and every backslash then
+// doubled by the file's own escaping; a literal percent sign doubled (a single one starts a field
+// code).
+QString quotedExecArgument(const QString& argument);
+
 } // namespace quillon::platform

@@ -1,19 +1,18 @@
 #include "platform/linux/PulseAudioOutputs.h"
 
 #include "core/Executor.h"
+#include "core/SharedResult.h"
 
 #include <pulse/pulseaudio.h>
 
 #include <atomic>
-#include <chrono>
-#include <thread>
-#include <unistd.h>
+#include <utility>
 
 namespace quillon::platform {
 
 namespace {
 
-constexpr auto kServerLimit = std::chrono::seconds(2);
+constexpr Seconds kServerLimit{2.0};
 
 QString property(const pa_proplist* properties, const char* key)
 {
@@ -184,70 +183,78 @@ PulseAudioOutputs::~PulseAudioOutputs()
         return;
     pa_threaded_mainloop_stop(m_loop);
     if (m_context) {
+        pa_context_set_state_callback(m_context, nullptr, nullptr);
         pa_context_disconnect(m_context);
         pa_context_unref(m_context);
     }
     pa_threaded_mainloop_free(m_loop);
 }
 
-bool PulseAudioOutputs::connected()
+namespace {
+
+// On the server's thread, under the main loop's lock.
+void onContextState(pa_context* context, void* data)
+{
+    const pa_context_state_t state = pa_context_get_state(context);
+    if (state == PA_CONTEXT_READY) {
+        const auto events = pa_subscription_mask_t(
+            PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SERVER);
+        if (pa_operation* subscribing = pa_context_subscribe(context, events, nullptr, nullptr))
+            pa_operation_unref(subscribing);
+    }
+    if (state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state))
+        static_cast<SharedResult<bool>*>(data)->succeed(state == PA_CONTEXT_READY);
+}
+
+void onOperationState(pa_operation* operation, void* data)
+{
+    if (pa_operation_get_state(operation) != PA_OPERATION_RUNNING)
+        static_cast<SharedResult<void>*>(data)->succeed();
+}
+
+} // namespace
+
+void PulseAudioOutputs::startConnecting()
 {
     std::lock_guard guard(m_connectLock);
-    if (m_tried)
-        return m_context != nullptr;
-    m_tried = true;
+    if (std::exchange(m_started, true))
+        return;
     m_loop = pa_threaded_mainloop_new();
-    if (!m_loop)
-        return false;
-    pa_context* context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "Quillon");
-    if (!context || pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
-        pa_threaded_mainloop_start(m_loop) < 0) {
-        if (context)
-            pa_context_unref(context);
-        return false;
+    m_context = m_loop ? pa_context_new(pa_threaded_mainloop_get_api(m_loop), "Quillon") : nullptr;
+    if (!m_context) {
+        m_ready.succeed(false);
+        return;
     }
-    const auto deadline = std::chrono::steady_clock::now() + kServerLimit;
-    pa_context_state_t state = PA_CONTEXT_UNCONNECTED;
-    while (std::chrono::steady_clock::now() < deadline) {
-        pa_threaded_mainloop_lock(m_loop);
-        state = pa_context_get_state(context);
-        pa_threaded_mainloop_unlock(m_loop);
-        if (state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state))
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    if (state != PA_CONTEXT_READY) {
-        pa_threaded_mainloop_lock(m_loop);
-        pa_context_disconnect(context);
-        pa_context_unref(context);
-        pa_threaded_mainloop_unlock(m_loop);
-        return false;
-    }
-    m_context = context;
-    pa_threaded_mainloop_lock(m_loop);
+    // Set before the loop runs: the callbacks come on its thread.
+    pa_context_set_state_callback(m_context, onContextState, &m_ready);
     pa_context_set_subscribe_callback(m_context, onEvent, this);
-    const auto events = pa_subscription_mask_t(
-        PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SERVER);
-    pa_operation_unref(pa_context_subscribe(m_context, events, nullptr, nullptr));
-    pa_threaded_mainloop_unlock(m_loop);
-    return true;
+    if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
+        pa_threaded_mainloop_start(m_loop) < 0)
+        m_ready.succeed(false);
+}
+
+bool PulseAudioOutputs::connected()
+{
+    startConnecting();
+    return m_ready.waitFor(kServerLimit).value_or(false);
 }
 
 bool PulseAudioOutputs::await(pa_operation* operation)
 {
     if (!operation)
         return false;
-    const auto deadline = std::chrono::steady_clock::now() + kServerLimit;
-    while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            pa_operation_cancel(operation);
-            pa_operation_unref(operation);
-            return false;
-        }
-        pa_threaded_mainloop_unlock(m_loop);
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-        pa_threaded_mainloop_lock(m_loop);
-    }
+    // The server's answer settles this on the server's thread, under the main loop's lock; the
+    // wait gives the lock up, so the answer can come.
+    SharedResult<void> finished;
+    pa_operation_set_state_callback(operation, onOperationState, &finished);
+    if (pa_operation_get_state(operation) != PA_OPERATION_RUNNING)
+        finished.succeed();
+    pa_threaded_mainloop_unlock(m_loop);
+    const bool answered = finished.waitFor(kServerLimit);
+    pa_threaded_mainloop_lock(m_loop);
+    pa_operation_set_state_callback(operation, nullptr, nullptr);
+    if (!answered)
+        pa_operation_cancel(operation);
     const bool done = pa_operation_get_state(operation) == PA_OPERATION_DONE;
     pa_operation_unref(operation);
     return done;
@@ -387,7 +394,8 @@ std::optional<std::vector<PlayingProcess>> PulseAudioOutputs::playingProcesses()
 
 int PulseAudioOutputs::addDevicesListener(DevicesListener listener)
 {
-    connected();
+    // Listening needs the connection, not an answer: nothing here waits on the server.
+    startConnecting();
     std::lock_guard guard(m_listeners->lock);
     const int token = m_listeners->nextToken++;
     m_listeners->entries.emplace(token, std::move(listener));

@@ -2,9 +2,12 @@
 // The audio devices through libpulse (PulseAudio, or PipeWire's PulseAudio server): sinks are the
 // outputs and sources the inputs, by their names; the route comes from the device properties
 // (bus, form factor) and the active port; playing processes are the uncorked sink inputs.
-// Every request waits at most two seconds for the server. The one libpulse connection of the
+// Every request waits at most two seconds for the server, on the caller's thread: callers keep
+// off the main thread, as the server may stall. A write given up on may still take effect once the
+// server answers again. Listening waits for nothing. The one libpulse connection of the
 // process: the microphone's device observers are told through its listeners too.
 
+#include "core/SharedResult.h"
 #include "platform/AudioOutputs.h"
 
 #include <map>
@@ -44,7 +47,9 @@ public:
     void devicesChanged();
 
 private:
-    // Connects on first use; false when there is no server.
+    // Starts connecting once; the answer comes on the server's thread.
+    void startConnecting();
+    // Waits for the connection started on first use; false when there is no server.
     bool connected();
     // The default sink and source names; none without a server or an answer.
     std::optional<std::pair<QString, QString>> serverDefaults();
@@ -52,12 +57,14 @@ private:
     bool await(pa_operation* operation);
     std::optional<SinkState> sink(const QString& uid);
 
-    // m_connectLock guards the connection's creation; libpulse calls go under the main loop's
-    // own lock.
+    // m_connectLock guards the connection's creation (m_started, m_loop, m_context); libpulse
+    // calls go under the main loop's own lock.
     std::mutex m_connectLock;
+    bool m_started = false;
     pa_threaded_mainloop* m_loop = nullptr;
     pa_context* m_context = nullptr;
-    bool m_tried = false;
+    // Whether the connection became ready; settled once, on the server's thread.
+    SharedResult<bool> m_ready;
 
     // Shared with the work posted to the main thread, which holds it weakly: a post still
     // pending when this instance is destroyed finds it gone and does nothing.

@@ -4,6 +4,8 @@
 #include "core/VirtualTime.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QTemporaryDir>
 
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <thread>
@@ -82,7 +85,8 @@ TEST_F(RunningCopy, ASecondStartHandsOverToTheSameVersionAndItShowsItsWindow)
     SingleInstance running;
     ASSERT_TRUE(running.listen("120", {.showMain = [&] { ++shown; },
                                        .openUrl = [&](const QString& url) { opened = url; }}));
-    EXPECT_TRUE(whileServing([] { return SingleInstance::handOverToRunningCopy("120"); }));
+    EXPECT_EQ(whileServing([] { return SingleInstance::handOverToRunningCopy("120"); }),
+              HandOver::handedOver);
     EXPECT_EQ(shown, 1);
     whileServing([] {
         return SingleInstance::send({InstanceRequest::openUrl, "quillon://account"});
@@ -95,7 +99,8 @@ TEST_F(RunningCopy, AnOlderRunningCopyIsAskedToQuit)
     int quits = 0, shown = 0;
     SingleInstance running;
     ASSERT_TRUE(running.listen("119", {.showMain = [&] { ++shown; }, .quit = [&] { ++quits; }}));
-    EXPECT_FALSE(whileServing([] { return SingleInstance::handOverToRunningCopy("120"); }));
+    EXPECT_EQ(whileServing([] { return SingleInstance::handOverToRunningCopy("120"); }),
+              HandOver::noRunningCopy);
     EXPECT_EQ(quits, 1);
     EXPECT_EQ(shown, 0);
 }
@@ -157,12 +162,59 @@ TEST_F(RunningCopy, AFailedAcceptClosesTheSocketAndTheCopyListensAgain)
     }
     ASSERT_FALSE(QFile::exists(instanceSocketPath())) << "the accept did not fail";
     time.advance(kInstanceRelistenSeconds);
-    EXPECT_TRUE(whileServing([] { return SingleInstance::handOverToRunningCopy("120"); }));
+    EXPECT_EQ(whileServing([] { return SingleInstance::handOverToRunningCopy("120"); }),
+              HandOver::handedOver);
 }
 
 TEST_F(RunningCopy, WithNobodyRunningTheLaunchGoesOn)
 {
-    EXPECT_FALSE(SingleInstance::handOverToRunningCopy("120"));
+    EXPECT_EQ(SingleInstance::handOverToRunningCopy("120"), HandOver::noRunningCopy);
+    // A socket file that nobody listens on any more (a copy that crashed) is no copy either.
+    QLocalServer crashed;
+    ASSERT_TRUE(crashed.listen(instanceSocketPath()));
+    crashed.close();
+    QFile(instanceSocketPath()).open(QIODevice::WriteOnly);
+    SingleInstance next;
+    EXPECT_TRUE(next.listen("120", {}));
+}
+
+// A copy is there whatever state its socket is in: a later start either reaches it or stops, and
+// never becomes a second copy or takes the socket over.
+TEST_F(RunningCopy, AStartWhileTheCopyIsAtItsClientLimitNeverBecomesASecondCopy)
+{
+    constexpr double kShortLimit = 1.0;
+    SingleInstance running;
+    ASSERT_TRUE(running.listen("120", {}));
+    std::deque<QLocalSocket> idle(kMostInstanceClients);
+    for (QLocalSocket& client : idle)
+        client.connectToServer(instanceSocketPath());
+    ASSERT_TRUE(serveUntil([&] {
+        return std::all_of(idle.begin(), idle.end(), [](const QLocalSocket& client) {
+            return client.state() == QLocalSocket::ConnectedState;
+        });
+    }));
+    EXPECT_NE(whileServing([&] {
+                  return SingleInstance::handOverToRunningCopy("120", {}, kShortLimit);
+              }),
+              HandOver::noRunningCopy);
+    SingleInstance second;
+    EXPECT_FALSE(second.listen("120", {})) << "a second copy took the socket over";
+    idle.clear();
+    EXPECT_EQ(whileServing([] { return SingleInstance::send({InstanceRequest::version}); }),
+              std::optional<QString>("120"))
+        << "the running copy no longer answers on its socket";
+}
+
+TEST_F(RunningCopy, ACopyThatDoesNotAnswerInTimeLeavesTheStartUnableToReachIt)
+{
+    constexpr double kShortLimit = 1.0;
+    // A copy whose main loop is held up: its socket takes connections but nothing answers.
+    QLocalServer hung;
+    ASSERT_TRUE(hung.listen(instanceSocketPath()));
+    EXPECT_EQ(SingleInstance::handOverToRunningCopy("120", {}, kShortLimit), HandOver::unreachable);
+    SingleInstance second;
+    EXPECT_FALSE(second.listen("120", {})) << "a second copy took the socket over";
+    EXPECT_TRUE(hung.isListening());
 }
 
 } // namespace

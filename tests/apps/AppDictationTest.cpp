@@ -9,16 +9,21 @@
 #include "tests/apps/OtherApplication.h"
 #include "tests/apps/RealDictation.h"
 #include "tests/support/EventLoopWaits.h"
+#include "tests/support/SoundServerStall.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <chrono>
 #include <iostream>
 #include <map>
+#include <memory>
+#include <thread>
 
 #include <unistd.h>
 
@@ -85,11 +90,6 @@ class AppDictation : public RealDictation
 {
 protected:
     static QString activeWindow() { return OtherApplication::activeWindow(); }
-    void refocus() { m_application.refocus(); }
-    void launch(const QString& program, const QStringList& arguments)
-    {
-        m_application.launch(program, arguments);
-    }
 
     // The diagnostics, which feedback sends for the last recordings, hold counts, timings and
     // kinds, never what the user said.
@@ -117,7 +117,7 @@ protected:
                           << std::endl;
                 continue;
             }
-            refocus();
+            m_application.refocus();
             field.clear();
             const std::optional<DictationOutcome> outcome = dictate(c.spoken);
             ASSERT_TRUE(outcome) << "the dictation left no record: "
@@ -152,10 +152,11 @@ protected:
     }
 
     // A terminal running a program that keeps every byte it receives, as it receives it.
-    Field terminalField(const QString& terminal, const QStringList& runOption)
+    Field terminalField(OtherApplication& application, const QString& terminal,
+                        const QStringList& runOption)
     {
-        const QString capture = scratchPath(QStringLiteral("received"));
-        m_application.launchCapturingTerminal(terminal, runOption, capture);
+        const QString capture = scratchPath(QStringLiteral("received-") + terminal);
+        application.launchCapturingTerminal(terminal, runOption, capture);
         auto offset = std::make_shared<qint64>(0);
         return {.clear = [capture, offset] { *offset = QFileInfo(capture).size(); },
                 .read = [capture, offset]() -> std::optional<QString> {
@@ -171,13 +172,14 @@ protected:
     enum class FinalLineBreak { kept, added };
 
     // An editor with a file of its own, saved with Ctrl+S to be read.
-    Field editorField(const QString& editor, FinalLineBreak finalLineBreak)
+    Field editorField(OtherApplication& application, const QString& editor,
+                      FinalLineBreak finalLineBreak)
     {
-        const QString saved = scratchPath(QStringLiteral("notes.txt"));
+        const QString saved = scratchPath(QStringLiteral("notes-") + editor + QStringLiteral(".txt"));
         QFile empty(saved);
         EXPECT_TRUE(empty.open(QIODevice::WriteOnly));
         empty.close();
-        launch(editor, {saved});
+        application.launch(editor, {saved});
         // The editor's window is up a moment before its text view takes keys.
         runEventLoopFor(1000);
         return {.clear =
@@ -201,7 +203,7 @@ protected:
     }
 
     // One field of the web page, focused by the page itself.
-    Field webField(const QString& name)
+    Field webField(OtherApplication& application, const QString& name)
     {
         const QString profile = scratchPath(QStringLiteral("chromium-profile"));
         QStringList arguments{QStringLiteral("--disable-gpu"),
@@ -216,9 +218,9 @@ protected:
         QUrl page = QUrl::fromLocalFile(QStringLiteral(QUILLON_APPS_PAGE));
         page.setFragment(name);
         arguments << page.toString();
-        launch(QStringLiteral("chromium"), arguments);
-        const auto values = [this]() -> std::optional<QJsonObject> {
-            for (const QString& window : visibleWindowsOf(m_application.pid())) {
+        application.launch(QStringLiteral("chromium"), arguments);
+        const auto values = [&application]() -> std::optional<QJsonObject> {
+            for (const QString& window : visibleWindowsOf(application.pid())) {
                 const QString title =
                     toolOutput(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), window})
                         .trimmed();
@@ -261,7 +263,7 @@ protected:
 TEST_F(AppDictation, XTerm)
 {
     ASSERT_NO_FATAL_FAILURE(startQuillon());
-    const Field field = terminalField(QStringLiteral("xterm"), {QStringLiteral("-e")});
+    const Field field = terminalField(m_application, QStringLiteral("xterm"), {QStringLiteral("-e")});
     ASSERT_FALSE(HasFatalFailure());
     dictateEveryText(field);
 }
@@ -269,7 +271,7 @@ TEST_F(AppDictation, XTerm)
 TEST_F(AppDictation, XfceTerminal)
 {
     ASSERT_NO_FATAL_FAILURE(startQuillon());
-    Field field = terminalField(QStringLiteral("xfce4-terminal"), {QStringLiteral("-x")});
+    Field field = terminalField(m_application, QStringLiteral("xfce4-terminal"), {QStringLiteral("-x")});
     ASSERT_FALSE(HasFatalFailure());
     // Text of several lines would run as commands, so the terminal asks before it pastes them;
     // its user says yes.
@@ -297,7 +299,7 @@ TEST_F(AppDictation, XfceTerminal)
 TEST_F(AppDictation, Mousepad)
 {
     ASSERT_NO_FATAL_FAILURE(startQuillon());
-    const Field field = editorField(QStringLiteral("mousepad"), FinalLineBreak::kept);
+    const Field field = editorField(m_application, QStringLiteral("mousepad"), FinalLineBreak::kept);
     ASSERT_FALSE(HasFatalFailure());
     dictateEveryText(field);
 }
@@ -305,7 +307,7 @@ TEST_F(AppDictation, Mousepad)
 TEST_F(AppDictation, FeatherPad)
 {
     ASSERT_NO_FATAL_FAILURE(startQuillon());
-    const Field field = editorField(QStringLiteral("featherpad"), FinalLineBreak::added);
+    const Field field = editorField(m_application, QStringLiteral("featherpad"), FinalLineBreak::added);
     ASSERT_FALSE(HasFatalFailure());
     dictateEveryText(field);
 }
@@ -313,7 +315,7 @@ TEST_F(AppDictation, FeatherPad)
 TEST_F(AppDictation, ChromiumTextarea)
 {
     ASSERT_NO_FATAL_FAILURE(startQuillon());
-    const Field field = webField(QStringLiteral("textarea"));
+    const Field field = webField(m_application, QStringLiteral("textarea"));
     ASSERT_FALSE(HasFatalFailure());
     dictateEveryText(field);
 }
@@ -321,7 +323,7 @@ TEST_F(AppDictation, ChromiumTextarea)
 TEST_F(AppDictation, ChromiumInput)
 {
     ASSERT_NO_FATAL_FAILURE(startQuillon());
-    const Field field = webField(QStringLiteral("input"));
+    const Field field = webField(m_application, QStringLiteral("input"));
     ASSERT_FALSE(HasFatalFailure());
     dictateEveryText(field);
 }
@@ -329,9 +331,177 @@ TEST_F(AppDictation, ChromiumInput)
 TEST_F(AppDictation, ChromiumContentEditable)
 {
     ASSERT_NO_FATAL_FAILURE(startQuillon());
-    const Field field = webField(QStringLiteral("editor"));
+    const Field field = webField(m_application, QStringLiteral("editor"));
     ASSERT_FALSE(HasFatalFailure());
     dictateEveryText(field);
+}
+
+// One program for a user's whole day on one desktop: applications opened at different points of
+// the day around the running program, the sound server stalling during a dictation, a second
+// start of the program. Each step prints its time; the program's resident memory is printed at
+// the end.
+class UserDay : public AppDictation
+{
+protected:
+    static constexpr auto kStall = std::chrono::seconds(5);
+
+    // Runs one step of the day, named in every failure inside it, and prints its time.
+    void step(const char* name, const std::function<void()>& body)
+    {
+        SCOPED_TRACE(std::string("step: ") + name);
+        QElapsedTimer clock;
+        clock.start();
+        body();
+        std::cout << "[ DAY STEP ] " << name << ": " << clock.elapsed() << " ms" << std::endl;
+    }
+
+    // One dictation into the field of the application, read back through it, with what the user
+    // sees of it; `beforeRelease` runs while the talk key is still held.
+    void dictateInto(OtherApplication& application, const Field& field, const QString& text,
+                     const std::function<void()>& beforeRelease = {})
+    {
+        application.refocus();
+        field.clear();
+        const std::optional<DictationOutcome> outcome =
+            dictate({text}, TalkKey::held, beforeRelease);
+        ASSERT_TRUE(outcome) << "the dictation left no record: " << quillonErrors().toStdString();
+        std::optional<QString> read;
+        waitUntil(
+            [&] {
+                read = field.read();
+                return read == field.expected(text);
+            },
+            kReadBackLimitMs);
+        EXPECT_EQ(read.value_or(QStringLiteral("<unreadable>")).toStdString(),
+                  field.expected(text).toStdString())
+            << "the text did not land exactly once where the user was typing; the session: "
+            << QJsonDocument(outcome->diagnostics).toJson(QJsonDocument::Compact).toStdString();
+        EXPECT_FALSE(outcome->transcribeError) << outcome->transcribeError->toStdString();
+        const QString pill = outcome->pillReadings.join(QStringLiteral(" | "));
+        EXPECT_TRUE(pill.contains(QStringLiteral("Pasted into")) ||
+                    pill.contains(QStringLiteral("the text was pasted")))
+            << "the pill said: " << pill.toStdString();
+        for (const char* failure : {"Copied", "failed", "Failed", "error"})
+            EXPECT_FALSE(pill.contains(QString::fromLatin1(failure)))
+                << "the pill said: " << pill.toStdString();
+    }
+
+    // The processes of this program that run for this test's user (its home).
+    QList<qint64> programsOfThisUser() const
+    {
+        QList<qint64> found;
+        const QString executable = QFileInfo(QStringLiteral(QUILLON_EXECUTABLE)).canonicalFilePath();
+        const QByteArray ours = "HOME=" + homePath().toUtf8();
+        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            bool numeric = false;
+            const qint64 pid = entry.toLongLong(&numeric);
+            if (!numeric || QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath()
+                                != executable)
+                continue;
+            QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+            if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(ours))
+                found.append(pid);
+        }
+        return found;
+    }
+
+    // The program's resident memory, from the kernel's account of it.
+    static QString residentMemory(qint64 pid)
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (!status.open(QIODevice::ReadOnly))
+            return QStringLiteral("<gone>");
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmRSS:"))
+                return QString::fromLatin1(line.mid(6)).simplified();
+        return QStringLiteral("<unknown>");
+    }
+};
+
+TEST_F(UserDay, OneProgramFromMorningToEvening)
+{
+    QElapsedTimer day;
+    day.start();
+    step("the program starts", [&] { ASSERT_NO_FATAL_FAILURE(startQuillon()); });
+    ASSERT_FALSE(HasFatalFailure());
+
+    OtherApplication xterm;
+    std::optional<Field> terminal;
+    step("xterm opened, a dictation into it", [&] {
+        terminal = terminalField(xterm, QStringLiteral("xterm"), {QStringLiteral("-e")});
+        ASSERT_FALSE(HasFatalFailure());
+        dictateInto(xterm, *terminal, QStringLiteral("Good morning, the build is green."));
+    });
+    ASSERT_FALSE(HasFatalFailure());
+
+    OtherApplication mousepad;
+    std::optional<Field> notes;
+    step("Mousepad opened later, a dictation into it", [&] {
+        notes = editorField(mousepad, QStringLiteral("mousepad"), FinalLineBreak::kept);
+        ASSERT_FALSE(HasFatalFailure());
+        dictateInto(mousepad, *notes, QStringLiteral("Lunch moved to Friday. Tell the team."));
+    });
+    ASSERT_FALSE(HasFatalFailure());
+
+    step("back in xterm, a second dictation", [&] {
+        dictateInto(xterm, *terminal, QStringLiteral("Deploy after the review. Then rest."));
+    });
+
+    step("the sound server stalls for 5 s from the key's release", [&] {
+        std::unique_ptr<SoundServerStall> stall;
+        std::thread resumer;
+        dictateInto(mousepad, *notes, QStringLiteral("Call the bank tomorrow. Ask about the card."), [&] {
+            stall = std::make_unique<SoundServerStall>();
+            ASSERT_TRUE(stall->stalled()) << "the desktop's sound server could not be stopped";
+            resumer = std::thread([&stall] {
+                std::this_thread::sleep_for(kStall);
+                stall->resume();
+            });
+        });
+        // The program went on with the dictation while the server was still stopped.
+        EXPECT_TRUE(stall && !stall->resumed())
+            << "the dictation's outcome came only once the sound server was back";
+        if (resumer.joinable())
+            resumer.join();
+    });
+
+    OtherApplication featherpad;
+    step("FeatherPad opened in the afternoon, a dictation into it", [&] {
+        const Field field = editorField(featherpad, QStringLiteral("featherpad"),
+                                        FinalLineBreak::added);
+        ASSERT_FALSE(HasFatalFailure());
+        dictateInto(featherpad, field, QStringLiteral("Buy milk and bread. Walk the dog."));
+    });
+
+    OtherApplication chromium;
+    step("Chromium opened in the evening, a dictation into its text area", [&] {
+        const Field field = webField(chromium, QStringLiteral("textarea"));
+        ASSERT_FALSE(HasFatalFailure());
+        dictateInto(chromium, field, QStringLiteral("See you all on Monday. Good night."));
+    });
+
+    step("a second start of the program", [&] {
+        EXPECT_EQ(startAgain(), 0) << "the second start did not hand over to the running copy";
+        EXPECT_EQ(programsOfThisUser().size(), 1);
+        // The running copy answers it by showing its main window.
+        EXPECT_TRUE(waitUntil(
+            [&] { return !visibleWindowsOf(quillonPid(), QStringLiteral("^Quillon$")).isEmpty(); },
+            kAppStartLimitMs))
+            << "the running copy showed no main window";
+    });
+
+    step("at the end of the day", [&] {
+        // The terminal's program kept every byte it received: both dictations, once each, and
+        // nothing meant for the other applications.
+        QFile received(scratchPath(QStringLiteral("received-xterm")));
+        ASSERT_TRUE(received.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(received.readAll()).toStdString(),
+                  "Good morning, the build is green.Deploy after the review. Then rest.");
+        EXPECT_EQ(programsOfThisUser().size(), 1)
+            << "copies of the program for this user at the day's end";
+        std::cout << "[ DAY      ] " << day.elapsed() / 1000 << " s; resident memory at the end: "
+                  << residentMemory(quillonPid()).toStdString() << std::endl;
+    });
 }
 
 } // namespace

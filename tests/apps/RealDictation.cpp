@@ -227,6 +227,23 @@ QByteArray RealDictation::startingSettings() const
     return R"({"featureAccount": false, "onboardingDone": true, "askedAccessibility": true})";
 }
 
+std::optional<int> RealDictation::startAgain(const QStringList& arguments)
+{
+    QProcess again;
+    again.setProcessChannelMode(QProcess::ForwardedChannels);
+    again.setProcessEnvironment(m_quillon.processEnvironment());
+    again.start(QStringLiteral(QUILLON_EXECUTABLE), arguments);
+    if (!again.waitForStarted(kToolLimitMs))
+        return std::nullopt;
+    if (!waitUntil([&] { return again.state() == QProcess::NotRunning; }, kAppStartLimitMs)) {
+        again.kill();
+        again.waitForFinished(kToolLimitMs);
+        return std::nullopt;
+    }
+    return again.exitStatus() == QProcess::NormalExit ? std::optional(again.exitCode())
+                                                      : std::nullopt;
+}
+
 QString RealDictation::quillonErrors()
 {
     m_errors += QString::fromUtf8(m_quillon.readAllStandardError());
@@ -247,7 +264,8 @@ QStringList RealDictation::sessionFolders() const
         .entryList(QDir::Dirs | QDir::NoDotAndDotDot);
 }
 
-std::optional<DictationOutcome> RealDictation::dictate(const Spoken& spoken, TalkKey talkKey)
+std::optional<DictationOutcome> RealDictation::dictate(const Spoken& spoken, TalkKey talkKey,
+                                                      const std::function<void()>& beforeRelease)
 {
     const QByteArray script = QJsonDocument(QJsonObject{{"provider", "soniox"},
                                                         {"language", spoken.language},
@@ -266,6 +284,8 @@ std::optional<DictationOutcome> RealDictation::dictate(const Spoken& spoken, Tal
         runOutside(QStringLiteral("paplay"),
                    {QStringLiteral("-d"), qEnvironmentVariable("QUILLON_TEST_SINK"), m_speech});
     runEventLoopFor(kHoldAfterSpeechMs);
+    if (beforeRelease)
+        beforeRelease();
     if (tapped)
         m_keyboard.key(keycode::kRightControl, true);
     m_keyboard.key(keycode::kRightControl, false);

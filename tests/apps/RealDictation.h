@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 namespace quillon::testing {
@@ -62,8 +63,10 @@ protected:
     void startQuillon();
     // Holds the talk key while the speech plays (or taps it before and after, for a hands-free
     // recording) and waits for the dictation's record; the pill's outcome is read while it shows.
+    // `beforeRelease`, if given, runs after the speech, just before the key is let go.
     enum class TalkKey { held, tapped };
-    std::optional<DictationOutcome> dictate(const Spoken& spoken, TalkKey talkKey = TalkKey::held);
+    std::optional<DictationOutcome> dictate(const Spoken& spoken, TalkKey talkKey = TalkKey::held,
+                                            const std::function<void()>& beforeRelease = {});
 
     // Presses the keys together (in order, let go in reverse) on the keyboard a user types on.
     void pressChord(std::initializer_list<std::uint16_t> keys);
@@ -71,6 +74,11 @@ protected:
     // The program's settings at its start: by default a user who went through the onboarding.
     virtual QByteArray startingSettings() const;
     qint64 quillonPid() const { return m_quillon.processId(); }
+    // Starts the program again as the user would, with the running one's environment, and
+    // waits for that start to end; its exit status, none when it went on running.
+    std::optional<int> startAgain(const QStringList& arguments = {});
+    // The user's home the program runs in.
+    QString homePath() const { return m_home.path(); }
 
     // A scratch folder of the test (the applications' files).
     QString scratchPath(const QString& name) const { return m_scratch.filePath(name); }

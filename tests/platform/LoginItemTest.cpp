@@ -5,6 +5,7 @@
 #include "platform/LoginItem.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
+#include "platform/linux/DesktopEntry.h"
 #include "tests/services/ServicesTestSupport.h"
 
 #include <QDir>
@@ -30,7 +31,7 @@ TEST_F(LoginItem, RegisteringWritesTheAutostartEntryAndUnregisteringRemovesIt)
     EXPECT_TRUE(loginItemRegistered());
     const QByteArray entry = test::readFile(loginItemPath());
     EXPECT_TRUE(entry.startsWith("[Desktop Entry]\n")) << entry.toStdString();
-    EXPECT_TRUE(entry.contains("\nExec=\"/opt/quillon/bin/quillon\"\n")) << entry.toStdString();
+    EXPECT_TRUE(entry.contains("\nExec=/opt/quillon/bin/quillon\n")) << entry.toStdString();
     EXPECT_TRUE(entry.contains("\nType=Application\n"));
 
     ASSERT_TRUE(unregisterLoginItem().ok());
@@ -101,6 +102,24 @@ TEST_F(LoginItem, GLibStartsTheProgramAtAPathWithSpacesQuotesAndDollars)
     for (int i = 0; i < 100 && !QFile::exists(marker); ++i)
         process::runChild(QStringLiteral("/bin/sleep"), {QStringLiteral("0.05")}, {});
     EXPECT_EQ(test::readFile(marker), "started\n");
+}
+
+TEST(ExecArgument, IsQuotedOnlyWhereAReservedCharacterMakesItNeeded)
+{
+    const struct
+    {
+        const char* argument;
+        const char* written;
+    } cases[] = {
+        {"/opt/quillon/bin/quillon", "/opt/quillon/bin/quillon"},
+        {"/home/ana/my apps/quillon", "\"/home/ana/my apps/quillon\""},
+        {"/tmp/a$b", "\"/tmp/a\\\\$b\""},
+        {"/tmp/100%", "/tmp/100%%"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument);
+        EXPECT_EQ(quotedExecArgument(QString::fromUtf8(c.argument)).toStdString(), c.written);
+    }
 }
 
 } // namespace

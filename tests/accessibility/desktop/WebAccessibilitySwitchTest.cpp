@@ -1,7 +1,7 @@
 // The web-accessibility switch on a real (headless) desktop is the session's AT-SPI status
-// (org.a11y.Status.IsEnabled on the accessibility bus launcher). A dictation's switch-on and
-// the restore that ends it and the program leave a switch the user had on as it was, and put
-// back only what they changed themselves.
+// (org.a11y.Status.IsEnabled on the accessibility bus launcher). It is the user's: a dictation
+// never turns it on (only the consent question does), and neither the end of a dictation nor the
+// program's quit turns off a switch the user had on.
 #include "accessibility/WebAXSession.h"
 #include "accessibility/WebAccessibility.h"
 #include "platform/MemoryDefaults.h"
@@ -87,17 +87,16 @@ TEST_F(WebAccessibilitySwitchDesktop, TheSwitchReadsAsTheDesktopHasIt)
     }
 }
 
-TEST_F(WebAccessibilitySwitchDesktop, ADictationAndTheQuitRestoreOnlyUndoWhatTheyChanged)
+TEST_F(WebAccessibilitySwitchDesktop, ADictationLeavesTheSwitchAsTheUserHasIt)
 {
     struct Case
     {
         const char* name;
         bool onBefore;
-        bool switchedByUs;
     };
     const Case cases[] = {
-        {"the user had it on", true, false},
-        {"it was off", false, true},
+        {"the user had it on", true},
+        {"it was off", false},
     };
     FixtureWindow fixture("line");
     ASSERT_TRUE(fixture.labelCentre);
@@ -110,14 +109,21 @@ TEST_F(WebAccessibilitySwitchDesktop, ADictationAndTheQuitRestoreOnlyUndoWhatThe
         // The focus decision asks for web fields in the front application.
         session->prepare(fixture.pid(), true);
         drain(*session);
-        EXPECT_EQ(desktopAccessibilityOn(), true);
-        EXPECT_EQ(session->turnedOn(fixture.pid()).has_value(), test.switchedByUs);
+        EXPECT_EQ(desktopAccessibilityOn(), test.onBefore);
+        EXPECT_FALSE(session->turnedOn(fixture.pid()).has_value());
 
         // The end of the dictation, and the program's quit.
         session->dictationFinished();
         session->restoreAll(kRestoreLimit);
         EXPECT_EQ(desktopAccessibilityOn(), test.onBefore);
     }
+}
+
+TEST_F(WebAccessibilitySwitchDesktop, TheConsentQuestionsAnswerSwitchesItOn)
+{
+    ASSERT_TRUE(setDesktopAccessibility(false));
+    EXPECT_TRUE(m_atspi.switchOnApplicationText());
+    EXPECT_EQ(desktopAccessibilityOn(), true);
 }
 
 } // namespace

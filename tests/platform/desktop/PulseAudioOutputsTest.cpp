@@ -3,6 +3,7 @@
 
 #include "platform/AudioOutputs.h"
 #include "tests/support/EventLoopWaits.h"
+#include "tests/support/SoundServerStall.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -190,6 +191,20 @@ TEST_F(PulseAudioOutputsDesktop, ListenersHearOfASinkThatComesAndGoes)
                                .trimmed())});
     runEventLoopFor(500);
     EXPECT_EQ(told, toldAtRemoval);
+}
+
+TEST_F(PulseAudioOutputsDesktop, AStalledServerIsGivenUpOnAndAnswersAgainOnceItResumes)
+{
+    ASSERT_TRUE(find(kTestSink)) << "connected before the stall";
+    {
+        testing::SoundServerStall stall;
+        ASSERT_TRUE(stall.stalled()) << "the desktop's sound server could not be stopped";
+        EXPECT_FALSE(audioOutputs().volume(kTestSink)) << "no answer while the server stalls";
+        EXPECT_TRUE(audioOutputs().devices().empty());
+    }
+    EXPECT_TRUE(testing::waitUntil([] { return audioOutputs().volume(kTestSink).has_value(); }))
+        << "the outputs never answered again";
+    EXPECT_TRUE(find(kTestSink));
 }
 
 } // namespace

@@ -1,11 +1,16 @@
-// Registering the program as the desktop's handler of quillon:// addresses, with the desktop's own
-// tool, on the headless desktop (whose data and configuration folders are private).
+// Making the running program the user's handler of quillon:// addresses on the headless desktop
+// (whose data and configuration folders are private): the entry names the executable, the
+// user's default applications name the entry, and the desktop's own opener runs the executable
+// with the address.
 #include "platform/SchemeHandler.h"
+
+#include "platform/Paths.h"
+#include "tests/support/EventLoopWaits.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -13,41 +18,90 @@ using namespace quillon::platform;
 
 namespace {
 
-QString queryDefault()
+QByteArray contentsOf(const QString& path)
 {
-    QProcess query;
-    query.start("xdg-mime", {"query", "default", "x-scheme-handler/quillon"});
-    query.waitForFinished(5000);
-    return QString::fromUtf8(query.readAllStandardOutput()).trimmed();
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-TEST(SchemeHandler, MakesTheInstalledEntryTheDefault)
+// A stand-in for the program: notes the address it was started with.
+QString noteTaker(const QTemporaryDir& folder, const QString& name)
 {
-    EXPECT_EQ(registerSchemeHandler("quillon", "quillon.desktop"),
-              SchemeRegistration::noDesktopEntry);
+    const QString path = folder.filePath(name);
+    QFile script(path);
+    EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho \"$1\" > \"$0.opened\"\n");
+    script.close();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
 
-    const QString applications = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
-    ASSERT_TRUE(QDir().mkpath(applications));
-    QFile::remove(applications + "/quillon.desktop");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLON_SOURCE_RESOURCES) + "/quillon.desktop",
-                            applications + "/quillon.desktop"));
-
-    // Another program holds the scheme first, so ours must be made the default.
-    QFile other(applications + "/other.desktop");
+TEST(SchemeHandler, TheRunningProgramBecomesTheHandlerAndFollowsItsMove)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString entry = paths::applicationsFolder() + QStringLiteral("/quillon.desktop");
+    // Another program holds the scheme first, beside other choices of the user's.
+    ASSERT_TRUE(QDir().mkpath(paths::applicationsFolder()));
+    QFile other(paths::applicationsFolder() + QStringLiteral("/other.desktop"));
     ASSERT_TRUE(other.open(QIODevice::WriteOnly));
     other.write("[Desktop Entry]\nType=Application\nName=Other\nExec=true %u\n"
                 "MimeType=x-scheme-handler/quillon;\n");
     other.close();
     ASSERT_EQ(QProcess::execute("xdg-mime", {"default", "other.desktop", "x-scheme-handler/quillon"}),
               0);
-    ASSERT_EQ(queryDefault(), "other.desktop");
+    ASSERT_EQ(QProcess::execute("xdg-mime", {"default", "other.desktop", "text/plain"}), 0);
 
-    EXPECT_EQ(registerSchemeHandler("quillon", "quillon.desktop"), SchemeRegistration::registered);
-    // What desktops read (Debian's generic xdg-mime query does not read back what it wrote).
-    QFile choices(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-                  + "/mimeapps.list");
-    ASSERT_TRUE(choices.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(choices.readAll().contains("x-scheme-handler/quillon=quillon.desktop"));
+    const QString first = noteTaker(folder, QStringLiteral("first"));
+    EXPECT_EQ(registerSchemeHandler("quillon", "quillon.desktop", first),
+              SchemeRegistration::registered);
+    EXPECT_EQ(contentsOf(entry), schemeHandlerEntry("quillon", first));
+    const QByteArray list = contentsOf(paths::defaultApplicationsFile());
+    EXPECT_TRUE(list.contains("x-scheme-handler/quillon=quillon.desktop\n")) << list.toStdString();
+    EXPECT_FALSE(list.contains("x-scheme-handler/quillon=other.desktop")) << list.toStdString();
+    EXPECT_TRUE(list.contains("text/plain=other.desktop")) << "the user's other choices stay";
+    EXPECT_EQ(registerSchemeHandler("quillon", "quillon.desktop", first),
+              SchemeRegistration::alreadyDefault);
+
+    // The program moved: the entry follows it, and the desktop's opener starts it there.
+    const QString moved = noteTaker(folder, QStringLiteral("moved"));
+    EXPECT_EQ(registerSchemeHandler("quillon", "quillon.desktop", moved),
+              SchemeRegistration::registered);
+    EXPECT_EQ(QProcess::execute("xdg-open", {"quillon://auth?code=1&state=2"}), 0);
+    EXPECT_TRUE(quillon::testing::waitUntil([&] { return QFile::exists(moved + ".opened"); }))
+        << "xdg-open did not start the program at its new place";
+    EXPECT_EQ(contentsOf(moved + ".opened").trimmed(), "quillon://auth?code=1&state=2");
+    EXPECT_FALSE(QFile::exists(first + ".opened"));
+}
+
+TEST(SchemeHandler, TheDefaultIsSetInTheListsDefaultsGroupWhateverElseItHolds)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray list;
+        QByteArray expected;
+    } cases[] = {
+        {"no list", "", "[Default Applications]\nx-scheme-handler/quillon=quillon.desktop\n"},
+        {"another handler",
+         "[Default Applications]\nx-scheme-handler/quillon=other.desktop\ntext/plain=ed.desktop\n",
+         "[Default Applications]\nx-scheme-handler/quillon=quillon.desktop\n"
+         "text/plain=ed.desktop\n"},
+        {"only other groups",
+         "[Added Associations]\nx-scheme-handler/quillon=other.desktop;\n",
+         "[Added Associations]\nx-scheme-handler/quillon=other.desktop;\n"
+         "[Default Applications]\nx-scheme-handler/quillon=quillon.desktop\n"},
+        {"the defaults after another group",
+         "[Added Associations]\na/b=x.desktop;\n[Default Applications]\ntext/plain=ed.desktop\n",
+         "[Added Associations]\na/b=x.desktop;\n[Default Applications]\n"
+         "x-scheme-handler/quillon=quillon.desktop\ntext/plain=ed.desktop\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(withDefaultApplication(c.list, "x-scheme-handler/quillon", "quillon.desktop")
+                      .toStdString(),
+                  c.expected.toStdString());
+    }
 }
 
 } // namespace
