@@ -2,6 +2,8 @@
 // Command-line values of the engine benchmarks, checked whole: a figure measured with a setting
 // the bench misread is worse than none, so anything it does not understand is refused.
 
+#include <QCoreApplication>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -61,6 +63,24 @@ inline std::string loadAverage()
     std::string one, five, fifteen;
     file >> one >> five >> fifteen;
     return one + " " + five + " " + fifteen;
+}
+
+// A benchmark's entry: for arguments it does not understand its usage on the error output and
+// status 2, for "--help" its usage and status 0 without running, else the run's status.
+template<typename Parse, typename Usage, typename Run>
+int benchMain(int argc, char** argv, Parse parse, Usage usage, Run run)
+{
+    QCoreApplication application(argc, argv);
+    const auto arguments = parse(argc, argv);
+    if (!arguments) {
+        usage(stderr);
+        return 2;
+    }
+    if (arguments->help) {
+        usage(stdout);
+        return 0;
+    }
+    return run(*arguments);
 }
 
 } // namespace quillon::bench

@@ -21,7 +21,6 @@
 #include "platform/whisper/SyntheticModel.h"
 #include "tests/support/MockModelHub.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFile>
@@ -303,15 +302,5 @@ int run(const Arguments& arguments)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
-    const auto arguments = parseArguments(argc, argv);
-    if (!arguments) {
-        usage(stderr);
-        return 2;
-    }
-    if (arguments->help) {
-        usage(stdout);
-        return 0;
-    }
-    return run(*arguments);
+    return quillon::bench::benchMain(argc, argv, parseArguments, usage, run);
 }

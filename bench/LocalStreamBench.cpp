@@ -40,7 +40,6 @@
 #include "speech/LocalRecognizer.h"
 #include "speech/LocalStreamTranscriber.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -347,15 +346,5 @@ int run(const Arguments& arguments)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
-    const auto arguments = parseArguments(argc, argv);
-    if (!arguments) {
-        usage(stderr);
-        return 2;
-    }
-    if (arguments->help) {
-        usage(stdout);
-        return 0;
-    }
-    return run(*arguments);
+    return quillon::bench::benchMain(argc, argv, parseArguments, usage, run);
 }

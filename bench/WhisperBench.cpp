@@ -18,7 +18,6 @@
 #include "core/Files.h"
 #include "core/Json.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -577,15 +576,5 @@ int run(const Arguments& arguments)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
-    const auto arguments = parseArguments(argc, argv);
-    if (!arguments) {
-        usage(stderr);
-        return 2;
-    }
-    if (arguments->help) {
-        usage(stdout);
-        return 0;
-    }
-    return run(*arguments);
+    return quillon::bench::benchMain(argc, argv, parseArguments, usage, run);
 }
