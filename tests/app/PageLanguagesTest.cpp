@@ -589,8 +589,9 @@ TEST_P(PageLanguages, AnOpenWindowFollowsALiveChange)
     setUILanguage(kEnglish);
     Collections english;
     std::vector<std::unique_ptr<ui::MainNav>> navs;
-    std::vector<std::unique_ptr<QWidget>> windows;
+    // The models outlive the windows whose views observe them.
     std::vector<std::unique_ptr<onboarding::OnboardingModel>> models;
+    std::vector<std::unique_ptr<QWidget>> windows;
     std::vector<std::pair<QString, QWidget*>> open;
     for (const ui::MainPage page : ui::allMainPages()) {
         auto& nav = navs.emplace_back(std::make_unique<ui::MainNav>());

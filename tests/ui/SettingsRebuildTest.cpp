@@ -62,9 +62,12 @@ protected:
     static bool destroyedDuring(QWidget* control, const std::function<void()>& trigger)
     {
         bool destroyed = false;
-        QObject::connect(control, &QObject::destroyed, [&destroyed] { destroyed = true; });
+        const QMetaObject::Connection watch =
+            QObject::connect(control, &QObject::destroyed, [&destroyed] { destroyed = true; });
         trigger();
         const bool during = destroyed;
+        // The control may go in a later turn, after `destroyed` is gone with this frame.
+        QObject::disconnect(watch);
         settle();
         return during;
     }

@@ -39,15 +39,21 @@ public:
         setFixedSize(onboarding::OnboardingView::kSize);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(
-            new onboarding::OnboardingView(m_model, account::Account::shared(), {}, this));
+        m_view = new onboarding::OnboardingView(m_model, account::Account::shared(), {}, this);
+        layout->addWidget(m_view);
     }
-    ~OnboardingPage() override { onboarding::LivePicture::previewTime().reset(); }
+    ~OnboardingPage() override
+    {
+        // The view observes the model, a member that goes before the children would.
+        delete m_view;
+        onboarding::LivePicture::previewTime().reset();
+    }
 
 private:
     // Moving pictures hold one frame.
     static constexpr double kFrozenTime = 0.5;
     onboarding::OnboardingModel m_model;
+    onboarding::OnboardingView* m_view = nullptr;
 };
 
 const std::vector<std::pair<QString, Maker>>& galleries()
