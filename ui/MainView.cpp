@@ -32,6 +32,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace quillon::ui {
@@ -209,7 +210,10 @@ void SettingsContainer::showPage()
 void SettingsContainer::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(QRect(kColumnWidth - 1, 0, 1, height()), palette::kLine.in(*this));
+    // The line between the tabs' column and the page, on the column's side in either direction.
+    const QRect line(kColumnWidth - 1, 0, 1, height());
+    painter.fillRect(QStyle::visualRect(layoutDirection(), rect(), line),
+                     palette::kLine.in(*this));
 }
 
 MainView::MainView(MainNav& nav, Prefs& prefs, QWidget* parent)
