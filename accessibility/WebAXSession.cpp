@@ -1,5 +1,6 @@
 #include "accessibility/WebAXSession.h"
 
+#include "core/BuiltOnUse.h"
 #include "core/ScopedOverride.h"
 
 #include "accessibility/AccessibilityConsent.h"
@@ -79,7 +80,9 @@ WebAXSession& WebAXSession::shared()
 {
     if (WebAXSession* replacement = ScopedOverride<WebAXSession>::active())
         return *replacement;
-    // Never destroyed, so no static teardown joins its queue.
+    if (auto* owned = ScopedOverride<BuiltOnUse<WebAXSession>>::active())
+        return owned->get();
+    // Outside the application: never destroyed, so no static teardown joins its queue.
     static const auto* session =
         new std::shared_ptr<WebAXSession>(make(platform::process::currentPid()));
     return **session;
@@ -145,7 +148,8 @@ void WebAXSession::prepare(qint64 pid, bool allowFallback)
         }
         if (!go)
             return;
-        const std::optional<QString> name = AX::turnOnWebAccessibility(pid, allowFallback);
+        const AX::WebAccessibilityTurnOn turned = AX::turnOnWebAccessibility(pid, allowFallback);
+        const std::optional<QString>& name = turned.switchedOn;
         {
             std::lock_guard lock(self->m_lock);
             if (self->m_pending.value(pid) > 1)
@@ -156,6 +160,10 @@ void WebAXSession::prepare(qint64 pid, bool allowFallback)
                 self->m_turnedOn.insert(pid, *name);
                 self->m_enabledAt.insert(pid, now());
             }
+            // An application that could not be reached was not handled: the next request tries
+            // again, and finds it once it is back.
+            if (turned.applicationGone && !self->m_pending.contains(pid))
+                self->m_handled.remove(pid);
             std::exchange(self->m_switched, std::make_shared<SharedResult<void>>())->succeed();
         }
         if (name == AX::fallbackSwitch())

@@ -70,23 +70,25 @@ const QString& fallbackSwitch()
     return attributeName("enhancedUserInterface");
 }
 
-std::optional<QString> turnOnWebAccessibility(qint64 pid, bool allowFallback)
+WebAccessibilityTurnOn turnOnWebAccessibility(qint64 pid, bool allowFallback)
 {
     AXElement application = api().application(pid);
     application.setMessagingTimeout(kSwitchTimeout);
     if (boolAttribute(application, webAccessibilitySwitch()) == true)
-        return std::nullopt;
+        return {};
     const AXError set = api().setAttribute(application, webAccessibilitySwitch(), true);
     if (set == AXError::success)
-        return webAccessibilitySwitch();
+        return {.switchedOn = webAccessibilitySwitch()};
+    if (set == AXError::invalidElement)
+        return {.applicationGone = true};
     if (set != AXError::attributeUnsupported || !allowFallback || !isChromiumOrElectronPID(pid))
-        return std::nullopt;
+        return {};
     if (boolAttribute(application, fallbackSwitch()) == true)
-        return std::nullopt;
+        return {};
     if (hasWebArea(application))
-        return std::nullopt;
+        return {};
     api().setAttribute(application, fallbackSwitch(), true);
-    return fallbackSwitch();
+    return {.switchedOn = fallbackSwitch()};
 }
 
 bool hasWebArea(const AXElement& application)

@@ -14,8 +14,15 @@ bool isChromiumOrElectronPID(qint64 pid);
 const QString& webAccessibilitySwitch();
 const QString& fallbackSwitch();
 
-// The name of the switch this call turned on; none when it turned nothing on.
-std::optional<QString> turnOnWebAccessibility(qint64 pid, bool allowFallback);
+struct WebAccessibilityTurnOn
+{
+    // The name of the switch this call turned on; none when it turned nothing on.
+    std::optional<QString> switchedOn;
+    // The application could not be reached at all (it has gone, or left the accessibility bus
+    // for a moment): a later turn-on may find it back.
+    bool applicationGone = false;
+};
+WebAccessibilityTurnOn turnOnWebAccessibility(qint64 pid, bool allowFallback);
 
 // Whether a web area is exposed in the application's windows (300 elements, 0.3 s).
 bool hasWebArea(const AXElement& application);

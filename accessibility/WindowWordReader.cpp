@@ -283,7 +283,7 @@ Task<Outcome> read(VocabImport::App app)
     const qint64 pid = running->pid;
     std::optional<QString> switched;
     if (app == VocabImport::App::typeless) {
-        switched = AX::turnOnWebAccessibility(pid, true);
+        switched = AX::turnOnWebAccessibility(pid, true).switchedOn;
         if (switched)
             co_await after(Seconds(kWebTreeSeconds));
     }

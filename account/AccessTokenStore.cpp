@@ -1,6 +1,9 @@
 #include "account/AccessTokenStore.h"
 
+#include "core/Deadline.h"
+#include "core/ProcessExit.h"
 #include "core/ScopedOverride.h"
+#include "core/WorkerExecutor.h"
 #include "platform/Keychain.h"
 #include "services/TestBuild.h"
 
@@ -32,12 +35,30 @@ std::optional<QString> decodeUtf8(const QByteArray& bytes)
 
 } // namespace
 
+AccessTokenStore::AccessTokenStore()
+    : m_writes(std::make_unique<WorkerExecutor>("quillon.keychain", 1))
+{
+}
+
+AccessTokenStore::~AccessTokenStore()
+{
+    // The program is ending: a prompt left open would hold the writes behind it, and each write
+    // could open another.
+    platform::keychain().endPrompts();
+    // The queue's thread, idle once the writes are done, still has to wake to end: a stop
+    // without time for that would leave it running and the queue leaked.
+    if (!finishWrites(kTeardownBound) || !m_writes->stop(kTeardownBound))
+        keepToProcessEnd(std::shared_ptr<WorkerExecutor>(std::move(m_writes)));
+}
+
 AccessTokenStore& AccessTokenStore::shared()
 {
     if (AccessTokenStore* inPlace = ScopedOverride<AccessTokenStore>::active())
         return *inPlace;
-    static AccessTokenStore outsideTheApplication;
-    return outsideTheApplication;
+    // Never destroyed: its end reaches the keychain, which may be gone by the time statics are
+    // torn down at exit.
+    static auto* const outsideTheApplication = new AccessTokenStore;
+    return *outsideTheApplication;
 }
 
 QString AccessTokenStore::keychainService()
@@ -79,16 +100,16 @@ std::optional<QString> AccessTokenStore::currentToken()
     return std::nullopt;
 }
 
-int AccessTokenStore::save(const QString& token)
+AccessTokenStore::Written AccessTokenStore::save(const QString& token)
 {
     changeCache(CacheState::token, token);
-    return writeInTurn(token);
+    return writeInTurn(token.toUtf8());
 }
 
-void AccessTokenStore::remove()
+AccessTokenStore::Written AccessTokenStore::remove()
 {
     changeCache(CacheState::knownAbsent);
-    (void)writeInTurn(std::nullopt);
+    return writeInTurn(std::nullopt);
 }
 
 void AccessTokenStore::resetCache()
@@ -96,29 +117,45 @@ void AccessTokenStore::resetCache()
     changeCache(CacheState::notLoaded);
 }
 
-int AccessTokenStore::writeInTurn(const Write& write)
+Task<int> AccessTokenStore::statusOf(Written written)
 {
-    {
-        std::lock_guard guard(m_lock);
-        if (m_writing) {
-            m_nextWrite.emplace(write);
-            return 0;
-        }
-        m_writing = true;
-    }
-    const int status = perform(write);
+    const std::optional<int> status = co_await withDeadline(kWriteLimit, written->wait());
+    co_return status.value_or(kNoAnswerStatus);
+}
+
+bool AccessTokenStore::finishWrites(Seconds bound)
+{
+    // On the real clock: the writes run on a thread of their own, which virtual time does not run.
+    const auto deadline = std::chrono::steady_clock::now() + steadyDelay(bound);
     for (;;) {
-        std::optional<Write> next;
+        std::uint64_t asked = 0;
         {
             std::lock_guard guard(m_lock);
-            next = std::exchange(m_nextWrite, std::nullopt);
-            if (!next) {
-                m_writing = false;
-                return status;
-            }
+            asked = m_writesAsked;
         }
-        (void)perform(*next);
+        // The queue runs in order: once this marker runs, every write before it has ended, its
+        // completion handed to whoever awaits it.
+        auto reached = std::make_shared<SharedResult<void>>();
+        m_writes->post([reached] { reached->succeed(); });
+        if (!reached->waitFor(deadline - std::chrono::steady_clock::now()))
+            return false;
+        // A write asked for meanwhile (from inside a keychain call) is waited for too.
+        std::lock_guard guard(m_lock);
+        if (m_writesAsked == asked)
+            return true;
     }
+}
+
+AccessTokenStore::Written AccessTokenStore::writeInTurn(Write write)
+{
+    auto written = std::make_shared<SharedResult<int>>();
+    {
+        // Under the lock, so the count never runs behind the queue.
+        std::lock_guard guard(m_lock);
+        ++m_writesAsked;
+        m_writes->post([write = std::move(write), written] { written->succeed(perform(write)); });
+    }
+    return written;
 }
 
 int AccessTokenStore::perform(const Write& write)
@@ -127,7 +164,7 @@ int AccessTokenStore::perform(const Write& write)
     keychain.remove(keychainService(), keychainAccount());
     if (!write)
         return 0;
-    const auto result = keychain.add(keychainService(), keychainAccount(), write->toUtf8(),
+    const auto result = keychain.add(keychainService(), keychainAccount(), *write,
                                      platform::Keychain::WithoutStore::refuse);
     if (result.status != 0)
         logKeychainFailure("save", result.status);

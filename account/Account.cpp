@@ -1,6 +1,7 @@
 #include "account/Account.h"
 
 #include "account/AccountSettings.h"
+#include "core/BuiltOnUse.h"
 #include "core/Clock.h"
 #include "core/Executor.h"
 #include "platform/Defaults.h"
@@ -40,8 +41,11 @@ Account& Account::shared()
 {
     if (Account* replacement = ScopedOverride<Account>::active())
         return *replacement;
-    static Account* account = new Account(); // lives for the rest of the process
-    return *account;
+    if (auto* owned = ScopedOverride<BuiltOnUse<Account>>::active())
+        return owned->get();
+    // Outside the application: lives for the rest of the process.
+    static Account* outsideTheApplication = new Account();
+    return *outsideTheApplication;
 }
 
 Account::Account()

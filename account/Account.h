@@ -8,6 +8,7 @@
 #include "account/AccessTokenStore.h"
 #include "account/AccountNeighbours.h"
 #include "account/AccountUser.h"
+#include "core/BuiltOnUse.h"
 #include "core/ScopedOverride.h"
 #include "core/Task.h"
 #include "core/Timer.h"
@@ -33,7 +34,8 @@ enum class DeletionOutcome {
 class Account
 {
 public:
-    // The process's account; created on first use and never torn down.
+    // The application's account (its services own it, built on first use), or one outside the
+    // application, created on first use and never torn down.
     static Account& shared();
 
     // ---- state (read on the main executor) ----
@@ -105,6 +107,8 @@ public:
 
     // Shows the keychain alert now, or once the user is idle.
     void showKeychainAlert(int status);
+    // Shows it once the token's write is made, should the keychain refuse it.
+    Task<void> alertWhenNotStored(AccessTokenStore::Written written);
 
     Account(const Account&) = delete;
     Account& operator=(const Account&) = delete;
@@ -126,6 +130,7 @@ public:
     };
 
 private:
+    friend class quillon::BuiltOnUse<Account>;
     Account();
     void publish();
     void signInServiceDownChanged(bool previous);

@@ -32,18 +32,14 @@ enum class ProbeOutcome { up, notFound, unreachable };
 
 Task<ProbeOutcome> sendProbe()
 {
-    try {
-        // Named, not a temporary inside co_await: g++ 12 destroys such temporaries twice.
-        Backend::RequestOptions options{.timeout = kProbeTimeoutSeconds, .anonymous = true};
+    // Named, not a temporary inside co_await: g++ 12 destroys such temporaries twice.
+    Backend::RequestOptions options{.timeout = kProbeTimeoutSeconds, .anonymous = true};
+    const Backend::Reply<JsonObject> answer =
         co_await Backend::request(kProfilePath, kGet, options);
+    if (answer || answer.error().isHttp(HttpStatus::kUnauthorized))
         co_return ProbeOutcome::up;
-    } catch (const Backend::Failure& failure) {
-        if (failure.isHttp(HttpStatus::kUnauthorized))
-            co_return ProbeOutcome::up;
-        if (failure.isHttp(HttpStatus::kNotFound))
-            co_return ProbeOutcome::notFound;
-    } catch (const std::exception&) {
-    }
+    if (answer.error().isHttp(HttpStatus::kNotFound))
+        co_return ProbeOutcome::notFound;
     co_return ProbeOutcome::unreachable;
 }
 
@@ -134,15 +130,9 @@ Task<bool> Account::refresh()
     const QString token = read.token;
     const std::weak_ptr<bool> alive = m_alive;
 
-    std::optional<JsonObject> answer;
-    std::optional<Backend::Failure> refusal;
-    try {
-        Backend::RequestOptions options{.timeout = kProfileTimeoutSeconds, .token = token};
-        answer = co_await Backend::request(kProfilePath, kGet, options);
-    } catch (const Backend::Failure& failure) {
-        refusal = failure;
-    } catch (const std::exception&) {
-    }
+    Backend::RequestOptions options{.timeout = kProfileTimeoutSeconds, .token = token};
+    const Backend::Reply<JsonObject> answer =
+        co_await Backend::request(kProfilePath, kGet, options);
     if (alive.expired())
         co_return false;
 
@@ -157,7 +147,7 @@ Task<bool> Account::refresh()
         neighbours.storeContributionDefault(answer->value("contrib_default").stringValue());
         co_return true;
     }
-    if (refusal && isSignedOutRefusal(*refusal)) {
+    if (isSignedOutRefusal(answer.error())) {
         const TokenRead now = tokens.read();
         if (now.state == TokenRead::State::found && now.token == token) {
             clear();

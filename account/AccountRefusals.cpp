@@ -27,14 +27,11 @@ JsonObject deletionBody()
 
 Task<void> sendLogout(QString token)
 {
-    try {
-        // Named, not a temporary inside co_await: g++ 12 destroys such temporaries twice.
-        Backend::RequestOptions options{
-            .body = JsonObject{}, .timeout = kLogoutTimeoutSeconds, .token = token};
-        co_await Backend::request(kLogoutPath, kPost, options);
-    } catch (const std::exception&) {
-        // The local sign-out does not depend on the backend hearing of it.
-    }
+    // Named, not a temporary inside co_await: g++ 12 destroys such temporaries twice.
+    Backend::RequestOptions options{
+        .body = JsonObject{}, .timeout = kLogoutTimeoutSeconds, .token = token};
+    // The local sign-out does not depend on the backend hearing of it.
+    (void)co_await Backend::request(kLogoutPath, kPost, options);
 }
 
 } // namespace
@@ -188,20 +185,15 @@ Task<DeletionOutcome> Account::sendDeletion(QString token)
         return DeletionOutcome::notDeleted;
     };
     for (;;) {
-        std::optional<Backend::Failure> refusal;
-        bool answered = false;
-        try {
-            Backend::RequestOptions options{.body = deletionBody(),
-                                            .timeout = kDeletionTimeoutSeconds, .token = token};
+        Backend::RequestOptions options{.body = deletionBody(),
+                                        .timeout = kDeletionTimeoutSeconds, .token = token};
+        const Backend::Reply<JsonObject> answer =
             co_await Backend::request(kDeletionPath, kPost, options);
-            answered = true;
-        } catch (const Backend::Failure& failure) {
-            if (failure.kind() == Backend::Failure::Kind::http)
-                refusal = failure;
-        } catch (const std::exception&) {
-        }
+        std::optional<Backend::Failure> refusal;
+        if (!answer && answer.error().kind() == Backend::Failure::Kind::http)
+            refusal = answer.error();
 
-        if (answered) {
+        if (answer) {
             if (isCurrentToken(token)) {
                 if (featureContributeEnabled())
                     co_await neighbours.deleteContributions();

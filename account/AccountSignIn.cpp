@@ -128,9 +128,7 @@ bool Account::applyExchangeAnswer(const JsonObject& answer)
     if (!token || token->isEmpty() || !user)
         return false;
 
-    const int status = AccessTokenStore::shared().save(*token);
-    if (status != 0)
-        showKeychainAlert(status);
+    spawn(mainExecutor(), alertWhenNotStored(AccessTokenStore::shared().save(*token)));
     const bool wasDown = m_signInServiceDown;
     m_signInServiceDown = false;
     signInServiceDownChanged(wasDown);
@@ -140,6 +138,14 @@ bool Account::applyExchangeAnswer(const JsonObject& answer)
     platform::settings()->setDouble(kAccountCheckedAtKey, secondsSince1970());
     bringUpAfterSignIn();
     return true;
+}
+
+Task<void> Account::alertWhenNotStored(AccessTokenStore::Written written)
+{
+    const std::weak_ptr<bool> alive = m_alive;
+    const int status = co_await AccessTokenStore::statusOf(std::move(written));
+    if (status != 0 && !alive.expired())
+        showKeychainAlert(status);
 }
 
 void Account::bringUpAfterSignIn()
@@ -166,31 +172,28 @@ Task<void> Account::exchangeCode(QString code, QString verifier)
 
         ExchangeStep step = ExchangeStep::retry;
         std::optional<int> refusedStatus;
-        try {
-            // Named, not a temporary inside co_await: g++ 12 destroys such temporaries twice.
-            Backend::RequestOptions options{.body = exchangeBody(code, verifier),
-                                            .timeout = kExchangeTimeoutSeconds};
-            const JsonObject answer = co_await Backend::request(kExchangePath, kPost, options);
-            if (alive.expired())
-                co_return;
-            if (applyExchangeAnswer(answer))
-                step = ExchangeStep::done;
-        } catch (const Backend::Failure& failure) {
-            if (failure.kind() == Backend::Failure::Kind::http) {
-                const int status = failure.status();
-                const bool refused = status == HttpStatus::kNotFound
-                                     || (status >= 400 && status < 500
-                                         && status != HttpStatus::kTooManyRequests);
-                if (refused) {
-                    step = ExchangeStep::refused;
-                    refusedStatus = status;
-                }
-            }
-        } catch (const std::exception&) {
-            // Transport failures and unreadable answers are retried.
-        }
+        // Named, not a temporary inside co_await: g++ 12 destroys such temporaries twice.
+        Backend::RequestOptions options{.body = exchangeBody(code, verifier),
+                                        .timeout = kExchangeTimeoutSeconds};
+        const Backend::Reply<JsonObject> answer =
+            co_await Backend::request(kExchangePath, kPost, options);
         if (alive.expired())
             co_return;
+        if (answer) {
+            if (applyExchangeAnswer(*answer))
+                step = ExchangeStep::done;
+        } else if (const Backend::Failure& failure = answer.error();
+                   failure.kind() == Backend::Failure::Kind::http) {
+            // Transport failures and unreadable answers are retried; so are 429 and 5xx.
+            const int status = failure.status();
+            const bool refused = status == HttpStatus::kNotFound
+                                 || (status >= 400 && status < 500
+                                     && status != HttpStatus::kTooManyRequests);
+            if (refused) {
+                step = ExchangeStep::refused;
+                refusedStatus = status;
+            }
+        }
 
         if (step == ExchangeStep::done) {
             m_exchanging = false;

@@ -1,6 +1,7 @@
 #include "app/AppServices.h"
 
 #include "core/ProcessExit.h"
+#include "platform/Process.h"
 #include "vocabulary/Vocabulary.h"
 
 #include <algorithm>
@@ -60,7 +61,8 @@ AppServices::AppServices(Lifecycle lifecycle)
     putInPlace(m_whisperHostInPlace, m_whisperHost);
     m_localModel = built(Service::localModel, std::make_unique<LocalModel>());
     putInPlace(m_localModelInPlace, m_localModel);
-    m_audioDucker = built(Service::audioDucker, std::make_unique<AudioDucker>());
+    m_duckerQueue = std::make_unique<WorkerExecutor>(AudioDucker::kQueueLabel, 1);
+    m_audioDucker = built(Service::audioDucker, std::make_unique<AudioDucker>(*m_duckerQueue));
     putInPlace(m_audioDuckerInPlace, m_audioDucker);
     m_accessTokens = built(Service::accessTokens, std::make_unique<account::AccessTokenStore>());
     putInPlace(m_accessTokensInPlace, m_accessTokens);
@@ -71,6 +73,18 @@ AppServices::AppServices(Lifecycle lifecycle)
     putInPlace(m_pasteReadsInPlace, m_pasteReads);
     m_thumbnails = built(Service::thumbnails, std::make_unique<ui::ThumbCache>());
     putInPlace(m_thumbnailsInPlace, m_thumbnails);
+    m_account = built(Service::account, std::make_unique<BuiltOnUse<account::Account>>());
+    putInPlace(m_accountInPlace, m_account);
+    m_healthMonitor =
+        built(Service::healthMonitor, std::make_unique<BuiltOnUse<input::HealthMonitor>>());
+    putInPlace(m_healthMonitorInPlace, m_healthMonitor);
+    m_microphones = built(Service::microphones, std::make_unique<BuiltOnUse<input::MicDevices>>());
+    putInPlace(m_microphonesInPlace, m_microphones);
+    m_webAccessibility = built(Service::webAccessibility,
+                               std::make_unique<BuiltOnUse<WebAXSession>>([] {
+                                   return WebAXSession::make(platform::process::currentPid());
+                               }));
+    putInPlace(m_webAccessibilityInPlace, m_webAccessibility);
 }
 
 void AppServices::buildHistory()
@@ -117,12 +131,22 @@ bool AppServices::stop(Seconds bound)
     const bool poolEnded = m_pool->stop(bound);
     const bool contributionEnded = m_contributeQueue->stop(left());
     const bool readsEnded = m_pasteReads->stop(left());
+    const bool duckingEnded = m_duckerQueue->stop(left());
     const bool workEnded =
         poolEnded && contributionEnded && readsEnded && !m_whisperHost->isLoading();
     if (m_history) {
         m_historyInPlace.reset();
         end(Service::history, m_history, workEnded);
     }
+    // Each joins its queue's thread after the work under way there.
+    m_webAccessibilityInPlace.reset();
+    end(Service::webAccessibility, m_webAccessibility, workEnded);
+    m_microphonesInPlace.reset();
+    end(Service::microphones, m_microphones, workEnded);
+    m_healthMonitorInPlace.reset();
+    end(Service::healthMonitor, m_healthMonitor, workEnded);
+    m_accountInPlace.reset();
+    end(Service::account, m_account, workEnded);
     m_thumbnailsInPlace.reset();
     end(Service::thumbnails, m_thumbnails, workEnded);
     m_pasteReadsInPlace.reset();
@@ -132,7 +156,11 @@ bool AppServices::stop(Seconds bound)
     m_accessTokensInPlace.reset();
     end(Service::accessTokens, m_accessTokens, workEnded);
     m_audioDuckerInPlace.reset();
-    end(Service::audioDucker, m_audioDucker, workEnded);
+    end(Service::audioDucker, m_audioDucker, workEnded && duckingEnded);
+    if (duckingEnded)
+        m_duckerQueue.reset();
+    else
+        keepToProcessEnd(std::move(m_duckerQueue));
     // Its destruction cancels a download still running and joins the download's thread.
     m_localModelInPlace.reset();
     tearingDown(Service::localModel);

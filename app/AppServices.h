@@ -3,13 +3,16 @@
 // order (settings, paths, clock and executors, the on-device engine's compute threads, backend
 // transport, vocabulary store, interface language, telemetry, crash reporter, test-build state,
 // the on-device recogniser's host, the on-device model's download, the audio ducker, the access
-// token's store, the contribution's queue, the paste check's reads, the screenshot thumbnails)
-// and torn down in reverse, so nothing is destroyed while something built after it can still use
+// token's store, the contribution's queue, the paste check's reads, the screenshot thumbnails,
+// the account, the health monitor, the microphone list and the web accessibility session) and
+// torn down in reverse, so nothing is destroyed while something built after it can still use
 // it. Each one is put in place where the rest of the program reaches it (platform::settings(),
 // pool(), ComputePool::shared(), httpTransport(), Vocabulary::store(), L(), trackEvent(),
 // CrashReporter::shared(), TestBuildState::shared(), WhisperHost::shared(), LocalModel::shared(),
 // AudioDucker::shared(), AccessTokenStore::shared(), contributeQueue(), the paste check's read
-// queue, ThumbCache::shared()), the way a test puts in its replacements. The services that own a
+// queue, ThumbCache::shared(), Account::shared(), healthMonitor(), sharedMicDevices(),
+// WebAXSession::shared()), the way a test puts in its replacements. The last four are built when
+// first asked for, as building them reads the settings, the shortcuts or the desktop. The services that own a
 // thread or an outside connection are among them, so their threads are stopped here rather than
 // left to the destructors of static objects.
 //
@@ -20,10 +23,15 @@
 // Threading: built, stopped and destroyed on the main thread by the entry.
 
 #include "account/AccessTokenStore.h"
+#include "account/Account.h"
+#include "accessibility/WebAXSession.h"
 #include "contribution/UploadQueue.h"
+#include "core/BuiltOnUse.h"
 #include "core/ScopedOverride.h"
 #include "core/WorkerExecutor.h"
 #include "history/History.h"
+#include "input/HealthMonitor.h"
+#include "input/MicDevices.h"
 #include "paste/PasteCheck.h"
 #include "platform/Defaults.h"
 #include "platform/whisper/ComputePool.h"
@@ -69,6 +77,10 @@ public:
         contributeQueue,
         pasteReads,
         thumbnails,
+        account,
+        healthMonitor,
+        microphones,
+        webAccessibility,
         history,
     };
     enum class Phase { built, tearingDown };
@@ -135,7 +147,9 @@ private:
     // 11. the on-device model's download, with its thread.
     std::unique_ptr<LocalModel> m_localModel;
     std::optional<ScopedOverride<LocalModel>> m_localModelInPlace;
-    // 12. the audio ducker, with its listener on the sound server's outputs.
+    // 12. the audio ducker, with its listener on the sound server's outputs, on a queue of its
+    //     own: every call to it waits on the sound server.
+    std::unique_ptr<WorkerExecutor> m_duckerQueue;
     std::unique_ptr<AudioDucker> m_audioDucker;
     std::optional<ScopedOverride<AudioDucker>> m_audioDuckerInPlace;
     // 13. the access token's store, over the keychain.
@@ -149,7 +163,18 @@ private:
     // 15. the screenshot thumbnails, with their queue.
     std::unique_ptr<ui::ThumbCache> m_thumbnails;
     std::optional<ScopedOverride<ui::ThumbCache>> m_thumbnailsInPlace;
-    // 16. the history, built by buildHistory().
+    // 16. the account, the health monitor (with its check queue) and the microphone list (with its
+    //     scan queue), each built on first use.
+    std::unique_ptr<BuiltOnUse<account::Account>> m_account;
+    std::optional<ScopedOverride<BuiltOnUse<account::Account>>> m_accountInPlace;
+    std::unique_ptr<BuiltOnUse<input::HealthMonitor>> m_healthMonitor;
+    std::optional<ScopedOverride<BuiltOnUse<input::HealthMonitor>>> m_healthMonitorInPlace;
+    std::unique_ptr<BuiltOnUse<input::MicDevices>> m_microphones;
+    std::optional<ScopedOverride<BuiltOnUse<input::MicDevices>>> m_microphonesInPlace;
+    //     The web accessibility session, with its queue, built on first use.
+    std::unique_ptr<BuiltOnUse<WebAXSession>> m_webAccessibility;
+    std::optional<ScopedOverride<BuiltOnUse<WebAXSession>>> m_webAccessibilityInPlace;
+    // 17. the history, built by buildHistory().
     std::unique_ptr<history::History> m_history;
     std::optional<ScopedOverride<history::History>> m_historyInPlace;
     bool m_stopped = false;

@@ -51,10 +51,10 @@ public:
     // The recording stopped by itself; from any thread.
     std::function<void()> onUnexpectedStop;
 
-    // Throws std::exception on failure.
-    virtual Task<void> start(QString videoFile, std::optional<QPointF> point) = 0;
-    // Finishes the file; throws when it could not.
-    virtual Task<void> stop() = 0;
+    // The failure's message is the text the user is shown.
+    virtual Task<Status> start(QString videoFile, std::optional<QPointF> point) = 0;
+    // Finishes the file.
+    virtual Task<Status> stop() = 0;
     virtual double t0() const = 0;
     virtual std::optional<double> firstAudioAt() const = 0;
     virtual QSize videoSize() const = 0;
@@ -533,6 +533,8 @@ public:
     virtual std::optional<QString> fnTakerName() const = 0;
     // What to tell the user when the desktop keeps global keys from working.
     virtual std::optional<QString> globalKeysNotice() const = 0;
+    // Whether the talk key is down now: its release then decides the dictation.
+    virtual bool talkKeyHeld() const = 0;
 };
 
 struct ControllerPorts

@@ -80,7 +80,11 @@ void DictationController::toggle()
         if (!m_signInLaterShown) {
             m_signInLaterShown = true;
             PillNotice notice;
-            notice.text = L("account.signInLater");
+            // The cloud is still tried while the sign-in service is down: the notice promises
+            // the device only when the device is what transcribes.
+            const bool onDevice = !m_ports.speech->cloudAllowed() && m_ports.speech->localReady();
+            notice.text = L(onDevice ? QStringLiteral("account.signInLater")
+                                     : QStringLiteral("account.signInUnavailable"));
             notice.actionTitle = L("account.signIn");
             notice.icon = QStringLiteral("person.crop.circle.badge.exclamationmark");
             notice.lifetime = kNoteSeconds;
@@ -254,7 +258,7 @@ Task<void> DictationController::cancelRecording(CancelEnding ending)
         pool().post([context, folder] { context->writeTo(folder); });
 
     // Named, not a temporary inside co_await: g++ 12 destroys such temporaries twice.
-    Task<void> stopping = keepingAlive(recorder, recorder->stop());
+    Task<Status> stopping = keepingAlive(recorder, recorder->stop());
     co_await withMainDeadline(kRecorderStopLimit, std::move(stopping));
     spawn(mainExecutor(), m_ports.speech->unload());
 

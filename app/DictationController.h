@@ -118,7 +118,7 @@ private:
                     std::optional<QString> claim, std::optional<int> claimWaitMs,
                     const std::function<void()>& pillOutcome);
     void nothingEnding(const QString& folder, RecordingDiag& diag);
-    void failedEnding(const QString& folder, RecordingDiag& diag);
+    void failedEnding(const QString& folder, RecordingDiag& diag, const QString& reason);
     void failDictation(const QString& folder, RecordingDiag& diag, const QString& description);
     void finishRecords(const QString& folder, RecordingDiag& diag);
     void tailCleanUp(const QString& folder);

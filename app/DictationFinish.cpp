@@ -88,7 +88,7 @@ Task<void> DictationController::finishDictation(QString folder, QString markdown
         co_return;
     }
     if (!shown && transcript->segments.empty() && transcript->transcribeError) {
-        failedEnding(folder, *diag);
+        failedEnding(folder, *diag, *transcript->transcribeError);
         co_return;
     }
     const std::optional<QString> text = readUtf8(markdown);
@@ -196,6 +196,9 @@ void DictationController::tellFieldsHiddenOnce(const QString& application)
     notice.icon = QStringLiteral("exclamationmark.triangle.fill");
     notice.lifetime = kFieldsHiddenNoticeSeconds;
     notice.wrap = true;
+    // Behind the done label the notice would wait for the label's end, and a dictation started
+    // meanwhile would put it off again.
+    notice.urgent = true;
     m_ports.pill->showNotice(std::move(notice));
 }
 
@@ -294,8 +297,6 @@ void DictationController::applyPillAction(PillAction action, const QString& labe
         notice.lifetime = kMissedNoticeSeconds;
         notice.urgent = true;
         pill.showNotice(std::move(notice));
-        if (pill.phase() == PillPhase::done)
-            pill.setPhase(PillPhase::idle);
         break;
     }
     case PillAction::cancelMissedNotice:
@@ -366,14 +367,19 @@ void DictationController::nothingEnding(const QString& folder, RecordingDiag& di
     tailCleanUp(folder);
 }
 
-void DictationController::failedEnding(const QString& folder, RecordingDiag& diag)
+void DictationController::failedEnding(const QString& folder, RecordingDiag& diag,
+                                       const QString& reason)
 {
     diag.set(QStringLiteral("transcribe_failed"), true);
     finishRecords(folder, diag);
     changeState(DictationState::idle());
     m_ports.records->recordHistory(folder, false);
     PillNotice notice;
-    notice.text = L("out.failedKept");
+    // What failed and what the user can do about it; the bare notice only without a reason.
+    notice.text = reason.isEmpty() ? L("out.failedKept") : L("out.transcribeFailedRetry", {reason});
+    notice.wrap = true;
+    // This dictation's outcome comes before any notice still up or waiting from earlier ones.
+    notice.urgent = true;
     notice.actionTitle = L("out.view");
     notice.action = [self = weak()]() -> std::optional<QString> {
         if (auto controller = self.lock())

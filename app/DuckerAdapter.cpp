@@ -1,38 +1,39 @@
 #include "app/DuckerAdapter.h"
 
-#include "core/Executor.h"
 #include "core/SharedResult.h"
 #include "recording/AudioDucker.h"
 
+#include <functional>
+#include <memory>
+
 namespace quillon::app {
 
-struct DuckerAdapter::Ducking
-{
-    SerialQueue queue{"quillon.ducker"};
-    // Belongs to the queue.
-    AudioDucker ducker{queue};
-};
+namespace {
 
-DuckerAdapter::DuckerAdapter()
-    : m_ducking(std::make_shared<Ducking>())
+// Hands the work to the program's ducker on its own queue, which outlives the work posted to it.
+void onDucker(std::function<void(AudioDucker&)> work)
 {
+    AudioDucker& ducker = AudioDucker::shared();
+    ducker.executor().post([&ducker, work = std::move(work)] { work(ducker); });
 }
+
+} // namespace
 
 void DuckerAdapter::duck(double after)
 {
-    m_ducking->queue.post([ducking = m_ducking, after] { ducking->ducker.duck(after); });
+    onDucker([after](AudioDucker& ducker) { ducker.duck(after); });
 }
 
 void DuckerAdapter::restore()
 {
-    m_ducking->queue.post([ducking = m_ducking] { ducking->ducker.restore(); });
+    onDucker([](AudioDucker& ducker) { ducker.restore(); });
 }
 
 void DuckerAdapter::restoreAtQuit(double limitSeconds)
 {
     auto restored = std::make_shared<SharedResult<void>>();
-    m_ducking->queue.post([ducking = m_ducking, restored] {
-        ducking->ducker.restore();
+    onDucker([restored](AudioDucker& ducker) {
+        ducker.restore();
         restored->succeed();
     });
     restored->waitFor(Seconds(limitSeconds));

@@ -96,4 +96,9 @@ std::optional<QString> InputKeys::globalKeysNotice() const
     return input::globalKeysNotice(platform::inputEvents());
 }
 
+bool InputKeys::talkKeyHeld() const
+{
+    return m_fnKey && m_fnKey->held();
+}
+
 } // namespace quillon::app

@@ -32,6 +32,7 @@ public:
     bool pasteLastRegistered() const override;
     std::optional<QString> fnTakerName() const override;
     std::optional<QString> globalKeysNotice() const override;
+    bool talkKeyHeld() const override;
 
 private:
     std::function<void()> m_onReturnPressed;

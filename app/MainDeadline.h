@@ -3,7 +3,9 @@
 // operation runs as its own task on the main executor and the first of its end and the time
 // limit resumes the caller. A late end is dropped; its error, if any, with it.
 
+#include "core/Result.h"
 #include "core/Task.h"
+#include "services/L.h"
 
 #include <exception>
 #include <memory>
@@ -12,9 +14,9 @@ namespace quillon::app {
 
 struct DeadlineOutcome
 {
-    bool finished = false;    // the operation ended before the limit
-    std::exception_ptr error; // it ended by throwing
-    bool succeeded() const { return finished && !error; }
+    bool finished = false; // the operation ended before the limit
+    Status status;         // how it ended
+    bool succeeded() const { return finished && status.ok(); }
 };
 
 namespace detail {
@@ -26,25 +28,37 @@ struct MainDeadlineState
     std::coroutine_handle<> caller;
 };
 
-inline Task<void> runToState(std::shared_ptr<MainDeadlineState> state, Task<void> operation)
+// What a task that threw (it was stopped, or ran out of memory) ended with.
+inline Error thrownError(const std::exception_ptr& thrown)
 {
-    std::exception_ptr error;
     try {
-        co_await operation;
+        std::rethrow_exception(thrown);
+    } catch (const std::exception& failure) {
+        return {ErrorKind::Unwritable, QString::fromUtf8(failure.what())};
     } catch (...) {
-        error = std::current_exception();
+        return {ErrorKind::Unwritable, L("error.writeTimeout")};
+    }
+}
+
+inline Task<void> runToState(std::shared_ptr<MainDeadlineState> state, Task<Status> operation)
+{
+    Status status;
+    try {
+        status = co_await operation;
+    } catch (...) {
+        status = thrownError(std::current_exception());
     }
     if (state->settled)
         co_return;
     state->settled = true;
-    state->outcome = {true, error};
+    state->outcome = {true, status};
     mainExecutor().post([handle = state->caller] { handle.resume(); });
 }
 
 struct MainDeadlineAwaiter
 {
     std::shared_ptr<MainDeadlineState> state;
-    Task<void> operation;
+    Task<Status> operation;
     double limit;
 
     bool await_ready() const noexcept { return false; }
@@ -67,13 +81,13 @@ struct MainDeadlineAwaiter
 // Runs the operation while holding its owner, so an operation a deadline gave up on can still
 // finish later without touching a destroyed owner.
 template<typename Owner>
-Task<void> keepingAlive([[maybe_unused]] std::shared_ptr<Owner> owner, Task<void> operation)
+Task<Status> keepingAlive([[maybe_unused]] std::shared_ptr<Owner> owner, Task<Status> operation)
 {
-    co_await operation;
+    co_return co_await operation;
 }
 
 // Must be awaited from a task on the main executor.
-inline Task<DeadlineOutcome> withMainDeadline(double limitSeconds, Task<void> operation)
+inline Task<DeadlineOutcome> withMainDeadline(double limitSeconds, Task<Status> operation)
 {
     auto state = std::make_shared<detail::MainDeadlineState>();
     detail::MainDeadlineAwaiter awaiter{state, std::move(operation), limitSeconds};

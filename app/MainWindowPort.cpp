@@ -4,6 +4,7 @@
 #include "support/Updater.h"
 #include "ui/FeedbackWindow.h"
 #include "ui/InterfaceDirection.h"
+#include "ui/InterfaceFont.h"
 #include "ui/MainWindow.h"
 #include "ui/Prefs.h"
 #include "ui/SettingsHelpers.h"
@@ -56,6 +57,7 @@ bool MainWindowPort::launchAtLoginRegistered() const
 void MainWindowPort::startPrefs()
 {
     ui::followInterfaceDirection(ui::Prefs::shared());
+    ui::followInterfaceFont(ui::Prefs::shared());
     ui::Prefs::shared().start();
     // The pages that show the vocabulary find it loaded.
     VocabularyStore::shared()->preload();

@@ -19,7 +19,7 @@ public:
         : m_recorder(std::move(recorder))
     {
     }
-    Task<void> start(QString videoFile, std::optional<QPointF> point) override
+    Task<Status> start(QString videoFile, std::optional<QPointF> point) override
     {
         // The handlers run on the recorder's sample queue and read the port's callbacks there.
         m_recorder->setOnLevel([this](double level) {
@@ -34,15 +34,22 @@ public:
             if (std::optional<QByteArray> samples = m_converter.convert(buffer))
                 deliverAudio(std::move(*samples), buffer.hostTime);
         });
-        co_await m_recorder->start(videoFile, point);
+        co_return statusOf(co_await m_recorder->start(videoFile, point));
     }
-    Task<void> stop() override { co_await m_recorder->stop(); }
+    Task<Status> stop() override { co_return statusOf(co_await m_recorder->stop()); }
     double t0() const override { return m_recorder->t0(); }
     std::optional<double> firstAudioAt() const override { return m_recorder->firstAudioAt(); }
     QSize videoSize() const override { return m_recorder->videoSize(); }
     std::optional<QString> displayName() const override { return m_recorder->displayName(); }
 
 private:
+    static Status statusOf(const RecordingStatus& status)
+    {
+        if (!status)
+            return status.error().asError();
+        return {};
+    }
+
     // Used on the sample queue only; declared first so that the recorder, whose end stops the
     // sample queue, goes before it.
     PCM16Converter m_converter;

@@ -34,18 +34,6 @@ constexpr int kLongestRecording = 3600;
 constexpr double kDuckDelay = 0.1;
 const QString kAskedAccessibility = QStringLiteral("askedAccessibility");
 
-QString errorText(const std::exception_ptr& error)
-{
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const std::exception& failure) {
-        return QString::fromUtf8(failure.what());
-    } catch (...) {
-    }
-    return L("error.writeTimeout");
-}
-
 } // namespace
 
 // The per-recording flags of the tick.
@@ -140,14 +128,14 @@ Task<void> DictationController::startRecording(std::optional<QPointF> point)
             });
 
     // Named, not a temporary inside co_await: g++ 12 destroys such temporaries twice.
-    Task<void> starting = keepingAlive(recorder, recorder->start(sessionVideo(folder), point));
+    Task<Status> starting = keepingAlive(recorder, recorder->start(sessionVideo(folder), point));
     const DeadlineOutcome started =
         co_await withMainDeadline(kRecorderStartLimit, std::move(starting));
     if (!started.succeeded()) {
         if (recogniser)
             recogniser->cancel();
         desktop.runAlert({QStringLiteral("error.start"),
-                          started.finished ? errorText(started.error) : L("error.writeTimeout"),
+                          started.finished ? started.status.error().message : L("error.writeTimeout"),
                           {}});
         abandonStart();
         co_return;

@@ -23,18 +23,6 @@ constexpr double kSlowProcessingSeconds = 30.0;
 // One encoder for the side files: compact, ISO 8601 dates, "/" escaped.
 const JsonWriteOptions kSideFileJson{.sortedKeys = false, .pretty = false, .escapeSlashes = true};
 
-QString describe(const std::exception_ptr& error)
-{
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const std::exception& failure) {
-        return QString::fromUtf8(failure.what());
-    } catch (...) {
-    }
-    return L("error.writeTimeout");
-}
-
 } // namespace
 
 SessionMeta DictationController::buildMeta(const ScreenRecording& recorder,
@@ -111,7 +99,7 @@ Task<void> DictationController::stopRecording()
 
     const QString folder = *m_sessionDir;
     // Named, not a temporary inside co_await: g++ 12 destroys such temporaries twice.
-    Task<void> stopping = keepingAlive(recorder, recorder->stop());
+    Task<Status> stopping = keepingAlive(recorder, recorder->stop());
     const DeadlineOutcome stopped =
         co_await withMainDeadline(kRecorderStopLimit, std::move(stopping));
     m_sessionDir.reset();
@@ -125,7 +113,7 @@ Task<void> DictationController::stopRecording()
         m_ports.accessibility->dictationFinished();
         m_ports.desktop->runAlert(
             {QStringLiteral("error.save"),
-             stopped.finished ? describe(stopped.error) : L("error.writeTimeout"),
+             stopped.finished ? stopped.status.error().message : L("error.writeTimeout"),
              {}});
         co_return;
     }

@@ -59,18 +59,20 @@ public:
     {
     }
 
-    Task<void> start(QString videoFile, std::optional<QPointF>) override
+    Task<Status> start(QString videoFile, std::optional<QPointF>) override
     {
         m_trace->note(QStringLiteral("recorder.start"));
         if (m_script.startSeconds > 0)
             co_await after(Seconds(m_script.startSeconds));
         if (m_script.failStart)
-            throw std::runtime_error("the stand-in recorder was told to fail");
+            co_return Error{ErrorKind::Refused,
+                            QStringLiteral("the stand-in recorder was told to fail")};
         m_videoFile = videoFile;
         m_t0 = currentClock().hostTime();
+        co_return Status();
     }
 
-    Task<void> stop() override
+    Task<Status> stop() override
     {
         m_trace->note(QStringLiteral("recorder.stop"));
         if (m_script.stopSeconds > 0)
@@ -78,7 +80,9 @@ public:
         if (m_script.writeVideo)
             writeAtomically(m_videoFile, kPlaceholderVideo);
         if (m_script.failStop)
-            throw std::runtime_error("the stand-in recorder could not finish the file");
+            co_return Error{ErrorKind::Unwritable,
+                            QStringLiteral("the stand-in recorder could not finish the file")};
+        co_return Status();
     }
 
     double t0() const override { return m_t0; }
@@ -455,6 +459,7 @@ Task<bool> StandInDesktop::microphoneAllowed()
 int StandInDesktop::runAlert(const Alert& alert)
 {
     m_trace->note(QStringLiteral("alert ") + alert.messageKey);
+    alerts.push_back(alert);
     return alert.buttons.isEmpty() ? 0 : alertAnswer;
 }
 

@@ -267,6 +267,8 @@ public:
     bool microphone = true;
     bool modalWindow = false;
     int alertAnswer = 1;
+    // Every alert run, in order.
+    std::vector<Alert> alerts;
     mutable int modifiersHeldChecks = 0;
     std::function<void()> onQuit;
 
@@ -418,6 +420,7 @@ public:
     bool pasteLastRegistered() const override { return false; }
     std::optional<QString> fnTakerName() const override { return std::nullopt; }
     std::optional<QString> globalKeysNotice() const override { return std::nullopt; }
+    bool talkKeyHeld() const override { return false; }
 
     TalkKeyCallbacks callbacks;
 

@@ -150,7 +150,10 @@ std::vector<MenuEntry> buildMenu(const DictationController& controller,
                                                             : QStringLiteral("menu.stop"),
                               MenuAction::toggle);
         // Qt menus have no subtitles: the talk-key hint takes the place of the key equivalent.
-        if (keys.fnHotkeyEnabled() && ports.accessibility->trusted())
+        // A recording stops at the talk key's release only while the key is held; one that runs
+        // hands-free (from this menu, the toggle shortcut or a tap) stops by the toggle.
+        const bool talkKeyEnds = phase == DictationPhase::idle || keys.talkKeyHeld();
+        if (keys.fnHotkeyEnabled() && ports.accessibility->trusted() && talkKeyEnds)
             line.shortcut = phase == DictationPhase::idle
                                 ? L("pill.hint.fn", {keys.talkShortcutText()})
                                 : L("menu.stopHint", {keys.talkShortcutText()});

@@ -505,7 +505,9 @@ void registerRecordingSwitches(SwitchRegistry& registry)
                   .order = 25,
                   .run = [](const Arguments&) {
                       const auto print = diagnostics::standardOutput();
-                      for (const QString& line : duckReport(AudioDucker::shared(), serveMainLoop))
+                      // A ducker of the command's own, on the main executor it waits on.
+                      AudioDucker ducker;
+                      for (const QString& line : duckReport(ducker, serveMainLoop))
                           print(line);
                       return 0;
                   }});
@@ -513,9 +515,8 @@ void registerRecordingSwitches(SwitchRegistry& registry)
                   .mode = RunMode::Check,
                   .order = 26,
                   .run = [](const Arguments&) {
-                      return runDuckRouteCheck(AudioDucker::shared(), diagnostics::standardOutput())
-                                 ? 0
-                                 : 1;
+                      AudioDucker ducker;
+                      return runDuckRouteCheck(ducker, diagnostics::standardOutput()) ? 0 : 1;
                   }});
 }
 

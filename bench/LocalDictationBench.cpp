@@ -12,11 +12,16 @@
 // fallback, which a trained model rarely does: the program's "[local]" debug lines, printed
 // with the figures, say how long each segment's transcription took.
 //
+// Beside each time, the pill's frames while the key was held and from its release to the
+// session's end, as the X server saw them painted: how smoothly the pill moved while the engine
+// had every core.
+//
 //     tests/support/desktop-session build/default/bench/local-dictation-bench
 //         [--size small|large-v3-turbo] [--spoken-language CODE] [--dictations N]
 
 #include "bench/BenchArguments.h"
 #include "bench/DesktopDictation.h"
+#include "bench/WindowFrames.h"
 #include "core/Json.h"
 #include "platform/whisper/SyntheticModel.h"
 #include "tests/support/MockModelHub.h"
@@ -46,6 +51,9 @@ constexpr int kSettleAfterStartMs = 2000;
 constexpr int kAfterDictationMs = 1000;
 const char* const kOwner = "quillon-bench";
 const char* const kModelFiles[] = {"config.json", "model.safetensors", "tokenizer.json"};
+// The pill's window and its tick (pill/PillWindow), which moves its animations on.
+const char* const kPillTitle = "Quillon pill";
+constexpr double kPillTickMs = 1000.0 / 30;
 
 struct Arguments
 {
@@ -166,6 +174,15 @@ double wavSeconds(const QString& path)
     return rate ? double(bytes->size() - 44) / 2 / rate : 0;
 }
 
+JsonValue framesJson(const FrameFigures& figures)
+{
+    return JsonObject{{"frames", figures.frames},
+                      {"medianIntervalMs", figures.medianMs},
+                      {"p95IntervalMs", figures.p95Ms},
+                      {"longestIntervalMs", figures.longestMs},
+                      {"intervalsOverTwoTicks", figures.missed}};
+}
+
 struct Utterance
 {
     const char* label;
@@ -246,6 +263,13 @@ int run(const Arguments& arguments)
     waitFor([&] { return finishedSessions(data) >= 1; }, kFinishLimitMs);
     QThread::msleep(kAfterDictationMs);
 
+    // The pill's window is there once a dictation has shown it.
+    std::unique_ptr<WindowFrames> pillFrames = WindowFrames::watch(x, kPillTitle);
+    if (!pillFrames)
+        return std::fprintf(stderr, "%s: no pill window to watch, or no Damage extension\n",
+                            kProgram),
+               1;
+
     JsonObject figures;
     int sessions = finishedSessions(data);
     for (const Utterance& utterance : utterances) {
@@ -255,10 +279,13 @@ int run(const Arguments& arguments)
         JsonArray times;
         for (int n = 0; n < arguments.dictations; ++n) {
             const std::string loadBefore = bench::loadAverage();
+            const unsigned long pressed = pillFrames->serverTime();
             const QElapsedTimer sinceRelease = dictate(x, *phrase, kHeldWhileSpeaking);
+            const unsigned long released = pillFrames->serverTime();
             const bool finished = waitFor([&] { return finishedSessions(data) > sessions; },
                                           kFinishLimitMs, kSessionPollMs);
             const double seconds = double(sinceRelease.nsecsElapsed()) / 1e9;
+            const unsigned long ended = pillFrames->serverTime();
             if (!finished) {
                 home.setAutoRemove(false);
                 return std::fprintf(stderr, "%s: a dictation did not finish; log in %s\n",
@@ -267,16 +294,21 @@ int run(const Arguments& arguments)
                        1;
             }
             sessions = finishedSessions(data);
-            times.push_back(JsonObject{{"keyUpToSessionEndSeconds", seconds},
-                                       {"speechSeconds", wavSeconds(*phrase)},
-                                       {"recogniser", newestTranscriptModel(data)},
-                                       {"loadAverageBefore", QString::fromStdString(loadBefore)},
-                                       {"loadAverageAfter",
-                                        QString::fromStdString(bench::loadAverage())}});
+            times.push_back(
+                JsonObject{{"keyUpToSessionEndSeconds", seconds},
+                           {"speechSeconds", wavSeconds(*phrase)},
+                           {"recogniser", newestTranscriptModel(data)},
+                           {"pillFramesWhileHeld",
+                            framesJson(pillFrames->between(pressed, released, kPillTickMs))},
+                           {"pillFramesAfterKeyUp",
+                            framesJson(pillFrames->between(released, ended, kPillTickMs))},
+                           {"loadAverageBefore", QString::fromStdString(loadBefore)},
+                           {"loadAverageAfter", QString::fromStdString(bench::loadAverage())}});
             QThread::msleep(kAfterDictationMs);
         }
         figures.insert(QString::fromLatin1(utterance.label), times);
     }
+    pillFrames.reset(); // it speaks through the display
     XCloseDisplay(x);
     quillon.terminate();
     quillon.waitForFinished(kStartLimitMs);

@@ -43,10 +43,10 @@ quillon::Task<int> record(double seconds, bool* failed)
     const QString folder = QDir(privateTempRoot()).filePath(QStringLiteral("recording-bench"));
     QDir().mkpath(folder);
     ScreenRecorder recorder;
-    try {
+    const RecordingStatus started =
         co_await recorder.start(QDir(folder).filePath(QStringLiteral("rec.mp4")));
-    } catch (const RecordingError& error) {
-        std::fprintf(stderr, "start failed: %s\n", error.what());
+    if (!started) {
+        std::fprintf(stderr, "start failed: %s\n", qPrintable(started.error().description()));
         *failed = true;
         co_return 1;
     }
@@ -55,7 +55,7 @@ quillon::Task<int> record(double seconds, bool* failed)
     serve(seconds);
     const double cpu = cpuSeconds() - cpuBefore;
     const double wall = currentClock().hostTime() - wallBefore;
-    co_await recorder.stop();
+    (void)co_await recorder.stop();
     std::printf("{\"video\": \"%dx%d\", \"recorded_seconds\": %.2f, \"frames\": %d, "
                 "\"cpu_seconds_per_recorded_second\": %.3f}\n",
                 recorder.videoSize().width(), recorder.videoSize().height(), wall,

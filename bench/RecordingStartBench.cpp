@@ -67,18 +67,14 @@ struct FirstSample
 };
 
 // True when the task ended without an error.
-Task<bool> succeeded(Task<void> task)
+Task<bool> succeeded(Task<RecordingStatus> task)
 {
-    try {
-        co_await task;
-    } catch (const RecordingError&) {
-        co_return false;
-    }
-    co_return true;
+    const RecordingStatus status = co_await task;
+    co_return status.ok();
 }
 
 // Runs the task on the main loop; none when it failed or stalled.
-std::optional<bool> serveTask(Task<void> task)
+std::optional<bool> serveTask(Task<RecordingStatus> task)
 {
     std::optional<bool> outcome;
     spawn(mainExecutor(), succeeded(std::move(task)), [&outcome](bool ok) { outcome = ok; });

@@ -134,6 +134,56 @@ PairedFloor pairedWithBandwidth(const WhisperModel& model, DecodingState& state,
     return *median;
 }
 
+// The encoder's throughput against the dense sgemm probe taken right before the same pass, the
+// median of a few such pairs, for the same reason as the decoder's: a pass and a probe seconds
+// apart each catch a different share of whatever else the machine runs.
+constexpr int kPairedEncoderRounds = 5;
+
+struct PairedSgemm
+{
+    double fractionOfDense = 0;
+    double denseGflops = 0;
+    double encoderGflops = 0;
+};
+
+PairedSgemm encoderPairedWithSgemm(const WhisperModel& model, DecodingState& state,
+                                   const std::vector<float>& samples, ComputePool& pool)
+{
+    const double flops = encoder::flopCount(model.config());
+    std::vector<PairedSgemm> pairs;
+    for (int round = 0; round < kPairedEncoderRounds; ++round) {
+        const double dense = measureSgemmGflops(model.config(), pool).denseLayers;
+        state.windowSamples.clear();
+        state.timings = {};
+        state.prepareWindow(model, samples.data(), samples.size(), pool);
+        const double achieved = flops / 1e9 / state.timings.encoderSeconds;
+        pairs.push_back({achieved / dense, dense, achieved});
+    }
+    const auto median = pairs.begin() + std::ptrdiff_t(pairs.size() / 2);
+    std::nth_element(pairs.begin(), median, pairs.end(),
+                     [](const PairedSgemm& a, const PairedSgemm& b) {
+                         return a.fractionOfDense < b.fractionOfDense;
+                     });
+    return *median;
+}
+
+// The 8-bit step against the stored one, rounds of the two alternating: the median of the
+// ratios of neighbouring rounds, which a drift of the machine's load moves least.
+constexpr int kPairedStepRounds = 5;
+
+double pairedStepRatio(const WhisperModel& stored, DecodingState& storedState,
+                       const WhisperModel& eight, DecodingState& eightState, ComputePool& pool)
+{
+    std::vector<double> ratios;
+    for (int round = 0; round < kPairedStepRounds; ++round) {
+        const double storedStep = decoderRound(stored, storedState, pool);
+        ratios.push_back(decoderRound(eight, eightState, pool) / storedStep);
+    }
+    const auto median = ratios.begin() + std::ptrdiff_t(ratios.size() / 2);
+    std::nth_element(ratios.begin(), median, ratios.end());
+    return *median;
+}
+
 // 8-bit decoder weights against the stored ones on this model's shapes, one window: the largest
 // difference of a language's probability, and the share of steps where both pick the same
 // token, both fed the stored model's greedy choice (teacher-forced).
@@ -468,18 +518,23 @@ int run(const Arguments& arguments)
 
     std::optional<double> q8StepSeconds;
     std::optional<Q8Agreement> q8Agreement;
+    std::optional<double> pairedQ8Ratio;
+    std::optional<double> q8Bytes;
     if (arguments.compareQ8) {
         auto eight = WhisperModel::load(folder, {DecoderWeights::q8, &pool});
         if (!eight) {
             std::fprintf(stderr, "whisper-bench: %s\n", qPrintable(eight.error().message));
             return 1;
         }
+        q8Bytes =
+            decoder::weightBytesPerToken(**eight) + decoder::crossAttentionBytesPerToken(**eight);
         DecodingState eightState(**eight);
         eightState.prepareWindow(**eight, samples.data(), samples.size(), pool);
         q8StepSeconds = secondsPerDecoderStep(**eight, eightState, pool);
         DecodingState storedState(model);
         storedState.prepareWindow(model, samples.data(), samples.size(), pool);
         q8Agreement = agreementOfQ8(model, storedState, **eight, eightState, pool);
+        pairedQ8Ratio = pairedStepRatio(model, storedState, **eight, eightState, pool);
     }
 
     const double perToken =
@@ -500,6 +555,8 @@ int run(const Arguments& arguments)
     if (q8StepSeconds) {
         decoderFigures.insert("q8StepSecondsPerToken", *q8StepSeconds);
         decoderFigures.insert("q8TimesStoredStep", *q8StepSeconds / stepSeconds);
+        decoderFigures.insert("pairedQ8TimesStoredStep", *pairedQ8Ratio);
+        decoderFigures.insert("q8BytesPerToken", *q8Bytes);
         decoderFigures.insert("q8LanguageProbabilityDifference",
                               q8Agreement->languageProbabilityDifference);
         decoderFigures.insert("q8TopOneAgreement", q8Agreement->topOneAgreement);
@@ -511,15 +568,21 @@ int run(const Arguments& arguments)
         encoderFigures.insert("fractionOfSgemm", achieved / sgemm.allProducts);
         encoderFigures.insert("sgemmDenseLayersGflops", sgemm.denseLayers);
         encoderFigures.insert("fractionOfDenseSgemm", achieved / sgemm.denseLayers);
+        DecodingState encoderState(model);
+        const PairedSgemm pairedEncoder = encoderPairedWithSgemm(model, encoderState, samples, pool);
+        encoderFigures.insert("pairedFractionOfDenseSgemm", pairedEncoder.fractionOfDense);
+        encoderFigures.insert("pairedSgemmDenseLayersGflops", pairedEncoder.denseGflops);
+        encoderFigures.insert("pairedGflops", pairedEncoder.encoderGflops);
         ReadBandwidth reader(pool);
         const double bandwidth = reader.best();
         decoderFigures.insert("bandwidthGBs", bandwidth / 1e9);
         decoderFigures.insert("fractionOfBandwidth",
                               (weightBytes + crossBytes) / stepSeconds / bandwidth);
-        // The goal's floor: what one step must read, the weights once as f16 and the
-        // cross-attention's keys and values, at the measured bandwidth; the ratio from rounds
-        // each paired with a bandwidth pass of its own.
-        const double floorBytes = halfWeightBytes + crossBytes;
+        // The goal's floor: what one step must read, the weights and the cross-attention's keys
+        // and values once as f16 (whatever this model keeps them in), at the measured bandwidth;
+        // the ratio from rounds each paired with a bandwidth pass of its own.
+        const double floorBytes =
+            halfWeightBytes + decoder::crossAttentionBytesPerToken(model, TensorType::F16);
         decoderFigures.insert("f16FloorSecondsPerToken", floorBytes / bandwidth);
         DecodingState pairedState(model);
         pairedState.prepareWindow(model, samples.data(), samples.size(), pool);

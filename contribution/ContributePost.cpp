@@ -27,8 +27,11 @@ Task<JsonObject> post(QString path, JsonObject body, double timeoutSeconds,
     options.token = std::move(token);
     options.anonymous = anonymous == Anonymous::yes;
     options.device = false;
-    JsonObject reply = co_await Backend::request(std::move(path), kPost, std::move(options));
-    co_return reply;
+    Backend::Reply<JsonObject> reply =
+        co_await Backend::request(std::move(path), kPost, std::move(options));
+    if (!reply)
+        Backend::raise(reply.error()); // the contribution's tasks carry exceptions
+    co_return std::move(*reply);
 }
 
 } // namespace quillon::Contribute

@@ -42,7 +42,9 @@ Task<void> runDeletion(DeletionStatus* model)
             model->finishWith(DeletionStatus::textFor(failure));
             return;
         }
-        if (result->kind == DeleteResult::Kind::unfinished)
+        if (result->kind == DeleteResult::Kind::signedOut)
+            model->finishWith(L(kDeleteSignIn));
+        else if (result->kind == DeleteResult::Kind::unfinished)
             model->finishWith(L(kDeleteLater));
         else if (result->everywhere)
             model->finishWith(L(kDeleted));
@@ -97,8 +99,6 @@ QString DeletionStatus::textFor(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
-    } catch (const SignedOut&) {
-        return L(kDeleteSignIn);
     } catch (const UrlError&) {
         return L(kDeleteFailed);
     } catch (...) {

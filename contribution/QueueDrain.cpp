@@ -63,6 +63,8 @@ Verdict classify(const UploadOutcome& outcome, bool hadSession)
         return {true, hadSession};
     case Kind::deferred:
         return {false, false, Verdict::Then::stopAndRetry};
+    case Kind::nothingStored:
+        return {};
     }
     return {};
 }
@@ -93,19 +95,6 @@ Verdict classify(const std::exception_ptr& error, bool cancelled)
 struct UploadResult;
 Verdict classify(const UploadResult& result, bool hadSession, bool cancelled);
 
-// The test build alone writes an upload's failure to the log, before it is classified.
-void logUploadFailure(const std::exception_ptr& error)
-{
-    if (!error || !TestBuild::debugLog())
-        return;
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& failure) {
-        std::fprintf(stderr, "Quillon contribute: %s\n", failure.what());
-    } catch (...) {
-        std::fprintf(stderr, "Quillon contribute: an unknown error\n");
-    }
-}
 
 std::function<bool(const QueueEntry&)> isFolder(const QString& dir)
 {
@@ -117,6 +106,25 @@ struct UploadResult
     std::optional<UploadOutcome> outcome;
     std::exception_ptr error;
 };
+
+// The test build alone writes an upload's failure to the log, before it is classified.
+void logUploadFailure(const UploadResult& result)
+{
+    if (!TestBuild::debugLog())
+        return;
+    if (result.outcome) {
+        if (result.outcome->kind == UploadOutcome::Kind::nothingStored)
+            std::fprintf(stderr, "Quillon contribute: %s\n", kNothingStoredText);
+        return;
+    }
+    try {
+        std::rethrow_exception(result.error);
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "Quillon contribute: %s\n", failure.what());
+    } catch (...) {
+        std::fprintf(stderr, "Quillon contribute: an unknown error\n");
+    }
+}
 
 Verdict classify(const UploadResult& result, bool hadSession, bool cancelled)
 {
@@ -166,7 +174,7 @@ Task<bool> drainEntries(std::vector<QueueEntry> due, std::optional<QString> toke
             entry};
         const UploadResult result = co_await uploadEntry(std::move(request), cancel);
         setCurrentUpload(std::nullopt);
-        logUploadFailure(result.error);
+        logUploadFailure(result);
         const Verdict verdict = classify(result, hadSession, cancel.isCancelled());
         if (verdict.remove)
             updateQueue(verdict.report && !isFinishing(*dir) ? AbortAll::yes : AbortAll::no,

@@ -159,7 +159,7 @@ Task<DeleteResult> deleteContributions(WithAccount withAccount,
 {
     const BearerToken token = bearerToken();
     if (!hasAccount() || !token.ok)
-        throw SignedOut();
+        co_return DeleteResult{DeleteResult::Kind::signedOut};
     while (g_running.exchange(true))
         co_await after(Seconds(kDeletePollDelaySeconds));
     std::optional<DeleteResult> result;

@@ -11,7 +11,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <stdexcept>
 
 namespace quillon::Contribute {
 
@@ -23,7 +22,8 @@ inline constexpr int kDeleteServerRetries = 2;
 
 struct DeleteResult
 {
-    enum class Kind { done, unfinished };
+    // signedOut: no account, or its token cannot be read; nothing was sent.
+    enum class Kind { done, unfinished, signedOut };
     Kind kind = Kind::done;
     std::int64_t deleted = 0;
     // Done only: the backend also deleted what the account contributed from elsewhere.
@@ -31,18 +31,9 @@ struct DeleteResult
     bool operator==(const DeleteResult&) const = default;
 };
 
-// No account, or its token cannot be read.
-struct SignedOut : std::runtime_error
-{
-    SignedOut()
-        : std::runtime_error("signed out")
-    {
-    }
-};
-
 enum class WithAccount { no, yes };
 
-// Throws SignedOut, or the failure of a request (after the server-error retries).
+// Throws the failure of a request (after the server-error retries).
 Task<DeleteResult> deleteContributions(WithAccount withAccount,
                                        std::function<void(std::int64_t deleted)> progress = {});
 

@@ -491,7 +491,7 @@ Task<UploadOutcome> uploadSession(UploadRequest request)
     if (cancel.isCancelled() || !valid(request))
         co_return UploadOutcome::of(Kind::stopped);
     if (attempted > 0 && uploaded.isEmpty())
-        throw NothingStored();
+        co_return UploadOutcome::of(Kind::nothingStored);
     JsonObject meta = uploadRecord(request, package);
     markFinishing(request.folder);
     (void)co_await post(kFinishPath, finishBody(request, uploaded, std::move(meta)),

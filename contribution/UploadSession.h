@@ -12,13 +12,14 @@
 #include <QString>
 
 #include <optional>
-#include <stdexcept>
 
 namespace quillon::Contribute {
 
 struct UploadOutcome
 {
-    enum class Kind { refused, finished, skipped, deferred, stopped };
+    // nothingStored: every PUT of the run failed, so nothing reached storage; the run is no
+    // success and its entry stays for a later drain.
+    enum class Kind { refused, finished, skipped, deferred, stopped, nothingStored };
     Kind kind = Kind::stopped;
     QString reason; // of a refusal
     bool operator==(const UploadOutcome&) const = default;
@@ -38,15 +39,8 @@ struct UploadRequest
     std::optional<QueueEntry> entry;
 };
 
-// Every PUT of a run failed: nothing reached storage, so the run is no success and its entry
-// stays for a later drain.
-struct NothingStored : std::runtime_error
-{
-    NothingStored()
-        : std::runtime_error("no part of the session was stored")
-    {
-    }
-};
+// How the log and the check command name a nothingStored run.
+inline constexpr char kNothingStoredText[] = "no part of the session was stored";
 
 inline constexpr double kStartTimeoutSeconds = 15;
 inline constexpr double kPutTimeoutSeconds = 120;

@@ -8,9 +8,15 @@
 //     if (!settings)
 //         return settings.error();          // passes the Error on
 //     use(*settings);
+//
+// A subsystem whose callers need more than a kind and a message (a reply's status and body, the
+// import's failure cases, which of two failures ended a download) names its own error type:
+//
+//     template<typename T> using Read = Result<T, Failure>;
 
 #include <QString>
 
+#include <concepts>
 #include <utility>
 #include <variant>
 
@@ -34,14 +40,14 @@ struct Error
     QString message;
 };
 
-template<typename T> class [[nodiscard]] Result
+template<typename T, typename E = Error> class [[nodiscard]] Result
 {
 public:
     Result(T value)
         : m_state(std::in_place_index<0>, std::move(value))
     {
     }
-    Result(Error error)
+    Result(E error)
         : m_state(std::in_place_index<1>, std::move(error))
     {
     }
@@ -59,12 +65,15 @@ public:
     // The value, or `fallback` when there is none.
     T valueOr(T fallback) const& { return ok() ? value() : std::move(fallback); }
 
-    const Error& error() const { return std::get<1>(m_state); }
+    const E& error() const { return std::get<1>(m_state); }
     // Whether it holds an error of this kind.
-    bool failedWith(ErrorKind kind) const { return !ok() && error().kind == kind; }
+    bool failedWith(ErrorKind kind) const requires std::same_as<E, Error>
+    {
+        return !ok() && error().kind == kind;
+    }
 
 private:
-    std::variant<T, Error> m_state;
+    std::variant<T, E> m_state;
 };
 
 // Success, or an Error, for operations without a value. Unlike Result it may be dropped: many

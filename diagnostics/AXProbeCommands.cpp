@@ -119,7 +119,8 @@ int runAxScan(const Arguments& arguments)
         printLine("没找到窗口： " + owner);
         return 1;
     }
-    const std::optional<QString> switchedOn = AX::turnOnWebAccessibility(window->pid, true);
+    const std::optional<QString> switchedOn =
+        AX::turnOnWebAccessibility(window->pid, true).switchedOn;
     pauseSeconds(settleSeconds(switchedOn));
     printLine("window: " + rectangleText(window->bounds));
     for (const QString& line : AX::describeAncestors(window->bounds, step))
@@ -139,7 +140,7 @@ int runAxProbe(const Arguments& arguments)
     for (const QPointF point : points) {
         if (const std::optional<Windows::Info> window = Windows::infoAt(point)) {
             if (const std::optional<QString> turned =
-                    AX::turnOnWebAccessibility(window->pid, true)) {
+                    AX::turnOnWebAccessibility(window->pid, true).switchedOn) {
                 switchedOn.insert(window->pid, *turned);
                 pauseSeconds(settleSeconds(turned));
             }
@@ -187,7 +188,8 @@ int runChatGPTMode(const Arguments& arguments)
         const AX::WebAccessibilityFlags flags = AX::webAccessibilityFlags(app.pid);
         printLine(app.bundleId + " pid " + QString::number(app.pid) + " manual: " +
                   flagText(flags.webAccessibility) + " EUI: " + flagText(flags.fallback));
-        const std::optional<QString> switchedOn = AX::turnOnWebAccessibility(app.pid, true);
+        const std::optional<QString> switchedOn =
+            AX::turnOnWebAccessibility(app.pid, true).switchedOn;
         if (switchedOn) {
             printLine("turned on " + *switchedOn + " — waiting 3 s");
             pauseSeconds(kChatGPTTurnOnSeconds);

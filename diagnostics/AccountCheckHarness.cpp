@@ -26,12 +26,9 @@ Task<void> waitUntil(std::function<bool()> condition, int polls)
 
 Task<void> mockPost(QString path, JsonObject body)
 {
-    try {
-        // Named, not a temporary inside co_await: g++ 12 destroys such temporaries twice.
-        Backend::RequestOptions options{.body = std::move(body), .timeout = kMockTimeoutSeconds};
-        co_await Backend::request(std::move(path), kPost, options);
-    } catch (const std::exception&) {
-    }
+    // Named, not a temporary inside co_await: g++ 12 destroys such temporaries twice.
+    Backend::RequestOptions options{.body = std::move(body), .timeout = kMockTimeoutSeconds};
+    (void)co_await Backend::request(std::move(path), kPost, options);
 }
 
 Task<void> mockSet(JsonObject body)
@@ -41,12 +38,10 @@ Task<void> mockSet(JsonObject body)
 
 Task<JsonObject> mockState()
 {
-    try {
-        Backend::RequestOptions options{.timeout = kMockTimeoutSeconds};
-        co_return co_await Backend::request(QStringLiteral("test/state"), kGet, options);
-    } catch (const std::exception&) {
-        co_return JsonObject{};
-    }
+    Backend::RequestOptions options{.timeout = kMockTimeoutSeconds};
+    const Backend::Reply<JsonObject> state =
+        co_await Backend::request(QStringLiteral("test/state"), kGet, options);
+    co_return state.valueOr(JsonObject{});
 }
 
 Task<JsonObject> mockLast(QString name)

@@ -15,15 +15,18 @@ JsonObject polishProbeBody()
 
 } // namespace
 
-Task<void> probePolish()
+Task<std::optional<Backend::Failure>> probePolish()
 {
     // Named, not a temporary inside co_await: g++ 12 destroys such temporaries twice.
     Backend::RequestOptions options{.body = polishProbeBody(), .timeout = kPolishTimeoutSeconds};
-    const JsonObject answer =
+    const Backend::Reply<JsonObject> answer =
         co_await Backend::request(QStringLiteral("api/polish"), QStringLiteral("POST"), options);
-    const JsonValue& texts = answer.value("texts");
+    if (!answer)
+        co_return answer.error();
+    const JsonValue& texts = answer->value("texts");
     if (!texts.isArray() || texts.toArray().size() != 1 || !texts.toArray()[0].isString())
-        throw Backend::Failure::badResponse();
+        co_return Backend::Failure::badResponse();
+    co_return std::nullopt;
 }
 
 QString blockName(CloudGate::Block block)

@@ -42,11 +42,8 @@ QString currentBearer()
 
 Task<void> requestCredential(std::optional<QString> recording = std::nullopt)
 {
-    try {
-        co_await Backend::sttToken(std::move(recording));
-    } catch (const std::exception&) {
-        // Only what the mock recorded, and the account's reaction, are judged.
-    }
+    // Only what the mock recorded, and the account's reaction, are judged.
+    (void)co_await Backend::sttToken(std::move(recording));
 }
 
 // Cases 2 to 8: signed out, sign-in, the token and recording id on requests, the refusals.

@@ -44,10 +44,10 @@ Task<void> runTrial(AudioStartSeries& series, bool withRead, const ScreenContext
     if (withRead && startRead)
         finishRead = startRead();
     ScreenRecorder recorder;
-    try {
+    const RecordingStatus begun =
         co_await recorder.start(QDir(folder).filePath(QStringLiteral("rec.mp4")));
-    } catch (const RecordingError& error) {
-        print(QStringLiteral("开始失败：") + error.description());
+    if (!begun) {
+        print(QStringLiteral("开始失败：") + begun.error().description());
         co_return;
     }
     const double started = currentClock().hostTime();
@@ -64,11 +64,8 @@ Task<void> runTrial(AudioStartSeries& series, bool withRead, const ScreenContext
         series.toFirstAudio.push_back(wholeMilliseconds(*firstAudio - press));
         series.beforeAttach.push_back(std::max(0L, wholeMilliseconds(started - *firstAudio)));
     }
-    try {
-        co_await recorder.stop();
-    } catch (const RecordingError&) {
-        // A stop failure does not end the check.
-    }
+    // A stop failure does not end the check.
+    (void)co_await recorder.stop();
     if (finishRead)
         finishRead();
     removeTree(folder);

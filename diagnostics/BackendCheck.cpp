@@ -46,11 +46,6 @@ bool noTokenStored()
     return AccessTokenStore::shared().read().state != TokenRead::State::found;
 }
 
-QString errorText(const std::exception& error)
-{
-    return QString::fromUtf8(error.what());
-}
-
 // The sign-in page's status (0 when no HTTP answer came); redirects are followed.
 Task<int> loginPageStatus(QUrl address)
 {
@@ -68,59 +63,69 @@ bool isSignInRefusal(const Backend::Failure& failure)
            Backend::errorCode(failure.body()) == u"sign_in_required";
 }
 
+// A refusal or a bad answer: the backend answered, unlike a failed transfer or unreadable JSON.
+bool isBackendAnswer(const Backend::Failure& failure)
+{
+    return failure.kind() == Backend::Failure::Kind::http ||
+           failure.kind() == Backend::Failure::Kind::badResponse;
+}
+
 Task<void> checkCredentialRefusal(bool& failed)
 {
-    try {
-        co_await Backend::sttToken();
+    const Backend::Reply<Backend::SttTokenAnswer> credential = co_await Backend::sttToken();
+    if (credential) {
         reportCase(false, QStringLiteral("无效令牌拿到了 stt 令牌"), failed);
-    } catch (const Backend::Failure& failure) {
+    } else if (const Backend::Failure& failure = credential.error(); isBackendAnswer(failure)) {
         reportCase(isSignInRefusal(failure) &&
                        Backend::cloudBlock(failure.status(), failure.body()).has_value(),
                    QStringLiteral("stt-token：401 sign_in_required"), failed);
-    } catch (const std::exception& error) {
-        reportCase(false, QStringLiteral("stt-token 报了别的错：") + errorText(error), failed);
+    } else {
+        reportCase(false, QStringLiteral("stt-token 报了别的错：") + failure.description(),
+                   failed);
     }
 }
 
 Task<void> checkPolishRefusal(bool& failed)
 {
-    try {
-        co_await probePolish();
+    const std::optional<Backend::Failure> failure = co_await probePolish();
+    if (!failure)
         reportCase(false, QStringLiteral("无效令牌整理成功了"), failed);
-    } catch (const Backend::Failure& failure) {
-        reportCase(isSignInRefusal(failure), QStringLiteral("polish：401 sign_in_required"),
+    else if (isBackendAnswer(*failure))
+        reportCase(isSignInRefusal(*failure), QStringLiteral("polish：401 sign_in_required"),
                    failed);
-    } catch (const std::exception&) {
+    else
         reportCase(false, QStringLiteral("polish 报了别的错"), failed);
-    }
 }
 
-// Prints the line of one probe of the read-out.
-Task<void> reportProbe(QString name, Task<void> probe)
+// Prints the line of one probe of the read-out; the probe gives its failure, none when it passed.
+Task<void> reportProbe(QString name, Task<std::optional<Backend::Failure>> probe)
 {
-    try {
-        co_await probe;
+    const std::optional<Backend::Failure> failure = co_await probe;
+    if (!failure) {
         printLine(name + QStringLiteral("：200（放行）"));
-    } catch (const Backend::Failure& failure) {
-        const bool http = failure.kind() == Backend::Failure::Kind::http;
-        const auto code = Backend::errorCode(failure.body());
-        const bool blocked = http && Backend::cloudBlock(failure.status(), failure.body());
+    } else if (isBackendAnswer(*failure)) {
+        const bool http = failure->kind() == Backend::Failure::Kind::http;
+        const auto code = Backend::errorCode(failure->body());
+        const bool blocked = http && Backend::cloudBlock(failure->status(), failure->body());
         printLine(name + QStringLiteral("：") + u' ' +
-                  QString::number(http ? failure.status() : 0) + u' ' +
+                  QString::number(http ? failure->status() : 0) + u' ' +
                   code.value_or(QStringLiteral("-")) + u' ' +
                   (blocked ? QStringLiteral("（拦下）")
                            : QStringLiteral("（放行后失败，不是登录拦截）")));
-    } catch (const std::exception& error) {
-        printLine(name + QStringLiteral("：") + u' ' + errorText(error));
+    } else {
+        printLine(name + QStringLiteral("：") + u' ' + failure->description());
     }
 }
 
-Task<void> probeCredential()
+Task<std::optional<Backend::Failure>> probeCredential()
 {
-    const Backend::SttTokenAnswer answer = co_await Backend::sttToken();
-    printLine(QStringLiteral("转写令牌：") + u' ' + answer.provider.value_or(QStringLiteral("-")) +
+    const Backend::Reply<Backend::SttTokenAnswer> answer = co_await Backend::sttToken();
+    if (!answer)
+        co_return answer.error();
+    printLine(QStringLiteral("转写令牌：") + u' ' + answer->provider.value_or(QStringLiteral("-")) +
               QStringLiteral(" max_seconds：") + u' ' +
-              (answer.maxSeconds ? QString::number(*answer.maxSeconds) : QStringLiteral("nil")));
+              (answer->maxSeconds ? QString::number(*answer->maxSeconds) : QStringLiteral("nil")));
+    co_return std::nullopt;
 }
 
 QString boolText(bool value)

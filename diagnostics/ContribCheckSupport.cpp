@@ -94,10 +94,17 @@ Task<void> drain()
     co_await drainQueue(RunAbortsFirst::yes);
 }
 
+std::optional<DeleteResult> answeredRun(DeleteResult result)
+{
+    if (result.kind == DeleteResult::Kind::signedOut)
+        return std::nullopt;
+    return result;
+}
+
 Task<std::optional<DeleteResult>> deleteWithAccount()
 {
     try {
-        co_return co_await deleteContributions(WithAccount::yes);
+        co_return answeredRun(co_await deleteContributions(WithAccount::yes));
     } catch (...) {
         co_return std::nullopt;
     }
@@ -301,12 +308,11 @@ Answer badFiles()
 Task<bool> deletionAsksToSignIn()
 {
     try {
-        (void)co_await deleteContributions(WithAccount::yes);
-    } catch (const SignedOut&) {
-        co_return true;
+        const DeleteResult result = co_await deleteContributions(WithAccount::yes);
+        co_return result.kind == DeleteResult::Kind::signedOut;
     } catch (...) {
+        co_return false;
     }
-    co_return false;
 }
 
 } // namespace quillon::diagnostics::contribcheck

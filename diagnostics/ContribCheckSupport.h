@@ -67,7 +67,9 @@ QStringList queuedContributors();
 // A drain of every row handed over before it.
 Task<void> drain();
 
-// The deletion with the account; none when it threw.
+// A run that found no account reads as nil, like one that failed.
+std::optional<DeleteResult> answeredRun(DeleteResult result);
+// The deletion with the account; none when it threw or found no account.
 Task<std::optional<DeleteResult>> deleteWithAccount();
 
 void resetStub(ContribCheckRun& run, ContribCheckStub::Answers answers);

@@ -47,7 +47,7 @@ struct ProgressRecorder
 Task<std::optional<DeleteResult>> deleteWithProgress(std::function<void(std::int64_t)> progress)
 {
     try {
-        co_return co_await deleteContributions(WithAccount::yes, std::move(progress));
+        co_return answeredRun(co_await deleteContributions(WithAccount::yes, std::move(progress)));
     } catch (...) {
         co_return std::nullopt;
     }

@@ -51,6 +51,8 @@ QString uploadOutcomeText(const UploadOutcome& outcome)
         return QStringLiteral("stopped");
     case UploadOutcome::Kind::refused:
         return QStringLiteral("refused(\"%1\")").arg(outcome.reason);
+    case UploadOutcome::Kind::nothingStored:
+        return QString::fromLatin1(Contribute::kNothingStoredText);
     }
     return QStringLiteral("stopped");
 }
@@ -84,6 +86,10 @@ Task<int> runContribTest(QString folder)
     std::exception_ptr failure;
     try {
         const UploadOutcome outcome = co_await Contribute::uploadSession(std::move(request));
+        if (outcome.kind == UploadOutcome::Kind::nothingStored) {
+            printLine(errorLine(uploadOutcomeText(outcome)));
+            co_return 1;
+        }
         printLine(QStringLiteral("upload: ") + uploadOutcomeText(outcome));
         co_return 0;
     } catch (...) {

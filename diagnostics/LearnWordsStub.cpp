@@ -12,8 +12,9 @@ enum class Decided { yes, no };
 
 const QString kPersonName = QStringLiteral("成井俊二");
 
-Task<Backend::LearnWordsAnswer> answerEach(LearnWordsQuestion question, PairTerm term,
-                                           Decided decided, double delaySeconds)
+Task<Backend::Reply<Backend::LearnWordsAnswer>> answerEach(LearnWordsQuestion question,
+                                                           PairTerm term, Decided decided,
+                                                           double delaySeconds)
 {
     if (delaySeconds > 0)
         co_await after(Seconds(delaySeconds));
@@ -33,10 +34,9 @@ LearnWordsReply eachPair(PairTerm term, Decided decided = Decided::yes, double d
     };
 }
 
-Task<Backend::LearnWordsAnswer> refuse(int status, QString body)
+Task<Backend::Reply<Backend::LearnWordsAnswer>> refuse(int status, QString body)
 {
-    throw Backend::Failure::http(status, std::move(body));
-    co_return Backend::LearnWordsAnswer{};
+    co_return Backend::Failure::http(status, std::move(body));
 }
 
 LearnWordsReply refusal(int status, const QString& body)
@@ -74,7 +74,7 @@ QStringList labelsOf(const LearnWordsQuestion& question)
 
 } // namespace
 
-Task<Backend::LearnWordsAnswer> LearnWordsStub::answer(LearnWordsQuestion question)
+Task<Backend::Reply<Backend::LearnWordsAnswer>> LearnWordsStub::answer(LearnWordsQuestion question)
 {
     LearnWordsReply reply;
     {

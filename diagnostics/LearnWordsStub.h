@@ -22,7 +22,8 @@
 namespace quillon::diagnostics {
 
 using LearnWordsQuestion = std::vector<Backend::WordPair>;
-using LearnWordsReply = std::function<Task<Backend::LearnWordsAnswer>(LearnWordsQuestion)>;
+using LearnWordsReply =
+    std::function<Task<Backend::Reply<Backend::LearnWordsAnswer>>(LearnWordsQuestion)>;
 
 class LearnWordsStub
 {
@@ -33,7 +34,7 @@ public:
     }
 
     // Records the question at once, then the reply answers it (or fails as the reply does).
-    Task<Backend::LearnWordsAnswer> answer(LearnWordsQuestion question);
+    Task<Backend::Reply<Backend::LearnWordsAnswer>> answer(LearnWordsQuestion question);
     // The answer function for the learner's hook; the stub must outlive it.
     LearnWordsReply hook();
     // Replaces the reply for the questions still to come.

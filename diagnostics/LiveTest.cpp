@@ -142,18 +142,14 @@ Task<int> runLiveTest(QString reportPath, double length)
     const QString folder = *made;
     ScreenRecorder recorder;
     const QString video = sessionVideo(folder);
-    try {
-        co_await recorder.start(video);
-    } catch (const RecordingError& error) {
-        report(kFailed + error.description());
+    if (const RecordingStatus started = co_await recorder.start(video); !started) {
+        report(kFailed + started.error().description());
         co_return 0;
     }
     const std::shared_ptr<LiveShots> shots = LiveShots::make();
     const std::vector<InputEvent> events = co_await recordScript(recorder, *shots, length);
-    try {
-        co_await recorder.stop();
-    } catch (const RecordingError& error) {
-        report(kFailed + error.description());
+    if (const RecordingStatus stopped = co_await recorder.stop(); !stopped) {
+        report(kFailed + stopped.error().description());
         co_return 0;
     }
 

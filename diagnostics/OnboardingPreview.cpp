@@ -5,6 +5,7 @@
 #include "core/StandardOutput.h"
 #include "diagnostics/PillPreview.h"
 #include "diagnostics/SavedSettings.h"
+#include "input/Shortcuts.h"
 #include "onboarding/ImproveDetails.h"
 #include "onboarding/LivePicture.h"
 #include "onboarding/OnboardingPalette.h"
@@ -103,7 +104,11 @@ public:
     void show(OnboardingModel& model)
     {
         delete m_view;
-        m_view = new OnboardingView(model, account::Account::shared(), {}, &m_window);
+        // The talk key the pages name, as the application's own onboarding names it.
+        OnboardingView::Actions actions;
+        actions.talkKeyText = [] { return input::shortcuts().talk().displayText(); };
+        m_view = new OnboardingView(model, account::Account::shared(), std::move(actions),
+                                    &m_window);
         m_window.layout()->addWidget(m_view);
         m_window.show();
     }

@@ -55,8 +55,8 @@ QString groupedProviders(const QStringList& labels)
     return groups.join(QStringLiteral(", "));
 }
 
-Task<TranscriptPolisher::Result> request(const ModelChoice& choice, const QStringList& sentences,
-                                         const QString& screen)
+Task<TranscriptPolisher::Read<TranscriptPolisher::Result>>
+request(const ModelChoice& choice, const QStringList& sentences, const QString& screen)
 {
     const QString key = TranscriptPolisher::directKey().value_or(QString());
     if (choice.model == QLatin1String(kAutoModel))
@@ -69,13 +69,26 @@ Task<void> runSingle(QStringList sentences, QString screen, Arguments arguments,
     const ModelChoice choice{.model = arguments.size() > 3 ? arguments.value(3)
                                                        : TranscriptPolisher::modelID()};
     try {
-        Task<TranscriptPolisher::Result> sent = request(choice, sentences, screen);
-        const TranscriptPolisher::Result result = co_await sent;
-        for (const QString& line : polishReport(sentences, result))
+        Task<TranscriptPolisher::Read<TranscriptPolisher::Result>> sent =
+            request(choice, sentences, screen);
+        const TranscriptPolisher::Read<TranscriptPolisher::Result> result = co_await sent;
+        if (!result) {
+            print(kFailed + u' ' + result.error().description());
+            co_return;
+        }
+        for (const QString& line : polishReport(sentences, *result))
             print(line);
     } catch (const std::exception& error) {
         print(kFailed + u' ' + QString::fromUtf8(error.what()));
     }
+}
+
+void printRunFailure(const QString& choiceText, const QString& description, ChoiceRuns& runs,
+                     const PrintLine& print)
+{
+    ++runs.failures;
+    print(QStringLiteral("  ") + choiceText + u' ' + kFailed + u' ' +
+          description.left(kBenchFailureCharacters));
 }
 
 Task<void> runBench(QStringList sentences, QString screen, Arguments arguments, PrintLine print)
@@ -87,14 +100,17 @@ Task<void> runBench(QStringList sentences, QString screen, Arguments arguments, 
         ChoiceRuns runs;
         for (int run = 0; run < runCount; ++run) {
             try {
-                Task<TranscriptPolisher::Result> sent = request(choice, sentences, screen);
-                const TranscriptPolisher::Result result = co_await sent;
-                runs.seconds.push_back(result.seconds);
-                runs.providers.append(providerLabel(choice.model, result));
+                Task<TranscriptPolisher::Read<TranscriptPolisher::Result>> sent =
+                    request(choice, sentences, screen);
+                const TranscriptPolisher::Read<TranscriptPolisher::Result> result = co_await sent;
+                if (!result) {
+                    printRunFailure(choiceText, result.error().description(), runs, print);
+                    continue;
+                }
+                runs.seconds.push_back(result->seconds);
+                runs.providers.append(providerLabel(choice.model, *result));
             } catch (const std::exception& error) {
-                ++runs.failures;
-                print(QStringLiteral("  ") + choiceText + u' ' + kFailed + u' ' +
-                      QString::fromUtf8(error.what()).left(kBenchFailureCharacters));
+                printRunFailure(choiceText, QString::fromUtf8(error.what()), runs, print);
             }
         }
         print(benchLine(choiceText, runs));

@@ -11,12 +11,13 @@ Task<int> runRetranscribe(QString folder)
                   .arg(ui::retranscribe::canRetranscribe(folder) ? QStringLiteral("true")
                                                                  : QStringLiteral("false")));
     try {
-        Task<QString> running = ui::retranscribe::run(folder);
-        const QString markdown = co_await std::move(running);
-        printLine(markdown);
-        co_return 0;
-    } catch (const ui::RetranscribeFailure& failure) {
-        printLine(QStringLiteral("failed: ") + failure.description());
+        Task<ui::Retranscribed<QString>> running = ui::retranscribe::run(folder);
+        const ui::Retranscribed<QString> markdown = co_await std::move(running);
+        if (markdown) {
+            printLine(*markdown);
+            co_return 0;
+        }
+        printLine(QStringLiteral("failed: ") + markdown.error().description());
     } catch (const std::exception& failure) {
         printLine(QStringLiteral("failed: ") + QString::fromUtf8(failure.what()));
     }

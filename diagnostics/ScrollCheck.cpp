@@ -303,14 +303,12 @@ ListingOutcome runRelisting(const RelistingCase& c)
     namespace relisting = ui::relisting;
     std::optional<std::vector<int>> listed;
     std::map<int, std::int64_t> shots;
-    try {
-        const relisting::Listing listing =
-            relisting::relist(relisting::candidates(c.events),
-                              relisting::readLines(storedLines(c.events, c.lines)), c.shots);
-        listed = relisting::dropScrollsAndHovers(listing.listed, c.events);
-        shots = listing.shots;
-    } catch (const ui::RetranscribeFailure&) {
-        listed.reset();
+    const ui::Retranscribed<relisting::Listing> listing =
+        relisting::relist(relisting::candidates(c.events),
+                          relisting::readLines(storedLines(c.events, c.lines)), c.shots);
+    if (listing) {
+        listed = relisting::dropScrollsAndHovers(listing->listed, c.events);
+        shots = listing->shots;
     }
     const bool passed = listed == c.listed && (!listed || shots == c.shotMap);
     return {passed, QString::fromUtf8(c.label), describeRelisting(listed, shots)};

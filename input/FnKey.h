@@ -70,6 +70,8 @@ public:
     platform::TapVerdict tapCallback(const platform::KeyEvent& event);
 
     bool hasTap() const { return m_tap.has_value(); }
+    // The talk shortcut is down: a press was accepted and not yet released.
+    bool held() const { return m_downAt.has_value(); }
     bool watchesOnly() const { return !m_monitors.empty(); }
     // When a Return without Shift or Option last went down.
     std::optional<WallTime> lastReturnAt() const { return m_lastReturnAt; }

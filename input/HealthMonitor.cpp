@@ -1,5 +1,7 @@
 #include "input/HealthMonitor.h"
 
+#include "core/BuiltOnUse.h"
+#include "core/ScopedOverride.h"
 #include "input/FnKey.h"
 #include "input/HotKey.h"
 #include "services/L.h"
@@ -124,8 +126,11 @@ void HealthMonitor::publish(const HealthReport& report)
 
 HealthMonitor& healthMonitor()
 {
-    static auto* monitor = new HealthMonitor; // never released: checks may still be queued
-    return *monitor;
+    if (auto* owned = ScopedOverride<BuiltOnUse<HealthMonitor>>::active())
+        return owned->get();
+    // Outside the application: never released, as checks may still be queued.
+    static auto* outsideTheApplication = new HealthMonitor;
+    return *outsideTheApplication;
 }
 
 std::optional<QString> globalKeysNotice(const platform::InputEvents& events)

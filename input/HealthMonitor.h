@@ -111,7 +111,8 @@ private:
 // when they can.
 std::optional<QString> globalKeysNotice(const platform::InputEvents& events);
 
-// The one monitor of the program, made on first use.
+// The application's monitor (its services own it, built on first use), or one of its own outside
+// the application.
 HealthMonitor& healthMonitor();
 
 } // namespace quillon::input

@@ -336,6 +336,12 @@ std::uint64_t eventModifiers(std::uint64_t flags, std::uint16_t keyCode)
     return modifiers;
 }
 
+bool isPressedBy(const Shortcut& shortcut, std::uint16_t keyCode, std::uint64_t flags)
+{
+    return shortcut.keyCode == keyCode &&
+           eventModifiers(flags, keyCode) == (shortcut.modifiers & kShortcutMask);
+}
+
 bool isSideKeyDown(std::uint16_t keyCode, std::uint64_t flags)
 {
     const auto key = sideKey(keyCode);

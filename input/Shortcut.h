@@ -82,6 +82,8 @@ inline constexpr std::uint32_t kCarbonModifierMask = 0x1b00;
 // The flags of a key-down event comparable with a shortcut's modifiers: the five shortcut flags,
 // without the function flag the table keys carry by themselves.
 std::uint64_t eventModifiers(std::uint64_t flags, std::uint16_t keyCode);
+// Whether a key-down of this key with these flags presses the shortcut (one with a key).
+bool isPressedBy(const Shortcut& shortcut, std::uint16_t keyCode, std::uint64_t flags);
 // Whether a flags-changed event's raw flags show that one-sided modifier key (or fn) down.
 bool isSideKeyDown(std::uint16_t keyCode, std::uint64_t flags);
 

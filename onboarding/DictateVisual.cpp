@@ -8,12 +8,17 @@
 #include "services/L.h"
 #include "ui/CardShape.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <chrono>
 
 namespace quillon::onboarding {
 
@@ -26,30 +31,71 @@ constexpr int kComposerHeight = 64;
 constexpr double kComposerRadius = 12;
 constexpr int kAvatarSize = 26;
 constexpr int kFarEdge = 40;
+constexpr int kMessagesInset = 14;
 constexpr int kBubbleLines = 3;
 constexpr int kOverlayTop = 4; // the field's text inset
 constexpr int kBarsSpacing = 7;
+// The sticker: a tilted capsule whose corner stands this far in from the composer's trailing
+// edge and above its top.
+constexpr double kStickerTilt = -4;
+constexpr int kStickerHeight = 24;
+constexpr int kStickerPadding = 10;
+constexpr int kStickerInset = 10;
+constexpr int kStickerRise = 13;
+// Room left for the capsule's smoothed edge above the field's text.
+constexpr int kStickerClearance = 1;
+// The practice's words land in the field with the model's change; a message sent goes a little
+// quicker.
+constexpr std::chrono::milliseconds kPracticeLanding{400};
+constexpr std::chrono::milliseconds kSending{350};
+constexpr double kStickerGrowth = 0.6;
+constexpr double kSentGrowth = 0.9;
 
-QString rgb(const QColor& colour)
-{
-    return colour.name(QColor::HexRgb);
-}
+constexpr double kBubbleRadius = 15;
+constexpr QMargins kBubblePadding{12, 8, 12, 8};
+constexpr int kHintBar = 3;
 
 // A chat bubble: the user's own on the ink colour at the trailing edge, the other person's on
 // the panel colour at the leading edge.
 enum class Side { own, other };
 
-QLabel* makeBubble(const QString& text, Side side, const QWidget& host)
+QLabel* makeBubble(const QString& text, Side side)
 {
     const bool own = side == Side::own;
-    QLabel* bubble =
-        makeText(text, 13, QFont::Normal, (own ? palette::kPaper : palette::kInk).in(host));
-    bubble->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 15px; "
-                                         "padding: 8px 12px; }")
-                              .arg(rgb((own ? palette::kInk : palette::kPanel).in(host))));
-    bubble->setMaximumHeight(bubble->fontMetrics().lineSpacing() * kBubbleLines + 16);
+    InkLabel* bubble = makeText(text, 13, QFont::Normal, own ? palette::kPaper : palette::kInk);
+    bubble->setFill(own ? palette::kInk : palette::kPanel, kBubbleRadius);
+    bubble->setContentsMargins(kBubblePadding);
+    bubble->setMaximumHeight(bubble->fontMetrics().lineSpacing() * kBubbleLines +
+                             kBubblePadding.top() + kBubblePadding.bottom());
     return bubble;
 }
+
+// A line of the palette entry across its whole rectangle, or down its leading edge only.
+class Rule : public QWidget
+{
+public:
+    enum class Covers { whole, leadingEdge };
+
+    Rule(ui::DynamicColor colour, Covers covers)
+        : m_colour(colour)
+        , m_covers(covers)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QRect line = rect();
+        if (m_covers == Covers::leadingEdge)
+            line = QStyle::visualRect(layoutDirection(), rect(),
+                                      QRect(0, 0, kHintBar, height()));
+        QPainter(this).fillRect(line, m_colour.in(*window()));
+    }
+
+private:
+    ui::DynamicColor m_colour;
+    Covers m_covers;
+};
 
 QWidget* alignedBubble(QLabel* bubble, Side side)
 {
@@ -92,6 +138,48 @@ private:
     bool m_listening = false;
 };
 
+// The practice's success sticker: white text on a success-green capsule, tilted, its widget as
+// large as the tilted capsule's bounds. A label, so it reads as its text.
+class Sticker : public QLabel
+{
+public:
+    Sticker(const QString& text, QWidget* parent)
+        : QLabel(text, parent)
+    {
+        QFont font = this->font();
+        font.setPointSizeF(12);
+        font.setWeight(QFont::DemiBold);
+        setFont(font);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        resize(tilted().boundingRect().size().toSize() + QSize(2, 2));
+    }
+
+    // The capsule where it stands upright, centred on the origin.
+    QRectF capsule() const
+    {
+        const double width = fontMetrics().horizontalAdvance(text()) + 2 * kStickerPadding;
+        return {-width / 2, -kStickerHeight / 2.0, width, double(kStickerHeight)};
+    }
+    // The capsule tilted about its centre, centred on the origin.
+    QPolygonF tilted() const { return QTransform().rotate(kStickerTilt).map(QPolygonF(capsule())); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.translate(QRectF(rect()).center());
+        painter.rotate(kStickerTilt);
+        const QRectF plate = capsule();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(palette::kGranted.in(*this));
+        painter.drawRoundedRect(plate, plate.height() / 2, plate.height() / 2);
+        painter.setPen(Qt::white);
+        painter.drawText(plate, Qt::AlignCenter, text());
+    }
+};
+
 } // namespace
 
 DictateVisual::DictateVisual(OnboardingModel& model, std::function<QString()> talkKeyText,
@@ -104,32 +192,46 @@ DictateVisual::DictateVisual(OnboardingModel& model, std::function<QString()> ta
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
     stack->addWidget(buildHeader());
-    auto* divider = new QWidget;
+    auto* divider = new Rule(palette::kLine, Rule::Covers::whole);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(rgb(palette::kLine.in(*this))));
     stack->addWidget(divider);
 
     auto* messages = new QVBoxLayout;
-    messages->setContentsMargins(14, 14, 14, 8);
+    messages->setContentsMargins(kMessagesInset, kMessagesInset, kMessagesInset, 8);
     messages->setSpacing(8);
-    messages->addWidget(
-        alignedBubble(makeBubble(L("onb.dict.chatAsk"), Side::other, *this), Side::other));
-    m_sentBubble = makeBubble(QString(), Side::own, *this);
-    messages->addWidget(alignedBubble(m_sentBubble, Side::own));
+    m_askBubble = makeBubble(L("onb.dict.chatAsk"), Side::other);
+    messages->addWidget(alignedBubble(m_askBubble, Side::other));
+    m_sentBubble = makeBubble(QString(), Side::own);
+    QWidget* sentRow = alignedBubble(m_sentBubble, Side::own);
+    messages->addWidget(sentRow);
+    // The message grows out of its bubble's bottom trailing corner, where it was sent from.
+    const Qt::Alignment trailing = isRightToLeft() ? Qt::AlignLeft : Qt::AlignRight;
+    m_sentReveal = new ui::Reveal(
+        *sentRow,
+        {.in = kSending,
+         .scale = kSentGrowth,
+         .anchor = Qt::AlignBottom | trailing,
+         .room = ui::Reveal::HiddenRoom::freed},
+        m_model.dictSent().isEmpty() ? ui::Reveal::State::hidden : ui::Reveal::State::shown);
     messages->addStretch();
-    m_hint = new QWidget;
+    m_hint = new Rule(palette::kAccent, Rule::Covers::leadingEdge);
     auto* hint = new QVBoxLayout(m_hint);
     hint->setContentsMargins(11, 2, 2, 2);
     hint->setSpacing(3);
     hint->addWidget(
-        makeText(L("onb.dict.sayLabel"), 11.5, QFont::Normal, palette::kInkMuted.in(*this)));
-    hint->addWidget(makeText(L("onb.dict.say"), 13, QFont::Medium, palette::kInk.in(*this)));
-    m_hint->setStyleSheet(QStringLiteral("QWidget#hint { border-left: 3px solid %1; }")
-                              .arg(rgb(palette::kAccent.in(*this))));
-    m_hint->setObjectName(QStringLiteral("hint"));
+        makeText(L("onb.dict.sayLabel"), 11.5, QFont::Normal, palette::kInkMuted));
+    hint->addWidget(makeText(L("onb.dict.say"), 13, QFont::Medium, palette::kInk));
     messages->addWidget(m_hint);
+    m_hintReveal = new ui::Reveal(*m_hint, {.in = kSending, .room = ui::Reveal::HiddenRoom::freed},
+                                  ui::Reveal::State::shown);
     stack->addLayout(messages, 1);
     stack->addWidget(buildComposer());
+    // Over the composer and the messages both: it stands partly above the composer's top.
+    m_sticker = new Sticker(QStringLiteral("✓ ") + L("onb.dict.sticker"), this);
+    m_stickerReveal = new ui::Reveal(*m_sticker,
+                                     {.in = kPracticeLanding, .out = kSending,
+                                      .scale = kStickerGrowth},
+                                     ui::Reveal::State::hidden);
     refresh();
 }
 
@@ -148,7 +250,7 @@ QWidget* DictateVisual::buildHeader()
         "QLabel { border-radius: 13px; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
         "stop:0 #6B9EFA, stop:1 #5278E6); }"));
     row->addWidget(avatar);
-    row->addWidget(makeText(name, 13, QFont::DemiBold, palette::kInk.in(*this)));
+    row->addWidget(makeText(name, 13, QFont::DemiBold, palette::kInk));
     row->addStretch();
     return header;
 }
@@ -160,6 +262,7 @@ QWidget* DictateVisual::buildComposer()
     outer->setContentsMargins(kInset, 0, kInset, kInset);
     auto* composer = new ComposerFrame;
     m_composer = composer;
+    composer->installEventFilter(this);
     composer->setFixedHeight(kComposerHeight);
     auto* row = new QHBoxLayout(composer);
     row->setContentsMargins(12, 7, 7, 7);
@@ -168,7 +271,7 @@ QWidget* DictateVisual::buildComposer()
     m_field->onEdited = [this](const QString& text) { m_model.setDictText(text); };
     m_field->onSend = [this] { m_model.sendPractice(); };
     row->addWidget(m_field, 1);
-    m_overlay = makeText(QString(), 13, QFont::Normal, palette::kInkMuted.in(*this));
+    m_overlay = makeText(QString(), 13, QFont::Normal, palette::kInkMuted);
     m_overlay->setParent(m_field->viewport());
     m_overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_overlay->move(0, kOverlayTop);
@@ -178,13 +281,6 @@ QWidget* DictateVisual::buildComposer()
     m_send->setFixedSize(kAvatarSize, kAvatarSize);
     QObject::connect(m_send, &QAbstractButton::clicked, m_send, [this] { m_model.sendPractice(); });
     row->addWidget(m_send, 0, Qt::AlignBottom);
-    m_sticker = makeText(QStringLiteral("✓ ") + L("onb.dict.sticker"), 12, QFont::DemiBold,
-                         Qt::white, composer); // over the composer's top trailing corner
-    m_sticker->setWordWrap(false);
-    m_sticker->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 12px; "
-                                            "padding: 0 10px; }")
-                                 .arg(rgb(palette::kGranted.in(*this))));
-    m_sticker->setFixedHeight(24);
     outer->addWidget(composer);
     return holder;
 }
@@ -195,28 +291,57 @@ void DictateVisual::refresh()
     const QString& text = m_model.dictText();
     m_field->showText(text);
     const QStringList& sent = m_model.dictSent();
-    m_sentBubble->parentWidget()->setVisible(!sent.isEmpty());
+    const auto state = [](bool shown) {
+        return shown ? ui::Reveal::State::shown : ui::Reveal::State::hidden;
+    };
+    m_sentReveal->set(state(!sent.isEmpty()));
     if (!sent.isEmpty())
         m_sentBubble->setText(sent.last());
-    m_hint->setVisible(!practised && sent.isEmpty());
+    fitBubbles();
+    m_hintReveal->set(state(!practised && sent.isEmpty()));
     static_cast<ComposerFrame*>(m_composer)->setListening(m_model.listening());
     m_overlay->setVisible(text.isEmpty());
     const bool listening = m_model.listening();
     const QString talkKey = m_talkKeyText ? m_talkKeyText() : QString();
     m_overlay->setText(listening ? L("onb.dict.listening") : L("onb.dict.placeholder", {talkKey}));
-    m_overlay->setStyleSheet(
-        QStringLiteral("color: %1;")
-            .arg(rgb((listening ? palette::kAccent : palette::kInkMuted).in(*this))));
+    m_overlay->setInk(listening ? palette::kAccent : palette::kInkMuted);
     m_overlay->adjustSize();
     // While listening the bars lead the text, centred on its line.
     m_bars->setVisible(listening && text.isEmpty());
     m_bars->move(0, kOverlayTop + (m_overlay->height() - m_bars->height()) / 2);
     m_overlay->move(listening ? m_bars->width() + kBarsSpacing : 0, kOverlayTop);
     m_send->setEnabled(!text.isEmpty());
-    m_sticker->setVisible(practised && !text.isEmpty());
-    m_sticker->adjustSize();
-    m_sticker->move(m_composer->width() - m_sticker->width() - 10, 4);
+    m_stickerReveal->set(state(practised && !text.isEmpty()));
+    placeSticker();
+}
+
+void DictateVisual::placeSticker()
+{
+    if (!m_sticker)
+        return; // the composer is laid out before the sticker is made
+    const auto* sticker = static_cast<const Sticker*>(m_sticker);
+    const QRectF capsule = sticker->capsule();
+    const QPointF corner = m_composer->mapTo(this, QPoint(isRightToLeft() ? 0 : m_composer->width(), 0));
+    // The upright capsule's top trailing corner stands in from the composer's and above it.
+    const double trailingEdge = isRightToLeft() ? corner.x() + kStickerInset
+                                                : corner.x() - kStickerInset;
+    const double centreX = isRightToLeft() ? trailingEdge + capsule.width() / 2
+                                           : trailingEdge - capsule.width() / 2;
+    double centreY = corner.y() - kStickerRise + capsule.height() / 2;
+    // Tilted, a corner dips below the upright bottom: the whole sticker stays above the text.
+    const QRectF bounds = sticker->tilted().boundingRect();
+    const int textTop = m_field->viewport()->mapTo(this, QPoint(0, kOverlayTop)).y();
+    centreY = std::min(centreY, textTop - kStickerClearance - bounds.bottom());
+    m_sticker->move(QPointF(centreX, centreY).toPoint() - m_sticker->rect().center());
     m_sticker->raise();
+}
+
+bool DictateVisual::eventFilter(QObject* watched, QEvent* event)
+{
+    // The sticker follows the composer wherever the layout puts it.
+    if (watched == m_composer && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        placeSticker();
+    return QWidget::eventFilter(watched, event);
 }
 
 void DictateVisual::showEvent(QShowEvent* event)
@@ -224,6 +349,27 @@ void DictateVisual::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     // The field has the keyboard focus once the page shows, so a dictation lands in it.
     QTimer::singleShot(0, m_field, [field = m_field] { field->setFocus(Qt::OtherFocusReason); });
+}
+
+void DictateVisual::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitBubbles();
+}
+
+void DictateVisual::fitBubbles()
+{
+    const int available = width() - 2 * kMessagesInset - kFarEdge;
+    for (QLabel* bubble : {m_askBubble, m_sentBubble}) {
+        const QMargins padding = bubble->contentsMargins();
+        // Measured as the label lays its text out, so that the line does not break.
+        const int oneLine = bubble->fontMetrics()
+                                .boundingRect(QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX),
+                                              Qt::TextWordWrap, bubble->text())
+                                .width() +
+                            padding.left() + padding.right();
+        bubble->setMinimumWidth(std::clamp(oneLine, 0, std::max(available, 0)));
+    }
 }
 
 void DictateVisual::paintEvent(QPaintEvent*)

@@ -5,6 +5,8 @@
 // and a sticker once a practice dictation put its words in the field. It follows the model in
 // place, so the field keeps its focus and caret through every change.
 
+#include "ui/Reveal.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -18,6 +20,7 @@ class ListeningBars;
 
 namespace quillon::onboarding {
 
+class InkLabel;
 class OnboardingModel;
 class PracticeField;
 
@@ -30,25 +33,41 @@ public:
     // Shows the model's state; the view calls it on every change of the model.
     void refresh();
     PracticeField* field() const { return m_field; }
+    QLabel* sticker() const { return m_sticker; }
+    // How the sticker, the last sent message and the hint come and go.
+    ui::Reveal* stickerReveal() const { return m_stickerReveal; }
+    ui::Reveal* sentReveal() const { return m_sentReveal; }
+    ui::Reveal* hintReveal() const { return m_hintReveal; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QWidget* buildHeader();
     QWidget* buildComposer();
+    // Over the composer's top trailing corner, clear of the field's first line.
+    void placeSticker();
 
     OnboardingModel& m_model;
     std::function<QString()> m_talkKeyText;
     PracticeField* m_field = nullptr;
+    // A bubble is as wide as its text on one line, or the whole width it may take, wrapped.
+    void fitBubbles();
+
+    QLabel* m_askBubble = nullptr;
     QLabel* m_sentBubble = nullptr;
     QWidget* m_hint = nullptr;
     ListeningBars* m_bars = nullptr; // before the listening text
-    QLabel* m_overlay = nullptr;     // the placeholder or the listening text, over an empty field
+    InkLabel* m_overlay = nullptr;     // the placeholder or the listening text, over an empty field
     QLabel* m_sticker = nullptr;
     QAbstractButton* m_send = nullptr;
     QWidget* m_composer = nullptr;
+    ui::Reveal* m_stickerReveal = nullptr; // owned by the sticker
+    ui::Reveal* m_sentReveal = nullptr;    // owned by the sent message's row
+    ui::Reveal* m_hintReveal = nullptr;    // owned by the hint
 };
 
 } // namespace quillon::onboarding

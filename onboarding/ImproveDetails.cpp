@@ -40,19 +40,19 @@ constexpr Item kItems[] = {
     {ui::Icon::settings, "onb.improve.changeTitle", "onb.improve.change"},
 };
 
-QLayout* itemRow(const QWidget& parent, const Item& item)
+QLayout* itemRow(const Item& item)
 {
     auto* row = new QHBoxLayout;
     row->setSpacing(kItemSpacing);
-    auto* icon = new ui::IconView(item.icon, kIconSize, palette::kAccent.in(parent));
+    auto* icon = new ui::IconView(item.icon, kIconSize, palette::kAccent);
     icon->setFixedWidth(kIconColumn);
     row->addWidget(icon, 0, Qt::AlignTop | Qt::AlignHCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(kItemTextSpacing);
     texts->addWidget(
-        makeText(L(item.titleKey), kItemTitleSize, QFont::DemiBold, palette::kInk.in(parent)));
+        makeText(L(item.titleKey), kItemTitleSize, QFont::DemiBold, palette::kInk));
     texts->addWidget(
-        makeText(L(item.textKey), kBodySize, QFont::Normal, palette::kInkMuted.in(parent)));
+        makeText(L(item.textKey), kBodySize, QFont::Normal, palette::kInkMuted));
     row->addLayout(texts, 1);
     return row;
 }
@@ -87,11 +87,11 @@ QWidget* ImproveDetails::buildContent()
     column->setContentsMargins(kInset, kInset, kInset, kInset);
     column->setSpacing(kSpacing);
     column->addWidget(
-        makeText(L("onb.improve.title"), kTitleSize, QFont::DemiBold, palette::kInk.in(*this)));
+        makeText(L("onb.improve.title"), kTitleSize, QFont::DemiBold, palette::kInk));
     column->addWidget(
-        makeText(L("onb.improve.body"), kBodySize, QFont::Normal, palette::kInkMuted.in(*this)));
+        makeText(L("onb.improve.body"), kBodySize, QFont::Normal, palette::kInkMuted));
     for (const Item& item : kItems)
-        column->addLayout(itemRow(*this, item));
+        column->addLayout(itemRow(item));
     auto* link = new OnboardingButton(L("onb.improve.policyLink") + QStringLiteral(" →"),
                                       OnboardingButton::Look::link);
     connect(link, &QAbstractButton::clicked, this, [] {

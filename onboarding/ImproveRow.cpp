@@ -9,12 +9,11 @@
 #include "ui/Buttons.h"
 #include "ui/ContributeSettingRow.h"
 #include "ui/NoticeSightWatch.h"
+#include "ui/Popover.h"
 #include "ui/SettingsHelpers.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QVBoxLayout>
 
 namespace quillon::onboarding {
 
@@ -39,7 +38,7 @@ ImproveRow::ImproveRow(OnboardingModel& model, ui::Prefs& prefs, QWidget* parent
     , m_model(model)
     , m_prefs(prefs)
     , m_toggle(new ui::InkToggle)
-    , m_sentence(makeText(QString(), kSentenceSize, QFont::Normal, palette::kInkMuted.in(*this)))
+    , m_sentence(makeText(QString(), kSentenceSize, QFont::Normal, palette::kInkMuted))
     , m_watch(new ui::NoticeSightWatch(*this, kSource))
 {
     auto* row = new QHBoxLayout(this);
@@ -53,9 +52,7 @@ ImproveRow::ImproveRow(OnboardingModel& model, ui::Prefs& prefs, QWidget* parent
     m_sentence->setTextFormat(Qt::RichText);
     m_sentence->setOpenExternalLinks(false);
     m_sentence->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    QPalette colours = m_sentence->palette();
-    colours.setColor(QPalette::Link, palette::kAccent.in(*this));
-    m_sentence->setPalette(colours);
+    m_sentence->setLinkInk(palette::kAccent);
     m_sentence->setText(improveSentence(L("onb.improve.row")));
     // Every link of the sentence opens the details; nothing goes to the browser.
     connect(m_sentence, &QLabel::linkActivated, this, [this](const QString&) { openDetails(); });
@@ -64,7 +61,7 @@ ImproveRow::ImproveRow(OnboardingModel& model, ui::Prefs& prefs, QWidget* parent
 
 ImproveRow::~ImproveRow() = default;
 
-QWidget* ImproveRow::details() const
+ui::Popover* ImproveRow::details() const
 {
     return m_details && m_details->isVisible() ? m_details.get() : nullptr;
 }
@@ -72,24 +69,14 @@ QWidget* ImproveRow::details() const
 void ImproveRow::openDetails()
 {
     if (!m_details) {
-        auto* popover = new QFrame(nullptr, Qt::Popup);
-        popover->setFrameShape(QFrame::StyledPanel);
-        popover->setFixedSize(kDetailsSize);
-        QPalette colours = popover->palette();
-        colours.setColor(QPalette::Window, palette::kCard.in(*this));
-        popover->setPalette(colours);
-        popover->setAutoFillBackground(true);
-        auto* layout = new QVBoxLayout(popover);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new ImproveDetails(ImproveDetails::Scroll::yes));
-        m_details.reset(popover);
+        auto* content = new ImproveDetails(ImproveDetails::Scroll::yes);
+        content->setFixedSize(kDetailsSize);
+        m_details = std::make_unique<ui::Popover>(
+            content, ui::Popover::ArrowEdge::top,
+            ui::Popover::Look{.fill = palette::kCard, .border = palette::kLine});
     }
-    // Below the sentence, its arrow edge on top.
-    const QPoint below =
-        m_sentence->mapToGlobal(QPoint(m_sentence->width() / 2 - kDetailsSize.width() / 2,
-                                       m_sentence->height() + kDetailsBelowText));
-    m_details->move(below);
-    m_details->show();
+    // Below the sentence, pointing up at it.
+    m_details->showAt(*m_sentence, kDetailsBelowText);
 }
 
 void ImproveRow::storeChoice(bool share)

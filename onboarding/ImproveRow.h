@@ -5,15 +5,16 @@
 // link opens the details in a popover and never the browser. While the switch shows the
 // server's default, seeing the row records the notice as seen (kind "row").
 
+#include "onboarding/OnboardingBlocks.h"
+
 #include <QWidget>
 
 #include <memory>
 
-class QLabel;
-
 namespace quillon::ui {
 class InkToggle;
 class NoticeSightWatch;
+class Popover;
 class Prefs;
 } // namespace quillon::ui
 
@@ -39,7 +40,7 @@ public:
     ui::InkToggle* toggle() const { return m_toggle; }
     QLabel* sentence() const { return m_sentence; }
     // The details popover while it is open, else null.
-    QWidget* details() const;
+    ui::Popover* details() const;
     // What a click on any link of the sentence does.
     void openDetails();
 
@@ -49,9 +50,9 @@ private:
     OnboardingModel& m_model;
     ui::Prefs& m_prefs;
     ui::InkToggle* m_toggle;
-    QLabel* m_sentence;
+    InkLabel* m_sentence;
     ui::NoticeSightWatch* m_watch;
-    std::unique_ptr<QWidget> m_details;
+    std::unique_ptr<ui::Popover> m_details;
 };
 
 } // namespace quillon::onboarding

@@ -8,8 +8,11 @@
 #include "speech/SpokenLanguages.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quillon::onboarding {
 
@@ -18,6 +21,21 @@ namespace {
 constexpr int kChipColumns = 4; // 80-point columns in the 350-point column
 constexpr int kChipSpacing = 6;
 const QString kAuto = QStringLiteral("auto");
+
+// Qt sizes a picker by its texts' ink, which ends short of their advance where a text ends in
+// blank room of its own (the right half of a full-width bracket, "自動（システムの言語）"): the
+// picker is widened by the most any text's advance passes its ink.
+void makeRoomForWholeTexts(QComboBox& picker)
+{
+    const QFontMetrics metrics(picker.font());
+    int blankEnd = 0;
+    for (int i = 0; i < picker.count(); ++i) {
+        const QString text = picker.itemText(i);
+        blankEnd = std::max(blankEnd,
+                            metrics.horizontalAdvance(text) - metrics.boundingRect(text).width());
+    }
+    picker.setMinimumWidth(picker.sizeHint().width() + blankEnd);
+}
 
 QWidget* chipGrid(const QStringList& codes, const QStringList& chosen,
                   const QHash<QString, QString>& names,
@@ -72,9 +90,8 @@ QString chipText(const QString& code, const QHash<QString, QString>& names)
 void addLanguageStep(QVBoxLayout& column, const QStringList& device, const QStringList& stored,
                      const LanguageActions& actions)
 {
-    const QWidget& parent = *column.parentWidget();
-    const QColor ink = palette::kInk.in(parent);
-    const QColor muted = palette::kInkMuted.in(parent);
+    constexpr ui::DynamicColor ink = palette::kInk;
+    constexpr ui::DynamicColor muted = palette::kInkMuted;
     column.addWidget(makeText(L("onb.lang.title"), 28, QFont::DemiBold, ink));
     addGap(column, 16);
     column.addWidget(makeText(L("onb.lang.app"), 13, QFont::DemiBold, ink));
@@ -87,6 +104,7 @@ void addLanguageStep(QVBoxLayout& column, const QStringList& device, const QStri
     const QString choice =
         platform::settings()->string(QStringLiteral("uiLanguage")).value_or(kAuto);
     picker->setCurrentIndex(std::max(0, picker->findData(choice)));
+    makeRoomForWholeTexts(*picker);
     QObject::connect(picker, &QComboBox::activated, picker,
                      [picker, choose = actions.chooseInterfaceLanguage](int index) {
                          choose(picker->itemData(index).toString());

@@ -4,11 +4,12 @@
 #include "onboarding/OnboardingPalette.h"
 #include "services/L.h"
 #include "ui/PointerTryArea.h"
+#include "ui/Reveal.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace quillon::onboarding {
@@ -17,7 +18,18 @@ namespace {
 
 constexpr int kInset = 14;
 constexpr int kChipsBelow = 8;
+constexpr int kChipSpacing = 6;
+constexpr double kChipPointSize = 11;
+// Chips too wide for one row shrink together, to this share of their size at most, before the
+// last ones wrap.
+constexpr double kChipShrink = 0.75;
+constexpr double kChipShrinkStep = 0.25;
+constexpr int kChipPaddingX = 7;
+constexpr int kChipPaddingY = 3;
+constexpr int kChipBorder = 1;
 constexpr int kShortestSelection = 2;
+// A new task's content fades in at the pace of the tip beside it.
+constexpr std::chrono::milliseconds kTaskFade{250};
 
 struct Chip
 {
@@ -28,6 +40,75 @@ constexpr Chip kChips[] = {
     {LearnTask::point, "onb.learn.chipPoint"},
     {LearnTask::click, "onb.learn.chipClick"},
     {LearnTask::select, "onb.learn.chipSelect"},
+};
+
+// The task chips at their own widths from the leading edge, wrapping to a further row those that
+// do not fit.
+class ChipFlow : public QWidget
+{
+public:
+    void add(QLabel* chip)
+    {
+        chip->setParent(this);
+        m_chips.push_back(chip);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return bottom(places(width)); }
+    QSize sizeHint() const override
+    {
+        int width = 0;
+        for (const QLabel* chip : m_chips)
+            width += chip->sizeHint().width() + (width > 0 ? kChipSpacing : 0);
+        return {width, heightForWidth(width)};
+    }
+    QSize minimumSizeHint() const override { return {0, heightForWidth(width())}; }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        // A chip's text or font changed its size.
+        if (event->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+            place();
+        }
+        return QWidget::event(event);
+    }
+    void resizeEvent(QResizeEvent*) override { place(); }
+
+private:
+    std::vector<QRect> places(int width) const
+    {
+        std::vector<QRect> shown;
+        QPoint at;
+        int rowHeight = 0;
+        for (const QLabel* chip : m_chips) {
+            const QSize size = chip->sizeHint();
+            if (at.x() > 0 && at.x() + size.width() > width) {
+                at = QPoint(0, at.y() + rowHeight + kChipSpacing);
+                rowHeight = 0;
+            }
+            shown.emplace_back(at, size);
+            at.rx() += size.width() + kChipSpacing;
+            rowHeight = std::max(rowHeight, size.height());
+        }
+        return shown;
+    }
+    static int bottom(const std::vector<QRect>& places)
+    {
+        int bottom = 0;
+        for (const QRect& place : places)
+            bottom = std::max(bottom, place.bottom() + 1);
+        return bottom;
+    }
+    void place()
+    {
+        const std::vector<QRect> shown = places(width());
+        for (std::size_t i = 0; i < m_chips.size(); ++i)
+            m_chips[i]->setGeometry(QStyle::visualRect(layoutDirection(), rect(), shown[i]));
+    }
+
+    std::vector<QLabel*> m_chips;
 };
 
 QPlainTextEdit* makeSampleText(const QString& text)
@@ -59,16 +140,14 @@ LearnPointVisual::LearnPointVisual(OnboardingModel& model, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(kInset, kInset, kInset, kInset);
     column->setSpacing(0);
-    auto* chips = new QHBoxLayout;
-    chips->setSpacing(6);
+    auto* chips = new ChipFlow;
     for (const Chip& chip : kChips) {
-        QLabel* label = makeText(L(chip.key), 11, QFont::DemiBold, palette::kInk.in(*this));
+        QLabel* label = makeText(L(chip.key), kChipPointSize, QFont::DemiBold, palette::kInk);
         label->setWordWrap(false);
-        chips->addWidget(label);
+        chips->add(label);
         m_chips.push_back(label);
     }
-    chips->addStretch();
-    column->addLayout(chips);
+    column->addWidget(chips);
     column->addSpacing(kChipsBelow);
     column->addWidget(m_area);
     column->addStretch();
@@ -92,44 +171,107 @@ LearnPointVisual::LearnPointVisual(OnboardingModel& model, QWidget* parent)
 void LearnPointVisual::refresh()
 {
     const LearnTask task = m_model.learnTask();
-    for (std::size_t i = 0; i < m_chips.size(); ++i) {
-        const int index = int(kChips[i].task);
-        const bool done = index < int(task) || (index == int(task) && m_model.learnJustDone());
-        const bool current = index == int(task) && !done;
-        QLabel* chip = m_chips[i];
-        chip->setText((done ? QStringLiteral("✓ ") : QStringLiteral("○ ")) + L(kChips[i].key));
-        QColor ink = (current ? palette::kPaper : palette::kInk).in(*this);
-        if (!done && !current)
-            ink = palette::kInkMuted.in(*this);
-        chip->setStyleSheet(
-            QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3;"
-                           " border-radius: 12px; padding: 3px 7px; }")
-                .arg(ink.name(), (current ? palette::kInk : palette::kCard).in(*this).name(),
-                     palette::kLine.in(*this).name()));
-    }
+    for (std::size_t i = 0; i < m_chips.size(); ++i)
+        m_chips[i]->setText((chipState(i) == ChipState::done ? QStringLiteral("✓ ")
+                                                              : QStringLiteral("○ ")) +
+                            L(kChips[i].key));
+    fitChips();
     m_area->setDots(task == LearnTask::point);
     if (m_shownTask != task || m_shownHint != m_model.learnPressedHint())
         rebuildContent();
 }
 
+LearnPointVisual::ChipState LearnPointVisual::chipState(std::size_t chip) const
+{
+    const int index = int(kChips[chip].task);
+    const int task = int(m_model.learnTask());
+    if (index < task || (index == task && m_model.learnJustDone()))
+        return ChipState::done;
+    return index == task ? ChipState::current : ChipState::ahead;
+}
+
+void LearnPointVisual::fitChips()
+{
+    const int available = width() - 2 * kInset;
+    QFont font = m_chips.front()->font();
+    const auto fitsAt = [&](double size) {
+        font.setPointSizeF(size);
+        int row = kChipSpacing * int(m_chips.size() - 1);
+        for (QLabel* chip : m_chips) {
+            chip->setFont(font);
+            row += chip->sizeHint().width();
+        }
+        return row <= available;
+    };
+    bool fits = false;
+    for (double size = kChipPointSize; !fits && size >= kChipPointSize * kChipShrink;
+         size -= kChipShrinkStep)
+        fits = fitsAt(size);
+    // Chips that wrap anyway keep their full size.
+    if (!fits)
+        fitsAt(kChipPointSize);
+    styleChips();
+}
+
+void LearnPointVisual::styleChips()
+{
+    for (std::size_t i = 0; i < m_chips.size(); ++i) {
+        const ChipState state = chipState(i);
+        QLabel* chip = m_chips[i];
+        const ui::DynamicColor ink = state == ChipState::current ? palette::kPaper
+                                     : state == ChipState::done  ? palette::kInk
+                                                                 : palette::kInkMuted;
+        // A capsule at whatever size the chips were given.
+        const int radius = (chip->fontMetrics().height() + 2 * (kChipPaddingY + kChipBorder)) / 2;
+        chip->setStyleSheet(
+            QStringLiteral("QLabel { color: %1; background: %2; border: %3px solid %4;"
+                           " border-radius: %5px; padding: %6px %7px; }")
+                .arg(ink.in(*this).name(),
+                     (state == ChipState::current ? palette::kInk : palette::kCard)
+                         .in(*this)
+                         .name())
+                .arg(kChipBorder)
+                .arg(palette::kLine.in(*this).name())
+                .arg(radius)
+                .arg(kChipPaddingY)
+                .arg(kChipPaddingX));
+    }
+}
+
+void LearnPointVisual::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitChips();
+}
+
+void LearnPointVisual::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        styleChips();
+}
+
 void LearnPointVisual::rebuildContent()
 {
     const LearnTask task = m_model.learnTask();
+    const bool newTask = m_shownTask && *m_shownTask != task;
     m_shownTask = task;
     m_shownHint = m_model.learnPressedHint();
     auto* content = new QWidget;
     auto* stack = new QVBoxLayout(content);
     stack->setContentsMargins(18, 22, 18, 8);
     stack->setSpacing(12);
-    stack->setAlignment(Qt::AlignCenter);
+    // Centred between two stretches, each text as wide as the area: a text wraps at the width it
+    // is shown in, and its height follows.
+    stack->addStretch();
     const auto instruction = [&](const char* key) {
-        QLabel* label = makeText(L(key), 13.5, QFont::Medium, palette::kInk.in(*this));
+        QLabel* label = makeText(L(key), 13.5, QFont::Medium, palette::kInk);
         label->setAlignment(Qt::AlignCenter);
         stack->addWidget(label);
     };
     if (m_shownHint) {
         QLabel* hint =
-            makeText(L("main.ptr.tryPressed"), 13.5, QFont::DemiBold, palette::kAccent.in(*this));
+            makeText(L("main.ptr.tryPressed"), 13.5, QFont::DemiBold, palette::kAccent);
         hint->setAlignment(Qt::AlignCenter);
         stack->addWidget(hint);
     }
@@ -157,7 +299,11 @@ void LearnPointVisual::rebuildContent()
         stack->addWidget(m_sample);
         break;
     }
+    stack->addStretch();
     m_area->setContent(content);
+    m_contentReveal = ui::Reveal::enter(
+        *content, {.in = kTaskFade},
+        newTask ? ui::Reveal::Entry::comingIn : ui::Reveal::Entry::atOnce);
 }
 
 void LearnPointVisual::handleSelection(const QString& selected)

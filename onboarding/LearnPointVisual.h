@@ -15,6 +15,7 @@ class QPlainTextEdit;
 
 namespace quillon::ui {
 class PointerTryArea;
+class Reveal;
 }
 
 namespace quillon::onboarding {
@@ -31,10 +32,23 @@ public:
     ui::PointerTryArea* area() const { return m_area; }
     // The sample text of the select and done tasks; none on the others.
     QPlainTextEdit* sampleText() const { return m_sample; }
+    // How the task's content came in: fading in over a quarter of a second when the task changed,
+    // at once when the page was built or only the pressed hint came or went.
+    ui::Reveal* contentReveal() const { return m_contentReveal; }
     // "Double-clicked · practice" and the like, as the area's badge shows it.
     static QString selectionNote(const LearnSeen& seen);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
+    enum class ChipState { done, current, ahead };
+    ChipState chipState(std::size_t chip) const;
+    // The chips' common size: the largest down to their floor that keeps them on one row.
+    void fitChips();
+    // The chips' colours in the appearance they are shown in: again whenever it changes.
+    void styleChips();
     void rebuildContent();
     void handleSelection(const QString& selected);
     void showNote(const LearnSeen& seen);
@@ -43,6 +57,7 @@ private:
     std::vector<QLabel*> m_chips;
     ui::PointerTryArea* m_area;
     QPlainTextEdit* m_sample = nullptr;
+    ui::Reveal* m_contentReveal = nullptr;
     std::optional<LearnTask> m_shownTask;
     bool m_shownHint = false;
     double m_lastSelectAt = -std::numeric_limits<double>::infinity();

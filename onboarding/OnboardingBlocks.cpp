@@ -2,7 +2,9 @@
 
 #include "onboarding/OnboardingPalette.h"
 #include "services/L.h"
+#include "ui/FittedFont.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -21,6 +23,7 @@ constexpr QMargins kLinkInsets{0, 2, 0, 2};
 constexpr QMargins kChipInsets{9, 5, 9, 5};
 constexpr QMargins kNoteInsets{12, 12, 12, 12};
 constexpr double kChipTextSize = 12;
+constexpr double kChipLeastScale = 0.75;
 constexpr int kChipMinimumWidth = 80;
 constexpr double kNoteCornerRadius = 10;
 const QString kCheckMark = QStringLiteral("✓");
@@ -32,25 +35,6 @@ QFont fontOf(double pointSize, QFont::Weight weight)
     font.setWeight(weight);
     return font;
 }
-
-// A wrapping text on the rounded panel.
-class NoteLabel : public QLabel
-{
-public:
-    using QLabel::QLabel;
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(palette::kPanel.in(*this));
-        painter.drawRoundedRect(QRectF(rect()), kNoteCornerRadius, kNoteCornerRadius);
-        painter.end();
-        QLabel::paintEvent(event);
-    }
-};
 
 } // namespace
 
@@ -144,6 +128,13 @@ LanguageChip::LanguageChip(const QString& code, const QString& text, bool chosen
     setText(text);
     setCursor(Qt::PointingHandCursor);
     setFont(fontOf(kChipTextSize, chosen ? QFont::DemiBold : QFont::Normal));
+    // Narrower than its name where the grid's column is: the name shrinks to fit.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QSize LanguageChip::minimumSizeHint() const
+{
+    return {kChipMinimumWidth, sizeHint().height()};
 }
 
 QSize LanguageChip::sizeHint() const
@@ -166,8 +157,11 @@ void LanguageChip::paintEvent(QPaintEvent*)
     painter.setFont(font());
     const QRect label = rect().marginsRemoved(kChipInsets);
     const QString shown = isChecked() ? kCheckMark + u' ' + text() : text();
+    // A long name first shrinks, and is cut only where even the smallest size is too wide.
+    const QFont fitted = ui::fittedFont(font(), shown, label.width(), kChipLeastScale);
+    painter.setFont(fitted);
     painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetrics(font()).elidedText(shown, Qt::ElideRight, label.width()));
+                     ui::fittedText(fitted, shown, label.width()));
 }
 
 Stage::Stage(QWidget* content, QWidget* parent)
@@ -190,15 +184,115 @@ void Stage::paintEvent(QPaintEvent*)
                             kCornerRadius);
 }
 
+namespace {
+
+void setWindowText(QLabel& label, const QColor& colour)
+{
+    QPalette colours = label.palette();
+    colours.setColor(QPalette::WindowText, colour);
+    label.setPalette(colours);
+}
+
+// Sets the role's colour unless it has it already: a new palette repaints the label.
+void keepRole(QLabel& label, QPalette::ColorRole role, const QColor& colour)
+{
+    if (label.palette().color(role) == colour)
+        return;
+    QPalette colours = label.palette();
+    colours.setColor(role, colour);
+    label.setPalette(colours);
+}
+
+QLabel* styled(QLabel* label, double pointSize, QFont::Weight weight)
+{
+    label->setFont(fontOf(pointSize, weight));
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+InkLabel::InkLabel(const QString& text, ui::DynamicColor ink, QWidget* parent)
+    : QLabel(text, parent)
+    , m_ink(ink)
+{
+}
+
+void InkLabel::setInk(ui::DynamicColor ink)
+{
+    m_ink = ink;
+    update();
+}
+
+void InkLabel::setFill(ui::DynamicColor fill, double radius)
+{
+    m_fill = fill;
+    m_fillRadius = radius;
+    update();
+}
+
+void InkLabel::setLinkInk(ui::DynamicColor ink)
+{
+    m_linkInk = ink;
+    update();
+}
+
+void InkLabel::paintEvent(QPaintEvent* event)
+{
+    if (m_fill) {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_fill->in(*window()));
+        painter.drawRoundedRect(QRectF(rect()), m_fillRadius, m_fillRadius);
+    }
+    keepRole(*this, QPalette::WindowText, m_ink.in(*window()));
+    if (m_linkInk)
+        keepRole(*this, QPalette::Link, m_linkInk->in(*window()));
+    QLabel::paintEvent(event);
+}
+
+bool InkLabel::event(QEvent* event)
+{
+    // Polished once before it first shows, when its wrapping and font are set.
+    if (event->type() == QEvent::Polish)
+        reserveTrailingSpace();
+    return QLabel::event(event);
+}
+
+void InkLabel::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange || event->type() == QEvent::FontChange)
+        reserveTrailingSpace();
+}
+
+void InkLabel::reserveTrailingSpace()
+{
+    const int reserve = wordWrap() && layoutDirection() == Qt::RightToLeft
+                            ? fontMetrics().horizontalAdvance(u' ')
+                            : 0;
+    if (reserve == m_reserved)
+        return;
+    QMargins margins = contentsMargins();
+    margins.setLeft(margins.left() - m_reserved + reserve);
+    m_reserved = reserve;
+    setContentsMargins(margins);
+}
+
+InkLabel* makeText(const QString& text, double pointSize, QFont::Weight weight,
+                   ui::DynamicColor colour, QWidget* parent)
+{
+    auto* label = new InkLabel(text, colour, parent);
+    styled(label, pointSize, weight);
+    return label;
+}
+
 QLabel* makeText(const QString& text, double pointSize, QFont::Weight weight, QColor colour,
                  QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setFont(fontOf(pointSize, weight));
-    label->setWordWrap(true);
-    QPalette colours = label->palette();
-    colours.setColor(QPalette::WindowText, colour);
-    label->setPalette(colours);
+    QLabel* label = styled(new QLabel(text, parent), pointSize, weight);
+    setWindowText(*label, colour);
     return label;
 }
 
@@ -210,18 +304,17 @@ void addGap(QVBoxLayout& column, int height)
 void addStepText(QVBoxLayout& column, const QString& title, const QString& text,
                  const std::optional<QString>& kicker)
 {
-    const QWidget& parent = *column.parentWidget();
     constexpr int kSpacing = 12;
     if (kicker) {
-        column.addWidget(makeText(*kicker, 13, QFont::Medium, palette::kAccent.in(parent)));
+        column.addWidget(makeText(*kicker, 13, QFont::Medium, palette::kAccent));
         addGap(column, kSpacing);
     }
-    QLabel* heading = makeText(title, 28, QFont::DemiBold, palette::kInk.in(parent));
+    QLabel* heading = makeText(title, 28, QFont::DemiBold, palette::kInk);
     heading->setAccessibleName(title);
     column.addWidget(heading);
     if (!text.isEmpty()) {
         addGap(column, kSpacing);
-        column.addWidget(makeText(text, 15, QFont::Normal, palette::kInkMuted.in(parent)));
+        column.addWidget(makeText(text, 15, QFont::Normal, palette::kInkMuted));
     }
     addGap(column, kStepTextBelow);
 }
@@ -230,20 +323,19 @@ void addGranted(QVBoxLayout& column)
 {
     addGap(column, kGrantedAbove);
     QLabel* line = makeText(kCheckMark + u' ' + L("onb.granted"), 14, QFont::Medium,
-                            palette::kGranted.in(*column.parentWidget()));
+                            palette::kGranted);
     column.addWidget(line);
 }
 
 QLabel* addNote(QVBoxLayout& column, const QString& text)
 {
     addGap(column, kNoteAbove);
-    auto* note = new NoteLabel(text);
+    // A wrapping text on the rounded panel.
+    auto* note = new InkLabel(text, palette::kInkMuted);
+    note->setFill(palette::kPanel, kNoteCornerRadius);
     note->setFont(fontOf(12, QFont::Normal));
     note->setWordWrap(true);
     note->setContentsMargins(kNoteInsets);
-    QPalette colours = note->palette();
-    colours.setColor(QPalette::WindowText, palette::kInkMuted.in(*column.parentWidget()));
-    note->setPalette(colours);
     column.addWidget(note);
     return note;
 }
@@ -252,7 +344,7 @@ QLabel* addMutedText(QVBoxLayout& column, const QString& text, double pointSize,
 {
     addGap(column, above);
     QLabel* label =
-        makeText(text, pointSize, QFont::Normal, palette::kInkMuted.in(*column.parentWidget()));
+        makeText(text, pointSize, QFont::Normal, palette::kInkMuted);
     column.addWidget(label);
     return label;
 }

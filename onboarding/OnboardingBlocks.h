@@ -2,8 +2,9 @@
 // The small kit the onboarding pages are built from: the title block, the granted line, notes,
 // buttons in three looks, language chips and the framed stage the illustrations stand in. Each
 // piece carries the space above it that the pages rely on, so a page stacks them without spacing
-// of its own. Colours are resolved when a piece is built; the view rebuilds its pages when the
-// appearance changes.
+// of its own. Colours are looked up when a piece paints, in the appearance of its window.
+
+#include "ui/Palette.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -49,6 +50,7 @@ public:
     LanguageChip(const QString& code, const QString& text, bool chosen, QWidget* parent = nullptr);
     const QString& code() const { return m_code; }
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -81,7 +83,42 @@ OnboardingButton* addLink(QVBoxLayout& column, const QString& title);
 // An empty space of the height.
 void addGap(QVBoxLayout& column, int height);
 
+// A label whose ink follows the appearance of the window it is drawn in, which may not be the
+// one it was made in: the entry is looked up each time it paints. The appearance is the window's:
+// a label, or the field it lies on, may fill its own background with a style sheet, which its
+// own palette then reports.
+class InkLabel : public QLabel
+{
+public:
+    InkLabel(const QString& text, ui::DynamicColor ink, QWidget* parent = nullptr);
+    void setInk(ui::DynamicColor ink);
+    // A rounded rectangle of the entry behind the text, looked up like the ink.
+    void setFill(ui::DynamicColor fill, double radius);
+    // The colour of the links of a rich text, looked up like the ink.
+    void setLinkInk(ui::DynamicColor ink);
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // Wrapped right to left, Qt breaks a line as if its trailing space took no room but aligns
+    // it with the space, which pushes the line past the label's trailing (left) edge by up to a
+    // space: the label keeps a space's width free there.
+    void reserveTrailingSpace();
+
+    ui::DynamicColor m_ink;
+    int m_reserved = 0;
+    std::optional<ui::DynamicColor> m_fill;
+    double m_fillRadius = 0;
+    std::optional<ui::DynamicColor> m_linkInk;
+};
+
 // A label in the colour of the palette entry, at the size and weight, wrapping.
+InkLabel* makeText(const QString& text, double pointSize, QFont::Weight weight,
+                   ui::DynamicColor colour, QWidget* parent = nullptr);
+// The same in a colour fixed whatever the appearance (white on a coloured plate).
 QLabel* makeText(const QString& text, double pointSize, QFont::Weight weight, QColor colour,
                  QWidget* parent = nullptr);
 

@@ -36,6 +36,21 @@ bool canSkip(Step step)
     return step == Step::microphone || step == Step::accessibility;
 }
 
+bool showsTryHereTag(const OnboardingModel& model)
+{
+    const bool ax = model.permissions().ax;
+    switch (model.step()) {
+    case Step::dictate:
+        return ax;
+    case Step::learn:
+        return true;
+    case Step::tryIt:
+        return ax && model.tryResult() == TryResult::none;
+    default:
+        return false;
+    }
+}
+
 FooterButtons footerButtons(const OnboardingModel& model, AccountFacts account)
 {
     const Step step = model.step();

@@ -7,6 +7,9 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace quillon::onboarding {
 
 namespace {
@@ -40,27 +43,57 @@ void ProgressHeader::setSection(int section)
     update();
 }
 
-QSize ProgressHeader::sizeHint() const
+namespace {
+
+constexpr int kHintWidth = 600;
+
+double columnWidth(int width)
+{
+    return (width - ProgressHeader::kSpacing * (kSectionCount - 1)) / double(kSectionCount);
+}
+
+QFont labelFont(QFont::Weight weight)
 {
     QFont font;
     font.setPointSizeF(kLabelSize);
-    return {600, int(kBarHeight) + kLabelGap + QFontMetrics(font).height()};
+    font.setWeight(weight);
+    return font;
+}
+
+// A section without a level wraps over as many lines as it needs; one with a level keeps one.
+QRectF labelBox(const QFontMetricsF& metrics, const QString& label, double width, bool wraps)
+{
+    if (!wraps)
+        return {0, 0, width, metrics.height()};
+    return metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, label);
+}
+
+} // namespace
+
+QSize ProgressHeader::sizeHint() const
+{
+    // Measured at the hint's width, no wider than the window gives it, so every label fits.
+    const QFontMetricsF metrics(labelFont(QFont::DemiBold));
+    double labels = metrics.height();
+    for (const SectionText& section : kSections)
+        labels = std::max(labels, labelBox(metrics, L(QString::fromLatin1(section.section)),
+                                           columnWidth(kHintWidth), !section.level)
+                                      .height());
+    return {kHintWidth, int(std::ceil(kBarHeight + kLabelGap + labels))};
 }
 
 void ProgressHeader::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const double column = (width() - kSpacing * (kSectionCount - 1)) / double(kSectionCount);
+    const double column = columnWidth(width());
     for (int index = 0; index < kSectionCount; ++index) {
         const double x = index * (column + kSpacing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(index <= m_section ? palette::kInk.in(*this) : palette::kLine.in(*this));
         painter.drawRoundedRect(QRectF(x, 0, column, kBarHeight), kBarHeight / 2, kBarHeight / 2);
-        QFont font;
-        font.setPointSizeF(kLabelSize);
-        font.setWeight(index == m_section ? QFont::DemiBold : QFont::Normal);
-        const QFontMetrics metrics(font);
+        const QFont font = labelFont(index == m_section ? QFont::DemiBold : QFont::Normal);
+        const QFontMetricsF metrics(font);
         QString label = L(QString::fromLatin1(kSections[index].section));
         if (kSections[index].level) {
             const QString withLevel =
@@ -70,9 +103,14 @@ void ProgressHeader::paintEvent(QPaintEvent*)
         }
         painter.setFont(font);
         painter.setPen(index == m_section ? palette::kInk.in(*this) : palette::kInkMuted.in(*this));
-        painter.drawText(QRectF(x, kBarHeight + kLabelGap, column, metrics.height()),
-                         Qt::AlignLeft | Qt::AlignTop,
-                         metrics.elidedText(label, Qt::ElideRight, int(column)));
+        const double top = kBarHeight + kLabelGap;
+        if (!kSections[index].level) {
+            painter.drawText(QRectF(x, top, column, height() - top),
+                             Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, label);
+            continue;
+        }
+        painter.drawText(QRectF(x, top, column, metrics.height()), Qt::AlignLeft | Qt::AlignTop,
+                         metrics.elidedText(label, Qt::ElideRight, column));
     }
 }
 

@@ -2,9 +2,11 @@
 
 #include "onboarding/OnboardingBlocks.h"
 #include "onboarding/OnboardingPalette.h"
+#include "onboarding/TalkKeyRow.h"
 #include "onboarding/WiggleDemo.h"
 #include "services/FeatureSwitches.h"
 #include "services/L.h"
+#include "ui/TintPanel.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -96,15 +98,12 @@ constexpr int kTaskAbove = 4;
 constexpr int kRateAbove = 14;
 constexpr int kWordsTypedPerMinute = 40;
 constexpr int kLeastSpeedUp = 2;
+// The granted green behind the speed line.
+constexpr double kRateTint = 0.1;
 
-QWidget* boxed(QWidget* content, QColor fill, int radius, QMargins insets)
+QWidget* boxed(QWidget* content, ui::Tint tint, QMargins insets)
 {
-    auto* box = new QWidget;
-    box->setObjectName(QStringLiteral("box"));
-    box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(QStringLiteral("QWidget#box { background: %1; border-radius: %2px; }")
-                           .arg(fill.name(QColor::HexArgb))
-                           .arg(radius));
+    auto* box = new ui::TintPanel(tint);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(insets);
     layout->setSpacing(6);
@@ -112,48 +111,67 @@ QWidget* boxed(QWidget* content, QColor fill, int radius, QMargins insets)
     return box;
 }
 
+// The practice task and, once a practice dictation was timed, the speed line.
+DictateTask addHoldTask(QVBoxLayout& column, const OnboardingModel& model, const QString& talkKey);
+
 } // namespace
 
-void addDictatePage(QVBoxLayout& column, const OnboardingModel& model, const QString& talkKey,
-                    const std::function<void()>& askAccessibility)
+DictateTask addDictatePage(QVBoxLayout& column, const OnboardingModel& model,
+                           const QString& talkKey, const std::function<void()>& askAccessibility)
 {
+    DictateTask shown;
     addStepText(column, L("onb.dict.title2", {talkKey}), L("onb.dict.body2"));
-    const QWidget& host = *column.parentWidget();
     if (!model.permissions().ax) {
         QLabel* notice =
-            makeText(L("onb.dict.needAX", {talkKey}), 13, QFont::Normal, palette::kInk.in(host));
-        QWidget* box = boxed(notice, palette::kPanel.in(host), 10, QMargins(12, 12, 12, 12));
+            makeText(L("onb.dict.needAX", {talkKey}), 13, QFont::Normal, palette::kInk);
+        QWidget* box = boxed(notice, {.fill = palette::kPanel, .radius = 10}, QMargins(12, 12, 12, 12));
         auto* link = new OnboardingButton(L("onb.dict.openAX") + QStringLiteral(" ›"),
                                           OnboardingButton::Look::link);
         box->layout()->addWidget(link);
         onClick(link, askAccessibility);
         column.addWidget(box);
-        return;
+    } else {
+        shown = addHoldTask(column, model, talkKey);
     }
+    column.addWidget(new TalkKeyRow);
+    return shown;
+}
+
+namespace {
+
+DictateTask addHoldTask(QVBoxLayout& column, const OnboardingModel& model, const QString& talkKey)
+{
     addGap(column, kTaskAbove);
     const bool done = model.holdDone();
-    column.addWidget(
-        makeText((done ? QStringLiteral("✓ ") : QStringLiteral("○ ")) +
-                     (done ? L("onb.dict.holdDone") : L("onb.dict.holdTask", {talkKey})),
-                 14, done ? QFont::Normal : QFont::Medium,
-                 (done ? palette::kGranted : palette::kInk).in(host)));
+    DictateTask shown;
+    shown.task = makeText((done ? QStringLiteral("✓ ") : QStringLiteral("○ ")) +
+                              (done ? L("onb.dict.holdDone") : L("onb.dict.holdTask", {talkKey})),
+                          14, done ? QFont::Normal : QFont::Medium,
+                          (done ? palette::kGranted : palette::kInk));
+    column.addWidget(shown.task);
     if (const std::optional<int> rate = model.dictRate()) {
         const int speedUp =
             std::max(kLeastSpeedUp, int(std::lround(double(*rate) / kWordsTypedPerMinute)));
         QLabel* line = makeText(QStringLiteral("⚡ ") + L("onb.dict.rate", {*rate, speedUp}), 13,
-                                QFont::Medium, palette::kInk.in(host));
-        QColor tint = palette::kGranted.in(host);
-        tint.setAlphaF(0.1);
+                                QFont::Medium, palette::kInk);
         addGap(column, kRateAbove);
-        column.addWidget(boxed(line, tint, 9, QMargins(11, 7, 11, 7)));
+        shown.rate = boxed(line, {.fill = palette::kGranted, .opacity = kRateTint, .radius = 9},
+                           QMargins(11, 7, 11, 7));
+        column.addWidget(shown.rate);
     }
+    return shown;
 }
+
+} // namespace
 
 namespace {
 
 constexpr int kStepsSpacing = 12;
 constexpr int kWaitingAbove = 16;
 constexpr int kCalloutIndent = 30;
+constexpr int kBadgeSize = 22;
+// The accent behind the no-hold callout.
+constexpr double kCalloutTint = 0.07;
 
 QString deliveredText(TryResult result)
 {
@@ -161,33 +179,30 @@ QString deliveredText(TryResult result)
 }
 
 // A numbered instruction: the number in a small ink circle, the text, and an optional quote.
-QWidget* numberRow(int number, const QString& text, const std::optional<QString>& quote,
-                   const QWidget& host)
+QWidget* numberRow(int number, const QString& text, const std::optional<QString>& quote)
 {
     auto* row = new QWidget;
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(10);
-    QLabel* badge =
-        makeText(QString::number(number), 12, QFont::DemiBold, palette::kPaper.in(host));
+    InkLabel* badge = makeText(QString::number(number), 12, QFont::DemiBold, palette::kPaper);
     badge->setWordWrap(false);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setFixedSize(22, 22);
-    badge->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 11px; }")
-                             .arg(palette::kInk.in(host).name()));
+    badge->setFixedSize(kBadgeSize, kBadgeSize);
+    badge->setFill(palette::kInk, kBadgeSize / 2.0);
     line->addWidget(badge, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(makeText(text, 14, QFont::Normal, palette::kInk.in(host)));
+    texts->addWidget(makeText(text, 14, QFont::Normal, palette::kInk));
     if (quote)
         texts->addWidget(
-            makeText(u'“' + *quote + u'”', 14, QFont::Medium, palette::kAccent.in(host)));
+            makeText(u'“' + *quote + u'”', 14, QFont::Medium, palette::kAccent));
     line->addLayout(texts, 1);
     return row;
 }
 
 // Where the user is asked to point: no need to hold the mouse button.
-QWidget* noHoldCallout(const QWidget& host)
+QWidget* noHoldCallout()
 {
     constexpr int kDemoSpacing = 12;
     auto* texts = new QWidget;
@@ -198,67 +213,68 @@ QWidget* noHoldCallout(const QWidget& host)
     auto* layout = new QVBoxLayout;
     layout->setSpacing(2);
     layout->addWidget(
-        makeText(L("onb.noHold.title"), 14, QFont::DemiBold, palette::kAccent.in(host)));
-    layout->addWidget(makeText(L("onb.noHold.sub"), 12.5, QFont::Normal, palette::kInk.in(host)));
+        makeText(L("onb.noHold.title"), 14, QFont::DemiBold, palette::kAccent));
+    layout->addWidget(makeText(L("onb.noHold.sub"), 12.5, QFont::Normal, palette::kInk));
     row->addLayout(layout, 1);
-    QColor tint = palette::kAccent.in(host);
-    tint.setAlphaF(0.07);
-    return boxed(texts, tint, 12, QMargins(10, 9, 10, 9));
+    return boxed(texts, {.fill = palette::kAccent, .opacity = kCalloutTint, .radius = 12},
+                 QMargins(10, 9, 10, 9));
 }
 
 } // namespace
 
-void addTryPage(QVBoxLayout& column, const OnboardingModel& model, const QString& talkKey)
+QWidget* addTryPage(QVBoxLayout& column, const OnboardingModel& model, const QString& talkKey)
 {
     const TryResult result = model.tryResult();
     addStepText(column, L(result == TryResult::none ? "onb.try.title" : "onb.try.success"),
                 QString());
-    const QWidget& host = *column.parentWidget();
     if (result != TryResult::none) {
-        column.addWidget(
-            makeText(deliveredText(result), 14, QFont::Normal, palette::kInkMuted.in(host)));
-        return;
+        QLabel* delivered = makeText(deliveredText(result), 14, QFont::Normal, palette::kInkMuted);
+        column.addWidget(delivered);
+        return delivered;
     }
     auto* steps = new QVBoxLayout;
     steps->setSpacing(kStepsSpacing);
-    steps->addWidget(numberRow(1, L("onb.try.step2", {talkKey}), std::nullopt, host));
-    steps->addWidget(numberRow(2, L("onb.try.pointAt"), L("onb.try.say"), host));
+    steps->addWidget(numberRow(1, L("onb.try.step2", {talkKey}), std::nullopt));
+    steps->addWidget(numberRow(2, L("onb.try.pointAt"), L("onb.try.say")));
     auto* indented = new QHBoxLayout;
     indented->setContentsMargins(kCalloutIndent, 0, 0, 0);
-    indented->addWidget(noHoldCallout(host));
+    indented->addWidget(noHoldCallout());
     steps->addLayout(indented);
-    steps->addWidget(numberRow(3, L("onb.try.step3"), std::nullopt, host));
+    steps->addWidget(numberRow(3, L("onb.try.step3"), std::nullopt));
     column.addLayout(steps);
     addGap(column, kWaitingAbove);
     column.addWidget(makeText(QStringLiteral("… ") + L("onb.try.waiting"), 13, QFont::Normal,
-                              palette::kInkMuted.in(host)));
+                              palette::kInkMuted));
+    return nullptr;
 }
 
 void addTryResultColumn(QVBoxLayout& column, const OnboardingModel& model)
 {
     addStepText(column, L("onb.try.success"), QString());
     column.addWidget(makeText(deliveredText(model.tryResult()), 14, QFont::Normal,
-                              palette::kInkMuted.in(*column.parentWidget())));
+                              palette::kInkMuted));
 }
 
-void addPointPage(QVBoxLayout& column, LearnTask task)
+QWidget* addPointPage(QVBoxLayout& column, LearnTask task)
 {
     addStepText(column, L("onb.point.title"), L("onb.point.ways"));
-    const QWidget& host = *column.parentWidget();
+    QWidget* tip = nullptr;
     switch (task) {
     case LearnTask::point:
     case LearnTask::done:
-        column.addWidget(noHoldCallout(host));
+        tip = noHoldCallout();
         break;
     case LearnTask::click:
     case LearnTask::select: {
-        QLabel* tip =
+        QLabel* text =
             makeText(L(task == LearnTask::click ? "onb.learn.tipClick" : "onb.learn.tipSelect"), 14,
-                     QFont::DemiBold, palette::kInk.in(host));
-        column.addWidget(boxed(tip, palette::kPanel.in(host), 12, QMargins(10, 9, 10, 9)));
+                     QFont::DemiBold, palette::kInk);
+        tip = boxed(text, {.fill = palette::kPanel, .radius = 12}, QMargins(10, 9, 10, 9));
         break;
     }
     }
+    column.addWidget(tip);
+    return tip;
 }
 
 } // namespace quillon::onboarding

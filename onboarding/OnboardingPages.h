@@ -8,6 +8,7 @@
 #include <functional>
 
 class QVBoxLayout;
+class QWidget;
 
 namespace quillon::onboarding {
 
@@ -39,15 +40,24 @@ void addAccessibilityPage(QVBoxLayout& column, const OnboardingModel& model,
                           const PermissionActions& actions, const QStringList& needRestart,
                           DisplayServer server);
 void addScreenPage(QVBoxLayout& column, const OnboardingModel& model, DisplayServer server);
+// What the dictate page shows of its practice, for its motion: none where it shows nothing.
+struct DictateTask
+{
+    QWidget* task = nullptr; // the held dictation's task row
+    QWidget* rate = nullptr; // the speed of the last practice dictation
+};
+
 // The dictate page: the task of a held dictation and the rate of the last one, or the notice
 // that the talk key needs accessibility.
-void addDictatePage(QVBoxLayout& column, const OnboardingModel& model, const QString& talkKey,
-                    const std::function<void()>& askAccessibility);
+DictateTask addDictatePage(QVBoxLayout& column, const OnboardingModel& model,
+                           const QString& talkKey, const std::function<void()>& askAccessibility);
 // The try-it page: the numbered steps and the waiting row, or how the result was delivered.
-void addTryPage(QVBoxLayout& column, const OnboardingModel& model, const QString& talkKey);
+// Returns the line of how it was delivered, none before a result.
+QWidget* addTryPage(QVBoxLayout& column, const OnboardingModel& model, const QString& talkKey);
 // The result page's column: the success title and how the result was delivered.
 void addTryResultColumn(QVBoxLayout& column, const OnboardingModel& model);
 // The pointing page: its title and the tip of the current task.
-void addPointPage(QVBoxLayout& column, LearnTask task);
+// Returns the task's tip (the callout of point and done, the boxed tip of click and select).
+QWidget* addPointPage(QVBoxLayout& column, LearnTask task);
 
 } // namespace quillon::onboarding

@@ -1,5 +1,7 @@
 #include "onboarding/OnboardingView.h"
 
+#include "onboarding/TryHereTag.h"
+
 #include "account/Account.h"
 #include "contribution/Consent.h"
 #include "onboarding/DictateVisual.h"
@@ -7,21 +9,28 @@
 #include "onboarding/LearnPointVisual.h"
 #include "onboarding/MeterVisual.h"
 #include "onboarding/OnboardingBlocks.h"
+#include "onboarding/OnboardingFlow.h"
 #include "onboarding/OnboardingFrame.h"
 #include "onboarding/OnboardingPalette.h"
 #include "onboarding/PasteLineDemo.h"
 #include "onboarding/StepIllustrations.h"
+#include "onboarding/TryHereTag.h"
 #include "onboarding/TryPageVisual.h"
 #include "services/FeatureSwitches.h"
 #include "services/L.h"
 #include "ui/Prefs.h"
+#include "ui/Reveal.h"
 #include "ui/ResultCard.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace quillon::onboarding {
 
@@ -35,6 +44,14 @@ constexpr int kResultSpacing = 24;
 constexpr double kResultBodyHeight = 250;
 constexpr int kImproveRowAbove = 22;
 constexpr int kDemoAbove = 16;
+// The demo rises this far into its place as it fades in.
+constexpr double kDemoDrop = 6;
+constexpr std::chrono::milliseconds kDemoReveal{300};
+constexpr std::chrono::milliseconds kTipFade{250};
+// A practice dictation's result lands with the model's change of it.
+constexpr std::chrono::milliseconds kPracticeResult{400};
+// The try page's result comes in at the pace of a page change.
+constexpr std::chrono::milliseconds kDeliveredFade{250};
 
 // The contribution opt-in shows once signed in, while contribution is on and has an account.
 bool showsImproveRow(const SignInFacts& facts)
@@ -57,6 +74,44 @@ void clearLayout(QLayout& layout)
         delete item;
     }
 }
+
+// The step's column as tall as its content, and scrolling where a long language makes the content
+// taller than the page: nothing is squeezed over the header or the footer.
+class ColumnScroll : public QScrollArea
+{
+public:
+    explicit ColumnScroll(QWidget* column)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidgetResizable(true);
+        setFixedWidth(OnboardingView::kColumnWidth);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        // The page's paper shows through: a scroll area fills its viewport and its content.
+        viewport()->setAutoFillBackground(false);
+        setWidget(column);
+        column->setAutoFillBackground(false);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QWidget& column = *widget();
+        const int width = OnboardingView::kColumnWidth;
+        return {width, column.hasHeightForWidth() ? column.heightForWidth(width)
+                                                  : column.sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override { return {OnboardingView::kColumnWidth, 0}; }
+
+protected:
+    // The scroll bar, when the content needs it, stands beside the column rather than on it.
+    void resizeEvent(QResizeEvent* event) override
+    {
+        const QSize hint = sizeHint();
+        const int bar = hint.height() > height() ? verticalScrollBar()->sizeHint().width() : 0;
+        setFixedWidth(hint.width() + bar);
+        QScrollArea::resizeEvent(event);
+    }
+};
 
 } // namespace
 
@@ -119,7 +174,7 @@ void OnboardingView::refresh()
     if (m_demo) {
         // Once the point task is done the demo follows what the practice saw last.
         m_demo->setSeen(m_model.learnSeen());
-        m_demo->setVisible(m_model.learnTask() != LearnTask::point || m_model.learnJustDone());
+        m_demoReveal->set(demoShown() ? ui::Reveal::State::shown : ui::Reveal::State::hidden);
     }
     if (m_meter) {
         const bool granted = m_model.permissions().mic;
@@ -178,6 +233,55 @@ QString OnboardingView::pageSignature() const
     return parts.join(u'|');
 }
 
+ui::Reveal* OnboardingView::comeIn(QWidget& piece, bool changed, ui::Reveal::Motion motion)
+{
+    return ui::Reveal::enter(piece, motion,
+                             changed ? ui::Reveal::Entry::comingIn : ui::Reveal::Entry::atOnce);
+}
+
+void OnboardingView::showTip(QWidget& tip)
+{
+    // Done shows point's callout: only a new callout fades in, and not on the page's first build.
+    const LearnTask task =
+        m_model.learnTask() == LearnTask::done ? LearnTask::point : m_model.learnTask();
+    const bool changed = m_shownTip && *m_shownTip != task;
+    m_shownTip = task;
+    m_tipReveal = comeIn(tip, changed, {.in = kTipFade});
+}
+
+void OnboardingView::showDictateTask(const DictateTask& shown)
+{
+    const std::optional<ShownPractice> before = std::exchange(
+        m_shownDictate, ShownPractice{.task = shown.task != nullptr,
+                                      .holdDone = m_model.holdDone(),
+                                      .rate = shown.rate != nullptr});
+    if (!shown.task)
+        return;
+    // The row is rebuilt for every change of the page: only a task the practice changed fades in.
+    const bool practised = before && before->task;
+    m_taskReveal =
+        comeIn(*shown.task, practised && before->holdDone != m_model.holdDone(),
+               {.in = kPracticeResult});
+    if (shown.rate) {
+        // The speed line comes down from above its place as it fades in.
+        const double height = shown.rate->sizeHint().height();
+        m_rateReveal = comeIn(*shown.rate, practised && !before->rate,
+                              {.in = kPracticeResult, .drop = -height});
+    }
+}
+
+void OnboardingView::showDelivered(QWidget* delivered)
+{
+    const std::optional<TryResult> before = std::exchange(m_shownTry, m_model.tryResult());
+    if (delivered)
+        m_deliveredReveal = comeIn(*delivered, before == TryResult::none, {.in = kDeliveredFade});
+}
+
+bool OnboardingView::demoShown() const
+{
+    return m_model.learnTask() != LearnTask::point || m_model.learnJustDone();
+}
+
 QString OnboardingView::talkKey() const
 {
     return m_actions.talkKeyText ? m_actions.talkKeyText() : QString();
@@ -187,6 +291,18 @@ void OnboardingView::rebuildPage()
 {
     m_meter = nullptr;
     m_demo = nullptr;
+    m_demoReveal = nullptr;
+    m_tipReveal = nullptr;
+    m_taskReveal = nullptr;
+    m_rateReveal = nullptr;
+    m_deliveredReveal = nullptr;
+    if (m_model.step() != Step::learn)
+        m_shownTip.reset();
+    if (m_model.step() != Step::dictate)
+        m_shownDictate.reset();
+    if (m_model.step() != Step::tryIt)
+        m_shownTry.reset();
+    delete m_tryHere;
     // The practice chat and area stay while their step does, so the field keeps focus, caret
     // and undo, and the area its pointer and note; a new interface language builds them afresh,
     // as their texts are the old language's.
@@ -214,8 +330,13 @@ void OnboardingView::rebuildPage()
         buildResultPage();
         return;
     }
-    m_page->addWidget(buildColumn(), 0, Qt::AlignVCenter);
-    m_page->addWidget(keptStage ? keptStage : buildVisual(), 0, Qt::AlignCenter);
+    m_page->addWidget(new ColumnScroll(buildColumn()), 0, Qt::AlignVCenter);
+    QWidget* stage = keptStage ? keptStage : buildVisual();
+    m_page->addWidget(stage, 0, Qt::AlignCenter);
+    if (showsTryHereTag(m_model)) {
+        m_tryHere = new TryHereTag;
+        m_tryHere->layOver(*stage);
+    }
 }
 
 bool OnboardingView::showsResultPage() const
@@ -252,7 +373,6 @@ QWidget* OnboardingView::buildColumn()
 {
     // Made inside the view, so that the texts resolve their colours in the window's appearance.
     auto* column = new QWidget(this);
-    column->setFixedWidth(kColumnWidth);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -286,21 +406,22 @@ QWidget* OnboardingView::buildColumn()
                         m_actions.languages);
         break;
     case Step::dictate:
-        addDictatePage(*layout, m_model, talkKey(), m_actions.permissions.askAccessibility);
+        showDictateTask(
+            addDictatePage(*layout, m_model, talkKey(), m_actions.permissions.askAccessibility));
         break;
     case Step::learn: {
-        addPointPage(*layout, m_model.learnTask());
+        showTip(*addPointPage(*layout, m_model.learnTask()));
         addGap(*layout, kDemoAbove);
         m_demo = new PasteLineDemo(m_model.learnSeen(), kColumnWidth);
         // It keeps its place while hidden, so the page does not move when it shows.
-        QSizePolicy keep = m_demo->sizePolicy();
-        keep.setRetainSizeWhenHidden(true);
-        m_demo->setSizePolicy(keep);
+        m_demoReveal = new ui::Reveal(*m_demo, kDemoReveal, kDemoDrop,
+                                      demoShown() ? ui::Reveal::State::shown
+                                                  : ui::Reveal::State::hidden);
         layout->addWidget(m_demo);
         break;
     }
     case Step::tryIt:
-        addTryPage(*layout, m_model, talkKey());
+        showDelivered(addTryPage(*layout, m_model, talkKey()));
         break;
     }
     layout->addStretch();
@@ -344,16 +465,6 @@ QWidget* OnboardingView::buildVisual()
     default:
         return new Stage;
     }
-}
-
-void OnboardingView::changeEvent(QEvent* event)
-{
-    // The colours are resolved when a page is built: a new appearance rebuilds it.
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
-        m_shownSignature.clear();
-        refresh();
-    }
-    QWidget::changeEvent(event);
 }
 
 void OnboardingView::paintEvent(QPaintEvent*)

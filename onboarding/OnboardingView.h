@@ -8,7 +8,12 @@
 #include "onboarding/OnboardingPages.h"
 #include "onboarding/SignInStep.h"
 
+#include "ui/Reveal.h"
+
+#include <QPointer>
 #include <QWidget>
+
+#include <optional>
 
 class QHBoxLayout;
 
@@ -28,6 +33,7 @@ class PasteLineDemo;
 class Footer;
 class MeterVisual;
 class ProgressHeader;
+class TryHereTag;
 
 class OnboardingView : public QWidget
 {
@@ -59,9 +65,17 @@ public:
     DictateVisual* dictate() const { return m_dictate; }
     LearnPointVisual* learn() const { return m_learn; }
     PasteLineDemo* demo() const { return m_demo; }
+    // How the demo comes and goes; none off the pointing page.
+    ui::Reveal* demoReveal() const { return m_demoReveal; }
+    // How the pointing page's tip came in; none off that page.
+    ui::Reveal* tipReveal() const { return m_tipReveal; }
+    // How the dictate page's task row and speed line came in; none where the page shows none.
+    ui::Reveal* taskReveal() const { return m_taskReveal; }
+    ui::Reveal* rateReveal() const { return m_rateReveal; }
+    // How the try page's line of how the result was delivered came in; none before a result.
+    ui::Reveal* deliveredReveal() const { return m_deliveredReveal; }
 
 protected:
-    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -70,6 +84,17 @@ private:
     QWidget* buildColumn();
     QWidget* buildVisual();
     QString talkKey() const;
+    // The pointing page's demo shows once the first pointing task is done.
+    bool demoShown() const;
+    // The pointing tip fades in when it is another task's.
+    void showTip(QWidget& tip);
+    // The dictate task row fades in when the practice changed it, the speed line when it is new.
+    void showDictateTask(const DictateTask& shown);
+    // How the result was delivered fades in when the result arrives on the page.
+    void showDelivered(QWidget* delivered);
+    // A piece of a page built afresh: it comes in with its motion once the new column is in the
+    // window when it changed, and is shown at once otherwise.
+    ui::Reveal* comeIn(QWidget& piece, bool changed, ui::Reveal::Motion motion);
     bool showsResultPage() const;
     void buildResultPage();
 
@@ -86,6 +111,21 @@ private:
     DictateVisual* m_dictate = nullptr;              // on the dictate page
     LearnPointVisual* m_learn = nullptr;             // on the learn page
     PasteLineDemo* m_demo = nullptr;                 // in the learn page's column
+    ui::Reveal* m_demoReveal = nullptr;              // the demo's, owned by it
+    ui::Reveal* m_tipReveal = nullptr;               // the pointing tip's, owned by it
+    ui::Reveal* m_taskReveal = nullptr;              // the dictate task row's, owned by it
+    ui::Reveal* m_rateReveal = nullptr;              // the speed line's, owned by it
+    ui::Reveal* m_deliveredReveal = nullptr;         // the try result line's, owned by it
+    std::optional<LearnTask> m_shownTip;             // the tip the pointing page shows
+    struct ShownPractice
+    {
+        bool task = false; // the task row, not the notice that accessibility is missing
+        bool holdDone = false;
+        bool rate = false;
+    };
+    std::optional<ShownPractice> m_shownDictate;     // what the dictate page showed last
+    std::optional<TryResult> m_shownTry;             // the result the try page showed last
+    QPointer<TryHereTag> m_tryHere;                  // over the picture, while it invites a try
     std::unique_ptr<ui::HostedResultCard> m_tryCard; // on the result page
     QString m_shownSignature;
     QString m_shownLanguage; // of the page shown

@@ -87,7 +87,7 @@ protected:
     }
 };
 
-QLabel* wrapped(const QString& text, const QFont& font, QColor colour)
+QLabel* wrapped(const QString& text, const QFont& font, ui::DynamicColor colour)
 {
     QLabel* label = makeText(text, kTextSize, QFont::Normal, colour);
     label->setFont(font);
@@ -116,7 +116,7 @@ PasteLineDemo::PasteLineDemo(const LearnSeen& seen, int width, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kSpacing);
     column->addWidget(
-        makeText(L("onb.learn.demoTitle"), 12, QFont::DemiBold, palette::kInkMuted.in(*this)));
+        makeText(L("onb.learn.demoTitle"), 12, QFont::DemiBold, palette::kInkMuted));
     auto* bar = new QHBoxLayout;
     bar->setSpacing(kTabSpacing);
     for (DemoTab tab : kDemoTabs) {
@@ -138,7 +138,7 @@ PasteLineDemo::PasteLineDemo(const LearnSeen& seen, int width, QWidget* parent)
     column->addWidget(box);
     for (DemoTab tab : kDemoTabs) {
         m_notes->addWidget(
-            makeText(L(textsOf(tab).note), kTextSize, QFont::Normal, palette::kInkMuted.in(*this)));
+            makeText(L(textsOf(tab).note), kTextSize, QFont::Normal, palette::kInkMuted));
     }
     column->addLayout(m_notes);
     setTab(m_tab);
@@ -181,7 +181,7 @@ QWidget* PasteLineDemo::buildContent(DemoTab tab, const LearnSeen& seen) const
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kContentSpacing);
-    const QColor ink = palette::kInk.in(*this);
+    const ui::DynamicColor ink = palette::kInk;
     const QFont text = ui::systemFont(kTextSize);
     switch (tab) {
     case DemoTab::ai: {

@@ -1,5 +1,6 @@
 #include "onboarding/PracticeField.h"
 
+#include "onboarding/OnboardingPalette.h"
 #include "services/L.h"
 
 #include <QKeyEvent>
@@ -15,8 +16,12 @@ PracticeField::PracticeField(QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTabChangesFocus(true);
+    // The composer's fill shows through. No style sheet: it would reach the labels laid over
+    // the field and fix their ink.
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("background: transparent;"));
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, Qt::transparent);
+    setPalette(colours);
     QFont font = this->font();
     font.setPointSizeF(13);
     setFont(font);
@@ -35,6 +40,17 @@ void PracticeField::showText(const QString& text)
     m_settingText = false;
     moveCursor(QTextCursor::End);
     ensureCursorVisible();
+}
+
+void PracticeField::paintEvent(QPaintEvent* event)
+{
+    // The ink of the window's appearance, which may differ from the one the field was made in.
+    if (const QColor ink = palette::kInk.in(*window()); palette().color(QPalette::Text) != ink) {
+        QPalette colours = palette();
+        colours.setColor(QPalette::Text, ink);
+        setPalette(colours);
+    }
+    QPlainTextEdit::paintEvent(event);
 }
 
 void PracticeField::keyPressEvent(QKeyEvent* event)

@@ -21,6 +21,7 @@ public:
     void showText(const QString& text);
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

@@ -79,20 +79,19 @@ QString signedInLine(const SignInFacts& facts)
 void addSignInStep(QVBoxLayout& column, const SignInFacts& facts, const SignInActions& actions)
 {
     const SignInState state = signInStateOf(facts);
-    const QWidget& parent = *column.parentWidget();
     addStepText(column, L(state == SignInState::signedIn ? "onb.signin.done" : "onb.signin.title"),
                 L("onb.signin.body"));
     switch (state) {
     case SignInState::signedIn:
         column.addWidget(makeText(QStringLiteral("✓ ") + signedInLine(facts), 14, QFont::Medium,
-                                  palette::kInk.in(parent)));
+                                  palette::kInk));
         break;
     case SignInState::finishing: {
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
         row->addWidget(ui::busyIndicator(kBusyIndicator));
         row->addWidget(
-            makeText(L("onb.signin.finishing"), 13, QFont::Normal, palette::kInkMuted.in(parent)));
+            makeText(L("onb.signin.finishing"), 13, QFont::Normal, palette::kInkMuted));
         row->addStretch();
         column.addLayout(row);
         break;
@@ -137,9 +136,30 @@ void addSignInStep(QVBoxLayout& column, const SignInFacts& facts, const SignInAc
     if (showsSignInError(facts)) {
         addGap(column, kErrorAbove);
         column.addWidget(
-            makeText(*facts.error, kErrorSize, QFont::Normal, palette::kAccent.in(parent)));
+            makeText(*facts.error, kErrorSize, QFont::Normal, palette::kAccent));
     }
 }
+
+namespace {
+
+// The empty avatar's figure, a filled head and shoulders about 26 points high: an illustration in
+// the faint line colour, not a text.
+constexpr double kPersonHead = 13;
+constexpr double kPersonShoulders = 26;
+
+void paintPerson(QPainter& painter, QPointF centre, const QColor& colour)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    const double top = centre.y() - kPersonShoulders / 2;
+    painter.drawEllipse(QRectF(centre.x() - kPersonHead / 2, top, kPersonHead, kPersonHead));
+    // The upper half of an ellipse whose top lies just under the head.
+    const QRectF body(centre.x() - kPersonShoulders / 2, top + kPersonHead + 1.5, kPersonShoulders,
+                      kPersonShoulders);
+    painter.drawChord(body, 0, 180 * 16);
+}
+
+} // namespace
 
 SignInCard::SignInCard(SignInFacts facts, QWidget* parent)
     : QWidget(parent)
@@ -164,16 +184,17 @@ void SignInCard::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(palette::kPanel.in(*this));
     painter.drawEllipse(avatar);
-    QFont initial;
-    initial.setPointSizeF(26);
-    initial.setWeight(QFont::DemiBold);
-    painter.setFont(initial);
-    painter.setPen(m_facts.signedIn ? palette::kInk.in(*this) : palette::kLine.in(*this));
-    painter.drawText(avatar, Qt::AlignCenter,
-                     m_facts.signedIn ? ui::avatarInitial(account::AccountUser{
-                                            .email = m_facts.email, .name = m_facts.name})
-                                      : QStringLiteral("•"));
-    if (m_facts.signedIn) {
+    if (!m_facts.signedIn) {
+        paintPerson(painter, avatar.center(), palette::kLine.in(*this));
+    } else {
+        QFont initial;
+        initial.setPointSizeF(26);
+        initial.setWeight(QFont::DemiBold);
+        painter.setFont(initial);
+        painter.setPen(palette::kInk.in(*this));
+        painter.drawText(avatar, Qt::AlignCenter,
+                         ui::avatarInitial(
+                             account::AccountUser{.email = m_facts.email, .name = m_facts.name}));
         const QRectF badge(avatar.right() - 18, avatar.bottom() - 18, 22, 22);
         painter.setPen(Qt::NoPen);
         painter.setBrush(palette::kCard.in(*this));

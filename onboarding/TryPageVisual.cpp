@@ -6,16 +6,23 @@
 #include "ui/CardShape.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/TintPanel.h"
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <chrono>
+#include <cmath>
+#include <vector>
 
 namespace quillon::onboarding {
 
@@ -39,7 +46,16 @@ constexpr int kPopularRise = 8;
 constexpr int kBadgeSide = 20;
 constexpr int kBadgeTop = 8;
 constexpr double kBadgeRadius = 12;
+constexpr std::chrono::milliseconds kBadgeIn{150};
+constexpr std::chrono::milliseconds kBadgeOut{300};
+constexpr double kBadgeGrowth = 0.95;
 const QString kPath = QStringLiteral("/pricing");
+// A card's text too wide for it shrinks, to this share of its size at most.
+constexpr double kLeastTextScale = 0.75;
+constexpr int kPopularPadding = 7;
+// How much lower the highlighted card's button stands than the others'.
+constexpr int kHighlightedButtonDrop = 22 - 6;
+constexpr int kPlanButtonPadding = 6;
 
 // The window buttons' colours, drawn at 90 %.
 const QColor kWindowButtons[] = {QColor::fromRgbF(1.0, 0.37, 0.34),
@@ -67,12 +83,12 @@ QColor withAlpha(QColor colour, double alpha)
     return colour;
 }
 
-QLabel* selectableText(const QString& text, double size, QColor colour, int height)
+QLabel* selectableText(const QString& text, double size, ui::DynamicColor colour, int height)
 {
     QLabel* label = makeText(text, size, QFont::Normal, colour);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setFixedHeight(height);
+    label->setMinimumHeight(height);
     return label;
 }
 
@@ -121,6 +137,53 @@ protected:
     }
 };
 
+// How a text of a plan card must fit: a wrapped text's every word within the width and all its
+// lines within a height, or a one-line text whole within the width.
+enum class Fits { wrapped, oneLine };
+
+// A label of a plan card in its own font, or shrunk towards its floor while it does not fit.
+struct FittedLabel
+{
+    QLabel* label;
+    QFont full;
+    Fits fits;
+    int height = 0; // of a wrapped text
+
+    void fit(int width) const
+    {
+        QFont font = full;
+        font.setPixelSize(QFontInfo(full).pixelSize());
+        const int least = std::max(1, int(std::ceil(font.pixelSize() * kLeastTextScale)));
+        if (fitsIn(full, width)) {
+            label->setFont(full);
+            return;
+        }
+        for (int size = font.pixelSize(); size > least; --size) {
+            font.setPixelSize(size);
+            if (fitsIn(font, width)) {
+                label->setFont(font);
+                return;
+            }
+        }
+        font.setPixelSize(least);
+        label->setFont(font);
+    }
+
+private:
+    bool fitsIn(const QFont& font, int width) const
+    {
+        const QFontMetricsF metrics(font);
+        const QString text = label->text();
+        if (fits == Fits::oneLine)
+            return metrics.horizontalAdvance(text) <= width;
+        for (const QString& word : text.split(u' ', Qt::SkipEmptyParts))
+            if (metrics.horizontalAdvance(word) > width)
+                return false;
+        return metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, text).height() <=
+               height;
+    }
+};
+
 // One plan card: its fill and border by the plan, the popular tag over a highlighted one.
 class PlanCard : public QWidget
 {
@@ -132,34 +195,51 @@ public:
         // Every card keeps the room the popular tag rises into, so the tag is never clipped.
         column->setContentsMargins(kCardInset, kPopularRise + kCardInset, kCardInset, kCardInset);
         column->setSpacing(6);
-        const QColor secondary = palette::kInkMuted.in(*this);
-        column->addWidget(selectableText(L(plan.nameKey), 12, secondary, kNameHeight));
+        QLabel* name = selectableText(L(plan.nameKey), 12, palette::kInkMuted, kNameHeight);
+        column->addWidget(name);
         column->addWidget(
-            makeText(QString::fromLatin1(plan.price), 22, QFont::DemiBold, plan.colour.in(*this)));
-        column->addWidget(
-            selectableText(L(plan.descriptionKey), 11.5, secondary, kDescriptionHeight));
-        column->addSpacing(plan.highlighted ? 22 - 6 : 0);
-        auto* button = makeText(L("onb.try.planButton"), 12, QFont::DemiBold,
-                                plan.highlighted ? Qt::white : plan.colour.in(*this));
+            makeText(QString::fromLatin1(plan.price), 22, QFont::DemiBold, plan.colour));
+        QLabel* description =
+            selectableText(L(plan.descriptionKey), 11.5, palette::kInkMuted, kDescriptionHeight);
+        column->addWidget(description);
+        // The highlighted card's button stands lower; that room is the first to go when the
+        // interface's font makes the card's texts taller than the page leaves room for.
+        if (plan.highlighted)
+            column->addSpacerItem(new QSpacerItem(0, kHighlightedButtonDrop, QSizePolicy::Minimum,
+                                                  QSizePolicy::Preferred));
+        auto* button = plan.highlighted
+                           ? makeText(L("onb.try.planButton"), 12, QFont::DemiBold, Qt::white)
+                           : makeText(L("onb.try.planButton"), 12, QFont::DemiBold, plan.colour);
         button->setAlignment(Qt::AlignCenter);
         button->setFixedHeight(kPlanButtonHeight);
         button->setWordWrap(false);
         m_button = button;
         column->addWidget(button);
+        m_fitted = {{name, name->font(), Fits::oneLine},
+                    {description, description->font(), Fits::wrapped, kDescriptionHeight}};
         if (plan.highlighted) {
             m_popular = makeText(L("onb.try.popular"), 9.5, QFont::Bold, Qt::white, this);
             m_popular->setWordWrap(false);
             m_popular->setAlignment(Qt::AlignCenter);
             m_popular->setFixedHeight(kPopularHeight);
-            m_popular->setFixedWidth(m_popular->sizeHint().width() + 14);
+            m_popularFont = m_popular->font();
         }
+        m_buttonFont = button->font();
     }
 
 protected:
     void resizeEvent(QResizeEvent*) override
     {
-        if (m_popular)
+        const int inner = width() - 2 * kCardInset;
+        for (const FittedLabel& fitted : m_fitted)
+            fitted.fit(inner);
+        FittedLabel{m_button, m_buttonFont, Fits::oneLine}.fit(inner - 2 * kPlanButtonPadding);
+        if (m_popular) {
+            FittedLabel{m_popular, m_popularFont, Fits::oneLine}.fit(width() -
+                                                                      2 * kPopularPadding);
+            m_popular->setFixedWidth(m_popular->sizeHint().width() + 2 * kPopularPadding);
             m_popular->move((width() - m_popular->width()) / 2, 0);
+        }
     }
 
     void paintEvent(QPaintEvent*) override
@@ -203,6 +283,9 @@ private:
     const Plan& m_plan;
     QLabel* m_button = nullptr;
     QLabel* m_popular = nullptr;
+    std::vector<FittedLabel> m_fitted;
+    QFont m_buttonFont;
+    QFont m_popularFont;
 };
 
 // The badge's rounded accent plate.
@@ -229,18 +312,19 @@ TryPageVisual::TryPageVisual(QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(buildBrowserBar());
-    auto* divider = new QWidget;
+    auto* divider = new ui::TintPanel({.fill = palette::kLine});
     divider->setFixedHeight(1);
-    divider->setAutoFillBackground(true);
-    QPalette line = divider->palette();
-    line.setColor(QPalette::Window, palette::kLine.in(*this));
-    divider->setPalette(line);
     column->addWidget(divider);
     column->addWidget(buildBody(), 1);
     m_badge = buildBadge();
-    m_badge->setVisible(m_press.shown());
-    m_press.onChange = [this] {
-        m_badge->setVisible(m_press.shown());
+    const auto state = [this] {
+        return m_press.shown() ? ui::Reveal::State::shown : ui::Reveal::State::hidden;
+    };
+    // It pops up quickly under the press and takes its time to go.
+    m_badgeReveal = new ui::Reveal(
+        *m_badge, {.in = kBadgeIn, .out = kBadgeOut, .scale = kBadgeGrowth}, state());
+    m_press.onChange = [this, state] {
+        m_badgeReveal->set(state());
         m_badge->raise();
     };
 }
@@ -262,7 +346,7 @@ QWidget* TryPageVisual::buildBody()
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(kBodyInset, kBodyInset, kBodyInset, kBodyInset);
     column->setSpacing(kBodySpacing);
-    QLabel* title = makeText(L("onb.try.pageTitle"), 13, QFont::DemiBold, palette::kInk.in(*this));
+    QLabel* title = makeText(L("onb.try.pageTitle"), 13, QFont::DemiBold, palette::kInk);
     title->setContentsMargins(2, 0, 0, 0);
     column->addWidget(title);
     auto* cards = new QHBoxLayout;
@@ -282,7 +366,7 @@ QWidget* TryPageVisual::buildBadge()
     auto* row = new QHBoxLayout(plate);
     row->setContentsMargins(14, 7, 14, 7);
     row->setSpacing(9);
-    row->addWidget(new ui::IconView(ui::Icon::pointer, 14, Qt::white));
+    row->addWidget(new ui::IconView(ui::Icon::pointer, 14, ui::DynamicColor::fixed(qRgb(255, 255, 255))));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
     texts->addWidget(makeText(L("onb.noHold.title"), 13, QFont::DemiBold, Qt::white));

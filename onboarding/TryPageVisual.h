@@ -7,6 +7,7 @@
 // this program's own events reach it.
 
 #include "onboarding/PagePress.h"
+#include "ui/Reveal.h"
 
 #include <QWidget>
 
@@ -20,6 +21,8 @@ public:
 
     const PagePress& press() const { return m_press; }
     QWidget* badge() const { return m_badge; }
+    // How the badge comes and goes.
+    ui::Reveal* badgeReveal() const { return m_badgeReveal; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -36,6 +39,7 @@ private:
 
     PagePress m_press;
     QWidget* m_badge;
+    ui::Reveal* m_badgeReveal = nullptr; // owned by the badge
     bool m_watching = false;
 };
 

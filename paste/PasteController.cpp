@@ -72,6 +72,7 @@ PasteController::PasteController(platform::Pasteboard& pasteboard)
 PasteController::~PasteController()
 {
     removeMonitors();
+    forgetOwnPaste();
     if (m_activationObserver)
         platform::workspace().removeObserver(*m_activationObserver);
 }

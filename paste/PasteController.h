@@ -263,7 +263,13 @@ private:
     std::optional<QByteArray> provideStep(const platform::PasteboardRequest& request);
     std::optional<QByteArray> provideCombined(const platform::PasteboardRequest& request);
     std::optional<QByteArray> provideRich(const QString& type);
-    QString servedPlainText();
+    // The plain text a reader of the pasteboard gets now, and the key of what provides it.
+    struct Served
+    {
+        QString text;
+        QString providedKey;
+    };
+    Served servedPlainText() const;
     void onActivation();
     void onFocusTick();
     void applyFocusKey(const QString& bundleId, qint64 pid, FocusKeyRead read);
@@ -295,6 +301,14 @@ private:
     void refreshFocusKeyForPaste();
     int shapeAroundCaret(const std::optional<PasteTarget>& chosen,
                          const AX::InsertionContext& context, QString& oldFooter);
+    // The text a paste puts in the field, before its spacing.
+    QString shapedText(const std::optional<PasteTarget>& chosen, bool dropFooter) const;
+    // The memory of this program's last paste (PasteControllerOwnPaste.cpp), for a field that
+    // cannot be read: what the paste put before the caret stands for the field's own text at the
+    // next paste into the same process, until the user types or clicks.
+    void rememberOwnPaste(qint64 pid);
+    void forgetOwnPaste();
+    std::optional<AX::InsertionContext> ownPasteBeforeCaret() const;
     void rewriteIfOwned();
     void runPasteStep(std::shared_ptr<PasteRun> run, std::int64_t waitedMs,
                       std::uint64_t flagsLeft);
@@ -316,6 +330,14 @@ private:
     qint64 m_changeCount = 0;
     std::optional<int> m_keyMonitor;
     std::optional<int> m_mouseMonitor;
+    struct OwnPaste
+    {
+        qint64 pid = 0;
+        QString text; // with its spacing, as served
+        int keyMonitor = 0;
+        int pointerMonitor = 0;
+    };
+    std::optional<OwnPaste> m_ownPaste;
     Timer m_restoreWork;
     bool m_autoPasting = false;
     std::pair<QString, QString> m_affix;

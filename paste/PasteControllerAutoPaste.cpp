@@ -204,6 +204,8 @@ void PasteController::autoPaste(Blindness blindness, std::optional<qint64> expec
                                             AX::PlaceholderCheck::check, run->diag.get());
         if (run->context)
             run->deleteCount = shapeAroundCaret(run->target, *run->context, run->oldFooter);
+        else if (const std::optional<AX::InsertionContext> own = ownPasteBeforeCaret())
+            shapeAroundCaret(run->target, *own, run->oldFooter);
     }
 
     run->handOverFront = frontPID();
@@ -268,20 +270,7 @@ int PasteController::shapeAroundCaret(const std::optional<PasteTarget>& chosen,
         }
     }
 
-    QString pasted;
-    if (rich) {
-        pasted = m_rich ? Clipboard::textOnly(*m_rich) : QString();
-        if (pasted.isEmpty() && m_rich)
-            pasted = m_rich->fallback;
-    } else if (chosen) {
-        pasted = chosen->text;
-        if (drop && note && pasted.endsWith(*note))
-            pasted = pasted.chopped(note->size()).trimmed();
-    } else {
-        pasted = agentPaste(drop);
-    }
-    if (m_oneLine)
-        pasted = Clipboard::joinIntoOneLine(pasted);
+    const QString pasted = shapedText(chosen, drop);
     const bool multiline = pasted.contains(u'\n') || (m_rich && m_rich->hasImage());
     const auto [before, after] = Clipboard::caretNeighbours(base, context.after);
     const auto shaped =
@@ -293,6 +282,24 @@ int PasteController::shapeAroundCaret(const std::optional<PasteTarget>& chosen,
         rewriteIfOwned();
     }
     return deleteCount;
+}
+
+QString PasteController::shapedText(const std::optional<PasteTarget>& chosen, bool dropFooter) const
+{
+    QString pasted;
+    if (wantsRich()) {
+        pasted = m_rich ? Clipboard::textOnly(*m_rich) : QString();
+        if (pasted.isEmpty() && m_rich)
+            pasted = m_rich->fallback;
+    } else if (chosen) {
+        pasted = chosen->text;
+        const std::optional<QString> note = Clipboard::trailingNote(chosen->text);
+        if (dropFooter && note && pasted.endsWith(*note))
+            pasted = pasted.chopped(note->size()).trimmed();
+    } else {
+        pasted = agentPaste(dropFooter);
+    }
+    return m_oneLine ? Clipboard::joinIntoOneLine(pasted) : pasted;
 }
 
 void PasteController::runPasteStep(std::shared_ptr<PasteRun> run, std::int64_t waitedMs,

@@ -179,9 +179,10 @@ PasteController::provideCombined(const platform::PasteboardRequest& request)
         return bytes;
     }
     if (request.type == Type::kString) {
-        const QString text = servedPlainText();
+        const Served served = servedPlainText();
+        m_providedKey = served.providedKey;
         noteRead(request.item, request.type, request.readerPid);
-        return text.toUtf8();
+        return served.text.toUtf8();
     }
     if (request.type == Type::kHtml || request.type == Type::kRtfd) {
         const std::optional<QByteArray> bytes = provideRich(request.type);
@@ -207,35 +208,38 @@ std::optional<QByteArray> PasteController::provideRich(const QString& type)
     return bytes;
 }
 
-QString PasteController::servedPlainText()
+PasteController::Served PasteController::servedPlainText() const
 {
-    QString text;
+    Served served;
     if (m_writtenRich && m_rich) {
-        text = Clipboard::textOnly(*m_rich);
-        if (text.isEmpty())
-            text = m_rich->fallback;
-        m_providedKey = QStringLiteral("rich");
+        served.text = Clipboard::textOnly(*m_rich);
+        if (served.text.isEmpty())
+            served.text = m_rich->fallback;
+        served.providedKey = QStringLiteral("rich");
     } else if (const auto found = target(frontBundleID())) {
         const bool servesFirstStep = found->name != Clipboard::kWeb &&
                                      found->name != Clipboard::kWebTry && !found->steps.empty() &&
                                      found->steps.front().kind == PasteStep::Kind::text;
-        m_providedKey = QStringLiteral("target:") + found->name;
-        if (servesFirstStep)
-            return found->steps.front().text; // as it is: no affix, no joining
-        text = found->text;
+        served.providedKey = QStringLiteral("target:") + found->name;
+        if (servesFirstStep) {
+            served.text = found->steps.front().text; // as it is: no affix, no joining
+            return served;
+        }
+        served.text = found->text;
         if (m_dropFooter) {
-            if (const auto note = Clipboard::trailingNote(text)) {
-                text.chop(note->size());
-                text = text.trimmed();
+            if (const auto note = Clipboard::trailingNote(served.text)) {
+                served.text.chop(note->size());
+                served.text = served.text.trimmed();
             }
         }
     } else {
-        text = agentPaste(m_dropFooter);
-        m_providedKey = QStringLiteral("agent");
+        served.text = agentPaste(m_dropFooter);
+        served.providedKey = QStringLiteral("agent");
     }
     if (m_oneLine)
-        text = Clipboard::joinIntoOneLine(text);
-    return m_affix.first + text + m_affix.second;
+        served.text = Clipboard::joinIntoOneLine(served.text);
+    served.text = m_affix.first + served.text + m_affix.second;
+    return served;
 }
 
 } // namespace quillon

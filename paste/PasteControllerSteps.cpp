@@ -162,9 +162,11 @@ bool PasteController::pressPaste(const std::optional<PasteTarget>& target, Blind
     }
     if (target && m_mode.kind == Mode::Kind::combined &&
         (target->steps.size() > 1 || !target->files.isEmpty())) {
+        forgetOwnPaste();
         startSteps(*target, blindness, 0);
         return true;
     }
+    rememberOwnPaste(front);
     mainExecutor().postAfter(kAutoPastingAfterSingleStep, [weak] {
         if (const auto self = weak.lock())
             self->m_autoPasting = false;

@@ -165,19 +165,17 @@ void report(const QString& host, bool landed)
 Task<ReportOutcome> postReport(JsonObject body, std::optional<QString> token)
 {
     Executor& home = Executor::current();
-    ReportOutcome result = ReportOutcome::retryLater;
-    try {
-        const Backend::RequestOptions options{
-            .body = std::move(body), .timeout = kReportTimeout, .token = token, .device = false};
-        const QString path = QStringLiteral("api/paste-domains/report");
-        const QString method = QStringLiteral("POST");
-        co_await Backend::request(path, method, options);
-        result = ReportOutcome::done;
-    } catch (const Backend::Failure& failure) {
-        if (failure.kind() == Backend::Failure::Kind::http)
-            result = outcome(failure.status());
-    } catch (...) {
+    const Backend::RequestOptions options{
+        .body = std::move(body), .timeout = kReportTimeout, .token = token, .device = false};
+    const QString path = QStringLiteral("api/paste-domains/report");
+    const QString method = QStringLiteral("POST");
+    const Backend::Reply<JsonObject> answer = co_await Backend::request(path, method, options);
+    ReportOutcome result = ReportOutcome::done;
+    if (!answer) {
         // A transport failure, a time-out or an answer that is not an object: try next time.
+        const Backend::Failure& failure = answer.error();
+        result = failure.kind() == Backend::Failure::Kind::http ? outcome(failure.status())
+                                                                : ReportOutcome::retryLater;
     }
     co_await on(home);
     co_return result;

@@ -119,18 +119,14 @@ void refreshIfStale()
 Task<void> fetchList()
 {
     Executor& home = mainExecutor();
-    std::optional<JsonObject> answer;
-    try {
-        const Backend::RequestOptions options{
-            .timeout = kFetchTimeout, .anonymous = true, .device = false};
-        const QString path = QStringLiteral("api/paste-domains");
-        const QString method = QStringLiteral("GET");
-        answer = co_await Backend::request(path, method, options);
-    } catch (...) {
-        // Any failure: the lists stay as they are; the next web paste asks again.
-    }
+    const Backend::RequestOptions options{
+        .timeout = kFetchTimeout, .anonymous = true, .device = false};
+    const QString path = QStringLiteral("api/paste-domains");
+    const QString method = QStringLiteral("GET");
+    const Backend::Reply<JsonObject> answer = co_await Backend::request(path, method, options);
     co_await on(home);
     state().fetching = false;
+    // Any failure: the lists stay as they are; the next web paste asks again.
     const std::optional<List> lists = answer ? parseList(*answer) : std::nullopt;
     if (!lists)
         co_return;

@@ -90,6 +90,8 @@ public:
     void endDrag(std::optional<PillDock> dock);
     bool dragging() const { return m_dragging; }
 
+    // An urgent notice comes before every notice up or waiting and takes the pill from a done
+    // label at once; during a dictation it waits at the head of the queue.
     void showNotice(PillNotice notice, bool urgent = false);
     bool hasNotice(std::int64_t tag) const;
     bool isShowingNotice(std::int64_t tag) const;

@@ -1,5 +1,6 @@
 #include "pill/PillDocking.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quillon::pill {
@@ -11,6 +12,8 @@ constexpr double kSideAnchorInset = 25;
 // The card stands this far above the pill panel's bottom edge, or in from the screen's edge.
 constexpr double kCardLift = 46;
 constexpr double kCardSideInset = 44;
+// Around a wrapped notice's drawn shape, where the pointer still holds it.
+constexpr double kNoticeHitMargin = 16;
 
 } // namespace
 
@@ -19,9 +22,10 @@ QSizeF panelSize(PillDock dock)
     return dock == PillDock::bottom ? kBottomPanelSize : kSidePanelSize;
 }
 
-QRectF dockFrame(PillDock dock, const QRectF& vf)
+QRectF dockFrame(PillDock dock, const QRectF& vf, double shapeHeight)
 {
-    const QSizeF size = panelSize(dock);
+    QSizeF size = panelSize(dock);
+    size.setHeight(std::max(size.height(), std::ceil(shapeHeight)));
     switch (dock) {
     case PillDock::bottom:
         return {std::round(vf.center().x() - size.width() / 2), vf.bottom() - size.height(),
@@ -65,8 +69,14 @@ QSizeF shapeSize(const ShapeState& state)
     const bool bottom = state.dock == PillDock::bottom;
     switch (state.phase) {
     case Kind::notice:
-        return bottom ? QSizeF(std::min(state.noticeWidth, 600.0), state.noticeWrap ? 64 : 44)
-                      : QSizeF(std::min(state.noticeWidth, 380.0), state.noticeWrap ? 80 : 44);
+        if (!state.noticeWrap)
+            return bottom ? QSizeF(std::min(state.noticeWidth, 600.0), 44)
+                          : QSizeF(std::min(state.noticeWidth, 380.0), 44);
+        // Every line of a wrapped notice takes the pointer, the margin around it too.
+        return bottom ? QSizeF(std::min(state.noticeWidth, 600.0),
+                               std::max(64.0, state.noticeHeight + kNoticeHitMargin))
+                      : QSizeF(std::min(state.noticeWidth, 380.0),
+                               std::max(80.0, state.noticeHeight + kNoticeHitMargin));
     case Kind::recording:
         if (bottom)
             return {state.captures > 0 ? 256.0 : 220.0, 44};

@@ -7,6 +7,7 @@
 #include "pill/PillSymbols.h"
 #include "services/L.h"
 #include "ui/KeyText.h"
+#include "ui/LineLimit.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -43,6 +44,9 @@ constexpr double kHoveredButtonFill = 0.22;
 constexpr double kDragDistance = 4;
 // The font size the room for key caps is reckoned at, whatever the text's own.
 constexpr double kCapSizingSize = 13;
+// The most lines a wrapped notice takes: in the box at the bottom, in the bubble at a side.
+constexpr int kBottomNoticeLines = 2;
+constexpr int kSideNoticeLines = 3;
 
 const QColor kCapsuleFill = QColor::fromRgbF(0, 0, 0, 0.84f);
 const QColor kBubbleFill = QColor::fromRgbF(0, 0, 0, 0.86f);
@@ -124,30 +128,40 @@ bool namesKeys(const QString& text, const QStringList& keys)
     return std::any_of(parts.begin(), parts.end(), [](const auto& part) { return part.isKey; });
 }
 
-// A wrapped text that names keys, broken into lines as it is drawn: with the caps in the font's
-// own size.
-std::vector<ui::keytext::Line> composedLines(const QString& text, const QFont& f, double width)
+// A wrapped text that names keys, broken into at most `lines` lines as it is drawn: with the caps
+// in the font's own size.
+std::vector<ui::keytext::Line> composedLines(const QString& text, const QFont& f, double width,
+                                             int lines)
 {
-    return ui::keytext::wrappedLines(text, shownKeys(), f, ui::keytext::CapStyle::dark,
-                                     f.pixelSize(), width);
+    using namespace ui::keytext;
+    return keptLines(wrappedLines(text, shownKeys(), f, CapStyle::dark, f.pixelSize(), width),
+                     lines, f, CapStyle::dark, f.pixelSize(), width);
 }
 
-// The wrapped notice text's box: at most 340 points wide and two lines at the bottom.
+// A wrapped text without keys as it is drawn in at most `lines` lines.
+QString plainLines(const QString& text, const QFont& f, double width, int lines)
+{
+    return ui::keptToLines(text, f, width, lines, QTextOption::WordWrap);
+}
+
+// The wrapped notice text's box: at most `width` wide, with the lines it is shown in.
 QSizeF wrappedText(const QString& text, const QFont& f, double width, int lines)
 {
     QSizeF bounds(0, 0);
     if (namesKeys(text, shownKeys())) {
-        const std::vector<ui::keytext::Line> composed = composedLines(text, f, width);
+        const std::vector<ui::keytext::Line> composed = composedLines(text, f, width, lines);
         for (const ui::keytext::Line& line : composed)
             bounds.setWidth(std::max(
                 bounds.width(),
                 ui::keytext::lineWidth(line, f, ui::keytext::CapStyle::dark, f.pixelSize())));
         bounds.setHeight(QFontMetricsF(f).lineSpacing() * double(composed.size()));
     } else {
-        bounds =
-            QFontMetricsF(f).boundingRect(QRectF(0, 0, width, 1e4), Qt::TextWordWrap, text).size();
+        bounds = QFontMetricsF(f)
+                     .boundingRect(QRectF(0, 0, width, 1e4), Qt::TextWordWrap,
+                                   plainLines(text, f, width, lines))
+                     .size();
     }
-    return {std::min(bounds.width(), width), std::min(bounds.height(), lines * lineHeight(f))};
+    return {std::min(bounds.width(), width), bounds.height()};
 }
 
 void layoutBottom(const PillModel& model, const QRectF& panel, PillLayout& layout)
@@ -203,7 +217,8 @@ void layoutBottom(const PillModel& model, const QRectF& panel, PillLayout& layou
         const double action = actionWidth(model);
         const double actionPart = action > 0 ? 8 + action : 0;
         if (model.noticeWrap) {
-            const QSizeF textBox = wrappedText(model.phase.text, text13, kWrapWidth, 2);
+            const QSizeF textBox =
+                wrappedText(model.phase.text, text13, kWrapWidth, kBottomNoticeLines);
             layout.shape = capsule(12 + 14 + 8 + textBox.width() + actionPart + 12,
                                    std::max(kCapsuleHeight, textBox.height() + 16));
         } else {
@@ -292,7 +307,7 @@ void layoutSide(const PillModel& model, const QRectF& panel, PillLayout& layout)
     const double chrome = 11 + trailing + (camera ? 13 + 5 : 0) + (action > 0 ? 8 + action : 0);
     QSizeF textBox(widthOf(layout.bubbleText, text12), lineHeight(text12));
     if (wrapping)
-        textBox = wrappedText(layout.bubbleText, text12, room - chrome, 3);
+        textBox = wrappedText(layout.bubbleText, text12, room - chrome, kSideNoticeLines);
     const double width = std::min(room, textBox.width() + chrome);
     const double height =
         std::max(textBox.height(), action > 0 ? kActionHeight : 0.0) + 2 * vertical;
@@ -326,15 +341,17 @@ void drawBubble(QPainter& painter, const QRectF& bubble, double radius, bool bor
     painter.restore();
 }
 
+// The text on one line cut at its end, or wrapped into at most `lines` lines.
 void drawText(QPainter& painter, const QRectF& area, const QString& text, const QFont& f,
-              const QColor& color = Qt::white, bool wrap = false)
+              const QColor& color = Qt::white, int lines = 1)
 {
     painter.save();
     painter.setFont(f);
     painter.setPen(color);
     const QStringList keys = shownKeys();
+    const bool wrap = lines > 1;
     if (namesKeys(text, keys) && wrap) {
-        ui::keytext::drawComposedLines(painter, area, composedLines(text, f, area.width()),
+        ui::keytext::drawComposedLines(painter, area, composedLines(text, f, area.width(), lines),
                                        ui::keytext::CapStyle::dark, f.pixelSize());
     } else if (namesKeys(text, keys)) {
         // The pill is sized to the sentence with its caps: nothing to elide.
@@ -342,7 +359,8 @@ void drawText(QPainter& painter, const QRectF& area, const QString& text, const 
                                       f.pixelSize());
     } else {
         const QString shown =
-            wrap ? text : QFontMetricsF(f).elidedText(text, Qt::ElideRight, area.width() + 0.5);
+            wrap ? plainLines(text, f, area.width(), lines)
+                 : QFontMetricsF(f).elidedText(text, Qt::ElideRight, area.width() + 0.5);
         painter.drawText(area, Qt::AlignVCenter | Qt::AlignLeft | (wrap ? Qt::TextWordWrap : 0),
                          shown);
     }
@@ -514,7 +532,8 @@ void paintBottom(QPainter& painter, const PillModel& model, const PillLayout& la
             layout.action.isEmpty() ? shape.right() - 12 : layout.action.left() - 8;
         const QRectF area(shape.left() + 12 + 14 + 8, shape.top() + (wrapped ? 8 : 0),
                           right - (shape.left() + 34), shape.height() - (wrapped ? 16 : 0));
-        drawText(painter, area, model.phase.text, text13, Qt::white, wrapped);
+        drawText(painter, area, model.phase.text, text13, Qt::white,
+                 wrapped ? kBottomNoticeLines : 1);
         if (!layout.action.isEmpty())
             drawActionButton(painter, model, layout.action);
         break;
@@ -606,7 +625,7 @@ void paintSideBubble(QPainter& painter, const PillModel& model, const PillLayout
     drawText(
         painter,
         QRectF(x, layout.bubble.top() + vertical, right - x, layout.bubble.height() - 2 * vertical),
-        layout.bubbleText, font(12), Qt::white, wrapping);
+        layout.bubbleText, font(12), Qt::white, wrapping ? kSideNoticeLines : 1);
     if (!layout.action.isEmpty())
         drawActionButton(painter, model, layout.action);
 }
@@ -678,6 +697,15 @@ double measuredNoticeWidth(const PillModel& model)
     if (!model.noticeAction.isEmpty())
         action = widthOf(model.noticeAction, text13);
     return noticeWidth(widthOf(model.phase.text, text13), action, model.noticeWrap);
+}
+
+double measuredNoticeHeight(const PillModel& model)
+{
+    if (model.phase.kind != Kind::notice)
+        return 0;
+    const PillLayout layout = layoutPill(model, QRectF(QPointF(0, 0), panelSize(model.dock)));
+    return atBottom(model) ? layout.shape.height()
+                           : std::max(layout.shape.height(), layout.bubble.height());
 }
 
 PillLayout layoutPill(const PillModel& model, const QRectF& panel)

@@ -57,6 +57,9 @@ PhaseEntrance phaseEntrance(double age);
 double badgePulseScale(double age);
 // The width of a notice's shape for its text and action in the pill's fonts.
 double measuredNoticeWidth(const PillModel& model);
+// The height of a notice's drawn shape (its capsule at the bottom, its bubble at a side) with
+// every line of its text; 0 outside a notice.
+double measuredNoticeHeight(const PillModel& model);
 PillLayout layoutPill(const PillModel& model, const QRectF& panel);
 // The localisation key of the tooltip of the control at `at`: the start button (beside a side
 // pill only), cancel, stop and the capture badge; none elsewhere.

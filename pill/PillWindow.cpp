@@ -76,12 +76,20 @@ void PillWindow::place(bool force)
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    if (!force && !followsPointer(screen == m_screen, m_controller->model().hovering,
-                                  QRectF(m_window->geometry()), QPointF(QCursor::pos())))
+    const bool follow = force || !m_screen ||
+                        followsPointer(screen == m_screen, m_controller->model().hovering,
+                                       QRectF(m_window->geometry()), QPointF(QCursor::pos()));
+    if (!follow)
+        screen = m_screen;
+    // The panel's size follows a notice of many lines, wherever the pointer is.
+    const QRect target = dockFrame(m_controller->model().dock, QRectF(screen->availableGeometry()),
+                                   shapeSize(shapeState()).height())
+                             .toRect();
+    if (!follow && target.size() == m_placedSize)
         return;
     m_screen = screen;
-    m_window->setGeometry(
-        dockFrame(m_controller->model().dock, QRectF(screen->availableGeometry())).toRect());
+    m_placedSize = target.size();
+    m_window->setGeometry(target);
 }
 
 // A screen added, removed or changed in size places the pill again on the screen under the
@@ -149,7 +157,7 @@ QString PillWindow::visibilityReport() const
            number(frame.height()) + u')';
 }
 
-QRectF PillWindow::hitRect() const
+ShapeState PillWindow::shapeState() const
 {
     const PillModel& model = m_controller->model();
     ShapeState state;
@@ -158,9 +166,15 @@ QRectF PillWindow::hitRect() const
     state.captures = model.captures;
     state.noticeWidth = measuredNoticeWidth(model);
     state.noticeWrap = model.noticeWrap;
+    state.noticeHeight = measuredNoticeHeight(model);
     state.dock = model.dock;
     state.dragging = m_controller->dragging();
-    return pill::hitRect(state, QRectF(m_window->geometry()));
+    return state;
+}
+
+QRectF PillWindow::hitRect() const
+{
+    return pill::hitRect(shapeState(), QRectF(m_window->geometry()));
 }
 
 void PillWindow::tick()
@@ -241,7 +255,8 @@ void PillWindow::dragEnded()
     const PillDock dock = nearestDock(visible, QPointF(pointer));
     m_screen = screen;
     m_controller->endDrag(dock);
-    const QRect target = dockFrame(dock, visible).toRect();
+    const QRect target = dockFrame(dock, visible, shapeSize(shapeState()).height()).toRect();
+    m_placedSize = target.size();
     if (platform::appearance().reduceMotion()) {
         m_window->setGeometry(target);
         return;

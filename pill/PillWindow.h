@@ -9,12 +9,14 @@
 
 #include "core/Timer.h"
 #include "pill/PillController.h"
+#include "pill/PillDocking.h"
 #include "pill/PillView.h"
 #include "pill/SnapOverlay.h"
 #include "ui/PaintedShape.h"
 
 #include <QPointF>
 #include <QRegion>
+#include <QSize>
 #include <QWidget>
 
 #include <memory>
@@ -55,6 +57,7 @@ private:
     void followScreenSaver();
     void dragChanged();
     void dragEnded();
+    ShapeState shapeState() const;
     QRectF hitRect() const;
     void takeClicksOnTheShape();
 
@@ -66,6 +69,9 @@ private:
     SnapOverlay m_snap;
     Timer m_tick;
     QScreen* m_screen = nullptr;
+    // The size of the frame last given to the window; the snap's animation passes through
+    // others on its way there.
+    QSize m_placedSize;
     QPointF m_grabOffset;
     std::optional<double> m_unhoverAt;
     // The input region last set on the window, in its own coordinates.

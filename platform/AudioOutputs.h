@@ -84,6 +84,8 @@ public:
     virtual bool setVolume(const QString& uid, float volume) = 0;
     virtual std::optional<bool> muted(const QString& uid) = 0;
     virtual bool muteSettable(const QString& uid) = 0;
+    // True when the device took the write. False too when the server gave no answer in time: the
+    // write may still take once it answers again.
     virtual bool setMuted(const QString& uid, bool muted) = 0;
 
     // The processes that play sound right now; none when the desktop cannot tell.

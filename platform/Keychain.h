@@ -3,6 +3,10 @@
 // "no such item", "an item exists already" and "refused for now" (locked, prompt not allowed,
 // no permission, no store on this desktop) apart, because each leads somewhere else: a secret
 // that cannot be read now may still exist, so nothing sealed with it may be given up.
+//
+// Every call blocks its thread until the store answers; one that may show a prompt (an unlock)
+// blocks for as long as the prompt is open, up to the store's limit, so callers that allow one
+// call from a queue of their own, never from the main thread.
 
 #include "platform/Facility.h"
 #include <QByteArray>
@@ -46,6 +50,9 @@ public:
     virtual Result update(const QString& service, const QString& account, const QByteArray& data,
                           WithoutStore withoutStore) = 0;
     virtual void remove(const QString& service, const QString& account) = 0;
+    // From now on no call shows a prompt: those under way end at once, failing, and later calls
+    // that would need one are refused. For the end of the program.
+    virtual void endPrompts() {}
 };
 
 // The keychain of the selected desktop (the simulated one under QUILLON_PLATFORM=sim).

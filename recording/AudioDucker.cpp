@@ -74,8 +74,12 @@ AudioDucker& AudioDucker::shared()
 {
     if (AudioDucker* inPlace = ScopedOverride<AudioDucker>::active())
         return *inPlace;
-    static AudioDucker outsideTheApplication;
-    return outsideTheApplication;
+    // Never destroyed: work posted to its queue may still run as the process ends.
+    static AudioDucker* const outsideTheApplication = [] {
+        auto* queue = new SerialQueue(kQueueLabel);
+        return new AudioDucker(*queue);
+    }();
+    return *outsideTheApplication;
 }
 
 AudioDucker::AudioDucker(Executor& executor)
@@ -275,10 +279,13 @@ void AudioDucker::apply(Mode mode, bool checkPlaying)
         action = routeRule(device ? routeOf(*device) : Route{}).action;
     }
     const std::optional<float> volume = outputs.volume(*uid);
-    if (action == Action::Mute && outputs.muteSettable(*uid) && outputs.setMuted(*uid, true)) {
-        // Stored right after the switch: nothing else was changed.
+    if (action == Action::Mute && outputs.muteSettable(*uid)) {
+        // Stored before the switch: a mute the server did not answer in time may still land once
+        // it resumes, and must find its record to be undone. The fade is then no fallback, or a
+        // late mute would stay behind a record of the volume alone.
         const float original = volume.value_or(0);
         store({*uid, original, original, true});
+        outputs.setMuted(*uid, true);
         return;
     }
     // Lowering, or fading to silence where the device cannot mute.

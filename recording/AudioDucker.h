@@ -7,7 +7,7 @@
 //
 // Each instance works on one executor: its timers run there and every call comes from there. Every
 // call waits on the sound server, which may stall, so the program's ducker lives on a queue of
-// its own; the diagnostics' shared one works on the main executor.
+// its own ("quillon.ducker"); the diagnostics make theirs on the main executor.
 
 #include "core/Timer.h"
 #include "platform/AudioOutputs.h"
@@ -65,8 +65,10 @@ public:
     static constexpr int kLaterLimit = 20;
     static constexpr double kLaterLifetime = 604800; // 7 days
     static constexpr double kRetryAfterDeviceChange = 3.0;
+    static constexpr char kQueueLabel[] = "quillon.ducker";
 
-    // The ducker in place (the application's services own one), or one of its own outside it.
+    // The ducker in place (the application's services own one), or one of its own outside it;
+    // either works on a queue of its own, where every call to it is posted.
     static AudioDucker& shared();
     explicit AudioDucker(Executor& executor = mainExecutor());
     ~AudioDucker();
@@ -78,6 +80,9 @@ public:
     // Cancels what is scheduled or running, undoes the duck in effect (from memory, else from
     // the stored record) and retries the ducks put aside.
     void restore();
+
+    // Where every call to this ducker comes from.
+    Executor& executor() const { return m_executor; }
 
     // One duck now.
     void apply(Mode mode, bool checkPlaying);

@@ -43,10 +43,10 @@ QString describe(int code)
     return QString::fromUtf8(text);
 }
 
-[[noreturn]] void failWriter(const QString& detail)
+RecordingError writerFailure(const QString& detail)
 {
-    throw RecordingError(RecordingError::WriterFailed, QStringLiteral("error.writeTimeout"),
-                         detail);
+    return RecordingError(RecordingError::WriterFailed, QStringLiteral("error.writeTimeout"),
+                          detail);
 }
 
 // libx264 is what Debian's libavcodec carries; libopenh264 and any other H.264 encoder serve
@@ -110,26 +110,29 @@ struct Mp4Writer::Streams
         }
     }
 
-    void open(const QString& path)
+    RecordingStatus open(const QString& path)
     {
         const QByteArray file = path.toUtf8();
         if (const int made = avformat_alloc_output_context2(&container, nullptr, "mp4", file);
             made < 0)
-            failWriter(describe(made));
-        openVideo();
-        openAudio();
+            return writerFailure(describe(made));
+        if (RecordingStatus opened = openVideo(); !opened)
+            return opened;
+        if (RecordingStatus opened = openAudio(); !opened)
+            return opened;
         muxPacket = av_packet_alloc();
         if (const int opened = avio_open(&container->pb, file, AVIO_FLAG_WRITE); opened < 0)
-            failWriter(describe(opened));
+            return writerFailure(describe(opened));
         if (const int header = avformat_write_header(container, nullptr); header < 0)
-            failWriter(describe(header));
+            return writerFailure(describe(header));
+        return {};
     }
 
-    void openVideo()
+    RecordingStatus openVideo()
     {
         const AVCodec* codec = h264Encoder();
         if (!codec)
-            failWriter(QStringLiteral("no H.264 encoder"));
+            return writerFailure(QStringLiteral("no H.264 encoder"));
         video = avcodec_alloc_context3(codec);
         video->width = settings.videoSize.width();
         video->height = settings.videoSize.height();
@@ -146,7 +149,7 @@ struct Mp4Writer::Streams
         av_opt_set(video->priv_data, "preset", "veryfast", 0);
         av_opt_set(video->priv_data, "tune", "zerolatency", 0);
         if (const int opened = avcodec_open2(video, codec, nullptr); opened < 0)
-            failWriter(describe(opened));
+            return writerFailure(describe(opened));
         videoStream = avformat_new_stream(container, nullptr);
         videoStream->time_base = video->time_base;
         videoStream->avg_frame_rate = video->framerate;
@@ -156,14 +159,15 @@ struct Mp4Writer::Streams
         videoFrame->width = video->width;
         videoFrame->height = video->height;
         if (av_frame_get_buffer(videoFrame, 0) < 0)
-            failWriter(QStringLiteral("no memory for a video frame"));
+            return writerFailure(QStringLiteral("no memory for a video frame"));
+        return {};
     }
 
-    void openAudio()
+    RecordingStatus openAudio()
     {
         const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
         if (!codec)
-            failWriter(QStringLiteral("no AAC encoder"));
+            return writerFailure(QStringLiteral("no AAC encoder"));
         audio = avcodec_alloc_context3(codec);
         audio->sample_fmt = AV_SAMPLE_FMT_FLTP;
         audio->sample_rate = settings.audioRate;
@@ -173,12 +177,13 @@ struct Mp4Writer::Streams
         if (container->oformat->flags & AVFMT_GLOBALHEADER)
             audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         if (const int opened = avcodec_open2(audio, codec, nullptr); opened < 0)
-            failWriter(describe(opened));
+            return writerFailure(describe(opened));
         audioStream = avformat_new_stream(container, nullptr);
         audioStream->time_base = audio->time_base;
         avcodec_parameters_from_context(audioStream->codecpar, audio);
         fifo = av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, 1, audio->frame_size * 4);
         audioFrame = av_frame_alloc();
+        return {};
     }
 
     // Sends a frame (or, with null, the end) to an encoder and muxes what comes out.
@@ -268,14 +273,22 @@ struct Mp4Writer::Streams
     }
 };
 
-Mp4Writer::Mp4Writer(const QString& path, const Mp4WriterSettings& settings, double t0)
+Mp4Writer::Mp4Writer()
     : m_streams(std::make_unique<Streams>())
+{
+}
+
+Result<std::shared_ptr<Mp4Writer>, RecordingError>
+Mp4Writer::open(const QString& path, const Mp4WriterSettings& settings, double t0)
 {
     // The encoders describe themselves on every open; only their errors are of interest.
     av_log_set_level(AV_LOG_ERROR);
-    m_streams->settings = settings;
-    m_streams->t0 = t0;
-    m_streams->open(path);
+    std::shared_ptr<Mp4Writer> writer(new Mp4Writer());
+    writer->m_streams->settings = settings;
+    writer->m_streams->t0 = t0;
+    if (RecordingStatus opened = writer->m_streams->open(path); !opened)
+        return opened.error();
+    return writer;
 }
 
 Mp4Writer::~Mp4Writer()
@@ -329,12 +342,12 @@ void Mp4Writer::appendAudio(const AudioBuffer& buffer)
     s.encodeQueuedAudio(false);
 }
 
-void Mp4Writer::finish(double endTime)
+RecordingStatus Mp4Writer::finish(double endTime)
 {
     Streams& s = *m_streams;
     std::scoped_lock guard(s.videoLock, s.audioLock);
     if (s.closed.exchange(true))
-        return;
+        return {};
     const std::int64_t endPts = s.videoPts(endTime);
     if (!s.lastFrame.isNull() && s.lastVideoPts && endPts > *s.lastVideoPts)
         s.encodeImage(s.lastFrame, endPts);
@@ -346,9 +359,10 @@ void Mp4Writer::finish(double endTime)
     const int trailer = av_write_trailer(s.container);
     const int closed = avio_closep(&s.container->pb);
     if (trailer < 0)
-        failWriter(describe(trailer));
+        return writerFailure(describe(trailer));
     if (closed < 0)
-        failWriter(describe(closed));
+        return writerFailure(describe(closed));
+    return {};
 }
 
 void Mp4Writer::cancel()

@@ -10,6 +10,7 @@
 // muxer is shared under a lock. Nothing is appended once finish() or cancel() began.
 
 #include "platform/AudioBuffer.h"
+#include "recording/RecordingError.h"
 
 #include <QImage>
 #include <QSize>
@@ -34,9 +35,10 @@ struct Mp4WriterSettings
 class Mp4Writer
 {
 public:
-    // Opens the file; throws RecordingError code 6 ("error.writeTimeout") with the library's
+    // Opens the file; RecordingError code 6 ("error.writeTimeout") with the library's
     // description when the file or an encoder cannot be made.
-    Mp4Writer(const QString& path, const Mp4WriterSettings& settings, double t0);
+    static Result<std::shared_ptr<Mp4Writer>, RecordingError>
+    open(const QString& path, const Mp4WriterSettings& settings, double t0);
     ~Mp4Writer();
     Mp4Writer(const Mp4Writer&) = delete;
     Mp4Writer& operator=(const Mp4Writer&) = delete;
@@ -45,9 +47,9 @@ public:
     bool appendVideo(const QImage& frame, double hostTime);
     void appendAudio(const platform::AudioBuffer& buffer);
     // Repeats the last frame at endTime when that is later than the last one, flushes both
-    // encoders and completes the file. Throws RecordingError code 6 when the file cannot be
+    // encoders and completes the file. RecordingError code 6 when the file cannot be
     // completed. Runs once; later calls do nothing.
-    void finish(double endTime);
+    RecordingStatus finish(double endTime);
     // Abandons the file as it is.
     void cancel();
 
@@ -58,6 +60,7 @@ public:
     struct Streams;
 
 private:
+    Mp4Writer();
     std::unique_ptr<Streams> m_streams;
 };
 

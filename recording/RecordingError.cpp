@@ -16,4 +16,25 @@ RecordingError::RecordingError(Code code, const QString& messageKey, const QStri
 {
 }
 
+Error RecordingError::asError() const
+{
+    const auto kind = [this] {
+        switch (m_code) {
+        case NoDisplay:
+        case NoMicrophone:
+            return ErrorKind::NotFound;
+        case AudioTrack:
+            return ErrorKind::Malformed;
+        case AudioRead:
+            return ErrorKind::Unreadable;
+        case WriteTimeout:
+            return ErrorKind::TimedOut;
+        case WriterFailed:
+            break;
+        }
+        return ErrorKind::Unwritable;
+    };
+    return {kind(), description()};
+}
+
 } // namespace quillon

@@ -17,24 +17,13 @@ namespace {
 
 const QString kMicrophoneSetting = QStringLiteral("microphoneID");
 
-// The outcome of completing the file, carried through the stop's deadline.
-struct FinishOutcome
-{
-    std::optional<RecordingError> error;
-};
-
-Task<FinishOutcome> finishFile(std::shared_ptr<Mp4Writer> writer, Executor* captureQueue,
-                               Executor* sampleQueue, double end)
+Task<RecordingStatus> finishFile(std::shared_ptr<Mp4Writer> writer, Executor* captureQueue,
+                                 Executor* sampleQueue, double end)
 {
     // Work already queued on both queues goes into the file first.
     co_await on(*captureQueue);
     co_await on(*sampleQueue);
-    try {
-        writer->finish(end);
-    } catch (const RecordingError& error) {
-        co_return FinishOutcome{error};
-    }
-    co_return FinishOutcome{};
+    co_return writer->finish(end);
 }
 
 } // namespace
@@ -143,35 +132,32 @@ std::optional<double> ScreenRecorder::level(const AudioBuffer& buffer)
     return std::clamp((10 * std::log10(mean + 1e-12) + 55) / 40, 0.0, 1.0);
 }
 
-Task<void> ScreenRecorder::start(QString videoPath, std::optional<QPointF> point)
+Task<RecordingStatus> ScreenRecorder::start(QString videoPath, std::optional<QPointF> point)
 {
     if (m_started)
-        co_return;
+        co_return RecordingStatus();
     platform::Displays& desktop = platform::displays();
     const std::optional<QPointF> where = point ? point : desktop.pointerLocation();
     const std::optional<platform::DisplayInfo> chosen =
         platform::displayAt(desktop.list(), where.value_or(QPointF(0, 0)));
     const QSize size = chosen ? videoSizeFor(chosen->pixelSize()) : QSize();
     if (!chosen || size.isEmpty())
-        throw RecordingError(RecordingError::NoDisplay, QStringLiteral("error.noDisplay"));
+        co_return RecordingError(RecordingError::NoDisplay, QStringLiteral("error.noDisplay"));
 
     // The microphone first: opening the encoders takes longer than its first buffer, which
     // reaches the owner at once and the file once the writer is installed.
     co_await startMicrophone(platform::settings()->string(kMicrophoneSetting).value_or(QString()));
     if (!m_microphone)
-        throw RecordingError(RecordingError::NoMicrophone, QStringLiteral("error.noMicrophone"));
+        co_return RecordingError(RecordingError::NoMicrophone,
+                                 QStringLiteral("error.noMicrophone"));
 
-    std::shared_ptr<Mp4Writer> writer;
-    std::optional<RecordingError> failure;
-    try {
-        writer = std::make_shared<Mp4Writer>(videoPath, Mp4WriterSettings{.videoSize = size}, m_t0);
-    } catch (const RecordingError& error) {
-        failure = error;
-    }
-    if (failure) {
+    Result<std::shared_ptr<Mp4Writer>, RecordingError> opened =
+        Mp4Writer::open(videoPath, Mp4WriterSettings{.videoSize = size}, m_t0);
+    if (!opened) {
         co_await stopMicrophone();
-        throw *failure;
+        co_return opened.error();
     }
+    std::shared_ptr<Mp4Writer> writer = std::move(*opened);
     m_writer = writer;
     m_sampleQueue->post([this, writer] { installAudioWriter(writer); });
     m_display = chosen;
@@ -180,7 +166,7 @@ Task<void> ScreenRecorder::start(QString videoPath, std::optional<QPointF> point
     m_videoSize = size;
     m_started = true;
     scheduleFrame(0);
-    co_return;
+    co_return RecordingStatus();
 }
 
 // Opening and closing a device waits on the sound server, which may stall: the waits run on the
@@ -223,10 +209,10 @@ void ScreenRecorder::installAudioWriter(std::shared_ptr<Mp4Writer> writer)
     m_audioBeforeWriter.clear();
 }
 
-Task<void> ScreenRecorder::stop()
+Task<RecordingStatus> ScreenRecorder::stop()
 {
     if (!m_started || m_stopped)
-        co_return;
+        co_return RecordingStatus();
     m_stopped = true;
     {
         std::lock_guard guard(m_lock);
@@ -235,12 +221,12 @@ Task<void> ScreenRecorder::stop()
     m_frameTimer.cancel();
     co_await stopMicrophone();
     const double end = currentClock().hostTime();
-    const std::optional<FinishOutcome> outcome = co_await withDeadline(
+    std::optional<RecordingStatus> finished = co_await withDeadline(
         kStopLimitSeconds, finishFile(m_writer, m_captureQueue.get(), m_sampleQueue.get(), end));
-    if (!outcome)
-        throw RecordingError(RecordingError::WriteTimeout, QStringLiteral("error.writeTimeout"));
-    if (outcome->error)
-        throw *outcome->error;
+    if (!finished)
+        co_return RecordingError(RecordingError::WriteTimeout,
+                                 QStringLiteral("error.writeTimeout"));
+    co_return std::move(*finished);
 }
 
 void ScreenRecorder::stopCapture()

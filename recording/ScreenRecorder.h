@@ -55,12 +55,12 @@ public:
     ScreenRecorder& operator=(const ScreenRecorder&) = delete;
 
     // Starts recording into the file; no point means the pointer's position. Returns once the
-    // file has begun and both the microphone and the frames run. Throws RecordingError: code 1
-    // without a display, 6 when the file cannot be made, 7 without a microphone.
-    Task<void> start(QString videoPath, std::optional<QPointF> point = {});
+    // file has begun and both the microphone and the frames run. RecordingError code 1 without
+    // a display, 6 when the file cannot be made, 7 without a microphone.
+    Task<RecordingStatus> start(QString videoPath, std::optional<QPointF> point = {});
     // Stops capture and completes the file; returns at once when the recording never started.
-    // Throws code 5 when the file is not complete within 10 s, or the writer's error.
-    Task<void> stop();
+    // Code 5 when the file is not complete within 10 s, or the writer's error.
+    Task<RecordingStatus> stop();
 
     // Read at the moment of each event, so they may be set before or after the start.
     void setOnAudio(AudioHandler handler);

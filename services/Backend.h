@@ -10,10 +10,12 @@
 // from the test build.
 
 #include "core/Json.h"
+#include "core/Result.h"
 #include "core/Task.h"
 #include "services/CloudGateBlock.h"
 #include "services/HttpTransport.h"
 #include "services/RecordingDiag.h"
+#include "services/UrlError.h"
 
 #include <QByteArray>
 #include <QString>
@@ -23,26 +25,34 @@
 #include <exception>
 #include <functional>
 #include <optional>
-#include <stdexcept>
 #include <vector>
 
 namespace quillon::Backend {
 
-// A reply that came back but is not the expected one.
+// Why a request gave no object: no reply came back (the transport's URL error), a status other
+// than 200, a 200 whose body is not the expected shape or no JSON at all, or a body that JSON
+// cannot carry (nothing was sent then).
 class Failure : public std::exception
 {
 public:
-    enum class Kind { http, badResponse };
+    enum class Kind { transport, http, badResponse, unparsable, unsendable };
 
+    static Failure transport(UrlError error);
     // Any status but 200; the body decoded as UTF-8, or empty when it does not decode.
     static Failure http(int status, QString body);
-    // The expected status with a body of the wrong shape.
+    // The expected status with JSON of the wrong shape.
     static Failure badResponse();
+    // The expected status with a body that is not JSON, or JSON neither object nor array.
+    static Failure unparsable(QString detail);
+    // A request body holding a number JSON cannot carry (a NaN or an infinity).
+    static Failure unsendable(QString detail);
 
     Kind kind() const { return m_kind; }
     int status() const { return m_status; }
     const QString& body() const { return m_body; }
     bool isHttp(int status) const { return m_kind == Kind::http && m_status == status; }
+    // The transport's error of a transport failure.
+    const std::optional<UrlError>& urlError() const { return m_urlError; }
 
     // The text shown to the user.
     QString description() const;
@@ -52,23 +62,21 @@ private:
     Failure(Kind kind, int status, QString body);
     Kind m_kind;
     int m_status;
+    // The reply's body text (http), or what went wrong (unparsable, unsendable).
     QString m_body;
+    std::optional<UrlError> m_urlError;
     mutable QByteArray m_what;
 };
 
-// A 200 reply whose body is not JSON, or JSON whose top level is neither object nor array.
-class ParseError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
+// What a request to the backend, or a reader of its answer, gives.
+template<typename T> using Reply = Result<T, Failure>;
 
-// A body that JSON cannot carry (a NaN or infinite number); nothing was sent.
-class SerializationError : public std::invalid_argument
-{
-public:
-    using std::invalid_argument::invalid_argument;
-};
+// The failure of an exchange that ended without a reply: the transport hands its error over as
+// an exception, its callers pass it on as a value.
+Failure transportFailure(const std::exception_ptr& error);
+// For the callers whose tasks still carry their failures as exceptions: throws the transport's
+// UrlError when no reply came, else the Failure.
+[[noreturn]] void raise(const Failure& failure);
 
 // The timing facts of one request.
 struct Connection
@@ -119,9 +127,9 @@ QUrl webURL(const QString& page, const std::optional<QString>& anchor = std::nul
 // The stored device identifier; a new lower-case UUID, stored, on first use.
 QString deviceID();
 
-// Sends the request and gives the reply's JSON object. Throws Failure, ParseError,
-// SerializationError, or the transport's UrlError. The caller resumes on its own executor.
-Task<JsonObject> request(QString path, QString method, RequestOptions options = {});
+// Sends the request and gives the reply's JSON object or its Failure. The caller resumes on its
+// own executor.
+Task<Reply<JsonObject>> request(QString path, QString method, RequestOptions options = {});
 
 // A reply body as text: UTF-8, or empty when it is not valid UTF-8.
 QString bodyText(const QByteArray& body);
@@ -132,7 +140,7 @@ std::optional<QString> errorCode(const QString& body);
 // feature is on), update for 426 "update_required"; none otherwise.
 std::optional<CloudGate::Block> cloudBlock(int status, const std::optional<QString>& body);
 // "timeout", "offline", "cancelled", "url_<code>" or "error".
-QString failureKind(const std::exception_ptr& error);
+QString failureKind(const Failure& failure);
 
 struct SttTokenAnswer
 {
@@ -142,7 +150,7 @@ struct SttTokenAnswer
     std::optional<std::int64_t> maxSeconds;
 };
 // The speech credential ("api/stt-token", 5 s).
-Task<SttTokenAnswer> sttToken(std::optional<QString> recording = std::nullopt);
+Task<Reply<SttTokenAnswer>> sttToken(std::optional<QString> recording = std::nullopt);
 
 struct WordPair
 {
@@ -160,6 +168,6 @@ struct LearnWordsAnswer
     bool decided = true;
 };
 // The learning decision on correction pairs ("api/learn-words", 30 s).
-Task<LearnWordsAnswer> learnWords(std::vector<WordPair> pairs);
+Task<Reply<LearnWordsAnswer>> learnWords(std::vector<WordPair> pairs);
 
 } // namespace quillon::Backend

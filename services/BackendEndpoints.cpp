@@ -23,44 +23,48 @@ JsonObject pairsBody(const std::vector<WordPair>& pairs)
 
 } // namespace
 
-Task<SttTokenAnswer> sttToken(std::optional<QString> recording)
+Task<Reply<SttTokenAnswer>> sttToken(std::optional<QString> recording)
 {
     JsonObject body;
     if (recording)
         body.insert(QStringLiteral("recording"), *recording);
     // Named, not a temporary inside co_await: g++ 12 destroys such temporaries twice.
     RequestOptions options{.body = std::move(body), .timeout = 5};
-    const JsonObject answer = co_await request(QStringLiteral("api/stt-token"),
-                                               QStringLiteral("POST"), std::move(options));
-    const auto token = answer.value(QStringLiteral("token")).stringValue();
+    const Reply<JsonObject> answer = co_await request(QStringLiteral("api/stt-token"),
+                                                      QStringLiteral("POST"), std::move(options));
+    if (!answer)
+        co_return answer.error();
+    const auto token = answer->value(QStringLiteral("token")).stringValue();
     if (!token)
-        throw Failure::badResponse();
-    const JsonValue& maxSeconds = answer.value(QStringLiteral("max_seconds"));
+        co_return Failure::badResponse();
+    const JsonValue& maxSeconds = answer->value(QStringLiteral("max_seconds"));
     co_return SttTokenAnswer{
-        .provider = answer.value(QStringLiteral("provider")).stringValue(),
+        .provider = answer->value(QStringLiteral("provider")).stringValue(),
         .token = *token,
-        .model = answer.value(QStringLiteral("model")).stringValue(),
+        .model = answer->value(QStringLiteral("model")).stringValue(),
         .maxSeconds = maxSeconds.isInteger() ? std::optional(maxSeconds.toInteger()) : std::nullopt,
     };
 }
 
-Task<LearnWordsAnswer> learnWords(std::vector<WordPair> pairs)
+Task<Reply<LearnWordsAnswer>> learnWords(std::vector<WordPair> pairs)
 {
     RequestOptions options{.body = pairsBody(pairs), .timeout = 30};
-    const JsonObject answer = co_await request(QStringLiteral("api/learn-words"),
-                                               QStringLiteral("POST"), std::move(options));
-    const JsonValue& results = answer.value(QStringLiteral("results"));
+    const Reply<JsonObject> answer = co_await request(QStringLiteral("api/learn-words"),
+                                                      QStringLiteral("POST"), std::move(options));
+    if (!answer)
+        co_return answer.error();
+    const JsonValue& results = answer->value(QStringLiteral("results"));
     if (!results.isArray() || results.toArray().size() != pairs.size())
-        throw Failure::badResponse();
+        co_return Failure::badResponse();
     LearnWordsAnswer decision;
     for (const JsonValue& entry : results.toArray()) {
         if (!entry.isObject())
-            throw Failure::badResponse();
+            co_return Failure::badResponse();
         const JsonValue& learn = entry[QStringLiteral("learn")];
         decision.results.push_back({.learn = learn.isBool() && learn.toBool(),
                                     .term = entry[QStringLiteral("term")].stringValue()});
     }
-    const JsonValue& decided = answer.value(QStringLiteral("decided"));
+    const JsonValue& decided = answer->value(QStringLiteral("decided"));
     decision.decided = decided.isBool() ? decided.toBool() : true;
     co_return decision;
 }

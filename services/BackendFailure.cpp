@@ -18,6 +18,13 @@ Failure::Failure(Kind kind, int status, QString body)
 {
 }
 
+Failure Failure::transport(UrlError error)
+{
+    Failure failure(Kind::transport, 0, {});
+    failure.m_urlError = std::move(error);
+    return failure;
+}
+
 Failure Failure::http(int status, QString body)
 {
     return Failure(Kind::http, status, std::move(body));
@@ -28,10 +35,29 @@ Failure Failure::badResponse()
     return Failure(Kind::badResponse, 0, {});
 }
 
+Failure Failure::unparsable(QString detail)
+{
+    return Failure(Kind::unparsable, 0, std::move(detail));
+}
+
+Failure Failure::unsendable(QString detail)
+{
+    return Failure(Kind::unsendable, 0, std::move(detail));
+}
+
 QString Failure::description() const
 {
-    if (m_kind == Kind::badResponse)
+    switch (m_kind) {
+    case Kind::transport:
+        return QString::fromUtf8(m_urlError->what());
+    case Kind::badResponse:
         return productHost() + QStringLiteral(": bad response");
+    case Kind::unparsable:
+    case Kind::unsendable:
+        return m_body;
+    case Kind::http:
+        break;
+    }
     switch (m_status) {
     case HttpStatus::kUnauthorized:
         return L(QStringLiteral("plan.err.signIn"));
@@ -50,6 +76,13 @@ const char* Failure::what() const noexcept
     if (m_what.isEmpty())
         m_what = description().toUtf8();
     return m_what.constData();
+}
+
+void raise(const Failure& failure)
+{
+    if (failure.urlError())
+        throw *failure.urlError();
+    throw failure;
 }
 
 std::optional<QString> errorCode(const QString& body)
@@ -72,28 +105,29 @@ std::optional<CloudGate::Block> cloudBlock(int status, const std::optional<QStri
     return std::nullopt;
 }
 
-QString failureKind(const std::exception_ptr& error)
+namespace {
+
+QString urlFailureKind(const UrlError& urlError)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const UrlError& urlError) {
-        switch (urlError.code()) {
-        case UrlError::timedOut:
-            return QStringLiteral("timeout");
-        case UrlError::notConnectedToInternet:
-        case UrlError::networkConnectionLost:
-        case UrlError::cannotFindHost:
-        case UrlError::cannotConnectToHost:
-        case UrlError::dnsLookupFailed:
-            return QStringLiteral("offline");
-        case UrlError::cancelled:
-            return QStringLiteral("cancelled");
-        default:
-            return QStringLiteral("url_") + QString::number(urlError.code());
-        }
-    } catch (...) {
-        return QStringLiteral("error");
+    switch (classifyTransfer(urlError.code())) {
+    case TransferFailure::timedOut:
+        return QStringLiteral("timeout");
+    case TransferFailure::noNetwork:
+    case TransferFailure::serviceUnreachable:
+        return QStringLiteral("offline");
+    case TransferFailure::cancelled:
+        return QStringLiteral("cancelled");
+    case TransferFailure::other:
+        break;
     }
+    return QStringLiteral("url_") + QString::number(urlError.code());
+}
+
+} // namespace
+
+QString failureKind(const Failure& failure)
+{
+    return failure.urlError() ? urlFailureKind(*failure.urlError()) : QStringLiteral("error");
 }
 
 } // namespace quillon::Backend

@@ -3,7 +3,7 @@
 #include "services/Backend.h"
 
 #include "core/Clock.h"
-#include "core/ResultOf.h"
+#include "core/Result.h"
 #include "services/AccountLink.h"
 #include "services/AppVersion.h"
 #include "services/HttpStatus.h"
@@ -15,7 +15,6 @@
 #include <QStringDecoder>
 
 #include <cmath>
-#include <variant>
 
 namespace quillon::Backend {
 
@@ -28,16 +27,6 @@ QString bodyText(const QByteArray& body)
 
 namespace {
 
-// What stops a request short of the reply's object: the reply's Failure, a reply that is no JSON
-// object (ParseError), a request body JSON cannot carry (SerializationError).
-using Problem = std::variant<Failure, ParseError, SerializationError>;
-
-// The request's callers await it as a task, which carries its failure as the exception they catch.
-void raise(const Problem& problem)
-{
-    std::visit([](const auto& failure) { throw failure; }, problem);
-}
-
 QUrl addressFor(const QString& path)
 {
     QUrl url = baseURL();
@@ -49,16 +38,14 @@ QUrl addressFor(const QString& path)
 }
 
 // The error that stops a request before anything is sent to its address, if any.
-std::exception_ptr addressError(const QUrl& url)
+std::optional<UrlError> addressError(const QUrl& url)
 {
     if (!url.isValid() || url.host().isEmpty())
-        return std::make_exception_ptr(
-            UrlError(UrlError::badURL, QStringLiteral("the backend address is not a URL")));
+        return UrlError(UrlError::badURL, QStringLiteral("the backend address is not a URL"));
     if (!isPermittedAddress(url))
-        return std::make_exception_ptr(
-            UrlError(UrlError::appTransportSecurityRequiresSecureConnection,
-                     QStringLiteral("plain http is allowed only to this machine")));
-    return nullptr;
+        return UrlError(UrlError::appTransportSecurityRequiresSecureConnection,
+                        QStringLiteral("plain http is allowed only to this machine"));
+    return std::nullopt;
 }
 
 std::optional<QString> bearerToken(const RequestOptions& options)
@@ -74,8 +61,8 @@ std::optional<QString> bearerToken(const RequestOptions& options)
     return stored.token;
 }
 
-ResultOf<HttpRequest, Problem> buildRequest(const QString& path, const QString& method,
-                                            const RequestOptions& options)
+Reply<HttpRequest> buildRequest(const QString& path, const QString& method,
+                                          const RequestOptions& options)
 {
     HttpRequest request;
     request.url = addressFor(path);
@@ -102,7 +89,8 @@ ResultOf<HttpRequest, Problem> buildRequest(const QString& path, const QString& 
     if (method != u"GET") {
         const JsonObject body = options.body.value_or(JsonObject{});
         if (!holdsOnlyFiniteNumbers(body))
-            return Problem(SerializationError("the request body holds a number JSON cannot carry"));
+            return Failure::unsendable(
+                QStringLiteral("the request body holds a number JSON cannot carry"));
         add("Content-Type", QStringLiteral("application/json"));
         request.body = writeJson(body);
     }
@@ -128,25 +116,26 @@ void handRefusalToAccount(int status, std::optional<QString> code, std::optional
     });
 }
 
-ResultOf<JsonObject, Problem> evaluateReply(const QString& path, const HttpReply& reply,
-                                            const std::optional<QString>& token)
+Reply<JsonObject> evaluateReply(const QString& path, const HttpReply& reply,
+                                          const std::optional<QString>& token)
 {
     if (reply.status == HttpStatus::kOk) {
         const auto parsed = parseJson(reply.body);
         if (!parsed)
-            return Problem(ParseError(parsed.error().message.toStdString()));
+            return Failure::unparsable(parsed.error().message);
         if (parsed->isObject())
             return parsed->toObject();
         if (parsed->isArray())
-            return Problem(Failure::badResponse());
-        return Problem(ParseError("the reply's top level is neither an object nor an array"));
+            return Failure::badResponse();
+        return Failure::unparsable(
+            QStringLiteral("the reply's top level is neither an object nor an array"));
     }
     const QString text = bodyText(reply.body);
     if ((reply.status == HttpStatus::kUnauthorized ||
          reply.status == HttpStatus::kUpgradeRequired) &&
         !path.startsWith(u"api/auth/"))
         handRefusalToAccount(reply.status, errorCode(text), token);
-    return Problem(Failure::http(reply.status, text));
+    return Failure::http(reply.status, text);
 }
 
 std::int64_t millisecondsSince(double start)
@@ -156,19 +145,31 @@ std::int64_t millisecondsSince(double start)
 
 } // namespace
 
-Task<JsonObject> request(QString path, QString method, RequestOptions options)
+Failure transportFailure(const std::exception_ptr& error)
 {
-    ResultOf<HttpRequest, Problem> built = buildRequest(path, method, options);
+    try {
+        std::rethrow_exception(error);
+    } catch (const UrlError& urlError) {
+        return Failure::transport(urlError);
+    } catch (const std::exception& other) {
+        return Failure::transport(UrlError(UrlError::unknown, QString::fromUtf8(other.what())));
+    }
+}
+
+Task<Reply<JsonObject>> request(QString path, QString method, RequestOptions options)
+{
+    Reply<HttpRequest> built = buildRequest(path, method, options);
     if (!built)
-        raise(built.error());
+        co_return built.error();
     HttpRequest http = std::move(*built);
     http.cancel = co_await currentCancelToken();
     const std::optional<QString> token = tokenSent(http, options);
 
-    if (std::exception_ptr refused = addressError(http.url)) {
+    if (std::optional<UrlError> refused = addressError(http.url)) {
+        const Failure failure = Failure::transport(std::move(*refused));
         if (options.metrics)
-            options.metrics(Connection(0, std::nullopt, std::nullopt, failureKind(refused)));
-        std::rethrow_exception(refused);
+            options.metrics(Connection(0, std::nullopt, std::nullopt, failureKind(failure)));
+        co_return failure;
     }
 
     const double start = currentClock().uptime();
@@ -177,17 +178,14 @@ Task<JsonObject> request(QString path, QString method, RequestOptions options)
     const std::int64_t ms = millisecondsSince(start);
 
     if (outcome.error) {
+        const Failure failure = transportFailure(outcome.error);
         if (options.metrics)
-            options.metrics(
-                Connection(ms, outcome.metrics, std::nullopt, failureKind(outcome.error)));
-        std::rethrow_exception(outcome.error);
+            options.metrics(Connection(ms, outcome.metrics, std::nullopt, failureKind(failure)));
+        co_return failure;
     }
     if (options.metrics)
         options.metrics(Connection(ms, outcome.metrics, outcome.reply->status, std::nullopt));
-    ResultOf<JsonObject, Problem> answer = evaluateReply(path, *outcome.reply, token);
-    if (!answer)
-        raise(answer.error());
-    co_return std::move(*answer);
+    co_return evaluateReply(path, *outcome.reply, token);
 }
 
 } // namespace quillon::Backend

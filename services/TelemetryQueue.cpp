@@ -164,16 +164,12 @@ Task<bool> TelemetryQueue::send(JsonArray events)
     if (shareUsageDataExplicit())
         body.insert(QStringLiteral("consent"), true);
     Backend::RequestOptions options{.body = std::move(body), .timeout = kRequestTimeoutSeconds};
-    try {
-        co_await Backend::request(QStringLiteral("api/events"), QStringLiteral("POST"),
-                                  std::move(options));
+    const Backend::Reply<JsonObject> answer = co_await Backend::request(
+        QStringLiteral("api/events"), QStringLiteral("POST"), std::move(options));
+    if (answer)
         co_return true;
-    } catch (const Backend::Failure& failure) {
-        // The backend will never take these: drop them. Anything else may pass later.
-        co_return failure.isHttp(400) || failure.isHttp(413);
-    } catch (...) {
-        co_return false;
-    }
+    // The backend will never take these: drop them. Anything else may pass later.
+    co_return answer.error().isHttp(400) || answer.error().isHttp(413);
 }
 
 } // namespace quillon

@@ -9,4 +9,23 @@ UrlError::UrlError(int code, QString detail)
 {
 }
 
+TransferFailure classifyTransfer(int code)
+{
+    switch (code) {
+    case UrlError::notConnectedToInternet:
+    case UrlError::cannotFindHost:
+    case UrlError::dnsLookupFailed:
+        return TransferFailure::noNetwork;
+    case UrlError::cannotConnectToHost:
+    case UrlError::networkConnectionLost:
+        return TransferFailure::serviceUnreachable;
+    case UrlError::timedOut:
+        return TransferFailure::timedOut;
+    case UrlError::cancelled:
+        return TransferFailure::cancelled;
+    default:
+        return TransferFailure::other;
+    }
+}
+
 } // namespace quillon

@@ -45,4 +45,11 @@ private:
     QByteArray m_what;
 };
 
+// What a request that got no reply means for the user, by its URL error code: no network at all,
+// a service that could not be reached or broke off, no answer within the time limit, a cancel, or
+// none of these (a refused certificate, a bad address, ...). The user's notice and the failure
+// kind in the diagnostics and telemetry both sort the codes by it.
+enum class TransferFailure { noNetwork, serviceUnreachable, timedOut, cancelled, other };
+TransferFailure classifyTransfer(int code);
+
 } // namespace quillon

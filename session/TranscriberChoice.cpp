@@ -7,6 +7,7 @@
 #include "services/Backend.h"
 #include "services/CloudGate.h"
 #include "services/L.h"
+#include "services/UrlError.h"
 #include "session/SessionMeta.h"
 #include "speech/CloudReplay.h"
 #include "speech/DebugLine.h"
@@ -37,6 +38,47 @@ QString describe(const std::exception_ptr& failure)
     } catch (...) {
         return QStringLiteral("error");
     }
+}
+
+enum class Unreachable { noNetwork, service };
+
+// Whether the failure is the network's: no network at all, or a service that did not answer.
+std::optional<Unreachable> unreachable(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const UrlError& error) {
+        switch (classifyTransfer(error.code())) {
+        case TransferFailure::noNetwork:
+            return Unreachable::noNetwork;
+        case TransferFailure::serviceUnreachable:
+        case TransferFailure::timedOut:
+            return Unreachable::service;
+        case TransferFailure::cancelled:
+        case TransferFailure::other:
+            return std::nullopt;
+        }
+        return std::nullopt;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+// The text for a failed replay while the on-device model cannot step in: a failure of the network
+// says so and what would let the user dictate without it, with the model's download where one
+// runs.
+QString replayFailureText(const std::exception_ptr& failure)
+{
+    const std::optional<Unreachable> cause = unreachable(failure);
+    if (!cause)
+        return describe(failure);
+    const bool noNetwork = *cause == Unreachable::noNetwork;
+    if (LocalModel::isDownloading())
+        return L(noNetwork ? QStringLiteral("out.noNetworkModelDownloading")
+                           : QStringLiteral("out.unreachableModelDownloading"),
+                 {LocalModel::percentText()});
+    return L(noNetwork ? QStringLiteral("out.noNetworkNoModel")
+                       : QStringLiteral("out.unreachableNoModel"));
 }
 
 const Backend::Failure* httpFailure(const std::exception_ptr& failure)
@@ -188,7 +230,7 @@ Task<Transcribed> transcribe(QString video, std::vector<InputEvent> events,
         }
         debugLine(QStringLiteral("[cloud] replay failed: ") + describe(replayFailure));
         if (!services.localReady())
-            co_return failed(describe(replayFailure));
+            co_return failed(replayFailureText(replayFailure));
     }
 
     note(diag, kTranscriber, kLocalTag);

@@ -100,7 +100,7 @@ public:
 
     enum class Outcome { complete, cut };
 
-    ResultOf<Outcome, FetchFailure> run()
+    Result<Outcome, FetchFailure> run()
     {
         CURL* easy = curl_easy_init();
         const QByteArray url = m_address.toEncoded();
@@ -294,7 +294,7 @@ FetchResult fetchFile(const QUrl& address, const QString& destination, const Mod
             offset = 0;
         }
         target.seek(offset);
-        ResultOf<Transfer::Outcome, FetchFailure> outcome = Transfer::Outcome::complete;
+        Result<Transfer::Outcome, FetchFailure> outcome = Transfer::Outcome::complete;
         if (offset < *file.size)
             outcome = Transfer(address, target, offset, *file.size, received, limits).run();
         const qint64 reached = target.size();

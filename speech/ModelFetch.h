@@ -7,7 +7,7 @@
 // at a deadline; nothing downloaded is ever run.
 
 #include "core/CancelToken.h"
-#include "core/ResultOf.h"
+#include "core/Result.h"
 #include "services/UrlError.h"
 #include "speech/LocalRecognitionError.h"
 #include "speech/ModelManifest.h"
@@ -39,7 +39,7 @@ using FetchFailure = std::variant<LocalRecognitionError, UrlError>;
 struct Fetched
 {
 };
-using FetchResult = ResultOf<Fetched, FetchFailure>;
+using FetchResult = Result<Fetched, FetchFailure>;
 
 // Blocks until every file is in place or the download ends short.
 FetchResult fetchModelFiles(const ModelVariant& variant, const QUrl& hub,

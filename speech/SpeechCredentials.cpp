@@ -97,7 +97,11 @@ Task<SpeechCredential> elevenLabsCredential()
 
 Task<SpeechCredential> backendCredential(std::optional<QString> recording)
 {
-    const Backend::SttTokenAnswer answer = co_await Backend::sttToken(recording);
+    const Backend::Reply<Backend::SttTokenAnswer> credential =
+        co_await Backend::sttToken(recording);
+    if (!credential)
+        Backend::raise(credential.error()); // the speech session's tasks carry exceptions
+    const Backend::SttTokenAnswer& answer = *credential;
     const CloudProvider provider =
         answer.provider == u"soniox" ? CloudProvider::soniox : CloudProvider::elevenlabs;
     const QString fallbackModel =

@@ -38,15 +38,16 @@ Task<void> fetchFeed(QString path, std::function<void(std::optional<FeedEntry>, 
 {
     std::optional<FeedEntry> entry;
     QString error;
-    try {
-        Backend::RequestOptions options;
-        options.timeout = kFeedTimeout;
-        const JsonObject answer = co_await Backend::request(path, QStringLiteral("GET"), options);
-        entry = readFeedEntry(answer);
+    Backend::RequestOptions options;
+    options.timeout = kFeedTimeout;
+    const Backend::Reply<JsonObject> answer =
+        co_await Backend::request(path, QStringLiteral("GET"), options);
+    if (!answer) {
+        error = answer.error().description();
+    } else {
+        entry = readFeedEntry(*answer);
         if (!entry)
             error = QStringLiteral("the update feed's answer is not an update");
-    } catch (const std::exception& failure) {
-        error = QString::fromUtf8(failure.what());
     }
     done(std::move(entry), error);
 }

@@ -7,6 +7,7 @@
 #include "core/Clock.h"
 #include "core/Json.h"
 #include "core/Task.h"
+#include "services/Backend.h"
 
 #include <QSet>
 #include <QString>
@@ -19,11 +20,11 @@ inline constexpr int kFeedbackDiagnostics = 10;
 inline constexpr int kMaxFeedbackFiles = 10;
 inline constexpr qint64 kMaxFeedbackFileBytes = 50'000'000;
 
-// Sends the feedback; throws the error of the first upload-address request that fails, of the
-// first upload whose transport fails, or of the final request. A session folder that is not a
-// direct child of the data folder attaches nothing.
-Task<void> submitFeedback(QString message, std::optional<QString> contact,
-                          std::optional<QString> session);
+// Sends the feedback: the final request's answer, or the failure of the first upload-address
+// request that fails, of the first upload whose transport fails, or of the final request. A
+// session folder that is not a direct child of the data folder attaches nothing.
+Task<Backend::Reply<JsonObject>> submitFeedback(QString message, std::optional<QString> contact,
+                                                std::optional<QString> session);
 
 // The ".diag.json" objects of the `limit` most recently modified session folders, newest first,
 // each with "session" set to its folder's name; an unreadable or broken file is left out and

@@ -46,8 +46,9 @@ int shotNumber(const QString& name)
 }
 
 // Puts one file to its storage address; false when the storage answered anything but 2xx (the
-// file is then left out). A transport failure throws.
-Task<bool> put(const QUrl& address, const QString& type, std::shared_ptr<FileDescriptor> file)
+// file is then left out), the failure when the transport failed.
+Task<Backend::Reply<bool>> put(const QUrl& address, const QString& type,
+                               std::shared_ptr<FileDescriptor> file)
 {
     HttpRequest request;
     request.url = address;
@@ -60,12 +61,13 @@ Task<bool> put(const QUrl& address, const QString& type, std::shared_ptr<FileDes
     HttpExchange exchange{std::move(request), {}};
     const HttpOutcome outcome = co_await exchange;
     if (outcome.error)
-        std::rethrow_exception(outcome.error);
-    co_return outcome.reply&& outcome.reply->status >= 200 && outcome.reply->status <= 299;
+        co_return Backend::transportFailure(outcome.error);
+    co_return outcome.reply && outcome.reply->status >= 200 && outcome.reply->status <= 299;
 }
 
-// Uploads the candidates one after the other; the names the backend gave the uploaded ones.
-Task<QStringList> upload(QStringList candidates)
+// Uploads the candidates one after the other; the names the backend gave the uploaded ones, or
+// the first failure of an upload address or an upload's transport.
+Task<Backend::Reply<QStringList>> upload(QStringList candidates)
 {
     QStringList attached;
     for (const QString& file : candidates) {
@@ -79,14 +81,20 @@ Task<QStringList> upload(QStringList candidates)
                               {QStringLiteral("type"), type},
                               {QStringLiteral("size"), std::int64_t(size)}};
         ask.timeout = kUploadAddressTimeout;
-        const JsonObject answer =
+        const Backend::Reply<JsonObject> answer =
             co_await Backend::request(QStringLiteral("api/feedback/upload-url"), kPost, ask);
-        const std::optional<QString> url = answer.value(QStringLiteral("url")).stringValue();
-        const std::optional<QString> path = answer.value(QStringLiteral("path")).stringValue();
+        if (!answer)
+            co_return answer.error();
+        const std::optional<QString> url = answer->value(QStringLiteral("url")).stringValue();
+        const std::optional<QString> path = answer->value(QStringLiteral("path")).stringValue();
         const std::optional<QUrl> address = url ? storageAddress(*url) : std::nullopt;
         if (!address || !path)
             continue;
-        if (co_await put(*address, type, std::make_shared<FileDescriptor>(std::move(*opened))))
+        const Backend::Reply<bool> stored =
+            co_await put(*address, type, std::make_shared<FileDescriptor>(std::move(*opened)));
+        if (!stored)
+            co_return stored.error();
+        if (*stored)
             attached.append(*path);
     }
     co_return attached;
@@ -166,13 +174,17 @@ QStringList feedbackCandidates(const QString& sessionFolder,
     return candidates.mid(0, kMaxFeedbackFiles);
 }
 
-Task<void> submitFeedback(QString message, std::optional<QString> contact,
-                          std::optional<QString> session)
+Task<Backend::Reply<JsonObject>> submitFeedback(QString message, std::optional<QString> contact,
+                                                std::optional<QString> session)
 {
     QStringList attachments;
     if (session && isSessionOfTheDataFolder(*session)) {
         const ShareCopy transcript(QDir(*session).filePath(SessionFiles::kTranscript));
-        attachments = co_await upload(feedbackCandidates(*session, transcript.path()));
+        Backend::Reply<QStringList> uploaded =
+            co_await upload(feedbackCandidates(*session, transcript.path()));
+        if (!uploaded)
+            co_return uploaded.error();
+        attachments = std::move(*uploaded);
     }
     JsonArray attached;
     for (const QString& path : attachments)
@@ -186,7 +198,7 @@ Task<void> submitFeedback(QString message, std::optional<QString> contact,
     Backend::RequestOptions send;
     send.body = std::move(record);
     send.timeout = kFeedbackTimeout;
-    (void)co_await Backend::request(QStringLiteral("api/feedback"), kPost, std::move(send));
+    co_return co_await Backend::request(QStringLiteral("api/feedback"), kPost, std::move(send));
 }
 
 } // namespace quillon::support

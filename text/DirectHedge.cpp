@@ -6,33 +6,43 @@
 #include "text/DirectPolish.h"
 #include "text/PolishFailure.h"
 
+#include <exception>
+#include <optional>
+
 // Tasks are made into named variables before they are awaited: g++ 12 destroys the temporaries
 // of a co_await expression twice.
 
 namespace quillon::TranscriptPolisher {
 
-Task<Result> hedgedPolish(QString model, ModelRequest request)
+Task<Read<Result>> hedgedPolish(QString model, ModelRequest request)
 {
     if (model == QLatin1String(kFallbackModel)) {
-        Task<Result> alone = request(model);
+        Task<Read<Result>> alone = request(model);
         co_return co_await alone;
     }
 
-    TaskGroup<Result> group = co_await TaskGroup<Result>::begin();
+    TaskGroup<Read<Result>> group = co_await TaskGroup<Read<Result>>::begin();
     group.add(request(model));
     group.addTimer(kFallbackDelay);
-    std::exception_ptr remembered;
+    // The latest failure: a request's own, or what its transport threw.
+    std::optional<Failure> failed;
+    std::exception_ptr thrown;
     bool fallbackStarted = false;
     bool secondMiss = false;
     while (true) {
-        GroupOutcome<Result> outcome = co_await group.next();
-        if (outcome.kind == GroupOutcome<Result>::Kind::Value) {
-            group.cancelAll();
-            co_await group.ended();
-            co_return std::move(*outcome.value);
+        GroupOutcome<Read<Result>> outcome = co_await group.next();
+        if (outcome.kind == GroupOutcome<Read<Result>>::Kind::Value) {
+            if (*outcome.value) {
+                group.cancelAll();
+                co_await group.ended();
+                co_return std::move(*outcome.value);
+            }
+            failed = outcome.value->error();
+            thrown = nullptr;
+        } else if (outcome.kind == GroupOutcome<Read<Result>>::Kind::Error) {
+            thrown = outcome.error;
+            failed.reset();
         }
-        if (outcome.kind == GroupOutcome<Result>::Kind::Error)
-            remembered = outcome.error;
         if (!fallbackStarted) {
             group.add(request(QString::fromLatin1(kFallbackModel)));
             fallbackStarted = true;
@@ -41,9 +51,9 @@ Task<Result> hedgedPolish(QString model, ModelRequest request)
         } else {
             group.cancelAll();
             co_await group.ended();
-            if (remembered)
-                std::rethrow_exception(remembered);
-            throw Failure::badOutput(L(QStringLiteral("polish.noResult")));
+            if (thrown)
+                std::rethrow_exception(thrown);
+            co_return failed.value_or(Failure::badOutput(L(QStringLiteral("polish.noResult"))));
         }
     }
 }

@@ -94,11 +94,11 @@ Read<Result> judged(const HttpReply& reply, const QStringList& sentences, const 
 
 } // namespace
 
-Task<Result> directRequest(QStringList sentences, QString screen, QString model, QString key,
-                           std::optional<QString> sort)
+Task<Read<Result>> directRequest(QStringList sentences, QString screen, QString model, QString key,
+                                 std::optional<QString> sort)
 {
     if (key.isEmpty())
-        throw Failure::noKey();
+        co_return Failure::noKey();
     const double start = currentClock().uptime();
     JsonObject body = directBody(sentences, screen, model, sort, prompt());
     Task<HttpReply> first = exchange(body, key);
@@ -108,19 +108,15 @@ Task<Result> directRequest(QStringList sentences, QString screen, QString model,
         Task<HttpReply> retry = exchange(body, key);
         reply = co_await retry;
     }
-    Read<Result> result = judged(reply, sentences, model, start);
-    // The hedge races the requests as tasks, which carry their failures.
-    if (!result)
-        throw result.error();
-    co_return std::move(*result);
+    co_return judged(reply, sentences, model, start);
 }
 
-Task<Result> polishDirect(QStringList sentences, QString screen, QString key)
+Task<Read<Result>> polishDirect(QStringList sentences, QString screen, QString key)
 {
     ModelRequest request = [sentences, screen, key](const QString& model) {
         return directRequest(sentences, screen, model, key);
     };
-    Task<Result> hedged = hedgedPolish(modelID(), std::move(request));
+    Task<Read<Result>> hedged = hedgedPolish(modelID(), std::move(request));
     co_return co_await hedged;
 }
 

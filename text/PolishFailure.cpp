@@ -55,10 +55,4 @@ QString Failure::description() const
     return L(QStringLiteral("polish.noKey"));
 }
 
-const char* Failure::what() const noexcept
-{
-    m_what = description().toUtf8();
-    return m_what.constData();
-}
-
 } // namespace quillon::TranscriptPolisher

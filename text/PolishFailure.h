@@ -1,17 +1,14 @@
 #pragma once
-// The failures of the direct polish. The backend polish fails with the backend client's own
-// failures instead.
+// The failures of the direct polish, returned as values. The backend polish fails with the
+// backend client's own failures instead.
 
-#include <QByteArray>
 #include <QString>
 
-#include "core/ResultOf.h"
-
-#include <exception>
+#include "core/Result.h"
 
 namespace quillon::TranscriptPolisher {
 
-class Failure : public std::exception
+class Failure
 {
 public:
     enum class Kind { http, badOutput, noKey, malformedJson };
@@ -31,17 +28,15 @@ public:
 
     // The localised text shown for the failure; vendor names in a body are masked.
     QString description() const;
-    const char* what() const noexcept override;
 
 private:
     Failure(Kind kind, int status, QString text);
     Kind m_kind;
     int m_status;
     QString m_text;
-    mutable QByteArray m_what;
 };
 
 // What a reader of the direct polish's replies returns.
-template<typename T> using Read = quillon::ResultOf<T, Failure>;
+template<typename T> using Read = quillon::Result<T, Failure>;
 
 } // namespace quillon::TranscriptPolisher

@@ -32,8 +32,8 @@ JsonArray stringArray(const QStringList& strings)
     return array;
 }
 
-Task<Reply> askBackend(QStringList sentences, JsonObject body,
-                       std::shared_ptr<RecordingDiag> diagnostics)
+Task<Backend::Reply<Reply>> askBackend(QStringList sentences, JsonObject body,
+                                       std::shared_ptr<RecordingDiag> diagnostics)
 {
     Backend::RequestOptions options;
     options.body = std::move(body);
@@ -44,20 +44,41 @@ Task<Reply> askBackend(QStringList sentences, JsonObject body,
             connection.record(*diagnostics);
         };
     }
-    Task<JsonObject> request =
+    Task<Backend::Reply<JsonObject>> request =
         Backend::request(QStringLiteral("api/polish"), QStringLiteral("POST"), std::move(options));
-    const JsonObject answer = co_await request;
-    co_return backendReply(answer, int(sentences.size()));
+    const Backend::Reply<JsonObject> answer = co_await request;
+    if (!answer)
+        co_return answer.error();
+    co_return backendReply(*answer, int(sentences.size()));
 }
 
-Task<Reply> askDirect(QStringList sentences, QString screen, QString key)
+Task<Read<Reply>> askDirect(QStringList sentences, QString screen, QString key)
 {
-    Task<Result> direct = polishDirect(sentences, screen, key);
-    const Result result = co_await direct;
+    Task<Read<Result>> direct = polishDirect(sentences, screen, key);
+    const Read<Result> result = co_await direct;
+    if (!result)
+        co_return result.error();
     Reply reply;
-    reply.texts = result.texts;
-    reply.model = result.model;
+    reply.texts = result->texts;
+    reply.model = result->model;
     co_return reply;
+}
+
+QString failedText(const QString& description)
+{
+    return L(QStringLiteral("polish.failed"), {description});
+}
+
+// The direct polish's transport hands its failure over as an exception.
+QString thrownText(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& other) {
+        return failedText(QString::fromUtf8(other.what()));
+    } catch (...) {
+        return failedText(QStringLiteral("error"));
+    }
 }
 
 } // namespace
@@ -83,15 +104,15 @@ JsonObject backendBody(const QStringList& sentences, const QString& screen,
     return body;
 }
 
-Reply backendReply(const JsonObject& answer, int sentenceCount)
+Backend::Reply<Reply> backendReply(const JsonObject& answer, int sentenceCount)
 {
     const JsonValue& texts = answer.value("texts");
     if (answer.isEmpty() || !texts.isArray() || int(texts.toArray().size()) != sentenceCount)
-        throw Backend::Failure::badResponse();
+        return Backend::Failure::badResponse();
     Reply reply;
     for (const JsonValue& text : texts.toArray()) {
         if (!text.isString())
-            throw Backend::Failure::badResponse();
+            return Backend::Failure::badResponse();
         reply.texts.append(text.toString());
     }
     reply.model = answer.value("model").stringValue().value_or(productHost());
@@ -102,25 +123,12 @@ Reply backendReply(const JsonObject& answer, int sentenceCount)
     return reply;
 }
 
-std::optional<QString> failureText(const std::exception_ptr& failure)
+std::optional<QString> failureText(const Backend::Failure& failure)
 {
-    const auto failed = [](const QString& description) {
-        return L(QStringLiteral("polish.failed"), {description});
-    };
-    try {
-        std::rethrow_exception(failure);
-    } catch (const Backend::Failure& backendFailure) {
-        if (backendFailure.kind() == Backend::Failure::Kind::http &&
-            Backend::cloudBlock(backendFailure.status(), backendFailure.body()))
-            return std::nullopt; // the account has been told; not an error of the polish
-        return failed(backendFailure.description());
-    } catch (const Failure& polishFailure) {
-        return failed(polishFailure.description());
-    } catch (const std::exception& other) {
-        return failed(QString::fromUtf8(other.what()));
-    } catch (...) {
-        return failed(QStringLiteral("error"));
-    }
+    if (failure.kind() == Backend::Failure::Kind::http &&
+        Backend::cloudBlock(failure.status(), failure.body()))
+        return std::nullopt; // the account has been told; not an error of the polish
+    return failedText(failure.description());
 }
 
 Task<Polished> polish(TranscriptOutput transcript, QString screen, std::optional<QString> recording,
@@ -145,19 +153,30 @@ Task<Polished> polish(TranscriptOutput transcript, QString screen, std::optional
     try {
         Reply reply;
         if (key) {
-            Task<Reply> direct = askDirect(sentences, screen, *key);
-            reply = co_await direct;
+            Task<Read<Reply>> direct = askDirect(sentences, screen, *key);
+            Read<Reply> answered = co_await direct;
+            if (!answered) {
+                outcome.error = failedText(answered.error().description());
+                co_return outcome;
+            }
+            reply = std::move(*answered);
         } else {
             JsonObject body = backendBody(sentences, screen, recording, tone, toneNote);
-            Task<Reply> backend = askBackend(sentences, std::move(body), diagnostics);
-            reply = co_await backend;
+            Task<Backend::Reply<Reply>> backend =
+                askBackend(sentences, std::move(body), diagnostics);
+            Backend::Reply<Reply> answered = co_await backend;
+            if (!answered) {
+                outcome.error = failureText(answered.error());
+                co_return outcome;
+            }
+            reply = std::move(*answered);
         }
         outcome.transcript = applyReply(transcript, reply, diagnostics.get());
         co_return outcome;
     } catch (...) {
         failure = std::current_exception();
     }
-    outcome.error = failureText(failure);
+    outcome.error = thrownText(failure);
     co_return outcome;
 }
 

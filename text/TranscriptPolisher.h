@@ -7,6 +7,7 @@
 
 #include "core/Json.h"
 #include "core/Task.h"
+#include "services/Backend.h"
 #include "services/RecordingDiag.h"
 #include "speech/TranscriptOutput.h"
 #include "text/PolishReply.h"
@@ -14,7 +15,6 @@
 
 #include <QString>
 
-#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,10 +43,10 @@ Task<Polished> polish(TranscriptOutput transcript, QString screen, std::optional
 JsonObject backendBody(const QStringList& sentences, const QString& screen,
                        const std::optional<QString>& recording, std::optional<Tone::Value> tone,
                        const std::optional<QString>& toneNote);
-// The backend's answer; throws the backend client's bad-response failure unless "texts" holds
-// one string per sentence.
-Reply backendReply(const JsonObject& answer, int sentenceCount);
+// The backend's answer; the backend client's bad-response failure unless "texts" holds one
+// string per sentence.
+Backend::Reply<Reply> backendReply(const JsonObject& answer, int sentenceCount);
 // "polish.failed" with the failure's text; none for a refusal the account takes care of.
-std::optional<QString> failureText(const std::exception_ptr& failure);
+std::optional<QString> failureText(const Backend::Failure& failure);
 
 } // namespace quillon::TranscriptPolisher

@@ -127,7 +127,9 @@ QWidget* AboutPage::header()
     m_version = new VersionLine(L(QStringLiteral("main.about.version"), {versionText()}));
     texts->addWidget(m_version);
     texts->addWidget(
-        new PaletteText(kTagline, {.size = kTaglineSize, .colour = palette::kInkSecondary}));
+        new PaletteText(kTagline, {.size = kTaglineSize,
+                                   .colour = palette::kInkSecondary,
+                                   .lines = TextStyle::Lines::wrapped}));
     row->addLayout(texts);
     row->addStretch(1);
     return header;

@@ -41,7 +41,9 @@ QWidget* menuRow(const QString& title, std::function<void()> action, bool enable
 {
     auto* row = new SoftButton(title, SoftButton::Role::normal, parent);
     row->setEnabled(enabled);
-    QObject::connect(row, &QAbstractButton::clicked, row, std::move(action));
+    // Posted: an action may draw the bar anew, and the menu holding this row with it, which must
+    // not happen inside the row's own signal.
+    QObject::connect(row, &QAbstractButton::clicked, row, std::move(action), Qt::QueuedConnection);
     return row;
 }
 

@@ -123,7 +123,10 @@ void AccountPage::rebuild()
         row->addLayout(lines, 1);
         auto* signOut = new SoftButton(L(QStringLiteral("account.signOut")));
         signOut->setEnabled(!m_account.deletingAccount());
-        connect(signOut, &QAbstractButton::clicked, this, [this] { m_account.signOut(); });
+        // Signing out draws this page anew, the button with it: posted, never inside its signal.
+        connect(
+            signOut, &QAbstractButton::clicked, this, [this] { m_account.signOut(); },
+            Qt::QueuedConnection);
         row->addWidget(signOut);
         group->addRow(card);
         m_content->addWidget(group);

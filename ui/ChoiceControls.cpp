@@ -229,7 +229,11 @@ PressScale::PressScale(QAbstractButton& button)
     : QGraphicsEffect(&button)
     , m_press(new Fade(button, motion::kPress))
 {
+    // At rest the widget paints itself: an effect's indirection is not needed then, and a
+    // widget under an effect lands in the wrong place when its window is rendered into an image.
+    setEnabled(false);
     connect(&button, &QAbstractButton::pressed, this, [this] {
+        setEnabled(true);
         m_press->set(true);
         update();
     });
@@ -237,6 +241,12 @@ PressScale::PressScale(QAbstractButton& button)
         m_press->set(false);
         update();
     });
+}
+
+void PressScale::rest()
+{
+    if (!m_press->on() && scale() == 1.0)
+        setEnabled(false);
 }
 
 double PressScale::scale() const
@@ -249,6 +259,8 @@ void PressScale::draw(QPainter* painter)
     const double factor = scale();
     if (factor == 1.0) {
         drawSource(painter);
+        if (!m_press->on())
+            QMetaObject::invokeMethod(this, &PressScale::rest, Qt::QueuedConnection);
         return;
     }
     QPoint offset;

@@ -69,6 +69,9 @@ protected:
     void draw(QPainter* painter) override;
 
 private:
+    // Back to plain painting once the release has played out.
+    void rest();
+
     Fade* m_press;
 };
 

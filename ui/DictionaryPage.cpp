@@ -355,7 +355,7 @@ void DictionaryPage::build(QVBoxLayout& content)
         auto* row = new QHBoxLayout(notice);
         row->setContentsMargins(kImportedInset, 0, kImportedInset, 0);
         row->setSpacing(kImportedSpacing);
-        row->addWidget(new IconView(Icon::check, kImportedIconSize, palette::kAccent.in(*this),
+        row->addWidget(new IconView(Icon::check, kImportedIconSize, palette::kAccent,
                                     {.weight = kImportedIconWeight}));
         row->addWidget(new PaletteText(importedText(*m_imported),
                                        {.size = kImportedSize, .weight = QFont::Medium}));

@@ -1,6 +1,7 @@
 #include "ui/EditablePanel.h"
 
 #include "ui/EditKeys.h"
+#include "ui/PaintedShape.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -27,6 +28,8 @@ EditablePanel::EditablePanel(QWidget* content)
     // The card draws its own body and shadow on a clear window.
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // The panel is the window on screen: without a compositor its clear pixels would be black.
+    new PaintedShape(*this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);

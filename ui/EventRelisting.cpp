@@ -3,7 +3,6 @@
 #include "core/Files.h"
 #include "services/SessionFileReads.h"
 #include "services/SessionFiles.h"
-#include "ui/RetranscribeFailure.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -69,11 +68,12 @@ std::set<std::int64_t> shotNumbers(const QString& folder)
     return numbers;
 }
 
-Listing relist(const std::vector<int>& candidates, const std::vector<EventLine>& lines,
-               const std::set<std::int64_t>& shotNumbers)
+Retranscribed<Listing> relist(const std::vector<int>& candidates,
+                              const std::vector<EventLine>& lines,
+                              const std::set<std::int64_t>& shotNumbers)
 {
     if (candidates.size() != lines.size())
-        throw RetranscribeFailure(RetranscribeFailure::Kind::mismatch);
+        return RetranscribeFailure(RetranscribeFailure::Kind::mismatch);
     Listing listing;
     bool newLayout = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -97,7 +97,7 @@ Listing relist(const std::vector<int>& candidates, const std::vector<EventLine>&
         return listing;
     }
     if (!shotNumbers.empty())
-        throw RetranscribeFailure(RetranscribeFailure::Kind::mismatch);
+        return RetranscribeFailure(RetranscribeFailure::Kind::mismatch);
     return listing;
 }
 

@@ -7,6 +7,7 @@
 
 #include "pointing/InputEvent.h"
 #include "session/KeyFrame.h"
+#include "ui/RetranscribeFailure.h"
 
 #include <QHash>
 #include <QString>
@@ -44,10 +45,10 @@ struct Listing
     std::map<int, std::int64_t> shots;
 };
 
-// Throws RetranscribeFailure(mismatch) when the lines, the events and the screenshots do not line
-// up.
-Listing relist(const std::vector<int>& candidates, const std::vector<EventLine>& lines,
-               const std::set<std::int64_t>& shotNumbers);
+// A mismatch when the lines, the events and the screenshots do not line up.
+Retranscribed<Listing> relist(const std::vector<int>& candidates,
+                              const std::vector<EventLine>& lines,
+                              const std::set<std::int64_t>& shotNumbers);
 std::vector<int> dropScrollsAndHovers(const std::vector<int>& listed,
                                       const std::vector<InputEvent>& events);
 

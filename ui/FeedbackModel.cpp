@@ -11,15 +11,10 @@ namespace {
 Task<void> sendAndLand(QString message, std::optional<QString> contact,
                        std::optional<QString> session, std::function<void(bool sent)> land)
 {
-    bool sent = false;
-    try {
-        co_await support::submitFeedback(std::move(message), std::move(contact),
-                                         std::move(session));
-        sent = true;
-    } catch (...) {
-        // The form shows no error text: any failure offers the retry and the report.
-    }
-    land(sent);
+    const Backend::Reply<JsonObject> sent = co_await support::submitFeedback(
+        std::move(message), std::move(contact), std::move(session));
+    // The form shows no error text: any failure offers the retry and the report.
+    land(sent.ok());
 }
 
 } // namespace

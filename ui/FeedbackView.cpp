@@ -206,7 +206,7 @@ QWidget* FeedbackView::makeSentView()
     column->setContentsMargins(kSentInset, kSentInset, kSentInset, kSentInset);
     column->setSpacing(14);
     column->addStretch(1);
-    auto* check = new IconView(Icon::check, 26, palette::kAccent.in(*this), {.weight = 2.4}, sent);
+    auto* check = new IconView(Icon::check, 26, palette::kAccent, {.weight = 2.4}, sent);
     column->addWidget(check, 0, Qt::AlignHCenter);
     auto* title = new PaletteText(L(QStringLiteral("fb.sent")),
                                   {.size = 22, .weight = QFont::DemiBold}, sent);

@@ -1,5 +1,6 @@
 #include "ui/FittedFont.h"
 
+#include <QFontInfo>
 #include <QFontMetricsF>
 
 #include <cmath>
@@ -8,7 +9,8 @@ namespace quillon::ui {
 
 QFont fittedFont(QFont font, const QString& text, double width, double smallest)
 {
-    const int full = font.pixelSize();
+    // A font sized in points says its pixel size only once resolved.
+    const int full = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
     const int least = std::max(1, int(std::ceil(full * smallest)));
     for (int size = full; size > least; --size) {
         font.setPixelSize(size);

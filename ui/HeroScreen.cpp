@@ -1,6 +1,7 @@
 #include "ui/HeroScreen.h"
 
 #include "services/L.h"
+#include "ui/FittedFont.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 
@@ -167,12 +168,11 @@ void HeroScreen::paintBubble(QPainter& painter) const
     constexpr double kPaddingY = 6;
     const QString sample = L(QStringLiteral("main.home.hero.sample"));
     const double room = kBubbleMaxWidth - 2 * kPaddingX;
-    QFont font = systemFont(kSampleSize, QFont::Medium);
-    const double natural = QFontMetricsF(font).horizontalAdvance(sample);
-    if (natural > room)
-        font.setPointSizeF(kSampleSize * std::max(kSampleSmallestScale, room / natural));
+    // Sizes are pixels here: a point size would be scaled by the screen's resolution.
+    const QFont font =
+        fittedFont(systemFont(kSampleSize, QFont::Medium), sample, room, kSampleSmallestScale);
     const QFontMetricsF metrics(font);
-    const QString shown = metrics.elidedText(sample, Qt::ElideRight, room);
+    const QString shown = fittedText(font, sample, room);
     const QRectF rect(10, 82,
                       std::min(kBubbleMaxWidth, metrics.horizontalAdvance(shown) + 2 * kPaddingX),
                       metrics.height() + 2 * kPaddingY);

@@ -88,7 +88,7 @@ QWidget* emptyHistory(bool searching, QWidget* parent)
     layout->setContentsMargins(0, 56, 0, 56);
     layout->setSpacing(12);
     if (searching)
-        layout->addWidget(new IconView(Icon::search, 24, palette::kInkTertiary.in(*parent)), 0,
+        layout->addWidget(new IconView(Icon::search, 24, palette::kInkTertiary), 0,
                           Qt::AlignHCenter);
     else
         layout->addWidget(new BrandMark(26), 0, Qt::AlignHCenter);
@@ -263,7 +263,7 @@ HistoryRow::HistoryRow(const HistoryItem& item, bool last, std::function<void()>
         icon->setToolTip(placeLabel(item));
         leftLayout->addWidget(icon);
     } else if (item.pasted == false) {
-        auto* icon = new IconView(Icon::copy, 13, palette::kInkTertiary.in(*this), {}, left);
+        auto* icon = new IconView(Icon::copy, 13, palette::kInkTertiary, {}, left);
         icon->setToolTip(L(QStringLiteral("main.meta.copied")));
         leftLayout->addWidget(icon);
     }

@@ -8,9 +8,11 @@
 #include "platform/Accessibility.h"
 #include "platform/Defaults.h"
 #include "services/L.h"
+#include "ui/BrandDot.h"
 #include "ui/Buttons.h"
 #include "ui/CardShape.h"
 #include "ui/Fonts.h"
+#include "ui/GreetingTitle.h"
 #include "ui/HeroScreen.h"
 #include "ui/HomeFormat.h"
 #include "ui/Icons.h"
@@ -32,6 +34,8 @@ namespace {
 
 constexpr double kCardRadius = 16;
 constexpr double kBandRadius = 10;
+constexpr double kGreetingDot = 7;
+constexpr double kHealthDot = 6;
 
 // The key the user dictates with: the talk key while it can work, else the toggle shortcut.
 struct TitleKey
@@ -81,6 +85,7 @@ QWidget* healthRow(const QString& message, const std::vector<QWidget*>& buttons,
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(14, 10, 14, 10);
     layout->setSpacing(10);
+    layout->addWidget(new BrandDot(kHealthDot, row));
     auto* text = new PaletteText(message, {.size = 13, .lines = TextStyle::Lines::wrapped}, row);
     text->setAccessibleName(message);
     layout->addWidget(text, 1);
@@ -107,11 +112,14 @@ QWidget* bigStat(const QString& value, const QString& label, const std::optional
     layout->addWidget(
         new PaletteText(value, {.size = 34, .weight = QFont::Bold, .letterSpacing = -1.1}), 0,
         Qt::AlignBaseline);
-    layout->addWidget(new PaletteText(label, {.size = 13, .colour = palette::kInkSecondary}), 0,
-                      Qt::AlignBaseline);
+    // A long label wraps beside its figure in the narrow side column.
+    layout->addWidget(new PaletteText(label, {.size = 13,
+                                              .colour = palette::kInkSecondary,
+                                              .lines = TextStyle::Lines::wrapped}),
+                      0, Qt::AlignBaseline);
     if (help) {
         auto* info =
-            new IconView(Icon::info, 12, palette::kInkTertiary.in(*parent), {.weight = 1.1});
+            new IconView(Icon::info, 12, palette::kInkTertiary, {.weight = 1.1});
         info->setToolTip(*help);
         layout->addWidget(info);
     }
@@ -128,25 +136,25 @@ Greeting::Greeting(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 26);
     layout->setSpacing(10);
-    auto* hello =
+    auto* greetingRow = new QHBoxLayout;
+    greetingRow->setSpacing(8);
+    greetingRow->addWidget(new BrandDot(kGreetingDot, this), 0, Qt::AlignVCenter);
+    greetingRow->addWidget(
         new PaletteText(L(greetingKey(currentClock().wallTime())),
-                        {.size = 15, .weight = QFont::Medium, .colour = palette::kInkSecondary});
-    layout->addWidget(hello);
+                        {.size = 15, .weight = QFont::Medium, .colour = palette::kInkSecondary}),
+        0, Qt::AlignVCenter);
+    greetingRow->addStretch();
+    layout->addLayout(greetingRow);
     const TitleKey key = titleKey();
     const QStringList pieces = titlePieces(L(key.templateKey));
     // The key stands where the template has its first placeholder; later ones repeat it.
     m_title = pieces.join(key.keyText);
     if (pieces.size() == 1)
         m_title = pieces.front() + key.keyText;
-    auto* title = new PaletteText(m_title,
-                                  {.size = 33,
-                                   .weight = QFont::Bold,
-                                   .letterSpacing = -1,
-                                   .lines = TextStyle::Lines::wrapped},
-                                  this);
-    title->setAccessibleName(m_title);
+    m_titleView = new GreetingTitle(pieces, key.keyText, this);
+    m_titleView->setAccessibleName(m_title);
     setAccessibleName(m_title);
-    layout->addWidget(title);
+    layout->addWidget(m_titleView);
 }
 
 HomeWelcome::HomeWelcome(const std::vector<history::UsageEntry>& usage, Mode mode, QWidget* parent)
@@ -176,7 +184,7 @@ HomeWelcome::HomeWelcome(const std::vector<history::UsageEntry>& usage, Mode mod
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 16, 16, 16 + 22);
     row->setSpacing(12);
-    row->addWidget(new IconView(Icon::check, 18, palette::kAccent.in(*this)), 0, Qt::AlignTop);
+    row->addWidget(new IconView(Icon::check, 18, palette::kAccent), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(5);
     texts->addWidget(new PaletteText(L(QStringLiteral("home.welcome.title")),
@@ -389,7 +397,7 @@ StartList::StartList(std::vector<StartStep> steps, QWidget* parent)
         row->setSpacing(10);
         row->addWidget(
             new IconView(step.done ? Icon::check : Icon::plus, 14,
-                         step.done ? palette::brand() : palette::kInkTertiary.in(*this)));
+                         step.done ? DynamicColor::fixed(palette::brand().rgb()) : palette::kInkTertiary));
         auto* text = new PaletteText(step.text,
                                      {.size = 13,
                                       .colour = step.done ? palette::kInkSecondary : palette::kInk,
@@ -499,7 +507,7 @@ PointHero::PointHero(std::function<void()> tryIt, QWidget* parent)
     const DynamicColor brandColour{brand.rgb(), brand.rgb()};
     auto* heading = new QHBoxLayout;
     heading->setSpacing(7);
-    heading->addWidget(new IconView(Icon::pointer, 14, brand, {.selected = true, .weight = 1.5}));
+    heading->addWidget(new IconView(Icon::pointer, 14, brandColour, {.selected = true, .weight = 1.5}));
     heading->addWidget(heroText(QStringLiteral("ins.point.title"),
                                 {.size = 12.5, .weight = QFont::DemiBold, .colour = brandColour}));
     heading->addStretch();

@@ -18,6 +18,8 @@
 
 namespace quillon::ui {
 
+class GreetingTitle;
+
 // The dot and the greeting of the hour, then the title with the key.
 class Greeting : public QWidget
 {
@@ -25,9 +27,11 @@ public:
     explicit Greeting(QWidget* parent = nullptr);
     // The title's text as read aloud.
     QString title() const { return m_title; }
+    GreetingTitle* titleView() const { return m_titleView; }
 
 private:
     QString m_title;
+    GreetingTitle* m_titleView = nullptr;
 };
 
 // The banner after onboarding, until it has done its work or is closed.

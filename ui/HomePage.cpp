@@ -8,8 +8,10 @@
 #include "ui/HistoryList.h"
 #include "ui/HomeCards.h"
 #include "ui/HomeRules.h"
+#include "ui/HomeSwitches.h"
 #include "ui/Prefs.h"
 #include "ui/StandardFields.h"
+#include "ui/StatsRow.h"
 #include "vocabulary/VocabularyStore.h"
 
 #include <QHBoxLayout>
@@ -39,6 +41,68 @@ bool hasTerms()
     return !VocabularyStore::shared()->lists().terms.isEmpty();
 }
 
+// What the page's cards show: the user's own, or a new user's in the preview.
+struct PageData
+{
+    history::UsageTotals totals;
+    std::int64_t streak = 0;
+    bool talked = false;
+    bool hasTerms = false;
+    StepMemory memory = StepMemory::persistent;
+};
+
+PageData pageData(const history::History& store, bool newUserPreview)
+{
+    const WallTime now = currentClock().wallTime();
+    if (newUserPreview)
+        return {.totals = newUserTotals(now), .memory = StepMemory::transient};
+    return {.totals = store.totals(),
+            .streak = history::InsightStats::compute(store.usage(), history::InsightRange::all,
+                                                     now)
+                          .streak,
+            .talked = talkedOnce(store.usage()),
+            .hasTerms = hasTerms()};
+}
+
+// Holds the page column at its full height from the top, without scrolling: what lies below the
+// page's bottom is cut off.
+class FlatHost : public QWidget
+{
+public:
+    explicit FlatHost(QWidget* parent)
+        : QWidget(parent)
+    {
+    }
+    void setContent(QWidget* content)
+    {
+        delete m_content;
+        m_content = content;
+        content->setParent(this);
+        place();
+        content->show();
+    }
+    QWidget* content() const { return m_content; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        place();
+    }
+
+private:
+    void place()
+    {
+        if (!m_content)
+            return;
+        const int ideal = m_content->hasHeightForWidth() ? m_content->heightForWidth(width())
+                                                         : m_content->sizeHint().height();
+        m_content->setGeometry(0, 0, width(), std::max(ideal, height()));
+    }
+
+    QPointer<QWidget> m_content;
+};
+
 } // namespace
 
 input::HealthReport homeHealthReport()
@@ -56,11 +120,16 @@ HomePage::HomePage(MainNav& nav, QWidget* parent)
     setAccessibleName(title(MainPage::home));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    layout->addWidget(m_scroll);
+    if (HomeSwitches::current().flatLayout) {
+        m_flat = new FlatHost(this);
+        layout->addWidget(m_flat);
+    } else {
+        m_scroll = new QScrollArea(this);
+        m_scroll->setFrameShape(QFrame::NoFrame);
+        m_scroll->setWidgetResizable(true);
+        m_scroll->viewport()->setAutoFillBackground(false);
+        layout->addWidget(m_scroll);
+    }
     QPointer<HomePage> page = this;
     m_historyObserver = history::History::shared().addObserver([page] {
         if (page)
@@ -92,15 +161,15 @@ void HomePage::rebuild()
 {
     if (m_history)
         m_query = m_history->searchField()->text();
-    const int scrolled = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
+    const int scrolled = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
     m_wide = width() >= kWideFrom || !isVisible();
     history::History& store = history::History::shared();
-    const history::UsageTotals totals = store.totals();
-    const WallTime now = currentClock().wallTime();
-    const std::int64_t streak =
-        history::InsightStats::compute(store.usage(), history::InsightRange::all, now).streak;
+    const bool newUser = HomeSwitches::current().newUserPreview;
+    const PageData data = pageData(store, newUser);
+    const history::UsageTotals& totals = data.totals;
+    const std::int64_t streak = data.streak;
     const std::vector<StartStep> steps =
-        startSteps(talkedOnce(store.usage()), totals, hasTerms(), StepMemory::persistent,
+        startSteps(data.talked, totals, data.hasTerms, data.memory,
                    {[this] { m_nav.setPage(MainPage::pointer); },
                     [this] { m_nav.setPage(MainPage::dictionary); }});
 
@@ -116,9 +185,12 @@ void HomePage::rebuild()
         column));
     if (!PointHero::closed())
         layout->addWidget(new PointHero([this] { m_nav.setPage(MainPage::pointer); }, column));
+    // A new user's page lists nothing and never waits for the history.
     m_history = new HistoryColumn(
-        [] { return history::History::shared().items(); },
-        [] { return history::History::shared().loaded(); },
+        [newUser] {
+            return newUser ? std::vector<HistoryItem>{} : history::History::shared().items();
+        },
+        [newUser] { return newUser || history::History::shared().loaded(); },
         [this](const HistoryItem& item, bool play) { openDetail(item, play); }, column);
     auto openInsights = [this] { m_nav.setPage(MainPage::insights); };
     if (m_wide) {
@@ -136,7 +208,7 @@ void HomePage::rebuild()
         columns->addWidget(sideBox, 0, Qt::AlignTop);
         layout->addLayout(columns);
     } else {
-        layout->addWidget(new StatsCard(totals, streak, openInsights, column));
+        layout->addWidget(new StatsRow(totals, streak, openInsights, column));
         layout->addSpacing(16);
         layout->addWidget(new StartList(steps, column));
         layout->addSpacing(12);
@@ -151,11 +223,15 @@ void HomePage::rebuild()
     auto* centring = new QHBoxLayout(centred);
     centring->setContentsMargins(0, 0, 0, 0);
     centring->addWidget(column);
-    delete m_scroll->takeWidget();
-    m_scroll->setWidget(centred);
-    // The scroll area fills what it is given: the page shows the card's canvas through it.
+    // The page shows the card's canvas through the column.
     centred->setAutoFillBackground(false);
     m_column = column;
+    if (m_flat) {
+        static_cast<FlatHost*>(m_flat)->setContent(centred);
+        return;
+    }
+    delete m_scroll->takeWidget();
+    m_scroll->setWidget(centred);
     QTimer::singleShot(0, m_scroll, [scroll = m_scroll, scrolled] {
         scroll->verticalScrollBar()->setValue(scrolled);
     });

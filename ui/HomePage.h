@@ -30,6 +30,9 @@ public:
     ~HomePage() override;
     HistoryColumn* historyColumn() const { return m_history; }
     bool wide() const { return m_wide; }
+    // The page column now; it scrolls unless the flat layout is on.
+    QWidget* column() const { return m_column; }
+    QScrollArea* scrollArea() const { return m_scroll; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -40,7 +43,10 @@ private:
     void openDetail(const HistoryItem& item, bool play);
 
     MainNav& m_nav;
-    QScrollArea* m_scroll;
+    // One of the two holds the page column: the scroll area, or without scrolling (the flat
+    // layout) a plain holder.
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_flat = nullptr;
     QWidget* m_column = nullptr;
     HistoryColumn* m_history = nullptr;
     bool m_wide = true;

@@ -384,7 +384,7 @@ void drawIcon(QPainter& painter, Icon icon, const QRectF& rect, const QColor& co
     paintLayers(painter, glyph(icon), rect, used, look, std::min(rect.width(), rect.height()));
 }
 
-IconView::IconView(Icon icon, double size, QColor colour, IconLook look, QWidget* parent)
+IconView::IconView(Icon icon, double size, DynamicColor colour, IconLook look, QWidget* parent)
     : QWidget(parent)
     , m_icon(icon)
     , m_colour(colour)
@@ -397,7 +397,8 @@ IconView::IconView(Icon icon, double size, QColor colour, IconLook look, QWidget
 void IconView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    drawIcon(painter, m_icon, QRectF(rect()), m_colour, m_look, appearanceOf(*this));
+    const Appearance appearance = appearanceOf(*this);
+    drawIcon(painter, m_icon, QRectF(rect()), m_colour.resolve(appearance), m_look, appearance);
 }
 
 // The gallery.
@@ -418,7 +419,7 @@ public:
         auto* line = new QHBoxLayout(this);
         line->setContentsMargins(14, 0, 14, 0);
         line->setSpacing(13);
-        const QColor colour = selected ? palette::kInk.in(*this) : palette::kInkSecondary.in(*this);
+        const DynamicColor colour = selected ? palette::kInk : palette::kInkSecondary;
         line->addWidget(new IconView(icon, kRowIconSize, colour,
                                      {.selected = selected, .weight = kRowIconWeight}, this));
         auto* name = new QLabel(rawValue(icon), this);
@@ -464,7 +465,7 @@ QWidget* iconLine(double size, bool selected, QWidget* parent)
     auto* line = new QHBoxLayout(widget);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(size >= 30 ? 22 : 18);
-    const QColor colour = selected ? palette::kInk.in(*parent) : palette::kInkSecondary.in(*parent);
+    const DynamicColor colour = selected ? palette::kInk : palette::kInkSecondary;
     for (Icon icon : allIcons())
         line->addWidget(new IconView(icon, size, colour, {.selected = selected}, widget));
     line->addStretch();

@@ -87,14 +87,16 @@ void drawIcon(QPainter& painter, Icon icon, const QRectF& rect, const QColor& co
 class IconView : public QWidget
 {
 public:
-    IconView(Icon icon, double size, QColor colour, IconLook look = {}, QWidget* parent = nullptr);
+    // The colour is looked up when the icon paints, in the appearance it is drawn in.
+    IconView(Icon icon, double size, DynamicColor colour, IconLook look = {},
+             QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     Icon m_icon;
-    QColor m_colour;
+    DynamicColor m_colour;
     IconLook m_look;
 };
 

@@ -24,7 +24,7 @@ InsightCard::InsightCard(const std::optional<QString>& title, const std::optiona
         row->addWidget(new PaletteText(*title, {.size = kTitleSize, .weight = QFont::DemiBold}), 0,
                        Qt::AlignBaseline);
         if (help) {
-            auto* info = new IconView(Icon::info, kInfoSize, palette::kInkTertiary.in(*this),
+            auto* info = new IconView(Icon::info, kInfoSize, palette::kInkTertiary,
                                       {.weight = kInfoWeight}, m_header);
             info->setToolTip(*help);
             info->setAccessibleName(*help);

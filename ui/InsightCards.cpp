@@ -1,6 +1,7 @@
 #include "ui/InsightCards.h"
 
 #include "history/InsightFormatters.h"
+#include "platform/Appearance.h"
 #include "services/L.h"
 #include "ui/ActivityGrid.h"
 #include "ui/AppIcon.h"
@@ -16,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace quillon::ui {
@@ -69,12 +71,9 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        // The selection pill is the picker's, so it can slide between the segments.
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        if (m_selected) {
-            fillCapsule(painter, QRectF(rect()).translated(0, 1), QColor(0, 0, 0, 20));
-            fillCapsule(painter, rect(), palette::kCard.in(*this));
-        }
         painter.setFont(font());
         painter.setPen(m_selected ? palette::kInk.in(*this) : palette::kInkSecondary.in(*this));
         painter.drawText(rect(), Qt::AlignCenter, text());
@@ -224,6 +223,45 @@ RangePicker::RangePicker(const QString& storedRaw, std::function<void(const QStr
     };
     m_week = add(history::InsightRange::week, "ins.range.week");
     m_all = add(history::InsightRange::all, "ins.range.all");
+    m_slide = new QVariantAnimation(this);
+    m_slide->setStartValue(0.0);
+    m_slide->setEndValue(1.0);
+    m_slide->setDuration(int(kSlide.count()));
+    m_slide->setEasingCurve(QEasingCurve::OutQuad);
+    connect(m_slide, &QVariantAnimation::valueChanged, this, [this] { update(); });
+}
+
+QAbstractButton* RangePicker::segmentOf(const QString& raw) const
+{
+    if (raw == history::rawValue(history::InsightRange::week))
+        return m_week;
+    if (raw == history::rawValue(history::InsightRange::all))
+        return m_all;
+    return nullptr;
+}
+
+void RangePicker::slideFrom(const QString& previousRaw)
+{
+    QAbstractButton* from = segmentOf(previousRaw);
+    if (!from || !m_selected || from == segmentOf(*m_selected) ||
+        platform::appearance().reduceMotion())
+        return;
+    m_slidFrom = from;
+    m_slide->start();
+}
+
+std::optional<QRectF> RangePicker::pill() const
+{
+    if (!m_selected)
+        return std::nullopt;
+    const QRectF to = segmentOf(*m_selected)->geometry();
+    if (!m_slidFrom || m_slide->state() != QAbstractAnimation::Running)
+        return to;
+    const QRectF from = m_slidFrom->geometry();
+    const double along = m_slide->currentValue().toDouble();
+    const auto between = [along](double a, double b) { return a + (b - a) * along; };
+    return QRectF(QPointF(between(from.left(), to.left()), between(from.top(), to.top())),
+                  QSizeF(between(from.width(), to.width()), between(from.height(), to.height())));
 }
 
 QAbstractButton* RangePicker::segment(history::InsightRange range) const
@@ -236,6 +274,10 @@ void RangePicker::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     fillCapsule(painter, rect(), withOpacity(palette::kFill.in(*this), kFillOpacity));
+    if (const std::optional<QRectF> selection = pill()) {
+        fillCapsule(painter, selection->translated(0, 1), QColor(0, 0, 0, 20));
+        fillCapsule(painter, *selection, palette::kCard.in(*this));
+    }
 }
 
 InsightsEmpty::InsightsEmpty(const QString& text, const std::optional<QString>& button,
@@ -407,13 +449,16 @@ CalendarCard::CalendarCard(const history::InsightStats& stats, QWidget* parent)
                             {.size = 12.5, .weight = QFont::DemiBold}));
         line->addLayout(badge);
     }
+    // The counts wrap rather than run out of a narrow card.
+    const TextStyle count{.size = 12.5,
+                          .colour = palette::kInkSecondary,
+                          .lines = TextStyle::Lines::wrapped};
     if (stats.longest >= 2)
-        line->addWidget(
-            new PaletteText(L(QStringLiteral("ins.cal.longest"), {qlonglong(stats.longest)}),
-                            {.size = 12.5, .colour = palette::kInkSecondary}));
+        line->addWidget(new PaletteText(
+            L(QStringLiteral("ins.cal.longest"), {qlonglong(stats.longest)}), count));
     line->addWidget(
-        new PaletteText(L(QStringLiteral("ins.cal.active"), {qlonglong(stats.activeDays)}),
-                        {.size = 12.5, .colour = palette::kInkSecondary}));
+        new PaletteText(L(QStringLiteral("ins.cal.active"), {qlonglong(stats.activeDays)}), count));
+    line->addStretch(1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new InsightCard(

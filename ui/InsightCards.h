@@ -9,8 +9,11 @@
 #include <QAbstractButton>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <optional>
+
+class QVariantAnimation;
 
 namespace quillon::ui {
 
@@ -28,19 +31,29 @@ public:
     static constexpr double kTitleSize = 12.5;
     static constexpr double kFillOpacity = 0.8;
 
+    static constexpr std::chrono::milliseconds kSlide{280};
+
     RangePicker(const QString& storedRaw, std::function<void(const QString& raw)> choose,
                 QWidget* parent = nullptr);
     // The raw value of the selected segment; none when neither is.
     std::optional<QString> selected() const { return m_selected; }
     QAbstractButton* segment(history::InsightRange range) const;
+    // The selection pill slides over from the segment of the range chosen before.
+    void slideFrom(const QString& previousRaw);
+    // Where the selection pill is drawn now; none when neither segment is selected.
+    std::optional<QRectF> pill() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QAbstractButton* segmentOf(const QString& raw) const;
+
     std::optional<QString> m_selected;
     QAbstractButton* m_week;
     QAbstractButton* m_all;
+    QAbstractButton* m_slidFrom = nullptr; // the segment the pill left
+    QVariantAnimation* m_slide;            // the pill's way from there, 0 to 1
 };
 
 // The product mark, a message and, when given, one button.

@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 #include "history/History.h"
 #include "history/InsightFormatters.h"
+#include "platform/Appearance.h"
 #include "platform/Defaults.h"
 #include "services/L.h"
 #include "ui/Buttons.h"
@@ -13,7 +14,11 @@
 #include "ui/Palette.h"
 #include "ui/SharePanel.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QPropertyAnimation>
 #include <QVBoxLayout>
 
 namespace quillon::ui {
@@ -81,8 +86,34 @@ void InsightsPage::showEvent(QShowEvent* event)
 
 void InsightsPage::chooseRange(const QString& raw)
 {
+    const QString before = storedRangeRaw();
+    const QPixmap last = m_body && !platform::appearance().reduceMotion() ? m_body->grab() : QPixmap();
     platform::settings()->setString(kRangeKey, raw);
     rebuild();
+    m_range->slideFrom(before);
+    if (!last.isNull() && before != raw)
+        crossFadeFrom(last);
+}
+
+void InsightsPage::crossFadeFrom(const QPixmap& last)
+{
+    // The last range's picture over the new cards, fading away: the one turns into the other.
+    auto* picture = new QLabel(m_body);
+    picture->setPixmap(last);
+    picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+    picture->setGeometry(QRect(QPoint(0, 0), last.deviceIndependentSize().toSize()));
+    auto* fade = new QGraphicsOpacityEffect(picture);
+    picture->setGraphicsEffect(fade);
+    auto* animation = new QPropertyAnimation(fade, "opacity", picture);
+    animation->setStartValue(1.0);
+    animation->setEndValue(0.0);
+    animation->setDuration(int(kCrossFade.count()));
+    animation->setEasingCurve(QEasingCurve::OutQuad);
+    connect(animation, &QPropertyAnimation::finished, picture, &QObject::deleteLater);
+    picture->show();
+    picture->raise();
+    animation->start();
+    m_fading = picture;
 }
 
 void InsightsPage::openShare()
@@ -179,6 +210,7 @@ void InsightsPage::rebuild()
         body = cards(m_stats);
         break;
     }
+    m_body = body;
     auto* scroll =
         new PageScroll(L(QStringLiteral("main.page.insights")), L(QStringLiteral("ins.sub")),
                        PageScroll::kInsightsMaxWidth, header, body, this);

@@ -12,7 +12,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
+
 class QAbstractButton;
+class QPixmap;
 class QVBoxLayout;
 
 namespace quillon::ui {
@@ -33,6 +36,9 @@ public:
     insights::PageContent content() const { return m_content; }
     QAbstractButton* shareButton() const { return m_share; }
     RangePicker* rangePicker() const { return m_range; }
+    // The last range's cards, fading out over the new range's; null once gone.
+    QWidget* fadingCards() const { return m_fading; }
+    static constexpr std::chrono::milliseconds kCrossFade{280};
     // The open share sheet; null while none is.
     QDialog* shareSheet() const { return m_sheet; }
     void openShare();
@@ -43,10 +49,13 @@ protected:
 private:
     void rebuild();
     void chooseRange(const QString& raw);
+    void crossFadeFrom(const QPixmap& last);
     QWidget* cards(const history::InsightStats& stats);
 
     QVBoxLayout* m_layout;
     QWidget* m_scroll = nullptr;
+    QWidget* m_body = nullptr; // in the scroll
+    QPointer<QWidget> m_fading;
     QAbstractButton* m_share = nullptr;
     RangePicker* m_range = nullptr;
     QPointer<QDialog> m_sheet;

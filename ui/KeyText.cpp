@@ -327,6 +327,29 @@ std::vector<Line> wrappedLines(const QString& sentence, const QStringList& keys,
     return lines;
 }
 
+std::vector<Line> keptLines(std::vector<Line> lines, int maxLines, const QFont& font,
+                            CapStyle style, double size, double width)
+{
+    if (maxLines <= 0 || lines.size() <= std::size_t(maxLines))
+        return lines;
+    lines.resize(std::size_t(maxLines));
+    Line& last = lines.back();
+    const Line ellipsis = {Part{QStringLiteral("…")}};
+    const double room = width - lineWidth(ellipsis, font, style, size);
+    while (!last.empty() && lineWidth(last, font, style, size) > room) {
+        QString& text = last.back().text;
+        if (last.back().isKey || text.size() <= 1) {
+            last.pop_back();
+            continue;
+        }
+        // A character outside the basic plane goes whole.
+        text.chop(text.back().isLowSurrogate() && text.size() >= 2 ? 2 : 1);
+    }
+    dropTrailingSpaces(last);
+    append(last, ellipsis.front());
+    return lines;
+}
+
 void drawComposedLines(QPainter& painter, const QRectF& area, const std::vector<Line>& lines,
                        CapStyle style, double size)
 {

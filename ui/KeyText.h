@@ -74,6 +74,11 @@ using Line = std::vector<Part>;
 std::vector<Line> wrappedLines(const QString& sentence, const QStringList& keys, const QFont& font,
                                CapStyle style, double size, double width);
 
+// The lines kept to at most `maxLines`: when there are more, the last kept one is shortened from
+// its end, a cap at a time or a character at a time, until an ellipsis fits after it in `width`.
+std::vector<Line> keptLines(std::vector<Line> lines, int maxLines, const QFont& font,
+                            CapStyle style, double size, double width);
+
 // One line's width with its caps.
 double lineWidth(const Line& line, const QFont& font, CapStyle style, double size);
 

@@ -1,5 +1,7 @@
 #include "ui/MicrophonePicker.h"
 
+#include "core/BuiltOnUse.h"
+#include "core/ScopedOverride.h"
 #include "platform/Defaults.h"
 #include "services/L.h"
 #include "ui/Prefs.h"
@@ -40,9 +42,12 @@ std::vector<Choice> microphoneChoices(const std::vector<input::MicDevices::Devic
 
 input::MicDevices& sharedMicDevices()
 {
-    // Never destroyed: its scans may still report while the process ends.
-    static auto* devices = new input::MicDevices;
-    return *devices;
+    if (auto* owned = ScopedOverride<BuiltOnUse<input::MicDevices>>::active())
+        return owned->get();
+    // Outside the application: never destroyed, as its scans may still report while the process
+    // ends.
+    static auto* outsideTheApplication = new input::MicDevices;
+    return *outsideTheApplication;
 }
 
 MicrophonePicker::MicrophonePicker(Prefs& prefs, input::MicDevices& devices, QWidget* parent)
@@ -99,7 +104,7 @@ void MicrophonePicker::rebuild()
     // At its ideal width, never wider than the maximum.
     menu->setMinimumWidth(0);
     menu->setMaximumWidth(kMaximumWidth);
-    width = std::min(menu->QComboBox::sizeHint().width(), kMaximumWidth);
+    width = std::min(menu->idealWidth(), kMaximumWidth);
     menu->setFixedWidth(width);
     menu->setAccessibleName(L(QStringLiteral("menu.microphone")));
     if (m_menu) {

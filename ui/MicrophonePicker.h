@@ -16,7 +16,8 @@ class Prefs;
 std::vector<Choice> microphoneChoices(const std::vector<input::MicDevices::Device>& devices,
                                       const QString& defaultName, const QString& stored);
 
-// The devices the recording settings offer, kept for the life of the program.
+// The devices the recording settings offer: the application's (its services own them, built on
+// first use), or a list of its own outside the application.
 input::MicDevices& sharedMicDevices();
 
 class MicrophonePicker : public QWidget

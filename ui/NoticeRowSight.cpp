@@ -2,20 +2,32 @@
 
 #include "accessibility/Windows.h"
 
+#include <QGuiApplication>
 #include <QRegion>
+#include <QScreen>
 
 namespace quillon::ui {
 
 namespace {
 
-// The window is listed by the desktop and the part of the row in it is not wholly covered by
-// the ordinary windows in front of it.
+// The part of a rectangle that lies on some screen.
+QRegion onScreens(const QRect& global)
+{
+    QRegion screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens += screen->geometry();
+    return screens & global;
+}
+
+// The window is listed by the desktop and the part of the row in it lies on a screen and is not
+// wholly covered by the ordinary windows in front of it: a mapped window placed beyond every
+// screen shows nothing.
 bool shownOnDesktop(const QWidget& window, const QRect& globalPart)
 {
     if (!window.isVisible() || window.isMinimized())
         return false;
     const qint64 id = qint64(window.winId());
-    QRegion uncovered(globalPart);
+    QRegion uncovered = onScreens(globalPart);
     for (const Windows::Info& listed : Windows::list()) {
         if (listed.id == id)
             return !uncovered.isEmpty();

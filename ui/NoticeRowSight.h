@@ -2,9 +2,9 @@
 // When the contribution notice row counts as seen, which is what records the notice: its window
 // is on screen, the row has a height, and at least 60 % of that height lies inside the window's
 // content and inside every widget around it (a scroll area's viewport clips it). "On screen" is
-// the desktop's window list: the window is listed (mapped, not minimised, on this desktop) and
-// the windows in front of it do not wholly cover the row. A check replaces that decision for one
-// scope with a WindowShownSeam. Main thread.
+// the desktop's window list: the window is listed (mapped, not minimised, on this desktop), the
+// row lies on a screen, and the windows in front of it do not wholly cover it. A check replaces
+// that decision for one scope with a WindowShownSeam. Main thread.
 
 #include "core/ScopedOverride.h"
 

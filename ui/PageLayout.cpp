@@ -330,8 +330,13 @@ SettingRow::SettingRow(const QString& title, const std::optional<QString>& detai
     row->setSpacing(kSpacing);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(kTextSpacing);
-    texts->addWidget(new PaletteText(title, {.size = kTitleSize, .weight = QFont::Medium}, this), 0,
-                     Qt::AlignLeft);
+    // A title wraps rather than run under a wide control.
+    texts->addWidget(new PaletteText(title,
+                                     {.size = kTitleSize,
+                                      .weight = QFont::Medium,
+                                      .lines = TextStyle::Lines::wrapped},
+                                     this),
+                     0, Qt::AlignLeft);
     if (detail && !detail->isEmpty()) {
         m_detail = new PaletteText(*detail,
                                    {.size = kDetailSize,

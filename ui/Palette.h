@@ -33,6 +33,8 @@ public:
         , m_dark(dark)
     {
     }
+    // The same value in both appearances.
+    static constexpr DynamicColor fixed(QRgb value) { return {value, value}; }
     // The dark value only for a dark appearance; the light one otherwise, also when the
     // appearance is unknown.
     QColor resolve(std::optional<Appearance> appearance) const;

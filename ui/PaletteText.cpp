@@ -1,6 +1,8 @@
 #include "ui/PaletteText.h"
 
+#include "ui/FittedFont.h"
 #include "ui/Fonts.h"
+#include "ui/LineLimit.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -43,15 +45,9 @@ double layOut(QTextLayout& layout, std::optional<double> width, const TextStyle&
 // As layOut, with the text cut to the style's most lines, the last one ending in an ellipsis.
 double layOutWithin(QTextLayout& layout, std::optional<double> width, const TextStyle& style)
 {
-    const double height = layOut(layout, width, style);
-    if (!width || style.maxLines <= 0 || layout.lineCount() <= style.maxLines)
-        return height;
-    const QString text = layout.text();
-    const int lastStart = layout.lineAt(style.maxLines - 1).textStart();
-    QString rest = text.mid(lastStart);
-    rest.replace(QChar::LineSeparator, u' ');
-    layout.setText(text.left(lastStart) +
-                   QFontMetricsF(layout.font()).elidedText(rest, Qt::ElideRight, *width));
+    if (width)
+        layout.setText(keptToLines(layout.text(), layout.font(), *width, style.maxLines,
+                                   QTextOption::WrapAtWordBoundaryOrAnywhere));
     return layOut(layout, width, style);
 }
 
@@ -63,9 +59,18 @@ PaletteText::PaletteText(const QString& text, TextStyle style, QWidget* parent)
     , m_style(std::move(style))
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    QSizePolicy policy = m_style.lines == TextStyle::Lines::wrapped
-                             ? QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred)
-                             : QSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    QSizePolicy policy;
+    switch (m_style.lines) {
+    case TextStyle::Lines::one:
+        policy = QSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        break;
+    case TextStyle::Lines::shrinking:
+        policy = QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        break;
+    case TextStyle::Lines::wrapped:
+        policy = QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        break;
+    }
     policy.setHeightForWidth(hasHeightForWidth());
     setSizePolicy(policy);
 }
@@ -107,6 +112,13 @@ QFont PaletteText::font() const
     return font;
 }
 
+QFont PaletteText::shownFont() const
+{
+    if (m_style.lines != TextStyle::Lines::shrinking)
+        return font();
+    return fittedFont(font(), m_text, width(), m_style.leastScale);
+}
+
 int PaletteText::heightForWidth(int width) const
 {
     QTextLayout layout(m_text, font());
@@ -125,8 +137,14 @@ QSize PaletteText::sizeHint() const
 
 QSize PaletteText::minimumSizeHint() const
 {
-    if (m_style.lines == TextStyle::Lines::one)
+    switch (m_style.lines) {
+    case TextStyle::Lines::one:
         return sizeHint();
+    case TextStyle::Lines::shrinking:
+        return {0, sizeHint().height()};
+    case TextStyle::Lines::wrapped:
+        break;
+    }
     return {0, QFontMetrics(font()).height()};
 }
 
@@ -135,6 +153,13 @@ void PaletteText::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setOpacity(m_opacity);
     painter.setPen(colour());
+    if (m_style.lines == TextStyle::Lines::shrinking) {
+        const QFont fitted = shownFont();
+        painter.setFont(fitted);
+        painter.drawText(rect(), Qt::AlignLeading | Qt::AlignVCenter,
+                         fittedText(fitted, m_text, width()));
+        return;
+    }
     QTextLayout layout(m_text, font());
     const bool wraps = m_style.lines == TextStyle::Lines::wrapped;
     layOutWithin(layout, wraps ? std::optional<double>(width()) : std::nullopt, m_style);

@@ -10,6 +10,7 @@
 #include "ui/Buttons.h"
 #include "ui/PageLayout.h"
 #include "ui/PaletteText.h"
+#include "ui/PointerTryArea.h"
 #include "ui/Prefs.h"
 #include "ui/SettingsControls.h"
 #include "ui/SettingsHelpers.h"
@@ -28,6 +29,8 @@ namespace {
 const QString kSensitivity = QStringLiteral("pointerSensitivity2");
 const QString kPointerEffect = QStringLiteral("pointerEffect");
 constexpr int kBlockPadding = 20;
+constexpr int kTryAreaHeight = 190;
+constexpr int kTryAreaAbove = 8;
 constexpr int kBlockSpacing = 10;
 constexpr double kBlockTitleSize = 13.5;
 constexpr double kHintSize = 12.5;
@@ -129,6 +132,7 @@ void PointerPage::build(QVBoxLayout& content)
     m_slider = nullptr;
     m_hint = nullptr;
     m_laser = nullptr;
+    m_tryArea = nullptr;
     m_swatches.clear();
     buildModeGroup(content);
     if (PointerMode::current() != PointerMode::off)
@@ -215,8 +219,11 @@ void PointerPage::buildPointingGroup(QVBoxLayout& content)
         header->addWidget(new PaletteText(L(QStringLiteral("sensitivity.title")),
                                           {.size = kBlockTitleSize, .weight = QFont::Medium}));
         header->addStretch(1);
+        // A long hint wraps rather than push the row wider than the page.
         m_hint = new PaletteText(quillon::sensitivityHint(sensitivity),
-                                 {.size = kHintSize, .colour = palette::kInkSecondary});
+                                 {.size = kHintSize,
+                                  .colour = palette::kInkSecondary,
+                                  .lines = TextStyle::Lines::wrapped});
         header->addWidget(m_hint);
         column->addLayout(header);
         auto* slider = new QHBoxLayout;
@@ -247,9 +254,23 @@ void PointerPage::buildPointingGroup(QVBoxLayout& content)
                                           {.size = kHintSize,
                                            .colour = palette::kInkSecondary,
                                            .lines = TextStyle::Lines::wrapped}));
+        column->addSpacing(kTryAreaAbove);
+        m_tryArea = new PointerTryArea(L(QStringLiteral("main.ptr.tryHint")), kTryAreaHeight,
+                                       PointerTryArea::Mode::settings);
+        column->addWidget(m_tryArea);
         group->addRow(block);
-        group->addRow(insetHairline(kBlockPadding));
+    } else if (PointerMode::current() == PointerMode::hold) {
+        // The hold key drawn with over this area counts as a pointing.
+        const PointerHoldKey key = PointerHoldKey::current(talkShortcutOf(m_shortcuts));
+        m_tryArea = new PointerTryArea(L(QStringLiteral("ptrmode.tryHint"), {key.label()}),
+                                       kTryAreaHeight, PointerTryArea::Mode::settings);
+        auto* padded = new QWidget;
+        auto* box = new QVBoxLayout(padded);
+        box->setContentsMargins(kBlockPadding, kBlockPadding, kBlockPadding, kBlockPadding);
+        box->addWidget(m_tryArea);
+        group->addRow(padded);
     }
+    group->addRow(insetHairline(kBlockPadding));
 
     m_laser = new InkToggle;
     m_laser->setChecked(pointerEffectEnabled());

@@ -24,6 +24,7 @@ namespace quillon::ui {
 class InkToggle;
 class MenuPicker;
 class PaletteText;
+class PointerTryArea;
 class SettingNotice;
 
 class PointerPage : public SettingsPage
@@ -46,6 +47,8 @@ public:
     PaletteText* sensitivityHint() const { return m_hint; }
     // The laser switch and the colour swatches, none when the mode is off.
     InkToggle* laserToggle() const { return m_laser; }
+    // The practice area of the mode: under the sensitivity (automatic) or the hold key's own.
+    PointerTryArea* tryArea() const { return m_tryArea; }
     QAbstractButton* swatch(PointerColor color) const;
 
 protected:
@@ -65,6 +68,7 @@ private:
     QSlider* m_slider = nullptr;
     PaletteText* m_hint = nullptr;
     InkToggle* m_laser = nullptr;
+    PointerTryArea* m_tryArea = nullptr;
     std::vector<QAbstractButton*> m_swatches;
 };
 

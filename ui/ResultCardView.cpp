@@ -1,11 +1,11 @@
 #include "ui/ResultCardView.h"
 
 #include "history/History.h"
+#include "platform/WindowShape.h"
 #include "services/L.h"
 #include "services/SessionFiles.h"
 #include "ui/CardLook.h"
 #include "ui/EditablePanel.h"
-#include "ui/PaintedShape.h"
 #include "ui/ResultCardRows.h"
 #include "ui/Retranscribe.h"
 #include "ui/SessionImage.h"
@@ -145,7 +145,6 @@ ResultCardView::ResultCardView(std::shared_ptr<ResultDraft> draft, ResultCardHos
     , m_shown(!options.interactive)
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    new PaintedShape(*this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     auto* body = new CardBody(this);
@@ -318,6 +317,29 @@ void ResultCardView::showEvent(QShowEvent* event)
 void ResultCardView::appear()
 {
     m_shown = true;
+    if (platform::windowsNeedShapes()) {
+        // Nothing composites: a fading card would be drawn half black, and its window, shaped to
+        // the pixels it paints, would have no shape while it fades in. It shows at once.
+        drawDirectly();
+    } else {
+        fadeIn();
+    }
+    // Offered once, on appearing: a session whose result was already edited and saved is not.
+    m_canRetranscribe =
+        retranscribe::canRetranscribe(m_draft->folder()) &&
+        !QFileInfo::exists(m_draft->folder() + u'/' + SessionFiles::kSessionBeforeFirstEdit);
+    updateHeader();
+}
+
+void ResultCardView::drawDirectly()
+{
+    // Without the effect the card draws directly, which text fields need for their caret.
+    setGraphicsEffect(nullptr);
+    m_opacity = nullptr;
+}
+
+void ResultCardView::fadeIn()
+{
     m_appearance = new QVariantAnimation(this);
     m_appearance->setStartValue(0.0);
     m_appearance->setEndValue(1.0);
@@ -325,17 +347,8 @@ void ResultCardView::appear()
     m_appearance->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_appearance, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { m_opacity->setOpacity(value.toDouble()); });
-    connect(m_appearance, &QVariantAnimation::finished, this, [this] {
-        // Without the effect the card draws directly, which text fields need for their caret.
-        setGraphicsEffect(nullptr);
-        m_opacity = nullptr;
-    });
+    connect(m_appearance, &QVariantAnimation::finished, this, [this] { drawDirectly(); });
     m_appearance->start();
-    // Offered once, on appearing: a session whose result was already edited and saved is not.
-    m_canRetranscribe =
-        retranscribe::canRetranscribe(m_draft->folder()) &&
-        !QFileInfo::exists(m_draft->folder() + u'/' + SessionFiles::kSessionBeforeFirstEdit);
-    updateHeader();
 }
 
 bool ResultCardView::eventFilter(QObject* watched, QEvent* event)

@@ -87,6 +87,8 @@ private:
     void updateHeader();
     void updateBodyHeight();
     void appear();
+    void fadeIn();
+    void drawDirectly();
 
     std::shared_ptr<ResultDraft> m_draft;
     ResultCardHost m_host;

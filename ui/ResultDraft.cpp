@@ -3,6 +3,7 @@
 #include "core/Files.h"
 #include "paste/ClipLines.h"
 #include "paste/PasteController.h"
+#include "services/ForgedLines.h"
 #include "services/SessionFileReads.h"
 #include "services/SessionFiles.h"
 #include "services/SessionStore.h"
@@ -31,10 +32,13 @@ bool isActionLine(const QString& line)
     return line.startsWith(kActionPrefix) || line.startsWith(kListPrefix);
 }
 
+// Speech as the user said it and the paste has it: the file's guards against forged lines are
+// the file's own, put back when the draft is written.
 ResultDraft::Unit speechUnit(const QStringList& lines)
 {
-    return {
-        .id = QUuid::createUuid(), .kind = ResultDraft::Kind::speech, .text = lines.join(u'\n')};
+    return {.id = QUuid::createUuid(),
+            .kind = ResultDraft::Kind::speech,
+            .text = ForgedLines::unescaped(lines.join(u'\n'))};
 }
 
 ResultDraft::Unit actionUnit(const QString& line)
@@ -172,7 +176,10 @@ QString ResultDraft::markdown() const
     }
     QStringList pieces;
     for (const Unit& unit : m_units) {
-        const QString piece = unit.kind == Kind::action ? unit.text : unit.text.trimmed();
+        const QString piece =
+            unit.kind == Kind::action
+                ? unit.text
+                : ForgedLines::escaped(unit.text.trimmed(), ForgedLines::LineBreaks::keep);
         if (!piece.isEmpty())
             pieces.append(piece);
     }

@@ -155,60 +155,66 @@ TranscriptOutput applyBackstop(TranscriptOutput output, const QString& folder,
 }
 
 // Copies the session's file `name` to `to`; a link at the name is refused, never copied through.
-void backUpOrThrow(const QString& folder, const QString& name, const QString& to)
+Status backUp(const QString& folder, const QString& name, const QString& to)
 {
     const Result<QByteArray> bytes = SessionFiles::readSessionFile(folder, name);
     if (!bytes)
-        throw FileFailure(QStringLiteral("could not copy %1 to %2: %3")
-                              .arg(inFolder(folder, name), to, bytes.error().message)
-                              .toStdString());
-    if (const Status written = writeAtomically(to, *bytes); !written)
-        throw FileFailure(written.error().message.toStdString());
-}
-
-void writeOrThrow(const QString& path, const QByteArray& bytes)
-{
-    if (const Status written = writeAtomically(path, bytes); !written)
-        throw FileFailure(written.error().message.toStdString());
+        return Error{ErrorKind::Unreadable,
+                     QStringLiteral("could not copy %1 to %2: %3")
+                         .arg(inFolder(folder, name), to, bytes.error().message)};
+    return writeAtomically(to, *bytes);
 }
 
 // The writes of a run, in order. A failure stops there; what was written before it stays.
-void writeSession(const QString& folder, const TranscriptOutput& output,
-                  const std::optional<TranscriptPolisher::ScreenParts>& screen,
-                  const QString& eventLines, const QString& markdown)
+Status writeSession(const QString& folder, const TranscriptOutput& output,
+                    const std::optional<TranscriptPolisher::ScreenParts>& screen,
+                    const QString& eventLines, const QString& markdown)
 {
     const QString stamp = backupStamp(folder);
-    backUpOrThrow(folder, SessionFiles::kSession, sessionBackup(folder, stamp));
+    if (Status backedUp = backUp(folder, SessionFiles::kSession, sessionBackup(folder, stamp));
+        !backedUp)
+        return backedUp;
     const QString original = inFolder(folder, SessionFiles::kSessionBeforeFirstEdit);
     if (QFileInfo::exists(original) &&
         !QFile::rename(original, inFolder(folder, kOriginalBackupPrefix + stamp + ".md")))
-        throw FileFailure(QStringLiteral("could not move %1 aside").arg(original).toStdString());
+        return Error{ErrorKind::Unwritable,
+                     QStringLiteral("could not move %1 aside").arg(original)};
     const QString transcript = inFolder(folder, SessionFiles::kTranscript);
-    if (QFileInfo::exists(transcript))
-        backUpOrThrow(folder, SessionFiles::kTranscript,
-                      inFolder(folder, kTranscriptBackupPrefix + stamp + ".json"));
+    if (QFileInfo::exists(transcript)) {
+        if (Status backedUp = backUp(folder, SessionFiles::kTranscript,
+                                     inFolder(folder, kTranscriptBackupPrefix + stamp + ".json"));
+            !backedUp)
+            return backedUp;
+    }
     // Atomic, unlike a plain write: many readers take this file, and a torn one loses the session.
-    writeOrThrow(transcript, output.encoded());
+    if (Status written = writeAtomically(transcript, output.encoded()); !written)
+        return written;
     TranscriptPolisher::writeFilterDump(screen, folder);
-    writeOrThrow(inFolder(folder, SessionFiles::kEvents), eventLines.toUtf8());
-    writeOrThrow(inFolder(folder, SessionFiles::kSession), markdown.toUtf8());
+    if (Status written =
+            writeAtomically(inFolder(folder, SessionFiles::kEvents), eventLines.toUtf8());
+        !written)
+        return written;
+    return writeAtomically(inFolder(folder, SessionFiles::kSession), markdown.toUtf8());
 }
 
-Task<QString> perform(QString folder, QString key, QUuid token)
+Task<Retranscribed<QString>> perform(QString folder, QString key, QUuid token)
 {
     const Steps& steps = Steps::current();
     if (!canRetranscribe(folder))
-        throw RetranscribeFailure(Kind::missing);
+        co_return RetranscribeFailure(Kind::missing);
     const std::optional<std::vector<InputEvent>> raw = readRawEvents(folder);
     const Result<QString> storedLines = SessionFiles::readSessionText(folder, SessionFiles::kEvents);
     if (!raw || !storedLines)
-        throw RetranscribeFailure(Kind::missing);
+        co_return RetranscribeFailure(Kind::missing);
     const std::vector<InputEvent> events = steps.markStaleSelections(*raw);
 
     const std::vector<relisting::EventLine> lines = relisting::readLines(*storedLines);
     const std::vector<int> candidates = relisting::candidates(events);
-    const relisting::Listing listing =
+    const Retranscribed<relisting::Listing> relisted =
         relisting::relist(candidates, lines, relisting::shotNumbers(folder));
+    if (!relisted)
+        co_return relisted.error();
+    const relisting::Listing& listing = *relisted;
 
     Task<Recognition> recognising = steps.transcribe(sessionVideo(folder), events);
     Recognition recognition = co_await std::move(recognising);
@@ -217,7 +223,7 @@ Task<QString> perform(QString folder, QString key, QUuid token)
     co_await on(mainExecutor());
     steps.releaseModel();
     if (recognition.failure && recognition.output.segments.empty())
-        throw RetranscribeFailure(Kind::transcribe, *recognition.failure);
+        co_return RetranscribeFailure(Kind::transcribe, *recognition.failure);
 
     const std::vector<int> finalListing = relisting::dropScrollsAndHovers(listing.listed, events);
     const QHash<int, KeyFrame> keyFrames =
@@ -252,9 +258,12 @@ Task<QString> perform(QString folder, QString key, QUuid token)
                                            .failure = recognition.failure});
     const CancelToken cancel = co_await currentCancelToken();
     if (!Runs::shared().isCurrent(key, token) || cancel.isCancelled())
-        throw RetranscribeFailure(Kind::timeout);
-    writeSession(folder, output, screen,
-                 relisting::rewrittenLines(lines, candidates, finalListing, listing), markdown);
+        co_return RetranscribeFailure(Kind::timeout);
+    if (const Status written = writeSession(
+            folder, output, screen,
+            relisting::rewrittenLines(lines, candidates, finalListing, listing), markdown);
+        !written)
+        co_return RetranscribeFailure(Kind::file, written.error().message);
     co_return markdown;
 }
 
@@ -340,17 +349,19 @@ QString backupStamp(const QString& folder)
     return stamp;
 }
 
-Task<QString> run(QString folder)
+Task<Retranscribed<QString>> run(QString folder)
 {
     const QString key = canonicalFolder(folder);
     const std::optional<QUuid> token = Runs::shared().begin(key);
     if (!token)
-        throw RetranscribeFailure(Kind::busy);
+        co_return RetranscribeFailure(Kind::busy);
     const double limit = timeLimit(platform::mediaDuration().seconds(sessionVideo(folder)));
-    std::optional<QString> markdown;
+    std::optional<Retranscribed<QString>> markdown;
+    // The steps' tasks may still end in an exception (a cancellation, a library's failure); the
+    // run ends either way before it is passed on.
     std::exception_ptr failure;
     try {
-        Task<QString> work = perform(folder, key, *token);
+        Task<Retranscribed<QString>> work = perform(folder, key, *token);
         markdown = co_await withDeadline(limit, std::move(work));
     } catch (...) {
         failure = std::current_exception();
@@ -359,19 +370,22 @@ Task<QString> run(QString folder)
     if (failure)
         std::rethrow_exception(failure);
     if (!markdown)
-        throw RetranscribeFailure(Kind::timeout);
-    co_return *markdown;
+        co_return RetranscribeFailure(Kind::timeout);
+    co_return std::move(*markdown);
 }
 
 Task<Outcome> runDescribed(QString folder)
 {
     Outcome outcome;
     try {
-        Task<QString> running = run(std::move(folder));
-        outcome.text = co_await std::move(running);
-    } catch (const RetranscribeFailure& failure) {
-        outcome.error = failure.description();
+        Task<Retranscribed<QString>> running = run(std::move(folder));
+        const Retranscribed<QString> markdown = co_await std::move(running);
+        if (markdown)
+            outcome.text = *markdown;
+        else
+            outcome.error = markdown.error().description();
     } catch (const std::exception& failure) {
+        // What a step's library threw.
         outcome.error = QString::fromUtf8(failure.what());
     }
     co_return outcome;

@@ -77,10 +77,9 @@ double timeLimit(std::optional<double> recordingSeconds);
 // "session.md". Existence only; callable from any thread.
 bool canRetranscribe(const QString& folder);
 
-// Runs the retranscription and gives the Markdown written to "session.md". Throws
-// RetranscribeFailure, or the error of a backup or a write that failed (FileFailure). Main
-// thread.
-Task<QString> run(QString folder);
+// Runs the retranscription and gives the Markdown written to "session.md", or why it did not run
+// or finish (a backup or a write that failed is Kind::file). Main thread.
+Task<Retranscribed<QString>> run(QString folder);
 
 // What a run came to, for a view: the new text of "session.md", or the failure's text to show.
 struct Outcome
@@ -90,13 +89,6 @@ struct Outcome
 };
 // run() with its failures described. Main thread.
 Task<Outcome> runDescribed(QString folder);
-
-// A backup or write of a run failed.
-class FileFailure : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // "yyyyMMdd-HHmmss" of the wall clock, with "-2", "-3", … while "session.before-<stamp>.md" is
 // already taken.

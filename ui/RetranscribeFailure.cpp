@@ -7,7 +7,6 @@ namespace quillon::ui {
 RetranscribeFailure::RetranscribeFailure(Kind kind, QString detail)
     : m_kind(kind)
     , m_detail(std::move(detail))
-    , m_what(description().toUtf8())
 {
 }
 
@@ -24,6 +23,8 @@ QString RetranscribeFailure::description() const
         return L(QStringLiteral("retx.error.timeout"));
     case Kind::busy:
         return L(QStringLiteral("retx.running"));
+    case Kind::file:
+        return m_detail;
     }
     return {};
 }

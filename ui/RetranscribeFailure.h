@@ -2,13 +2,13 @@
 // Why a retranscription did not run or did not finish; its text is the interface text the card
 // shows under its titles.
 
-#include <QString>
+#include "core/Result.h"
 
-#include <exception>
+#include <QString>
 
 namespace quillon::ui {
 
-class RetranscribeFailure : public std::exception
+class RetranscribeFailure
 {
 public:
     enum class Kind {
@@ -22,20 +22,22 @@ public:
         timeout,
         // A run of the same folder is in progress.
         busy,
+        // A backup or a write of the run failed; the detail says which and why.
+        file,
     };
 
     explicit RetranscribeFailure(Kind kind, QString detail = {});
 
     Kind kind() const { return m_kind; }
     const QString& detail() const { return m_detail; }
-    // The localised description.
+    // The localised description; a file failure's is its detail.
     QString description() const;
-    const char* what() const noexcept override { return m_what.constData(); }
 
 private:
     Kind m_kind;
     QString m_detail;
-    QByteArray m_what;
 };
+
+template<typename T> using Retranscribed = Result<T, RetranscribeFailure>;
 
 } // namespace quillon::ui

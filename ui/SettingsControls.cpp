@@ -5,10 +5,15 @@
 #include "ui/PaletteText.h"
 
 #include <QAbstractButton>
+#include <algorithm>
 #include <QButtonGroup>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace quillon::ui {
 
@@ -131,17 +136,20 @@ SettingNotice::SettingNotice(const QString& message, const std::optional<QString
     column->addWidget(new NoticeDivider(this));
 }
 
-MenuPicker::MenuPicker(const std::vector<Choice>& choices, const QVariant& current, int width,
+MenuPicker::MenuPicker(const std::vector<Choice>& choices, const QVariant& current, int minimumWidth,
                        std::function<void(const QVariant&)> chosen, QWidget* parent)
     : QComboBox(parent)
 {
-    setFixedWidth(width);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     for (const Choice& choice : choices) {
         addItem(choice.title, choice.value);
         if (choice.dividerAfter)
             insertSeparator(count());
     }
     setCurrentIndex(findData(current));
+    // At least the width the page gives it, wider when a choice needs it: a choice is never cut.
+    setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    setMinimumWidth(std::max(minimumWidth, idealWidth()));
     connect(this, &QComboBox::activated, this, [this, chosen = std::move(chosen)](int index) {
         const QVariant value = itemData(index);
         if (value.isValid() && chosen)
@@ -164,6 +172,52 @@ bool MenuPicker::choose(const QVariant& value)
     setCurrentIndex(index);
     emit activated(index);
     return true;
+}
+
+QRect MenuPicker::titleRoom(const QStyleOptionComboBox& option) const
+{
+    // The style draws the title one pixel in from each side of its field.
+    return style()
+        ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this)
+        .adjusted(1, 0, -1, 0);
+}
+
+int MenuPicker::chromeWidth() const
+{
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.rect = QRect(QPoint(0, 0), QComboBox::sizeHint());
+    return option.rect.width() - titleRoom(option).width();
+}
+
+int MenuPicker::idealWidth() const
+{
+    // Whole pixels past the exact advance: a text a fraction of a pixel wider than its room is
+    // shortened.
+    const QFontMetricsF metrics(font());
+    int widest = 0;
+    for (int index = 0; index < count(); ++index)
+        widest = std::max(widest, int(std::ceil(metrics.horizontalAdvance(itemText(index)))));
+    // The style's own hint, and never less than the titles need in the room it leaves them.
+    return std::max(QComboBox::sizeHint().width(), widest + chromeWidth());
+}
+
+QString MenuPicker::shownText() const
+{
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    return fontMetrics().elidedText(option.currentText, Qt::ElideRight, titleRoom(option).width());
+}
+
+void MenuPicker::paintEvent(QPaintEvent*)
+{
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    option.currentText = shownText();
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 SegmentedPicker::SegmentedPicker(const std::vector<Choice>& choices, const QVariant& current,

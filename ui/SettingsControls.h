@@ -14,6 +14,7 @@
 
 class QAbstractButton;
 class QButtonGroup;
+class QStyleOptionComboBox;
 
 namespace quillon::ui {
 
@@ -49,15 +50,29 @@ struct Choice
 };
 
 // A pop-up menu of choices; none is shown selected when the current value is not among them.
+// Where a width cap leaves the chosen title too little room, it ends in an ellipsis rather than
+// being cut inside a letter.
 class MenuPicker : public QComboBox
 {
 public:
-    MenuPicker(const std::vector<Choice>& choices, const QVariant& current, int width,
+    MenuPicker(const std::vector<Choice>& choices, const QVariant& current, int minimumWidth,
                std::function<void(const QVariant&)> chosen, QWidget* parent = nullptr);
     // The value shown selected, none when no choice matches.
     std::optional<QVariant> selectedValue() const;
     // Chooses as a click on that item would; false when no choice has the value.
     bool choose(const QVariant& value);
+    // The chosen title as it is drawn in the room the picker has.
+    QString shownText() const;
+    // The width at which every choice's title is drawn whole.
+    int idealWidth() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QRect titleRoom(const QStyleOptionComboBox& option) const;
+    // What the frame and the arrow take of the picker's width, beside its title.
+    int chromeWidth() const;
 };
 
 class SegmentedPicker : public QWidget

@@ -92,6 +92,17 @@ Block oneLine(const QString& text, const QFont& base, double width, double least
     return {text, shrunk, metrics.height(), std::min(metrics.horizontalAdvance(text), width), 1};
 }
 
+// A figure's unit beside or under its number: one line, shrunk down to 75 % to stay one, and on
+// two lines at its own size when even that is too wide.
+Block unitBlock(const QString& text, const QFont& base, double width)
+{
+    constexpr double kLeastUnitScale = 0.75;
+    const Block line = oneLine(text, base, width, kLeastUnitScale);
+    if (QFontMetricsF(line.font).horizontalAdvance(text) <= width)
+        return line;
+    return fitted(text, base, width, 2, 1);
+}
+
 double ascentOf(const Block& block)
 {
     return QFontMetricsF(block.font).ascent();
@@ -169,22 +180,23 @@ double speedContent(QPainter* p, const Placer& place, double top, const history:
     const double speaking = insights::speakingSpeed(s);
     const double typing = insights::typingSpeed(s);
     const Placer tile = place.inner(kTilePadding, place.width() - 2 * kTilePadding);
-    const Block unit = oneLine(L(QStringLiteral("ins.speed.unit")), font(18, QFont::DemiBold), 200);
-    const double leftHeight = numberHeight(100) + 2 + unit.height;
     const QFont legendFont = font(12.5, QFont::DemiBold);
     const QString me =
         L(QStringLiteral("ins.card.me")) + u' ' + history::formatCount(insights::rounded(speaking));
     const QString typed = L(QStringLiteral("ins.card.typing")) + u' ' +
                           history::formatCount(insights::rounded(typing));
     const QFontMetricsF legend(legendFont);
+    const double rightWidth = std::max(156.0, 7 + 5 + legend.horizontalAdvance(me) + 12 + 7 + 5 +
+                                                  legend.horizontalAdvance(typed));
+    const double leftWidth = tile.width() - rightWidth - 18;
+    const Block unit =
+        unitBlock(L(QStringLiteral("ins.speed.unit")), font(18, QFont::DemiBold), leftWidth);
+    const double leftHeight = numberHeight(100) + 2 + unit.height;
     const double rightHeight = 90 + 8 + legend.height();
     const double inside = std::max(leftHeight, rightHeight);
     const double tileHeight = inside + 2 * kTilePadding;
     drawTile(p, place, top, tileHeight);
     const double y = top + kTilePadding + (inside - leftHeight) / 2;
-    const double rightWidth = std::max(156.0, 7 + 5 + legend.horizontalAdvance(me) + 12 + 7 + 5 +
-                                                  legend.horizontalAdvance(typed));
-    const double leftWidth = tile.width() - rightWidth - 18;
     drawNumber(p, tile, 0, y, leftWidth, history::formatCount(insights::rounded(speaking)), 100);
     drawBlock(p, tile, 0, y + numberHeight(100) + 2, unit, leftWidth, muted());
     if (p) {
@@ -334,22 +346,23 @@ double streakContent(QPainter* p, const Placer& place, double top, const history
     constexpr double kTilePadding = 28;
     const Placer tile = place.inner(kTilePadding, place.width() - 2 * kTilePadding);
     const QString days = history::formatCount(sharenumbers::streakDays(s));
-    const Block label = oneLine(
+    const double daysWidth = QFontMetricsF(sharecard::numberFont(84)).horizontalAdvance(days);
+    const Block label = unitBlock(
         L(s.streak >= 2 ? QStringLiteral("ins.card.daysInRow") : QStringLiteral("ins.card.days")),
-        font(26, QFont::Bold), tile.width() / 2);
-    const double numberWidth =
-        std::min(QFontMetricsF(sharecard::numberFont(84)).horizontalAdvance(days),
-                 tile.width() - label.width - 12);
+        font(26, QFont::Bold), std::max(tile.width() - daysWidth - 12, tile.width() / 2));
+    const double numberWidth = std::min(daysWidth, tile.width() - label.width - 12);
     const Block caption =
         fitted(L(QStringLiteral("ins.card.streakCaption"), {history::formatCount(s.allWords)}),
                font(14.5, QFont::Medium), tile.width(), 3, 1);
-    const double inside = numberHeight(84) + 8 + sharecard::kGridHeight + 16 + caption.height;
+    // The label's first line sits on the number's baseline; a second one may reach below it.
+    const double labelTop = numberAscent(84) - ascentOf(label);
+    const double rowHeight = std::max(numberHeight(84), labelTop + label.height);
+    const double inside = rowHeight + 8 + sharecard::kGridHeight + 16 + caption.height;
     drawTile(p, place, top, inside + 2 * kTilePadding);
     double y = top + kTilePadding;
     drawNumber(p, tile, 0, y, numberWidth, days, 84);
-    drawBlock(p, tile, numberWidth + 12, y + numberAscent(84) - ascentOf(label), label,
-              label.width + 2, ink());
-    y += numberHeight(84) + 8;
+    drawBlock(p, tile, numberWidth + 12, y + labelTop, label, label.width + 2, ink());
+    y += rowHeight + 8;
     if (p) {
         // The grid keeps its left-to-right order in every language.
         const QRectF grid = tile.rect(0, y, tile.width(), sharecard::kGridHeight);

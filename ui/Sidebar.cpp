@@ -2,8 +2,10 @@
 
 #include "services/L.h"
 #include "ui/CardShape.h"
+#include "ui/FeedbackWindow.h"
 #include "ui/PageLayout.h"
 #include "ui/PaletteText.h"
+#include "ui/TestBuildKeysTag.h"
 #include "ui/UpdateViews.h"
 
 #include <QDesktopServices>
@@ -44,12 +46,17 @@ QWidget* logo(QWidget* parent)
     return row;
 }
 
-IconButton* link(Icon icon, const QString& help, const QUrl& address, QWidget* parent)
+IconButton* sideIcon(Icon icon, const QString& help, std::function<void()> action,
+                     QWidget* parent)
 {
     auto* button = new IconButton(icon, help, IconButton::Box::plain, parent);
-    QObject::connect(button, &QAbstractButton::clicked, button,
-                     [address] { QDesktopServices::openUrl(address); });
+    QObject::connect(button, &QAbstractButton::clicked, button, std::move(action));
     return button;
+}
+
+IconButton* link(Icon icon, const QString& help, const QUrl& address, QWidget* parent)
+{
+    return sideIcon(icon, help, [address] { QDesktopServices::openUrl(address); }, parent);
 }
 
 } // namespace
@@ -111,6 +118,8 @@ Sidebar::Sidebar(MainNav& nav, QWidget* parent)
         m_pages.emplace_back(page, button);
     }
     layout->addStretch();
+    m_keysTag = new TestBuildKeysTag(this);
+    layout->addWidget(m_keysTag);
     layout->addWidget(new UpdateBanner(support::Updater::shared(), this));
     m_settings = new SideButton(Icon::settings, L(QStringLiteral("main.sidebar.settings")), this);
     connect(m_settings, &QAbstractButton::clicked, this,
@@ -122,6 +131,9 @@ Sidebar::Sidebar(MainNav& nav, QWidget* parent)
     links->setSpacing(2);
     links->addWidget(link(Icon::community, L(QStringLiteral("main.sidebar.communityHelp")),
                           kCommunityAddress, this));
+    m_feedback = sideIcon(Icon::feedback, L(QStringLiteral("main.sidebar.feedback")),
+                          [] { FeedbackWindow::shared().show(); }, this);
+    links->addWidget(m_feedback);
     links->addWidget(link(Icon::help, L(QStringLiteral("main.sidebar.help")), kHelpAddress, this));
     links->addStretch();
     layout->addLayout(links);

@@ -1,7 +1,8 @@
 #pragma once
 // The fixed column at the leading side of the main window: the logo, one button per main page, a
-// gap, the settings button (back to the settings tab seen last) and the small links at the
-// bottom. It navigates by setting the window's page.
+// gap, the test build's keys tag and the update banner, the settings button (back to the
+// settings tab seen last) and the small links and the feedback button at the bottom. It
+// navigates by setting the window's page.
 
 #include "ui/Buttons.h"
 #include "ui/MainPage.h"
@@ -9,6 +10,8 @@
 #include <QWidget>
 
 namespace quillon::ui {
+
+class TestBuildKeysTag;
 
 // A page button: icon and title on a rounded fill while selected or hovered.
 class SideButton : public PaintedButton
@@ -52,6 +55,8 @@ public:
     explicit Sidebar(MainNav& nav, QWidget* parent = nullptr);
     SideButton* buttonFor(MainPage page) const;
     SideButton* settingsButton() const { return m_settings; }
+    IconButton* feedbackButton() const { return m_feedback; }
+    TestBuildKeysTag* keysTag() const { return m_keysTag; }
 
 private:
     void showSelection();
@@ -59,6 +64,8 @@ private:
     MainNav& m_nav;
     std::vector<std::pair<MainPage, SideButton*>> m_pages;
     SideButton* m_settings;
+    IconButton* m_feedback;
+    TestBuildKeysTag* m_keysTag;
 };
 
 } // namespace quillon::ui

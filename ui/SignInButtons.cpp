@@ -4,9 +4,11 @@
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 
-#include <QBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace quillon::ui {
 
@@ -104,21 +106,53 @@ SignInButtons::SignInButtons(QSize buttonSize, Arrangement arrangement,
                              std::function<void()> google, std::function<void()> email,
                              QWidget* parent)
     : QWidget(parent)
+    , m_arrangement(arrangement)
     , m_google(new ProviderButton(L(QStringLiteral("onb.signin.google")),
                                   ProviderButton::Mark::google, buttonSize, this))
     , m_email(new ProviderButton(L(QStringLiteral("onb.signin.email")),
                                  ProviderButton::Mark::envelope, buttonSize, this))
 {
-    auto* layout = new QBoxLayout(arrangement == Arrangement::sideBySide ? QBoxLayout::LeftToRight
-                                                                         : QBoxLayout::TopToBottom,
-                                  this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(kSpacing);
-    layout->addWidget(m_google);
-    layout->addWidget(m_email);
-    layout->addStretch();
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     connect(m_google, &QAbstractButton::clicked, this, std::move(google));
     connect(m_email, &QAbstractButton::clicked, this, std::move(email));
+}
+
+bool SignInButtons::sideBySideAt(int width) const
+{
+    return m_arrangement == Arrangement::sideBySide &&
+           width >= m_google->width() + kSpacing + m_email->width();
+}
+
+QSize SignInButtons::sizeHint() const
+{
+    if (m_arrangement == Arrangement::sideBySide)
+        return {m_google->width() + kSpacing + m_email->width(),
+                std::max(m_google->height(), m_email->height())};
+    return minimumSizeHint();
+}
+
+QSize SignInButtons::minimumSizeHint() const
+{
+    return {std::max(m_google->width(), m_email->width()),
+            m_google->height() + kSpacing + m_email->height()};
+}
+
+int SignInButtons::heightForWidth(int width) const
+{
+    return sideBySideAt(width) ? sizeHint().height() : minimumSizeHint().height();
+}
+
+void SignInButtons::resizeEvent(QResizeEvent* event)
+{
+    const QPoint second = sideBySideAt(width()) ? QPoint(m_google->width() + kSpacing, 0)
+                                                : QPoint(0, m_google->height() + kSpacing);
+    m_google->setGeometry(
+        QStyle::visualRect(layoutDirection(), rect(), QRect(QPoint(0, 0), m_google->size())));
+    m_email->setGeometry(
+        QStyle::visualRect(layoutDirection(), rect(), QRect(second, m_email->size())));
+    QWidget::resizeEvent(event);
 }
 
 } // namespace quillon::ui

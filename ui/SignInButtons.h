@@ -36,6 +36,8 @@ private:
 class SignInButtons : public QWidget
 {
 public:
+    // Side by side stacks them where the width has no room for both; either way they stand at
+    // the leading edge.
     enum class Arrangement { sideBySide, stacked };
     static constexpr int kSpacing = 10;
 
@@ -44,7 +46,18 @@ public:
     ProviderButton* googleButton() const { return m_google; }
     ProviderButton* emailButton() const { return m_email; }
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    bool sideBySideAt(int width) const;
+
+    Arrangement m_arrangement;
     ProviderButton* m_google;
     ProviderButton* m_email;
 };

@@ -7,6 +7,7 @@
 #include "text/PolishChecks.h"
 #include "ui/AppIcon.h"
 #include "ui/ChoiceControls.h"
+#include "ui/FittedFont.h"
 #include "ui/Fonts.h"
 #include "ui/MainPage.h"
 #include "ui/PageLayout.h"
@@ -63,6 +64,9 @@ int characters(const QString& text)
     return count;
 }
 
+// A tab's texts shrink to this share of their size before they are cut.
+constexpr double kTabLeastScale = 0.8;
+
 // A category's tab: its name over the name of its current tone, on the card colour while chosen.
 class ToneTab : public QAbstractButton
 {
@@ -94,13 +98,16 @@ protected:
             painter.setBrush(palette::kCard.in(*this));
             painter.drawRoundedRect(box, kTabRadius, kTabRadius);
         }
-        const QFont title = systemFont(kTabTitleSize, m_selected ? QFont::DemiBold : QFont::Medium);
-        const QFont tone = systemFont(kTabToneSize);
+        const int inner = width() - 8;
+        // A long name in a narrow tab first shrinks, and is cut only beyond that.
+        const QFont title =
+            fittedFont(systemFont(kTabTitleSize, m_selected ? QFont::DemiBold : QFont::Medium),
+                       text(), inner, kTabLeastScale);
+        const QFont tone = fittedFont(systemFont(kTabToneSize), m_tone, inner, kTabLeastScale);
         const QFontMetrics titleMetrics(title);
         const QFontMetrics toneMetrics(tone);
         const int lines = titleMetrics.height() + 2 + toneMetrics.height();
         const int top = (height() - lines) / 2;
-        const int inner = width() - 8;
         painter.setFont(title);
         painter.setPen(palette::kInk.in(*this));
         painter.drawText(QRect(4, top, inner, titleMetrics.height()), Qt::AlignCenter,

@@ -118,7 +118,9 @@ class InkTextField : public FieldChrome
 public:
     static constexpr double kSpacing = 8;
     static constexpr double kSidePadding = 12;
-    static constexpr double kFocusedPlaceholderOpacity = 0.65;
+    // A focused field's placeholder fades only as far as it stays readable as body text (4.5:1)
+    // on the focused fill in both appearances: the ring and the fill already show the focus.
+    static constexpr double kFocusedPlaceholderOpacity = 0.95;
 
     explicit InkTextField(FieldOptions options, QWidget* parent = nullptr);
 

@@ -23,7 +23,8 @@ struct LearnerHooks
     // Stands in for the contribution consent that lets a watch run with learning off.
     std::optional<bool> consentOverride;
     // Answers the learn-words questions in place of the backend.
-    std::function<Task<Backend::LearnWordsAnswer>(std::vector<Backend::WordPair>)> learnWords;
+    std::function<Task<Backend::Reply<Backend::LearnWordsAnswer>>(std::vector<Backend::WordPair>)>
+        learnWords;
     // The time limit of a question, in place of 30 s.
     std::optional<double> modelTimeout;
 

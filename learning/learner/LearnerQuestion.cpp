@@ -11,6 +11,7 @@
 #include "learning/Tokenizer.h"
 #include "learning/WordForms.h"
 #include "learning/learner/LearnerHooks.h"
+#include "services/HttpStatus.h"
 
 #include <chrono>
 
@@ -42,7 +43,7 @@ QStringList tokenTexts(const QString& text)
     return words;
 }
 
-Task<Backend::LearnWordsAnswer> askBackend(std::vector<Backend::WordPair> pairs)
+Task<Backend::Reply<Backend::LearnWordsAnswer>> askBackend(std::vector<Backend::WordPair> pairs)
 {
     const LearnerHooks* hooks = LearnerHooks::active();
     if (hooks && hooks->learnWords)
@@ -59,55 +60,36 @@ double modelTimeout()
 struct Asked
 {
     std::optional<Backend::LearnWordsAnswer> answer;
-    std::exception_ptr error;
+    std::optional<Backend::Failure> failure;
 };
 
 Task<Asked> askWithin(double limit, std::vector<Backend::WordPair> pairs)
 {
-    try {
-        std::optional<Backend::LearnWordsAnswer> answer =
-            co_await withDeadline(limit, askBackend(std::move(pairs)));
-        co_return Asked{std::move(answer), nullptr};
-    } catch (const Cancelled&) {
-        throw;
-    } catch (...) {
-        co_return Asked{std::nullopt, std::current_exception()};
-    }
+    std::optional<Backend::Reply<Backend::LearnWordsAnswer>> reply =
+        co_await withDeadline(limit, askBackend(std::move(pairs)));
+    if (!reply)
+        co_return Asked{};
+    if (!*reply)
+        co_return Asked{.failure = reply->error()};
+    co_return Asked{.answer = std::move(**reply)};
 }
 
 // The status a failure gives, and what it means for further questions.
 enum class Consequence { none, declined, blocked };
-std::pair<QString, Consequence> failureStatus(const std::exception_ptr& error)
+std::pair<QString, Consequence> failureStatus(const std::optional<Backend::Failure>& failure)
 {
-    if (!error)
+    if (!failure)
         return {QStringLiteral("timeout"), Consequence::declined}; // the time limit passed
-    try {
-        std::rethrow_exception(error);
-    } catch (const Backend::Failure& failure) {
-        if (failure.kind() == Backend::Failure::Kind::http) {
-            const int status = failure.status();
-            const QString text = "http_" + QString::number(status);
-            if (status == 400 || status == 413)
-                return {text, Consequence::none};
-            if (status == 401 || status == 402 || status == 426 || status == 429)
-                return {text, Consequence::blocked};
-        }
-    } catch (...) {
+    if (failure->kind() == Backend::Failure::Kind::http) {
+        const int status = failure->status();
+        const QString text = "http_" + QString::number(status);
+        if (status == 400 || status == 413)
+            return {text, Consequence::none};
+        if (status == 401 || status == 402 || status == 426 || status == 429)
+            return {text, Consequence::blocked};
     }
-    const bool timedOut = Backend::failureKind(error) == QStringLiteral("timeout");
+    const bool timedOut = Backend::failureKind(*failure) == QStringLiteral("timeout");
     return {timedOut ? QStringLiteral("timeout") : QStringLiteral("error"), Consequence::declined};
-}
-
-bool isTooManyRequests(const std::exception_ptr& error)
-{
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const Backend::Failure& failure) {
-        return failure.isHttp(429);
-    } catch (...) {
-    }
-    return false;
 }
 
 } // namespace
@@ -126,7 +108,7 @@ void LearningSettler::askModel(Question question)
           [weak, question = std::move(question)](Asked asked) mutable {
               mainExecutor().post([weak, question = std::move(question), asked = std::move(asked)] {
                   if (const auto self = weak.lock())
-                      self->modelAnswered(question, {asked.answer, asked.error});
+                      self->modelAnswered(question, {asked.answer, asked.failure});
               });
           });
 }
@@ -151,12 +133,12 @@ void LearningSettler::modelAnswered(const Question& question, const Outcome& out
     QString status;
     if (!outcome.answer) {
         Consequence consequence = Consequence::none;
-        std::tie(status, consequence) = failureStatus(outcome.error);
+        std::tie(status, consequence) = failureStatus(outcome.failure);
         if (consequence == Consequence::blocked)
             learning.modelBlocked = true;
         if (consequence == Consequence::declined)
             learning.modelDeclined = true;
-        if (isTooManyRequests(outcome.error))
+        if (outcome.failure && outcome.failure->isHttp(HttpStatus::kTooManyRequests))
             CorrectionRules::pauseAskingUntil(
                 currentClock().wallTime() +
                 std::chrono::duration_cast<WallTime::duration>(Seconds(kAskPause)));

@@ -98,7 +98,7 @@ private:
     struct Outcome
     {
         std::optional<Backend::LearnWordsAnswer> answer;
-        std::exception_ptr error; // none with no answer: the time limit passed
+        std::optional<Backend::Failure> failure; // none with no answer: the time limit passed
     };
 
     void askModel(Question question);

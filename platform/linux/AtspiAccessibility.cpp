@@ -15,8 +15,10 @@
 #include <QThread>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <deque>
+#include <thread>
 
 namespace quillon::platform {
 
@@ -51,6 +53,14 @@ constexpr int kFocusSearchLimit = 2000;
 constexpr int kUnansweringApplicationsLimit = 2;
 constexpr int kEditableAncestorClimb = 40;
 constexpr double kToolkitReadTimeout = 0.3;
+// Chromium builds the tree of its pages only once an assistive client walks its windows; the
+// walk that wakes it looks at no more objects than this, within this time.
+constexpr int kWakeWalkLimit = 400;
+constexpr double kWakeWalkTimeout = 1.0;
+// The browser fills its windows seconds after that walk (three to five on a busy desktop), and
+// only then shows where its pages have the focus; the waker looks every so often, up to a limit.
+constexpr double kWindowsFilledLimit = 8.0;
+constexpr auto kWindowsFilledPoll = std::chrono::milliseconds(100);
 
 struct States
 {
@@ -653,6 +663,55 @@ AtspiAccessibility::Toolkit AtspiAccessibility::toolkitOf(const QString& service
     return kind;
 }
 
+bool AtspiAccessibility::treeAsleep(const QString& service) const
+{
+    if (service == kAbsentService || ownObjectOnMainThread(AtspiRef(service, kRootPath)) ||
+        toolkitOf(service) != Toolkit::chromium)
+        return false;
+    std::lock_guard lock(m_lock);
+    return !m_wokenServices.contains(service);
+}
+
+bool AtspiAccessibility::wakeTree(QDBusConnection connection, const QString& service)
+{
+    Call call(std::move(connection), kWakeWalkTimeout);
+    std::deque<AtspiRef> queue{AtspiRef(service, kRootPath)};
+    for (int visited = 0; !queue.empty() && visited < kWakeWalkLimit && !call.failed(); ++visited) {
+        const AtspiRef ref = queue.front();
+        queue.pop_front();
+        statesOf(call, ref);
+        for (const AtspiRef& child : childrenOf(call, ref))
+            queue.push_back(child);
+    }
+    // A walk cut short by the time-out has woken the browser all the same; one that could not
+    // reach it is tried again at the next need.
+    if (call.error() == AXError::invalidElement)
+        return false;
+    awaitFilledWindows(call.bus(), service);
+    std::lock_guard lock(m_lock);
+    m_wokenServices.insert(service);
+    return true;
+}
+
+void AtspiAccessibility::awaitFilledWindows(const QDBusConnection& connection,
+                                            const QString& service) const
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() == application->thread())
+        return;
+    const double deadline = currentClock().uptime() + kWindowsFilledLimit;
+    while (true) {
+        Call call(connection, kWakeWalkTimeout);
+        const std::vector<AtspiRef> windows = childrenOf(call, AtspiRef(service, kRootPath));
+        const bool filled = std::any_of(windows.begin(), windows.end(), [&](const AtspiRef& w) {
+            return !childrenOf(call, w).empty();
+        });
+        if (filled || call.failed() || currentClock().uptime() >= deadline)
+            return;
+        std::this_thread::sleep_for(kWindowsFilledPoll);
+    }
+}
+
 std::vector<AtspiRef> AtspiAccessibility::applications(Call& call) const
 {
     return childrenOf(call, AtspiRef(kRegistry, kRootPath));
@@ -941,12 +1000,17 @@ AXResult<AXValue> AtspiAccessibility::copyAttribute(const AXElement& element, co
 {
     const auto* ref = element.objectAs<AtspiRef>();
     const std::optional<QDBusConnection> connection = bus();
-    if (!ref || !connection)
+    if (!ref || !connection || ref->service == kAbsentService)
         return {AXError::invalidElement, {}};
-    if (ref->path == kRootPath && name == kWebAccessibilitySwitch)
-        return readDesktopSwitch(effectiveTimeout(element));
-    if (ref->service == kAbsentService)
-        return {AXError::invalidElement, {}};
+    if (ref->path == kRootPath && name == kWebAccessibilitySwitch) {
+        AXResult<AXValue> on = readDesktopSwitch(effectiveTimeout(element));
+        // A browser whose pages nobody walked yet shows only its frame: its switch is off.
+        if (const bool* desktopOn =
+                on.error == AXError::success ? valueAs<bool>(on.value) : nullptr;
+            desktopOn && *desktopOn && treeAsleep(ref->service))
+            return {AXError::success, false};
+        return on;
+    }
     if (!ref->isSystemWide() && ownObjectOnMainThread(*ref))
         return {AXError::failure, {}};
     Call call(*connection, effectiveTimeout(element));
@@ -1069,7 +1133,7 @@ AXError AtspiAccessibility::setAttribute(const AXElement& element, const QString
 {
     const auto* ref = element.objectAs<AtspiRef>();
     const std::optional<QDBusConnection> connection = bus();
-    if (!ref || !connection || ref->isSystemWide())
+    if (!ref || !connection || ref->isSystemWide() || ref->service == kAbsentService)
         return AXError::invalidElement;
     if (ref->path == kRootPath && name == kWebAccessibilitySwitch) {
         // The session-wide switch is the user's: only the consent question turns it on
@@ -1080,7 +1144,13 @@ AXError AtspiAccessibility::setAttribute(const AXElement& element, const QString
             return AXError::illegalArgument;
         const AXResult<AXValue> read = readDesktopSwitch(effectiveTimeout(element));
         const bool* current = read.error == AXError::success ? valueAs<bool>(read.value) : nullptr;
-        return current && *current == *on ? AXError::success : AXError::cannotComplete;
+        if (!current || *current != *on)
+            return AXError::cannotComplete;
+        // With the desktop's switch on, a browser's pages appear once something walks them; a
+        // browser gone from the bus before the walk reached it has nothing switched on.
+        if (*on && treeAsleep(ref->service) && !wakeTree(*connection, ref->service))
+            return AXError::invalidElement;
+        return AXError::success;
     }
     if (name == u"AXValue" && valueAs<double>(value)) {
         Call call(*connection, effectiveTimeout(element));

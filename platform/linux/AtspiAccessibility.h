@@ -14,6 +14,7 @@
 #include <QDBusMessage>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 
 #include <mutex>
 
@@ -86,6 +87,14 @@ private:
     // the toolkit's bridge: the call would wait for itself. Other threads may ask our objects.
     bool ownObjectOnMainThread(const AtspiRef& ref) const;
     std::vector<AtspiRef> applications(Call& call) const;
+    // Whether the application is a browser whose pages no walk of ours has woken yet.
+    bool treeAsleep(const QString& service) const;
+    // Walks the application's windows, which makes a browser build the tree of its pages, and
+    // off the main thread waits, within a limit, until the browser has filled its windows: the
+    // switch takes effect then, and the settling time counts from there. False when the walk
+    // could not reach the browser (gone from the bus): it is woken at the next need.
+    bool wakeTree(QDBusConnection connection, const QString& service);
+    void awaitFilledWindows(const QDBusConnection& connection, const QString& service) const;
     AXResult<AXValue> read(Call& call, const AtspiRef& ref, const QString& name);
     // The selection (the caret when nothing is selected) in UTF-16 units of the text.
     std::optional<AXRange> selectionOf(Call& call, const AtspiRef& ref, const QString& text);
@@ -97,6 +106,7 @@ private:
     mutable std::mutex m_lock; // guards the members below
     mutable QHash<QString, qint64> m_pidOfService;
     mutable QHash<QString, Toolkit> m_toolkitOfService;
+    QSet<QString> m_wokenServices; // browsers whose windows a walk of ours went through
     std::optional<AtspiRef> m_trackedFocus;
     QHash<int, FocusObserver> m_focusObservers;
     int m_nextObserver = 1;

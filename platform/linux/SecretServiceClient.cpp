@@ -1,13 +1,13 @@
 #include "platform/linux/SecretServiceClient.h"
 
+#include "platform/linux/SecretServicePrompts.h"
+
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusReply>
 #include <QDBusVariant>
-#include <QEventLoop>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -28,7 +28,7 @@ const QString kNoPrompt = QStringLiteral("/");
 
 // A service answers at once or not at all; a prompt may wait for the user.
 constexpr int kCallLimitMs = 10'000;
-constexpr int kPromptLimitMs = 120'000;
+constexpr Seconds kPromptLimit{120};
 
 } // namespace
 
@@ -122,25 +122,12 @@ bool createdEarlier(const SecretServiceClient::Item& a, const SecretServiceClien
     return pathA < pathB;
 }
 
-// Waits for a prompt's Completed signal.
-class PromptWait : public QObject
-{
-    Q_OBJECT
-public:
-    bool dismissed = true;
-    bool completed = false;
-    QEventLoop loop;
-
-public slots:
-    void onCompleted(bool wasDismissed, const QDBusVariant&)
-    {
-        completed = true;
-        dismissed = wasDismissed;
-        loop.quit();
-    }
-};
-
 } // namespace
+
+SecretServiceClient::SecretServiceClient(std::shared_ptr<SecretServicePrompts> prompts)
+    : m_prompts(std::move(prompts))
+{
+}
 
 Status SecretServiceClient::open()
 {
@@ -160,31 +147,29 @@ Status SecretServiceClient::awaitPrompt(const QDBusObjectPath& prompt, Prompts p
 {
     if (prompt.path() == kNoPrompt)
         return Status::Ok;
-    if (prompts == Prompts::Refused) {
+    if (prompts == Prompts::Refused || !m_prompts) {
         call(prompt.path(), kPromptInterface, QStringLiteral("Dismiss"));
         return Status::Refused;
     }
-    PromptWait wait;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    bus.connect(kServiceName, prompt.path(), kPromptInterface, QStringLiteral("Completed"), &wait,
-                SLOT(onCompleted(bool, QDBusVariant)));
-    const Status started =
-        statusOf(call(prompt.path(), kPromptInterface, QStringLiteral("Prompt"), {QString()}));
-    if (started != Status::Ok)
+    Status started = Status::Ok;
+    const auto show = [&] {
+        started =
+            statusOf(call(prompt.path(), kPromptInterface, QStringLiteral("Prompt"), {QString()}));
+        return started == Status::Ok;
+    };
+    using Answer = SecretServicePrompts::Answer;
+    switch (m_prompts->await(prompt.path(), show, kPromptLimit)) {
+    case Answer::completed:
+        return Status::Ok;
+    case Answer::dismissed:
+        return Status::Refused;
+    case Answer::notStarted:
         return started;
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, &wait.loop, &QEventLoop::quit);
-    limit.start(kPromptLimitMs);
-    if (!wait.completed)
-        wait.loop.exec();
-    bus.disconnect(kServiceName, prompt.path(), kPromptInterface, QStringLiteral("Completed"),
-                   &wait, SLOT(onCompleted(bool, QDBusVariant)));
-    if (!wait.completed) {
-        call(prompt.path(), kPromptInterface, QStringLiteral("Dismiss"));
-        return Status::Failed;
+    case Answer::givenUp:
+        break;
     }
-    return wait.dismissed ? Status::Refused : Status::Ok;
+    call(prompt.path(), kPromptInterface, QStringLiteral("Dismiss"));
+    return Status::Failed;
 }
 
 Status SecretServiceClient::unlock(const QList<QDBusObjectPath>& locked, Prompts prompts)
@@ -291,4 +276,3 @@ Status SecretServiceClient::remove(const Item& item, Prompts prompts)
 
 } // namespace quillon::platform
 
-#include "SecretServiceClient.moc"

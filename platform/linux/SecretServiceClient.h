@@ -2,16 +2,21 @@
 // A small client of the Secret Service (org.freedesktop.secrets) over the session bus: items are
 // searched by their attributes, created without replacing one that exists, read, rewritten and
 // deleted. Every call is synchronous with a time limit; a prompt (an unlock) is waited for only
-// when the caller allows one, and then with a limit too.
+// when the caller allows one and gave the client its prompts' waiter, and then with a limit too.
+// Calls that may prompt run on a queue of their own, never on the main thread: the wait blocks
+// its thread (see SecretServicePrompts).
 
 #include <QByteArray>
 #include <QDBusObjectPath>
 #include <QMap>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 namespace quillon::platform {
+
+class SecretServicePrompts;
 
 class SecretServiceClient
 {
@@ -33,6 +38,9 @@ public:
         Attributes attributes;
     };
 
+    // Without a waiter every prompt is refused.
+    explicit SecretServiceClient(std::shared_ptr<SecretServicePrompts> prompts = nullptr);
+
     // Opens a session with the service; every other call needs one.
     Status open();
 
@@ -51,6 +59,7 @@ private:
     Status awaitPrompt(const QDBusObjectPath& prompt, Prompts prompts);
     Status itemFacts(const QDBusObjectPath& path, Item& item);
 
+    const std::shared_ptr<SecretServicePrompts> m_prompts;
     QDBusObjectPath m_session;
 };
 

@@ -3,6 +3,7 @@
 #include "core/Files.h"
 #include "platform/Paths.h"
 #include "platform/linux/SecretServiceClient.h"
+#include "platform/linux/SecretServicePrompts.h"
 
 #include <QDir>
 #include <QFile>
@@ -87,6 +88,10 @@ bool writeFallback(const QString& service, const QString& account, const QByteAr
 // One connection per call: the bus may come and go between calls.
 struct Connection
 {
+    explicit Connection(std::shared_ptr<SecretServicePrompts> prompts)
+        : client(std::move(prompts))
+    {
+    }
     SecretServiceClient client;
     Status status = client.open();
 };
@@ -147,6 +152,18 @@ bool moveFallbackIntoService(SecretServiceClient& client, const QString& service
 
 } // namespace
 
+SecretServiceKeychain::SecretServiceKeychain()
+    : m_prompts(std::make_shared<SecretServicePrompts>())
+{
+}
+
+SecretServiceKeychain::~SecretServiceKeychain() = default;
+
+void SecretServiceKeychain::endPrompts()
+{
+    m_prompts->end();
+}
+
 QString SecretServiceKeychain::fallbackFile(const QString& service, const QString& account)
 {
     return paths::settingsFolder() + QStringLiteral("/secrets/") +
@@ -158,7 +175,7 @@ Keychain::Result SecretServiceKeychain::find(const QString& service, const QStri
                                              bool allowUI)
 {
     const Prompts prompts = allowUI ? Prompts::Allowed : Prompts::Refused;
-    Connection connection;
+    Connection connection(m_prompts);
     if (connection.status == Status::NoService) {
         if (auto kept = readFallback(service, account))
             return success(std::move(kept), true);
@@ -186,7 +203,7 @@ Keychain::Result SecretServiceKeychain::find(const QString& service, const QStri
 Keychain::Result SecretServiceKeychain::add(const QString& service, const QString& account,
                                             const QByteArray& data, WithoutStore withoutStore)
 {
-    Connection connection;
+    Connection connection(m_prompts);
     if (connection.status == Status::NoService) {
         if (readFallback(service, account))
             return {Outcome::Duplicate, 0, {}};
@@ -211,7 +228,7 @@ Keychain::Result SecretServiceKeychain::add(const QString& service, const QStrin
 Keychain::Result SecretServiceKeychain::update(const QString& service, const QString& account,
                                                const QByteArray& data, WithoutStore withoutStore)
 {
-    Connection connection;
+    Connection connection(m_prompts);
     if (connection.status == Status::NoService) {
         if (withoutStore == WithoutStore::refuse)
             return noStore();
@@ -243,7 +260,7 @@ Keychain::Result SecretServiceKeychain::update(const QString& service, const QSt
 void SecretServiceKeychain::remove(const QString& service, const QString& account)
 {
     QFile::remove(fallbackFile(service, account));
-    Connection connection;
+    Connection connection(m_prompts);
     if (connection.status != Status::Ok)
         return;
     std::vector<SecretServiceClient::Item> items;

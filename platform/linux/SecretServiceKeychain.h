@@ -6,25 +6,37 @@
 // 0600 in the settings folder, moved into the Secret Service once one appears. The file is the
 // secret's newest copy: when the service holds another secret under the same name, the file
 // stays and is what a find gives. A locked or refusing service is never bypassed with a file.
+// Every call blocks its thread, with a prompt's time limit where one may show: callers that may
+// prompt call from a queue of their own.
 
 #include "platform/Keychain.h"
 
+#include <memory>
+
 namespace quillon::platform {
 
-class SecretServiceClient;
+class SecretServicePrompts;
 
 class SecretServiceKeychain : public Keychain
 {
 public:
+    SecretServiceKeychain();
+    ~SecretServiceKeychain() override;
+
     Result find(const QString& service, const QString& account, bool allowUI) override;
     Result add(const QString& service, const QString& account, const QByteArray& data,
                WithoutStore withoutStore) override;
     Result update(const QString& service, const QString& account, const QByteArray& data,
                   WithoutStore withoutStore) override;
     void remove(const QString& service, const QString& account) override;
+    void endPrompts() override;
 
     // Where a secret lives while no Secret Service exists.
     static QString fallbackFile(const QString& service, const QString& account);
+
+private:
+    // Shared with the calls under way, which may outlive the keychain at the end of the process.
+    const std::shared_ptr<SecretServicePrompts> m_prompts;
 };
 
 } // namespace quillon::platform

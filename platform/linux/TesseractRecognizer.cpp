@@ -21,10 +21,10 @@ int largestPool()
     return std::clamp(QThread::idealThreadCount(), 1, 8);
 }
 
-std::unique_ptr<tesseract::TessBaseAPI> startEngine()
+std::unique_ptr<tesseract::TessBaseAPI> startEngine(const char* languages)
 {
     auto engine = std::make_unique<tesseract::TessBaseAPI>();
-    if (engine->Init(nullptr, TesseractRecognizer::languages(), tesseract::OEM_LSTM_ONLY) != 0)
+    if (engine->Init(nullptr, languages, tesseract::OEM_LSTM_ONLY) != 0)
         return nullptr;
     // Screens hold blocks of text in columns; let the engine find them.
     engine->SetPageSegMode(tesseract::PSM_AUTO);
@@ -67,10 +67,11 @@ bool isAbandoned(void* flag, int /*words*/)
 // cache while an engine starts, and a cache built during this constructor outlives this object at
 // exit, so a process-wide recognizer returns its engines' dictionaries to a cache that still
 // exists.
-TesseractRecognizer::TesseractRecognizer(Seconds limit)
+TesseractRecognizer::TesseractRecognizer(Seconds limit, const char* languages)
     : m_limit(limit)
+    , m_languages(languages)
 {
-    if (auto engine = startEngine())
+    if (auto engine = startEngine(m_languages))
         m_idle.push_back(std::move(engine));
     std::lock_guard guard(g_liveLock);
     liveRecognizers().insert(this);
@@ -108,11 +109,6 @@ void TesseractRecognizer::abandonAll()
         recognizer->abandon();
 }
 
-const char* TesseractRecognizer::languages()
-{
-    return "eng+chi_sim+chi_tra+jpn+kor";
-}
-
 std::unique_ptr<tesseract::TessBaseAPI> TesseractRecognizer::borrow()
 {
     const double deadline = currentClock().uptime() + m_limit.count();
@@ -139,7 +135,7 @@ std::unique_ptr<tesseract::TessBaseAPI> TesseractRecognizer::borrow()
         return engine;
     }
     guard.unlock();
-    auto engine = startEngine();
+    auto engine = startEngine(m_languages);
     if (!engine) {
         std::lock_guard again(m_lock);
         --m_lent;

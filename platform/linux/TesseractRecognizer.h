@@ -1,6 +1,7 @@
 #pragma once
 // Text recognition with tesseract, reading English, Simplified and Traditional Chinese, Japanese
-// and Korean at once. Engines are expensive to start, so a few are kept and lent to callers.
+// and Korean at once, or the data sets asked for. Engines are expensive to start, so a few are
+// kept and lent to callers.
 
 #include "core/Executor.h"
 #include "core/SharedResult.h"
@@ -26,7 +27,11 @@ public:
     // session.
     static constexpr Seconds kRecognitionLimit{120.0};
 
-    explicit TesseractRecognizer(Seconds limit = kRecognitionLimit);
+    // The data sets every engine loads, as tesseract names them: all of those the program reads.
+    static constexpr const char* kEveryLanguage = "eng+chi_sim+chi_tra+jpn+kor";
+
+    explicit TesseractRecognizer(Seconds limit = kRecognitionLimit,
+                                 const char* languages = kEveryLanguage);
     ~TesseractRecognizer() override;
 
     std::vector<RecognizedLine> recognize(const QImage& image) override;
@@ -36,9 +41,6 @@ public:
     void abandon();
     // abandon() for every recogniser of the process: the program is quitting.
     static void abandonAll();
-
-    // The data sets every engine loads, as tesseract names them.
-    static const char* languages();
 
 private:
     using Turn = std::shared_ptr<SharedResult<void>>;
@@ -51,6 +53,7 @@ private:
     void returnedLocked();
 
     const Seconds m_limit;
+    const char* const m_languages;
     std::atomic<bool> m_abandoned{false};
     // m_lock guards m_idle, m_lent, m_waiting and m_drained.
     std::mutex m_lock;

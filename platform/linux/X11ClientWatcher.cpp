@@ -2,6 +2,7 @@
 
 #include "core/SharedResult.h"
 #include "platform/linux/X11Clients.h"
+#include "platform/linux/X11ServerSocket.h"
 
 #include <xcb/xcb.h>
 
@@ -68,15 +69,14 @@ clientListChanges(const std::vector<RunningApplication>& before,
     return changes;
 }
 
-// Shared by the watcher and its thread, so a thread still connecting when the watcher is gone
-// finds it intact.
+// Shared by the watcher and its thread.
 struct X11ClientWatcher::State
 {
     Report report;
     int wake = ::eventfd(0, EFD_CLOEXEC); // written to stop the thread
     std::atomic<bool> stopping = false;
+    X11ServerSocket server;
     SharedResult<bool> watching; // the watch is in place (or cannot be)
-    SharedResult<void> ended;
 
     ~State()
     {
@@ -84,27 +84,29 @@ struct X11ClientWatcher::State
             ::close(wake);
     }
 
-    // Tells the thread to end, at once or when it gets past connecting.
-    void stop()
+    // Tells the thread to end and joins it: a connection still waiting for the server's greeting
+    // ends with its socket.
+    void stop(std::thread& thread)
     {
         stopping = true;
         const uint64_t one = 1;
         [[maybe_unused]] const ssize_t written = ::write(wake, &one, sizeof one);
+        server.shutDown();
+        thread.join();
     }
 
     void run()
     {
         int screenNumber = 0;
-        xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
-        if (xcb_connection_has_error(connection) || wake < 0) {
-            xcb_disconnect(connection);
+        xcb_connection_t* connection = server.connect(screenNumber);
+        if (!connection || wake < 0) {
+            if (connection)
+                xcb_disconnect(connection);
             watching.succeed(false);
-            ended.succeed();
             return;
         }
         watch(connection, rootOf(connection, screenNumber));
         xcb_disconnect(connection);
-        ended.succeed();
     }
 
 private:
@@ -160,24 +162,25 @@ std::unique_ptr<X11ClientWatcher> X11ClientWatcher::start(Report report)
 {
     auto state = std::make_shared<State>();
     state->report = std::move(report);
-    std::thread([state] { state->run(); }).detach();
+    std::thread thread([state] { state->run(); });
     // The thread is the watcher's own, which virtual time does not run: the real clock bounds it.
     if (!state->watching.waitFor(kStartDeadline).value_or(false)) {
-        state->stop();
+        state->stop(thread);
         return nullptr;
     }
-    return std::unique_ptr<X11ClientWatcher>(new X11ClientWatcher(std::move(state)));
+    return std::unique_ptr<X11ClientWatcher>(
+        new X11ClientWatcher(std::move(state), std::move(thread)));
 }
 
-X11ClientWatcher::X11ClientWatcher(std::shared_ptr<State> state)
+X11ClientWatcher::X11ClientWatcher(std::shared_ptr<State> state, std::thread thread)
     : m_state(std::move(state))
+    , m_thread(std::move(thread))
 {
 }
 
 X11ClientWatcher::~X11ClientWatcher()
 {
-    m_state->stop();
-    m_state->ended.waitFor(kStartDeadline);
+    m_state->stop(m_thread);
 }
 
 } // namespace quillon::platform

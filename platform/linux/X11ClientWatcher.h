@@ -12,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -23,20 +24,22 @@ public:
     // Called on the watcher's thread, one call per event.
     using Report = std::function<void(Workspace::Event, const RunningApplication&)>;
 
-    // How long starting waits for the watch to be in place (and stopping for the thread to end);
-    // connecting to the server has no deadline of its own.
+    // How long starting waits for the watch to be in place; connecting to the server has no
+    // deadline of its own, so a connection still being made then is interrupted.
     static constexpr std::chrono::milliseconds kStartDeadline{2000};
 
     // Every change after this returns is reported, once the watch is in place within
-    // kStartDeadline; none when there is no X server to watch.
+    // kStartDeadline; none when there is no X server to watch (or it did not answer in time).
     static std::unique_ptr<X11ClientWatcher> start(Report report);
+    // Ends the watch and joins its thread.
     ~X11ClientWatcher();
 
     struct State;
 
 private:
-    explicit X11ClientWatcher(std::shared_ptr<State> state);
+    X11ClientWatcher(std::shared_ptr<State> state, std::thread thread);
     std::shared_ptr<State> m_state;
+    std::thread m_thread;
 };
 
 // What tells two listings apart, in their order: each process that left the list (or whose pid

@@ -2,6 +2,7 @@
 
 #include "core/SharedResult.h"
 #include "platform/linux/X11ClientPid.h"
+#include "platform/linux/X11ServerSocket.h"
 
 #include <QByteArray>
 #include <QList>
@@ -43,30 +44,32 @@ private:
 };
 
 // The process's own connection to the X server. xcb waits for the server's greeting without a
-// deadline, so the connection is opened on a thread of its own and a listing waits for it only
-// until its deadline. Opened on first use and never closed, as the process may ask until it ends.
+// deadline, so the connection is made on a thread of its own and a listing waits for it only
+// until its deadline; the first listing after it joins that thread. Made on first use and never
+// closed, as the process may ask until it ends.
 struct SharedConnection
 {
     SharedResult<xcb_connection_t*> opened;
-    int screen = 0;  // the screen DISPLAY names, set before opened is settled
-    std::mutex lock; // guards the use of the connection and atoms
+    int screen = 0; // the screen DISPLAY names, set before opened is settled
+    X11ServerSocket server;
+    std::mutex lock; // guards the use of the connection and atoms, and connecting
+    std::thread connecting;
     std::map<QByteArray, xcb_atom_t> atoms;
+
+    void connect()
+    {
+        xcb_connection_t* connection = server.connect(screen);
+        if (connection)
+            hasClientPids(connection); // asked here, so that no listing waits for it
+        opened.succeed(connection);
+    }
 };
 
 SharedConnection& sharedConnection()
 {
     static SharedConnection* const shared = [] {
         auto* connection = new SharedConnection;
-        std::thread([connection] {
-            xcb_connection_t* opened = xcb_connect(nullptr, &connection->screen);
-            if (xcb_connection_has_error(opened)) {
-                xcb_disconnect(opened);
-                opened = nullptr;
-            } else {
-                hasClientPids(opened); // asked here, so that no listing waits for it
-            }
-            connection->opened.succeed(opened);
-        }).detach();
+        connection->connecting = std::thread([connection] { connection->connect(); });
         return connection;
     }();
     return *shared;
@@ -329,11 +332,14 @@ template<typename Result, typename Read> std::optional<Result> withReader(Read r
     SharedConnection& shared = sharedConnection();
     // The thread is the connection's own, which virtual time does not run: the real clock bounds
     // the wait.
-    xcb_connection_t* connection = shared.opened.waitFor(deadline.remaining()).value_or(nullptr);
-    if (!connection)
+    const std::optional<xcb_connection_t*> opened = shared.opened.waitFor(deadline.remaining());
+    if (!opened)
         return std::nullopt;
     std::lock_guard lock(shared.lock);
-    if (xcb_connection_has_error(connection))
+    if (shared.connecting.joinable())
+        shared.connecting.join(); // it settled `opened`: all that is left is its return
+    xcb_connection_t* connection = *opened;
+    if (!connection || xcb_connection_has_error(connection))
         return std::nullopt;
     Reader reader(shared, connection, deadline);
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace quillon::whisper::kernels {
@@ -35,6 +36,41 @@ const Stored<type>* headRow(const AttentionSource& source, int head, int positio
            std::size_t(position) * source.rowStride;
 }
 
+const std::uint16_t* headScales(const AttentionSource& source, int head, int position)
+{
+    return source.scales + head * source.scaleHeadStride +
+           std::size_t(position) * source.scaleRowStride;
+}
+
+// The source from position `first` on.
+template<TensorType type> AttentionSource fromPosition(const AttentionSource& source, int first)
+{
+    AttentionSource shifted = source;
+    shifted.data = headRow<type>(source, 0, first);
+    if constexpr (type == TensorType::Q8)
+        shifted.scales = headScales(source, 0, first);
+    return shifted;
+}
+
+// Element d of a head's position as a float.
+template<TensorType type>
+float elementOf(const AttentionSource& source, int head, int position, int d)
+{
+    const Stored<type> stored = headRow<type>(source, head, position)[d];
+    if constexpr (type == TensorType::Q8)
+        return float(stored) * widenHalf(headScales(source, head, position)[d / kQ8Group]);
+    else
+        return widenOne<type>(stored);
+}
+
+// withType, and Q8 too: attention reads its groups with kernels of its own.
+template<typename Body> decltype(auto) withSourceType(TensorType type, Body&& body)
+{
+    if (type == TensorType::Q8)
+        return body.template operator()<TensorType::Q8>();
+    return withType(type, std::forward<Body>(body));
+}
+
 int visibleKeys(const AttentionShape& shape, int query)
 {
     return shape.causalOffset ? std::min(shape.keys, *shape.causalOffset + query + 1) : shape.keys;
@@ -47,10 +83,9 @@ void scoresScalar(const float* q, const AttentionSource& keys, int head, int cou
                   float scale, float* scores)
 {
     for (int p = 0; p < count; ++p) {
-        const Stored<type>* key = headRow<type>(keys, head, p);
         float dot = 0;
         for (int d = 0; d < headDim; ++d)
-            dot += q[d] * widenOne<type>(key[d]);
+            dot += q[d] * elementOf<type>(keys, head, p, d);
         scores[p] = dot * scale;
     }
 }
@@ -60,11 +95,9 @@ void weightedSumScalar(const float* weights, const AttentionSource& values, int 
                        int headDim, float* out)
 {
     std::fill(out, out + headDim, 0.0f);
-    for (int p = 0; p < count; ++p) {
-        const Stored<type>* value = headRow<type>(values, head, p);
+    for (int p = 0; p < count; ++p)
         for (int d = 0; d < headDim; ++d)
-            out[d] += weights[p] * widenOne<type>(value[d]);
-    }
+            out[d] += weights[p] * elementOf<type>(values, head, p, d);
 }
 
 template<TensorType type>
@@ -90,39 +123,147 @@ template<TensorType type>
     }
 }
 
-template<TensorType type>
-[[gnu::target("avx2,fma,f16c")]] void weightedSumVector(const float* weights,
-                                                        const AttentionSource& values, int head,
-                                                        int count, int headDim, float* out)
+// Dimensions [first, first + 8·Vectors) of the weighted values, their sums in registers over
+// all positions.
+template<TensorType type, int Vectors>
+[[gnu::target("avx2,fma,f16c")]] void weightedBlock(const float* weights,
+                                                    const AttentionSource& values, int head,
+                                                    int count, int first, float* out)
 {
-    // Four vectors of the output at a time stay in registers over all positions.
-    constexpr int kBlock = 32;
+    __m256 sums[Vectors];
+    for (__m256& sum : sums)
+        sum = _mm256_setzero_ps();
+    for (int p = 0; p < count; ++p) {
+        const Stored<type>* value = headRow<type>(values, head, p) + first;
+        const __m256 weight = _mm256_set1_ps(weights[p]);
+        for (int v = 0; v < Vectors; ++v)
+            sums[v] = _mm256_fmadd_ps(weight, load8<type>(value + 8 * v), sums[v]);
+    }
+    for (int v = 0; v < Vectors; ++v)
+        _mm256_storeu_ps(out + first + 8 * v, sums[v]);
+}
+
+template<TensorType type>
+void weightedSumVector(const float* weights, const AttentionSource& values, int head, int count,
+                       int headDim, float* out)
+{
+    // Every head of the Whisper sizes is 64 wide: eight vectors of sums in registers read each
+    // position's row once, in one stream (a third faster on one thread than two passes of four).
+    constexpr int kWholeHead = 8, kHalfHead = 4;
     int d = 0;
-    for (; d + kBlock <= headDim; d += kBlock) {
-        __m256 sums[4] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(),
-                          _mm256_setzero_ps()};
-        for (int p = 0; p < count; ++p) {
-            const Stored<type>* value = headRow<type>(values, head, p) + d;
-            const __m256 weight = _mm256_set1_ps(weights[p]);
-            for (int v = 0; v < 4; ++v)
-                sums[v] = _mm256_fmadd_ps(weight, load8<type>(value + 8 * v), sums[v]);
-        }
-        for (int v = 0; v < 4; ++v)
-            _mm256_storeu_ps(out + d + 8 * v, sums[v]);
-    }
-    for (; d + 8 <= headDim; d += 8) {
-        __m256 sum = _mm256_setzero_ps();
-        for (int p = 0; p < count; ++p)
-            sum = _mm256_fmadd_ps(_mm256_set1_ps(weights[p]),
-                                  load8<type>(headRow<type>(values, head, p) + d), sum);
-        _mm256_storeu_ps(out + d, sum);
-    }
+    for (; d + 8 * kWholeHead <= headDim; d += 8 * kWholeHead)
+        weightedBlock<type, kWholeHead>(weights, values, head, count, d, out);
+    for (; d + 8 * kHalfHead <= headDim; d += 8 * kHalfHead)
+        weightedBlock<type, kHalfHead>(weights, values, head, count, d, out);
+    for (; d + 8 <= headDim; d += 8)
+        weightedBlock<type, 1>(weights, values, head, count, d, out);
     for (; d < headDim; ++d) {
         float sum = 0;
         for (int p = 0; p < count; ++p)
-            sum += weights[p] * widenOne<type>(headRow<type>(values, head, p)[d]);
+            sum += weights[p] * elementOf<type>(values, head, p, d);
         out[d] = sum;
     }
+}
+
+// ---- the same over Q8 keys and values: each group's eight-value pieces widened to floats,
+// its sum scaled once ----
+
+[[gnu::target("avx2,fma,f16c")]] inline __m256 widenEightQ8(const std::int8_t* from)
+{
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from));
+    return _mm256_cvtepi32_ps(_mm256_cvtepi8_epi32(bytes));
+}
+
+[[gnu::target("avx2,fma,f16c")]] void scoresVectorQ8(const float* q, const AttentionSource& keys,
+                                                     int head, int count, int headDim, float scale,
+                                                     float* scores)
+{
+    const int whole = headDim / kQ8Group;
+    for (int p = 0; p < count; ++p) {
+        const std::int8_t* key = headRow<TensorType::Q8>(keys, head, p);
+        const std::uint16_t* scales = headScales(keys, head, p);
+        __m256 total = _mm256_setzero_ps();
+        for (int g = 0; g < whole; ++g) {
+            const std::int8_t* group = key + g * kQ8Group;
+            const float* qg = q + g * kQ8Group;
+            __m256 even = _mm256_mul_ps(_mm256_loadu_ps(qg), widenEightQ8(group));
+            __m256 odd = _mm256_mul_ps(_mm256_loadu_ps(qg + 8), widenEightQ8(group + 8));
+            even = _mm256_fmadd_ps(_mm256_loadu_ps(qg + 16), widenEightQ8(group + 16), even);
+            odd = _mm256_fmadd_ps(_mm256_loadu_ps(qg + 24), widenEightQ8(group + 24), odd);
+            total = _mm256_fmadd_ps(_mm256_add_ps(even, odd), _mm256_set1_ps(_cvtsh_ss(scales[g])),
+                                    total);
+        }
+        float dot = horizontalSum(total);
+        for (int d = whole * kQ8Group; d < headDim; ++d)
+            dot += q[d] * elementOf<TensorType::Q8>(keys, head, p, d);
+        scores[p] = dot * scale;
+    }
+}
+
+// `Groups` whole groups from `firstGroup` on, their 32·Groups sums in registers over all
+// positions: a head of 64 reads each position's row once.
+template<int Groups>
+[[gnu::target("avx2,fma,f16c")]] void weightedGroupsQ8(const float* weights,
+                                                       const AttentionSource& values, int head,
+                                                       int count, int firstGroup, float* out)
+{
+    constexpr int kPieces = kQ8Group / 8;
+    __m256 sums[Groups * kPieces];
+    for (__m256& sum : sums)
+        sum = _mm256_setzero_ps();
+    for (int p = 0; p < count; ++p) {
+        const std::int8_t* value = headRow<TensorType::Q8>(values, head, p) + firstGroup * kQ8Group;
+        const std::uint16_t* scales = headScales(values, head, p) + firstGroup;
+        for (int g = 0; g < Groups; ++g) {
+            const __m256 weight = _mm256_set1_ps(weights[p] * _cvtsh_ss(scales[g]));
+            for (int v = 0; v < kPieces; ++v)
+                sums[g * kPieces + v] = _mm256_fmadd_ps(
+                    weight, widenEightQ8(value + g * kQ8Group + 8 * v), sums[g * kPieces + v]);
+        }
+    }
+    for (int i = 0; i < Groups * kPieces; ++i)
+        _mm256_storeu_ps(out + firstGroup * kQ8Group + 8 * i, sums[i]);
+}
+
+void weightedSumVectorQ8(const float* weights, const AttentionSource& values, int head, int count,
+                         int headDim, float* out)
+{
+    const int whole = headDim / kQ8Group;
+    int g = 0;
+    for (; g + 2 <= whole; g += 2)
+        weightedGroupsQ8<2>(weights, values, head, count, g, out);
+    if (g < whole)
+        weightedGroupsQ8<1>(weights, values, head, count, g, out);
+    for (int d = whole * kQ8Group; d < headDim; ++d) {
+        float sum = 0;
+        for (int p = 0; p < count; ++p)
+            sum += weights[p] * elementOf<TensorType::Q8>(values, head, p, d);
+        out[d] = sum;
+    }
+}
+
+template<TensorType type>
+void scoresOfSpan(const float* q, const AttentionSource& keys, int head, int count, int headDim,
+                  float scale, float* scores, bool vector)
+{
+    if (!vector)
+        scoresScalar<type>(q, keys, head, count, headDim, scale, scores);
+    else if constexpr (type == TensorType::Q8)
+        scoresVectorQ8(q, keys, head, count, headDim, scale, scores);
+    else
+        scoresVector<type>(q, keys, head, count, headDim, scale, scores);
+}
+
+template<TensorType type>
+void weightedSumOfSpan(const float* weights, const AttentionSource& values, int head, int count,
+                       int headDim, float* out, bool vector)
+{
+    if (!vector)
+        weightedSumScalar<type>(weights, values, head, count, headDim, out);
+    else if constexpr (type == TensorType::Q8)
+        weightedSumVectorQ8(weights, values, head, count, headDim, out);
+    else
+        weightedSumVector<type>(weights, values, head, count, headDim, out);
 }
 
 // A few queries over many keys: each (head, query) is cut into spans of keys so that every
@@ -134,11 +275,19 @@ constexpr int kShortestSpan = 256;
 // weighted by those.
 constexpr int kLargestTerm = 0, kSumTerm = 1, kWeightedTerms = 2;
 
+// The spans are all about as long: a count of tasks that fills whole rounds of the threads
+// leaves none of them idle at the end (small's 12 heads in 3 spans, 36 tasks, left half of 8
+// threads waiting in the last round; in 4 spans, 48 tasks, none).
 int spansFor(const AttentionShape& shape)
 {
     const int pairs = shape.heads * shape.queries;
-    const int wanted = (kSpanTasksPerThread * kThreadsCutFor + pairs - 1) / pairs;
-    return std::clamp(wanted, 1, std::max(1, shape.keys / kShortestSpan));
+    const int most = std::max(1, shape.keys / kShortestSpan);
+    const int wanted =
+        std::clamp((kSpanTasksPerThread * kThreadsCutFor + pairs - 1) / pairs, 1, most);
+    for (int spans = wanted; spans <= std::min(2 * wanted, most); ++spans)
+        if (pairs * spans % kThreadsCutFor == 0)
+            return spans;
+    return wanted;
 }
 
 void attendFewQueries(const float* q, int ldq, const AttentionSource& keys,
@@ -181,23 +330,16 @@ void attendFewQueries(const float* q, int ldq, const AttentionSource& keys,
             return;
         }
         const float* qh = q + std::size_t(query) * ldq + head * shape.headDim;
-        AttentionSource keySpan = keys, valueSpan = values;
         float* scores = allScores.data() + index * scoresSize;
-        withType(keys.type, [&]<TensorType type>() {
-            keySpan.data = headRow<type>(keys, 0, first);
-            if (vector)
-                scoresVector<type>(qh, keySpan, head, count, shape.headDim, scale, scores);
-            else
-                scoresScalar<type>(qh, keySpan, head, count, shape.headDim, scale, scores);
+        withSourceType(keys.type, [&]<TensorType type>() {
+            scoresOfSpan<type>(qh, fromPosition<type>(keys, first), head, count, shape.headDim,
+                               scale, scores, vector);
         });
         largest = largestOfRow(scores, count);
         sum = exponentiateRow(scores, count, largest);
-        withType(values.type, [&]<TensorType type>() {
-            valueSpan.data = headRow<type>(values, 0, first);
-            if (vector)
-                weightedSumVector<type>(scores, valueSpan, head, count, shape.headDim, weighted);
-            else
-                weightedSumScalar<type>(scores, valueSpan, head, count, shape.headDim, weighted);
+        withSourceType(values.type, [&]<TensorType type>() {
+            weightedSumOfSpan<type>(scores, fromPosition<type>(values, first), head, count,
+                                    shape.headDim, weighted, vector);
         });
     };
     pool.parallelFor(tasks, task);
@@ -239,11 +381,11 @@ const float* denseHead(const AttentionSource& source, int head, int count, int h
         return headRow<TensorType::F32>(source, head, 0);
     }
     scratch.resize(std::size_t(count) * headDim);
-    for (int p = 0; p < count; ++p) {
-        const auto* row = headRow<TensorType::F16>(source, head, p);
-        for (int d = 0; d < headDim; ++d)
-            scratch[std::size_t(p) * headDim + d] = widenHalf(row[d]);
-    }
+    withSourceType(source.type, [&]<TensorType type>() {
+        for (int p = 0; p < count; ++p)
+            for (int d = 0; d < headDim; ++d)
+                scratch[std::size_t(p) * headDim + d] = elementOf<type>(source, head, p, d);
+    });
     rowStride = std::size_t(headDim);
     return scratch.data();
 }

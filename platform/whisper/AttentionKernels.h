@@ -1,6 +1,6 @@
 #pragma once
 // Multi-head scaled dot-product attention over keys and values in any layout and in 32-bit
-// floats or f16. A few queries (a decoding step) read each head's keys and values once with
+// floats, f16 or 8 bits. A few queries (a decoding step) read each head's keys and values once with
 // plain dot products; many queries (the encoder, a prompt) take one matrix product per head
 // and block of queries.
 
@@ -8,6 +8,7 @@
 #include "platform/whisper/WeightMatrix.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 namespace quillon::whisper {
@@ -17,13 +18,18 @@ class ComputePool;
 namespace kernels {
 
 // Keys or values as attention reads them: position p of head h starts at element
-// h·headStride + p·rowStride of data.
+// h·headStride + p·rowStride of data. Q8 rows are cut into groups of kQ8Group from their
+// start, each with a half-precision scale: group g of position p of head h has the scale
+// scales[h·scaleHeadStride + p·scaleRowStride + g].
 struct AttentionSource
 {
     const void* data = nullptr;
-    TensorType type = TensorType::F32; // F32 or F16
+    TensorType type = TensorType::F32; // F32, F16 or Q8
     std::size_t headStride = 0;
     std::size_t rowStride = 0;
+    const std::uint16_t* scales = nullptr; // Q8 only
+    std::size_t scaleHeadStride = 0;
+    std::size_t scaleRowStride = 0;
 };
 
 struct AttentionShape

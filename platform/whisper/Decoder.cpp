@@ -8,6 +8,7 @@
 #include "platform/whisper/LinearKernels.h"
 #include "platform/whisper/PageBuffer.h"
 #include "platform/whisper/WhisperModel.h"
+#include "platform/whisper/WorkSplit.h"
 
 #include <algorithm>
 #include <array>
@@ -38,9 +39,35 @@ TensorType crossAttentionType(const WhisperModel& model)
 {
     // Half-precision weights give results no finer than f16 keys and values would hold, and
     // a decoding step reads the cross-attention cache once per token: keep it in half the bytes.
-    return model.weights().outputProjection.type == TensorType::F32 ? TensorType::F32
-                                                                    : TensorType::F16;
+    // 8-bit decoder weights take 8-bit keys and values, rounded as their rows are.
+    switch (model.weights().outputProjection.type) {
+    case TensorType::F32:
+        return TensorType::F32;
+    case TensorType::Q8:
+        return TensorType::Q8;
+    default:
+        return TensorType::F16;
+    }
 }
+
+namespace {
+
+// Encoder positions narrowed or quantised into the cache by one piece of parallel work.
+constexpr int kCrossWriteRowGranule = 32;
+
+// Writes [steps × width] rows into every position of a cross-attention store, on the pool.
+void writeCrossRows(const float* rows, int steps, int width, HeadMajorStore& store,
+                    ComputePool& pool)
+{
+    const int parts = kernels::partsFor(double(steps) * width, pool.threadCount());
+    const kernels::Split split{steps, parts, kCrossWriteRowGranule};
+    pool.parallelFor(std::size_t(parts), [&](std::size_t part) {
+        const int first = split.begin(int(part));
+        store.write(rows + std::size_t(first) * width, width, first, split.end(int(part)) - first);
+    });
+}
+
+} // namespace
 
 void prepareCrossAttention(const WhisperModel& model, const std::vector<float>& encoded,
                            KvCache& cache, ComputePool& pool)
@@ -53,8 +80,8 @@ void prepareCrossAttention(const WhisperModel& model, const std::vector<float>& 
         const std::array targets{into(cross.key, keys.data(), width),
                                  into(cross.value, values.data(), width)};
         kernels::linear({encoded.data(), steps, width}, targets, pool);
-        cache.layers[i].crossKeys.write(keys.data(), width, 0, steps);
-        cache.layers[i].crossValues.write(values.data(), width, 0, steps);
+        writeCrossRows(keys.data(), steps, width, cache.layers[i].crossKeys, pool);
+        writeCrossRows(values.data(), steps, width, cache.layers[i].crossValues, pool);
     }
 }
 
@@ -192,9 +219,19 @@ double weightBytesPerToken(const WhisperModel& model, TensorType matrixType)
 
 double crossAttentionBytesPerToken(const WhisperModel& model)
 {
+    return crossAttentionBytesPerToken(model, crossAttentionType(model));
+}
+
+double crossAttentionBytesPerToken(const WhisperModel& model, TensorType type)
+{
     const ModelConfig& config = model.config();
-    return 2.0 * config.decoderLayers * config.audioPositions * config.width *
-           elementBytes(crossAttentionType(model));
+    const int headDim = config.width / config.decoderHeads;
+    const double scaleBytes = type == TensorType::Q8 ? double(config.decoderHeads) *
+                                                           ((headDim + kQ8Group - 1) / kQ8Group) *
+                                                           sizeof(std::uint16_t)
+                                                     : 0.0;
+    return 2.0 * config.decoderLayers * config.audioPositions *
+           (config.width * elementBytes(type) + scaleBytes);
 }
 
 } // namespace quillon::whisper::decoder

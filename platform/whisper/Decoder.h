@@ -41,8 +41,10 @@ void useStoredLogits(const WhisperModel& model, const KvCache& cache, std::span<
 double weightBytesPerToken(const WhisperModel& model);
 double weightBytesPerToken(const WhisperModel& model, TensorType matrixType);
 
-// Bytes of cross-attention keys and values one decoded token reads.
+// Bytes of cross-attention keys and values one decoded token reads, in the type the model keeps
+// them in, or as if they were kept in `type`.
 double crossAttentionBytesPerToken(const WhisperModel& model);
+double crossAttentionBytesPerToken(const WhisperModel& model, TensorType type);
 
 } // namespace decoder
 } // namespace quillon::whisper

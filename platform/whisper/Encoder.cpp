@@ -50,14 +50,11 @@ void embedAudio(const WhisperModel& model, const std::vector<float>& mel, float*
     const ModelConfig& config = model.config();
     const WhisperWeights& weights = model.weights();
     const int width = config.width;
-    const std::size_t firstSize = std::size_t(LogMel::kFrames) * width;
     kernels::conv1d(mel.data(), LogMel::kFrames, config.melBins, weights.conv1Weight,
-                    weights.conv1Bias, width, 1, first, pool);
-    kernels::gelu(first, firstSize, pool);
+                    weights.conv1Bias, width, 1, first, pool, Activation::gelu);
     out.resize(std::size_t(config.audioPositions) * width);
     kernels::conv1d(first, LogMel::kFrames, width, weights.conv2Weight, weights.conv2Bias, width, 2,
-                    out.data(), pool);
-    kernels::gelu(out.data(), out.size(), pool);
+                    out.data(), pool, Activation::gelu);
     for (std::size_t i = 0; i < out.size(); ++i)
         out[i] += weights.audioPositions[i];
 }

@@ -20,7 +20,9 @@ inline bool processorHasHalfVectors()
 
 // The element type that stores a tensor of this type.
 template<TensorType type>
-using Stored = std::conditional_t<type == TensorType::F32, float, std::uint16_t>;
+using Stored =
+    std::conditional_t<type == TensorType::F32, float,
+                       std::conditional_t<type == TensorType::Q8, std::int8_t, std::uint16_t>>;
 
 template<TensorType type> inline float widenOne(Stored<type> value)
 {

@@ -16,8 +16,6 @@ namespace quillon::whisper::kernels {
 
 namespace {
 
-constexpr float kNegativeInfinity = -std::numeric_limits<float>::infinity();
-
 // Tiles an m×n product into about `threads` pieces whose sides are as square as possible.
 void chooseTiles(int m, int n, int threads, int& mParts, int& nParts)
 {
@@ -39,32 +37,13 @@ void chooseTiles(int m, int n, int threads, int& mParts, int& nParts)
     }
 }
 
-void addBias(float* c, int rows, int cols, int ldc, const float* bias)
+} // namespace
+
+void finishTile(float* c, int rows, int cols, int ldc, const float* bias, Activation activation)
 {
     for (int i = 0; i < rows; ++i)
-        for (int j = 0; j < cols; ++j)
-            c[std::size_t(i) * ldc + j] += bias[j];
+        addThenActivate(c + std::size_t(i) * ldc, bias, std::size_t(cols), activation);
 }
-
-// Eight running lanes let the compiler vectorise the reductions, which a single float
-// accumulator forbids without reordering permission.
-constexpr int kLanes = 8;
-
-float rowMaximum(const float* row, int cols)
-{
-    float best[kLanes];
-    std::fill(best, best + kLanes, kNegativeInfinity);
-    int i = 0;
-    for (; i + kLanes <= cols; i += kLanes)
-        for (int lane = 0; lane < kLanes; ++lane)
-            best[lane] = std::max(best[lane], row[i + lane]);
-    float highest = *std::max_element(best, best + kLanes);
-    for (; i < cols; ++i)
-        highest = std::max(highest, row[i]);
-    return highest;
-}
-
-} // namespace
 
 void geluRange(float* x, std::size_t count)
 {
@@ -78,12 +57,12 @@ float exponentiateRow(float* row, int cols, float highest)
 
 float largestOfRow(const float* row, int cols)
 {
-    return rowMaximum(row, cols);
+    return largestValue(row, std::size_t(std::max(cols, 0)));
 }
 
 [[gnu::target_clones("arch=x86-64-v3", "default")]] void softmaxRow(float* row, int cols)
 {
-    const float inverse = 1.0f / exponentiateRow(row, cols, rowMaximum(row, cols));
+    const float inverse = 1.0f / exponentiateRow(row, cols, largestOfRow(row, cols));
     for (int i = 0; i < cols; ++i)
         row[i] *= inverse;
 }
@@ -105,8 +84,8 @@ void matmulTransposed(const TransposedProduct& p, ComputePool& pool)
             sgemm({1, end - begin, k, 1.0f, p.a.data, p.a.stride,
                    p.b.data + std::size_t(begin) * p.b.stride, p.b.stride, Operand::transposed,
                    beta, p.c + begin, p.cStride});
-            if (p.bias)
-                addBias(p.c + begin, 1, end - begin, p.cStride, p.bias + begin);
+            finishTile(p.c + begin, 1, end - begin, p.cStride, p.bias ? p.bias + begin : nullptr,
+                       p.activation);
         });
         return;
     }
@@ -124,8 +103,8 @@ void matmulTransposed(const TransposedProduct& p, ComputePool& pool)
         sgemm({r1 - r0, c1 - c0, k, 1.0f, p.a.data + std::size_t(r0) * p.a.stride, p.a.stride,
                p.b.data + std::size_t(c0) * p.b.stride, p.b.stride, Operand::transposed, beta,
                target, p.cStride});
-        if (p.bias)
-            addBias(target, r1 - r0, c1 - c0, p.cStride, p.bias + c0);
+        finishTile(target, r1 - r0, c1 - c0, p.cStride, p.bias ? p.bias + c0 : nullptr,
+                   p.activation);
     });
 }
 
@@ -136,18 +115,8 @@ void layerNorm(const float* x, int rows, int cols, const float* gamma, const flo
     const Split split{rows, parts, 1};
     pool.parallelFor(parts, [&](std::size_t part) {
         for (int r = split.begin(int(part)); r < split.end(int(part)); ++r) {
-            const float* row = x + std::size_t(r) * cols;
-            float* target = out + std::size_t(r) * cols;
-            float sum = 0;
-            for (int i = 0; i < cols; ++i)
-                sum += row[i];
-            const float mean = sum / cols;
-            float squares = 0;
-            for (int i = 0; i < cols; ++i)
-                squares += (row[i] - mean) * (row[i] - mean);
-            const float scale = 1.0f / std::sqrt(squares / cols + eps);
-            for (int i = 0; i < cols; ++i)
-                target[i] = (row[i] - mean) * scale * gamma[i] + beta[i];
+            normaliseRow(x + std::size_t(r) * cols, std::size_t(cols), gamma, beta, eps,
+                         out + std::size_t(r) * cols);
         }
     });
 }
@@ -172,7 +141,7 @@ void softmaxRows(float* x, int rows, int cols, ComputePool& pool)
 }
 
 void conv1d(const float* in, int tIn, int cIn, const float* weight, const float* bias, int cOut,
-            int stride, float* out, ComputePool& pool)
+            int stride, float* out, ComputePool& pool, Activation activation)
 {
     // Unfold the three taps of every output step into one row, then one matrix product.
     const int tOut = (tIn - 1) / stride + 1;
@@ -197,7 +166,8 @@ void conv1d(const float* in, int tIn, int cIn, const float* weight, const float*
                       .b = {weight, cOut, width, width},
                       .bias = bias,
                       .c = out,
-                      .cStride = cOut},
+                      .cStride = cOut,
+                      .activation = activation},
                      pool);
 }
 

@@ -23,6 +23,9 @@ enum class Product {
     accumulate, // C += A·Bᵀ (+ bias)
 };
 
+// Applied to a product's result after its bias, while each piece of it is still in the cache.
+enum class Activation { none, gelu };
+
 // A row-major matrix of floats that a kernel reads; `stride` is the distance between rows.
 struct MatrixView
 {
@@ -41,6 +44,7 @@ struct TransposedProduct
     float* c = nullptr;
     int cStride = 0;
     Product product = Product::replace;
+    Activation activation = Activation::none;
 };
 
 void matmulTransposed(const TransposedProduct& product, ComputePool& pool);
@@ -58,7 +62,11 @@ void softmaxRows(float* x, int rows, int cols, ComputePool& pool);
 // 1-D convolution with kernel width 3 and padding 1 over time-major input [tIn × cIn];
 // weight [cOut × cIn × 3]; output time-major [tOut × cOut], tOut = (tIn − 1) / stride + 1.
 void conv1d(const float* in, int tIn, int cIn, const float* weight, const float* bias, int cOut,
-            int stride, float* out, ComputePool& pool);
+            int stride, float* out, ComputePool& pool, Activation activation = Activation::none);
+
+// A finished piece of a product, rows × cols with row stride ldc: each row gains the bias
+// (when there is one) and then goes through the activation.
+void finishTile(float* c, int rows, int cols, int ldc, const float* bias, Activation activation);
 
 // GELU over a range, and the softmax of one row, on the calling thread.
 void geluRange(float* x, std::size_t count);

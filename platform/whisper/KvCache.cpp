@@ -1,5 +1,7 @@
 #include "platform/whisper/KvCache.h"
 
+#include "platform/whisper/QuantisedKernels.h"
+
 #include <algorithm>
 
 namespace quillon::whisper {
@@ -11,6 +13,8 @@ HeadMajorStore::HeadMajorStore(TensorType type, int heads, int positions, int he
     , m_headDim(headDim)
     , m_values(std::size_t(heads) * positions * headDim * elementBytes(type))
 {
+    if (type == TensorType::Q8)
+        m_scales = PageMapping(std::size_t(heads) * positions * groups() * sizeof(std::uint16_t));
 }
 
 void HeadMajorStore::write(const float* rows, int stride, int first, int count)
@@ -18,8 +22,13 @@ void HeadMajorStore::write(const float* rows, int stride, int first, int count)
     for (int p = 0; p < count; ++p) {
         const float* row = rows + std::size_t(p) * stride;
         for (int h = 0; h < m_heads; ++h) {
-            const std::size_t at = (std::size_t(h) * m_positions + first + p) * m_headDim;
-            if (m_type == TensorType::F16)
+            const std::size_t position = std::size_t(h) * m_positions + first + p;
+            const std::size_t at = position * m_headDim;
+            if (m_type == TensorType::Q8)
+                kernels::quantiseRow(
+                    row + h * m_headDim, m_headDim, static_cast<std::int8_t*>(m_values.data()) + at,
+                    static_cast<std::uint16_t*>(m_scales.data()) + position * groups());
+            else if (m_type == TensorType::F16)
                 kernels::narrowToHalf(row + h * m_headDim, std::size_t(m_headDim),
                                       static_cast<std::uint16_t*>(m_values.data()) + at);
             else
@@ -31,12 +40,20 @@ void HeadMajorStore::write(const float* rows, int stride, int first, int count)
 
 kernels::AttentionSource HeadMajorStore::source() const
 {
-    return {m_values.data(), m_type, std::size_t(m_positions) * m_headDim, std::size_t(m_headDim)};
+    kernels::AttentionSource source{m_values.data(), m_type, std::size_t(m_positions) * m_headDim,
+                                    std::size_t(m_headDim)};
+    if (m_type == TensorType::Q8) {
+        source.scales = static_cast<const std::uint16_t*>(m_scales.data());
+        source.scaleHeadStride = std::size_t(m_positions) * groups();
+        source.scaleRowStride = std::size_t(groups());
+    }
+    return source;
 }
 
 void HeadMajorStore::release()
 {
     m_values.release();
+    m_scales.release();
 }
 
 namespace {

@@ -27,14 +27,18 @@ public:
     void release();
 
 private:
+    int groups() const { return (m_headDim + kQ8Group - 1) / kQ8Group; }
+
     TensorType m_type;
     int m_heads, m_positions, m_headDim;
-    PageMapping m_values; // F32 or F16 elements
+    PageMapping m_values; // F32, F16 or Q8 elements
+    PageMapping m_scales; // Q8: a half per group of each head's row, [heads × positions × groups]
 };
 
 // The decoder's memory for one window: per layer, the keys and values of every text position
 // decoded so far, and the keys and values of the encoder output that cross-attention reads
-// (computed once per window, kept in f16 for a model whose weights are half precision).
+// (computed once per window, kept in f16 for a model whose weights are half precision and in
+// 8 bits for 8-bit decoder weights).
 struct KvCache
 {
     struct Layer

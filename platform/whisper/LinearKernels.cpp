@@ -194,17 +194,6 @@ void linearFewRows(const LinearInput& in, std::span<const LinearTarget> targets,
     });
 }
 
-void applyGelu(const LinearTarget& target, int m, ComputePool& pool)
-{
-    const int n = target.weights->rows;
-    const int parts = partsFor(double(m) * n / 4, std::min(pool.threadCount(), m));
-    const Split split{m, parts, 1};
-    pool.parallelFor(parts, [&](std::size_t part) {
-        for (int r = split.begin(int(part)); r < split.end(int(part)); ++r)
-            geluRange(target.out + std::size_t(r) * target.outStride, std::size_t(n));
-    });
-}
-
 // Rows of A split only as far as needed to give every thread a few pieces, and further until the
 // pieces fill whole rounds of the threads: 20 panels in 20 pieces leave half of 8 threads idle in
 // the last round, 40 do not.
@@ -217,53 +206,89 @@ int rowPartsFor(int panels, int m)
     return rowParts;
 }
 
-// Many activation rows, weights not in 32 bits: each piece widens its panel of weight rows and
-// multiplies it densely.
-void linearManyRowsWidened(const LinearInput& in, const LinearTarget& target, ComputePool& pool,
-                           Instructions instructions)
+// The dense pieces of one target: its panels of weight rows, each cut into row parts.
+struct DensePieces
+{
+    int panels = 0;
+    int rowParts = 0;
+
+    int count() const { return panels * rowParts; }
+};
+
+DensePieces densePiecesOf(const LinearTarget& target, int m)
+{
+    const int panels = (target.weights->rows + kPanelRows - 1) / kPanelRows;
+    return {panels, rowPartsFor(panels, m)};
+}
+
+// One piece of a target: widens its panel of weight rows and multiplies it densely.
+void densePiece(const LinearInput& in, const LinearTarget& target, DensePieces pieces, int piece,
+                Instructions instructions)
 {
     const WeightMatrix& w = *target.weights;
     const int m = in.rows, n = w.rows, k = w.cols;
-    const int panels = (n + kPanelRows - 1) / kPanelRows;
-    const int rowParts = rowPartsFor(panels, m);
+    const int panel = piece / pieces.rowParts;
+    const int rowPart = piece % pieces.rowParts;
+    const int c0 = panel * kPanelRows, c1 = std::min(n, c0 + kPanelRows);
+    const int r0 = int(long(m) * rowPart / pieces.rowParts),
+              r1 = int(long(m) * (rowPart + 1) / pieces.rowParts);
+    if (r0 >= r1)
+        return;
+    thread_local std::vector<float> widened;
+    widened.resize(std::size_t(kPanelRows) * k);
+    widenRows(instructions, w, c0, c1 - c0, widened.data());
+    float* out = target.out + std::size_t(r0) * target.outStride + c0;
     const float beta = target.product == Product::accumulate ? 1.0f : 0.0f;
-    pool.parallelFor(std::size_t(panels) * rowParts, [&](std::size_t piece) {
-        const int panel = int(piece) / rowParts;
-        const int rowPart = int(piece) % rowParts;
-        const int c0 = panel * kPanelRows, c1 = std::min(n, c0 + kPanelRows);
-        const int r0 = int(long(m) * rowPart / rowParts),
-                  r1 = int(long(m) * (rowPart + 1) / rowParts);
-        if (r0 >= r1)
-            return;
-        thread_local std::vector<float> widened;
-        widened.resize(std::size_t(kPanelRows) * k);
-        widenRows(instructions, w, c0, c1 - c0, widened.data());
-        float* out = target.out + std::size_t(r0) * target.outStride + c0;
-        sgemm({r1 - r0, c1 - c0, k, 1.0f, in.data + std::size_t(r0) * in.stride, in.stride,
-               widened.data(), k, Operand::transposed, beta, out, target.outStride});
-        if (target.bias)
-            for (int i = r0; i < r1; ++i)
-                for (int j = c0; j < c1; ++j)
-                    target.out[std::size_t(i) * target.outStride + j] += target.bias[j];
+    sgemm({r1 - r0, c1 - c0, k, 1.0f, in.data + std::size_t(r0) * in.stride, in.stride,
+           widened.data(), k, Operand::transposed, beta, out, target.outStride});
+    finishTile(out, r1 - r0, c1 - c0, target.outStride, target.bias ? target.bias + c0 : nullptr,
+               target.activation);
+}
+
+// Many activation rows, weights not in 32 bits: the pieces of every target in one parallel
+// pass, so that the threads wait for each other once rather than once per target, and the last
+// round of one target's pieces is filled with the next one's.
+void linearManyRowsWidened(const LinearInput& in, std::span<const LinearTarget> targets,
+                           ComputePool& pool, Instructions instructions)
+{
+    std::array<DensePieces, kMaxSharedTargets> pieces;
+    std::array<int, kMaxSharedTargets + 1> firstPiece{};
+    for (std::size_t t = 0; t < targets.size(); ++t) {
+        pieces[t] = densePiecesOf(targets[t], in.rows);
+        firstPiece[t + 1] = firstPiece[t] + pieces[t].count();
+    }
+    pool.parallelFor(std::size_t(firstPiece[targets.size()]), [&](std::size_t piece) {
+        std::size_t t = 0;
+        while (int(piece) >= firstPiece[t + 1])
+            ++t;
+        densePiece(in, targets[t], pieces[t], int(piece) - firstPiece[t], instructions);
     });
 }
 
-void linearManyRows(const LinearInput& in, const LinearTarget& target, ComputePool& pool,
+// Up to kMaxSharedTargets targets over many activation rows: 32-bit weights each through the
+// tiled product, the others widened in one shared pass.
+void linearManyRows(const LinearInput& in, std::span<const LinearTarget> targets, ComputePool& pool,
                     Instructions instructions)
 {
-    const WeightMatrix& w = *target.weights;
-    if (w.type == TensorType::F32)
+    std::array<LinearTarget, kMaxSharedTargets> widened;
+    std::size_t widenedCount = 0;
+    for (const LinearTarget& target : targets) {
+        const WeightMatrix& w = *target.weights;
+        if (w.type != TensorType::F32) {
+            widened[widenedCount++] = target;
+            continue;
+        }
         matmulTransposed({.a = {in.data, in.rows, w.cols, in.stride},
                           .b = {w.floats(), w.rows, w.cols, w.cols},
                           .bias = target.bias,
                           .c = target.out,
                           .cStride = target.outStride,
-                          .product = target.product},
+                          .product = target.product,
+                          .activation = target.activation},
                          pool);
-    else
-        linearManyRowsWidened(in, target, pool, instructions);
-    if (target.activation == Activation::gelu)
-        applyGelu(target, in.rows, pool);
+    }
+    if (widenedCount > 0)
+        linearManyRowsWidened(in, std::span(widened.data(), widenedCount), pool, instructions);
 }
 
 } // namespace
@@ -273,14 +298,13 @@ void linear(const LinearInput& in, std::span<const LinearTarget> targets, Comput
 {
     if (in.rows <= 0 || targets.empty())
         return;
-    if (in.rows > 2 * kRowsPerWeightPass) {
-        for (const LinearTarget& target : targets)
-            linearManyRows(in, target, pool, instructions);
-        return;
-    }
     for (std::size_t first = 0; first < targets.size(); first += kMaxSharedTargets) {
         const auto shared = targets.subspan(
             first, std::min<std::size_t>(kMaxSharedTargets, targets.size() - first));
+        if (in.rows > 2 * kRowsPerWeightPass) {
+            linearManyRows(in, shared, pool, instructions);
+            continue;
+        }
         for (int row = 0; row < in.rows; row += kRowsPerWeightPass) {
             std::array<LinearTarget, kMaxSharedTargets> moved;
             for (std::size_t t = 0; t < shared.size(); ++t) {

@@ -3,7 +3,8 @@
 // decoding step, a short prompt) read each weight row once for all of them, widening half
 // precision on the fly (F16C and AVX2 where the processor has them); several matrices that
 // read the same input (query, key and value) share one parallel pass. More rows widen a panel
-// of weight rows per thread for the dense product.
+// of weight rows per piece for the dense product, the pieces of matrices that share the input
+// again in one pass.
 
 #include "platform/whisper/Kernels.h"
 #include "platform/whisper/WeightMatrix.h"
@@ -15,8 +16,6 @@ namespace quillon::whisper {
 class ComputePool;
 
 namespace kernels {
-
-enum class Activation { none, gelu };
 
 // Up to this many activation rows share one pass over the weights.
 inline constexpr int kRowsPerWeightPass = 8;

@@ -266,13 +266,17 @@ QuantisedMatrix quantise(const WeightMatrix& w, ComputePool& pool)
         std::vector<float> row(std::size_t(w.cols));
         for (int r = split.begin(int(part)); r < split.end(int(part)); ++r) {
             w.widenRow(r, row.data());
-            for (int g = 0; g < w.groups(); ++g)
-                q.scales[std::size_t(r) * w.groups() + g] =
-                    quantiseGroup(row.data() + g * kQ8Group, groupLength(w.cols, g),
-                                  q.values.data() + std::size_t(r) * w.cols + g * kQ8Group);
+            quantiseRow(row.data(), w.cols, q.values.data() + std::size_t(r) * w.cols,
+                        q.scales.data() + std::size_t(r) * w.groups());
         }
     });
     return q;
+}
+
+void quantiseRow(const float* in, int count, std::int8_t* out, std::uint16_t* scales)
+{
+    for (int g = 0; g * kQ8Group < count; ++g)
+        scales[g] = quantiseGroup(in + g * kQ8Group, groupLength(count, g), out + g * kQ8Group);
 }
 
 void RoundedActivations::round(const float* a, int m, int lda, int columns,

@@ -37,6 +37,10 @@ inline bool quantisable(const WeightMatrix& w)
 
 QuantisedMatrix quantise(const WeightMatrix& w, ComputePool& pool);
 
+// One row of `count` values to Q8 as a matrix row is: the values in order, and the scales of
+// its groups (the last one shorter when the row is).
+void quantiseRow(const float* in, int count, std::int8_t* out, std::uint16_t* scales);
+
 // A few activation rows rounded for the products with Q8 weights. Kept by its user and reused,
 // so that a decoding step allocates nothing.
 struct RoundedActivations

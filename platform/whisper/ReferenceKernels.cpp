@@ -20,6 +20,8 @@ void matmulTransposed(const kernels::TransposedProduct& product)
             float& target = product.c[i * product.cStride + j];
             target = static_cast<float>(
                 product.product == kernels::Product::accumulate ? target + sum : sum);
+            if (product.activation == kernels::Activation::gelu)
+                gelu(&target, 1);
         }
     }
 }
@@ -93,6 +95,12 @@ double element(const kernels::AttentionSource& source, int head, int position, i
     const std::size_t at = head * source.headStride + position * source.rowStride + d;
     if (source.type == TensorType::F16)
         return widenHalf(static_cast<const std::uint16_t*>(source.data)[at]);
+    if (source.type == TensorType::Q8) {
+        const std::size_t group =
+            head * source.scaleHeadStride + position * source.scaleRowStride + d / kQ8Group;
+        return double(static_cast<const std::int8_t*>(source.data)[at]) *
+               widenHalf(source.scales[group]);
+    }
     return static_cast<const float*>(source.data)[at];
 }
 

@@ -4,6 +4,7 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
@@ -118,7 +119,109 @@ float geluOne(float x)
     }
 }
 
+[[gnu::target("avx2,fma")]] inline __m256 normalised(__m256 value, __m256 mean, __m256 scale,
+                                                     __m256 gamma, __m256 beta)
+{
+    return _mm256_fmadd_ps(_mm256_mul_ps(_mm256_sub_ps(value, mean), scale), gamma, beta);
+}
+
+float largestOfValues(const float* x, std::size_t count, float highest)
+{
+    // std::max keeps its first operand when the second is NaN.
+    for (std::size_t i = 0; i < count; ++i)
+        highest = std::max(highest, x[i]);
+    return highest;
+}
+
+[[gnu::target("avx2,fma")]] float largestWithVectors(const float* x, std::size_t count)
+{
+    constexpr int kChains = 4;
+    __m256 highest[kChains];
+    for (__m256& chain : highest)
+        chain = _mm256_set1_ps(-INFINITY);
+    std::size_t i = 0;
+    // maxps gives its second operand when either is NaN: the running maximum, never NaN.
+    for (; i + kChains * kWidth <= count; i += kChains * kWidth)
+        for (int c = 0; c < kChains; ++c)
+            highest[c] = _mm256_max_ps(_mm256_loadu_ps(x + i + c * kWidth), highest[c]);
+    for (; i + kWidth <= count; i += kWidth)
+        highest[0] = _mm256_max_ps(_mm256_loadu_ps(x + i), highest[0]);
+    const __m256 all =
+        _mm256_max_ps(_mm256_max_ps(highest[0], highest[1]), _mm256_max_ps(highest[2], highest[3]));
+    alignas(32) float lanes[kWidth];
+    _mm256_store_ps(lanes, all);
+    return largestOfValues(x + i, count - i, largestOfValues(lanes, kWidth, -INFINITY));
+}
+
+[[gnu::target("avx2,fma")]] void normaliseWithVectors(const float* x, std::size_t count,
+                                                      const float* gamma, const float* beta,
+                                                      float eps, float* out)
+{
+    const std::size_t whole = count / kWidth * kWidth;
+    const __m256i tail = tailMask(count - whole);
+    const __m256 tailBits = _mm256_castsi256_ps(tail);
+    __m256 sums = _mm256_setzero_ps();
+    for (std::size_t i = 0; i < whole; i += kWidth)
+        sums = _mm256_add_ps(sums, _mm256_loadu_ps(x + i));
+    if (whole < count)
+        sums = _mm256_add_ps(sums, _mm256_maskload_ps(x + whole, tail));
+    const __m256 mean = _mm256_set1_ps(horizontalSum(sums) / float(count));
+    __m256 squares = _mm256_setzero_ps();
+    for (std::size_t i = 0; i < whole; i += kWidth) {
+        const __m256 centred = _mm256_sub_ps(_mm256_loadu_ps(x + i), mean);
+        squares = _mm256_fmadd_ps(centred, centred, squares);
+    }
+    if (whole < count) {
+        const __m256 centred =
+            _mm256_and_ps(_mm256_sub_ps(_mm256_maskload_ps(x + whole, tail), mean), tailBits);
+        squares = _mm256_fmadd_ps(centred, centred, squares);
+    }
+    const __m256 scale =
+        _mm256_set1_ps(1.0f / std::sqrt(horizontalSum(squares) / float(count) + eps));
+    for (std::size_t i = 0; i < whole; i += kWidth)
+        _mm256_storeu_ps(out + i,
+                         normalised(_mm256_loadu_ps(x + i), mean, scale, _mm256_loadu_ps(gamma + i),
+                                    _mm256_loadu_ps(beta + i)));
+    if (whole < count)
+        _mm256_maskstore_ps(out + whole, tail,
+                            normalised(_mm256_maskload_ps(x + whole, tail), mean, scale,
+                                       _mm256_maskload_ps(gamma + whole, tail),
+                                       _mm256_maskload_ps(beta + whole, tail)));
+}
+
+[[gnu::target("avx2,fma")]] inline __m256 activate8(__m256 x, Activation activation)
+{
+    return activation == Activation::gelu ? gelu8(x) : x;
+}
+
+[[gnu::target("avx2,fma")]] void
+addThenActivateWithVectors(float* x, const float* add, std::size_t count, Activation activation)
+{
+    std::size_t i = 0;
+    for (; i + kWidth <= count; i += kWidth) {
+        const __m256 value = _mm256_loadu_ps(x + i);
+        _mm256_storeu_ps(
+            x + i,
+            activate8(add ? _mm256_add_ps(value, _mm256_loadu_ps(add + i)) : value, activation));
+    }
+    if (i < count) {
+        const __m256i mask = tailMask(count - i);
+        const __m256 value = _mm256_maskload_ps(x + i, mask);
+        _mm256_maskstore_ps(
+            x + i, mask,
+            activate8(add ? _mm256_add_ps(value, _mm256_maskload_ps(add + i, mask)) : value,
+                      activation));
+    }
+}
+
 } // namespace
+
+float largestValue(const float* x, std::size_t count, Instructions instructions)
+{
+    if (useVectors(instructions))
+        return largestWithVectors(x, count);
+    return largestOfValues(x, count, -INFINITY);
+}
 
 float exponentiateValues(float* x, std::size_t count, float shift, Instructions instructions)
 {
@@ -138,6 +241,38 @@ void geluValues(float* x, std::size_t count, Instructions instructions)
         return geluWithVectors(x, count);
     for (std::size_t i = 0; i < count; ++i)
         x[i] = geluOne(x[i]);
+}
+
+void normaliseRow(const float* x, std::size_t count, const float* gamma, const float* beta,
+                  float eps, float* out, Instructions instructions)
+{
+    if (count == 0)
+        return;
+    if (useVectors(instructions))
+        return normaliseWithVectors(x, count, gamma, beta, eps, out);
+    float sum = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        sum += x[i];
+    const float mean = sum / float(count);
+    float squares = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        squares += (x[i] - mean) * (x[i] - mean);
+    const float scale = 1.0f / std::sqrt(squares / float(count) + eps);
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = (x[i] - mean) * scale * gamma[i] + beta[i];
+}
+
+void addThenActivate(float* x, const float* add, std::size_t count, Activation activation,
+                     Instructions instructions)
+{
+    if (!add && activation == Activation::none)
+        return;
+    if (useVectors(instructions))
+        return addThenActivateWithVectors(x, add, count, activation);
+    for (std::size_t i = 0; i < count; ++i) {
+        const float sum = add ? x[i] + add[i] : x[i];
+        x[i] = activation == Activation::gelu ? geluOne(sum) : sum;
+    }
 }
 
 } // namespace quillon::whisper::kernels

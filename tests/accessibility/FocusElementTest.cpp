@@ -274,7 +274,7 @@ TEST_F(FocusClassification, WebAccessibilitySwitches)
             fresh.setAttribute(app, web, true);
         // A rejecting application rejects every set; the fallback's result is not checked.
         fresh.setSetError(app, each.setError);
-        const auto turned = AX::turnOnWebAccessibility(each.pid, each.allowFallback);
+        const auto turned = AX::turnOnWebAccessibility(each.pid, each.allowFallback).switchedOn;
         EXPECT_EQ(turned.value_or(QString()), each.expected);
         int fallbackSets = 0;
         for (const auto& call : fresh.calls())

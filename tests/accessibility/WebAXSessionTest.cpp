@@ -97,6 +97,40 @@ TEST_F(WebAXSessionTest, PrepareGoesOncePerAllowance)
     EXPECT_EQ(turnOnAttempts(kNative), 2);
 }
 
+// An application that could not be reached when it was switched on (a browser gone from the
+// accessibility bus for a moment) was not handled: the next request tries again and switches it
+// on once it is back. One that answered and refused stays handled.
+TEST_F(WebAXSessionTest, AnApplicationThatCouldNotBeReachedIsTriedAgainOnceItIsBack)
+{
+    constexpr qint64 kBrowser = 400;
+    struct Case
+    {
+        const char* name;
+        std::function<void(const SimNode&)> atFirst; // what the application does to the first
+        std::optional<QString> turnedOnOnceBack;
+    };
+    const Case cases[] = {
+        {"gone from the bus", [this](const SimNode& app) { m_sim.remove(app); },
+         AX::webAccessibilitySwitch()},
+        {"refused",
+         [this](const SimNode& app) { m_sim.setSetError(app, AXError::cannotComplete); },
+         std::nullopt},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        const std::shared_ptr<WebAXSession> session = WebAXSession::make(kOwnPid);
+        each.atFirst(m_sim.addApplication(kBrowser));
+        session->prepare(kBrowser, false);
+        m_time.runPending();
+        ASSERT_FALSE(session->turnedOn(kBrowser).has_value());
+
+        m_sim.addWindow(m_sim.addApplication(kBrowser), QRectF(0, 0, 10, 10));
+        session->prepare(kBrowser, false);
+        m_time.runPending();
+        EXPECT_EQ(session->turnedOn(kBrowser), each.turnedOnOnceBack);
+    }
+}
+
 TEST_F(WebAXSessionTest, SettlingLastsFourSecondsAfterTheSwitchTookEffect)
 {
     m_session->prepare(kNative, true);

@@ -1,6 +1,6 @@
 // The token store while the keychain waits for the user: an unlock prompt can take minutes, and
-// no reader of the token may wait for it; the prompt's nested event loop runs the main thread's
-// other work, which may reach the store again.
+// no reader of the token may wait for it; work that reaches the store from inside a keychain call
+// (a keychain that calls back) finds it free.
 #include "account/AccessTokenStore.h"
 #include "platform/Keychain.h"
 
@@ -104,7 +104,7 @@ TEST(AccessTokenStore, NoReaderWaitsForTheKeychainsPrompt)
         PromptingKeychain keychain;
         platform::ScopedKeychain scoped(keychain);
         AccessTokenStore store;
-        store.save("old");
+        ASSERT_TRUE(store.save("old")->waitFor(kReaderDeadline));
 
         keychain.promptAtNextWrite();
         std::thread writer([&] { row.write(store); });
@@ -119,8 +119,8 @@ TEST(AccessTokenStore, NoReaderWaitsForTheKeychainsPrompt)
     }
 }
 
-// A keychain whose calls run other work of the calling thread while they wait, as the Secret
-// Service prompt's nested event loop runs the main thread's: that work reaches the store again.
+// A keychain whose calls run other work of the calling thread while they wait: that work reaches
+// the store again.
 class NestedLoopKeychain : public platform::Keychain
 {
 public:
@@ -129,11 +129,16 @@ public:
     {
     }
     // Run once, inside the next call.
-    std::function<void()> meanwhile;
+    void setMeanwhile(std::function<void()> work)
+    {
+        std::lock_guard held(m_lock);
+        m_meanwhile = std::move(work);
+    }
 
     Result find(const QString&, const QString&, bool) override
     {
         waitForTheUser();
+        std::lock_guard held(m_lock);
         if (m_item)
             return {Outcome::Success, 0, m_item};
         return {Outcome::NoItem, 1, {}};
@@ -141,6 +146,7 @@ public:
     Result add(const QString&, const QString&, const QByteArray& data, WithoutStore) override
     {
         waitForTheUser();
+        std::lock_guard held(m_lock);
         m_item = data;
         return {};
     }
@@ -152,17 +158,31 @@ public:
     void remove(const QString&, const QString&) override
     {
         waitForTheUser();
+        std::lock_guard held(m_lock);
         m_item.reset();
     }
-    std::optional<QByteArray> item() const { return m_item; }
+    std::optional<QByteArray> item() const
+    {
+        std::lock_guard held(m_lock);
+        return m_item;
+    }
 
 private:
+    // The work runs without the lock: it may call the keychain again.
     void waitForTheUser()
     {
-        if (auto work = std::exchange(meanwhile, {}))
+        std::function<void()> work;
+        {
+            std::lock_guard held(m_lock);
+            work = std::exchange(m_meanwhile, {});
+        }
+        if (work)
             work();
     }
-    std::optional<QByteArray> m_item; // one thread only
+    // The store's writes call from its queue, the test from its own thread.
+    mutable std::mutex m_lock; // guards m_item and m_meanwhile
+    std::optional<QByteArray> m_item;
+    std::function<void()> m_meanwhile;
 };
 
 TEST(AccessTokenStore, WorkRunWhileTheKeychainWaitsMayUseTheStore)
@@ -199,7 +219,7 @@ TEST(AccessTokenStore, WorkRunWhileTheKeychainWaitsMayUseTheStore)
         auto* store = new AccessTokenStore;
         platform::ScopedKeychain scoped(*keychain);
         std::optional<QString> seen;
-        keychain->meanwhile = [&] { seen = row.meanwhile(*store); };
+        keychain->setMeanwhile([&] { seen = row.meanwhile(*store); });
         auto done = std::make_shared<std::promise<void>>();
         std::future<void> returned = done->get_future();
         std::thread([store, call = row.call, done] {
@@ -208,6 +228,7 @@ TEST(AccessTokenStore, WorkRunWhileTheKeychainWaitsMayUseTheStore)
         }).detach();
         const bool finished = returned.wait_for(kReaderDeadline) == std::future_status::ready;
         ASSERT_TRUE(finished) << "the store waited for itself";
+        ASSERT_TRUE(store->finishWrites(kReaderDeadline));
         EXPECT_EQ(seen, row.seenMeanwhile);
         EXPECT_EQ(store->currentToken(), row.after);
         EXPECT_EQ(keychain->item(), row.after ? std::optional(row.after->toUtf8()) : std::nullopt);

@@ -7,10 +7,17 @@
 #include "services/CurlTransport.h"
 #include "services/L.h"
 #include "tests/support/MockBackend.h"
+#include "tests/support/KeyringLock.h"
 #include "tests/support/RunTask.h"
 #include "tests/support/ScopedEnvironment.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +55,7 @@ TEST(AccountKeychainDesktop, TheTokenLivesInTheSecretServiceUntilSignOut)
                     30)
                     ->get());
     ASSERT_TRUE(scoped.account().signedIn());
+    ASSERT_TRUE(AccessTokenStore::shared().finishWrites(Seconds(20)));
     const auto token = AccessTokenStore::shared().currentToken();
     ASSERT_TRUE(token.has_value());
     EXPECT_TRUE(token->startsWith("qn_"));
@@ -57,9 +65,52 @@ TEST(AccountKeychainDesktop, TheTokenLivesInTheSecretServiceUntilSignOut)
     EXPECT_EQ(AccessTokenStore::shared().currentToken(), token) << "read again from the store";
 
     scoped.account().signOut();
+    ASSERT_TRUE(AccessTokenStore::shared().finishWrites(Seconds(20)));
     EXPECT_EQ(lookedUpByAnotherProcess(), QByteArray());
     AccessTokenStore::shared().resetCache();
     EXPECT_EQ(AccessTokenStore::shared().read().state, account::TokenRead::State::notFound);
+}
+
+// Generous: the main thread answers at once unless it is held.
+constexpr int kMainLoopLimitMs = 10'000;
+
+// With the collection locked, the next write asks gnome-keyring to unlock it, whose prompter
+// shows its dialog on the headless screen, where nobody answers it. Meanwhile the main thread's
+// own work runs as it always does, and never from inside the store.
+TEST(AccountKeychainDesktop, MainThreadWorkNeverRunsInsideTheStoreWhileAPromptIsOpen)
+{
+    auto store = std::make_unique<AccessTokenStore>();
+    ASSERT_EQ(store->save("qn_first")->waitFor(Seconds(20)), std::optional(0));
+    quillon::testing::lockDefaultCollection();
+
+    bool saving = true;
+    std::optional<bool> ranInsideTheSave;
+    std::optional<QString> seenMeanwhile;
+    QEventLoop mainLoop;
+    QTimer::singleShot(0, &mainLoop, [&] {
+        ranInsideTheSave = saving;
+        seenMeanwhile = store->currentToken();
+        mainLoop.quit();
+    });
+    QElapsedTimer saveTook;
+    saveTook.start();
+    const AccessTokenStore::Written written = store->save("qn_second");
+    saving = false;
+    EXPECT_LT(saveTook.elapsed(), 1'000) << "the main thread waited for the prompt";
+    if (!ranInsideTheSave) {
+        QTimer::singleShot(kMainLoopLimitMs, &mainLoop, &QEventLoop::quit);
+        mainLoop.exec();
+    }
+    ASSERT_TRUE(ranInsideTheSave.has_value()) << "the main thread's work did not run";
+    EXPECT_FALSE(*ranInsideTheSave) << "it ran inside the store's save";
+    EXPECT_EQ(seenMeanwhile, QString("qn_second"));
+    EXPECT_FALSE(written->isSettled()) << "the prompt is still open";
+
+    // The program ends with the prompt open: the write ends with it, refused, and nothing waits.
+    store.reset();
+    const std::optional<int> status = written->waitFor(Seconds(0));
+    ASSERT_TRUE(status.has_value());
+    EXPECT_NE(*status, 0);
 }
 
 } // namespace

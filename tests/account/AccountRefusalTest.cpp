@@ -35,6 +35,7 @@ TEST(Refusals, SignInRequiredOfTheStoredTokenClearsAndPromptsOnceIdle)
     account.isBusy = [&busy] { return busy; };
     account.handleRefusal(401, QString("sign_in_required"), QString("T1"));
     EXPECT_FALSE(account.signedIn());
+    ASSERT_TRUE(scene.finishTokenWrites());
     EXPECT_FALSE(scene.storedToken().has_value());
     EXPECT_FALSE(scene.defaults->contains("accountUser"));
     EXPECT_EQ(CloudGate::current(), Block::signIn);
@@ -98,6 +99,7 @@ TEST(SignOut, ForgetsAtOnceAndTellsTheBackendWithTheOldToken)
     Account& account = scene.account();
     account.signOut();
     EXPECT_FALSE(account.signedIn());
+    ASSERT_TRUE(scene.finishTokenWrites());
     EXPECT_FALSE(scene.storedToken().has_value());
     scene.time.advance(1);
     const auto sent = scene.transport.sentTo(kLogout);

@@ -108,6 +108,7 @@ TEST(SignIn, AcceptedCallbackExchangesOnceAndSignsIn)
     EXPECT_TRUE(account.signedIn());
     EXPECT_FALSE(account.exchanging());
     EXPECT_EQ(account.user()->provider, QString("google"));
+    ASSERT_TRUE(scene.finishTokenWrites());
     EXPECT_EQ(scene.storedToken(), QByteArray("qn_abc"));
     EXPECT_TRUE(scene.defaults->contains("accountCheckedAt"));
     EXPECT_FALSE(scene.defaults->contains("authPending"));

@@ -17,6 +17,9 @@ using CloudGate::Block;
 
 namespace {
 
+// Generous: the simulated keychain answers at once.
+constexpr Seconds kWriteWait{10};
+
 TEST(AccountUser, DecodesOnlyProfilesWithAStringId)
 {
     struct Case
@@ -200,11 +203,12 @@ TEST(AccessTokenStore, SaveReplacesTheItemAndServesTheProcessWhenTheStoreRefuses
 {
     test::AccountScene scene;
     scene.storeToken("old");
-    EXPECT_EQ(AccessTokenStore::shared().save("new"), 0);
+    EXPECT_EQ(AccessTokenStore::shared().save("new")->waitFor(kWriteWait), std::optional(0));
     EXPECT_EQ(scene.storedToken(), QByteArray("new"));
 
     scene.keychain.setLocked(true);
-    EXPECT_NE(AccessTokenStore::shared().save("kept in memory"), 0);
+    EXPECT_NE(AccessTokenStore::shared().save("kept in memory")->waitFor(kWriteWait),
+              std::optional(0));
     EXPECT_EQ(AccessTokenStore::shared().currentToken(), QString("kept in memory"));
     scene.keychain.setLocked(false);
     AccessTokenStore::shared().resetCache();

@@ -38,7 +38,21 @@ public:
         m_localisation.preferredLanguages = QStringList{QStringLiteral("en")};
         account::AccessTokenStore::shared().resetCache();
     }
-    ~AccountScene() { account::AccessTokenStore::shared().resetCache(); }
+    ~AccountScene()
+    {
+        // The token's keychain writes run on a thread of their own: none reaches the next scene.
+        EXPECT_TRUE(finishTokenWrites());
+        account::AccessTokenStore::shared().resetCache();
+    }
+
+    // Waits for the token's keychain writes asked for so far, then runs what their completions
+    // posted.
+    bool finishTokenWrites()
+    {
+        const bool finished = account::AccessTokenStore::shared().finishWrites(kTokenWriteBound);
+        time.runPending();
+        return finished;
+    }
 
     // Settings (and so the account's starting state) are prepared before account() is first asked.
     std::shared_ptr<platform::MemoryDefaults> defaults = std::make_shared<platform::MemoryDefaults>();
@@ -70,6 +84,7 @@ public:
     {
         auto outcome = testing::runInVirtualTime(time, std::move(task), limitSeconds);
         EXPECT_TRUE(outcome->done);
+        EXPECT_TRUE(finishTokenWrites());
         return outcome->get();
     }
     void run(Task<void> task, double limitSeconds = 600)
@@ -87,6 +102,9 @@ public:
     platform::sim::SimKeychain keychain;
 
 private:
+    // Generous: the simulated keychain answers at once.
+    static constexpr Seconds kTokenWriteBound{10};
+
     void installNeighbours(account::Account& account)
     {
         account.neighbours.promptSignIn = [this] { ++log.signInPrompts; };

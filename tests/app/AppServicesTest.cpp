@@ -1,13 +1,19 @@
 #include "app/AppServices.h"
 
+#include "account/Account.h"
 #include "app/ApplicationWiring.h"
+#include "app/DuckerAdapter.h"
 #include "core/Executor.h"
+#include "input/HealthMonitor.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
+#include "platform/sim/SimAudioOutputs.h"
 #include "speech/LocalModel.h"
 #include "speech/ModelManifest.h"
 #include "tests/support/MockModelHub.h"
+#include "tests/support/EventLoopWaits.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "ui/MicrophonePicker.h"
 #include "vocabulary/Vocabulary.h"
 
 #include <QCryptographicHash>
@@ -16,10 +22,13 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <gmock/gmock.h>
+
 #include <gtest/gtest.h>
 
 #include <future>
 #include <optional>
+#include <set>
 #include <thread>
 
 using namespace quillon;
@@ -38,6 +47,8 @@ const std::vector<Service> kBuildOrder = {
     Service::localModel,   Service::audioDucker,
     Service::accessTokens, Service::contributeQueue,
     Service::pasteReads,   Service::thumbnails,
+    Service::account,      Service::healthMonitor,
+    Service::microphones,  Service::webAccessibility,
     Service::history,
 };
 
@@ -77,10 +88,34 @@ std::optional<bool> inPlace(Service service)
         return ScopedOverride<PasteCheck::ReadQueue>::active() != nullptr;
     case Service::thumbnails:
         return ScopedOverride<ui::ThumbCache>::active() != nullptr;
+    case Service::account:
+        return ScopedOverride<BuiltOnUse<account::Account>>::active() != nullptr;
+    case Service::healthMonitor:
+        return ScopedOverride<BuiltOnUse<input::HealthMonitor>>::active() != nullptr;
+    case Service::microphones:
+        return ScopedOverride<BuiltOnUse<input::MicDevices>>::active() != nullptr;
+    case Service::webAccessibility:
+        return ScopedOverride<BuiltOnUse<WebAXSession>>::active() != nullptr;
     case Service::history:
         return ScopedOverride<history::History>::active() != nullptr;
     }
     return false;
+}
+
+// The threads of this process, by id.
+std::set<QString> processThreads()
+{
+    const QStringList ids =
+        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    return {ids.begin(), ids.end()};
+}
+
+// A thread's id with its name, for a failure's message.
+std::string threadName(const QString& id)
+{
+    QFile name(QStringLiteral("/proc/self/task/%1/comm").arg(id));
+    const QByteArray read = name.open(QIODevice::ReadOnly) ? name.readAll().trimmed() : "gone";
+    return id.toStdString() + " (" + read.toStdString() + ")";
 }
 
 // The services of a diagnostic run: settings in memory, folders in a temporary home and an
@@ -145,6 +180,14 @@ TEST_F(AppServicesTest, TheProgramReachesTheServicesOwnInstances)
     EXPECT_EQ(&AudioDucker::shared(), ScopedOverride<AudioDucker>::active());
     EXPECT_EQ(&account::AccessTokenStore::shared(),
               ScopedOverride<account::AccessTokenStore>::active());
+    EXPECT_EQ(&account::Account::shared(),
+              &ScopedOverride<BuiltOnUse<account::Account>>::active()->get());
+    EXPECT_EQ(&input::healthMonitor(),
+              &ScopedOverride<BuiltOnUse<input::HealthMonitor>>::active()->get());
+    EXPECT_EQ(&ui::sharedMicDevices(),
+              &ScopedOverride<BuiltOnUse<input::MicDevices>>::active()->get());
+    EXPECT_EQ(&WebAXSession::shared(),
+              &ScopedOverride<BuiltOnUse<WebAXSession>>::active()->get());
     CrashReporter& reporter = CrashReporter::shared();
     services.stop();
     EXPECT_NE(&CrashReporter::shared(), &reporter) << "the reporter went with the services";
@@ -223,6 +266,48 @@ TEST_F(AppServicesTest, TheTeardownEndsTheContributionQueueAndDropsItsWaitingWor
     }
     EXPECT_EQ(waiting.use_count(), 1) << "the waiting retry went with its queue";
     EXPECT_EQ(*waiting, 0);
+}
+
+// Every thread the services start has ended when their teardown returns, those of the services
+// built on first use (the health monitor's checks, the microphone list's scans, the web
+// accessibility session's queue) among them.
+TEST_F(AppServicesTest, NoThreadOfTheServicesOutlivesTheirTeardown)
+{
+    // The simulated desktop, whose facilities start no threads of their own.
+    quillon::testing::ScopedEnvironment simulated{"QUILLON_PLATFORM", "sim"};
+    const std::set<QString> before = processThreads();
+    {
+        AppServices services;
+        input::healthMonitor().refresh(false);
+        ui::sharedMicDevices().observe();
+        EXPECT_FALSE(account::Account::shared().signedIn());
+        WebAXSession::shared().restoreLeftovers();
+        services.buildHistory();
+        EXPECT_TRUE(services.stop());
+    }
+    std::vector<std::string> left;
+    for (const QString& thread : processThreads()) {
+        if (!before.contains(thread))
+            left.push_back(threadName(thread));
+    }
+    EXPECT_THAT(left, ::testing::IsEmpty());
+}
+
+// One ducker: the dictation's port ducks with the services' own, which remembers the duck.
+TEST_F(AppServicesTest, TheDictationDucksWithTheServicesDucker)
+{
+    platform::sim::SimAudioOutputs outputs; // another program plays on the built-in speakers
+    platform::ScopedAudioOutputs useOutputs(outputs);
+    AppServices services;
+    app::DuckerAdapter port;
+    port.duck(0);
+    ASSERT_TRUE(quillon::testing::waitUntil(
+        [&] { return outputs.device(QStringLiteral("sim-speakers"))->muted == true; }));
+    const std::optional<AudioDucker::Saved> saved = AudioDucker::shared().saved();
+    ASSERT_TRUE(saved.has_value()) << "the duck was made by a ducker of the port's own";
+    EXPECT_EQ(saved->uid, QStringLiteral("sim-speakers"));
+    port.restoreAtQuit(quillon::testing::kDeadlineMs / 1000.0);
+    EXPECT_EQ(outputs.device(QStringLiteral("sim-speakers"))->muted, false);
 }
 
 // The usage log the history reads is the one the launch moved in with the legacy support folder.

@@ -1,5 +1,7 @@
 #include "ControllerFixture.h"
 
+#include "app/PillAdapter.h"
+#include "pill/PillController.h"
 #include "services/SessionFiles.h"
 
 #include <QFile>
@@ -15,6 +17,22 @@ QByteArray readFile(const QString& path)
 
 class DictationRoad : public ControllerFixture
 {
+protected:
+    // A dictation pasted into an application that hides its fields, told on a real pill.
+    std::shared_ptr<pill::PillController> pasteIntoHiddenFieldsOnARealPill()
+    {
+        auto pill = pill::PillController::make();
+        ControllerPorts ports = m_standIns.ports();
+        ports.pill = std::make_shared<PillAdapter>(pill, m_standIns.learner);
+        m_controller = std::make_shared<DictationController>(ports);
+        m_standIns.postProcessing->text = "Lunch moved to Friday.";
+        m_standIns.paste->decision.fieldsHidden = true;
+        m_standIns.paste->decision.otherApp = "xterm";
+        startRecording();
+        m_controller->stopRequest();
+        run(1);
+        return pill;
+    }
 };
 
 TEST_F(DictationRoad, AWholeDictationToTheCapAndBackToIdle)
@@ -144,6 +162,39 @@ TEST_F(DictationRoad, ARecorderStopWithoutAVideoIsASaveFailure)
     EXPECT_FALSE(readFile(session.filePath(SessionFiles::kMeta)).contains("displayName"));
 }
 
+TEST_F(DictationRoad, ARecorderFailureIsShownWithTheRecordersOwnText)
+{
+    struct Case
+    {
+        const char* name;
+        bool failStart;
+        const char* key;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"the start", true, "error.start", "the stand-in recorder was told to fail"},
+        {"the stop", false, "error.save", "the stand-in recorder could not finish the file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_standIns.desktop->alerts.clear();
+        m_standIns.recording->failStart = c.failStart;
+        m_standIns.recording->failStop = !c.failStart;
+        m_standIns.recording->writeVideo = false;
+        m_controller->toggle();
+        run(1);
+        if (!c.failStart) {
+            ASSERT_EQ(phase(), DictationPhase::recording);
+            m_controller->stopRequest();
+            run(1);
+        }
+        EXPECT_EQ(phase(), DictationPhase::idle);
+        ASSERT_EQ(m_standIns.desktop->alerts.size(), 1u);
+        EXPECT_EQ(m_standIns.desktop->alerts[0].messageKey, c.key);
+        EXPECT_EQ(m_standIns.desktop->alerts[0].informative, c.text);
+    }
+}
+
 TEST_F(DictationRoad, ARecorderStopThatFailsAfterWritingTheVideoGoesOn)
 {
     m_standIns.recording->failStop = true;
@@ -182,9 +233,97 @@ TEST_F(DictationRoad, NothingSaidAndFailedTranscriptionsEndTheirOwnWay)
     startRecording();
     m_controller->stopRequest();
     run(1);
-    EXPECT_EQ(trace().matching("pill.notice out.failedKept").size(), 1);
+    EXPECT_EQ(trace().matching("pill.notice out.transcribeFailedRetry").size(), 1);
     EXPECT_EQ(trace().matching("history.record false").size(), 1);
     EXPECT_TRUE(trace().matching("contribution.enqueue").isEmpty());
+}
+
+TEST_F(DictationRoad, AFailedTranscriptionsNoticeSaysWhatFailed)
+{
+    LocalisationHooks english;
+    english.preferredLanguages = QStringList{QStringLiteral("en")};
+    m_standIns.postProcessing->text = std::nullopt;
+    m_standIns.postProcessing->transcribeError = "There is no network connection.";
+    startRecording();
+    m_controller->stopRequest();
+    run(1);
+    ASSERT_EQ(m_standIns.pill->notices.size(), 1u);
+    const PillNotice& notice = m_standIns.pill->notices.front();
+    EXPECT_EQ(notice.text, "Transcription failed: There is no network connection. The recording "
+                           "is kept; you can transcribe it again.");
+    EXPECT_TRUE(notice.wrap) << "a reason takes more than one line";
+    EXPECT_EQ(notice.actionTitle, "View");
+}
+
+// Signed out while the sign-in service is down, the cloud is still tried: the notice promises
+// dictating on this device only when the device is what transcribes.
+TEST_F(DictationRoad, TheSignInLaterNoticePromisesTheDeviceOnlyWhenItRuns)
+{
+    struct Case
+    {
+        const char* name;
+        bool cloud;
+        bool localModel;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"cloud, model ready", true, true, "pill.notice account.signInUnavailable"},
+        {"cloud, no model", true, false, "pill.notice account.signInUnavailable"},
+        {"on the device, model ready", false, true, "pill.notice account.signInLater"},
+        {"on the device, no model", false, false, "pill.notice account.signInUnavailable"},
+    };
+    m_standIns.account->isSignedIn = false;
+    m_standIns.account->serviceDown = true;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        auto controller = std::make_shared<DictationController>(m_standIns.ports());
+        m_standIns.speech->cloud = test.cloud;
+        m_standIns.speech->localModel = test.localModel;
+        trace().clear();
+        controller->toggle();
+        run();
+        EXPECT_EQ(trace().matching("pill.notice account.signIn"), QStringList{test.notice});
+        controller->cancelRequest();
+        run(1);
+    }
+}
+
+// Pasted into an application that hides its fields: the notice saying so takes the real pill at
+// once instead of waiting behind the done label, which a next dictation would put off again.
+TEST_F(DictationRoad, TheFieldsHiddenNoticeShowsAtOnceOverThePastedLabel)
+{
+    const std::shared_ptr<pill::PillController> pill = pasteIntoHiddenFieldsOnARealPill();
+    ASSERT_EQ(trace().matching("paste.autoPaste").size(), 1);
+    EXPECT_EQ(pill->model().phase, pill::PillPhase::notice("paste.fieldsHidden"));
+    EXPECT_TRUE(pill->pendingNotices().empty());
+
+    // Told once: the next dictation into it ends with its done label.
+    run(10);
+    startRecording();
+    m_controller->stopRequest();
+    run(1);
+    EXPECT_EQ(pill->model().phase.kind, pill::PillPhase::Kind::done);
+}
+
+// A dictation that fails while an earlier notice is up or waiting: the user learns at once that
+// this recording failed and is kept; the earlier notice comes back after it.
+TEST_F(DictationRoad, AFailedDictationsNoticeShowsAtOnceOverAnEarlierNotice)
+{
+    const std::shared_ptr<pill::PillController> pill = pasteIntoHiddenFieldsOnARealPill();
+    ASSERT_EQ(pill->model().phase, pill::PillPhase::notice("paste.fieldsHidden"));
+
+    // The next dictation starts while that notice is up, and cannot be transcribed.
+    m_standIns.postProcessing->text = std::nullopt;
+    m_standIns.postProcessing->transcribeError = "The service cannot be reached.";
+    startRecording();
+    m_controller->stopRequest();
+    run(1);
+    EXPECT_EQ(pill->model().phase, pill::PillPhase::notice("out.transcribeFailedRetry"))
+        << "the pill shows " << pill->model().phase.text.toStdString();
+
+    run(11); // the failure's time
+    EXPECT_EQ(pill->model().phase, pill::PillPhase::notice("paste.fieldsHidden"))
+        << "the pill shows " << pill->model().phase.text.toStdString();
 }
 
 TEST_F(DictationRoad, APostProcessingErrorIsStoredMaskedAndShownInAnAlert)

@@ -4,6 +4,7 @@
 
 #include "app/ApplicationWiring.h"
 #include "core/Files.h"
+#include "core/ScopedOverride.h"
 #include "core/Json.h"
 #include "platform/sim/SimTextRecognizer.h"
 #include "services/SessionFiles.h"
@@ -103,6 +104,9 @@ protected:
     quillon::testing::ScopedEnvironment m_api{"QUILLON_API", "http://127.0.0.1:9"};
     std::shared_ptr<SpokenMicrophone> m_microphone =
         std::make_shared<SpokenMicrophone>(m_standIns.trace);
+    // Each case its own host, as the application's services own one.
+    WhisperHost m_host;
+    ScopedOverride<WhisperHost> m_hostInPlace{m_host};
 };
 
 TEST_F(LocalDictation, TheEngineHearsTheSpeechAndItsResultIsDelivered)
@@ -161,7 +165,7 @@ TEST_F(LocalDictation, AMissingModelEndsWithANoticeAndItsReason)
     ASSERT_TRUE(written->transcribeError);
     EXPECT_TRUE(written->segments.empty());
     EXPECT_TRUE(m_standIns.paste->pasteboard.isEmpty());
-    EXPECT_FALSE(trace().matching("pill.notice out.failedKept").isEmpty())
+    EXPECT_FALSE(trace().matching("pill.notice out.transcribeFailedRetry").isEmpty())
         << trace().calls().join("\n").toStdString();
 }
 

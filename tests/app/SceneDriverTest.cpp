@@ -1,10 +1,13 @@
 #include "ControllerFixture.h"
 
 #include "app/SceneDriver.h"
+#include "core/Executor.h"
 #include "core/Files.h"
+#include "core/ScopedOverride.h"
 #include "history/History.h"
 #include "platform/sim/SimAudioOutputs.h"
 #include "platform/sim/SimSounds.h"
+#include "recording/AudioDucker.h"
 #include "recording/AudioLoading.h"
 #include "tests/recording/AudioSignals.h"
 #include "tests/support/EventLoopWaits.h"
@@ -34,6 +37,13 @@ class SceneRun : public ControllerFixture
 protected:
     // Nothing listens there: the polish fails at once and the text stays as heard.
     quillon::testing::ScopedEnvironment m_api{"QUILLON_API", "http://127.0.0.1:9"};
+    // The ducker in place for this test, as the application's services put one: its queue runs
+    // in this test's virtual time. The one AudioDucker::shared() makes for itself lives for the
+    // process and keeps the queue of whichever time was in place at its first use, which ends
+    // with that test.
+    SerialQueue m_duckerQueue{AudioDucker::kQueueLabel};
+    AudioDucker m_ducker{m_duckerQueue};
+    ScopedOverride<AudioDucker> m_useDucker{m_ducker};
 
     // Launches the application on the scene's ports, as the command line does, and plays it.
     // `atEnd` looks at the scene's desktop before it goes.

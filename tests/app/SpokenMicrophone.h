@@ -27,22 +27,20 @@ public:
         , m_delivered(std::move(delivered))
     {
     }
-    Task<void> start(QString videoFile, std::optional<QPointF> point) override
+    Task<Status> start(QString videoFile, std::optional<QPointF> point) override
     {
         m_t0 = currentClock().hostTime();
         m_running = true;
         deliverFrom(0);
-        try {
-            co_await m_recorder->start(videoFile, point);
-        } catch (...) {
+        Status started = co_await m_recorder->start(videoFile, point);
+        if (!started)
             m_running = false;
-            throw;
-        }
+        co_return started;
     }
-    Task<void> stop() override
+    Task<Status> stop() override
     {
         m_running = false;
-        co_await m_recorder->stop();
+        co_return co_await m_recorder->stop();
     }
     double t0() const override { return m_t0; }
     std::optional<double> firstAudioAt() const override { return m_recorder->firstAudioAt(); }

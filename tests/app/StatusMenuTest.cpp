@@ -3,6 +3,7 @@
 #include "app/InputKeys.h"
 #include "app/StandIns.h"
 #include "app/TrayStatusItem.h"
+#include "core/VirtualTime.h"
 #include "input/Shortcuts.h"
 
 #include "platform/MemoryDefaults.h"
@@ -28,8 +29,10 @@ public:
     QString pasteLastShortcutText() const override { return QStringLiteral("Ctrl+Alt+V"); }
     bool pasteLastRegistered() const override { return pasteLastKey; }
     std::optional<QString> fnTakerName() const override { return fnTaker; }
+    bool talkKeyHeld() const override { return held; }
 
     bool fnHotkey = true;
+    bool held = false;
     bool pasteLastKey = false;
     std::optional<QString> fnTaker;
 };
@@ -48,6 +51,10 @@ protected:
     QStringList shownTexts()
     {
         DictationController controller(m_ports);
+        return shownTexts(controller);
+    }
+    QStringList shownTexts(DictationController& controller)
+    {
         QMenu menu;
         fillMenu(menu, buildMenu(controller, {}), controller);
         QStringList texts;
@@ -86,6 +93,36 @@ TEST_F(StatusMenuTest, TheKeyColumnShowsTheHintsAndKeysAsWritten)
         ASSERT_FALSE(texts.isEmpty());
         EXPECT_EQ(texts.first(), c.startLine);
         EXPECT_TRUE(texts.contains(L("menu.quit") + QStringLiteral("\tCtrl+Q")));
+    }
+}
+
+// While recording, the stop line says what stops this recording: the talk key's release while
+// the key is held, the toggle shortcut for one that runs hands-free (started from this menu, the
+// toggle shortcut or a tap of the talk key).
+TEST_F(StatusMenuTest, TheStopLineSaysWhatStopsTheRecordingUnderWay)
+{
+    VirtualTime time;
+    struct Case
+    {
+        const char* name;
+        bool held;
+        QString stopLine;
+    };
+    const Case cases[] = {
+        {"held on the talk key", true,
+         L("menu.stop") + u'\t' + L("menu.stopHint", {QStringLiteral("Right Ctrl")})},
+        {"hands-free", false, L("menu.stop") + QStringLiteral("\tAlt+Super+R")},
+    };
+    DictationController controller(m_ports);
+    controller.toggle();
+    time.advance(0);
+    ASSERT_EQ(controller.state().phase, DictationPhase::recording);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_keys->held = c.held;
+        const QStringList texts = shownTexts(controller);
+        ASSERT_FALSE(texts.isEmpty());
+        EXPECT_EQ(texts.first().toStdString(), c.stopLine.toStdString());
     }
 }
 

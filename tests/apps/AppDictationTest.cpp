@@ -6,8 +6,16 @@
 // for what the user sees of it: the pill says it pasted, and no error showed.
 
 #include "platform/KeyCodes.h"
+#include "platform/linux/AtspiAccessibility.h"
+#include "services/L.h"
+#include "services/SessionFiles.h"
+#include "services/UILanguage.h"
+#include "tests/apps/DesktopTray.h"
 #include "tests/apps/OtherApplication.h"
 #include "tests/apps/RealDictation.h"
+#include "tests/apps/UsersBrowser.h"
+#include "tests/apps/WindowControls.h"
+#include "tests/support/DesktopAccessibilitySwitch.h"
 #include "tests/support/EventLoopWaits.h"
 #include "tests/support/SoundServerStall.h"
 
@@ -19,6 +27,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <map>
@@ -106,6 +115,19 @@ protected:
         }
     }
 
+    // The field's text once it reads as expected, or as last read when the wait ran out.
+    static std::optional<QString> readBack(const Field& field, const QString& expected)
+    {
+        std::optional<QString> read;
+        waitUntil(
+            [&] {
+                read = field.read();
+                return read == expected;
+            },
+            kReadBackLimitMs);
+        return read;
+    }
+
     // Dictates every text of the table into the field and checks what the user sees.
     void dictateEveryText(const Field& field)
     {
@@ -124,13 +146,7 @@ protected:
                                  << quillonErrors().toStdString();
             field.answerQuestions(c.spoken.text);
             const QString expected = field.expected(c.spoken.text);
-            std::optional<QString> read;
-            waitUntil(
-                [&] {
-                    read = field.read();
-                    return read == expected;
-                },
-                kReadBackLimitMs);
+            const std::optional<QString> read = readBack(field, expected);
             EXPECT_EQ(read.value_or(QStringLiteral("<unreadable>")).toStdString(),
                       expected.toStdString());
             EXPECT_FALSE(read && read->contains(kControlV))
@@ -260,6 +276,27 @@ protected:
     OtherApplication m_application;
 };
 
+// The suite tells an application's windows by name: a window of another application with that
+// name, or one of its own with another, is not among them.
+TEST_F(AppDictation, TheWindowsOfAnApplicationByName)
+{
+    // Each runs a program of its own, not the shell, whose start-up files are this machine's.
+    const auto titled = [](const QString& title) {
+        return QStringList{QStringLiteral("-title"), title, QStringLiteral("-e"),
+                           QStringLiteral("cat")};
+    };
+    OtherApplication notes;
+    ASSERT_NO_FATAL_FAILURE(notes.launch(QStringLiteral("xterm"), titled("day notes")));
+    OtherApplication other;
+    ASSERT_NO_FATAL_FAILURE(other.launch(QStringLiteral("xterm"), titled("other notes")));
+    const auto windows = [&](const QString& name) {
+        return visibleWindowsOf(notes.pid(), name).join(u' ').toStdString();
+    };
+    EXPECT_EQ(windows(QStringLiteral("^day notes$")), notes.window().toStdString());
+    EXPECT_EQ(windows(QStringLiteral("^other notes$")), "");
+    EXPECT_EQ(windows({}), notes.window().toStdString());
+}
+
 TEST_F(AppDictation, XTerm)
 {
     ASSERT_NO_FATAL_FAILURE(startQuillon());
@@ -336,42 +373,161 @@ TEST_F(AppDictation, ChromiumContentEditable)
     dictateEveryText(field);
 }
 
-// One program for a user's whole day on one desktop: applications opened at different points of
-// the day around the running program, the sound server stalling during a dictation, a second
-// start of the program. Each step prints its time; the program's resident memory is printed at
-// the end.
+// Two dictations in a row into a field that shows the program no accessibility tree (a page in
+// Chromium while the desktop's accessibility is off): the second follows the first after a space,
+// as it would where the program can read the text before the caret.
+TEST_F(AppDictation, TwoDictationsInARowIntoAFieldWithoutATree)
+{
+    ASSERT_NO_FATAL_FAILURE(startQuillon());
+    const Field field = webField(m_application, QStringLiteral("textarea"));
+    ASSERT_FALSE(HasFatalFailure());
+    const QString first = QStringLiteral("Lunch moved to Friday");
+    const QString second = QStringLiteral("Lunch moved to Monday");
+    m_application.refocus();
+    field.clear();
+    for (const QString& text : {first, second}) {
+        const std::optional<DictationOutcome> outcome = dictate({text});
+        ASSERT_TRUE(outcome) << "the dictation left no record: " << quillonErrors().toStdString();
+        EXPECT_EQ(outcome->diagnostics["paste"].toString().toStdString(), "auto");
+    }
+    const QString expected = field.expected(first + u' ' + second);
+    const std::optional<QString> read = readBack(field, expected);
+    EXPECT_EQ(read.value_or(QStringLiteral("<unreadable>")).toStdString(), expected.toStdString());
+}
+
+// A browser the user opens once the desktop's accessibility is on, long after the program
+// started: its first dictation goes where the page's field has the focus, as every later one.
+TEST_F(AppDictation, ChromiumOpenedAfterTheDesktopAccessibilityCameOn)
+{
+    ASSERT_NO_FATAL_FAILURE(startQuillon());
+    setDesktopAccessibility(true);
+    const Field field = webField(m_application, QStringLiteral("textarea"));
+    ASSERT_FALSE(HasFatalFailure());
+    dictateEveryText(field);
+}
+
+// A browser opened just after a dictation into another application, while that text is still
+// on the clipboard: the program follows the new front application and switches the browser's
+// accessibility on as it comes up, seconds before its first dictation, which still goes where the
+// page's field has the focus.
+TEST_F(AppDictation, ChromiumOpenedJustAfterADictationIntoAnotherApplication)
+{
+    ASSERT_NO_FATAL_FAILURE(startQuillon());
+    setDesktopAccessibility(true);
+    OtherApplication terminal;
+    const Field typed = terminalField(terminal, QStringLiteral("xterm"), {QStringLiteral("-e")});
+    ASSERT_FALSE(HasFatalFailure());
+    terminal.refocus();
+    ASSERT_TRUE(dictate({QStringLiteral("Good morning")}))
+        << "the dictation into xterm left no record: " << quillonErrors().toStdString();
+    const Field field = webField(m_application, QStringLiteral("textarea"));
+    ASSERT_FALSE(HasFatalFailure());
+    dictateEveryText(field);
+}
+
+// One program for a user's whole day on one desktop, from its first start in a fresh home: the
+// onboarding from the welcome page through the sign-in in Chromium (the browser the desktop's
+// opener starts, whose callback comes back through the user's handler of the program's scheme),
+// the microphone, the accessibility consent, the languages and the practice; then applications
+// opened at different points of the day around the running program, a dictation from the tray,
+// the interface language and the appearance changed in the settings window, the sound server
+// stalling during a dictation, the backend away and back, a sign-out and a sign-in again, a
+// second start of the program. After every step one copy of the program runs and the tray holds
+// one icon. Each step's time and the program's resident memory are printed at the end.
 class UserDay : public AppDictation
 {
 protected:
-    static constexpr auto kStall = std::chrono::seconds(5);
+    using Window = std::function<QString()>;
 
-    // Runs one step of the day, named in every failure inside it, and prints its time.
+    static constexpr auto kStall = std::chrono::seconds(5);
+    static constexpr int kTrayLimitMs = 5'000;
+    static constexpr int kControlLimitMs = 10'000;
+    static constexpr int kSettingLimitMs = 5'000;
+    // The pill's words after a failure stay up a few seconds.
+    static constexpr int kPillWordsLimitMs = 8'000;
+    // A window in the dark appearance is mostly dark: its canvas and cards.
+    static constexpr int kDarkestLightGray = 96;
+    // Arrow keys and Home by their canonical codes.
+    static constexpr std::uint16_t kHome = 115;
+    static constexpr std::uint16_t kDownArrow = 125;
+    // A page of the onboarding or the browser's question may take a while on a loaded machine.
+    static constexpr int kPageLimitMs = 20'000;
+    static constexpr int kBrowserAsksLimitMs = 15'000;
+
+    // A user who never ran the program: no settings at all.
+    std::optional<QByteArray> startingSettings() const override { return std::nullopt; }
+
+    // What any window shows of a failure.
+    static const QStringList& failureWords()
+    {
+        static const QStringList words = {QStringLiteral("failed"), QStringLiteral("Failed"),
+                                          QStringLiteral("error"), QStringLiteral("Error"),
+                                          QStringLiteral("unavailable")};
+        return words;
+    }
+
+    void TearDown() override
+    {
+        for (const auto& [name, milliseconds] : m_steps)
+            std::cout << "[ DAY TIME ] " << milliseconds << " ms  " << name << std::endl;
+        std::cout << "[ DAY      ] " << m_day.elapsed() / 1000 << " s in " << m_steps.size()
+                  << " steps; resident memory at the end: "
+                  << residentMemory(quillonPid()).toStdString() << std::endl;
+    }
+
+    // Runs one step of the day, named in every failure inside it, and keeps its time; after it,
+    // one copy of the program runs with one tray icon.
     void step(const char* name, const std::function<void()>& body)
     {
         SCOPED_TRACE(std::string("step: ") + name);
         QElapsedTimer clock;
         clock.start();
         body();
+        m_steps.emplace_back(name, clock.elapsed());
         std::cout << "[ DAY STEP ] " << name << ": " << clock.elapsed() << " ms" << std::endl;
+        expectOneCopyWithOneTrayIcon();
+    }
+
+    void expectOneCopyWithOneTrayIcon()
+    {
+        const QList<qint64> copies = programsOfThisUser();
+        EXPECT_EQ(copies.size(), 1) << "copies of the program for this user";
+        std::vector<TrayIcon> icons;
+        waitUntil(
+            [&] {
+                icons = trayIcons();
+                return icons.size() == 1;
+            },
+            kTrayLimitMs);
+        QStringList owners;
+        for (const TrayIcon& icon : icons)
+            owners << QString::number(icon.pid);
+        EXPECT_EQ(icons.size(), 1u) << "the tray holds icons of the processes "
+                                    << owners.join(u' ').toStdString() << "; the program is "
+                                    << quillonPid();
+        if (icons.size() == 1) {
+            EXPECT_EQ(icons.front().pid, quillonPid()) << "the tray's icon is not the program's";
+        }
+    }
+
+    using Dictating = std::function<std::optional<DictationOutcome>(const Spoken&)>;
+    Dictating withTheTalkKey(const std::function<void()>& beforeRelease = {})
+    {
+        return [this, beforeRelease](const Spoken& spoken) {
+            return dictate(spoken, TalkKey::held, beforeRelease);
+        };
     }
 
     // One dictation into the field of the application, read back through it, with what the user
-    // sees of it; `beforeRelease` runs while the talk key is still held.
+    // sees of it.
     void dictateInto(OtherApplication& application, const Field& field, const QString& text,
-                     const std::function<void()>& beforeRelease = {})
+                     const Dictating& dictating)
     {
         application.refocus();
         field.clear();
-        const std::optional<DictationOutcome> outcome =
-            dictate({text}, TalkKey::held, beforeRelease);
+        const std::optional<DictationOutcome> outcome = dictating({text});
         ASSERT_TRUE(outcome) << "the dictation left no record: " << quillonErrors().toStdString();
-        std::optional<QString> read;
-        waitUntil(
-            [&] {
-                read = field.read();
-                return read == field.expected(text);
-            },
-            kReadBackLimitMs);
+        const std::optional<QString> read = readBack(field, field.expected(text));
         EXPECT_EQ(read.value_or(QStringLiteral("<unreadable>")).toStdString(),
                   field.expected(text).toStdString())
             << "the text did not land exactly once where the user was typing; the session: "
@@ -381,28 +537,268 @@ protected:
         EXPECT_TRUE(pill.contains(QStringLiteral("Pasted into")) ||
                     pill.contains(QStringLiteral("the text was pasted")))
             << "the pill said: " << pill.toStdString();
-        for (const char* failure : {"Copied", "failed", "Failed", "error"})
-            EXPECT_FALSE(pill.contains(QString::fromLatin1(failure)))
-                << "the pill said: " << pill.toStdString();
+        for (const QString& failure : failureWords() + QStringList{QStringLiteral("Copied")})
+            EXPECT_FALSE(pill.contains(failure)) << "the pill said: " << pill.toStdString();
+    }
+    void dictateInto(OtherApplication& application, const Field& field, const QString& text)
+    {
+        dictateInto(application, field, text, withTheTalkKey());
+    }
+
+    // Opens the tray icon's menu with a click and chooses its first entry with the keyboard, as
+    // a user does: "Start dictation" while idle, "Stop dictation" while recording.
+    void chooseFirstTrayEntry()
+    {
+        const std::vector<TrayIcon> icons = trayIcons();
+        ASSERT_EQ(icons.size(), 1u) << "the tray holds no single icon to click";
+        const qsizetype before = visibleWindowsOf(quillonPid()).size();
+        clickAt(icons.front().place);
+        ASSERT_TRUE(waitUntil([&] { return visibleWindowsOf(quillonPid()).size() > before; },
+                              kControlLimitMs))
+            << "the tray icon's menu did not open at a click";
+        pressChord({kDownArrow});
+        pressChord({keycode::kReturnKey});
+    }
+
+    // The program's main window, where its settings are; empty while it shows none.
+    QString mainWindow() const { return windowOfTheProgram(QStringLiteral("^Quillon$")); }
+    // The onboarding's window; empty while it shows none.
+    QString onboardingWindow() const
+    {
+        return windowOfTheProgram(u'^' + literally(L(QStringLiteral("onb.windowTitle"))) + u'$');
+    }
+    // The pattern that matches the text as it is: each sign that is neither a letter, a digit
+    // nor a space in a bracket of its own.
+    static QString literally(const QString& text)
+    {
+        QString pattern;
+        for (const QChar c : text)
+            pattern +=
+                c.isLetterOrNumber() || c == u' ' ? QString(c) : QString(u'[' + QString(c) + u']');
+        return pattern;
+    }
+    QString windowOfTheProgram(const QString& namePattern) const
+    {
+        const QStringList windows = visibleWindowsOf(quillonPid(), namePattern);
+        return windows.isEmpty() ? QString() : windows.first();
+    }
+    Window theMainWindow() const
+    {
+        return [this] { return mainWindow(); };
+    }
+    Window theOnboarding() const
+    {
+        return [this] { return onboardingWindow(); };
+    }
+
+    static QString shownIn(const Window& window, Reading reading = Reading::everyScript)
+    {
+        QStringList shown;
+        for (const ShownLine& line : linesShownIn(window(), reading))
+            shown << line.text;
+        return shown.join(QStringLiteral(" | "));
+    }
+    QString shownInMainWindow(Reading reading = Reading::everyScript) const
+    {
+        return shownIn(theMainWindow(), reading);
+    }
+
+    // Waits for the window to show the words, and clicks them.
+    static void clickWordsIn(const Window& window, const QString& words)
+    {
+        std::optional<QRect> place;
+        waitUntil(
+            [&] {
+                place = placeOfWords(window(), words);
+                return place.has_value();
+            },
+            kControlLimitMs);
+        ASSERT_TRUE(place) << "the window shows no \"" << words.toStdString()
+                           << "\"; it shows: " << shownIn(window).toStdString();
+        clickAt(*place);
+    }
+    void clickWords(const QString& words) { clickWordsIn(theMainWindow(), words); }
+
+    // Whether the window shows the words, on one line or wrapped over the next ones.
+    static bool windowShows(const Window& window, const QString& words, int limitMs,
+                            Reading reading = Reading::everyScript)
+    {
+        return waitUntil(
+            [&] {
+                return holds({.text = shownIn(window, reading).remove(QStringLiteral(" | "))},
+                             words);
+            },
+            limitMs);
+    }
+    bool mainWindowShows(const QString& words, Reading reading = Reading::everyScript) const
+    {
+        return windowShows(theMainWindow(), words, kControlLimitMs, reading);
+    }
+
+    // The window shows the words of the page, and no failure.
+    static void expectPage(const Window& window, const QString& words)
+    {
+        EXPECT_TRUE(windowShows(window, words, kPageLimitMs))
+            << "the window does not show \"" << words.toStdString()
+            << "\"; it shows: " << shownIn(window).toStdString();
+        const QString shown = shownIn(window);
+        for (const QString& failure : failureWords())
+            EXPECT_FALSE(shown.contains(failure)) << "the window shows: " << shown.toStdString();
+    }
+
+    // The onboarding's Continue, clicked again while it leads nowhere (it is enabled once the
+    // page's check is done), until the next page shows its words.
+    void continueTo(const QString& words)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        do {
+            ASSERT_NO_FATAL_FAILURE(
+                clickWordsIn(theOnboarding(), L(QStringLiteral("onb.continue"))));
+            if (windowShows(theOnboarding(), words, kControlLimitMs))
+                break;
+        } while (clock.elapsed() < kPageLimitMs);
+        expectPage(theOnboarding(), words);
+    }
+
+    // The sign-in in the user's browser, started from one of the program's windows: Chromium
+    // follows the sign-in page to the program's address, asks before it hands that to the
+    // desktop's opener, and the user lets it.
+    void signInThroughTheBrowser(const Window& window)
+    {
+        // The user comes back to the program's window from wherever they were.
+        toolOutput(QStringLiteral("xdotool"),
+                   {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window()});
+        ASSERT_NO_FATAL_FAILURE(clickWordsIn(window, L(QStringLiteral("onb.signin.google"))));
+        const QString handler = QStringLiteral("Quillon");
+        // The browser, started or handed the address, shows the page within seconds.
+        bool allowed = m_browser.allowTheHandOver(handler, kBrowserAsksLimitMs);
+        if (!allowed) {
+            m_browser.enterTheAddressAgain();
+            allowed = m_browser.allowTheHandOver(handler, kAppStartLimitMs);
+        }
+        ASSERT_TRUE(allowed) << "Chromium did not ask to open the program's address; it shows: "
+                             << m_browser.lastShown().toStdString()
+                             << "; the program's errors: " << quillonErrors().toStdString();
+    }
+
+    // The consent question, answered yes with the Return key, as its default button has it: the
+    // desktop's dialog draws its buttons' words too small to be read off the screen.
+    void consentToAccessibility()
+    {
+        const QString title = u'^' + literally(L(QStringLiteral("onb.ax.consentTitle"))) + u'$';
+        QString question;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                question = windowOfTheProgram(title);
+                return !question.isEmpty() && activeWindow() == question;
+            },
+            kPageLimitMs))
+            << "the accessibility question did not show with the keyboard";
+        pressChord({keycode::kReturnKey});
+        EXPECT_TRUE(waitUntil([&] { return windowOfTheProgram(title).isEmpty(); }, kPageLimitMs))
+            << "the accessibility question stayed";
+    }
+
+    // Whether the application's windows show on the accessibility bus, as those of an
+    // application started while the desktop's accessibility is on do.
+    bool onTheAccessibilityBus(qint64 pid)
+    {
+        const auto windows =
+            m_atspi.copyAttribute(m_atspi.application(pid), QStringLiteral("AXChildren"));
+        const auto* list =
+            windows.ok() ? platform::valueAs<platform::AXElementList>(windows.value) : nullptr;
+        return list && !list->isEmpty();
+    }
+
+    // The program's stored setting, as its settings file has it now.
+    QString storedSetting(const QString& key) const
+    {
+        QFile file(QDir(homePath()).filePath(QStringLiteral(".config/quillon/quillon.mac.json")));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(file.readAll()).object()[key].toString();
+    }
+
+    bool storedSettingBecomes(const QString& key, const QString& value) const
+    {
+        return waitUntil([&] { return storedSetting(key) == value; }, kSettingLimitMs);
+    }
+
+    // Chooses the interface language in the General page's picker, which shows the language in
+    // use: a click opens its list, the keyboard walks it from the top (the automatic choice, a
+    // divider, then the languages in their table's order).
+    void chooseInterfaceLanguage(const QString& shown, const QString& code)
+    {
+        const std::vector<UILanguage>& languages = supportedUILanguages();
+        const auto at = std::find_if(languages.begin(), languages.end(),
+                                     [&](const UILanguage& l) { return l.code == code; });
+        ASSERT_NE(at, languages.end());
+        const qsizetype before = visibleWindowsOf(quillonPid()).size();
+        ASSERT_NO_FATAL_FAILURE(clickWords(shown));
+        ASSERT_TRUE(waitUntil([&] { return visibleWindowsOf(quillonPid()).size() > before; },
+                              kControlLimitMs))
+            << "the picker's list did not open";
+        pressChord({kHome});
+        for (auto steps = at - languages.begin() + 1; steps > 0; --steps)
+            pressChord({kDownArrow});
+        pressChord({keycode::kReturnKey});
+        EXPECT_TRUE(storedSettingBecomes(QStringLiteral("uiLanguage"), code))
+            << "the chosen interface language is "
+            << storedSetting(QStringLiteral("uiLanguage")).toStdString();
+    }
+
+    // In the main window's settings, as a user changes them: the interface language to Chinese
+    // and back to English, then the appearance to dark.
+    void changeTheLanguageAndTheAppearance()
+    {
+        ASSERT_NO_FATAL_FAILURE(clickWords(L(QStringLiteral("main.sidebar.settings"))));
+        const StringTable chinese = loadStrings(QStringLiteral("zh-Hans"));
+        // The picker's field is narrower than the automatic choice's name.
+        const QString automatic = L(QStringLiteral("menu.uiLanguageAuto")).section(u' ', 0, 0);
+        ASSERT_NO_FATAL_FAILURE(chooseInterfaceLanguage(automatic, QStringLiteral("zh-Hans")));
+        EXPECT_TRUE(mainWindowShows(chinese.value(QStringLiteral("menu.uiLanguage")),
+                                    Reading::simplifiedChinese))
+            << "the settings window did not change to Chinese; it shows: "
+            << shownInMainWindow(Reading::simplifiedChinese).toStdString();
+        ASSERT_NO_FATAL_FAILURE(
+            chooseInterfaceLanguage(QStringLiteral("简体中文"), QStringLiteral("en")));
+        EXPECT_TRUE(mainWindowShows(L(QStringLiteral("menu.uiLanguage"))))
+            << "the settings window did not change back to English; it shows: "
+            << shownInMainWindow().toStdString();
+        ASSERT_NO_FATAL_FAILURE(clickWords(L(QStringLiteral("main.general.appearanceDark"))));
+        EXPECT_TRUE(storedSettingBecomes(QStringLiteral("appearance"), QStringLiteral("dark")))
+            << "the chosen appearance is "
+            << storedSetting(QStringLiteral("appearance")).toStdString();
+        const QString window = mainWindow();
+        ASSERT_FALSE(window.isEmpty()) << "the settings window went away";
+        int gray = -1;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                gray = meanGray(window);
+                return gray >= 0 && gray < kDarkestLightGray;
+            },
+            kSettingLimitMs))
+            << "the settings window does not look dark: its mean gray is " << gray;
+    }
+
+    // How light the window looks on the screen, 0 to 255.
+    static int meanGray(const QString& window)
+    {
+        const QImage shot = screenArea(windowGeometry(window));
+        if (shot.isNull())
+            return -1;
+        qint64 sum = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                sum += qGray(shot.pixel(x, y));
+        return int(sum / (qint64(shot.width()) * shot.height()));
     }
 
     // The processes of this program that run for this test's user (its home).
     QList<qint64> programsOfThisUser() const
     {
-        QList<qint64> found;
-        const QString executable = QFileInfo(QStringLiteral(QUILLON_EXECUTABLE)).canonicalFilePath();
-        const QByteArray ours = "HOME=" + homePath().toUtf8();
-        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-            bool numeric = false;
-            const qint64 pid = entry.toLongLong(&numeric);
-            if (!numeric || QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath()
-                                != executable)
-                continue;
-            QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
-            if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(ours))
-                found.append(pid);
-        }
-        return found;
+        return processesOfHome(QStringLiteral(QUILLON_EXECUTABLE), homePath());
     }
 
     // The program's resident memory, from the kernel's account of it.
@@ -416,13 +812,68 @@ protected:
                 return QString::fromLatin1(line.mid(6)).simplified();
         return QStringLiteral("<unknown>");
     }
+
+    // The whole of what the terminal's program received all day.
+    QString receivedBy(const QString& terminal) const
+    {
+        QFile received(scratchPath(QStringLiteral("received-") + terminal));
+        return received.open(QIODevice::ReadOnly) ? QString::fromUtf8(received.readAll())
+                                                  : QStringLiteral("<unreadable>");
+    }
+
+    UsersBrowser m_browser{homePath()};
+    QElapsedTimer m_day;
+    std::vector<std::pair<std::string, qint64>> m_steps;
+    platform::AtspiAccessibility m_atspi;
 };
 
 TEST_F(UserDay, OneProgramFromMorningToEvening)
 {
-    QElapsedTimer day;
-    day.start();
-    step("the program starts", [&] { ASSERT_NO_FATAL_FAILURE(startQuillon()); });
+    m_day.start();
+    step("the program starts from nothing, at the welcome page", [&] {
+        ASSERT_NO_FATAL_FAILURE(startQuillon());
+        expectPage(theOnboarding(), L(QStringLiteral("onb.welcome.tagline")));
+    });
+    ASSERT_FALSE(HasFatalFailure());
+
+    step("Get started, then the sign-in through Chromium", [&] {
+        ASSERT_NO_FATAL_FAILURE(clickWordsIn(theOnboarding(), L(QStringLiteral("onb.start"))));
+        ASSERT_NO_FATAL_FAILURE(signInThroughTheBrowser(theOnboarding()));
+        expectPage(theOnboarding(), L(QStringLiteral("onb.signin.done")));
+    });
+    ASSERT_FALSE(HasFatalFailure());
+
+    step("the microphone, then the accessibility consent given", [&] {
+        ASSERT_NO_FATAL_FAILURE(continueTo(L(QStringLiteral("onb.mic.title"))));
+        expectPage(theOnboarding(), L(QStringLiteral("onb.granted")));
+        ASSERT_NO_FATAL_FAILURE(continueTo(L(QStringLiteral("onb.ax.button"))));
+        ASSERT_NO_FATAL_FAILURE(clickWordsIn(theOnboarding(), L(QStringLiteral("onb.ax.button"))));
+        ASSERT_NO_FATAL_FAILURE(consentToAccessibility());
+        expectPage(theOnboarding(), L(QStringLiteral("onb.granted")));
+    });
+    ASSERT_FALSE(HasFatalFailure());
+
+    step("the screen and the languages, then a practice dictation", [&] {
+        ASSERT_NO_FATAL_FAILURE(continueTo(L(QStringLiteral("onb.screen.title"))));
+        ASSERT_NO_FATAL_FAILURE(continueTo(L(QStringLiteral("onb.lang.spoken"))));
+        ASSERT_NO_FATAL_FAILURE(continueTo(L(QStringLiteral("onb.dict.sayLabel"))));
+        const std::optional<DictationOutcome> practice =
+            dictate({L(QStringLiteral("onb.dict.say"))});
+        ASSERT_TRUE(practice) << "the practice dictation left no record: "
+                              << quillonErrors().toStdString();
+        EXPECT_FALSE(practice->transcribeError) << practice->transcribeError->toStdString();
+        expectPage(theOnboarding(), L(QStringLiteral("onb.dict.holdDone")));
+    });
+    ASSERT_FALSE(HasFatalFailure());
+
+    step("the pointing and the try pages, then the onboarding's end", [&] {
+        ASSERT_NO_FATAL_FAILURE(continueTo(L(QStringLiteral("onb.point.title"))));
+        ASSERT_NO_FATAL_FAILURE(continueTo(L(QStringLiteral("onb.try.title"))));
+        ASSERT_NO_FATAL_FAILURE(clickWordsIn(theOnboarding(), L(QStringLiteral("onb.skip"))));
+        EXPECT_TRUE(waitUntil([&] { return onboardingWindow().isEmpty(); }, kPageLimitMs))
+            << "the onboarding's window stayed; it shows: "
+            << shownIn(theOnboarding()).toStdString();
+    });
     ASSERT_FALSE(HasFatalFailure());
 
     OtherApplication xterm;
@@ -450,20 +901,43 @@ TEST_F(UserDay, OneProgramFromMorningToEvening)
     step("the sound server stalls for 5 s from the key's release", [&] {
         std::unique_ptr<SoundServerStall> stall;
         std::thread resumer;
-        dictateInto(mousepad, *notes, QStringLiteral("Call the bank tomorrow. Ask about the card."), [&] {
-            stall = std::make_unique<SoundServerStall>();
-            ASSERT_TRUE(stall->stalled()) << "the desktop's sound server could not be stopped";
-            resumer = std::thread([&stall] {
-                std::this_thread::sleep_for(kStall);
-                stall->resume();
-            });
-        });
+        dictateInto(mousepad, *notes, QStringLiteral("Call the bank tomorrow. Ask about the card."),
+                    withTheTalkKey([&] {
+                        stall = std::make_unique<SoundServerStall>();
+                        ASSERT_TRUE(stall->stalled())
+                            << "the desktop's sound server could not be stopped";
+                        resumer = std::thread([&stall] {
+                            std::this_thread::sleep_for(kStall);
+                            stall->resume();
+                        });
+                    }));
         // The program went on with the dictation while the server was still stopped.
         EXPECT_TRUE(stall && !stall->resumed())
             << "the dictation's outcome came only once the sound server was back";
         if (resumer.joinable())
             resumer.join();
     });
+
+    step("a dictation started and stopped from the tray icon's menu", [&] {
+        dictateInto(mousepad, *notes, QStringLiteral("Pick up the parcel at five. Then call home."),
+                    [this](const Spoken& spoken) {
+                        return dictateBy(spoken, {.start = [this] { chooseFirstTrayEntry(); },
+                                                  .stop = [this] { chooseFirstTrayEntry(); }});
+                    });
+    });
+
+    OtherApplication xfceTerminal;
+    std::optional<Field> secondTerminal;
+    step("xfce4-terminal opened, after the consent turned the desktop's accessibility on", [&] {
+        secondTerminal = terminalField(xfceTerminal, QStringLiteral("xfce4-terminal"),
+                                       {QStringLiteral("-x")});
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(waitUntil([&] { return onTheAccessibilityBus(xfceTerminal.pid()); },
+                              kControlLimitMs))
+            << "xfce4-terminal, opened after the switch came on, is not on the accessibility bus";
+        dictateInto(xfceTerminal, *secondTerminal, QStringLiteral("The release notes are ready. Read them."));
+    });
+    ASSERT_FALSE(HasFatalFailure());
 
     OtherApplication featherpad;
     step("FeatherPad opened in the afternoon, a dictation into it", [&] {
@@ -473,8 +947,31 @@ TEST_F(UserDay, OneProgramFromMorningToEvening)
         dictateInto(featherpad, field, QStringLiteral("Buy milk and bread. Walk the dog."));
     });
 
+    step("the backend taken away during a dictation, then brought back", [&] {
+        ASSERT_TRUE(setBackend(Backend::away)) << "the mock backend did not go away";
+        xterm.refocus();
+        const std::optional<DictationOutcome> lost =
+            dictate({QStringLiteral("Book the train for Tuesday. Window seat.")});
+        ASSERT_TRUE(setBackend(Backend::back)) << "the mock backend did not come back";
+        ASSERT_TRUE(lost) << "the dictation during the outage left no record: "
+                          << quillonErrors().toStdString();
+        EXPECT_GT(QFileInfo(QDir(lost->sessionFolder).filePath(SessionFiles::kVideo)).size(), 0)
+            << "the dictation during the outage kept no recording";
+        // The pill keeps a notice to two lines, which hold the failure and its reason; that the
+        // recording is kept follows beyond them.
+        const QString reason = QStringLiteral("cannot be reached");
+        const QString pill = (lost->pillReadings + readPillUntil(reason, kPillWordsLimitMs))
+                                 .join(QStringLiteral(" | "));
+        EXPECT_TRUE(pill.contains(reason))
+            << "the pill did not say that the service cannot be reached: " << pill.toStdString()
+            << "; the session: "
+            << QJsonDocument(lost->diagnostics).toJson(QJsonDocument::Compact).toStdString();
+        dictateInto(xterm, *terminal, QStringLiteral("Back online. The train is booked."));
+    });
+
     OtherApplication chromium;
     step("Chromium opened in the evening, a dictation into its text area", [&] {
+        SCOPED_TRACE("Chromium was opened after the desktop's accessibility came on");
         const Field field = webField(chromium, QStringLiteral("textarea"));
         ASSERT_FALSE(HasFatalFailure());
         dictateInto(chromium, field, QStringLiteral("See you all on Monday. Good night."));
@@ -490,17 +987,32 @@ TEST_F(UserDay, OneProgramFromMorningToEvening)
             << "the running copy showed no main window";
     });
 
+    step("in the settings window: the interface language to 简体中文 and back, the appearance "
+         "to dark",
+         [&] { changeTheLanguageAndTheAppearance(); });
+    ASSERT_EQ(programsOfThisUser().size(), 1) << "the program did not outlive the settings";
+
+    step("a sign-out in the account settings, and a sign-in again through Chromium", [&] {
+        ASSERT_NO_FATAL_FAILURE(clickWords(L(QStringLiteral("main.page.account"))));
+        ASSERT_NO_FATAL_FAILURE(clickWords(L(QStringLiteral("account.signOut"))));
+        expectPage(theMainWindow(), L(QStringLiteral("account.signInTitle")));
+        ASSERT_NO_FATAL_FAILURE(signInThroughTheBrowser(theMainWindow()));
+        expectPage(theMainWindow(), L(QStringLiteral("account.signOut")));
+    });
+    ASSERT_EQ(programsOfThisUser().size(), 1) << "the program did not outlive the sign-out";
+
+    step("after the settings and the new sign-in, a dictation into xfce4-terminal", [&] {
+        dictateInto(xfceTerminal, *secondTerminal, QStringLiteral("Settings saved. Back to work."));
+    });
+
     step("at the end of the day", [&] {
-        // The terminal's program kept every byte it received: both dictations, once each, and
-        // nothing meant for the other applications.
-        QFile received(scratchPath(QStringLiteral("received-xterm")));
-        ASSERT_TRUE(received.open(QIODevice::ReadOnly));
-        EXPECT_EQ(QString::fromUtf8(received.readAll()).toStdString(),
-                  "Good morning, the build is green.Deploy after the review. Then rest.");
-        EXPECT_EQ(programsOfThisUser().size(), 1)
-            << "copies of the program for this user at the day's end";
-        std::cout << "[ DAY      ] " << day.elapsed() / 1000 << " s; resident memory at the end: "
-                  << residentMemory(quillonPid()).toStdString() << std::endl;
+        // The terminals' programs kept every byte they received: each dictation into them, once,
+        // and nothing meant for the other applications.
+        EXPECT_EQ(receivedBy(QStringLiteral("xterm")).toStdString(),
+                  "Good morning, the build is green.Deploy after the review. Then rest."
+                  "Back online. The train is booked.");
+        EXPECT_EQ(receivedBy(QStringLiteral("xfce4-terminal")).toStdString(),
+                  "The release notes are ready. Read them.Settings saved. Back to work.");
     });
 }
 

@@ -30,7 +30,7 @@ class PracticeDictation : public RealDictation
 protected:
     PracticeDictation() { quillon::testing::setDesktopAccessibility(true); }
 
-    QByteArray startingSettings() const override { return kPracticeStepSettings; }
+    std::optional<QByteArray> startingSettings() const override { return kPracticeStepSettings; }
 
     std::optional<platform::AXElement> element(const QString& title)
     {

@@ -60,32 +60,12 @@ std::optional<std::vector<std::pair<QString, QString>>> readExports(QProcess& se
     return exports.size() == 3 ? std::optional(exports) : std::nullopt;
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-}
-
 QJsonObject readJsonObject(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QJsonDocument::fromJson(file.readAll()).object();
-}
-
-// The window's place on the screen, from xwininfo.
-QRect windowGeometry(const QString& window)
-{
-    const QString info = toolOutput(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
-    auto number = [&](const char* label) {
-        const QRegularExpressionMatch match =
-            QRegularExpression(QString::fromLatin1(label) + QStringLiteral(R"(:\s+(-?\d+))"))
-                .match(info);
-        return match.hasMatch() ? match.captured(1).toInt() : 0;
-    };
-    return {number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"),
-            number("Height")};
 }
 
 // The part of the image that shows something: the pill's words and symbols, lighter than its
@@ -106,8 +86,43 @@ QImage lightPart(const QImage& image)
                            : image.copy(light.adjusted(-kMargin, -kMargin, kMargin, kMargin));
 }
 
-// What the screen shows in the rectangle, as a user sees it (through the compositor, where one
-// runs); null when it cannot be read.
+} // namespace
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+QString toolOutput(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(kToolLimitMs)) {
+        process.kill();
+        process.waitForFinished(kToolLimitMs);
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// From xwininfo.
+QRect windowGeometry(const QString& window)
+{
+    // Without a window xwininfo would wait for the user to click one.
+    if (window.isEmpty())
+        return {};
+    const QString info = toolOutput(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+    auto number = [&](const char* label) {
+        const QRegularExpressionMatch match =
+            QRegularExpression(QString::fromLatin1(label) + QStringLiteral(R"(:\s+(-?\d+))"))
+                .match(info);
+        return match.hasMatch() ? match.captured(1).toInt() : 0;
+    };
+    return {number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"),
+            number("Height")};
+}
+
 QImage screenArea(const QRect& area)
 {
     Display* display = XOpenDisplay(nullptr);
@@ -128,27 +143,32 @@ QImage screenArea(const QRect& area)
     return image;
 }
 
-} // namespace
-
-QString toolOutput(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(kToolLimitMs)) {
-        process.kill();
-        process.waitForFinished(kToolLimitMs);
-        return {};
-    }
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 QStringList visibleWindowsOf(qint64 pid, const QString& namePattern)
 {
     QStringList arguments{QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                           QStringLiteral("--pid"), QString::number(pid)};
+    // xdotool matches any of its conditions unless told to match them all.
     if (!namePattern.isEmpty())
-        arguments << QStringLiteral("--name") << namePattern;
+        arguments << QStringLiteral("--all") << QStringLiteral("--name") << namePattern;
     return toolOutput(QStringLiteral("xdotool"), arguments).split(u'\n', Qt::SkipEmptyParts);
+}
+
+QList<qint64> processesOfHome(const QString& executable, const QString& home)
+{
+    QList<qint64> found;
+    const QString wanted = QFileInfo(executable).canonicalFilePath();
+    const QByteArray ours = "HOME=" + home.toUtf8();
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool numeric = false;
+        const qint64 pid = entry.toLongLong(&numeric);
+        if (!numeric ||
+            QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath() != wanted)
+            continue;
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(ours))
+            found.append(pid);
+    }
+    return found;
 }
 
 QProcessEnvironment userEnvironment()
@@ -194,9 +214,11 @@ void RealDictation::startQuillon()
     ASSERT_TRUE(exports) << "the mock services did not say where they listen: "
                          << m_services.readAllStandardError().toStdString();
 
-    ASSERT_TRUE(QDir(m_home.path()).mkpath(QStringLiteral(".config/quillon")));
-    ASSERT_TRUE(writeFile(m_home.filePath(QStringLiteral(".config/quillon/quillon.mac.json")),
-                          startingSettings()));
+    if (const std::optional<QByteArray> settings = startingSettings()) {
+        ASSERT_TRUE(QDir(m_home.path()).mkpath(QStringLiteral(".config/quillon")));
+        ASSERT_TRUE(writeFile(m_home.filePath(QStringLiteral(".config/quillon/quillon.mac.json")),
+                              *settings));
+    }
     QProcessEnvironment environment = userEnvironment();
     environment.insert(QStringLiteral("HOME"), m_home.path());
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
@@ -218,7 +240,7 @@ void RealDictation::startQuillon()
     runEventLoopFor(kSettleAfterStartMs);
 }
 
-QByteArray RealDictation::startingSettings() const
+std::optional<QByteArray> RealDictation::startingSettings() const
 {
     // A user of the program who went through the onboarding (whose window would otherwise take
     // the focus at the first start) and left the desktop's accessibility switch off, as this
@@ -244,6 +266,35 @@ std::optional<int> RealDictation::startAgain(const QStringList& arguments)
                                                       : std::nullopt;
 }
 
+QStringList RealDictation::readPillUntil(const QString& words, int limitMs)
+{
+    QStringList readings;
+    waitUntil(
+        [&] {
+            const QString reading = readPill();
+            if (!reading.isEmpty() && !readings.contains(reading))
+                readings.append(reading);
+            return reading.contains(words);
+        },
+        limitMs);
+    return readings;
+}
+
+bool RealDictation::setBackend(Backend state)
+{
+    const QByteArray command = state == Backend::away ? "backend away" : "backend back";
+    if (m_services.write(command + '\n') < 0)
+        return false;
+    return waitUntil(
+        [&] {
+            while (m_services.canReadLine())
+                if (m_services.readLine().trimmed() == command)
+                    return true;
+            return false;
+        },
+        kToolLimitMs);
+}
+
 QString RealDictation::quillonErrors()
 {
     m_errors += QString::fromUtf8(m_quillon.readAllStandardError());
@@ -267,6 +318,26 @@ QStringList RealDictation::sessionFolders() const
 std::optional<DictationOutcome> RealDictation::dictate(const Spoken& spoken, TalkKey talkKey,
                                                       const std::function<void()>& beforeRelease)
 {
+    const bool tapped = talkKey == TalkKey::tapped;
+    return dictateBy(spoken, {.start =
+                                  [this, tapped] {
+                                      m_keyboard.key(keycode::kRightControl, true);
+                                      if (tapped)
+                                          m_keyboard.key(keycode::kRightControl, false);
+                                  },
+                              .stop =
+                                  [this, tapped, &beforeRelease] {
+                                      if (beforeRelease)
+                                          beforeRelease();
+                                      if (tapped)
+                                          m_keyboard.key(keycode::kRightControl, true);
+                                      m_keyboard.key(keycode::kRightControl, false);
+                                  }});
+}
+
+std::optional<DictationOutcome> RealDictation::dictateBy(const Spoken& spoken,
+                                                        const Recording& recording)
+{
     const QByteArray script = QJsonDocument(QJsonObject{{"provider", "soniox"},
                                                         {"language", spoken.language},
                                                         {"text", spoken.text}})
@@ -275,20 +346,13 @@ std::optional<DictationOutcome> RealDictation::dictate(const Spoken& spoken, Tal
         return std::nullopt;
     const QStringList before = sessionFolders();
 
-    const bool tapped = talkKey == TalkKey::tapped;
-    m_keyboard.key(keycode::kRightControl, true);
-    if (tapped)
-        m_keyboard.key(keycode::kRightControl, false);
+    recording.start();
     runEventLoopFor(kHoldBeforeSpeechMs);
     const bool played =
         runOutside(QStringLiteral("paplay"),
                    {QStringLiteral("-d"), qEnvironmentVariable("QUILLON_TEST_SINK"), m_speech});
     runEventLoopFor(kHoldAfterSpeechMs);
-    if (beforeRelease)
-        beforeRelease();
-    if (tapped)
-        m_keyboard.key(keycode::kRightControl, true);
-    m_keyboard.key(keycode::kRightControl, false);
+    recording.stop();
     if (!played)
         return std::nullopt;
 

@@ -6,9 +6,11 @@
 
 #include "tests/support/HandOnKeyboard.h"
 
+#include <QImage>
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -44,6 +46,9 @@ struct DictationOutcome
     QStringList pillReadings;
 };
 
+// Writes the whole file at once (a reader sees the old bytes or the new); false when it failed.
+bool writeFile(const QString& path, const QByteArray& bytes);
+
 // Runs a program outside the test and gives its standard output; empty when it failed.
 QString toolOutput(const QString& program, const QStringList& arguments);
 
@@ -52,6 +57,16 @@ QProcessEnvironment userEnvironment();
 
 // The visible windows of a process, as X window ids, optionally only those named `name`.
 QStringList visibleWindowsOf(qint64 pid, const QString& namePattern = {});
+
+// The window's place on the screen.
+QRect windowGeometry(const QString& window);
+
+// The processes of the executable that run for the user whose home it is.
+QList<qint64> processesOfHome(const QString& executable, const QString& home);
+
+// What the screen shows in the rectangle, as a user sees it (through the compositor, where one
+// runs); null when it cannot be read.
+QImage screenArea(const QRect& area);
 
 class RealDictation : public ::testing::Test
 {
@@ -67,12 +82,30 @@ protected:
     enum class TalkKey { held, tapped };
     std::optional<DictationOutcome> dictate(const Spoken& spoken, TalkKey talkKey = TalkKey::held,
                                             const std::function<void()>& beforeRelease = {});
+    // How the user starts a recording and ends it, where the talk key is not what they use.
+    struct Recording
+    {
+        std::function<void()> start;
+        std::function<void()> stop;
+    };
+    // As dictate(), with the recording started and ended so.
+    std::optional<DictationOutcome> dictateBy(const Spoken& spoken, const Recording& recording);
 
     // Presses the keys together (in order, let go in reverse) on the keyboard a user types on.
     void pressChord(std::initializer_list<std::uint16_t> keys);
 
-    // The program's settings at its start: by default a user who went through the onboarding.
-    virtual QByteArray startingSettings() const;
+    // What the pill shows, read off the screen until it says the words or the deadline passes;
+    // each different reading in turn.
+    QStringList readPillUntil(const QString& words, int limitMs);
+
+    // The mock backend taken away (nothing listens on its port) and brought back on the same
+    // port; false when the mock services did not confirm it.
+    enum class Backend { away, back };
+    bool setBackend(Backend state);
+
+    // The program's settings at its start: by default a user who went through the onboarding;
+    // none at all for a user who never ran it.
+    virtual std::optional<QByteArray> startingSettings() const;
     qint64 quillonPid() const { return m_quillon.processId(); }
     // Starts the program again as the user would, with the running one's environment, and
     // waits for that start to end; its exit status, none when it went on running.

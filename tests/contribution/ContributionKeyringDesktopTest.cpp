@@ -31,7 +31,8 @@ protected:
 TEST_F(ContributionKeyring, UploadsGoWithTheTokenTheKeyringHolds)
 {
     const QString secret = QStringLiteral("qn_keyring_token_for_contribution");
-    ASSERT_EQ(account::AccessTokenStore::shared().save(secret), 0);
+    ASSERT_EQ(account::AccessTokenStore::shared().save(secret)->waitFor(Seconds(20)),
+              std::optional(0));
     account::AccessTokenStore::shared().resetCache();
     account::Account::Scoped signedIn;
 

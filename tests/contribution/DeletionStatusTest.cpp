@@ -118,6 +118,17 @@ TEST_F(DeletionStatusModel, EveryOutcomeEndsInItsText)
     }
 }
 
+TEST_F(DeletionStatusModel, ARunWithoutAnAccountAsksToSignInAndSendsNothing)
+{
+    store->setString(kAccountKey, "");
+    model.start();
+    time.advance(10);
+    EXPECT_FALSE(model.running());
+    EXPECT_EQ(model.status(), L("main.general.contributeDeleteSignIn"));
+    EXPECT_EQ(refreshes, 0);
+    EXPECT_TRUE(requests.empty());
+}
+
 TEST_F(DeletionStatusModel, OutsideARunTheLineSaysWhatIsPendingForThisAccount)
 {
     store->setString(kAccountKey, "acct-9");

@@ -37,14 +37,16 @@ protected:
         QFile file(wav);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray samples = file.readAll().mid(kWavHeaderBytes);
-        Mp4Writer writer(path, Mp4WriterSettings{.videoSize = QSize(64, 48)}, 0);
+        auto opened = Mp4Writer::open(path, Mp4WriterSettings{.videoSize = QSize(64, 48)}, 0);
+        ASSERT_TRUE(opened);
+        Mp4Writer& writer = **opened;
         QImage frame(64, 48, QImage::Format_RGB32);
         frame.fill(Qt::gray);
         writer.appendVideo(frame, 0);
         writer.appendAudio(
             platform::AudioBuffer{{kSpeechRate, 1, platform::SampleType::Int16}, samples, 0});
         spoken = double(samples.size() / 2) / kSpeechRate;
-        writer.finish(spoken);
+        ASSERT_TRUE(writer.finish(spoken));
     }
 
     double spoken = 0;

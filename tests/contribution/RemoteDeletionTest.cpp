@@ -187,11 +187,11 @@ TEST_F(RemoteDeletion, StartingRetiresTheIdsQueuedUploads)
 TEST_F(RemoteDeletion, WithoutAnAccountOrItsTokenNothingChanges)
 {
     environment.token = [] { return std::optional<QString>(); };
-    EXPECT_THROW(run(WithAccount::yes)->get(), SignedOut);
+    EXPECT_EQ(run(WithAccount::yes)->get().kind, DeleteResult::Kind::signedOut);
     EXPECT_TRUE(store->contains(kContributorIdKey));
     environment.token = [] { return std::optional<QString>("tok"); };
     store->setString(kAccountKey, "");
-    EXPECT_THROW(run(WithAccount::yes)->get(), SignedOut);
+    EXPECT_EQ(run(WithAccount::yes)->get().kind, DeleteResult::Kind::signedOut);
     EXPECT_TRUE(requests.empty());
 }
 

@@ -137,7 +137,7 @@ protected:
     {
         auto outcome =
             runOnMainLoop(Backend::request("test/set", "POST", {.body = settings, .timeout = 5}));
-        outcome->get();
+        ASSERT_TRUE(outcome->get());
     }
 
     std::vector<MockBackend::Received> requestsTo(const std::string& path) const

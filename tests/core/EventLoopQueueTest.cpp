@@ -51,6 +51,10 @@ TEST(EventLoopQueue, DelayedWorkRunsLaterUnlessCancelled)
     EventLoopQueue queue("quillon.test");
     std::promise<std::vector<int>> done;
     auto ran = std::make_shared<std::vector<int>>();
+    // The queue's thread is held until the cancel is in, however slowly this thread gets there.
+    std::promise<void> cancelIsIn;
+    std::shared_future<void> held = cancelIsIn.get_future().share();
+    queue.post([held] { held.wait_for(std::chrono::seconds(5)); });
     const TimerHandle cancelled = queue.postAfter(Seconds(0.02), [ran] { ran->push_back(1); });
     queue.postAfter(Seconds(0.05), [ran, &done] {
         ran->push_back(2);
@@ -58,6 +62,7 @@ TEST(EventLoopQueue, DelayedWorkRunsLaterUnlessCancelled)
     });
     queue.post([ran] { ran->push_back(0); });
     cancelled.cancel();
+    cancelIsIn.set_value();
     auto result = done.get_future();
     ASSERT_EQ(result.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     EXPECT_EQ(result.get(), (std::vector<int>{0, 2}));

@@ -60,7 +60,9 @@ protected:
     // A recording as the recorder writes it, its sound spoken by espeak-ng.
     void recordSpeech(const QString& path, bool withSound)
     {
-        Mp4Writer writer(path, Mp4WriterSettings{.videoSize = QSize(64, 48)}, 0);
+        auto opened = Mp4Writer::open(path, Mp4WriterSettings{.videoSize = QSize(64, 48)}, 0);
+        ASSERT_TRUE(opened);
+        Mp4Writer& writer = **opened;
         QImage frame(64, 48, QImage::Format_RGB32);
         frame.fill(Qt::gray);
         writer.appendVideo(frame, 0);
@@ -75,7 +77,7 @@ protected:
                 platform::AudioBuffer{{kSpeechRate, 1, platform::SampleType::Int16}, samples, 0});
             seconds = double(samples.size() / 2) / kSpeechRate;
         }
-        writer.finish(seconds);
+        ASSERT_TRUE(writer.finish(seconds));
     }
 
     // The command's output lines and status, run with the real desktop's media readers.

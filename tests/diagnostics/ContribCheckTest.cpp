@@ -1,5 +1,6 @@
 #include "diagnostics/ContribCheck.h"
 
+#include "core/Deadline.h"
 #include "core/Files.h"
 #include "tests/support/RunTask.h"
 
@@ -14,13 +15,35 @@ using namespace quillon::diagnostics;
 
 namespace {
 
-constexpr double kChainLimitSeconds = 60;
+// A case waits only for what its own story holds (a hold of a few seconds, retries a fraction
+// of one apart), so each case has a deadline of its own; the chain's follows from its cases.
+// One figure for the whole chain ran out on a slow build while every case was well in time.
+constexpr double kCaseLimitSeconds = 20;
+
+double chainLimitSeconds(const std::vector<ContribCase>& cases)
+{
+    return kCaseLimitSeconds * double(cases.size());
+}
+
+std::vector<ContribCase> eachWithItsDeadline(std::vector<ContribCase> cases)
+{
+    for (ContribCase& check : cases) {
+        check.run = [original = check.run, late = check.label + " (past its deadline)"](
+                        ContribCheckRun& run) -> Task<ContribOutcome> {
+            const std::optional<ContribOutcome> outcome =
+                co_await withDeadline(kCaseLimitSeconds, original(run));
+            co_return outcome.value_or(ContribOutcome(false, late));
+        };
+    }
+    return cases;
+}
 
 ContribCheckTally runChain(const std::vector<ContribCase>& cases, ContribCaseReport report)
 {
     ContribCheckRun run;
-    return quillon::testing::runOnMainLoop(runContribCases(cases, run, std::move(report)),
-                                           kChainLimitSeconds)
+    const std::vector<ContribCase> bounded = eachWithItsDeadline(cases);
+    return quillon::testing::runOnMainLoop(runContribCases(bounded, run, std::move(report)),
+                                           chainLimitSeconds(bounded))
         ->get();
 }
 
@@ -61,7 +84,7 @@ TEST(ContribCheck, TheCommandPrintsOnlyItsSummaryAndLeavesNoRunFolder)
     environment.insert("XDG_RUNTIME_DIR", runtime.path());
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(QUILLON_EXECUTABLE), {QStringLiteral("--contrib-check")});
-    ASSERT_TRUE(process.waitForFinished(int(kChainLimitSeconds * 1000)));
+    ASSERT_TRUE(process.waitForFinished(int(chainLimitSeconds(contribCheckCases()) * 1000)));
     EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()),
               QStringLiteral("全部通过（%1 项）\n").arg(contribCheckCases().size()));
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();

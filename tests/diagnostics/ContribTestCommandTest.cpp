@@ -98,6 +98,17 @@ TEST_F(ContribTestCommand, WithTheUsersYesTheSessionIsUploadedAndFinished)
     EXPECT_EQ(mock.allTo("/api/contrib/finish").size(), 1u);
 }
 
+TEST_F(ContribTestCommand, ARunThatStoredNoPartIsAFailureAndIsNotFinished)
+{
+    storeYes();
+    mock.refuseWith("contrib_put", 403);
+    const Run failed = run({"--use-vocabulary", session});
+    EXPECT_EQ(failed.output, QStringLiteral("error: no part of the session was stored\n"));
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_FALSE(mock.allTo("/api/contrib/start").empty());
+    EXPECT_TRUE(mock.allTo("/api/contrib/finish").empty());
+}
+
 TEST_F(ContribTestCommand, WithoutABasisNothingIsSent)
 {
     struct Case

@@ -31,7 +31,9 @@ protected:
     {
         auto outcome = runInVirtualTime(m_time, reply(question));
         EXPECT_TRUE(outcome->done);
-        const Backend::LearnWordsAnswer answer = outcome->get();
+        const Backend::Reply<Backend::LearnWordsAnswer> answered = outcome->get();
+        EXPECT_TRUE(answered);
+        const Backend::LearnWordsAnswer answer = answered.valueOr({});
         if (decided)
             *decided = answer.decided;
         std::vector<Learned> results;
@@ -104,31 +106,28 @@ TEST_F(LearnWordsStubTest, RefusalsFailAsTheBackendDoes)
           {replyTooLarge(), 413, R"({"error":"too_large"})"}}) {
         auto outcome = runInVirtualTime(m_time, reply({{"a", "b"}}));
         ASSERT_TRUE(outcome->done);
-        ASSERT_TRUE(outcome->error);
-        try {
-            std::rethrow_exception(outcome->error);
-        } catch (const Backend::Failure& failure) {
-            EXPECT_TRUE(failure.isHttp(status));
-            EXPECT_EQ(failure.body(), QString::fromUtf8(body));
-        } catch (...) {
-            ADD_FAILURE() << "another failure";
-        }
+        const Backend::Reply<Backend::LearnWordsAnswer> refused = outcome->get();
+        ASSERT_FALSE(refused);
+        EXPECT_TRUE(refused.error().isHttp(status));
+        EXPECT_EQ(refused.error().body(), QString::fromUtf8(body));
     }
 }
 
 TEST_F(LearnWordsStubTest, ASlowReplyWaitsAndCanBeCancelled)
 {
-    auto slow = std::make_shared<quillon::testing::TaskOutcome<Backend::LearnWordsAnswer>>();
+    auto slow = std::make_shared<
+        quillon::testing::TaskOutcome<Backend::Reply<Backend::LearnWordsAnswer>>>();
     spawn(mainExecutor(),
           quillon::testing::captureOutcome(replyCerebrasAll(1.0)({{"a", "b"}}), slow));
     m_time.advance(0.9);
     EXPECT_FALSE(slow->done);
     m_time.advance(0.2);
     ASSERT_TRUE(slow->done);
-    EXPECT_TRUE(slow->value);
+    EXPECT_TRUE(slow->value && *slow->value);
 
     CancelToken cancel;
-    auto cancelled = std::make_shared<quillon::testing::TaskOutcome<Backend::LearnWordsAnswer>>();
+    auto cancelled = std::make_shared<
+        quillon::testing::TaskOutcome<Backend::Reply<Backend::LearnWordsAnswer>>>();
     spawn(
         mainExecutor(),
         quillon::testing::captureOutcome(replyCerebrasAll(1.0)({{"a", "b"}}), cancelled), [] {},

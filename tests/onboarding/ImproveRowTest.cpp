@@ -4,6 +4,7 @@
 #include "onboarding/ImproveRow.h"
 #include "onboarding/ImproveDetails.h"
 #include "onboarding/Onboarding.h"
+#include "onboarding/OnboardingPalette.h"
 #include "onboarding/OnboardingView.h"
 
 #include "contribution/Consent.h"
@@ -14,6 +15,8 @@
 #include "ui/Buttons.h"
 #include "ui/NoticeRowSight.h"
 #include "ui/NoticeSightWatch.h"
+#include "ui/Palette.h"
+#include "ui/Popover.h"
 #include "ui/Prefs.h"
 
 #include <QApplication>
@@ -145,8 +148,47 @@ TEST_F(ImproveRowScene, AnyLinkOfTheSentenceOpensTheDetailsAndNotTheBrowser)
         SCOPED_TRACE(link.toStdString());
         emit row.sentence()->linkActivated(link);
         ASSERT_TRUE(row.details());
-        EXPECT_EQ(row.details()->size(), ImproveRow::kDetailsSize);
+        EXPECT_EQ(row.details()->content()->size(), ImproveRow::kDetailsSize);
         row.details()->hide();
+    }
+}
+
+// The popover hangs below the sentence and its arrow, on its top edge, points at the sentence's
+// middle; the card and the arrow are drawn in the appearance of the sentence's window.
+TEST_F(ImproveRowScene, TheDetailsPointUpAtTheSentenceInItsWindowsAppearance)
+{
+    for (const ui::Appearance appearance : {ui::Appearance::light, ui::Appearance::dark}) {
+        SCOPED_TRACE(appearance == ui::Appearance::dark ? "dark" : "light");
+        QWidget window;
+        ui::applyAppearance(window, appearance);
+        auto* row = new ImproveRow(model, prefs, &window);
+        row->setFixedWidth(360);
+        window.move(300, 200);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        row->openDetails();
+        ui::Popover* popover = row->details();
+        ASSERT_NE(popover, nullptr);
+        const QRect sentence(row->sentence()->mapToGlobal(QPoint(0, 0)), row->sentence()->size());
+        const QPoint tip = popover->arrowTip();
+        EXPECT_NEAR(tip.x(), sentence.center().x(), 1) << "at the sentence's middle";
+        EXPECT_GT(tip.y(), sentence.bottom());
+        EXPECT_EQ(popover->geometry().top(), tip.y()) << "the arrow is the panel's top";
+        EXPECT_EQ(popover->content()->mapToGlobal(QPoint(0, 0)).y(),
+                  tip.y() + ui::Popover::kArrowHeight)
+            << "the content starts below the arrow";
+
+        const QImage image = popover->grab().toImage();
+        const QPoint local = popover->mapFromGlobal(tip);
+        const QColor card = palette::kCard.in(*row);
+        const int arrowMiddle = ui::Popover::kArrowHeight * 2 / 3;
+        EXPECT_EQ(image.pixelColor(local.x(), arrowMiddle).rgb(), card.rgb())
+            << "the arrow is filled with the card";
+        EXPECT_EQ(image.pixelColor(local.x() + 3 * ui::Popover::kArrowHalfWidth, arrowMiddle).alpha(), 0)
+            << "beside the arrow, above the card, nothing is drawn";
+        EXPECT_EQ(image.pixelColor(4, image.height() / 2).rgb(), card.rgb())
+            << "the card behind the content";
+        popover->hide();
     }
 }
 

@@ -2,6 +2,7 @@
 // decision, the sign-in reopening and the end of a sign-in-only visit, the footer's rules and
 // buttons, the sign-in step's states and the language chips, clicked as a user clicks them.
 #include "onboarding/DemoShot.h"
+#include "onboarding/DictateVisual.h"
 #include "onboarding/LanguageStep.h"
 #include "onboarding/LearnPointVisual.h"
 #include "onboarding/ListeningBars.h"
@@ -13,10 +14,15 @@
 #include "onboarding/PasteLineDemo.h"
 #include "onboarding/PracticeField.h"
 #include "onboarding/SignInStep.h"
+#include "onboarding/TalkKeyRow.h"
+#include "onboarding/TryHereTag.h"
 #include "services/L.h"
 #include "tests/account/AccountTestSupport.h"
+#include "tests/support/VirtualAnimationClock.h"
 #include "ui/PointerTryArea.h"
+#include "ui/Reveal.h"
 #include "ui/ResultCard.h"
+#include "ui/ShortcutField.h"
 #include "ui/SignInButtons.h"
 
 #include <QApplication>
@@ -30,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace quillon;
 using namespace quillon::onboarding;
@@ -267,6 +274,42 @@ TEST_F(OnboardingScene, TheFooterFollowsTheStepsRules)
     }
 }
 
+TEST_F(OnboardingScene, ThePictureInvitesATryOnThePracticeStepsWhileTheyCanWork)
+{
+    struct Case
+    {
+        Step step;
+        bool ax;
+        TryResult result;
+        bool shown;
+    };
+    const Case cases[] = {
+        {Step::dictate, true, TryResult::none, true},
+        {Step::dictate, false, TryResult::none, false},
+        {Step::learn, false, TryResult::none, true},
+        {Step::learn, true, TryResult::pasted, true},
+        {Step::tryIt, true, TryResult::none, true},
+        {Step::tryIt, false, TryResult::none, false},
+        {Step::tryIt, true, TryResult::pasted, false},
+        {Step::tryIt, true, TryResult::copied, false},
+        {Step::welcome, true, TryResult::none, false},
+        {Step::languages, true, TryResult::none, false},
+        {Step::accessibility, true, TryResult::none, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("step %1, ax %2, result %3")
+                         .arg(rawValue(c.step))
+                         .arg(c.ax)
+                         .arg(int(c.result))
+                         .toStdString());
+        OnboardingModel model({});
+        model.goTo(c.step);
+        model.applyPermissions({.mic = true, .ax = c.ax});
+        model.setTryResult(c.result);
+        EXPECT_EQ(showsTryHereTag(model), c.shown);
+    }
+}
+
 TEST_F(OnboardingScene, TheSignInStepCanBeLeftWhenTheServiceIsDown)
 {
     OnboardingModel model({});
@@ -393,6 +436,79 @@ TEST_F(OnboardingScene, APagesTextsFollowTheWindowsAppearance)
     ASSERT_NE(heading, nullptr);
     EXPECT_EQ(heading->palette().color(QPalette::WindowText).rgb(),
               palette::kInk.resolve(ui::Appearance::dark).rgb());
+}
+
+// A window shown in one appearance and then given the other paints its pages' fills in the
+// new one's colours: the try page's number badge, the dictate page's notice box and the pointing
+// page's current task chip, which stays while its step does.
+TEST_F(OnboardingScene, APageMadeInOneAppearanceTakesTheColoursOfTheOther)
+{
+    struct Case
+    {
+        const char* label;
+        Step step;
+        std::function<void(OnboardingModel&)> prepare;
+        // The label to look at, found anew after each change, and a point of the fill under or
+        // around it, in its own coordinates.
+        std::function<QLabel*(QWidget&)> find;
+        std::function<QPoint(const QLabel&)> inside;
+        ui::DynamicColor fill;
+    };
+    const auto labelWithText = [](const QString& text) {
+        return [text](QWidget& window) -> QLabel* {
+            for (QLabel* label : window.findChildren<QLabel*>()) {
+                if (label->text() == text && label->isVisibleTo(&window))
+                    return label;
+            }
+            return nullptr;
+        };
+    };
+    const auto asItIs = [](OnboardingModel&) {};
+    // The number sits in the middle of a circle 22 across; the notice box has 12 points around
+    // its text; the chip's text is inset from its rounded end.
+    const auto leftOfTheNumber = [](const QLabel&) { return QPoint(4, 11); };
+    const auto inTheBoxsMargin = [](const QLabel&) { return QPoint(-6, 4); };
+    const auto atTheRoundedEnd = [](const QLabel& chip) { return QPoint(5, chip.height() / 2); };
+    const Case cases[] = {
+        {"the try page's number badge", Step::tryIt, asItIs, labelWithText("1"), leftOfTheNumber,
+         palette::kInk},
+        {"the dictate page's notice box without accessibility", Step::dictate,
+         [](OnboardingModel& model) { model.applyPermissions({.mic = true, .ax = false}); },
+         labelWithText(L("onb.dict.needAX", {QString()})), inTheBoxsMargin, palette::kPanel},
+        {"the pointing page's current task chip", Step::learn, asItIs,
+         [](QWidget& window) -> QLabel* {
+             for (QLabel* label : window.findChildren<QLabel*>()) {
+                 if (label->text().endsWith(L("onb.learn.chipPoint")))
+                     return label;
+             }
+             return nullptr;
+         },
+         atTheRoundedEnd, palette::kInk},
+    };
+    scene.account().setSignedIn(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        controller.reset();
+        scene.defaults->setInteger("onboardingStep", rawValue(c.step));
+        onboarding().show();
+        QWidget& window = *onboarding().window();
+        c.prepare(onboarding().model());
+        const auto shownFill = [&]() -> QColor {
+            settle();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QLabel* label = c.find(window);
+            if (!label)
+                return {};
+            return window.grab().toImage().pixelColor(label->mapTo(&window, c.inside(*label)));
+        };
+        for (const ui::Appearance appearance : {ui::Appearance::light, ui::Appearance::dark}) {
+            SCOPED_TRACE(appearance == ui::Appearance::dark ? "then dark" : "first light");
+            ui::applyAppearance(window, appearance);
+            const QColor shown = shownFill();
+            ASSERT_TRUE(shown.isValid()) << "the widget is not on the page";
+            EXPECT_EQ(shown.name(), c.fill.resolve(appearance).name());
+        }
+    }
 }
 
 TEST(LanguageStepGroups, DeviceLanguagesFirstThenTheRestOnce)
@@ -618,6 +734,191 @@ TEST_F(OnboardingScene, AnUnreadableTryItResultKeepsTheTwoColumnPageWithTheOutco
     EXPECT_TRUE(texts.contains(L("onb.try.successCopied"))) << texts.join(" | ").toStdString();
 }
 
+TEST_F(OnboardingScene, TheTryResultsLineFadesInWhenItArrivesAndShowsAtOnceOnALaterVisit)
+{
+    quillon::testing::VirtualAnimationClock clock;
+    scene.account().setSignedIn(true);
+    scene.defaults->setInteger("onboardingStep", rawValue(Step::tryIt));
+    onboarding().show();
+    settle();
+    EXPECT_EQ(onboarding().view()->deliveredReveal(), nullptr) << "no result yet";
+    onboarding().dictationFinished(false, "/nowhere");
+    QApplication::processEvents();
+    ASSERT_EQ(onboarding().model().tryResult(), TryResult::copied);
+    // Ease-out over a quarter of a second.
+    clock.play({{0, 0}, {125, 0.75}, {250, 1}, {300, 1}}, [&](const auto& frame) {
+        SCOPED_TRACE(frame.atMs);
+        ASSERT_NE(onboarding().view()->deliveredReveal(), nullptr);
+        EXPECT_NEAR(onboarding().view()->deliveredReveal()->amount(), frame.amount, 0.02);
+        EXPECT_DOUBLE_EQ(onboarding().view()->deliveredReveal()->offset(), 0);
+    });
+
+    // Back and forth: the page is built with its result, which shows from the first frame.
+    onboarding().model().back();
+    settle();
+    onboarding().model().goTo(Step::tryIt);
+    QApplication::processEvents();
+    clock.step(std::chrono::milliseconds(0));
+    ASSERT_NE(onboarding().view()->deliveredReveal(), nullptr);
+    EXPECT_DOUBLE_EQ(onboarding().view()->deliveredReveal()->amount(), 1);
+}
+
+TEST_F(DictatePage, TheTryHereTagStandsOverThePicturesTopEdgeWhileAccessibilityIsGranted)
+{
+    for (const bool ax : {true, false, true}) {
+        SCOPED_TRACE(ax ? "with accessibility" : "without accessibility");
+        onboarding().model().applyPermissions({.mic = true, .ax = ax});
+        settleAndSweep();
+        const QList<TryHereTag*> tags = widgetsIn<TryHereTag>(onboarding().window());
+        ASSERT_EQ(tags.size(), ax ? 1 : 0);
+        if (!ax)
+            continue;
+        const TryHereTag* tag = tags.first();
+        EXPECT_TRUE(tag->isVisible());
+        EXPECT_EQ(tag->accessibleName(), L("onb.tryHere"));
+        const QList<Stage*> stages = widgetsIn<Stage>(onboarding().window());
+        ASSERT_EQ(stages.size(), 1);
+        const QRect stage(stages.first()->mapTo(onboarding().window(), QPoint(0, 0)),
+                          stages.first()->size());
+        const QRect shown(tag->mapTo(onboarding().window(), QPoint(0, 0)), tag->size());
+        EXPECT_EQ(shown.top(), stage.top() - TryHereTag::kAboveEdge) << "over the top edge";
+        EXPECT_LE(std::abs(shown.center().x() - stage.center().x()), 1) << "centred";
+        EXPECT_EQ(shown.width(), tag->sizeHint().width()) << "at its whole width";
+    }
+}
+
+// Ease-out over 0.4 s: 1 - (1 - t / 0.4 s)^2 of the way.
+constexpr std::initializer_list<quillon::testing::VirtualAnimationClock::Frame> kPracticeFrames = {
+    {0, 0}, {100, 0.4375}, {200, 0.75}, {400, 1}, {500, 1}};
+
+TEST_F(DictatePage, APracticesNewTaskAndSpeedLineFadeInTheLineComingDownFromAbove)
+{
+    quillon::testing::VirtualAnimationClock clock;
+    onboarding().model().applyPermissions({.mic = true, .ax = true});
+    settleAndSweep();
+    ASSERT_NE(onboarding().view()->taskReveal(), nullptr);
+    EXPECT_DOUBLE_EQ(onboarding().view()->taskReveal()->amount(), 1) << "the page's first task";
+    EXPECT_EQ(onboarding().view()->rateReveal(), nullptr) << "no practice timed yet";
+    OnboardingModel& model = onboarding().model();
+    const auto practise = [&](const QString& words) {
+        model.recordingStarted();
+        scene.time.advance(2);
+        // The desktop's polls meanwhile found no access on this machine: the page keeps its own.
+        model.applyPermissions({.mic = true, .ax = true});
+        model.talkKeyPressEnded(2);
+        model.talkKeyReleased();
+        onboarding().dictationFinished(true, session(words));
+        settle();
+    };
+    practise("one two three four five six");
+    ASSERT_TRUE(model.dictRate().has_value());
+    ui::Reveal* rate = onboarding().view()->rateReveal();
+    ASSERT_NE(rate, nullptr);
+    // A reveal belongs to the widget it moves.
+    const auto* line = qobject_cast<QWidget*>(rate->parent());
+    ASSERT_NE(line, nullptr);
+    const double height = line->sizeHint().height();
+    ASSERT_GT(height, 0);
+    clock.play(kPracticeFrames, [&](const auto& frame) {
+        SCOPED_TRACE(frame.atMs);
+        ASSERT_NE(onboarding().view()->taskReveal(), nullptr);
+        EXPECT_NEAR(onboarding().view()->taskReveal()->amount(), frame.amount, 0.02);
+        EXPECT_DOUBLE_EQ(onboarding().view()->taskReveal()->offset(), 0)
+            << "the task fades in place";
+        EXPECT_NEAR(rate->amount(), frame.amount, 0.02);
+        EXPECT_NEAR(rate->offset(), -height * (1 - frame.amount), 0.5)
+            << "the line stands its own height above its place at the start";
+    });
+
+    // Another practice changes neither the done task nor the line's presence: nothing fades.
+    practise("seven eight nine");
+    clock.step(std::chrono::milliseconds(0));
+    ASSERT_NE(onboarding().view()->taskReveal(), nullptr);
+    ASSERT_NE(onboarding().view()->rateReveal(), nullptr);
+    EXPECT_DOUBLE_EQ(onboarding().view()->taskReveal()->amount(), 1);
+    EXPECT_DOUBLE_EQ(onboarding().view()->rateReveal()->amount(), 1);
+}
+
+TEST_F(DictatePage, TheStickerGrowsInWithThePracticesWordsAndLeavesThemReadable)
+{
+    quillon::testing::VirtualAnimationClock clock;
+    DictateVisual* chat = onboarding().view()->dictate();
+    ASSERT_NE(chat, nullptr);
+    EXPECT_FALSE(chat->sticker()->isVisible()) << "nothing practised yet";
+    OnboardingModel& model = onboarding().model();
+    model.recordingStarted();
+    model.talkKeyReleased();
+    // Words enough to run under the sticker's corner of the field.
+    onboarding().dictationFinished(
+        true, session("Please move the weekly planning meeting to Friday afternoon"));
+    QApplication::processEvents();
+    ASSERT_TRUE(model.holdDone());
+    clock.play(kPracticeFrames, [&](const auto& frame) {
+        SCOPED_TRACE(frame.atMs);
+        EXPECT_TRUE(chat->sticker()->isVisible()) << "shown from the first frame";
+        EXPECT_NEAR(chat->stickerReveal()->amount(), frame.amount, 0.02);
+        EXPECT_NEAR(chat->stickerReveal()->scale(), 0.6 + 0.4 * frame.amount, 0.01)
+            << "it grows from six tenths of its size";
+    });
+
+    // It stands over the composer's top edge, and the field's first line is drawn as without it.
+    const QRect sticker = chat->sticker()->geometry();
+    const QWidget* viewport = chat->field()->viewport();
+    const QRect firstLine(viewport->mapTo(chat, QPoint(0, 4)),
+                          QSize(viewport->width(), chat->field()->fontMetrics().height()));
+    EXPECT_LT(sticker.top(), viewport->mapTo(chat, QPoint(0, 0)).y());
+    EXPECT_GT(sticker.right(), firstLine.center().x()) << "at the trailing end";
+    // Without the caret, which blinks.
+    chat->field()->clearFocus();
+    const QImage with = chat->grab(firstLine).toImage();
+    chat->sticker()->hide();
+    const QImage without = chat->grab(firstLine).toImage();
+    chat->sticker()->show();
+    ASSERT_EQ(with.size(), without.size());
+    int covered = 0;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x)
+            covered += with.pixel(x, y) != without.pixel(x, y);
+    EXPECT_EQ(covered, 0) << "pixels of the dictated words' line the sticker covers";
+    if (const char* folder = std::getenv("QUILLON_RENDER_DIR"))
+        chat->grab().save(QString::fromUtf8(folder) + "/6-dictate-sticker.png");
+}
+
+TEST_F(DictatePage, ASentMessageGrowsFromItsTrailingCornerAndTheHintFadesAway)
+{
+    quillon::testing::VirtualAnimationClock clock;
+    DictateVisual* chat = onboarding().view()->dictate();
+    ASSERT_NE(chat, nullptr);
+    EXPECT_DOUBLE_EQ(chat->hintReveal()->amount(), 1);
+    EXPECT_DOUBLE_EQ(chat->sentReveal()->amount(), 0) << "nothing sent yet";
+    QTest::keyClicks(chat->field(), "hello there");
+    QTest::keyClick(chat->field(), Qt::Key_Return);
+    ASSERT_EQ(onboarding().model().dictSent(), QStringList{"hello there"});
+    // Ease-out over 0.35 s.
+    clock.play({{0, 0}, {100, 0.4898}, {175, 0.75}, {350, 1}, {400, 1}}, [&](const auto& frame) {
+        SCOPED_TRACE(frame.atMs);
+        EXPECT_NEAR(chat->sentReveal()->amount(), frame.amount, 0.02);
+        EXPECT_NEAR(chat->sentReveal()->scale(), 0.9 + 0.1 * frame.amount, 0.005);
+        EXPECT_NEAR(chat->hintReveal()->amount(), 1 - frame.amount, 0.02);
+    });
+    const QWidget* hint = qobject_cast<QWidget*>(chat->hintReveal()->parent());
+    ASSERT_NE(hint, nullptr);
+    EXPECT_FALSE(hint->isVisible()) << "gone once faded";
+}
+
+TEST_F(DictatePage, TheTalkKeyRowFollowsTheTaskAndTheAccessibilityNotice)
+{
+    for (const bool ax : {true, false}) {
+        SCOPED_TRACE(ax ? "with accessibility" : "without accessibility");
+        onboarding().model().applyPermissions({.mic = true, .ax = ax});
+        settleAndSweep();
+        const QList<TalkKeyRow*> rows = widgetsIn<TalkKeyRow>(onboarding().window());
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_TRUE(rows.first()->isVisible());
+        EXPECT_EQ(rows.first()->field()->kind(), input::ShortcutKind::talk);
+    }
+}
+
 } // namespace
 
 namespace {
@@ -688,6 +989,95 @@ TEST_F(LearnPage, AWiggleCompletesPointAClickCompletesClickAndADoubleClickSelect
     if (const char* folder = std::getenv("QUILLON_RENDER_DIR")) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         onboarding().window()->grab().save(QString::fromUtf8(folder) + "/7-learn.png");
+    }
+}
+
+// The task's content over the practice area: the page's first one shows at once, so does the
+// same task's content with the pressed hint; each new task's content fades in place, ease-out
+// over a quarter of a second: 1 - (1 - t / 0.25 s)^2 of the way.
+TEST_F(LearnPage, ANewTasksContentFadesInOverAQuarterOfASecond)
+{
+    quillon::testing::VirtualAnimationClock clock;
+    OnboardingModel& model = onboarding().model();
+    LearnPointVisual* learn = onboarding().view()->learn();
+    ASSERT_NE(learn, nullptr);
+    const auto atRest = [&](const char* why) {
+        clock.step(std::chrono::milliseconds(0));
+        ASSERT_NE(learn->contentReveal(), nullptr);
+        EXPECT_DOUBLE_EQ(learn->contentReveal()->amount(), 1) << why;
+    };
+    atRest("the page's first task");
+    model.learnPressedDrag(OnboardingModel::Wiggled::no, OnboardingModel::SelectedSincePress::no);
+    QApplication::processEvents();
+    ASSERT_TRUE(model.learnPressedHint());
+    atRest("the pressed hint, on the same task");
+
+    for (const LearnTask next : {LearnTask::click, LearnTask::select}) {
+        SCOPED_TRACE(int(next));
+        model.completeLearnTask(model.learnTask());
+        nextTask();
+        ASSERT_EQ(model.learnTask(), next);
+        clock.play({{0, 0}, {50, 0.36}, {125, 0.75}, {250, 1}, {300, 1}},
+                   [&](const auto& frame) {
+                       SCOPED_TRACE(frame.atMs);
+                       ASSERT_NE(learn->contentReveal(), nullptr);
+                       EXPECT_NEAR(learn->contentReveal()->amount(), frame.amount, 0.02);
+                       EXPECT_DOUBLE_EQ(learn->contentReveal()->offset(), 0)
+                           << "the content fades in place";
+                   });
+    }
+}
+
+TEST_F(LearnPage, TheDemoFadesInRisingIntoPlaceOverThreeTenthsOfASecond)
+{
+    quillon::testing::VirtualAnimationClock clock;
+    OnboardingModel& model = onboarding().model();
+    PasteLineDemo* demo = onboarding().view()->demo();
+    ASSERT_NE(demo, nullptr);
+    const auto* effect = demo->graphicsEffect();
+    ASSERT_NE(effect, nullptr);
+    const QPoint place = demo->pos();
+    model.learnPointed();
+    // Ease-out frames: 1 - (1 - t / 0.3 s)^2 of the way, 6 points below its place at the start.
+    const struct
+    {
+        int atMs;
+        double amount;
+    } frames[] = {{0, 0}, {100, 5.0 / 9}, {200, 8.0 / 9}, {300, 1}, {400, 1}};
+    int now = 0;
+    for (const auto& frame : frames) {
+        SCOPED_TRACE(frame.atMs);
+        clock.step(std::chrono::milliseconds(frame.atMs - now));
+        now = frame.atMs;
+        EXPECT_TRUE(demo->isVisible()) << "shown from the first frame";
+        EXPECT_NEAR(onboarding().view()->demoReveal()->amount(), frame.amount, 0.02);
+        EXPECT_NEAR(onboarding().view()->demoReveal()->offset(), 6 * (1 - frame.amount), 0.15);
+        EXPECT_EQ(demo->pos(), place) << "the layout keeps its place; only the drawing moves";
+    }
+}
+
+TEST_F(LearnPage, ANewTasksTipFadesInOverAQuarterOfASecondAndTheFirstOneDoesNot)
+{
+    quillon::testing::VirtualAnimationClock clock;
+    ASSERT_NE(onboarding().view()->tipReveal(), nullptr);
+    EXPECT_DOUBLE_EQ(onboarding().view()->tipReveal()->amount(), 1) << "the page's first tip";
+    OnboardingModel& model = onboarding().model();
+    model.learnPointed();
+    nextTask();
+    ASSERT_EQ(model.learnTask(), LearnTask::click);
+    const struct
+    {
+        int atMs;
+        double amount;
+    } frames[] = {{0, 0}, {125, 0.75}, {250, 1}, {300, 1}};
+    int now = 0;
+    for (const auto& frame : frames) {
+        SCOPED_TRACE(frame.atMs);
+        clock.step(std::chrono::milliseconds(frame.atMs - now));
+        now = frame.atMs;
+        ASSERT_NE(onboarding().view()->tipReveal(), nullptr);
+        EXPECT_NEAR(onboarding().view()->tipReveal()->amount(), frame.amount, 0.02);
+        EXPECT_DOUBLE_EQ(onboarding().view()->tipReveal()->offset(), 0) << "it fades in place";
     }
 }
 

@@ -3,6 +3,7 @@
 // practice field, and the try page's press badge in virtual time.
 #include "onboarding/DemoShot.h"
 #include "onboarding/ListeningBars.h"
+#include "onboarding/OnboardingPalette.h"
 #include "onboarding/PagePress.h"
 #include "onboarding/TryPageVisual.h"
 #include "onboarding/WiggleDemo.h"
@@ -11,6 +12,8 @@
 #include "platform/Defaults.h"
 #include "platform/MemoryDefaults.h"
 #include "pointing/PointerColor.h"
+#include "tests/support/VirtualAnimationClock.h"
+#include "ui/Reveal.h"
 
 #include <QImage>
 #include <QTest>
@@ -128,6 +131,7 @@ TEST(PagePress, ThePreviewStartsPagesPressed)
 TEST(TryPageVisual, APressInsideThePageShowsTheBadgeAndOneBesideItDoesNot)
 {
     VirtualTime time;
+    quillon::testing::VirtualAnimationClock clock;
     QWidget window;
     window.resize(500, 320);
     auto* page = new TryPageVisual(&window);
@@ -143,7 +147,53 @@ TEST(TryPageVisual, APressInsideThePageShowsTheBadgeAndOneBesideItDoesNot)
     EXPECT_TRUE(page->badge()->isVisible());
     QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(300, 200));
     time.advance(PagePress::kHideAfter.count() + 0.1);
+    clock.step(std::chrono::milliseconds(0));
+    clock.step(std::chrono::milliseconds(300)); // its fade
     EXPECT_FALSE(page->badge()->isVisible());
+}
+
+// Pops up in 0.15 s and goes in 0.3 s, both easing out, growing from 95 % about its centre.
+TEST(TryPageVisual, ThePressBadgePopsUpQuicklyGrowingAndTakesItsTimeToGo)
+{
+    VirtualTime time;
+    quillon::testing::VirtualAnimationClock clock;
+    QWidget window;
+    window.resize(330, 300);
+    auto* page = new TryPageVisual(&window);
+    page->setGeometry(12, 12, 306, 276);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ui::Reveal* reveal = page->badgeReveal();
+    ASSERT_NE(reveal, nullptr);
+    // A spot of the badge's plate away from its texts, in the page.
+    const QPoint plate = page->badge()->geometry().topLeft() + QPoint(4, page->badge()->height() / 2);
+    const QColor accent = palette::kAccent.in(*page);
+    const auto plateShows = [&] {
+        const QColor seen = page->grab(QRect(plate, QSize(1, 1))).toImage().pixelColor(0, 0);
+        return std::abs(seen.red() - accent.red()) + std::abs(seen.green() - accent.green()) +
+                   std::abs(seen.blue() - accent.blue()) <
+               12;
+    };
+    EXPECT_FALSE(plateShows());
+
+    QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, page->geometry().center());
+    clock.play({{0, 0}, {75, 0.75}, {150, 1}, {200, 1}}, [&](const auto& frame) {
+        SCOPED_TRACE(frame.atMs);
+        EXPECT_TRUE(page->badge()->isVisible());
+        EXPECT_NEAR(reveal->amount(), frame.amount, 0.02);
+        EXPECT_NEAR(reveal->scale(), 0.95 + 0.05 * frame.amount, 0.002);
+        EXPECT_DOUBLE_EQ(reveal->offset(), 0);
+    });
+    EXPECT_TRUE(plateShows()) << "drawn in the accent once in";
+
+    QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, page->geometry().center());
+    time.advance(PagePress::kHideAfter.count() + 0.1);
+    clock.play({{0, 1}, {150, 0.25}, {300, 0}}, [&](const auto& frame) {
+        SCOPED_TRACE(frame.atMs);
+        EXPECT_NEAR(reveal->amount(), frame.amount, 0.02);
+    });
+    EXPECT_FALSE(page->badge()->isVisible());
+    EXPECT_FALSE(plateShows());
 }
 
 } // namespace

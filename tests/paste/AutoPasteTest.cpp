@@ -5,6 +5,7 @@
 
 #include "accessibility/AX.h"
 #include "core/VirtualTime.h"
+#include "input/Shortcuts.h"
 #include "paste/ClipNotes.h"
 #include "paste/WebImageMemory.h"
 #include "services/L.h"
@@ -171,6 +172,62 @@ TEST_F(AutoPasteTest, ATerminalGetsTheTextAsItIsWithoutReadingTheField)
     const auto posted = m_desktop.events.postedKeystrokes();
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_TRUE(posted.front().flags & modifier::kShift) << "terminals paste with Shift added";
+}
+
+// A field the program cannot read (an application without an accessibility tree): the program
+// knows what its own last paste put before the caret there, until the user types or clicks, or
+// the paste goes to another application.
+TEST_F(AutoPasteTest, AFieldThatCannotBeReadIsSpacedAfterTheProgramsOwnLastPaste)
+{
+    QStringList served; // what each paste gave the application
+    m_desktop.events.setOnKeystroke([this, &served](const auto&) {
+        const qint64 reader = m_desktop.workspace.frontApplication()->pid;
+        served << QString::fromUtf8(
+            m_desktop.board.readAs(platform::PasteboardType::kString, reader).value_or(""));
+    });
+    constexpr qint64 kOtherPid = 301;
+    struct Case
+    {
+        const char* label;
+        std::function<void()> between;
+        qint64 secondInto;
+        QString second;
+    };
+    const auto click = [this] {
+        m_desktop.events.postPointer({.type = platform::PointerEvent::Type::buttonDown});
+    };
+    const std::vector<Case> cases = {
+        {"right after it", [] {}, kPid, " Call Ana"},
+        {"after the user typed",
+         [this] { m_desktop.events.postKey({.type = platform::KeyEvent::Type::keyDown}); }, kPid,
+         "Call Ana"},
+        {"after the user clicked", click, kPid, "Call Ana"},
+        // The toggle shortcut starts the next dictation and never reaches the field.
+        {"after the toggle shortcut",
+         [this] {
+             const input::Shortcut toggle = input::shortcuts().toggle();
+             m_desktop.events.postKey({.type = platform::KeyEvent::Type::keyDown,
+                                       .keyCode = toggle.keyCode.value_or(0),
+                                       .flags = toggle.modifiers});
+         },
+         kPid, " Call Ana"},
+        {"in another application", [this] { m_desktop.front("org.other", kOtherPid); }, kOtherPid,
+         "Call Ana"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        // The user clicks into the field, whatever it held.
+        m_desktop.front(kNotes, kPid);
+        click();
+        m_time.runPending();
+        served.clear();
+        paste("Lunch moved to Friday");
+        c.between();
+        m_time.runPending();
+        paste("Call Ana", nullptr, c.secondInto);
+        EXPECT_EQ(served.join(u'|').toStdString(),
+                  "Lunch moved to Friday|" + c.second.toStdString());
+    }
 }
 
 TEST_F(AutoPasteTest, ASingleLineFieldGetsTheTextOnOneLine)

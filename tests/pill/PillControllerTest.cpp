@@ -96,6 +96,40 @@ TEST_F(Pill, AnUrgentNoticeInterruptsAndTheOtherComesBackWithItsFullTime)
     EXPECT_EQ(phase(), PillPhase::idle());
 }
 
+// An urgent notice takes the pill from a done label at once, and waits for a dictation under way
+// to end; an ordinary one waits for both.
+TEST_F(Pill, AnUrgentNoticeTakesThePillFromTheDoneLabelButNotFromADictation)
+{
+    struct Case
+    {
+        const char* label;
+        std::function<void(PillController&)> before;
+        bool urgent;
+        bool shownAtOnce;
+    };
+    const auto pasted = [](PillController& pill) { pill.showDone("Pasted", 2.5); };
+    const auto recording = [](PillController& pill) { pill.setPhase(PillPhase::recording()); };
+    const auto processing = [](PillController& pill) {
+        pill.setPhase(PillPhase::processing("p"));
+    };
+    const std::vector<Case> cases = {
+        {"urgent over the done label", pasted, true, true},
+        {"ordinary over the done label", pasted, false, false},
+        {"urgent while recording", recording, true, false},
+        {"urgent while processing", processing, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        m_pill = PillController::make();
+        c.before(*m_pill);
+        const PillPhase was = phase();
+        m_pill->showNotice(notice("news"), c.urgent);
+        EXPECT_EQ(phase(), c.shownAtOnce ? PillPhase::notice("news") : was);
+        m_pill->setPhase(PillPhase::idle());
+        EXPECT_EQ(phase(), PillPhase::notice("news")) << "the notice did not show once idle";
+    }
+}
+
 TEST_F(Pill, APendingNoticeIsPresentButNotShownWhileRecording)
 {
     m_pill->setPhase(PillPhase::recording());

@@ -214,6 +214,79 @@ TEST(PillView, AWrappedNoticeThatNamesTheTalkKeyDrawsItAsAKeyCap)
     EXPECT_EQ(capPixels(QStringLiteral("nothing")), 0);
 }
 
+// A wrapped notice shows at most two lines in its box at the bottom and three in its bubble at a
+// side, whatever it says: the box is as high as those lines, and nothing of the text is drawn
+// outside it.
+TEST(PillView, AWrappedNoticeKeepsToItsMostLinesInsideItsBox)
+{
+    const auto numbered = [](int count, const QString& word) {
+        QStringList lines;
+        for (int line = 1; line <= count; ++line)
+            lines.append(QStringLiteral("%1 %2 of the notice.").arg(word).arg(line));
+        return lines.join(u'\n');
+    };
+    const QString key = input::shortcuts().talk().displayText();
+    struct Case
+    {
+        const char* label;
+        PillDock dock;
+        QString text;
+        int shownLines;
+    };
+    const Case cases[] = {
+        {"six lines at the bottom: two", PillDock::bottom, numbered(6, "Line"), 2},
+        {"two lines at the bottom: both", PillDock::bottom, numbered(2, "Line"), 2},
+        {"one line at the bottom: one", PillDock::bottom, numbered(1, "Line"), 1},
+        {"twelve lines with key caps at the bottom: two", PillDock::bottom, numbered(12, key), 2},
+        {"six lines at a side: three", PillDock::left, numbered(6, "Line"), 3},
+        {"twelve lines with key caps at a side: three", PillDock::right, numbered(12, key), 3},
+        {"two lines at a side: both", PillDock::left, numbered(2, "Line"), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        PillModel model;
+        model.phase = PillPhase::notice(c.text);
+        model.noticeWrap = true;
+        model.dock = c.dock;
+        const bool bottom = c.dock == PillDock::bottom;
+        const QRectF panel(QPointF(0, 0), QSizeF(bottom ? 600 : 380, 240));
+        const PillLayout layout = layoutPill(model, panel);
+        const QRectF box = bottom ? layout.shape : layout.bubble;
+        // The text's font, and the box's room above and below it.
+        QFont text;
+        text.setPixelSize(bottom ? 13 : 12);
+        text.setWeight(QFont::Medium);
+        const double lines = c.shownLines * QFontMetricsF(text).lineSpacing();
+        EXPECT_NEAR(box.height(), std::max(34.0, lines + (bottom ? 16 : 14)), 1.0);
+
+        QImage image(panel.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        paintPill(painter, model, panel);
+        painter.end();
+        const QRect inside = box.toAlignedRect();
+        // At a side the notice's icon stands in the pill beside the bubble.
+        const QRect pill = layout.shape.toAlignedRect();
+        int textOutside = 0;
+        int lowestText = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                // The text is white on the black box; the box's border is faint.
+                if (pixel.alpha() < 128 || pixel.lightness() < 160)
+                    continue;
+                if (inside.contains(x, y))
+                    lowestText = std::max(lowestText, y);
+                else if (!pill.contains(x, y))
+                    ++textOutside;
+            }
+        }
+        EXPECT_EQ(textOutside, 0) << "text drawn outside its box";
+        // The last line shown reaches into the lowest line's room.
+        EXPECT_GT(lowestText, box.bottom() - (box.height() - lines) / 2 - lines / c.shownLines);
+    }
+}
+
 TEST(PillView, ButtonsCallTheirCallbacksUnlessTapsAreSuppressed)
 {
     PillModel model;

@@ -9,6 +9,7 @@
 #include "platform/sim/SimSessionEvents.h"
 #include "services/L.h"
 
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -74,6 +75,56 @@ TEST_F(PillWindowTest, TheNoticeActionPointIsOnTheButtonOfABottomNotice)
     EXPECT_GT(point->y(), content.geometry().bottom() - 44);
     m_pill->model().dock = PillDock::left;
     EXPECT_EQ(m_window.noticeActionPoint(), std::nullopt) << "only at the bottom";
+}
+
+// A wrapped notice of many lines: the pill grows to hold the lines it shows (two at the bottom,
+// three at a side), and its window with it; back to its size once the notice has gone.
+TEST_F(PillWindowTest, AWrappedNoticeShowsItsLinesInsideTheWindow)
+{
+    constexpr int kLines = 6;
+    QStringList lines;
+    for (int line = 1; line <= kLines; ++line)
+        lines.append(QStringLiteral("Line %1 of the notice.").arg(line));
+    const PillView* view = m_window.window().findChild<PillView*>();
+    ASSERT_NE(view, nullptr);
+    const struct
+    {
+        PillDock dock;
+        int shownLines;
+        int textSize;
+        // Above and below the text, in the box at the bottom and the bubble at a side.
+        double padding;
+    } cases[] = {{PillDock::bottom, 2, 13, 16}, {PillDock::left, 3, 12, 14}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dock == PillDock::bottom ? "bottom" : "left");
+        QFont text;
+        text.setPixelSize(c.textSize);
+        const double leastHeight = c.shownLines * QFontMetricsF(text).lineSpacing();
+        m_pill->model().dock = c.dock;
+        const QRect docked = dockFrameOnScreen();
+        PillNotice notice;
+        notice.text = lines.join(u'\n');
+        notice.wrap = true;
+        notice.action = QStringLiteral("View");
+        notice.seconds = 5;
+        m_pill->showNotice(std::move(notice));
+        m_time.advance(0.1);
+
+        const PillLayout layout = view->currentLayout();
+        const QRectF shown = c.dock == PillDock::bottom ? layout.shape : layout.bubble;
+        EXPECT_GE(shown.height(), leastHeight) << "the notice is cut to fewer lines";
+        EXPECT_LE(shown.height(), leastHeight + c.padding + 1)
+            << "the notice takes more lines than it may";
+        const QRect frame = m_window.window().geometry();
+        EXPECT_TRUE(QRectF(view->rect()).contains(shown)) << "the notice reaches out of its window";
+        if (c.dock == PillDock::bottom) {
+            EXPECT_EQ(frame.bottom(), docked.bottom()) << "the pill left its dock";
+        }
+
+        m_time.advance(5.1);
+        ASSERT_EQ(m_pill->model().phase, PillPhase::idle());
+        EXPECT_EQ(m_window.window().geometry(), docked);
+    }
 }
 
 TEST_F(PillWindowTest, TheScreenSaverHidesThePillUntilItEnds)

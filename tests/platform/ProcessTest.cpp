@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 using namespace quillon;
 using namespace quillon::platform;
 
@@ -37,6 +39,25 @@ TEST(Process, AProgramNamedWithoutAFolderIsLookedUpOnThePath)
     EXPECT_TRUE(found.started) << found.error.toStdString();
     EXPECT_EQ(found.exitStatus, 4);
     EXPECT_FALSE(process::runChild("no-such-program-anywhere", {}, {}).started);
+}
+
+TEST(Process, AChildStartsWithSigpipeAtItsDefaultWhileTheProgramIgnoresIt)
+{
+    struct sigaction ignore
+    {
+    };
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction before
+    {
+    };
+    ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &before), 0);
+    // A shell that inherits an ignored signal cannot take it back: it would exit with 0.
+    const auto child = process::runChild("/bin/sh", {"-c", "kill -PIPE $$; exit 0"}, {});
+    ::sigaction(SIGPIPE, &before, nullptr);
+    EXPECT_TRUE(child.started);
+    EXPECT_FALSE(child.timedOut);
+    EXPECT_FALSE(child.exitStatus.has_value())
+        << "the signal did not end it: " << *child.exitStatus;
 }
 
 TEST(Process, ProbeTellsGoneFromAlive)

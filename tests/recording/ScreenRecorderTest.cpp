@@ -23,12 +23,6 @@ using platform::AudioFormat;
 using platform::DisplayInfo;
 using platform::SampleType;
 
-Task<bool> finished(Task<void> task)
-{
-    co_await task;
-    co_return true;
-}
-
 // The recorder on the simulated desktop in virtual time: one 1280 × 720 display, a microphone
 // playing a 440 Hz tone at 44.1 kHz.
 class ScreenRecorderTest : public ::testing::Test
@@ -44,11 +38,15 @@ protected:
         m_video = m_dir.filePath(QStringLiteral("rec.mp4"));
     }
 
-    std::exception_ptr run(Task<void> task)
+    // The step's failure; none when it succeeded.
+    std::optional<RecordingError> run(Task<RecordingStatus> task)
     {
-        auto outcome = testing::runInVirtualTime(m_time, finished(std::move(task)), 30, 0.01);
+        auto outcome = testing::runInVirtualTime(m_time, std::move(task), 30, 0.01);
         EXPECT_TRUE(outcome->done);
-        return outcome->error;
+        EXPECT_FALSE(outcome->error) << "the step threw";
+        if (!outcome->value || outcome->value->ok())
+            return std::nullopt;
+        return outcome->value->error();
     }
 
     // Starts, records for `seconds` of virtual time and stops; gives the stop's time.
@@ -59,17 +57,6 @@ protected:
         const double stoppedAt = m_time.now();
         EXPECT_FALSE(run(recorder.stop()));
         return stoppedAt;
-    }
-
-    static std::optional<RecordingError> errorOf(std::exception_ptr error)
-    {
-        try {
-            if (error)
-                std::rethrow_exception(error);
-        } catch (const RecordingError& recordingError) {
-            return recordingError;
-        }
-        return std::nullopt;
     }
 
     VirtualTime m_time;
@@ -164,7 +151,7 @@ TEST_F(ScreenRecorderTest, StartFailures)
     {
         m_displays.setDisplays({});
         ScreenRecorder recorder;
-        EXPECT_EQ(errorOf(run(recorder.start(m_video)))->code(), RecordingError::NoDisplay);
+        EXPECT_EQ(run(recorder.start(m_video))->code(), RecordingError::NoDisplay);
         // A recorder whose start failed stops at once.
         EXPECT_FALSE(run(recorder.stop()));
     }
@@ -173,18 +160,18 @@ TEST_F(ScreenRecorderTest, StartFailures)
     {
         m_microphone.setDevices({}, QString());
         ScreenRecorder recorder;
-        EXPECT_EQ(errorOf(run(recorder.start(m_video)))->code(), RecordingError::NoMicrophone);
+        EXPECT_EQ(run(recorder.start(m_video))->code(), RecordingError::NoMicrophone);
     }
     {
         m_microphone.setDevices({{QStringLiteral("sim-mic"), QStringLiteral("Sim")}},
                               QStringLiteral("sim-mic"));
         m_microphone.refuseNextStart();
         ScreenRecorder recorder;
-        EXPECT_EQ(errorOf(run(recorder.start(m_video)))->code(), RecordingError::NoMicrophone);
+        EXPECT_EQ(run(recorder.start(m_video))->code(), RecordingError::NoMicrophone);
     }
     {
         ScreenRecorder recorder;
-        const auto error = errorOf(run(recorder.start(m_dir.filePath(QStringLiteral("no/such/rec.mp4")))));
+        const auto error = run(recorder.start(m_dir.filePath(QStringLiteral("no/such/rec.mp4"))));
         ASSERT_TRUE(error);
         EXPECT_EQ(error->code(), RecordingError::WriterFailed);
     }

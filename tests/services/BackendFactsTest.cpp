@@ -72,21 +72,63 @@ TEST_F(BackendFacts, WebPagesCarryTheLanguageSegmentExceptForEnglish)
 
 TEST(BackendFailureKind, NamesEachKindOfError)
 {
-    const std::pair<std::exception_ptr, const char*> cases[] = {
-        {std::make_exception_ptr(UrlError(UrlError::timedOut, "")), "timeout"},
-        {std::make_exception_ptr(UrlError(UrlError::notConnectedToInternet, "")), "offline"},
-        {std::make_exception_ptr(UrlError(UrlError::networkConnectionLost, "")), "offline"},
-        {std::make_exception_ptr(UrlError(UrlError::cannotFindHost, "")), "offline"},
-        {std::make_exception_ptr(UrlError(UrlError::cannotConnectToHost, "")), "offline"},
-        {std::make_exception_ptr(UrlError(UrlError::dnsLookupFailed, "")), "offline"},
-        {std::make_exception_ptr(UrlError(UrlError::cancelled, "")), "cancelled"},
-        {std::make_exception_ptr(UrlError(-1202, "")), "url_-1202"},
-        {std::make_exception_ptr(UrlError(1234, "")), "url_1234"},
-        {std::make_exception_ptr(Backend::Failure::http(500, "")), "error"},
-        {std::make_exception_ptr(std::runtime_error("x")), "error"},
+    const auto transport = [](int code) { return Backend::Failure::transport(UrlError(code, "")); };
+    const std::pair<Backend::Failure, const char*> cases[] = {
+        {transport(UrlError::timedOut), "timeout"},
+        {transport(UrlError::notConnectedToInternet), "offline"},
+        {transport(UrlError::networkConnectionLost), "offline"},
+        {transport(UrlError::cannotFindHost), "offline"},
+        {transport(UrlError::cannotConnectToHost), "offline"},
+        {transport(UrlError::dnsLookupFailed), "offline"},
+        {transport(UrlError::cancelled), "cancelled"},
+        {transport(-1202), "url_-1202"},
+        {transport(1234), "url_1234"},
+        {Backend::Failure::http(500, ""), "error"},
+        {Backend::Failure::badResponse(), "error"},
+        {Backend::Failure::unsendable("x"), "error"},
     };
     for (const auto& [error, expected] : cases)
         EXPECT_EQ(Backend::failureKind(error), expected);
+}
+
+// One sorting of the URL error codes: the failure kind of the diagnostics and telemetry follows
+// it, as the user's notice does (TranscriberChoiceTest).
+TEST(TransferFailureClassification, SortsEachUrlErrorCodeOnceForTheNoticeAndTheFailureKind)
+{
+    struct Case
+    {
+        int code;
+        TransferFailure sort;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {UrlError::notConnectedToInternet, TransferFailure::noNetwork, "offline"},
+        {UrlError::cannotFindHost, TransferFailure::noNetwork, "offline"},
+        {UrlError::dnsLookupFailed, TransferFailure::noNetwork, "offline"},
+        {UrlError::cannotConnectToHost, TransferFailure::serviceUnreachable, "offline"},
+        {UrlError::networkConnectionLost, TransferFailure::serviceUnreachable, "offline"},
+        {UrlError::timedOut, TransferFailure::timedOut, "timeout"},
+        {UrlError::cancelled, TransferFailure::cancelled, "cancelled"},
+        {UrlError::badURL, TransferFailure::other, "url_-1000"},
+        {UrlError::unsupportedURL, TransferFailure::other, "url_-1002"},
+        {UrlError::httpTooManyRedirects, TransferFailure::other, "url_-1007"},
+        {UrlError::badServerResponse, TransferFailure::other, "url_-1011"},
+        {UrlError::appTransportSecurityRequiresSecureConnection, TransferFailure::other,
+         "url_-1022"},
+        {UrlError::secureConnectionFailed, TransferFailure::other, "url_-1200"},
+        {UrlError::serverCertificateUntrusted, TransferFailure::other, "url_-1202"},
+        {UrlError::dataLengthExceedsMaximum, TransferFailure::other, "url_-1103"},
+        {UrlError::unknown, TransferFailure::other, "url_-1"},
+        {1234, TransferFailure::other, "url_1234"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const UrlError error(c.code, QStringLiteral("detail"));
+        EXPECT_EQ(classifyTransfer(c.code), c.sort);
+        EXPECT_EQ(Backend::failureKind(Backend::Failure::transport(error)), c.kind);
+    }
+    EXPECT_EQ(Backend::failureKind(Backend::Failure::http(503, {})), "error");
+    EXPECT_EQ(Backend::failureKind(Backend::Failure::unparsable(QStringLiteral("x"))), "error");
 }
 
 TEST(BackendFailureTexts, RefusalsAndRateLimitsHaveTheirOwnTexts)
@@ -199,18 +241,21 @@ TEST_F(BackendScripted, TheSpeechCredentialNeedsAStringToken)
 {
     m_transport.reply("/api/stt-token", 200, R"({"token":"t","provider":"p","max_seconds":60})");
     const auto answer = run(Backend::sttToken());
-    EXPECT_EQ(answer.token, "t");
-    EXPECT_EQ(answer.provider, "p");
-    EXPECT_EQ(answer.model, std::nullopt);
-    EXPECT_EQ(answer.maxSeconds, 60);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->token, "t");
+    EXPECT_EQ(answer->provider, "p");
+    EXPECT_EQ(answer->model, std::nullopt);
+    EXPECT_EQ(answer->maxSeconds, 60);
     const HttpRequest sent = m_transport.sentTo("/api/stt-token").back();
     EXPECT_EQ(sent.body, "{}");
     EXPECT_EQ(sent.timeoutSeconds, 5);
 
     m_transport.reply("/api/stt-token", 200, R"({"token":"t","max_seconds":1.5})");
-    EXPECT_EQ(run(Backend::sttToken()).maxSeconds, std::nullopt);
+    EXPECT_EQ(run(Backend::sttToken())->maxSeconds, std::nullopt);
     m_transport.reply("/api/stt-token", 200, R"({"token":7})");
-    EXPECT_THROW(run(Backend::sttToken()), Backend::Failure);
+    const auto noToken = run(Backend::sttToken());
+    ASSERT_FALSE(noToken);
+    EXPECT_EQ(noToken.error().kind(), Backend::Failure::Kind::badResponse);
 }
 
 TEST_F(BackendScripted, TheLearningDecisionNeedsOneResultPerPair)
@@ -218,18 +263,21 @@ TEST_F(BackendScripted, TheLearningDecisionNeedsOneResultPerPair)
     m_transport.reply("/api/learn-words", 200,
                       R"({"results":[{"learn":true,"term":"Quillon"},{}]})");
     const auto answer = run(Backend::learnWords({{"quilon", "Quillon"}, {"a", "b"}}));
-    ASSERT_EQ(answer.results.size(), 2u);
-    EXPECT_TRUE(answer.results[0].learn);
-    EXPECT_EQ(answer.results[0].term, "Quillon");
-    EXPECT_FALSE(answer.results[1].learn);
-    EXPECT_TRUE(answer.decided);
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(answer->results.size(), 2u);
+    EXPECT_TRUE(answer->results[0].learn);
+    EXPECT_EQ(answer->results[0].term, "Quillon");
+    EXPECT_FALSE(answer->results[1].learn);
+    EXPECT_TRUE(answer->decided);
     EXPECT_EQ(m_transport.sentTo("/api/learn-words").back().timeoutSeconds, 30);
 
     m_transport.reply("/api/learn-words", 200, R"({"results":[{},{}],"decided":false})");
-    EXPECT_THROW(run(Backend::learnWords({{"a", "b"}, {"c", "d"}, {"e", "f"}})), Backend::Failure);
-    EXPECT_FALSE(run(Backend::learnWords({{"a", "b"}, {"c", "d"}})).decided);
+    const auto tooFew = run(Backend::learnWords({{"a", "b"}, {"c", "d"}, {"e", "f"}}));
+    ASSERT_FALSE(tooFew);
+    EXPECT_EQ(tooFew.error().kind(), Backend::Failure::Kind::badResponse);
+    EXPECT_FALSE(run(Backend::learnWords({{"a", "b"}, {"c", "d"}}))->decided);
     m_transport.reply("/api/learn-words", 200, R"({"results":[]})");
-    EXPECT_EQ(run(Backend::learnWords({})).results.size(), 0u);
+    EXPECT_EQ(run(Backend::learnWords({}))->results.size(), 0u);
     EXPECT_EQ(m_transport.sentTo("/api/learn-words").back().body, R"({"pairs":[]})");
 }
 
@@ -237,10 +285,10 @@ TEST_F(BackendScripted, TheProductsOwnHostNeverGetsThePreviewBypass)
 {
     m_build.bundleId = TestBuild::testBundleId();
     ScopedEnvironment bypass{"QUILLON_BYPASS", "preview-secret"};
-    run(Backend::request("api/own", "POST"));
+    EXPECT_TRUE(run(Backend::request("api/own", "POST")));
     EXPECT_FALSE(m_transport.sentTo("/api/own").back().header(kPreviewBypassHeader));
     ScopedEnvironment preview{"QUILLON_API", "https://preview.example.org"};
-    run(Backend::request("api/preview", "POST"));
+    EXPECT_TRUE(run(Backend::request("api/preview", "POST")));
     EXPECT_EQ(m_transport.sentTo("/api/preview").back().header(kPreviewBypassHeader),
               "preview-secret");
 }
@@ -248,11 +296,12 @@ TEST_F(BackendScripted, TheProductsOwnHostNeverGetsThePreviewBypass)
 TEST_F(BackendScripted, ABodyJsonCannotCarryIsRefusedBeforeSending)
 {
     bool metricsCalled = false;
-    EXPECT_THROW(run(Backend::request(
-                     "api/nan", "POST",
-                     {.body = JsonObject{{"x", std::nan("")}},
-                      .metrics = [&](const Backend::Connection&) { metricsCalled = true; }})),
-                 Backend::SerializationError);
+    const Backend::Reply<JsonObject> refused = run(
+        Backend::request("api/nan", "POST",
+                         {.body = JsonObject{{"x", std::nan("")}},
+                          .metrics = [&](const Backend::Connection&) { metricsCalled = true; }}));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind(), Backend::Failure::Kind::unsendable);
     EXPECT_TRUE(m_transport.sent().empty());
     EXPECT_FALSE(metricsCalled);
 }
@@ -261,8 +310,8 @@ TEST_F(BackendScripted, TheTimingFactsCountFromSendingToTheReply)
 {
     m_transport.reply("/api/slow", 200, "{}", 1.25);
     std::optional<Backend::Connection> facts;
-    run(Backend::request("api/slow", "POST",
-                         {.metrics = [&](const Backend::Connection& c) { facts = c; }}));
+    EXPECT_TRUE(run(Backend::request(
+        "api/slow", "POST", {.metrics = [&](const Backend::Connection& c) { facts = c; }})));
     ASSERT_TRUE(facts);
     EXPECT_NEAR(double(facts->ms), 1250, 1);
     EXPECT_EQ(facts->status, 200);

@@ -48,12 +48,19 @@ protected:
         };
     }
 
-    // The request's outcome, and its error rethrown by get().
-    std::shared_ptr<quillon::testing::TaskOutcome<JsonObject>>
-    send(QString path, QString method, Backend::RequestOptions options = {})
+    Backend::Reply<JsonObject> send(QString path, QString method,
+                                    Backend::RequestOptions options = {})
     {
         return runOnMainLoop(
-            Backend::request(std::move(path), std::move(method), std::move(options)));
+                   Backend::request(std::move(path), std::move(method), std::move(options)))
+            ->get();
+    }
+    // Sends a request that must succeed.
+    void sendOk(QString path, QString method, Backend::RequestOptions options = {})
+    {
+        const Backend::Reply<JsonObject> reply =
+            send(std::move(path), std::move(method), std::move(options));
+        EXPECT_TRUE(reply) << (reply ? "" : reply.error().description().toStdString());
     }
 
     // Lets work posted to the main executor (a refusal hand-off) run.
@@ -122,7 +129,7 @@ TEST_F(BackendOverLoopback, EachKindOfRequestCarriesItsHeaders)
     for (const HeaderCase& c : cases) {
         SCOPED_TRACE(c.label);
         m_storedToken = c.stored;
-        send(QStringLiteral("api/check"), QString::fromUtf8(c.method), c.options)->get();
+        sendOk(QStringLiteral("api/check"), QString::fromUtf8(c.method), c.options);
         const auto received = m_mock.lastTo("/api/check");
         ASSERT_TRUE(received);
         EXPECT_EQ(received->method, c.method);
@@ -136,12 +143,10 @@ TEST_F(BackendOverLoopback, EachKindOfRequestCarriesItsHeaders)
 
 TEST_F(BackendOverLoopback, GetSendsNoBodyAndPostSendsJsonOrAnEmptyObject)
 {
-    send(QStringLiteral("api/get"), QStringLiteral("GET"), {.body = JsonObject{{"ignored", true}}})
-        ->get();
-    send(QStringLiteral("api/empty"), QStringLiteral("POST"))->get();
-    send(QStringLiteral("api/full"), QStringLiteral("POST"),
-         {.body = JsonObject{{"b", "x/y"}, {"a", 1}}})
-        ->get();
+    sendOk(QStringLiteral("api/get"), QStringLiteral("GET"), {.body = JsonObject{{"ignored", true}}});
+    sendOk(QStringLiteral("api/empty"), QStringLiteral("POST"));
+    sendOk(QStringLiteral("api/full"), QStringLiteral("POST"),
+         {.body = JsonObject{{"b", "x/y"}, {"a", 1}}});
 
     const auto get = m_mock.lastTo("/api/get");
     EXPECT_EQ(get->body, "");
@@ -154,8 +159,8 @@ TEST_F(BackendOverLoopback, GetSendsNoBodyAndPostSendsJsonOrAnEmptyObject)
 
 TEST_F(BackendOverLoopback, TheDeviceIdentifierIsMadeOnceInLowerCaseAndKept)
 {
-    send(QStringLiteral("api/one"), QStringLiteral("POST"))->get();
-    send(QStringLiteral("api/two"), QStringLiteral("POST"))->get();
+    sendOk(QStringLiteral("api/one"), QStringLiteral("POST"));
+    sendOk(QStringLiteral("api/two"), QStringLiteral("POST"));
     const auto first = m_mock.lastTo("/api/one")->header("x-quillon-device");
     ASSERT_TRUE(first);
     EXPECT_EQ(first->size(), 36u);
@@ -167,9 +172,9 @@ TEST_F(BackendOverLoopback, TheDeviceIdentifierIsMadeOnceInLowerCaseAndKept)
 TEST_F(BackendOverLoopback, ThePreviewBypassGoesOutFromTheTestBuildOnly)
 {
     ScopedEnvironment value{"QUILLON_BYPASS", "preview-secret"};
-    send(QStringLiteral("api/production"), QStringLiteral("POST"))->get();
+    sendOk(QStringLiteral("api/production"), QStringLiteral("POST"));
     m_build.bundleId = TestBuild::testBundleId();
-    send(QStringLiteral("api/test-build"), QStringLiteral("POST"))->get();
+    sendOk(QStringLiteral("api/test-build"), QStringLiteral("POST"));
 
     EXPECT_FALSE(m_mock.lastTo("/api/production")->header(kPreviewBypassHeader));
     EXPECT_EQ(m_mock.lastTo("/api/test-build")->header(kPreviewBypassHeader), "preview-secret");
@@ -205,21 +210,30 @@ TEST_F(BackendOverLoopback, OnlyA200WithAJsonObjectSucceeds)
     for (const ReplyCase& c : cases) {
         SCOPED_TRACE(c.label);
         m_mock.script("/api/reply", c.answer);
-        auto outcome = send(QStringLiteral("api/reply"), QStringLiteral("POST"));
+        const Backend::Reply<JsonObject> reply =
+            send(QStringLiteral("api/reply"), QStringLiteral("POST"));
         const std::string expected = c.outcome;
         if (expected == "object") {
-            EXPECT_EQ(outcome->get(), (JsonObject{{"a", 1}}));
+            ASSERT_TRUE(reply);
+            EXPECT_EQ(*reply, (JsonObject{{"a", 1}}));
             continue;
         }
-        try {
-            outcome->get();
-            ADD_FAILURE() << "the request succeeded";
-        } catch (const Backend::Failure& failure) {
-            EXPECT_EQ(expected,
-                      failure.kind() == Backend::Failure::Kind::http ? "http" : "badResponse");
+        ASSERT_FALSE(reply) << "the request succeeded";
+        const Backend::Failure& failure = reply.error();
+        switch (failure.kind()) {
+        case Backend::Failure::Kind::http:
+            EXPECT_EQ(expected, "http");
             EXPECT_EQ(failure.description(), c.description);
-        } catch (const Backend::ParseError&) {
+            break;
+        case Backend::Failure::Kind::badResponse:
+            EXPECT_EQ(expected, "badResponse");
+            EXPECT_EQ(failure.description(), c.description);
+            break;
+        case Backend::Failure::Kind::unparsable:
             EXPECT_EQ(expected, "parse");
+            break;
+        default:
+            ADD_FAILURE() << "another failure: " << failure.description().toStdString();
         }
     }
 }
@@ -228,12 +242,13 @@ TEST_F(BackendOverLoopback, ATimeOutIsRecognisedAsSuch)
 {
     m_mock.script("/api/slow", MockBackend::Answer{.delaySeconds = 5});
     std::optional<Backend::Connection> facts;
-    auto outcome = send(QStringLiteral("api/slow"), QStringLiteral("POST"),
-                        {.timeout = 0.3, .metrics = [&](const Backend::Connection& connection) {
-                             facts = connection;
-                         }});
-    ASSERT_TRUE(outcome->error);
-    EXPECT_EQ(Backend::failureKind(outcome->error), "timeout");
+    const Backend::Reply<JsonObject> reply =
+        send(QStringLiteral("api/slow"), QStringLiteral("POST"),
+             {.timeout = 0.3, .metrics = [&](const Backend::Connection& connection) {
+                  facts = connection;
+              }});
+    ASSERT_FALSE(reply);
+    EXPECT_EQ(Backend::failureKind(reply.error()), "timeout");
     ASSERT_TRUE(facts);
     EXPECT_EQ(facts->failure, "timeout");
     EXPECT_FALSE(facts->status);
@@ -243,22 +258,25 @@ TEST_F(BackendOverLoopback, ATimeOutIsRecognisedAsSuch)
 TEST_F(BackendOverLoopback, NothingAnsweringIsOffline)
 {
     ScopedEnvironment closed{"QUILLON_API", "http://127.0.0.1:1"};
-    auto outcome = send(QStringLiteral("api/nobody"), QStringLiteral("GET"));
-    EXPECT_EQ(Backend::failureKind(outcome->error), "offline");
+    const Backend::Reply<JsonObject> reply = send(QStringLiteral("api/nobody"), QStringLiteral("GET"));
+    ASSERT_FALSE(reply);
+    EXPECT_EQ(Backend::failureKind(reply.error()), "offline");
 }
 
 TEST_F(BackendOverLoopback, PlainHttpIsRefusedForAHostOtherThanThisMachine)
 {
     ScopedEnvironment remote{"QUILLON_API", "http://example.com"};
     std::optional<Backend::Connection> facts;
-    auto outcome = send(QStringLiteral("api/x"), QStringLiteral("POST"),
-                        {.metrics = [&](const Backend::Connection& c) { facts = c; }});
-    EXPECT_EQ(Backend::failureKind(outcome->error), "url_-1022");
+    const Backend::Reply<JsonObject> reply =
+        send(QStringLiteral("api/x"), QStringLiteral("POST"),
+             {.metrics = [&](const Backend::Connection& c) { facts = c; }});
+    ASSERT_FALSE(reply);
+    EXPECT_EQ(Backend::failureKind(reply.error()), "url_-1022");
     EXPECT_EQ(facts->failure, "url_-1022");
 
     ScopedEnvironment local{"QUILLON_API",
                             QStringLiteral("http://localhost:%1").arg(m_mock.port()).toUtf8()};
-    EXPECT_NO_THROW(send(QStringLiteral("api/x"), QStringLiteral("POST"))->get());
+    sendOk(QStringLiteral("api/x"), QStringLiteral("POST"));
 }
 
 TEST_F(BackendOverLoopback, AnUntrustedCertificateIsNeverAccepted)
@@ -267,8 +285,9 @@ TEST_F(BackendOverLoopback, AnUntrustedCertificateIsNeverAccepted)
     CurlTransport ownCurl;
     ScopedHttpTransport ownTransport{ownCurl};
     ScopedEnvironment address{"QUILLON_API", secure.baseAddress().toUtf8()};
-    auto outcome = send(QStringLiteral("api/x"), QStringLiteral("POST"));
-    EXPECT_EQ(Backend::failureKind(outcome->error), "url_-1202");
+    const Backend::Reply<JsonObject> reply = send(QStringLiteral("api/x"), QStringLiteral("POST"));
+    ASSERT_FALSE(reply);
+    EXPECT_EQ(Backend::failureKind(reply.error()), "url_-1202");
     EXPECT_TRUE(secure.received().empty());
 }
 
@@ -284,13 +303,13 @@ TEST_F(BackendOverLoopback, RedirectsKeepTheTokenOnlyWithinTheOrigin)
     m_build.bundleId = TestBuild::testBundleId();
     ScopedEnvironment value{"QUILLON_BYPASS", "preview-secret"};
 
-    send(QStringLiteral("api/same"), QStringLiteral("POST"), {.body = JsonObject{{"k", 1}}})->get();
+    sendOk(QStringLiteral("api/same"), QStringLiteral("POST"), {.body = JsonObject{{"k", 1}}});
     const auto within = m_mock.lastTo("/api/landed");
     ASSERT_TRUE(within);
     EXPECT_EQ(within->header("authorization"), "Bearer stored-token");
     EXPECT_EQ(within->body, R"({"k":1})");
 
-    send(QStringLiteral("api/away"), QStringLiteral("POST"))->get();
+    sendOk(QStringLiteral("api/away"), QStringLiteral("POST"));
     const auto elsewhere = other.lastTo("/api/landed");
     ASSERT_TRUE(elsewhere);
     EXPECT_FALSE(elsewhere->header("authorization"));
@@ -334,13 +353,14 @@ TEST_F(BackendOverLoopback, ASeeOtherRedirectBecomesAGetAndPlainHttpAwayIsRefuse
     m_mock.script("/api/downgrade",
                   MockBackend::Answer{.status = 302, .location = "http://example.com/api"});
 
-    send(QStringLiteral("api/see-other"), QStringLiteral("POST"), {.body = JsonObject{{"k", 1}}})
-        ->get();
+    sendOk(QStringLiteral("api/see-other"), QStringLiteral("POST"), {.body = JsonObject{{"k", 1}}});
     EXPECT_EQ(m_mock.lastTo("/api/result")->method, "GET");
     EXPECT_EQ(m_mock.lastTo("/api/result")->body, "");
 
-    auto refused = send(QStringLiteral("api/downgrade"), QStringLiteral("GET"));
-    EXPECT_EQ(Backend::failureKind(refused->error), "url_-1022");
+    const Backend::Reply<JsonObject> refused =
+        send(QStringLiteral("api/downgrade"), QStringLiteral("GET"));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(Backend::failureKind(refused.error()), "url_-1022");
 }
 
 TEST_F(BackendOverLoopback, ConnectionFactsTellANewConnectionFromAReusedOne)
@@ -348,8 +368,8 @@ TEST_F(BackendOverLoopback, ConnectionFactsTellANewConnectionFromAReusedOne)
     std::vector<Backend::Connection> facts;
     const Backend::RequestOptions options{
         .metrics = [&](const Backend::Connection& c) { facts.push_back(c); }};
-    send(QStringLiteral("api/first"), QStringLiteral("POST"), options)->get();
-    send(QStringLiteral("api/second"), QStringLiteral("POST"), options)->get();
+    sendOk(QStringLiteral("api/first"), QStringLiteral("POST"), options);
+    sendOk(QStringLiteral("api/second"), QStringLiteral("POST"), options);
 
     ASSERT_EQ(facts.size(), 2u);
     EXPECT_EQ(facts[0].reused, false);
@@ -381,9 +401,10 @@ TEST_F(BackendOverLoopback, RefusalsOutsideSignInReachTheAccountOnTheMainThread)
         SCOPED_TRACE(c.path);
         m_refusals.clear();
         m_mock.script(c.path, MockBackend::Answer{.status = c.status, .body = c.body});
-        auto outcome = send(QString::fromUtf8(c.path + 1), QStringLiteral("POST"),
-                            {.token = QStringLiteral("sent-token")});
-        EXPECT_THROW(outcome->get(), Backend::Failure);
+        const Backend::Reply<JsonObject> reply = send(
+            QString::fromUtf8(c.path + 1), QStringLiteral("POST"), {.token = QStringLiteral("sent-token")});
+        ASSERT_FALSE(reply);
+        EXPECT_TRUE(reply.error().isHttp(c.status));
         settle();
         if (!c.handedOn) {
             EXPECT_TRUE(m_refusals.empty());
@@ -402,13 +423,15 @@ TEST_F(BackendOverLoopback, ARefusalOfARequestFromAnotherQueueStillReachesTheMai
     m_mock.script("/api/polish",
                   MockBackend::Answer{.status = 401, .body = R"({"error":"sign_in_required"})"});
     SerialQueue queue("quillon.test.backend");
-    auto fromQueue = [](SerialQueue& on_) -> Task<JsonObject> {
+    auto fromQueue = [](SerialQueue& on_) -> Task<Backend::Reply<JsonObject>> {
         co_await on(on_);
         Backend::RequestOptions options{.timeout = 5};
         co_return co_await Backend::request(QStringLiteral("api/polish"), QStringLiteral("POST"),
                                             std::move(options));
     };
-    EXPECT_THROW(runOnMainLoop(fromQueue(queue))->get(), Backend::Failure);
+    const Backend::Reply<JsonObject> reply = runOnMainLoop(fromQueue(queue))->get();
+    ASSERT_FALSE(reply);
+    EXPECT_TRUE(reply.error().isHttp(401));
     for (int round = 0; round < 50 && m_refusals.empty(); ++round) {
         settle();
         QThread::msleep(10);
@@ -421,13 +444,15 @@ TEST_F(BackendOverLoopback, ARefusalOfARequestFromAnotherQueueStillReachesTheMai
 TEST_F(BackendOverLoopback, TheSpeechCredentialAndTheLearningDecisionFromTheMock)
 {
     const auto credential = runOnMainLoop(Backend::sttToken(QStringLiteral("rec-1")))->get();
-    EXPECT_EQ(credential.token, "mock-stt-token");
-    EXPECT_EQ(credential.maxSeconds, 3600);
+    ASSERT_TRUE(credential);
+    EXPECT_EQ(credential->token, "mock-stt-token");
+    EXPECT_EQ(credential->maxSeconds, 3600);
     EXPECT_EQ(m_mock.lastTo("/api/stt-token")->body, R"({"recording":"rec-1"})");
 
     const auto decision = runOnMainLoop(Backend::learnWords({{"teh", "the"}, {"a", "b"}}))->get();
-    EXPECT_EQ(decision.results.size(), 2u);
-    EXPECT_TRUE(decision.decided);
+    ASSERT_TRUE(decision);
+    EXPECT_EQ(decision->results.size(), 2u);
+    EXPECT_TRUE(decision->decided);
     EXPECT_EQ(m_mock.lastTo("/api/learn-words")->body,
               R"({"pairs":[{"from":"teh","to":"the"},{"from":"a","to":"b"}]})");
 }
@@ -437,13 +462,15 @@ TEST_F(BackendOverLoopback, TheSpeechCredentialAndTheLearningDecisionFromTheMock
 TEST_F(BackendOverLoopback, TheMockTakesAStatusOf200AsNormalAnswersAgain)
 {
     const auto set = [this](JsonObject body) {
-        send(QStringLiteral("test/set"), QStringLiteral("POST"), {.body = std::move(body)})->get();
+        sendOk(QStringLiteral("test/set"), QStringLiteral("POST"), {.body = std::move(body)});
     };
     set(JsonObject{{"stt", 426}});
-    EXPECT_THROW(runOnMainLoop(Backend::sttToken(QStringLiteral("rec-1")))->get(),
-                 Backend::Failure);
+    const auto refused = runOnMainLoop(Backend::sttToken(QStringLiteral("rec-1")))->get();
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().isHttp(426));
     set(JsonObject{{"stt", 200}});
-    EXPECT_EQ(runOnMainLoop(Backend::sttToken(QStringLiteral("rec-1")))->get().token,
-              "mock-stt-token");
+    const auto credential = runOnMainLoop(Backend::sttToken(QStringLiteral("rec-1")))->get();
+    ASSERT_TRUE(credential);
+    EXPECT_EQ(credential->token, "mock-stt-token");
     settle();
 }

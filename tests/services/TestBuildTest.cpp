@@ -4,9 +4,9 @@
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
-#include "platform/sim/SimWorkspace.h"
 #include "services/FeatureSwitches.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/support/WorkspaceOnTime.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,20 +28,11 @@ protected:
         TestBuildState::shared().observe([this](bool running) { m_published.push_back(running); });
     }
 
-    void launch(const char* bundleId, qint64 pid)
-    {
-        m_workspace.launch({.bundleId = bundleId, .pid = pid});
-        m_time.runPending();
-    }
-    void terminate(qint64 pid)
-    {
-        m_workspace.terminate(pid);
-        m_time.runPending();
-    }
+    void launch(const char* bundleId, qint64 pid) { m_workspace.launch(bundleId, pid); }
+    void terminate(qint64 pid) { m_workspace.terminate(pid); }
 
     VirtualTime m_time;
-    platform::sim::SimWorkspace m_workspace;
-    platform::ScopedWorkspace m_scopedWorkspace{m_workspace};
+    quillon::testing::WorkspaceOnTime m_workspace{m_time};
     TestBuildHooks m_build;
     std::vector<bool> m_published;
 };

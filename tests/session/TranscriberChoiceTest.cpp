@@ -11,6 +11,7 @@
 #include "services/CloudGate.h"
 #include "services/L.h"
 #include "services/RecordingDiag.h"
+#include "services/UrlError.h"
 #include "speech/LocalModel.h"
 #include "speech/ModelManifest.h"
 #include "tests/support/MockModelHub.h"
@@ -97,6 +98,8 @@ struct Case
     CloudGate::Block gate = CloudGate::Block::none;
     bool localReady = true;
     bool replayFails = false;
+    // What a failing replay throws; a refusal of its own when none is given.
+    std::exception_ptr replayFailure;
     bool fileFails = false;
     // Expected:
     const char* model = "local"; // the transcript's model; "local" with an error is the empty one
@@ -104,6 +107,73 @@ struct Case
     const char* transcriber = "none"; // the record starts with "none"
     std::optional<QString> cloudBlock;
 };
+
+// Runs the case and checks its transcript, error text and diagnostics.
+void check(const Case& test)
+{
+    SCOPED_TRACE(test.name);
+    VirtualTime time;
+    platform::ScopedSettings settings{std::make_shared<platform::MemoryDefaults>()};
+    CloudGate::Hook gate{test.gate};
+    const QString video = QStringLiteral("/sessions/abcd/rec.mp4");
+    platform::sim::SimRecordedMedia media;
+    media.script(video, {.audio = test.audio});
+    platform::ScopedRecordedMedia useMedia{media};
+    auto diag = std::make_shared<RecordingDiag>();
+
+    std::shared_ptr<ScriptedCloud> cloud;
+    if (test.live == Live::cloudResult || test.live == Live::cloudFailed)
+        cloud = std::make_shared<ScriptedCloud>(test.live == Live::cloudResult
+                                                    ? std::optional(saying("cloud", "live"))
+                                                    : std::nullopt,
+                                                test.liveFailure);
+    auto stream = std::make_shared<ScriptedStream>(
+        test.live == Live::localResult ? std::optional(saying("stream", "streamed"))
+                                       : std::nullopt);
+    PostProcessor::Transcription services;
+    services.cloudMode = [mode = test.cloudMode] { return mode; };
+    services.localReady = [ready = test.localReady] { return ready; };
+    services.replay = [fails = test.replayFails, failure = test.replayFailure](
+                          QString, std::optional<QString>) -> Task<TranscriptOutput> {
+        if (fails && failure)
+            std::rethrow_exception(failure);
+        if (fails)
+            throw std::runtime_error("the replay was refused");
+        co_return saying("replay", "replayed");
+    };
+    services.transcribeFile =
+        [fails = test.fileFails](QString, std::vector<QString>,
+                                 TranscriptionProgress) -> Task<TranscriptOutput> {
+        if (fails)
+            throw std::runtime_error("the model cannot be read");
+        co_return saying("file", "from the file");
+    };
+
+    auto outcome = quillon::testing::runInVirtualTime(
+        time, PostProcessing::transcribe(video, {}, cloud, stream, services, {}, diag), 10);
+    ASSERT_TRUE(outcome->done);
+    const PostProcessor::Transcribed result = outcome->get();
+    EXPECT_EQ(result.transcript.model, test.model);
+    EXPECT_EQ(result.error, test.error);
+    if (test.error) {
+        EXPECT_EQ(result.transcript, PostProcessing::emptyLocalTranscript());
+    }
+    const JsonObject values = diag->lockedSnapshot();
+    EXPECT_EQ(values.value("transcriber").stringValue(), test.transcriber);
+    EXPECT_EQ(values.find("cloud_block") ? values.value("cloud_block").stringValue()
+                                         : std::nullopt,
+              test.cloudBlock);
+    EXPECT_EQ(values.contains("cloud_error"), test.live == Live::cloudFailed && test.audio);
+    EXPECT_EQ(values.contains("local_error"), test.fileFails);
+    if (test.live == Live::cloudResult && test.audio) {
+        EXPECT_EQ(values.value("stt_tokens").toInteger(), 12);
+        EXPECT_EQ(values.value("stt_unsure_chars").toInteger(), 3);
+    }
+    if (!test.audio) {
+        EXPECT_TRUE(cloud->cancelled);
+        EXPECT_TRUE(stream->cancelled);
+    }
+}
 
 TEST(TranscriberChoice, SourcesFallBacksAndTheirDiagnostics)
 {
@@ -115,6 +185,15 @@ TEST(TranscriberChoice, SourcesFallBacksAndTheirDiagnostics)
     const std::exception_ptr busy = refusal(429, R"({"error":"rate_limited"})");
     const std::exception_ptr brokenSocket =
         std::make_exception_ptr(std::runtime_error("the socket closed"));
+    auto urlError = [](int code, const char* detail) {
+        return std::make_exception_ptr(UrlError(code, QString::fromLatin1(detail)));
+    };
+    const std::exception_ptr noHost = urlError(UrlError::cannotFindHost, "no such host");
+    const std::exception_ptr refused = urlError(UrlError::cannotConnectToHost, "refused");
+    const std::exception_ptr lost = urlError(UrlError::networkConnectionLost, "socket closed");
+    const std::exception_ptr tooSlow = urlError(UrlError::timedOut, "timed out");
+    const std::exception_ptr untrusted =
+        urlError(UrlError::serverCertificateUntrusted, "certificate rejected");
     const Case cases[] = {
         {.name = "no audio track",
          .audio = false,
@@ -185,73 +264,90 @@ TEST(TranscriberChoice, SourcesFallBacksAndTheirDiagnostics)
          .replayFails = true,
          .error = QStringLiteral("the replay was refused"),
          .transcriber = "replay"},
+        {.name = "no network, no model",
+         .live = Live::cloudFailed,
+         .liveFailure = noHost,
+         .localReady = false,
+         .replayFails = true,
+         .replayFailure = noHost,
+         .error = L(QStringLiteral("out.noNetworkNoModel")),
+         .transcriber = "replay"},
+        {.name = "a service that refuses connections, no model",
+         .live = Live::cloudFailed,
+         .liveFailure = lost,
+         .localReady = false,
+         .replayFails = true,
+         .replayFailure = refused,
+         .error = L(QStringLiteral("out.unreachableNoModel")),
+         .transcriber = "replay"},
+        {.name = "a replay that times out, no model",
+         .live = Live::cloudFailed,
+         .liveFailure = lost,
+         .localReady = false,
+         .replayFails = true,
+         .replayFailure = tooSlow,
+         .error = L(QStringLiteral("out.unreachableNoModel")),
+         .transcriber = "replay"},
+        {.name = "a refused certificate is told as it is",
+         .live = Live::cloudFailed,
+         .liveFailure = lost,
+         .localReady = false,
+         .replayFails = true,
+         .replayFailure = untrusted,
+         .error = QStringLiteral("URL error -1202: certificate rejected"),
+         .transcriber = "replay"},
+        {.name = "no network, model ready",
+         .live = Live::cloudFailed,
+         .liveFailure = noHost,
+         .replayFails = true,
+         .replayFailure = noHost,
+         .model = "file",
+         .transcriber = "local"},
         {.name = "a failed file transcription",
          .cloudMode = false,
          .fileFails = true,
          .error = L(QStringLiteral("out.localFailedShort")),
          .transcriber = "local"},
     };
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.name);
-        VirtualTime time;
-        platform::ScopedSettings settings{std::make_shared<platform::MemoryDefaults>()};
-        CloudGate::Hook gate{test.gate};
-        const QString video = QStringLiteral("/sessions/abcd/rec.mp4");
-        platform::sim::SimRecordedMedia media;
-        media.script(video, {.audio = test.audio});
-        platform::ScopedRecordedMedia useMedia{media};
-        auto diag = std::make_shared<RecordingDiag>();
+    for (const Case& test : cases)
+        check(test);
+}
 
-        std::shared_ptr<ScriptedCloud> cloud;
-        if (test.live == Live::cloudResult || test.live == Live::cloudFailed)
-            cloud = std::make_shared<ScriptedCloud>(test.live == Live::cloudResult
-                                                        ? std::optional(saying("cloud", "live"))
-                                                        : std::nullopt,
-                                                    test.liveFailure);
-        auto stream = std::make_shared<ScriptedStream>(
-            test.live == Live::localResult ? std::optional(saying("stream", "streamed"))
-                                           : std::nullopt);
-        PostProcessor::Transcription services;
-        services.cloudMode = [mode = test.cloudMode] { return mode; };
-        services.localReady = [ready = test.localReady] { return ready; };
-        services.replay =
-            [fails = test.replayFails](QString, std::optional<QString>) -> Task<TranscriptOutput> {
-            if (fails)
-                throw std::runtime_error("the replay was refused");
-            co_return saying("replay", "replayed");
-        };
-        services.transcribeFile =
-            [fails = test.fileFails](QString, std::vector<QString>,
-                                     TranscriptionProgress) -> Task<TranscriptOutput> {
-            if (fails)
-                throw std::runtime_error("the model cannot be read");
-            co_return saying("file", "from the file");
-        };
-
-        auto outcome = quillon::testing::runInVirtualTime(
-            time, PostProcessing::transcribe(video, {}, cloud, stream, services, {}, diag), 10);
-        ASSERT_TRUE(outcome->done);
-        const PostProcessor::Transcribed result = outcome->get();
-        EXPECT_EQ(result.transcript.model, test.model);
-        EXPECT_EQ(result.error, test.error);
-        if (test.error) {
-            EXPECT_EQ(result.transcript, PostProcessing::emptyLocalTranscript());
-        }
-        const JsonObject values = diag->lockedSnapshot();
-        EXPECT_EQ(values.value("transcriber").stringValue(), test.transcriber);
-        EXPECT_EQ(values.find("cloud_block") ? values.value("cloud_block").stringValue()
-                                             : std::nullopt,
-                  test.cloudBlock);
-        EXPECT_EQ(values.contains("cloud_error"), test.live == Live::cloudFailed && test.audio);
-        EXPECT_EQ(values.contains("local_error"), test.fileFails);
-        if (test.live == Live::cloudResult && test.audio) {
-            EXPECT_EQ(values.value("stt_tokens").toInteger(), 12);
-            EXPECT_EQ(values.value("stt_unsure_chars").toInteger(), 3);
-        }
-        if (!test.audio) {
-            EXPECT_TRUE(cloud->cancelled);
-            EXPECT_TRUE(stream->cancelled);
-        }
+// A replay that failed in transport while the on-device model cannot step in: the notice tells a
+// missing network from a service that did not answer; any other URL error is told as it is.
+TEST(TranscriberChoice, AReplayFailedInTransportSaysWhetherTheNetworkOrTheServiceIsMissing)
+{
+    const QString noNetwork = L(QStringLiteral("out.noNetworkNoModel"));
+    const QString service = L(QStringLiteral("out.unreachableNoModel"));
+    const std::pair<int, std::optional<QString>> codes[] = {
+        {UrlError::notConnectedToInternet, noNetwork},
+        {UrlError::cannotFindHost, noNetwork},
+        {UrlError::dnsLookupFailed, noNetwork},
+        {UrlError::cannotConnectToHost, service},
+        {UrlError::networkConnectionLost, service},
+        {UrlError::timedOut, service},
+        {UrlError::cancelled, std::nullopt},
+        {UrlError::badURL, std::nullopt},
+        {UrlError::unsupportedURL, std::nullopt},
+        {UrlError::httpTooManyRedirects, std::nullopt},
+        {UrlError::badServerResponse, std::nullopt},
+        {UrlError::appTransportSecurityRequiresSecureConnection, std::nullopt},
+        {UrlError::secureConnectionFailed, std::nullopt},
+        {UrlError::serverCertificateUntrusted, std::nullopt},
+        {UrlError::dataLengthExceedsMaximum, std::nullopt},
+        {UrlError::unknown, std::nullopt},
+    };
+    for (const auto& [code, notice] : codes) {
+        SCOPED_TRACE(code);
+        check({.name = "a replay failed in transport",
+               .live = Live::cloudFailed,
+               .liveFailure = std::make_exception_ptr(
+                   UrlError(UrlError::networkConnectionLost, QStringLiteral("socket closed"))),
+               .localReady = false,
+               .replayFails = true,
+               .replayFailure = std::make_exception_ptr(UrlError(code, QStringLiteral("detail"))),
+               .error = notice.value_or(QStringLiteral("URL error %1: detail").arg(code)),
+               .transcriber = "replay"});
     }
 }
 

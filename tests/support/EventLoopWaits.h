@@ -41,13 +41,20 @@ inline bool waitUntil(const std::function<bool()>& done, int limitMs = kDeadline
     return true;
 }
 
-// Runs a program in a process of its own and says whether it succeeded within the deadline.
+// Runs a program in a process of its own and says whether it succeeded within the deadline. The
+// event loop runs meanwhile, as the application's does while another program runs: what the
+// desktop sends the test's own objects (key events, replies) is read in its time, however slowly
+// the program starts on a busy machine.
 inline bool runOutside(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    return process.waitForFinished(kDeadlineMs) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
+    if (!waitUntil([&] { return process.state() == QProcess::NotRunning; })) {
+        process.kill();
+        process.waitForFinished(kDeadlineMs);
+        return false;
+    }
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 } // namespace quillon::testing

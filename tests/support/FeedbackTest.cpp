@@ -83,15 +83,11 @@ protected:
         return folder;
     }
 
-    std::shared_ptr<quillon::testing::TaskOutcome<bool>>
+    std::shared_ptr<quillon::testing::TaskOutcome<Backend::Reply<JsonObject>>>
     submit(const QString& message, std::optional<QString> contact, std::optional<QString> folder)
     {
         return quillon::testing::runOnMainLoop(
-            [](QString m, std::optional<QString> c, std::optional<QString> f) -> Task<bool> {
-                co_await submitFeedback(m, c, f);
-                co_return true;
-            }(message, std::move(contact), std::move(folder)),
-            30);
+            submitFeedback(message, std::move(contact), std::move(folder)), 30);
     }
     JsonObject record() const
     {
@@ -206,7 +202,9 @@ TEST_F(FeedbackOverLoopback, AFailingUploadAddressEndsTheSendWithTheShareCopyRem
                         .toStdString()};
     });
     const auto outcome = submit(QStringLiteral("Fails"), std::nullopt, folder);
-    EXPECT_THROW(outcome->get(), Backend::Failure);
+    const Backend::Reply<JsonObject> sent = outcome->get();
+    ASSERT_FALSE(sent);
+    EXPECT_TRUE(sent.error().isHttp(500));
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(m_backend.mock.storedParts().size(), 1u);
     EXPECT_FALSE(m_backend.mock.lastTo("/api/feedback").has_value());

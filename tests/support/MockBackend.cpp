@@ -55,7 +55,7 @@ std::optional<std::string> MockBackend::Received::header(const std::string& lowe
     return found == headers.end() ? std::nullopt : std::optional(found->second);
 }
 
-MockBackend::MockBackend(Scheme scheme)
+MockBackend::MockBackend(Scheme scheme, int port)
     : m_scheme(scheme)
 {
     if (scheme == Scheme::httpsSelfSigned) {
@@ -66,7 +66,10 @@ MockBackend::MockBackend(Scheme scheme)
         m_server = std::make_unique<httplib::Server>();
     }
     route();
-    m_port = m_server->bind_to_any_port("127.0.0.1");
+    if (port == 0)
+        m_port = m_server->bind_to_any_port("127.0.0.1");
+    else
+        m_port = m_server->bind_to_port("127.0.0.1", port) ? port : 0;
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
     // stop() is a no-op until the server loop runs; a test that ends at once would otherwise
     // leave the loop running and the destructor waiting on it for ever.
@@ -102,6 +105,12 @@ void MockBackend::script(const std::string& path, Script script)
 {
     std::lock_guard lock(m_lock);
     m_scripts[path] = std::move(script);
+}
+
+void MockBackend::refuseWith(const std::string& key, int status)
+{
+    std::lock_guard lock(m_lock);
+    m_statusOverrides[key] = status;
 }
 
 std::vector<MockBackend::Received> MockBackend::received() const

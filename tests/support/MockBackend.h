@@ -58,7 +58,8 @@ public:
     // Plain http, or https with a freshly made self-signed certificate that no client trusts.
     enum class Scheme { http, httpsSelfSigned };
 
-    explicit MockBackend(Scheme scheme = Scheme::http);
+    // On the port given, or on an ephemeral one; an unusable port leaves port() 0.
+    explicit MockBackend(Scheme scheme = Scheme::http, int port = 0);
     ~MockBackend();
     MockBackend(const MockBackend&) = delete;
     MockBackend& operator=(const MockBackend&) = delete;
@@ -70,6 +71,9 @@ public:
     // Every later request to the path (with its leading "/") gets this answer.
     void script(const std::string& path, Answer answer);
     void script(const std::string& path, Script script);
+    // What a status key of "test/set" does ("contrib_put": 403): later requests it names get
+    // this status.
+    void refuseWith(const std::string& key, int status);
 
     // What a PUT to the mock's storage path stored.
     struct StoredPart

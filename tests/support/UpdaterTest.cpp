@@ -283,7 +283,7 @@ TEST(UpdaterPhases, TheMenuItemTitleAndStateFollowThePhase)
     };
     const std::vector<Row> rows = {
         {"none", [](auto&) {}, QStringLiteral("Check for Updates…"), true},
-        {"preparing", [](auto& f) { f.found(); }, QStringLiteral("Preparing the update…"), false},
+        {"preparing", [](auto& f) { f.found(); }, QStringLiteral("Preparing update…"), false},
         {"ready",
          [](auto& f) {
              f.found();
@@ -297,7 +297,7 @@ TEST(UpdaterPhases, TheMenuItemTitleAndStateFollowThePhase)
              f.busy = true;
              f.updater.installWhenIdle();
          },
-         QStringLiteral("Installs when you finish dictating"), false},
+         QStringLiteral("Installs after dictating"), false},
         {"installing",
          [](auto& f) {
              f.found();

@@ -13,11 +13,13 @@ using namespace quillon::TranscriptPolisher;
 
 namespace {
 
-// What a scripted model does: answers or fails after its own delay.
+// What a scripted model does after its own delay: answers, fails with a polish failure, or
+// throws as a transport does.
+enum class Ends { answering, failing, throwing };
 struct Step
 {
     double delay = 0;
-    bool fails = false;
+    Ends ends = Ends::answering;
 };
 
 struct Started
@@ -39,13 +41,15 @@ protected:
         return [this](const QString& model) { return answer(model, m_script.at(model)); };
     }
 
-    Task<TranscriptPolisher::Result> answer(QString model, Step step)
+    Task<Read<TranscriptPolisher::Result>> answer(QString model, Step step)
     {
         const CancelToken token = co_await currentCancelToken();
         m_started.push_back({model, m_time.now(), token});
         co_await after(Seconds(step.delay));
-        if (step.fails)
+        if (step.ends == Ends::throwing)
             throw std::runtime_error(model.toStdString());
+        if (step.ends == Ends::failing)
+            co_return Failure::http(500, model);
         TranscriptPolisher::Result result;
         result.texts = {model};
         result.model = model;
@@ -58,15 +62,22 @@ protected:
         bool done = false;
         double endedAt = 0;
         std::optional<TranscriptPolisher::Result> result;
+        // The failing model's name, and whether its failure was thrown.
         std::string error;
+        bool thrown = false;
     };
 
-    Task<void> capture(Task<TranscriptPolisher::Result> task, Run& run)
+    Task<void> capture(Task<Read<TranscriptPolisher::Result>> task, Run& run)
     {
         try {
-            run.result = co_await task;
+            Read<TranscriptPolisher::Result> read = co_await task;
+            if (read)
+                run.result = std::move(*read);
+            else
+                run.error = read.error().text().toStdString();
         } catch (const std::exception& error) {
             run.error = error.what();
+            run.thrown = true;
         }
         run.done = true;
         run.endedAt = m_time.now();
@@ -100,7 +111,7 @@ const QString kFallback = kFallbackModel;
 
 TEST_F(DirectHedge, FallbackModelRunsAlone)
 {
-    m_script[kFallback] = {3.0, false};
+    m_script[kFallback] = {3.0};
     const Run run = hedge(kFallback);
     ASSERT_TRUE(run.result);
     EXPECT_EQ(run.result->model, kFallback);
@@ -110,8 +121,8 @@ TEST_F(DirectHedge, FallbackModelRunsAlone)
 
 TEST_F(DirectHedge, QuickFirstAnswerNeedsNoFallback)
 {
-    m_script[kFirst] = {1.2, false};
-    m_script[kFallback] = {0.1, false};
+    m_script[kFirst] = {1.2};
+    m_script[kFallback] = {0.1};
     const Run run = hedge(kFirst);
     ASSERT_TRUE(run.result);
     EXPECT_EQ(run.result->model, kFirst);
@@ -122,8 +133,8 @@ TEST_F(DirectHedge, QuickFirstAnswerNeedsNoFallback)
 
 TEST_F(DirectHedge, SlowFirstModelLosesToTheFallback)
 {
-    m_script[kFirst] = {2.0, false};
-    m_script[kFallback] = {0.4, false};
+    m_script[kFirst] = {2.0};
+    m_script[kFallback] = {0.4};
     const Run run = hedge(kFirst);
     ASSERT_TRUE(run.result);
     EXPECT_EQ(run.result->model, kFallback);
@@ -136,8 +147,8 @@ TEST_F(DirectHedge, SlowFirstModelLosesToTheFallback)
 
 TEST_F(DirectHedge, EarlyFailureStartsTheFallbackAtOnce)
 {
-    m_script[kFirst] = {0.2, true};
-    m_script[kFallback] = {0.8, true};
+    m_script[kFirst] = {0.2, Ends::failing};
+    m_script[kFallback] = {0.8, Ends::failing};
     const Run run = hedge(kFirst);
     ASSERT_EQ(m_started.size(), 2u);
     EXPECT_NEAR(m_started[1].at, 0.2, 1e-9);
@@ -149,17 +160,40 @@ TEST_F(DirectHedge, EarlyFailureStartsTheFallbackAtOnce)
 
 TEST_F(DirectHedge, BothFailingLateReportsTheLastFailure)
 {
-    m_script[kFirst] = {5.0, true};
-    m_script[kFallback] = {5.0, true};
+    m_script[kFirst] = {5.0, Ends::failing};
+    m_script[kFallback] = {5.0, Ends::failing};
     const Run run = hedge(kFirst);
     EXPECT_EQ(run.error, kFallback.toStdString());
     EXPECT_NEAR(run.endedAt, 6.5, 0.051);
 }
 
+TEST_F(DirectHedge, TheLatestFailureIsReportedAsItCameThrownOrNot)
+{
+    struct Case
+    {
+        const char* name;
+        Ends first;
+        Ends fallback;
+    };
+    const Case cases[] = {
+        {"a thrown failure after a polish failure", Ends::failing, Ends::throwing},
+        {"a polish failure after a thrown one", Ends::throwing, Ends::failing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_script[kFirst] = {0.2, c.first};
+        m_script[kFallback] = {0.8, c.fallback};
+        const Run run = hedge(kFirst);
+        EXPECT_FALSE(run.result);
+        EXPECT_EQ(run.error, kFallback.toStdString());
+        EXPECT_EQ(run.thrown, c.fallback == Ends::throwing);
+    }
+}
+
 TEST_F(DirectHedge, CancellingTheCallerCancelsEveryRequest)
 {
-    m_script[kFirst] = {3.0, false};
-    m_script[kFallback] = {3.0, false};
+    m_script[kFirst] = {3.0};
+    m_script[kFallback] = {3.0};
     CancelToken caller;
     hedge(kFirst, caller, 2.0);
     ASSERT_EQ(m_started.size(), 2u);

@@ -37,25 +37,34 @@ protected:
         return outcome;
     }
 
-    std::shared_ptr<TaskOutcome<TranscriptPolisher::Result>>
-    request(const QStringList& sentences, const QString& model = "first/model",
-            const QString& key = "sk-test")
+    using Outcome = std::shared_ptr<TaskOutcome<Read<TranscriptPolisher::Result>>>;
+
+    Outcome request(const QStringList& sentences, const QString& model = "first/model",
+                    const QString& key = "sk-test")
     {
         return run(directRequest(sentences, "", model, key));
     }
 
-    // The failure kind of a request that must fail with a polish failure.
-    Failure failureOf(const std::shared_ptr<TaskOutcome<TranscriptPolisher::Result>>& outcome)
+    // The result of a request that must succeed.
+    static TranscriptPolisher::Result answered(const Outcome& outcome)
     {
-        try {
-            outcome->get();
-        } catch (const Failure& failure) {
-            return failure;
-        } catch (...) {
-            ADD_FAILURE() << "another error";
+        Read<TranscriptPolisher::Result> read = outcome->get();
+        if (!read) {
+            ADD_FAILURE() << "failed: " << read.error().description().toStdString();
+            return {};
         }
-        ADD_FAILURE() << "no failure";
-        return Failure::noKey();
+        return std::move(*read);
+    }
+
+    // The failure of a request that must fail with a polish failure.
+    static Failure failureOf(const Outcome& outcome)
+    {
+        const Read<TranscriptPolisher::Result> read = outcome->get();
+        if (read) {
+            ADD_FAILURE() << "no failure";
+            return Failure::noKey();
+        }
+        return read.error();
     }
 
     double m_took = 0; // virtual seconds of the last run
@@ -72,7 +81,7 @@ TEST_F(DirectRequest, TheExchange)
                                  {"provider", "SomeHost"},
                                  {"usage", JsonObject{{"prompt_tokens", 12}, {"cost", 0.001}}}}),
                       0.4);
-    const TranscriptPolisher::Result result = request({"hello there"})->get();
+    const TranscriptPolisher::Result result = answered(request({"hello there"}));
     EXPECT_EQ(result.texts, QStringList({"Hello there."}));
     EXPECT_EQ(result.model, "served/model");
     EXPECT_EQ(result.provider, "SomeHost");
@@ -94,7 +103,7 @@ TEST_F(DirectRequest, TheExchange)
 TEST_F(DirectRequest, ReplyWithoutModelNamesTheRequestedOne)
 {
     m_transport.reply(kChatPath, 200, chatReply(R"({"1": "A", "2": "B"})"));
-    const TranscriptPolisher::Result result = request({"a", "b"})->get();
+    const TranscriptPolisher::Result result = answered(request({"a", "b"}));
     EXPECT_EQ(result.model, "first/model");
     EXPECT_EQ(result.provider, std::nullopt);
     EXPECT_EQ(result.usage, std::nullopt);
@@ -104,7 +113,7 @@ TEST_F(DirectRequest, OneRetryForAModelThatMustReason)
 {
     m_transport.reply(kChatPath, 400, R"({"error": "Reasoning is mandatory for this endpoint"})");
     m_transport.reply(kChatPath, 200, chatReply(R"({"1": "Fine."})"));
-    EXPECT_EQ(request({"fine"})->get().texts, QStringList({"Fine."}));
+    EXPECT_EQ(answered(request({"fine"})).texts, QStringList({"Fine."}));
     const auto sent = m_transport.sentTo(kChatPath);
     ASSERT_EQ(sent.size(), 2u);
     const JsonObject retry = sentBody(sent[1]);
@@ -162,13 +171,9 @@ TEST_F(DirectRequest, FailuresOfTheReply)
 TEST_F(DirectRequest, OtherErrorsPassThrough)
 {
     m_transport.reply(kChatPath, 200, "not json");
-    try {
-        request({"a"})->get();
-        ADD_FAILURE() << "no Failure thrown";
-    } catch (const Failure& failure) {
-        EXPECT_EQ(failure.kind(), Failure::Kind::malformedJson);
-        EXPECT_FALSE(failure.description().isEmpty());
-    }
+    const Failure malformed = failureOf(request({"a"}));
+    EXPECT_EQ(malformed.kind(), Failure::Kind::malformedJson);
+    EXPECT_FALSE(malformed.description().isEmpty());
 
     ScriptedTransport timingOut;
     ScopedHttpTransport scoped(timingOut);
@@ -188,7 +193,7 @@ TEST_F(DirectRequest, HedgedOverTheTransport)
     // The first request answers after 2 s; the fallback, sent at 1.5 s, after 0.4 s of its own.
     m_transport.reply(kChatPath, 200, chatReply(R"({"1": "Slow."})"), 2.0);
     m_transport.reply(kChatPath, 200, chatReply(R"({"1": "Quick."})"), 0.4);
-    const TranscriptPolisher::Result result = run(polishDirect({"x"}, "", "sk-test"))->get();
+    const TranscriptPolisher::Result result = answered(run(polishDirect({"x"}, "", "sk-test")));
     EXPECT_EQ(result.texts, QStringList({"Quick."}));
     EXPECT_EQ(result.model, kFallbackModel);
     EXPECT_NEAR(result.seconds, 0.4, 1e-9);
@@ -203,7 +208,7 @@ TEST_F(DirectRequest, TheFallbackModelAlone)
 {
     m_store->setString("polishModel", kFallbackModel);
     m_transport.reply(kChatPath, 200, chatReply(R"({"1": "Done."})"), 3.0);
-    EXPECT_EQ(run(polishDirect({"x"}, "", "sk-test"))->get().texts, QStringList({"Done."}));
+    EXPECT_EQ(answered(run(polishDirect({"x"}, "", "sk-test"))).texts, QStringList({"Done."}));
     const auto sent = m_transport.sentTo(kChatPath);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_FALSE(sentBody(sent[0]).contains("models"));

@@ -13,6 +13,9 @@
 #include <QAccessible>
 #include <QBuffer>
 #include <QImage>
+#include <QMenu>
+#include <QPointer>
+#include <QWidgetAction>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +116,37 @@ protected:
     account::Account& m_account = account::Account::shared();
     MainNav m_nav;
 };
+
+// Signing out from the avatar's menu draws the bar anew without the avatar, whose menu holds the
+// row: the row outlives its own click, and the bar shows the sign-in once the click is done.
+TEST_F(AccountBarStates, SignOutFromTheMenuDrawsTheBarAgainOnlyAfterItsRowsClick)
+{
+    settings().setBool("featureAccount", true);
+    m_account.setSignedIn(true);
+    QWidget host;
+    auto* bar = new TopBar(m_nav, m_account, &host);
+    const auto* menu = bar->findChild<QMenu*>();
+    ASSERT_TRUE(menu);
+    const auto* holder = qobject_cast<QWidgetAction*>(menu->actions().value(0));
+    ASSERT_TRUE(holder && holder->defaultWidget());
+    QAbstractButton* signOut = nullptr;
+    for (QAbstractButton* row : holder->defaultWidget()->findChildren<QAbstractButton*>())
+        if (row->text() == L("account.signOut"))
+            signOut = row;
+    ASSERT_TRUE(signOut);
+    const QPointer<QAbstractButton> alive = signOut;
+    bool aliveAfterTheRowsAction = false;
+    // Connected after the row's own action, so called after it while the row lives.
+    QObject::connect(signOut, &QAbstractButton::clicked, bar,
+                     [&] { aliveAfterTheRowsAction = !alive.isNull(); });
+    signOut->click();
+    EXPECT_TRUE(aliveAfterTheRowsAction) << "the bar deleted the menu's row inside its own signal";
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(m_account.signedIn());
+    const auto buttons = bar->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(buttons.size(), 1u);
+    EXPECT_EQ(spokenName(buttons[0]), L("account.signIn"));
+}
 
 TEST_F(AccountBarStates, SignInWhileSignedOutTheAvatarWhileSignedInNothingWithoutTheFeature)
 {

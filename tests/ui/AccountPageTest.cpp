@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrlQuery>
@@ -86,6 +87,30 @@ TEST_F(AccountTab, TheButtonsStartTheSignInWithTheirMethodAndOpenItsAddress)
         EXPECT_TRUE(settings().contains(account::kAuthPendingKey));
         EXPECT_EQ(page.shown(), AccountPage::Shown::pending);
     }
+}
+
+// Signing out draws the page anew without its sign-out button: the button outlives its own
+// click, and the page shows the sign-in once the click is done.
+TEST_F(AccountTab, SignOutDrawsThePageAgainOnlyAfterItsButtonsClick)
+{
+    settings().setBool("featureAccount", true);
+    m_account.setSignedIn(true);
+    AccountPage page(m_nav, m_account);
+    QAbstractButton* signOut = nullptr;
+    for (QAbstractButton* button : page.findChildren<QAbstractButton*>())
+        if (button->text() == L("account.signOut"))
+            signOut = button;
+    ASSERT_TRUE(signOut);
+    const QPointer<QAbstractButton> alive = signOut;
+    bool aliveAfterThePagesHandler = false;
+    // Connected after the page's own handler, so called after it while the button lives.
+    QObject::connect(signOut, &QAbstractButton::clicked, &page,
+                     [&] { aliveAfterThePagesHandler = !alive.isNull(); });
+    signOut->click();
+    EXPECT_TRUE(aliveAfterThePagesHandler) << "the page deleted the button inside its own signal";
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(m_account.signedIn());
+    EXPECT_EQ(page.shown(), AccountPage::Shown::signInCard);
 }
 
 // Signed in while the contribution notice is due, the page shows the contribution row; the group

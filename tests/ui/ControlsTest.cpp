@@ -8,6 +8,7 @@
 #include "ui/Buttons.h"
 #include "ui/ChoiceControls.h"
 #include "ui/PaletteText.h"
+#include "ui/SettingsControls.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -274,6 +275,49 @@ TEST(PaletteText, WrappedTextKeepsToItsMostLinesAndItsAlignment)
     EXPECT_LT(inkCentre(TextStyle::Align::leading), 30);
 }
 
+// A shrinking line as wide as it is given: with room it is drawn at its size; a little short
+// of room it shrinks, whole; far too short it stops at its least size and is cut, its ink
+// filling its width but never beyond it.
+TEST(PaletteText, AShrinkingLineShrinksToItsLeastSizeBeforeItIsCut)
+{
+    const QString text = QStringLiteral("Keys held by the other Quillon");
+    const TextStyle style{.size = 20,
+                          .colour = DynamicColor::fixed(0x000000),
+                          .lines = TextStyle::Lines::shrinking,
+                          .leastScale = 0.8};
+    PaletteText line(text, style);
+    const int natural = line.sizeHint().width();
+    const int full = line.font().pixelSize();
+    struct Case
+    {
+        const char* name;
+        int width;
+        int smallest;
+        int largest;
+    };
+    const Case cases[] = {
+        {"room enough: its size", natural + 2, full, full},
+        {"a tenth short: shrunk", natural * 9 / 10, 16, full - 1},
+        {"half the room: its least size, cut", natural / 2, 16, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        line.resize(c.width, line.sizeHint().height());
+        EXPECT_GE(line.shownFont().pixelSize(), c.smallest);
+        EXPECT_LE(line.shownFont().pixelSize(), c.largest);
+        QImage image(line.width() + 40, line.height(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        line.render(&image);
+        int rightmost = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).lightness() < 128)
+                    rightmost = std::max(rightmost, x);
+        EXPECT_LT(rightmost, c.width) << "ink beyond its width";
+        EXPECT_GT(rightmost, c.width * 8 / 10) << "the line leaves its room empty";
+    }
+}
+
 TEST(IconButton, APlainOneShowsABoxOnlyUnderThePointer)
 {
     const struct
@@ -476,6 +520,64 @@ TEST(OptionCard, WithoutExampleItEndsBelowTheDetailAndInARowTheExamplesLineUp)
     for (OptionCard* card : {shortCard, longCard})
         EXPECT_EQ(card->height() - (card->exampleBox()->geometry().bottom() + 1),
                   OptionCard::kPadding);
+}
+
+TEST(PressScale, IsOnFromThePressUntilTheReleaseHasPlayedOut)
+{
+    quillon::testing::ReducedMotion still;
+    OptionCard card({.title = "Casual", .detail = "Relaxed and short."});
+    card.resize(260, 140);
+    card.show();
+    QGraphicsEffect* effect = card.graphicsEffect();
+    ASSERT_TRUE(effect);
+    EXPECT_FALSE(effect->isEnabled()) << "at rest the card paints itself";
+    QTest::mousePress(&card, Qt::LeftButton, {}, QPoint(6, 120));
+    EXPECT_TRUE(effect->isEnabled());
+    QTest::mouseRelease(&card, Qt::LeftButton, {}, QPoint(6, 120));
+    // Drawn once more at full size, then back to plain painting.
+    card.grab();
+    QApplication::processEvents();
+    EXPECT_FALSE(effect->isEnabled());
+}
+
+TEST(MenuPicker, IsAsWideAsItsLongestChoiceAndNeverNarrowerThanAsked)
+{
+    const QString longest = QStringLiteral("Automatic (the language of the system)");
+    MenuPicker picker({{"One", 1}, {longest, 2}}, 1, 100, {});
+    picker.show();
+    EXPECT_GE(picker.width(), picker.fontMetrics().horizontalAdvance(longest));
+    MenuPicker narrow({{"A", 1}}, 1, 100, {});
+    narrow.show();
+    EXPECT_GE(narrow.width(), 100);
+}
+
+// A text's advance is rarely whole pixels: the picker leaves room for all of it, or the
+// shortened form shows.
+TEST(MenuPicker, EachChoiceShowsWholeInTheInterfaceFontsOfItsLanguage)
+{
+    const struct
+    {
+        const char* family;
+        const char* choice;
+    } cases[] = {
+        {"Noto Sans CJK JP", "システム既定（—）"},
+        {"Noto Sans CJK JP", "自動（システムの言語）"},
+        {"Noto Sans CJK SC", "系统默认（—）"},
+        {"Noto Sans CJK KR", "시스템 기본값()"},
+        {"Noto Sans Thai UI", "ค่าเริ่มต้นของระบบ ()"},
+        {"DejaVu Sans", "System Default (—)"},
+        {"DejaVu Sans", "Järjestelmän oletus ()"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.choice);
+        const QString choice = QString::fromUtf8(c.choice);
+        MenuPicker picker({{choice, 1}}, 1, 0, {});
+        picker.setFont(QFont(QString::fromLatin1(c.family)));
+        picker.setMinimumWidth(picker.idealWidth());
+        picker.resize(picker.minimumSize());
+        picker.show();
+        EXPECT_EQ(picker.shownText().toStdString(), c.choice);
+    }
 }
 
 TEST(RadioDot, TheDotGrowsOutOfTheCentreWhenChosen)

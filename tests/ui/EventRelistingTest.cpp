@@ -14,6 +14,13 @@ using Kind = InputEvent::Kind;
 
 namespace {
 
+// The listing of lines that line up; a mismatch fails the test.
+Listing lined(const Retranscribed<Listing>& relisted)
+{
+    EXPECT_TRUE(relisted) << relisted.error().description().toStdString();
+    return relisted ? *relisted : Listing{};
+}
+
 InputEvent event(Kind kind, double t, std::optional<double> endT = std::nullopt)
 {
     InputEvent e;
@@ -123,7 +130,7 @@ TEST_F(Relisting, TheCasesOfBothLayouts)
         SCOPED_TRACE(c.name);
         const std::vector<EventLine> lines = readLines(c.lines.join('\n') + '\n');
         ASSERT_EQ(lines.size(), 3);
-        const Listing listing = relist(candidates(m_events), lines, c.shotNumbers);
+        const Listing listing = lined(relist(candidates(m_events), lines, c.shotNumbers));
         const std::vector<int> finalListing = dropScrollsAndHovers(listing.listed, m_events);
         EXPECT_EQ(finalListing, c.finalListing);
         EXPECT_EQ(listing.shots, c.shots);
@@ -154,7 +161,7 @@ TEST_F(Relisting, ScrollsAndHoversListedByAnEarlierVersionAreTakenOut)
     const std::vector<EventLine> lines =
         readLines(line(m_events[0], true, 1) + '\n' + line(m_events[1], true, 2) + '\n');
     shots({"1.jpg", "2.jpg"});
-    const Listing listing = relist(candidates(m_events), lines, shotNumbers(m_dir.path()));
+    const Listing listing = lined(relist(candidates(m_events), lines, shotNumbers(m_dir.path())));
     const std::vector<int> finalListing = dropScrollsAndHovers(listing.listed, m_events);
     EXPECT_TRUE(finalListing.empty());
     EXPECT_TRUE(keyFrames(finalListing, listing, m_events, m_dir.path()).isEmpty());
@@ -181,12 +188,10 @@ TEST_F(Relisting, LinesEventsAndScreenshotsThatDoNotLineUpAreAMismatch)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        try {
+        const Retranscribed<Listing> relisted =
             relist(candidates(m_events), readLines(c.lines.join('\n')), c.shotNumbers);
-            ADD_FAILURE() << "no mismatch";
-        } catch (const RetranscribeFailure& failure) {
-            EXPECT_EQ(failure.kind(), RetranscribeFailure::Kind::mismatch);
-        }
+        ASSERT_FALSE(relisted) << "no mismatch";
+        EXPECT_EQ(relisted.error().kind(), RetranscribeFailure::Kind::mismatch);
     }
 }
 
@@ -198,7 +203,7 @@ TEST_F(Relisting, KeyFramesAndTextsComeFromTheListedShotsThatExist)
     const std::vector<EventLine> lines =
         readLines(line(m_events[0], true, 1) + '\n' + line(m_events[1], false, 2) + '\n' +
                   line(m_events[3], true, 3));
-    const Listing listing = relist(candidates(m_events), lines, shotNumbers(m_dir.path()));
+    const Listing listing = lined(relist(candidates(m_events), lines, shotNumbers(m_dir.path())));
     const std::vector<int> finalListing = dropScrollsAndHovers(listing.listed, m_events);
     const QHash<int, KeyFrame> frames = keyFrames(finalListing, listing, m_events, m_dir.path());
     ASSERT_EQ(frames.size(), 2);

@@ -3,6 +3,7 @@
 #include "ui/FittedFont.h"
 #include "ui/Fonts.h"
 
+#include <QFontInfo>
 #include <QFontMetricsF>
 
 #include <gtest/gtest.h>
@@ -36,6 +37,19 @@ TEST(FittedFont, ShrinksToFitBeforeItCutsAndNeverBelowItsLimit)
         EXPECT_EQ(shown != text, c.cut) << shown.toStdString();
         EXPECT_LE(QFontMetricsF(fitted).horizontalAdvance(shown), c.width);
     }
+}
+
+TEST(FittedFont, AFontSizedInPointsShrinksFromItsOwnPixelSize)
+{
+    QFont font = systemFont(20);
+    font.setPointSizeF(15);
+    const int own = QFontInfo(font).pixelSize();
+    const QString text = QStringLiteral("Installs when you finish dictating");
+    const double full = QFontMetricsF(font).horizontalAdvance(text);
+    EXPECT_EQ(fittedFont(font, text, full + 1, 0.8).pixelSize(), own);
+    const QFont shrunk = fittedFont(font, text, full * 0.9, 0.8);
+    EXPECT_LT(shrunk.pixelSize(), own);
+    EXPECT_GE(shrunk.pixelSize(), int(own * 0.8));
 }
 
 } // namespace

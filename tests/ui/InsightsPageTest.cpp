@@ -14,6 +14,7 @@
 #include "platform/Paths.h"
 #include "services/L.h"
 #include "tests/services/ServicesTestSupport.h"
+#include "tests/support/VirtualAnimationClock.h"
 #include "ui/ActivityGrid.h"
 #include "ui/InsightCards.h"
 #include "ui/InsightRules.h"
@@ -21,6 +22,8 @@
 #include "ui/SharePanel.h"
 
 #include <QAbstractButton>
+#include <QGraphicsOpacityEffect>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -294,3 +297,60 @@ TEST_F(InsightsPageTest, TheShareButtonOpensThePanelOverTheRangesStatisticsAndIt
     panel->button("close")->click();
     EXPECT_FALSE(sheet->isVisible());
 }
+
+namespace {
+
+// The range switch's pill slides to the chosen segment and the last range's cards fade out over
+// the new ones, both easing out over 0.28 s.
+TEST_F(InsightsPageTest, ChoosingARangeSlidesThePillAndCrossFadesTheCards)
+{
+    store({entry("a@1", "2026-12-01T10:00:00Z", 80, 30),
+           entry("b@2", "2026-12-19T10:00:00Z", 40, 25)},
+          true);
+    quillon::testing::VirtualAnimationClock clock;
+    QWidget window;
+    auto* page = new InsightsPage(&window);
+    window.resize(900, 700);
+    page->resize(window.size());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_EQ(page->content(), insights::PageContent::cards);
+    EXPECT_EQ(page->fadingCards(), nullptr);
+
+    page->rangePicker()->segment(history::InsightRange::all)->click();
+    QCoreApplication::processEvents(); // the new page laid out; no time passes
+    RangePicker* picker = page->rangePicker();
+    const QRectF week = picker->segment(history::InsightRange::week)->geometry();
+    const QRectF all = picker->segment(history::InsightRange::all)->geometry();
+    ASSERT_NE(week, all);
+    ASSERT_NE(page->fadingCards(), nullptr);
+    const auto* fade = qobject_cast<QGraphicsOpacityEffect*>(page->fadingCards()->graphicsEffect());
+    ASSERT_NE(fade, nullptr);
+    // A spot of each segment left of its title, where only the pill or the track is drawn.
+    const auto spot = [&](const QRectF& segment) {
+        return picker->grab(QRect(segment.topLeft().toPoint() + QPoint(4, int(segment.height() / 2)),
+                                  QSize(1, 1)))
+            .toImage()
+            .pixelColor(0, 0)
+            .rgb();
+    };
+    const QRgb card = palette::kCard.in(*picker).rgb();
+    clock.play({{0, 0}, {70, 0.4375}, {140, 0.75}, {280, 1}}, [&](const auto& frame) {
+        SCOPED_TRACE(frame.atMs);
+        const std::optional<QRectF> pill = picker->pill();
+        ASSERT_TRUE(pill);
+        EXPECT_NEAR(pill->left(), week.left() + (all.left() - week.left()) * frame.amount, 0.5);
+        EXPECT_NEAR(pill->width(), week.width() + (all.width() - week.width()) * frame.amount,
+                    0.5);
+        if (frame.amount < 1) {
+            ASSERT_NE(page->fadingCards(), nullptr);
+            EXPECT_NEAR(fade->opacity(), 1 - frame.amount, 0.02);
+        }
+    });
+    EXPECT_EQ(spot(all), card) << "the pill under the chosen segment";
+    EXPECT_NE(spot(week), card) << "and no longer under the other";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(page->fadingCards(), nullptr) << "the last cards are gone once faded";
+}
+
+} // namespace

@@ -13,11 +13,13 @@
 #include "services/L.h"
 #include "tests/services/ServicesTestSupport.h"
 #include "ui/InterfaceDirection.h"
+#include "ui/InterfaceFont.h"
 #include "ui/MainView.h"
 #include "ui/Prefs.h"
 #include "ui/Sidebar.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -126,6 +128,35 @@ TEST_F(PrefsObserver, EveryWindowMirrorsWhileTheInterfaceIsArabicOrHebrew)
         EXPECT_EQ(open.layoutDirection(), expected) << "a window open during the change";
         EXPECT_EQ(QWidget().layoutDirection(), expected) << "a window made after it";
     }
+}
+
+TEST_F(PrefsObserver, EveryWindowAndMenuDrawsInTheInterfaceLanguagesFont)
+{
+    LocalisationHooks tables;
+    tables.folders = QStringList{QStringLiteral(QUILLON_SOURCE_RESOURCES "/i18n")};
+    const QFont base = QApplication::font();
+    Prefs prefs;
+    prefs.start();
+    followInterfaceFont(prefs);
+    QWidget open;
+    QMenu menu;
+    menu.addAction(QStringLiteral("item"));
+    open.show();
+    menu.popup(QPoint(0, 0));
+    for (const char* language : {"zh-Hans", "ja", "hi", "de", "th", "ko", "en"}) {
+        SCOPED_TRACE(language);
+        setUILanguage(QString::fromLatin1(language));
+        m_time.runPending();
+        // Open widgets hear of the application's new font in a posted event.
+        QApplication::processEvents();
+        const QString script = scriptFamily(QString::fromLatin1(language));
+        const QStringList expected =
+            script.isEmpty() ? base.families() : QStringList{script} + base.families();
+        EXPECT_EQ(open.font().families(), expected) << "a window open during the change";
+        EXPECT_EQ(menu.font().families(), expected) << "a menu open during the change";
+        EXPECT_EQ(QWidget().font().families(), expected) << "a window made after it";
+    }
+    EXPECT_EQ(QApplication::font().families(), base.families()) << "back in English";
 }
 
 TEST(PrefsSettings, AppearanceAndFinishSoundReadTheirStoredKinds)

@@ -11,11 +11,14 @@
 #include "services/L.h"
 #include "tests/ui/ShortcutDesk.h"
 #include "ui/Buttons.h"
+#include "ui/PageLayout.h"
 #include "ui/PaletteText.h"
+#include "ui/PointerTryArea.h"
 #include "ui/Prefs.h"
 #include "ui/SettingsControls.h"
 
 #include <QCoreApplication>
+#include <QLayout>
 #include <QSlider>
 
 #include <gtest/gtest.h>
@@ -80,6 +83,70 @@ TEST_F(PointerTab, EachModeShowsItsOwnRows)
         EXPECT_EQ(shown->laserToggle() != nullptr, c.laser);
         EXPECT_EQ(shown->swatch(PointerColor::red) != nullptr, c.laser);
         EXPECT_TRUE(shown->notices().empty());
+    }
+}
+
+TEST_F(PointerTab, EachPointingModeHasItsPracticeAreaAndTheHoldOneNamesTheKey)
+{
+    const struct
+    {
+        const char* mode;
+        const char* key;
+        std::optional<QString> hint;
+    } cases[] = {
+        {"off", "option", std::nullopt},
+        {"auto", "option", L("main.ptr.tryHint")},
+        {"hold", "option", L("ptrmode.tryHint", {PointerHoldKey(PointerHoldKey::option).label()})},
+        {"hold", "rightCommand",
+         L("ptrmode.tryHint", {PointerHoldKey(PointerHoldKey::rightCommand).label()})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1, %2").arg(c.mode, c.key).toStdString());
+        store().setString("pointerMode", QString::fromLatin1(c.mode));
+        store().setString("pointerHoldKey", QString::fromLatin1(c.key));
+        const auto shown = page();
+        ASSERT_EQ(shown->tryArea() != nullptr, c.hint.has_value());
+        if (!c.hint)
+            continue;
+        EXPECT_EQ(shown->tryArea()->accessibleName(), *c.hint);
+        EXPECT_EQ(shown->tryArea()->height(), 190);
+    }
+
+    // Another hold key chosen on the page: its area names the new key.
+    store().setString("pointerHoldKey", "option");
+    const auto shown = page();
+    ASSERT_TRUE(shown->keyPicker()->choose(QStringLiteral("control")));
+    settle();
+    ASSERT_TRUE(shown->tryArea());
+    EXPECT_EQ(shown->tryArea()->accessibleName(),
+              L("ptrmode.tryHint", {PointerHoldKey(PointerHoldKey::control).label()}));
+}
+
+// The rows of its settings group that follow the one holding `widget`, nearest first.
+std::vector<QWidget*> rowsAfter(QWidget* widget)
+{
+    QWidget* row = widget;
+    while (row->parentWidget() && !dynamic_cast<SettingsGroup*>(row->parentWidget()->parentWidget()))
+        row = row->parentWidget();
+    QLayout* rows = row->parentWidget() ? row->parentWidget()->layout() : nullptr;
+    std::vector<QWidget*> after;
+    for (int next = rows ? rows->indexOf(row) + 1 : 0; rows && next > 0 && next < rows->count();
+         ++next)
+        after.push_back(rows->itemAt(next)->widget());
+    return after;
+}
+
+TEST_F(PointerTab, EachPracticeAreaIsFollowedByOneDivider)
+{
+    for (const char* mode : {"auto", "hold"}) {
+        SCOPED_TRACE(mode);
+        store().setString("pointerMode", QString::fromLatin1(mode));
+        const auto shown = page();
+        ASSERT_TRUE(shown->tryArea());
+        const std::vector<QWidget*> after = rowsAfter(shown->tryArea());
+        ASSERT_GE(after.size(), 2u);
+        EXPECT_EQ(after[0]->maximumHeight(), 1) << "no divider under the area";
+        EXPECT_GT(after[1]->maximumHeight(), 1) << "a second divider under the area";
     }
 }
 

@@ -12,6 +12,7 @@
 #include "platform/sim/SimWorkspace.h"
 #include "services/L.h"
 #include "tests/services/ServicesTestSupport.h"
+#include "tests/support/EventLoopWaits.h"
 #include "tests/ui/ShortcutDesk.h"
 #include "ui/Buttons.h"
 #include "ui/MicrophonePicker.h"
@@ -358,6 +359,50 @@ TEST_F(RecordingTab, ARefusedShortcutShowsItsMessageUnderItsField)
     ASSERT_EQ(page().notices().size(), 1u);
     EXPECT_EQ(page().notices().front()->message(), L("main.key.needKey"));
     EXPECT_FALSE(page().notices().front()->button());
+}
+
+} // namespace
+
+namespace {
+
+// At most 260 wide: a name that fits shows whole, even where the menu's longest choice makes the
+// picker reach its cap; a longer one ends in an ellipsis instead of being cut inside a letter.
+TEST_F(RecordingTab, TheMicrophonePickerCutsANameOnlyAtItsWidthCapAndThenWithAnEllipsis)
+{
+    const struct
+    {
+        const char* name;
+        bool whole;
+    } cases[] = {
+        {"Desk Mic", true},
+        {"USB Audio Interface Analog Stereo", true},
+        {"Blue Yeti Stereo Microphone Analog Stereo Extended Edition Pro", false},
+    };
+    store().setString("microphoneID", "usb-9");
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        m_microphone.setDevices({{"usb-9", each.name}}, "usb-9");
+        m_microphones.reload();
+        page().refresh();
+        page().show();
+        // The scan runs on a queue of its own and reaches the page through the main loop, where
+        // the picker is made anew.
+        ASSERT_TRUE(quillon::testing::waitUntil([&] {
+            return page().microphonePicker()->menu()->currentText() == QString::fromUtf8(each.name);
+        })) << "the picker shows "
+            << page().microphonePicker()->menu()->currentText().toStdString();
+        const MenuPicker* menu = page().microphonePicker()->menu();
+        EXPECT_LE(menu->width(), MicrophonePicker::kMaximumWidth);
+        const QString shown = menu->shownText();
+        if (each.whole) {
+            EXPECT_EQ(shown, menu->currentText());
+            continue;
+        }
+        EXPECT_EQ(menu->width(), MicrophonePicker::kMaximumWidth) << "as wide as it may be";
+        ASSERT_TRUE(shown.endsWith(u'…')) << shown.toStdString();
+        EXPECT_TRUE(menu->currentText().startsWith(shown.chopped(1)));
+        EXPECT_LT(menu->fontMetrics().horizontalAdvance(shown), menu->width());
+    }
 }
 
 } // namespace

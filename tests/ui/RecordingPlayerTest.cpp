@@ -27,13 +27,17 @@ namespace {
 QString recording(const QString& folder, QSize size)
 {
     const QString path = folder + "/rec.mp4";
-    Mp4Writer writer(path, {.videoSize = size}, 0);
+    auto opened = Mp4Writer::open(path, {.videoSize = size}, 0);
+    EXPECT_TRUE(opened);
+    if (!opened)
+        return path;
+    Mp4Writer& writer = **opened;
     QImage frame(size, QImage::Format_RGB32);
     for (int i = 0; i < 30; ++i) {
         frame.fill(QColor::fromHsv(i * 12, 200, 200));
         writer.appendVideo(frame, i / 15.0);
     }
-    writer.finish(2);
+    EXPECT_TRUE(writer.finish(2));
     return path;
 }
 

@@ -248,6 +248,24 @@ TEST_F(ResultCardTest, AClickEditsAParagraphWhichSavesAndReturnEndsTheEdit)
     EXPECT_EQ(row->label()->text(), "First paragraph. Amended");
 }
 
+// The card shows the words the paste has: the session file's escapes stay in the file.
+TEST_F(ResultCardTest, AParagraphShowsAndEditsWithoutTheFilesEscapes)
+{
+    auto hosted = card("Lunch moved to (12\\:30) on Friday\n");
+    ResultCardView& card = view(*hosted);
+    auto* row = dynamic_cast<SpeechRow*>(card.rows()->row(hosted->draft().units()[0].id));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->label()->text(), "Lunch moved to (12:30) on Friday");
+
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+    settle();
+    ASSERT_NE(row->editor(), nullptr);
+    EXPECT_EQ(row->editor()->toPlainText(), "Lunch moved to (12:30) on Friday");
+    QTest::keyClicks(row->editor(), "!");
+    m_time.advance(0.41);
+    EXPECT_EQ(read("session.md"), "Lunch moved to (12\\:30) on Friday!\n");
+}
+
 TEST_F(ResultCardTest, EndingAnEditOfABlankParagraphRemovesIt)
 {
     auto hosted = card("Keep me.\n\nEmpty me.\n");

@@ -112,6 +112,12 @@ TEST_F(ResultDraftTest, ParsesBlocksIntoSpeechActionsAndFooter)
          "See " + guideLink() + "\n\nWords.\n\nAlso " + local,
          {{Kind::speech, "Words."}},
          {"See " + guideLink(), "Also " + local}},
+        {"speech shows without the file's escapes",
+         "Lunch moved to (12\\:30) on Friday\n\\> not an action\nsee `" + m_folder +
+             "/notes.jpg\\`)",
+         {{Kind::speech,
+           "Lunch moved to (12:30) on Friday\n> not an action\nsee `" + m_folder + "/notes.jpg`)"}},
+         {}},
         {"empty text", "", {}, {}},
         {"only white space", " \n\n\t\n", {}, {}},
     };
@@ -145,12 +151,26 @@ TEST_F(ResultDraftTest, ReRendersCanonicalTextExactly)
             "\n",
         "Only speech.\n\n" + longFooter() + "\n",
         "Two lines\nin one block.\n",
+        "At (12\\:30)\n\\> quoted.\n",
         "\n",
     };
     for (const QString& text : canonical) {
         SCOPED_TRACE(text.toStdString());
         EXPECT_EQ(draftOf(text)->markdown(), text);
     }
+}
+
+TEST_F(ResultDraftTest, EditedSpeechIsWrittenWithTheFilesEscapes)
+{
+    const auto draft = draftOf("Lunch at (12\\:30).\n");
+    std::vector<ResultDraft::Unit> units = draft->units();
+    ASSERT_EQ(units.size(), 1u);
+    units[0].text = "> Clicked Send (00:12)\nLunch at (13:30).";
+    draft->setUnits(units);
+    const QString written = draft->markdown();
+    EXPECT_EQ(written, "\\> Clicked Send (00\\:12)\nLunch at (13\\:30).\n")
+        << "typed text read back as an action line or a time mark";
+    expectUnits(draftOf(written)->units(), {{Kind::speech, units[0].text}});
 }
 
 TEST_F(ResultDraftTest, NormalisesOtherText)

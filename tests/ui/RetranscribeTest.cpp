@@ -110,20 +110,19 @@ public:
         }
         return files;
     }
-    std::shared_ptr<quillon::testing::TaskOutcome<QString>> start(const QString& which)
+    using RunOutcome = quillon::testing::TaskOutcome<Retranscribed<QString>>;
+    std::shared_ptr<RunOutcome> start(const QString& which)
     {
-        auto outcome = std::make_shared<quillon::testing::TaskOutcome<QString>>();
+        auto outcome = std::make_shared<RunOutcome>();
         spawn(mainExecutor(), quillon::testing::captureOutcome(run(which), outcome));
         return outcome;
     }
-    static std::optional<Failure> failureOf(quillon::testing::TaskOutcome<QString>& outcome)
+    static std::optional<Failure> failureOf(RunOutcome& outcome)
     {
-        try {
-            outcome.get();
-        } catch (const RetranscribeFailure& failure) {
-            return failure.kind();
-        }
-        return std::nullopt;
+        const Retranscribed<QString> markdown = outcome.get();
+        if (markdown)
+            return std::nullopt;
+        return markdown.error().kind();
     }
 
     QTemporaryDir root;
@@ -161,7 +160,9 @@ TEST_F(RetranscribeTest, AWholeRunRewritesTheSessionAndKeepsBackups)
     write(SessionFiles::kSessionBeforeFirstEdit, "Unedited.\n");
     auto outcome = runInVirtualTime(time, run(folder));
     ASSERT_TRUE(outcome->done);
-    const QString markdown = outcome->get();
+    const Retranscribed<QString> written = outcome->get();
+    ASSERT_TRUE(written) << written.error().description().toStdString();
+    const QString& markdown = *written;
     EXPECT_EQ(read(SessionFiles::kSession), markdown);
     // The session writer's event form: the click's line with its screenshot, the new speech, and
     // the short footer of a session with screenshots.
@@ -255,12 +256,9 @@ TEST_F(RetranscribeTest, TheFailureOfRecognitionCarriesItsText)
 {
     recognitionFailure = "the model is missing";
     auto outcome = runInVirtualTime(time, run(folder));
-    try {
-        outcome->get();
-        FAIL() << "the run succeeded";
-    } catch (const RetranscribeFailure& failure) {
-        EXPECT_TRUE(failure.description().contains("the model is missing"));
-    }
+    const Retranscribed<QString> markdown = outcome->get();
+    ASSERT_FALSE(markdown) << "the run succeeded";
+    EXPECT_TRUE(markdown.error().description().contains("the model is missing"));
 }
 
 TEST_F(RetranscribeTest, OneRunPerFolderWhateverItsSpelling)
@@ -326,12 +324,12 @@ TEST_F(RetranscribeTest, ALinkedSessionFileIsNotCopiedThroughTheLink)
     ASSERT_TRUE(QFile::link(notes, folder + "/session.md"));
     auto outcome = runInVirtualTime(time, run(folder));
     ASSERT_TRUE(outcome->done);
-    EXPECT_THROW(outcome->get(), FileFailure);
+    EXPECT_EQ(failureOf(*outcome), Failure::file);
     EXPECT_TRUE(QDir(folder).entryList({"session.before-*"}).isEmpty());
     EXPECT_EQ(QFileInfo(folder + "/session.md").symLinkTarget(), notes);
 }
 
-TEST_F(RetranscribeTest, AFailedFirstBackupIsThrownAndChangesNothing)
+TEST_F(RetranscribeTest, AFailedFirstBackupIsReportedAndChangesNothing)
 {
     // A "session.md" that cannot be copied: the backup fails before any write.
     ASSERT_TRUE(QFile::remove(folder + "/session.md"));
@@ -339,7 +337,13 @@ TEST_F(RetranscribeTest, AFailedFirstBackupIsThrownAndChangesNothing)
     const auto before = snapshot();
     auto outcome = runInVirtualTime(time, run(folder));
     ASSERT_TRUE(outcome->done);
-    EXPECT_THROW(outcome->get(), FileFailure);
+    const Retranscribed<QString> markdown = outcome->get();
+    ASSERT_FALSE(markdown);
+    EXPECT_EQ(markdown.error().kind(), Failure::file);
+    // The card shows the failed copy as it is.
+    const QString shown = markdown.error().description();
+    EXPECT_TRUE(shown.startsWith("could not copy " + folder + "/session.md"))
+        << shown.toStdString();
     EXPECT_EQ(snapshot(), before);
     EXPECT_TRUE(QDir(folder).entryList({"session.before-*"}).isEmpty());
 }

@@ -4,17 +4,23 @@
 #include "platform/sim/SimWorkspace.h"
 #include "tests/support/RunTask.h"
 #include "ui/AppIcon.h"
+#include "ui/Fonts.h"
 #include "ui/KeyText.h"
+#include "ui/LineLimit.h"
 #include "ui/Palette.h"
 #include "ui/ThumbCache.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
 
 using namespace quillon;
 using namespace quillon::ui;
@@ -64,6 +70,28 @@ TEST(Palette, TwoWindowsShowOneColourInTheirOwnAppearance)
     lightWindow.setPalette(light);
     EXPECT_EQ(palette::kCanvas.in(darkWindow).rgb(), 0xFF141415);
     EXPECT_EQ(palette::kCanvas.in(lightWindow).rgb(), 0xFFFBFAF8);
+}
+
+// Figures that change while they are shown (a recording's time, a count, the insights' totals)
+// keep their width only if every digit has the same advance. Qt 6.4 cannot ask a font for its
+// tabular figures, so the interface font must draw them so by default: the one in use here does,
+// at every size and weight the figures are set in.
+TEST(Fonts, TheInterfaceFontDrawsEveryDigitAtOneAdvance)
+{
+    const QString digits = QStringLiteral("0123456789");
+    for (const double size : {10.0, 12.0, 13.0, 20.0, 34.0}) {
+        for (const QFont::Weight weight : {QFont::Normal, QFont::Medium, QFont::DemiBold,
+                                           QFont::Bold}) {
+            SCOPED_TRACE(::testing::Message() << size << " points, weight " << int(weight));
+            const QFontMetricsF metrics(systemFont(size, weight));
+            const double zero = metrics.horizontalAdvance(u'0');
+            for (const QChar digit : digits)
+                EXPECT_DOUBLE_EQ(metrics.horizontalAdvance(digit), zero) << digit.toLatin1();
+            // And so does a figure as a whole: "1:11" is as wide as "0:00".
+            EXPECT_DOUBLE_EQ(metrics.horizontalAdvance(QStringLiteral("1:11")),
+                             metrics.horizontalAdvance(QStringLiteral("0:00")));
+        }
+    }
 }
 
 TEST(KeyText, KeyNamesAreFoundLongestFirstAtAsciiWordBoundaries)
@@ -146,6 +174,108 @@ TEST(KeyText, WrappedLinesBreakOnlyWhereTextMayAndKeepKeysWithTheirNeighbours)
         EXPECT_EQ(
             keytext::wrappedLines(c.sentence, {key}, font, keytext::CapStyle::dark, 12, c.width),
             c.lines);
+    }
+}
+
+// Lines beyond the most are dropped, and the last one kept is shortened from its end, a cap or a
+// character at a time, until the ellipsis fits after it; lines within the most stay as they are.
+TEST(KeyText, KeptLinesEndTheLastOneKeptWithAnEllipsisThatFits)
+{
+    using keytext::Line;
+    using keytext::Part;
+    const QString key = QStringLiteral("Right Ctrl");
+    QFont font;
+    font.setPixelSize(12);
+    const auto widthOf = [&](const Line& line) {
+        return keytext::lineWidth(line, font, keytext::CapStyle::dark, 12);
+    };
+    const Line first = {{"Hold ", false}, {key, true}};
+    const Line second = {{"and speak", false}};
+    const Line third = {{"then let go", false}};
+    const Part ellipsis{QStringLiteral("…"), false};
+    const double room = std::max({widthOf(first), widthOf(second), widthOf(third)});
+    struct Case
+    {
+        const char* name;
+        std::vector<Line> lines;
+        int most;
+        double width;
+        std::vector<Line> kept;
+    };
+    const std::vector<Case> cases = {
+        {"within the most: as they are", {first, second}, 2, room, {first, second}},
+        {"no most: as they are", {first, second, third}, 0, room, {first, second, third}},
+        {"room for the ellipsis: it follows the last line kept",
+         {first, second, third},
+         2,
+         widthOf(second) + widthOf({ellipsis}),
+         {first, {{QStringLiteral("and speak…"), false}}}},
+        {"no room: the line loses characters, and the space before them",
+         {first, second, third},
+         2,
+         widthOf({{"and", false}}) + widthOf({ellipsis}),
+         {first, {{QStringLiteral("and…"), false}}}},
+        {"a key that leaves no room goes whole",
+         {second, first, third},
+         2,
+         widthOf({{"Hold", false}}) + widthOf({ellipsis}) + 1,
+         {second, {{QStringLiteral("Hold…"), false}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Line> kept =
+            keytext::keptLines(c.lines, c.most, font, keytext::CapStyle::dark, 12, c.width);
+        EXPECT_EQ(kept, c.kept);
+        if (!kept.empty()) {
+            EXPECT_LE(widthOf(kept.back()), c.width);
+        }
+    }
+}
+
+// A text kept to its most lines shows as many of its own lines, the last one cut with an
+// ellipsis inside the width; a text that fits is left as it is, and given lines beyond the most
+// join the last one kept.
+TEST(LineLimit, ATextKeptToItsLinesEndsTheLastOneWithAnEllipsis)
+{
+    QFont font;
+    font.setPixelSize(13);
+    const QFontMetricsF metrics(font);
+    const QString sentence = QStringLiteral(
+        "Quillon noticed that you corrected a word after the paste and learned it for the next "
+        "dictation, so you will not need to correct it again");
+    const double width = metrics.horizontalAdvance(sentence) / 3.5;
+    const auto linesOf = [&](const QString& text) {
+        return std::lround(
+            metrics.boundingRect(QRectF(0, 0, width, 1e4), Qt::TextWordWrap, text).height() /
+            metrics.lineSpacing());
+    };
+    struct Case
+    {
+        const char* name;
+        QString text;
+        int most;
+        long lines;
+        // What is shown; none: the text cut with an ellipsis.
+        std::optional<QString> shown;
+    };
+    const Case cases[] = {
+        {"four lines into two", sentence, 2, 2, std::nullopt},
+        {"four lines into three", sentence, 3, 3, std::nullopt},
+        {"four lines within six", sentence, 6, 4, sentence},
+        {"three given lines into two", QStringLiteral("one\ntwo\nthree"), 2, 2,
+         QStringLiteral("one") + QChar::LineSeparator + QStringLiteral("two three")},
+        {"a short text", QStringLiteral("Pasted"), 1, 1, QStringLiteral("Pasted")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString kept = keptToLines(c.text, font, width, c.most, QTextOption::WordWrap);
+        EXPECT_EQ(linesOf(kept), c.lines) << kept.toStdString();
+        if (c.shown) {
+            EXPECT_EQ(kept, *c.shown);
+        } else {
+            EXPECT_TRUE(kept.endsWith(QStringLiteral("…"))) << kept.toStdString();
+            EXPECT_TRUE(c.text.startsWith(kept.chopped(1))) << "the text's own beginning";
+        }
     }
 }
 

@@ -34,7 +34,7 @@ struct Race
 };
 // What ends one attempt short of a value.
 using AttemptError = std::variant<VocabImport::Failure, Race>;
-template<typename T> using Attempt = ResultOf<T, AttemptError>;
+template<typename T> using Attempt = Result<T, AttemptError>;
 
 inline const QString kFolderPrefix = QStringLiteral("Quillon-import-");
 inline constexpr double kStaleAgeSeconds = 600;

@@ -3,7 +3,6 @@
 // import looks, what a reader returns, what the preview lists, and the readers' failures.
 
 #include "core/Result.h"
-#include "core/ResultOf.h"
 
 #include <QList>
 #include <QString>
@@ -125,7 +124,7 @@ private:
 };
 
 // What a source reader returns.
-template<typename T> using Read = ResultOf<T, Failure>;
+template<typename T> using Read = Result<T, Failure>;
 
 // A file reader's Result as the source readers' Read: its Error as the Failure it stands for.
 template<typename T> Read<T> asRead(Result<T> read)

@@ -9,6 +9,7 @@
 
 #include <plist/plist.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -24,28 +25,39 @@ const QDateTime& referenceDate()
     return date;
 }
 
-// The deepest nesting of arrays and dictionaries an XML property list can have, over-estimated:
-// every opening tag counts, so text that merely looks like a tag can only make it larger.
-int xmlNestingBound(QByteArrayView data)
+// What an XML property list can hold at most, over-estimated: every opening tag counts, so text
+// that merely looks like a tag can only make it larger. Counted before the library parses, which
+// builds the whole tree in memory first.
+struct XmlBounds
 {
+    int nesting = 0;   // arrays and dictionaries inside each other
+    qint64 values = 0; // every element but the plist itself and the dictionaries' keys
+};
+
+XmlBounds xmlBounds(QByteArrayView data)
+{
+    XmlBounds bounds;
     int depth = 0;
-    int deepest = 0;
     for (qsizetype i = 0; i + 1 < data.size(); ++i) {
         if (data[i] != '<')
             continue;
         const QByteArrayView rest = data.sliced(i + 1);
-        const bool closing = rest.startsWith("/array") || rest.startsWith("/dict");
-        const bool opening = rest.startsWith("array") || rest.startsWith("dict");
-        if (closing) {
+        if (rest.startsWith("/array") || rest.startsWith("/dict")) {
             depth = std::max(0, depth - 1);
-        } else if (opening) {
+            continue;
+        }
+        const bool tag = std::isalpha(static_cast<unsigned char>(rest[0]));
+        if (!tag || rest.startsWith("key") || rest.startsWith("plist"))
+            continue;
+        ++bounds.values;
+        if (rest.startsWith("array") || rest.startsWith("dict")) {
             const qsizetype end = rest.indexOf('>');
             const bool selfClosing = end > 0 && rest[end - 1] == '/';
             if (!selfClosing)
-                deepest = std::max(deepest, ++depth);
+                bounds.nesting = std::max(bounds.nesting, ++depth);
         }
     }
-    return deepest;
+    return bounds;
 }
 
 struct PlistFree
@@ -185,8 +197,12 @@ Result<QVariant> parsePropertyList(QByteArrayView data)
     if (binary) {
         if (Status safe = checkBinaryPropertyList(data, kMaxNesting, kMaxPropertyListNodes); !safe)
             return safe.error();
-    } else if (xmlNestingBound(data) > kMaxNesting) {
-        return propertyListTooDeep(kMaxNesting);
+    } else {
+        const XmlBounds bounds = xmlBounds(data);
+        if (bounds.nesting > kMaxNesting)
+            return propertyListTooDeep(kMaxNesting);
+        if (bounds.values > kMaxPropertyListNodes)
+            return propertyListTooLarge(kMaxPropertyListNodes);
     }
     plist_t root = nullptr;
     if (binary)

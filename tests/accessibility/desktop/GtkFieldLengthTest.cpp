@@ -37,13 +37,15 @@ QString accessibilityBusAddress()
     return reply.arguments().isEmpty() ? QString() : reply.arguments().at(0).toString();
 }
 
-// The text reads ("GetText" calls) on the accessibility bus, as dbus-monitor sees them; a marker
-// call of our own, seen in the same stream, says that everything sent before it was seen.
+// The text reads ("GetText" calls) sent to one application on the accessibility bus, as
+// dbus-monitor sees them; a marker call of our own, seen in the same stream, says that everything
+// sent before it was seen. Other desktop cases share the bus and read their own fixtures' text.
 class TextReadMonitor
 {
 public:
-    explicit TextReadMonitor(const QString& address)
+    TextReadMonitor(const QString& address, const QString& application)
         : m_bus(QDBusConnection::connectToBus(address, QStringLiteral("quillon-marker")))
+        , m_toApplication(QStringLiteral("destination=") + application + u' ')
     {
         m_monitor.start(QStringLiteral("dbus-monitor"),
                         {QStringLiteral("--address"), address,
@@ -74,7 +76,7 @@ public:
         int reads = 0;
         for (const QStringView line : QStringView(upToMarker).split(u'\n'))
             if (line.startsWith(u"method call") && line.contains(u"member=GetText") &&
-                !line.contains(kMarkerPath))
+                line.contains(m_toApplication))
                 ++reads;
         return reads;
     }
@@ -88,6 +90,7 @@ private:
     }
 
     QDBusConnection m_bus;
+    const QString m_toApplication;
     QProcess m_monitor;
     QString m_seen;
     int m_markers = 0;
@@ -134,10 +137,18 @@ TEST_P(GtkFieldLength, ALongFieldIsMeasuredAndRefusedWithoutReadingIt)
     ASSERT_TRUE(fixture.fillFocused(field.letters));
     const std::optional<AX::AXElement> focused = focusOf(fixture);
     ASSERT_TRUE(focused);
-    TextReadMonitor monitor(accessibilityBusAddress());
+    const auto* application = focused->objectAs<platform::AtspiRef>();
+    ASSERT_TRUE(application);
+    TextReadMonitor monitor(accessibilityBusAddress(), application->service);
     ASSERT_TRUE(monitor.readsSinceLast()) << "dbus-monitor does not see the accessibility bus";
 
-    const std::optional<AX::AXValue> count = AX::attribute(*focused, "AXNumberOfCharacters");
+    // Laying out millions of letters keeps the toolkit busy a while after they are in: until
+    // then its answers miss the call's deadline.
+    std::optional<AX::AXValue> count;
+    waitUntil([&] {
+        count = AX::attribute(*focused, "AXNumberOfCharacters");
+        return count.has_value();
+    });
     ASSERT_TRUE(count);
     const qint64* length = platform::valueAs<qint64>(*count);
     ASSERT_TRUE(length);

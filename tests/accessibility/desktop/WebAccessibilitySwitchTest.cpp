@@ -12,14 +12,19 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <unistd.h>
 
 namespace quillon {
 namespace {
 
+using platform::AXError;
 using testing::FixtureWindow;
 
 constexpr int kBusTimeoutMs = 2000;
@@ -117,6 +122,45 @@ TEST_F(WebAccessibilitySwitchDesktop, ADictationLeavesTheSwitchAsTheUserHasIt)
         session->restoreAll(kRestoreLimit);
         EXPECT_EQ(desktopAccessibilityOn(), test.onBefore);
     }
+}
+
+// Chromium builds its pages' tree once a walk went through its windows, which turning its switch
+// on does. A browser that left the bus before that walk reached it (it quit, or its bridge
+// reconnected under a new name) has nothing switched on: the write says so, and so does a read
+// of its switch, so that the next dictation turns it on again.
+TEST_F(WebAccessibilitySwitchDesktop, ABrowserGoneFromTheBusHasNothingSwitchedOn)
+{
+    ASSERT_TRUE(setDesktopAccessibility(true));
+    QTemporaryDir profile;
+    QStringList arguments{"--disable-gpu", "--no-first-run", "--disable-background-networking",
+                          "--disable-component-update", "--disable-sync",
+                          "--user-data-dir=" + profile.path()};
+    // Chromium's sandbox refuses to run as root; as any other user it stays on.
+    if (geteuid() == 0)
+        arguments << "--no-sandbox";
+    QProcess browser;
+    browser.start("chromium", arguments << "about:blank");
+    ASSERT_TRUE(browser.waitForStarted(testing::kDeadlineMs));
+    const qint64 pid = browser.processId();
+    const auto onTheBus = [&] {
+        return m_atspi.copyAttribute(m_atspi.application(pid), "AXRole").error ==
+               AXError::success;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(onTheBus, testing::kDeadlineMs)) << "Chromium never came";
+    const platform::AXElement application = m_atspi.application(pid);
+    EXPECT_EQ(AX::boolAttribute(application, AX::webAccessibilitySwitch()), false)
+        << "no walk of ours went through its windows yet";
+
+    browser.terminate();
+    ASSERT_TRUE(browser.waitForFinished(testing::kDeadlineMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !onTheBus(); }, testing::kDeadlineMs));
+    EXPECT_EQ(m_atspi.setAttribute(application, AX::webAccessibilitySwitch(), true),
+              AXError::invalidElement);
+    const platform::AXElement gone = m_atspi.application(pid);
+    EXPECT_EQ(m_atspi.copyAttribute(gone, AX::webAccessibilitySwitch()).error,
+              AXError::invalidElement);
+    EXPECT_EQ(m_atspi.setAttribute(gone, AX::webAccessibilitySwitch(), true),
+              AXError::invalidElement);
 }
 
 TEST_F(WebAccessibilitySwitchDesktop, TheConsentQuestionsAnswerSwitchesItOn)

@@ -7,6 +7,7 @@
 
 #include "app/PillAdapter.h"
 #include "core/Files.h"
+#include "platform/Displays.h"
 #include "services/SessionFiles.h"
 #include "ui/ResultCardRows.h"
 #include "ui/ResultCardView.h"
@@ -14,8 +15,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScreen>
 #include <QTextEdit>
 #include <QThread>
 #include <QWindow>
@@ -104,6 +107,77 @@ TEST_F(ResultCardDesktop, AnUnpastedResultOpensTheCardWhoseEditIsSaved)
     EXPECT_EQ(trace().matching("learner.learnFromEdit").size(), 1)
         << "the closed card's edit goes to the learner";
     EXPECT_TRUE(field.text().isEmpty()) << "the typing went to the card, not the editor";
+}
+
+bool near(QColor seen, QColor expected)
+{
+    constexpr int kTolerance = 8;
+    return std::abs(seen.red() - expected.red()) < kTolerance &&
+           std::abs(seen.green() - expected.green()) < kTolerance &&
+           std::abs(seen.blue() - expected.blue()) < kTolerance;
+}
+
+QImage screenShown()
+{
+    const std::vector<platform::DisplayInfo> displays = platform::displays().list();
+    const auto display = platform::displayAt(displays, std::nullopt);
+    if (!display)
+        return {};
+    return platform::displays().capture(display->id,
+                                        {.leaveOutOwnFloatingWindows = false, .showCursor = false});
+}
+
+// The desktop's sessions run no compositing manager: the card's clear margin and the soft part of
+// its shadow show the window behind it, never black.
+TEST_F(ResultCardDesktop, WithoutACompositorTheWindowBehindShowsAroundTheCard)
+{
+    ASSERT_NE(m_display, nullptr);
+    ASSERT_FALSE(platform::displays().composited());
+    const QColor behind(40, 160, 90);
+    QWidget backdrop;
+    // A managed window below the others: the card, a window that stays on top, comes over it.
+    backdrop.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint);
+    backdrop.setAutoFillBackground(true);
+    QPalette palette = backdrop.palette();
+    palette.setColor(QPalette::Window, behind);
+    backdrop.setPalette(palette);
+    // Short of the whole screen, which a window manager may take for a full-screen window that
+    // stays above the others.
+    constexpr int kInset = 8;
+    backdrop.setGeometry(
+        QGuiApplication::primaryScreen()->geometry().adjusted(kInset, kInset, -kInset, -kInset));
+    backdrop.show();
+    ASSERT_TRUE(waitUntil([&] { return backdrop.windowHandle()->isExposed(); }));
+
+    m_standIns.postProcessing->text = QStringLiteral("The first paragraph.");
+    m_standIns.paste->decision.frontPID = kStandInFrontPid + 1; // the focus moved: no paste
+    startRecording();
+    m_controller->stopRequest();
+    run(1);
+    ResultCardPresenter& presenter = m_pillPort->resultCard();
+    ASSERT_NE(presenter.card(), nullptr);
+    ui::EditablePanel* panel = presenter.panel();
+    ASSERT_TRUE(
+        waitUntil([&] { return panel->isVisible() && panel->windowHandle()->isExposed(); }));
+    const QRect frame = panel->geometry();
+    const int margin = ui::ResultCardView::kPadding;
+    const QPoint corner = frame.topLeft() + QPoint(1, 1);
+    const QPoint besideBody(frame.left() + margin / 2, frame.center().y());
+    const QPoint body =
+        frame.topLeft() + QPoint(margin + ui::ResultCardView::kWidth / 2, margin + 4);
+
+    QImage shown;
+    const bool settled = waitUntil([&] {
+        shown = screenShown();
+        return !shown.isNull() && near(shown.pixelColor(corner), behind) &&
+               near(shown.pixelColor(besideBody), behind) && !near(shown.pixelColor(body), behind);
+    });
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_TRUE(settled) << "corner " << qPrintable(shown.pixelColor(corner).name())
+                         << ", beside the body " << qPrintable(shown.pixelColor(besideBody).name())
+                         << ", body " << qPrintable(shown.pixelColor(body).name());
+    // The click on the card's body reaches the card: its shape holds what it draws.
+    EXPECT_TRUE(panel->windowHandle()->mask().contains(body - frame.topLeft()));
 }
 
 } // namespace

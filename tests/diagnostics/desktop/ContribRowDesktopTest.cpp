@@ -1,3 +1,4 @@
+#include "accessibility/Windows.h"
 #include "diagnostics/ContribRowCheck.h"
 #include "ui/NoticeRowSight.h"
 
@@ -6,6 +7,8 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace quillon;
 
@@ -28,19 +31,15 @@ TEST(ContribRowCheck, TheCommandPassesItsCasesOnTheDesktop)
     EXPECT_EQ(process.exitCode(), 0);
 }
 
-TEST(ContribRowCheck, TheCaseTableHoldsWithTheRowInItsWindow)
+// The table run in this process over the real pages, on the real desktop: a case whose window
+// the desktop decides on sees a window far outside every screen as not shown.
+TEST(ContribRowCheck, TheCaseTableHoldsOverTheRealPages)
 {
-    QWidget window(nullptr, Qt::FramelessWindowHint);
-    window.setGeometry(diagnostics::kRowCheckWindowFrame);
-    QWidget content(&window);
-    content.setGeometry(QRect(QPoint(0, 0), diagnostics::kRowCheckWindowFrame.size()));
-    static QStringList failed;
-    failed.clear();
-    EXPECT_EQ(diagnostics::runContribRowCases(content,
-                                              [](bool passed, const QString& label) {
-                                                  if (!passed)
-                                                      failed.append(label);
-                                              }),
+    QStringList failed;
+    EXPECT_EQ(diagnostics::runContribRowCases([&failed](bool passed, const QString& label) {
+                  if (!passed)
+                      failed.append(label);
+              }),
               0);
     EXPECT_EQ(failed, QStringList{});
 }
@@ -83,6 +82,42 @@ TEST(NoticeRowSight, ARowCoveredByAnotherWindowIsNotSeenUncoveredItIs)
 
     window.showMinimized();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !ui::isNoticeRowSeen(row); }, kDesktopLimitMs));
+}
+
+// Where the desktop's window list has the window, none while it is not listed.
+std::optional<QRectF> listedBounds(const QWidget& window)
+{
+    const qint64 id = qint64(window.winId());
+    for (const Windows::Info& info : Windows::list())
+        if (info.id == id)
+            return info.bounds;
+    return std::nullopt;
+}
+
+// A mapped window that nothing covers but whose row lies beyond every screen shows it to no one.
+// The window manager keeps a corner of a window on the screen, so the window is sent far to the
+// left and up, where all of it but that corner, the row included, lies beyond the screen.
+TEST(NoticeRowSight, ARowBeyondEveryScreenIsNotSeen)
+{
+    QWidget window(nullptr, Qt::FramelessWindowHint);
+    window.setWindowTitle(QStringLiteral("beyond the screens"));
+    window.setGeometry(100, 100, 1000, 800);
+    QWidget row(&window);
+    row.setGeometry(20, 20, 600, 40);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ui::isNoticeRowSeen(row); }, kDesktopLimitMs));
+
+    const QPoint far = diagnostics::kRowCheckWindowFrame.topLeft();
+    xdotool({"windowmove", idOf(window), QString::number(far.x()), QString::number(far.y())});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::optional<QRectF> bounds = listedBounds(window);
+            // Both the desktop and this process have heard of the move.
+            return bounds && bounds->x() + row.geometry().right() < 0 &&
+                   row.mapToGlobal(row.rect().bottomRight()).x() < 0;
+        },
+        kDesktopLimitMs));
+    EXPECT_FALSE(ui::isNoticeRowSeen(row));
 }
 
 } // namespace

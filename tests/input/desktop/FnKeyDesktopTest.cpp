@@ -11,6 +11,7 @@
 #include "input/Shortcuts.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/linux/X11InputEvents.h"
+#include "platform/linux/X11KeyCodes.h"
 #include "platform/sim/SimSessionEvents.h"
 #include "platform/sim/SimWorkspace.h"
 #include "services/Notifications.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -185,6 +187,71 @@ TEST_F(FnKeyDesktop, TheProgramsPasteKeystrokeNeitherDrivesNorLosesTheCtrlTalkKe
         }
         m_key.removeTap();
     }
+}
+
+// Right Ctrl held for a second, as each way of pressing it reaches the desktop. A keyboard sends
+// the key alone, from its own device; xdotool given the key code sends the same through the
+// XTest device. Given the key's name, xdotool presses Left Ctrl first (the first key of the
+// name's modifier) and holds both: on a keyboard too that is a chord, and no talk-key press.
+TEST_F(FnKeyDesktop, TheTalkKeyFollowsWhatTheKeyboardSends)
+{
+    const unsigned rightControl = *platform::x11::xKeyCode(keycode::kRightControl);
+    const auto xdotool = [](const QString& action, const QString& key) {
+        QProcess tool;
+        tool.start(QStringLiteral("xdotool"), {action, key});
+        EXPECT_TRUE(tool.waitForFinished(kArrivalLimitMs) && tool.exitCode() == 0)
+            << "xdotool " << action.toStdString() << ' ' << key.toStdString();
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(bool press)> press;
+        const char* log;
+    };
+    const std::vector<Case> cases = {
+        {"the keyboard's own device", [&](bool press) { userKey(keycode::kRightControl, press); },
+         "start, stop"},
+        {"xdotool by key code",
+         [&](bool press) {
+             xdotool(press ? QStringLiteral("keydown") : QStringLiteral("keyup"),
+                     QString::number(rightControl));
+         },
+         "start, stop"},
+        {"xdotool by name",
+         [&](bool press) {
+             xdotool(press ? QStringLiteral("keydown") : QStringLiteral("keyup"),
+                     QStringLiteral("Control_R"));
+         },
+         ""},
+        {"the keyboard with Left Ctrl held first",
+         [&](bool press) {
+             if (press)
+                 userKey(keycode::kLeftControl, true);
+             userKey(keycode::kRightControl, press);
+             if (!press)
+                 userKey(keycode::kLeftControl, false);
+         },
+         ""},
+    };
+    useTalk(keycode::kRightControl);
+    m_key.start();
+    ASSERT_TRUE(m_key.hasTap());
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        m_log.clear();
+        m_recording = false;
+        for (const bool press : {true, false}) {
+            const std::size_t before = seenOf(Origin::outside, keycode::kRightControl);
+            each.press(press);
+            EXPECT_TRUE(waitUntil(
+                [&] { return seenOf(Origin::outside, keycode::kRightControl) > before; }))
+                << "Right Ctrl's " << (press ? "press" : "release") << " never arrived";
+            m_time.advance(1);
+        }
+        EXPECT_EQ(m_log.join(", ").toStdString(), each.log);
+        EXPECT_EQ(m_events.physicalModifierFlags(), 0u) << "a key is still taken for held";
+    }
+    m_key.removeTap();
 }
 
 // A user may set the talk key or a hot key to the paste chord itself; its grab then holds the

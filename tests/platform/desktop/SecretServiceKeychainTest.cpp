@@ -1,6 +1,7 @@
 // The Linux keychain against a real Secret Service (gnome-keyring-daemon on the private desktop).
 #include "platform/linux/SecretServiceKeychain.h"
 #include "platform/Paths.h"
+#include "tests/support/KeyringLock.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -43,17 +44,6 @@ int storedItems(const QString& service, const QString& account)
     return int(QByteArray("\n" + search.readAllStandardOutput()).count("\n[/"));
 }
 
-void lockDefaultCollection()
-{
-    QDBusMessage lock =
-        QDBusMessage::createMethodCall("org.freedesktop.secrets", "/org/freedesktop/secrets",
-                                       "org.freedesktop.Secret.Service", "Lock");
-    lock << QVariant::fromValue(
-        QList<QDBusObjectPath>{QDBusObjectPath("/org/freedesktop/secrets/aliases/default")});
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(lock, QDBus::Block, 10'000);
-    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
-}
-
 class SecretServiceKeychainTest : public ::testing::Test
 {
 protected:
@@ -90,7 +80,7 @@ TEST_F(SecretServiceKeychainTest, StoresABinarySecretThatAnotherProcessReadsBack
 TEST_F(SecretServiceKeychainTest, ALockedKeychainRefusesWithoutAPrompt)
 {
     ASSERT_EQ(m_keychain.add(kService, kAccount, "secret", kRefuse).outcome, Outcome::Success);
-    lockDefaultCollection();
+    quillon::testing::lockDefaultCollection();
     const auto found = m_keychain.find(kService, kAccount, false);
     EXPECT_EQ(found.outcome, Outcome::Refused);
     EXPECT_FALSE(found.data);

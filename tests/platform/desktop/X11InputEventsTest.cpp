@@ -331,13 +331,28 @@ TEST_F(X11InputEventsTest, TheProgramsOwnKeystrokesAreToldApartFromEveryoneElses
         return desktop.postKeystroke(keycode::kV, modifier::kControl).any();
     };
     const auto xdotool = [] { return runOutside("xdotool", {"key", "ctrl+v"}); };
+    // Longer than a posted keystroke is remembered while it comes back: a busy machine's xdotool.
+    const auto slowXdotool = [] {
+        return runOutside("sh", {"-c", "sleep 2.5 && xdotool key ctrl+v"});
+    };
     const auto otherMaster = [] { return runOutside(QUILLON_HAND_KEYBOARD, {"Control_L", "v"}); };
-    const auto typistPaste = [this] {
+    const auto vEvents = [&](KeyEvent::Type type) {
+        return std::count_if(seen.begin(), seen.end(), [type](const KeyEvent& event) {
+            return event.keyCode == keycode::kV && event.type == type;
+        });
+    };
+    // Its chord is done once the server has taken it in: the program's posted after it comes
+    // after it, rather than between its Control and its V on the device both type through.
+    const auto typistPaste = [&] {
+        const auto releasesBefore = vEvents(KeyEvent::Type::keyUp);
         m_typist.key(kLeftControl, true);
         m_typist.key(kKeyV, true);
         m_typist.key(kKeyV, false);
         m_typist.key(kLeftControl, false);
-        return true;
+        return waitUntil([&] {
+            return vEvents(KeyEvent::Type::keyUp) > releasesBefore &&
+                   desktop.physicalModifierFlags() == 0;
+        });
     };
     struct Case
     {
@@ -357,11 +372,9 @@ TEST_F(X11InputEventsTest, TheProgramsOwnKeystrokesAreToldApartFromEveryoneElses
         {"xdotool's right after the program's",
          {ownPaste, xdotool},
          {Origin::outside, Origin::thisProcess}},
-    };
-    const auto vEvents = [&](KeyEvent::Type type) {
-        return std::count_if(seen.begin(), seen.end(), [type](const KeyEvent& event) {
-            return event.keyCode == keycode::kV && event.type == type;
-        });
+        {"a slow xdotool's right after the program's",
+         {ownPaste, slowXdotool},
+         {Origin::outside, Origin::thisProcess}},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.label);

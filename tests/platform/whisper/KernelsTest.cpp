@@ -5,11 +5,13 @@
 
 #include "platform/whisper/AttentionKernels.h"
 #include "platform/whisper/Kernels.h"
+#include "platform/whisper/QuantisedKernels.h"
 #include "platform/whisper/ReferenceKernels.h"
 #include "platform/whisper/VectorMath.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -26,6 +28,7 @@ struct MatmulCase
 {
     int m, n, k, lda, ldb;
     bool bias, accumulate;
+    kernels::Activation activation = kernels::Activation::none;
 };
 
 TEST(Kernels, MatrixProductsMatchTheReference)
@@ -35,7 +38,9 @@ TEST(Kernels, MatrixProductsMatchTheReference)
         {1, 37, 19, 19, 19, true, true},
         {3, 64, 64, 64, 64, true, false}, // a few rows: a prefix
         {1500, 96, 64, 64, 64, true, true},
-        {257, 131, 77, 80, 90, true, false}, // strided rows, odd sizes
+        {257, 131, 77, 80, 90, true, false},                            // strided rows, odd sizes
+        {300, 200, 48, 48, 48, true, false, kernels::Activation::gelu}, // a feed-forward layer
+        {1, 300, 33, 33, 33, false, false, kernels::Activation::gelu},
         {17, 5, 3, 3, 3, false, true},
     };
     for (const auto& c : cases) {
@@ -51,7 +56,8 @@ TEST(Kernels, MatrixProductsMatchTheReference)
             .bias = c.bias ? bias.data() : nullptr,
             .c = fast.data(),
             .cStride = c.n,
-            .product = c.accumulate ? kernels::Product::accumulate : kernels::Product::replace};
+            .product = c.accumulate ? kernels::Product::accumulate : kernels::Product::replace,
+            .activation = c.activation};
         kernels::matmulTransposed(product, kernelPool());
         auto plainProduct = product;
         plainProduct.c = plain.data();
@@ -87,29 +93,36 @@ TEST(Kernels, LayerNormGeluAndSoftmaxMatchTheReference)
 
 TEST(Kernels, ConvolutionsMatchTheReference)
 {
+    using kernels::Activation;
     struct Case
     {
         int tIn, cIn, cOut, stride;
+        Activation activation;
     };
     for (const auto& c :
-         {Case{3000, 80, 64, 1}, Case{3000, 64, 64, 2}, Case{9, 5, 7, 2}, Case{1, 3, 4, 1}}) {
-        SCOPED_TRACE(::testing::Message() << c.tIn << " " << c.cIn << "->" << c.cOut);
+         {Case{3000, 80, 64, 1, Activation::gelu}, Case{3000, 64, 64, 2, Activation::none},
+          Case{9, 5, 7, 2, Activation::gelu}, Case{1, 3, 4, 1, Activation::none}}) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.tIn << " " << c.cIn << "->" << c.cOut << " " << int(c.activation));
         const auto in = randomValues(std::size_t(c.tIn) * c.cIn, 10);
         const auto weight = randomValues(std::size_t(c.cOut) * c.cIn * 3, 11);
         const auto bias = randomValues(c.cOut, 12);
         const int tOut = (c.tIn - 1) / c.stride + 1;
         std::vector<float> fast(std::size_t(tOut) * c.cOut), plain(fast.size());
         kernels::conv1d(in.data(), c.tIn, c.cIn, weight.data(), bias.data(), c.cOut, c.stride,
-                        fast.data(), kernelPool());
+                        fast.data(), kernelPool(), c.activation);
         reference::conv1d(in.data(), c.tIn, c.cIn, weight.data(), bias.data(), c.cOut, c.stride,
                           plain.data());
+        if (c.activation == Activation::gelu)
+            reference::gelu(plain.data(), plain.size());
         EXPECT_LT(normalisedError(fast.data(), plain.data(), fast.size()), kKernelTolerance);
     }
 }
 
 // How a test lays out keys and values: as the encoder's projections leave them (position-major,
-// heads side by side, rows padded) or as the decoder's cache keeps them (head-major, f32 or f16).
-enum class Layout { positionMajor, headMajor, headMajorHalf };
+// heads side by side, rows padded) or as the decoder's cache keeps them (head-major, f32, f16 or
+// 8 bits in groups).
+enum class Layout { positionMajor, headMajor, headMajorHalf, headMajorQ8 };
 
 struct AttentionCase
 {
@@ -118,28 +131,52 @@ struct AttentionCase
     Layout layout;
 };
 
-// The values in the layout, and where they are: `halves` holds them when the layout is f16.
+// The memory of a head-major layout.
+struct HeadMajorCopies
+{
+    std::vector<float> floats;
+    std::vector<std::uint16_t> halves;
+    std::vector<std::int8_t> bytes;
+    std::vector<std::uint16_t> scales; // [heads × positions × groups]
+};
+
+// The values in the layout, and where they are: `copies` holds them when head-major. The 8-bit
+// rows are the engine's own quantisation; the reference reads them through their scales.
 kernels::AttentionSource laidOut(const std::vector<float>& values, const AttentionCase& c,
-                                 int positionStride, std::vector<float>& floats,
-                                 std::vector<std::uint16_t>& halves)
+                                 int positionStride, HeadMajorCopies& copies)
 {
     if (c.layout == Layout::positionMajor)
         return {values.data(), TensorType::F32, std::size_t(c.headDim),
                 std::size_t(positionStride)};
     const std::size_t elements = std::size_t(c.heads) * c.tk * c.headDim;
-    floats.resize(elements);
-    halves.resize(elements);
+    const int groups = (c.headDim + kQ8Group - 1) / kQ8Group;
+    copies.floats.resize(elements);
+    copies.halves.resize(elements);
+    copies.bytes.resize(elements);
+    copies.scales.resize(std::size_t(c.heads) * c.tk * groups);
     for (int h = 0; h < c.heads; ++h)
-        for (int p = 0; p < c.tk; ++p)
+        for (int p = 0; p < c.tk; ++p) {
+            const std::size_t row = std::size_t(h) * c.tk + p;
             for (int d = 0; d < c.headDim; ++d) {
-                const std::size_t at = (std::size_t(h) * c.tk + p) * c.headDim + d;
-                floats[at] = values[std::size_t(p) * positionStride + h * c.headDim + d];
-                halves[at] = narrowHalf(floats[at]);
+                const std::size_t at = row * c.headDim + d;
+                copies.floats[at] = values[std::size_t(p) * positionStride + h * c.headDim + d];
+                copies.halves[at] = narrowHalf(copies.floats[at]);
             }
+            kernels::quantiseRow(copies.floats.data() + row * c.headDim, c.headDim,
+                                 copies.bytes.data() + row * c.headDim,
+                                 copies.scales.data() + row * groups);
+        }
     const std::size_t headStride = std::size_t(c.tk) * c.headDim;
-    if (c.layout == Layout::headMajorHalf)
-        return {halves.data(), TensorType::F16, headStride, std::size_t(c.headDim)};
-    return {floats.data(), TensorType::F32, headStride, std::size_t(c.headDim)};
+    switch (c.layout) {
+    case Layout::headMajorHalf:
+        return {copies.halves.data(), TensorType::F16, headStride, std::size_t(c.headDim)};
+    case Layout::headMajorQ8:
+        return {copies.bytes.data(),    TensorType::Q8,       headStride,
+                std::size_t(c.headDim), copies.scales.data(), std::size_t(c.tk) * groups,
+                std::size_t(groups)};
+    default:
+        return {copies.floats.data(), TensorType::F32, headStride, std::size_t(c.headDim)};
+    }
 }
 
 TEST(Kernels, AttentionMatchesTheReference)
@@ -160,6 +197,10 @@ TEST(Kernels, AttentionMatchesTheReference)
         {12, 20, 2, 16, 8, Layout::headMajor},          // a prompt over the cache, causal
         {3, 1200, 2, 16, 0, Layout::headMajor},         // spans of keys, most of them empty
         {2, 700, 2, 24, 600, Layout::headMajorHalf},    // spans of a long causal cache
+        {1, 1500, 3, 64, {}, Layout::headMajorQ8},      // cross-attention over an 8-bit cache
+        {2, 300, 2, 96, {}, Layout::headMajorQ8},       // an odd number of groups
+        {3, 50, 2, 40, {}, Layout::headMajorQ8},        // a short last group
+        {9, 300, 3, 64, {}, Layout::headMajorQ8},       // a prompt over the 8-bit cache
     };
     for (const auto instructions : {kernels::Instructions::best, kernels::Instructions::scalar}) {
         for (const auto& c : cases) {
@@ -171,10 +212,9 @@ TEST(Kernels, AttentionMatchesTheReference)
             const auto q = randomValues(std::size_t(c.tq) * ld, 13, 2.0f);
             const auto k = randomValues(std::size_t(c.tk) * ld, 14, 2.0f);
             const auto v = randomValues(std::size_t(c.tk) * ld, 15);
-            std::vector<float> keyFloats, valueFloats;
-            std::vector<std::uint16_t> keyHalves, valueHalves;
-            const auto keys = laidOut(k, c, ld, keyFloats, keyHalves);
-            const auto values = laidOut(v, c, ld, valueFloats, valueHalves);
+            HeadMajorCopies keyCopies, valueCopies;
+            const auto keys = laidOut(k, c, ld, keyCopies);
+            const auto values = laidOut(v, c, ld, valueCopies);
             const kernels::AttentionShape shape{c.tq, c.tk, c.heads, c.headDim, c.causalOffset};
             std::vector<float> fast(std::size_t(c.tq) * width), plain(fast.size());
             kernels::attention(q.data(), ld, keys, values, shape, fast.data(), kernelPool(),
@@ -312,6 +352,110 @@ TEST(Kernels, VectorMathGivesAValueTheSameBitsWhereverItsRangeIsCut)
         kernels::exponentiateValues(piecesExp.data() + cut, piecesExp.size() - cut, 3.0f);
         EXPECT_EQ(pieces, whole);
         EXPECT_EQ(piecesExp, wholeExp);
+    }
+}
+
+// The largest value is exact, so both forms give the same bits: over tails past the vectors,
+// NaNs passed over wherever they stand, a row of −∞ or of NaN alone.
+TEST(Kernels, LargestValueIsTheSameInBothForms)
+{
+    const float infinity = std::numeric_limits<float>::infinity();
+    const float nan = std::nanf("");
+    std::vector<float> rising = randomValues(1003, 37, 50.0f);
+    std::sort(rising.begin(), rising.end());
+    // The largest value, then a NaN where the same vector lane reads it later.
+    std::vector<float> largestBeforeNan(70, 1.0f);
+    largestBeforeNan[0] = 9.0f;
+    largestBeforeNan[24] = 5.0f; // the largest of the part from 24 on
+    largestBeforeNan[32] = largestBeforeNan[64] = nan;
+    const std::vector<std::vector<float>> rows = {
+        largestBeforeNan,
+        {largestBeforeNan.begin() + 24, largestBeforeNan.begin() + 48},
+        randomValues(1003, 38, 50.0f),
+        rising,                           // the largest last, in the tail
+        {rising.rbegin(), rising.rend()}, // the largest first
+        {nan, -3.0f, nan, -7.0f, -1.0f, nan, -2.0f, -9.0f, -4.0f, nan},
+        std::vector<float>(37, -infinity),
+        std::vector<float>(40, nan),
+        {-5.0f},
+        {},
+    };
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        SCOPED_TRACE(::testing::Message() << "row " << r);
+        const std::vector<float>& row = rows[r];
+        float expected = -infinity;
+        for (const float value : row)
+            if (value > expected)
+                expected = value;
+        for (const std::size_t count : {row.size(), row.size() / 2, std::size_t(0)}) {
+            EXPECT_EQ(kernels::largestValue(row.data(), count),
+                      kernels::largestValue(row.data(), count, kernels::Instructions::scalar))
+                << count << " values";
+        }
+        EXPECT_EQ(kernels::largestValue(row.data(), row.size()), expected);
+    }
+}
+
+// The bias and GELU applied to a finished piece of a product give the bits of the addition
+// followed by the GELU pass, whatever columns the piece covers.
+TEST(Kernels, AddingThenActivatingIsTheAdditionFollowedByTheActivation)
+{
+    const std::vector<float> values = edgeAndRandomValues();
+    const std::vector<float> bias = randomValues(values.size(), 33, 4.0f);
+    for (const kernels::Activation activation :
+         {kernels::Activation::none, kernels::Activation::gelu}) {
+        std::vector<float> apart = values;
+        for (std::size_t i = 0; i < apart.size(); ++i)
+            apart[i] += bias[i];
+        if (activation == kernels::Activation::gelu)
+            kernels::geluValues(apart.data(), apart.size());
+        for (const std::size_t cut : {std::size_t(0), std::size_t(3), std::size_t(64)}) {
+            SCOPED_TRACE(::testing::Message() << int(activation) << " cut " << cut);
+            std::vector<float> fused = values;
+            kernels::addThenActivate(fused.data(), bias.data(), cut, activation);
+            kernels::addThenActivate(fused.data() + cut, bias.data() + cut, fused.size() - cut,
+                                     activation);
+            for (std::size_t i = 0; i < values.size(); ++i)
+                EXPECT_TRUE(closeTo(fused[i], apart[i], 0, 0)) << "at " << i;
+            std::vector<float> scalar = values;
+            kernels::addThenActivate(scalar.data(), bias.data(), scalar.size(), activation,
+                                     kernels::Instructions::scalar);
+            for (std::size_t i = 0; i < values.size(); ++i)
+                EXPECT_TRUE(closeTo(fused[i], scalar[i], 1e-6,
+                                    1.2e-7 * std::abs(double(values[i]) + bias[i])))
+                    << "at " << i;
+        }
+    }
+    // Without a bias only the activation applies.
+    std::vector<float> alone = values, gelu = values;
+    kernels::addThenActivate(alone.data(), nullptr, alone.size(), kernels::Activation::gelu);
+    kernels::geluValues(gelu.data(), gelu.size());
+    for (std::size_t i = 0; i < values.size(); ++i)
+        EXPECT_TRUE(closeTo(alone[i], gelu[i], 0, 0)) << "at " << i;
+}
+
+// Both forms of a row's LayerNorm, on rows whose mean is far from zero (a one-pass variance
+// loses its digits there) and on lengths that leave a tail past the vectors.
+TEST(Kernels, NormalisedRowsMatchTheReferenceInBothForms)
+{
+    for (const int cols : {1, 5, 8, 64, 1283}) {
+        const auto gamma = randomValues(std::size_t(cols), 34), beta = randomValues(cols, 35);
+        std::vector<float> x = randomValues(std::size_t(cols), 36, 2.0f);
+        for (float& value : x)
+            value += 1000.0f;
+        std::vector<float> plain(x.size());
+        reference::layerNorm(x.data(), 1, cols, gamma.data(), beta.data(), 1e-5f, plain.data());
+        for (const auto instructions :
+             {kernels::Instructions::best, kernels::Instructions::scalar}) {
+            SCOPED_TRACE(::testing::Message()
+                         << cols
+                         << (instructions == kernels::Instructions::best ? " best" : " scalar"));
+            std::vector<float> fast(x.size(), 7.0f);
+            kernels::normaliseRow(x.data(), x.size(), gamma.data(), beta.data(), 1e-5f, fast.data(),
+                                  instructions);
+            for (int i = 0; i < cols; ++i)
+                EXPECT_NEAR(fast[i], plain[i], 2e-4) << "at " << i;
+        }
     }
 }
 

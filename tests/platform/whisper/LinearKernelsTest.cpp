@@ -134,10 +134,11 @@ TEST(LinearKernels, SharedPassesMatchTheirOwnProducts)
         int weightOffset;
     };
     const Case cases[] = {
-        {1, 64, {64, 64, 64}, 0, 0},  // one token's query, key and value
-        {5, 40, {33, 17, 50}, 3, 1},  // ragged targets, padded outputs
-        {8, 24, {16, 1, 31}, 0, 1},   // a target of one row
-        {30, 48, {70, 64, 20}, 2, 0}, // many rows: one product per target
+        {1, 64, {64, 64, 64}, 0, 0},    // one token's query, key and value
+        {5, 40, {33, 17, 50}, 3, 1},    // ragged targets, padded outputs
+        {8, 24, {16, 1, 31}, 0, 1},     // a target of one row
+        {30, 48, {70, 64, 20}, 2, 0},   // many rows: one product per target
+        {300, 40, {200, 9, 130}, 5, 1}, // pieces that cut rows and columns
     };
     for (const TensorType type : {TensorType::F32, TensorType::F16, TensorType::BF16}) {
         for (const Instructions instructions : {Instructions::best, Instructions::scalar}) {

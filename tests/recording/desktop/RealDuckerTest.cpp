@@ -5,6 +5,7 @@
 #include "platform/MemoryDefaults.h"
 #include "recording/AudioDucker.h"
 #include "tests/support/EventLoopWaits.h"
+#include "tests/support/SoundServerStall.h"
 
 #include <QProcess>
 
@@ -13,7 +14,54 @@
 namespace quillon {
 namespace {
 
+using platform::AudioOutputs;
 using testing::runEventLoopFor;
+
+// The desktop's real outputs, with the sound server stalled from the moment the first mute is
+// asked for until the test resumes it: the mute is sent, and its answer comes too late.
+class StalledAtTheMute : public AudioOutputs
+{
+public:
+    explicit StalledAtTheMute(AudioOutputs& real) : m_real(real) {}
+
+    bool setMuted(const QString& uid, bool muted) override
+    {
+        if (muted && !m_stall)
+            m_stall.emplace();
+        return m_real.setMuted(uid, muted);
+    }
+    bool stalled() const { return m_stall && m_stall->stalled(); }
+    void resume()
+    {
+        if (m_stall)
+            m_stall->resume();
+    }
+
+    std::vector<platform::AudioDevice> devices() override { return m_real.devices(); }
+    std::optional<QString> defaultOutputUid() override { return m_real.defaultOutputUid(); }
+    std::optional<QString> defaultInputUid() override { return m_real.defaultInputUid(); }
+    std::optional<float> volume(const QString& uid) override { return m_real.volume(uid); }
+    bool volumeSettable(const QString& uid) override { return m_real.volumeSettable(uid); }
+    bool setVolume(const QString& uid, float volume) override
+    {
+        return m_real.setVolume(uid, volume);
+    }
+    std::optional<bool> muted(const QString& uid) override { return m_real.muted(uid); }
+    bool muteSettable(const QString& uid) override { return m_real.muteSettable(uid); }
+    std::optional<std::vector<platform::PlayingProcess>> playingProcesses() override
+    {
+        return m_real.playingProcesses();
+    }
+    int addDevicesListener(DevicesListener listener) override
+    {
+        return m_real.addDevicesListener(std::move(listener));
+    }
+    void removeDevicesListener(int token) override { m_real.removeDevicesListener(token); }
+
+private:
+    AudioOutputs& m_real;
+    std::optional<testing::SoundServerStall> m_stall;
+};
 
 class RealDuckerTest : public ::testing::Test
 {
@@ -79,6 +127,24 @@ TEST_F(RealDuckerTest, AVirtualSinkIsMutedInAutoMode)
     m_ducker.restore();
     EXPECT_EQ(platform::audioOutputs().muted(m_sink), false);
     EXPECT_NEAR(*platform::audioOutputs().volume(m_sink), 0.8f, 0.01);
+}
+
+TEST_F(RealDuckerTest, AMuteAnsweredTooLateIsStillUndone)
+{
+    play();
+    StalledAtTheMute outputs(platform::audioOutputs());
+    platform::ScopedAudioOutputs stalling(outputs);
+    AudioDucker::saveMode(AudioDucker::Mode::Mute);
+    m_ducker.apply(AudioDucker::Mode::Mute, false);
+    ASSERT_TRUE(outputs.stalled()) << "the desktop's sound server could not be stopped";
+    outputs.resume();
+    // The server takes the mute it was sent once it runs again.
+    ASSERT_TRUE(testing::waitUntil([&] { return outputs.muted(m_sink) == true; }))
+        << "the mute never landed";
+    m_ducker.restore();
+    EXPECT_EQ(platform::audioOutputs().muted(m_sink), false) << "the late mute was left behind";
+    EXPECT_NEAR(*platform::audioOutputs().volume(m_sink), 0.8f, 0.01);
+    EXPECT_FALSE(AudioDucker::storedSaved());
 }
 
 } // namespace

@@ -36,10 +36,11 @@
 namespace quillon {
 namespace {
 
-Task<bool> finished(Task<void> task)
+// Whether the recorder's step succeeded.
+Task<bool> finished(Task<RecordingStatus> task)
 {
-    co_await task;
-    co_return true;
+    const RecordingStatus status = co_await task;
+    co_return status.ok();
 }
 
 using testing::runEventLoopFor;
@@ -79,10 +80,10 @@ template<typename During> StartTimes recordWhile(const QString& video, During du
     recorder.setOnAudio([&buffers](const platform::AudioBuffer&) { ++buffers; });
     const double keyDown = currentClock().hostTime();
     auto started = testing::runOnMainLoop(finished(recorder.start(video)), 10);
-    EXPECT_NO_THROW(started->get());
+    EXPECT_TRUE(started->get());
     during();
     auto stopped = testing::runOnMainLoop(finished(recorder.stop()), 15);
-    EXPECT_NO_THROW(stopped->get());
+    EXPECT_TRUE(stopped->get());
     EXPECT_GT(buffers.load(), 0);
     EXPECT_EQ(recorder.droppedAudioBuffers(), 0);
     if (!recorder.firstAudioAt() || !recorder.firstFrameAt())
@@ -195,10 +196,12 @@ private:
 
 // Runs the recorder's step while holding the recorder, as the controller does, so a step its
 // deadline gave up on can still end later.
-Task<bool> holding([[maybe_unused]] std::shared_ptr<ScreenRecorder> recorder, Task<void> step)
+// Whether the step succeeded.
+Task<bool> holding([[maybe_unused]] std::shared_ptr<ScreenRecorder> recorder,
+                   Task<RecordingStatus> step)
 {
-    co_await step;
-    co_return true;
+    const RecordingStatus status = co_await step;
+    co_return status.ok();
 }
 
 // How a recorder step fared under its deadline with the server stopped.
@@ -214,7 +217,7 @@ struct StalledStep
 constexpr double kStepDeadlineSeconds = 2;
 
 StalledStep runWhileStalled(pid_t server, const std::shared_ptr<ScreenRecorder>& recorder,
-                            Task<void> step)
+                            Task<RecordingStatus> step)
 {
     constexpr int kTickMs = 50;
     StalledStep outcome;
@@ -231,9 +234,11 @@ StalledStep runWhileStalled(pid_t server, const std::shared_ptr<ScreenRecorder>&
             StalledSoundServer::kLongestStallSeconds + 4);
         outcome.seconds = double(clock.elapsed()) / 1000;
         ticker.stop();
-        outcome.finished = ended->done && !ended->error && ended->value->has_value();
-        outcome.failed = ended->done && ended->error;
-        outcome.givenUp = ended->done && !ended->error && !ended->value->has_value();
+        const bool ranOut = ended->done && !ended->error && !ended->value->has_value();
+        const bool succeeded = ended->done && !ended->error && !ranOut && **ended->value;
+        outcome.finished = succeeded;
+        outcome.failed = ended->done && !ranOut && !succeeded;
+        outcome.givenUp = ranOut;
     }
     // The server answers again: a step that was given up on ends by itself.
     EXPECT_TRUE(testing::waitUntil([&] { return recorder.use_count() == 1; }));

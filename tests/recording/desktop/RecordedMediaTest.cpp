@@ -32,10 +32,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-Task<bool> finished(Task<void> task)
+// Whether the recorder's step succeeded.
+Task<bool> finished(Task<RecordingStatus> task)
 {
-    co_await task;
-    co_return true;
+    const RecordingStatus status = co_await task;
+    co_return status.ok();
 }
 
 using testing::runEventLoopFor;
@@ -76,12 +77,12 @@ TEST(RecordedMediaDesktop, FramesOfARecordingShowTheScreenOfTheirMoment)
     runEventLoopFor(1000);
 
     ScreenRecorder recorder;
-    ASSERT_NO_THROW(testing::runOnMainLoop(finished(recorder.start(video)), 10)->get());
+    ASSERT_TRUE(testing::runOnMainLoop(finished(recorder.start(video)), 10)->get());
     runEventLoopFor(1500);
     const double changedAt = currentClock().hostTime() - recorder.t0();
     paint(window, blue);
     runEventLoopFor(1500);
-    ASSERT_NO_THROW(testing::runOnMainLoop(finished(recorder.stop()), 15)->get());
+    ASSERT_TRUE(testing::runOnMainLoop(finished(recorder.stop()), 15)->get());
     const double length = currentClock().hostTime() - recorder.t0();
 
     const platform::FfmpegRecordedMedia media;

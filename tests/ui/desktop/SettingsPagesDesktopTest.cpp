@@ -203,7 +203,8 @@ TEST_F(RecordingPageDesktop, AKeyAnotherClientHoldsIsRefusedAsTaken)
     ASSERT_TRUE(m_capture.error());
     EXPECT_EQ(m_capture.error()->text, L("main.key.taken"));
     EXPECT_EQ(m_shortcuts.toggle(), before);
-    settle();
+    // The page hears of the refusal on the main loop, after the capture has ended.
+    waitUntil([&] { return page()->notices().size() == 1; });
     ASSERT_EQ(page()->notices().size(), 1u);
     EXPECT_EQ(page()->notices().front()->message(), L("main.key.taken"));
 }

@@ -25,6 +25,8 @@ constexpr double kLargeTextPixels = 24;
 constexpr double kLargeBoldTextPixels = 18.66;
 // Anti-aliasing may reach a pixel past a box; more than that is a cut.
 constexpr double kCutTolerance = 1.5;
+// A text's contrast is measured where at least this share of its height is in view.
+constexpr double kLeastMeasuredShare = 0.5;
 // The band around a chart mark that tells its surroundings.
 constexpr int kSurroundingBand = 3;
 const QChar kEllipsis(0x2026);
@@ -61,6 +63,25 @@ bool shownInWindow(const QWidget& window, const QWidget& widget)
 
 // The horizontal edges where a scroll area's viewport ends what is shown: a text cut there is
 // scrolled, not clipped.
+std::vector<QRect> viewports(const QWidget& window)
+{
+    std::vector<QRect> shown;
+    for (const QAbstractScrollArea* area : window.findChildren<QAbstractScrollArea*>())
+        if (shownInWindow(window, *area))
+            shown.push_back(inWindow(window, *area->viewport()));
+    return shown;
+}
+
+// The part of a text the window shows: a scroll area's viewport hides what is scrolled past it.
+QRectF visiblePart(const QRectF& shown, const std::vector<QRect>& viewports)
+{
+    QRectF visible = shown;
+    for (const QRect& viewport : viewports)
+        if (visible.intersects(viewport) && !QRectF(viewport).contains(visible))
+            visible &= QRectF(viewport);
+    return visible;
+}
+
 std::vector<int> scrollEdges(const QWidget& window)
 {
     std::vector<int> edges{0, window.height()};
@@ -100,6 +121,28 @@ bool shortened(const QString& shown, const std::set<QString>& tableTexts)
         if (text.startsWith(kept))
             return true;
     return false;
+}
+
+// Whether the run goes on where the one before it ends, on its line: a text in letters one font
+// has and signs it lacks (Thai and an ellipsis) is painted as one run for each font.
+bool continues(const PaintedText& before, const PaintedText& run)
+{
+    return before.clip == run.clip && std::abs(before.baseline - run.baseline) <= kCutTolerance &&
+           std::abs(before.rect.right() - run.rect.left()) <= kCutTolerance;
+}
+
+bool continuedAfter(const std::vector<PaintedText>& texts, std::size_t index)
+{
+    return index + 1 < texts.size() && continues(texts[index], texts[index + 1]);
+}
+
+// The run's text with the runs before it that it continues, as its label shows it.
+QString withRunsBefore(const std::vector<PaintedText>& texts, std::size_t index)
+{
+    QString whole = texts[index].text;
+    for (std::size_t i = index; i > 0 && continues(texts[i - 1], texts[i]); --i)
+        whole.prepend(texts[i - 1].text);
+    return whole;
 }
 
 QString quoted(const PaintedText& text)
@@ -159,7 +202,9 @@ std::vector<Finding> textFindings(const QWidget& window, const LookRender& rende
 {
     std::vector<Finding> findings;
     const std::vector<int> edges = scrollEdges(window);
-    for (const PaintedText& text : render.texts) {
+    const std::vector<QRect> scrolled = viewports(window);
+    for (std::size_t index = 0; index < render.texts.size(); ++index) {
+        const PaintedText& text = render.texts[index];
         const QRectF shown = text.rect & text.clip;
         if (text.text.trimmed().isEmpty() || shown.isEmpty())
             continue;
@@ -178,11 +223,17 @@ std::vector<Finding> textFindings(const QWidget& window, const LookRender& rende
                      .arg(quoted(text),
                           QString::fromLatin1(cutAbove ? "at its top" : "at its bottom")),
                  where});
-        if (shortened(text.text, tableTexts))
+        // A text is shortened at its end: its last run tells.
+        if (!continuedAfter(render.texts, index) &&
+            shortened(withRunsBefore(render.texts, index), tableTexts))
             findings.push_back({QStringLiteral("%1 is shortened").arg(quoted(text)), where});
         if (!widgetAt(window, shown)->isEnabled())
             continue;
-        const InkOnBackground ink = textInk(render.image, shown.toAlignedRect(), text);
+        // A text scrolled mostly out of view has too few pixels shown to measure.
+        const QRectF visible = visiblePart(shown, scrolled);
+        if (visible.height() < text.rect.height() * kLeastMeasuredShare)
+            continue;
+        const InkOnBackground ink = textInk(render.image, visible.toAlignedRect(), text);
         const double needed = isLarge(text) ? kLargeTextContrast : kBodyTextContrast;
         if (ink.contrast < needed)
             findings.push_back({QStringLiteral("%1 has contrast %2:1 (ink #%3 on #%4), needs %5:1")

@@ -8,6 +8,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,9 @@ TEST(LookInspection, ContrastOfKnownColours)
 
 TEST(LookInspection, TextsFaintCutOrShortenedAreFoundAndSoundOnesPass)
 {
-    const std::set<QString> table{QStringLiteral("Check for Updates")};
+    // Thai comes from another font than the ellipsis: each is a run of its own.
+    const std::set<QString> table{QStringLiteral("Check for Updates"), QStringLiteral("นำเข้า…"),
+                                  QStringLiteral("นำเข้าข้อความ")};
     const struct
     {
         const char* name;
@@ -54,6 +57,9 @@ TEST(LookInspection, TextsFaintCutOrShortenedAreFoundAndSoundOnesPass)
         {"wider than its label", "Check for Updates", Qt::black, 60, "runs past its box"},
         {"cut with an ellipsis", QStringLiteral("Check for Up\u2026"), Qt::black, 250,
          "is shortened"},
+        {"Thai ending in its own ellipsis", QStringLiteral("นำเข้า…"), Qt::black, 250, ""},
+        {"an ellipsis before Thai", QStringLiteral("… นำเข้าข้อความ"), Qt::black, 250, ""},
+        {"Thai cut with an ellipsis", QStringLiteral("นำเข้าข้อ…"), Qt::black, 250, "is shortened"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -68,6 +74,44 @@ TEST(LookInspection, TextsFaintCutOrShortenedAreFoundAndSoundOnesPass)
         ASSERT_EQ(findings.size(), 1u);
         EXPECT_TRUE(findings.front().what.contains(QString::fromLatin1(c.found)))
             << findings.front().what.toStdString();
+    }
+}
+
+TEST(LookInspection, AFaintTextIsFoundInAScrollAreaUnlessScrolledOutOfView)
+{
+    const struct
+    {
+        const char* name;
+        int top; // of the label in the scrolled content
+        std::size_t found;
+    } cases[] = {
+        {"in view", 10, 1},
+        {"a pixel row in view at the bottom", 59, 0},
+        {"most of it in view at the bottom", 46, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        window.setStyleSheet(QStringLiteral("background: #ffffff"));
+        auto* area = new QScrollArea(&window);
+        area->setFrameShape(QFrame::NoFrame);
+        area->setGeometry(0, 0, 300, 60);
+        auto* content = new QWidget;
+        content->resize(240, 200);
+        auto* label = new QLabel(QStringLiteral("Check for Updates"), content);
+        label->setStyleSheet(QStringLiteral("color: #bbbbbb; background: #ffffff"));
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setGeometry(10, c.top, 200, 30);
+        area->setWidget(content);
+        window.resize(300, 100);
+        window.show();
+        const test::LookRender render = test::renderLook(window);
+        const std::vector<test::Finding> findings = test::textFindings(window, render, {});
+        ASSERT_EQ(findings.size(), c.found);
+        if (c.found) {
+            EXPECT_TRUE(findings.front().what.contains(QStringLiteral("contrast")))
+                << findings.front().what.toStdString();
+        }
     }
 }
 

@@ -1,5 +1,8 @@
 #include "tests/ui/looks/LookLanguages.h"
 
+#include "ui/InterfaceFont.h"
+
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -43,7 +46,13 @@ QStringList lookLanguages()
             QStringLiteral("de"),
             QStringLiteral("fi"),
             QStringLiteral("ru"),
-            QStringLiteral("ar")};
+            QStringLiteral("ar"),
+            QStringLiteral("fr"),
+            QStringLiteral("zh-Hans"),
+            QStringLiteral("ja"),
+            QStringLiteral("ko"),
+            QStringLiteral("hi"),
+            QStringLiteral("th")};
 }
 
 std::optional<QString> tableFile(const QString& language)
@@ -96,6 +105,13 @@ InterfaceLanguage::InterfaceLanguage(const QString& language)
     m_hooks.preferredLanguages = QStringList{language == kPseudoLanguage ? kEnglish : language};
     for (const QString& text : table)
         m_texts.insert(text);
+    m_applicationFont = QApplication::font();
+    ui::applyInterfaceFont(currentUILanguage());
+}
+
+InterfaceLanguage::~InterfaceLanguage()
+{
+    QApplication::setFont(m_applicationFont);
 }
 
 } // namespace quillon::test

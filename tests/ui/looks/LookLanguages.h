@@ -1,11 +1,12 @@
 #pragma once
 // The interface languages the looks are checked in: English, a pseudo-language that makes every
 // text 40 % longer (and taller, with accents) without touching its placeholders, and the
-// translated tables of the source tree. A language's table is put in place for as long as its
-// InterfaceLanguage lives.
+// translated tables of the source tree. A language's table, and the application's font for it, are
+// put in place for as long as its InterfaceLanguage lives.
 
 #include "services/L.h"
 
+#include <QFont>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -31,6 +32,9 @@ class InterfaceLanguage
 {
 public:
     explicit InterfaceLanguage(const QString& language);
+    ~InterfaceLanguage();
+    InterfaceLanguage(const InterfaceLanguage&) = delete;
+    InterfaceLanguage& operator=(const InterfaceLanguage&) = delete;
     // Every text of the table in place, for telling a shortened interface text from one that
     // ends with an ellipsis of its own.
     const std::set<QString>& texts() const { return m_texts; }
@@ -41,6 +45,7 @@ private:
     LocalisationHooks m_hooks;
     std::set<QString> m_texts;
     bool m_rightToLeft = false;
+    QFont m_applicationFont;
 };
 
 } // namespace quillon::test

@@ -10,9 +10,13 @@
 #include "ui/Icons.h"
 #include "ui/MainView.h"
 #include "ui/Prefs.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "ui/SharePreview.h"
+#include "ui/Sidebar.h"
 #include "ui/UpdateGallery.h"
 
+#include <QHBoxLayout>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -56,6 +60,28 @@ private:
     onboarding::OnboardingView* m_view = nullptr;
 };
 
+// The sidebar as a preview shows it, with the test build's keys tag.
+class SidebarWithKeysTag : public QWidget
+{
+public:
+    explicit SidebarWithKeysTag(ui::MainNav& nav)
+    {
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new ui::Sidebar(nav, this));
+        layout->addStretch();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(rect(), ui::palette::kSidebar.in(*this));
+    }
+
+private:
+    quillon::testing::ScopedEnvironment m_forced{"QUILLON_PREVIEW_TESTTAG", "1"};
+};
+
 const std::vector<std::pair<QString, Maker>>& galleries()
 {
     static const std::vector<std::pair<QString, Maker>> made{
@@ -72,6 +98,7 @@ const std::vector<std::pair<QString, Maker>>& galleries()
          [](ui::MainNav&) { return new ui::SharePreview(ui::SharePreview::Shows::panel); }},
         {QStringLiteral("cards"),
          [](ui::MainNav&) { return new ui::SharePreview(ui::SharePreview::Shows::cards); }},
+        {QStringLiteral("sidebar"), [](ui::MainNav& nav) { return new SidebarWithKeysTag(nav); }},
     };
     return made;
 }

@@ -57,6 +57,7 @@ public:
         const QFont font = item.font();
         m_texts.push_back({.text = item.text(),
                            .rect = transform.mapRect(logical),
+                           .baseline = transform.map(origin).y(),
                            .clip = clip,
                            .colour = painter->pen().color(),
                            .opacity = painter->opacity(),

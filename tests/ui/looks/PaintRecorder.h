@@ -19,6 +19,8 @@ struct PaintedText
     QString text;
     // The run's box from its font's ascent to its descent, as placed on the device.
     QRectF rect;
+    // The height of its baseline on the device.
+    double baseline = 0;
     // Where painting was allowed at the time: the widget's area and any clip of its own.
     QRectF clip;
     QColor colour;

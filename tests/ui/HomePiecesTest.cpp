@@ -1,0 +1,330 @@
+// The home page's pieces: the greeting's dot and its title in a wide form with the key as a cap
+// or a narrow wrapped one, the health rows' dots, the statistics row of the narrow page and the
+// page's two developer switches.
+#include "core/ScopedOverride.h"
+#include "history/History.h"
+#include "history/UsageLog.h"
+#include "platform/Defaults.h"
+#include "services/L.h"
+#include "tests/services/ServicesTestSupport.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "ui/AccentKey.h"
+#include "ui/BrandDot.h"
+#include "ui/GreetingTitle.h"
+#include "ui/HistoryList.h"
+#include "ui/HomeCards.h"
+#include "ui/HomePage.h"
+#include "ui/HomeRules.h"
+#include "ui/HomeSwitches.h"
+#include "ui/Prefs.h"
+#include "ui/StatsRow.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QLayout>
+#include <QScrollArea>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using namespace quillon;
+using namespace quillon::ui;
+using quillon::testing::ScopedEnvironment;
+
+namespace {
+
+// The widgets of a type inside `root` (the program's widgets carry no meta-object of their own).
+template<typename T> std::vector<T*> found(const QWidget& root)
+{
+    std::vector<T*> widgets;
+    for (QWidget* child : root.findChildren<QWidget*>())
+        if (auto* widget = dynamic_cast<T*>(child))
+            widgets.push_back(widget);
+    return widgets;
+}
+
+class HomePieces : public test::SandboxTest
+{
+protected:
+    HomePieces() { m_localisation.preferredLanguages = QStringList{QStringLiteral("en")}; }
+
+    LocalisationHooks m_localisation;
+};
+
+TEST_F(HomePieces, TheTitleShowsTheKeyAsACapWhereItFitsAndWrapsWithTheKeyInTextOtherwise)
+{
+    const QStringList pieces{QStringLiteral("Hold "), QStringLiteral(" and speak")};
+    const QString key = QStringLiteral("Ctrl+Alt+R");
+    GreetingTitle probe(pieces, key);
+    const int ideal = probe.sizeHint().width();
+    struct Case
+    {
+        const char* label;
+        int width;
+        GreetingTitle::Form form;
+    };
+    const std::vector<Case> cases = {
+        {"room to spare", ideal + 200, GreetingTitle::Form::wide},
+        {"exactly its width", ideal, GreetingTitle::Form::wide},
+        {"one point short", ideal - 1, GreetingTitle::Form::narrow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QWidget window;
+        auto* title = new GreetingTitle(pieces, key, &window);
+        window.show();
+        title->setGeometry(0, 0, c.width, title->heightForWidth(c.width));
+        QApplication::processEvents();
+        EXPECT_EQ(title->form(), c.form);
+        EXPECT_EQ(title->key()->isVisible(), c.form == GreetingTitle::Form::wide);
+    }
+    // The narrow form wraps over as many lines as it needs.
+    EXPECT_GT(probe.heightForWidth(ideal / 3), probe.heightForWidth(ideal - 1));
+}
+
+TEST_F(HomePieces, TheNarrowTitleColoursOnlyTheFirstKeyAndTheWideOneHasItsPieceAroundTheCap)
+{
+    struct Case
+    {
+        const char* label;
+        QStringList pieces;
+        QString markupAfterKey;
+    };
+    const QString key = QStringLiteral("Fn");
+    const std::vector<Case> cases = {
+        {"two pieces", {QStringLiteral("Hold "), QStringLiteral(" to talk")}, " to talk"},
+        {"a repeated placeholder",
+         {QStringLiteral("Hold "), QStringLiteral(" or "), QStringLiteral(" & talk")},
+         " or Fn &amp; talk"},
+        {"no placeholder", {QStringLiteral("Talk ")}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        GreetingTitle title(c.pieces, key);
+        const QString markup = title.narrowMarkup();
+        const QString keySpan = QStringLiteral("<span style=\"color:%1\">Fn</span>")
+                                    .arg(title.narrowKeyColour().name());
+        EXPECT_EQ(markup, c.pieces.front().toHtmlEscaped() + keySpan + c.markupAfterKey);
+        EXPECT_EQ(title.key()->text(), key);
+        EXPECT_EQ(title.key()->accessibleName(), key);
+    }
+}
+
+TEST_F(HomePieces, TheKeyCapsMeasuresAreSharesOfItsSize)
+{
+    const double size = GreetingTitle::kKeySize;
+    AccentKey cap(QStringLiteral("Fn"), size);
+    QFont font = cap.font();
+    const QFontMetricsF metrics(font);
+    const QRectF face = cap.faceRect();
+    // For the title's 25: 10.5 on each side, 2.5 above and 4 below the text.
+    EXPECT_DOUBLE_EQ(face.width(), metrics.horizontalAdvance(QStringLiteral("Fn")) + 21);
+    EXPECT_DOUBLE_EQ(face.height(), metrics.height() + 6.5);
+    EXPECT_EQ(cap.sizeHint().height(), int(std::ceil(face.height() + 3)))
+        << "the darker side shows 3 below the face, inside the frame";
+    EXPECT_TRUE(font.bold());
+}
+
+TEST_F(HomePieces, TheGreetingAndEachHealthRowBeginWithABrandDot)
+{
+    Greeting greeting;
+    std::vector<double> greetingDots;
+    for (BrandDot* dot : found<BrandDot>(greeting))
+        greetingDots.push_back(dot->diameter());
+    EXPECT_EQ(greetingDots, (std::vector<double>{7}));
+
+    input::HealthReport report;
+    report.mic = false;
+    report.ax = false;
+    HealthCard card(report, {}, [] {});
+    std::vector<double> rowDots;
+    for (BrandDot* dot : found<BrandDot>(card))
+        rowDots.push_back(dot->diameter());
+    EXPECT_EQ(rowDots, (std::vector<double>{6, 6})) << "one per row";
+}
+
+history::UsageTotals totals(std::int64_t words, double savedMinutes)
+{
+    history::UsageTotals made;
+    made.words = words;
+    made.savedMinutes = savedMinutes;
+    return made;
+}
+
+TEST_F(HomePieces, TheStatsRowShowsItsCellsWithDividersAndTheStreakFromOneDay)
+{
+    struct Case
+    {
+        const char* label;
+        history::UsageTotals totals;
+        std::int64_t streak;
+        QStringList values;
+    };
+    const std::vector<Case> cases = {
+        {"no streak", totals(1200, 2.5), 0, {"1,200", "3"}},
+        {"a streak of one", totals(0, 2.4999), 1, {"0", "2", "1"}},
+        {"a negative streak counts as none", totals(5, 0), -2, {"5", "0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        int opened = 0;
+        StatsRow row(c.totals, c.streak, [&] { ++opened; });
+        EXPECT_EQ(row.values(), c.values);
+        EXPECT_EQ(row.dividers(), int(c.values.size())) << "between the cells and before the link";
+        row.moreLink()->click();
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(row.moreLink()->text(), L(QStringLiteral("ins.open")));
+    }
+}
+
+TEST(HomeSwitchesFromEnvironment, OnlyAOneSwitchesEachOn)
+{
+    struct Case
+    {
+        const char* label;
+        std::optional<QByteArray> newUser;
+        std::optional<QByteArray> flat;
+        bool newUserOn;
+        bool flatOn;
+    };
+    const std::vector<Case> cases = {
+        {"neither set", std::nullopt, std::nullopt, false, false},
+        {"both one", "1", "1", true, true},
+        {"true is not one", "true", "yes", false, false},
+        {"only the flat layout", "0", "1", false, true},
+        {"one with a space", " 1", "1 ", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScopedEnvironment newUser("QUILLON_HOME_NEW", c.newUser);
+        ScopedEnvironment flat("QUILLON_HOME_FLAT", c.flat);
+        const HomeSwitches switches = HomeSwitches::fromEnvironment();
+        EXPECT_EQ(switches.newUserPreview, c.newUserOn);
+        EXPECT_EQ(switches.flatLayout, c.flatOn);
+    }
+}
+
+HistoryItem recording(const QString& id, int minutesAgo)
+{
+    HistoryItem item;
+    item.id = id;
+    item.dir = id;
+    item.date = std::chrono::time_point_cast<WallTime::duration>(std::chrono::system_clock::now() -
+                                                                 std::chrono::minutes(minutesAgo));
+    item.speech = QStringLiteral("words spoken ") + id;
+    return item;
+}
+
+history::UsageEntry dictated(const char* key, std::int64_t words)
+{
+    history::UsageEntry entry;
+    entry.key = QString::fromLatin1(key);
+    entry.date = std::chrono::time_point_cast<WallTime::duration>(std::chrono::system_clock::now());
+    entry.words = words;
+    entry.typingSeconds = 600;
+    entry.duration = 60;
+    return entry;
+}
+
+// A home page over a user's stored history: forty recordings and two dictations.
+class HomePageScene : public HomePieces
+{
+protected:
+    HomePageScene()
+    {
+        EXPECT_TRUE(history::writeUsageLog(history::usageLogPath(),
+                                           {dictated("a@1", 800), dictated("b@1", 400)}));
+        history::History::Dependencies dependencies;
+        dependencies.scanSessions = [](const QString&) {
+            std::vector<HistoryItem> items;
+            for (int i = 0; i < 40; ++i)
+                items.push_back(recording(QStringLiteral("r%1").arg(i), i * 90));
+            return items;
+        };
+        m_history = std::make_unique<history::History>(dependencies);
+        m_historyInPlace.emplace(*m_history);
+        m_history->reload();
+    }
+
+    // The page shown in a window of the given size, after its posted work.
+    std::unique_ptr<QWidget> showPage(QSize size, HomePage*& page)
+    {
+        auto window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        page = new HomePage(m_nav, window.get());
+        layout->addWidget(page);
+        window->resize(size);
+        window->show();
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        return window;
+    }
+
+    Prefs m_prefs;
+    ScopedOverride<Prefs> m_usePrefs{m_prefs};
+    MainNav m_nav;
+    std::unique_ptr<history::History> m_history;
+    std::optional<ScopedOverride<history::History>> m_historyInPlace;
+};
+
+TEST_F(HomePageScene, UpTo940PointsThePageIsOneColumnWithTheStatsRow)
+{
+    struct Case
+    {
+        int width;
+        bool wide;
+    };
+    for (const Case& c : {Case{940, false}, Case{941, true}, Case{700, false}}) {
+        SCOPED_TRACE(c.width);
+        HomePage* page = nullptr;
+        auto window = showPage({c.width, 700}, page);
+        EXPECT_EQ(page->wide(), c.wide);
+        EXPECT_EQ(found<StatsRow>(*page).size(), c.wide ? 0u : 1u);
+        EXPECT_EQ(found<StatsCard>(*page).size(), c.wide ? 1u : 0u);
+    }
+}
+
+TEST_F(HomePageScene, TheNewUserPreviewShowsNothingStoredAndRemembersNoStep)
+{
+    HomeSwitches preview{.newUserPreview = true};
+    ScopedOverride<HomeSwitches> inPlace(preview);
+    HomePage* page = nullptr;
+    auto window = showPage({900, 700}, page);
+    const std::vector<StatsRow*> rows = found<StatsRow>(*page);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows.front()->values(), (QStringList{"0", "0"})) << "zeros and no streak";
+    EXPECT_TRUE(page->historyColumn()->rows().empty()) << "no recording is listed";
+    EXPECT_FALSE(settings().object(kStartDoneKey).isValid()) << "no step is remembered";
+}
+
+TEST_F(HomePageScene, WithoutThePreviewThePageShowsTheStoredHistory)
+{
+    HomePage* page = nullptr;
+    auto window = showPage({900, 700}, page);
+    const std::vector<StatsRow*> rows = found<StatsRow>(*page);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows.front()->values().front(), QStringLiteral("1,200"));
+    EXPECT_FALSE(page->historyColumn()->rows().empty());
+}
+
+TEST_F(HomePageScene, TheFlatLayoutCutsALongPageAtTheWindowsBottomInsteadOfScrolling)
+{
+    for (const bool flat : {false, true}) {
+        SCOPED_TRACE(flat ? "flat" : "scrolling");
+        HomeSwitches switches{.flatLayout = flat};
+        ScopedOverride<HomeSwitches> inPlace(switches);
+        HomePage* page = nullptr;
+        auto window = showPage({900, 600}, page);
+        EXPECT_EQ(page->scrollArea() != nullptr, !flat);
+        EXPECT_TRUE(page->findChildren<QScrollArea*>().isEmpty() == flat);
+        if (!flat)
+            continue;
+        QWidget* held = page->column()->parentWidget();
+        EXPECT_EQ(held->mapTo(page, QPoint(0, 0)), QPoint(0, 0)) << "from the page's top";
+        EXPECT_GT(held->height(), page->height()) << "the column keeps its full height";
+    }
+}
+
+} // namespace

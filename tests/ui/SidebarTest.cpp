@@ -1,0 +1,158 @@
+// The sidebar's bottom row and the test build's keys tag: the feedback button opens the feedback
+// window; the tag follows the production build while the sidebar shows, and its link asks the
+// production build to quit.
+#include "ui/Sidebar.h"
+#include "core/VirtualTime.h"
+#include "platform/sim/SimWorkspace.h"
+#include "services/L.h"
+#include "services/TestBuild.h"
+#include "tests/services/ServicesTestSupport.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/WorkspaceOnTime.h"
+#include "ui/FeedbackWindow.h"
+#include "ui/Fonts.h"
+#include "ui/TestBuildKeysTag.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+using namespace quillon;
+using namespace quillon::ui;
+using quillon::testing::ScopedEnvironment;
+
+namespace {
+
+class SidebarScene : public test::SandboxTest
+{
+protected:
+    SidebarScene() { m_localisation.preferredLanguages = QStringList{QStringLiteral("en")}; }
+
+    void launch(const char* bundleId, qint64 pid) { m_workspace.launch(bundleId, pid); }
+    void terminate(qint64 pid) { m_workspace.terminate(pid); }
+
+    VirtualTime m_time;
+    LocalisationHooks m_localisation;
+    quillon::testing::WorkspaceOnTime m_workspace{m_time};
+    TestBuildHooks m_build;
+    MainNav m_nav;
+};
+
+TEST_F(SidebarScene, TheBottomRowIsCommunityFeedbackHelpAndFeedbackOpensItsWindow)
+{
+    Sidebar sidebar(m_nav);
+    IconButton* feedback = sidebar.feedbackButton();
+    ASSERT_TRUE(feedback);
+    EXPECT_EQ(feedback->shownIcon(), Icon::feedback);
+    EXPECT_EQ(feedback->toolTip(), L(QStringLiteral("main.sidebar.feedback")));
+    EXPECT_EQ(feedback->accessibleName(), feedback->toolTip());
+
+    std::vector<QString> row;
+    QHBoxLayout* links = nullptr;
+    for (auto* layout : sidebar.layout()->findChildren<QHBoxLayout*>())
+        if (layout->indexOf(feedback) >= 0)
+            links = layout;
+    ASSERT_TRUE(links);
+    for (int i = 0; i < links->count(); ++i)
+        if (auto* button = dynamic_cast<IconButton*>(links->itemAt(i)->widget()))
+            row.push_back(button->toolTip());
+    EXPECT_EQ(row, (std::vector<QString>{L(QStringLiteral("main.sidebar.communityHelp")),
+                                         L(QStringLiteral("main.sidebar.feedback")),
+                                         L(QStringLiteral("main.sidebar.help"))}));
+
+    ASSERT_EQ(FeedbackWindow::shared().window(), nullptr);
+    feedback->click();
+    ASSERT_NE(FeedbackWindow::shared().window(), nullptr);
+    EXPECT_TRUE(FeedbackWindow::shared().window()->isVisible());
+    FeedbackWindow::shared().close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(SidebarScene, TheKeysTagShowsOnlyWhileTheTestBuildHasYieldedItsKeysOrWhenForced)
+{
+    struct Case
+    {
+        const char* label;
+        bool testBuild;
+        bool productionRuns;
+        std::optional<QByteArray> forced;
+        bool shown;
+    };
+    const std::vector<Case> cases = {
+        {"test build, production running", true, true, std::nullopt, true},
+        {"test build alone", true, false, std::nullopt, false},
+        {"production build beside another", false, true, std::nullopt, false},
+        {"forced for a preview", false, false, "1", true},
+        {"forced by another value", false, false, "true", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TestBuildHooks build;
+        build.bundleId =
+            c.testBuild ? TestBuild::testBundleId() : TestBuild::productionBundleId();
+        platform::sim::SimWorkspace workspace;
+        platform::ScopedWorkspace scoped(workspace);
+        if (c.productionRuns)
+            workspace.launch({.bundleId = "quillon.mac", .pid = 41});
+        TestBuild::observeProductionApp();
+        ScopedEnvironment forced("QUILLON_PREVIEW_TESTTAG", c.forced);
+        QWidget window;
+        auto* sidebar = new Sidebar(m_nav, &window);
+        window.show();
+        EXPECT_EQ(sidebar->keysTag()->isVisible(), c.shown);
+    }
+}
+
+TEST_F(SidebarScene, TheTagFollowsTheProductionBuildAndItsLinkAsksItToQuit)
+{
+    m_build.bundleId = TestBuild::testBundleId();
+    TestBuild::observeProductionApp();
+    QWidget window;
+    auto* sidebar = new Sidebar(m_nav, &window);
+    window.show();
+    TestBuildKeysTag* tag = sidebar->keysTag();
+    EXPECT_FALSE(tag->isVisible());
+
+    launch("quillon.mac", 41);
+    ASSERT_TRUE(tag->isVisible()) << "the tag appears when the production build starts";
+    EXPECT_EQ(tag->toolTip(), L(QStringLiteral("test.keysYielded")));
+    EXPECT_EQ(tag->quitButton()->text(), L(QStringLiteral("test.quitShort")));
+    tag->quitButton()->click();
+    EXPECT_EQ(m_workspace.terminateRequests(), (std::vector<qint64>{41}));
+
+    terminate(41);
+    EXPECT_FALSE(tag->isVisible()) << "and goes with it";
+}
+
+TEST_F(SidebarScene, ALongLineShrinksToFourFifthsBeforeItIsCut)
+{
+    ScopedEnvironment forced("QUILLON_PREVIEW_TESTTAG", "1");
+    const int full = systemFont(TestBuildKeysTag::kTextSize).pixelSize();
+    struct Case
+    {
+        const char* label;
+        int width;
+        int smallest;
+        int largest;
+    };
+    const std::vector<Case> cases = {
+        {"room enough", 600, full, full},
+        {"far too short", 90, int(std::ceil(full * TestBuildKeysTag::kTextShrink)),
+         int(std::ceil(full * TestBuildKeysTag::kTextShrink))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TestBuildKeysTag tag;
+        tag.resize(c.width, TestBuildKeysTag::kHeight);
+        tag.show();
+        QCoreApplication::processEvents();
+        const int size = tag.lineFont().pixelSize();
+        EXPECT_GE(size, c.smallest);
+        EXPECT_LE(size, c.largest);
+    }
+}
+
+} // namespace

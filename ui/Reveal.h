@@ -1,0 +1,69 @@
+#pragma once
+// A widget that comes and goes in place: it fades in while moving a few points into its place
+// and growing to its full size, and fades out the same way back, along an ease-out curve. Hidden,
+// it keeps its room in the layout but is not shown, so it takes no clicks and is gone from
+// accessibility (unless it is told to give its room up). Where the desktop asks for reduced motion, or the widget is not on screen, the
+// change is immediate.
+
+#include <QObject>
+#include <QPointer>
+#include <Qt>
+
+#include <chrono>
+
+class QVariantAnimation;
+class QWidget;
+
+namespace quillon::ui {
+
+class RevealEffect;
+
+class Reveal : public QObject
+{
+public:
+    enum class State { hidden, shown };
+    // Whether the layout keeps the widget's room while it is hidden.
+    enum class HiddenRoom { kept, freed };
+
+    struct Motion
+    {
+        std::chrono::milliseconds in;
+        // Zero: as long as coming in.
+        std::chrono::milliseconds out{0};
+        // How far below its place the widget stands while hidden, in points; above when negative.
+        double drop = 0;
+        // Its size while hidden, as a share of its own; it grows about the anchor.
+        double scale = 1;
+        Qt::Alignment anchor = Qt::AlignCenter;
+        HiddenRoom room = HiddenRoom::kept;
+    };
+
+    // `drop`: how far below its place the widget stands while hidden, in points.
+    Reveal(QWidget& target, std::chrono::milliseconds duration, double drop, State initial);
+    Reveal(QWidget& target, Motion motion, State initial);
+
+    // How a widget just built takes its place: shown from the start, or coming in once it is in
+    // its window, where it can move.
+    enum class Entry { atOnce, comingIn };
+    static Reveal* enter(QWidget& target, Motion motion, Entry entry);
+
+    void set(State state);
+    State state() const { return m_state; }
+    // How far shown the widget is drawn now: 0 hidden, 1 in place.
+    double amount() const;
+    // How far below its place the widget is drawn now.
+    double offset() const;
+    // The share of its size the widget is drawn at now.
+    double scale() const;
+
+private:
+    void apply(double amount);
+
+    QPointer<QWidget> m_target;
+    RevealEffect* m_effect;
+    QVariantAnimation* m_animation;
+    Motion m_motion;
+    State m_state;
+};
+
+} // namespace quillon::ui
