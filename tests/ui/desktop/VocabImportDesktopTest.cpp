@@ -122,11 +122,14 @@ protected:
         // Beside the application's window, which the picture of that window must show.
         dialog->move(kSheetLeft, 0);
         dialog->show();
+        // The page draws its rows again on each change of the list, and a new row shows only
+        // once the event loop has run: the row to click is the one shown after the change.
+        ChoiceRow* row = nullptr;
         EXPECT_TRUE(waitUntil([&] {
             const auto& rows = dialog->model().rows();
-            return !rows.isEmpty() && rows.first().state.kind == RowState::Kind::cloud;
+            row = shownButton<ChoiceRow>(*dialog, "Willow Voice");
+            return row && !rows.isEmpty() && rows.first().state.kind == RowState::Kind::cloud;
         })) << "Willow Voice is not listed as kept online";
-        auto* row = shownButton<ChoiceRow>(*dialog, "Willow Voice");
         if (row)
             QTest::mouseClick(row, Qt::LeftButton);
         EXPECT_EQ(dialog->model().step(), Step::guided);
