@@ -111,20 +111,22 @@ protected:
             settings.write(json);
     }
 
-    // Whether, within the limit, the data folder holds exactly one session and it has each of
-    // these files.
-    bool waitForOneSessionWith(const QStringList& files, int limitMs)
+    // Whether the data folder holds exactly one session and it has each of these files.
+    bool oneSessionWith(const QStringList& files) const
     {
         const QDir data(m_home.filePath(".quillon"));
-        return waitFor(
-            [&] {
-                const QStringList sessions = data.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-                return sessions.size() == 1 &&
-                       std::all_of(files.begin(), files.end(), [&](const QString& file) {
-                           return QFileInfo::exists(data.filePath(sessions.first() + '/' + file));
-                       });
-            },
-            limitMs);
+        const QStringList sessions = data.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        return sessions.size() == 1 &&
+               std::all_of(files.begin(), files.end(), [&](const QString& file) {
+                   return QFileInfo::exists(data.filePath(sessions.first() + '/' + file));
+               });
+    }
+
+    // Whether, within the limit, the data folder comes to hold exactly one session with each of
+    // these files.
+    bool waitForOneSessionWith(const QStringList& files, int limitMs) const
+    {
+        return waitFor([&] { return oneSessionWith(files); }, limitMs);
     }
 
     // `changes` are set over the user's environment.

@@ -221,8 +221,12 @@ TEST_F(TrayDesktop, ADictationRecordsThePointersEventsOverAWindow)
     };
     XTestFakeMotionEvent(x, -1, 50, 50, CurrentTime);
     tapTalkKey();
-    // The fixture answers accessibility questions while the test waits.
-    QTest::qWait(800);
+    // The pointer's events are recorded from when the recording began, its video opened, however
+    // long a loaded machine takes to begin it. The wait runs the event loop: the fixture answers
+    // the program's accessibility questions meanwhile.
+    ASSERT_TRUE(quillon::testing::waitUntil([&] { return oneSessionWith({"rec.mp4"}); },
+                                            kStartLimitMs))
+        << "the tap of the talk key did not begin recording";
     for (int step = 0; step <= 10; ++step) {
         XTestFakeMotionEvent(x, -1, 50 + (centre.x() - 50) * step / 10,
                              50 + (centre.y() - 50) * step / 10, CurrentTime);
@@ -239,8 +243,11 @@ TEST_F(TrayDesktop, ADictationRecordsThePointersEventsOverAWindow)
     XTestFakeButtonEvent(x, 1, True, CurrentTime);
     XTestFakeButtonEvent(x, 1, False, CurrentTime);
     XFlush(x);
-    QTest::qWait(1500);
-    EXPECT_EQ(clicked, 1) << "the click did not reach the window";
+    // The program reads the click on its own connection in the server's order, before the tap
+    // that stops the recording.
+    EXPECT_TRUE(quillon::testing::waitUntil([&] { return clicked > 0; }))
+        << "the click did not reach the window";
+    EXPECT_EQ(clicked, 1);
     tapTalkKey();
     XCloseDisplay(x);
 
