@@ -165,12 +165,24 @@ protected:
         return menu;
     }
 
+    // Whether the last key pressed in the menu is let go at once or stays down for the test to
+    // release.
+    enum class LastKey { released, heldDown };
+
     // Opens the tray menu and presses the keys in it.
-    void chooseFromMenu(const QProcess& process, const QString& icon, const QStringList& keys)
+    void chooseFromMenu(const QProcess& process, const QString& icon, const QStringList& keys,
+                        LastKey last = LastKey::released)
     {
         const QString menu = openMenu(process, icon);
         ASSERT_FALSE(menu.isEmpty()) << "the tray menu did not open";
-        tool("xdotool", QStringList{"key"} + keys);
+        if (last == LastKey::released) {
+            tool("xdotool", QStringList{"key"} + keys);
+        }
+        else {
+            if (keys.size() > 1)
+                tool("xdotool", QStringList{"key"} + keys.mid(0, keys.size() - 1));
+            tool("xdotool", {"keydown", keys.last()});
+        }
         EXPECT_TRUE(waitFor([&] { return !visibleWindows(process.processId()).contains(menu); },
                             quillon::testing::kDeadlineMs))
             << "the tray menu did not close";

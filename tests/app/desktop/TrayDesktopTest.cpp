@@ -109,8 +109,19 @@ TEST_F(TrayDesktop, TheTrayItemDocksHandsOverDictatesFromTheMenuAndQuitsCleanly)
     EXPECT_GT(QFileInfo(session + "/rec.mp4").size(), 0);
     EXPECT_TRUE(QFileInfo::exists(session + "/.meta.json"));
 
-    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(first, icon, {"Up", "Return"}));
-    ASSERT_TRUE(first.waitForFinished(kExitLimitMs)) << "Quit did not end the program";
+    // Quit's key is let go only once the program has gone. Qt's accessibility bridge keeps a
+    // copy of each key event until the registry has answered for it, and never frees those still
+    // kept at exit: the release would be reported against the program by the leak checker.
+    Display* keyboard = XOpenDisplay(nullptr);
+    ASSERT_NE(keyboard, nullptr);
+    // Held down, the key would otherwise repeat into the program while it quits.
+    XAutoRepeatOff(keyboard);
+    XSync(keyboard, False);
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu(first, icon, {"Up", "Return"}, LastKey::heldDown));
+    EXPECT_TRUE(first.waitForFinished(kExitLimitMs)) << "Quit did not end the program";
+    tool("xdotool", {"keyup", "Return"});
+    XAutoRepeatOn(keyboard);
+    XCloseDisplay(keyboard);
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
 }
