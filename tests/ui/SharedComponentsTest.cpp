@@ -80,8 +80,8 @@ TEST(Fonts, TheInterfaceFontDrawsEveryDigitAtOneAdvance)
 {
     const QString digits = QStringLiteral("0123456789");
     for (const double size : {10.0, 12.0, 13.0, 20.0, 34.0}) {
-        for (const QFont::Weight weight : {QFont::Normal, QFont::Medium, QFont::DemiBold,
-                                           QFont::Bold}) {
+        for (const QFont::Weight weight :
+             {QFont::Normal, QFont::Medium, QFont::DemiBold, QFont::Bold}) {
             SCOPED_TRACE(::testing::Message() << size << " points, weight " << int(weight));
             const QFontMetricsF metrics(systemFont(size, weight));
             const double zero = metrics.horizontalAdvance(u'0');
@@ -130,18 +130,30 @@ TEST(KeyText, KeyNamesAreFoundLongestFirstAtAsciiWordBoundaries)
     }
 }
 
+// The key, font and cap size the wrapping tables measure their lines with.
+const QString kWrappedKey = QStringLiteral("Right Ctrl");
+constexpr int kWrappingSize = 12;
+
+QFont wrappingFont()
+{
+    QFont font;
+    font.setPixelSize(kWrappingSize);
+    return font;
+}
+
+double widthOf(const keytext::Line& line)
+{
+    return keytext::lineWidth(line, wrappingFont(), keytext::CapStyle::dark, kWrappingSize);
+}
+
 // Lines break where text may break and never inside a key or between a key and what it touches;
 // the widths come from the pieces themselves, so the table holds for any font.
 TEST(KeyText, WrappedLinesBreakOnlyWhereTextMayAndKeepKeysWithTheirNeighbours)
 {
     using keytext::Line;
     using keytext::Part;
-    const QString key = QStringLiteral("Right Ctrl");
-    QFont font;
-    font.setPixelSize(12);
-    const auto widthOf = [&](const Line& line) {
-        return keytext::lineWidth(line, font, keytext::CapStyle::dark, 12);
-    };
+    const QString key = kWrappedKey;
+    const QFont font = wrappingFont();
     struct Case
     {
         const char* name;
@@ -171,9 +183,9 @@ TEST(KeyText, WrappedLinesBreakOnlyWhereTextMayAndKeepKeysWithTheirNeighbours)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(
-            keytext::wrappedLines(c.sentence, {key}, font, keytext::CapStyle::dark, 12, c.width),
-            c.lines);
+        EXPECT_EQ(keytext::wrappedLines(c.sentence, {key}, font, keytext::CapStyle::dark,
+                                        kWrappingSize, c.width),
+                  c.lines);
     }
 }
 
@@ -183,12 +195,8 @@ TEST(KeyText, KeptLinesEndTheLastOneKeptWithAnEllipsisThatFits)
 {
     using keytext::Line;
     using keytext::Part;
-    const QString key = QStringLiteral("Right Ctrl");
-    QFont font;
-    font.setPixelSize(12);
-    const auto widthOf = [&](const Line& line) {
-        return keytext::lineWidth(line, font, keytext::CapStyle::dark, 12);
-    };
+    const QString key = kWrappedKey;
+    const QFont font = wrappingFont();
     const Line first = {{"Hold ", false}, {key, true}};
     const Line second = {{"and speak", false}};
     const Line third = {{"then let go", false}};
@@ -223,8 +231,8 @@ TEST(KeyText, KeptLinesEndTheLastOneKeptWithAnEllipsisThatFits)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<Line> kept =
-            keytext::keptLines(c.lines, c.most, font, keytext::CapStyle::dark, 12, c.width);
+        const std::vector<Line> kept = keytext::keptLines(
+            c.lines, c.most, font, keytext::CapStyle::dark, kWrappingSize, c.width);
         EXPECT_EQ(kept, c.kept);
         if (!kept.empty()) {
             EXPECT_LE(widthOf(kept.back()), c.width);
