@@ -152,6 +152,7 @@ SpokenLanguagesSheet::SpokenLanguagesSheet(Prefs& prefs, QWidget* parent)
     setWindowTitle(L(QStringLiteral("menu.spokenLanguages")));
     setModal(true);
     setFixedSize(kWidth, kHeight);
+    followOwnerAppearance(*this);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

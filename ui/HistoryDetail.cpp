@@ -208,6 +208,7 @@ HistoryDetail::HistoryDetail(const HistoryItem& item, Video video, QWidget* pare
     setObjectName(QStringLiteral("history.detail"));
     setWindowTitle(dayTitle(item.date));
     resize(kWidth, kHeight);
+    followOwnerAppearance(*this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -3,17 +3,28 @@
 // appearance's. Each case builds its part under the light appearance, checks it, switches the
 // window to dark and checks again, then back.
 
+#include "core/Files.h"
+#include "services/SessionFiles.h"
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/ui/ReducedMotion.h"
 #include "tests/ui/looks/LookInspection.h"
 #include "tests/ui/looks/PixelMeasures.h"
+#include "ui/GeneralPage.h"
+#include "ui/HistoryDetail.h"
 #include "ui/Palette.h"
+#include "ui/Prefs.h"
 #include "ui/SettingsControls.h"
 #include "ui/TintPanel.h"
+#include "ui/VocabImportDialog.h"
+#include "vocabulary/VocabularyStore.h"
 
 #include <QAbstractItemView>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+
+#include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -37,8 +48,40 @@ QRect placeIn(const QWidget& part, const QWidget& window)
 class AppearanceSwitch : public test::SandboxTest
 {
 protected:
+    ~AppearanceSwitch() override { VocabularyStore::discardAllIsolated(); }
+
     quillon::testing::ReducedMotion m_reducedMotion;
+    ui::Prefs m_prefs;
 };
+
+QString findingsText(const std::vector<test::Finding>& findings)
+{
+    QStringList lines;
+    for (const test::Finding& finding : findings)
+        lines << finding.what;
+    return lines.join(u'\n');
+}
+
+// The window's ground is the appearance's canvas, and every text stands out from what lies
+// behind it.
+void expectDrawnIn(const QWidget& window, const test::LookRender& render,
+                   ui::Appearance appearance)
+{
+    const QRgb ground = test::inkOnBackground(render.image, window.rect()).background;
+    EXPECT_EQ(QColor(ground).name(), ui::palette::kCanvas.resolve(appearance).name());
+    const std::vector<test::Finding> findings = test::textFindings(window, render, {});
+    EXPECT_TRUE(findings.empty()) << findingsText(findings).toStdString();
+}
+
+// The lines one pixel high that divide a window's parts.
+QList<const QWidget*> dividers(const QWidget& window)
+{
+    QList<const QWidget*> found;
+    for (const QWidget* widget : window.findChildren<QWidget*>())
+        if (widget->isVisibleTo(&window) && widget->height() == 1 && widget->width() > 1)
+            found << widget;
+    return found;
+}
 
 // The picker's face carries the appearance's ink, and its title stands out from it.
 TEST_F(AppearanceSwitch, APickerOnACardIsDrawnInTheWindowsAppearance)
@@ -80,3 +123,78 @@ TEST_F(AppearanceSwitch, APickerOnACardIsDrawnInTheWindowsAppearance)
 }
 
 } // namespace
+
+namespace {
+
+// What a sheet is opened with: the window it goes over, the home it reads, the settings observer.
+struct Opening
+{
+    QWidget& owner;
+    QString home;
+    ui::Prefs& prefs;
+};
+
+// A sheet opened over the program's window, as the program opens it.
+struct Sheet
+{
+    const char* name;
+    std::function<std::unique_ptr<QWidget>(const Opening&)> open;
+};
+
+std::unique_ptr<QWidget> historyDetail(const Opening& opening)
+{
+    HistoryItem item;
+    item.id = QStringLiteral("abcd");
+    item.dir = opening.home + QStringLiteral("/abcd");
+    item.speech = QStringLiteral("Hello there, this is the dictation.\n");
+    item.raw = QStringLiteral("hello there this is the dictation");
+    EXPECT_TRUE(QDir().mkpath(item.dir));
+    EXPECT_TRUE(writeAtomically(item.dir + u'/' + SessionFiles::kSession, item.speech.toUtf8()));
+    return std::make_unique<ui::HistoryDetail>(item, ui::HistoryDetail::Video::hidden,
+                                               &opening.owner);
+}
+
+const Sheet kSheets[] = {
+    {"spoken languages",
+     [](const Opening& opening) -> std::unique_ptr<QWidget> {
+         return std::make_unique<ui::SpokenLanguagesSheet>(opening.prefs, &opening.owner);
+     }},
+    {"history detail", historyDetail},
+    {"vocabulary import",
+     [](const Opening& opening) -> std::unique_ptr<QWidget> {
+         return std::make_unique<ui::VocabImportDialog>(
+             [](int) {}, std::nullopt, VocabImport::Env{opening.home, false}, &opening.owner);
+     }},
+};
+
+} // namespace
+
+// A sheet takes the appearance of the window it is opened over, also when that differs from
+// the desktop's, and follows it when it changes while the sheet is open: its ground is the
+// appearance's canvas, its dividing lines the appearance's line colour, and every text stands
+// out from what lies behind it.
+TEST_F(AppearanceSwitch, ASheetIsDrawnInTheAppearanceOfTheWindowItIsOpenedOver)
+{
+    for (const Sheet& sheet : kSheets) {
+        SCOPED_TRACE(sheet.name);
+        QWidget owner;
+        ui::applyAppearance(owner, ui::Appearance::light);
+        owner.resize(800, 600);
+        owner.show();
+        const std::unique_ptr<QWidget> shown = sheet.open({owner, home(), m_prefs});
+        shown->show();
+        for (const ui::Appearance appearance : kOrder) {
+            SCOPED_TRACE(nameOf(appearance));
+            ui::applyAppearance(owner, appearance);
+            const test::LookRender render = test::renderLook(*shown);
+            expectDrawnIn(*shown, render, appearance);
+            for (const QWidget* line : dividers(*shown)) {
+                const QPoint middle = placeIn(*line, *shown).center();
+                EXPECT_EQ(render.image.pixelColor(middle).name(),
+                          ui::palette::kLine.resolve(appearance).name())
+                    << "the line at " << middle.y();
+            }
+        }
+    }
+}
+
