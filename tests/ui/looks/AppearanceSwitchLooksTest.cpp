@@ -4,11 +4,13 @@
 // window to dark and checks again, then back.
 
 #include "core/Files.h"
+#include "core/ScopedOverride.h"
 #include "services/SessionFiles.h"
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/ui/ReducedMotion.h"
 #include "tests/ui/looks/LookInspection.h"
 #include "tests/ui/looks/PixelMeasures.h"
+#include "ui/FeedbackWindow.h"
 #include "ui/GeneralPage.h"
 #include "ui/HistoryDetail.h"
 #include "ui/Palette.h"
@@ -19,6 +21,7 @@
 #include "vocabulary/VocabularyStore.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -52,6 +55,7 @@ protected:
 
     quillon::testing::ReducedMotion m_reducedMotion;
     ui::Prefs m_prefs;
+    ScopedOverride<ui::Prefs> m_usePrefs{m_prefs};
 };
 
 QString findingsText(const std::vector<test::Finding>& findings)
@@ -198,3 +202,22 @@ TEST_F(AppearanceSwitch, ASheetIsDrawnInTheAppearanceOfTheWindowItIsOpenedOver)
     }
 }
 
+// The feedback window is opened over no other: it takes the appearance setting, and a change of
+// the setting while it is open.
+TEST_F(AppearanceSwitch, TheFeedbackWindowFollowsTheAppearanceSetting)
+{
+    const QString key = QStringLiteral("appearance");
+    settings().setString(key, QString::fromLatin1(nameOf(ui::Appearance::light)));
+    ui::FeedbackWindow& feedback = ui::FeedbackWindow::shared();
+    feedback.show();
+    ASSERT_NE(feedback.window(), nullptr);
+    for (const ui::Appearance appearance : kOrder) {
+        SCOPED_TRACE(nameOf(appearance));
+        settings().setString(key, QString::fromLatin1(nameOf(appearance)));
+        m_prefs.notifyChanged();
+        QWidget& window = *feedback.window();
+        expectDrawnIn(window, test::renderLook(window), appearance);
+    }
+    feedback.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
