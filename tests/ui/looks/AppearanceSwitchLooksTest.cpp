@@ -1,7 +1,8 @@
 // A window made in one appearance and then given the other draws every part in the new one's
 // colours: each text stands out from what is behind it, each fill and line is the new
-// appearance's. Each case builds its part under the light appearance, checks it, switches the
-// window to dark and checks again, then back.
+// appearance's. Each case builds its part under the light appearance (given to its window, to
+// the window it is opened over, by the setting or by the desktop), checks it, switches to dark
+// and checks again, then back.
 
 #include "core/Files.h"
 #include "core/ScopedOverride.h"
@@ -15,15 +16,17 @@
 #include "ui/HistoryDetail.h"
 #include "ui/Palette.h"
 #include "ui/Prefs.h"
+#include "ui/ResultCard.h"
 #include "ui/SettingsControls.h"
 #include "ui/TintPanel.h"
 #include "ui/VocabImportDialog.h"
 #include "vocabulary/VocabularyStore.h"
 
 #include <QAbstractItemView>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -220,4 +223,65 @@ TEST_F(AppearanceSwitch, TheFeedbackWindowFollowsTheAppearanceSetting)
     }
     feedback.close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+namespace {
+
+// The desktop's colours in an appearance for the test's length.
+class DesktopColours
+{
+public:
+    DesktopColours() = default;
+    ~DesktopColours() { QApplication::setPalette(m_saved); }
+    DesktopColours(const DesktopColours&) = delete;
+    DesktopColours& operator=(const DesktopColours&) = delete;
+
+    void take(ui::Appearance appearance)
+    {
+        QWidget model;
+        ui::applyAppearance(model, appearance);
+        QApplication::setPalette(model.palette());
+    }
+
+private:
+    const QPalette m_saved = QApplication::palette();
+};
+
+} // namespace
+
+// The result card wears the desktop's colours: an open card follows the desktop's change of
+// appearance, each of its texts standing out from the card's surface in each. The card's
+// secondary texts are drawn at part opacity, so the measure is the large text's.
+TEST_F(AppearanceSwitch, AnOpenResultCardFollowsTheDesktopsAppearance)
+{
+    DesktopColours desktop;
+    desktop.take(ui::Appearance::light);
+    const QString folder = home() + QStringLiteral("/.quillon/abcd");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString markdown =
+        QStringLiteral("Hello there, this is the result.\n\n> Clicked Save (00:12)\n");
+    ASSERT_TRUE(writeAtomically(folder + QStringLiteral("/session.md"), markdown.toUtf8()));
+    const std::unique_ptr<ui::HostedResultCard> card =
+        ui::makeResultCard(markdown, folder, {}, {.interactive = false});
+    ASSERT_TRUE(card);
+    QWidget& shown = *card->widget();
+    shown.show();
+    for (const ui::Appearance appearance : kOrder) {
+        SCOPED_TRACE(nameOf(appearance));
+        desktop.take(appearance);
+        const QImage image = test::renderLook(shown).image;
+        const QRgb surface = shown.palette().color(QPalette::Window).rgb();
+        int measured = 0;
+        for (const QLabel* label : shown.findChildren<QLabel*>()) {
+            if (!label->isVisibleTo(&shown) || label->text().isEmpty())
+                continue;
+            SCOPED_TRACE(label->text().toStdString());
+            const test::InkOnBackground text =
+                test::inkAgainst(image, placeIn(*label, shown), surface);
+            EXPECT_GE(text.contrast, test::kLargeTextContrast)
+                << "ink " << QColor(text.ink).name().toStdString();
+            ++measured;
+        }
+        EXPECT_GE(measured, 3) << "the title, the hint and the action's caption";
+    }
 }
