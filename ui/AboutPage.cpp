@@ -6,6 +6,7 @@
 #include "ui/AppIcon.h"
 #include "ui/Fonts.h"
 #include "ui/PageLayout.h"
+#include "ui/PaintTimeRole.h"
 #include "ui/PaletteText.h"
 #include "ui/SettingsHelpers.h"
 #include "ui/UpdateViews.h"
@@ -34,18 +35,7 @@ public:
         setFont(systemFont(AboutPage::kVersionSize));
         setTextFormat(Qt::PlainText);
         setTextInteractionFlags(Qt::TextSelectableByMouse);
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        const QColor ink = palette::kInkSecondary.in(*this);
-        if (palette().color(QPalette::WindowText) != ink) {
-            QPalette colours = palette();
-            colours.setColor(QPalette::WindowText, ink);
-            setPalette(colours);
-        }
-        QLabel::paintEvent(event);
+        keepRole(*this, QPalette::WindowText, palette::kInkSecondary);
     }
 };
 

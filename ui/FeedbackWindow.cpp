@@ -34,11 +34,13 @@ void FeedbackWindow::show()
         auto* window =
             new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
         window->setAttribute(Qt::WA_DeleteOnClose);
-        window->setWindowTitle(L(QStringLiteral("fb.title")));
-        QObject::connect(&Prefs::shared(), &Prefs::changed, window,
-                         [window] { window->setWindowTitle(L(QStringLiteral("fb.title"))); });
-        // The appearance of the moment; later changes of the setting are not followed.
-        applyAppearance(*window, currentAppearance());
+        // The window has no owner to take its appearance from: it follows the setting itself.
+        const auto followSettings = [window] {
+            window->setWindowTitle(L(QStringLiteral("fb.title")));
+            applyAppearance(*window, currentAppearance());
+        };
+        followSettings();
+        QObject::connect(&Prefs::shared(), &Prefs::changed, window, followSettings);
         QPointer<QWidget> weak = window;
         auto* view = new FeedbackView(FeedbackModel::make(), [weak] {
             if (weak)

@@ -9,6 +9,7 @@
 #include "ui/PageLayout.h"
 #include "ui/PaletteText.h"
 #include "ui/Prefs.h"
+#include "ui/SeeThroughScroll.h"
 #include "ui/SettingsControls.h"
 #include "ui/SettingsHelpers.h"
 #include "ui/StandardFields.h"
@@ -151,10 +152,7 @@ SpokenLanguagesSheet::SpokenLanguagesSheet(Prefs& prefs, QWidget* parent)
     setWindowTitle(L(QStringLiteral("menu.spokenLanguages")));
     setModal(true);
     setFixedSize(kWidth, kHeight);
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, palette::kCanvas.in(*this));
-    setPalette(background);
+    followOwnerAppearance(*this);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -184,6 +182,7 @@ SpokenLanguagesSheet::SpokenLanguagesSheet(Prefs& prefs, QWidget* parent)
     m_rows->setContentsMargins(0, kListPadding, 0, kListPadding);
     m_rows->setSpacing(0);
     scroll->setWidget(m_list);
+    seeThrough(*scroll);
     column->addWidget(scroll, 1);
     column->addWidget(new SheetDivider(this));
 
@@ -203,6 +202,11 @@ SpokenLanguagesSheet::SpokenLanguagesSheet(Prefs& prefs, QWidget* parent)
     connect(m_search, &InkTextField::submitted, this, [this] { accept(); });
     connect(&m_prefs, &Prefs::changed, this, [this] { refresh(); });
     refresh();
+}
+
+void SpokenLanguagesSheet::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), palette::kCanvas.in(*this));
 }
 
 QList<QAbstractButton*> SpokenLanguagesSheet::rows() const

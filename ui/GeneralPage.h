@@ -47,6 +47,9 @@ public:
     QList<QAbstractButton*> rows() const;
     PaletteText* footer() const { return m_footer; }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void refresh();
 

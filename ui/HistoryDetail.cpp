@@ -11,12 +11,15 @@
 #include "ui/Fonts.h"
 #include "ui/HistoryList.h"
 #include "ui/HomeFormat.h"
+#include "ui/PaintTimeRole.h"
 #include "ui/Palette.h"
 #include "ui/PaletteText.h"
 #include "ui/RecordingPlayer.h"
 #include "ui/Retranscribe.h"
+#include "ui/SeeThroughScroll.h"
 #include "ui/SessionImage.h"
 #include "ui/ThumbCache.h"
+#include "ui/TintPanel.h"
 
 #include <QButtonGroup>
 #include <QDir>
@@ -57,9 +60,7 @@ QLabel* selectableText(const QString& text, QWidget* parent)
     label->setTextFormat(Qt::PlainText);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setAlignment(Qt::AlignLeading | Qt::AlignTop);
-    QPalette colours = label->palette();
-    colours.setColor(QPalette::WindowText, palette::kInk.in(*parent));
-    label->setPalette(colours);
+    keepRole(*label, QPalette::WindowText, palette::kInk);
     return label;
 }
 
@@ -207,22 +208,15 @@ HistoryDetail::HistoryDetail(const HistoryItem& item, Video video, QWidget* pare
     setObjectName(QStringLiteral("history.detail"));
     setWindowTitle(dayTitle(item.date));
     resize(kWidth, kHeight);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, palette::kCanvas.in(*this));
-    setPalette(background);
-    setAutoFillBackground(true);
+    followOwnerAppearance(*this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     buildHeader(layout);
     const auto divider = [this] {
-        auto* line = new QFrame(this);
+        auto* line = new TintPanel({.fill = palette::kLine}, this);
         line->setFixedHeight(1);
-        line->setAutoFillBackground(true);
-        QPalette colours = line->palette();
-        colours.setColor(QPalette::Window, palette::kLine.in(*this));
-        line->setPalette(colours);
         return line;
     };
     layout->addWidget(divider());
@@ -235,6 +229,11 @@ HistoryDetail::HistoryDetail(const HistoryItem& item, Video video, QWidget* pare
     if (m_playing)
         ++m_playID;
     rebuildBody();
+}
+
+void HistoryDetail::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), palette::kCanvas.in(*this));
 }
 
 void HistoryDetail::buildHeader(QVBoxLayout* layout)
@@ -368,7 +367,7 @@ void HistoryDetail::rebuildBody()
     const int scrolled = m_scroll->verticalScrollBar()->value();
     delete m_scroll->takeWidget();
     m_scroll->setWidget(body);
-    body->setAutoFillBackground(false);
+    seeThrough(*m_scroll);
     QTimer::singleShot(0, m_scroll, [scroll = m_scroll, scrolled, top = m_playing] {
         scroll->verticalScrollBar()->setValue(top ? 0 : scrolled);
     });

@@ -59,6 +59,9 @@ public:
     // The retranscribe button: asks first when the result was edited and saved before.
     void requestRetranscription();
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void buildHeader(QVBoxLayout* layout);
     void buildFooter(QVBoxLayout* layout);

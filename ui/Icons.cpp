@@ -1,5 +1,6 @@
 #include "ui/Icons.h"
 
+#include "ui/PaintTimeRole.h"
 #include "ui/SvgPath.h"
 
 #include <QHBoxLayout>
@@ -477,11 +478,8 @@ QWidget* iconLine(double size, bool selected, QWidget* parent)
 IconGallery::IconGallery(QWidget* parent)
     : QWidget(parent)
 {
-    setAutoFillBackground(true);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, palette::kSidebar.in(*this));
-    colours.setColor(QPalette::WindowText, palette::kInk.in(*this));
-    setPalette(colours);
+    // The names' ink is taken as the gallery paints, before its rows do.
+    keepRole(*this, QPalette::WindowText, palette::kInk);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(32, 32, 32, 32);
     stack->setSpacing(26);
@@ -506,6 +504,11 @@ IconGallery::IconGallery(QWidget* parent)
         stack->addLayout(sized);
     }
     stack->addStretch();
+}
+
+void IconGallery::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), palette::kSidebar.in(*this));
 }
 
 } // namespace quillon::ui

@@ -106,6 +106,9 @@ class IconGallery : public QWidget
 {
 public:
     explicit IconGallery(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 } // namespace quillon::ui

@@ -125,6 +125,7 @@ void InsightsPage::openShare()
     sheet->setWindowTitle(L(QStringLiteral("ins.share.title")));
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
+    followOwnerAppearance(*sheet);
     auto* layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(0, 0, 0, 0);
     QPointer<QDialog> closing = sheet;

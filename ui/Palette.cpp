@@ -55,6 +55,13 @@ void applyAppearance(QWidget& window, std::optional<Appearance> appearance)
     window.setPalette(colours);
 }
 
+void followOwnerAppearance(QWidget& window)
+{
+    // A window inherits no palette from its parent unless told to; setting the attribute
+    // resolves the palette from the parent at once, and later changes of it reach the window.
+    window.setAttribute(Qt::WA_WindowPropagation);
+}
+
 QColor DynamicColor::resolve(std::optional<Appearance> appearance) const
 {
     const QRgb value = appearance == Appearance::dark ? m_dark : m_light;

@@ -24,6 +24,9 @@ Appearance appearanceOf(const QWidget& widget);
 // Gives a window the appearance: its window and text colours from the palette's sidebar and ink;
 // none gives it back the desktop's colours.
 void applyAppearance(QWidget& window, std::optional<Appearance> appearance);
+// A window opened over another (a sheet, a dialog) takes that window's appearance, now and each
+// time it changes, rather than the desktop's.
+void followOwnerAppearance(QWidget& window);
 
 class DynamicColor
 {

@@ -3,6 +3,7 @@
 #include "core/Executor.h"
 #include "recording/VideoAspect.h"
 #include "services/L.h"
+#include "ui/PaintTimeRole.h"
 #include "ui/Palette.h"
 
 #include <QAbstractScrollArea>
@@ -127,9 +128,7 @@ RecordingPlayer::RecordingPlayer(const QString& file, RecordingPlayback::Autopla
     font.setPixelSize(13);
     m_failure->setFont(font);
     m_failure->setContentsMargins(kFailurePadding, 0, kFailurePadding, 0);
-    QPalette colours = m_failure->palette();
-    colours.setColor(QPalette::WindowText, palette::kInkSecondary.in(*this));
-    m_failure->setPalette(colours);
+    keepRole(*m_failure, QPalette::WindowText, palette::kInkSecondary);
     // The box fades in once its proportions are known.
     auto* opacity = new QGraphicsOpacityEffect(m_video);
     opacity->setOpacity(0);

@@ -2,6 +2,7 @@
 
 #include "services/L.h"
 #include "ui/CardLook.h"
+#include "ui/PaintTimeRole.h"
 #include "ui/ResultCardView.h"
 #include "ui/SessionImage.h"
 #include "ui/WindowReader.h"
@@ -335,9 +336,7 @@ ActionChip::ActionChip(ResultCardView& card, const QUuid& id, QWidget* parent)
     m_caption->setFont(systemFont(kCaptionSize));
     m_caption->setTextFormat(Qt::PlainText);
     m_caption->setAttribute(Qt::WA_TransparentForMouseEvents);
-    QPalette palette = m_caption->palette();
-    palette.setColor(QPalette::WindowText, secondary(card));
-    m_caption->setPalette(palette);
+    keepRole(*m_caption, QPalette::WindowText, [&card](const QWidget&) { return secondary(card); });
     layout->addWidget(m_caption);
     layout->addWidget(m_delete);
     m_delete->hide();
@@ -459,9 +458,7 @@ CardRows::CardRows(ResultCardView& card)
                                  kBlockPadding - kSpeechOverhang, kBlockPadding);
     m_layout->setSpacing(kRowSpacing);
     m_empty->setText(L(QStringLiteral("card.empty")));
-    QPalette palette = m_empty->palette();
-    palette.setColor(QPalette::WindowText, secondary(card));
-    m_empty->setPalette(palette);
+    keepRole(*m_empty, QPalette::WindowText, [&card](const QWidget&) { return secondary(card); });
     m_delete->hide();
     m_delete->onClick = [this] {
         if (m_card.hovered())

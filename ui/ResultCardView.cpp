@@ -6,6 +6,7 @@
 #include "services/SessionFiles.h"
 #include "ui/CardLook.h"
 #include "ui/EditablePanel.h"
+#include "ui/PaintTimeRole.h"
 #include "ui/ResultCardRows.h"
 #include "ui/Retranscribe.h"
 #include "ui/SessionImage.h"
@@ -38,6 +39,7 @@ constexpr double kDividerOpacity = 0.6;
 constexpr int kHeaderSpacing = 7;
 constexpr int kButtonHeight = 20;
 constexpr std::chrono::milliseconds kAppearance{340};
+constexpr QColor kErrorInk{0xFF, 0x3B, 0x30};
 
 QString rgba(const QColor& color)
 {
@@ -122,18 +124,33 @@ protected:
     }
 };
 
-QLabel* textLabel(const QString& text, double size, QFont::Weight weight, const QColor& colour,
+QLabel* textLabel(const QString& text, double size, QFont::Weight weight, RoleColour colour,
                   QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setFont(systemFont(size, weight));
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
+    keepRole(*label, QPalette::WindowText, std::move(colour));
     return label;
 }
+
+// The hairline under the header, in the text colour of the moment.
+class CardDivider : public QWidget
+{
+public:
+    explicit CardDivider(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedHeight(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(rect(), primary(*this, 0.1 * kDividerOpacity));
+    }
+};
 
 } // namespace
 
@@ -160,13 +177,7 @@ ResultCardView::ResultCardView(std::shared_ptr<ResultDraft> draft, ResultCardHos
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     buildHeader(column);
-    auto* divider = new QWidget(body);
-    divider->setFixedHeight(1);
-    divider->setAutoFillBackground(true);
-    QPalette dividerPalette = divider->palette();
-    dividerPalette.setColor(QPalette::Window, primary(*this, 0.1 * kDividerOpacity));
-    divider->setPalette(dividerPalette);
-    column->addWidget(divider);
+    column->addWidget(new CardDivider(body));
 
     m_rows = new CardRows(*this);
     if (m_options.interactive) {
@@ -205,6 +216,22 @@ ResultCardView::ResultCardView(std::shared_ptr<ResultDraft> draft, ResultCardHos
 
 ResultCardView::~ResultCardView() = default;
 
+void ResultCardView::styleAction()
+{
+    m_action->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: %1px;"
+                                           " background: %2; color: %3; padding: 0 8px; }")
+                                .arg(kButtonHeight / 2)
+                                .arg(rgba(primary(*this, 0.07)), rgba(secondary(*this))));
+}
+
+void ResultCardView::changeEvent(QEvent* event)
+{
+    // The style sheet holds colours; the desktop's change of appearance brings new ones.
+    if (event->type() == QEvent::PaletteChange && m_action)
+        styleAction();
+    QWidget::changeEvent(event);
+}
+
 void ResultCardView::buildHeader(QVBoxLayout* column)
 {
     auto* header = new QWidget(column->parentWidget());
@@ -215,11 +242,14 @@ void ResultCardView::buildHeader(QVBoxLayout* column)
     line->addWidget(check, 0, Qt::AlignTop);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(
-        textLabel(L(QStringLiteral("card.copied")), 13, QFont::DemiBold, primary(*this), header));
-    titles->addWidget(
-        textLabel(L(QStringLiteral("card.editHint")), 11, QFont::Normal, secondary(*this), header));
-    m_error = textLabel(QString(), 11, QFont::Normal, QColor(0xFF, 0x3B, 0x30), header);
+    titles->addWidget(textLabel(
+        L(QStringLiteral("card.copied")), 13, QFont::DemiBold,
+        [this](const QWidget&) { return primary(*this); }, header));
+    titles->addWidget(textLabel(
+        L(QStringLiteral("card.editHint")), 11, QFont::Normal,
+        [this](const QWidget&) { return secondary(*this); }, header));
+    m_error = textLabel(
+        QString(), 11, QFont::Normal, [](const QWidget&) { return kErrorInk; }, header);
     m_error->hide();
     titles->addWidget(m_error);
     line->addLayout(titles, 1);
@@ -230,10 +260,7 @@ void ResultCardView::buildHeader(QVBoxLayout* column)
     m_action->setFixedHeight(kButtonHeight);
     m_action->setFont(systemFont(11, QFont::Medium));
     m_action->setCursor(Qt::ArrowCursor);
-    m_action->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: %1px;"
-                                           " background: %2; color: %3; padding: 0 8px; }")
-                                .arg(kButtonHeight / 2)
-                                .arg(rgba(primary(*this, 0.07)), rgba(secondary(*this))));
+    styleAction();
     connect(m_action, &QPushButton::clicked, this, [this] {
         if (headerAction() == HeaderAction::revert)
             revert();

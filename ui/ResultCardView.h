@@ -79,11 +79,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     void buildHeader(QVBoxLayout* layout);
+    void styleAction();
     void updateHeader();
     void updateBodyHeight();
     void appear();

@@ -5,6 +5,7 @@
 #include "ui/PaletteText.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <algorithm>
 #include <QButtonGroup>
 #include <QFontMetricsF>
@@ -207,6 +208,18 @@ QString MenuPicker::shownText() const
     QStyleOptionComboBox option;
     initStyleOption(&option);
     return fontMetrics().elidedText(option.currentText, Qt::ElideRight, titleRoom(option).width());
+}
+
+void MenuPicker::showPopup()
+{
+    // The style draws the list as a menu, in the application's colours wherever the list's own
+    // palette leaves a role unset; the picker's window may have the other appearance. Every role
+    // is set, on the list's window and on the list, whose items take only the roles set on it.
+    QPalette colours = palette();
+    colours.setResolveMask(~QPalette::ResolveMask(0));
+    view()->window()->setPalette(colours);
+    view()->setPalette(colours);
+    QComboBox::showPopup();
 }
 
 void MenuPicker::paintEvent(QPaintEvent*)

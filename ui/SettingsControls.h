@@ -51,7 +51,7 @@ struct Choice
 
 // A pop-up menu of choices; none is shown selected when the current value is not among them.
 // Where a width cap leaves the chosen title too little room, it ends in an ellipsis rather than
-// being cut inside a letter.
+// being cut inside a letter. Its open list has the colours of the picker's window.
 class MenuPicker : public QComboBox
 {
 public:
@@ -65,6 +65,7 @@ public:
     QString shownText() const;
     // The width at which every choice's title is drawn whole.
     int idealWidth() const;
+    void showPopup() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -35,6 +35,7 @@ VocabImportDialog::VocabImportDialog(std::function<void(int)> close,
     setWindowTitle(L("imp.title"));
     setWindowModality(Qt::WindowModal);
     setFixedSize(kWidth, kHeight);
+    followOwnerAppearance(*this);
     m_frame->setContentsMargins(0, 0, 0, 0);
     m_frame->setSpacing(0);
     connect(m_model.get(), &VocabImportSheet::changed, this, [this] { refresh(); });

@@ -7,8 +7,10 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/PageLayout.h"
+#include "ui/PaintTimeRole.h"
 #include "ui/PaletteText.h"
 #include "ui/TextFields.h"
+#include "ui/TintPanel.h"
 #include "ui/VocabImportRows.h"
 
 #include <QBoxLayout>
@@ -95,12 +97,8 @@ private:
 
 QWidget* divider(QWidget* parent)
 {
-    auto* line = new QWidget(parent);
+    auto* line = new TintPanel({.fill = palette::kLine}, parent);
     line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette colours = line->palette();
-    colours.setColor(QPalette::Window, palette::kLine.in(*parent));
-    line->setPalette(colours);
     return line;
 }
 
@@ -469,9 +467,7 @@ private:
             label->setWordWrap(true);
             label->setFont(systemFont(kNoteSize));
             label->setAlignment(alignment);
-            QPalette colours = label->palette();
-            colours.setColor(QPalette::WindowText, palette::kInkSecondary.in(*this));
-            label->setPalette(colours);
+            keepRole(*label, QPalette::WindowText, palette::kInkSecondary);
             layout.addWidget(label);
         }
     }
@@ -523,9 +519,7 @@ public:
             QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
             mono.setPixelSize(11);
             detail->setFont(mono);
-            QPalette colours = detail->palette();
-            colours.setColor(QPalette::WindowText, palette::kInkTertiary.in(*this));
-            detail->setPalette(colours);
+            keepRole(*detail, QPalette::WindowText, palette::kInkTertiary);
             detail->setObjectName(QStringLiteral("detail"));
             m_content->addWidget(detail);
         }

@@ -4,7 +4,9 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/Motion.h"
+#include "ui/PaintTimeRole.h"
 #include "ui/PaletteText.h"
+#include "ui/SeeThroughScroll.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -195,9 +197,7 @@ CandidateRow::CandidateRow(const QString& term, const std::optional<QString>& or
         m_original->setTextFormat(Qt::PlainText);
         m_original->setMinimumWidth(0);
         m_original->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        QPalette colours = m_original->palette();
-        colours.setColor(QPalette::WindowText, palette::kInkSecondary.in(*this));
-        m_original->setPalette(colours);
+        keepRole(*m_original, QPalette::WindowText, palette::kInkSecondary);
         m_original->setProperty("fullText", L("imp.replaces", {*original}));
         m_original->setText(L("imp.replaces", {*original}));
         texts->addWidget(m_original);
@@ -268,14 +268,10 @@ QWidget* makeScroller(QWidget* content, QWidget* parent)
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    // The page's own background shows through.
-    for (QWidget* layer : {static_cast<QWidget*>(scroll), scroll->viewport(), content}) {
-        QPalette colours = layer->palette();
-        colours.setBrush(QPalette::Window, Qt::transparent);
-        layer->setPalette(colours);
-        layer->setAutoFillBackground(false);
-    }
     scroll->setWidget(content);
+    // The page's own background shows through. No transparent window colour: the rows read
+    // their appearance from it.
+    seeThrough(*scroll);
     return scroll;
 }
 
