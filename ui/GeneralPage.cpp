@@ -86,22 +86,6 @@ protected:
     }
 };
 
-class SheetDivider : public QWidget
-{
-public:
-    explicit SheetDivider(QWidget* parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter(this).fillRect(rect(), palette::kLine.in(*this));
-    }
-};
-
 std::vector<Choice> interfaceLanguageChoices()
 {
     std::vector<Choice> choices{
@@ -171,7 +155,7 @@ SpokenLanguagesSheet::SpokenLanguagesSheet(Prefs& prefs, QWidget* parent)
     header->addSpacing(kSheetHeaderSpacing);
     header->addWidget(m_search);
     column->addLayout(header);
-    column->addWidget(new SheetDivider(this));
+    column->addWidget(hairline(this));
 
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -184,7 +168,7 @@ SpokenLanguagesSheet::SpokenLanguagesSheet(Prefs& prefs, QWidget* parent)
     scroll->setWidget(m_list);
     seeThrough(*scroll);
     column->addWidget(scroll, 1);
-    column->addWidget(new SheetDivider(this));
+    column->addWidget(hairline(this));
 
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(kFooterPadding, kFooterPadding, kFooterPadding, kFooterPadding);

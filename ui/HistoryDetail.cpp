@@ -11,6 +11,7 @@
 #include "ui/Fonts.h"
 #include "ui/HistoryList.h"
 #include "ui/HomeFormat.h"
+#include "ui/PageLayout.h"
 #include "ui/PaintTimeRole.h"
 #include "ui/Palette.h"
 #include "ui/PaletteText.h"
@@ -19,7 +20,6 @@
 #include "ui/SeeThroughScroll.h"
 #include "ui/SessionImage.h"
 #include "ui/ThumbCache.h"
-#include "ui/TintPanel.h"
 
 #include <QButtonGroup>
 #include <QDir>
@@ -214,17 +214,12 @@ HistoryDetail::HistoryDetail(const HistoryItem& item, Video video, QWidget* pare
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     buildHeader(layout);
-    const auto divider = [this] {
-        auto* line = new TintPanel({.fill = palette::kLine}, this);
-        line->setFixedHeight(1);
-        return line;
-    };
-    layout->addWidget(divider());
+    layout->addWidget(hairline(this));
     m_scroll = new QScrollArea(this);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     layout->addWidget(m_scroll, 1);
-    layout->addWidget(divider());
+    layout->addWidget(hairline(this));
     buildFooter(layout);
     if (m_playing)
         ++m_playID;

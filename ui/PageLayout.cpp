@@ -3,6 +3,7 @@
 #include "platform/Paths.h"
 #include "ui/Environment.h"
 #include "ui/PaletteText.h"
+#include "ui/TintPanel.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -121,22 +122,6 @@ protected:
         painter.setPen(QPen(palette::kLine.in(*this), 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(inside, SettingsGroup::kRadius - 0.5, SettingsGroup::kRadius - 0.5);
-    }
-};
-
-class Hairline : public QWidget
-{
-public:
-    explicit Hairline(QWidget* parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter(this).fillRect(rect(), palette::kLine.in(*this));
     }
 };
 
@@ -307,12 +292,19 @@ void SettingsGroup::addRow(QWidget* row)
     m_rows->addWidget(row);
 }
 
+QWidget* hairline(QWidget* parent)
+{
+    auto* line = new TintPanel({.fill = palette::kLine}, parent);
+    line->setFixedHeight(1);
+    return line;
+}
+
 QWidget* insetHairline(int inset)
 {
     auto* holder = new QWidget;
     auto* line = new QHBoxLayout(holder);
     line->setContentsMargins(inset, 0, 0, 0);
-    line->addWidget(new Hairline(holder));
+    line->addWidget(hairline(holder));
     holder->setFixedHeight(1);
     return holder;
 }
@@ -331,12 +323,12 @@ SettingRow::SettingRow(const QString& title, const std::optional<QString>& detai
     auto* texts = new QVBoxLayout;
     texts->setSpacing(kTextSpacing);
     // A title wraps rather than run under a wide control.
-    texts->addWidget(new PaletteText(title,
-                                     {.size = kTitleSize,
-                                      .weight = QFont::Medium,
-                                      .lines = TextStyle::Lines::wrapped},
-                                     this),
-                     0, Qt::AlignLeft);
+    texts->addWidget(
+        new PaletteText(
+            title,
+            {.size = kTitleSize, .weight = QFont::Medium, .lines = TextStyle::Lines::wrapped},
+            this),
+        0, Qt::AlignLeft);
     if (detail && !detail->isEmpty()) {
         m_detail = new PaletteText(*detail,
                                    {.size = kDetailSize,
@@ -355,7 +347,7 @@ SettingRow::SettingRow(const QString& title, const std::optional<QString>& detai
     column->addLayout(row);
     if (divider == Divider::below) {
         // From where the row's text starts to the trailing edge.
-        m_hairline = new Hairline(this);
+        m_hairline = ui::hairline(this);
         auto* line = new QHBoxLayout;
         line->setContentsMargins(kHorizontalPadding, 0, 0, 0);
         line->addWidget(m_hairline);

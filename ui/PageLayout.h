@@ -116,8 +116,11 @@ private:
     QWidget* m_hairline = nullptr;
 };
 
-// A line in the line colour, 1 high, from `inset` to the trailing edge: the divider under a
-// block of a group that is no SettingRow.
+// A line in the line colour, 1 high, across its whole width: the divider between the parts of a
+// page or sheet.
+QWidget* hairline(QWidget* parent);
+// The same from `inset` to the trailing edge: the divider under a block of a group that is no
+// SettingRow.
 QWidget* insetHairline(int inset);
 
 // The heading above a group's box, lined up with the inside of the box.

@@ -10,7 +10,6 @@
 #include "ui/PaintTimeRole.h"
 #include "ui/PaletteText.h"
 #include "ui/TextFields.h"
-#include "ui/TintPanel.h"
 #include "ui/VocabImportRows.h"
 
 #include <QBoxLayout>
@@ -95,13 +94,6 @@ private:
     int m_number;
 };
 
-QWidget* divider(QWidget* parent)
-{
-    auto* line = new TintPanel({.fill = palette::kLine}, parent);
-    line->setFixedHeight(1);
-    return line;
-}
-
 PaletteText* note(const QString& text, QWidget* parent, double size = kNoteSize)
 {
     return new PaletteText(text,
@@ -128,8 +120,7 @@ void clear(QLayout& layout)
             // Out of sight at once: it may be the widget whose click is being handled.
             widget->hide();
             widget->deleteLater();
-        }
-        else if (QLayout* inner = item->layout())
+        } else if (QLayout* inner = item->layout())
             clear(*inner);
         delete item;
     }
@@ -167,12 +158,12 @@ public:
         headerColumn->addWidget(m_title);
         headerColumn->addWidget(m_subtitle);
         column->addWidget(header);
-        column->addWidget(divider(this));
+        column->addWidget(hairline(this));
         m_body = new QVBoxLayout;
         m_body->setContentsMargins(0, 0, 0, 0);
         m_body->setSpacing(0);
         column->addLayout(m_body, 1);
-        column->addWidget(divider(this));
+        column->addWidget(hairline(this));
         m_footer = new QHBoxLayout;
         m_footer->setContentsMargins(kFooterPadding, kFooterPadding, kFooterPadding,
                                      kFooterPadding);
