@@ -18,12 +18,7 @@ Task<void> deleteContributionsOfTheAccount()
 {
     if (!featureContributeEnabled())
         co_return;
-    try {
-        (void)co_await Contribute::deleteContributions(Contribute::WithAccount::no);
-    } catch (const Cancelled&) {
-        throw;
-    } catch (...) {
-    }
+    (void)co_await Contribute::deleteContributions(Contribute::WithAccount::no);
 }
 
 } // namespace

@@ -117,7 +117,8 @@ public:
         m_environment.sessionsRoot = QDir(root).filePath(QStringLiteral("sessions"));
         m_environment.tempFolder = QDir(root).filePath(QStringLiteral("copies"));
         m_environment.audio = [](const QString&) { return std::optional<QString>(); };
-        m_environment.post = [](QString, JsonObject, std::optional<QString>) -> Task<JsonObject> {
+        m_environment.post = [](QString, JsonObject,
+                                std::optional<QString>) -> Task<Backend::Reply<JsonObject>> {
             co_return JsonObject{};
         };
         m_environment.put = [](QUrl, QString) -> Task<void> { co_return; };
@@ -144,9 +145,10 @@ public:
         QElapsedTimer packing;
         packing.start();
         spawn(pool(), Contribute::uploadSession(m_request),
-              [ended = m_ended](Contribute::UploadOutcome outcome) {
+              [ended = m_ended](Backend::Reply<Contribute::UploadOutcome> outcome) {
                   std::lock_guard guard(ended->lock);
-                  ended->kind = outcome.kind;
+                  if (outcome)
+                      ended->kind = outcome->kind;
                   ended->at = currentClock().hostTime();
               });
         const QDir copies(m_environment.tempFolder);
@@ -177,7 +179,8 @@ private:
     {
         std::mutex lock;
         std::optional<double> at; // host time
-        Contribute::UploadOutcome::Kind kind = Contribute::UploadOutcome::Kind::stopped;
+        // None when a request failed.
+        std::optional<Contribute::UploadOutcome::Kind> kind;
     };
     QString m_root;
     std::shared_ptr<platform::MemoryDefaults> m_store =

@@ -116,18 +116,13 @@ bool kept(const JsonObject& record)
 }
 
 // Taken, or refused for good: any 4xx but 429.
-bool settles(const std::exception_ptr& error)
+bool settles(const Backend::Reply<JsonObject>& reply)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const Backend::Failure& failure) {
-        return failure.kind() == Backend::Failure::Kind::http && failure.status() >= 400 &&
-               failure.status() < 500 && failure.status() != 429;
-    } catch (const Cancelled&) {
-        throw;
-    } catch (...) {
-        return false;
-    }
+    if (reply)
+        return true;
+    const Backend::Failure& failure = reply.error();
+    return failure.kind() == Backend::Failure::Kind::http && failure.status() >= 400 &&
+           failure.status() < 500 && failure.status() != 429;
 }
 
 } // namespace
@@ -184,16 +179,9 @@ Task<void> sendAborts(QSet<QString>& attempted)
         body.insert(kContributor, *contributor);
         body.insert(kSession, *session);
         body.insert(kAbort, true);
-        std::exception_ptr failure;
-        try {
-            (void)co_await post(kFinishPath, std::move(body), kAbortTimeoutSeconds,
-                                bearerToken().token, Anonymous::no);
-        } catch (const Cancelled&) {
-            throw;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!failure || settles(failure))
+        const Backend::Reply<JsonObject> reply = co_await post(
+            kFinishPath, std::move(body), kAbortTimeoutSeconds, bearerToken().token, Anonymous::no);
+        if (settles(reply))
             dropAbort(*session, *contributor);
     }
 }

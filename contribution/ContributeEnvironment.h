@@ -11,6 +11,7 @@
 #include "core/ScopedOverride.h"
 #include "core/Task.h"
 #include "platform/Defaults.h"
+#include "services/Backend.h"
 
 #include <QString>
 #include <QUrl>
@@ -43,7 +44,8 @@ struct ContributeEnvironment
     int deleteCallLimit = kDeleteMaxCalls;
     // Every JSON request of the contribution goes here instead of the backend when set: the
     // path, the body and the token (none when anonymous).
-    std::function<Task<JsonObject>(QString path, JsonObject body, std::optional<QString> token)>
+    std::function<Task<Backend::Reply<JsonObject>>(QString path, JsonObject body,
+                                                   std::optional<QString> token)>
         post;
 
     // Whether a dictation is under way, asked directly in place of the application's test.

@@ -1,7 +1,6 @@
 #include "contribution/ContributePost.h"
 
 #include "contribution/ContributeEnvironment.h"
-#include "services/Backend.h"
 
 namespace quillon::Contribute {
 
@@ -9,14 +8,14 @@ namespace {
 const QString kPost = QStringLiteral("POST");
 }
 
-Task<JsonObject> post(QString path, JsonObject body, double timeoutSeconds,
-                      std::optional<QString> token, Anonymous anonymous)
+Task<Backend::Reply<JsonObject>> post(QString path, JsonObject body, double timeoutSeconds,
+                                      std::optional<QString> token, Anonymous anonymous)
 {
     if (anonymous == Anonymous::yes)
         token.reset();
     if (const ContributeEnvironment* environment = ContributeEnvironment::installed();
         environment && environment->post) {
-        JsonObject reply =
+        Backend::Reply<JsonObject> reply =
             co_await environment->post(std::move(path), std::move(body), std::move(token));
         co_return reply;
     }
@@ -29,9 +28,7 @@ Task<JsonObject> post(QString path, JsonObject body, double timeoutSeconds,
     options.device = false;
     Backend::Reply<JsonObject> reply =
         co_await Backend::request(std::move(path), kPost, std::move(options));
-    if (!reply)
-        Backend::raise(reply.error()); // the contribution's tasks carry exceptions
-    co_return std::move(*reply);
+    co_return reply;
 }
 
 } // namespace quillon::Contribute

@@ -1,10 +1,11 @@
 #pragma once
 // The one way the contribution code sends a JSON request to the backend: through the backend
 // client, never with the device identifier, or to the environment's request hook when one is in
-// place. Failures pass on unchanged (Backend::Failure, the transport's UrlError).
+// place. Its reply is the backend client's.
 
 #include "core/Json.h"
 #include "core/Task.h"
+#include "services/Backend.h"
 
 #include <QString>
 
@@ -14,7 +15,7 @@ namespace quillon::Contribute {
 
 enum class Anonymous { no, yes };
 
-Task<JsonObject> post(QString path, JsonObject body, double timeoutSeconds,
-                      std::optional<QString> token, Anonymous anonymous);
+Task<Backend::Reply<JsonObject>> post(QString path, JsonObject body, double timeoutSeconds,
+                                      std::optional<QString> token, Anonymous anonymous);
 
 } // namespace quillon::Contribute

@@ -4,7 +4,6 @@
 #include "contribution/RemoteDeletion.h"
 #include "core/Task.h"
 #include "services/L.h"
-#include "services/UrlError.h"
 
 #include <QLocale>
 
@@ -28,25 +27,25 @@ QString deletingText(std::int64_t deleted)
 // The run on the pool; its outcome and every progress value come back to the main executor.
 Task<void> runDeletion(DeletionStatus* model)
 {
-    std::exception_ptr failure;
-    std::optional<DeleteResult> result;
+    std::optional<Backend::Reply<DeleteResult>> ended;
     try {
-        result = co_await deleteContributions(WithAccount::yes, [](std::int64_t deleted) {
+        ended = co_await deleteContributions(WithAccount::yes, [](std::int64_t deleted) {
             mainExecutor().post([deleted] { DeletionStatus::shared().showProgress(deleted); });
         });
     } catch (...) {
-        failure = std::current_exception();
+        // Not a request's failure (the run was stopped): the general error text.
     }
-    mainExecutor().post([model, failure, result] {
-        if (failure) {
-            model->finishWith(DeletionStatus::textFor(failure));
+    mainExecutor().post([model, ended] {
+        if (!ended || !*ended) {
+            model->finishWith(ended ? DeletionStatus::textFor(ended->error()) : L(kDeleteError));
             return;
         }
-        if (result->kind == DeleteResult::Kind::signedOut)
+        const DeleteResult& result = **ended;
+        if (result.kind == DeleteResult::Kind::signedOut)
             model->finishWith(L(kDeleteSignIn));
-        else if (result->kind == DeleteResult::Kind::unfinished)
+        else if (result.kind == DeleteResult::Kind::unfinished)
             model->finishWith(L(kDeleteLater));
-        else if (result->everywhere)
+        else if (result.everywhere)
             model->finishWith(L(kDeleted));
         else {
             model->finishWith(L(kDeletedThisMac));
@@ -95,15 +94,9 @@ void DeletionStatus::showProgress(std::int64_t deleted)
     notify();
 }
 
-QString DeletionStatus::textFor(const std::exception_ptr& error)
+QString DeletionStatus::textFor(const Backend::Failure& failure)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const UrlError&) {
-        return L(kDeleteFailed);
-    } catch (...) {
-        return L(kDeleteError);
-    }
+    return L(failure.kind() == Backend::Failure::Kind::transport ? kDeleteFailed : kDeleteError);
 }
 
 void DeletionStatus::finishWith(QString text)

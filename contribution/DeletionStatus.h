@@ -4,10 +4,11 @@
 // text, and, while no run of this process speaks for the current account, says whether a
 // deletion is still pending or signing in comes first. Main executor only.
 
+#include "services/Backend.h"
+
 #include <QString>
 
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <optional>
 
@@ -33,8 +34,8 @@ public:
     // Asked to refresh the account's profile after a run that could not reach the account.
     std::function<void()> refreshAccount;
 
-    // The text of a run that threw.
-    static QString textFor(const std::exception_ptr& error);
+    // The text of a run that a request's failure ended: the network's, or any other.
+    static QString textFor(const Backend::Failure& failure);
     // Ends the run with its final text.
     void finishWith(QString text);
 

@@ -69,27 +69,19 @@ Verdict classify(const UploadOutcome& outcome, bool hadSession)
     return {};
 }
 
-Verdict classify(const std::exception_ptr& error, bool cancelled)
+Verdict classify(const Backend::Failure& failure)
 {
-    if (cancelled)
+    if (failure.kind() != Backend::Failure::Kind::http)
+        return {};
+    const int status = failure.status();
+    if (status == 401)
+        return accountFeatureOn() ? Verdict{false, false, Verdict::Then::stop}
+                                  : Verdict{true, false};
+    if (status == 403)
         return {true, false};
-    try {
-        std::rethrow_exception(error);
-    } catch (const Backend::Failure& failure) {
-        if (failure.kind() != Backend::Failure::Kind::http)
-            return {};
-        const int status = failure.status();
-        if (status == 401)
-            return accountFeatureOn() ? Verdict{false, false, Verdict::Then::stop}
-                                      : Verdict{true, false};
-        if (status == 403)
-            return {true, false};
-        if (status >= 400 && status <= 499 && status != 429)
-            return {true, true};
-        return {};
-    } catch (...) {
-        return {};
-    }
+    if (status >= 400 && status <= 499 && status != 429)
+        return {true, true};
+    return {};
 }
 
 struct UploadResult;
@@ -103,7 +95,8 @@ std::function<bool(const QueueEntry&)> isFolder(const QString& dir)
 
 struct UploadResult
 {
-    std::optional<UploadOutcome> outcome;
+    // The outcome or the failure; none when the upload ended by an exception (cancelled).
+    std::optional<Backend::Reply<UploadOutcome>> ended;
     std::exception_ptr error;
 };
 
@@ -112,9 +105,13 @@ void logUploadFailure(const UploadResult& result)
 {
     if (!TestBuild::debugLog())
         return;
-    if (result.outcome) {
-        if (result.outcome->kind == UploadOutcome::Kind::nothingStored)
+    if (result.ended && *result.ended) {
+        if ((*result.ended)->kind == UploadOutcome::Kind::nothingStored)
             std::fprintf(stderr, "Quillon contribute: %s\n", kNothingStoredText);
+        return;
+    }
+    if (result.ended) {
+        std::fprintf(stderr, "Quillon contribute: %s\n", result.ended->error().what());
         return;
     }
     try {
@@ -128,19 +125,21 @@ void logUploadFailure(const UploadResult& result)
 
 Verdict classify(const UploadResult& result, bool hadSession, bool cancelled)
 {
-    if (result.outcome)
-        return classify(*result.outcome, hadSession);
-    return classify(result.error, cancelled);
+    if (result.ended && *result.ended)
+        return classify(**result.ended, hadSession);
+    if (cancelled)
+        return {true, false};
+    return result.ended ? classify(result.ended->error()) : Verdict{};
 }
 
 // The upload of one entry under its own cancel token, recorded as the upload in progress.
 Task<UploadResult> uploadEntry(UploadRequest request, CancelToken cancel)
 {
-    Task<UploadOutcome> upload = uploadSession(std::move(request));
+    Task<Backend::Reply<UploadOutcome>> upload = uploadSession(std::move(request));
     upload.setCancelToken(cancel);
     UploadResult result;
     try {
-        result.outcome = co_await std::move(upload);
+        result.ended = co_await std::move(upload);
     } catch (...) {
         result.error = std::current_exception();
     }

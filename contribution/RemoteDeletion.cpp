@@ -61,27 +61,10 @@ void finishId(const Run& run, const QString& id)
     setPendingDeletions(pending, run.account);
 }
 
-bool isServerError(const std::exception_ptr& error)
+bool isServerError(const Backend::Failure& failure)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const Backend::Failure& failure) {
-        return failure.kind() == Backend::Failure::Kind::http && failure.status() >= 500 &&
-               failure.status() <= 599;
-    } catch (...) {
-        return false;
-    }
-}
-
-bool isTooMany(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const Backend::Failure& failure) {
-        return failure.isHttp(429);
-    } catch (...) {
-        return false;
-    }
+    return failure.kind() == Backend::Failure::Kind::http && failure.status() >= 500 &&
+           failure.status() <= 599;
 }
 
 JsonObject deleteBody(const QString& id)
@@ -99,7 +82,8 @@ std::optional<QString> tokenOf(const Run& run)
     return std::nullopt;
 }
 
-Task<DeleteResult> sendRequests(Run& run, const std::function<void(std::int64_t)>& progress)
+Task<Backend::Reply<DeleteResult>> sendRequests(Run& run,
+                                                const std::function<void(std::int64_t)>& progress)
 {
     const auto unfinished = [&run] {
         return DeleteResult{DeleteResult::Kind::unfinished, run.deleted};
@@ -115,21 +99,16 @@ Task<DeleteResult> sendRequests(Run& run, const std::function<void(std::int64_t)
         for (;;) {
             if (accountKey() != run.account)
                 co_return unfinished();
-            std::exception_ptr failure;
-            try {
-                answer = co_await post(kDeletePath, deleteBody(id), kDeleteTimeoutSeconds, token,
-                                       anonymous);
-            } catch (const Cancelled&) {
-                throw;
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            if (!failure)
+            Backend::Reply<JsonObject> reply =
+                co_await post(kDeletePath, deleteBody(id), kDeleteTimeoutSeconds, token, anonymous);
+            if (reply) {
+                answer = std::move(*reply);
                 break;
-            if (isTooMany(failure))
+            }
+            if (reply.error().isHttp(429))
                 co_return unfinished();
-            if (!isServerError(failure) || retries >= kDeleteServerRetries)
-                std::rethrow_exception(failure);
+            if (!isServerError(reply.error()) || retries >= kDeleteServerRetries)
+                co_return reply.error();
             ++retries;
             co_await after(Seconds(retries * deleteRetryUnit()));
         }
@@ -154,28 +133,28 @@ Task<DeleteResult> sendRequests(Run& run, const std::function<void(std::int64_t)
 
 } // namespace
 
-Task<DeleteResult> deleteContributions(WithAccount withAccount,
-                                       std::function<void(std::int64_t)> progress)
+Task<Backend::Reply<DeleteResult>> deleteContributions(WithAccount withAccount,
+                                                       std::function<void(std::int64_t)> progress)
 {
     const BearerToken token = bearerToken();
     if (!hasAccount() || !token.ok)
         co_return DeleteResult{DeleteResult::Kind::signedOut};
     while (g_running.exchange(true))
         co_await after(Seconds(kDeletePollDelaySeconds));
-    std::optional<DeleteResult> result;
-    std::exception_ptr failure;
+    std::optional<Backend::Reply<DeleteResult>> result;
+    std::exception_ptr stopped; // a cancelled run ends the next one's wait all the same
     try {
         if (std::optional<Run> run = startRun(withAccount, token.token))
             result = co_await sendRequests(*run, progress);
         else
             result = DeleteResult{DeleteResult::Kind::done, 0, false};
     } catch (...) {
-        failure = std::current_exception();
+        stopped = std::current_exception();
     }
     g_running = false;
-    if (failure)
-        std::rethrow_exception(failure);
-    co_return *result;
+    if (stopped)
+        std::rethrow_exception(stopped);
+    co_return std::move(*result);
 }
 
 } // namespace quillon::Contribute

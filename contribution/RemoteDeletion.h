@@ -6,6 +6,7 @@
 // Nothing on this computer is removed. Runs are serialised: one runs at a time.
 
 #include "core/Task.h"
+#include "services/Backend.h"
 
 #include <QString>
 
@@ -33,8 +34,10 @@ struct DeleteResult
 
 enum class WithAccount { no, yes };
 
-// Throws the failure of a request (after the server-error retries).
-Task<DeleteResult> deleteContributions(WithAccount withAccount,
-                                       std::function<void(std::int64_t deleted)> progress = {});
+// The result, or the failure of a request that ended the run (after the server-error retries;
+// too many requests leave the run unfinished instead).
+Task<Backend::Reply<DeleteResult>>
+deleteContributions(WithAccount withAccount,
+                    std::function<void(std::int64_t deleted)> progress = {});
 
 } // namespace quillon::Contribute

@@ -257,16 +257,9 @@ void measure(PartList& parts)
 }
 
 // Whether the failure is the backend refusing the listed parts.
-bool refusesParts(const std::exception_ptr& error)
+bool refusesParts(const Backend::Failure& failure)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const Backend::Failure& failure) {
-        return failure.isHttp(400) &&
-               Backend::errorCode(failure.body()) == QStringLiteral("bad_files");
-    } catch (...) {
-        return false;
-    }
+    return failure.isHttp(400) && Backend::errorCode(failure.body()) == QStringLiteral("bad_files");
 }
 
 // The part's file goes as it is read, never whole in memory: a video may be 30 MB.
@@ -308,27 +301,23 @@ void touch(const QStringList& files)
     }
 }
 
-// The start request with its narrower retries; the reply, or throws.
-Task<JsonObject> startUpload(const UploadRequest& request, Package& package, bool consentFlag)
+// The start request with its narrower retries.
+Task<Backend::Reply<JsonObject>> startUpload(const UploadRequest& request, Package& package,
+                                             bool consentFlag)
 {
     bool jpegRetried = false;
     bool optionalRemoved = false;
     for (;;) {
-        std::exception_ptr failure;
-        try {
-            JsonObject reply =
-                co_await post(kStartPath, startBody(request, package.parts, consentFlag),
-                              kStartTimeoutSeconds, request.token, Anonymous::no);
+        Backend::Reply<JsonObject> reply =
+            co_await post(kStartPath, startBody(request, package.parts, consentFlag),
+                          kStartTimeoutSeconds, request.token, Anonymous::no);
+        if (reply) {
             if (jpegRetried)
                 g_heicRefused = true;
             co_return reply;
-        } catch (const Cancelled&) {
-            throw;
-        } catch (...) {
-            failure = std::current_exception();
         }
-        if (!refusesParts(failure))
-            std::rethrow_exception(failure);
+        if (!refusesParts(reply.error()))
+            co_return reply;
         if (!jpegRetried && containsHEIC(package.parts)) {
             package.parts = prepareScreenshots(package.parts, package.heicSources,
                                                package.tempFiles, package.encodings);
@@ -338,7 +327,7 @@ Task<JsonObject> startUpload(const UploadRequest& request, Package& package, boo
             substituteCleanedFiles(package.parts, package.folder, package.tempFiles);
             optionalRemoved = true;
         } else {
-            std::rethrow_exception(failure);
+            co_return reply;
         }
     }
 }
@@ -426,7 +415,7 @@ bool isSessionFolder(const QString& folder)
            isRealFolder(folder);
 }
 
-Task<UploadOutcome> uploadSession(UploadRequest request)
+Task<Backend::Reply<UploadOutcome>> uploadSession(UploadRequest request)
 {
     using Kind = UploadOutcome::Kind;
     if (!valid(request))
@@ -442,7 +431,10 @@ Task<UploadOutcome> uploadSession(UploadRequest request)
         co_return *ended;
     const bool consentFlag = isConsentBasis(request);
 
-    const JsonObject reply = co_await startUpload(request, package, consentFlag);
+    const Backend::Reply<JsonObject> started = co_await startUpload(request, package, consentFlag);
+    if (!started)
+        co_return started.error();
+    const JsonObject& reply = *started;
     const JsonValue& uploads = reply.value(QStringLiteral("uploads"));
     if (reply.value(QStringLiteral("accept")) != JsonValue(true) || !allObjects(uploads)) {
         const QString reason = reply.value(QStringLiteral("reason")).toString();
@@ -482,7 +474,7 @@ Task<UploadOutcome> uploadSession(UploadRequest request)
         if (outcome.error) {
             if (cancel.isCancelled() || !valid(request))
                 co_return UploadOutcome::of(Kind::stopped);
-            std::rethrow_exception(outcome.error);
+            co_return Backend::transportFailure(outcome.error);
         }
         if (outcome.reply && outcome.reply->status >= 200 && outcome.reply->status <= 299)
             uploaded.append(*path);
@@ -494,8 +486,11 @@ Task<UploadOutcome> uploadSession(UploadRequest request)
         co_return UploadOutcome::of(Kind::nothingStored);
     JsonObject meta = uploadRecord(request, package);
     markFinishing(request.folder);
-    (void)co_await post(kFinishPath, finishBody(request, uploaded, std::move(meta)),
-                        kStartTimeoutSeconds, request.token, Anonymous::no);
+    const Backend::Reply<JsonObject> finished =
+        co_await post(kFinishPath, finishBody(request, uploaded, std::move(meta)),
+                      kStartTimeoutSeconds, request.token, Anonymous::no);
+    if (!finished)
+        co_return finished.error();
     co_return UploadOutcome::of(Kind::finished);
 }
 

@@ -8,6 +8,7 @@
 
 #include "contribution/UploadQueue.h"
 #include "core/Task.h"
+#include "services/Backend.h"
 
 #include <QString>
 
@@ -45,9 +46,9 @@ inline constexpr char kNothingStoredText[] = "no part of the session was stored"
 inline constexpr double kStartTimeoutSeconds = 15;
 inline constexpr double kPutTimeoutSeconds = 120;
 
-// Throws the failure of a start (other than a refusal a retry answers), of a PUT's transport or
-// of the finish.
-Task<UploadOutcome> uploadSession(UploadRequest request);
+// The outcome, or the failure of a start (other than a refusal a retry answers), of a PUT's
+// transport or of the finish.
+Task<Backend::Reply<UploadOutcome>> uploadSession(UploadRequest request);
 
 // Whether the folder is a real folder directly inside the data folder (no link on the way).
 bool isSessionFolder(const QString& folder);

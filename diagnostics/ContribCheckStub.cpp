@@ -54,7 +54,8 @@ std::optional<QString> ContribCheckStub::token() const
     return m_token;
 }
 
-Task<JsonObject> ContribCheckStub::post(QString path, JsonObject body, std::optional<QString> token)
+Task<Backend::Reply<JsonObject>> ContribCheckStub::post(QString path, JsonObject body,
+                                                        std::optional<QString> token)
 {
     std::optional<Answer> answer;
     int earlier = 0;
@@ -74,9 +75,7 @@ Task<JsonObject> ContribCheckStub::post(QString path, JsonObject body, std::opti
         onCall(path, earlier);
     if (!answer)
         co_return JsonObject{};
-    if (answer->failure)
-        std::rethrow_exception(answer->failure);
-    co_return std::move(answer->object);
+    co_return std::move(answer->reply);
 }
 
 Task<void> ContribCheckStub::put(QUrl address, QString file)

@@ -8,12 +8,12 @@
 #include "contribution/ContributeEnvironment.h"
 #include "core/Json.h"
 #include "core/Task.h"
+#include "services/Backend.h"
 
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
-#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -25,14 +25,13 @@ namespace quillon::diagnostics {
 class ContribCheckStub
 {
 public:
-    // A queued answer: its object, or the failure it throws.
+    // A queued answer: its object, or the failure the request ends with.
     struct Answer
     {
-        JsonObject object;
-        std::exception_ptr failure;
+        Backend::Reply<JsonObject> reply;
 
-        static Answer success(JsonObject object) { return {std::move(object), nullptr}; }
-        static Answer failing(std::exception_ptr failure) { return {{}, std::move(failure)}; }
+        static Answer success(JsonObject object) { return {std::move(object)}; }
+        static Answer failing(Backend::Failure failure) { return {std::move(failure)}; }
     };
     using Answers = QHash<QString, std::vector<Answer>>;
 
@@ -65,7 +64,8 @@ public:
     std::optional<QString> token() const;
 
     // The request hook: records the call and hands out the path's next answer ({} when none).
-    Task<JsonObject> post(QString path, JsonObject body, std::optional<QString> token);
+    Task<Backend::Reply<JsonObject>> post(QString path, JsonObject body,
+                                          std::optional<QString> token);
     // The upload hook: records the part under the address's last path component, with the
     // file's text ("" for a file that is not UTF-8 text).
     Task<void> put(QUrl address, QString file);

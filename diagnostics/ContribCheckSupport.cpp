@@ -103,11 +103,8 @@ std::optional<DeleteResult> answeredRun(DeleteResult result)
 
 Task<std::optional<DeleteResult>> deleteWithAccount()
 {
-    try {
-        co_return answeredRun(co_await deleteContributions(WithAccount::yes));
-    } catch (...) {
-        co_return std::nullopt;
-    }
+    const Backend::Reply<DeleteResult> result = co_await deleteContributions(WithAccount::yes);
+    co_return result ? answeredRun(*result) : std::nullopt;
 }
 
 void resetStub(ContribCheckRun& run, ContribCheckStub::Answers answers)
@@ -139,12 +136,12 @@ ContribCase at(QString label, std::function<ContribOutcome(ContribCheckRun&)> bo
 
 Answer failingWith(int status, const QString& body)
 {
-    return Answer::failing(std::make_exception_ptr(Backend::Failure::http(status, body)));
+    return Answer::failing(Backend::Failure::http(status, body));
 }
 
 Answer failingWith(UrlError::Code code)
 {
-    return Answer::failing(std::make_exception_ptr(UrlError(code, QString())));
+    return Answer::failing(Backend::Failure::transport(UrlError(code, QString())));
 }
 
 QString resultText(const std::optional<DeleteResult>& result)
@@ -307,12 +304,8 @@ Answer badFiles()
 
 Task<bool> deletionAsksToSignIn()
 {
-    try {
-        const DeleteResult result = co_await deleteContributions(WithAccount::yes);
-        co_return result.kind == DeleteResult::Kind::signedOut;
-    } catch (...) {
-        co_return false;
-    }
+    const Backend::Reply<DeleteResult> result = co_await deleteContributions(WithAccount::yes);
+    co_return result && result->kind == DeleteResult::Kind::signedOut;
 }
 
 } // namespace quillon::diagnostics::contribcheck

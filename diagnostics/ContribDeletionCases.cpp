@@ -46,11 +46,9 @@ struct ProgressRecorder
 
 Task<std::optional<DeleteResult>> deleteWithProgress(std::function<void(std::int64_t)> progress)
 {
-    try {
-        co_return answeredRun(co_await deleteContributions(WithAccount::yes, std::move(progress)));
-    } catch (...) {
-        co_return std::nullopt;
-    }
+    const Backend::Reply<DeleteResult> result =
+        co_await deleteContributions(WithAccount::yes, std::move(progress));
+    co_return result ? answeredRun(*result) : std::nullopt;
 }
 
 } // namespace

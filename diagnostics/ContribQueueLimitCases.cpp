@@ -18,9 +18,10 @@ namespace {
 // Every request fails as if the network were gone; nothing is recorded.
 void useOfflinePosts(ContribCheckRun& run)
 {
-    run.environment.post = [](QString, JsonObject, std::optional<QString>) -> Task<JsonObject> {
-        throw UrlError(UrlError::notConnectedToInternet, QString());
-        co_return JsonObject{};
+    run.environment.post = [](QString, JsonObject,
+                              std::optional<QString>) -> Task<Backend::Reply<JsonObject>> {
+        co_return Backend::Failure::transport(
+            UrlError(UrlError::notConnectedToInternet, QString()));
     };
 }
 

@@ -9,8 +9,6 @@
 #include <QFileInfo>
 #include <QUuid>
 
-#include <exception>
-
 namespace quillon::diagnostics {
 
 namespace {
@@ -20,20 +18,6 @@ using Contribute::UploadOutcome;
 QString errorLine(const QString& description)
 {
     return QStringLiteral("error: ") + description;
-}
-
-// The failure as the program describes it; the backend's own text drops addresses and queries.
-QString describe(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const Backend::Failure& error) {
-        return error.description();
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
 }
 
 } // namespace
@@ -83,20 +67,19 @@ Task<int> runContribTest(QString folder)
                                       token.token,
                                       Contribute::consentBasis(),
                                       std::nullopt};
-    std::exception_ptr failure;
-    try {
-        const UploadOutcome outcome = co_await Contribute::uploadSession(std::move(request));
-        if (outcome.kind == UploadOutcome::Kind::nothingStored) {
-            printLine(errorLine(uploadOutcomeText(outcome)));
-            co_return 1;
-        }
-        printLine(QStringLiteral("upload: ") + uploadOutcomeText(outcome));
-        co_return 0;
-    } catch (...) {
-        failure = std::current_exception();
+    const Backend::Reply<UploadOutcome> outcome =
+        co_await Contribute::uploadSession(std::move(request));
+    if (!outcome) {
+        // The backend's own text drops addresses and queries.
+        printLine(errorLine(outcome.error().description()));
+        co_return 1;
     }
-    printLine(errorLine(describe(failure)));
-    co_return 1;
+    if (outcome->kind == UploadOutcome::Kind::nothingStored) {
+        printLine(errorLine(uploadOutcomeText(*outcome)));
+        co_return 1;
+    }
+    printLine(QStringLiteral("upload: ") + uploadOutcomeText(*outcome));
+    co_return 0;
 }
 
 } // namespace quillon::diagnostics

@@ -74,9 +74,6 @@ template<typename T> using Reply = Result<T, Failure>;
 // The failure of an exchange that ended without a reply: the transport hands its error over as
 // an exception, its callers pass it on as a value.
 Failure transportFailure(const std::exception_ptr& error);
-// For the callers whose tasks still carry their failures as exceptions: throws the transport's
-// UrlError when no reply came, else the Failure.
-[[noreturn]] void raise(const Failure& failure);
 
 // The timing facts of one request.
 struct Connection

@@ -78,13 +78,6 @@ const char* Failure::what() const noexcept
     return m_what.constData();
 }
 
-void raise(const Failure& failure)
-{
-    if (failure.urlError())
-        throw *failure.urlError();
-    throw failure;
-}
-
 std::optional<QString> errorCode(const QString& body)
 {
     const auto parsed = parseJson(body.toUtf8());

@@ -34,6 +34,16 @@ std::exception_ptr unsentMessage()
         UrlError(UrlError::networkConnectionLost, QStringLiteral("a message could not be sent")));
 }
 
+// The session's failure for a credential that did not come. A request that got no reply fails
+// the session as the socket's network failures do, with the transport's UrlError.
+std::exception_ptr sessionFailure(const CredentialFailure& failure)
+{
+    if (const auto* backend = std::get_if<Backend::Failure>(&failure))
+        return backend->urlError() ? std::make_exception_ptr(*backend->urlError())
+                                   : std::make_exception_ptr(*backend);
+    return std::make_exception_ptr(std::get<CloudFailure>(failure));
+}
+
 } // namespace
 
 std::shared_ptr<CloudTranscriber> CloudTranscriber::create(double t0)
@@ -72,16 +82,10 @@ void CloudTranscriber::start()
 
 Task<void> CloudTranscriber::connect(std::shared_ptr<CloudTranscriber> self)
 {
-    std::optional<SpeechCredential> credential;
-    std::exception_ptr error;
-    try {
-        credential = co_await fetchSpeechCredential(self->m_recordingId);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    const CredentialResult credential = co_await fetchSpeechCredential(self->m_recordingId);
     co_await on(self->m_queue);
-    if (error) {
-        self->fail(error);
+    if (!credential) {
+        self->fail(sessionFailure(credential.error()));
         co_return;
     }
     if (credential->maxSeconds)

@@ -1,7 +1,6 @@
 #include "speech/SpeechCredentials.h"
 
 #include "platform/Defaults.h"
-#include "services/Backend.h"
 #include "services/CloudGate.h"
 #include "services/HttpTransport.h"
 #include "services/UrlError.h"
@@ -25,20 +24,25 @@ bool isSet(const char* name)
     return !qEnvironmentVariable(name).isEmpty();
 }
 
-QUrl restAddress(const QString& setting, const char* fallback, const QString& path)
+// A provider's address from its setting; refused like any request to a plain-text host.
+Backend::Reply<QUrl> restAddress(const QString& setting, const char* fallback, const QString& path)
 {
     QUrl address(platform::settings()->string(setting).value_or(QString::fromLatin1(fallback)));
     address.setPath(path);
     if (!isPermittedAddress(address))
-        throw UrlError(UrlError::appTransportSecurityRequiresSecureConnection, address.host());
+        return Backend::Failure::transport(
+            UrlError(UrlError::appTransportSecurityRequiresSecureConnection, address.host()));
     return address;
 }
 
-// One direct request; the reply when it came, the transport's error otherwise.
-Task<HttpReply> post(QUrl address, std::vector<std::pair<QByteArray, QByteArray>> headers,
-                     QByteArray body)
+// One direct request; the reply when it came, the transport's failure otherwise.
+Task<Backend::Reply<HttpReply>> post(Backend::Reply<QUrl> address,
+                                     std::vector<std::pair<QByteArray, QByteArray>> headers,
+                                     QByteArray body)
 {
-    HttpExchange exchange{.request = {.url = std::move(address),
+    if (!address)
+        co_return address.error();
+    HttpExchange exchange{.request = {.url = std::move(*address),
                                       .method = "POST",
                                       .headers = std::move(headers),
                                       .body = std::move(body),
@@ -46,7 +50,7 @@ Task<HttpReply> post(QUrl address, std::vector<std::pair<QByteArray, QByteArray>
                                       .replyLimitBytes = kCredentialReplyLimitBytes}};
     HttpOutcome outcome = co_await exchange;
     if (outcome.error)
-        std::rethrow_exception(outcome.error);
+        co_return Backend::transportFailure(outcome.error);
     co_return outcome.reply.value_or(HttpReply{});
 }
 
@@ -58,7 +62,44 @@ std::optional<QString> stringMember(const QByteArray& body, const QString& key)
     return (*parsed)[key].stringValue();
 }
 
-Task<SpeechCredential> sonioxCredential()
+// Where a provider's temporary key is in its reply: the member `key` of a reply whose status
+// the provider `accepts`.
+struct ProviderKeyReply
+{
+    const char* provider;
+    CloudProvider kind;
+    const char* model;
+    const char* key;
+    bool (*accepts)(int status);
+};
+
+const ProviderKeyReply kSonioxKeyReply{
+    .provider = "Soniox",
+    .kind = CloudProvider::soniox,
+    .model = kSonioxModel,
+    .key = "api_key",
+    .accepts = [](int status) { return status >= 200 && status <= 299; }};
+const ProviderKeyReply kElevenLabsKeyReply{.provider = "ElevenLabs",
+                                           .kind = CloudProvider::elevenlabs,
+                                           .model = kElevenLabsModel,
+                                           .key = "token",
+                                           .accepts = [](int status) { return status == 200; }};
+
+CredentialResult providerCredential(const ProviderKeyReply& expected,
+                                    const Backend::Reply<HttpReply>& reply)
+{
+    if (!reply)
+        return CredentialFailure(reply.error());
+    const std::optional<QString> token =
+        stringMember(reply->body, QString::fromLatin1(expected.key));
+    if (!expected.accepts(reply->status) || !token)
+        return CredentialFailure(CloudFailure::http(QString::fromLatin1(expected.provider),
+                                                    reply->status, Backend::bodyText(reply->body)));
+    return SpeechCredential{
+        .provider = expected.kind, .token = *token, .model = QString::fromLatin1(expected.model)};
+}
+
+Task<CredentialResult> sonioxCredential()
 {
     const QByteArray key = qgetenv("SONIOX_API_KEY");
     const QByteArray body = writeJson(JsonObject{{"usage_type", "transcribe_websocket"},
@@ -66,41 +107,29 @@ Task<SpeechCredential> sonioxCredential()
     std::vector<std::pair<QByteArray, QByteArray>> headers;
     headers.emplace_back("Authorization", "Bearer " + key);
     headers.emplace_back("Content-Type", "application/json");
-    const HttpReply reply = co_await post(
+    const Backend::Reply<HttpReply> reply = co_await post(
         restAddress(kSonioxApiSetting, kSonioxApi, QStringLiteral("/v1/auth/temporary-api-key")),
         std::move(headers), body);
-    const auto token = stringMember(reply.body, QStringLiteral("api_key"));
-    if (reply.status < 200 || reply.status > 299 || !token)
-        throw CloudFailure::http(QStringLiteral("Soniox"), reply.status,
-                                 Backend::bodyText(reply.body));
-    co_return SpeechCredential{.provider = CloudProvider::soniox,
-                               .token = *token,
-                               .model = QString::fromLatin1(kSonioxModel)};
+    co_return providerCredential(kSonioxKeyReply, reply);
 }
 
-Task<SpeechCredential> elevenLabsCredential()
+Task<CredentialResult> elevenLabsCredential()
 {
     std::vector<std::pair<QByteArray, QByteArray>> headers;
     headers.emplace_back("xi-api-key", qgetenv("ELEVENLABS_API_KEY"));
-    const HttpReply reply =
+    const Backend::Reply<HttpReply> reply =
         co_await post(restAddress(kElevenLabsApiSetting, kElevenLabsApi,
                                   QStringLiteral("/v1/single-use-token/realtime_scribe")),
                       std::move(headers), QByteArray());
-    const auto token = stringMember(reply.body, QStringLiteral("token"));
-    if (reply.status != 200 || !token)
-        throw CloudFailure::http(QStringLiteral("ElevenLabs"), reply.status,
-                                 Backend::bodyText(reply.body));
-    co_return SpeechCredential{.provider = CloudProvider::elevenlabs,
-                               .token = *token,
-                               .model = QString::fromLatin1(kElevenLabsModel)};
+    co_return providerCredential(kElevenLabsKeyReply, reply);
 }
 
-Task<SpeechCredential> backendCredential(std::optional<QString> recording)
+Task<CredentialResult> backendCredential(std::optional<QString> recording)
 {
     const Backend::Reply<Backend::SttTokenAnswer> credential =
         co_await Backend::sttToken(recording);
     if (!credential)
-        Backend::raise(credential.error()); // the speech session's tasks carry exceptions
+        co_return CredentialFailure(credential.error());
     const Backend::SttTokenAnswer& answer = *credential;
     const CloudProvider provider =
         answer.provider == u"soniox" ? CloudProvider::soniox : CloudProvider::elevenlabs;
@@ -128,7 +157,7 @@ CredentialSource credentialSource(std::optional<CloudProvider> forced, Developer
     return CredentialSource::backend;
 }
 
-Task<SpeechCredential> fetchSpeechCredential(std::optional<QString> recording)
+Task<CredentialResult> fetchSpeechCredential(std::optional<QString> recording)
 {
     const DeveloperKeys keys{.direct = qEnvironmentVariable("QUILLON_DIRECT") == u"1",
                              .soniox = isSet("SONIOX_API_KEY"),
@@ -139,9 +168,9 @@ Task<SpeechCredential> fetchSpeechCredential(std::optional<QString> recording)
     case CredentialSource::elevenlabs:
         co_return co_await elevenLabsCredential();
     case CredentialSource::elevenLabsKeyMissing:
-        throw CloudFailure::server(
+        co_return CredentialFailure(CloudFailure::server(
             QStringLiteral("ElevenLabs"),
-            QStringLiteral("--provider elevenlabs 需要环境变量 ELEVENLABS_API_KEY"));
+            QStringLiteral("--provider elevenlabs 需要环境变量 ELEVENLABS_API_KEY")));
     case CredentialSource::backend:
         break;
     }

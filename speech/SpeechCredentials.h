@@ -4,7 +4,9 @@
 // key from the environment (QUILLON_DIRECT=1 with SONIOX_API_KEY or ELEVENLABS_API_KEY). A key
 // is sent only to its own service and never stored, printed or put into an error text.
 
+#include "core/Result.h"
 #include "core/Task.h"
+#include "services/Backend.h"
 #include "speech/CloudFailure.h"
 #include "speech/CloudProvider.h"
 
@@ -12,6 +14,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <variant>
 
 namespace quillon {
 
@@ -36,9 +39,14 @@ struct DeveloperKeys
 };
 CredentialSource credentialSource(std::optional<CloudProvider> forced, DeveloperKeys keys);
 
-// With the provider of CloudSessionHooks forced, when one is. Throws CloudFailure,
-// Backend::Failure or the transport's UrlError.
-Task<SpeechCredential> fetchSpeechCredential(std::optional<QString> recording);
+// Why no credential came: the provider refused or was not asked (a developer key missing), or
+// the backend's request failed; a request that got no reply is a transport Backend::Failure,
+// whoever it went to.
+using CredentialFailure = std::variant<CloudFailure, Backend::Failure>;
+using CredentialResult = Result<SpeechCredential, CredentialFailure>;
+
+// With the provider of CloudSessionHooks forced, when one is.
+Task<CredentialResult> fetchSpeechCredential(std::optional<QString> recording);
 
 // The "transcriptionMode" setting, "cloud" when unset.
 QString transcriptionMode();

@@ -18,12 +18,12 @@ namespace {
 class AbortRecords : public ScriptedBackendTest
 {
 protected:
-    Task<JsonObject> reply(Request) override
+    Task<Backend::Reply<JsonObject>> reply(Request) override
     {
         if (replyDelay > 0)
             co_await after(Seconds(replyDelay));
         if (failWith)
-            std::rethrow_exception(failWith);
+            co_return *failWith;
         co_return JsonObject{};
     }
 
@@ -45,7 +45,7 @@ protected:
     }
 
     double replyDelay = 0;
-    std::exception_ptr failWith;
+    std::optional<Backend::Failure> failWith;
 };
 
 TEST_F(AbortRecords, RecordingDropsOldRecordsUnlessKeptAndCapsTheList)
@@ -87,14 +87,12 @@ TEST_F(AbortRecords, TheAnswerDecidesWhetherARecordStays)
     struct Case
     {
         const char* name;
-        std::exception_ptr failure;
+        std::optional<Backend::Failure> failure;
         bool kept;
     };
-    const auto http = [](int status) {
-        return std::make_exception_ptr(Backend::Failure::http(status, "{}"));
-    };
+    const auto http = [](int status) { return Backend::Failure::http(status, "{}"); };
     const Case cases[] = {
-        {"taken", nullptr, false},
+        {"taken", std::nullopt, false},
         {"400", http(400), false},
         {"401", http(401), false},
         {"403", http(403), false},
@@ -103,7 +101,8 @@ TEST_F(AbortRecords, TheAnswerDecidesWhetherARecordStays)
         {"500", http(500), true},
         {"503", http(503), true},
         {"204", http(204), true},
-        {"a reply of the wrong shape", std::make_exception_ptr(Backend::Failure::badResponse()),
+        {"a reply of the wrong shape", Backend::Failure::badResponse(), true},
+        {"no network", Backend::Failure::transport(UrlError(UrlError::notConnectedToInternet, {})),
          true},
     };
     for (const Case& c : cases) {

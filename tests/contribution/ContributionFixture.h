@@ -8,6 +8,7 @@
 #include "core/Task.h"
 #include "core/VirtualTime.h"
 #include "platform/MemoryDefaults.h"
+#include "services/Backend.h"
 
 #include <QTemporaryDir>
 
@@ -54,7 +55,7 @@ protected:
     }
 
     // The answer to one request: an empty object unless the test says otherwise.
-    virtual Task<JsonObject> reply(Request) { co_return JsonObject{}; }
+    virtual Task<Backend::Reply<JsonObject>> reply(Request) { co_return JsonObject{}; }
 
     double now() const { return Contribute::secondsSince1970(time.wallTime()); }
     std::vector<QString> paths() const

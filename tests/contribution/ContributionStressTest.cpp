@@ -29,7 +29,8 @@ TEST_F(ContributionTest, QueueDrainAndConsentFromManyThreads)
     environment.token = [] { return std::optional<QString>("tok"); };
     // The drains find the folders outside the data folder and drop them.
     environment.busy = [] { return false; };
-    environment.post = [](QString, JsonObject, std::optional<QString>) -> Task<JsonObject> {
+    environment.post = [](QString, JsonObject,
+                          std::optional<QString>) -> Task<Backend::Reply<JsonObject>> {
         co_return JsonObject{};
     };
     setConsent(true, std::nullopt);

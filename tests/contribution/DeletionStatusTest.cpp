@@ -29,11 +29,11 @@ protected:
         model.refreshAccount = [this] { ++refreshes; };
         store->setString(kContributorIdKey, "c_1");
     }
-    Task<JsonObject> reply(Request) override
+    Task<Backend::Reply<JsonObject>> reply(Request) override
     {
         co_await after(Seconds(0.5));
         if (failure)
-            std::rethrow_exception(failure);
+            co_return *failure;
         JsonObject next{{"done", true}};
         if (!replies.empty()) {
             next = replies.front();
@@ -55,7 +55,7 @@ protected:
     LocalisationHooks localisation;
     DeletionStatus& model = DeletionStatus::shared();
     std::deque<JsonObject> replies;
-    std::exception_ptr failure;
+    std::optional<Backend::Failure> failure;
     std::vector<QString> seen;
     int refreshes = 0;
 };
@@ -83,23 +83,23 @@ TEST_F(DeletionStatusModel, EveryOutcomeEndsInItsText)
     {
         const char* name;
         std::optional<JsonObject> reply;
-        std::exception_ptr failure;
+        std::optional<Backend::Failure> failure;
         const char* key;
         int refreshes;
     };
     const Case cases[] = {
-        {"done everywhere", JsonObject{{"done", true}}, nullptr, "main.general.contributeDeleted",
-         0},
-        {"done on this computer only", JsonObject{{"done", true}, {"account", false}}, nullptr,
+        {"done everywhere", JsonObject{{"done", true}}, std::nullopt,
+         "main.general.contributeDeleted", 0},
+        {"done on this computer only", JsonObject{{"done", true}, {"account", false}}, std::nullopt,
          "main.general.contributeDeletedThisMac", 1},
-        {"too many requests", std::nullopt,
-         std::make_exception_ptr(Backend::Failure::http(429, "{}")),
+        {"too many requests", std::nullopt, Backend::Failure::http(429, "{}"),
          "main.general.contributeDeleteLater", 0},
         {"no network", std::nullopt,
-         std::make_exception_ptr(UrlError(UrlError::notConnectedToInternet, {})),
+         Backend::Failure::transport(UrlError(UrlError::notConnectedToInternet, {})),
          "main.general.contributeDeleteFailed", 0},
-        {"a server that keeps failing", std::nullopt,
-         std::make_exception_ptr(Backend::Failure::http(500, "{}")),
+        {"a server that keeps failing", std::nullopt, Backend::Failure::http(500, "{}"),
+         "main.general.contributeDeleteError", 0},
+        {"a reply of the wrong shape", std::nullopt, Backend::Failure::badResponse(),
          "main.general.contributeDeleteError", 0},
     };
     for (const Case& c : cases) {

@@ -434,7 +434,8 @@ TEST_F(ShotCopyTiming, ADictationStartingMidCopyDefersTheUploadWithoutWaitingFor
     const auto outcome = quillon::testing::runInVirtualTime(
         time, uploadSession({.folder = session, .contributor = "c_1", .session = "s_1"}), 10, 0.05);
     ASSERT_TRUE(outcome->done);
-    EXPECT_EQ(outcome->get().kind, UploadOutcome::Kind::deferred);
+    ASSERT_TRUE(outcome->get());
+    EXPECT_EQ(outcome->get()->kind, UploadOutcome::Kind::deferred);
     EXPECT_LE(time.now() - start, kDictationAt + kGivesWayWithin);
     EXPECT_TRUE(requests.empty());
     time.advance(kSlowCopySeconds);

@@ -20,11 +20,7 @@ using quillon::testing::ScriptedBackendTest;
 
 namespace {
 
-struct Reply
-{
-    JsonObject answer;
-    std::exception_ptr failure;
-};
+using Reply = Backend::Reply<JsonObject>;
 
 Reply answer(std::int64_t deleted, std::optional<bool> done, std::optional<bool> account = {})
 {
@@ -33,12 +29,12 @@ Reply answer(std::int64_t deleted, std::optional<bool> done, std::optional<bool>
         object.insert("done", *done);
     if (account)
         object.insert("account", *account);
-    return {object, nullptr};
+    return object;
 }
 
 Reply failing(int status)
 {
-    return {{}, std::make_exception_ptr(Backend::Failure::http(status, "{}"))};
+    return Backend::Failure::http(status, "{}");
 }
 
 class RemoteDeletion : public ScriptedBackendTest
@@ -46,7 +42,7 @@ class RemoteDeletion : public ScriptedBackendTest
 protected:
     RemoteDeletion() { store->setString(kContributorIdKey, "c_stored"); }
 
-    Task<JsonObject> reply(Request request) override
+    Task<Reply> reply(Request request) override
     {
         EXPECT_EQ(request.path, QStringLiteral("api/contrib/delete"));
         if (onRequest)
@@ -56,16 +52,26 @@ protected:
             next = replies.front();
             replies.pop_front();
         }
-        if (next.failure)
-            std::rethrow_exception(next.failure);
-        co_return next.answer;
+        co_return next;
     }
 
-    std::shared_ptr<quillon::testing::TaskOutcome<DeleteResult>> run(WithAccount withAccount)
+    Backend::Reply<DeleteResult> run(WithAccount withAccount)
     {
-        return runInVirtualTime(time, deleteContributions(withAccount, [this](std::int64_t total) {
-                                    progress.push_back(total);
-                                }));
+        return runInVirtualTime(time, deleteContributions(withAccount,
+                                                          [this](std::int64_t total) {
+                                                              progress.push_back(total);
+                                                          }))
+            ->get();
+    }
+    // The result of a run that no request's failure ended.
+    DeleteResult finished(WithAccount withAccount)
+    {
+        Backend::Reply<DeleteResult> result = run(withAccount);
+        if (!result) {
+            ADD_FAILURE() << "the run failed: " << result.error().what();
+            return {};
+        }
+        return *result;
     }
     std::vector<QString> sentIds() const
     {
@@ -83,7 +89,7 @@ protected:
 TEST_F(RemoteDeletion, OneIdTakesAsManyCallsAsTheBackendNeeds)
 {
     replies = {answer(200, false), answer(200, false), answer(3, true)};
-    const DeleteResult result = run(WithAccount::yes)->get();
+    const DeleteResult result = finished(WithAccount::yes);
     EXPECT_EQ(result, (DeleteResult{DeleteResult::Kind::done, 403, true}));
     EXPECT_EQ(progress, (std::vector<std::int64_t>{200, 400, 403}));
     EXPECT_EQ(sentIds(), (std::vector<QString>{"c_stored", "c_stored", "c_stored"}));
@@ -98,7 +104,7 @@ TEST_F(RemoteDeletion, EarlierIdsGoFirstAndAnAccountWidePartNotDoneSticks)
 {
     setPendingDeletions({"c_old1", "c_old2"}, "acct-1");
     replies = {answer(1, std::nullopt, false), answer(1, true, true), answer(1, true)};
-    const DeleteResult result = run(WithAccount::yes)->get();
+    const DeleteResult result = finished(WithAccount::yes);
     EXPECT_EQ(sentIds(), (std::vector<QString>{"c_old1", "c_old2", "c_stored"}));
     EXPECT_EQ(result, (DeleteResult{DeleteResult::Kind::done, 3, false}));
 }
@@ -106,7 +112,7 @@ TEST_F(RemoteDeletion, EarlierIdsGoFirstAndAnAccountWidePartNotDoneSticks)
 TEST_F(RemoteDeletion, WithNothingStoredAOneTimeIdAsksForTheAccountsPart)
 {
     store->remove(kContributorIdKey);
-    const DeleteResult result = run(WithAccount::yes)->get();
+    const DeleteResult result = finished(WithAccount::yes);
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_TRUE(requests[0].body.value("contributor").toString().startsWith("c_"));
     EXPECT_EQ(result.kind, DeleteResult::Kind::done);
@@ -115,22 +121,23 @@ TEST_F(RemoteDeletion, WithNothingStoredAOneTimeIdAsksForTheAccountsPart)
 
     // Without the account there is nothing to ask for.
     requests.clear();
-    EXPECT_EQ(run(WithAccount::no)->get(), (DeleteResult{DeleteResult::Kind::done, 0, false}));
+    EXPECT_EQ(finished(WithAccount::no), (DeleteResult{DeleteResult::Kind::done, 0, false}));
     EXPECT_TRUE(requests.empty());
 }
 
-TEST_F(RemoteDeletion, ServerErrorsAreRetriedTwiceThenThrown)
+TEST_F(RemoteDeletion, ServerErrorsAreRetriedTwiceThenGiven)
 {
     replies = {failing(502), answer(5, true)};
-    EXPECT_EQ(run(WithAccount::yes)->get().deleted, 5);
+    EXPECT_EQ(finished(WithAccount::yes).deleted, 5);
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_DOUBLE_EQ(requests[1].at - requests[0].at, kDeleteRetryDelaySeconds);
 
     requests.clear();
     store->setString(kContributorIdKey, "c_next");
     replies = {failing(500), failing(500), failing(500)};
-    auto outcome = run(WithAccount::yes);
-    EXPECT_THROW(outcome->get(), Backend::Failure);
+    const Backend::Reply<DeleteResult> outcome = run(WithAccount::yes);
+    ASSERT_FALSE(outcome);
+    EXPECT_TRUE(outcome.error().isHttp(500));
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_DOUBLE_EQ(requests[2].at - requests[1].at, 2 * kDeleteRetryDelaySeconds);
     EXPECT_EQ(pendingDeletions(), QStringList{"c_next"});
@@ -139,19 +146,19 @@ TEST_F(RemoteDeletion, ServerErrorsAreRetriedTwiceThenThrown)
 TEST_F(RemoteDeletion, TooManyRequestsOrAnAccountSwitchLeaveTheIdsPending)
 {
     replies = {failing(429)};
-    EXPECT_EQ(run(WithAccount::yes)->get().kind, DeleteResult::Kind::unfinished);
+    EXPECT_EQ(finished(WithAccount::yes).kind, DeleteResult::Kind::unfinished);
     EXPECT_EQ(pendingDeletions(), QStringList{"c_stored"});
 
     replies = {answer(1, false), answer(1, true)};
     onRequest = [this] { store->setString(kAccountKey, "acct-2"); };
-    EXPECT_EQ(run(WithAccount::yes)->get(), (DeleteResult{DeleteResult::Kind::unfinished, 1}));
+    EXPECT_EQ(finished(WithAccount::yes), (DeleteResult{DeleteResult::Kind::unfinished, 1}));
     EXPECT_EQ(pendingDeletions("acct-1"), QStringList{"c_stored"});
     EXPECT_TRUE(pendingDeletions("acct-2").isEmpty());
 
     // Back on the first account the run goes on with what is left.
     onRequest = nullptr;
     store->setString(kAccountKey, "acct-1");
-    EXPECT_EQ(run(WithAccount::yes)->get().kind, DeleteResult::Kind::done);
+    EXPECT_EQ(finished(WithAccount::yes).kind, DeleteResult::Kind::done);
     EXPECT_TRUE(pendingDeletions("acct-1").isEmpty());
 }
 
@@ -159,7 +166,7 @@ TEST_F(RemoteDeletion, ARunSendsAtMostItsShareOfRequests)
 {
     for (int n = 0; n < kDeleteMaxCalls + 5; ++n)
         replies.push_back(answer(1, false));
-    EXPECT_EQ(run(WithAccount::yes)->get(),
+    EXPECT_EQ(finished(WithAccount::yes),
               (DeleteResult{DeleteResult::Kind::unfinished, kDeleteMaxCalls}));
     EXPECT_EQ(requests.size(), std::size_t(kDeleteMaxCalls));
 }
@@ -173,7 +180,7 @@ TEST_F(RemoteDeletion, StartingRetiresTheIdsQueuedUploads)
     addToQueue("/q/c", time.wallTime(), "c_other", "acct-1", "consent:5");
     CancelToken upload;
     setCurrentUpload(CurrentUpload{upload, "/q/b", "c_stored"});
-    (void)run(WithAccount::yes)->get();
+    (void)finished(WithAccount::yes);
     setCurrentUpload(std::nullopt);
     EXPECT_TRUE(upload.isCancelled());
     ASSERT_EQ(queueSnapshot().size(), 1u);
@@ -187,11 +194,11 @@ TEST_F(RemoteDeletion, StartingRetiresTheIdsQueuedUploads)
 TEST_F(RemoteDeletion, WithoutAnAccountOrItsTokenNothingChanges)
 {
     environment.token = [] { return std::optional<QString>(); };
-    EXPECT_EQ(run(WithAccount::yes)->get().kind, DeleteResult::Kind::signedOut);
+    EXPECT_EQ(finished(WithAccount::yes).kind, DeleteResult::Kind::signedOut);
     EXPECT_TRUE(store->contains(kContributorIdKey));
     environment.token = [] { return std::optional<QString>("tok"); };
     store->setString(kAccountKey, "");
-    EXPECT_EQ(run(WithAccount::yes)->get().kind, DeleteResult::Kind::signedOut);
+    EXPECT_EQ(finished(WithAccount::yes).kind, DeleteResult::Kind::signedOut);
     EXPECT_TRUE(requests.empty());
 }
 

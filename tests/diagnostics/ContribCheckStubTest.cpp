@@ -24,9 +24,19 @@ JsonObject numbered(int n)
     return object;
 }
 
-JsonObject post(ContribCheckStub& stub, const QString& path)
+Backend::Reply<JsonObject> post(ContribCheckStub& stub, const QString& path)
 {
     return quillon::testing::runOnMainLoop(stub.post(path, {}, QStringLiteral("kiv-e")))->get();
+}
+
+JsonObject answered(ContribCheckStub& stub, const QString& path)
+{
+    Backend::Reply<JsonObject> reply = post(stub, path);
+    if (!reply) {
+        ADD_FAILURE() << path.toStdString() << " failed: " << reply.error().what();
+        return {};
+    }
+    return std::move(*reply);
 }
 
 Task<int> putting(ContribCheckStub& stub, const QString& file)
@@ -35,20 +45,21 @@ Task<int> putting(ContribCheckStub& stub, const QString& file)
     co_return 0;
 }
 
-TEST(ContribCheckStub, AnswersGoOutInQueueOrderPerPathThenEmptyAndFailuresThrowOnce)
+TEST(ContribCheckStub, AnswersGoOutInQueueOrderPerPathThenEmptyAndFailuresFailOnce)
 {
     ContribCheckStub stub;
     stub.reset({{"a",
-                 {Answer::success(numbered(1)),
-                  Answer::failing(std::make_exception_ptr(Backend::Failure::http(502, "{}"))),
+                 {Answer::success(numbered(1)), Answer::failing(Backend::Failure::http(502, "{}")),
                   Answer::success(numbered(3))}}});
     std::vector<std::pair<QString, int>> told;
     stub.setOnCall([&](const QString& path, int earlier) { told.emplace_back(path, earlier); });
-    EXPECT_EQ(post(stub, "b"), JsonObject{});
-    EXPECT_EQ(post(stub, "a"), numbered(1));
-    EXPECT_THROW(post(stub, "a"), Backend::Failure);
-    EXPECT_EQ(post(stub, "a"), numbered(3));
-    EXPECT_EQ(post(stub, "a"), JsonObject{});
+    EXPECT_EQ(answered(stub, "b"), JsonObject{});
+    EXPECT_EQ(answered(stub, "a"), numbered(1));
+    const Backend::Reply<JsonObject> failed = post(stub, "a");
+    ASSERT_FALSE(failed);
+    EXPECT_TRUE(failed.error().isHttp(502));
+    EXPECT_EQ(answered(stub, "a"), numbered(3));
+    EXPECT_EQ(answered(stub, "a"), JsonObject{});
     EXPECT_EQ(told, (std::vector<std::pair<QString, int>>{
                         {"b", 0}, {"a", 0}, {"a", 1}, {"a", 2}, {"a", 3}}));
     EXPECT_EQ(stub.tokens("a").size(), 4u);
@@ -60,9 +71,9 @@ TEST(ContribCheckStub, AResetKeepsTheTokenAndDropsRecordsAndHooks)
     stub.setToken(QStringLiteral("kiv-u"));
     int calls = 0;
     stub.setOnCall([&](const QString&, int) { ++calls; });
-    post(stub, "a");
+    (void)post(stub, "a");
     stub.reset({});
-    post(stub, "a");
+    (void)post(stub, "a");
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(stub.token(), QStringLiteral("kiv-u"));
     EXPECT_EQ(stub.bodies("a").size(), 1u);
@@ -99,12 +110,12 @@ TEST(ContribCheckStub, QueuedAnswersFollowThoseLeftAndKeepWhatWasRecorded)
 {
     ContribCheckStub stub;
     stub.reset({{"a", {Answer::success(numbered(1))}}});
-    post(stub, "b");
+    (void)post(stub, "b");
     stub.queueAnswers(
         {{"a", {Answer::success(numbered(2))}}, {"c", {Answer::success(numbered(3))}}});
-    EXPECT_EQ(post(stub, "a"), numbered(1));
-    EXPECT_EQ(post(stub, "a"), numbered(2));
-    EXPECT_EQ(post(stub, "c"), numbered(3));
+    EXPECT_EQ(answered(stub, "a"), numbered(1));
+    EXPECT_EQ(answered(stub, "a"), numbered(2));
+    EXPECT_EQ(answered(stub, "c"), numbered(3));
     EXPECT_EQ(stub.bodies("b").size(), 1u);
 }
 
@@ -116,7 +127,7 @@ TEST(ContribCheckStub, TheStartFileNamesAreThoseOfTheLastStart)
         for (const QString& name : names)
             files.push_back(JsonObject{{"name", name}});
         files.push_back(JsonObject{{"size", 1}});
-        quillon::testing::runOnMainLoop(
+        (void)quillon::testing::runOnMainLoop(
             stub.post("api/contrib/start", JsonObject{{"files", files}}, std::nullopt))
             ->get();
     };

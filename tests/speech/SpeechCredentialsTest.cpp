@@ -57,9 +57,32 @@ protected:
         m_store->setString(QStringLiteral("elevenlabsApiHost"),
                            QStringLiteral("https://eleven.test"));
     }
-    SpeechCredential fetch(std::optional<QString> recording = std::nullopt)
+    CredentialResult fetch(std::optional<QString> recording = std::nullopt)
     {
         return quillon::testing::runInVirtualTime(m_time, fetchSpeechCredential(recording))->get();
+    }
+    SpeechCredential fetchCredential(std::optional<QString> recording = std::nullopt)
+    {
+        CredentialResult fetched = fetch(std::move(recording));
+        if (!fetched) {
+            ADD_FAILURE() << "no credential";
+            return {};
+        }
+        return std::move(*fetched);
+    }
+    CloudFailure cloudFailure()
+    {
+        const CredentialResult fetched = fetch();
+        if (fetched || !std::holds_alternative<CloudFailure>(fetched.error()))
+            throw std::logic_error("no CloudFailure");
+        return std::get<CloudFailure>(fetched.error());
+    }
+    Backend::Failure backendFailure(std::optional<QString> recording = std::nullopt)
+    {
+        const CredentialResult fetched = fetch(std::move(recording));
+        if (fetched || !std::holds_alternative<Backend::Failure>(fetched.error()))
+            throw std::logic_error("no Backend::Failure");
+        return std::get<Backend::Failure>(fetched.error());
     }
 
     std::shared_ptr<platform::MemoryDefaults> m_store =
@@ -80,7 +103,7 @@ TEST_F(SpeechCredentialsTest, DirectModeAsksSonioxWithTheKeyOnlyThere)
     ScopedEnvironment soniox{"SONIOX_API_KEY", QByteArray("s-key")};
     ScopedEnvironment eleven{"ELEVENLABS_API_KEY", QByteArray("e-key")};
     m_transport.reply("/v1/auth/temporary-api-key", 201, R"({"api_key":"temp"})");
-    const SpeechCredential credential = fetch();
+    const SpeechCredential credential = fetchCredential();
     EXPECT_EQ(credential.provider, CloudProvider::soniox);
     EXPECT_EQ(credential.token, "temp");
     EXPECT_EQ(credential.model, "stt-rt-v6");
@@ -99,21 +122,32 @@ TEST_F(SpeechCredentialsTest, ProviderRefusalsCarryTheStatusAndBody)
     ScopedEnvironment soniox{"SONIOX_API_KEY", QByteArray("")}; // empty counts as missing
     ScopedEnvironment eleven{"ELEVENLABS_API_KEY", QByteArray("e-key")};
     m_transport.reply("/v1/single-use-token/realtime_scribe", 201, R"({"token":"t"})");
-    try {
-        fetch();
-        FAIL() << "a 201 from ElevenLabs is a failure";
-    } catch (const CloudFailure& failure) {
-        EXPECT_EQ(failure.kind(), CloudFailure::Kind::http);
-        EXPECT_EQ(failure.provider(), "ElevenLabs");
-        EXPECT_EQ(failure.status(), 201);
-        EXPECT_EQ(failure.detail(), R"({"token":"t"})");
-        EXPECT_FALSE(QString::fromUtf8(failure.what()).contains("e-key"));
-    }
+    const CloudFailure failure = cloudFailure(); // a 201 from ElevenLabs is a failure
+    EXPECT_EQ(failure.kind(), CloudFailure::Kind::http);
+    EXPECT_EQ(failure.provider(), "ElevenLabs");
+    EXPECT_EQ(failure.status(), 201);
+    EXPECT_EQ(failure.detail(), R"({"token":"t"})");
+    EXPECT_EQ(failure.description(), R"(Cloud transcription 201: {"token":"t"})");
+    EXPECT_FALSE(QString::fromUtf8(failure.what()).contains("e-key"));
     EXPECT_EQ(m_transport.sent().front().header("xi-api-key"), "e-key");
     m_transport.reply("/v1/single-use-token/realtime_scribe", 200, R"({"token":"single"})");
-    EXPECT_EQ(fetch().model, "scribe_v3_live");
+    EXPECT_EQ(fetchCredential().model, "scribe_v3_live");
     m_transport.fail("/v1/single-use-token/realtime_scribe", UrlError::timedOut);
-    EXPECT_THROW(fetch(), UrlError);
+    const Backend::Failure unanswered = backendFailure();
+    EXPECT_EQ(unanswered.kind(), Backend::Failure::Kind::transport);
+    ASSERT_TRUE(unanswered.urlError());
+    EXPECT_EQ(unanswered.urlError()->code(), UrlError::timedOut);
+}
+
+TEST_F(SpeechCredentialsTest, APlainTextProviderAddressIsRefusedUnsent)
+{
+    ScopedEnvironment on{"QUILLON_DIRECT", QByteArray("1")};
+    ScopedEnvironment soniox{"SONIOX_API_KEY", QByteArray("s-key")};
+    m_store->setString(QStringLiteral("sonioxApiHost"), QStringLiteral("http://soniox.test"));
+    const Backend::Failure failure = backendFailure();
+    ASSERT_TRUE(failure.urlError());
+    EXPECT_EQ(failure.urlError()->code(), UrlError::appTransportSecurityRequiresSecureConnection);
+    EXPECT_TRUE(m_transport.sent().empty());
 }
 
 TEST(SpeechCredentialsOverTheNetwork, AReplyFarLargerThanACredentialIsRefusedUnread)
@@ -131,13 +165,14 @@ TEST(SpeechCredentialsOverTheNetwork, AReplyFarLargerThanACredentialIsRefusedUnr
     ScopedEnvironment on{"QUILLON_DIRECT", QByteArray("1")};
     ScopedEnvironment soniox{"SONIOX_API_KEY", QByteArray("s-key")};
     ScopedEnvironment eleven{"ELEVENLABS_API_KEY", std::nullopt};
-    try {
-        const auto credential =
-            quillon::testing::runOnMainLoop(fetchSpeechCredential(std::nullopt), 20)->get();
-        ADD_FAILURE() << "a credential of " << credential.token.size() << " characters was read";
-    } catch (const UrlError& error) {
-        EXPECT_EQ(error.code(), UrlError::dataLengthExceedsMaximum) << error.what();
-    }
+    const CredentialResult credential =
+        quillon::testing::runOnMainLoop(fetchSpeechCredential(std::nullopt), 20)->get();
+    ASSERT_FALSE(credential) << "a credential of " << credential->token.size()
+                             << " characters was read";
+    const auto* failure = std::get_if<Backend::Failure>(&credential.error());
+    ASSERT_TRUE(failure && failure->urlError());
+    EXPECT_EQ(failure->urlError()->code(), UrlError::dataLengthExceedsMaximum)
+        << failure->urlError()->what();
 }
 
 TEST_F(SpeechCredentialsTest, WithoutDirectModeTheBackendChooses)
@@ -162,7 +197,7 @@ TEST_F(SpeechCredentialsTest, WithoutDirectModeTheBackendChooses)
     for (const Case& row : cases) {
         SCOPED_TRACE(row.reply.toStdString());
         m_transport.reply("/api/stt-token", 200, row.reply);
-        const SpeechCredential credential = fetch(QStringLiteral("rec1"));
+        const SpeechCredential credential = fetchCredential(QStringLiteral("rec1"));
         EXPECT_EQ(credential.provider, row.provider);
         EXPECT_EQ(credential.model, row.model);
         EXPECT_EQ(credential.maxSeconds, row.maxSeconds);
@@ -170,20 +205,16 @@ TEST_F(SpeechCredentialsTest, WithoutDirectModeTheBackendChooses)
     EXPECT_EQ(m_transport.sentTo("/api/stt-token").back().body, R"({"recording":"rec1"})");
     EXPECT_TRUE(m_transport.sentTo("/v1/auth/temporary-api-key").empty());
     m_transport.reply("/api/stt-token", 200, R"({"token":7})");
-    EXPECT_THROW(fetch(), Backend::Failure);
+    EXPECT_EQ(backendFailure().kind(), Backend::Failure::Kind::badResponse);
 }
 
 TEST_F(SpeechCredentialsTest, AForcedProviderUsesItsKeyWithoutDirectMode)
 {
     CloudSessionHooks hooks{.forcedProvider = CloudProvider::elevenlabs};
     std::optional<ScopedOverride<CloudSessionHooks>> forced(std::in_place, hooks);
-    try {
-        fetch();
-        FAIL() << "no key";
-    } catch (const CloudFailure& failure) {
-        EXPECT_EQ(failure.kind(), CloudFailure::Kind::server);
-        EXPECT_EQ(failure.detail(), "--provider elevenlabs 需要环境变量 ELEVENLABS_API_KEY");
-    }
+    const CloudFailure failure = cloudFailure(); // no key
+    EXPECT_EQ(failure.kind(), CloudFailure::Kind::server);
+    EXPECT_EQ(failure.detail(), "--provider elevenlabs 需要环境变量 ELEVENLABS_API_KEY");
     EXPECT_TRUE(m_transport.sent().empty());
 
     forced.reset();
@@ -191,7 +222,7 @@ TEST_F(SpeechCredentialsTest, AForcedProviderUsesItsKeyWithoutDirectMode)
     ScopedOverride<CloudSessionHooks> forcedSoniox(sonioxHooks);
     ScopedEnvironment eleven{"ELEVENLABS_API_KEY", QByteArray("e-key")};
     m_transport.reply("/api/stt-token", 200, R"({"token":"t","provider":"elevenlabs"})");
-    EXPECT_EQ(fetch().provider, CloudProvider::elevenlabs); // the backend's choice stands
+    EXPECT_EQ(fetchCredential().provider, CloudProvider::elevenlabs); // the backend's choice stands
 }
 
 TEST_F(SpeechCredentialsTest, CloudAllowedNeedsCloudModeAndAnOpenGate)
