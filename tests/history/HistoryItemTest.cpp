@@ -43,8 +43,11 @@ QString pointEvent(double t, double endT, const QString& extra = {})
 
 TEST_F(HistoryItemLoad, AFolderWithOnlyTheSessionFile)
 {
+    // The file system stamps a new folder from the kernel's coarse clock, which may still be a
+    // tick behind the system clock, and a birth time may hold whole seconds only.
     const WallTime before =
-        std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+        std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()) -
+        std::chrono::seconds(1);
     const auto dir = folder().session("Hello world");
     const WallTime after = std::chrono::system_clock::now() + std::chrono::seconds(1);
 
