@@ -274,6 +274,8 @@ const std::vector<ContribRowCase>& contribRowCases()
              scene.hostOnboarding(kOnboardingHeight);
              return nothingRecordedNothingSent();
          }},
+        // Seeing a row records the notice, yet a default "on" is no basis of its own: only the
+        // user's yes uploads, so where the default would start uploads these cases expect none.
         {QStringLiteral("窗口露出来：记下告知（row），说好之前不传"),
          [](ContribRowScene& scene) {
              scene.reveal();
