@@ -5,6 +5,7 @@
 #include "pill/PillDocking.h"
 #include "pill/PillMarks.h"
 #include "pill/PillSymbols.h"
+#include "pill/RowMirror.h"
 #include "services/L.h"
 #include "ui/KeyText.h"
 #include "ui/LineLimit.h"
@@ -13,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <QToolTip>
 
 #include <algorithm>
@@ -341,6 +343,33 @@ void drawBubble(QPainter& painter, const QRectF& bubble, double radius, bool bor
     painter.restore();
 }
 
+// The wrapped text's lines centred together on the area's height, each starting at the area's
+// leading edge: a right-to-left line is placed by its own natural width, which the painter's
+// word wrap does not do for a line that ends in a break.
+void drawWrappedLines(QPainter& painter, const QRectF& area, const QString& text)
+{
+    QTextLayout layout(QString(text).replace(u'\n', QChar::LineSeparator), painter.font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    option.setTextDirection(painter.layoutDirection());
+    layout.setTextOption(option);
+    layout.beginLayout();
+    double height = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(area.width());
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    const bool fromRight = painter.layoutDirection() == Qt::RightToLeft;
+    const double top = area.center().y() - height / 2;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        const double x = fromRight ? area.right() - line.naturalTextWidth() : area.left();
+        line.draw(&painter, QPointF(x - line.naturalTextRect().left(), top));
+    }
+}
+
 // The text on one line cut at its end, or wrapped into at most `lines` lines.
 void drawText(QPainter& painter, const QRectF& area, const QString& text, const QFont& f,
               const QColor& color = Qt::white, int lines = 1)
@@ -357,12 +386,11 @@ void drawText(QPainter& painter, const QRectF& area, const QString& text, const 
         // The pill is sized to the sentence with its caps: nothing to elide.
         ui::keytext::drawComposedText(painter, area, text, keys, ui::keytext::CapStyle::dark,
                                       f.pixelSize());
+    } else if (wrap) {
+        drawWrappedLines(painter, area, plainLines(text, f, area.width(), lines));
     } else {
-        const QString shown =
-            wrap ? plainLines(text, f, area.width(), lines)
-                 : QFontMetricsF(f).elidedText(text, Qt::ElideRight, area.width() + 0.5);
-        painter.drawText(area, Qt::AlignVCenter | Qt::AlignLeft | (wrap ? Qt::TextWordWrap : 0),
-                         shown);
+        painter.drawText(area, Qt::AlignVCenter | Qt::AlignLeft,
+                         QFontMetricsF(f).elidedText(text, Qt::ElideRight, area.width() + 0.5));
     }
     painter.restore();
 }
@@ -434,10 +462,11 @@ void drawBadge(QPainter& painter, const PillModel& model, const PillLayout& layo
     const DigitRoll count =
         motion.pieces.countRoll.value_or(DigitRoll{QString(), QString::number(model.captures), 1});
     if (horizontal) {
-        drawCamera(painter, QPointF(layout.badge.left() + 6.5, layout.badge.center().y()), 11,
+        const RowMirror row(layout.badge, painter.layoutDirection());
+        drawCamera(painter, row.point({layout.badge.left() + 6.5, layout.badge.center().y()}), 11,
                    kSoftWhite);
-        drawCount(painter, layout.badge.adjusted(16, 0, 0, 0), count, font(12, QFont::Medium, true),
-                  Qt::AlignLeft);
+        drawCount(painter, row.rect(layout.badge.adjusted(16, 0, 0, 0)), count,
+                  font(12, QFont::Medium, true), Qt::AlignLeft);
     } else {
         drawCamera(painter, QPointF(layout.badge.center().x(), layout.badge.top() + 4.5), 10,
                    kSoftWhite);
@@ -489,50 +518,56 @@ void paintBottom(QPainter& painter, const PillModel& model, const PillLayout& la
     }
     const bool wrapped = model.phase.kind == Kind::notice && model.noticeWrap;
     drawCapsule(painter, shape, wrapped ? 17 : shape.height() / 2);
+    // The pieces are placed from the left here and reflected for a right-to-left interface; the
+    // layout's buttons and badge are reflected already.
+    const RowMirror row(shape, painter.layoutDirection());
     switch (model.phase.kind) {
     case Kind::idle:
         painter.setPen(Qt::NoPen);
         painter.setBrush(kRecordingRed);
-        painter.drawEllipse(QPointF(shape.left() + 15 + 4.5, cy), 4.5, 4.5);
-        drawText(painter, shape.adjusted(15 + 9 + 7, 0, -15, 0), L(QStringLiteral("pill.start")),
-                 text13);
+        painter.drawEllipse(row.point({shape.left() + 15 + 4.5, cy}), 4.5, 4.5);
+        drawText(painter, row.rect(shape.adjusted(15 + 9 + 7, 0, -15, 0)),
+                 L(QStringLiteral("pill.start")), text13);
         break;
     case Kind::starting:
     case Kind::processing:
-        drawSpinner(painter, QPointF(shape.left() + 15 + kSpinnerSize / 2, cy), motion.seconds);
-        drawText(painter, shape.adjusted(15 + kSpinnerSize + 8, 0, -15, 0),
+        drawSpinner(painter, row.point({shape.left() + 15 + kSpinnerSize / 2, cy}), motion.seconds);
+        drawText(painter, row.rect(shape.adjusted(15 + kSpinnerSize + 8, 0, -15, 0)),
                  model.phase.kind == Kind::starting ? L(QStringLiteral("pill.preparing"))
                                                     : model.phase.text,
                  text13);
         break;
     case Kind::done:
-        drawCheckSymbol(painter, QPointF(shape.left() + 15 + 7.5, cy));
-        drawText(painter, shape.adjusted(15 + 15 + 7, 0, -15, 0), model.phase.text, text13);
+        drawCheckSymbol(painter, row.point({shape.left() + 15 + 7.5, cy}));
+        drawText(painter, row.rect(shape.adjusted(15 + 15 + 7, 0, -15, 0)), model.phase.text,
+                 text13);
         break;
     case Kind::recording: {
         drawRoundButtons(painter, layout, hoverAmount(model, motion));
-        double x = layout.cancel.right() + 10;
-        drawPulsingDot(painter, QPointF(x + kDotSize / 2, cy), kRecordingRed, motion.seconds);
+        double x = row.rect(layout.cancel).right() + 10;
+        drawPulsingDot(painter, row.point({x + kDotSize / 2, cy}), kRecordingRed, motion.seconds);
         x += kDotSize + 10;
         const QSizeF wave = waveformSize(model.levels.size(), WaveformAxis::horizontal);
-        drawWaveform(painter, QRectF(x, cy - wave.height() / 2, wave.width(), wave.height()),
+        drawWaveform(painter,
+                     row.rect(QRectF(x, cy - wave.height() / 2, wave.width(), wave.height())),
                      drawnLevels(model, motion), WaveformAxis::horizontal);
         x += waveformSize(kLevelCount, WaveformAxis::horizontal).width() + 10;
         const QFont digits = font(12, QFont::Medium, true);
-        drawText(painter,
-                 QRectF(x, shape.top(), widthOf(model.timeText(), digits) + 1, shape.height()),
-                 model.timeText(), digits, kSoftWhite);
+        drawText(
+            painter,
+            row.rect(QRectF(x, shape.top(), widthOf(model.timeText(), digits) + 1, shape.height())),
+            model.timeText(), digits, kSoftWhite);
         if (model.captures > 0)
             drawBadge(painter, model, layout, true, motion);
         break;
     }
     case Kind::notice: {
-        drawNoticeIcon(painter, QPointF(shape.left() + 12 + 7, cy), model.noticeIcon);
+        drawNoticeIcon(painter, row.point({shape.left() + 12 + 7, cy}), model.noticeIcon);
         const double right =
-            layout.action.isEmpty() ? shape.right() - 12 : layout.action.left() - 8;
+            layout.action.isEmpty() ? shape.right() - 12 : row.rect(layout.action).left() - 8;
         const QRectF area(shape.left() + 12 + 14 + 8, shape.top() + (wrapped ? 8 : 0),
                           right - (shape.left() + 34), shape.height() - (wrapped ? 16 : 0));
-        drawText(painter, area, model.phase.text, text13, Qt::white,
+        drawText(painter, row.rect(area), model.phase.text, text13, Qt::white,
                  wrapped ? kBottomNoticeLines : 1);
         if (!layout.action.isEmpty())
             drawActionButton(painter, model, layout.action);
@@ -546,13 +581,15 @@ void paintBottomBubble(QPainter& painter, const PillModel& model, const PillLayo
 {
     const bool camera = model.phase.kind == Kind::recording;
     drawBubble(painter, layout.bubble, layout.bubble.height() / 2, camera);
+    const RowMirror row(layout.bubble, painter.layoutDirection());
     double x = layout.bubble.left() + 11;
     if (camera) {
-        drawCamera(painter, QPointF(x + 6.5, layout.bubble.center().y()), 11, kSoftWhite);
+        drawCamera(painter, row.point({x + 6.5, layout.bubble.center().y()}), 11, kSoftWhite);
         x += 13 + 5;
     }
     drawText(painter,
-             QRectF(x, layout.bubble.top(), layout.bubble.right() - 11 - x, layout.bubble.height()),
+             row.rect(QRectF(x, layout.bubble.top(), layout.bubble.right() - 11 - x,
+                             layout.bubble.height())),
              layout.bubbleText, font(12));
 }
 
@@ -614,18 +651,20 @@ void paintSideBubble(QPainter& painter, const PillModel& model, const PillLayout
     const bool wrapping = notice && model.noticeWrap;
     const bool camera = model.phase.kind == Kind::recording;
     drawBubble(painter, layout.bubble, wrapping ? 16 : 100, camera);
+    // Placed from the left and reflected for a right-to-left interface, as the layout's button.
+    const RowMirror row(layout.bubble, painter.layoutDirection());
     double x = layout.bubble.left() + 11;
     if (camera) {
-        drawCamera(painter, QPointF(x + 6.5, layout.bubble.center().y()), 11, kSoftWhite);
+        drawCamera(painter, row.point({x + 6.5, layout.bubble.center().y()}), 11, kSoftWhite);
         x += 13 + 5;
     }
     const double right =
-        layout.action.isEmpty() ? layout.bubble.right() - 11 : layout.action.left() - 8;
+        layout.action.isEmpty() ? layout.bubble.right() - 11 : row.rect(layout.action).left() - 8;
     const double vertical = wrapping ? 7 : 0;
-    drawText(
-        painter,
-        QRectF(x, layout.bubble.top() + vertical, right - x, layout.bubble.height() - 2 * vertical),
-        layout.bubbleText, font(12), Qt::white, wrapping ? kSideNoticeLines : 1);
+    drawText(painter,
+             row.rect(QRectF(x, layout.bubble.top() + vertical, right - x,
+                             layout.bubble.height() - 2 * vertical)),
+             layout.bubbleText, font(12), Qt::white, wrapping ? kSideNoticeLines : 1);
     if (!layout.action.isEmpty())
         drawActionButton(painter, model, layout.action);
 }
@@ -708,13 +747,21 @@ double measuredNoticeHeight(const PillModel& model)
                            : std::max(layout.shape.height(), layout.bubble.height());
 }
 
-PillLayout layoutPill(const PillModel& model, const QRectF& panel)
+PillLayout layoutPill(const PillModel& model, const QRectF& panel, Qt::LayoutDirection direction)
 {
     PillLayout layout;
-    if (atBottom(model))
+    if (atBottom(model)) {
         layoutBottom(model, panel, layout);
-    else
+        const RowMirror row(layout.shape, direction);
+        layout.cancel = row.rect(layout.cancel);
+        layout.stop = row.rect(layout.stop);
+        layout.badge = row.rect(layout.badge);
+        layout.action = row.rect(layout.action);
+    } else {
+        // The column of the side pill has no sides to trade; its bubble's button has.
         layoutSide(model, panel, layout);
+        layout.action = RowMirror(layout.bubble, direction).rect(layout.action);
+    }
     return layout;
 }
 
@@ -737,11 +784,12 @@ void paintPill(QPainter& painter, const PillModel& model, const QRectF& panel,
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const PillLayout layout = layoutPill(model, panel);
+    const Qt::LayoutDirection direction = painter.layoutDirection();
+    const PillLayout layout = layoutPill(model, panel, direction);
     // The phase before leaves as the new one comes in; the bubbles have their own ways.
     if (const auto& gone = motion.pieces.leavingPill) {
         const PhaseEntrance entrance = phaseEntrance(motion.pieces.leavingPillAge);
-        paintPillBody(painter, *gone, layoutPill(*gone, panel), motion,
+        paintPillBody(painter, *gone, layoutPill(*gone, panel, direction), motion,
                       {1 - entrance.opacity, 1 + kPhaseEntranceScale - entrance.scale});
     }
     const PhaseEntrance entrance =
@@ -753,9 +801,9 @@ void paintPill(QPainter& painter, const PillModel& model, const QRectF& panel,
         handle.hovering = false;
         PillModel start = model;
         start.hovering = true;
-        paintPillBody(painter, handle, layoutPill(handle, panel), motion,
+        paintPillBody(painter, handle, layoutPill(handle, panel, direction), motion,
                       {entrance.opacity * (1 - hover), entrance.scale});
-        paintPillBody(painter, start, layoutPill(start, panel), motion,
+        paintPillBody(painter, start, layoutPill(start, panel, direction), motion,
                       {entrance.opacity * hover, entrance.scale});
     } else {
         paintPillBody(painter, model, layout, motion, entrance);
@@ -763,7 +811,7 @@ void paintPill(QPainter& painter, const PillModel& model, const QRectF& panel,
     if (!layout.bubbleText.isEmpty())
         paintBubble(painter, model, layout, motion.pieces.bubble);
     if (const auto& gone = motion.pieces.leavingBubble)
-        paintBubble(painter, *gone, layoutPill(*gone, panel), motion.pieces.leavingLook);
+        paintBubble(painter, *gone, layoutPill(*gone, panel, direction), motion.pieces.leavingLook);
     painter.restore();
 }
 

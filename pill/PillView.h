@@ -10,6 +10,7 @@
 #include "pill/PillTransitions.h"
 
 #include <QColor>
+#include <QGuiApplication>
 #include <QRectF>
 #include <QWidget>
 
@@ -60,10 +61,15 @@ double measuredNoticeWidth(const PillModel& model);
 // The height of a notice's drawn shape (its capsule at the bottom, its bubble at a side) with
 // every line of its text; 0 outside a notice.
 double measuredNoticeHeight(const PillModel& model);
-PillLayout layoutPill(const PillModel& model, const QRectF& panel);
+// In a right-to-left interface the rows of the pill and of its bubbles run from the right: the
+// cancel and stop buttons, the badge and a notice's button trade sides; the pill and its bubbles
+// keep their places on the screen.
+PillLayout layoutPill(const PillModel& model, const QRectF& panel,
+                      Qt::LayoutDirection direction = QGuiApplication::layoutDirection());
 // The localisation key of the tooltip of the control at `at`: the start button (beside a side
 // pill only), cancel, stop and the capture badge; none elsewhere.
 std::optional<QString> tooltipKey(const PillModel& model, const PillLayout& layout, QPointF at);
+// In the painter's layout direction.
 void paintPill(QPainter& painter, const PillModel& model, const QRectF& panel,
                const PillMotion& motion = {});
 
@@ -73,7 +79,10 @@ public:
     explicit PillView(PillModel& model, QWidget* parent = nullptr);
     // Moves the animations on to the clock's time; redraws only while something moves.
     void animate(double seconds, bool reduceMotion);
-    PillLayout currentLayout() const { return layoutPill(m_model, QRectF(rect())); }
+    PillLayout currentLayout() const
+    {
+        return layoutPill(m_model, QRectF(rect()), layoutDirection());
+    }
 
 protected:
     bool event(QEvent* event) override;

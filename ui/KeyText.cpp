@@ -214,20 +214,25 @@ double pieceWidth(const Part& piece, const QFontMetricsF& metrics, CapStyle styl
                        : metrics.horizontalAdvance(piece.text);
 }
 
-// Draws the line from `x` on `baseline`.
-void drawLine(QPainter& painter, double x, double baseline, const Line& line, CapStyle style,
-              double size)
+// Draws the line on `baseline` from the leading edge of `area` in the painter's layout
+// direction: in a right-to-left one the first piece stands at the right, as the words of the
+// sentence read.
+void drawLine(QPainter& painter, const QRectF& area, double baseline, const Line& line,
+              CapStyle style, double size)
 {
     const QFontMetricsF metrics(painter.font());
+    const bool fromRight = painter.layoutDirection() == Qt::RightToLeft;
+    double x = fromRight ? area.right() : area.left();
     for (const Part& part : line) {
+        const double width = pieceWidth(part, metrics, style, size);
+        const double left = fromRight ? x - width : x;
+        x = fromRight ? left : x + width;
         if (!part.isKey) {
-            painter.drawText(QPointF(x, baseline), part.text);
-            x += metrics.horizontalAdvance(part.text);
+            painter.drawText(QPointF(left, baseline), part.text);
             continue;
         }
         const QImage cap = keyCapImage(part.text, style, size);
-        painter.drawImage(QPointF(x, baseline + baselineDrop(size) - cap.height()), cap);
-        x += cap.width();
+        painter.drawImage(QPointF(left, baseline + baselineDrop(size) - cap.height()), cap);
     }
 }
 
@@ -294,7 +299,7 @@ void drawComposedText(QPainter& painter, const QRectF& area, const QString& sent
 {
     const QFontMetricsF metrics(painter.font());
     const double baseline = area.center().y() + (metrics.ascent() - metrics.descent()) / 2;
-    drawLine(painter, area.left(), baseline, parts(sentence, keys), style, size);
+    drawLine(painter, area, baseline, parts(sentence, keys), style, size);
 }
 
 double lineWidth(const Line& line, const QFont& font, CapStyle style, double size)
@@ -356,7 +361,7 @@ void drawComposedLines(QPainter& painter, const QRectF& area, const std::vector<
     const QFontMetricsF metrics(painter.font());
     const double top = area.center().y() - metrics.lineSpacing() * double(lines.size()) / 2;
     for (std::size_t i = 0; i < lines.size(); ++i)
-        drawLine(painter, area.left(), top + metrics.lineSpacing() * double(i) + metrics.ascent(),
+        drawLine(painter, area, top + metrics.lineSpacing() * double(i) + metrics.ascent(),
                  lines[i], style, size);
 }
 

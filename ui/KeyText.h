@@ -60,9 +60,10 @@ QString cacheKey(const QString& key, double size, CapStyle style);
 QImage keyCapImage(const QString& key, CapStyle style, double size);
 std::size_t cachedCapCount();
 
-// The sentence on one line from the left of `area`, centred on its height, in the painter's
-// font and pen, with its keys drawn as caps of `size` that sit their baseline drop below the
-// text's baseline. A sentence without keys is drawn as plain text.
+// The sentence on one line from the leading edge of `area` in the painter's layout direction,
+// centred on its height, in the painter's font and pen, with its keys drawn as caps of `size`
+// that sit their baseline drop below the text's baseline. A sentence without keys is drawn as
+// plain text.
 void drawComposedText(QPainter& painter, const QRectF& area, const QString& sentence,
                       const QStringList& keys, CapStyle style, double size);
 
@@ -82,8 +83,8 @@ std::vector<Line> keptLines(std::vector<Line> lines, int maxLines, const QFont& 
 // One line's width with its caps.
 double lineWidth(const Line& line, const QFont& font, CapStyle style, double size);
 
-// The lines, one below the other from the left of `area`, centred together on its height, in
-// the painter's font and pen, the keys drawn as drawComposedText draws them.
+// The lines, one below the other from the leading edge of `area`, centred together on its height,
+// in the painter's font and pen, the keys drawn as drawComposedText draws them.
 void drawComposedLines(QPainter& painter, const QRectF& area, const std::vector<Line>& lines,
                        CapStyle style, double size);
 
