@@ -142,16 +142,24 @@ void productsOfRows(Instructions instructions, const LinearInput& in,
              values + std::size_t(r) * in.rows);
 }
 
-void finish(const LinearTarget& target, int m, int row, float* values)
+// values[r × m + i] of weight rows first … first + count − 1 into the target: the bias, the
+// activation over the whole block at once (a GELU call per value cost more than its values),
+// then replaced or added.
+void finish(const LinearTarget& target, int m, int first, int count, float* values)
 {
-    const float add = target.bias ? target.bias[row] : 0.0f;
-    for (int i = 0; i < m; ++i)
-        values[i] += add;
+    for (int r = 0; r < count; ++r) {
+        const float add = target.bias ? target.bias[first + r] : 0.0f;
+        for (int i = 0; i < m; ++i)
+            values[std::size_t(r) * m + i] += add;
+    }
     if (target.activation == Activation::gelu)
-        geluRange(values, std::size_t(m));
-    for (int i = 0; i < m; ++i) {
-        float& out = target.out[std::size_t(i) * target.outStride + row];
-        out = target.product == Product::accumulate ? out + values[i] : values[i];
+        geluRange(values, std::size_t(count) * m);
+    for (int r = 0; r < count; ++r) {
+        for (int i = 0; i < m; ++i) {
+            float& out = target.out[std::size_t(i) * target.outStride + first + r];
+            const float value = values[std::size_t(r) * m + i];
+            out = target.product == Product::accumulate ? out + value : value;
+        }
     }
 }
 
@@ -187,8 +195,7 @@ void linearFewRows(const LinearInput& in, std::span<const LinearTarget> targets,
             const int local = row - firstRow[t];
             const int count = std::min({kRowsPerBlock, end - row, firstRow[t + 1] - row});
             productsOfRows(instructions, in, rounded, *target.weights, local, count, values);
-            for (int r = 0; r < count; ++r)
-                finish(target, in.rows, local + r, values + std::size_t(r) * in.rows);
+            finish(target, in.rows, local, count, values);
             row += count;
         }
     });
