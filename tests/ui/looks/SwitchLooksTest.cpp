@@ -1,5 +1,6 @@
 // A switch shows its state at a glance on the card it sits on, in light and dark: its track stands
-// out from the card, and its knob from the track, by the graphics contrast (3:1), off as well as on.
+// out from the card, and its knob from the track, by the graphics contrast (3:1), off as well as
+// on.
 
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/ui/ReducedMotion.h"
@@ -51,8 +52,8 @@ SwitchPixels drawnSwitch(State state, ui::Appearance appearance)
     const int knobLeft = state == State::on
                              ? InkToggle::kTrackWidth - InkToggle::kKnobInset - kKnobDiameter
                              : InkToggle::kKnobInset;
-    const int freeTrack = state == State::on ? knobLeft / 2
-                                             : (knobLeft + kKnobDiameter + InkToggle::kTrackWidth) / 2;
+    const int freeTrack =
+        state == State::on ? knobLeft / 2 : (knobLeft + kKnobDiameter + InkToggle::kTrackWidth) / 2;
     return {image.pixel(origin + QPoint(-4, kMiddleRow)),
             image.pixel(origin + QPoint(freeTrack, kMiddleRow)),
             image.pixel(origin + QPoint(knobLeft + kKnobDiameter / 2, kMiddleRow))};
