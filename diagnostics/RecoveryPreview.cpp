@@ -3,10 +3,12 @@
 #include "core/Files.h"
 #include "core/StandardOutput.h"
 #include "diagnostics/PillPreview.h"
+#include "history/HistoryItem.h"
 #include "pill/PillDocking.h"
 #include "pill/PillView.h"
 #include "services/L.h"
 #include "services/SessionFiles.h"
+#include "ui/HistoryDetail.h"
 #include "ui/ResultCard.h"
 
 #include <QDir>
@@ -14,6 +16,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace quillon::diagnostics {
 
@@ -60,6 +64,25 @@ QString sessionText(const QString& folder)
     return bytes ? QString::fromUtf8(*bytes) : QString();
 }
 
+// One window's image: its name in the file name, what it shows, and whether it is drawn at the
+// size its contents ask for or at the size it was given.
+struct Shot
+{
+    enum class Size { ideal, given };
+    QString name;
+    std::unique_ptr<QWidget> widget;
+    Size size;
+};
+
+QImage renderedAtPreviewScale(QWidget& widget)
+{
+    QImage image(widget.size() * kPreviewScale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(kPreviewScale);
+    image.fill(Qt::transparent);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
 } // namespace
 
 QImage renderRecoveryPills()
@@ -100,27 +123,34 @@ Task<int> runRecoveryPreview(Arguments arguments)
     const QString folder = arguments.value(3);
     bool written = writeImage(renderRecoveryPills(), prefix + QStringLiteral("-pill.png"));
 
-    std::unique_ptr<ui::HostedResultCard> card = ui::makeResultCard(
-        sessionText(folder), folder, {}, {.interactive = true, .maxBodyHeight = kCardBodyLimit});
-    std::unique_ptr<QWidget> cardWidget(card ? card->widget() : nullptr);
-    if (cardWidget) {
+    // An unreadable or empty session still has its card, without rows.
+    std::unique_ptr<ui::HostedResultCard> card =
+        ui::makeResultCard(sessionText(folder), folder, {},
+                           {.interactive = true,
+                            .maxBodyHeight = kCardBodyLimit,
+                            .whenEmpty = ui::ResultCardOptions::WhenEmpty::emptyCard});
+    std::vector<Shot> shots;
+    shots.push_back(
+        {QStringLiteral("card"), std::unique_ptr<QWidget>(card->widget()), Shot::Size::ideal});
+    // A folder that is no history item has no detail.
+    if (const std::optional<HistoryItem> item = HistoryItem::load(folder))
+        shots.push_back(
+            {QStringLiteral("detail"),
+             std::make_unique<ui::HistoryDetail>(*item, ui::HistoryDetail::Video::hidden),
+             Shot::Size::given});
+    for (Shot& shot : shots) {
         // Laid out as if shown, never on a screen.
-        cardWidget->setAttribute(Qt::WA_DontShowOnScreen);
-        cardWidget->show();
+        shot.widget->setAttribute(Qt::WA_DontShowOnScreen);
+        shot.widget->show();
     }
     co_await after(kSettle);
-    if (cardWidget) {
-        cardWidget->adjustSize();
-        QImage image(cardWidget->size() * kPreviewScale, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(kPreviewScale);
-        image.fill(Qt::transparent);
-        cardWidget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-        written = writeImage(image, prefix + QStringLiteral("-card.png")) && written;
-    } else {
-        // A result without units has no card to draw.
-        printLine(QStringLiteral("skipped ") + prefix + QStringLiteral("-card.png"));
+    for (Shot& shot : shots) {
+        if (shot.size == Shot::Size::ideal)
+            shot.widget->adjustSize();
+        written = writeImage(renderedAtPreviewScale(*shot.widget),
+                             prefix + u'-' + shot.name + QStringLiteral(".png")) &&
+                  written;
     }
-    printLine(QStringLiteral("skipped ") + prefix + QStringLiteral("-detail.png"));
     if (!written)
         co_return 1;
     printLine(QStringLiteral("ok ") + prefix);

@@ -70,8 +70,9 @@ public:
     static constexpr int kTrackWidth = 26;
     static constexpr int kTrackHeight = 15;
     static constexpr int kKnobInset = 2;
-    // The off track: the tertiary ink, faint.
-    static constexpr double kOffTrackOpacity = 0.35;
+    // The off track: the tertiary ink, light enough to read as off yet 3:1 from the card in
+    // either appearance, so the switch is seen at all.
+    static constexpr double kOffTrackOpacity = 0.8;
 
     explicit InkToggle(QWidget* parent = nullptr);
     QSize sizeHint() const override { return {kTrackWidth, kTrackHeight}; }

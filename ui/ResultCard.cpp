@@ -36,7 +36,7 @@ std::unique_ptr<HostedResultCard> makeResultCard(const QString& text, const QStr
                                                  ResultCardHost host, ResultCardOptions options)
 {
     auto draft = std::make_shared<ResultDraft>(text, sessionFolder);
-    if (draft->units().empty())
+    if (draft->units().empty() && options.whenEmpty == ResultCardOptions::WhenEmpty::noCard)
         return nullptr;
     auto* view = new ResultCardView(draft, std::move(host), options);
     return std::make_unique<HostedCard>(std::move(draft), view);

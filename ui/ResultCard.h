@@ -38,6 +38,10 @@ struct ResultCardOptions
     bool interactive = true;
     // The tallest the rows area grows before it scrolls.
     double maxBodyHeight = 460;
+    // A result without units: no card for a host that shows results, or a card without rows
+    // for a render of whatever a session folder holds.
+    enum class WhenEmpty { noCard, emptyCard };
+    WhenEmpty whenEmpty = WhenEmpty::noCard;
 };
 
 // What a host keeps of an open card.
@@ -55,7 +59,7 @@ public:
 };
 
 // Builds the card for a session's result text (the text of its "session.md"); nothing when the
-// result has no units to show.
+// result has no units to show, unless the options ask for the empty card.
 using ResultCardFactory = std::function<std::unique_ptr<HostedResultCard>(
     const QString& text, const QString& sessionFolder, ResultCardHost host)>;
 

@@ -217,6 +217,10 @@ void MenuPicker::showPopup()
     // is set, on the list's window and on the list, whose items take only the roles set on it.
     QPalette colours = palette();
     colours.setResolveMask(~QPalette::ResolveMask(0));
+    // The row under the pointer, and the chosen one, on the page's fill rather than the
+    // style's blue, under which white text is too faint.
+    colours.setColor(QPalette::Highlight, palette::kFill.in(*this));
+    colours.setColor(QPalette::HighlightedText, palette::kInk.in(*this));
     view()->window()->setPalette(colours);
     view()->setPalette(colours);
     QComboBox::showPopup();

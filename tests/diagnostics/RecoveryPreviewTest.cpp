@@ -1,9 +1,15 @@
-// The recovery preview as the built program draws it: the pill and card images of a session,
-// the detail image printed as skipped, and its exit statuses.
+// The recovery preview as the built program draws it: the pill, card and detail images of a
+// session, read on their pixels, and its exit statuses.
+#include "tests/ui/looks/PixelMeasures.h"
 #include "tests/vocabulary/import/FixtureHome.h"
 
+#include <QHash>
 #include <QImage>
 #include <QProcess>
+
+#include <optional>
+#include <tuple>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -35,19 +41,102 @@ ProgramRun recoverPreview(const QStringList& arguments)
         QString::fromUtf8(process.readAllStandardError())};
 }
 
-TEST(RecoveryPreview, ThePillsAndTheCardOfASession)
+constexpr double kInkContrast = 3;
+const QString kOneParagraph = QStringLiteral("Send the report to Anna today.\n");
+const QString kTwoParagraphs = QStringLiteral("Send the report to Anna today.\n\nCall Bob.\n");
+
+// The colour most of the image's opaque pixels have.
+QRgb mostCommonOpaque(const QImage& image)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (const QRgb pixel = image.pixel(x, y); qAlpha(pixel) == 255)
+                ++counts[pixel];
+    QRgb most = 0;
+    int seen = 0;
+    for (auto count = counts.cbegin(); count != counts.cend(); ++count)
+        if (count.value() > seen)
+            std::tie(most, seen) = std::pair(count.key(), count.value());
+    return most;
+}
+
+// Lines of text: runs of rows with a pixel that stands out from the image's background.
+int textLines(const QImage& image)
+{
+    const QRgb background = mostCommonOpaque(image);
+    int lines = 0;
+    bool inLine = false;
+    for (int y = 0; y < image.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < image.width() && !ink; ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            ink = qAlpha(pixel) == 255 && test::contrast(pixel, background) >= kInkContrast;
+        }
+        lines += ink && !inLine;
+        inLine = ink;
+    }
+    return lines;
+}
+
+struct Images
+{
+    QImage card;
+    QImage detail;
+};
+
+// The images of a session folder holding the text, or no "session.md" when the text is none.
+Images sessionImages(const std::optional<QString>& session)
 {
     FixtureHome home;
-    home.write("session/session.md", "Send the report to Anna today.\n");
-    const QString prefix = home.file("shots/recover");
-    home.mkdir("shots");
+    home.mkdir("session");
+    if (session)
+        home.write("session/session.md", session->toUtf8());
+    const QString prefix = home.file("recover");
     const ProgramRun run = recoverPreview({prefix, home.file("session")});
     EXPECT_EQ(run.status, 0) << run.error.toStdString();
-    EXPECT_EQ(run.lines, (QStringList{"skipped " + prefix + "-detail.png", "ok " + prefix}));
-    // Two pills docked at the bottom above each other beside one at the side, at scale 2.
+    EXPECT_EQ(run.lines, QStringList{"ok " + prefix});
     EXPECT_EQ(QImage(prefix + "-pill.png").size(),
               QSize(2 * (20 + 600 + 24 + 380 + 20), 2 * (20 + 320 + 20)));
-    EXPECT_FALSE(QImage(prefix + "-card.png").isNull());
+    return {QImage(prefix + "-card.png"), QImage(prefix + "-detail.png")};
+}
+
+TEST(RecoveryPreview, TheCardAndTheDetailShowTheSessionsParagraphs)
+{
+    const Images one = sessionImages(kOneParagraph);
+    const Images two = sessionImages(kTwoParagraphs);
+    for (const QImage* detail : {&one.detail, &two.detail})
+        EXPECT_EQ(detail->size(), QSize(2 * 680, 2 * 620));
+    ASSERT_GT(textLines(one.card), 0);
+    ASSERT_GT(textLines(one.detail), 0);
+    EXPECT_EQ(textLines(two.card), textLines(one.card) + 1);
+    EXPECT_EQ(textLines(two.detail), textLines(one.detail) + 1);
+}
+
+enum class Detail { none, drawn };
+
+TEST(RecoveryPreview, AnUnreadableOrEmptySessionHasItsCardOverEmptyText)
+{
+    const int paragraphCard = textLines(sessionImages(kOneParagraph).card);
+    const struct
+    {
+        const char* name;
+        std::optional<QString> session;
+        // A folder without "session.md" is no history item.
+        Detail detail;
+    } cases[] = {
+        {"no session file", std::nullopt, Detail::none},
+        {"an empty session file", QString(), Detail::drawn},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Images images = sessionImages(c.session);
+        ASSERT_FALSE(images.card.isNull());
+        EXPECT_EQ(images.detail.isNull(), c.detail == Detail::none);
+        // The card itself in the middle, its note for an empty result where a paragraph would be.
+        EXPECT_EQ(qAlpha(images.card.pixel(images.card.rect().center())), 255);
+        EXPECT_EQ(textLines(images.card), paragraphCard);
+    }
 }
 
 TEST(RecoveryPreview, StatusTwoWithoutBothArgumentsAndOneWhenNothingCouldBeWritten)
@@ -59,11 +148,6 @@ TEST(RecoveryPreview, StatusTwoWithoutBothArgumentsAndOneWhenNothingCouldBeWritt
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.error.contains(home.file("missing/recover-pill.png")))
         << run.error.toStdString();
-    // A session without a result has no card: only the pills are drawn.
-    const ProgramRun empty = recoverPreview({home.file("empty"), home.file("nothing")});
-    EXPECT_EQ(empty.status, 0);
-    EXPECT_FALSE(QImage(home.file("empty-pill.png")).isNull());
-    EXPECT_TRUE(empty.lines.contains("skipped " + home.file("empty-card.png")));
 }
 
 } // namespace

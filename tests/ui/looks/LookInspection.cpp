@@ -31,8 +31,9 @@ constexpr double kLeastMeasuredShare = 0.5;
 constexpr int kSurroundingBand = 3;
 const QChar kEllipsis(0x2026);
 
-// The chart marks: each draws one kind of data in one colour on its card.
-const char* const kGraphicTypes[] = {"BarTrack", "ShareBar"};
+// The chart marks, each drawing one kind of data in one colour on its card, and the switches,
+// whose track shows their state.
+const char* const kGraphicTypes[] = {"BarTrack", "ShareBar", "InkToggle"};
 
 QString typeName(const QWidget& widget)
 {
@@ -54,6 +55,13 @@ bool isGraphic(const QWidget& widget)
 QRect inWindow(const QWidget& window, const QWidget& widget)
 {
     return QRect(widget.mapTo(&window, QPoint(0, 0)), widget.size());
+}
+
+// The part of the widget that what holds it lets show, a scroll area's viewport above all.
+QRect shownPart(const QWidget& window, const QWidget& widget)
+{
+    const QRect unobscured = widget.visibleRegion().boundingRect();
+    return QRect(widget.mapTo(&window, unobscured.topLeft()), unobscured.size());
 }
 
 bool shownInWindow(const QWidget& window, const QWidget& widget)
@@ -251,9 +259,10 @@ std::vector<Finding> graphicFindings(const QWidget& window, const QImage& image)
 {
     std::vector<Finding> findings;
     for (const QWidget* widget : window.findChildren<QWidget*>()) {
-        if (!shownInWindow(window, *widget) || !isGraphic(*widget))
+        // A control that cannot be used is exempt, as its text is.
+        if (!shownInWindow(window, *widget) || !isGraphic(*widget) || !widget->isEnabled())
             continue;
-        const QRect where = inWindow(window, *widget) & image.rect();
+        const QRect where = shownPart(window, *widget) & image.rect();
         if (where.isEmpty())
             continue;
         const InkOnBackground ink =

@@ -40,7 +40,7 @@ LookRender renderLook(QWidget& window);
 // is whole. Disabled controls' texts are exempt from the contrast.
 std::vector<Finding> textFindings(const QWidget& window, const LookRender& render,
                                   const std::set<QString>& tableTexts);
-// Chart marks too faint for the card around them.
+// Chart marks and usable switches too faint for the card around them.
 std::vector<Finding> graphicFindings(const QWidget& window, const QImage& image);
 // Writes the image and a copy with each finding framed into a folder named for the case under
 // the working folder; returns the folder.
