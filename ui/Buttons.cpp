@@ -1,5 +1,6 @@
 #include "ui/Buttons.h"
 
+#include "ui/FittedFont.h"
 #include "ui/Fonts.h"
 #include "ui/Motion.h"
 
@@ -244,6 +245,9 @@ BrandButton::BrandButton(const QString& text, Size size, Width width, Glyph glyp
 
 namespace {
 
+// A label may shrink to this share of its size before it is cut.
+constexpr double kLabelLeastScale = 0.8;
+
 // The sparkle: a four-pointed star, drawn as a path where the desktop's symbol set has none.
 QPainterPath sparkleShape(const QRectF& box)
 {
@@ -333,13 +337,10 @@ void BrandButton::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(shape.adjusted(0.25, 0.25, -0.25, -0.25), round, round);
 
     const Metrics size = metrics(m_size);
-    QFont font = systemFont(size.fontSize, QFont::DemiBold);
     const double room = shape.width() - 2 * size.padding -
                         (m_glyph == Glyph::sparkle ? 0.82 * size.fontSize + size.glyphSpacing : 0);
-    // The label may shrink to 0.8 of its size before it is cut.
-    const double natural = QFontMetricsF(font).horizontalAdvance(text());
-    if (natural > room)
-        font.setPointSizeF(size.fontSize * std::max(0.8, room / natural));
+    const QFont font =
+        fittedFont(systemFont(size.fontSize, QFont::DemiBold), text(), room, kLabelLeastScale);
     const QFontMetricsF fontMetrics(font);
     const QString shown = fontMetrics.elidedText(text(), Qt::ElideRight, room);
     double contentWidth = fontMetrics.horizontalAdvance(shown);

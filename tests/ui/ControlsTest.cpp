@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace quillon;
 using namespace quillon::ui;
 
@@ -132,6 +134,39 @@ TEST(BrandButton, EachSizeHasItsHeightAndTheSparkleWidensIt)
     BrandButton wide(QStringLiteral("Sign in"), BrandButton::Size::regular,
                      BrandButton::Width::full);
     EXPECT_EQ(wide.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+}
+
+// The rows of a button's picture that hold its white label's ink.
+int labelInkHeight(const QImage& image)
+{
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::min({pixel.red(), pixel.green(), pixel.blue()}) >= 240) {
+                top = top < 0 ? y : top;
+                bottom = y;
+                break;
+            }
+        }
+    return top < 0 ? 0 : bottom - top + 1;
+}
+
+TEST(BrandButton, ALabelTooWideForItsButtonShrinksBeforeItIsCut)
+{
+    quillon::testing::ReducedMotion still;
+    const QString label = QStringLiteral("Begin Begin Begin");
+    BrandButton natural(label, BrandButton::Size::large);
+    natural.resize(natural.sizeHint());
+    const int naturalHeight = labelInkHeight(natural.grab().toImage());
+    ASSERT_GT(naturalHeight, 0);
+
+    BrandButton narrow(label, BrandButton::Size::large);
+    narrow.resize(int(natural.width() * 0.85), natural.height());
+    const int narrowHeight = labelInkHeight(narrow.grab().toImage());
+    EXPECT_LT(narrowHeight, naturalHeight) << "a label with too little room is drawn smaller";
+    EXPECT_GE(narrowHeight, naturalHeight * 0.75) << "and by no more than its least share";
 }
 
 TEST(BrandButton, OpacityFollowsEnabledThenPressedAndTheGlossLightsTheUpperHalf)
