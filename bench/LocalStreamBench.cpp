@@ -73,7 +73,7 @@ std::vector<float> speech(double total, const QString& folder)
         const QString path = folder + QStringLiteral("/phrase%1.wav").arg(i);
         QProcess::execute(QStringLiteral("espeak-ng"),
                           {QStringLiteral("-w"), path, phrases[i % phrases.size()]});
-        const auto phrase = loadAudioSamples(path);
+        const std::vector<float> phrase = loadAudioSamples(path).value();
         if (phrase.empty())
             break;
         samples.insert(samples.end(), phrase.begin(), phrase.end());

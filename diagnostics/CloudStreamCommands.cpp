@@ -134,13 +134,12 @@ Task<int> runCloudStream(Arguments arguments)
                             .keepFinalTokens = options.keepTokens};
     const ScopedOverride<CloudSessionHooks> useHooks(hooks);
 
-    QByteArray pcm;
-    try {
-        pcm = pcm16FromSamples(loadAudioSamples(options.file));
-    } catch (...) {
-        printLine(QStringLiteral("失败: ") + describeCloudError(std::current_exception()));
+    const AudioSamples loaded = loadAudioSamples(options.file);
+    if (!loaded) {
+        printLine(QStringLiteral("失败: ") + withoutQueryStrings(loaded.error().description()));
         co_return 0;
     }
+    const QByteArray pcm = pcm16FromSamples(*loaded);
     const auto session = CloudTranscriber::create(0);
     std::shared_ptr<const ScreenContextRead> screen;
     std::optional<ScreenContext::Read> screenRead;

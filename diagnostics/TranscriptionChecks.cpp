@@ -53,13 +53,12 @@ Task<int> runLocalStream(Arguments arguments)
     const QString file = arguments.value(2);
     const double pace = arguments.numericArgument(2).value_or(1.0);
     const std::optional<QString> reportPath = arguments.option(QStringLiteral("--json"));
-    std::vector<float> samples;
-    try {
-        samples = loadAudioSamples(file);
-    } catch (const std::exception& error) {
-        printLine(QStringLiteral("失败: ") + describe(error));
+    const AudioSamples loaded = loadAudioSamples(file);
+    if (!loaded) {
+        printLine(QStringLiteral("失败: ") + loaded.error().description());
         co_return 0;
     }
+    const std::vector<float>& samples = *loaded;
     const double loadStart = currentClock().hostTime();
     try {
         co_await WhisperHost::shared().load();

@@ -31,7 +31,10 @@ double replayWaitBudget(double sentSeconds, double pushSeconds)
 
 Task<TranscriptOutput> replayRecording(QString mediaFile, std::optional<QString> recordingId)
 {
-    const std::vector<float> samples = loadAudioSamples(mediaFile);
+    const AudioSamples loaded = loadAudioSamples(mediaFile);
+    if (!loaded)
+        throw std::runtime_error(loaded.error().description().toStdString());
+    const std::vector<float>& samples = *loaded;
     const QByteArray pcm = pcm16FromSamples(samples);
 
     // Times count from the start of the file.

@@ -55,7 +55,10 @@ Task<TranscriptOutput> transcribeFile(QString file, std::vector<QString> hintTer
     const whisper::ComputePool::FullWidth waiting(whisper::ComputePool::shared());
     const double start = currentClock().uptime();
     co_await on(pool());
-    const std::vector<float> samples = loadAudioSamples(file);
+    const AudioSamples loaded = loadAudioSamples(file);
+    if (!loaded)
+        throw LocalRecognitionError(loaded.error().description());
+    const std::vector<float>& samples = *loaded;
     printStageTime(QStringLiteral("decode audio"), start);
     if (samples.size() <= kMinimumSamples)
         co_return emptyResult();
