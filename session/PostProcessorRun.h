@@ -75,8 +75,8 @@ struct PostProcessor::Transcription
     // Streams the recorded file through a new cloud session; throws its failure. Without one the
     // cloud is never chosen for a replay.
     std::function<Task<TranscriptOutput>(QString file, std::optional<QString> recordingId)> replay;
-    std::function<Task<TranscriptOutput>(QString file, std::vector<QString> hints,
-                                         TranscriptionProgress progress)>
+    std::function<Task<LocalResult<TranscriptOutput>>(QString file, std::vector<QString> hints,
+                                                      TranscriptionProgress progress)>
         transcribeFile;
     // What to tell when the on-device model is needed but not ready; makes sure it downloads.
     std::function<QString()> modelMissing;

@@ -238,16 +238,12 @@ Task<Transcribed> transcribe(QString video, std::vector<InputEvent> events,
     // than waiting behind it until the limit of the whole run.
     if (!services.localReady())
         co_return failed(services.modelMissing());
-    try {
-        TranscriptOutput transcript =
-            co_await services.transcribeFile(video, promptHints(events), progress);
-        co_return Transcribed{std::move(transcript), std::nullopt};
-    } catch (const Cancelled&) {
-        throw;
-    } catch (...) {
-        if (diag)
-            diag->setMasked(describe(std::current_exception()), QStringLiteral("local_error"));
-    }
+    LocalResult<TranscriptOutput> transcript =
+        co_await services.transcribeFile(video, promptHints(events), progress);
+    if (transcript)
+        co_return Transcribed{std::move(*transcript), std::nullopt};
+    if (diag)
+        diag->setMasked(transcript.error().description(), QStringLiteral("local_error"));
     co_return failed(L(QStringLiteral("out.localFailedShort")));
 }
 

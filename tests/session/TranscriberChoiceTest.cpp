@@ -143,9 +143,9 @@ void check(const Case& test)
     };
     services.transcribeFile =
         [fails = test.fileFails](QString, std::vector<QString>,
-                                 TranscriptionProgress) -> Task<TranscriptOutput> {
+                                 TranscriptionProgress) -> Task<LocalResult<TranscriptOutput>> {
         if (fails)
-            throw std::runtime_error("the model cannot be read");
+            co_return LocalRecognitionError(QStringLiteral("the model cannot be read"));
         co_return saying("file", "from the file");
     };
 
