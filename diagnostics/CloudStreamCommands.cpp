@@ -106,17 +106,17 @@ QString vocabularyLine(const Arguments& arguments)
 Task<int> runReplay(Arguments arguments)
 {
     const double start = currentClock().hostTime();
-    try {
-        const TranscriptOutput output = co_await replayRecording(arguments.value(2), std::nullopt);
-        printLine(QString::asprintf("重推完成，耗时 %.1f 秒，%d 句",
-                                    currentClock().hostTime() - start,
-                                    int(output.segments.size())));
-        for (const SpeechSegment& segment : output.segments)
-            printLine(segmentLine(segment));
-    } catch (...) {
+    const CloudResult<TranscriptOutput> output =
+        co_await replayRecording(arguments.value(2), std::nullopt);
+    if (!output) {
         printLine(QString::asprintf("重推失败（%.1f 秒）：", currentClock().hostTime() - start) +
-                  describeCloudError(std::current_exception()));
+                  describeCloudError(output.error()));
+        co_return 0;
     }
+    printLine(QString::asprintf("重推完成，耗时 %.1f 秒，%d 句", currentClock().hostTime() - start,
+                                int(output->segments.size())));
+    for (const SpeechSegment& segment : output->segments)
+        printLine(segmentLine(segment));
     co_return 0;
 }
 
