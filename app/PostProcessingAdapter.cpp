@@ -43,7 +43,7 @@ public:
         const quillon::ConfidenceCounts counts = session().confidenceCounts();
         return {counts.tokens, counts.withConfidence, counts.unsureChars};
     }
-    std::exception_ptr failure() const override { return session().failure(); }
+    std::optional<CloudError> failure() const override { return session().failure(); }
     std::int64_t screenTermsSent() const override { return session().screenTermsSent(); }
     std::optional<std::int64_t> configWaitMs() const override { return session().configWaitMs(); }
     Task<std::optional<TranscriptOutput>> finish(double timeout) override

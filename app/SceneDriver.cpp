@@ -19,7 +19,6 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <stdexcept>
 
 namespace quillon::app {
 
@@ -30,12 +29,12 @@ constexpr int kEndCheckMs = 100;
 
 // The scene's recogniser hearing the recording, as the on-device transcription of the file
 // would: one segment over the whole recording, or none when nothing was said.
-Task<TranscriptOutput> transcribeWith(platform::sim::SimSpeechRecognizer recogniser,
-                                      QString recording)
+Task<LocalResult<TranscriptOutput>> transcribeWith(platform::sim::SimSpeechRecognizer recogniser,
+                                                   QString recording)
 {
     const Result<QString> heard = recogniser.recognise(recording);
     if (!heard)
-        throw std::runtime_error(heard.error().message.toStdString());
+        co_return LocalRecognitionError(heard.error().message);
     TranscriptOutput transcript = PostProcessing::emptyLocalTranscript();
     if (!heard->isEmpty())
         transcript.segments.push_back(

@@ -50,6 +50,7 @@
 #include <cmath>
 #include <cstdio>
 #include <semaphore>
+#include <stdexcept>
 #include <thread>
 
 using namespace quillon;
@@ -73,7 +74,7 @@ std::vector<float> speech(double total, const QString& folder)
         const QString path = folder + QStringLiteral("/phrase%1.wav").arg(i);
         QProcess::execute(QStringLiteral("espeak-ng"),
                           {QStringLiteral("-w"), path, phrases[i % phrases.size()]});
-        const auto phrase = loadAudioSamples(path);
+        const std::vector<float> phrase = loadAudioSamples(path).value();
         if (phrase.empty())
             break;
         samples.insert(samples.end(), phrase.begin(), phrase.end());
@@ -286,7 +287,8 @@ int run(const Arguments& arguments)
     std::binary_semaphore finished(0);
     JsonObject report;
     spawn(pool(), [&]() -> Task<void> {
-        co_await host.load();
+        if (const LocalResult<LocalRecognizerPtr> loaded = co_await host.load(); !loaded)
+            throw std::runtime_error(loaded.error().description().toStdString());
         const auto stream = LocalStreamTranscriber::create(0, host);
         const auto streamStart = std::chrono::steady_clock::now();
         for (std::size_t at = 0; at < samples.size(); at += 1600) {
@@ -306,7 +308,7 @@ int run(const Arguments& arguments)
         const std::uint64_t encodedAfter = engine->encodedWindows();
         // What the detection at key-up would have chosen without the early lock: the whole
         // utterance's voiced audio, untimed.
-        const auto recognizer = co_await host.load();
+        const LocalRecognizerPtr recognizer = (co_await host.load()).value();
         const SpeechMask mask = speechMask(samples);
         const SpokenLanguageChoice atKeyUp = detectSpokenLanguage(
             *recognizer, voicedAudio(applyGain(samples, speechGain(mask)), mask));

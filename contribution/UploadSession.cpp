@@ -474,7 +474,7 @@ Task<Backend::Reply<UploadOutcome>> uploadSession(UploadRequest request)
         if (outcome.error) {
             if (cancel.isCancelled() || !valid(request))
                 co_return UploadOutcome::of(Kind::stopped);
-            co_return Backend::transportFailure(outcome.error);
+            co_return Backend::Failure::transport(*outcome.error);
         }
         if (outcome.reply && outcome.reply->status >= 200 && outcome.reply->status <= 299)
             uploaded.append(*path);

@@ -106,17 +106,17 @@ QString vocabularyLine(const Arguments& arguments)
 Task<int> runReplay(Arguments arguments)
 {
     const double start = currentClock().hostTime();
-    try {
-        const TranscriptOutput output = co_await replayRecording(arguments.value(2), std::nullopt);
-        printLine(QString::asprintf("重推完成，耗时 %.1f 秒，%d 句",
-                                    currentClock().hostTime() - start,
-                                    int(output.segments.size())));
-        for (const SpeechSegment& segment : output.segments)
-            printLine(segmentLine(segment));
-    } catch (...) {
+    const CloudResult<TranscriptOutput> output =
+        co_await replayRecording(arguments.value(2), std::nullopt);
+    if (!output) {
         printLine(QString::asprintf("重推失败（%.1f 秒）：", currentClock().hostTime() - start) +
-                  describeCloudError(std::current_exception()));
+                  describeCloudError(output.error()));
+        co_return 0;
     }
+    printLine(QString::asprintf("重推完成，耗时 %.1f 秒，%d 句", currentClock().hostTime() - start,
+                                int(output->segments.size())));
+    for (const SpeechSegment& segment : output->segments)
+        printLine(segmentLine(segment));
     co_return 0;
 }
 
@@ -134,13 +134,12 @@ Task<int> runCloudStream(Arguments arguments)
                             .keepFinalTokens = options.keepTokens};
     const ScopedOverride<CloudSessionHooks> useHooks(hooks);
 
-    QByteArray pcm;
-    try {
-        pcm = pcm16FromSamples(loadAudioSamples(options.file));
-    } catch (...) {
-        printLine(QStringLiteral("失败: ") + describeCloudError(std::current_exception()));
+    const AudioSamples loaded = loadAudioSamples(options.file);
+    if (!loaded) {
+        printLine(QStringLiteral("失败: ") + withoutQueryStrings(loaded.error().description()));
         co_return 0;
     }
+    const QByteArray pcm = pcm16FromSamples(*loaded);
     const auto session = CloudTranscriber::create(0);
     std::shared_ptr<const ScreenContextRead> screen;
     std::optional<ScreenContext::Read> screenRead;

@@ -25,26 +25,21 @@ void printLine(const QString& line)
     std::fflush(stdout);
 }
 
-QString describe(const std::exception& error)
-{
-    return QString::fromUtf8(error.what());
-}
-
 } // namespace
 
 Task<int> runTranscribe(Arguments arguments)
 {
     const QStringList& list = arguments.list();
     std::vector<QString> words(list.begin() + 3, list.end());
-    try {
-        const TranscriptOutput output = co_await transcribeFile(
-            list.at(2), words, [](const QString& text) { printLine(QStringLiteral("… ") + text); });
-        printLine(QStringLiteral("language: ") + output.language.value_or(QStringLiteral("-")));
-        for (const SpeechSegment& segment : output.segments)
-            printLine(QString::asprintf("[%.1f-%.1f] ", segment.start, segment.end) + segment.text);
-    } catch (const std::exception& error) {
-        printLine(QStringLiteral("失败: ") + describe(error));
+    const LocalResult<TranscriptOutput> output = co_await transcribeFile(
+        list.at(2), words, [](const QString& text) { printLine(QStringLiteral("… ") + text); });
+    if (!output) {
+        printLine(QStringLiteral("失败: ") + output.error().description());
+        co_return 0;
     }
+    printLine(QStringLiteral("language: ") + output->language.value_or(QStringLiteral("-")));
+    for (const SpeechSegment& segment : output->segments)
+        printLine(QString::asprintf("[%.1f-%.1f] ", segment.start, segment.end) + segment.text);
     co_return 0;
 }
 
@@ -53,18 +48,16 @@ Task<int> runLocalStream(Arguments arguments)
     const QString file = arguments.value(2);
     const double pace = arguments.numericArgument(2).value_or(1.0);
     const std::optional<QString> reportPath = arguments.option(QStringLiteral("--json"));
-    std::vector<float> samples;
-    try {
-        samples = loadAudioSamples(file);
-    } catch (const std::exception& error) {
-        printLine(QStringLiteral("失败: ") + describe(error));
+    const AudioSamples loaded = loadAudioSamples(file);
+    if (!loaded) {
+        printLine(QStringLiteral("失败: ") + loaded.error().description());
         co_return 0;
     }
+    const std::vector<float>& samples = *loaded;
     const double loadStart = currentClock().hostTime();
-    try {
-        co_await WhisperHost::shared().load();
-    } catch (const std::exception& error) {
-        printLine(QStringLiteral("失败: ") + describe(error));
+    if (const LocalResult<LocalRecognizerPtr> loaded = co_await WhisperHost::shared().load();
+        !loaded) {
+        printLine(QStringLiteral("失败: ") + loaded.error().description());
         co_return 0;
     }
     printLine(QString::asprintf("模型加载 %.1f 秒", currentClock().hostTime() - loadStart));

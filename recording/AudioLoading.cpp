@@ -1,7 +1,6 @@
 #include "recording/AudioLoading.h"
 
 #include "core/Files.h"
-#include "recording/RecordingError.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -48,19 +47,19 @@ QString describe(int code)
     return QString::fromUtf8(text);
 }
 
-[[noreturn]] void failTrack(const QString& detail)
+RecordingError trackFailure(const QString& detail)
 {
-    throw RecordingError(RecordingError::AudioTrack, QStringLiteral("error.audioTrack"), detail);
+    return RecordingError(RecordingError::AudioTrack, QStringLiteral("error.audioTrack"), detail);
 }
 
 class Decoder
 {
 public:
-    explicit Decoder(const QString& path)
+    RecordingStatus open(const QString& path)
     {
         Result<FileDescriptor> file = openRegularFile(path, kMediaLimitBytes);
         if (!file)
-            failTrack(file.error().message);
+            return trackFailure(file.error().message);
         m_file = std::move(*file);
         AVFormatContext* raw = nullptr;
         // Read through the descriptor checked above; "file:" so that nothing in the name is
@@ -68,20 +67,20 @@ public:
         const QByteArray name = QStringLiteral("file:").append(m_file.procPath()).toUtf8();
         const int opened = avformat_open_input(&raw, name.constData(), nullptr, nullptr);
         if (opened < 0)
-            failTrack(describe(opened));
+            return trackFailure(describe(opened));
         m_format.reset(raw);
         if (const int found = avformat_find_stream_info(raw, nullptr); found < 0)
-            failTrack(describe(found));
+            return trackFailure(describe(found));
         const AVCodec* codec = nullptr;
         m_stream = av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
         if (m_stream < 0)
-            return;
+            return {};
         if (!codec)
-            failTrack(QStringLiteral("no decoder for the audio track"));
+            return trackFailure(QStringLiteral("no decoder for the audio track"));
         m_codec.reset(avcodec_alloc_context3(codec));
         avcodec_parameters_to_context(m_codec.get(), raw->streams[m_stream]->codecpar);
         if (const int ready = avcodec_open2(m_codec.get(), codec, nullptr); ready < 0)
-            failTrack(describe(ready));
+            return trackFailure(describe(ready));
         AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
         SwrContext* resampler = nullptr;
         if (swr_alloc_set_opts2(&resampler, &mono, AV_SAMPLE_FMT_FLT, kRate,
@@ -90,14 +89,15 @@ public:
                 < 0
             || swr_init(resampler) < 0) {
             swr_free(&resampler);
-            failTrack(QStringLiteral("the audio track's format cannot be converted"));
+            return trackFailure(QStringLiteral("the audio track's format cannot be converted"));
         }
         m_resampler.reset(resampler);
+        return {};
     }
 
     bool hasAudio() const { return m_stream >= 0; }
 
-    std::vector<float> readAll()
+    AudioSamples readAll()
     {
         std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
         std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
@@ -108,7 +108,7 @@ public:
             av_packet_unref(packet.get());
         }
         if (read != AVERROR_EOF)
-            throw RecordingError(RecordingError::AudioRead, QString(), describe(read));
+            return RecordingError(RecordingError::AudioRead, QString(), describe(read));
         decode(nullptr, frame.get());
         append(nullptr, 0); // what the resampler still holds
         return std::move(m_samples);
@@ -147,11 +147,13 @@ private:
 
 } // namespace
 
-std::vector<float> loadAudioSamples(const QString& path)
+AudioSamples loadAudioSamples(const QString& path)
 {
-    Decoder decoder(path);
+    Decoder decoder;
+    if (RecordingStatus opened = decoder.open(path); !opened)
+        return opened.error();
     if (!decoder.hasAudio())
-        return {};
+        return std::vector<float>();
     return decoder.readAll();
 }
 

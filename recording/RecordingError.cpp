@@ -10,9 +10,8 @@ RecordingError::RecordingError(Code code, const QString& messageKey)
 }
 
 RecordingError::RecordingError(Code code, const QString& messageKey, const QString& description)
-    : std::runtime_error(description.toStdString())
-    , m_code(code)
-    , m_messageKey(messageKey)
+    : m_code(code)
+    , m_texts(std::make_shared<const Texts>(Texts{messageKey, description}))
 {
 }
 

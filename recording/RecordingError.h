@@ -6,13 +6,13 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
-#include <stdexcept>
 #include <utility>
 
 namespace quillon {
 
-class RecordingError : public std::runtime_error
+class RecordingError
 {
 public:
     enum Code {
@@ -32,14 +32,21 @@ public:
     RecordingError(Code code, const QString& messageKey, const QString& description);
 
     Code code() const { return m_code; }
-    const QString& messageKey() const { return m_messageKey; }
-    QString description() const { return QString::fromUtf8(what()); }
+    const QString& messageKey() const { return m_texts->messageKey; }
+    const QString& description() const { return m_texts->description; }
     // As the rest of the program passes errors on: a kind for the code, the description.
     Error asError() const;
 
 private:
     Code m_code;
-    QString m_messageKey;
+    // Shared and never changed, so copies are cheap; held this way also because g++ 12 misreads
+    // two strings moved inside the optional of a task's outcome as used uninitialised.
+    struct Texts
+    {
+        QString messageKey;
+        QString description;
+    };
+    std::shared_ptr<const Texts> m_texts;
 };
 
 // A recording step without a value: done, or its RecordingError.

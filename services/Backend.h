@@ -71,10 +71,6 @@ private:
 // What a request to the backend, or a reader of its answer, gives.
 template<typename T> using Reply = Result<T, Failure>;
 
-// The failure of an exchange that ended without a reply: the transport hands its error over as
-// an exception, its callers pass it on as a value.
-Failure transportFailure(const std::exception_ptr& error);
-
 // The timing facts of one request.
 struct Connection
 {

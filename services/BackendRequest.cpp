@@ -145,17 +145,6 @@ std::int64_t millisecondsSince(double start)
 
 } // namespace
 
-Failure transportFailure(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const UrlError& urlError) {
-        return Failure::transport(urlError);
-    } catch (const std::exception& other) {
-        return Failure::transport(UrlError(UrlError::unknown, QString::fromUtf8(other.what())));
-    }
-}
-
 Task<Reply<JsonObject>> request(QString path, QString method, RequestOptions options)
 {
     Reply<HttpRequest> built = buildRequest(path, method, options);
@@ -178,7 +167,7 @@ Task<Reply<JsonObject>> request(QString path, QString method, RequestOptions opt
     const std::int64_t ms = millisecondsSince(start);
 
     if (outcome.error) {
-        const Failure failure = transportFailure(outcome.error);
+        const Failure failure = Failure::transport(*outcome.error);
         if (options.metrics)
             options.metrics(Connection(ms, outcome.metrics, std::nullopt, failureKind(failure)));
         co_return failure;

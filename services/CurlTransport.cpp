@@ -274,13 +274,11 @@ void CurlTransport::serve()
 void CurlTransport::startHop(std::unique_ptr<Exchange> exchange)
 {
     if (exchange->request.cancel.isCancelled()) {
-        complete(std::move(exchange),
-                 {.error = std::make_exception_ptr(UrlError(UrlError::cancelled, "cancelled"))});
+        complete(std::move(exchange), {.error = UrlError(UrlError::cancelled, "cancelled")});
         return;
     }
     if (!exchange->configure()) {
-        complete(std::move(exchange),
-                 {.error = std::make_exception_ptr(UrlError(UrlError::timedOut, "timed out"))});
+        complete(std::move(exchange), {.error = UrlError(UrlError::timedOut, "timed out")});
         return;
     }
     CURL* easy = exchange->easy;
@@ -301,7 +299,7 @@ void CurlTransport::finishHop(void* easy, int code)
     const auto result = static_cast<CURLcode>(code);
     if (result != CURLE_OK) {
         const UrlError error = urlErrorForCurl(result, exchange->replyTooLarge);
-        complete(std::move(exchange), {.error = std::make_exception_ptr(error)});
+        complete(std::move(exchange), {.error = error});
         return;
     }
     long status = 0;
@@ -318,8 +316,7 @@ void CurlTransport::finishHop(void* easy, int code)
     if (isRedirectStatus(int(status)) && location) {
         if (++exchange->hops > kMaxRedirects) {
             complete(std::move(exchange),
-                     {.error = std::make_exception_ptr(
-                          UrlError(UrlError::httpTooManyRedirects, "too many redirects"))});
+                     {.error = UrlError(UrlError::httpTooManyRedirects, "too many redirects")});
             return;
         }
         RedirectHop hop = nextRedirectHop(exchange->request, int(status),

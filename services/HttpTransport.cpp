@@ -76,9 +76,8 @@ RedirectHop nextRedirectHop(const HttpRequest& current, int status, const QUrl& 
 {
     const QUrl target = current.url.resolved(location);
     if (!isPermittedAddress(target)) {
-        return {.error = std::make_exception_ptr(
-                    UrlError(UrlError::appTransportSecurityRequiresSecureConnection,
-                             QStringLiteral("redirect to a plain http address refused")))};
+        return {.error = UrlError(UrlError::appTransportSecurityRequiresSecureConnection,
+                                  QStringLiteral("redirect to a plain http address refused"))};
     }
     HttpRequest next = current;
     next.url = target;

@@ -7,13 +7,12 @@
 #include "core/Executor.h"
 #include "core/Files.h"
 #include "core/ScopedOverride.h"
+#include "services/UrlError.h"
 
 #include <QByteArray>
 #include <QUrl>
 
 #include <coroutine>
-
-#include <exception>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -75,11 +74,11 @@ struct HttpReply
     QByteArray location;
 };
 
-// Either a reply or the error (a UrlError, as a rule) that ended the exchange.
+// Either a reply or the error that ended the exchange.
 struct HttpOutcome
 {
     std::optional<HttpReply> reply;
-    std::exception_ptr error;
+    std::optional<UrlError> error;
     // Present when the request asked for metrics.
     std::optional<HttpMetrics> metrics;
 };
@@ -124,7 +123,7 @@ std::optional<QUrl> storageAddress(const QString& text);
 struct RedirectHop
 {
     std::optional<HttpRequest> next;
-    std::exception_ptr error;
+    std::optional<UrlError> error;
 };
 RedirectHop nextRedirectHop(const HttpRequest& current, int status, const QUrl& location);
 bool isRedirectStatus(int status);

@@ -10,6 +10,7 @@
 #include "core/SharedResult.h"
 #include "session/PostProcessor.h"
 #include "session/SessionMeta.h"
+#include "speech/CloudError.h"
 #include "speech/FileTranscription.h"
 #include "speech/TranscriptOutput.h"
 #include "text/TranscriptPolisher.h"
@@ -43,7 +44,7 @@ public:
     virtual QString transcriberTag() const = 0;
     virtual ConfidenceCounts confidenceCounts() const = 0;
     // The first failure the session recorded (a refused credential is a Backend::Failure).
-    virtual std::exception_ptr failure() const = 0;
+    virtual std::optional<CloudError> failure() const = 0;
     virtual std::int64_t screenTermsSent() const = 0;
     virtual std::optional<std::int64_t> configWaitMs() const = 0;
     // Commits the stream and waits at most `timeout` seconds for the final result; none when the
@@ -72,11 +73,13 @@ struct PostProcessor::Transcription
     std::function<bool()> cloudMode;
     // The on-device model is downloaded and no download runs.
     std::function<bool()> localReady;
-    // Streams the recorded file through a new cloud session; throws its failure. Without one the
-    // cloud is never chosen for a replay.
-    std::function<Task<TranscriptOutput>(QString file, std::optional<QString> recordingId)> replay;
-    std::function<Task<TranscriptOutput>(QString file, std::vector<QString> hints,
-                                         TranscriptionProgress progress)>
+    // Streams the recorded file through a new cloud session. Without one the cloud is never
+    // chosen for a replay.
+    std::function<Task<CloudResult<TranscriptOutput>>(QString file,
+                                                      std::optional<QString> recordingId)>
+        replay;
+    std::function<Task<LocalResult<TranscriptOutput>>(QString file, std::vector<QString> hints,
+                                                      TranscriptionProgress progress)>
         transcribeFile;
     // What to tell when the on-device model is needed but not ready; makes sure it downloads.
     std::function<QString()> modelMissing;

@@ -26,52 +26,35 @@ using Transcribed = PostProcessor::Transcribed;
 const QString kTranscriber = QStringLiteral("transcriber");
 const QString kLocalTag = QStringLiteral("local");
 
-// The text a person reads for a failure.
-QString describe(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const Backend::Failure& backend) {
-        return backend.description();
-    } catch (const std::exception& other) {
-        return QString::fromUtf8(other.what());
-    } catch (...) {
-        return QStringLiteral("error");
-    }
-}
-
 enum class Unreachable { noNetwork, service };
 
 // Whether the failure is the network's: no network at all, or a service that did not answer.
-std::optional<Unreachable> unreachable(const std::exception_ptr& failure)
+std::optional<Unreachable> unreachable(const CloudError& failure)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const UrlError& error) {
-        switch (classifyTransfer(error.code())) {
-        case TransferFailure::noNetwork:
-            return Unreachable::noNetwork;
-        case TransferFailure::serviceUnreachable:
-        case TransferFailure::timedOut:
-            return Unreachable::service;
-        case TransferFailure::cancelled:
-        case TransferFailure::other:
-            return std::nullopt;
-        }
+    const auto* transfer = std::get_if<UrlError>(&failure);
+    if (!transfer)
         return std::nullopt;
-    } catch (...) {
+    switch (classifyTransfer(transfer->code())) {
+    case TransferFailure::noNetwork:
+        return Unreachable::noNetwork;
+    case TransferFailure::serviceUnreachable:
+    case TransferFailure::timedOut:
+        return Unreachable::service;
+    case TransferFailure::cancelled:
+    case TransferFailure::other:
         return std::nullopt;
     }
+    return std::nullopt;
 }
 
 // The text for a failed replay while the on-device model cannot step in: a failure of the network
 // says so and what would let the user dictate without it, with the model's download where one
 // runs.
-QString replayFailureText(const std::exception_ptr& failure)
+QString replayFailureText(const CloudError& failure)
 {
     const std::optional<Unreachable> cause = unreachable(failure);
     if (!cause)
-        return describe(failure);
+        return cloudErrorText(failure);
     const bool noNetwork = *cause == Unreachable::noNetwork;
     if (LocalModel::isDownloading())
         return L(noNetwork ? QStringLiteral("out.noNetworkModelDownloading")
@@ -81,18 +64,10 @@ QString replayFailureText(const std::exception_ptr& failure)
                        : QStringLiteral("out.unreachableNoModel"));
 }
 
-const Backend::Failure* httpFailure(const std::exception_ptr& failure)
+const Backend::Failure* httpFailure(const std::optional<CloudError>& failure)
 {
-    if (!failure)
-        return nullptr;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const Backend::Failure& backend) {
-        // The exception object outlives the catch while `failure` holds it.
-        return backend.kind() == Backend::Failure::Kind::http ? &backend : nullptr;
-    } catch (...) {
-        return nullptr;
-    }
+    const auto* backend = failure ? std::get_if<Backend::Failure>(&*failure) : nullptr;
+    return backend && backend->kind() == Backend::Failure::Kind::http ? backend : nullptr;
 }
 
 QString blockName(CloudGate::Block block)
@@ -169,7 +144,7 @@ Task<Transcribed> transcribe(QString video, std::vector<InputEvent> events,
         co_return failed(L(QStringLiteral("out.noAudio")));
     }
 
-    std::exception_ptr liveFailure;
+    std::optional<CloudError> liveFailure;
     if (cloud) {
         if (std::optional<TranscriptOutput> live = co_await cloud->finish(kCloudFinishSeconds)) {
             note(diag, kTranscriber, cloud->transcriberTag());
@@ -183,7 +158,7 @@ Task<Transcribed> transcribe(QString video, std::vector<InputEvent> events,
         }
         liveFailure = cloud->failure();
         if (liveFailure && diag)
-            diag->setMasked(describe(liveFailure), QStringLiteral("cloud_error"));
+            diag->setMasked(cloudErrorText(*liveFailure), QStringLiteral("cloud_error"));
     }
     if (localStream) {
         if (std::optional<TranscriptOutput> live = co_await localStream->finish(progress)) {
@@ -219,18 +194,12 @@ Task<Transcribed> transcribe(QString video, std::vector<InputEvent> events,
         note(diag, kTranscriber, QStringLiteral("replay"));
         const std::optional<QString> recording =
             SessionProbes::readRecordingID(QFileInfo(video).absolutePath());
-        std::exception_ptr replayFailure;
-        try {
-            TranscriptOutput replayed = co_await services.replay(video, recording);
-            co_return Transcribed{std::move(replayed), std::nullopt};
-        } catch (const Cancelled&) {
-            throw;
-        } catch (...) {
-            replayFailure = std::current_exception();
-        }
-        debugLine(QStringLiteral("[cloud] replay failed: ") + describe(replayFailure));
+        CloudResult<TranscriptOutput> replayed = co_await services.replay(video, recording);
+        if (replayed)
+            co_return Transcribed{std::move(*replayed), std::nullopt};
+        debugLine(QStringLiteral("[cloud] replay failed: ") + cloudErrorText(replayed.error()));
         if (!services.localReady())
-            co_return failed(replayFailureText(replayFailure));
+            co_return failed(replayFailureText(replayed.error()));
     }
 
     note(diag, kTranscriber, kLocalTag);
@@ -238,16 +207,12 @@ Task<Transcribed> transcribe(QString video, std::vector<InputEvent> events,
     // than waiting behind it until the limit of the whole run.
     if (!services.localReady())
         co_return failed(services.modelMissing());
-    try {
-        TranscriptOutput transcript =
-            co_await services.transcribeFile(video, promptHints(events), progress);
-        co_return Transcribed{std::move(transcript), std::nullopt};
-    } catch (const Cancelled&) {
-        throw;
-    } catch (...) {
-        if (diag)
-            diag->setMasked(describe(std::current_exception()), QStringLiteral("local_error"));
-    }
+    LocalResult<TranscriptOutput> transcript =
+        co_await services.transcribeFile(video, promptHints(events), progress);
+    if (transcript)
+        co_return Transcribed{std::move(*transcript), std::nullopt};
+    if (diag)
+        diag->setMasked(transcript.error().description(), QStringLiteral("local_error"));
     co_return failed(L(QStringLiteral("out.localFailedShort")));
 }
 

@@ -1,7 +1,6 @@
 #include "speech/CloudFailure.h"
 
 #include "core/Text.h"
-#include "services/Backend.h"
 #include "services/Vendor.h"
 
 #include <QRegularExpression>
@@ -36,11 +35,11 @@ QString descriptionOf(CloudFailure::Kind kind, int status, const QString& detail
 } // namespace
 
 CloudFailure::CloudFailure(Kind kind, QString provider, int status, QString detail)
-    : std::runtime_error(withoutQueryStrings(descriptionOf(kind, status, detail)).toStdString())
-    , m_kind(kind)
+    : m_kind(kind)
     , m_provider(std::move(provider))
     , m_status(status)
     , m_detail(std::move(detail))
+    , m_description(withoutQueryStrings(descriptionOf(kind, status, m_detail)))
 {
 }
 
@@ -64,11 +63,6 @@ CloudFailure CloudFailure::noWords()
     return CloudFailure(Kind::noWords, QString(), 0, QString());
 }
 
-QString CloudFailure::description() const
-{
-    return QString::fromStdString(what());
-}
-
 QString withoutQueryStrings(const QString& text)
 {
     // A scheme, then everything up to white space, a query or a fragment; then the query and
@@ -78,23 +72,6 @@ QString withoutQueryStrings(const QString& text)
     QString result = text;
     result.replace(address, QStringLiteral("\\1"));
     return result;
-}
-
-QString describeCloudError(const std::exception_ptr& error)
-{
-    if (!error)
-        return QStringLiteral("?");
-    try {
-        std::rethrow_exception(error);
-    } catch (const CloudFailure& failure) {
-        return failure.description();
-    } catch (const Backend::Failure& failure) {
-        return withoutQueryStrings(failure.description());
-    } catch (const std::exception& failure) {
-        return withoutQueryStrings(QString::fromUtf8(failure.what()));
-    } catch (...) {
-    }
-    return QStringLiteral("?");
 }
 
 } // namespace quillon

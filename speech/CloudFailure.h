@@ -5,12 +5,9 @@
 
 #include <QString>
 
-#include <exception>
-#include <stdexcept>
-
 namespace quillon {
 
-class CloudFailure : public std::runtime_error
+class CloudFailure
 {
 public:
     enum class Kind { http, server, timeout, noWords };
@@ -33,7 +30,7 @@ public:
     const QString& detail() const { return m_detail; }
     // "Cloud transcription 503: …", "Cloud transcription: …", "Cloud transcription timed out",
     // "Cloud transcription heard speech but returned no words".
-    QString description() const;
+    const QString& description() const { return m_description; }
 
 private:
     CloudFailure(Kind kind, QString provider, int status, QString detail);
@@ -41,13 +38,11 @@ private:
     QString m_provider;
     int m_status;
     QString m_detail;
+    QString m_description;
 };
 
 // Every address in the text without its query and fragment ("wss://host/path?token=…" becomes
 // "wss://host/path").
 QString withoutQueryStrings(const QString& text);
-
-// The text of any failure a cloud session records, with query strings stripped.
-QString describeCloudError(const std::exception_ptr& error);
 
 } // namespace quillon

@@ -29,9 +29,13 @@ double replayWaitBudget(double sentSeconds, double pushSeconds)
     return std::max(kReplayLeastBudget, sentSeconds - pushSeconds + kReplayLeastBudget);
 }
 
-Task<TranscriptOutput> replayRecording(QString mediaFile, std::optional<QString> recordingId)
+Task<CloudResult<TranscriptOutput>> replayRecording(QString mediaFile,
+                                                    std::optional<QString> recordingId)
 {
-    const std::vector<float> samples = loadAudioSamples(mediaFile);
+    const AudioSamples loaded = loadAudioSamples(mediaFile);
+    if (!loaded)
+        co_return CloudError(loaded.error());
+    const std::vector<float>& samples = *loaded;
     const QByteArray pcm = pcm16FromSamples(samples);
 
     // Times count from the start of the file.
@@ -59,9 +63,7 @@ Task<TranscriptOutput> replayRecording(QString mediaFile, std::optional<QString>
     std::optional<TranscriptOutput> transcript = co_await session->finish(budget);
     if (transcript)
         co_return std::move(*transcript);
-    if (const std::exception_ptr failure = session->failure())
-        std::rethrow_exception(failure);
-    throw CloudFailure::timeout();
+    co_return session->failure().value_or(CloudFailure::timeout());
 }
 
 } // namespace quillon

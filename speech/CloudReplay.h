@@ -4,6 +4,7 @@
 // session is asked for its final answer.
 
 #include "core/Task.h"
+#include "speech/CloudError.h"
 #include "speech/TranscriptOutput.h"
 
 #include <QByteArray>
@@ -25,9 +26,10 @@ QByteArray pcm16FromSamples(const std::vector<float>& samples);
 // least 6 s.
 double replayWaitBudget(double sentSeconds, double pushSeconds);
 
-// The session's transcript of the file. Throws the audio loader's error (before any session
-// exists), the session's recorded failure, CloudFailure::timeout() when it recorded none, or
+// The session's transcript of the file, or the audio loader's error (before any session exists),
+// the session's recorded failure, or CloudFailure::timeout() when it recorded none. Throws
 // Cancelled when the calling task is cancelled during a pause.
-Task<TranscriptOutput> replayRecording(QString mediaFile, std::optional<QString> recordingId);
+Task<CloudResult<TranscriptOutput>> replayRecording(QString mediaFile,
+                                                    std::optional<QString> recordingId);
 
 } // namespace quillon

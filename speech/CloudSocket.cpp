@@ -57,33 +57,30 @@ CloudSocket::CloudSocket(QNetworkRequest request, Events events)
                          if (!m_ended && m_events.text)
                              m_events.text(message);
                      });
-    QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), socket,
-                     [this, socket](QAbstractSocket::SocketError error) {
-                         end(std::make_exception_ptr(UrlError(
-                             urlErrorCode(error), withoutQueryStrings(socket->errorString()))));
-                     });
+    QObject::connect(
+        socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), socket,
+        [this, socket](QAbstractSocket::SocketError error) {
+            end(UrlError(urlErrorCode(error), withoutQueryStrings(socket->errorString())));
+        });
     // Qt refuses an oversized frame or message by closing the socket itself, before its close
     // handshake ends: the session learns of it at once, not from a later failed send.
     QObject::connect(socket, &QWebSocket::aboutToClose, socket, [this, socket] {
         if (socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
-            end(std::make_exception_ptr(
-                UrlError(UrlError::dataLengthExceedsMaximum,
+            end(UrlError(UrlError::dataLengthExceedsMaximum,
                          QStringLiteral("the provider sent more than %1 bytes at once")
-                             .arg(kMaxIncomingBytes))));
+                             .arg(kMaxIncomingBytes)));
     });
     QObject::connect(socket, &QWebSocket::disconnected, socket, [this, socket] {
-        end(std::make_exception_ptr(
-            UrlError(UrlError::networkConnectionLost,
+        end(UrlError(UrlError::networkConnectionLost,
                      QStringLiteral("the socket closed (%1) %2")
                          .arg(int(socket->closeCode()))
-                         .arg(withoutQueryStrings(socket->closeReason())))));
+                         .arg(withoutQueryStrings(socket->closeReason()))));
     });
     if (!isPermittedSocketAddress(request.url())) {
         const QString host = request.url().host();
         QTimer::singleShot(0, socket, [this, host] {
-            end(std::make_exception_ptr(
-                UrlError(UrlError::appTransportSecurityRequiresSecureConnection,
-                         QStringLiteral("plain ws to %1 refused: wss only").arg(host))));
+            end(UrlError(UrlError::appTransportSecurityRequiresSecureConnection,
+                         QStringLiteral("plain ws to %1 refused: wss only").arg(host)));
         });
         return;
     }
@@ -106,7 +103,7 @@ bool CloudSocket::onOwnThread() const
     return QThread::currentThread() == m_socket->thread();
 }
 
-void CloudSocket::end(std::exception_ptr error)
+void CloudSocket::end(UrlError error)
 {
     if (m_ended)
         return;

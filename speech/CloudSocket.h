@@ -4,13 +4,15 @@
 // always checked; a failure's text never holds the address's query (where a credential may be).
 // A frame or message from the peer larger than the providers ever send ends the socket unread.
 
+#include "services/UrlError.h"
+
 #include <QByteArray>
 #include <QNetworkRequest>
 #include <QString>
 
-#include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWebSocket;
 
@@ -23,9 +25,9 @@ public:
     {
         std::function<void()> opened;
         std::function<void(const QString& text)> text;
-        // The socket broke, could not open, or the peer closed it: a UrlError. Reported once;
-        // nothing follows it.
-        std::function<void(std::exception_ptr error)> ended;
+        // The socket broke, could not open, or the peer closed it. Reported once; nothing
+        // follows it.
+        std::function<void(const UrlError& error)> ended;
     };
 
     // Opens at once; refuses any address but wss or ws to this machine (reported through
@@ -47,16 +49,16 @@ public:
     bool onOwnThread() const;
     // Why the socket ended, as reported through `ended`; none before that, or after close().
     // A send refused after the end names this rather than its own failure.
-    std::exception_ptr endReason() const { return m_endReason; }
+    const std::optional<UrlError>& endReason() const { return m_endReason; }
 
 private:
-    void end(std::exception_ptr error);
+    void end(UrlError error);
 
     std::unique_ptr<QWebSocket> m_socket;
     Events m_events;
     bool m_ended = false;
     bool m_closed = false;
-    std::exception_ptr m_endReason;
+    std::optional<UrlError> m_endReason;
 };
 
 } // namespace quillon

@@ -28,20 +28,21 @@ bool skipSilenceSetting()
     return stored.typeId() == QMetaType::Bool ? stored.toBool() : true;
 }
 
-std::exception_ptr unsentMessage()
+UrlError unsentMessage()
 {
-    return std::make_exception_ptr(
-        UrlError(UrlError::networkConnectionLost, QStringLiteral("a message could not be sent")));
+    return UrlError(UrlError::networkConnectionLost, QStringLiteral("a message could not be sent"));
 }
 
 // The session's failure for a credential that did not come. A request that got no reply fails
 // the session as the socket's network failures do, with the transport's UrlError.
-std::exception_ptr sessionFailure(const CredentialFailure& failure)
+CloudError sessionFailure(const CredentialFailure& failure)
 {
-    if (const auto* backend = std::get_if<Backend::Failure>(&failure))
-        return backend->urlError() ? std::make_exception_ptr(*backend->urlError())
-                                   : std::make_exception_ptr(*backend);
-    return std::make_exception_ptr(std::get<CloudFailure>(failure));
+    if (const auto* backend = std::get_if<Backend::Failure>(&failure)) {
+        if (backend->urlError())
+            return *backend->urlError();
+        return *backend;
+    }
+    return std::get<CloudFailure>(failure);
 }
 
 } // namespace
@@ -133,7 +134,7 @@ void CloudTranscriber::openSocket(const SpeechCredential& credential)
                                              });
                                          },
                                      .ended =
-                                         [post](std::exception_ptr error) {
+                                         [post](const UrlError& error) {
                                              post([error](CloudTranscriber& session) {
                                                  if (!session.m_gotFinal)
                                                      session.fail(error);
@@ -231,8 +232,7 @@ void CloudTranscriber::handleElevenLabs(const JsonObject& reply)
         }
         break;
     case ElevenLabsReply::Kind::error:
-        fail(std::make_exception_ptr(
-            CloudFailure::server(QStringLiteral("ElevenLabs"), read.message)));
+        fail(CloudFailure::server(QStringLiteral("ElevenLabs"), read.message));
         break;
     case ElevenLabsReply::Kind::insufficientAudio:
         if (m_audio.sentCommit() && !m_gotFinal) {
@@ -249,7 +249,7 @@ void CloudTranscriber::handleSoniox(const JsonObject& reply)
 {
     const SonioxReply read = readSonioxReply(reply);
     if (read.error) {
-        fail(std::make_exception_ptr(CloudFailure::server(QStringLiteral("Soniox"), *read.error)));
+        fail(CloudFailure::server(QStringLiteral("Soniox"), *read.error));
         return;
     }
     const bool keepTokens = CloudSessionHooks::current().keepFinalTokens;
@@ -325,7 +325,7 @@ void CloudTranscriber::send(const AudioChunk& chunk)
         return;
     }
     if (!m_socket->sendBinary(chunk.bytes)) {
-        fail(m_socket->endReason() ? m_socket->endReason() : unsentMessage());
+        fail(m_socket->endReason().value_or(unsentMessage()));
         return;
     }
     if (chunk.commit)
@@ -335,7 +335,7 @@ void CloudTranscriber::send(const AudioChunk& chunk)
 void CloudTranscriber::sendText(const QByteArray& utf8)
 {
     if (!m_socket->sendText(utf8))
-        fail(m_socket->endReason() ? m_socket->endReason() : unsentMessage());
+        fail(m_socket->endReason().value_or(unsentMessage()));
 }
 
 void CloudTranscriber::scheduleKeepAlive(int generation)
@@ -395,7 +395,7 @@ void CloudTranscriber::finishTimedOut()
     if (!m_finishWait || m_finishWait->isSettled())
         return;
     if (!m_failure)
-        m_failure = std::make_exception_ptr(CloudFailure::timeout());
+        m_failure = CloudFailure::timeout();
     resumeFinish();
 }
 
@@ -405,7 +405,7 @@ void CloudTranscriber::resumeFinish()
         m_finishWait->succeed();
 }
 
-void CloudTranscriber::fail(std::exception_ptr error)
+void CloudTranscriber::fail(CloudError error)
 {
     if (m_failure || m_gotFinal)
         return;
@@ -425,7 +425,7 @@ std::optional<TranscriptOutput> CloudTranscriber::stop()
     // A live result without a word for speech that was there is no result: the replay or the
     // device can still find the words.
     if (segments.empty() && !m_isReplay && m_audio.heardSpeech()) {
-        m_failure = std::make_exception_ptr(CloudFailure::noWords());
+        m_failure = CloudFailure::noWords();
         return std::nullopt;
     }
     std::stable_sort(
@@ -484,7 +484,7 @@ ConfidenceCounts CloudTranscriber::confidenceCounts() const
     return readPublished(&Published::counts);
 }
 
-std::exception_ptr CloudTranscriber::failure() const
+std::optional<CloudError> CloudTranscriber::failure() const
 {
     return readPublished(&Published::failure);
 }

@@ -15,6 +15,7 @@
 #include "core/Task.h"
 #include "speech/CloudAssembly.h"
 #include "speech/CloudAudioPath.h"
+#include "speech/CloudError.h"
 #include "speech/CloudProvider.h"
 #include "speech/SpeechCredentials.h"
 #include "speech/TranscriptOutput.h"
@@ -22,7 +23,6 @@
 #include <QByteArray>
 
 #include <atomic>
-#include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -78,8 +78,8 @@ public:
     // "c1" or "c2": the provider as the session's diagnostics name it.
     QString engineTag() const { return providerCode(provider()); }
     ConfidenceCounts confidenceCounts() const;
-    // The first failure; null while there is none.
-    std::exception_ptr failure() const;
+    // The first failure; none while there is none.
+    std::optional<CloudError> failure() const;
     // Seconds of audio that passed the silence gate.
     double sentSeconds() const;
     // Seconds of audio dropped because the socket took too long to open.
@@ -118,7 +118,7 @@ private:
     void beginFinish(double timeout);
     void finishTimedOut();
     void resumeFinish();
-    void fail(std::exception_ptr error);
+    void fail(CloudError error);
     std::optional<TranscriptOutput> stop();
     void closeSocket();
     void publish();
@@ -145,7 +145,7 @@ private:
     JsonArray m_soniox;
     JsonArray m_debugFinal;
     CloudAssembly m_assembly;
-    std::exception_ptr m_failure;
+    std::optional<CloudError> m_failure;
     bool m_committed = false;
     bool m_gotFinal = false;
     std::shared_ptr<SharedResult<void>> m_finishWait;
@@ -156,7 +156,7 @@ private:
         std::optional<int> maxSeconds;
         CloudProvider provider = CloudProvider::soniox;
         ConfidenceCounts counts;
-        std::exception_ptr failure;
+        std::optional<CloudError> failure;
         double sentSeconds = 0;
         double droppedSeconds = 0;
         int screenTermsSent = 0;

@@ -9,7 +9,6 @@
 #include "speech/DebugLine.h"
 #include "speech/LocalDecoding.h"
 #include "speech/LocalModel.h"
-#include "speech/LocalRecognitionError.h"
 
 #include <QDir>
 
@@ -39,14 +38,16 @@ double roundedSpeechBound(double seconds)
     return std::round(seconds * 100) / 100;
 }
 
-Task<TranscriptOutput> transcribeFile(QString file, std::vector<QString> hintTerms,
-                                      TranscriptionProgress progress, WhisperHost& host)
+Task<LocalResult<TranscriptOutput>> transcribeFile(QString file, std::vector<QString> hintTerms,
+                                                   TranscriptionProgress progress,
+                                                   WhisperHost& host)
 {
     if (!QDir().mkpath(modelsDir()))
-        throw LocalRecognitionError(L(QStringLiteral("error.modelWrite"), {modelsDir()}));
+        co_return LocalRecognitionError(L(QStringLiteral("error.modelWrite"), {modelsDir()}));
     if (!LocalModel::isReady() && !LocalModel::isDownloading())
-        throw LocalRecognitionError(L(QStringLiteral("error.noLocalModel")));
-    co_await LocalModel::waitUntilReady(progress);
+        co_return LocalRecognitionError(L(QStringLiteral("error.noLocalModel")));
+    if (const ModelReady ready = co_await LocalModel::waitUntilReady(progress); !ready)
+        co_return ready.error();
     if (!host.hasRecognizer())
         progress(WhisperHost::progressLabel());
 
@@ -55,12 +56,17 @@ Task<TranscriptOutput> transcribeFile(QString file, std::vector<QString> hintTer
     const whisper::ComputePool::FullWidth waiting(whisper::ComputePool::shared());
     const double start = currentClock().uptime();
     co_await on(pool());
-    const std::vector<float> samples = loadAudioSamples(file);
+    const AudioSamples loaded = loadAudioSamples(file);
+    if (!loaded)
+        co_return LocalRecognitionError(loaded.error().description());
+    const std::vector<float>& samples = *loaded;
     printStageTime(QStringLiteral("decode audio"), start);
     if (samples.size() <= kMinimumSamples)
         co_return emptyResult();
 
-    const LocalRecognizerPtr recognizer = co_await host.load();
+    const LocalResult<LocalRecognizerPtr> recognizer = co_await host.load();
+    if (!recognizer)
+        co_return recognizer.error();
     printStageTime(QStringLiteral("load model"), start);
     co_await on(pool());
     progress(L(QStringLiteral("progress.detectLanguage")));
@@ -72,22 +78,25 @@ Task<TranscriptOutput> transcribeFile(QString file, std::vector<QString> hintTer
     const std::vector<float> voiced = voicedAudio(gained, mask);
     if (voiced.size() <= kMinimumSamples)
         co_return emptyResult();
-    const SpokenLanguageChoice choice = detectSpokenLanguage(*recognizer, voiced);
+    const SpokenLanguageChoice choice = detectSpokenLanguage(**recognizer, voiced);
     printStageTime(QStringLiteral("detect language"), start);
 
     const bool usePrompt = platform::settings()->boolValue(QStringLiteral("usePromptHints"));
     const QString prompt = usePrompt ? promptText(hintTerms) : QString();
     progress(L(QStringLiteral("progress.transcribe")));
-    DecodedAudio decoded = decodeAudio(*recognizer, gained, mask, choice.forced, prompt, 0);
+    LocalResult<DecodedAudio> decoded =
+        decodeAudio(**recognizer, gained, mask, choice.forced, prompt, 0);
+    if (!decoded)
+        co_return decoded.error();
     printStageTime(QStringLiteral("transcribe"), start);
 
     TranscriptOutput output = emptyResult();
     output.language = choice.forced     ? choice.forced
                       : choice.detected ? choice.detected
-                                        : decoded.language;
-    if (decoded.promptUsed)
+                                        : decoded->language;
+    if (decoded->promptUsed)
         output.prompt = prompt;
-    output.segments = std::move(decoded.segments);
+    output.segments = std::move(decoded->segments);
     std::vector<std::vector<double>> speech;
     for (const auto& [from, to] : speechSpans(mask))
         speech.push_back({roundedSpeechBound(from), roundedSpeechBound(to)});

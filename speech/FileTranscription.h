@@ -3,6 +3,7 @@
 // live transcript came back, and the "--transcribe" diagnostic.
 
 #include "core/Task.h"
+#include "speech/LocalRecognitionError.h"
 #include "speech/TranscriptOutput.h"
 #include "speech/WhisperHost.h"
 
@@ -12,12 +13,12 @@ namespace quillon {
 
 using TranscriptionProgress = std::function<void(const QString& text)>;
 
-// Throws the first failing step's error (LocalRecognitionError, or the download's error). A
-// missing model fails at once unless its download is already running: a download of hundreds of
-// megabytes is never started from here.
-Task<TranscriptOutput> transcribeFile(QString file, std::vector<QString> hintTerms,
-                                      TranscriptionProgress progress,
-                                      WhisperHost& host = WhisperHost::shared());
+// The transcript, or the first failing step's error (the download's, the audio's or the
+// recogniser's). A missing model fails at once unless its download is already running: a
+// download of hundreds of megabytes is never started from here.
+Task<LocalResult<TranscriptOutput>> transcribeFile(QString file, std::vector<QString> hintTerms,
+                                                   TranscriptionProgress progress,
+                                                   WhisperHost& host = WhisperHost::shared());
 
 // "[time] 1.23s stage" while QUILLON_DEBUG is set; `start` is an uptime.
 void printStageTime(const QString& stage, double start);

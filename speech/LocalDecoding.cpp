@@ -5,7 +5,6 @@
 #include "services/L.h"
 #include "speech/ChineseScript.h"
 #include "speech/DebugLine.h"
-#include "speech/LocalRecognitionError.h"
 #include "speech/SpeechText.h"
 
 #include <algorithm>
@@ -104,13 +103,13 @@ bool hasAnyText(const std::vector<whisper::TranscriptionResult>& results)
     });
 }
 
-std::vector<whisper::TranscriptionResult> transcribeOrThrow(const LocalRecognizer& recognizer,
-                                                            const std::vector<float>& samples,
-                                                            const whisper::DecodingOptions& options)
+LocalResult<std::vector<whisper::TranscriptionResult>>
+transcribe(const LocalRecognizer& recognizer, const std::vector<float>& samples,
+           const whisper::DecodingOptions& options)
 {
     auto results = recognizer.transcribe(samples, options);
     if (!results)
-        throw LocalRecognitionError(results.error().message);
+        return LocalRecognitionError(results.error().message);
     return std::move(*results);
 }
 
@@ -263,9 +262,10 @@ std::vector<float> voicedAudio(const std::vector<float>& samples, const SpeechMa
     return voiced;
 }
 
-DecodedAudio decodeAudio(const LocalRecognizer& recognizer, const std::vector<float>& samples,
-                         const SpeechMask& mask, const std::optional<QString>& language,
-                         const QString& prompt, double timeOffset, const std::atomic<bool>* cancel)
+LocalResult<DecodedAudio> decodeAudio(const LocalRecognizer& recognizer,
+                                      const std::vector<float>& samples, const SpeechMask& mask,
+                                      const std::optional<QString>& language, const QString& prompt,
+                                      double timeOffset, const std::atomic<bool>* cancel)
 {
     // Only the caller's prompt conditions the decoder: the engine never feeds an earlier
     // window's text into a later one, which keeps one wrong window from repeating itself.
@@ -274,14 +274,19 @@ DecodedAudio decodeAudio(const LocalRecognizer& recognizer, const std::vector<fl
         promptTokens = recognizer.promptTokens(prompt, kMaximumPromptTokens);
     whisper::DecodingOptions options = localDecodingOptions(language, promptTokens);
     options.cancel = cancel;
-    auto results = transcribeOrThrow(recognizer, samples, options);
+    auto transcribed = transcribe(recognizer, samples, options);
+    if (!transcribed)
+        return transcribed.error();
     bool promptInForce = options.promptTokens.has_value();
-    if (promptInForce && !hasAnyText(results)) {
+    if (promptInForce && !hasAnyText(*transcribed)) {
         debugLine(QStringLiteral("[debug] 带提示词的结果为空，改为无提示词重试"));
         options.promptTokens.reset();
         promptInForce = false;
-        results = transcribeOrThrow(recognizer, samples, options);
+        transcribed = transcribe(recognizer, samples, options);
+        if (!transcribed)
+            return transcribed.error();
     }
+    const std::vector<whisper::TranscriptionResult>& results = *transcribed;
 
     const double duration = double(samples.size()) / kSampleRate;
     DecodedAudio decoded;

@@ -5,6 +5,7 @@
 // Everything runs on the caller's thread and blocks it while the recogniser works.
 
 #include "recording/SpeechMask.h"
+#include "speech/LocalRecognitionError.h"
 #include "speech/LocalRecognizer.h"
 #include "speech/TranscriptOutput.h"
 
@@ -34,11 +35,11 @@ struct DecodedAudio
     bool promptUsed = false;
 };
 
-// Throws LocalRecognitionError when the recogniser fails.
-DecodedAudio decodeAudio(const LocalRecognizer& recognizer, const std::vector<float>& samples,
-                         const SpeechMask& mask, const std::optional<QString>& language,
-                         const QString& prompt, double timeOffset,
-                         const std::atomic<bool>* cancel = nullptr);
+// LocalRecognitionError with the recogniser's text when it fails.
+LocalResult<DecodedAudio> decodeAudio(const LocalRecognizer& recognizer,
+                                      const std::vector<float>& samples, const SpeechMask& mask,
+                                      const std::optional<QString>& language, const QString& prompt,
+                                      double timeOffset, const std::atomic<bool>* cancel = nullptr);
 
 // The samples of the frames the mask marks as speech, in order, stopping once thirty seconds
 // (480000 samples) are gathered.

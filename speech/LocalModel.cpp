@@ -8,7 +8,6 @@
 #include "services/SessionStore.h"
 #include "services/UrlError.h"
 #include "speech/DebugLine.h"
-#include "speech/LocalRecognitionError.h"
 #include "speech/ModelFetch.h"
 #include "speech/ModelManifest.h"
 
@@ -63,17 +62,20 @@ std::mutex g_downloadLock;
 LocalModel::Download g_download;
 DownloadProgress g_progress;
 
-QString describe(std::exception_ptr error)
+// What the interface shows for a download that ended short.
+QString shownText(const FetchFailure& failure)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const LocalRecognitionError& failure) {
-        return failure.description();
-    } catch (const UrlError& failure) {
-        return L(QStringLiteral("error.modelTransfer"), {failure.detail()});
-    } catch (const std::exception& failure) {
-        return QString::fromUtf8(failure.what());
-    }
+    if (const auto* transfer = std::get_if<UrlError>(&failure))
+        return L(QStringLiteral("error.modelTransfer"), {transfer->detail()});
+    return std::get<LocalRecognitionError>(failure).description();
+}
+
+// What the download gives its waiters: the transfer's failure in the words of its URL error.
+LocalRecognitionError waitersError(const FetchFailure& failure)
+{
+    if (const auto* transfer = std::get_if<UrlError>(&failure))
+        return LocalRecognitionError(QString::fromUtf8(transfer->what()));
+    return std::get<LocalRecognitionError>(failure);
 }
 
 } // namespace
@@ -110,7 +112,7 @@ LocalModel::Download LocalModel::start()
     if (g_download)
         return g_download;
     g_progress = {};
-    g_download = std::make_shared<SharedResult<void>>();
+    g_download = std::make_shared<Download::element_type>();
     // Posted under the lock, so this reset reaches the main thread before the download's end.
     mainExecutor().post([] { shared().publish(0.0, std::nullopt); });
     shared().launch(g_download, whisperModelSetting());
@@ -127,34 +129,40 @@ void LocalModel::launch(Download download, QString variant)
 
 void LocalModel::runDownload(Download download, QString variantName, CancelToken cancel)
 {
-    try {
-        if (!QDir().mkpath(modelsDir()))
-            throw LocalRecognitionError(L(QStringLiteral("error.modelWrite"), {modelsDir()}));
-        const auto variant = findModelVariant(variantName);
-        if (!variant)
-            throw LocalRecognitionError(L(QStringLiteral("error.modelUnknown"), {variantName}));
-        {
-            std::lock_guard guard(g_downloadLock);
-            g_progress.totalBytes = variant->totalBytes();
-        }
-        const FetchResult fetched =
-            fetchModelFiles(*variant, modelHubAddress(), reportProgress, cancel);
-        // The download's shared result carries its failure as an exception.
-        if (!fetched)
-            std::visit([](const auto& failure) { throw failure; }, fetched.error());
-        if (!isModelComplete(variantName))
-            throw LocalRecognitionError(L(QStringLiteral("error.modelMissing")));
-        if (const auto folder = modelFolder(*variant))
-            writeQuantisedDecoder(*folder);
-        endDownload();
-        download->succeed();
-    } catch (...) {
-        const auto error = std::current_exception();
+    const FetchResult fetched = fetchVariant(variantName, cancel);
+    if (!fetched) {
         mainExecutor().post(
-            [text = describe(error)] { shared().publish(shared().m_fraction, text); });
+            [text = shownText(fetched.error())] { shared().publish(shared().m_fraction, text); });
         endDownload();
-        download->fail(error);
+        download->succeed(waitersError(fetched.error()));
+        return;
     }
+    endDownload();
+    download->succeed(ModelInPlace());
+}
+
+FetchResult LocalModel::fetchVariant(const QString& variantName, const CancelToken& cancel)
+{
+    if (!QDir().mkpath(modelsDir()))
+        return FetchFailure(
+            LocalRecognitionError(L(QStringLiteral("error.modelWrite"), {modelsDir()})));
+    const auto variant = findModelVariant(variantName);
+    if (!variant)
+        return FetchFailure(
+            LocalRecognitionError(L(QStringLiteral("error.modelUnknown"), {variantName})));
+    {
+        std::lock_guard guard(g_downloadLock);
+        g_progress.totalBytes = variant->totalBytes();
+    }
+    const FetchResult fetched =
+        fetchModelFiles(*variant, modelHubAddress(), reportProgress, cancel);
+    if (!fetched)
+        return fetched;
+    if (!isModelComplete(variantName))
+        return FetchFailure(LocalRecognitionError(L(QStringLiteral("error.modelMissing"))));
+    if (const auto folder = modelFolder(*variant))
+        writeQuantisedDecoder(*folder);
+    return Fetched();
 }
 
 void LocalModel::writeQuantisedDecoder(const QString& folder)
@@ -202,17 +210,17 @@ void LocalModel::publish(std::optional<double> fraction, std::optional<QString> 
         m_observer();
 }
 
-Task<void> LocalModel::waitUntilReady(Progress progress)
+Task<ModelReady> LocalModel::waitUntilReady(Progress progress)
 {
     if (isReady())
-        co_return;
+        co_return ModelInPlace();
     const Download download = start();
     // At once, not posted: a post would outlive a wait that ends first and call a waiter that
     // is gone.
     progress(progressText());
     const Timer ticks =
         Timer::repeating(pool(), kProgressInterval, [progress] { progress(progressText()); });
-    co_await download->wait();
+    co_return co_await download->wait();
 }
 
 bool LocalModel::isReady()

@@ -8,6 +8,8 @@
 #include "core/CancelToken.h"
 #include "core/SharedResult.h"
 #include "core/Task.h"
+#include "speech/LocalRecognitionError.h"
+#include "speech/ModelFetch.h"
 
 #include <QString>
 
@@ -18,10 +20,16 @@
 
 namespace quillon {
 
+// Every file of the model in place.
+struct ModelInPlace
+{
+};
+using ModelReady = LocalResult<ModelInPlace>;
+
 class LocalModel
 {
 public:
-    using Download = std::shared_ptr<SharedResult<void>>;
+    using Download = std::shared_ptr<SharedResult<ModelReady>>;
     using Progress = std::function<void(const QString& text)>;
 
     LocalModel() = default;
@@ -45,9 +53,9 @@ public:
 
     // The running download, started when none runs.
     static Download start();
-    // Returns once the model is ready; throws the download's error. `progress` gets the
+    // Returns once the model is ready, or with the download's error. `progress` gets the
     // percent text at once and every 0.5 s from the pool while it waits.
-    static Task<void> waitUntilReady(Progress progress);
+    static Task<ModelReady> waitUntilReady(Progress progress);
     // Every model file in place and no download running.
     static bool isReady();
     static bool isDownloading();
@@ -61,6 +69,8 @@ private:
     // Runs a download on this instance's thread; with the download lock held.
     void launch(Download download, QString variant);
     static void runDownload(Download download, QString variant, CancelToken cancel);
+    // The variant's files fetched and checked, with the 8-bit decoder written beside them.
+    static FetchResult fetchVariant(const QString& variantName, const CancelToken& cancel);
     // The decoder's 8-bit file beside the installed weights, made once here rather than by
     // every load that asks for 8-bit weights.
     static void writeQuantisedDecoder(const QString& folder);

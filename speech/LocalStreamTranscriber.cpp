@@ -249,12 +249,8 @@ Task<void> LocalStreamTranscriber::detectWhileSpeaking(Segment pending, long lon
     co_await on(m_queue);
     if (m_cancelled)
         co_return; // no segment will read the language
-    LocalRecognizerPtr recognizer;
-    try {
-        recognizer = co_await m_host.load();
-    } catch (const LocalRecognitionError&) {
-        // The segment's own load meets the same failure and records it.
-    }
+    // A failed load is left to the segment's own load, which meets it too and records it.
+    const LocalResult<LocalRecognizerPtr> recognizer = co_await m_host.load();
     EarlyDetection outcome = EarlyDetection::ran;
     if (recognizer && !m_lockedLanguage) {
         co_await on(pool());
@@ -263,7 +259,7 @@ Task<void> LocalStreamTranscriber::detectWhileSpeaking(Segment pending, long lon
         appendVoiced(soFar, voiced);
         if (soFar.size() < kLockingVoicedSamples) {
             outcome = EarlyDetection::due;
-        } else if (const SpokenLanguageChoice choice = detectSpokenLanguage(*recognizer, soFar);
+        } else if (const SpokenLanguageChoice choice = detectSpokenLanguage(**recognizer, soFar);
                    choice.forced) {
             lockLanguage(*choice.forced);
         }
@@ -301,18 +297,13 @@ Task<void> LocalStreamTranscriber::transcribeSegment(Segment segment,
                                                      const std::atomic<bool>* cancel)
 {
     const double started = currentClock().hostTime();
-    LocalRecognizerPtr recognizer;
-    std::optional<QString> failure;
-    try {
-        recognizer = co_await m_host.load();
-    } catch (const LocalRecognitionError& error) {
-        failure = error.description();
-    }
-    if (failure) {
+    const LocalResult<LocalRecognizerPtr> loaded = co_await m_host.load();
+    if (!loaded) {
         co_await on(m_queue);
-        recordFailure(*failure);
+        recordFailure(loaded.error().description());
         co_return;
     }
+    const LocalRecognizerPtr& recognizer = *loaded;
     co_await on(pool());
     const Voicing heard = voicing(segment);
     const SpeechMask& mask = heard.mask;
@@ -323,18 +314,14 @@ Task<void> LocalStreamTranscriber::transcribeSegment(Segment segment,
 
     std::optional<QString> detected;
     const std::optional<QString> language = chooseLanguage(*recognizer, voiced, detected);
-    DecodedAudio decoded;
-    try {
-        decoded =
-            decodeAudio(*recognizer, gained, mask, language, QString(), segment.start, cancel);
-    } catch (const LocalRecognitionError& error) {
-        failure = error.description();
-    }
-    if (failure) {
+    const LocalResult<DecodedAudio> decodedOrFailure =
+        decodeAudio(*recognizer, gained, mask, language, QString(), segment.start, cancel);
+    if (!decodedOrFailure) {
         co_await on(m_queue);
-        recordFailure(*failure);
+        recordFailure(decodedOrFailure.error().description());
         co_return;
     }
+    const DecodedAudio& decoded = *decodedOrFailure;
     std::vector<std::vector<double>> regions;
     for (const auto& [from, to] : speechSpans(mask))
         regions.push_back(

@@ -50,7 +50,7 @@ Task<Backend::Reply<HttpReply>> post(Backend::Reply<QUrl> address,
                                       .replyLimitBytes = kCredentialReplyLimitBytes}};
     HttpOutcome outcome = co_await exchange;
     if (outcome.error)
-        co_return Backend::transportFailure(outcome.error);
+        co_return Backend::Failure::transport(*outcome.error);
     co_return outcome.reply.value_or(HttpReply{});
 }
 

@@ -5,7 +5,6 @@
 #include "services/AppVersion.h"
 #include "services/L.h"
 #include "speech/LocalModel.h"
-#include "speech/LocalRecognitionError.h"
 #include "speech/ModelManifest.h"
 
 #include <QCoreApplication>
@@ -27,11 +26,8 @@ QString applicationPath()
 
 Task<void> loadIgnoringFailure(WhisperHost& host)
 {
-    try {
-        co_await host.load();
-    } catch (const std::exception&) {
-        // A warm-up that fails leaves the error to the transcriber that needs the model.
-    }
+    // A warm-up that fails leaves the error to the transcriber that needs the model.
+    [[maybe_unused]] const LocalResult<LocalRecognizerPtr> loaded = co_await host.load();
 }
 
 } // namespace
@@ -54,7 +50,7 @@ WhisperHost& WhisperHost::shared()
     return *outsideTheApplication;
 }
 
-Task<LocalRecognizerPtr> WhisperHost::load()
+Task<LocalResult<LocalRecognizerPtr>> WhisperHost::load()
 {
     PendingLoad pending;
     {
@@ -62,7 +58,7 @@ Task<LocalRecognizerPtr> WhisperHost::load()
         if (m_kit)
             co_return m_kit;
         if (!m_loading) {
-            m_loading = std::make_shared<SharedResult<LocalRecognizerPtr>>();
+            m_loading = std::make_shared<SharedResult<LocalResult<LocalRecognizerPtr>>>();
             startLoad(m_loading);
         }
         pending = m_loading;
@@ -89,7 +85,7 @@ void WhisperHost::startLoad(const PendingLoad& pending)
         if (created)
             pending->succeed(*created);
         else
-            pending->fail(std::make_exception_ptr(LocalRecognitionError(created.error().message)));
+            pending->succeed(LocalRecognitionError(created.error().message));
     });
 }
 
@@ -122,11 +118,8 @@ Task<void> WhisperHost::prewarmOnce()
     if (!isModelDownloaded() || LocalModel::isDownloading() ||
         platform::settings()->string(kPrewarmedModelKey) == key)
         co_return;
-    try {
-        co_await load();
-    } catch (const std::exception&) {
+    if (!co_await load())
         co_return; // the key stays unrecorded, so the next launch tries again
-    }
     platform::settings()->setString(kPrewarmedModelKey, key);
     bool wanted = false;
     {
@@ -147,8 +140,11 @@ Task<void> WhisperHost::unload()
     }
     if (pending) {
         try {
-            co_await pending->wait();
-        } catch (const std::exception&) {
+            // A load that failed leaves nothing to free.
+            [[maybe_unused]] const LocalResult<LocalRecognizerPtr> loaded =
+                co_await pending->wait();
+        } catch (const Cancelled&) {
+            // A cancelled caller still frees what the load made.
         }
     }
     LocalRecognizerPtr taken;

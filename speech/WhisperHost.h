@@ -8,6 +8,7 @@
 #include "core/Executor.h"
 #include "core/SharedResult.h"
 #include "core/Task.h"
+#include "speech/LocalRecognitionError.h"
 #include "speech/LocalRecognizer.h"
 
 #include <functional>
@@ -32,8 +33,8 @@ public:
     // first use and never destroyed, so no static teardown joins its queue.
     static WhisperHost& shared();
 
-    // Throws LocalRecognitionError when the recogniser cannot be created.
-    Task<LocalRecognizerPtr> load();
+    // The recogniser, or why it cannot be created.
+    Task<LocalResult<LocalRecognizerPtr>> load();
     // A dictation on the device is starting: load in the background, or ask for the download
     // in local mode when the model is missing. Never blocks.
     void warmUp();
@@ -52,7 +53,7 @@ public:
     static QString prewarmKey();
 
 private:
-    using PendingLoad = std::shared_ptr<SharedResult<LocalRecognizerPtr>>;
+    using PendingLoad = std::shared_ptr<SharedResult<LocalResult<LocalRecognizerPtr>>>;
     void startLoad(const PendingLoad& pending);
 
     Factory m_factory;

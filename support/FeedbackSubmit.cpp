@@ -61,7 +61,7 @@ Task<Backend::Reply<bool>> put(const QUrl& address, const QString& type,
     HttpExchange exchange{std::move(request), {}};
     const HttpOutcome outcome = co_await exchange;
     if (outcome.error)
-        co_return Backend::transportFailure(outcome.error);
+        co_return Backend::Failure::transport(*outcome.error);
     co_return outcome.reply && outcome.reply->status >= 200 && outcome.reply->status <= 299;
 }
 

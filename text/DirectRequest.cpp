@@ -49,8 +49,9 @@ Task<HttpReply> exchange(const JsonObject& body, QString key)
     request.cancel = co_await currentCancelToken();
     HttpExchange awaiter{std::move(request), {}};
     HttpOutcome outcome = co_await awaiter;
+    // The polish learns of a transport failure as the thrown UrlError.
     if (outcome.error)
-        std::rethrow_exception(outcome.error);
+        throw *outcome.error;
     co_return std::move(*outcome.reply);
 }
 

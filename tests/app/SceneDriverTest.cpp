@@ -203,7 +203,7 @@ TEST_F(SceneRun, ATapOfTheTalkKeyRecordsHandsFreeUntilTheNextPress)
     EXPECT_EQ(outcome.field, "hands free");
     ASSERT_EQ(sessionFolders().size(), 1);
     const std::vector<float> audio =
-        loadAudioSamples(QDir(*outcome.sessionFolder).filePath("rec.mp4"));
+        loadAudioSamples(QDir(*outcome.sessionFolder).filePath("rec.mp4")).value();
     EXPECT_GT(audio.size(), 16000u * 3 / 2) << "recorded from the tap to the second release";
 }
 
@@ -225,7 +225,7 @@ TEST_F(SceneRun, TheRecordingIsARealVideoWithTheMicrophonesSound)
     const QString video = QDir(*outcome.sessionFolder).filePath("rec.mp4");
     const QByteArray head = readRegularFile(video, 1 << 26).valueOr(QByteArray()).left(8);
     EXPECT_EQ(head.mid(4, 4), "ftyp") << "an MP4 file, not the WAV's bytes";
-    const std::vector<float> audio = loadAudioSamples(video);
+    const std::vector<float> audio = loadAudioSamples(video).value();
     ASSERT_GT(audio.size(), 16000u);
     double sum = 0;
     for (float x : audio)

@@ -93,7 +93,7 @@ TEST_F(RecordingAudio, ASoundTheContainerCannotHoldIsEncodedAnew)
     const std::optional<double> length = platform::mediaDuration().seconds(copy);
     ASSERT_TRUE(length);
     EXPECT_NEAR(*length, seconds, 0.1);
-    const std::vector<float> samples = loadAudioSamples(copy);
+    const std::vector<float> samples = loadAudioSamples(copy).value();
     ASSERT_FALSE(samples.empty());
     EXPECT_GT(*std::max_element(samples.begin(), samples.end()), 0.1f) << "the speech is heard";
 }

@@ -103,7 +103,7 @@ TEST_F(ScreenRecorderTest, WritesAValidVideoWithTheTimingRules)
 
     // Every microphone buffer reached the owner, and the tone is in the file's audio.
     EXPECT_EQ(buffers, int(std::lround(stoppedAt / 0.01)));
-    const std::vector<float> audio = loadAudioSamples(m_video);
+    const std::vector<float> audio = loadAudioSamples(m_video).value();
     EXPECT_NEAR(double(audio.size()) / 16000, 3.0, 0.1);
     double sum = 0;
     for (std::size_t i = 8000; i < audio.size(); ++i)

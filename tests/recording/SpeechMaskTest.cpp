@@ -198,11 +198,11 @@ TEST(SpeechMask, FindsTheSilenceBetweenSpokenPhrases)
                                     {QStringLiteral("-w"), path, QString::fromLatin1(text)}),
                   0);
     }
-    std::vector<float> samples = loadAudioSamples(first);
+    std::vector<float> samples = loadAudioSamples(first).value();
     const double firstLength = double(samples.size()) / 16000;
     ASSERT_GT(firstLength, 1.0);
     append(samples, std::vector<float>(16000, 0.0f));
-    append(samples, loadAudioSamples(second));
+    append(samples, loadAudioSamples(second).value());
     const SpeechMask mask = speechMask(samples);
     const std::vector<TimeRange> spans = speechSpans(mask);
     ASSERT_GE(spans.size(), 2u);
@@ -226,13 +226,10 @@ TEST(LoadAudioSamples, ASpecialFileIsRefusedWithTheReason)
     for (const quillon::testing::SpecialFile special : quillon::testing::kSpecialFiles) {
         SCOPED_TRACE(quillon::testing::specialFileName(special));
         quillon::testing::placeSpecialFile(path, special);
-        try {
-            loadAudioSamples(path);
-            FAIL() << "no error";
-        } catch (const RecordingError& error) {
-            EXPECT_EQ(error.code(), RecordingError::AudioTrack);
-            EXPECT_EQ(error.description(), path + " is not a regular file");
-        }
+        const AudioSamples loaded = loadAudioSamples(path);
+        ASSERT_FALSE(loaded) << "no error";
+        EXPECT_EQ(loaded.error().code(), RecordingError::AudioTrack);
+        EXPECT_EQ(loaded.error().description(), path + " is not a regular file");
     }
 }
 
@@ -244,12 +241,9 @@ TEST(LoadAudioSamples, RefusesAFileThatIsNoMedia)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("these are not media bytes");
     file.close();
-    try {
-        loadAudioSamples(path);
-        FAIL() << "no error";
-    } catch (const RecordingError& error) {
-        EXPECT_EQ(error.code(), RecordingError::AudioTrack);
-    }
+    const AudioSamples loaded = loadAudioSamples(path);
+    ASSERT_FALSE(loaded) << "no error";
+    EXPECT_EQ(loaded.error().code(), RecordingError::AudioTrack);
 }
 
 TEST(LoadAudioSamples, ResamplesTo16kMono)
@@ -257,7 +251,7 @@ TEST(LoadAudioSamples, ResamplesTo16kMono)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("tone.wav"));
     ASSERT_TRUE(testing::writeWav(path, tone(2.0, 440, 0.5f, 44100), 44100));
-    const std::vector<float> samples = loadAudioSamples(path);
+    const std::vector<float> samples = loadAudioSamples(path).value();
     EXPECT_NEAR(double(samples.size()), 32000, 50);
 }
 

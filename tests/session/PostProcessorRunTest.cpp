@@ -335,7 +335,7 @@ public:
     QString provider() const override { return m_provider; }
     QString transcriberTag() const override { return QStringLiteral("cloud-c1"); }
     ConfidenceCounts confidenceCounts() const override { return {}; }
-    std::exception_ptr failure() const override { return nullptr; }
+    std::optional<CloudError> failure() const override { return std::nullopt; }
     std::int64_t screenTermsSent() const override { return 3; }
     std::optional<std::int64_t> configWaitMs() const override { return 40; }
     Task<std::optional<TranscriptOutput>> finish(double) override { co_return spoken(); }

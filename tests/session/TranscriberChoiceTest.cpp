@@ -43,7 +43,7 @@ TranscriptOutput saying(const char* model, const char* text)
 class ScriptedCloud : public PostProcessor::CloudSession
 {
 public:
-    ScriptedCloud(std::optional<TranscriptOutput> result, std::exception_ptr failure)
+    ScriptedCloud(std::optional<TranscriptOutput> result, std::optional<CloudError> failure)
         : m_result(std::move(result))
         , m_failure(std::move(failure))
     {
@@ -51,7 +51,7 @@ public:
     QString provider() const override { return QStringLiteral("soniox"); }
     QString transcriberTag() const override { return QStringLiteral("cloud-c2"); }
     ConfidenceCounts confidenceCounts() const override { return {12, 10, 3}; }
-    std::exception_ptr failure() const override { return m_failure; }
+    std::optional<CloudError> failure() const override { return m_failure; }
     std::int64_t screenTermsSent() const override { return 0; }
     std::optional<std::int64_t> configWaitMs() const override { return std::nullopt; }
     Task<std::optional<TranscriptOutput>> finish(double) override { co_return m_result; }
@@ -60,7 +60,7 @@ public:
 
 private:
     std::optional<TranscriptOutput> m_result;
-    std::exception_ptr m_failure;
+    std::optional<CloudError> m_failure;
 };
 
 class ScriptedStream : public PostProcessor::LocalStream
@@ -81,9 +81,9 @@ private:
     std::optional<TranscriptOutput> m_result;
 };
 
-std::exception_ptr refusal(int status, const char* body)
+CloudError refusal(int status, const char* body)
 {
-    return std::make_exception_ptr(Backend::Failure::http(status, QString::fromLatin1(body)));
+    return Backend::Failure::http(status, QString::fromLatin1(body));
 }
 
 enum class Live { none, cloudResult, cloudFailed, localResult };
@@ -93,13 +93,13 @@ struct Case
     const char* name;
     bool audio = true;
     Live live = Live::none;
-    std::exception_ptr liveFailure;
+    std::optional<CloudError> liveFailure;
     bool cloudMode = true;
     CloudGate::Block gate = CloudGate::Block::none;
     bool localReady = true;
     bool replayFails = false;
-    // What a failing replay throws; a refusal of its own when none is given.
-    std::exception_ptr replayFailure;
+    // What a failing replay gives; a refusal of its own when none is given.
+    std::optional<CloudError> replayFailure;
     bool fileFails = false;
     // Expected:
     const char* model = "local"; // the transcript's model; "local" with an error is the empty one
@@ -134,18 +134,17 @@ void check(const Case& test)
     services.cloudMode = [mode = test.cloudMode] { return mode; };
     services.localReady = [ready = test.localReady] { return ready; };
     services.replay = [fails = test.replayFails, failure = test.replayFailure](
-                          QString, std::optional<QString>) -> Task<TranscriptOutput> {
-        if (fails && failure)
-            std::rethrow_exception(failure);
+                          QString, std::optional<QString>) -> Task<CloudResult<TranscriptOutput>> {
         if (fails)
-            throw std::runtime_error("the replay was refused");
+            co_return failure.value_or(CloudFailure::server(
+                QStringLiteral("Soniox"), QStringLiteral("the replay was refused")));
         co_return saying("replay", "replayed");
     };
     services.transcribeFile =
         [fails = test.fileFails](QString, std::vector<QString>,
-                                 TranscriptionProgress) -> Task<TranscriptOutput> {
+                                 TranscriptionProgress) -> Task<LocalResult<TranscriptOutput>> {
         if (fails)
-            throw std::runtime_error("the model cannot be read");
+            co_return LocalRecognitionError(QStringLiteral("the model cannot be read"));
         co_return saying("file", "from the file");
     };
 
@@ -180,19 +179,19 @@ TEST(TranscriberChoice, SourcesFallBacksAndTheirDiagnostics)
     const QString signIn = L(QStringLiteral("plan.err.signIn"));
     const QString update = L(QStringLiteral("plan.err.update"));
     const QString rateLimited = L(QStringLiteral("out.rateLimited"));
-    const std::exception_ptr signInRefusal = refusal(401, R"({"error":"sign_in_required"})");
-    const std::exception_ptr updateRefusal = refusal(426, R"({"error":"update_required"})");
-    const std::exception_ptr busy = refusal(429, R"({"error":"rate_limited"})");
-    const std::exception_ptr brokenSocket =
-        std::make_exception_ptr(std::runtime_error("the socket closed"));
+    const CloudError signInRefusal = refusal(401, R"({"error":"sign_in_required"})");
+    const CloudError updateRefusal = refusal(426, R"({"error":"update_required"})");
+    const CloudError busy = refusal(429, R"({"error":"rate_limited"})");
+    const CloudError providerError =
+        CloudFailure::server(QStringLiteral("Soniox"), QStringLiteral("the session broke off"));
     auto urlError = [](int code, const char* detail) {
-        return std::make_exception_ptr(UrlError(code, QString::fromLatin1(detail)));
+        return CloudError(UrlError(code, QString::fromLatin1(detail)));
     };
-    const std::exception_ptr noHost = urlError(UrlError::cannotFindHost, "no such host");
-    const std::exception_ptr refused = urlError(UrlError::cannotConnectToHost, "refused");
-    const std::exception_ptr lost = urlError(UrlError::networkConnectionLost, "socket closed");
-    const std::exception_ptr tooSlow = urlError(UrlError::timedOut, "timed out");
-    const std::exception_ptr untrusted =
+    const CloudError noHost = urlError(UrlError::cannotFindHost, "no such host");
+    const CloudError refused = urlError(UrlError::cannotConnectToHost, "refused");
+    const CloudError lost = urlError(UrlError::networkConnectionLost, "socket closed");
+    const CloudError tooSlow = urlError(UrlError::timedOut, "timed out");
+    const CloudError untrusted =
         urlError(UrlError::serverCertificateUntrusted, "certificate rejected");
     const Case cases[] = {
         {.name = "no audio track",
@@ -247,22 +246,22 @@ TEST(TranscriberChoice, SourcesFallBacksAndTheirDiagnostics)
          .error = rateLimited},
         {.name = "another live failure is replayed",
          .live = Live::cloudFailed,
-         .liveFailure = brokenSocket,
+         .liveFailure = providerError,
          .localReady = false,
          .model = "replay",
          .transcriber = "replay"},
         {.name = "a failed replay, model ready",
          .live = Live::cloudFailed,
-         .liveFailure = brokenSocket,
+         .liveFailure = providerError,
          .replayFails = true,
          .model = "file",
          .transcriber = "local"},
         {.name = "a failed replay, no model",
          .live = Live::cloudFailed,
-         .liveFailure = brokenSocket,
+         .liveFailure = providerError,
          .localReady = false,
          .replayFails = true,
-         .error = QStringLiteral("the replay was refused"),
+         .error = QStringLiteral("Cloud transcription: the replay was refused"),
          .transcriber = "replay"},
         {.name = "no network, no model",
          .live = Live::cloudFailed,
@@ -341,11 +340,11 @@ TEST(TranscriberChoice, AReplayFailedInTransportSaysWhetherTheNetworkOrTheServic
         SCOPED_TRACE(code);
         check({.name = "a replay failed in transport",
                .live = Live::cloudFailed,
-               .liveFailure = std::make_exception_ptr(
-                   UrlError(UrlError::networkConnectionLost, QStringLiteral("socket closed"))),
+               .liveFailure =
+                   UrlError(UrlError::networkConnectionLost, QStringLiteral("socket closed")),
                .localReady = false,
                .replayFails = true,
-               .replayFailure = std::make_exception_ptr(UrlError(code, QStringLiteral("detail"))),
+               .replayFailure = UrlError(code, QStringLiteral("detail")),
                .error = notice.value_or(QStringLiteral("URL error %1: detail").arg(code)),
                .transcriber = "replay"});
     }

@@ -22,7 +22,7 @@ QString spokenFile(const QTemporaryDir& folder, const QString& phrase)
 
 QByteArray spokenPcm(const QString& wavFile)
 {
-    return pcm16FromSamples(loadAudioSamples(wavFile));
+    return pcm16FromSamples(loadAudioSamples(wavFile).value());
 }
 
 Task<std::optional<TranscriptOutput>> streamAndFinish(std::shared_ptr<CloudTranscriber> session,

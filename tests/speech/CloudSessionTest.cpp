@@ -232,19 +232,32 @@ TEST_F(CloudSession, ADroppedSocketFailsTheSessionAndTheReplayRecoversTheWords)
     });
     const auto session = CloudTranscriber::create();
     EXPECT_FALSE(stream(session, speech()));
-    try {
-        std::rethrow_exception(session->failure());
-    } catch (const UrlError& error) {
-        EXPECT_EQ(error.code(), UrlError::networkConnectionLost);
-    }
+    const std::optional<CloudError> failure = session->failure();
+    ASSERT_TRUE(failure && std::holds_alternative<UrlError>(*failure))
+        << describeCloudError(failure).toStdString();
+    EXPECT_EQ(std::get<UrlError>(*failure).code(), UrlError::networkConnectionLost);
 
     m_soniox.setScript(MockSpeechProvider::speaking(Flavour::soniox, sonioxTokens()));
     const TranscriptOutput replayed =
-        quillon::testing::runOnMainLoop(replayRecording(m_wav, std::nullopt), 20)->get();
+        quillon::testing::runOnMainLoop(replayRecording(m_wav, std::nullopt), 20)->get().value();
     ASSERT_EQ(replayed.segments.size(), 1u);
     EXPECT_EQ(replayed.segments[0].text, "Hello world.");
     EXPECT_EQ(replayed.model, "cloud-c1");
     EXPECT_EQ(m_backend.lastTo("/api/stt-token")->body, "{}");
+}
+
+TEST_F(CloudSession, AReplayOfAudioThatCannotBeReadFailsBeforeAnySession)
+{
+    credentialFor(Flavour::soniox);
+    const QString notMedia = m_folder.filePath(QStringLiteral("notes.mp4"));
+    ASSERT_TRUE(writeAtomically(notMedia, "these are not media bytes"));
+    const CloudResult<TranscriptOutput> replayed =
+        quillon::testing::runOnMainLoop(replayRecording(notMedia, std::nullopt), 20)->get();
+    ASSERT_FALSE(replayed);
+    ASSERT_TRUE(std::holds_alternative<RecordingError>(replayed.error()))
+        << describeCloudError(replayed.error()).toStdString();
+    EXPECT_EQ(std::get<RecordingError>(replayed.error()).code(), RecordingError::AudioTrack);
+    EXPECT_FALSE(m_backend.lastTo("/api/stt-token")) << "no credential was asked for";
 }
 
 TEST_F(CloudSession, ProviderErrorsAndEmptyResultsOfSpeech)
@@ -322,13 +335,11 @@ TEST_F(CloudSession, AReplyFarLargerThanAnyProviderSendsEndsTheSessionUnread)
     });
     const auto session = CloudTranscriber::create();
     ASSERT_FALSE(stream(session, speech())) << "the reply was read";
-    try {
-        std::rethrow_exception(session->failure());
-    } catch (const UrlError& error) {
-        EXPECT_EQ(error.code(), UrlError::dataLengthExceedsMaximum) << error.what();
-    } catch (...) {
-        ADD_FAILURE() << describeCloudError(session->failure()).toStdString();
-    }
+    const std::optional<CloudError> failure = session->failure();
+    ASSERT_TRUE(failure && std::holds_alternative<UrlError>(*failure))
+        << describeCloudError(failure).toStdString();
+    EXPECT_EQ(std::get<UrlError>(*failure).code(), UrlError::dataLengthExceedsMaximum)
+        << describeCloudError(failure).toStdString();
 }
 
 TEST_F(CloudSession, OnlyEncryptedOrLoopbackSocketsWithCheckedCertificates)
@@ -347,11 +358,11 @@ TEST_F(CloudSession, OnlyEncryptedOrLoopbackSocketsWithCheckedCertificates)
         ScopedEnvironment host{"QUILLON_SONIOX_REALTIME", row.host.toString().toUtf8()};
         const auto session = CloudTranscriber::create();
         EXPECT_FALSE(stream(session, speech()));
-        try {
-            std::rethrow_exception(session->failure());
-        } catch (const UrlError& error) {
-            EXPECT_EQ(error.code(), row.code) << error.what();
-        }
+        const std::optional<CloudError> failure = session->failure();
+        ASSERT_TRUE(failure && std::holds_alternative<UrlError>(*failure))
+            << describeCloudError(failure).toStdString();
+        EXPECT_EQ(std::get<UrlError>(*failure).code(), row.code)
+            << describeCloudError(failure).toStdString();
     }
     EXPECT_EQ(selfSigned.frames().size(), 0u);
 }
@@ -366,8 +377,7 @@ TEST(CloudFailureTexts, CutMaskedAndWithoutCredentials)
         "wss://api.elevenlabs.io/v1/speech-to-text/realtime?model_id=m&token=secret";
     EXPECT_EQ(withoutQueryStrings("failed: " + url + " (closed)"),
               "failed: wss://api.elevenlabs.io/v1/speech-to-text/realtime (closed)");
-    const QString described =
-        describeCloudError(std::make_exception_ptr(UrlError(UrlError::timedOut, url)));
+    const QString described = describeCloudError(UrlError(UrlError::timedOut, url));
     EXPECT_FALSE(described.contains("secret")) << described.toStdString();
     EXPECT_FALSE(CloudFailure::server("Soniox", url).description().contains("secret"));
 }

@@ -158,30 +158,20 @@ TEST_F(CredentialFailures, EachEndsTheSessionWithItsError)
         int status;
         QByteArray body;
         double delay;
-        std::function<bool(std::exception_ptr)> expected;
+        std::function<bool(const CloudError&)> expected;
         std::optional<Refusal> refusal;
     };
     const auto backendFailure = [](Backend::Failure::Kind kind, int status) {
-        return [kind, status](std::exception_ptr error) {
-            try {
-                std::rethrow_exception(error);
-            } catch (const Backend::Failure& failure) {
-                return failure.kind() == kind && failure.status() == status;
-            } catch (...) {
-            }
-            return false;
+        return [kind, status](const CloudError& error) {
+            const auto* failure = std::get_if<Backend::Failure>(&error);
+            return failure && failure->kind() == kind && failure->status() == status;
         };
     };
     const std::vector<Case> cases{
         {"a backend that does not answer within 5 s", 200, R"({"token":"t"})", 6,
-         [](std::exception_ptr error) {
-             try {
-                 std::rethrow_exception(error);
-             } catch (const UrlError& failure) {
-                 return failure.code() == UrlError::timedOut;
-             } catch (...) {
-             }
-             return false;
+         [](const CloudError& error) {
+             const auto* failure = std::get_if<UrlError>(&error);
+             return failure && failure->code() == UrlError::timedOut;
          },
          std::nullopt},
         {"sign-in required", 401, R"({"error":"sign_in_required"})", 0,
@@ -206,7 +196,7 @@ TEST_F(CredentialFailures, EachEndsTheSessionWithItsError)
         EXPECT_EQ(bool(session->failure()), row.delay == 0) << "the limit is 5 s";
         m_time.advance(0.01);
         ASSERT_TRUE(session->failure());
-        EXPECT_TRUE(row.expected(session->failure()))
+        EXPECT_TRUE(row.expected(*session->failure()))
             << describeCloudError(session->failure()).toStdString();
         // The finish gives nothing, at once.
         const double finishing = m_time.now();

@@ -8,6 +8,8 @@
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
 #include "platform/whisper/ComputePool.h"
+#include "recording/AudioLoading.h"
+#include "services/L.h"
 #include "speech/ModelManifest.h"
 #include "tests/recording/AudioSignals.h"
 #include "tests/speech/ScriptedRecognizer.h"
@@ -96,7 +98,7 @@ protected:
                         [this](const QString& text) { m_progress.push_back(text); }, m_host));
         if (!outcome->done)
             return nullptr;
-        return std::make_shared<TranscriptOutput>(outcome->get());
+        return std::make_shared<TranscriptOutput>(outcome->get().value());
     }
 
     QString wav(const std::vector<float>& samples)
@@ -174,9 +176,66 @@ TEST_F(FileTranscriptionTest, AMissingModelFailsAtOnceWithoutADownload)
         m_time, transcribeFile(
                     wav(m_speech), {}, [](const QString&) {}, m_host));
     ASSERT_TRUE(outcome->done);
-    EXPECT_THROW(outcome->get(), std::exception);
+    const LocalResult<TranscriptOutput> transcript = outcome->get();
+    ASSERT_FALSE(transcript);
+    EXPECT_EQ(transcript.error().description(), L(QStringLiteral("error.noLocalModel")));
     EXPECT_FALSE(LocalModel::isDownloading());
     EXPECT_EQ(m_loads, 0);
+}
+
+// A recogniser that detects the language and then fails every transcription.
+class FailingDecoder : public ScriptedRecognizer
+{
+public:
+    Result<std::vector<whisper::TranscriptionResult>>
+    transcribe(const std::vector<float>&, const whisper::DecodingOptions&) const override
+    {
+        return Error{ErrorKind::Unreadable, QStringLiteral("the decoder gave up")};
+    }
+};
+
+TEST_F(FileTranscriptionTest, EachFailingStepGivesItsOwnText)
+{
+    const QString notMedia = m_scratch.filePath(QStringLiteral("notes.wav"));
+    ASSERT_TRUE(writeAtomically(notMedia, "these are not media bytes"));
+    const AudioSamples unreadable = loadAudioSamples(notMedia);
+    ASSERT_FALSE(unreadable);
+    const auto failingDecoder = std::make_shared<FailingDecoder>();
+    failingDecoder->detection = m_recognizer->detection;
+    const WhisperHost::Factory working = [this](const QString&) -> Result<LocalRecognizerPtr> {
+        return LocalRecognizerPtr(m_recognizer);
+    };
+    struct Case
+    {
+        const char* name;
+        QString file;
+        WhisperHost::Factory factory;
+        QString text;
+    };
+    const std::vector<Case> cases{
+        {"audio that cannot be read", notMedia, working, unreadable.error().description()},
+        {"a recogniser that cannot be made", wav(m_speech),
+         [](const QString&) -> Result<LocalRecognizerPtr> {
+             return Error{ErrorKind::Unreadable, QStringLiteral("the weights cannot be mapped")};
+         },
+         QStringLiteral("the weights cannot be mapped")},
+        {"a transcription that fails", wav(m_speech),
+         [failingDecoder](const QString&) -> Result<LocalRecognizerPtr> {
+             return LocalRecognizerPtr(failingDecoder);
+         },
+         QStringLiteral("the decoder gave up")},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        WhisperHost host(test.factory);
+        auto outcome = quillon::testing::runInVirtualTime(
+            m_time, transcribeFile(
+                        test.file, {}, [](const QString&) {}, host));
+        ASSERT_TRUE(outcome->done);
+        const LocalResult<TranscriptOutput> transcript = outcome->get();
+        ASSERT_FALSE(transcript);
+        EXPECT_EQ(transcript.error().description(), test.text);
+    }
 }
 
 // The fallback after key-up and the diagnostic both have a user waiting for nothing else.

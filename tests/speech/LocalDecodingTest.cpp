@@ -98,7 +98,8 @@ TEST_F(LocalDecodingTest, SegmentRules)
                                                                  .averageLogProb = row.logProb}})});
         const auto decoded =
             decodeAudio(recognizer, kSamples, maskWithSpeech(row.speechFrom, row.speechTo),
-                        QString::fromStdString(row.language), row.prompt, 0);
+                        QString::fromStdString(row.language), row.prompt, 0)
+                .value();
         if (!row.kept) {
             EXPECT_TRUE(decoded.segments.empty()) << decoded.segments.front().text.toStdString();
         } else {
@@ -115,7 +116,8 @@ TEST_F(LocalDecodingTest, TimesAreNarrowedToSpeechClippedAndOffset)
         "en", {{.start = 7.0f, .end = 12.0f, .text = "later", .averageLogProb = -0.1f},
                {.start = 0.5f, .end = 3.0f, .text = "first", .averageLogProb = -0.1f}})});
     const auto decoded =
-        decodeAudio(recognizer, kSamples, maskWithSpeech(0.9, 9.6), QStringLiteral("en"), {}, 100);
+        decodeAudio(recognizer, kSamples, maskWithSpeech(0.9, 9.6), QStringLiteral("en"), {}, 100)
+            .value();
     ASSERT_EQ(decoded.segments.size(), 2u);
     EXPECT_EQ(decoded.segments[0].text, "first"); // sorted by start
     EXPECT_NEAR(decoded.segments[0].start, 100.9, 0.031);
@@ -132,7 +134,8 @@ TEST_F(LocalDecodingTest, PromptedDecodeWithoutTextIsRetriedWithoutThePrompt)
     recognizer.results.push_back({resultWith(
         "en", {{.start = 1, .end = 3, .text = "Kubernetes", .averageLogProb = -0.1f}})});
     const auto decoded = decodeAudio(recognizer, kSamples, maskWithSpeech(0, 10), {},
-                                     QStringLiteral("Kubernetes, Terraform"), 0);
+                                     QStringLiteral("Kubernetes, Terraform"), 0)
+                             .value();
     ASSERT_EQ(recognizer.calls.size(), 2u);
     EXPECT_TRUE(recognizer.calls[0].promptTokens);
     EXPECT_FALSE(recognizer.calls[1].promptTokens);
@@ -146,7 +149,8 @@ TEST_F(LocalDecodingTest, PromptTokensAreCappedAndAbsentWithoutATokenizer)
 {
     ScriptedRecognizer recognizer;
     recognizer.results.push_back({resultWith("en", {{.start = 1, .end = 3, .text = "ok then"}})});
-    decodeAudio(recognizer, kSamples, maskWithSpeech(0, 10), {}, QString(200, u'a'), 0);
+    ASSERT_TRUE(
+        decodeAudio(recognizer, kSamples, maskWithSpeech(0, 10), {}, QString(200, u'a'), 0));
     ASSERT_EQ(recognizer.calls.size(), 1u);
     EXPECT_EQ(recognizer.calls[0].promptTokens->size(), 150u);
     EXPECT_FALSE(recognizer.calls[0].language);
@@ -154,7 +158,8 @@ TEST_F(LocalDecodingTest, PromptTokensAreCappedAndAbsentWithoutATokenizer)
     ScriptedRecognizer withoutTokenizer;
     withoutTokenizer.hasTokenizer = false;
     const auto decoded = decodeAudio(withoutTokenizer, kSamples, maskWithSpeech(0, 10), {},
-                                     QStringLiteral("Kubernetes"), 0);
+                                     QStringLiteral("Kubernetes"), 0)
+                             .value();
     EXPECT_FALSE(withoutTokenizer.calls[0].promptTokens);
     EXPECT_FALSE(decoded.promptUsed);
 }

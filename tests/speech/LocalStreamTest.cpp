@@ -510,21 +510,23 @@ TEST(WhisperHostUnload, ADecodeInProgressSurvivesTheUnload)
         weights = (*engine)->model();
         return engineRecognizer(*engine);
     });
-    const auto recognizer = quillon::testing::runOnMainLoop(host.load(), 30)->get();
+    const LocalRecognizerPtr recognizer =
+        quillon::testing::runOnMainLoop(host.load(), 30)->get().value();
     const std::vector<float> samples = whisper::syntheticAudio(8, 3);
     const SpeechMask mask = speechMask(samples);
     std::optional<DecodedAudio> decoded;
-    std::string failure;
+    QString failure;
     std::atomic<bool> decodeEnded{false};
     {
         ComputeHold hold;
         ASSERT_TRUE(spinUntil([&] { return hold.holding(); }));
         std::thread decode([&] {
-            try {
-                decoded = decodeAudio(*recognizer, samples, mask, QStringLiteral("en"), {}, 0);
-            } catch (const std::exception& error) {
-                failure = error.what();
-            }
+            LocalResult<DecodedAudio> result =
+                decodeAudio(*recognizer, samples, mask, QStringLiteral("en"), {}, 0);
+            if (result)
+                decoded = std::move(*result);
+            else
+                failure = result.error().description();
             decodeEnded = true;
         });
         // The decode holds the weights itself (the recogniser's reference plus its own) and
@@ -542,7 +544,7 @@ TEST(WhisperHostUnload, ADecodeInProgressSurvivesTheUnload)
         hold.letGo();
         decode.join();
     }
-    EXPECT_TRUE(decoded) << failure;
+    EXPECT_TRUE(decoded) << failure.toStdString();
     EXPECT_TRUE(weights.expired());
 }
 

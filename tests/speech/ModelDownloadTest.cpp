@@ -87,21 +87,18 @@ protected:
         auto outcome = quillon::testing::runOnMainLoop(waitForModel(), 60);
         // Let the end of the download reach the main thread.
         quillon::testing::runOnMainLoop([]() -> Task<int> { co_return 0; }());
-        try {
-            outcome->get();
+        const ModelReady ready = outcome->get();
+        if (ready)
             return std::nullopt;
-        } catch (const std::exception& error) {
-            return QString::fromUtf8(error.what());
-        }
+        return ready.error().description();
     }
 
-    Task<int> waitForModel()
+    Task<ModelReady> waitForModel()
     {
-        co_await LocalModel::waitUntilReady([this](const QString& text) {
+        co_return co_await LocalModel::waitUntilReady([this](const QString& text) {
             std::lock_guard guard(m_lock);
             m_texts.push_back(text);
         });
-        co_return 0;
     }
 
     QString folder() const { return *modelFolder(tinyVariant()); }

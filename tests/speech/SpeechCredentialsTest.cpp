@@ -128,7 +128,7 @@ TEST_F(SpeechCredentialsTest, ProviderRefusalsCarryTheStatusAndBody)
     EXPECT_EQ(failure.status(), 201);
     EXPECT_EQ(failure.detail(), R"({"token":"t"})");
     EXPECT_EQ(failure.description(), R"(Cloud transcription 201: {"token":"t"})");
-    EXPECT_FALSE(QString::fromUtf8(failure.what()).contains("e-key"));
+    EXPECT_FALSE(failure.description().contains("e-key"));
     EXPECT_EQ(m_transport.sent().front().header("xi-api-key"), "e-key");
     m_transport.reply("/v1/single-use-token/realtime_scribe", 200, R"({"token":"single"})");
     EXPECT_EQ(fetchCredential().model, "scribe_v3_live");

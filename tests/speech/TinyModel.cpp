@@ -36,7 +36,7 @@ std::vector<float> spokenPhrases(const std::vector<QString>& phrases, double pau
             throw std::runtime_error("espeak-ng failed");
         if (i > 0)
             samples.insert(samples.end(), std::size_t(pauseSeconds * 16000), 0.0f);
-        const auto phrase = loadAudioSamples(path);
+        const std::vector<float> phrase = loadAudioSamples(path).value();
         samples.insert(samples.end(), phrase.begin(), phrase.end());
     }
     return samples;

@@ -37,14 +37,7 @@ protected:
         };
     }
 
-    Task<LocalRecognizerPtr> loadOrNull()
-    {
-        try {
-            co_return co_await m_host.load();
-        } catch (const std::exception&) {
-            co_return nullptr;
-        }
-    }
+    Task<LocalRecognizerPtr> loadOrNull() { co_return (co_await m_host.load()).valueOr(nullptr); }
 
     Task<int> unloadTask()
     {

@@ -14,8 +14,7 @@ void ScriptedTransport::reply(const QString& path, int status, QByteArray body, 
 void ScriptedTransport::fail(const QString& path, int urlErrorCode, double delaySeconds)
 {
     const UrlError error(urlErrorCode, QStringLiteral("scripted"));
-    enqueue(path,
-            {.outcome = {.error = std::make_exception_ptr(error)}, .delaySeconds = delaySeconds});
+    enqueue(path, {.outcome = {.error = error}, .delaySeconds = delaySeconds});
 }
 
 void ScriptedTransport::enqueue(const QString& path, Step step)
@@ -59,8 +58,8 @@ void ScriptedTransport::send(HttpRequest request, Completion done)
     // As a real transport: an answer later than the request's time limit is a time-out then.
     if (step.delaySeconds > request.timeoutSeconds) {
         step.delaySeconds = request.timeoutSeconds;
-        step.outcome = {.error = std::make_exception_ptr(
-                            UrlError(UrlError::timedOut, QStringLiteral("the request timed out")))};
+        step.outcome = {.error =
+                            UrlError(UrlError::timedOut, QStringLiteral("the request timed out"))};
     }
     pool().postAfter(Seconds(step.delaySeconds),
                      [done = std::move(done), outcome = std::move(step.outcome)]() mutable {

@@ -128,7 +128,7 @@ TEST(RealRecording, SpeechPlayedIntoTheSinkIsRecorded)
         ASSERT_GT(probe->videoTimes[i], probe->videoTimes[i - 1]);
     EXPECT_EQ(probe->audioRate, 48000);
 
-    const std::vector<float> audio = loadAudioSamples(video);
+    const std::vector<float> audio = loadAudioSamples(video).value();
     const std::vector<TimeRange> spans = speechSpans(speechMask(audio));
     ASSERT_FALSE(spans.empty());
     // The speech began after the second of silence (less the mask's widening).
