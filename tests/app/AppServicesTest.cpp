@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
 #include <optional>
 #include <set>
@@ -291,6 +292,26 @@ TEST_F(AppServicesTest, NoThreadOfTheServicesOutlivesTheirTeardown)
             left.push_back(threadName(thread));
     }
     EXPECT_THAT(left, ::testing::IsEmpty());
+}
+
+// Outside the services, a service they build on first use is reached only where a scoped one is
+// in place: none is made of its own, to keep its threads until the process ends.
+TEST_F(AppServicesTest, NoServiceBuiltOnUseIsMadeWithoutAnOwnerInPlace)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct
+    {
+        const char* service;
+        std::function<void()> use;
+    } cases[] = {
+        {"health monitor", [] { input::healthMonitor().refresh(false); }},
+        {"microphone list", [] { ui::sharedMicDevices().observe(); }},
+        {"account", [] { (void)account::Account::shared().signedIn(); }},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.service);
+        EXPECT_DEATH(each.use(), std::string("No ") + each.service + " in place");
+    }
 }
 
 // One ducker: the dictation's port ducks with the services' own, which remembers the duck.
