@@ -12,8 +12,6 @@
 
 #include "core/ScopedOverride.h"
 
-#include <QtGlobal>
-
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -43,7 +41,7 @@ public:
     {
         if (BuiltOnUse* owned = ScopedOverride<BuiltOnUse>::active())
             return owned->get();
-        qFatal("No %s in place: the application's services or a scoped instance own it", service);
+        detail::noServiceInPlace(service);
     }
 
     T& get() { return *shared(); }

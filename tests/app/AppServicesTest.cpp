@@ -294,9 +294,9 @@ TEST_F(AppServicesTest, NoThreadOfTheServicesOutlivesTheirTeardown)
     EXPECT_THAT(left, ::testing::IsEmpty());
 }
 
-// Outside the services, a service they build on first use is reached only where a scoped one is
-// in place: none is made of its own, to keep its threads until the process ends.
-TEST_F(AppServicesTest, NoServiceBuiltOnUseIsMadeWithoutAnOwnerInPlace)
+// Outside the services, a service of theirs with a thread is reached only where a scoped one is
+// in place: none is made of its own, to keep its thread until the process ends.
+TEST_F(AppServicesTest, NoServiceWithAThreadIsMadeWithoutAnOwnerInPlace)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const struct
@@ -307,6 +307,11 @@ TEST_F(AppServicesTest, NoServiceBuiltOnUseIsMadeWithoutAnOwnerInPlace)
         {"health monitor", [] { input::healthMonitor().refresh(false); }},
         {"microphone list", [] { ui::sharedMicDevices().observe(); }},
         {"account", [] { (void)account::Account::shared().signedIn(); }},
+        {"web accessibility session", [] { WebAXSession::shared().restoreLeftovers(); }},
+        {"audio ducker", [] { (void)AudioDucker::shared().saved(); }},
+        {"contribution queue", [] { Contribute::contributeQueue().post([] {}); }},
+        {"thumbnail cache", [] { (void)ui::ThumbCache::shared(); }},
+        {"on-device recogniser's host", [] { (void)WhisperHost::shared().isLoading(); }},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.service);

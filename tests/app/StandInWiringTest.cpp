@@ -5,10 +5,12 @@
 #include "app/ApplicationWiring.h"
 
 #include "core/BuiltOnUse.h"
+#include "core/ScopedOverride.h"
 #include "input/HealthMonitor.h"
 #include "platform/Facility.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
+#include "speech/WhisperHost.h"
 #include "tests/support/ScopedEnvironment.h"
 
 #include <QTemporaryDir>
@@ -110,6 +112,8 @@ TEST(StandInWiring, NoStandInFillsThePortOfABuiltSubsystem)
     quillon::testing::ScopedEnvironment realDesktop{"QUILLON_PLATFORM", std::nullopt};
     ASSERT_FALSE(platform::simulatedDesktop());
     ScopedBuiltOnUse<input::HealthMonitor> healthMonitor;
+    WhisperHost whisperHost;
+    const ScopedOverride<WhisperHost> whisperHostInPlace(whisperHost);
     StandInSet standIns;
     const ControllerPorts ports = applicationPorts(standIns, standIns.pill);
     for (const PortWiring& wiring : wirings()) {
