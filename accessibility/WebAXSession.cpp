@@ -83,6 +83,11 @@ WebAXSession& WebAXSession::shared()
     return BuiltOnUse<WebAXSession>::inPlace("web accessibility session");
 }
 
+std::shared_ptr<WebAXSession> WebAXSession::forThisProcess()
+{
+    return make(platform::process::currentPid());
+}
+
 std::shared_ptr<WebAXSession> WebAXSession::make(qint64 ownPid)
 {
     auto session = std::shared_ptr<WebAXSession>(new WebAXSession(ownPid));

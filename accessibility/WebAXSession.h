@@ -31,6 +31,8 @@ public:
     static WebAXSession& shared();
     // A session of its own (tests), with this process id as its own.
     static std::shared_ptr<WebAXSession> make(qint64 ownPid);
+    // A session whose own process is this one: what the owner of the one in place builds.
+    static std::shared_ptr<WebAXSession> forThisProcess();
 
     void prepare(qint64 pid, bool allowFallback);
     // Whether a request switches a process on now: never handled before (no record), or the

@@ -8,7 +8,6 @@
 #include "core/BuiltOnUse.h"
 #include "core/Json.h"
 #include "core/ScopedOverride.h"
-#include "platform/Process.h"
 #include "services/CurlTransport.h"
 #include "services/SessionFiles.h"
 #include "speech/TranscriptOutput.h"
@@ -156,8 +155,7 @@ protected:
     Vocabulary::ScopedReferences m_vocabulary{m_vocabularyStore, m_defaults};
     // The web accessibility session the key-down read asks, as the application's services put
     // one in place.
-    ScopedBuiltOnUse<WebAXSession> m_webAccessibility{
-        [] { return WebAXSession::make(platform::process::currentPid()); }};
+    ScopedBuiltOnUse<WebAXSession> m_webAccessibility{&WebAXSession::forThisProcess};
 
     CloudDictationOfAChat()
     {
