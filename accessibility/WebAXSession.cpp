@@ -80,12 +80,12 @@ WebAXSession& WebAXSession::shared()
 {
     if (WebAXSession* replacement = ScopedOverride<WebAXSession>::active())
         return *replacement;
-    if (auto* owned = ScopedOverride<BuiltOnUse<WebAXSession>>::active())
-        return owned->get();
-    // Outside the application: never destroyed, so no static teardown joins its queue.
-    static const auto* session =
-        new std::shared_ptr<WebAXSession>(make(platform::process::currentPid()));
-    return **session;
+    return BuiltOnUse<WebAXSession>::inPlace("web accessibility session");
+}
+
+std::shared_ptr<WebAXSession> WebAXSession::forThisProcess()
+{
+    return make(platform::process::currentPid());
 }
 
 std::shared_ptr<WebAXSession> WebAXSession::make(qint64 ownPid)

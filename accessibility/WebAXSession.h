@@ -26,11 +26,13 @@ public:
     static constexpr double kFallbackRestoreSeconds = 60;
     static constexpr double kDefaultKeepMinutes = 10;
 
-    // The application's session (its services own it, built on first use), or one outside the
-    // application, created on first use; a test's ScopedOverride<WebAXSession> instead.
+    // A test's ScopedOverride<WebAXSession>, else the session in place: the application's (its
+    // services own it, built on first use) or a scoped one (ScopedBuiltOnUse<WebAXSession>).
     static WebAXSession& shared();
     // A session of its own (tests), with this process id as its own.
     static std::shared_ptr<WebAXSession> make(qint64 ownPid);
+    // A session whose own process is this one: what the owner of the one in place builds.
+    static std::shared_ptr<WebAXSession> forThisProcess();
 
     void prepare(qint64 pid, bool allowFallback);
     // Whether a request switches a process on now: never handled before (no record), or the

@@ -41,11 +41,7 @@ Account& Account::shared()
 {
     if (Account* replacement = ScopedOverride<Account>::active())
         return *replacement;
-    if (auto* owned = ScopedOverride<BuiltOnUse<Account>>::active())
-        return owned->get();
-    // Outside the application: lives for the rest of the process.
-    static Account* outsideTheApplication = new Account();
-    return *outsideTheApplication;
+    return BuiltOnUse<Account>::inPlace("account");
 }
 
 Account::Account()

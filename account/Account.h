@@ -34,8 +34,8 @@ enum class DeletionOutcome {
 class Account
 {
 public:
-    // The application's account (its services own it, built on first use), or one outside the
-    // application, created on first use and never torn down.
+    // The account in place: a scoped one (Scoped), else the application's (its services own it,
+    // built on first use).
     static Account& shared();
 
     // ---- state (read on the main executor) ----

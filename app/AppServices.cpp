@@ -1,7 +1,6 @@
 #include "app/AppServices.h"
 
 #include "core/ProcessExit.h"
-#include "platform/Process.h"
 #include "vocabulary/Vocabulary.h"
 
 #include <algorithm>
@@ -80,10 +79,9 @@ AppServices::AppServices(Lifecycle lifecycle)
     putInPlace(m_healthMonitorInPlace, m_healthMonitor);
     m_microphones = built(Service::microphones, std::make_unique<BuiltOnUse<input::MicDevices>>());
     putInPlace(m_microphonesInPlace, m_microphones);
-    m_webAccessibility = built(Service::webAccessibility,
-                               std::make_unique<BuiltOnUse<WebAXSession>>([] {
-                                   return WebAXSession::make(platform::process::currentPid());
-                               }));
+    m_webAccessibility =
+        built(Service::webAccessibility,
+              std::make_unique<BuiltOnUse<WebAXSession>>(&WebAXSession::forThisProcess));
     putInPlace(m_webAccessibilityInPlace, m_webAccessibility);
 }
 

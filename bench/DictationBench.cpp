@@ -7,6 +7,9 @@
 #include "app/AppDelegate.h"
 #include "app/SceneDriver.h"
 #include "bench/ServeUntil.h"
+#include "core/BuiltOnUse.h"
+#include "input/HealthMonitor.h"
+#include "input/MicDevices.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
 
@@ -60,6 +63,8 @@ int main(int argc, char** argv)
     // The polish is a backend's answer, not this program's work.
     store->setBool(QStringLiteral("polishTranscript"), false);
     platform::ScopedSettings settings(store);
+    ScopedBuiltOnUse<input::HealthMonitor> healthMonitor;
+    ScopedBuiltOnUse<input::MicDevices> microphones;
 
     StandInSet standIns;
     SceneDriver driver(benchScene(), standIns);

@@ -8,8 +8,11 @@
 #include "account/Account.h"
 #include "bench/PaintCounter.h"
 #include "bench/ServeUntil.h"
+#include "core/BuiltOnUse.h"
 #include "core/ScopedOverride.h"
 #include "history/History.h"
+#include "input/HealthMonitor.h"
+#include "input/MicDevices.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
 #include "services/SessionFiles.h"
@@ -92,6 +95,8 @@ int main(int argc, char** argv)
     platform::paths::ScopedSandbox sandbox(root.path());
     platform::ScopedSettings settings(std::make_shared<platform::MemoryDefaults>());
     account::Account::Scoped account;
+    ScopedBuiltOnUse<input::HealthMonitor> healthMonitor;
+    ScopedBuiltOnUse<input::MicDevices> microphones;
     ui::Prefs prefs;
     ScopedOverride<ui::Prefs> usePrefs{prefs};
     if (!seedSessions(0, atShow))

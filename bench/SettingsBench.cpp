@@ -3,6 +3,9 @@
 // at the full 300 terms lists the matching terms anew and paints them (goal: 16 ms at most, one
 // frame).
 
+#include "core/BuiltOnUse.h"
+#include "input/HealthMonitor.h"
+#include "input/MicDevices.h"
 #include "platform/Defaults.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
@@ -89,6 +92,8 @@ int main(int argc, char** argv)
     QTemporaryDir root;
     platform::paths::ScopedSandbox sandbox(root.path());
     platform::ScopedSettings settings(std::make_shared<platform::MemoryDefaults>());
+    ScopedBuiltOnUse<input::HealthMonitor> healthMonitor;
+    ScopedBuiltOnUse<input::MicDevices> microphones;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

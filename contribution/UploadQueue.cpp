@@ -112,11 +112,7 @@ Executor& contributeQueue()
     // Under a test's virtual time its pool, which runs in order on the test thread.
     if (Executor* virtualPool = VirtualTime::installedPool())
         return *virtualPool;
-    if (ContributeQueue* inPlace = ScopedOverride<ContributeQueue>::active())
-        return *inPlace;
-    // Never destroyed: delayed work may still be pending when the process ends.
-    static auto* outsideTheApplication = new ContributeQueue;
-    return *outsideTheApplication;
+    return ScopedOverride<ContributeQueue>::required("contribution queue");
 }
 
 double secondsSince1970(WallTime at)

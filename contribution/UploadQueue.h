@@ -32,7 +32,7 @@ inline constexpr int kMaxQueueEntries = 50;
 inline constexpr qint64 kQueueFileLimitBytes = 4 * 1024 * 1024;
 
 // The serial queue of the contribution's waiting work: the one in place (the application's
-// services own one), else one of its own outside the application.
+// services own one, or a test's scope).
 Executor& contributeQueue();
 class ContributeQueue : public WorkerExecutor
 {

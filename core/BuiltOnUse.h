@@ -10,6 +10,8 @@
 //
 // Threading: any thread; the first use builds, under the slot's lock.
 
+#include "core/ScopedOverride.h"
+
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -33,6 +35,15 @@ public:
     BuiltOnUse(const BuiltOnUse&) = delete;
     BuiltOnUse& operator=(const BuiltOnUse&) = delete;
 
+    // The service of the slot in place. None in place is a fault of the caller's setup: nothing
+    // builds one of its own, which would keep its threads past every owner.
+    static T& inPlace(const char* service)
+    {
+        if (BuiltOnUse* owned = ScopedOverride<BuiltOnUse>::active())
+            return owned->get();
+        detail::noServiceInPlace(service);
+    }
+
     T& get() { return *shared(); }
     std::shared_ptr<T> shared()
     {
@@ -48,6 +59,28 @@ private:
     const Build m_build;
     std::mutex m_lock; // guards m_value
     std::shared_ptr<T> m_value;
+};
+
+// A slot of its own put in place for one scope, for a test or a tool that runs without the
+// application's services: what was built goes with the scope.
+template<typename T> class ScopedBuiltOnUse
+{
+public:
+    ScopedBuiltOnUse()
+        : m_inPlace(m_slot)
+    {
+    }
+    explicit ScopedBuiltOnUse(typename BuiltOnUse<T>::Build build)
+        : m_slot(std::move(build))
+        , m_inPlace(m_slot)
+    {
+    }
+
+    T& get() { return m_slot.get(); }
+
+private:
+    BuiltOnUse<T> m_slot;
+    ScopedOverride<BuiltOnUse<T>> m_inPlace;
 };
 
 } // namespace quillon

@@ -13,11 +13,21 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 namespace quillon {
 
 namespace detail {
+// Ends the process for the use of a service that has no instance of its own where none is in
+// place: a fault of the caller's setup, which making one would hide while its threads ran on.
+[[noreturn]] inline void noServiceInPlace(const char* service)
+{
+    std::fprintf(stderr, "No %s in place: the application's services or a scoped instance own it\n",
+                 service);
+    std::abort();
+}
+
 // How many overrides of any kind are in place now.
 inline std::atomic<int>& overridesInPlace()
 {
@@ -48,6 +58,13 @@ public:
 
     // The replacement in place, or null.
     static T* active() { return slot().load(); }
+    // The one in place, for a service with no instance of its own.
+    static T& required(const char* service)
+    {
+        if (T* inPlace = active())
+            return *inPlace;
+        detail::noServiceInPlace(service);
+    }
 
 private:
     static std::atomic<T*>& slot()

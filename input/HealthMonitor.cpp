@@ -1,7 +1,6 @@
 #include "input/HealthMonitor.h"
 
 #include "core/BuiltOnUse.h"
-#include "core/ScopedOverride.h"
 #include "input/FnKey.h"
 #include "input/HotKey.h"
 #include "services/L.h"
@@ -126,11 +125,7 @@ void HealthMonitor::publish(const HealthReport& report)
 
 HealthMonitor& healthMonitor()
 {
-    if (auto* owned = ScopedOverride<BuiltOnUse<HealthMonitor>>::active())
-        return owned->get();
-    // Outside the application: never released, as checks may still be queued.
-    static auto* outsideTheApplication = new HealthMonitor;
-    return *outsideTheApplication;
+    return BuiltOnUse<HealthMonitor>::inPlace("health monitor");
 }
 
 std::optional<QString> globalKeysNotice(const platform::InputEvents& events)

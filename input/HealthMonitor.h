@@ -111,8 +111,8 @@ private:
 // when they can.
 std::optional<QString> globalKeysNotice(const platform::InputEvents& events);
 
-// The application's monitor (its services own it, built on first use), or one of its own outside
-// the application.
+// The monitor in place: the application's (its services own it, built on first use) or a scoped
+// one (ScopedBuiltOnUse<HealthMonitor>).
 HealthMonitor& healthMonitor();
 
 } // namespace quillon::input

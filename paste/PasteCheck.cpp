@@ -57,11 +57,7 @@ Executor& readQueue()
 {
     if (VirtualTime::installed())
         return pool();
-    if (ReadQueue* inPlace = ScopedOverride<ReadQueue>::active())
-        return *inPlace;
-    // Never destroyed: a read may still be under way when the process ends.
-    static auto* outsideTheApplication = new ReadQueue;
-    return *outsideTheApplication;
+    return ScopedOverride<ReadQueue>::required("paste check's read queue");
 }
 
 bool isTerminalTarget(const QString& bundleId)

@@ -32,7 +32,7 @@ class PasteController;
 namespace PasteCheck {
 
 // The queue of the check's accessibility reads: the one in place (the application's services own
-// one), else one of its own outside the application.
+// one, or a test's scope).
 class ReadQueue : public WorkerExecutor
 {
 public:

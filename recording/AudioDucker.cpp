@@ -72,14 +72,7 @@ double secondsSince1970()
 
 AudioDucker& AudioDucker::shared()
 {
-    if (AudioDucker* inPlace = ScopedOverride<AudioDucker>::active())
-        return *inPlace;
-    // Never destroyed: work posted to its queue may still run as the process ends.
-    static AudioDucker* const outsideTheApplication = [] {
-        auto* queue = new SerialQueue(kQueueLabel);
-        return new AudioDucker(*queue);
-    }();
-    return *outsideTheApplication;
+    return ScopedOverride<AudioDucker>::required("audio ducker");
 }
 
 AudioDucker::AudioDucker(Executor& executor)

@@ -67,8 +67,8 @@ public:
     static constexpr double kRetryAfterDeviceChange = 3.0;
     static constexpr char kQueueLabel[] = "quillon.ducker";
 
-    // The ducker in place (the application's services own one), or one of its own outside it;
-    // either works on a queue of its own, where every call to it is posted.
+    // The ducker in place (the application's services own one, or a test's scope); it works on
+    // a queue of its own, where every call to it is posted.
     static AudioDucker& shared();
     explicit AudioDucker(Executor& executor = mainExecutor());
     ~AudioDucker();

@@ -44,10 +44,7 @@ Result<LocalRecognizerPtr> WhisperHost::loadRecognizer(const QString& folder)
 
 WhisperHost& WhisperHost::shared()
 {
-    if (WhisperHost* inPlace = ScopedOverride<WhisperHost>::active())
-        return *inPlace;
-    static auto* outsideTheApplication = new WhisperHost;
-    return *outsideTheApplication;
+    return ScopedOverride<WhisperHost>::required("on-device recogniser's host");
 }
 
 Task<LocalResult<LocalRecognizerPtr>> WhisperHost::load()

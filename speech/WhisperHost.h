@@ -29,8 +29,7 @@ public:
     WhisperHost(const WhisperHost&) = delete;
     WhisperHost& operator=(const WhisperHost&) = delete;
 
-    // The host in place (the application's services own one), else one of its own, made on
-    // first use and never destroyed, so no static teardown joins its queue.
+    // The host in place (the application's services own one, or a test's scope).
     static WhisperHost& shared();
 
     // The recogniser, or why it cannot be created.

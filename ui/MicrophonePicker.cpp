@@ -1,7 +1,6 @@
 #include "ui/MicrophonePicker.h"
 
 #include "core/BuiltOnUse.h"
-#include "core/ScopedOverride.h"
 #include "platform/Defaults.h"
 #include "services/L.h"
 #include "ui/Prefs.h"
@@ -42,12 +41,7 @@ std::vector<Choice> microphoneChoices(const std::vector<input::MicDevices::Devic
 
 input::MicDevices& sharedMicDevices()
 {
-    if (auto* owned = ScopedOverride<BuiltOnUse<input::MicDevices>>::active())
-        return owned->get();
-    // Outside the application: never destroyed, as its scans may still report while the process
-    // ends.
-    static auto* outsideTheApplication = new input::MicDevices;
-    return *outsideTheApplication;
+    return BuiltOnUse<input::MicDevices>::inPlace("microphone list");
 }
 
 MicrophonePicker::MicrophonePicker(Prefs& prefs, input::MicDevices& devices, QWidget* parent)

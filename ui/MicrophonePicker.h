@@ -16,8 +16,8 @@ class Prefs;
 std::vector<Choice> microphoneChoices(const std::vector<input::MicDevices::Device>& devices,
                                       const QString& defaultName, const QString& stored);
 
-// The devices the recording settings offer: the application's (its services own them, built on
-// first use), or a list of its own outside the application.
+// The devices the recording settings offer, in place: the application's (its services own them,
+// built on first use) or a scoped list (ScopedBuiltOnUse<input::MicDevices>).
 input::MicDevices& sharedMicDevices();
 
 class MicrophonePicker : public QWidget

@@ -21,10 +21,7 @@ constexpr double kCornerRadius = 6;
 
 ThumbCache& ThumbCache::shared()
 {
-    if (ThumbCache* inPlace = ScopedOverride<ThumbCache>::active())
-        return *inPlace;
-    static auto* outsideTheApplication = new ThumbCache;
-    return *outsideTheApplication;
+    return ScopedOverride<ThumbCache>::required("thumbnail cache");
 }
 
 ThumbCache::ThumbCache() = default;

@@ -22,8 +22,7 @@ public:
     // Pixels asked for per point of the view's larger side.
     static constexpr double kPixelsPerPoint = 2.5;
 
-    // The cache in place (the application's services own one), else one of its own, made on
-    // first use and never destroyed, so no static teardown joins its queue.
+    // The cache in place (the application's services own one, or a test's scope).
     static ThumbCache& shared();
     ThumbCache();
 

@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
 #include <optional>
 #include <set>
@@ -291,6 +292,31 @@ TEST_F(AppServicesTest, NoThreadOfTheServicesOutlivesTheirTeardown)
             left.push_back(threadName(thread));
     }
     EXPECT_THAT(left, ::testing::IsEmpty());
+}
+
+// Outside the services, a service of theirs with a thread is reached only where a scoped one is
+// in place: none is made of its own, to keep its thread until the process ends.
+TEST_F(AppServicesTest, NoServiceWithAThreadIsMadeWithoutAnOwnerInPlace)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct
+    {
+        const char* service;
+        std::function<void()> use;
+    } cases[] = {
+        {"health monitor", [] { input::healthMonitor().refresh(false); }},
+        {"microphone list", [] { ui::sharedMicDevices().observe(); }},
+        {"account", [] { (void)account::Account::shared().signedIn(); }},
+        {"web accessibility session", [] { WebAXSession::shared().restoreLeftovers(); }},
+        {"audio ducker", [] { (void)AudioDucker::shared().saved(); }},
+        {"contribution queue", [] { Contribute::contributeQueue().post([] {}); }},
+        {"thumbnail cache", [] { (void)ui::ThumbCache::shared(); }},
+        {"on-device recogniser's host", [] { (void)WhisperHost::shared().isLoading(); }},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.service);
+        EXPECT_DEATH(each.use(), std::string("No ") + each.service + " in place");
+    }
 }
 
 // One ducker: the dictation's port ducks with the services' own, which remembers the duck.

@@ -2,12 +2,16 @@
 // espeak-ng speech to the loopback mock provider with the credential of the mock backend, and the
 // provider's words go down the road to post-processing and the paste.
 
+#include "accessibility/WebAXSession.h"
 #include "app/AccessibilityAdapter.h"
 #include "app/ApplicationWiring.h"
+#include "core/BuiltOnUse.h"
 #include "core/Json.h"
+#include "core/ScopedOverride.h"
 #include "services/CurlTransport.h"
 #include "services/SessionFiles.h"
 #include "speech/TranscriptOutput.h"
+#include "speech/WhisperHost.h"
 #include "tests/app/ControllerFixture.h"
 #include "tests/app/SpokenMicrophone.h"
 #include "tests/speech/TinyModel.h"
@@ -99,6 +103,9 @@ protected:
     ScopedEnvironment m_host{m_script.hostVariable, m_provider.address().toString().toUtf8()};
     std::shared_ptr<SpokenMicrophone> m_microphone =
         std::make_shared<SpokenMicrophone>(m_standIns.trace);
+    // The on-device recogniser's host, as the application's services put one in place.
+    WhisperHost m_whisperHost;
+    ScopedOverride<WhisperHost> m_whisperHostInPlace{m_whisperHost};
 };
 
 using CloudDictation = CloudDictationWith<Flavour::elevenlabs>;
@@ -146,6 +153,9 @@ protected:
     std::shared_ptr<VocabularyStore> m_vocabularyStore = std::make_shared<VocabularyStore>(
         m_root.filePath("v.enc"), VocabularyKeySource::file(m_root.filePath("v.key")), m_defaults);
     Vocabulary::ScopedReferences m_vocabulary{m_vocabularyStore, m_defaults};
+    // The web accessibility session the key-down read asks, as the application's services put
+    // one in place.
+    ScopedBuiltOnUse<WebAXSession> m_webAccessibility{&WebAXSession::forThisProcess};
 
     CloudDictationOfAChat()
     {

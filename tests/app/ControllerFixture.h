@@ -5,7 +5,9 @@
 #include "app/AppDelegate.h"
 #include "app/DictationController.h"
 #include "app/StandIns.h"
+#include "core/BuiltOnUse.h"
 #include "core/VirtualTime.h"
+#include "input/HealthMonitor.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
 #include "services/L.h"
@@ -25,6 +27,7 @@ protected:
     std::shared_ptr<platform::MemoryDefaults> m_defaults =
         std::make_shared<platform::MemoryDefaults>();
     platform::ScopedSettings m_scopedSettings{m_defaults};
+    ScopedBuiltOnUse<input::HealthMonitor> m_healthMonitor;
     // No tables: L gives the key itself, so the trace names texts by their keys.
     LocalisationHooks m_localisation;
     VirtualTime m_time;

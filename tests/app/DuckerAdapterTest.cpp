@@ -4,9 +4,12 @@
 
 #include "app/DuckerAdapter.h"
 
+#include "core/Executor.h"
+#include "core/ScopedOverride.h"
 #include "platform/Defaults.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/sim/SimAudioOutputs.h"
+#include "recording/AudioDucker.h"
 #include "tests/support/EventLoopWaits.h"
 
 #include <QCoreApplication>
@@ -82,6 +85,10 @@ protected:
     platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
     WatchedOutputs m_outputs;
     platform::ScopedAudioOutputs m_useOutputs{m_outputs};
+    // The ducker in place, as the application's services put one, on a queue of its own.
+    SerialQueue m_duckerQueue{AudioDucker::kQueueLabel};
+    AudioDucker m_ducker{m_duckerQueue};
+    ScopedOverride<AudioDucker> m_useDucker{m_ducker};
 };
 
 TEST_F(DuckerAdapterTest, DucksAndRestoresWithNoCallOnTheMainThread)

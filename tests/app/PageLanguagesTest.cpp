@@ -9,9 +9,12 @@
 #include "app/StandIns.h"
 #include "app/StatusMenu.h"
 #include "app/TrayStatusItem.h"
+#include "core/BuiltOnUse.h"
 #include "core/ScopedOverride.h"
 #include "core/VirtualTime.h"
 #include "history/History.h"
+#include "input/HealthMonitor.h"
+#include "input/MicDevices.h"
 #include "onboarding/ImproveDetails.h"
 #include "onboarding/OnboardingModel.h"
 #include "onboarding/OnboardingStep.h"
@@ -563,6 +566,8 @@ protected:
     platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
     LocalisationHooks m_language;
     account::Account::Scoped m_account;
+    ScopedBuiltOnUse<input::HealthMonitor> m_healthMonitor;
+    ScopedBuiltOnUse<input::MicDevices> m_microphones;
     ui::Prefs m_prefs;
     ScopedOverride<ui::Prefs> m_prefsInPlace{m_prefs};
     StandInSet m_standIns;

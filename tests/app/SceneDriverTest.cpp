@@ -38,9 +38,7 @@ protected:
     // Nothing listens there: the polish fails at once and the text stays as heard.
     quillon::testing::ScopedEnvironment m_api{"QUILLON_API", "http://127.0.0.1:9"};
     // The ducker in place for this test, as the application's services put one: its queue runs
-    // in this test's virtual time. The one AudioDucker::shared() makes for itself lives for the
-    // process and keeps the queue of whichever time was in place at its first use, which ends
-    // with that test.
+    // in this test's virtual time.
     SerialQueue m_duckerQueue{AudioDucker::kQueueLabel};
     AudioDucker m_ducker{m_duckerQueue};
     ScopedOverride<AudioDucker> m_useDucker{m_ducker};

@@ -4,9 +4,13 @@
 // by the caller; the main window's port goes on to its stand-in inside the window adapter.
 #include "app/ApplicationWiring.h"
 
+#include "core/BuiltOnUse.h"
+#include "core/ScopedOverride.h"
+#include "input/HealthMonitor.h"
 #include "platform/Facility.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
+#include "speech/WhisperHost.h"
 #include "tests/support/ScopedEnvironment.h"
 
 #include <QTemporaryDir>
@@ -107,6 +111,9 @@ TEST(StandInWiring, NoStandInFillsThePortOfABuiltSubsystem)
     platform::ScopedSettings settings{std::make_shared<platform::MemoryDefaults>()};
     quillon::testing::ScopedEnvironment realDesktop{"QUILLON_PLATFORM", std::nullopt};
     ASSERT_FALSE(platform::simulatedDesktop());
+    ScopedBuiltOnUse<input::HealthMonitor> healthMonitor;
+    WhisperHost whisperHost;
+    const ScopedOverride<WhisperHost> whisperHostInPlace(whisperHost);
     StandInSet standIns;
     const ControllerPorts ports = applicationPorts(standIns, standIns.pill);
     for (const PortWiring& wiring : wirings()) {

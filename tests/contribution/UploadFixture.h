@@ -8,6 +8,7 @@
 #include "contribution/UploadQueue.h"
 #include "core/Files.h"
 #include "core/Json.h"
+#include "core/ScopedOverride.h"
 #include "platform/Paths.h"
 #include "services/Backend.h"
 #include "services/CurlTransport.h"
@@ -162,6 +163,9 @@ protected:
     LocalisationHooks localisation;
     FileHooks fileHooks;
     Contribute::ContributeEnvironment environment;
+    // The contribution's queue, as the application's services put one in place.
+    Contribute::ContributeQueue queue;
+    ScopedOverride<Contribute::ContributeQueue> queueInPlace{queue};
 };
 
 } // namespace quillon::testing

@@ -1,7 +1,9 @@
 #include "diagnostics/ContribCheck.h"
 
+#include "contribution/UploadQueue.h"
 #include "core/Deadline.h"
 #include "core/Files.h"
+#include "core/ScopedOverride.h"
 #include "tests/support/RunTask.h"
 
 #include <QDir>
@@ -40,6 +42,9 @@ std::vector<ContribCase> eachWithItsDeadline(std::vector<ContribCase> cases)
 
 ContribCheckTally runChain(const std::vector<ContribCase>& cases, ContribCaseReport report)
 {
+    // The contribution's queue, as the program's services put one in place for the command.
+    Contribute::ContributeQueue queue;
+    const ScopedOverride<Contribute::ContributeQueue> queueInPlace(queue);
     ContribCheckRun run;
     const std::vector<ContribCase> bounded = eachWithItsDeadline(cases);
     return quillon::testing::runOnMainLoop(runContribCases(bounded, run, std::move(report)),

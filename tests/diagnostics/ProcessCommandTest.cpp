@@ -2,8 +2,10 @@
 #include "diagnostics/ProcessCommand.h"
 
 #include "core/Files.h"
+#include "core/ScopedOverride.h"
 #include "services/SessionFiles.h"
 #include "speech/TranscriptOutput.h"
+#include "speech/WhisperHost.h"
 #include "tests/speech/CloudSessionSupport.h"
 #include "tests/support/MockCloudFixture.h"
 #include "tests/support/RunTask.h"
@@ -154,6 +156,9 @@ protected:
 
     QString m_session;
     QString m_output;
+    // The on-device recogniser's host, as the application's services put one in place.
+    WhisperHost m_whisperHost;
+    ScopedOverride<WhisperHost> m_whisperHostInPlace{m_whisperHost};
 };
 
 } // namespace

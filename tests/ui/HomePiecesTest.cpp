@@ -1,9 +1,12 @@
 // The home page's pieces: the greeting's dot and its title in a wide form with the key as a cap
 // or a narrow wrapped one, the health rows' dots, the statistics row of the narrow page and the
 // page's two developer switches.
+#include "core/BuiltOnUse.h"
 #include "core/ScopedOverride.h"
 #include "history/History.h"
 #include "history/UsageLog.h"
+#include "input/HealthMonitor.h"
+#include "input/MicDevices.h"
 #include "platform/Defaults.h"
 #include "services/L.h"
 #include "tests/services/ServicesTestSupport.h"
@@ -50,6 +53,8 @@ protected:
     HomePieces() { m_localisation.preferredLanguages = QStringList{QStringLiteral("en")}; }
 
     LocalisationHooks m_localisation;
+    ScopedBuiltOnUse<input::HealthMonitor> m_healthMonitor;
+    ScopedBuiltOnUse<input::MicDevices> m_microphones;
 };
 
 TEST_F(HomePieces, TheTitleShowsTheKeyAsACapWhereItFitsAndWrapsWithTheKeyInTextOtherwise)

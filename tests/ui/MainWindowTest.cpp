@@ -2,6 +2,9 @@
 // settings tab remembered by the navigation, the placement on the screen, and the window's
 // show, close and kept frame.
 
+#include "core/BuiltOnUse.h"
+#include "input/HealthMonitor.h"
+#include "input/MicDevices.h"
 #include "ui/MainWindow.h"
 #include "account/Account.h"
 #include "core/ScopedOverride.h"
@@ -256,6 +259,8 @@ class MainWindowShow : public test::SandboxTest
 {
 protected:
     account::Account::Scoped m_account;
+    ScopedBuiltOnUse<input::HealthMonitor> m_healthMonitor;
+    ScopedBuiltOnUse<input::MicDevices> m_microphones;
     Prefs m_prefs;
     ScopedOverride<Prefs> m_usePrefs{m_prefs};
 };

@@ -4,7 +4,10 @@
 // test: the main window over in-memory settings.
 
 #include "account/Account.h"
+#include "core/BuiltOnUse.h"
 #include "core/ScopedOverride.h"
+#include "input/HealthMonitor.h"
+#include "input/MicDevices.h"
 #include "services/L.h"
 #include "tests/services/ServicesTestSupport.h"
 #include "ui/Buttons.h"
@@ -74,6 +77,8 @@ protected:
 
     LocalisationHooks m_language;
     account::Account::Scoped m_account;
+    ScopedBuiltOnUse<input::HealthMonitor> m_healthMonitor;
+    ScopedBuiltOnUse<input::MicDevices> m_microphones;
     Prefs m_prefs;
     ScopedOverride<Prefs> m_usePrefs{m_prefs};
     MainWindow m_owner;

@@ -1,6 +1,7 @@
 // The shared components: the palette's light and dark values, key-cap text, the thumbnail cache.
 
 #include "core/VirtualTime.h"
+#include "core/ScopedOverride.h"
 #include "platform/sim/SimWorkspace.h"
 #include "tests/support/RunTask.h"
 #include "ui/AppIcon.h"
@@ -396,6 +397,8 @@ TEST_F(ThumbCacheTest, MoreThanFourHundredEntriesEmptyTheCache)
 
 TEST(ShotThumb, AMissingFileShowsThePlaceholderAndAPictureFillsOrFits)
 {
+    ThumbCache thumbnails;
+    const ScopedOverride<ThumbCache> thumbnailsInPlace(thumbnails);
     QTemporaryDir dir;
     QImage wide(400, 100, QImage::Format_RGB32);
     wide.fill(Qt::blue);

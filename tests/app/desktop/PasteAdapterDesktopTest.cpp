@@ -4,9 +4,13 @@
 // back over AT-SPI). The paste check then reads the field again over AT-SPI: a paste that
 // landed is verified, one the field swallowed is reported as not landed.
 #include "accessibility/AX.h"
+#include "accessibility/WebAXSession.h"
 #include "app/DictationController.h"
 #include "app/PasteAdapter.h"
 #include "app/StandIns.h"
+#include "core/BuiltOnUse.h"
+#include "core/ScopedOverride.h"
+#include "paste/PasteCheck.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
 #include "platform/Workspace.h"
@@ -36,6 +40,11 @@ protected:
     platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
     platform::AtspiAccessibility m_atspi;
     platform::ScopedAccessibility m_scopedAccessibility{m_atspi};
+    // The web accessibility session the paste's focus check asks and the queue of the check's
+    // reads, as the application's services put them in place.
+    ScopedBuiltOnUse<WebAXSession> m_webAccessibility{&WebAXSession::forThisProcess};
+    PasteCheck::ReadQueue m_pasteReads;
+    ScopedOverride<PasteCheck::ReadQueue> m_pasteReadsInPlace{m_pasteReads};
     StandInSet m_standIns;
 
     // The front application is the one whose window the window manager made active.

@@ -5,6 +5,8 @@
 #include "paste/FocusDecision.h"
 #include "paste/PasteController.h"
 
+#include "accessibility/WebAXSession.h"
+#include "core/BuiltOnUse.h"
 #include "platform/KeyCodes.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/linux/DesktopWorkspace.h"
@@ -59,6 +61,9 @@ protected:
     platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
     platform::DesktopWorkspace m_workspace;
     platform::ScopedWorkspace m_scopedWorkspace{m_workspace};
+    // The web accessibility session the paste's focus check asks, as the application's services
+    // put one in place.
+    ScopedBuiltOnUse<WebAXSession> m_webAccessibility{&WebAXSession::forThisProcess};
 };
 
 TEST_F(LinuxClientsPasteDesktop, XtermGetsShiftInsertAndThePrimarySelectionAsItIs)

@@ -4,11 +4,14 @@
 // folder its message names.
 
 #include "account/Account.h"
+#include "core/BuiltOnUse.h"
 #include "core/Calendar.h"
 #include "core/IsoDate.h"
 #include "core/ScopedOverride.h"
 #include "history/History.h"
 #include "history/UsageLog.h"
+#include "input/HealthMonitor.h"
+#include "input/MicDevices.h"
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/ui/ReducedMotion.h"
 #include "tests/ui/looks/LookInspection.h"
@@ -110,6 +113,8 @@ protected:
     std::optional<test::InterfaceLanguage> m_language;
     quillon::testing::ReducedMotion m_reducedMotion;
     account::Account::Scoped m_account;
+    ScopedBuiltOnUse<input::HealthMonitor> m_healthMonitor;
+    ScopedBuiltOnUse<input::MicDevices> m_microphones;
     ui::Prefs m_prefs;
     ScopedOverride<ui::Prefs> m_usePrefs{m_prefs};
     std::unique_ptr<history::History> m_history;
