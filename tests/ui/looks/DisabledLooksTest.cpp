@@ -44,11 +44,7 @@ std::string contrasts(double enabled, double disabled)
 double standsOut(QWidget& control, ui::Appearance appearance)
 {
     QWidget window;
-    window.setAutoFillBackground(true);
-    ui::applyAppearance(window, appearance);
-    QPalette card = window.palette();
-    card.setColor(QPalette::Window, ui::palette::kCard.resolve(appearance));
-    window.setPalette(card);
+    test::paintAsCard(window, appearance);
     auto* layout = new QHBoxLayout(&window);
     layout->addWidget(&control, 0, Qt::AlignCenter);
     window.resize(240, 80);

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
 #include <cxxabi.h>
 
 #include <cstdlib>
@@ -278,6 +280,8 @@ std::vector<Finding> graphicFindings(const QWidget& window, const QImage& image)
     return findings;
 }
 
+namespace {
+
 QString keepImages(const QString& caseName, const LookRender& render,
                    const std::vector<Finding>& findings)
 {
@@ -293,6 +297,28 @@ QString keepImages(const QString& caseName, const LookRender& render,
     painter.end();
     marked.save(folder + QStringLiteral("/marked.png"));
     return folder;
+}
+
+} // namespace
+
+void paintAsCard(QWidget& window, ui::Appearance appearance)
+{
+    window.setAutoFillBackground(true);
+    ui::applyAppearance(window, appearance);
+    QPalette card = window.palette();
+    card.setColor(QPalette::Window, ui::palette::kCard.resolve(appearance));
+    window.setPalette(card);
+}
+
+void failWithFindings(const QString& caseName, const LookRender& render,
+                      const std::vector<Finding>& findings)
+{
+    const QString kept = keepImages(caseName, render, findings);
+    for (const Finding& finding : findings)
+        ADD_FAILURE() << finding.what.toStdString() << " at (" << finding.where.x() << ", "
+                      << finding.where.y() << ") " << finding.where.width() << " x "
+                      << finding.where.height();
+    ADD_FAILURE() << "images kept in " << kept.toStdString();
 }
 
 } // namespace quillon::test

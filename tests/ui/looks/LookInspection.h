@@ -5,6 +5,7 @@
 // its images with the faults marked.
 
 #include "tests/ui/looks/PaintRecorder.h"
+#include "ui/Palette.h"
 
 #include <QImage>
 #include <QRect>
@@ -42,9 +43,11 @@ std::vector<Finding> textFindings(const QWidget& window, const LookRender& rende
                                   const std::set<QString>& tableTexts);
 // Chart marks and usable switches too faint for the card around them.
 std::vector<Finding> graphicFindings(const QWidget& window, const QImage& image);
-// Writes the image and a copy with each finding framed into a folder named for the case under
-// the working folder; returns the folder.
-QString keepImages(const QString& caseName, const LookRender& render,
-                   const std::vector<Finding>& findings);
+// Gives the window the ground of a settings card in the appearance, for a control put on it.
+void paintAsCard(QWidget& window, ui::Appearance appearance);
+// Fails the running test once per finding, with where it is, and keeps the image and a copy with
+// each finding framed in a folder named for the case under the working folder.
+void failWithFindings(const QString& caseName, const LookRender& render,
+                      const std::vector<Finding>& findings);
 
 } // namespace quillon::test

@@ -153,12 +153,7 @@ TEST_P(Looks, EveryTextAndMarkStandsOutAndNoTextIsCut)
         return;
     const QString name =
         QString::fromStdString(caseName(::testing::TestParamInfo<LookCase>(GetParam(), 0)));
-    const QString kept = test::keepImages(name, render, findings);
-    for (const test::Finding& finding : findings)
-        ADD_FAILURE() << finding.what.toStdString() << " at (" << finding.where.x() << ", "
-                      << finding.where.y() << ") " << finding.where.width() << " x "
-                      << finding.where.height();
-    ADD_FAILURE() << "images kept in " << kept.toStdString();
+    test::failWithFindings(name, render, findings);
 }
 
 INSTANTIATE_TEST_SUITE_P(

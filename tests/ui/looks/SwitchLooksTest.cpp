@@ -36,11 +36,7 @@ struct SwitchPixels
 SwitchPixels drawnSwitch(State state, ui::Appearance appearance)
 {
     QWidget window;
-    window.setAutoFillBackground(true);
-    ui::applyAppearance(window, appearance);
-    QPalette card = window.palette();
-    card.setColor(QPalette::Window, ui::palette::kCard.resolve(appearance));
-    window.setPalette(card);
+    test::paintAsCard(window, appearance);
     auto* layout = new QHBoxLayout(&window);
     auto* toggle = new InkToggle;
     toggle->setChecked(state == State::on);
