@@ -6,6 +6,7 @@
 #include "core/Executor.h"
 #include "core/ProcessExit.h"
 #include "services/L.h"
+#include "ui/InterfaceDirection.h"
 #include "ui/InterfaceFont.h"
 #include "vocabulary/VocabularyIsolation.h"
 
@@ -81,8 +82,11 @@ std::unique_ptr<QCoreApplication> makeApplication(const Switch& command, int& ar
         // A command ends with its own status: a preview's window going away must not end the
         // run first, with status 0, before the command has reported what it could not write.
         QApplication::setQuitOnLastWindowClosed(false);
-        // Previews draw in the interface language's fonts, as the program's windows do.
-        ui::applyInterfaceFont(currentUILanguage());
+        // Previews draw in the interface language's fonts and direction, as the program's
+        // windows do.
+        const QString language = currentUILanguage();
+        ui::applyInterfaceFont(language);
+        ui::applyInterfaceDirection(language);
         return application;
     }
     return std::make_unique<QCoreApplication>(argc, argv);

@@ -7,6 +7,7 @@
 #include "pill/PillView.h"
 #include "services/L.h"
 #include "session/SessionWriter.h"
+#include "ui/Fonts.h"
 
 #include <QDir>
 #include <QFontMetricsF>
@@ -80,14 +81,6 @@ PillModel tipModel(PillDock dock)
     return model;
 }
 
-QFont systemFont(double size, QFont::Weight weight)
-{
-    QFont font;
-    font.setPointSizeF(size);
-    font.setWeight(weight);
-    return font;
-}
-
 // Encoded first, then written as a whole: a link at the name is replaced, never written
 // through, and a FIFO or device there is refused.
 void writeImage(const QImage& image, const QString& path)
@@ -138,8 +131,8 @@ QImage renderActionLineTip()
 QImage renderActionLineComparison(const ActionLineTexts& texts)
 {
     const Sample titles = sample();
-    const QFont titleFont = systemFont(12, QFont::DemiBold);
-    const QFont textFont = systemFont(13, QFont::Normal);
+    const QFont titleFont = ui::systemFont(12, QFont::DemiBold);
+    const QFont textFont = ui::systemFont(13, QFont::Normal);
     const double textWidth = kBoxWidth - 2 * kBoxPadding;
     const double titleHeight = QFontMetricsF(titleFont).height();
     auto textHeight = [&](const QString& text) {

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFontMetricsF>
 #include <QLinearGradient>
+#include <QGuiApplication>
 #include <QPainter>
 
 #include <cmath>
@@ -78,6 +79,9 @@ PreviewCanvas::PreviewCanvas(const QSizeF& size)
     : m_image((size * kPreviewScale).toSize(), QImage::Format_ARGB32_Premultiplied)
     , m_painter(&m_image)
 {
+    // A painter on an image starts left to right; the pill's window paints in the interface's
+    // direction.
+    m_painter.setLayoutDirection(QGuiApplication::layoutDirection());
     m_painter.scale(kPreviewScale, kPreviewScale);
     QLinearGradient background(0, 0, 0, size.height());
     background.setColorAt(0, QColor::fromRgbF(0.93f, 0.93f, 0.93f));

@@ -7,6 +7,7 @@
 #include "onboarding/PracticeField.h"
 #include "services/L.h"
 #include "ui/CardShape.h"
+#include "ui/Fonts.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -146,8 +147,7 @@ public:
     Sticker(const QString& text, QWidget* parent)
         : QLabel(text, parent)
     {
-        QFont font = this->font();
-        font.setPointSizeF(12);
+        QFont font = ui::resized(this->font(), 12);
         font.setWeight(QFont::DemiBold);
         setFont(font);
         setAttribute(Qt::WA_TransparentForMouseEvents);

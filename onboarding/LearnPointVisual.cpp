@@ -3,6 +3,7 @@
 #include "onboarding/OnboardingBlocks.h"
 #include "onboarding/OnboardingPalette.h"
 #include "services/L.h"
+#include "ui/Fonts.h"
 #include "ui/PointerTryArea.h"
 #include "ui/Reveal.h"
 
@@ -121,8 +122,7 @@ QPlainTextEdit* makeSampleText(const QString& text)
     sample->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     sample->setStyleSheet(QStringLiteral("background: transparent;"));
     sample->setAccessibleName(text);
-    QFont font = sample->font();
-    font.setPointSizeF(13.5);
+    QFont font = ui::resized(sample->font(), 13.5);
     font.setWeight(QFont::Medium);
     sample->setFont(font);
     sample->setFixedHeight(sample->fontMetrics().lineSpacing() * 2 + 8);
@@ -195,7 +195,7 @@ void LearnPointVisual::fitChips()
     const int available = width() - 2 * kInset;
     QFont font = m_chips.front()->font();
     const auto fitsAt = [&](double size) {
-        font.setPointSizeF(size);
+        font = ui::resized(font, size);
         int row = kChipSpacing * int(m_chips.size() - 1);
         for (QLabel* chip : m_chips) {
             chip->setFont(font);

@@ -3,6 +3,7 @@
 #include "onboarding/OnboardingPalette.h"
 #include "services/L.h"
 #include "ui/FittedFont.h"
+#include "ui/Fonts.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -28,13 +29,6 @@ constexpr int kChipMinimumWidth = 80;
 constexpr double kNoteCornerRadius = 10;
 const QString kCheckMark = QStringLiteral("✓");
 
-QFont fontOf(double pointSize, QFont::Weight weight)
-{
-    QFont font;
-    font.setPointSizeF(pointSize);
-    font.setWeight(weight);
-    return font;
-}
 
 } // namespace
 
@@ -44,14 +38,14 @@ OnboardingButton::OnboardingButton(const QString& text, Look look, QWidget* pare
 {
     setText(text);
     setCursor(Qt::PointingHandCursor);
-    setFont(fontOf(look == Look::link ? kLinkTextSize : kButtonTextSize,
+    setFont(ui::systemFont(look == Look::link ? kLinkTextSize : kButtonTextSize,
                    look == Look::ink ? QFont::DemiBold : QFont::Medium));
 }
 
 void OnboardingButton::setLook(Look look)
 {
     m_look = look;
-    setFont(fontOf(look == Look::link ? kLinkTextSize : kButtonTextSize,
+    setFont(ui::systemFont(look == Look::link ? kLinkTextSize : kButtonTextSize,
                    look == Look::ink ? QFont::DemiBold : QFont::Medium));
     updateGeometry();
     update();
@@ -127,7 +121,7 @@ LanguageChip::LanguageChip(const QString& code, const QString& text, bool chosen
     setChecked(chosen);
     setText(text);
     setCursor(Qt::PointingHandCursor);
-    setFont(fontOf(kChipTextSize, chosen ? QFont::DemiBold : QFont::Normal));
+    setFont(ui::systemFont(kChipTextSize, chosen ? QFont::DemiBold : QFont::Normal));
     // Narrower than its name where the grid's column is: the name shrinks to fit.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
@@ -203,9 +197,9 @@ void keepRole(QLabel& label, QPalette::ColorRole role, const QColor& colour)
     label.setPalette(colours);
 }
 
-QLabel* styled(QLabel* label, double pointSize, QFont::Weight weight)
+QLabel* styled(QLabel* label, double size, QFont::Weight weight)
 {
-    label->setFont(fontOf(pointSize, weight));
+    label->setFont(ui::systemFont(size, weight));
     label->setWordWrap(true);
     return label;
 }
@@ -280,18 +274,18 @@ void InkLabel::reserveTrailingSpace()
     setContentsMargins(margins);
 }
 
-InkLabel* makeText(const QString& text, double pointSize, QFont::Weight weight,
+InkLabel* makeText(const QString& text, double size, QFont::Weight weight,
                    ui::DynamicColor colour, QWidget* parent)
 {
     auto* label = new InkLabel(text, colour, parent);
-    styled(label, pointSize, weight);
+    styled(label, size, weight);
     return label;
 }
 
-QLabel* makeText(const QString& text, double pointSize, QFont::Weight weight, QColor colour,
+QLabel* makeText(const QString& text, double size, QFont::Weight weight, QColor colour,
                  QWidget* parent)
 {
-    QLabel* label = styled(new QLabel(text, parent), pointSize, weight);
+    QLabel* label = styled(new QLabel(text, parent), size, weight);
     setWindowText(*label, colour);
     return label;
 }
@@ -333,18 +327,18 @@ QLabel* addNote(QVBoxLayout& column, const QString& text)
     // A wrapping text on the rounded panel.
     auto* note = new InkLabel(text, palette::kInkMuted);
     note->setFill(palette::kPanel, kNoteCornerRadius);
-    note->setFont(fontOf(12, QFont::Normal));
+    note->setFont(ui::systemFont(12, QFont::Normal));
     note->setWordWrap(true);
     note->setContentsMargins(kNoteInsets);
     column.addWidget(note);
     return note;
 }
 
-QLabel* addMutedText(QVBoxLayout& column, const QString& text, double pointSize, int above)
+QLabel* addMutedText(QVBoxLayout& column, const QString& text, double size, int above)
 {
     addGap(column, above);
     QLabel* label =
-        makeText(text, pointSize, QFont::Normal, palette::kInkMuted);
+        makeText(text, size, QFont::Normal, palette::kInkMuted);
     column.addWidget(label);
     return label;
 }

@@ -77,7 +77,7 @@ void addStepText(QVBoxLayout& column, const QString& title, const QString& text,
 void addGranted(QVBoxLayout& column);
 QLabel* addNote(QVBoxLayout& column, const QString& text);
 // A text of the muted colour at the size, with the space above it.
-QLabel* addMutedText(QVBoxLayout& column, const QString& text, double pointSize, int above);
+QLabel* addMutedText(QVBoxLayout& column, const QString& text, double size, int above);
 OnboardingButton* addPrimary(QVBoxLayout& column, const QString& title);
 OnboardingButton* addLink(QVBoxLayout& column, const QString& title);
 // An empty space of the height.
@@ -116,10 +116,10 @@ private:
 };
 
 // A label in the colour of the palette entry, at the size and weight, wrapping.
-InkLabel* makeText(const QString& text, double pointSize, QFont::Weight weight,
+InkLabel* makeText(const QString& text, double size, QFont::Weight weight,
                    ui::DynamicColor colour, QWidget* parent = nullptr);
 // The same in a colour fixed whatever the appearance (white on a coloured plate).
-QLabel* makeText(const QString& text, double pointSize, QFont::Weight weight, QColor colour,
+QLabel* makeText(const QString& text, double size, QFont::Weight weight, QColor colour,
                  QWidget* parent = nullptr);
 
 } // namespace quillon::onboarding

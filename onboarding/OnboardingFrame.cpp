@@ -3,6 +3,7 @@
 #include "onboarding/OnboardingBlocks.h"
 #include "onboarding/OnboardingPalette.h"
 #include "services/L.h"
+#include "ui/Fonts.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -54,10 +55,7 @@ double columnWidth(int width)
 
 QFont labelFont(QFont::Weight weight)
 {
-    QFont font;
-    font.setPointSizeF(kLabelSize);
-    font.setWeight(weight);
-    return font;
+    return ui::systemFont(kLabelSize, weight);
 }
 
 // A section without a level wraps over as many lines as it needs; one with a level keeps one.

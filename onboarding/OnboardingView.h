@@ -61,6 +61,7 @@ public:
     // Rebuilds what changed; the model's and the account's observers call it.
     void refresh();
     Footer* footer() const { return m_footer; }
+    ProgressHeader* header() const { return m_header; }
     MeterVisual* meter() const { return m_meter; }
     DictateVisual* dictate() const { return m_dictate; }
     LearnPointVisual* learn() const { return m_learn; }

@@ -2,6 +2,7 @@
 
 #include "onboarding/OnboardingPalette.h"
 #include "services/L.h"
+#include "ui/Fonts.h"
 
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -22,9 +23,7 @@ PracticeField::PracticeField(QWidget* parent)
     QPalette colours = palette();
     colours.setColor(QPalette::Base, Qt::transparent);
     setPalette(colours);
-    QFont font = this->font();
-    font.setPointSizeF(13);
-    setFont(font);
+    setFont(ui::resized(font(), 13));
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_settingText && onEdited)
             onEdited(toPlainText());

@@ -7,6 +7,7 @@
 #include "ui/AccountBar.h"
 #include "ui/BusyIndicator.h"
 #include "ui/CardShape.h"
+#include "ui/Fonts.h"
 #include "ui/SignInButtons.h"
 
 #include <QHBoxLayout>
@@ -187,10 +188,7 @@ void SignInCard::paintEvent(QPaintEvent*)
     if (!m_facts.signedIn) {
         paintPerson(painter, avatar.center(), palette::kLine.in(*this));
     } else {
-        QFont initial;
-        initial.setPointSizeF(26);
-        initial.setWeight(QFont::DemiBold);
-        painter.setFont(initial);
+        painter.setFont(ui::systemFont(26, QFont::DemiBold));
         painter.setPen(palette::kInk.in(*this));
         painter.drawText(avatar, Qt::AlignCenter,
                          ui::avatarInitial(
@@ -205,9 +203,7 @@ void SignInCard::paintEvent(QPaintEvent*)
 
     const double statusTop = avatar.bottom() + kCardSpacing;
     if (m_facts.signedIn) {
-        QFont line;
-        line.setPointSizeF(13);
-        line.setWeight(QFont::Medium);
+        const QFont line = ui::systemFont(13, QFont::Medium);
         painter.setFont(line);
         painter.setPen(palette::kInk.in(*this));
         const QRectF status(12, statusTop, width() - 24, 16);
@@ -221,9 +217,7 @@ void SignInCard::paintEvent(QPaintEvent*)
         painter.drawRoundedRect(QRectF((width() - 96) / 2.0, statusTop + 15, 96, 8), 3, 3);
     }
 
-    QFont badgeFont;
-    badgeFont.setPointSizeF(12);
-    badgeFont.setWeight(QFont::DemiBold);
+    const QFont badgeFont = ui::systemFont(12, QFont::DemiBold);
     const QString badgeText = m_facts.signedIn ? L("account.signedIn") : L("onb.signin.badge");
     const QFontMetrics metrics(badgeFont);
     const double badgeWidth = 12 + 6 + 6 + metrics.horizontalAdvance(badgeText) + 12;

@@ -7,10 +7,17 @@
 
 namespace quillon::ui {
 
+// `font` at `size`, whatever unit it was sized in before. Never QFont::setPointSizeF: a point
+// is a third larger than a pixel at 96 dpi, so such a text outgrows the box drawn for it.
+inline QFont resized(QFont font, double size)
+{
+    font.setPixelSize(qRound(size));
+    return font;
+}
+
 inline QFont systemFont(double size, QFont::Weight weight = QFont::Normal)
 {
-    QFont font;
-    font.setPixelSize(qRound(size));
+    QFont font = resized(QFont(), size);
     font.setWeight(weight);
     return font;
 }

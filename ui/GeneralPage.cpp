@@ -4,6 +4,7 @@
 #include "services/L.h"
 #include "services/UILanguage.h"
 #include "ui/Buttons.h"
+#include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/MainWindow.h"
 #include "ui/PageLayout.h"
@@ -68,8 +69,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QFont font = this->font();
-        font.setPointSizeF(kRowTextSize);
+        QFont font = resized(this->font(), kRowTextSize);
         font.setWeight(isChecked() ? QFont::DemiBold : QFont::Normal);
         painter.setFont(font);
         painter.setPen(palette::kInk.in(*this));

@@ -8,11 +8,14 @@
 
 namespace quillon::ui {
 
+void applyInterfaceDirection(const QString& language)
+{
+    QGuiApplication::setLayoutDirection(layoutDirectionOf(language));
+}
+
 void followInterfaceDirection(Prefs& prefs)
 {
-    const auto apply = [] {
-        QGuiApplication::setLayoutDirection(layoutDirectionOf(currentUILanguage()));
-    };
+    const auto apply = [] { applyInterfaceDirection(currentUILanguage()); };
     apply();
     QObject::connect(&prefs, &Prefs::changed, qApp, apply);
 }

@@ -1,5 +1,6 @@
 #include "ui/NoCopyTextEditor.h"
 
+#include "ui/Fonts.h"
 #include "ui/NoCopyTextView.h"
 
 #include <QPointer>
@@ -70,11 +71,9 @@ void NoCopyTextEditor::setText(const QString& text)
 
 void NoCopyTextEditor::setFontSize(double size)
 {
-    QFont font = m_view->font();
-    if (font.pointSizeF() != size) {
-        font.setPointSizeF(size);
+    const QFont font = ui::resized(m_view->font(), size);
+    if (font != m_view->font())
         m_view->setFont(font);
-    }
 }
 
 } // namespace quillon

@@ -6,6 +6,7 @@
 #include "pointing/PointerColor.h"
 #include "pointing/PointerHoldKey.h"
 #include "pointing/PointerMode.h"
+#include "ui/Fonts.h"
 #include "ui/Palette.h"
 
 #include <QApplication>
@@ -257,8 +258,7 @@ void PointerTryArea::paintEvent(QPaintEvent*)
     }
     const PointerTryModel::Badge badge = m_model.badge(now, m_note);
     if (badge.visible && !badge.text.isEmpty()) {
-        QFont font = painter.font();
-        font.setPointSizeF(12.5);
+        QFont font = resized(painter.font(), 12.5);
         font.setWeight(QFont::DemiBold);
         painter.setFont(font);
         const QString text = painter.fontMetrics().elidedText(

@@ -1,6 +1,7 @@
 #include "ui/SettingsControls.h"
 
 #include "ui/Buttons.h"
+#include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/PaletteText.h"
 
@@ -75,8 +76,7 @@ public:
 
     QSize sizeHint() const override
     {
-        QFont font = this->font();
-        font.setPointSizeF(SegmentedPicker::kTextSize);
+        const QFont font = resized(this->font(), SegmentedPicker::kTextSize);
         return {QFontMetrics(font).horizontalAdvance(text()) + 2 * SegmentedPicker::kPadding,
                 SegmentedPicker::kHeight};
     }
@@ -92,8 +92,7 @@ protected:
             painter.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5),
                                     SegmentedPicker::kRadius - 1, SegmentedPicker::kRadius - 1);
         }
-        QFont font = this->font();
-        font.setPointSizeF(SegmentedPicker::kTextSize);
+        QFont font = resized(this->font(), SegmentedPicker::kTextSize);
         font.setWeight(isChecked() ? QFont::DemiBold : QFont::Normal);
         painter.setFont(font);
         painter.setPen(isChecked() ? palette::kInk.in(*this) : palette::kInkSecondary.in(*this));

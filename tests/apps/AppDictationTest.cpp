@@ -832,7 +832,7 @@ TEST_F(UserDay, OneProgramFromMorningToEvening)
     m_day.start();
     step("the program starts from nothing, at the welcome page", [&] {
         ASSERT_NO_FATAL_FAILURE(startQuillon());
-        expectPage(theOnboarding(), L(QStringLiteral("onb.welcome.tagline")));
+        expectPage(theOnboarding(), L(QStringLiteral("onb.welcome.title")));
     });
     ASSERT_FALSE(HasFatalFailure());
 
@@ -867,7 +867,7 @@ TEST_F(UserDay, OneProgramFromMorningToEvening)
     ASSERT_FALSE(HasFatalFailure());
 
     step("the pointing and the try pages, then the onboarding's end", [&] {
-        ASSERT_NO_FATAL_FAILURE(continueTo(L(QStringLiteral("onb.point.title"))));
+        ASSERT_NO_FATAL_FAILURE(continueTo(L(QStringLiteral("onb.point.ways"))));
         ASSERT_NO_FATAL_FAILURE(continueTo(L(QStringLiteral("onb.try.title"))));
         ASSERT_NO_FATAL_FAILURE(clickWordsIn(theOnboarding(), L(QStringLiteral("onb.skip"))));
         EXPECT_TRUE(waitUntil([&] { return onboardingWindow().isEmpty(); }, kPageLimitMs))

@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -436,6 +437,65 @@ TEST_F(OnboardingScene, APagesTextsFollowTheWindowsAppearance)
     ASSERT_NE(heading, nullptr);
     EXPECT_EQ(heading->palette().color(QPalette::WindowText).rgb(),
               palette::kInk.resolve(ui::Appearance::dark).rgb());
+}
+
+// The rows of `rect` in which some pixel stands out from the window's ground at the row's left
+// edge, top to bottom.
+std::vector<int> inkRows(const QImage& shot, const QRect& rect)
+{
+    constexpr int kInkDifference = 40;
+    const auto differs = [](QRgb one, QRgb other) {
+        return std::abs(qRed(one) - qRed(other)) > kInkDifference ||
+               std::abs(qGreen(one) - qGreen(other)) > kInkDifference ||
+               std::abs(qBlue(one) - qBlue(other)) > kInkDifference;
+    };
+    std::vector<int> rows;
+    const QRect inside = rect.intersected(shot.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        const QRgb ground = shot.pixel(0, y);
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (differs(shot.pixel(x, y), ground)) {
+                rows.push_back(y);
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+// Each page's title (its largest text) stands clear of the progress header at the window's
+// size: a column taller than the window pushes its title up against the header.
+TEST_F(OnboardingScene, EveryPagesTitleStandsClearOfTheProgressHeader)
+{
+    constexpr int kLeastClearance = 16;
+    onboarding().show();
+    QWidget* window = onboarding().window();
+    for (Step step : {Step::welcome, Step::microphone, Step::accessibility, Step::screen,
+                      Step::languages, Step::dictate, Step::learn, Step::tryIt}) {
+        SCOPED_TRACE(rawValue(step));
+        onboarding().model().goTo(step);
+        settle();
+        // The last page's widgets go as the event loop turns; no loop runs here.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QLabel* title = nullptr;
+        for (QLabel* label : window->findChildren<QLabel*>()) {
+            if (label->isVisibleTo(window) && !label->text().isEmpty() &&
+                (!title || QFontInfo(label->font()).pixelSize() >
+                               QFontInfo(title->font()).pixelSize()))
+                title = label;
+        }
+        ASSERT_NE(title, nullptr);
+        const QImage shot = window->grab().toImage();
+        const QWidget* header = onboarding().view()->header();
+        const std::vector<int> headerInk =
+            inkRows(shot, QRect(header->mapTo(window, QPoint()), header->size()));
+        const std::vector<int> titleInk =
+            inkRows(shot, QRect(title->mapTo(window, QPoint()), title->size()));
+        ASSERT_FALSE(headerInk.empty());
+        ASSERT_FALSE(titleInk.empty()) << title->text().toStdString();
+        EXPECT_GE(titleInk.front() - headerInk.back(), kLeastClearance)
+            << title->text().toStdString();
+    }
 }
 
 // A window shown in one appearance and then given the other paints its pages' fills in the

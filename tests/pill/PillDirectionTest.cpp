@@ -4,6 +4,8 @@
 
 #include "pill/PillView.h"
 
+#include "diagnostics/PillPreview.h"
+
 #include "core/Files.h"
 #include "input/Shortcuts.h"
 #include "services/L.h"
@@ -398,6 +400,29 @@ TEST(PillDirection, TheRecordingRowLeadsWithCancelAndEndsWithStop)
         press(view, QPointF(cancelX, stop->y()));
         EXPECT_EQ(cancelled, 1) << "a press on the cross cancels";
         EXPECT_EQ(stopped, 1);
+    }
+}
+
+// The pill preview's image is drawn in the interface's direction too, though its painter draws
+// on an image rather than on the pill's window.
+TEST(PillDirection, ThePreviewsRecordingRowLeadsWithItsDot)
+{
+    for (const QString& language : kLanguages) {
+        SCOPED_TRACE(language.toStdString());
+        const InterfaceIn interface(language);
+        PillModel model;
+        model.phase = PillPhase::recording();
+        model.elapsed = 5;
+        model.levels = std::vector<double>(kLevelCount, 0.5);
+        const QRectF panel(QPointF(0, 0), QSizeF(kBottomPanel));
+        PreviewCanvas canvas(panel.size());
+        paintPill(canvas.painter(), model, panel);
+        const QImage image = canvas.finish();
+        const double scale = image.width() / panel.width();
+        const QRectF shape = layoutPill(model, panel).shape;
+        const QRectF scaled(shape.topLeft() * scale, shape.size() * scale);
+        const Row row(image, scaled, interface.rightToLeft());
+        EXPECT_NEAR(middle(row.columns(recordingRed)) / scale, 6 + 22 + 10 + 4, 1.5);
     }
 }
 

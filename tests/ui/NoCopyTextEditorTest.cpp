@@ -145,7 +145,7 @@ TEST(NoCopyTextEditor, AClickInTheChromeFocusesTheTextAndTheRingFollowsLater)
     QApplication::processEvents();
     EXPECT_TRUE(e.editor.isFocused());
     e.editor.setFontSize(20);
-    EXPECT_EQ(e.view()->font().pointSizeF(), 20);
+    EXPECT_EQ(e.view()->font().pixelSize(), 20);
     EXPECT_EQ(e.view()->accessibleName(), "Vocabulary");
 }
 

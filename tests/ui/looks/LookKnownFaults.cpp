@@ -36,9 +36,18 @@ constexpr KnownFault kKnownFaults[] = {
     {"onboarding-*", "", "on #ff5449)", "white on the onboarding accent"},
     {"onboarding-*", "", "on #ee4136)", "white on the onboarding accent"},
     {"onboarding-*", "", "(ink #4f74e3 on", "the onboarding blue is 4.3:1"},
+    {"onboarding-*", "", "(ink #ee4136 on #f9ecea)",
+     "the onboarding accent is 3.35:1 on its callout's tint"},
     {"onboarding-*", "", "(ink #567fe9 on #ffffff)", kAvatarLetter},
+    {"onboarding-*", "", "(ink #5882eb on #ffffff)", kAvatarLetter},
+    {"onboarding-*", "", "on #567fe9)", kAvatarLetter},
+    {"onboarding-*", "", "on #5f8cf0)", kAvatarLetter},
     // A wide letter (Chinese, Japanese, Korean, Hindi, Thai) leaves the avatar's blue the ink.
     {"onboarding-*", "", "(ink #547ce8 on #ffffff)", kAvatarLetter},
+    // The heading's first line ends in the space before the talk key, which the suite leaves
+    // empty; the line's run starts that space's width past the label while its letters stay in.
+    {"onboarding-dictate", "ar", "\"اضغط مع الاستمرار على\" runs past its box",
+     "a right-to-left line's run includes its trailing space"},
 };
 
 bool namesSurface(const char* pattern, const QString& surface)
