@@ -334,8 +334,11 @@ TEST_F(DictationRoad, APostProcessingErrorIsStoredMaskedAndShownInAnAlert)
     run(1);
     EXPECT_EQ(phase(), DictationPhase::idle);
     EXPECT_EQ(trace().matching("alert error.process.title").size(), 1);
-    EXPECT_TRUE(readFile(QDir(onlySession()).filePath(SessionFiles::kDiagnostics))
-                    .contains("process_error"));
+    const QByteArray diagnostics =
+        readFile(QDir(onlySession()).filePath(SessionFiles::kDiagnostics));
+    EXPECT_TRUE(diagnostics.contains("process_error"));
+    // The run's own failure, not a stand-in text for it.
+    EXPECT_TRUE(diagnostics.contains(StandInPostProcessor::kFailure)) << diagnostics.toStdString();
 }
 
 TEST_F(DictationRoad, SlowProcessingSendsOneSlowEventWhileItsRecordIsCurrent)
