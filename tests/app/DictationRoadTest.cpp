@@ -1,5 +1,6 @@
 #include "ControllerFixture.h"
 
+#include "app/MainDeadline.h"
 #include "app/PillAdapter.h"
 #include "pill/PillController.h"
 #include "services/SessionFiles.h"
@@ -193,6 +194,25 @@ TEST_F(DictationRoad, ARecorderFailureIsShownWithTheRecordersOwnText)
         EXPECT_EQ(m_standIns.desktop->alerts[0].messageKey, c.key);
         EXPECT_EQ(m_standIns.desktop->alerts[0].informative, c.text);
     }
+}
+
+// The recorder's start and stop give their failures as their Status; one that is stopped instead
+// still ends its wait at once, with the stop as its failure.
+TEST_F(DictationRoad, AStoppedRecorderOperationEndsItsDeadlineAtOnce)
+{
+    const auto stopped = []() -> Task<Status> {
+        throw Cancelled();
+        co_return Status();
+    };
+    std::optional<DeadlineOutcome> ended;
+    spawn(mainExecutor(), withMainDeadline(kRecorderStopLimit, stopped()),
+          [&ended](DeadlineOutcome outcome) { ended = outcome; });
+    run(0.1);
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(ended->finished);
+    ASSERT_FALSE(ended->status);
+    EXPECT_EQ(ended->status.error().kind, ErrorKind::Cancelled);
+    EXPECT_EQ(ended->status.error().message, "status.cancelled");
 }
 
 TEST_F(DictationRoad, ARecorderStopThatFailsAfterWritingTheVideoGoesOn)
