@@ -241,8 +241,8 @@ class PostProcessingPort
 public:
     virtual ~PostProcessingPort() = default;
     // Writes "transcript.json", the shots, "events.jsonl" and "session.md"; gives the path of
-    // "session.md". Throws std::exception on failure.
-    virtual Task<QString> run(ProcessingInput input) = 0;
+    // "session.md", or why the session could not be written.
+    virtual Task<Result<QString>> run(ProcessingInput input) = 0;
     // An event of the session was shown (a pointing gesture drawn on screen).
     virtual bool hasShownEvents(const QString& sessionFolder) const = 0;
 };

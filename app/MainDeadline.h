@@ -7,7 +7,6 @@
 #include "core/Task.h"
 #include "services/L.h"
 
-#include <exception>
 #include <memory>
 
 namespace quillon::app {
@@ -28,25 +27,14 @@ struct MainDeadlineState
     std::coroutine_handle<> caller;
 };
 
-// What a task that threw (it was stopped, or ran out of memory) ended with.
-inline Error thrownError(const std::exception_ptr& thrown)
-{
-    try {
-        std::rethrow_exception(thrown);
-    } catch (const std::exception& failure) {
-        return {ErrorKind::Unwritable, QString::fromUtf8(failure.what())};
-    } catch (...) {
-        return {ErrorKind::Unwritable, L("error.writeTimeout")};
-    }
-}
-
 inline Task<void> runToState(std::shared_ptr<MainDeadlineState> state, Task<Status> operation)
 {
     Status status;
     try {
         status = co_await operation;
-    } catch (...) {
-        status = thrownError(std::current_exception());
+    } catch (const Cancelled&) {
+        // The operation gives its failures as its Status; a stopped one still ends the wait.
+        status = Error{ErrorKind::Cancelled, L("status.cancelled")};
     }
     if (state->settled)
         co_return;

@@ -1,6 +1,7 @@
 #include "app/PostProcessingAdapter.h"
 
 #include "app/SpeechAdapter.h"
+#include "services/L.h"
 #include "session/PostProcessorRun.h"
 
 namespace quillon::app {
@@ -59,7 +60,7 @@ private:
 
 } // namespace
 
-Task<QString> PostProcessingAdapter::run(ProcessingInput input)
+Task<Result<QString>> PostProcessingAdapter::run(ProcessingInput input)
 {
     PostProcessor::RunInput pipeline;
     pipeline.sessionFolder = input.sessionFolder;
@@ -83,17 +84,15 @@ Task<QString> PostProcessingAdapter::run(ProcessingInput input)
     };
 
     co_await on(pool());
-    std::optional<QString> session;
-    std::exception_ptr failure;
+    Result<QString> session = Error{ErrorKind::Cancelled, L("status.cancelled")};
     try {
-        session = co_await PostProcessor::run(std::move(pipeline));
-    } catch (...) {
-        failure = std::current_exception();
+        Task<Result<QString>> processing = PostProcessor::run(std::move(pipeline));
+        session = co_await std::move(processing);
+    } catch (const Cancelled&) {
+        // A stopped pipeline still ends its dictation, on the main executor like every other end.
     }
     co_await on(mainExecutor());
-    if (failure)
-        std::rethrow_exception(failure);
-    co_return *session;
+    co_return session;
 }
 
 bool PostProcessingAdapter::hasShownEvents(const QString& sessionFolder) const

@@ -20,7 +20,7 @@ public:
     }
     // Runs the pipeline on the pool and resumes on the main executor; progress texts reach the
     // controller on the main executor.
-    Task<QString> run(ProcessingInput input) override;
+    Task<Result<QString>> run(ProcessingInput input) override;
     bool hasShownEvents(const QString& sessionFolder) const override;
 
 private:

@@ -162,19 +162,12 @@ Task<void> DictationController::runProcessing(ProcessingInput input)
         if (auto controller = self.lock())
             controller->setProcessing(text);
     };
-    std::optional<QString> markdown;
-    QString failure;
-    try {
-        markdown = co_await m_ports.postProcessing->run(std::move(input));
-    } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
-    } catch (...) {
-        failure = L("error.writeTimeout");
-    }
+    Task<Result<QString>> processing = m_ports.postProcessing->run(std::move(input));
+    const Result<QString> markdown = co_await std::move(processing);
     if (markdown)
         co_await finishDictation(folder, *markdown, diag);
     else
-        failDictation(folder, *diag, failure);
+        failDictation(folder, *diag, markdown.error().message);
 }
 
 } // namespace quillon::app

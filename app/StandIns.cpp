@@ -12,8 +12,6 @@
 #include <QFile>
 #include <algorithm>
 
-#include <stdexcept>
-
 namespace quillon::app {
 
 namespace {
@@ -304,13 +302,13 @@ std::shared_ptr<ScreenContextRead> StandInAccessibility::startScreenContext(cons
 
 // ---- post-processing ----
 
-Task<QString> StandInPostProcessor::run(ProcessingInput input)
+Task<Result<QString>> StandInPostProcessor::run(ProcessingInput input)
 {
     m_trace->note(QStringLiteral("postProcessor.run"));
     if (seconds > 0)
         co_await after(Seconds(seconds));
     if (fail)
-        throw std::runtime_error("the stand-in post-processing was told to fail");
+        co_return Error{ErrorKind::Unwritable, QString::fromLatin1(kFailure)};
     const QDir dir(input.sessionFolder);
     TranscriptOutput transcript;
     transcript.model = QStringLiteral("stand-in");

@@ -144,13 +144,15 @@ public:
         : m_trace(std::move(trace))
     {
     }
-    Task<QString> run(ProcessingInput input) override;
+    Task<Result<QString>> run(ProcessingInput input) override;
     bool hasShownEvents(const QString& sessionFolder) const override;
 
     std::optional<QString> text = QStringLiteral("Hello from the stand-in.");
     std::optional<QString> transcribeError;
     double seconds = 0;
+    // Ends the run with kFailure as its Unwritable error.
     bool fail = false;
+    static constexpr char kFailure[] = "the stand-in post-processing was told to fail";
     bool writeSessionFile = true;
 
 private:

@@ -47,7 +47,7 @@ inline std::chrono::duration<double> runInstantPostProcessing(const QString& fol
     std::promise<void> finished;
     const auto start = std::chrono::steady_clock::now();
     spawn(pool(), PostProcessor::run(std::move(input)),
-          [&finished](const QString&) { finished.set_value(); });
+          [&finished](const Result<QString>&) { finished.set_value(); });
     finished.get_future().wait();
     return std::chrono::steady_clock::now() - start;
 }

@@ -203,6 +203,7 @@ Task<void> runAborts()
         try {
             co_await sendAborts(attempted);
         } catch (...) {
+            // A stopped run lets the next one start.
             std::lock_guard guard(flags.lock);
             flags.running = false;
             throw;

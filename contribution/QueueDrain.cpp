@@ -87,7 +87,6 @@ Verdict classify(const Backend::Failure& failure)
 struct UploadResult;
 Verdict classify(const UploadResult& result, bool hadSession, bool cancelled);
 
-
 std::function<bool(const QueueEntry&)> isFolder(const QString& dir)
 {
     return [dir](const QueueEntry& entry) { return entry.value(kDir).stringValue() == dir; };
@@ -95,9 +94,8 @@ std::function<bool(const QueueEntry&)> isFolder(const QString& dir)
 
 struct UploadResult
 {
-    // The outcome or the failure; none when the upload ended by an exception (cancelled).
+    // The outcome or the failure; none when the upload was stopped.
     std::optional<Backend::Reply<UploadOutcome>> ended;
-    std::exception_ptr error;
 };
 
 // The test build alone writes an upload's failure to the log, before it is classified.
@@ -110,17 +108,8 @@ void logUploadFailure(const UploadResult& result)
             std::fprintf(stderr, "Quillon contribute: %s\n", kNothingStoredText);
         return;
     }
-    if (result.ended) {
-        std::fprintf(stderr, "Quillon contribute: %s\n", result.ended->error().what());
-        return;
-    }
-    try {
-        std::rethrow_exception(result.error);
-    } catch (const std::exception& failure) {
-        std::fprintf(stderr, "Quillon contribute: %s\n", failure.what());
-    } catch (...) {
-        std::fprintf(stderr, "Quillon contribute: an unknown error\n");
-    }
+    std::fprintf(stderr, "Quillon contribute: %s\n",
+                 result.ended ? result.ended->error().what() : "cancelled");
 }
 
 Verdict classify(const UploadResult& result, bool hadSession, bool cancelled)
@@ -140,8 +129,8 @@ Task<UploadResult> uploadEntry(UploadRequest request, CancelToken cancel)
     UploadResult result;
     try {
         result.ended = co_await std::move(upload);
-    } catch (...) {
-        result.error = std::current_exception();
+    } catch (const Cancelled&) {
+        // The upload's own stop: the drain goes on with the next entry.
     }
     co_return result;
 }
@@ -226,7 +215,7 @@ Task<void> drainQueue(RunAbortsFirst runAbortsFirst)
     try {
         retry = co_await drainEntries(std::move(due), token.token);
     } catch (...) {
-        releaseDrainClaim();
+        releaseDrainClaim(); // a stopped drain gives its claim back too
         throw;
     }
     releaseDrainClaim();

@@ -36,12 +36,14 @@ double recordingClock(const ScreenRecorder& recorder)
     return currentClock().hostTime() - recorder.t0();
 }
 
-// The seconds one post-processing run takes; throws its failure.
-Task<double> timedRun(PostProcessor::RunInput input)
+// The seconds one post-processing run takes, or its failure.
+Task<Result<double>> timedRun(PostProcessor::RunInput input)
 {
     const double start = currentClock().hostTime();
-    Task<QString> processing = PostProcessor::run(std::move(input));
-    co_await std::move(processing);
+    Task<Result<QString>> processing = PostProcessor::run(std::move(input));
+    const Result<QString> session = co_await std::move(processing);
+    if (!session)
+        co_return session.error();
     co_return currentClock().hostTime() - start;
 }
 
@@ -56,6 +58,30 @@ PostProcessor::RunInput runInput(const QString& folder, const std::vector<InputE
     // A transcript without segments: nothing is transcribed, only the screenshots are timed.
     input.reuse = TranscriptOutput{.model = QStringLiteral("test")};
     return input;
+}
+
+struct RunTimes
+{
+    double withLiveShots = 0;
+    double fromTheVideo = 0;
+    QString sessionText; // what the first run wrote
+};
+
+// The run with the live shots, then the one from the video alone.
+Task<Result<RunTimes>> timeBothRuns(QString folder, std::vector<InputEvent> events,
+                                    SessionMeta meta, std::shared_ptr<LiveShots> shots)
+{
+    Task<Result<double>> live = timedRun(runInput(folder, events, meta, std::move(shots)));
+    const Result<double> withLiveShots = co_await std::move(live);
+    if (!withLiveShots)
+        co_return withLiveShots.error();
+    RunTimes times{*withLiveShots, 0, SessionFiles::readSessionText(folder).valueOr(QString())};
+    Task<Result<double>> afterwards = timedRun(runInput(folder, events, meta, nullptr));
+    const Result<double> fromTheVideo = co_await std::move(afterwards);
+    if (!fromTheVideo)
+        co_return fromTheVideo.error();
+    times.fromTheVideo = *fromTheVideo;
+    co_return times;
 }
 
 // Records while the script is delivered; the delivered events.
@@ -158,28 +184,17 @@ Task<int> runLiveTest(QString reportPath, double length)
                            .videoHeight = recorder.videoSize().height()};
     // The runs go one after the other on the pool, as after a dictation.
     co_await on(pool());
-    double withLiveShots = 0;
-    double fromTheVideo = 0;
-    QString sessionText;
-    std::optional<QString> failure;
-    try {
-        Task<double> live = timedRun(runInput(folder, events, meta, shots));
-        withLiveShots = co_await std::move(live);
-        sessionText = SessionFiles::readSessionText(folder).valueOr(QString());
-        Task<double> afterwards = timedRun(runInput(folder, events, meta, nullptr));
-        fromTheVideo = co_await std::move(afterwards);
-    } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
-    }
+    Task<Result<RunTimes>> running = timeBothRuns(folder, events, meta, shots);
+    const Result<RunTimes> times = co_await std::move(running);
     co_await on(mainExecutor());
-    if (failure) {
-        report(kFailed + *failure);
+    if (!times) {
+        report(kFailed + times.error().message);
         co_return 0;
     }
     report(QString::asprintf(
         "录了 %.0f 秒，%d 个操作；录制时截图：停止后处理 %.2f 秒；老办法：%.2f 秒", length,
-        int(events.size()), withLiveShots, fromTheVideo));
-    report(sessionText);
+        int(events.size()), times->withLiveShots, times->fromTheVideo));
+    report(times->sessionText);
     report(QStringLiteral("会话目录：") + folder);
     co_return 0;
 }

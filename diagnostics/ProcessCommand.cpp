@@ -31,12 +31,9 @@ Task<int> runProcess(diagnostics::Arguments arguments)
     if (arguments.list().contains(kReuse))
         input.reuse = TranscriptOutput::readFile(QDir(folder).filePath(SessionFiles::kTranscript));
     input.progress = [](const QString& text) { printLine(QStringLiteral("… ") + text); };
-    try {
-        Task<QString> processing = PostProcessor::run(std::move(input));
-        printLine(co_await std::move(processing));
-    } catch (const std::exception& failure) {
-        printLine(QStringLiteral("失败: ") + QString::fromUtf8(failure.what()));
-    }
+    Task<Result<QString>> processing = PostProcessor::run(std::move(input));
+    const Result<QString> session = co_await std::move(processing);
+    printLine(session ? *session : QStringLiteral("失败: ") + session.error().message);
     co_return 0;
 }
 

@@ -4,6 +4,7 @@
 // of the events that become action lines, the events file and the screenshot sets. The pipeline
 // that runs them after a recording is in session/PostProcessorRun.h.
 
+#include "core/Result.h"
 #include "core/Task.h"
 #include "platform/TextRecognition.h"
 #include "pointing/InputEvent.h"
@@ -123,7 +124,9 @@ public:
     struct Transcription;
     struct Transcribed;
     struct RunInput;
-    static Task<QString> run(RunInput input);
+    // The path of "session.md", or the failure of the first session file that could not be
+    // written.
+    static Task<Result<QString>> run(RunInput input);
 };
 
 } // namespace quillon

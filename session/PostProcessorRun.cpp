@@ -26,8 +26,6 @@
 
 #include <QDir>
 
-#include <stdexcept>
-
 namespace quillon {
 
 namespace {
@@ -188,16 +186,9 @@ QStringList segmentSentences(const TranscriptOutput& transcript)
     return sentences;
 }
 
-void writeOrThrow(const QString& path, const QByteArray& bytes)
-{
-    const Status written = writeAtomically(path, bytes);
-    if (!written)
-        throw std::runtime_error(written.error().message.toStdString());
-}
-
 } // namespace
 
-Task<QString> PostProcessor::run(RunInput input)
+Task<Result<QString>> PostProcessor::run(RunInput input)
 {
     const std::shared_ptr<RecordingDiag> diag = RecordingDiag::current();
     const TranscriptionProgress progress = input.progress ? input.progress : [](const QString&) {};
@@ -227,6 +218,7 @@ Task<QString> PostProcessor::run(RunInput input)
     noteUnreadableShots(diag, marked, listed, shots);
     debugTime(QStringLiteral("screenshots + OCR (") + QString::number(listed.size()) + u')', t0);
     GroupOutcome<Transcribed> outcome = co_await transcription.next();
+    // The transcription gives its failures as values: only a stop ends it otherwise.
     if (outcome.kind == GroupOutcome<Transcribed>::Kind::Error)
         std::rethrow_exception(outcome.error);
     if (outcome.kind != GroupOutcome<Transcribed>::Kind::Value)
@@ -319,15 +311,26 @@ Task<QString> PostProcessor::run(RunInput input)
     const NumberedShots numbered = numberShots(input.sessionFolder, listed, shots);
     if (error && transcript.segments.empty() && *error != L(QStringLiteral("out.noAudio")))
         transcript.transcribeError = error;
-    writeOrThrow(dir.filePath(SessionFiles::kTranscript), transcript.encoded());
-    writeOrThrow(dir.filePath(SessionFiles::kEvents),
-                 eventsFileText(marked, listed, numbered.numbers, width, height));
+    // A file that cannot be written ends the run with its failure; the files after it are left
+    // as they were.
+    if (const Status written =
+            writeAtomically(dir.filePath(SessionFiles::kTranscript), transcript.encoded());
+        !written)
+        co_return written.error();
+    if (const Status written =
+            writeAtomically(dir.filePath(SessionFiles::kEvents),
+                            eventsFileText(marked, listed, numbered.numbers, width, height));
+        !written)
+        co_return written.error();
     ScreenShots::removeLitFiles(input.sessionFolder);
     installGuide();
     const QString session = dir.filePath(SessionFiles::kSession);
-    writeOrThrow(session, SessionWriter::render(input.sessionFolder, marked, listed,
-                                                numbered.keyFrames, transcript, error)
-                              .toUtf8());
+    if (const Status written =
+            writeAtomically(session, SessionWriter::render(input.sessionFolder, marked, listed,
+                                                           numbered.keyFrames, transcript, error)
+                                         .toUtf8());
+        !written)
+        co_return written.error();
     co_return session;
 }
 

@@ -24,13 +24,17 @@ Task<Read<Result>> hedgedPolish(QString model, ModelRequest request)
     TaskGroup<Read<Result>> group = co_await TaskGroup<Read<Result>>::begin();
     group.add(request(model));
     group.addTimer(kFallbackDelay);
-    // The latest failure: a request's own, or what its transport threw.
-    std::optional<Failure> failed;
-    std::exception_ptr thrown;
+    std::optional<Failure> failed; // the latest
     bool fallbackStarted = false;
     bool secondMiss = false;
     while (true) {
         GroupOutcome<Read<Result>> outcome = co_await group.next();
+        // A request gives its failures as values: only a stop ends one otherwise.
+        if (outcome.kind == GroupOutcome<Read<Result>>::Kind::Error) {
+            group.cancelAll();
+            co_await group.ended();
+            std::rethrow_exception(outcome.error);
+        }
         if (outcome.kind == GroupOutcome<Read<Result>>::Kind::Value) {
             if (*outcome.value) {
                 group.cancelAll();
@@ -38,10 +42,6 @@ Task<Read<Result>> hedgedPolish(QString model, ModelRequest request)
                 co_return std::move(*outcome.value);
             }
             failed = outcome.value->error();
-            thrown = nullptr;
-        } else if (outcome.kind == GroupOutcome<Read<Result>>::Kind::Error) {
-            thrown = outcome.error;
-            failed.reset();
         }
         if (!fallbackStarted) {
             group.add(request(QString::fromLatin1(kFallbackModel)));
@@ -51,8 +51,6 @@ Task<Read<Result>> hedgedPolish(QString model, ModelRequest request)
         } else {
             group.cancelAll();
             co_await group.ended();
-            if (thrown)
-                std::rethrow_exception(thrown);
             co_return failed.value_or(Failure::badOutput(L(QStringLiteral("polish.noResult"))));
         }
     }

@@ -54,8 +54,8 @@ QString withoutReasoning(const QString& content);
 // The model's answer as one text per sentence, or Failure::badOutput or malformedJson.
 Read<QStringList> parseDirectContent(const QString& content, int count);
 
-// One chat-completions exchange for one model, with at most one retry. A transport failure is
-// thrown (the transport's UrlError); every other failure is the Read's.
+// One chat-completions exchange for one model, with at most one retry; a reply that did not come
+// back is Failure::transport.
 Task<Read<Result>> directRequest(QStringList sentences, QString screen, QString model, QString key,
                                  std::optional<QString> sort = std::nullopt);
 // The polish of the sentences: the chosen model, hedged with the fallback model.
@@ -63,7 +63,7 @@ Task<Read<Result>> polishDirect(QStringList sentences, QString screen, QString k
 
 // The hedging on its own: `request` is called with the first model and, when that one is slow or
 // fails, with the fallback model. The call ends only after every request it started has ended;
-// without a result it gives the latest failure, thrown when that one was thrown.
+// without a result it gives the latest failure.
 using ModelRequest = std::function<Task<Read<Result>>(const QString& model)>;
 Task<Read<Result>> hedgedPolish(QString model, ModelRequest request);
 

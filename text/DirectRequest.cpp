@@ -43,15 +43,14 @@ HttpRequest chatRequest(const JsonObject& body, const QString& key)
     return request;
 }
 
-Task<HttpReply> exchange(const JsonObject& body, QString key)
+Task<Read<HttpReply>> exchange(const JsonObject& body, QString key)
 {
     HttpRequest request = chatRequest(body, key);
     request.cancel = co_await currentCancelToken();
     HttpExchange awaiter{std::move(request), {}};
     HttpOutcome outcome = co_await awaiter;
-    // The polish learns of a transport failure as the thrown UrlError.
     if (outcome.error)
-        throw *outcome.error;
+        co_return Failure::transport(*outcome.error);
     co_return std::move(*outcome.reply);
 }
 
@@ -102,14 +101,17 @@ Task<Read<Result>> directRequest(QStringList sentences, QString screen, QString 
         co_return Failure::noKey();
     const double start = currentClock().uptime();
     JsonObject body = directBody(sentences, screen, model, sort, prompt());
-    Task<HttpReply> first = exchange(body, key);
-    HttpReply reply = co_await first;
-    if (reply.status == 400 && bodyText(reply.body).contains(u"Reasoning is mandatory")) {
+    Task<Read<HttpReply>> first = exchange(body, key);
+    Read<HttpReply> reply = co_await first;
+    if (reply && reply->status == 400 &&
+        bodyText(reply->body).contains(u"Reasoning is mandatory")) {
         askForMinimalReasoning(body);
-        Task<HttpReply> retry = exchange(body, key);
+        Task<Read<HttpReply>> retry = exchange(body, key);
         reply = co_await retry;
     }
-    co_return judged(reply, sentences, model, start);
+    if (!reply)
+        co_return reply.error();
+    co_return judged(*reply, sentences, model, start);
 }
 
 Task<Read<Result>> polishDirect(QStringList sentences, QString screen, QString key)

@@ -39,6 +39,11 @@ Failure Failure::malformedJson(QString message)
     return Failure(Kind::malformedJson, 0, std::move(message));
 }
 
+Failure Failure::transport(const UrlError& error)
+{
+    return Failure(Kind::transport, 0, QString::fromUtf8(error.what()));
+}
+
 QString Failure::description() const
 {
     const QString shown = text::cutGraphemes(m_text, kShownCharacters);
@@ -48,6 +53,7 @@ QString Failure::description() const
     case Kind::badOutput:
         return L(QStringLiteral("polish.badOutput"), {shown});
     case Kind::malformedJson:
+    case Kind::transport:
         return m_text;
     case Kind::noKey:
         break;

@@ -5,13 +5,14 @@
 #include <QString>
 
 #include "core/Result.h"
+#include "services/UrlError.h"
 
 namespace quillon::TranscriptPolisher {
 
 class Failure
 {
 public:
-    enum class Kind { http, badOutput, noKey, malformedJson };
+    enum class Kind { http, badOutput, noKey, malformedJson, transport };
 
     // Any status but 200; 0 when the reply was not an HTTP reply.
     static Failure http(int status, QString body);
@@ -20,10 +21,13 @@ public:
     static Failure noKey();
     // JSON that does not parse, in a reply or in the model's answer; the parser's message.
     static Failure malformedJson(QString message);
+    // No reply came back; the transport's account of it.
+    static Failure transport(const UrlError& error);
 
     Kind kind() const { return m_kind; }
     int status() const { return m_status; }
-    // The body of an http failure, the text of a badOutput one, the parser's message.
+    // The body of an http failure, the text of a badOutput one, the parser's message, the
+    // transport's account.
     const QString& text() const { return m_text; }
 
     // The localised text shown for the failure; vendor names in a body are masked.

@@ -69,18 +69,6 @@ QString failedText(const QString& description)
     return L(QStringLiteral("polish.failed"), {description});
 }
 
-// The direct polish's transport hands its failure over as an exception.
-QString thrownText(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& other) {
-        return failedText(QString::fromUtf8(other.what()));
-    } catch (...) {
-        return failedText(QStringLiteral("error"));
-    }
-}
-
 } // namespace
 
 JsonObject backendBody(const QStringList& sentences, const QString& screen,
@@ -149,34 +137,26 @@ Task<Polished> polish(TranscriptOutput transcript, QString screen, std::optional
         progress(L(QStringLiteral("progress.polish")));
 
     const QStringList sentences = sentencesOf(transcript);
-    std::exception_ptr failure;
-    try {
-        Reply reply;
-        if (key) {
-            Task<Read<Reply>> direct = askDirect(sentences, screen, *key);
-            Read<Reply> answered = co_await direct;
-            if (!answered) {
-                outcome.error = failedText(answered.error().description());
-                co_return outcome;
-            }
-            reply = std::move(*answered);
-        } else {
-            JsonObject body = backendBody(sentences, screen, recording, tone, toneNote);
-            Task<Backend::Reply<Reply>> backend =
-                askBackend(sentences, std::move(body), diagnostics);
-            Backend::Reply<Reply> answered = co_await backend;
-            if (!answered) {
-                outcome.error = failureText(answered.error());
-                co_return outcome;
-            }
-            reply = std::move(*answered);
+    Reply reply;
+    if (key) {
+        Task<Read<Reply>> direct = askDirect(sentences, screen, *key);
+        Read<Reply> answered = co_await direct;
+        if (!answered) {
+            outcome.error = failedText(answered.error().description());
+            co_return outcome;
         }
-        outcome.transcript = applyReply(transcript, reply, diagnostics.get());
-        co_return outcome;
-    } catch (...) {
-        failure = std::current_exception();
+        reply = std::move(*answered);
+    } else {
+        JsonObject body = backendBody(sentences, screen, recording, tone, toneNote);
+        Task<Backend::Reply<Reply>> backend = askBackend(sentences, std::move(body), diagnostics);
+        Backend::Reply<Reply> answered = co_await backend;
+        if (!answered) {
+            outcome.error = failureText(answered.error());
+            co_return outcome;
+        }
+        reply = std::move(*answered);
     }
-    outcome.error = thrownText(failure);
+    outcome.transcript = applyReply(transcript, reply, diagnostics.get());
     co_return outcome;
 }
 

@@ -1,5 +1,6 @@
 #include "ControllerFixture.h"
 
+#include "app/MainDeadline.h"
 #include "app/PillAdapter.h"
 #include "pill/PillController.h"
 #include "services/SessionFiles.h"
@@ -195,6 +196,25 @@ TEST_F(DictationRoad, ARecorderFailureIsShownWithTheRecordersOwnText)
     }
 }
 
+// The recorder's start and stop give their failures as their Status; one that is stopped instead
+// still ends its wait at once, with the stop as its failure.
+TEST_F(DictationRoad, AStoppedRecorderOperationEndsItsDeadlineAtOnce)
+{
+    const auto stopped = []() -> Task<Status> {
+        throw Cancelled();
+        co_return Status();
+    };
+    std::optional<DeadlineOutcome> ended;
+    spawn(mainExecutor(), withMainDeadline(kRecorderStopLimit, stopped()),
+          [&ended](DeadlineOutcome outcome) { ended = outcome; });
+    run(0.1);
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(ended->finished);
+    ASSERT_FALSE(ended->status);
+    EXPECT_EQ(ended->status.error().kind, ErrorKind::Cancelled);
+    EXPECT_EQ(ended->status.error().message, "status.cancelled");
+}
+
 TEST_F(DictationRoad, ARecorderStopThatFailsAfterWritingTheVideoGoesOn)
 {
     m_standIns.recording->failStop = true;
@@ -334,8 +354,11 @@ TEST_F(DictationRoad, APostProcessingErrorIsStoredMaskedAndShownInAnAlert)
     run(1);
     EXPECT_EQ(phase(), DictationPhase::idle);
     EXPECT_EQ(trace().matching("alert error.process.title").size(), 1);
-    EXPECT_TRUE(readFile(QDir(onlySession()).filePath(SessionFiles::kDiagnostics))
-                    .contains("process_error"));
+    const QByteArray diagnostics =
+        readFile(QDir(onlySession()).filePath(SessionFiles::kDiagnostics));
+    EXPECT_TRUE(diagnostics.contains("process_error"));
+    // The run's own failure, not a stand-in text for it.
+    EXPECT_TRUE(diagnostics.contains(StandInPostProcessor::kFailure)) << diagnostics.toStdString();
 }
 
 TEST_F(DictationRoad, SlowProcessingSendsOneSlowEventWhileItsRecordIsCurrent)

@@ -17,6 +17,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
+
 using namespace quillon;
 using namespace quillon::testing;
 
@@ -129,13 +133,21 @@ protected:
         return run;
     }
 
-    QString run(PostProcessor::RunInput run, double limit = 300)
+    // The path of "session.md", or the run's failure.
+    Result<QString> runToEnd(PostProcessor::RunInput run, double limit = 300)
     {
         const double startedAt = m_time.now();
         auto outcome = runInVirtualTime(m_time, PostProcessor::run(std::move(run)), limit);
         m_took = m_time.now() - startedAt;
         EXPECT_TRUE(outcome->done);
         return outcome->get();
+    }
+
+    QString run(PostProcessor::RunInput run, double limit = 300)
+    {
+        const Result<QString> session = runToEnd(std::move(run), limit);
+        EXPECT_TRUE(session) << session.error().message.toStdString();
+        return session.valueOr(QString());
     }
 
     QString file(const QString& name) const { return QDir(m_folder).filePath(name); }
@@ -319,6 +331,55 @@ TEST_F(PipelineRun, AReusedTranscriptIsWrittenBackWithoutPolish)
     EXPECT_FALSE(QFileInfo(file("3.txt")).exists());
     EXPECT_EQ(contents(file("notes.txt")), "old");
     EXPECT_EQ(contents(file("1a.jpg")), "old");
+}
+
+// A session file that cannot be written ends the run with that write's failure, naming the
+// file; the files after it are not written.
+TEST_F(PipelineRun, AFileThatCannotBeWrittenEndsTheRunWithItsFailure)
+{
+    struct Case
+    {
+        const char* label;
+        QString blocked;
+        // Made to fail: a folder where the file goes, or a disk that takes nothing.
+        std::function<std::shared_ptr<void>(const QString& path)> prevent;
+    };
+    const auto folderInTheWay = [](const QString& path) -> std::shared_ptr<void> {
+        QDir().mkpath(QDir(path).filePath("inside"));
+        return nullptr;
+    };
+    const auto fullDisk = [](const QString&) -> std::shared_ptr<void> {
+        auto hooks = std::make_shared<FileHooks>();
+        hooks->allowWrite = [](qsizetype) { return false; };
+        return hooks;
+    };
+    const Case cases[] = {
+        {"a folder in place of the transcript", SessionFiles::kTranscript, folderInTheWay},
+        {"a folder in place of the events", SessionFiles::kEvents, folderInTheWay},
+        {"a folder in place of the session text", SessionFiles::kSession, folderInTheWay},
+        {"a full disk", SessionFiles::kTranscript, fullDisk},
+    };
+    const QString written[] = {SessionFiles::kTranscript, SessionFiles::kEvents,
+                               SessionFiles::kSession};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const QString& name : written)
+            removeTree(file(name));
+        PostProcessor::RunInput again = input(nullptr);
+        again.reuse = spoken();
+        Result<QString> session = Error{};
+        {
+            const std::shared_ptr<void> prevented = c.prevent(file(c.blocked));
+            session = runToEnd(std::move(again));
+        }
+        ASSERT_FALSE(session);
+        EXPECT_EQ(session.error().kind, ErrorKind::Unwritable);
+        EXPECT_TRUE(session.error().message.contains(file(c.blocked)))
+            << session.error().message.toStdString();
+        const auto blocked = std::find(std::begin(written), std::end(written), c.blocked);
+        for (auto later = blocked + 1; later != std::end(written); ++later)
+            EXPECT_FALSE(QFileInfo::exists(file(*later))) << later->toStdString();
+    }
 }
 
 namespace {

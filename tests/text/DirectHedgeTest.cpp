@@ -1,21 +1,22 @@
 #include "text/DirectPolish.h"
 
 #include "core/VirtualTime.h"
+#include "services/UrlError.h"
 #include "text/PolishFailure.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
-#include <stdexcept>
+#include <optional>
 
 using namespace quillon;
 using namespace quillon::TranscriptPolisher;
 
 namespace {
 
-// What a scripted model does after its own delay: answers, fails with a polish failure, or
-// throws as a transport does.
-enum class Ends { answering, failing, throwing };
+// What a scripted model does after its own delay: answers, fails with a polish failure, or gets
+// no reply at all.
+enum class Ends { answering, failing, unreachable };
 struct Step
 {
     double delay = 0;
@@ -46,8 +47,8 @@ protected:
         const CancelToken token = co_await currentCancelToken();
         m_started.push_back({model, m_time.now(), token});
         co_await after(Seconds(step.delay));
-        if (step.ends == Ends::throwing)
-            throw std::runtime_error(model.toStdString());
+        if (step.ends == Ends::unreachable)
+            co_return Failure::transport(UrlError(UrlError::cannotConnectToHost, model));
         if (step.ends == Ends::failing)
             co_return Failure::http(500, model);
         TranscriptPolisher::Result result;
@@ -62,22 +63,19 @@ protected:
         bool done = false;
         double endedAt = 0;
         std::optional<TranscriptPolisher::Result> result;
-        // The failing model's name, and whether its failure was thrown.
+        // The failure's text (naming the failing model) and kind.
         std::string error;
-        bool thrown = false;
+        std::optional<Failure::Kind> kind;
     };
 
     Task<void> capture(Task<Read<TranscriptPolisher::Result>> task, Run& run)
     {
-        try {
-            Read<TranscriptPolisher::Result> read = co_await task;
-            if (read)
-                run.result = std::move(*read);
-            else
-                run.error = read.error().text().toStdString();
-        } catch (const std::exception& error) {
-            run.error = error.what();
-            run.thrown = true;
+        Read<TranscriptPolisher::Result> read = co_await task;
+        if (read) {
+            run.result = std::move(*read);
+        } else {
+            run.error = read.error().text().toStdString();
+            run.kind = read.error().kind();
         }
         run.done = true;
         run.endedAt = m_time.now();
@@ -167,7 +165,7 @@ TEST_F(DirectHedge, BothFailingLateReportsTheLastFailure)
     EXPECT_NEAR(run.endedAt, 6.5, 0.051);
 }
 
-TEST_F(DirectHedge, TheLatestFailureIsReportedAsItCameThrownOrNot)
+TEST_F(DirectHedge, TheLatestFailureIsReportedWhetherAReplyCameOrNot)
 {
     struct Case
     {
@@ -176,8 +174,8 @@ TEST_F(DirectHedge, TheLatestFailureIsReportedAsItCameThrownOrNot)
         Ends fallback;
     };
     const Case cases[] = {
-        {"a thrown failure after a polish failure", Ends::failing, Ends::throwing},
-        {"a polish failure after a thrown one", Ends::throwing, Ends::failing},
+        {"no reply after a polish failure", Ends::failing, Ends::unreachable},
+        {"a polish failure after no reply", Ends::unreachable, Ends::failing},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,8 +183,12 @@ TEST_F(DirectHedge, TheLatestFailureIsReportedAsItCameThrownOrNot)
         m_script[kFallback] = {0.8, c.fallback};
         const Run run = hedge(kFirst);
         EXPECT_FALSE(run.result);
-        EXPECT_EQ(run.error, kFallback.toStdString());
-        EXPECT_EQ(run.thrown, c.fallback == Ends::throwing);
+        EXPECT_EQ(run.kind,
+                  c.fallback == Ends::unreachable ? Failure::Kind::transport : Failure::Kind::http);
+        const std::string expected = c.fallback == Ends::unreachable
+                                         ? "URL error -1004: " + kFallback.toStdString()
+                                         : kFallback.toStdString();
+        EXPECT_EQ(run.error, expected);
     }
 }
 

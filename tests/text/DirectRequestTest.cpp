@@ -178,7 +178,9 @@ TEST_F(DirectRequest, OtherErrorsPassThrough)
     ScriptedTransport timingOut;
     ScopedHttpTransport scoped(timingOut);
     timingOut.fail(kChatPath, UrlError::timedOut, 5);
-    EXPECT_THROW(request({"a"})->get(), UrlError);
+    const Failure unanswered = failureOf(request({"a"}));
+    EXPECT_EQ(unanswered.kind(), Failure::Kind::transport);
+    EXPECT_EQ(unanswered.description(), "URL error -1001: scripted");
     EXPECT_NEAR(m_took, 5, 0.11);
 }
 
@@ -248,4 +250,12 @@ TEST_F(DirectRequest, TheDirectRoadThroughThePolish)
     EXPECT_EQ(failed.transcript, transcript);
     EXPECT_EQ(failed.error,
               L("polish.failed", {Failure::http(500, "OpenRouter failed").description()}));
+
+    // No reply at all: the transport's account, as the polish has always shown it.
+    m_transport.fail(kChatPath, UrlError::cannotConnectToHost);
+    const Polished unanswered = run(polish(transcript, "", std::nullopt, false, std::nullopt,
+                                           std::nullopt, nullptr, nullptr))
+                                    ->get();
+    EXPECT_EQ(unanswered.transcript, transcript);
+    EXPECT_EQ(unanswered.error, L("polish.failed", {QString("URL error -1004: scripted")}));
 }
