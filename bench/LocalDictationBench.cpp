@@ -7,10 +7,11 @@
 // dictation holds Right Ctrl while espeak-ng speech of about 5 s and then 10 s plays into the
 // microphone's sink, with a text editor (Mousepad) in front, and prints as JSON beside the
 // machine's load: the time from the key's release to the phrase in the editor (its text read
-// over AT-SPI, the desktop's accessibility on as a user with assistive technology has it) and to
-// the end of the session (its diagnostics written, after the text was delivered). The program's
-// "[local]" debug lines, printed with the figures, say how long each segment's transcription
-// took.
+// over AT-SPI, which a GTK application serves on a user's desktop as well) and to the end of the
+// session (its diagnostics written once the paste is sent, a few milliseconds before the editor
+// shows the text). A dictation after the download and before the timed ones loads the model, as
+// a user's first one does. The program's "[local]" debug lines, printed with the figures, say how
+// long each segment's transcription took.
 //
 // Beside each time, the pill's frames while the key was held and from its release to the
 // session's end, as the X server saw them painted: how smoothly the pill moved while the engine
@@ -21,8 +22,9 @@
 // processors, as on a machine of N cores, which with N = 8 gives 8 threads after key-up too; the
 // program has no switch of its own for that width.
 //
-//     QUILLON_DESKTOP=as-user tests/support/desktop-session build/default/bench/local-dictation-bench
-//         [--size small|large-v3-turbo] [--spoken-language CODE] [--dictations N] [--cores N]
+//     QUILLON_DESKTOP=as-user tests/support/desktop-session
+//         build/default/bench/local-dictation-bench [--size small|large-v3-turbo]
+//         [--spoken-language CODE] [--dictations N] [--cores N]
 
 #include "bench/BenchArguments.h"
 #include "bench/DesktopDictation.h"
