@@ -1,26 +1,34 @@
 // The road a user takes on the device, timed: the real program, started as a user starts it with
-// a fresh home folder, in on-device mode, its model (synthetic weights of the real shapes)
-// downloaded from a loopback hub by the program itself on the first dictation. Then each
+// a fresh home folder, in on-device mode, its model downloaded from a loopback hub by the program
+// itself on the first dictation. The model is synthetic, of the real shapes, and speaks
+// (SpokenScript): the compute per window and per token is the real engine's, and each window
+// gives English beyond doubt and one phrase, then end of text, so the program locks the language
+// while the user speaks, stops decoding where a trained model would and pastes words. Then each
 // dictation holds Right Ctrl while espeak-ng speech of about 5 s and then 10 s plays into the
-// microphone's sink, and the time from the key's release to the end of the session (its
-// diagnostics written, after the text was delivered) is printed as JSON beside the machine's
-// load.
-//
-// Random weights recognise no words, so no text reaches a field: the session's end is where the
-// road ends here; with a trained model the text is pasted a moment before it. Random weights
-// also never end a text, so each window decodes to the token cap and through every temperature
-// fallback, which a trained model rarely does: the program's "[local]" debug lines, printed
-// with the figures, say how long each segment's transcription took.
+// microphone's sink, with a text editor (Mousepad) in front, and prints as JSON beside the
+// machine's load: the time from the key's release to the phrase in the editor (its text read
+// over AT-SPI, which a GTK application serves on a user's desktop as well) and to the end of the
+// session (its diagnostics written once the paste is sent, a few milliseconds before the editor
+// shows the text). A dictation after the download and before the timed ones loads the model, as
+// a user's first one does. The program's "[local]" debug lines, printed with the figures, say how
+// long each segment's transcription took.
 //
 // Beside each time, the pill's frames while the key was held and from its release to the
 // session's end, as the X server saw them painted: how smoothly the pill moved while the engine
 // had every core.
 //
-//     tests/support/desktop-session build/default/bench/local-dictation-bench
-//         [--size small|large-v3-turbo] [--spoken-language CODE] [--dictations N]
+// The program's compute threads follow the processors it may run on (a light share of at most 8
+// while the user speaks, every core from key-up): "--cores N" starts it on the first N
+// processors, as on a machine of N cores, which with N = 8 gives 8 threads after key-up too; the
+// program has no switch of its own for that width.
+//
+//     QUILLON_DESKTOP=as-user tests/support/desktop-session
+//         build/default/bench/local-dictation-bench [--size small|large-v3-turbo]
+//         [--spoken-language CODE] [--dictations N] [--cores N]
 
 #include "bench/BenchArguments.h"
 #include "bench/DesktopDictation.h"
+#include "bench/EditorField.h"
 #include "bench/WindowFrames.h"
 #include "core/Json.h"
 #include "platform/whisper/SyntheticModel.h"
@@ -37,6 +45,8 @@
 #include <cstdio>
 #include <optional>
 
+#include <sched.h>
+
 using namespace quillon;
 using namespace quillon::bench;
 
@@ -46,7 +56,9 @@ constexpr const char* kProgram = "local-dictation-bench";
 constexpr int kMaxDictations = 20;
 // The model's download and first load, turbo's included, on a busy machine.
 constexpr int kInstallLimitMs = 600000;
-constexpr int kSessionPollMs = 10;
+// While the text and the session's end are awaited, the editor and the sessions are read this
+// often.
+constexpr int kPollTogetherMs = 5;
 constexpr int kSettleAfterStartMs = 2000;
 constexpr int kAfterDictationMs = 1000;
 const char* const kOwner = "quillon-bench";
@@ -60,14 +72,16 @@ struct Arguments
     std::string size = "large-v3-turbo";
     QString spokenLanguage; // automatic when empty
     int dictations = 2;
+    int cores = 0; // every processor the bench may run on
     bool help = false;
 };
 
 void usage(std::FILE* to)
 {
     std::fprintf(to, "usage: %s [--size small|large-v3-turbo|tiny-80] [--spoken-language CODE]"
-                     " [--dictations N]\n"
-                     "Run it under tests/support/desktop-session.\n",
+                     " [--dictations N] [--cores N]\n"
+                     "Run it under QUILLON_DESKTOP=as-user tests/support/desktop-session.\n"
+                     "--cores: the program runs on the first N processors (all by default).\n",
                  kProgram);
 }
 
@@ -80,7 +94,8 @@ std::optional<Arguments> parseArguments(int argc, char** argv)
             arguments.help = true;
             return arguments;
         }
-        if (name != "--size" && name != "--spoken-language" && name != "--dictations") {
+        if (name != "--size" && name != "--spoken-language" && name != "--dictations" &&
+            name != "--cores") {
             std::fprintf(stderr, "%s: unknown argument %s\n", kProgram, name.c_str());
             return std::nullopt;
         }
@@ -93,8 +108,11 @@ std::optional<Arguments> parseArguments(int argc, char** argv)
             arguments.size = value;
         else if (name == "--spoken-language")
             arguments.spokenLanguage = QString::fromLatin1(value);
-        else if (!bench::parseWholeNumber(kProgram, name, value, 1, kMaxDictations,
-                                          arguments.dictations))
+        else if (name == "--cores") {
+            if (!bench::parseWholeNumber(kProgram, name, value, 1, CPU_SETSIZE, arguments.cores))
+                return std::nullopt;
+        } else if (!bench::parseWholeNumber(kProgram, name, value, 1, kMaxDictations,
+                                            arguments.dictations))
             return std::nullopt;
     }
     return arguments;
@@ -174,6 +192,26 @@ double wavSeconds(const QString& path)
     return rate ? double(bytes->size() - 44) / 2 / rate : 0;
 }
 
+// The first `count` processors this process may run on; none when it may run on fewer.
+std::optional<cpu_set_t> firstProcessors(int count)
+{
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return std::nullopt;
+    cpu_set_t chosen;
+    CPU_ZERO(&chosen);
+    int taken = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && taken < count; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &chosen);
+            ++taken;
+        }
+    }
+    if (taken < count)
+        return std::nullopt;
+    return chosen;
+}
+
 JsonValue framesJson(const FrameFigures& figures)
 {
     return JsonObject{{"frames", figures.frames},
@@ -195,6 +233,10 @@ int run(const Arguments& arguments)
     if (!design)
         return std::fprintf(stderr, "%s: unknown size %s\n", kProgram, arguments.size.c_str()), 2;
     design->storage = whisper::TensorType::F16;
+    design->spokenPhrase = std::string(whisper::kSpokenPhrase);
+    const QString phrase =
+        QString::fromUtf8(whisper::kSpokenPhrase.data(), qsizetype(whisper::kSpokenPhrase.size()))
+            .trimmed();
 
     LoopbackServices services;
     testing::MockModelHub hub;
@@ -244,9 +286,33 @@ int run(const Arguments& arguments)
     // Its debug lines say what each segment's transcription took; they change nothing else.
     qputenv("QUILLON_DEBUG", "1");
     QProcess quillon;
+    if (arguments.cores > 0) {
+        const std::optional<cpu_set_t> processors = firstProcessors(arguments.cores);
+        if (!processors)
+            return std::fprintf(stderr, "%s: fewer than %d processors to run on\n", kProgram,
+                                arguments.cores),
+                   2;
+        quillon.setChildProcessModifier(
+            [processors = *processors] { sched_setaffinity(0, sizeof processors, &processors); });
+    }
     if (!startQuillon(quillon, home, services))
         return std::fprintf(stderr, "%s: the program did not start\n", kProgram), 1;
     QThread::msleep(kSettleAfterStartMs);
+    // In front of the program, as the application a user dictates into.
+    const QString notes = home.filePath(QStringLiteral("notes.txt"));
+    QFile emptyNotes(notes);
+    if (!emptyNotes.open(QIODevice::WriteOnly))
+        return std::fprintf(stderr, "%s: cannot write the editor's file\n", kProgram), 1;
+    emptyNotes.close();
+    const std::unique_ptr<EditorField> editor =
+        EditorField::open(notes, userEnvironment(home, services));
+    if (!editor)
+        return std::fprintf(stderr, "%s: the editor's text did not take the keyboard\n", kProgram),
+               1;
+    const auto phrasesInEditor = [&]() -> qsizetype {
+        const std::optional<QString> text = editor->text();
+        return text ? text->count(phrase) : 0;
+    };
 
     const QDir data(home.filePath(QStringLiteral(".quillon")));
     const auto warmUp = speechFile(home, QStringLiteral("Hello."));
@@ -262,6 +328,10 @@ int run(const Arguments& arguments)
     }
     waitFor([&] { return finishedSessions(data) >= 1; }, kFinishLimitMs);
     QThread::msleep(kAfterDictationMs);
+    // The first dictation with the model in place loads it, as a user's first after the download.
+    dictate(x, *warmUp, kHeldMs);
+    waitFor([&] { return finishedSessions(data) >= 2; }, kFinishLimitMs);
+    QThread::msleep(kAfterDictationMs);
 
     // The pill's window is there once a dictation has shown it.
     std::unique_ptr<WindowFrames> pillFrames = WindowFrames::watch(x, kPillTitle);
@@ -273,20 +343,36 @@ int run(const Arguments& arguments)
     JsonObject figures;
     int sessions = finishedSessions(data);
     for (const Utterance& utterance : utterances) {
-        const auto phrase = speechFile(home, utterance.sentence);
-        if (!phrase)
+        const auto speech = speechFile(home, utterance.sentence);
+        if (!speech)
             return std::fprintf(stderr, "%s: espeak-ng failed\n", kProgram), 1;
         JsonArray times;
         for (int n = 0; n < arguments.dictations; ++n) {
             const std::string loadBefore = bench::loadAverage();
+            const qsizetype phrasesBefore = phrasesInEditor();
             const unsigned long pressed = pillFrames->serverTime();
-            const QElapsedTimer sinceRelease = dictate(x, *phrase, kHeldWhileSpeaking);
+            const QElapsedTimer sinceRelease = dictate(x, *speech, kHeldWhileSpeaking);
             const unsigned long released = pillFrames->serverTime();
-            const bool finished = waitFor([&] { return finishedSessions(data) > sessions; },
-                                          kFinishLimitMs, kSessionPollMs);
-            const double seconds = double(sinceRelease.nsecsElapsed()) / 1e9;
+            // Both watched at once: each time is when its poll first saw it.
+            std::optional<double> toText, toSessionEnd;
+            waitFor(
+                [&] {
+                    if (!toText && phrasesInEditor() > phrasesBefore)
+                        toText = double(sinceRelease.nsecsElapsed()) / 1e9;
+                    if (!toSessionEnd && finishedSessions(data) > sessions)
+                        toSessionEnd = double(sinceRelease.nsecsElapsed()) / 1e9;
+                    return toText && toSessionEnd;
+                },
+                kFinishLimitMs, kPollTogetherMs);
             const unsigned long ended = pillFrames->serverTime();
-            if (!finished) {
+            if (!toText) {
+                home.setAutoRemove(false);
+                return std::fprintf(stderr, "%s: the phrase did not reach the editor; log in %s\n",
+                                    kProgram,
+                                    qPrintable(home.filePath(QStringLiteral("quillon.log")))),
+                       1;
+            }
+            if (!toSessionEnd) {
                 home.setAutoRemove(false);
                 return std::fprintf(stderr, "%s: a dictation did not finish; log in %s\n",
                                     kProgram,
@@ -295,8 +381,10 @@ int run(const Arguments& arguments)
             }
             sessions = finishedSessions(data);
             times.push_back(
-                JsonObject{{"keyUpToSessionEndSeconds", seconds},
-                           {"speechSeconds", wavSeconds(*phrase)},
+                JsonObject{{"keyUpToTextSeconds", *toText},
+                           {"keyUpToSessionEndSeconds", *toSessionEnd},
+                           {"phrasesPasted", int(phrasesInEditor() - phrasesBefore)},
+                           {"speechSeconds", wavSeconds(*speech)},
                            {"recogniser", newestTranscriptModel(data)},
                            {"pillFramesWhileHeld",
                             framesJson(pillFrames->between(pressed, released, kPillTickMs))},
@@ -324,6 +412,7 @@ int run(const Arguments& arguments)
         {"segmentLines", segmentLines},
         {"spokenLanguage", arguments.spokenLanguage.isEmpty() ? QStringLiteral("automatic")
                                                               : arguments.spokenLanguage},
+        {"cores", arguments.cores > 0 ? JsonValue(arguments.cores) : JsonValue("all")},
         {"dictations", figures}};
     std::fputs(writeJson(report, {.sortedKeys = true, .pretty = true}).append('\n').constData(),
                stdout);

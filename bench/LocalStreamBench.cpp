@@ -1,18 +1,13 @@
 // Key-up to final on-device transcript: speech streamed in real time into the streaming
-// transcriber over a model of random weights, then the wait for finish() once the last piece is
-// in. Prints JSON with the model's load time, the latency, the windows encoded before and after
-// key-up and the resident memory.
+// transcriber over a synthetic model of the real shapes that speaks (SpokenScript: random blocks,
+// so the compute per window and per token is the real engine's, but English beyond doubt and one
+// phrase per window, then end of text, with no temperature fallback). So the figures are what a
+// user with trained weights waits for: the language locks while the user speaks, the decoder
+// stops at end of text, and no segment is decoded twice. Prints JSON with the model's load time,
+// the latency, the windows encoded before and after key-up, the transcript, the tokens decoded and
+// the fallbacks taken, and the resident memory.
 //
-//     build/default/bench/local-stream-bench --size large-v3-turbo --seconds 10 --threads 8
-//
-// "--single-attempt" decodes each segment once, without the temperature fallback: random
-// weights fail every quality check, so without it each segment is decoded six times, which a
-// trained model rarely needs.
-//
-// Random weights never say end of text, so each segment would run to the token cap. Speech
-// gives about three tokens a second: "--tokens-per-second R" (3 by default, 0 for the cap) ends
-// each segment's decoding after that many tokens per second of its audio, which is what a user
-// with trained weights waits for.
+//     build/default/bench/local-stream-bench --size large-v3-turbo --seconds 10
 //
 // "--decoder-weights q8" quantises the decoder's matrices to 8 bits at load.
 //
@@ -21,8 +16,9 @@
 // default). Unknown arguments are refused; "--help" prints this usage and runs nothing.
 //
 // The settings are the bench's own, not the user's: the spoken languages are automatic, so
-// every segment detects its language until one locks; "--spoken-language CODE" sets that one
-// spoken language, which leaves the detection out.
+// the language is detected while the user speaks (or per segment until one locks); "--spoken-
+// language CODE" sets that one spoken language, which leaves the detection out. The program's
+// decoding options hold, its temperature fallback included.
 
 #include "bench/BenchArguments.h"
 #include "bench/ProcessMemory.h"
@@ -49,6 +45,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 #include <semaphore>
 #include <stdexcept>
 #include <thread>
@@ -84,17 +81,13 @@ std::vector<float> speech(double total, const QString& folder)
     return samples;
 }
 
-enum class Attempts { withFallback, single };
-
-// The engine's recogniser, decoding as many tokens as speech of a segment's length gives, and
-// with the temperature fallback switched off when asked.
-class SpeechLikeRecognizer : public LocalRecognizer
+// The engine's recogniser, counting what its transcriptions decoded.
+class TallyingRecognizer : public LocalRecognizer
 {
 public:
-    SpeechLikeRecognizer(LocalRecognizerPtr inner, double tokensPerSecond, Attempts attempts)
-        : m_inner(std::move(inner))
-        , m_tokensPerSecond(tokensPerSecond)
-        , m_attempts(attempts)
+    explicit TallyingRecognizer(std::shared_ptr<whisper::WhisperRecognizer> engine)
+        : m_engine(engine)
+        , m_inner(engineRecognizer(std::move(engine)))
     {
     }
     Result<whisper::LanguageDetection>
@@ -111,28 +104,32 @@ public:
     transcribe(const std::vector<float>& samples,
                const whisper::DecodingOptions& options) const override
     {
-        whisper::DecodingOptions speechLike = options;
-        if (m_attempts == Attempts::single)
-            speechLike.temperatureFallbackCount = 0;
-        if (m_tokensPerSecond > 0) {
-            const double audioSeconds = double(samples.size()) / 16000;
-            speechLike.sampleLength = std::clamp(int(std::ceil(m_tokensPerSecond * audioSeconds)),
-                                                 1, options.sampleLength);
-        }
-        return m_inner->transcribe(samples, speechLike);
+        whisper::DecodingTimings timings;
+        auto results = m_engine->transcribe(samples, options, &timings);
+        std::lock_guard guard(m_lock);
+        m_tally.decodedTokens += timings.decodedTokens;
+        m_tally.windows += timings.windows;
+        m_tally.fallbacks += timings.fallbacks;
+        return results;
     }
     void unload() override { m_inner->unload(); }
 
+    whisper::DecodingTimings tally() const
+    {
+        std::lock_guard guard(m_lock);
+        return m_tally;
+    }
+
 private:
+    std::shared_ptr<whisper::WhisperRecognizer> m_engine;
     LocalRecognizerPtr m_inner;
-    double m_tokensPerSecond;
-    Attempts m_attempts;
+    mutable std::mutex m_lock;
+    mutable whisper::DecodingTimings m_tally; // guarded by m_lock
 };
 
 constexpr const char* kProgram = "local-stream-bench";
 constexpr double kMaxSeconds = 600;
 constexpr int kMaxThreads = 256;
-constexpr double kMaxTokensPerSecond = 50;
 
 struct Arguments
 {
@@ -143,8 +140,6 @@ struct Arguments
     int keyUpThreads = std::max(whisper::ComputePool::defaultThreadCount(),
                                 whisper::ComputePool::physicalCoreCount());
     QString storage = QStringLiteral("f16");
-    bool singleAttempt = false;
-    double tokensPerSecond = 3;
     whisper::DecoderWeights decoderWeights = whisper::DecoderWeights::asStored;
     QString spokenLanguage;
     bool help = false;
@@ -157,8 +152,7 @@ void usage(std::FILE* to)
                  "tiny-128] [--seconds N]\n"
                  "                          [--threads N] [--key-up-threads N] [--storage f16|f32]"
                  " [--decoder-weights stored|q8]\n"
-                 "                          [--tokens-per-second R] [--spoken-language CODE]"
-                 " [--single-attempt]\n"
+                 "                          [--spoken-language CODE]\n"
                  "--threads: the engine's threads while the user speaks (the program's %d by"
                  " default);\n"
                  "--key-up-threads: from key-up to the text (the machine's %d cores by default).\n",
@@ -187,14 +181,9 @@ std::optional<Arguments> parseArguments(int argc, char** argv)
             arguments.help = true;
             return arguments;
         }
-        if (name == "--single-attempt") {
-            arguments.singleAttempt = true;
-            continue;
-        }
         const bool known = name == "--size" || name == "--seconds" || name == "--threads" ||
                            name == "--key-up-threads" || name == "--storage" ||
-                           name == "--tokens-per-second" || name == "--spoken-language" ||
-                           name == "--decoder-weights";
+                           name == "--spoken-language" || name == "--decoder-weights";
         if (!known) {
             std::fprintf(stderr, "%s: unknown argument %s\n", kProgram, name.c_str());
             return std::nullopt;
@@ -218,10 +207,7 @@ std::optional<Arguments> parseArguments(int argc, char** argv)
         else if (name == "--storage") {
             valid = parseChoice(name, value, {"f16", "f32"});
             arguments.storage = QString::fromLatin1(value);
-        } else if (name == "--tokens-per-second")
-            valid = bench::parseNumber(kProgram, name, value, 0, kMaxTokensPerSecond,
-                                       arguments.tokensPerSecond);
-        else if (name == "--spoken-language")
+        } else if (name == "--spoken-language")
             arguments.spokenLanguage = QString::fromLatin1(value);
         else if (name == "--decoder-weights") {
             valid = parseChoice(name, value, {"stored", "q8"});
@@ -241,8 +227,6 @@ int run(const Arguments& arguments)
     const std::string& size = arguments.size;
     const double total = arguments.total;
     const QString& storage = arguments.storage;
-    const bool singleAttempt = arguments.singleAttempt;
-    const double tokensPerSecond = arguments.tokensPerSecond;
     const auto decoderWeights = arguments.decoderWeights;
     const QString& spokenLanguage = arguments.spokenLanguage;
     const auto store = std::make_shared<platform::MemoryDefaults>();
@@ -256,15 +240,14 @@ int run(const Arguments& arguments)
         return 2;
     }
     design->storage = storage == u"f32" ? whisper::TensorType::F32 : whisper::TensorType::F16;
+    design->spokenPhrase = std::string(whisper::kSpokenPhrase);
     if (!whisper::writeSyntheticModel(*design, scratch.path().toStdString())) {
         std::fprintf(stderr, "local-stream-bench: cannot write the model\n");
         return 1;
     }
     const std::vector<float> samples = speech(total, scratch.path());
     const std::string loadAtStart = bench::loadAverage();
-    // The program's own decoding options, whose fallback the bench keeps unless told otherwise.
-    const int fallbacks =
-        singleAttempt ? 0 : localDecodingOptions(std::nullopt, std::nullopt).temperatureFallbackCount;
+    const int fallbacks = localDecodingOptions(std::nullopt, std::nullopt).temperatureFallbackCount;
 
     // In place as the program's is, so that key-up widens it as it does there.
     whisper::ComputePool computePool(arguments.threads, arguments.keyUpThreads);
@@ -272,6 +255,7 @@ int run(const Arguments& arguments)
     const auto loadStart = std::chrono::steady_clock::now();
     double loadSeconds = 0;
     std::shared_ptr<whisper::WhisperRecognizer> engine;
+    std::shared_ptr<TallyingRecognizer> tallying;
     WhisperHost host([&](const QString&) -> Result<LocalRecognizerPtr> {
         auto model = whisper::WhisperModel::load(scratch.path().toStdString(),
                                                  {decoderWeights, &computePool});
@@ -279,9 +263,8 @@ int run(const Arguments& arguments)
             return model.error();
         loadSeconds = seconds(loadStart);
         engine = std::make_shared<whisper::WhisperRecognizer>(*model, &computePool);
-        return LocalRecognizerPtr(std::make_shared<SpeechLikeRecognizer>(
-            engineRecognizer(engine), tokensPerSecond,
-            singleAttempt ? Attempts::single : Attempts::withFallback));
+        tallying = std::make_shared<TallyingRecognizer>(engine);
+        return LocalRecognizerPtr(tallying);
     });
 
     std::binary_semaphore finished(0);
@@ -313,17 +296,24 @@ int run(const Arguments& arguments)
         const SpokenLanguageChoice atKeyUp = detectSpokenLanguage(
             *recognizer, voicedAudio(applyGain(samples, speechGain(mask)), mask));
         const QString streamLanguage = output && output->language ? *output->language : QString();
+        const whisper::DecodingTimings decoded = tallying->tally();
+        QStringList texts;
+        if (output)
+            for (const SpeechSegment& segment : output->segments)
+                texts << segment.text;
         report = JsonObject{
             {"model", QString::fromStdString(size)},
             {"storage", storage},
             {"decoderWeights", decoderWeights == whisper::DecoderWeights::q8 ? "q8" : "stored"},
-            {"singleAttempt", singleAttempt},
             {"spokenLanguage",
              spokenLanguage.isEmpty() ? QStringLiteral("automatic") : spokenLanguage},
-            {"tokensPerSecond", tokensPerSecond},
             {"threads", arguments.threads},
             {"keyUpThreads", arguments.keyUpThreads},
-            {"temperatureFallbacks", fallbacks},
+            {"temperatureFallbacksAllowed", fallbacks},
+            {"temperatureFallbacksTaken", decoded.fallbacks},
+            {"decodedWindows", decoded.windows},
+            {"decodedTokens", decoded.decodedTokens},
+            {"transcript", texts.join(u' ')},
             {"loadAverageAtStart", QString::fromStdString(loadAtStart)},
             {"loadAverageAtEnd", QString::fromStdString(bench::loadAverage())},
             {"audioSeconds", double(samples.size()) / 16000},

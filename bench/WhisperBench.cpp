@@ -282,6 +282,8 @@ struct Arguments
     std::optional<std::string> language;
     bool measureLimits = true;
     bool singleAttempt = false;
+    // A generated model that speaks (SpokenScript) rather than random weights.
+    bool speaking = false;
     bool help = false;
 };
 
@@ -289,13 +291,15 @@ void usage(std::FILE* to)
 {
     std::fprintf(to,
                  "usage: whisper-bench (--model FOLDER | --size tiny|base|small|large-v3-turbo|"
-                 "tiny-80|tiny-128 [--weights f32|f16|bf16] [--keep FOLDER])\n"
+                 "tiny-80|tiny-128 [--weights f32|f16|bf16] [--speaking] [--keep FOLDER])\n"
                  "                     [--wav FILE | --seconds N [--save-audio FILE]] [--threads N]"
                  " [--language CODE] [--single-attempt] [--no-limits]\n"
                  "                     [--decoder-weights stored|q8] [--compare-q8]"
                  " [--workload-tokens N]\n"
                  "--single-attempt decodes each window once, without the temperature fallback,\n"
-                 "which random weights would otherwise always take.\n");
+                 "which random weights would otherwise always take.\n"
+                 "--speaking generates a model that speaks: English, then the same phrase in\n"
+                 "every window, at the random model's cost.\n");
 }
 
 // Synthetic audio longer than an hour only fills memory; more threads than this only contend.
@@ -326,6 +330,10 @@ std::optional<Arguments> parseArguments(int argc, char** argv)
         }
         if (name == "--compare-q8") {
             arguments.compareQ8 = true;
+            continue;
+        }
+        if (name == "--speaking") {
+            arguments.speaking = true;
             continue;
         }
         if (!(value = next()))
@@ -374,7 +382,8 @@ std::optional<Arguments> parseArguments(int argc, char** argv)
         else
             return std::nullopt;
     }
-    if (arguments.modelFolder.empty() == arguments.size.empty())
+    if (arguments.modelFolder.empty() == arguments.size.empty() ||
+        (arguments.speaking && arguments.size.empty()))
         return std::nullopt;
     return arguments;
 }
@@ -455,6 +464,8 @@ int run(const Arguments& arguments)
             return 2;
         }
         design->storage = arguments.weights;
+        if (arguments.speaking)
+            design->spokenPhrase = std::string(kSpokenPhrase);
         folder = arguments.keepModel.empty() ? scratch.path().toStdString() : arguments.keepModel;
         QDir().mkpath(QString::fromStdString(folder));
         if (Status status = writeSyntheticModel(*design, folder); !status) {

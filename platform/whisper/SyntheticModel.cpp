@@ -4,6 +4,9 @@
 #include "platform/whisper/EngineError.h"
 #include "platform/whisper/Sampler.h"
 #include "platform/whisper/SpecialTokens.h"
+#include "platform/whisper/SpokenScript.h"
+#include "platform/whisper/Tokenizer.h"
+#include "platform/whisper/TokenizerFile.h"
 
 #include "core/Json.h"
 
@@ -176,10 +179,24 @@ QByteArray configJson(const ModelConfig& config)
 
 struct TensorPlan
 {
+    using Value = std::function<float(std::size_t index, Random& random)>;
     std::string name;
     std::vector<std::int64_t> shape;
-    std::function<float(std::size_t index, Random& random)> value;
+    Value value;
 };
+
+// The values of a [tokens × width] matrix with the rows a speaking model's script replaces.
+// The random values are drawn all the same, so every other row is the random model's.
+TensorPlan::Value withScriptedRows(TensorPlan::Value random, int width,
+                                   std::function<const float*(int token)> scriptedRow)
+{
+    return [random = std::move(random), width,
+            scriptedRow = std::move(scriptedRow)](std::size_t index, Random& r) {
+        const float value = random(index, r);
+        const float* row = scriptedRow(int(index / std::size_t(width)));
+        return row ? row[index % std::size_t(width)] : value;
+    };
+}
 
 float uniformSpread(Random& random, float deviation)
 {
@@ -187,7 +204,7 @@ float uniformSpread(Random& random, float deviation)
     return float((random.uniform() * 2 - 1) * std::sqrt(3.0) * deviation);
 }
 
-std::vector<TensorPlan> tensorPlans(const SyntheticModelSpec& design)
+std::vector<TensorPlan> tensorPlans(const SyntheticModelSpec& design, const SpokenScript* script)
 {
     const ModelConfig& c = design.config;
     std::vector<TensorPlan> plans;
@@ -242,9 +259,13 @@ std::vector<TensorPlan> tensorPlans(const SyntheticModelSpec& design)
         linear(layer + ".fc2", c.width, c.encoderFeedForward, true);
     }
     norm("model.encoder.layer_norm");
-    plans.push_back({"model.decoder.embed_tokens.weight",
-                     {c.vocabularySize, c.width},
-                     random(design.embeddingScale)});
+    TensorPlan::Value tokenEmbedding = random(design.embeddingScale);
+    if (script)
+        tokenEmbedding = withScriptedRows(std::move(tokenEmbedding), c.width, [script](int token) {
+            return script->embeddingRow(token);
+        });
+    plans.push_back(
+        {"model.decoder.embed_tokens.weight", {c.vocabularySize, c.width}, tokenEmbedding});
     plans.push_back(
         {"model.decoder.embed_positions.weight", {c.textPositions, c.width}, random(0.1f)});
     for (int i = 0; i < c.decoderLayers; ++i) {
@@ -265,14 +286,17 @@ std::vector<TensorPlan> tensorPlans(const SyntheticModelSpec& design)
     const float textSpread = design.embeddingScale;
     const int rowWidth = c.width;
     const float timestampScale = design.timestampScale;
-    plans.push_back(
-        {"proj_out.weight", {c.vocabularySize, c.width}, [=](std::size_t index, Random& r) {
-             if (index < firstTimestamp)
-                 return uniformSpread(r, textSpread);
-             const double time =
-                 double((index - firstTimestamp) / rowWidth) / (SpecialTokens::kTimestampCount - 1);
-             return uniformSpread(r, float(textSpread * timestampScale * (1.0 - 0.5 * time)));
-         }});
+    TensorPlan::Value projection = [=](std::size_t index, Random& r) {
+        if (index < firstTimestamp)
+            return uniformSpread(r, textSpread);
+        const double time =
+            double((index - firstTimestamp) / rowWidth) / (SpecialTokens::kTimestampCount - 1);
+        return uniformSpread(r, float(textSpread * timestampScale * (1.0 - 0.5 * time)));
+    };
+    if (script)
+        projection = withScriptedRows(std::move(projection), c.width,
+                                      [script](int token) { return script->projectionRow(token); });
+    plans.push_back({"proj_out.weight", {c.vocabularySize, c.width}, projection});
     return plans;
 }
 
@@ -311,9 +335,10 @@ std::uint16_t toHalf(float value)
     return std::uint16_t(half);
 }
 
-Status writeSafeTensors(const SyntheticModelSpec& design, const std::string& path)
+Status writeSafeTensors(const SyntheticModelSpec& design, const SpokenScript* script,
+                        const std::string& path)
 {
-    const auto plans = tensorPlans(design);
+    const auto plans = tensorPlans(design, script);
     const std::size_t elementBytes = design.storage == TensorType::F32 ? 4 : 2;
     const char* dtype = design.storage == TensorType::F32   ? "F32"
                         : design.storage == TensorType::F16 ? "F16"
@@ -373,6 +398,27 @@ Status writeSafeTensors(const SyntheticModelSpec& design, const std::string& pat
     return {};
 }
 
+// The script of the phrase in the tokens of the model's own tokenizer file.
+Result<SpokenScript> spokenScriptOf(const SyntheticModelSpec& design,
+                                    const std::string& tokenizerText)
+{
+    const Result<TokenizerData> data =
+        parseTokenizerJson(QByteArrayView(tokenizerText.data(), qsizetype(tokenizerText.size())));
+    if (!data)
+        return data.error();
+    const auto tokenizer = Tokenizer::create(*data);
+    if (!tokenizer)
+        return tokenizer.error();
+    const Result<SpecialTokens> special =
+        SpecialTokens::find(**tokenizer, design.config.vocabularySize);
+    if (!special)
+        return special.error();
+    // The widest random logits are those of the timestamp at 0 s.
+    return SpokenScript::make(design.spokenPhrase, **tokenizer, *special, design.config.width,
+                              design.embeddingScale * design.timestampScale,
+                              design.seed ^ stableHash("spoken script"));
+}
+
 Status writeText(const std::string& path, std::string_view text)
 {
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
@@ -408,11 +454,15 @@ Status writeSyntheticModel(const SyntheticModelSpec& design, const std::string& 
     if (Status status = writeText(folder + "/config.json", configJson(design.config).toStdString());
         !status)
         return status;
-    if (Status status =
-            writeText(folder + "/tokenizer.json", tokenizerJson(design.config.vocabularySize));
-        !status)
+    const std::string tokenizer = tokenizerJson(design.config.vocabularySize);
+    if (Status status = writeText(folder + "/tokenizer.json", tokenizer); !status)
         return status;
-    return writeSafeTensors(design, folder + "/model.safetensors");
+    if (design.spokenPhrase.empty())
+        return writeSafeTensors(design, nullptr, folder + "/model.safetensors");
+    const Result<SpokenScript> script = spokenScriptOf(design, tokenizer);
+    if (!script)
+        return script.error();
+    return writeSafeTensors(design, &*script, folder + "/model.safetensors");
 }
 
 std::vector<float> syntheticAudio(double seconds, std::uint64_t seed)

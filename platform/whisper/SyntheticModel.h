@@ -12,6 +12,10 @@
 
 namespace quillon::whisper {
 
+// What a speaking synthetic model writes for every window: 19 text tokens of the synthetic
+// vocabulary, as about six seconds of speech give.
+inline constexpr std::string_view kSpokenPhrase = " Send the report to our team before noon.";
+
 // A Whisper-shaped model with random weights, written in the Hugging Face layout, for tests
 // and benchmarks where real weights are not available. Its tokenizer is byte-level BPE with
 // synthetic merges (letters, then pairs and runs of letters) and Whisper's control tokens at
@@ -28,6 +32,10 @@ struct SyntheticModelSpec
     // the early ones (this much at 0 s, half of it at 30 s), so that a random model emits
     // timestamps, and with them segments, in the order a real one does.
     float timestampScale = 1.8f;
+    // Empty: random weights, which recognise nothing, never end a text and fail every quality
+    // check. Otherwise the model speaks this phrase (platform/whisper/SpokenScript.h): English
+    // beyond doubt, the phrase between timestamps, then end of text, at the random model's cost.
+    std::string spokenPhrase;
 };
 
 // "tiny-80" and "tiny-128" are the small test models (80 and 128 mel bins); "tiny", "base",

@@ -74,6 +74,7 @@ TEST(WhisperBenchInput, BadArgumentsAndAudioAreRefusedWithStatusTwo)
          {"--size", "tiny", "--workload-tokens", "1000"},
          "--workload-tokens 1000"},
         {"an unknown decoder form", {"--size", "tiny", "--decoder-weights", "q4"}, "usage"},
+        {"a folder's model made to speak", {"--model", dir.path(), "--speaking"}, "usage"},
         {"a folder as audio", {"--size", "tiny", "--wav", dir.path()}, "not a regular file"},
         {"a FIFO as audio", {"--size", "tiny", "--wav", fifo}, "not a regular file"},
         {"a 1 Hz header", {"--size", "tiny", "--wav", oneHertz}, "1 Hz"},

@@ -111,8 +111,7 @@ protected:
             ++m_loads;
             if (m_failLoads)
                 return Error{ErrorKind::NotFound, QStringLiteral("no model here")};
-            auto engine = whisper::WhisperRecognizer::create(
-                quillon::testing::tinyModelFolder().toStdString());
+            auto engine = whisper::WhisperRecognizer::create(m_modelFolder.toStdString());
             if (!engine)
                 return engine.error();
             m_observed.push_back(std::make_shared<ObservedRecognizer>(*engine, m_tokenLimit));
@@ -152,6 +151,7 @@ protected:
         std::make_shared<platform::MemoryDefaults>();
     platform::ScopedSettings m_settings{m_store};
     VirtualTime m_time;
+    QString m_modelFolder = quillon::testing::tinyModelFolder();
     int m_loads = 0;
     bool m_failLoads = false;
     std::optional<int> m_tokenLimit;
@@ -310,6 +310,39 @@ TEST_F(LocalStreamTest, TheLanguageIsDetectedWhileTheUserSpeaksAndLocksBeforeKey
             EXPECT_FALSE(observed.decodedLanguages.front());
         }
     }
+}
+
+// With the program's own confidence rule and decoding (no token cap, the fallback on), a model
+// that speaks locks English while the user speaks and writes its phrase at key-up.
+TEST_F(LocalStreamTest, ASpeakingModelLocksEnglishWhileTheUserSpeaksAndWritesItsPhrase)
+{
+    m_store->setStringArray(QStringLiteral("spokenLanguages"), {});
+    m_modelFolder = quillon::testing::speakingTinyModelFolder();
+    const std::vector<float> speech = speechWithoutAPause();
+    auto transcriber = LocalStreamTranscriber::create(0, m_host);
+    stream(*transcriber, 0, speech.size(), speech);
+    ASSERT_EQ(m_observed.size(), 1u);
+    const ObservedRecognizer& observed = *m_observed.front();
+    {
+        std::lock_guard guard(observed.lock);
+        EXPECT_TRUE(observed.decodedSeconds.empty()) << "the speech was cut";
+        EXPECT_EQ(observed.detectedLanguages, std::vector<QString>{QStringLiteral("en")});
+    }
+    const std::uint64_t encodedAtKeyUp = observed.encodedWindows();
+    auto outcome = runInVirtualTime(m_time, transcriber->finish([](const QString&) {}));
+    ASSERT_TRUE(outcome->done);
+    const auto output = outcome->get();
+    ASSERT_TRUE(output);
+    EXPECT_EQ(output->language, "en");
+    ASSERT_FALSE(output->segments.empty());
+    const QString phrase =
+        QString::fromUtf8(whisper::kSpokenPhrase.data(), qsizetype(whisper::kSpokenPhrase.size()));
+    for (const SpeechSegment& segment : output->segments)
+        EXPECT_EQ(segment.text, phrase.trimmed());
+    std::lock_guard guard(observed.lock);
+    EXPECT_EQ(observed.detectionEncodings.size(), 1u) << "key-up detected again";
+    EXPECT_EQ(observed.decodedLanguages, std::vector<std::optional<std::string>>{"en"});
+    EXPECT_EQ(observed.encodedWindows() - encodedAtKeyUp, 1u);
 }
 
 TEST_F(LocalStreamTest, LessThanThreeSecondsVoicedDetectNothingWhileSpeaking)

@@ -11,17 +11,33 @@
 
 namespace quillon::testing {
 
+namespace {
+
+enum class Speech { none, phrase };
+
+QString writtenTinyModel(const QTemporaryDir& folder, Speech speech)
+{
+    auto design = whisper::syntheticModelSpec("tiny-80");
+    if (design && speech == Speech::phrase)
+        design->spokenPhrase = std::string(whisper::kSpokenPhrase);
+    if (!design || !whisper::writeSyntheticModel(*design, folder.path().toStdString()))
+        throw std::runtime_error("cannot write the synthetic model");
+    return folder.path();
+}
+
+} // namespace
+
 const QString& tinyModelFolder()
 {
     static QTemporaryDir folder(privateTempRoot() + QStringLiteral("/tiny-model-XXXXXX"));
-    static const bool written = [] {
-        const auto design = whisper::syntheticModelSpec("tiny-80");
-        if (!design || !whisper::writeSyntheticModel(*design, folder.path().toStdString()))
-            throw std::runtime_error("cannot write the synthetic model");
-        return true;
-    }();
-    (void)written;
-    static const QString path = folder.path();
+    static const QString path = writtenTinyModel(folder, Speech::none);
+    return path;
+}
+
+const QString& speakingTinyModelFolder()
+{
+    static QTemporaryDir folder(privateTempRoot() + QStringLiteral("/speaking-model-XXXXXX"));
+    static const QString path = writtenTinyModel(folder, Speech::phrase);
     return path;
 }
 
