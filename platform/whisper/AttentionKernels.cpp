@@ -192,6 +192,7 @@ void weightedSumVector(const float* weights, const AttentionSource& values, int 
     const int whole = headDim / kQ8Group;
     for (int p = 0; p < count; ++p) {
         const std::int8_t* key = headRow<TensorType::Q8>(keys, head, p);
+        prefetchRowAhead(key, std::size_t(headDim));
         const std::uint16_t* scales = headScales(keys, head, p);
         __m256 total = _mm256_setzero_ps();
         for (int g = 0; g < whole; ++g) {
@@ -224,6 +225,7 @@ template<int Groups>
         sum = _mm256_setzero_ps();
     for (int p = 0; p < count; ++p) {
         const std::int8_t* value = headRow<TensorType::Q8>(values, head, p) + firstGroup * kQ8Group;
+        prefetchRowAhead(value, std::size_t(Groups) * kQ8Group);
         const std::uint16_t* scales = headScales(values, head, p) + firstGroup;
         for (int g = 0; g < Groups; ++g) {
             const __m256 weight = _mm256_set1_ps(weights[p] * _cvtsh_ss(scales[g]));
