@@ -100,6 +100,15 @@ void weightedSumScalar(const float* weights, const AttentionSource& values, int 
             out[d] += weights[p] * elementOf<type>(values, head, p, d);
 }
 
+// Asks for the lines of a row of `bytes` kStreamPrefetchBytes ahead: a head's positions are one
+// stream.
+template<typename Element> void prefetchRowAhead(const Element* row, std::size_t bytes)
+{
+    const char* at = reinterpret_cast<const char*>(row);
+    for (std::size_t line = 0; line < bytes; line += kCacheLineBytes)
+        prefetchAhead(at + line);
+}
+
 template<TensorType type>
 [[gnu::target("avx2,fma,f16c")]] void scoresVector(const float* q, const AttentionSource& keys,
                                                    int head, int count, int headDim, float scale,
@@ -108,6 +117,7 @@ template<TensorType type>
     const int vectorDims = headDim / 8 * 8;
     for (int p = 0; p < count; ++p) {
         const Stored<type>* key = headRow<type>(keys, head, p);
+        prefetchRowAhead(key, headDim * sizeof(Stored<type>));
         __m256 even = _mm256_setzero_ps(), odd = _mm256_setzero_ps();
         int d = 0;
         for (; d + 16 <= vectorDims; d += 16) {
@@ -135,6 +145,7 @@ template<TensorType type, int Vectors>
         sum = _mm256_setzero_ps();
     for (int p = 0; p < count; ++p) {
         const Stored<type>* value = headRow<type>(values, head, p) + first;
+        prefetchRowAhead(value, 8 * Vectors * sizeof(Stored<type>));
         const __m256 weight = _mm256_set1_ps(weights[p]);
         for (int v = 0; v < Vectors; ++v)
             sums[v] = _mm256_fmadd_ps(weight, load8<type>(value + 8 * v), sums[v]);
@@ -181,6 +192,7 @@ void weightedSumVector(const float* weights, const AttentionSource& values, int 
     const int whole = headDim / kQ8Group;
     for (int p = 0; p < count; ++p) {
         const std::int8_t* key = headRow<TensorType::Q8>(keys, head, p);
+        prefetchRowAhead(key, std::size_t(headDim));
         const std::uint16_t* scales = headScales(keys, head, p);
         __m256 total = _mm256_setzero_ps();
         for (int g = 0; g < whole; ++g) {
@@ -213,6 +225,7 @@ template<int Groups>
         sum = _mm256_setzero_ps();
     for (int p = 0; p < count; ++p) {
         const std::int8_t* value = headRow<TensorType::Q8>(values, head, p) + firstGroup * kQ8Group;
+        prefetchRowAhead(value, std::size_t(Groups) * kQ8Group);
         const std::uint16_t* scales = headScales(values, head, p) + firstGroup;
         for (int g = 0; g < Groups; ++g) {
             const __m256 weight = _mm256_set1_ps(weights[p] * _cvtsh_ss(scales[g]));

@@ -6,6 +6,7 @@
 
 #include <immintrin.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -16,6 +17,19 @@ inline bool processorHasHalfVectors()
     static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
                             __builtin_cpu_supports("f16c");
     return has;
+}
+
+inline constexpr std::size_t kCacheLineBytes = 64;
+
+// How far ahead of a stream of weights, keys or values the kernels ask the memory for its lines:
+// the processor's own prefetcher stops at every 4 KiB page, and a kernel that widens half
+// precision has too many instructions per byte in flight to cover the memory's latency itself.
+inline constexpr std::size_t kStreamPrefetchBytes = 1024;
+
+// Asks for the line kStreamPrefetchBytes past `at`.
+inline void prefetchAhead(const void* at)
+{
+    _mm_prefetch(static_cast<const char*>(at) + kStreamPrefetchBytes, _MM_HINT_T0);
 }
 
 // The element type that stores a tensor of this type.

@@ -55,8 +55,11 @@ template<TensorType type, int M>
     for (int i = 0; i < M; ++i)
         for (int c = 0; c < kChains; ++c)
             sums[i][c] = _mm256_setzero_ps();
+    constexpr int kPerLine = int(kCacheLineBytes / sizeof(Stored<type>));
     int j = 0;
     for (; j + 8 * kChains <= k; j += 8 * kChains) {
+        if (j % kPerLine == 0)
+            prefetchAhead(w + j);
         for (int c = 0; c < kChains; ++c) {
             const __m256 weights = load8<type>(w + j + 8 * c);
             for (int i = 0; i < M; ++i)

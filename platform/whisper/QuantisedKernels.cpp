@@ -214,7 +214,10 @@ template<int M>
     __m256 sums[M];
     for (int i = 0; i < M; ++i)
         sums[i] = _mm256_setzero_ps();
+    constexpr int kGroupsPerLine = int(kCacheLineBytes) / kQ8Group;
     for (int g = 0; g < whole; ++g) {
+        if (g % kGroupsPerLine == 0)
+            prefetchAhead(weights + g * kQ8Group);
         const __m256i bytes = load256(weights + g * kQ8Group);
         const __m256i low = _mm256_unpacklo_epi8(zero, bytes);
         const __m256i high = _mm256_unpackhi_epi8(zero, bytes);
