@@ -4,6 +4,7 @@
 
 #include "account/Account.h"
 #include "core/Files.h"
+#include "core/ScopedInstance.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
 #include "platform/sim/SimKeychain.h"
@@ -76,6 +77,8 @@ protected:
     // Nothing listens on the discard port: the sign-in service cannot be reached.
     quillon::testing::ScopedEnvironment m_api{"QUILLON_API", "http://127.0.0.1:9"};
     ScopedModelVariants m_variants{{oneFileVariant()}};
+    // The model's download the account starts, as the application's services put it in place.
+    ScopedInstance<LocalModel> m_localModel;
     account::Account::Scoped m_account;
 };
 

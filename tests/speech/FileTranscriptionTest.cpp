@@ -3,6 +3,7 @@
 #include "speech/LocalModel.h"
 
 #include "core/Files.h"
+#include "core/ScopedInstance.h"
 #include "core/ScopedOverride.h"
 #include "core/VirtualTime.h"
 #include "platform/MemoryDefaults.h"
@@ -125,6 +126,8 @@ protected:
     std::vector<QString> m_progress;
     const std::vector<float> m_speech =
         quillon::testing::spokenPhrases({QStringLiteral("please open the settings window")}, 0);
+    // The model's download a transcription without the model starts.
+    ScopedInstance<LocalModel> m_localModel;
 };
 
 TEST_F(FileTranscriptionTest, TranscribesTheFileWithTheProgressTexts)

@@ -4,6 +4,7 @@
 #include "speech/WhisperHost.h"
 
 #include "core/Files.h"
+#include "core/ScopedInstance.h"
 #include "core/VirtualTime.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
@@ -113,6 +114,8 @@ protected:
     ScopedModelVariants m_variants{{tinyVariant()}};
     std::mutex m_lock;
     std::vector<QString> m_texts; // guarded by lock
+    // Last, so the download it runs ends before the hub and the settings go.
+    ScopedInstance<LocalModel> m_localModel;
 };
 
 TEST_F(ModelDownloadTest, DownloadsVerifiesAndReportsRisingProgress)
