@@ -317,6 +317,7 @@ TEST_F(AppServicesTest, NoServiceWithAThreadIsMadeWithoutAnOwnerInPlace)
         {"thumbnail cache", [] { (void)ui::ThumbCache::shared(); }},
         {"on-device recogniser's host", [] { (void)WhisperHost::shared().isLoading(); }},
         {"on-device model's download", [] { (void)LocalModel::shared().failure(); }},
+        {"on-device engine's compute pool", [] { (void)whisper::ComputePool::shared(); }},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.service);

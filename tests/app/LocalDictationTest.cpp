@@ -8,6 +8,7 @@
 #include "core/ScopedOverride.h"
 #include "core/Json.h"
 #include "platform/sim/SimTextRecognizer.h"
+#include "platform/whisper/ComputePool.h"
 #include "services/SessionFiles.h"
 #include "speech/LocalModel.h"
 #include "speech/ModelManifest.h"
@@ -111,6 +112,8 @@ protected:
     ScopedOverride<WhisperHost> m_hostInPlace{m_host};
     // The model's download a dictation without the model starts.
     ScopedInstance<LocalModel> m_localModel;
+    // The engine's compute threads.
+    ScopedInstance<whisper::ComputePool> m_computePool{whisper::ComputePool::defaultThreadCount()};
 };
 
 TEST_F(LocalDictation, TheEngineHearsTheSpeechAndItsResultIsDelivered)

@@ -8,6 +8,7 @@
 #include "core/VirtualTime.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
+#include "platform/whisper/ComputePool.h"
 #include "platform/whisper/QuantisedDecoderFile.h"
 #include "platform/whisper/WhisperModel.h"
 #include "services/L.h"
@@ -114,6 +115,8 @@ protected:
     ScopedModelVariants m_variants{{tinyVariant()}};
     std::mutex m_lock;
     std::vector<QString> m_texts; // guarded by lock
+    // The engine's compute threads, which write the decoder's 8-bit file.
+    ScopedInstance<whisper::ComputePool> m_computePool{whisper::ComputePool::defaultThreadCount()};
     // Last, so the download it runs ends before the hub and the settings go.
     ScopedInstance<LocalModel> m_localModel;
 };
