@@ -318,6 +318,7 @@ TEST_F(AppServicesTest, NoServiceWithAThreadIsMadeWithoutAnOwnerInPlace)
         {"on-device recogniser's host", [] { (void)WhisperHost::shared().isLoading(); }},
         {"on-device model's download", [] { (void)LocalModel::shared().failure(); }},
         {"on-device engine's compute pool", [] { (void)whisper::ComputePool::shared(); }},
+        {"HTTP transport", [] { (void)httpTransport(); }},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.service);

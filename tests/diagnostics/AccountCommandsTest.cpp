@@ -4,6 +4,7 @@
 #include "account/AccountSettings.h"
 #include "account/SignInProof.h"
 #include "core/Files.h"
+#include "core/ScopedInstance.h"
 #include "core/VirtualTime.h"
 #include "diagnostics/AccountCheckHarness.h"
 #include "diagnostics/AccountScenarios.h"
@@ -11,6 +12,7 @@
 #include "diagnostics/BackendCheck.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/sim/SimKeychain.h"
+#include "services/CurlTransport.h"
 #include "services/TestBuild.h"
 #include "tests/support/MockBackend.h"
 #include "tests/support/RunTask.h"
@@ -205,6 +207,7 @@ TEST(AccountCheck, SignedInItAsksTheBackendWithTheToken)
 {
     quillon::testing::MockBackend mock;
     quillon::testing::ScopedEnvironment api{"QUILLON_API", mock.baseAddress().toUtf8()};
+    const ScopedInstance<CurlTransport, HttpTransport> transport;
     auto defaults = std::make_shared<platform::MemoryDefaults>();
     platform::ScopedSettings settings{defaults};
     platform::sim::SimKeychain keychain;

@@ -4,6 +4,8 @@
 #include "ui/AccountBar.h"
 #include "account/Account.h"
 #include "account/AccountUser.h"
+#include "core/ScopedInstance.h"
+#include "services/CurlTransport.h"
 #include "services/L.h"
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/support/MockBackend.h"
@@ -66,6 +68,7 @@ TEST(AvatarInitial, TheFirstCharacterOfTheNameElseTheAddress)
 TEST(AvatarPicture, LoadsFromThisMachineAndRefusesWhatIsTooBigOrNotSafe)
 {
     quillon::testing::MockBackend server;
+    const ScopedInstance<CurlTransport, HttpTransport> transport;
     server.script("/small.png", {.body = png({64, 64}), .contentType = "image/png"});
     server.script("/huge.png", {.body = png({4000, 10}), .contentType = "image/png"});
     server.script("/long.png",
