@@ -319,6 +319,7 @@ TEST_F(AppServicesTest, NoServiceWithAThreadIsMadeWithoutAnOwnerInPlace)
         {"on-device model's download", [] { (void)LocalModel::shared().failure(); }},
         {"on-device engine's compute pool", [] { (void)whisper::ComputePool::shared(); }},
         {"HTTP transport", [] { (void)httpTransport(); }},
+        {"telemetry queue", [] { (void)TelemetryQueue::shared(); }},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.service);

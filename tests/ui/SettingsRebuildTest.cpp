@@ -10,6 +10,7 @@
 #include "input/HealthMonitor.h"
 #include "input/MicDevices.h"
 #include "services/L.h"
+#include "services/Telemetry.h"
 #include "speech/LocalModel.h"
 #include "tests/services/ServicesTestSupport.h"
 #include "ui/Buttons.h"
@@ -78,6 +79,8 @@ protected:
     }
 
     LocalisationHooks m_language;
+    // The telemetry queue the usage switch empties, of the test's own.
+    TelemetryHooks m_telemetry;
     account::Account::Scoped m_account;
     ScopedBuiltOnUse<input::HealthMonitor> m_healthMonitor;
     ScopedBuiltOnUse<input::MicDevices> m_microphones;
