@@ -320,6 +320,7 @@ TEST_F(AppServicesTest, NoServiceWithAThreadIsMadeWithoutAnOwnerInPlace)
         {"on-device engine's compute pool", [] { (void)whisper::ComputePool::shared(); }},
         {"HTTP transport", [] { (void)httpTransport(); }},
         {"telemetry queue", [] { (void)TelemetryQueue::shared(); }},
+        {"access token's store", [] { account::AccessTokenStore::shared().resetCache(); }},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.service);

@@ -1,5 +1,6 @@
 // The account checks as commands: the administrator-flag table in process and from the entry,
 // and "--auth-test" and "--backend-check" from the entry against the mock backend on loopback.
+#include "account/AccessTokenStore.h"
 #include "account/Account.h"
 #include "account/AccountSettings.h"
 #include "account/SignInProof.h"
@@ -212,6 +213,7 @@ TEST(AccountCheck, SignedInItAsksTheBackendWithTheToken)
     platform::ScopedSettings settings{defaults};
     platform::sim::SimKeychain keychain;
     platform::ScopedKeychain useKeychain{keychain};
+    const ScopedInstance<account::AccessTokenStore> tokenStore;
     TestBuildHooks build;
     const QString token = "qn_" + account::randomBase64URL(account::kVerifierBytes);
     keychain.setItem(account::AccessTokenStore::keychainService(),

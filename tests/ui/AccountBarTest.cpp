@@ -2,6 +2,7 @@
 // machine, within a size and a time limit, and never decoded when it claims a huge picture.
 
 #include "ui/AccountBar.h"
+#include "account/AccessTokenStore.h"
 #include "account/Account.h"
 #include "account/AccountUser.h"
 #include "core/ScopedInstance.h"
@@ -115,6 +116,8 @@ QString spokenName(QWidget* widget)
 class AccountBarStates : public quillon::test::SandboxTest
 {
 protected:
+    // The token's store a sign-out clears, as the application's services put one in place.
+    ScopedInstance<account::AccessTokenStore> m_tokenStore;
     account::Account::Scoped m_scopedAccount;
     account::Account& m_account = account::Account::shared();
     MainNav m_nav;
