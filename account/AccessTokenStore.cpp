@@ -53,12 +53,7 @@ AccessTokenStore::~AccessTokenStore()
 
 AccessTokenStore& AccessTokenStore::shared()
 {
-    if (AccessTokenStore* inPlace = ScopedOverride<AccessTokenStore>::active())
-        return *inPlace;
-    // Never destroyed: its end reaches the keychain, which may be gone by the time statics are
-    // torn down at exit.
-    static auto* const outsideTheApplication = new AccessTokenStore;
-    return *outsideTheApplication;
+    return ScopedOverride<AccessTokenStore>::required("access token's store");
 }
 
 QString AccessTokenStore::keychainService()

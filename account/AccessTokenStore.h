@@ -46,7 +46,7 @@ public:
     AccessTokenStore(const AccessTokenStore&) = delete;
     AccessTokenStore& operator=(const AccessTokenStore&) = delete;
 
-    // The store in place (the application's services own one), or one of its own outside it.
+    // The store in place (the application's services own one, or a test's scope).
     static AccessTokenStore& shared();
 
     // The keychain service of the token: this build's identifier and ".session", so the test

@@ -1,6 +1,5 @@
 #include "services/HttpTransport.h"
 
-#include "services/CurlTransport.h"
 #include "services/UrlError.h"
 
 #include <QHostAddress>
@@ -35,11 +34,7 @@ void HttpRequest::removeHeader(QByteArrayView name)
 
 HttpTransport& httpTransport()
 {
-    if (HttpTransport* replacement = ScopedOverride<HttpTransport>::active())
-        return *replacement;
-    // Outside the application: never destroyed, so no static teardown joins its thread.
-    static auto* curl = new CurlTransport;
-    return *curl;
+    return ScopedOverride<HttpTransport>::required("HTTP transport");
 }
 
 bool isLoopbackHost(const QString& host)

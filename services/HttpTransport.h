@@ -92,7 +92,8 @@ public:
     virtual void send(HttpRequest request, Completion done) = 0;
 };
 
-// The process-wide transport: libcurl unless a test put another in place.
+// The process-wide transport: the one in place (the application's services own libcurl's, or a
+// test put its own in place).
 HttpTransport& httpTransport();
 
 // co_await on a named HttpExchange sends its request on the process-wide transport and resumes

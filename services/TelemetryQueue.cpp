@@ -18,12 +18,7 @@ std::shared_ptr<TelemetryQueue> TelemetryQueue::shared()
             hooks->m_queue = std::make_shared<TelemetryQueue>(queueFile());
         return hooks->m_queue;
     }
-    if (TelemetryQueue* inPlace = ScopedOverride<TelemetryQueue>::active())
-        return inPlace->shared_from_this();
-    // Never destroyed, so no static teardown joins its queue.
-    static const auto* outsideTheApplication =
-        new std::shared_ptr<TelemetryQueue>(std::make_shared<TelemetryQueue>(queueFile()));
-    return *outsideTheApplication;
+    return ScopedOverride<TelemetryQueue>::required("telemetry queue").shared_from_this();
 }
 
 QString TelemetryQueue::queueFile()

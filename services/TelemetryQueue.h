@@ -26,7 +26,7 @@ public:
     static constexpr double kRequestTimeoutSeconds = 10.0;
 
     // The queue of the active TelemetryHooks, else the one in place (the application's services
-    // own it; made with make_shared), else one made on first use for code running without them.
+    // own it, made with make_shared, or a test's scope).
     static std::shared_ptr<TelemetryQueue> shared();
 
     // "telemetry-queue.json" in the application support folder, which is created when missing.

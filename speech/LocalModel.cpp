@@ -95,10 +95,17 @@ LocalModel::~LocalModel()
 
 LocalModel& LocalModel::shared()
 {
-    if (LocalModel* inPlace = ScopedOverride<LocalModel>::active())
-        return *inPlace;
-    static LocalModel outsideTheApplication;
-    return outsideTheApplication;
+    return ScopedOverride<LocalModel>::required("on-device model's download");
+}
+
+void LocalModel::publishInPlace(Publication publication)
+{
+    // Posted from the download, which may have outlived the instance it ran on: with none in
+    // place there is no one left to tell.
+    mainExecutor().post([publication = std::move(publication)] {
+        if (LocalModel* model = ScopedOverride<LocalModel>::active())
+            publication(*model);
+    });
 }
 
 void LocalModel::ensureDownloaded()
@@ -114,7 +121,7 @@ LocalModel::Download LocalModel::start()
     g_progress = {};
     g_download = std::make_shared<Download::element_type>();
     // Posted under the lock, so this reset reaches the main thread before the download's end.
-    mainExecutor().post([] { shared().publish(0.0, std::nullopt); });
+    publishInPlace([](LocalModel& model) { model.publish(0.0, std::nullopt); });
     shared().launch(g_download, whisperModelSetting());
     return g_download;
 }
@@ -131,8 +138,9 @@ void LocalModel::runDownload(Download download, QString variantName, CancelToken
 {
     const FetchResult fetched = fetchVariant(variantName, cancel);
     if (!fetched) {
-        mainExecutor().post(
-            [text = shownText(fetched.error())] { shared().publish(shared().m_fraction, text); });
+        publishInPlace([text = shownText(fetched.error())](LocalModel& model) {
+            model.publish(model.m_fraction, text);
+        });
         endDownload();
         download->succeed(waitersError(fetched.error()));
         return;
@@ -185,11 +193,9 @@ void LocalModel::reportProgress(double fraction)
         std::lock_guard guard(g_downloadLock);
         g_progress.advance(capped, currentClock().uptime());
     }
-    mainExecutor().post([capped] {
-        if (!isDownloading())
-            return;
-        LocalModel& model = shared();
-        model.publish(std::max(model.m_fraction.value_or(0), capped), model.m_failure);
+    publishInPlace([capped](LocalModel& model) {
+        if (isDownloading())
+            model.publish(std::max(model.m_fraction.value_or(0), capped), model.m_failure);
     });
 }
 
@@ -199,7 +205,7 @@ void LocalModel::endDownload()
         std::lock_guard guard(g_downloadLock);
         g_download.reset();
     }
-    mainExecutor().post([] { shared().publish(std::nullopt, shared().m_failure); });
+    publishInPlace([](LocalModel& model) { model.publish(std::nullopt, model.m_failure); });
 }
 
 void LocalModel::publish(std::optional<double> fraction, std::optional<QString> failure)

@@ -37,7 +37,7 @@ public:
     LocalModel(const LocalModel&) = delete;
     LocalModel& operator=(const LocalModel&) = delete;
 
-    // The instance in place, or one of its own outside the application.
+    // The instance in place (the application's services own one, or a test's scope).
     static LocalModel& shared();
 
     // ---- published state, changed and read on the main thread only ----
@@ -78,6 +78,9 @@ private:
     static QString percentOf(double fraction);
     static void endDownload();
     void publish(std::optional<double> fraction, std::optional<QString> failure);
+    using Publication = std::function<void(LocalModel&)>;
+    // Runs on the main thread with the instance in place then, if any.
+    static void publishInPlace(Publication publication);
 
     std::optional<double> m_fraction;
     std::optional<QString> m_failure;

@@ -125,10 +125,7 @@ void ComputePool::changeFullWidthHolders(int change)
 
 ComputePool& ComputePool::shared()
 {
-    if (ComputePool* inPlace = ScopedOverride<ComputePool>::active())
-        return *inPlace;
-    static auto* outsideTheApplication = new ComputePool(defaultThreadCount());
-    return *outsideTheApplication;
+    return ScopedOverride<ComputePool>::required("on-device engine's compute pool");
 }
 
 void ComputePool::run(std::size_t count, Task body)

@@ -26,8 +26,7 @@ public:
     ComputePool(const ComputePool&) = delete;
     ComputePool& operator=(const ComputePool&) = delete;
 
-    // The pool in place (the application's services own one), else one of its own, made on
-    // first use and never destroyed, so no static teardown joins its threads.
+    // The pool in place (the application's services own one, or a test's scope).
     static ComputePool& shared();
     // One thread per core, at most eight.
     static int defaultThreadCount();

@@ -1,7 +1,9 @@
 // The sign-in's token in the real Secret Service (gnome-keyring on the headless desktop): stored
 // by a browser sign-in against the mock backend, read back by another process, removed at
 // sign-out.
+#include "account/AccessTokenStore.h"
 #include "account/Account.h"
+#include "core/ScopedInstance.h"
 #include "diagnostics/AccountCheckHarness.h"
 #include "platform/MemoryDefaults.h"
 #include "services/CurlTransport.h"
@@ -45,7 +47,8 @@ TEST(AccountKeychainDesktop, TheTokenLivesInTheSecretServiceUntilSignOut)
     platform::ScopedSettings settings{std::make_shared<platform::MemoryDefaults>()};
     quillon::testing::ScopedEnvironment api{"QUILLON_API", mock.baseAddress().toUtf8()};
     LocalisationHooks localisation;
-    AccessTokenStore::shared().resetCache();
+    // The token's store, as the application's services put one in place.
+    const ScopedInstance<AccessTokenStore> tokenStore;
     Account::Scoped scoped;
     scoped.account().showWindows = false;
 

@@ -1,6 +1,8 @@
 // The sign-in on a desktop with no keyring installed (a session bus, no Secret Service): the
 // token serves this run from memory, is written nowhere, and the user is told.
+#include "account/AccessTokenStore.h"
 #include "account/Account.h"
+#include "core/ScopedInstance.h"
 #include "diagnostics/AccountCheckHarness.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
@@ -52,7 +54,8 @@ TEST(AccountNoKeyringDesktop, TheTokenIsKeptInMemoryForThisRunOnlyAndTheUserIsTo
     LocalisationHooks localisation;
     platform::SecretServiceKeychain keychain;
     platform::ScopedKeychain scopedKeychain{keychain};
-    AccessTokenStore::shared().resetCache();
+    // The token's store over that keychain, as the application's services put one in place.
+    const ScopedInstance<AccessTokenStore> tokenStore;
     Account::Scoped scoped;
     std::vector<int> alerts;
     scoped.account().neighbours.showKeychainAlert = [&alerts](int status) {

@@ -3,7 +3,9 @@
 // transport in virtual time, and a fresh account whose neighbours record what was asked of them.
 
 #include "account/Account.h"
+#include "account/AccessTokenStore.h"
 #include "account/AccountSettings.h"
+#include "core/ScopedInstance.h"
 #include "core/VirtualTime.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/sim/SimKeychain.h"
@@ -120,6 +122,8 @@ private:
     ScopedHttpTransport m_transport{transport};
     platform::ScopedSettings m_settings{defaults};
     platform::ScopedKeychain m_keychain{keychain};
+    // The token's store over that keychain, as the application's services put one in place.
+    ScopedInstance<account::AccessTokenStore> m_tokenStore;
     testing::ScopedEnvironment m_api{"QUILLON_API", "https://backend.test"};
     TestBuildHooks m_build;
     LocalisationHooks m_localisation;

@@ -4,9 +4,11 @@
 
 #include "account/Account.h"
 #include "core/Files.h"
+#include "core/ScopedInstance.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
 #include "platform/sim/SimKeychain.h"
+#include "services/CurlTransport.h"
 #include "services/SessionStore.h"
 #include "speech/LocalModel.h"
 #include "speech/ModelManifest.h"
@@ -75,7 +77,10 @@ protected:
     quillon::testing::ScopedEnvironment m_hubAddress{"QUILLON_HUB", m_hub.address().toUtf8()};
     // Nothing listens on the discard port: the sign-in service cannot be reached.
     quillon::testing::ScopedEnvironment m_api{"QUILLON_API", "http://127.0.0.1:9"};
+    ScopedInstance<CurlTransport, HttpTransport> m_transport;
     ScopedModelVariants m_variants{{oneFileVariant()}};
+    // The model's download the account starts, as the application's services put it in place.
+    ScopedInstance<LocalModel> m_localModel;
     account::Account::Scoped m_account;
 };
 

@@ -16,6 +16,7 @@
 #include "ui/MicrophonePicker.h"
 #include "vocabulary/Vocabulary.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -250,6 +251,9 @@ TEST_F(AppServicesTest, TheTeardownEndsAModelDownloadAndJoinsItsThread)
         EXPECT_TRUE(download->isSettled()) << "the download ended with the services";
     }
     EXPECT_FALSE(LocalModel::isDownloading());
+    // What the download posted to the main thread as it ended finds no model in place there: it
+    // is dropped, not the end of the process.
+    QCoreApplication::sendPostedEvents();
 }
 
 // The contribution's queue is the services': its teardown stops it, joins its thread after the
@@ -312,6 +316,11 @@ TEST_F(AppServicesTest, NoServiceWithAThreadIsMadeWithoutAnOwnerInPlace)
         {"contribution queue", [] { Contribute::contributeQueue().post([] {}); }},
         {"thumbnail cache", [] { (void)ui::ThumbCache::shared(); }},
         {"on-device recogniser's host", [] { (void)WhisperHost::shared().isLoading(); }},
+        {"on-device model's download", [] { (void)LocalModel::shared().failure(); }},
+        {"on-device engine's compute pool", [] { (void)whisper::ComputePool::shared(); }},
+        {"HTTP transport", [] { (void)httpTransport(); }},
+        {"telemetry queue", [] { (void)TelemetryQueue::shared(); }},
+        {"access token's store", [] { account::AccessTokenStore::shared().resetCache(); }},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.service);

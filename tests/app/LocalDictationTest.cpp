@@ -4,10 +4,13 @@
 
 #include "app/ApplicationWiring.h"
 #include "core/Files.h"
+#include "core/ScopedInstance.h"
 #include "core/ScopedOverride.h"
 #include "core/Json.h"
 #include "platform/sim/SimTextRecognizer.h"
+#include "platform/whisper/ComputePool.h"
 #include "services/SessionFiles.h"
+#include "speech/LocalModel.h"
 #include "speech/ModelManifest.h"
 #include "speech/TranscriptOutput.h"
 #include "speech/WhisperHost.h"
@@ -107,6 +110,10 @@ protected:
     // Each case its own host, as the application's services own one.
     WhisperHost m_host;
     ScopedOverride<WhisperHost> m_hostInPlace{m_host};
+    // The model's download a dictation without the model starts.
+    ScopedInstance<LocalModel> m_localModel;
+    // The engine's compute threads.
+    ScopedInstance<whisper::ComputePool> m_computePool{whisper::ComputePool::defaultThreadCount()};
 };
 
 TEST_F(LocalDictation, TheEngineHearsTheSpeechAndItsResultIsDelivered)

@@ -10,6 +10,7 @@
 #include "app/StatusMenu.h"
 #include "app/TrayStatusItem.h"
 #include "core/BuiltOnUse.h"
+#include "core/ScopedInstance.h"
 #include "core/ScopedOverride.h"
 #include "core/VirtualTime.h"
 #include "history/History.h"
@@ -26,6 +27,7 @@
 #include "platform/Paths.h"
 #include "services/L.h"
 #include "services/UILanguage.h"
+#include "speech/LocalModel.h"
 #include "speech/SpokenLanguages.h"
 #include "ui/AccountBar.h"
 #include "ui/FeedbackModel.h"
@@ -568,6 +570,8 @@ protected:
     account::Account::Scoped m_account;
     ScopedBuiltOnUse<input::HealthMonitor> m_healthMonitor;
     ScopedBuiltOnUse<input::MicDevices> m_microphones;
+    // The model's download the transcription tab follows.
+    ScopedInstance<LocalModel> m_localModel;
     ui::Prefs m_prefs;
     ScopedOverride<ui::Prefs> m_prefsInPlace{m_prefs};
     StandInSet m_standIns;

@@ -3,12 +3,14 @@
 #include "app/SceneDriver.h"
 #include "core/Executor.h"
 #include "core/Files.h"
+#include "core/ScopedInstance.h"
 #include "core/ScopedOverride.h"
 #include "history/History.h"
 #include "platform/sim/SimAudioOutputs.h"
 #include "platform/sim/SimSounds.h"
 #include "recording/AudioDucker.h"
 #include "recording/AudioLoading.h"
+#include "services/CurlTransport.h"
 #include "tests/recording/AudioSignals.h"
 #include "tests/support/EventLoopWaits.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -37,6 +39,7 @@ class SceneRun : public ControllerFixture
 protected:
     // Nothing listens there: the polish fails at once and the text stays as heard.
     quillon::testing::ScopedEnvironment m_api{"QUILLON_API", "http://127.0.0.1:9"};
+    ScopedInstance<CurlTransport, HttpTransport> m_transport;
     // The ducker in place for this test, as the application's services put one: its queue runs
     // in this test's virtual time.
     SerialQueue m_duckerQueue{AudioDucker::kQueueLabel};

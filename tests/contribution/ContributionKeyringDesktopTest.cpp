@@ -5,6 +5,7 @@
 
 #include "account/AccessTokenStore.h"
 #include "account/Account.h"
+#include "core/ScopedInstance.h"
 #include "contribution/QueueDrain.h"
 
 using namespace quillon;
@@ -19,13 +20,11 @@ protected:
     ContributionKeyring()
     {
         environment.token = nullptr; // the account's stored token, not a test's
-        account::AccessTokenStore::shared().resetCache();
     }
-    ~ContributionKeyring() override
-    {
-        account::AccessTokenStore::shared().remove();
-        account::AccessTokenStore::shared().resetCache();
-    }
+    ~ContributionKeyring() override { account::AccessTokenStore::shared().remove(); }
+
+    // The token's store, as the application's services put one in place.
+    ScopedInstance<account::AccessTokenStore> m_tokenStore;
 };
 
 TEST_F(ContributionKeyring, UploadsGoWithTheTokenTheKeyringHolds)

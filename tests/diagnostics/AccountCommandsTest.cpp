@@ -1,9 +1,11 @@
 // The account checks as commands: the administrator-flag table in process and from the entry,
 // and "--auth-test" and "--backend-check" from the entry against the mock backend on loopback.
+#include "account/AccessTokenStore.h"
 #include "account/Account.h"
 #include "account/AccountSettings.h"
 #include "account/SignInProof.h"
 #include "core/Files.h"
+#include "core/ScopedInstance.h"
 #include "core/VirtualTime.h"
 #include "diagnostics/AccountCheckHarness.h"
 #include "diagnostics/AccountScenarios.h"
@@ -11,6 +13,7 @@
 #include "diagnostics/BackendCheck.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/sim/SimKeychain.h"
+#include "services/CurlTransport.h"
 #include "services/TestBuild.h"
 #include "tests/support/MockBackend.h"
 #include "tests/support/RunTask.h"
@@ -205,10 +208,12 @@ TEST(AccountCheck, SignedInItAsksTheBackendWithTheToken)
 {
     quillon::testing::MockBackend mock;
     quillon::testing::ScopedEnvironment api{"QUILLON_API", mock.baseAddress().toUtf8()};
+    const ScopedInstance<CurlTransport, HttpTransport> transport;
     auto defaults = std::make_shared<platform::MemoryDefaults>();
     platform::ScopedSettings settings{defaults};
     platform::sim::SimKeychain keychain;
     platform::ScopedKeychain useKeychain{keychain};
+    const ScopedInstance<account::AccessTokenStore> tokenStore;
     TestBuildHooks build;
     const QString token = "qn_" + account::randomBase64URL(account::kVerifierBytes);
     keychain.setItem(account::AccessTokenStore::keychainService(),

@@ -2,8 +2,10 @@
 #include "diagnostics/ProcessCommand.h"
 
 #include "core/Files.h"
+#include "core/ScopedInstance.h"
 #include "core/ScopedOverride.h"
 #include "services/SessionFiles.h"
+#include "speech/LocalModel.h"
 #include "speech/TranscriptOutput.h"
 #include "speech/WhisperHost.h"
 #include "tests/speech/CloudSessionSupport.h"
@@ -159,6 +161,8 @@ protected:
     // The on-device recogniser's host, as the application's services put one in place.
     WhisperHost m_whisperHost;
     ScopedOverride<WhisperHost> m_whisperHostInPlace{m_whisperHost};
+    // The model's download a local run without the model starts.
+    ScopedInstance<LocalModel> m_localModel;
 };
 
 } // namespace

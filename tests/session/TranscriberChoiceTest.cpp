@@ -2,6 +2,7 @@
 // gives the transcript, the error text when none can, and what the diagnostics learn.
 #include "session/PostProcessorRun.h"
 
+#include "core/ScopedInstance.h"
 #include "core/VirtualTime.h"
 #include "platform/Defaults.h"
 #include "platform/MemoryDefaults.h"
@@ -372,6 +373,7 @@ TEST(TranscriberChoice, ALocalRecordingWithoutTheModelSaysAtOnceThatItIsDownload
     hub->serve(weightsPath, weights);
     hub->trickle(weightsPath);
     quillon::testing::ScopedEnvironment hubAddress{"QUILLON_HUB", hub->address().toUtf8()};
+    ScopedInstance<LocalModel> localModel;
     LocalModel::start();
 
     {

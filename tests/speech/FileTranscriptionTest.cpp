@@ -3,6 +3,7 @@
 #include "speech/LocalModel.h"
 
 #include "core/Files.h"
+#include "core/ScopedInstance.h"
 #include "core/ScopedOverride.h"
 #include "core/VirtualTime.h"
 #include "platform/MemoryDefaults.h"
@@ -125,6 +126,10 @@ protected:
     std::vector<QString> m_progress;
     const std::vector<float> m_speech =
         quillon::testing::spokenPhrases({QStringLiteral("please open the settings window")}, 0);
+    // The model's download a transcription without the model starts and the engine's compute
+    // threads, as the application's services put them in place.
+    ScopedInstance<LocalModel> m_localModel;
+    ScopedInstance<whisper::ComputePool> m_computePool{whisper::ComputePool::defaultThreadCount()};
 };
 
 TEST_F(FileTranscriptionTest, TranscribesTheFileWithTheProgressTexts)

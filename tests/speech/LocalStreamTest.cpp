@@ -1,5 +1,6 @@
 #include "speech/LocalStreamTranscriber.h"
 
+#include "core/ScopedInstance.h"
 #include "core/ScopedOverride.h"
 #include "core/VirtualTime.h"
 #include "platform/MemoryDefaults.h"
@@ -156,6 +157,8 @@ protected:
     bool m_failLoads = false;
     std::optional<int> m_tokenLimit;
     std::vector<std::shared_ptr<ObservedRecognizer>> m_observed;
+    // The engine's compute threads, as the application's services put them in place.
+    ScopedInstance<whisper::ComputePool> m_computePool{whisper::ComputePool::defaultThreadCount()};
     WhisperHost m_host{factory()};
     const double m_pause = 1.5;
     const std::vector<float> m_speech =
@@ -532,6 +535,8 @@ private:
 // Without virtual time: a decode on another thread keeps its model through the host's unload.
 TEST(WhisperHostUnload, ADecodeInProgressSurvivesTheUnload)
 {
+    const ScopedInstance<whisper::ComputePool> computePool(
+        whisper::ComputePool::defaultThreadCount());
     if (whisper::ComputePool::shared().threadCount() < 2)
         GTEST_SKIP() << "a pool without workers runs each step on its caller and cannot be held";
     std::weak_ptr<const whisper::WhisperModel> weights;

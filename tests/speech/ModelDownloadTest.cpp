@@ -4,9 +4,11 @@
 #include "speech/WhisperHost.h"
 
 #include "core/Files.h"
+#include "core/ScopedInstance.h"
 #include "core/VirtualTime.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
+#include "platform/whisper/ComputePool.h"
 #include "platform/whisper/QuantisedDecoderFile.h"
 #include "platform/whisper/WhisperModel.h"
 #include "services/L.h"
@@ -113,6 +115,10 @@ protected:
     ScopedModelVariants m_variants{{tinyVariant()}};
     std::mutex m_lock;
     std::vector<QString> m_texts; // guarded by lock
+    // The engine's compute threads, which write the decoder's 8-bit file.
+    ScopedInstance<whisper::ComputePool> m_computePool{whisper::ComputePool::defaultThreadCount()};
+    // Last, so the download it runs ends before the hub and the settings go.
+    ScopedInstance<LocalModel> m_localModel;
 };
 
 TEST_F(ModelDownloadTest, DownloadsVerifiesAndReportsRisingProgress)

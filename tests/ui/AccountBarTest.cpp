@@ -2,8 +2,11 @@
 // machine, within a size and a time limit, and never decoded when it claims a huge picture.
 
 #include "ui/AccountBar.h"
+#include "account/AccessTokenStore.h"
 #include "account/Account.h"
 #include "account/AccountUser.h"
+#include "core/ScopedInstance.h"
+#include "services/CurlTransport.h"
 #include "services/L.h"
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/support/MockBackend.h"
@@ -66,6 +69,7 @@ TEST(AvatarInitial, TheFirstCharacterOfTheNameElseTheAddress)
 TEST(AvatarPicture, LoadsFromThisMachineAndRefusesWhatIsTooBigOrNotSafe)
 {
     quillon::testing::MockBackend server;
+    const ScopedInstance<CurlTransport, HttpTransport> transport;
     server.script("/small.png", {.body = png({64, 64}), .contentType = "image/png"});
     server.script("/huge.png", {.body = png({4000, 10}), .contentType = "image/png"});
     server.script("/long.png",
@@ -112,6 +116,8 @@ QString spokenName(QWidget* widget)
 class AccountBarStates : public quillon::test::SandboxTest
 {
 protected:
+    // The token's store a sign-out clears, as the application's services put one in place.
+    ScopedInstance<account::AccessTokenStore> m_tokenStore;
     account::Account::Scoped m_scopedAccount;
     account::Account& m_account = account::Account::shared();
     MainNav m_nav;

@@ -2,11 +2,13 @@
 // of the account card, and the sign-in buttons starting the browser sign-in with their method.
 
 #include "ui/AccountPage.h"
+#include "account/AccessTokenStore.h"
 #include "account/Account.h"
 #include "account/AccountSettings.h"
 #include "contribution/Consent.h"
 #include "contribution/ContributeEnvironment.h"
 #include "contribution/LifeCycle.h"
+#include "core/ScopedInstance.h"
 #include "core/VirtualTime.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
@@ -36,6 +38,8 @@ class AccountTab : public test::SandboxTest
 {
 protected:
     VirtualTime m_time;
+    // The token's store a sign-out clears, as the application's services put one in place.
+    ScopedInstance<account::AccessTokenStore> m_tokenStore;
     account::Account::Scoped m_scopedAccount;
     account::Account& m_account = account::Account::shared();
     MainNav m_nav;

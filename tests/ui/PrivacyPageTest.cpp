@@ -47,6 +47,8 @@ protected:
     void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     LocalisationHooks m_language;
+    // The telemetry queue the usage switch empties, of the test's own.
+    TelemetryHooks m_telemetry;
     Prefs m_prefs;
 };
 

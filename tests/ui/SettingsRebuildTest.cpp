@@ -5,10 +5,13 @@
 
 #include "account/Account.h"
 #include "core/BuiltOnUse.h"
+#include "core/ScopedInstance.h"
 #include "core/ScopedOverride.h"
 #include "input/HealthMonitor.h"
 #include "input/MicDevices.h"
 #include "services/L.h"
+#include "services/Telemetry.h"
+#include "speech/LocalModel.h"
 #include "tests/services/ServicesTestSupport.h"
 #include "ui/Buttons.h"
 #include "ui/MainView.h"
@@ -76,9 +79,13 @@ protected:
     }
 
     LocalisationHooks m_language;
+    // The telemetry queue the usage switch empties, of the test's own.
+    TelemetryHooks m_telemetry;
     account::Account::Scoped m_account;
     ScopedBuiltOnUse<input::HealthMonitor> m_healthMonitor;
     ScopedBuiltOnUse<input::MicDevices> m_microphones;
+    // The model's download the transcription tab follows.
+    ScopedInstance<LocalModel> m_localModel;
     Prefs m_prefs;
     ScopedOverride<Prefs> m_usePrefs{m_prefs};
     MainWindow m_owner;

@@ -5,6 +5,7 @@
 #include "ui/TranscriptionPage.h"
 
 #include "account/Account.h"
+#include "core/ScopedInstance.h"
 #include "services/CloudGate.h"
 #include "services/L.h"
 #include "speech/LocalModel.h"
@@ -131,6 +132,8 @@ protected:
     LocalisationHooks m_language;
     account::Account::Scoped m_scopedAccount;
     account::Account& m_account = account::Account::shared();
+    // The model's download the local card follows, as the application's services put it in place.
+    ScopedInstance<LocalModel> m_localModel;
     MainNav m_nav;
     Prefs m_prefs;
     int m_signIns = 0;

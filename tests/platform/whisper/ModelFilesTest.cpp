@@ -9,6 +9,7 @@
 #include "platform/whisper/WhisperRecognizer.h"
 
 #include "core/Json.h"
+#include "core/ScopedInstance.h"
 
 #include <QFile>
 
@@ -223,6 +224,8 @@ TEST(ModelFiles, DamagedFilesFailWithAClearError)
 
 TEST(ModelFiles, WeightsOfNaNFailTheDecodeInsteadOfTranscribing)
 {
+    // The engine's compute threads, as the application's services put them in place.
+    const ScopedInstance<ComputePool> computePool(2);
     const std::string folder = testing::copyOfModelFolder("tiny-80");
     const std::string path = folder + "/model.safetensors";
     QByteArray bytes = readAll(path);

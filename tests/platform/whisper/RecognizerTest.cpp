@@ -1,5 +1,7 @@
 #include "TestModels.h"
 
+#include "core/ScopedInstance.h"
+#include "platform/whisper/ComputePool.h"
 #include "platform/whisper/SyntheticModel.h"
 #include "platform/whisper/WhisperRecognizer.h"
 
@@ -10,6 +12,8 @@
 
 namespace quillon::whisper {
 namespace {
+
+constexpr int kTestThreads = 4;
 
 // Short windows keep the suite fast; the decoding rules are the same at any length.
 DecodingOptions quickOptions()
@@ -25,7 +29,14 @@ std::shared_ptr<WhisperRecognizer> recognizer()
     return std::make_shared<WhisperRecognizer>(testing::syntheticModel("tiny-80"));
 }
 
-TEST(WhisperRecognizer, CreatesFromAFolderOrFailsWithTheLoadError)
+// The engine's compute threads, as the application's services put them in place.
+class WhisperRecognizerTest : public ::testing::Test
+{
+protected:
+    ScopedInstance<ComputePool> m_computePool{kTestThreads};
+};
+
+TEST_F(WhisperRecognizerTest, CreatesFromAFolderOrFailsWithTheLoadError)
 {
     auto created = WhisperRecognizer::create(testing::syntheticModelFolder("tiny-128"));
     ASSERT_TRUE(created.ok()) << created.error().message.toStdString();
@@ -38,7 +49,7 @@ TEST(WhisperRecognizer, CreatesFromAFolderOrFailsWithTheLoadError)
     EXPECT_TRUE(missing.error().message.contains(QStringLiteral("config.json")));
 }
 
-TEST(WhisperRecognizer, TranscriptionIsDeterministicWithGlobalTimes)
+TEST_F(WhisperRecognizerTest, TranscriptionIsDeterministicWithGlobalTimes)
 {
     const auto engine = recognizer();
     // Two bursts of sound separated by a minute of silence: chunks at 0-20 s, 20-40 s
@@ -72,7 +83,7 @@ TEST(WhisperRecognizer, TranscriptionIsDeterministicWithGlobalTimes)
     EXPECT_GE((*first)[1].segments.front().start, 40.0f);
 }
 
-TEST(WhisperRecognizer, DetectsTheLanguageWhenNoneIsGiven)
+TEST_F(WhisperRecognizerTest, DetectsTheLanguageWhenNoneIsGiven)
 {
     const auto engine = recognizer();
     const auto samples = syntheticAudio(3, 8);
@@ -95,7 +106,7 @@ TEST(WhisperRecognizer, DetectsTheLanguageWhenNoneIsGiven)
     EXPECT_FALSE(engine->transcribe(samples, options).ok());
 }
 
-TEST(WhisperRecognizer, TranscribingTheDetectedWindowEncodesItOnce)
+TEST_F(WhisperRecognizerTest, TranscribingTheDetectedWindowEncodesItOnce)
 {
     const auto samples = syntheticAudio(3, 8);
     auto options = quickOptions();
@@ -123,7 +134,7 @@ TEST(WhisperRecognizer, TranscribingTheDetectedWindowEncodesItOnce)
     EXPECT_GT(timings.encoderSeconds, 0.0);
 }
 
-TEST(WhisperRecognizer, LongAudioIsEncodedOnceForDetectionAndItsFirstWindow)
+TEST_F(WhisperRecognizerTest, LongAudioIsEncodedOnceForDetectionAndItsFirstWindow)
 {
     // Past 30 s the audio is cut at a pause, so the first window to decode is shorter than 30 s.
     const auto samples = syntheticAudio(45, 8);
@@ -138,7 +149,7 @@ TEST(WhisperRecognizer, LongAudioIsEncodedOnceForDetectionAndItsFirstWindow)
     EXPECT_EQ(timings.reusedEncodings, 1) << "the first window was encoded again";
 }
 
-TEST(WhisperRecognizer, DetectingTheSameWindowAgainEncodesNothing)
+TEST_F(WhisperRecognizerTest, DetectingTheSameWindowAgainEncodesNothing)
 {
     // A stream whose language does not lock detects, at every segment, on its first thirty
     // seconds of voiced audio, and transcribes the segment in between.
@@ -166,7 +177,7 @@ TEST(WhisperRecognizer, DetectingTheSameWindowAgainEncodesNothing)
     EXPECT_NE(changed->logProbs, first->logProbs);
 }
 
-TEST(WhisperRecognizer, ADecodeSurvivesAConcurrentUnload)
+TEST_F(WhisperRecognizerTest, ADecodeSurvivesAConcurrentUnload)
 {
     const auto engine = std::make_shared<WhisperRecognizer>(
         *WhisperModel::load(testing::syntheticModelFolder("tiny-80")));
@@ -190,7 +201,7 @@ TEST(WhisperRecognizer, ADecodeSurvivesAConcurrentUnload)
     EXPECT_TRUE(after.failedWith(ErrorKind::NotFound)) << after.error().message.toStdString();
 }
 
-TEST(WhisperRecognizer, ACancelledDecodeStopsWithinOneWindow)
+TEST_F(WhisperRecognizerTest, ACancelledDecodeStopsWithinOneWindow)
 {
     const auto engine = recognizer();
     const auto samples = syntheticAudio(90, 10);

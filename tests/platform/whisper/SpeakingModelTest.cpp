@@ -2,11 +2,13 @@
 // and each window its phrase, closed by end of text rather than by the token cap, with no
 // temperature fallback.
 
+#include "platform/whisper/ComputePool.h"
 #include "platform/whisper/SyntheticModel.h"
 #include "platform/whisper/Tokenizer.h"
 #include "platform/whisper/WhisperRecognizer.h"
 
 #include "core/Files.h"
+#include "core/ScopedInstance.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -62,6 +64,8 @@ protected:
     }
 
     QTemporaryDir m_scratch{privateTempRoot() + QStringLiteral("/speaking-model-XXXXXX")};
+    // The engine's compute threads, as the application's services put them in place.
+    ScopedInstance<ComputePool> m_computePool{ComputePool::defaultThreadCount()};
     const std::vector<float> m_audio = syntheticAudio(kAudioSeconds, 11);
 };
 

@@ -7,11 +7,13 @@
 #include "core/BuiltOnUse.h"
 #include "core/Calendar.h"
 #include "core/IsoDate.h"
+#include "core/ScopedInstance.h"
 #include "core/ScopedOverride.h"
 #include "history/History.h"
 #include "history/UsageLog.h"
 #include "input/HealthMonitor.h"
 #include "input/MicDevices.h"
+#include "speech/LocalModel.h"
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/ui/ReducedMotion.h"
 #include "tests/ui/looks/LookInspection.h"
@@ -115,6 +117,8 @@ protected:
     account::Account::Scoped m_account;
     ScopedBuiltOnUse<input::HealthMonitor> m_healthMonitor;
     ScopedBuiltOnUse<input::MicDevices> m_microphones;
+    // The model's download the transcription tab follows.
+    ScopedInstance<LocalModel> m_localModel;
     ui::Prefs m_prefs;
     ScopedOverride<ui::Prefs> m_usePrefs{m_prefs};
     std::unique_ptr<history::History> m_history;
