@@ -6,7 +6,8 @@
 // thread blocks on the next change with its own deadline.
 //
 // Threading: made, used and ended on one thread other than the main one. The owner's m_lock
-// guards its m_childrenChanges and m_childrenHearings; no bus call is made under it.
+// guards its m_childrenChanges and m_childrenHearings. Nothing waits for the bus under it: the
+// registration is only sent there, so that it keeps its order with a deregistration.
 
 #include "platform/linux/AtspiAccessibility.h"
 
