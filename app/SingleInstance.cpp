@@ -5,7 +5,6 @@
 #include "services/L.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -13,6 +12,7 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -34,6 +34,12 @@ std::optional<qint64> wholeNumber(const QString& text)
     bool ok = false;
     const qint64 value = text.toLongLong(&ok);
     return ok ? std::optional(value) : std::nullopt;
+}
+
+// What is left of the deadline, for Qt's waits: never negative, which they take as "forever".
+int remainingMs(const QDeadlineTimer& deadline)
+{
+    return int(std::max<qint64>(deadline.remainingTime(), 0));
 }
 
 } // namespace
@@ -89,21 +95,23 @@ bool isOlderCopy(const QString& running, const QString& ours)
     return theirs && mine && *theirs < *mine;
 }
 
-SingleInstance::Answer SingleInstance::ask(const InstanceMessage& message)
+SingleInstance::Answer SingleInstance::ask(const InstanceMessage& message, QDeadlineTimer deadline)
 {
     QLocalSocket socket;
     socket.connectToServer(instanceSocketPath());
-    if (!socket.waitForConnected(kSingleInstanceReplyMs)) {
+    if (!socket.waitForConnected(remainingMs(deadline))) {
         // Refused or missing: nobody listens. A connect that only took too long is a copy.
         const bool nobody = socket.error() == QLocalSocket::ConnectionRefusedError ||
                             socket.error() == QLocalSocket::ServerNotFoundError;
         return {std::nullopt, !nobody};
     }
     socket.write(message.encoded());
-    if (!socket.waitForBytesWritten(kSingleInstanceReplyMs))
+    if (!socket.waitForBytesWritten(remainingMs(deadline)))
         return {};
+    // Every read counts against the one deadline: a copy that sends its line piece by piece
+    // cannot keep this start waiting.
     while (!socket.canReadLine()) {
-        if (!socket.waitForReadyRead(kSingleInstanceReplyMs))
+        if (deadline.hasExpired() || !socket.waitForReadyRead(remainingMs(deadline)))
             return {};
     }
     return {QString::fromUtf8(socket.readLine(kLongestLine).trimmed())};
@@ -117,20 +125,24 @@ std::optional<QString> SingleInstance::send(const InstanceMessage& message)
 HandOver SingleInstance::handOverToRunningCopy(const QString& ourVersion, const QStringList& urls,
                                                double limitSeconds)
 {
-    // The version first: it decides between handing over and asking an older copy to quit.
-    QElapsedTimer clock;
-    clock.start();
+    // The version first: it decides between handing over and asking an older copy to quit. A
+    // copy slow to answer is waited for up to the limit on the one connection: a new one would
+    // only join the queue behind the first.
+    const QDeadlineTimer deadline(qint64(limitSeconds * 1000));
     std::optional<QString> running;
     for (;;) {
-        const Answer answer = ask({InstanceRequest::version});
+        const Answer answer = ask({InstanceRequest::version}, deadline);
         if (!answer.listened)
             return HandOver::noRunningCopy;
         if (answer.line && *answer.line != QLatin1String(kInstanceBusy)) {
             running = answer.line;
             break;
         }
-        if (clock.elapsed() + kHandOverRetryMs > qint64(limitSeconds * 1000))
+        if (deadline.remainingTime() < kHandOverRetryMs)
             return HandOver::unreachable;
+        // A copy at its client limit frees a place only as its clients finish, which it tells
+        // nobody: a pause before the next try, on a main thread that has nothing to serve
+        // before the hand-over decides whether this start goes on.
         QThread::msleep(kHandOverRetryMs);
     }
     if (isOlderCopy(*running, ourVersion)) {

@@ -14,6 +14,7 @@
 // not answer within kHandOverLimitSeconds (busy, or its main loop held up) leaves the start
 // unable to reach it, and that start says so and stops.
 
+#include <QDeadlineTimer>
 #include <QLocalServer>
 #include <QString>
 #include <QStringList>
@@ -27,7 +28,8 @@ namespace quillon::app {
 inline constexpr int kSingleInstanceReplyMs = 2000;
 inline constexpr std::size_t kMostInstanceClients = 16;
 inline constexpr double kInstanceRelistenSeconds = 1;
-// How long a later start keeps trying to reach a copy that is there, and its pause between tries.
+// How long a later start keeps trying to reach a copy that is there, and its pause between tries
+// when the copy said it was busy.
 inline constexpr double kHandOverLimitSeconds = 5;
 inline constexpr int kHandOverRetryMs = 250;
 // What a copy at its client limit answers.
@@ -86,7 +88,9 @@ public:
         std::optional<QString> line;
         bool listened = true;
     };
-    static Answer ask(const InstanceMessage& message);
+    // Every wait of the request (the connection, the write, the answer) ends by the deadline.
+    static Answer ask(const InstanceMessage& message,
+                      QDeadlineTimer deadline = QDeadlineTimer(kSingleInstanceReplyMs));
     // Sends one request to the running copy; its answer line (its version), or none.
     static std::optional<QString> send(const InstanceMessage& message);
 

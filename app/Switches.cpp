@@ -34,6 +34,7 @@
 #include "diagnostics/LearnTrackCheck.h"
 #include "diagnostics/LearnWordingCheck.h"
 #include "diagnostics/LiveTest.h"
+#include "diagnostics/MainLoopRun.h"
 #include "diagnostics/MainPreview.h"
 #include "diagnostics/MultiScreenCheck.h"
 #include "diagnostics/ObfCheck.h"
@@ -75,9 +76,6 @@
 #include "platform/Paths.h"
 #include "platform/Workspace.h"
 #include "recording/AudioDucker.h"
-
-#include <QEventLoop>
-#include <QTimer>
 
 namespace quillon::app {
 
@@ -453,14 +451,6 @@ void registerPillSwitches(SwitchRegistry& registry)
                   }});
 }
 
-// Serves the main loop for the given time, so the ducker's timers run.
-void serveMainLoop(double seconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 // The key-down read of the front application, as a dictation starts it; it is kept until the
 // trial is over.
 std::function<void()> startKeyDownRead()
@@ -507,7 +497,7 @@ void registerRecordingSwitches(SwitchRegistry& registry)
                       const auto print = diagnostics::standardOutput();
                       // A ducker of the command's own, on the main executor it waits on.
                       AudioDucker ducker;
-                      for (const QString& line : duckReport(ducker, serveMainLoop))
+                      for (const QString& line : duckReport(ducker, diagnostics::runMainLoop))
                           print(line);
                       return 0;
                   }});

@@ -2,13 +2,11 @@
 
 #include "diagnostics/CaptureFeedbackRecordings.h"
 #include "diagnostics/CaseLines.h"
+#include "diagnostics/MainLoopRun.h"
 #include "pill/CaptureCaption.h"
 #include "pill/PillWindow.h"
 #include "pointing/InputTracker.h"
 #include "services/L.h"
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <limits>
 
@@ -291,12 +289,7 @@ int runCaptureFeedbackCheckInRealTime(const QStringList& arguments)
     auto pill = PillController::make();
     return runCaptureFeedbackCheck(
         *pill,
-        [](double seconds) {
-            QElapsedTimer waited;
-            waited.start();
-            while (waited.elapsed() < qint64(seconds * 1000))
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        },
+        runMainLoop,
         options);
 }
 

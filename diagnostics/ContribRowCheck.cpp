@@ -8,6 +8,7 @@
 #include "core/StandardOutput.h"
 #include "diagnostics/CaseLines.h"
 #include "diagnostics/LearnCheckSupport.h"
+#include "diagnostics/MainLoopRun.h"
 #include "onboarding/OnboardingModel.h"
 #include "onboarding/OnboardingView.h"
 #include "platform/MemoryDefaults.h"

@@ -5,14 +5,12 @@
 #include "accessibility/WebAccessibility.h"
 #include "core/Files.h"
 #include "diagnostics/CaseLines.h"
+#include "diagnostics/MainLoopRun.h"
 #include "diagnostics/ProbeSupport.h"
 #include "platform/InputEvents.h"
 #include "platform/Workspace.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QEventLoop>
-#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,8 +21,7 @@ namespace {
 
 constexpr double kDefaultFocusCheckDelay = 3.0;
 constexpr double kDefaultWatchSeconds = 20.0;
-constexpr int kWatchIntervalMs = 500;
-constexpr int kWatchSliceMs = 10;
+constexpr double kWatchIntervalSeconds = 0.5;
 const QString kFocusCheckFile = QStringLiteral("/tmp/quillon-focus.txt");
 
 // Linux tells that some client holds the keyboard to itself, not which one.
@@ -71,8 +68,7 @@ int runFocusProbe(const Arguments& arguments)
 int runFocusCheck(const Arguments& arguments)
 {
     const double delay = arguments.numericArgument(1).value_or(kDefaultFocusCheckDelay);
-    if (delay > 0)
-        QThread::msleep(qulonglong(delay * 1000));
+    pauseSeconds(delay);
     QStringList lines = AX::focusSummary();
     if (const auto front = platform::workspace().frontApplication()) {
         const AX::FocusProbe probe = AX::probeFocus(front->pid, bundleIdOf(*front), isTerminalApp);
@@ -99,11 +95,7 @@ int runSecureInputWatch(const Arguments& arguments)
             std::fflush(stdout);
         }
         // Events delivered meanwhile (focus events among them) are handled while waiting.
-        const QDeadlineTimer interval(kWatchIntervalMs);
-        while (!interval.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, int(interval.remainingTime()));
-            QThread::msleep(kWatchSliceMs);
-        }
+        runMainLoop(kWatchIntervalSeconds);
     }
     return 0;
 }

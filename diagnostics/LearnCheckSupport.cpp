@@ -2,16 +2,14 @@
 
 #include "core/Files.h"
 #include "core/Json.h"
-#include "core/VirtualTime.h"
 #include "diagnostics/CaseLines.h"
+#include "diagnostics/MainLoopRun.h"
 #include "learning/CorrectionRecord.h"
 #include "learning/learner/NoticeTexts.h"
 #include "services/L.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
-#include <QTimer>
 
 namespace quillon::diagnostics {
 namespace {
@@ -125,20 +123,6 @@ std::optional<QString> LearnScene::shownNotice() const
     if (phase.kind != pill::PillPhase::Kind::notice)
         return std::nullopt;
     return CorrectionRules::termInToast(phase.text);
-}
-
-void runMainLoop(double seconds)
-{
-    if (VirtualTime* time = VirtualTime::installed()) {
-        time->advance(seconds);
-        return;
-    }
-    // A loop that sleeps while nothing is due, as the application's does: X11 events that a
-    // reply pulled into Xlib's queue are read only just before the loop sleeps, so spinning
-    // processEvents() could leave the keys of the real-desktop cases unheard.
-    QEventLoop loop;
-    QTimer::singleShot(qRound64(seconds * 1000), &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 QString sign(bool passed)

@@ -120,10 +120,6 @@ struct LearnScene
     std::optional<QString> shownNotice() const;
 };
 
-// Serves the main run loop for the wall time given; under virtual time (the tests) the clock
-// moves instead.
-void runMainLoop(double seconds);
-
 // Between two groups: no notice, no open learning, empty lists, automatic learning on.
 void resetLearnCase(LearnScene& scene);
 

@@ -1,5 +1,6 @@
 #include "diagnostics/LearnScenarios.h"
 
+#include "diagnostics/MainLoopRun.h"
 #include "learning/SpokenParagraphs.h"
 #include "services/L.h"
 

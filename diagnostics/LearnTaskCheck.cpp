@@ -1,12 +1,10 @@
 #include "diagnostics/LearnTaskCheck.h"
 
 #include "diagnostics/CaseLines.h"
+#include "diagnostics/MainLoopRun.h"
 #include "onboarding/OnboardingModel.h"
 #include "platform/Defaults.h"
 #include "pointing/PointerTryModel.h"
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <optional>
 
@@ -302,12 +300,7 @@ int runLearnTaskCheck(const std::function<void(double)>& wait)
 
 int runLearnTaskCheckInRealTime()
 {
-    return runLearnTaskCheck([](double seconds) {
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < qint64(seconds * 1000))
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    });
+    return runLearnTaskCheck(runMainLoop);
 }
 
 } // namespace quillon::diagnostics

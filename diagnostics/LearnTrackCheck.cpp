@@ -4,6 +4,7 @@
 #include "core/Files.h"
 #include "core/StandardOutput.h"
 #include "diagnostics/CaseLines.h"
+#include "diagnostics/MainLoopRun.h"
 #include "learning/CorrectionRecord.h"
 #include "learning/learner/NoticeTexts.h"
 

@@ -1,7 +1,9 @@
 #include "diagnostics/MultiScreenCheck.h"
 
+#include "core/Clock.h"
 #include "core/Executor.h"
 #include "core/Files.h"
+#include "core/SharedResult.h"
 #include "paste/ClipLines.h"
 #include "paste/ClipNotes.h"
 #include "pointing/InputTracker.h"
@@ -18,9 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QMutex>
 #include <QPainter>
-#include <QSemaphore>
 #include <QThread>
 #include <QUuid>
 
@@ -34,7 +34,7 @@ using Result = std::pair<bool, QString>;
 // How long a background capture may take before a case gives up on it.
 constexpr int kCaptureWaitMs = 3000;
 // How long the screenshot sets may take; text recognition runs on both.
-constexpr int kShotSetWaitMs = 120000;
+constexpr double kShotSetWaitSeconds = 120;
 // The key frame of the result-line cases, in the session folder.
 const QString kKeyFrameFile = QStringLiteral("1.jpg");
 
@@ -162,29 +162,16 @@ struct ShotPair
 
 ShotPair otherDisplayShots(const QString& folder)
 {
-    struct Box
-    {
-        QMutex lock;
-        ShotPair shots; // guarded by lock
-        QSemaphore done;
-    };
-    const auto box = std::make_shared<Box>();
-    pool().post([box, folder] {
+    auto made = std::make_shared<SharedResult<ShotPair>>();
+    pool().post([made, folder] {
         const PostProcessor::ShotSource source{
             folder, QDir(folder).filePath("rec.mp4"), nullptr, 10, 1920, 1080};
         InputEvent late = safariClick();
         late.t = 9.9;
-        ShotPair made{PostProcessor::saveShot(0, safariClick(), source),
-                      PostProcessor::saveShot(1, late, source)};
-        {
-            const QMutexLocker locked(&box->lock);
-            box->shots = std::move(made);
-        }
-        box->done.release();
+        made->succeed(ShotPair{PostProcessor::saveShot(0, safariClick(), source),
+                               PostProcessor::saveShot(1, late, source)});
     });
-    box->done.tryAcquire(1, kShotSetWaitMs);
-    const QMutexLocker locked(&box->lock);
-    return box->shots;
+    return made->waitUntil(currentClock().uptime() + kShotSetWaitSeconds).value_or(ShotPair{});
 }
 
 const OtherScreen kMissingDisplay{999999, QRectF(5000, 0, 1000, 800), QStringLiteral("X"),

@@ -1,10 +1,8 @@
 #include "diagnostics/PillNoticeCheck.h"
 
 #include "diagnostics/CaseLines.h"
+#include "diagnostics/MainLoopRun.h"
 #include "services/L.h"
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
 
 namespace quillon::diagnostics {
 
@@ -138,12 +136,7 @@ int runPillNoticeCheck(PillController& pill, const std::function<void(double)>& 
 int runPillNoticeCheckInRealTime()
 {
     auto pill = PillController::make();
-    return runPillNoticeCheck(*pill, [](double seconds) {
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < qint64(seconds * 1000))
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    });
+    return runPillNoticeCheck(*pill, runMainLoop);
 }
 
 } // namespace quillon::diagnostics

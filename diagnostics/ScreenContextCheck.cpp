@@ -6,6 +6,7 @@
 #include "core/Clock.h"
 #include "core/Executor.h"
 #include "core/Files.h"
+#include "core/SharedResult.h"
 #include "core/StandardOutput.h"
 #include "diagnostics/HomophoneBackstopCases.h"
 #include "session/ScreenContextApps.h"
@@ -19,9 +20,7 @@
 #include <QUuid>
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <thread>
 
 namespace quillon::diagnostics {
@@ -130,28 +129,15 @@ struct StreamOpen
 StreamOpen timeStreamOpen(std::shared_ptr<const ScreenContextRead> read)
 {
     constexpr double kLongestWait = 3;
-    struct Slot
-    {
-        std::mutex lock; // guards done and value
-        std::condition_variable handed;
-        bool done = false;
-        std::optional<ScreenContext::Read> value;
-    };
     const double start = now();
-    auto slot = std::make_shared<Slot>();
     if (!read)
         return {std::nullopt, now() - start};
+    using Handed = std::optional<ScreenContext::Read>;
+    auto handed = std::make_shared<SharedResult<Handed>>();
     spawn(pool(), CloudTranscriber::awaitScreenContext(std::move(read)),
-          [slot](std::optional<ScreenContext::Read> value) {
-              std::lock_guard lock(slot->lock);
-              slot->value = std::move(value);
-              slot->done = true;
-              slot->handed.notify_all();
-          });
-    std::unique_lock lock(slot->lock);
-    slot->handed.wait_for(lock, std::chrono::duration<double>(kLongestWait),
-                          [&] { return slot->done; });
-    return {slot->value, now() - start};
+          [handed](Handed value) { handed->succeed(std::move(value)); });
+    std::optional<Handed> value = handed->waitUntil(start + kLongestWait);
+    return {value ? std::move(*value) : std::nullopt, now() - start};
 }
 
 QString termsOf(const std::optional<ScreenContext::Read>& read)

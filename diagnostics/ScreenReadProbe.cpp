@@ -4,12 +4,11 @@
 #include "core/Clock.h"
 #include "core/StandardOutput.h"
 #include "core/Text.h"
+#include "diagnostics/ProbeSupport.h"
 #include "platform/Workspace.h"
 #include "session/ScreenContextReader.h"
 
-#include <chrono>
 #include <deque>
-#include <thread>
 
 namespace quillon::diagnostics {
 
@@ -18,14 +17,7 @@ namespace {
 constexpr double kDefaultDelay = 3.0;
 constexpr int kSurveyElements = 3000;
 constexpr double kSurveySeconds = 3.0;
-constexpr double kSurveyStep = 0.02;
 constexpr double kAppTimeout = 0.1;
-
-void sleepFor(double seconds)
-{
-    if (seconds > 0)
-        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-}
 
 qsizetype length(const std::optional<QString>& text)
 {
@@ -95,8 +87,7 @@ void runSurvey(const platform::RunningApplication& app, bool enable)
         enable ? std::vector<double>{0, 0.5, 1.0, 2.0} : std::vector<double>{0};
     const double start = currentClock().uptime();
     for (const double moment : moments) {
-        while (currentClock().uptime() - start < moment)
-            sleepFor(kSurveyStep);
+        pauseSeconds(start + moment - currentClock().uptime());
         const std::optional<AX::AXElement> window = surveyedWindow(application);
         if (!window) {
             printLine(QString::asprintf("%.1fs 没有窗口", moment));
@@ -187,7 +178,7 @@ int runScreenRead(const Arguments& arguments)
 {
     bool isDelay = false;
     const double delay = arguments.value(2).toDouble(&isDelay);
-    sleepFor(isDelay ? delay : kDefaultDelay);
+    pauseSeconds(isDelay ? delay : kDefaultDelay);
     const std::optional<platform::RunningApplication> app = chosenApplication(arguments);
     if (arguments.list().contains(QStringLiteral("--survey")) && app)
         runSurvey(*app, arguments.list().contains(QStringLiteral("--enable")));

@@ -35,7 +35,6 @@ const QStringList kChildSwitches = {"--learn-check", "--contrib-check", "--vocab
 
 constexpr qint64 kFingerprintLimitBytes = 64 << 20;
 constexpr int kChildLimitMs = 240 * 1000;
-constexpr int kChildPollMs = 200;
 constexpr double kStaleFolderSeconds = 7200;
 // The children's last removals (deferred work at exit) land within this.
 constexpr auto kSettleAfterChildren = std::chrono::milliseconds(3000);
@@ -136,10 +135,7 @@ std::vector<qint64> runChildren(Tally& tally)
             continue;
         }
         children.push_back(child.processId());
-        int waited = 0;
-        while (!child.waitForFinished(kChildPollMs) && waited < kChildLimitMs)
-            waited += kChildPollMs;
-        if (child.state() != QProcess::NotRunning) {
+        if (!child.waitForFinished(kChildLimitMs) && child.state() != QProcess::NotRunning) {
             child.kill();
             tally.report(false, command + QStringLiteral(" 超过 4 分钟，停掉了"));
             continue;

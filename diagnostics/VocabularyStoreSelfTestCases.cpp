@@ -10,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 #include <sys/stat.h>
 
@@ -22,6 +21,9 @@ using Run = VocabularyStoreSelfTest;
 using Outcome = VocabularyStoreSelfTest::Outcome;
 using Name = VocabularyStoreSelfTest::StoreName;
 using Lists = VocabularyLists;
+
+// How long a case waits for the work it queued on a store (a load, a write) to have run.
+constexpr double kQueueWaitSeconds = 3;
 
 const QStringList kPlainKeys = {QStringLiteral("vocabulary"), QStringLiteral("vocabularyAuto"),
                                 QStringLiteral("vocabularyRejected"),
@@ -61,19 +63,6 @@ QByteArray utf16(const QString& word, bool bigEndian)
         bytes.append(bigEndian ? high : low).append(bigEndian ? low : high);
     }
     return bytes;
-}
-
-// Reads every 0.05 s until `done` holds or 3 s have passed; the last read is returned.
-Lists pollLists(const std::function<Lists()>& read, const std::function<bool(const Lists&)>& done)
-{
-    QElapsedTimer waited;
-    waited.start();
-    Lists lists = read();
-    while (!done(lists) && waited.elapsed() < 3000) {
-        QThread::msleep(50);
-        lists = read();
-    }
-    return lists;
 }
 
 bool termsAre(const Lists& lists, const QStringList& terms)
@@ -189,8 +178,8 @@ std::vector<Run::Case> makeCases()
         run.newStore(Name::Bg)->setTerms({"Seed"});
         run.preloadedBg = run.newStore(Name::Bg);
         run.preloadedBg->preload();
-        const Lists lists = pollLists([&] { return run.preloadedBg->lists(); },
-                                      [](const Lists& l) { return termsAre(l, {"Seed"}); });
+        run.preloadedBg->flush(kQueueWaitSeconds);
+        const Lists lists = run.preloadedBg->lists();
         return checkLists(termsAre(lists, {"Seed"}), lists);
     });
     add("后台：主线程上改马上生效、不等写文件", [](Run& run) {
@@ -202,10 +191,7 @@ std::vector<Run::Case> makeCases()
                      termsAre(run.preloadedBg->lists(), {"Seed", "Fast"}));
     });
     add("后台：随后写进文件", [](Run& run) {
-        pollLists([&] { return run.newStore(Name::Bg)->lists(); },
-                  [](const Lists& l) {
-                      return termsAre(l, {"Seed", "Fast"});
-                  });
+        run.preloadedBg->flush(kQueueWaitSeconds);
         return check(termsAre(run.newStore(Name::Bg)->lists(), {"Seed", "Fast"}),
                      QStringLiteral("bg.enc"));
     });

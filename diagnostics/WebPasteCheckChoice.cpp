@@ -4,6 +4,7 @@
 // verification check concludes.
 #include "diagnostics/WebPasteCheckCases.h"
 
+#include "diagnostics/MainLoopRun.h"
 #include "paste/ClipApps.h"
 #include "paste/Clipboard.h"
 #include "paste/ClipLines.h"
@@ -15,8 +16,6 @@
 #include "services/L.h"
 #include "services/SessionStore.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QUuid>
 
 namespace quillon::diagnostics::webpaste {
@@ -61,15 +60,6 @@ QStringList repeated(const QString& value, qsizetype times)
     for (qsizetype i = 0; i < times; ++i)
         out << value;
     return out;
-}
-
-// Runs the main executor's posted work for the given time.
-void serveFor(double seconds)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < seconds * 1000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 void targetChoice(Cases& c, const Fixtures& f)
@@ -315,7 +305,7 @@ void pasteboardContents(Cases& c, const Fixtures& f)
                           controller->targetKind() == QLatin1String("notification")},
         std::vector<bool>{false, false, true, true});
     controller->noteNotificationPaste(Seconds(0));
-    serveFor(0.1);
+    runMainLoop(0.1);
     c.expect(QStringLiteral(
                  "……贴完换回按最前面的 App 挑的（之后在原 App 里自己按 ⌘V 照样是图文混排），统计"
                  "照旧记 notification"),

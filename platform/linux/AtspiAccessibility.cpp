@@ -1,8 +1,11 @@
 #include "platform/linux/AtspiAccessibility.h"
 
 #include "core/Clock.h"
+#include "core/SharedResult.h"
+#include "core/WorkerExecutor.h"
 #include "platform/Process.h"
 #include "platform/Workspace.h"
+#include "platform/linux/AtspiChildrenHearing.h"
 
 #include <atspi/atspi-constants.h>
 
@@ -18,7 +21,6 @@
 #include <chrono>
 #include <cmath>
 #include <deque>
-#include <thread>
 
 namespace quillon::platform {
 
@@ -57,10 +59,6 @@ constexpr double kToolkitReadTimeout = 0.3;
 // walk that wakes it looks at no more objects than this, within this time.
 constexpr int kWakeWalkLimit = 400;
 constexpr double kWakeWalkTimeout = 1.0;
-// The browser fills its windows seconds after that walk (three to five on a busy desktop), and
-// only then shows where its pages have the focus; the waker looks every so often, up to a limit.
-constexpr double kWindowsFilledLimit = 8.0;
-constexpr auto kWindowsFilledPoll = std::chrono::milliseconds(100);
 
 struct States
 {
@@ -519,7 +517,7 @@ std::optional<AtspiRef> windowOf(Call& call, const AtspiRef& ref)
 } // namespace
 
 AtspiAccessibility::AtspiAccessibility()
-    : m_listener(std::make_unique<AtspiFocusListener>(*this))
+    : m_listener(std::make_unique<AtspiEventListener>(*this))
 {
     // Focus events are delivered on the listener's thread, which must run an event loop.
     if (QCoreApplication* application = QCoreApplication::instance())
@@ -674,6 +672,12 @@ bool AtspiAccessibility::treeAsleep(const QString& service) const
 
 bool AtspiAccessibility::wakeTree(QDBusConnection connection, const QString& service)
 {
+    // Off the main thread the wake waits for the windows to fill; their changes are heard from
+    // before the walk on, so that the browser knows to report them by the time it fills.
+    const QCoreApplication* application = QCoreApplication::instance();
+    std::optional<ChildrenHearing> hearing;
+    if (application && QThread::currentThread() != application->thread())
+        hearing.emplace(*this, connection, service);
     Call call(std::move(connection), kWakeWalkTimeout);
     std::deque<AtspiRef> queue{AtspiRef(service, kRootPath)};
     for (int visited = 0; !queue.empty() && visited < kWakeWalkLimit && !call.failed(); ++visited) {
@@ -687,29 +691,35 @@ bool AtspiAccessibility::wakeTree(QDBusConnection connection, const QString& ser
     // reach it is tried again at the next need.
     if (call.error() == AXError::invalidElement)
         return false;
-    awaitFilledWindows(call.bus(), service);
+    if (hearing)
+        awaitFilledWindows(*hearing, call.bus(), service);
     std::lock_guard lock(m_lock);
     m_wokenServices.insert(service);
     return true;
 }
 
-void AtspiAccessibility::awaitFilledWindows(const QDBusConnection& connection,
+void AtspiAccessibility::awaitFilledWindows(ChildrenHearing& hearing,
+                                            const QDBusConnection& connection,
                                             const QString& service) const
 {
-    const QCoreApplication* application = QCoreApplication::instance();
-    if (!application || QThread::currentThread() == application->thread())
-        return;
-    const double deadline = currentClock().uptime() + kWindowsFilledLimit;
-    while (true) {
+    // On the real clock: the changes are heard on the main thread's event loop.
+    const auto deadline = std::chrono::steady_clock::now() + steadyDelay(kWindowsFilledLimit);
+    for (;;) {
+        // Asked for before the look, so that a change while it runs is not missed.
+        const std::shared_ptr<SharedResult<void>> changed = hearing.nextChange();
         Call call(connection, kWakeWalkTimeout);
-        const std::vector<AtspiRef> windows = childrenOf(call, AtspiRef(service, kRootPath));
-        const bool filled = std::any_of(windows.begin(), windows.end(), [&](const AtspiRef& w) {
-            return !childrenOf(call, w).empty();
-        });
-        if (filled || call.failed() || currentClock().uptime() >= deadline)
+        if (windowsFilled(call, service) || call.failed())
             return;
-        std::this_thread::sleep_for(kWindowsFilledPoll);
+        if (!changed->waitFor(deadline - std::chrono::steady_clock::now()))
+            return;
     }
+}
+
+bool AtspiAccessibility::windowsFilled(Call& call, const QString& service) const
+{
+    const std::vector<AtspiRef> windows = childrenOf(call, AtspiRef(service, kRootPath));
+    return std::any_of(windows.begin(), windows.end(),
+                       [&](const AtspiRef& window) { return !childrenOf(call, window).empty(); });
 }
 
 std::vector<AtspiRef> AtspiAccessibility::applications(Call& call) const
@@ -1277,7 +1287,7 @@ void AtspiAccessibility::noteUnfocused(const QString& service, const QString& pa
         m_trackedFocus.reset();
 }
 
-void AtspiFocusListener::stateChanged(const QDBusMessage& message)
+void AtspiEventListener::stateChanged(const QDBusMessage& message)
 {
     const QList<QVariant> args = message.arguments();
     if (args.size() < 2 || args.at(0).toString() != u"focused")
@@ -1288,9 +1298,14 @@ void AtspiFocusListener::stateChanged(const QDBusMessage& message)
         m_owner.noteUnfocused(message.service(), message.path());
 }
 
-void AtspiFocusListener::focused(const QDBusMessage& message)
+void AtspiEventListener::focused(const QDBusMessage& message)
 {
     m_owner.noteFocused(message.service(), message.path());
+}
+
+void AtspiEventListener::childrenChanged(const QDBusMessage& message)
+{
+    m_owner.noteChildrenChanged(message.service());
 }
 
 } // namespace quillon::platform

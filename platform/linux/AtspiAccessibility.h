@@ -8,6 +8,7 @@
 // This process's own objects are never asked over the bus: its accessibility bridge answers on our
 // own main thread, so a synchronous call to it from there would only time out.
 
+#include "core/Executor.h"
 #include "platform/Accessibility.h"
 
 #include <QDBusConnection>
@@ -16,7 +17,12 @@
 #include <QObject>
 #include <QSet>
 
+#include <memory>
 #include <mutex>
+
+namespace quillon {
+template<typename T> class SharedResult;
+}
 
 namespace quillon::platform {
 
@@ -38,11 +44,16 @@ public:
     QString path;
 };
 
-class AtspiFocusListener;
+class AtspiEventListener;
 
 class AtspiAccessibility : public Accessibility
 {
 public:
+    // The browser fills its windows seconds after the walk that wakes it (three to five on a
+    // busy desktop), and only then shows where its pages have the focus; the waker looks again
+    // at each change of children the browser reports, up to this limit.
+    static constexpr Seconds kWindowsFilledLimit{8.0};
+
     AtspiAccessibility();
     ~AtspiAccessibility() override;
 
@@ -68,9 +79,11 @@ public:
     int addFocusObserver(FocusObserver observer) override;
     void removeFocusObserver(int token) override;
 
-    // Called by the focus listener with the object that gained or lost the focus.
+    // Called by the event listener with the object that gained or lost the focus.
     void noteFocused(const QString& service, const QString& path);
     void noteUnfocused(const QString& service, const QString& path);
+    // Called by the event listener when an application heard reports a change of children.
+    void noteChildrenChanged(const QString& service);
 
     class Call;
 
@@ -94,7 +107,13 @@ private:
     // switch takes effect then, and the settling time counts from there. False when the walk
     // could not reach the browser (gone from the bus): it is woken at the next need.
     bool wakeTree(QDBusConnection connection, const QString& service);
-    void awaitFilledWindows(const QDBusConnection& connection, const QString& service) const;
+    // While it lives, the application's reports of changed children are heard
+    // (AtspiChildrenHearing.h).
+    class ChildrenHearing;
+    // Looks at the windows again at each change heard, until one has children or the limit.
+    void awaitFilledWindows(ChildrenHearing& hearing, const QDBusConnection& connection,
+                            const QString& service) const;
+    bool windowsFilled(Call& call, const QString& service) const;
     AXResult<AXValue> read(Call& call, const AtspiRef& ref, const QString& name);
     // The selection (the caret when nothing is selected) in UTF-16 units of the text.
     std::optional<AXRange> selectionOf(Call& call, const AtspiRef& ref, const QString& text);
@@ -110,22 +129,27 @@ private:
     std::optional<AtspiRef> m_trackedFocus;
     QHash<int, FocusObserver> m_focusObservers;
     int m_nextObserver = 1;
+    // Each settled by the next change of children heard from its application, by service.
+    mutable QMultiHash<QString, std::shared_ptr<SharedResult<void>>> m_childrenChanges;
+    // How many hearings of each application are on; the event is registered while any is.
+    mutable QHash<QString, int> m_childrenHearings;
     // Created with the object, so it lives on the thread that runs the event loop.
-    const std::unique_ptr<AtspiFocusListener> m_listener;
+    const std::unique_ptr<AtspiEventListener> m_listener;
 };
 
-// Receives the bus's focus events (on the thread it lives on, the main one).
-class AtspiFocusListener : public QObject
+// Receives the bus's focus and children events (on the thread it lives on, the main one).
+class AtspiEventListener : public QObject
 {
     Q_OBJECT
 public:
-    explicit AtspiFocusListener(AtspiAccessibility& owner)
+    explicit AtspiEventListener(AtspiAccessibility& owner)
         : m_owner(owner)
     {
     }
 public Q_SLOTS:
     void stateChanged(const QDBusMessage& message);
     void focused(const QDBusMessage& message);
+    void childrenChanged(const QDBusMessage& message);
 
 private:
     AtspiAccessibility& m_owner;

@@ -8,6 +8,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <thread>
 
@@ -215,6 +217,80 @@ TEST_F(RunningCopy, ACopyThatDoesNotAnswerInTimeLeavesTheStartUnableToReachIt)
     SingleInstance second;
     EXPECT_FALSE(second.listen("120", {})) << "a second copy took the socket over";
     EXPECT_TRUE(hung.isListening());
+}
+
+// A copy whose main loop is slow: it takes each request, and answers only after a delay, or
+// sends its answer a piece at a time and never ends the line.
+class SlowCopy
+{
+public:
+    enum class Answering { late, neverEnding };
+    static constexpr std::chrono::milliseconds kPieceInterval{100};
+
+    SlowCopy(Answering answering, std::chrono::milliseconds delay)
+    {
+        m_server.listen(instanceSocketPath());
+        QObject::connect(&m_server, &QLocalServer::newConnection, &m_server, [=, this] {
+            while (QLocalSocket* socket = m_server.nextPendingConnection())
+                QObject::connect(socket, &QLocalSocket::readyRead, socket,
+                                 [=, this] { take(socket, answering, delay); });
+        });
+    }
+    bool isListening() const { return m_server.isListening(); }
+    const QStringList& requests() const { return m_requests; }
+
+private:
+    void take(QLocalSocket* socket, Answering answering, std::chrono::milliseconds delay)
+    {
+        if (!socket->canReadLine())
+            return;
+        m_requests << QString::fromUtf8(socket->readLine()).trimmed();
+        switch (answering) {
+        case Answering::late:
+            QTimer::singleShot(delay, socket, [socket] { socket->write("120\n"); });
+            break;
+        case Answering::neverEnding: {
+            auto* pieces = new QTimer(socket);
+            QObject::connect(pieces, &QTimer::timeout, socket, [socket] { socket->write("1"); });
+            pieces->start(kPieceInterval);
+            break;
+        }
+        }
+    }
+
+    QLocalServer m_server;
+    QStringList m_requests;
+};
+
+TEST_F(RunningCopy, ASlowCopyIsWaitedForUpToTheLimitAndNoLonger)
+{
+    // Later than one request's own reply time, well within the hand-over's limit.
+    const std::chrono::milliseconds lateAnswer(kSingleInstanceReplyMs + 500);
+    constexpr double kShortLimit = 1.0;
+    struct Case
+    {
+        const char* name;
+        SlowCopy::Answering answering;
+        double limitSeconds;
+        HandOver expected;
+        std::string requests; // as the copy took them, one after the other
+    };
+    const Case cases[] = {
+        {"it answers late, within the limit", SlowCopy::Answering::late, kHandOverLimitSeconds,
+         HandOver::handedOver, "version showMain"},
+        {"its answer never ends", SlowCopy::Answering::neverEnding, kShortLimit,
+         HandOver::unreachable, "version"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        SlowCopy copy(row.answering, lateAnswer);
+        ASSERT_TRUE(copy.isListening());
+        EXPECT_EQ(whileServing([&] {
+                      return SingleInstance::handOverToRunningCopy("120", {}, row.limitSeconds);
+                  }),
+                  row.expected);
+        EXPECT_EQ(copy.requests().join(u' ').toStdString(), row.requests);
+    }
 }
 
 } // namespace

@@ -50,6 +50,8 @@ Attempt<Schema> readSchema(const QString& database, bool lastAttempt);
 
 // ---- the retry loop ----
 void startStaleCleanupOnce();
+// The back-off between two attempts: whoever changed the source during the copy tells nobody when
+// it is done, so time is let pass before the next copy.
 void pause(double seconds);
 
 template<typename T>
