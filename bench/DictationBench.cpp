@@ -8,10 +8,13 @@
 #include "app/SceneDriver.h"
 #include "bench/ServeUntil.h"
 #include "core/BuiltOnUse.h"
+#include "core/Executor.h"
+#include "core/ScopedOverride.h"
 #include "input/HealthMonitor.h"
 #include "input/MicDevices.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
+#include "recording/AudioDucker.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -65,6 +68,10 @@ int main(int argc, char** argv)
     platform::ScopedSettings settings(store);
     ScopedBuiltOnUse<input::HealthMonitor> healthMonitor;
     ScopedBuiltOnUse<input::MicDevices> microphones;
+    // The application's services would put these in place.
+    SerialQueue duckerQueue{AudioDucker::kQueueLabel};
+    AudioDucker ducker{duckerQueue};
+    ScopedOverride<AudioDucker> duckerInPlace{ducker};
 
     StandInSet standIns;
     SceneDriver driver(benchScene(), standIns);
