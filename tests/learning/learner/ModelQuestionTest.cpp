@@ -118,10 +118,13 @@ TEST_F(ModelQuestion, TooManyRequestsPausesEveryWatch)
 TEST_F(ModelQuestion, AnAnswerLaterThanTheTimeLimitIsATimeout)
 {
     m_hooks.modelTimeout = 0.2;
-    m_mock.script(kPath, MockBackend::Answer{.body = answer(true, true), .delaySeconds = 3});
+    m_mock.script(kPath, MockBackend::Answer{.body = answer(true, true), .delaySeconds = 1});
     const JsonObject written = settleAndWait();
     EXPECT_EQ(status(written), "timeout");
+    // The late answer comes and changes nothing; its request ends before the transport does.
+    quillon::testing::runEventLoopFor(1500);
     EXPECT_FALSE(terms().contains("getUserById"));
+    EXPECT_EQ(status(record(folder.path())), "timeout");
 }
 
 TEST_F(ModelQuestion, AQuestionOutAtQuitIsRecordedAndItsLateAnswerDropped)
