@@ -369,6 +369,16 @@ std::optional<QPoint> stopSquare(const QImage& image, const QRectF& shape)
     return std::nullopt;
 }
 
+// A recording five seconds in, its levels halfway.
+PillModel recordingModel()
+{
+    PillModel model;
+    model.phase = PillPhase::recording();
+    model.elapsed = 5;
+    model.levels = std::vector<double>(kLevelCount, 0.5);
+    return model;
+}
+
 // The recording row: the cancel button leads with the red dot after it, the stop button ends it,
 // and each button acts where it is drawn.
 TEST(PillDirection, TheRecordingRowLeadsWithCancelAndEndsWithStop)
@@ -376,10 +386,7 @@ TEST(PillDirection, TheRecordingRowLeadsWithCancelAndEndsWithStop)
     for (const QString& language : kLanguages) {
         SCOPED_TRACE(language.toStdString());
         const InterfaceIn interface(language);
-        PillModel model;
-        model.phase = PillPhase::recording();
-        model.elapsed = 5;
-        model.levels = std::vector<double>(kLevelCount, 0.5);
+        PillModel model = recordingModel();
         int stopped = 0, cancelled = 0;
         model.onStop = [&] { ++stopped; };
         model.onCancel = [&] { ++cancelled; };
@@ -410,10 +417,7 @@ TEST(PillDirection, ThePreviewsRecordingRowLeadsWithItsDot)
     for (const QString& language : kLanguages) {
         SCOPED_TRACE(language.toStdString());
         const InterfaceIn interface(language);
-        PillModel model;
-        model.phase = PillPhase::recording();
-        model.elapsed = 5;
-        model.levels = std::vector<double>(kLevelCount, 0.5);
+        PillModel model = recordingModel();
         const QRectF panel(QPointF(0, 0), QSizeF(kBottomPanel));
         PreviewCanvas canvas(panel.size());
         paintPill(canvas.painter(), model, panel);
