@@ -51,6 +51,15 @@ constexpr std::size_t kLanguageSamples = 480000;     // 30 s
 // A detection while speaking that found too little voiced audio tries again after this much more.
 constexpr long long kEarlyDetectionRetrySamples = 8000; // 0.5 s
 
+// The user does not wait for this detection yet: it takes every core at a low priority, so that it
+// ends near key-up while the rest of the desktop goes first. From key-up its work is the wait.
+SpokenLanguageChoice detectInBackground(const LocalRecognizer& recognizer,
+                                        const std::vector<float>& voiced)
+{
+    const whisper::ComputePool::Background whileSpeaking;
+    return detectSpokenLanguage(recognizer, voiced);
+}
+
 } // namespace
 
 std::shared_ptr<LocalStreamTranscriber> LocalStreamTranscriber::create(double t0, WhisperHost& host)
@@ -226,7 +235,8 @@ LocalStreamTranscriber::chain(Work work)
 // The language is detected on the voiced audio so far as soon as it reaches the three seconds
 // that lock it, instead of waiting for the segment to end (at key-up, for speech without a
 // pause): the segment then decodes in the locked language with one encoding. It runs in the
-// chain like a segment, off this queue, so the frame analysis of the pushes never waits for it.
+// chain like a segment, off this queue, so the frame analysis of the pushes never waits for it,
+// and at a low priority, so capture does not either.
 void LocalStreamTranscriber::considerEarlyDetection()
 {
     const long long end = m_base + (long long)m_buffer.size();
@@ -259,7 +269,7 @@ Task<void> LocalStreamTranscriber::detectWhileSpeaking(Segment pending, long lon
         appendVoiced(soFar, voiced);
         if (soFar.size() < kLockingVoicedSamples) {
             outcome = EarlyDetection::due;
-        } else if (const SpokenLanguageChoice choice = detectSpokenLanguage(**recognizer, soFar);
+        } else if (const SpokenLanguageChoice choice = detectInBackground(**recognizer, soFar);
                    choice.forced) {
             lockLanguage(*choice.forced);
         }

@@ -5,6 +5,8 @@
 #include <immintrin.h>
 
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -37,6 +39,22 @@ inline void relax(int& spins)
         std::this_thread::yield();
 }
 
+// Whether a Background holder is on this thread.
+thread_local bool t_inBackground = false;
+
+// The background threads' niceness: a core's other threads keep about nine tenths of it while
+// they want it, and wake ahead of these, yet a piece of work one of these has begun still ends
+// within a few of its own lengths on a busy machine (at the scheduler's idle class it could wait
+// seconds, and the user waits for it once the key is released).
+constexpr int kBackgroundNiceness = 10;
+
+void lowerToBackgroundPriority()
+{
+    // A thread's own niceness (Linux keeps one per thread); raising it needs no privilege, and a
+    // refusal leaves the usual priority.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kBackgroundNiceness);
+}
+
 std::string firstLine(const std::string& path)
 {
     std::ifstream file(path);
@@ -53,11 +71,20 @@ ComputePool::ComputePool(int threadCount)
 }
 
 ComputePool::ComputePool(int lightThreads, int fullThreads)
+    : ComputePool(lightThreads, fullThreads, Priority::usual)
+{
+}
+
+ComputePool::ComputePool(int lightThreads, int fullThreads, Priority priority)
     : m_lightThreads(std::clamp(lightThreads, 1, std::max(1, fullThreads)))
     , m_width(m_lightThreads)
 {
     for (int i = 1; i < std::max(1, fullThreads); ++i)
-        m_workers.emplace_back([this, worker = i - 1] { workerLoop(worker); });
+        m_workers.emplace_back([this, priority, worker = i - 1] {
+            if (priority == Priority::background)
+                lowerToBackgroundPriority();
+            workerLoop(worker);
+        });
 }
 
 ComputePool::~ComputePool()
@@ -113,11 +140,22 @@ ComputePool::FullWidth::~FullWidth()
     m_pool.changeFullWidthHolders(-1);
 }
 
+ComputePool::Background::Background()
+    : m_previous(std::exchange(t_inBackground, true))
+{
+}
+
+ComputePool::Background::~Background()
+{
+    t_inBackground = m_previous;
+}
+
 void ComputePool::changeFullWidthHolders(int change)
 {
     {
         std::lock_guard lock(m_widthMutex);
         m_fullWidthHolders += change;
+        m_fullWidthHeld.store(m_fullWidthHolders > 0);
         m_width.store(m_fullWidthHolders > 0 ? fullThreadCount() : m_lightThreads);
     }
     m_widthChanged.notify_all();
@@ -128,7 +166,23 @@ ComputePool& ComputePool::shared()
     return ScopedOverride<ComputePool>::required("on-device engine's compute pool");
 }
 
+ComputePool& ComputePool::backgroundPool()
+{
+    std::call_once(m_backgroundPoolMade, [this] {
+        m_backgroundPool.reset(new ComputePool(fullThreadCount(), fullThreadCount(), Priority::background));
+    });
+    return *m_backgroundPool;
+}
+
 void ComputePool::run(std::size_t count, Task body)
+{
+    if (t_inBackground && !m_fullWidthHeld.load())
+        backgroundPool().runHere(count, body);
+    else
+        runHere(count, body);
+}
+
+void ComputePool::runHere(std::size_t count, Task body)
 {
     if (count == 0)
         return;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -14,7 +15,8 @@ namespace quillon::whisper {
 //
 // Jobs run on a light share of the threads (the rest of the desktop keeps its cores while the
 // user speaks or the program idles), and on all of them while a FullWidth is held: from key-up
-// to the final text, when the user waits for nothing else.
+// to the final text, when the user waits for nothing else. Work the user does not wait for yet
+// may run in the Background instead: on every core, at a low priority.
 class ComputePool
 {
 public:
@@ -52,6 +54,23 @@ public:
         ComputePool& m_pool;
     };
 
+    // While one is held, the jobs its thread hands out run on a second set of threads, one per
+    // core, at a low priority: the rest of the machine's threads go first, so capture, the pill
+    // and the rest of the desktop do not wait for them. Once a FullWidth is held
+    // on the pool, the user waits for the work, and its next jobs run on the pool's own threads.
+    // Holders are per thread and nest.
+    class Background
+    {
+    public:
+        Background();
+        ~Background();
+        Background(const Background&) = delete;
+        Background& operator=(const Background&) = delete;
+
+    private:
+        bool m_previous;
+    };
+
     // Runs body(i) for every i in [0, count), spread over the workers and the calling thread;
     // returns when all have run. Calls from several threads are served one after another.
     // The body is called through a plain pointer: handing out a job allocates nothing.
@@ -63,6 +82,10 @@ public:
     }
 
 private:
+    enum class Priority { usual, background };
+
+    ComputePool(int lightThreads, int fullThreads, Priority priority);
+
     struct Task
     {
         const void* target;
@@ -80,6 +103,8 @@ private:
     };
 
     void run(std::size_t count, Task body);
+    void runHere(std::size_t count, Task body);
+    ComputePool& backgroundPool();
     void workerLoop(int worker);
     void waitForJob(unsigned long seen);
     // Until worker `worker` takes part again or the pool stops.
@@ -105,6 +130,10 @@ private:
     std::mutex m_widthMutex;
     std::condition_variable m_widthChanged;
     int m_fullWidthHolders = 0; // guarded by m_widthMutex
+    std::atomic<bool> m_fullWidthHeld{false}; // written under m_widthMutex, read without
+    // Made on the first Background job: most pools never run one.
+    std::once_flag m_backgroundPoolMade;
+    std::unique_ptr<ComputePool> m_backgroundPool;
 };
 
 } // namespace quillon::whisper
