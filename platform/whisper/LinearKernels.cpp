@@ -23,8 +23,11 @@ constexpr int kFewRowPartsPerThread = 4;
 constexpr int kPanelRows = 64;
 // Rows of activations per dense piece, at least.
 constexpr int kMinimumRowsPerPiece = 64;
-// Dense pieces per thread: enough that one slow thread does not hold the others up.
-constexpr int kPiecesPerThread = 4;
+// Dense pieces of one pass, at least: 120 fill whole rounds of the light width's 8 threads and
+// of 15 (this kind of machine's cores), and leave a later round short by a few pieces at any
+// other width up to 16. Four per thread of 8 (small's output projection in 24 pieces) left a
+// fifth of 15 threads idle in the last round of every product.
+constexpr int kPiecesPerPass = 120;
 // Weight rows whose products one piece takes at once before it finishes them.
 constexpr int kRowsPerBlock = 16;
 // More targets than this do not share one pass (query, key and value are three).
@@ -204,16 +207,21 @@ void linearFewRows(const LinearInput& in, std::span<const LinearTarget> targets,
     });
 }
 
-// Rows of A split only as far as needed to give every thread a few pieces, and further until the
-// pieces fill whole rounds of the threads: 20 panels in 20 pieces leave half of 8 threads idle in
-// the last round, 40 do not.
+// Rows of A split as far as needed for kPiecesPerPass pieces over all the pass's panels, and
+// further until they fill whole rounds of kThreadsCutFor threads. Every target of the pass takes
+// the same split: the cut depends on the shapes alone, never on the pool's width.
 int rowPartsFor(int panels, int m)
 {
     const int most = std::max(1, m / kMinimumRowsPerPiece);
-    int rowParts = std::clamp(kPiecesPerThread * kThreadsCutFor / panels, 1, most);
-    while (panels * rowParts % kThreadsCutFor != 0 && rowParts < std::min(most, kThreadsCutFor))
+    int rowParts = std::clamp((kPiecesPerPass + panels - 1) / panels, 1, most);
+    while (panels * rowParts % kThreadsCutFor != 0 && rowParts < most)
         ++rowParts;
     return rowParts;
+}
+
+int panelsOf(const LinearTarget& target)
+{
+    return (target.weights->rows + kPanelRows - 1) / kPanelRows;
 }
 
 // The dense pieces of one target: its panels of weight rows, each cut into row parts.
@@ -224,12 +232,6 @@ struct DensePieces
 
     int count() const { return panels * rowParts; }
 };
-
-DensePieces densePiecesOf(const LinearTarget& target, int m)
-{
-    const int panels = (target.weights->rows + kPanelRows - 1) / kPanelRows;
-    return {panels, rowPartsFor(panels, m)};
-}
 
 // One piece of a target: widens its panel of weight rows and multiplies it densely.
 void densePiece(const LinearInput& in, const LinearTarget& target, DensePieces pieces, int piece,
@@ -261,10 +263,14 @@ void densePiece(const LinearInput& in, const LinearTarget& target, DensePieces p
 void linearManyRowsWidened(const LinearInput& in, std::span<const LinearTarget> targets,
                            ComputePool& pool, Instructions instructions)
 {
+    int panels = 0;
+    for (const LinearTarget& target : targets)
+        panels += panelsOf(target);
+    const int rowParts = rowPartsFor(panels, in.rows);
     std::array<DensePieces, kMaxSharedTargets> pieces;
     std::array<int, kMaxSharedTargets + 1> firstPiece{};
     for (std::size_t t = 0; t < targets.size(); ++t) {
-        pieces[t] = densePiecesOf(targets[t], in.rows);
+        pieces[t] = {panelsOf(targets[t]), rowParts};
         firstPiece[t + 1] = firstPiece[t] + pieces[t].count();
     }
     pool.parallelFor(std::size_t(firstPiece[targets.size()]), [&](std::size_t piece) {
