@@ -5,7 +5,6 @@
 #include <immintrin.h>
 
 #include <sched.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,17 +41,18 @@ inline void relax(int& spins)
 // Whether a Background holder is on this thread.
 thread_local bool t_inBackground = false;
 
-// The background threads' niceness: a core's other threads keep about nine tenths of it while
-// they want it, and wake ahead of these, yet a piece of work one of these has begun still ends
-// within a few of its own lengths on a busy machine (at the scheduler's idle class it could wait
-// seconds, and the user waits for it once the key is released).
-constexpr int kBackgroundNiceness = 10;
+// How much nicer the background threads are than the program: a core's other threads keep about
+// nine tenths of it while they want it, and wake ahead of these, yet a piece of work one of these
+// has begun still ends within a few of its own lengths on a busy machine (at the scheduler's idle
+// class it could wait seconds, and the user waits for it once the key is released).
+constexpr int kBackgroundNicenessAdded = 10;
 
 void lowerToBackgroundPriority()
 {
-    // A thread's own niceness (Linux keeps one per thread); raising it needs no privilege, and a
-    // refusal leaves the usual priority.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kBackgroundNiceness);
+    // Linux keeps a niceness per thread, and nice() changes the calling thread's, relative to the
+    // program's own (a program started under `nice` goes further, to the limit of 19). Raising
+    // it needs no privilege; a refusal leaves the usual priority.
+    [[maybe_unused]] const int niceness = nice(kBackgroundNicenessAdded);
 }
 
 std::string firstLine(const std::string& path)
