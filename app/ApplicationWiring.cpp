@@ -25,6 +25,7 @@
 #include "app/WorkspaceFront.h"
 #include "pill/PillWindow.h"
 #include "pill/TypingNudge.h"
+#include "platform/Appearance.h"
 #include "platform/Workspace.h"
 #include "services/L.h"
 #include "text/ToneCategory.h"
@@ -170,6 +171,9 @@ int runApplication(int& argc, char** argv, AppServices& services)
     // A tray application: closing its last window does not end it.
     application.setQuitOnLastWindowClosed(false);
     quitOnTerminationSignals();
+    // The desktop's appearance is read in the background from here on, so the first window's
+    // animations already follow it.
+    platform::appearance();
 
     StandInSet standIns;
     const ContributionConsentInPlace contributionConsent;

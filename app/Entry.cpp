@@ -5,7 +5,9 @@
 #include "app/DiagnosticIsolation.h"
 #include "core/Executor.h"
 #include "core/ProcessExit.h"
+#include "platform/DebugLog.h"
 #include "services/L.h"
+#include "services/TestBuild.h"
 #include "ui/InterfaceDirection.h"
 #include "ui/InterfaceFont.h"
 #include "vocabulary/VocabularyIsolation.h"
@@ -172,6 +174,8 @@ int runEntry(int argc, char** argv, const SwitchRegistry& registry)
         raw.append(QString::fromLocal8Bit(argv[i]));
 
     const EntryPlan plan = planEntry(raw, registry);
+    platform::setDebugLogging(TestBuild::debugLog() ? platform::DebugLogging::On
+                                                    : platform::DebugLogging::Off);
     std::shared_ptr<SelfCheckIsolation> isolation;
     if (plan.prepareDiagnosticRun) {
         removeStaleSelfCheckFiles();

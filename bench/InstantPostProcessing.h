@@ -2,12 +2,17 @@
 // The post-processing pipeline run with its services answering at once: the local stream gives a
 // fixed transcript, the polish returns it unchanged. What is left is the pipeline's own cost.
 
+#include "core/ProcessExit.h"
+#include "core/SharedResult.h"
 #include "session/PostProcessorRun.h"
 
 #include <chrono>
-#include <future>
+#include <cstdio>
 
 namespace quillon::bench {
+
+// Far beyond any run's time: a run still going then has hung, and the benchmark ends failed.
+inline constexpr double kRunLimitSeconds = 600;
 
 class InstantStream : public PostProcessor::LocalStream
 {
@@ -26,7 +31,8 @@ private:
     TranscriptOutput m_transcript;
 };
 
-// Runs the pipeline over the session folder and its events; gives the run's wall time.
+// Runs the pipeline over the session folder and its events; gives the run's wall time. A run past
+// kRunLimitSeconds ends the process with status 1.
 inline std::chrono::duration<double> runInstantPostProcessing(const QString& folder,
                                                               std::vector<InputEvent> events,
                                                               TranscriptOutput transcript)
@@ -44,11 +50,15 @@ inline std::chrono::duration<double> runInstantPostProcessing(const QString& fol
                                TranscriptPolisher::Progress) -> Task<TranscriptPolisher::Polished> {
         co_return TranscriptPolisher::Polished{std::move(transcript), std::nullopt};
     };
-    std::promise<void> finished;
+    const auto finished = std::make_shared<SharedResult<void>>();
     const auto start = std::chrono::steady_clock::now();
     spawn(pool(), PostProcessor::run(std::move(input)),
-          [&finished](const Result<QString>&) { finished.set_value(); });
-    finished.get_future().wait();
+          [finished](const Result<QString>&) { finished->succeed(); });
+    if (!finished->waitFor(Seconds(kRunLimitSeconds))) {
+        std::fprintf(stderr, "the post-processing run did not finish within %.0f s\n",
+                     kRunLimitSeconds);
+        exitWithoutStaticTeardown(1);
+    }
     return std::chrono::steady_clock::now() - start;
 }
 

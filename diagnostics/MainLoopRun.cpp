@@ -1,11 +1,20 @@
 #include "diagnostics/MainLoopRun.h"
 
+#include "core/Clock.h"
 #include "core/VirtualTime.h"
 
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace quillon::diagnostics {
+
+namespace {
+
+constexpr double kLookIntervalSeconds = 0.02;
+
+} // namespace
 
 void runMainLoop(double seconds)
 {
@@ -19,6 +28,18 @@ void runMainLoop(double seconds)
     QEventLoop loop;
     QTimer::singleShot(qRound64(seconds * 1000), &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+bool runMainLoopUntil(const std::function<bool()>& done, double limitSeconds)
+{
+    const double deadline = currentClock().uptime() + limitSeconds;
+    while (!done()) {
+        const double left = deadline - currentClock().uptime();
+        if (left <= 0)
+            return false;
+        runMainLoop(std::min(kLookIntervalSeconds, left));
+    }
+    return true;
 }
 
 } // namespace quillon::diagnostics

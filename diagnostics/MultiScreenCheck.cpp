@@ -4,6 +4,7 @@
 #include "core/Executor.h"
 #include "core/Files.h"
 #include "core/SharedResult.h"
+#include "diagnostics/MainLoopRun.h"
 #include "paste/ClipLines.h"
 #include "paste/ClipNotes.h"
 #include "pointing/InputTracker.h"
@@ -16,12 +17,10 @@
 #include "session/SessionWriter.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
-#include <QThread>
 #include <QUuid>
 
 namespace quillon::diagnostics {
@@ -32,7 +31,7 @@ using Kind = InputEvent::Kind;
 using Result = std::pair<bool, QString>;
 
 // How long a background capture may take before a case gives up on it.
-constexpr int kCaptureWaitMs = 3000;
+constexpr double kCaptureWaitSeconds = 3;
 // How long the screenshot sets may take; text recognition runs on both.
 constexpr double kShotSetWaitSeconds = 120;
 // The key frame of the result-line cases, in the session folder.
@@ -176,18 +175,6 @@ ShotPair otherDisplayShots(const QString& folder)
 
 const OtherScreen kMissingDisplay{999999, QRectF(5000, 0, 1000, 800), QStringLiteral("X"),
                                   QSize(1000, 800)};
-
-template<typename Condition> bool waitUntil(Condition condition)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!condition()) {
-        if (waited.elapsed() > kCaptureWaitMs)
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
 
 std::vector<ModeCheckCase> sizeAndNameCases()
 {
@@ -401,7 +388,8 @@ std::vector<ModeCheckCase> spareCaptureCases(const QString& folder)
          [folder] {
              const std::shared_ptr<ScreenShots> taker = ScreenShots::make(folder, {});
              taker->captureLit(kMissingDisplay, 20);
-             const bool settled = waitUntil([&] { return taker->pending() == 0; });
+             const bool settled =
+                 runMainLoopUntil([&] { return taker->pending() == 0; }, kCaptureWaitSeconds);
              return Result{
                  settled && !taker->reuseLit(QStringLiteral("point-20000"), kMissingDisplay, 20.1),
                  {}};

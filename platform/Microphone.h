@@ -31,7 +31,8 @@ public:
     virtual ~MicrophoneCapture() = default;
     // Returns once buffers flow or the start failed (false); it waits at most a few seconds.
     virtual bool start(BufferHandler onBuffer, FailureHandler onFailure) = 0;
-    // No buffer is delivered once stop() has returned.
+    // No buffer is delivered once stop() has returned; it waits at most a few seconds for the
+    // device to close.
     virtual void stop() = 0;
     virtual MicrophoneDevice device() const = 0;
 };

@@ -1,5 +1,7 @@
 #include "platform/linux/GSettingsAppearance.h"
 
+#include "core/Executor.h"
+
 #include <QProcess>
 
 namespace quillon::platform {
@@ -25,10 +27,14 @@ bool readReduceMotion()
 
 } // namespace
 
+GSettingsAppearance::GSettingsAppearance()
+{
+    pool().post([reduced = m_reduced] { reduced->store(readReduceMotion()); });
+}
+
 bool GSettingsAppearance::reduceMotion() const
 {
-    static const bool reduced = readReduceMotion();
-    return reduced;
+    return m_reduced->load();
 }
 
 } // namespace quillon::platform

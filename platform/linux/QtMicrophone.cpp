@@ -2,11 +2,14 @@
 
 #include "core/Clock.h"
 #include "core/Executor.h"
+#include "core/ProcessExit.h"
 #include "core/SharedResult.h"
 #include "platform/AudioOutputs.h"
+#include "platform/DebugLog.h"
 
 #include <QAudioDevice>
 #include <QAudioSource>
+#include <QDeadlineTimer>
 #include <QMediaDevices>
 #include <QThread>
 #include <QTimer>
@@ -27,6 +30,11 @@ constexpr double kDeviceBufferSeconds = 0.005;
 // How long and how often the list is read again after a notice, until Qt has heard of it too.
 constexpr double kCatchUpSeconds = 3;
 constexpr int kCatchUpIntervalMs = 100;
+
+// How long a capture's start waits for its device to open, and a stop or the end of the device
+// lists for its thread to end: the sound server may have stopped answering.
+constexpr double kStartLimitSeconds = 5;
+constexpr int kThreadEndLimitMs = 2000;
 
 MicrophoneDevice describe(const QAudioDevice& device)
 {
@@ -57,29 +65,140 @@ QAudioFormat chooseFormat(const QAudioDevice& device)
     return preferred;
 }
 
+// Waits at most kThreadEndLimitMs for `thread`, told to end, to end. A thread still waiting on
+// the sound server then is left to end by itself: `owner`, which holds it and what its work
+// touches, is kept to the end of the process, and the debug log says so.
+bool awaitThreadEnd(QThread& thread, std::shared_ptr<void> owner, const QString& what)
+{
+    if (thread.wait(QDeadlineTimer(kThreadEndLimitMs)))
+        return true;
+    debugLog(QStringLiteral("microphone: %1 still waits on the sound server after %2 ms; "
+                            "left to end by itself")
+                 .arg(what)
+                 .arg(kThreadEndLimitMs));
+    keepToProcessEnd(std::move(owner));
+    return false;
+}
+
+// What a capture's thread works on: the thread itself, the source it owns and the handlers it
+// calls. The capture owns it; past a stop that runs out of time it is kept for the thread.
+struct CaptureStream
+{
+    explicit CaptureStream(QAudioDevice device)
+        : device(std::move(device))
+    {
+        thread.setObjectName(QStringLiteral("quillon.microphone"));
+    }
+
+    void setHandlers(MicrophoneCapture::BufferHandler buffers,
+                     MicrophoneCapture::FailureHandler failure)
+    {
+        std::lock_guard guard(lock);
+        onBuffer = std::move(buffers);
+        onFailure = std::move(failure);
+    }
+
+    // On the thread.
+    bool open()
+    {
+        const QAudioFormat wanted = chooseFormat(device);
+        format = toAudioFormat(wanted);
+        source = new QAudioSource(device, wanted, &anchor);
+        source->setBufferSize(
+            qsizetype(wanted.bytesForDuration(qint64(kDeviceBufferSeconds * 1e6))));
+        io = source->start();
+        if (!io || source->error() != QAudio::NoError)
+            return false;
+        QObject::connect(io, &QIODevice::readyRead, &anchor, [this] { readAvailable(); });
+        QObject::connect(source, &QAudioSource::stateChanged, &anchor, [this](QAudio::State) {
+            if (source->error() != QAudio::NoError)
+                fail(QStringLiteral("the microphone stopped (Qt audio error %1)")
+                         .arg(int(source->error())));
+        });
+        return true;
+    }
+
+    // On the thread.
+    void close()
+    {
+        if (source) {
+            source->disconnect(&anchor);
+            source->stop();
+            delete source;
+            source = nullptr;
+            io = nullptr;
+        }
+    }
+
+    void readAvailable()
+    {
+        if (!io)
+            return;
+        QByteArray data = io->readAll();
+        data.truncate(data.size() - data.size() % std::max(1, format.bytesPerFrame()));
+        if (data.isEmpty())
+            return;
+        AudioBuffer buffer{format, std::move(data), 0};
+        // The newest frame was captured about now; the buffer began its own length earlier.
+        buffer.hostTime = currentClock().hostTime() - buffer.duration();
+        std::lock_guard guard(lock);
+        if (onBuffer)
+            onBuffer(std::move(buffer));
+    }
+
+    void fail(const QString& reason)
+    {
+        MicrophoneCapture::FailureHandler handler;
+        {
+            std::lock_guard guard(lock);
+            handler = std::exchange(onFailure, nullptr);
+        }
+        if (handler)
+            handler(reason);
+    }
+
+    const QAudioDevice device;
+    QThread thread;
+    // Owns the source and receives its signals on the thread.
+    QObject anchor;
+    // Touched only on the thread.
+    QAudioSource* source = nullptr;
+    QIODevice* io = nullptr;
+    AudioFormat format;
+    // lock guards the two handlers; it is held while a buffer is handed over, so no buffer is
+    // delivered once they are cleared.
+    std::mutex lock;
+    MicrophoneCapture::BufferHandler onBuffer;
+    MicrophoneCapture::FailureHandler onFailure;
+};
+
 class QtCapture : public MicrophoneCapture
 {
 public:
-    explicit QtCapture(QAudioDevice device)
-        : m_device(std::move(device))
+    explicit QtCapture(const QAudioDevice& device)
+        : m_device(device)
+        , m_stream(std::make_shared<CaptureStream>(device))
     {
-        m_thread.setObjectName(QStringLiteral("quillon.microphone"));
     }
     ~QtCapture() override { stop(); }
 
     bool start(BufferHandler onBuffer, FailureHandler onFailure) override
     {
-        {
-            std::lock_guard guard(m_lock);
-            m_onBuffer = std::move(onBuffer);
-            m_onFailure = std::move(onFailure);
-        }
-        m_thread.start();
-        m_anchor.moveToThread(&m_thread);
-        bool running = false;
+        if (!m_stream)
+            return false;
+        m_stream->setHandlers(std::move(onBuffer), std::move(onFailure));
+        m_stream->thread.start();
+        m_stream->anchor.moveToThread(&m_stream->thread);
+        const auto opened = std::make_shared<SharedResult<bool>>();
         QMetaObject::invokeMethod(
-            &m_anchor, [this, &running] { running = openOnThread(); },
-            Qt::BlockingQueuedConnection);
+            &m_stream->anchor,
+            [stream = m_stream.get(), opened] { opened->succeed(stream->open()); },
+            Qt::QueuedConnection);
+        const std::optional<bool> answered = opened->waitFor(Seconds(kStartLimitSeconds));
+        if (!answered)
+            debugLog(QStringLiteral("microphone: the capture did not open within %1 s")
+                         .arg(kStartLimitSeconds));
+        const bool running = answered.value_or(false);
         if (!running)
             stop();
         return running;
@@ -87,92 +206,30 @@ public:
 
     void stop() override
     {
-        {
-            std::lock_guard guard(m_lock);
-            m_onBuffer = nullptr;
-            m_onFailure = nullptr;
-        }
-        if (!m_thread.isRunning())
+        if (!m_stream)
             return;
+        m_stream->setHandlers(nullptr, nullptr);
+        if (!m_stream->thread.isRunning())
+            return;
+        // The thread ends its loop itself, once the source is closed: a loop told to end from
+        // here could end before running the close.
         QMetaObject::invokeMethod(
-            &m_anchor, [this] { closeOnThread(); }, Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
+            &m_stream->anchor,
+            [stream = m_stream.get()] {
+                stream->close();
+                stream->thread.quit();
+            },
+            Qt::QueuedConnection);
+        // Once left to the thread, the stream is not this capture's any more: nothing to stop.
+        if (!awaitThreadEnd(m_stream->thread, m_stream, QStringLiteral("a capture's stop")))
+            m_stream.reset();
     }
 
     MicrophoneDevice device() const override { return describe(m_device); }
 
 private:
-    bool openOnThread()
-    {
-        const QAudioFormat format = chooseFormat(m_device);
-        m_format = toAudioFormat(format);
-        m_source = new QAudioSource(m_device, format, &m_anchor);
-        m_source->setBufferSize(
-            qsizetype(format.bytesForDuration(qint64(kDeviceBufferSeconds * 1e6))));
-        m_io = m_source->start();
-        if (!m_io || m_source->error() != QAudio::NoError)
-            return false;
-        QObject::connect(m_io, &QIODevice::readyRead, &m_anchor, [this] { readAvailable(); });
-        QObject::connect(m_source, &QAudioSource::stateChanged, &m_anchor, [this](QAudio::State) {
-            if (m_source->error() != QAudio::NoError)
-                fail(QStringLiteral("the microphone stopped (Qt audio error %1)")
-                         .arg(int(m_source->error())));
-        });
-        return true;
-    }
-
-    void closeOnThread()
-    {
-        if (m_source) {
-            m_source->disconnect(&m_anchor);
-            m_source->stop();
-            delete m_source;
-            m_source = nullptr;
-            m_io = nullptr;
-        }
-    }
-
-    void readAvailable()
-    {
-        if (!m_io)
-            return;
-        QByteArray data = m_io->readAll();
-        data.truncate(data.size() - data.size() % std::max(1, m_format.bytesPerFrame()));
-        if (data.isEmpty())
-            return;
-        AudioBuffer buffer{m_format, std::move(data), 0};
-        // The newest frame was captured about now; the buffer began its own length earlier.
-        buffer.hostTime = currentClock().hostTime() - buffer.duration();
-        std::lock_guard guard(m_lock);
-        if (m_onBuffer)
-            m_onBuffer(std::move(buffer));
-    }
-
-    void fail(const QString& reason)
-    {
-        FailureHandler handler;
-        {
-            std::lock_guard guard(m_lock);
-            handler = std::exchange(m_onFailure, nullptr);
-        }
-        if (handler)
-            handler(reason);
-    }
-
     const QAudioDevice m_device;
-    QThread m_thread;
-    // Owns the source and receives its signals on m_thread.
-    QObject m_anchor;
-    // Touched only on m_thread.
-    QAudioSource* m_source = nullptr;
-    QIODevice* m_io = nullptr;
-    AudioFormat m_format;
-    // m_lock guards the two handlers; it is held while a buffer is handed over, so no buffer is
-    // delivered once stop() has cleared them.
-    std::mutex m_lock;
-    BufferHandler m_onBuffer;
-    FailureHandler m_onFailure;
+    std::shared_ptr<CaptureStream> m_stream;
 };
 
 } // namespace
@@ -185,7 +242,7 @@ private:
 // Qt hears of a new or removed input on a connection of its own, often after our notice: a list
 // read then is still the old one. So after a notice the list is read again every
 // kCatchUpIntervalMs until its inputs are the sound server's, for at most kCatchUpSeconds.
-struct QtMicrophone::DeviceLists
+struct QtMicrophone::DeviceLists : std::enable_shared_from_this<DeviceLists>
 {
     struct List
     {
@@ -207,10 +264,11 @@ struct QtMicrophone::DeviceLists
             },
             Qt::QueuedConnection);
     }
-    ~DeviceLists()
+    // The readings still to come are dropped; see awaitThreadEnd.
+    void end()
     {
         m_thread.quit();
-        m_thread.wait();
+        awaitThreadEnd(m_thread, shared_from_this(), QStringLiteral("the device list"));
     }
 
     // The sound server told of a change: read the list again, until Qt has caught up with it.
@@ -390,7 +448,10 @@ std::function<void()> QtMicrophone::tellObservers() const
     };
 }
 
-QtMicrophone::~QtMicrophone() = default;
+QtMicrophone::~QtMicrophone()
+{
+    m_lists->end();
+}
 
 int QtMicrophone::addDevicesObserver(DevicesObserver observer)
 {

@@ -3,7 +3,9 @@
 // id, and captures whose QAudioSource lives on a thread of its own with an event loop. Device
 // changes come from libpulse through the audio devices facility: Qt 6.4's QMediaDevices never
 // signals them on PulseAudio. The device list is read on a thread of its own: Qt's first word with
-// the sound server waits for it without a bound, and the list is read on the main thread.
+// the sound server waits for it without a bound, and the list is read on the main thread. For the
+// same reason a capture's start and stop and the end of the device lists wait for their thread
+// only up to a bound; a thread still waiting on the server then is left to end by itself.
 
 #include "platform/Microphone.h"
 

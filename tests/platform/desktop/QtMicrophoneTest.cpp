@@ -4,7 +4,9 @@
 #include "platform/linux/QtMicrophone.h"
 
 #include "core/Clock.h"
+#include "platform/DebugLog.h"
 #include "tests/support/EventLoopWaits.h"
+#include "tests/support/SoundServerStall.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,8 +17,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <functional>
+#include <future>
 #include <mutex>
+#include <thread>
 
 namespace quillon::platform {
 namespace {
@@ -212,6 +218,141 @@ TEST(QtMicrophoneDesktop, SpeechPlayedIntoTheSinkIsCaptured)
     EXPECT_LT(*firstLoud, playedAt + 1.0);
     EXPECT_GT(loudSeconds, 1.0);
 }
+
+// What is let go of while the sound server stalls: the microphones and a capture of theirs, made
+// before the stall, and what is made during it.
+struct Held
+{
+    std::unique_ptr<QtMicrophone> microphone;
+    std::unique_ptr<MicrophoneCapture> capture;
+};
+
+void openCapture(Held& held)
+{
+    held.microphone = std::make_unique<QtMicrophone>();
+    held.capture = held.microphone->open(kTestMicrophone);
+    ASSERT_TRUE(held.capture);
+}
+
+struct LettingGo
+{
+    const char* name;
+    std::function<void(Held&)> before;
+    std::function<void(Held&)> whileStalled;
+    // Whether the microphone's thread is then waiting on the server, so the letting go runs out
+    // of time: Qt closes a source without a word from the server.
+    bool runsOutOfTime;
+};
+
+const LettingGo kLettingGo[] = {
+    {"TheStopOfARunningCapture",
+     [](Held& held) {
+         openCapture(held);
+         ASSERT_TRUE(held.capture->start([](AudioBuffer) {}, [](const QString&) {}));
+     },
+     [](Held& held) {
+         held.capture->stop();
+         held.capture.reset();
+     },
+     false},
+    {"TheStartOfACapture", openCapture,
+     [](Held& held) {
+         EXPECT_FALSE(held.capture->start([](AudioBuffer) {}, [](const QString&) {}));
+         held.capture.reset();
+     },
+     true},
+    {"TheEndOfTheMicrophones", [](Held&) {},
+     [](Held& held) {
+         // Read once, so its thread has spoken to the server, or waits on it.
+         held.microphone = std::make_unique<QtMicrophone>();
+         held.microphone->devices();
+         held.microphone.reset();
+     },
+     true},
+};
+
+// The debug log's lines while it is in place.
+class DebugLog
+{
+public:
+    bool mentions(const QString& part) const
+    {
+        std::lock_guard guard(m_lock);
+        return std::any_of(m_lines.begin(), m_lines.end(),
+                           [&part](const QString& line) { return line.contains(part); });
+    }
+
+private:
+    mutable std::mutex m_lock; // guards m_lines
+    QStringList m_lines;
+    DebugLogLines m_sink{[this](const QString& line) {
+        std::lock_guard guard(m_lock);
+        m_lines << line;
+    }};
+    ScopedOverride<DebugLogLines> m_inPlace{m_sink};
+};
+
+// Longer than any wait of the microphones' on the sound server.
+constexpr auto kStall = std::chrono::seconds(12);
+
+class QtMicrophoneStall : public ::testing::TestWithParam<LettingGo>
+{
+};
+
+// Whoever lets go of the microphone (the main thread at a dictation's end) waits for a stalled
+// sound server only up to a bound; what still waits on the server is left to finish by itself,
+// and a capture runs as before once the server answers again.
+TEST_P(QtMicrophoneStall, LettingGoReturnsWhileTheServerStalls)
+{
+    const LettingGo& letting = GetParam();
+    Held held;
+    letting.before(held);
+    if (HasFatalFailure())
+        return;
+    DebugLog log;
+    bool returnedWhileStalled = false;
+    {
+        testing::SoundServerStall stall;
+        ASSERT_TRUE(stall.stalled()) << "the desktop's sound server could not be stopped";
+        std::promise<void> returned;
+        std::thread resumer([&stall, waiting = returned.get_future()] {
+            waiting.wait_for(kStall);
+            stall.resume();
+        });
+        letting.whileStalled(held);
+        returnedWhileStalled = !stall.resumed();
+        returned.set_value();
+        resumer.join();
+    }
+    EXPECT_TRUE(returnedWhileStalled) << "it waited for the stalled sound server";
+    if (letting.runsOutOfTime) {
+        EXPECT_TRUE(log.mentions(QStringLiteral("microphone: ")))
+            << "the debug log does not say what was left to the stalled server";
+    }
+
+    QtMicrophone microphone;
+    ASSERT_TRUE(testing::waitUntil([&] { return listed(microphone, kTestMicrophone); }));
+    const auto capture = microphone.open(kTestMicrophone);
+    ASSERT_TRUE(capture);
+    auto captured = std::make_shared<Captured>();
+    ASSERT_TRUE(capture->start(
+        [captured](AudioBuffer buffer) {
+            std::lock_guard guard(captured->lock);
+            captured->buffers.push_back(std::move(buffer));
+        },
+        [](const QString&) {}));
+    EXPECT_TRUE(testing::waitUntil([&] {
+        std::lock_guard guard(captured->lock);
+        return !captured->buffers.empty();
+    })) << "no sound came once the server answered again";
+    capture->stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(WhileTheSoundServerStalls, QtMicrophoneStall,
+                         ::testing::ValuesIn(kLettingGo),
+                         [](const ::testing::TestParamInfo<LettingGo>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
 } // namespace quillon::platform
