@@ -164,6 +164,9 @@ public:
     virtual void push(const QByteArray& samples, double time) = 0;
     // Marks the recogniser stopped and closes its connection; waits for its queue.
     virtual void cancel() = 0;
+    // The recorder has delivered its last audio. A recogniser with work left to start (the
+    // on-device stream's last segment) starts it now instead of when it is finished.
+    virtual void endOfAudio() {}
     // The credential's limit of seconds, cloud only.
     virtual std::optional<int> maxSeconds() const = 0;
 };

@@ -118,6 +118,10 @@ Task<void> DictationController::stopRecording()
         co_return;
     }
 
+    // The recorder's audio is all in: the transcription the user waits for starts before the
+    // side files are written and the recording is read back for processing.
+    if (m_recogniser)
+        m_recogniser->endOfAudio();
     const SessionMeta meta = buildMeta(*recorder, true);
     writeSideFiles(folder, events, meta, diag.get());
     diag->stage(QStringLiteral("stop"));

@@ -23,6 +23,7 @@ public:
     void setT0(double t0) override { m_stream->setT0(t0); }
     void push(const QByteArray& samples, double time) override { m_stream->pushPCM(samples, time); }
     void cancel() override { m_stream->cancel(); }
+    void endOfAudio() override { m_stream->endOfAudio(); }
     std::optional<int> maxSeconds() const override { return std::nullopt; }
 
     // None when no audio came or a segment failed.

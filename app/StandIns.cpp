@@ -151,6 +151,7 @@ public:
     void setT0(double) override {}
     void push(const QByteArray&, double) override {}
     void cancel() override { m_trace->note(QStringLiteral("recogniser.cancel")); }
+    void endOfAudio() override { m_trace->note(QStringLiteral("recogniser.endOfAudio")); }
     std::optional<int> maxSeconds() const override { return m_maxSeconds; }
 
 private:

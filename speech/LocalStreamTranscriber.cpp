@@ -2,7 +2,6 @@
 
 #include "core/Clock.h"
 #include "platform/Defaults.h"
-#include "platform/whisper/ComputePool.h"
 #include "speech/DebugLine.h"
 #include "speech/LocalDecoding.h"
 #include "speech/LocalRecognitionError.h"
@@ -375,14 +374,32 @@ std::optional<QString> LocalStreamTranscriber::chooseLanguage(const LocalRecogni
     return choice.forced;
 }
 
+void LocalStreamTranscriber::endOfAudio()
+{
+    m_queue.post([weak = weak_from_this()] {
+        if (auto self = weak.lock())
+            self->close();
+    });
+}
+
+void LocalStreamTranscriber::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    if (m_speechSinceCut)
+        cut(m_base + (long long)m_buffer.size());
+    // The user waits for nothing else now.
+    if (m_startT)
+        m_keyUp.emplace(whisper::ComputePool::shared());
+}
+
 Task<std::optional<TranscriptOutput>> LocalStreamTranscriber::finish(TranscriptionProgress progress)
 {
     Executor& caller = Executor::current();
     auto self = shared_from_this();
     co_await on(m_queue);
-    m_closed = true;
-    if (m_speechSinceCut)
-        cut(m_base + (long long)m_buffer.size());
+    close();
     const bool anyAudio = m_startT.has_value();
     const std::shared_ptr<Link> chain = m_chain;
     if (!anyAudio) {
@@ -391,13 +408,10 @@ Task<std::optional<TranscriptOutput>> LocalStreamTranscriber::finish(Transcripti
     }
     if (!m_host.hasRecognizer())
         progress(WhisperHost::progressLabel());
-    // The user waits for nothing else now: every core until the text is there.
-    std::optional<whisper::ComputePool::FullWidth> keyUp(std::in_place,
-                                                          whisper::ComputePool::shared());
     if (chain)
         co_await chain->done.wait();
-    keyUp.reset();
     co_await on(m_queue);
+    m_keyUp.reset();
     std::optional<TranscriptOutput> output;
     if (!m_failure) {
         output = TranscriptOutput{.language = m_language, .model = QStringLiteral("local")};
@@ -418,6 +432,7 @@ void LocalStreamTranscriber::cancel()
             return;
         self->m_closed = true;
         self->m_cancelled = true;
+        self->m_keyUp.reset();
         if (self->m_newestSegment)
             self->m_newestSegment->cancel = true;
     });

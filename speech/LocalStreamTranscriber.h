@@ -13,6 +13,7 @@
 #include "core/Executor.h"
 #include "core/SharedResult.h"
 #include "core/Task.h"
+#include "platform/whisper/ComputePool.h"
 #include "recording/HighPass.h"
 #include "recording/SpeechMask.h"
 #include "speech/FileTranscription.h"
@@ -44,6 +45,10 @@ public:
     void pushPCM(const QByteArray& pcm16, double time) { push(toFloats(pcm16), time); }
     void setT0(double t0);
 
+    // The recorder has delivered its last audio: closes the stream and starts the last segment's
+    // decode at once, on every thread of the compute pool, so that it runs while the recording's
+    // files are written. Optional before finish.
+    void endOfAudio();
     // Once per stream: closes it, waits for every segment decode and gives the transcript; none
     // when no audio came or a segment failed. `progress` is called at most once, with the host's
     // text, when the model is not loaded yet. Resumes on the caller's executor.
@@ -81,6 +86,7 @@ private:
     void analyseFrame(long long frame);
     void trim(long long index);
     void cut(long long index);
+    void close();
     void considerEarlyDetection();
     // Appends a link to the chain: `work` runs once every earlier link is done, while the stream
     // still exists.
@@ -124,6 +130,8 @@ private:
     std::optional<QString> m_failure;
     bool m_closed = false;
     bool m_cancelled = false;
+    // Every core for the decodes the user waits for, from the close until the transcript.
+    std::optional<whisper::ComputePool::FullWidth> m_keyUp;
 
     // ---- touched only by the links of the chain, which it keeps apart ----
     std::vector<float> m_voicedSoFar;

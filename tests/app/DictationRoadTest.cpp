@@ -69,6 +69,7 @@ TEST_F(DictationRoad, AWholeDictationToTheCapAndBackToIdle)
                                  "stills.stop",
                                  "stills.removeLitFiles",
                                  "recorder.stop",
+                                 "recogniser.endOfAudio",
                                  "pill.phase processing progress.processing",
                                  "postProcessor.run",
                                  "paste.set",

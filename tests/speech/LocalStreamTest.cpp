@@ -137,6 +137,15 @@ protected:
         stream(transcriber, from, to, m_speech);
     }
 
+    // Frees the host's model, as the pipeline does once the transcript is in.
+    void unload(WhisperHost& host)
+    {
+        runInVirtualTime(m_time, [](WhisperHost& host) -> Task<int> {
+            co_await host.unload();
+            co_return 0;
+        }(host));
+    }
+
     std::vector<double> decodes() const
     {
         std::vector<double> all;
@@ -279,10 +288,7 @@ TEST_F(LocalStreamTest, TheLanguageIsDetectedWhileTheUserSpeaksAndLocksBeforeKey
         m_store->setDouble(QStringLiteral("minLanguageConfidence"), c.confidence);
         m_tokenLimit = 4;
         m_observed.clear();
-        runInVirtualTime(m_time, [](WhisperHost& host) -> Task<int> {
-            co_await host.unload();
-            co_return 0;
-        }(m_host));
+        unload(m_host);
         auto transcriber = LocalStreamTranscriber::create(0, m_host);
         stream(*transcriber, 0, speech.size(), speech);
         ASSERT_EQ(m_observed.size(), 1u);
@@ -407,10 +413,70 @@ TEST_F(LocalStreamTest, FromKeyUpToTheTextTheEngineUsesEveryThreadOfItsPool)
     EXPECT_EQ(decodeThreads, (std::vector<int>{1, 3}))
         << "the segment of the pause while speaking, the last one after key-up";
     m_observed.clear();
-    runInVirtualTime(m_time, [](WhisperHost& host) -> Task<int> {
-        co_await host.unload();
-        co_return 0;
-    }(host));
+    unload(host);
+}
+
+std::vector<int> decodeThreads(const ObservedRecognizer& recognizer)
+{
+    std::lock_guard guard(recognizer.lock);
+    return recognizer.decodeThreads;
+}
+
+// The recorder's end comes before the recording's files are written and read back: the segment
+// left then decodes at once, on every thread, with no finish asked for yet.
+TEST_F(LocalStreamTest, AtTheEndOfTheAudioTheLastSegmentDecodesOnEveryThreadBeforeTheFinish)
+{
+    whisper::ComputePool computePool(1, 3);
+    ScopedOverride<whisper::ComputePool> inPlace(computePool);
+    WhisperHost host{factory()};
+    m_tokenLimit = 4;
+    auto transcriber = LocalStreamTranscriber::create(0, host);
+    stream(*transcriber, 0, m_speech.size());
+    transcriber->endOfAudio();
+    m_time.advance(3);
+    ASSERT_EQ(m_observed.size(), 1u);
+    EXPECT_EQ(decodeThreads(*m_observed.front()), (std::vector<int>{1, 3}))
+        << "the segment of the pause while speaking, the last one at the end of the audio";
+    EXPECT_EQ(computePool.threadCount(), 3) << "the pool went light before the transcript";
+
+    auto outcome = runInVirtualTime(m_time, transcriber->finish([](const QString&) {}));
+    ASSERT_TRUE(outcome->done);
+    const auto output = outcome->get();
+    ASSERT_TRUE(output);
+    EXPECT_EQ(decodeThreads(*m_observed.front()).size(), 2u) << "the finish decoded again";
+    EXPECT_EQ(computePool.threadCount(), 1) << "the pool stayed wide after the text";
+    m_observed.clear();
+    unload(host);
+}
+
+// Whichever way the pipeline ends a stream whose audio has ended, the pool goes back to its light
+// share; a transcript comes only from the finish.
+TEST_F(LocalStreamTest, AStreamEndedAfterItsAudioLeavesThePoolLight)
+{
+    enum class Ending { finish, cancel };
+    for (const Ending ending : {Ending::finish, Ending::cancel}) {
+        SCOPED_TRACE(ending == Ending::finish ? "finish" : "cancel");
+        whisper::ComputePool computePool(1, 3);
+        ScopedOverride<whisper::ComputePool> inPlace(computePool);
+        WhisperHost host{factory()};
+        m_tokenLimit = 4;
+        auto transcriber = LocalStreamTranscriber::create(0, host);
+        stream(*transcriber, 0, m_speech.size());
+        transcriber->endOfAudio();
+        m_time.runPending();
+        EXPECT_EQ(computePool.threadCount(), 3);
+        if (ending == Ending::finish) {
+            auto outcome = runInVirtualTime(m_time, transcriber->finish([](const QString&) {}));
+            ASSERT_TRUE(outcome->done);
+            EXPECT_TRUE(outcome->get());
+        } else {
+            transcriber->cancel();
+            m_time.advance(3);
+        }
+        EXPECT_EQ(computePool.threadCount(), 1);
+        m_observed.clear();
+        unload(host);
+    }
 }
 
 TEST_F(LocalStreamTest, ACancelledStreamTakesNoMoreAudio)
@@ -431,10 +497,7 @@ TEST_F(LocalStreamTest, AFailedLoadOfALaterSegmentGivesNoTranscript)
     const std::size_t secondPhrase = m_pauseStart + std::size_t(m_pause * 16000);
     stream(*transcriber, 0, secondPhrase);
     ASSERT_EQ(decodes().size(), 1u);
-    runInVirtualTime(m_time, [](WhisperHost& host) -> Task<int> {
-        co_await host.unload();
-        co_return 0;
-    }(m_host));
+    unload(m_host);
     EXPECT_FALSE(m_host.hasRecognizer());
     m_failLoads = true;
     stream(*transcriber, secondPhrase, m_speech.size());
