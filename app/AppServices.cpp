@@ -70,6 +70,10 @@ AppServices::AppServices(Lifecycle lifecycle)
     putInPlace(m_contributeQueueInPlace, m_contributeQueue);
     m_pasteReads = built(Service::pasteReads, std::make_unique<PasteCheck::ReadQueue>());
     putInPlace(m_pasteReadsInPlace, m_pasteReads);
+    m_pasteDomains = built(Service::pasteDomains, std::make_unique<PasteDomains::Store>());
+    putInPlace(m_pasteDomainsInPlace, m_pasteDomains);
+    m_webImages = built(Service::webImages, std::make_unique<WebImageMemory::Store>());
+    putInPlace(m_webImagesInPlace, m_webImages);
     m_thumbnails = built(Service::thumbnails, std::make_unique<ui::ThumbCache>());
     putInPlace(m_thumbnailsInPlace, m_thumbnails);
     m_account = built(Service::account, std::make_unique<BuiltOnUse<account::Account>>());
@@ -83,6 +87,9 @@ AppServices::AppServices(Lifecycle lifecycle)
         built(Service::webAccessibility,
               std::make_unique<BuiltOnUse<WebAXSession>>(&WebAXSession::forThisProcess));
     putInPlace(m_webAccessibilityInPlace, m_webAccessibility);
+    m_pasteController =
+        built(Service::pasteController, std::make_unique<BuiltOnUse<PasteController>>());
+    putInPlace(m_pasteControllerInPlace, m_pasteController);
 }
 
 void AppServices::buildHistory()
@@ -137,6 +144,8 @@ bool AppServices::stop(Seconds bound)
         end(Service::history, m_history, workEnded);
     }
     // Each joins its queue's thread after the work under way there.
+    m_pasteControllerInPlace.reset();
+    end(Service::pasteController, m_pasteController, workEnded);
     m_webAccessibilityInPlace.reset();
     end(Service::webAccessibility, m_webAccessibility, workEnded);
     m_microphonesInPlace.reset();
@@ -147,6 +156,11 @@ bool AppServices::stop(Seconds bound)
     end(Service::account, m_account, workEnded);
     m_thumbnailsInPlace.reset();
     end(Service::thumbnails, m_thumbnails, workEnded);
+    // Each writes what is queued for its file as it goes.
+    m_webImagesInPlace.reset();
+    end(Service::webImages, m_webImages, workEnded);
+    m_pasteDomainsInPlace.reset();
+    end(Service::pasteDomains, m_pasteDomains, workEnded);
     m_pasteReadsInPlace.reset();
     end(Service::pasteReads, m_pasteReads, readsEnded);
     m_contributeQueueInPlace.reset();

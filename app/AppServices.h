@@ -3,18 +3,20 @@
 // order (settings, paths, clock and executors, the on-device engine's compute threads, backend
 // transport, vocabulary store, interface language, telemetry, crash reporter, test-build state,
 // the on-device recogniser's host, the on-device model's download, the audio ducker, the access
-// token's store, the contribution's queue, the paste check's reads, the screenshot thumbnails,
-// the account, the health monitor, the microphone list and the web accessibility session) and
-// torn down in reverse, so nothing is destroyed while something built after it can still use
-// it. Each one is put in place where the rest of the program reaches it (platform::settings(),
-// pool(), ComputePool::shared(), httpTransport(), Vocabulary::store(), L(), trackEvent(),
+// token's store, the contribution's queue, the paste check's reads, the paste-domain lists'
+// cache, the web image memory, the screenshot thumbnails, the account, the health monitor, the
+// microphone list, the web accessibility session and the paste controller) and torn down in
+// reverse, so nothing is destroyed while something built after it can still use it. Each one is
+// put in place where the rest of the program reaches it (platform::settings(), pool(),
+// ComputePool::shared(), httpTransport(), Vocabulary::store(), L(), trackEvent(),
 // CrashReporter::shared(), TestBuildState::shared(), WhisperHost::shared(), LocalModel::shared(),
 // AudioDucker::shared(), AccessTokenStore::shared(), contributeQueue(), the paste check's read
-// queue, ThumbCache::shared(), Account::shared(), healthMonitor(), sharedMicDevices(),
-// WebAXSession::shared()), the way a test puts in its replacements. The last four are built when
-// first asked for, as building them reads the settings, the shortcuts or the desktop. The services that own a
-// thread or an outside connection are among them, so their threads are stopped here rather than
-// left to the destructors of static objects.
+// queue, PasteDomains::store(), WebImageMemory's functions, ThumbCache::shared(),
+// Account::shared(), healthMonitor(), sharedMicDevices(), WebAXSession::shared(),
+// PasteController::shared()), the way a test puts in its replacements. The last five are built
+// when first asked for, as building them reads the settings, the shortcuts or the desktop. The
+// services that own a thread or an outside connection are among them, so their threads are
+// stopped here rather than left to the destructors of static objects.
 //
 // The history (History::shared()) comes last and only when the application asks for it: it reads
 // the usage log when it is made, which must follow the launch's move of a legacy support folder
@@ -33,6 +35,9 @@
 #include "input/HealthMonitor.h"
 #include "input/MicDevices.h"
 #include "paste/PasteCheck.h"
+#include "paste/PasteController.h"
+#include "paste/PasteDomains.h"
+#include "paste/WebImageMemory.h"
 #include "platform/Defaults.h"
 #include "platform/whisper/ComputePool.h"
 #include "recording/AudioDucker.h"
@@ -76,11 +81,14 @@ public:
         accessTokens,
         contributeQueue,
         pasteReads,
+        pasteDomains,
+        webImages,
         thumbnails,
         account,
         healthMonitor,
         microphones,
         webAccessibility,
+        pasteController,
         history,
     };
     enum class Phase { built, tearingDown };
@@ -160,6 +168,12 @@ private:
     std::optional<ScopedOverride<Contribute::ContributeQueue>> m_contributeQueueInPlace;
     std::unique_ptr<PasteCheck::ReadQueue> m_pasteReads;
     std::optional<ScopedOverride<PasteCheck::ReadQueue>> m_pasteReadsInPlace;
+    //     The paste-domain lists' cache and the web image memory, each with its file's writer
+    //     queue.
+    std::unique_ptr<PasteDomains::Store> m_pasteDomains;
+    std::optional<ScopedOverride<PasteDomains::Store>> m_pasteDomainsInPlace;
+    std::unique_ptr<WebImageMemory::Store> m_webImages;
+    std::optional<ScopedOverride<WebImageMemory::Store>> m_webImagesInPlace;
     // 15. the screenshot thumbnails, with their queue.
     std::unique_ptr<ui::ThumbCache> m_thumbnails;
     std::optional<ScopedOverride<ui::ThumbCache>> m_thumbnailsInPlace;
@@ -174,6 +188,10 @@ private:
     //     The web accessibility session, with its queue, built on first use.
     std::unique_ptr<BuiltOnUse<WebAXSession>> m_webAccessibility;
     std::optional<ScopedOverride<BuiltOnUse<WebAXSession>>> m_webAccessibilityInPlace;
+    //     The paste controller on the general pasteboard, with its image and focus queues,
+    //     built on first use: it uses the two stores above and the web accessibility session.
+    std::unique_ptr<BuiltOnUse<PasteController>> m_pasteController;
+    std::optional<ScopedOverride<BuiltOnUse<PasteController>>> m_pasteControllerInPlace;
     // 17. the history, built by buildHistory().
     std::unique_ptr<history::History> m_history;
     std::optional<ScopedOverride<history::History>> m_historyInPlace;

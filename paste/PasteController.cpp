@@ -48,16 +48,17 @@ std::optional<qint64> PasteController::frontPID()
 
 std::shared_ptr<PasteController> PasteController::shared()
 {
-    // Never destroyed: its destructor would reach the desktop facilities, which may be gone by
-    // the time statics are torn down at exit.
-    static const auto* controller =
-        new std::shared_ptr<PasteController>(make(platform::generalPasteboard()));
-    return *controller;
+    return BuiltOnUse<PasteController>::inPlace("paste controller").shared_from_this();
 }
 
 std::shared_ptr<PasteController> PasteController::make(platform::Pasteboard& pasteboard)
 {
     return std::shared_ptr<PasteController>(new PasteController(pasteboard));
+}
+
+PasteController::PasteController()
+    : PasteController(platform::generalPasteboard())
+{
 }
 
 PasteController::PasteController(platform::Pasteboard& pasteboard)

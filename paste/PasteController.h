@@ -8,6 +8,7 @@
 
 #include "accessibility/InsertionContext.h"
 #include "accessibility/WebImageProbe.h"
+#include "core/BuiltOnUse.h"
 #include "core/Timer.h"
 #include "paste/ClipContents.h"
 #include "platform/InputEvents.h"
@@ -75,7 +76,9 @@ public:
         double at = 0;
     };
 
-    // The shared controller on the general pasteboard.
+    // The controller on the general pasteboard in place: the application's (its services own
+    // it, built on first use) or a scoped one (ScopedBuiltOnUse<PasteController>). None in place
+    // ends the process: nothing makes one of its own, which would keep its queues' threads.
     static std::shared_ptr<PasteController> shared();
     // A controller of its own on the given pasteboard (self-checks, tests).
     static std::shared_ptr<PasteController> make(platform::Pasteboard& pasteboard);
@@ -232,6 +235,8 @@ public:
     void voidWebVerification() { ++m_webVerifyID; }
 
 private:
+    friend class BuiltOnUse<PasteController>;
+
     // One automatic paste from its shaping to its keystroke.
     struct PasteRun;
 
@@ -240,6 +245,8 @@ private:
     // The process of the front application, if there is one.
     static std::optional<qint64> frontPID();
 
+    // On the general pasteboard.
+    PasteController();
     explicit PasteController(platform::Pasteboard& pasteboard);
 
     void beginContent();

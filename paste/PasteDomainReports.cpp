@@ -158,8 +158,12 @@ void report(const QString& host, bool landed)
     if (const std::optional<int> version = consent().version())
         body.insert(QStringLiteral("consent_version"), *version);
     state.underWay.insert(key);
+    // A store that went while the report was out takes no outcome.
     spawn(mainExecutor(), postReport(std::move(body), token),
-          [key](ReportOutcome result) { finishReport(key, result); });
+          [key, reportedTo = std::weak_ptr<Store::State>(store().state())](ReportOutcome result) {
+              if (!reportedTo.expired())
+                  finishReport(key, result);
+          });
 }
 
 Task<ReportOutcome> postReport(JsonObject body, std::optional<QString> token)

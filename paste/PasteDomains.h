@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace quillon::PasteDomains {
@@ -58,7 +59,31 @@ struct Cache
 // The most domain keys remembered as reported.
 constexpr qsizetype kMostReported = 2000;
 
-// All of these belong to the main executor. The file is read once per run; writes go to the
+// The cache in memory, whether a fetch is under way, and the file's writer with its queue: the
+// application's services own one, and a test or a tool puts its own in place for its scope
+// (ScopedInstance<PasteDomains::Store>). Nothing makes one of its own: using the cache with none
+// in place ends the process. Its end waits for the queued writes (at most 5 s); a fetch or a
+// report still out then finds it gone and drops its answer.
+class Store
+{
+public:
+    struct State;
+
+    Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    // Held by the store alone: work under way holds it weakly.
+    const std::shared_ptr<State>& state() const { return m_state; }
+
+private:
+    std::shared_ptr<State> m_state;
+};
+
+// The store in place.
+Store& store();
+
+// All of these belong to the main executor. The file is read once per store; writes go to the
 // serial queue "quillon.pastedomains", each with its own copy of the cache.
 const Cache& loadCache();
 void saveCache(Cache cache);

@@ -3,6 +3,7 @@
 
 #include "core/Executor.h"
 #include "core/IsoDate.h"
+#include "core/ScopedOverride.h"
 #include "paste/CachedJsonFile.h"
 #include "services/Backend.h"
 
@@ -72,8 +73,10 @@ JsonObject encode(const Cache& cache)
     return object;
 }
 
+} // namespace
+
 // Main executor only.
-struct State
+struct Store::State
 {
     CachedJsonFile<Cache> file{{.fileName = QStringLiteral("paste-domains.json"),
                                 .queueLabel = "quillon.pastedomains",
@@ -83,11 +86,21 @@ struct State
     bool fetching = false;
 };
 
-State& state()
+Store::Store()
+    : m_state(std::make_shared<State>())
 {
-    // Never destroyed, so no static teardown joins its writer's queue.
-    static auto* shared = new State;
-    return *shared;
+}
+
+Store& store()
+{
+    return ScopedOverride<Store>::required("paste-domain lists' cache");
+}
+
+namespace {
+
+Store::State& state()
+{
+    return *store().state();
 }
 
 } // namespace
@@ -119,21 +132,26 @@ void refreshIfStale()
 Task<void> fetchList()
 {
     Executor& home = mainExecutor();
+    // The store may go while the answer is out (the program's end, a test's).
+    const std::weak_ptr<Store::State> fetchedFor = store().state();
     const Backend::RequestOptions options{
         .timeout = kFetchTimeout, .anonymous = true, .device = false};
     const QString path = QStringLiteral("api/paste-domains");
     const QString method = QStringLiteral("GET");
     const Backend::Reply<JsonObject> answer = co_await Backend::request(path, method, options);
     co_await on(home);
-    state().fetching = false;
+    const std::shared_ptr<Store::State> fetched = fetchedFor.lock();
+    if (!fetched)
+        co_return;
+    fetched->fetching = false;
     // Any failure: the lists stay as they are; the next web paste asks again.
     const std::optional<List> lists = answer ? parseList(*answer) : std::nullopt;
     if (!lists)
         co_return;
-    Cache cache = loadCache();
+    Cache cache = fetched->file.value();
     cache.list = *lists;
     cache.fetchedAt = currentClock().wallTime();
-    saveCache(std::move(cache));
+    fetched->file.store(std::move(cache));
 }
 
 void storeList(const List& list, std::optional<WallTime> fetchedAt)

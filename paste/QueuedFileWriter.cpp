@@ -13,6 +13,11 @@ QueuedFileWriter::QueuedFileWriter(std::string queueLabel, std::chrono::millisec
 {
 }
 
+QueuedFileWriter::~QueuedFileWriter()
+{
+    waitForWrites();
+}
+
 SerialQueue& QueuedFileWriter::queue()
 {
     if (!m_queue)

@@ -13,11 +13,17 @@
 namespace quillon {
 
 // Writes a small state file's new contents in order on a serial queue of its own, so the main
-// executor never waits on the disk; switching to another file first waits for the queued writes.
+// executor never waits on the disk; switching to another file, and the writer's end, first wait
+// for the queued writes.
 class QueuedFileWriter
 {
 public:
     QueuedFileWriter(std::string queueLabel, std::chrono::milliseconds switchWait);
+    // Waits for the queued writes (at most the switch wait): its queue would drop those not
+    // started.
+    ~QueuedFileWriter();
+    QueuedFileWriter(const QueuedFileWriter&) = delete;
+    QueuedFileWriter& operator=(const QueuedFileWriter&) = delete;
 
     // Queues an atomic write of bytes to path, making its folder; a failed write is dropped
     // (the caller's copy in memory stays current for this run). Main executor only.

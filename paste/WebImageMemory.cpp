@@ -1,7 +1,7 @@
 #include "paste/WebImageMemory.h"
 
 #include "core/IsoDate.h"
-#include "paste/CachedJsonFile.h"
+#include "core/ScopedOverride.h"
 #include "paste/PasteDomains.h"
 
 #include <algorithm>
@@ -50,17 +50,19 @@ JsonObject encode(const Entries& entries)
 // Main executor only.
 CachedJsonFile<Entries>& memoryFile()
 {
-    // Never destroyed, so no static teardown joins its writer's queue.
-    static auto* shared =
-        new CachedJsonFile<Entries>({.fileName = QStringLiteral("web-images.json"),
-                                     .queueLabel = "quillon.webimages",
-                                     .switchWait = kWriteWait,
-                                     .decode = decode,
-                                     .encode = encode});
-    return *shared;
+    return ScopedOverride<Store>::required("web image memory").file();
 }
 
 } // namespace
+
+Store::Store()
+    : m_file({.fileName = QStringLiteral("web-images.json"),
+              .queueLabel = "quillon.webimages",
+              .switchWait = kWriteWait,
+              .decode = decode,
+              .encode = encode})
+{
+}
 
 QString currentFile()
 {

@@ -5,6 +5,7 @@
 // written on the serial queue "quillon.webimages".
 
 #include "core/Clock.h"
+#include "paste/CachedJsonFile.h"
 
 #include <QString>
 
@@ -21,6 +22,23 @@ struct Entry
 };
 // By site key (PasteDomains::hostKey).
 using Entries = std::map<QString, Entry>;
+
+// The memory and its file's writer, with the writer's queue: the application's services own
+// one, and a test or a tool puts its own in place for its scope
+// (ScopedInstance<WebImageMemory::Store>). Nothing makes one of its own: using the memory with
+// none in place ends the process. Its end waits for the queued writes (at most 2 s).
+class Store
+{
+public:
+    Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    CachedJsonFile<Entries>& file() { return m_file; }
+
+private:
+    CachedJsonFile<Entries> m_file;
+};
 
 constexpr double kLandedLifetimeSeconds = 5184000;
 constexpr double kFailedLifetimeSeconds = 604800;

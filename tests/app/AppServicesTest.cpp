@@ -5,6 +5,9 @@
 #include "app/DuckerAdapter.h"
 #include "core/Executor.h"
 #include "input/HealthMonitor.h"
+#include "paste/PasteController.h"
+#include "paste/PasteDomains.h"
+#include "paste/WebImageMemory.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
 #include "platform/sim/SimAudioOutputs.h"
@@ -48,10 +51,11 @@ const std::vector<Service> kBuildOrder = {
     Service::testBuild,    Service::whisperHost,
     Service::localModel,   Service::audioDucker,
     Service::accessTokens, Service::contributeQueue,
-    Service::pasteReads,   Service::thumbnails,
+    Service::pasteReads,   Service::pasteDomains,
+    Service::webImages,    Service::thumbnails,
     Service::account,      Service::healthMonitor,
     Service::microphones,  Service::webAccessibility,
-    Service::history,
+    Service::pasteController, Service::history,
 };
 
 // Whether the service is the one the rest of the program reaches now; none for the settings and
@@ -88,6 +92,10 @@ std::optional<bool> inPlace(Service service)
         return ScopedOverride<Contribute::ContributeQueue>::active() != nullptr;
     case Service::pasteReads:
         return ScopedOverride<PasteCheck::ReadQueue>::active() != nullptr;
+    case Service::pasteDomains:
+        return ScopedOverride<PasteDomains::Store>::active() != nullptr;
+    case Service::webImages:
+        return ScopedOverride<WebImageMemory::Store>::active() != nullptr;
     case Service::thumbnails:
         return ScopedOverride<ui::ThumbCache>::active() != nullptr;
     case Service::account:
@@ -98,6 +106,8 @@ std::optional<bool> inPlace(Service service)
         return ScopedOverride<BuiltOnUse<input::MicDevices>>::active() != nullptr;
     case Service::webAccessibility:
         return ScopedOverride<BuiltOnUse<WebAXSession>>::active() != nullptr;
+    case Service::pasteController:
+        return ScopedOverride<BuiltOnUse<PasteController>>::active() != nullptr;
     case Service::history:
         return ScopedOverride<history::History>::active() != nullptr;
     }
@@ -190,6 +200,9 @@ TEST_F(AppServicesTest, TheProgramReachesTheServicesOwnInstances)
               &ScopedOverride<BuiltOnUse<input::MicDevices>>::active()->get());
     EXPECT_EQ(&WebAXSession::shared(),
               &ScopedOverride<BuiltOnUse<WebAXSession>>::active()->get());
+    EXPECT_EQ(&PasteDomains::store(), ScopedOverride<PasteDomains::Store>::active());
+    EXPECT_EQ(PasteController::shared().get(),
+              &ScopedOverride<BuiltOnUse<PasteController>>::active()->get());
     CrashReporter& reporter = CrashReporter::shared();
     services.stop();
     EXPECT_NE(&CrashReporter::shared(), &reporter) << "the reporter went with the services";
@@ -275,7 +288,8 @@ TEST_F(AppServicesTest, TheTeardownEndsTheContributionQueueAndDropsItsWaitingWor
 
 // Every thread the services start has ended when their teardown returns, those of the services
 // built on first use (the health monitor's checks, the microphone list's scans, the web
-// accessibility session's queue) among them.
+// accessibility session's queue, the paste controller's queues) and of the paste stores' file
+// writers among them.
 TEST_F(AppServicesTest, NoThreadOfTheServicesOutlivesTheirTeardown)
 {
     // The simulated desktop, whose facilities start no threads of their own.
@@ -287,6 +301,9 @@ TEST_F(AppServicesTest, NoThreadOfTheServicesOutlivesTheirTeardown)
         ui::sharedMicDevices().observe();
         EXPECT_FALSE(account::Account::shared().signedIn());
         WebAXSession::shared().restoreLeftovers();
+        (void)PasteController::shared();
+        WebImageMemory::record(QStringLiteral("example.com"), true, currentClock().wallTime());
+        PasteDomains::saveCache({.reported = {QStringLiteral("example.com")}});
         services.buildHistory();
         EXPECT_TRUE(services.stop());
     }
@@ -321,6 +338,9 @@ TEST_F(AppServicesTest, NoServiceWithAThreadIsMadeWithoutAnOwnerInPlace)
         {"HTTP transport", [] { (void)httpTransport(); }},
         {"telemetry queue", [] { (void)TelemetryQueue::shared(); }},
         {"access token's store", [] { account::AccessTokenStore::shared().resetCache(); }},
+        {"paste controller", [] { (void)PasteController::shared(); }},
+        {"paste-domain lists' cache", [] { (void)PasteDomains::loadCache(); }},
+        {"web image memory", [] { (void)WebImageMemory::load(); }},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.service);

@@ -10,6 +10,7 @@
 #include "contribution/UploadQueue.h"
 #include "core/Files.h"
 #include "core/Json.h"
+#include "core/ScopedInstance.h"
 #include "core/VirtualTime.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
@@ -165,6 +166,7 @@ TEST_F(ContributionWiring, PasteDomainReportsAreSentOnlyUnderTheUsersYes)
     mock.script(reportPath, MockBackend::Answer{});
     const ContributionConsentInPlace consent;
     PasteDomains::ReportHooks reports;
+    ScopedInstance<PasteDomains::Store> cache;
     PasteDomains::useCacheFile(home.filePath("paste-domains.json"));
     // Long enough for a report under way to reach the mock.
     const auto reportsSentAfter = [&](const QString& host) {

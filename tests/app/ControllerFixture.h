@@ -8,6 +8,7 @@
 #include "core/BuiltOnUse.h"
 #include "core/VirtualTime.h"
 #include "input/HealthMonitor.h"
+#include "paste/PasteController.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
 #include "services/L.h"
@@ -31,6 +32,8 @@ protected:
     // No tables: L gives the key itself, so the trace names texts by their keys.
     LocalisationHooks m_localisation;
     VirtualTime m_time;
+    // The paste controller the application's ports paste through, on the general pasteboard.
+    ScopedBuiltOnUse<PasteController> m_pasteController;
     StandInSet m_standIns;
     std::shared_ptr<DictationController> m_controller =
         std::make_shared<DictationController>(m_standIns.ports());

@@ -7,6 +7,7 @@
 #include "app/PillAdapter.h"
 #include "core/ScopedOverride.h"
 #include "core/VirtualTime.h"
+#include "paste/PasteController.h"
 #include "pill/PillWindow.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/sim/SimInputEvents.h"
@@ -103,6 +104,8 @@ protected:
     platform::sim::SimInputEvents m_clicks;
     ScopedOverride<platform::InputEvents> m_useClicks{m_clicks};
     VirtualTime m_time;
+    // The paste controller a copy goes through, on the general pasteboard.
+    ScopedBuiltOnUse<PasteController> m_pasteController;
     pill::PillDock m_dock = pill::PillDock::bottom;
     int m_closedByItself = 0;
     std::vector<Lesson> m_lessons;

@@ -7,6 +7,7 @@
 #include "core/BuiltOnUse.h"
 #include "core/ScopedOverride.h"
 #include "input/HealthMonitor.h"
+#include "paste/PasteController.h"
 #include "platform/Facility.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
@@ -112,6 +113,7 @@ TEST(StandInWiring, NoStandInFillsThePortOfABuiltSubsystem)
     quillon::testing::ScopedEnvironment realDesktop{"QUILLON_PLATFORM", std::nullopt};
     ASSERT_FALSE(platform::simulatedDesktop());
     ScopedBuiltOnUse<input::HealthMonitor> healthMonitor;
+    ScopedBuiltOnUse<PasteController> pasteController;
     WhisperHost whisperHost;
     const ScopedOverride<WhisperHost> whisperHostInPlace(whisperHost);
     StandInSet standIns;

@@ -2,6 +2,7 @@
 #include "diagnostics/WebPasteCheck.h"
 
 #include "core/Files.h"
+#include "core/ScopedInstance.h"
 #include "paste/PasteDomains.h"
 #include "paste/WebImageMemory.h"
 
@@ -21,6 +22,8 @@ TEST(WebPasteCheck, EveryCaseHoldsAndTheStoresArePutBack)
     QTemporaryDir root;
     FileHooks files;
     files.tempRoot = root.path();
+    ScopedInstance<WebImageMemory::Store> webImages;
+    ScopedInstance<PasteDomains::Store> pasteDomains;
     const QString memory = root.filePath("web-images.json");
     const QString cache = root.filePath("paste-domains.json");
     WebImageMemory::useFile(memory);

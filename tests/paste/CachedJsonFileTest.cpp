@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace quillon;
 using namespace std::chrono_literals;
 
@@ -159,6 +161,30 @@ TEST(CachedJsonFile, SwitchingFilesUnderVirtualTimeWritesWhatWasQueued)
     CachedJsonFile<Names> reader(namesFormat());
     reader.useFile(first);
     EXPECT_EQ(reader.value(), Names({"kept"}));
+}
+
+// The file's owner goes with writes still queued (the application's services at quit, a test's
+// scope): they are done before it has gone, on the real clock and under virtual time alike.
+TEST(CachedJsonFile, TheQueuedWritesAreDoneWhenTheFileGoes)
+{
+    enum class Time { real, virtualTime };
+    for (const Time time : {Time::real, Time::virtualTime}) {
+        SCOPED_TRACE(time == Time::real ? "real time" : "virtual time");
+        QTemporaryDir folder;
+        const QString path = folder.filePath("names.json");
+        std::optional<VirtualTime> virtualTime;
+        if (time == Time::virtualTime)
+            virtualTime.emplace();
+        {
+            CachedJsonFile<Names> file(namesFormat());
+            file.useFile(path);
+            for (int i = 0; i < 20; ++i)
+                file.store({QString::number(i)});
+        }
+        CachedJsonFile<Names> reader(namesFormat());
+        reader.useFile(path);
+        EXPECT_EQ(reader.value(), Names({"19"}));
+    }
 }
 
 } // namespace

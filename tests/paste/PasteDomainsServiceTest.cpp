@@ -3,6 +3,7 @@
 #include "paste/PasteDomains.h"
 
 #include "core/IsoDate.h"
+#include "core/ScopedInstance.h"
 #include "platform/MemoryDefaults.h"
 #include "services/CurlTransport.h"
 #include "services/L.h"
@@ -47,6 +48,7 @@ protected:
     LocalisationHooks m_localisation;
     QTemporaryDir m_folder;
     PasteDomains::ReportHooks m_reports;
+    ScopedInstance<PasteDomains::Store> m_store;
 
     void SetUp() override { PasteDomains::useCacheFile(m_folder.filePath("paste-domains.json")); }
     void TearDown() override

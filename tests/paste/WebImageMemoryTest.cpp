@@ -2,6 +2,7 @@
 
 #include "core/IsoDate.h"
 #include "core/Json.h"
+#include "core/ScopedInstance.h"
 #include "core/VirtualTime.h"
 
 #include <QFile>
@@ -19,6 +20,7 @@ constexpr auto kDay = 24h;
 class WebImageMemoryTest : public ::testing::Test
 {
 protected:
+    ScopedInstance<WebImageMemory::Store> m_memory;
     QTemporaryDir m_folder;
     QString m_previous = WebImageMemory::currentFile();
     QString m_file = m_folder.filePath("web-images.json");

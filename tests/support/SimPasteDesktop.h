@@ -1,11 +1,14 @@
 #pragma once
 // The simulated desktop a paste runs on: the screen-reading one (accessibility, the workspace, the
 // window list...) with settings in memory, a pasteboard and input events (with the keystrokes the
-// program posts), each in place of the process-wide one while it lives. The paste tests and the
-// paste benchmark share it.
+// program posts) and the paste's state files, each in place of the process-wide one while it
+// lives. The paste tests and the paste benchmark share it.
 
 #include "accessibility/WebAXSession.h"
+#include "core/ScopedInstance.h"
 #include "core/ScopedOverride.h"
+#include "paste/PasteDomains.h"
+#include "paste/WebImageMemory.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/sim/SimInputEvents.h"
 #include "platform/sim/SimPasteboard.h"
@@ -28,6 +31,9 @@ struct SimPasteDesktop : SimScreenDesktop
     // The web-accessibility switches the paste path turns on belong to this desktop.
     std::shared_ptr<WebAXSession> webAX = WebAXSession::make(kOwnPid);
     ScopedOverride<WebAXSession> scopedWebAX{*webAX};
+    // The paste-domain lists' cache and the web image memory, with their writers' queues.
+    ScopedInstance<PasteDomains::Store> pasteDomains;
+    ScopedInstance<WebImageMemory::Store> webImages;
 
     // Launches the application and brings it to the front; the workspace's notification is
     // delivered on the main executor.

@@ -76,8 +76,9 @@ protected:
     QTemporaryDir m_home;
     platform::paths::ScopedSandbox m_sandbox{m_home.path()};
     quillon::testing::LoopbackBackend m_backend;
-    // The process's paste controller keeps the pasteboard in place when it is first asked for:
-    // asked for here, it keeps the general one, never this fixture's, which goes with the test.
+    // The paste controller keeps the pasteboard in place when it is built: built here, it keeps
+    // the general one, never this fixture's, which goes before it.
+    ScopedBuiltOnUse<PasteController> m_pasteControllerInPlace;
     std::shared_ptr<PasteController> m_pasteController = PasteController::shared();
     platform::sim::SimPasteboard m_pasteboard;
     platform::ScopedPasteboard m_pasteboardInPlace{m_pasteboard};

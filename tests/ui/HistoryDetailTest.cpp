@@ -6,6 +6,7 @@
 #include "ui/HistoryDetail.h"
 #include "core/Files.h"
 #include "core/ScopedOverride.h"
+#include "paste/PasteController.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
 #include "platform/sim/SimMediaDuration.h"
@@ -137,6 +138,8 @@ protected:
     platform::ScopedMediaDuration m_useDurations{m_durations};
     retranscribe::Steps m_steps = retranscribe::Steps::programs();
     ScopedOverride<retranscribe::Steps> m_useSteps{m_steps};
+    // The paste controller a copy goes through, on the general pasteboard.
+    ScopedBuiltOnUse<PasteController> m_pasteController;
     const QString m_folder = m_root.path() + QStringLiteral("/.quillon/abcd");
     std::optional<QString> m_failure;
 };

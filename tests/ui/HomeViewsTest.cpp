@@ -3,6 +3,7 @@
 // check only when something was copied.
 
 #include "core/VirtualTime.h"
+#include "paste/PasteController.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
 #include "services/L.h"
@@ -107,6 +108,8 @@ protected:
         return item;
     }
     VirtualTime m_time;
+    // The paste controller a copy goes through, on the general pasteboard.
+    ScopedBuiltOnUse<PasteController> m_pasteController;
 };
 
 TEST_F(HistoryViews, TheColumnListsWhatTheSearchFindsAndSaysSoWhenNothing)

@@ -3,6 +3,7 @@
 #include "core/Files.h"
 #include "core/ScopedOverride.h"
 #include "core/VirtualTime.h"
+#include "paste/PasteController.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
 #include "platform/sim/SimMediaDuration.h"
@@ -102,6 +103,8 @@ protected:
         std::make_shared<platform::MemoryDefaults>();
     platform::ScopedSettings m_settings{m_defaults};
     VirtualTime m_time;
+    // The paste controller a copy goes through, on the general pasteboard.
+    ScopedBuiltOnUse<PasteController> m_pasteController;
     const QString m_folder = m_root.path() + QStringLiteral("/.quillon/abcd");
     std::unique_ptr<EditablePanel> m_panel;
     int m_closed = 0;

@@ -11,6 +11,7 @@
 #include "core/BuiltOnUse.h"
 #include "core/ScopedOverride.h"
 #include "paste/PasteCheck.h"
+#include "paste/PasteController.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
 #include "platform/Workspace.h"
@@ -40,11 +41,13 @@ protected:
     platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
     platform::AtspiAccessibility m_atspi;
     platform::ScopedAccessibility m_scopedAccessibility{m_atspi};
-    // The web accessibility session the paste's focus check asks and the queue of the check's
-    // reads, as the application's services put them in place.
+    // The web accessibility session the paste's focus check asks, the queue of the check's reads
+    // and the paste controller on the general pasteboard, as the application's services put them
+    // in place.
     ScopedBuiltOnUse<WebAXSession> m_webAccessibility{&WebAXSession::forThisProcess};
     PasteCheck::ReadQueue m_pasteReads;
     ScopedOverride<PasteCheck::ReadQueue> m_pasteReadsInPlace{m_pasteReads};
+    ScopedBuiltOnUse<PasteController> m_pasteController;
     StandInSet m_standIns;
 
     // The front application is the one whose window the window manager made active.

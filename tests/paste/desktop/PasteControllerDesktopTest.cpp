@@ -32,6 +32,7 @@ TEST(PasteControllerDesktop, AnotherClientReadsTheCombinedItemInEveryAnnouncedTy
     image.fill(Qt::blue);
     ASSERT_TRUE(image.save(shot, "JPEG"));
 
+    ScopedBuiltOnUse<PasteController> controllerInPlace;
     const auto controller = PasteController::shared();
     controller->set({.agentText = "Look <here> (" + shot + ")",
                      .rich = Clipboard::Rich{.pieces = {{Piece::Kind::text, "Look <here>"},
