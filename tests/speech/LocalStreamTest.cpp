@@ -146,6 +146,25 @@ protected:
         }(host));
     }
 
+    // The fixture's speech streamed whole and its audio ended, on a pool of one light and three
+    // full threads put in place, with a host of its own whose recognisers take that pool.
+    struct EndedAudio
+    {
+        explicit EndedAudio(LocalStreamTest& test)
+            : host{test.factory()}
+        {
+            test.m_tokenLimit = 4;
+            transcriber = LocalStreamTranscriber::create(0, host);
+            test.stream(*transcriber, 0, test.m_speech.size());
+            transcriber->endOfAudio();
+        }
+
+        whisper::ComputePool computePool{1, 3};
+        ScopedOverride<whisper::ComputePool> inPlace{computePool};
+        WhisperHost host;
+        std::shared_ptr<LocalStreamTranscriber> transcriber;
+    };
+
     std::vector<double> decodes() const
     {
         std::vector<double> all;
@@ -426,27 +445,21 @@ std::vector<int> decodeThreads(const ObservedRecognizer& recognizer)
 // left then decodes at once, on every thread, with no finish asked for yet.
 TEST_F(LocalStreamTest, AtTheEndOfTheAudioTheLastSegmentDecodesOnEveryThreadBeforeTheFinish)
 {
-    whisper::ComputePool computePool(1, 3);
-    ScopedOverride<whisper::ComputePool> inPlace(computePool);
-    WhisperHost host{factory()};
-    m_tokenLimit = 4;
-    auto transcriber = LocalStreamTranscriber::create(0, host);
-    stream(*transcriber, 0, m_speech.size());
-    transcriber->endOfAudio();
+    EndedAudio ended(*this);
     m_time.advance(3);
     ASSERT_EQ(m_observed.size(), 1u);
     EXPECT_EQ(decodeThreads(*m_observed.front()), (std::vector<int>{1, 3}))
         << "the segment of the pause while speaking, the last one at the end of the audio";
-    EXPECT_EQ(computePool.threadCount(), 3) << "the pool went light before the transcript";
+    EXPECT_EQ(ended.computePool.threadCount(), 3) << "the pool went light before the transcript";
 
-    auto outcome = runInVirtualTime(m_time, transcriber->finish([](const QString&) {}));
+    auto outcome = runInVirtualTime(m_time, ended.transcriber->finish([](const QString&) {}));
     ASSERT_TRUE(outcome->done);
     const auto output = outcome->get();
     ASSERT_TRUE(output);
     EXPECT_EQ(decodeThreads(*m_observed.front()).size(), 2u) << "the finish decoded again";
-    EXPECT_EQ(computePool.threadCount(), 1) << "the pool stayed wide after the text";
+    EXPECT_EQ(ended.computePool.threadCount(), 1) << "the pool stayed wide after the text";
     m_observed.clear();
-    unload(host);
+    unload(ended.host);
 }
 
 // Whichever way the pipeline ends a stream whose audio has ended, the pool goes back to its light
@@ -456,26 +469,20 @@ TEST_F(LocalStreamTest, AStreamEndedAfterItsAudioLeavesThePoolLight)
     enum class Ending { finish, cancel };
     for (const Ending ending : {Ending::finish, Ending::cancel}) {
         SCOPED_TRACE(ending == Ending::finish ? "finish" : "cancel");
-        whisper::ComputePool computePool(1, 3);
-        ScopedOverride<whisper::ComputePool> inPlace(computePool);
-        WhisperHost host{factory()};
-        m_tokenLimit = 4;
-        auto transcriber = LocalStreamTranscriber::create(0, host);
-        stream(*transcriber, 0, m_speech.size());
-        transcriber->endOfAudio();
+        EndedAudio ended(*this);
         m_time.runPending();
-        EXPECT_EQ(computePool.threadCount(), 3);
+        EXPECT_EQ(ended.computePool.threadCount(), 3);
         if (ending == Ending::finish) {
-            auto outcome = runInVirtualTime(m_time, transcriber->finish([](const QString&) {}));
+            auto outcome = runInVirtualTime(m_time, ended.transcriber->finish([](const QString&) {}));
             ASSERT_TRUE(outcome->done);
             EXPECT_TRUE(outcome->get());
         } else {
-            transcriber->cancel();
+            ended.transcriber->cancel();
             m_time.advance(3);
         }
-        EXPECT_EQ(computePool.threadCount(), 1);
+        EXPECT_EQ(ended.computePool.threadCount(), 1);
         m_observed.clear();
-        unload(host);
+        unload(ended.host);
     }
 }
 
