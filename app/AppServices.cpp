@@ -3,17 +3,9 @@
 #include "core/ProcessExit.h"
 #include "vocabulary/Vocabulary.h"
 
-#include <algorithm>
-#include <thread>
-
 namespace quillon::app {
 
 namespace {
-
-int poolThreadCount()
-{
-    return static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
-}
 
 // Puts a service in place for as long as the slot holds it.
 template<typename Interface, typename Owned>
@@ -34,8 +26,7 @@ std::shared_ptr<VocabularyStore> vocabularyStoreToServe()
 AppServices::AppServices(Lifecycle lifecycle)
     : m_lifecycle(std::move(lifecycle))
     , m_settings(built(Service::settings, platform::settings()))
-    , m_pool(
-          built(Service::pool, std::make_unique<WorkerExecutor>("quillon.pool", poolThreadCount())))
+    , m_pool(built(Service::pool, makeGeneralPool()))
 {
     putInPlace(m_poolInPlace, m_pool);
     m_computePool =

@@ -30,7 +30,7 @@
 #include "contribution/UploadQueue.h"
 #include "core/BuiltOnUse.h"
 #include "core/ScopedOverride.h"
-#include "core/WorkerExecutor.h"
+#include "core/GeneralPool.h"
 #include "history/History.h"
 #include "input/HealthMonitor.h"
 #include "input/MicDevices.h"

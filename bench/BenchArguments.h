@@ -2,6 +2,8 @@
 // Command-line values of the engine benchmarks, checked whole: a figure measured with a setting
 // the bench misread is worse than none, so anything it does not understand is refused.
 
+#include "core/GeneralPool.h"
+
 #include <QCoreApplication>
 
 #include <cerrno>
@@ -71,6 +73,7 @@ template<typename Parse, typename Usage, typename Run>
 int benchMain(int argc, char** argv, Parse parse, Usage usage, Run run)
 {
     QCoreApplication application(argc, argv);
+    ScopedGeneralPool pool;
     const auto arguments = parse(argc, argv);
     if (!arguments) {
         usage(stderr);

@@ -7,6 +7,7 @@
 
 #include "bench/ServeUntil.h"
 #include "core/Files.h"
+#include "core/GeneralPool.h"
 #include "platform/MemoryDefaults.h"
 #include "services/CurlTransport.h"
 #include "speech/CloudTranscriber.h"
@@ -115,6 +116,7 @@ std::string figures(const char* name, std::vector<double> values)
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
+    ScopedGeneralPool pool;
     QTemporaryDir folder(privateTempRoot() + QStringLiteral("/cloud-bench-XXXXXX"));
     auto settings = std::make_shared<platform::MemoryDefaults>();
     platform::ScopedSettings scopedSettings{settings};

@@ -9,6 +9,7 @@
 #include "bench/ServeUntil.h"
 #include "core/BuiltOnUse.h"
 #include "core/Executor.h"
+#include "core/GeneralPool.h"
 #include "core/ScopedOverride.h"
 #include "input/HealthMonitor.h"
 #include "input/MicDevices.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QUILLON_PLATFORM", "sim");
     QApplication application(argc, argv);
+    ScopedGeneralPool pool;
     QTemporaryDir root;
     platform::paths::ScopedSandbox sandbox(root.path());
     auto store = std::make_shared<platform::MemoryDefaults>();

@@ -8,6 +8,7 @@
 #include "bench/InstantPostProcessing.h"
 #include "bench/ProcessMemory.h"
 #include "bench/SimSessionDesk.h"
+#include "core/GeneralPool.h"
 #include "services/SessionFiles.h"
 
 #include <QDir>
@@ -56,6 +57,7 @@ TranscriptOutput spokenOverTheClicks()
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
+    ScopedGeneralPool pool;
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultClicks;
     const bench::SimSessionDesk desk(kRecordingSeconds,
                                      {{QStringLiteral("Item list"), QRectF(40, 30, 800, 28), 0.9}});

@@ -2,6 +2,7 @@
 // the ten newest recordings (recentDiagnostics(10), ≤ 50 ms) and the feedback window from the
 // menu's click to its first paint (≤ 300 ms), on the offscreen platform unless one is chosen.
 
+#include "core/GeneralPool.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
 #include "services/SessionStore.h"
@@ -106,6 +107,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    ScopedGeneralPool pool;
     platform::ScopedSettings settings{std::make_shared<platform::MemoryDefaults>()};
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

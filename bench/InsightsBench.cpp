@@ -3,6 +3,7 @@
 // share card rendered and encoded as a 1080 × 1080 PNG takes at most 150 ms.
 
 #include "core/Files.h"
+#include "core/GeneralPool.h"
 #include "core/ScopedOverride.h"
 #include "history/History.h"
 #include "history/UsageLog.h"
@@ -88,6 +89,7 @@ BENCHMARK(ShareCardRenderedAsPng)->DenseRange(0, 5)->Unit(benchmark::kMillisecon
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    ScopedGeneralPool pool;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -5,6 +5,7 @@
 // settled through the real settler, store and pill with the stub's scripted model answer, on
 // this desktop's language tools, in virtual time: the time per sample.
 
+#include "core/GeneralPool.h"
 #include "core/VirtualTime.h"
 #include "diagnostics/LearnCheckSupport.h"
 #include "diagnostics/LearnScenarioGroups.h"
@@ -119,4 +120,11 @@ BENCHMARK(CjkEditSamples)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    ScopedGeneralPool pool;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -9,6 +9,7 @@
 #include "bench/PaintCounter.h"
 #include "bench/ServeUntil.h"
 #include "core/BuiltOnUse.h"
+#include "core/GeneralPool.h"
 #include "core/ScopedOverride.h"
 #include "history/History.h"
 #include "input/HealthMonitor.h"
@@ -89,6 +90,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    ScopedGeneralPool pool;
     const int atShow = argc > 1 ? std::max(1, std::atoi(argv[1])) : kSessionsAtShow;
     const int atSearch = argc > 2 ? std::max(atShow, std::atoi(argv[2])) : kSessionsAtSearch;
     QTemporaryDir root;

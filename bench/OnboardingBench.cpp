@@ -11,6 +11,7 @@
 #include "bench/PaintCounter.h"
 #include "bench/ServeUntil.h"
 #include "bench/WavFile.h"
+#include "core/GeneralPool.h"
 #include "onboarding/Onboarding.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
@@ -80,6 +81,7 @@ QString speechFile(const QTemporaryDir& folder)
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    ScopedGeneralPool pool;
     QTemporaryDir root;
     platform::paths::ScopedSandbox sandbox(root.path());
     platform::ScopedSettings settings(microphoneStepSettings());

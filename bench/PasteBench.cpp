@@ -3,6 +3,7 @@
 // prepared, the text around the caret read and the paste shaped to it, the keystroke sent. The
 // deliberate waits of a paste (modifier release, read waits) are not part of it. Simulated
 // pasteboard and keystroke, so only our own work is timed.
+#include "core/GeneralPool.h"
 #include "paste/ClipContents.h"
 #include "paste/PasteController.h"
 #include "tests/support/SimPasteDesktop.h"
@@ -75,6 +76,7 @@ BENCHMARK(SetToKeystroke)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    ScopedGeneralPool pool;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -7,6 +7,7 @@
 
 #include "bench/InstantPostProcessing.h"
 #include "bench/SimSessionDesk.h"
+#include "core/GeneralPool.h"
 #include "services/SessionFiles.h"
 
 #include <QDir>
@@ -78,6 +79,7 @@ double runOnce(const QString& folder)
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
+    ScopedGeneralPool pool;
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     const bench::SimSessionDesk desk(kRecordingSeconds, screenLines());
     const QString& folder = desk.folder();

@@ -13,6 +13,7 @@
 #include "contribution/UploadSession.h"
 #include "core/Clock.h"
 #include "core/Files.h"
+#include "core/GeneralPool.h"
 #include "core/Json.h"
 #include "platform/Defaults.h"
 #include "platform/MemoryDefaults.h"
@@ -263,6 +264,7 @@ void printFigure(const char* name, const std::vector<double>& values, bool last)
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
+    ScopedGeneralPool pool;
     platform::ScopedSettings settings{std::make_shared<platform::MemoryDefaults>()};
     Contribute::installBusyTest([] { return g_dictating; });
     const int trials = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;

@@ -4,6 +4,7 @@
 // frame).
 
 #include "core/BuiltOnUse.h"
+#include "core/GeneralPool.h"
 #include "input/HealthMonitor.h"
 #include "input/MicDevices.h"
 #include "platform/Defaults.h"
@@ -89,6 +90,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    ScopedGeneralPool pool;
     QTemporaryDir root;
     platform::paths::ScopedSandbox sandbox(root.path());
     platform::ScopedSettings settings(std::make_shared<platform::MemoryDefaults>());

@@ -5,6 +5,7 @@
 //
 //     build/default/bench/vocab-import-bench [runs]
 
+#include "core/GeneralPool.h"
 #include "ui/VocabImportDialog.h"
 #include "vocabulary/import/VocabImportApps.h"
 
@@ -52,6 +53,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    ScopedGeneralPool pool;
     const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : kDefaultRuns;
     QTemporaryDir home;
     const VocabImport::Env env{home.path(), false};

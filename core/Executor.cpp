@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
-#include <thread>
 
 namespace quillon {
 
@@ -136,13 +135,7 @@ Executor& pool()
 {
     if (Executor* virtualPool = VirtualTime::installedPool())
         return *virtualPool;
-    if (WorkerExecutor* owned = ScopedOverride<WorkerExecutor>::active())
-        return *owned;
-    // Code run without the application's services (a unit test) gets a pool of its own, never
-    // destroyed, so no static teardown joins its threads.
-    static auto* workers = new WorkerExecutor(
-        "quillon.pool", static_cast<int>(std::max(2u, std::thread::hardware_concurrency())));
-    return *workers;
+    return ScopedOverride<WorkerExecutor>::required("worker pool");
 }
 
 const Clock& currentClock()

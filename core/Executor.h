@@ -73,8 +73,9 @@ Executor& mainExecutor();
 void requireMainExecutor(const char* where);
 
 // The general pool for work that needs no order: the virtual one under VirtualTime, else the
-// WorkerExecutor put in place with ScopedOverride<WorkerExecutor> (the application's services own
-// one), else a pool of its own.
+// WorkerExecutor in place (the application's services own one; an executable without them puts
+// a ScopedGeneralPool in place). With neither, the process ends: a pool made here would keep its
+// threads past everything its work uses.
 Executor& pool();
 
 // One thread, first in first out, named like "quillon.telemetry". Under virtual time its work runs

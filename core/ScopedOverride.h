@@ -12,6 +12,7 @@
 // reads them. Tests check that none is left in place when a test ends.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -45,6 +46,9 @@ public:
     {
         ++detail::overridesInPlace();
     }
+    // Nothing in place for the scope, for a test of what a caller does where the owner of the
+    // thing (a test main's own) is taken away.
+    static ScopedOverride none() { return ScopedOverride(nullptr); }
     ~ScopedOverride()
     {
         if (!slot().compare_exchange_strong(m_replacement, m_previous)) {
@@ -67,6 +71,12 @@ public:
     }
 
 private:
+    explicit ScopedOverride(std::nullptr_t)
+        : m_replacement(nullptr)
+        , m_previous(slot().exchange(nullptr))
+    {
+        ++detail::overridesInPlace();
+    }
     static std::atomic<T*>& slot()
     {
         static std::atomic<T*> current{nullptr};

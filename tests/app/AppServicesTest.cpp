@@ -137,6 +137,8 @@ class AppServicesTest : public ::testing::Test
 protected:
     ~AppServicesTest() override { VocabularyStore::discardAllIsolated(); }
 
+    // The test main's pool is not the services': where they are gone, no pool is in place.
+    ScopedOverride<WorkerExecutor> m_noTestPool = ScopedOverride<WorkerExecutor>::none();
     QTemporaryDir m_home;
     platform::paths::ScopedSandbox m_sandbox{m_home.path()};
     platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
@@ -341,6 +343,7 @@ TEST_F(AppServicesTest, NoServiceWithAThreadIsMadeWithoutAnOwnerInPlace)
         {"paste controller", [] { (void)PasteController::shared(); }},
         {"paste-domain lists' cache", [] { (void)PasteDomains::loadCache(); }},
         {"web image memory", [] { (void)WebImageMemory::load(); }},
+        {"worker pool", [] { pool().post([] {}); }},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.service);

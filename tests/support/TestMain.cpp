@@ -1,5 +1,6 @@
 // Runs the GoogleTest suites of one test executable inside a Qt application object, so code that
 // posts to the main executor or reads QCoreApplication facts behaves as in the program.
+#include "core/GeneralPool.h"
 #include "tests/support/OverrideLeakCheck.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,8 @@ int runTests(int argc, char** argv)
         [[maybe_unused]] const bool trayUp = QTest::qWaitFor(
             [] { return QSystemTrayIcon::isSystemTrayAvailable(); }, kTrayWaitMs);
 #endif
+    // The program's services own the general pool; a test that builds none shares this one.
+    quillon::ScopedGeneralPool pool;
     ::testing::InitGoogleTest(&argc, argv);
     // Owned by GoogleTest's listener list.
     auto* leakCheck = new quillon::testing::OverrideLeakCheck;
