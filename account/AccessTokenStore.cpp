@@ -4,12 +4,11 @@
 #include "core/ProcessExit.h"
 #include "core/ScopedOverride.h"
 #include "core/WorkerExecutor.h"
+#include "platform/DebugLog.h"
 #include "platform/Keychain.h"
 #include "services/TestBuild.h"
 
 #include <QStringDecoder>
-
-#include <cstdio>
 
 namespace quillon::account {
 
@@ -17,11 +16,10 @@ namespace {
 
 const QString kSessionSuffix = QStringLiteral(".session");
 
-// The test build alone writes keychain failures to the log, and only their status.
+// Keychain failures go to the debug log, and only their status.
 void logKeychainFailure(const char* what, int status)
 {
-    if (TestBuild::debugLog())
-        std::fprintf(stderr, "Quillon keychain %s: %d\n", what, status);
+    platform::debugLog(QStringLiteral("keychain %1: %2").arg(QLatin1String(what)).arg(status));
 }
 
 std::optional<QString> decodeUtf8(const QByteArray& bytes)

@@ -6,13 +6,12 @@
 #include "contribution/ContributeEnvironment.h"
 #include "contribution/UploadSession.h"
 #include "core/Clock.h"
+#include "platform/DebugLog.h"
 #include "services/Backend.h"
-#include "services/TestBuild.h"
 
 #include <QUuid>
 
 #include <cstdint>
-#include <cstdio>
 #include <mutex>
 #include <optional>
 
@@ -98,18 +97,18 @@ struct UploadResult
     std::optional<Backend::Reply<UploadOutcome>> ended;
 };
 
-// The test build alone writes an upload's failure to the log, before it is classified.
+// An upload's failure goes to the debug log, before it is classified.
 void logUploadFailure(const UploadResult& result)
 {
-    if (!TestBuild::debugLog())
-        return;
+    const auto log = [](const QString& failure) {
+        platform::debugLog(QStringLiteral("contribute: ") + failure);
+    };
     if (result.ended && *result.ended) {
         if ((*result.ended)->kind == UploadOutcome::Kind::nothingStored)
-            std::fprintf(stderr, "Quillon contribute: %s\n", kNothingStoredText);
+            log(QString::fromLatin1(kNothingStoredText));
         return;
     }
-    std::fprintf(stderr, "Quillon contribute: %s\n",
-                 result.ended ? result.ended->error().what() : "cancelled");
+    log(result.ended ? result.ended->error().description() : QStringLiteral("cancelled"));
 }
 
 Verdict classify(const UploadResult& result, bool hadSession, bool cancelled)

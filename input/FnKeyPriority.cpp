@@ -5,12 +5,12 @@
 #include "input/FnKey.h"
 
 #include "input/FnPriority.h"
+#include "platform/DebugLog.h"
 #include "platform/SessionEvents.h"
 #include "services/TestBuild.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QtDebug>
 
 #include <algorithm>
 
@@ -27,8 +27,7 @@ constexpr int kMissedPressesBeforeNotice = 2;
 
 void logFn(const QString& line)
 {
-    if (TestBuild::debugLog())
-        qInfo().noquote() << QStringLiteral("Quillon fn: ") + line;
+    platform::debugLog(QStringLiteral("fn: ") + line);
 }
 
 qint64 ownPid()

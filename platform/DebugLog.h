@@ -1,7 +1,7 @@
 #pragma once
-// The debug log: rare failures of the desktop's facilities (a sound server that stopped
-// answering), one line each on standard error. Only a build that turns it on writes it: the test
-// build does at launch; the production build writes none.
+// The debug log: rare failures (a sound server that stopped answering, a keychain's refusal, an
+// upload that failed), one line each on standard error. Only a build that turns it on writes it:
+// the test build does at launch; the production build writes none.
 
 #include <QString>
 

@@ -3,10 +3,8 @@
 #include "core/Clock.h"
 #include "core/Json.h"
 #include "core/ScopedOverride.h"
+#include "platform/DebugLog.h"
 #include "platform/Defaults.h"
-#include "services/TestBuild.h"
-
-#include <QDebug>
 
 #include <algorithm>
 #include <chrono>
@@ -352,8 +350,7 @@ AudioDucker::Undo AudioDucker::undo(const Saved& saved)
     }
     // The device did not take the write-back: kept for a retry rather than counted as done,
     // so the user's output is never left lowered without a record.
-    if (TestBuild::debugLog())
-        qInfo("Quillon AudioDucker: restore didn't take effect");
+    platform::debugLog(QStringLiteral("AudioDucker: restore didn't take effect"));
     return Undo::Unreadable;
 }
 

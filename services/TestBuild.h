@@ -2,7 +2,7 @@
 // The test build beside the production build. Both can be installed and run at once and both want
 // the same global talk keys, so while a production build runs, the test build gives its keys up
 // (and its main window says so). The test build alone reads the preview-deployment bypass value
-// from its support folder and alone writes rare failures to the system log.
+// from its support folder and alone turns the debug log on.
 
 #include "core/ScopedOverride.h"
 
@@ -31,7 +31,7 @@ bool isProductionApp(const QString& workspaceId, qint64 pid);
 
 // This build's identifier is the test build's. Computed once.
 bool isTestBuild();
-// Rare failures go to the system log: the test build only.
+// Whether the launch turns the debug log on (platform/DebugLog.h): the test build only.
 bool debugLog();
 // QUILLON_BYPASS when set and not empty; in the test build, else the trimmed content of
 // "preview-bypass" in its "Quillon Test" support folder. Computed once.

@@ -86,6 +86,9 @@ public:
     void noteChildrenChanged(const QString& service);
 
     class Call;
+    // While it lives, the application's reports of changed children are heard
+    // (AtspiChildrenHearing.h).
+    class ChildrenHearing;
 
     // The toolkit an application is built with, from its "ToolkitName": Qt hands out UTF-16
     // text positions where the others count code points.
@@ -107,9 +110,6 @@ private:
     // switch takes effect then, and the settling time counts from there. False when the walk
     // could not reach the browser (gone from the bus): it is woken at the next need.
     bool wakeTree(QDBusConnection connection, const QString& service);
-    // While it lives, the application's reports of changed children are heard
-    // (AtspiChildrenHearing.h).
-    class ChildrenHearing;
     // Looks at the windows again at each change heard, until one has children or the limit.
     void awaitFilledWindows(ChildrenHearing& hearing, const QDBusConnection& connection,
                             const QString& service) const;

@@ -3,6 +3,8 @@
 // (a keychain that calls back) finds it free.
 #include "account/AccessTokenStore.h"
 #include "platform/Keychain.h"
+#include "platform/sim/SimKeychain.h"
+#include "tests/support/DebugLogRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +88,34 @@ private:
     bool m_prompting = false;
     std::optional<QByteArray> m_item;
 };
+
+// A refusal of the keychain goes to the debug log with its status and nothing of the token.
+TEST(AccessTokenStore, AKeychainRefusalReachesTheDebugLog)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(AccessTokenStore&)> use;
+        QString line;
+    };
+    const QString refused = QString::number(platform::sim::SimKeychain::kRefusedStatus);
+    const std::vector<Case> cases{
+        {"a read", [](AccessTokenStore& s) { s.read(); }, "keychain read: " + refused},
+        {"a save",
+         [](AccessTokenStore& s) { EXPECT_TRUE(s.save("secret-token")->waitFor(kReaderDeadline)); },
+         "keychain save: " + refused},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        platform::sim::SimKeychain keychain;
+        keychain.setLocked(true);
+        platform::ScopedKeychain scoped(keychain);
+        AccessTokenStore store;
+        quillon::testing::DebugLogRecord log;
+        row.use(store);
+        EXPECT_EQ(log.lines(), QStringList{row.line});
+    }
+}
 
 TEST(AccessTokenStore, NoReaderWaitsForTheKeychainsPrompt)
 {

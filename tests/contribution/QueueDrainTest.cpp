@@ -10,7 +10,8 @@
 #include "contribution/UploadSession.h"
 #include "core/VirtualTime.h"
 #include "services/Backend.h"
-#include "services/TestBuild.h"
+#include "services/ProductSite.h"
+#include "tests/support/DebugLogRecord.h"
 
 #include <QFileInfo>
 
@@ -19,6 +20,7 @@
 
 using namespace quillon;
 using namespace quillon::Contribute;
+using quillon::testing::DebugLogRecord;
 using quillon::testing::MockBackend;
 using quillon::testing::runOnMainLoop;
 using quillon::testing::UploadTest;
@@ -155,25 +157,37 @@ TEST_F(QueueDrain, TheBackendsAnswerDecidesWhatBecomesOfTheEntry)
     }
 }
 
-// The test build writes an upload's failure to the log; a production build writes nothing.
-TEST_F(QueueDrain, OnlyTheTestBuildLogsAFailedUpload)
+// An upload that failed goes to the debug log; one that worked writes nothing there.
+TEST_F(QueueDrain, AFailedUploadReachesTheDebugLog)
 {
     struct Case
     {
-        const char* bundleId;
-        bool logged;
+        const char* name;
+        JsonObject mockSettings;
+        // The start of the one line written; none when empty.
+        QString line;
     };
-    for (const Case& c : {Case{"quillon.mac.test", true}, Case{"quillon.mac", false}}) {
-        SCOPED_TRACE(c.bundleId);
-        TestBuildHooks build;
-        build.bundleId = QString::fromLatin1(c.bundleId);
-        setMock(JsonObject{{"contrib_start", 503}});
-        const QString session = makeSession("aaaa");
-        enqueueDue(session);
-        ::testing::internal::CaptureStderr();
+    const Case cases[] = {
+        {"stored", {}, {}},
+        {"a refused start", {{"contrib_start", 503}}, "contribute: " + productHost() + " 503: "},
+        {"every part refused", {{"contrib_put", 403}},
+         QStringLiteral("contribute: no part of the session was stored")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setMock(JsonObject{{"contrib_start", 200}, {"contrib_put", 200}});
+        setMock(c.mockSettings);
+        enqueueDue(makeSession("aaaa"));
+        DebugLogRecord log;
         drain();
-        const std::string log = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(log.find("Quillon contribute: ") != std::string::npos, c.logged) << log;
+        const QStringList lines = log.lines();
+        const std::string written = lines.join(u'\n').toStdString();
+        if (c.line.isEmpty()) {
+            EXPECT_TRUE(lines.isEmpty()) << written;
+        } else {
+            EXPECT_EQ(lines.size(), 1) << written;
+            EXPECT_TRUE(!lines.isEmpty() && lines[0].startsWith(c.line)) << written;
+        }
         updateQueue(AbortAll::no, AbortRunning::no, [](const QueueEntry&) { return true; });
     }
 }

@@ -5,6 +5,7 @@
 #include "KeysFixture.h"
 #include "input/FnKey.h"
 #include "input/FnPriority.h"
+#include "tests/support/DebugLogRecord.h"
 
 #include <QCoreApplication>
 
@@ -110,6 +111,37 @@ TEST_F(FnKeyPriorityTest, TenRecreationsAMinuteThenTheTakerIsNamed)
     m_keys.desktop.postKey(m_keys.flags(keycode::kFunction, kFunction));
     m_keys.time.advance(1);
     EXPECT_EQ(m_notices.size(), 1);
+}
+
+// Each step of the priority keeping goes to the debug log, naming the other application.
+TEST_F(FnKeyPriorityTest, EachStepReachesTheDebugLog)
+{
+    testing::DebugLogRecord log;
+    blockerKeepsComingBack(12.5);
+    ASSERT_TRUE(m_key.fnTaker());
+    m_keys.desktop.postKey(m_keys.flags(keycode::kFunction, kFunction));
+    m_keys.time.advance(0.5);
+    ASSERT_EQ(m_notices.size(), 1);
+
+    const QStringList lines = log.lines();
+    struct Step
+    {
+        const char* line;
+        qsizetype times;
+    };
+    const Step steps[] = {
+        // Once for each of the ten re-creations a minute allows.
+        {"fn: Willow Voice's key tap was ahead of ours, moving ours back to the front", 10},
+        {"fn: Willow Voice keeps taking fn back", 1},
+        {"fn: an fn press went to Willow Voice instead of us, telling the user", 1},
+    };
+    qsizetype written = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.line);
+        EXPECT_EQ(lines.count(QString::fromUtf8(step.line)), step.times);
+        written += step.times;
+    }
+    EXPECT_EQ(lines.size(), written) << lines.join(u'\n').toStdString();
 }
 
 TEST_F(FnKeyPriorityTest, AWakeRefillsTheBudgetAndAHeldKeyDelaysTheRecreation)

@@ -5,6 +5,7 @@
 #include "platform/Defaults.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/sim/SimAudioOutputs.h"
+#include "tests/support/DebugLogRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -254,7 +255,12 @@ TEST_F(AudioDuckerTest, AWriteBackThatDoesNotTakeIsKeptForLater)
     auto stuck = *m_outputs.device(QStringLiteral("phones"));
     stuck.ignoresWrites = true;
     m_outputs.setDevices({stuck});
-    m_ducker.restore();
+    {
+        testing::DebugLogRecord log;
+        m_ducker.restore();
+        // Once for the restore, once for its retry of the record it put aside.
+        EXPECT_EQ(log.lines(), QStringList(2, "AudioDucker: restore didn't take effect"));
+    }
     // Never counted as restored: the record waits for the next chance.
     ASSERT_EQ(AudioDucker::storedLater().size(), 1u);
     stuck.ignoresWrites = false;

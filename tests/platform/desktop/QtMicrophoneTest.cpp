@@ -4,7 +4,7 @@
 #include "platform/linux/QtMicrophone.h"
 
 #include "core/Clock.h"
-#include "platform/DebugLog.h"
+#include "tests/support/DebugLogRecord.h"
 #include "tests/support/EventLoopWaits.h"
 #include "tests/support/SoundServerStall.h"
 
@@ -271,27 +271,6 @@ const LettingGo kLettingGo[] = {
      true},
 };
 
-// The debug log's lines while it is in place.
-class DebugLog
-{
-public:
-    bool mentions(const QString& part) const
-    {
-        std::lock_guard guard(m_lock);
-        return std::any_of(m_lines.begin(), m_lines.end(),
-                           [&part](const QString& line) { return line.contains(part); });
-    }
-
-private:
-    mutable std::mutex m_lock; // guards m_lines
-    QStringList m_lines;
-    DebugLogLines m_sink{[this](const QString& line) {
-        std::lock_guard guard(m_lock);
-        m_lines << line;
-    }};
-    ScopedOverride<DebugLogLines> m_inPlace{m_sink};
-};
-
 // Longer than any wait of the microphones' on the sound server.
 constexpr auto kStall = std::chrono::seconds(12);
 
@@ -309,7 +288,7 @@ TEST_P(QtMicrophoneStall, LettingGoReturnsWhileTheServerStalls)
     letting.before(held);
     if (HasFatalFailure())
         return;
-    DebugLog log;
+    testing::DebugLogRecord log;
     bool returnedWhileStalled = false;
     {
         testing::SoundServerStall stall;
