@@ -72,6 +72,12 @@ public:
     // so that no later observer waits for the watch to come in place. Without it the first
     // observer starts the watch and the last one to go ends it.
     virtual void startWatching() = 0;
+    // Ends the watch and every read of the desktop for the rest of the workspace's life: the
+    // owner of the desktop's connection calls it before the connection goes, so that no thread
+    // reads through a closed one. Returns once the watch's thread has ended, which its reads'
+    // deadlines bound; from then on no observer starts a watch, and no application runs or is in
+    // front. A workspace that reads no desktop has nothing to end.
+    virtual void close();
 
     // Where the application with this id is installed (its bundle, or its desktop file); none
     // when no such application is installed.
