@@ -24,11 +24,13 @@ class X11Connection;
 using DesktopConnectionSlot = BuiltOnUse<X11Connection>;
 std::unique_ptr<DesktopConnectionSlot> makeDesktopConnectionSlot();
 
-// A connection of its own in place for one scope, closed with it.
+// A connection of its own in place for one scope, closed with it once the watch of the workspace
+// in place has ended, as the application's services end it.
 class ScopedDesktopConnection
 {
 public:
     ScopedDesktopConnection();
+    ~ScopedDesktopConnection();
     ScopedDesktopConnection(const ScopedDesktopConnection&) = delete;
     ScopedDesktopConnection& operator=(const ScopedDesktopConnection&) = delete;
 

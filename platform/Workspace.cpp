@@ -10,6 +10,8 @@ QStringList Workspace::alsoKnownAs(const QString&) const
     return {};
 }
 
+void Workspace::stopWatching() {}
+
 void Workspace::close() {}
 
 Workspace& workspace()

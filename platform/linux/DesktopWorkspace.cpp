@@ -131,15 +131,24 @@ bool DesktopWorkspace::watching() const
     return m_watcher != nullptr;
 }
 
-void DesktopWorkspace::close()
+void DesktopWorkspace::stopWatching()
 {
     std::unique_ptr<X11ClientWatcher> ending;
     {
         std::lock_guard held(m_watchLock);
-        m_closed = true;
+        m_watchForLife = false;
         ending = std::move(m_watcher);
     }
     // The watcher's destruction, as this returns, wakes and joins its thread outside the lock.
+}
+
+void DesktopWorkspace::close()
+{
+    {
+        std::lock_guard held(m_watchLock);
+        m_closed = true;
+    }
+    stopWatching();
 }
 
 void DesktopWorkspace::startWatchLocked()

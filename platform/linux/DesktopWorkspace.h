@@ -42,7 +42,8 @@ public:
     void removeObserver(int token) override;
     // Waits at most X11ClientWatcher::kStartDeadline for the watch, like the first observer.
     void startWatching() override;
-    // Joins the watch's thread; each of its reads waits at most kX11ReadDeadline.
+    // Each joins the watch's thread, whose reads wait at most kX11ReadDeadline each.
+    void stopWatching() override;
     void close() override;
     // The watch is in place.
     bool watching() const;
