@@ -1,6 +1,7 @@
 #include "app/AppServices.h"
 
 #include "core/ProcessExit.h"
+#include "platform/Workspace.h"
 #include "vocabulary/Vocabulary.h"
 
 namespace quillon::app {
@@ -29,6 +30,8 @@ AppServices::AppServices(Lifecycle lifecycle)
     , m_pool(built(Service::pool, makeGeneralPool()))
 {
     putInPlace(m_poolInPlace, m_pool);
+    m_desktopConnection = built(Service::desktopConnection, platform::makeDesktopConnectionSlot());
+    putInPlace(m_desktopConnectionInPlace, m_desktopConnection);
     m_computePool =
         built(Service::computePool,
               std::make_unique<whisper::ComputePool>(whisper::ComputePool::defaultThreadCount(),
@@ -189,6 +192,11 @@ bool AppServices::stop(Seconds bound)
     end(Service::transport, m_transport, workEnded);
     m_computePoolInPlace.reset();
     end(Service::computePool, m_computePool, workEnded);
+    // The workspace's watch reads through the connection from a thread of its own: it ends
+    // first, and no read of the workspace reaches the connection once it has gone.
+    platform::workspace().close();
+    m_desktopConnectionInPlace.reset();
+    end(Service::desktopConnection, m_desktopConnection, workEnded);
     m_poolInPlace.reset();
     // Its threads still run work that refers to it when it did not end.
     end(Service::pool, m_pool, workEnded);

@@ -1,22 +1,23 @@
 #pragma once
 // The application's services, owned by the entry for the life of the process: built in a fixed
-// order (settings, paths, clock and executors, the on-device engine's compute threads, backend
-// transport, vocabulary store, interface language, telemetry, crash reporter, test-build state,
-// the on-device recogniser's host, the on-device model's download, the audio ducker, the access
-// token's store, the contribution's queue, the paste check's reads, the paste-domain lists'
-// cache, the web image memory, the screenshot thumbnails, the account, the health monitor, the
-// microphone list, the web accessibility session and the paste controller) and torn down in
-// reverse, so nothing is destroyed while something built after it can still use it. Each one is
-// put in place where the rest of the program reaches it (platform::settings(), pool(),
+// order (settings, paths, clock and executors, the desktop's connection, the on-device engine's
+// compute threads, backend transport, vocabulary store, interface language, telemetry, crash
+// reporter, test-build state, the on-device recogniser's host, the on-device model's download,
+// the audio ducker, the access token's store, the contribution's queue, the paste check's reads,
+// the paste-domain lists' cache, the web image memory, the screenshot thumbnails, the account,
+// the health monitor, the microphone list, the web accessibility session and the paste
+// controller) and torn down in reverse, so nothing is destroyed while something built after it
+// can still use it. Each one is put in place where the rest of the program reaches it
+// (platform::settings(), pool(), the desktop's reads (platform/DesktopConnection.h),
 // ComputePool::shared(), httpTransport(), Vocabulary::store(), L(), trackEvent(),
 // CrashReporter::shared(), TestBuildState::shared(), WhisperHost::shared(), LocalModel::shared(),
 // AudioDucker::shared(), AccessTokenStore::shared(), contributeQueue(), the paste check's read
 // queue, PasteDomains::store(), WebImageMemory's functions, ThumbCache::shared(),
 // Account::shared(), healthMonitor(), sharedMicDevices(), WebAXSession::shared(),
-// PasteController::shared()), the way a test puts in its replacements. The last five are built
-// when first asked for, as building them reads the settings, the shortcuts or the desktop. The
-// services that own a thread or an outside connection are among them, so their threads are
-// stopped here rather than left to the destructors of static objects.
+// PasteController::shared()), the way a test puts in its replacements. The desktop's connection
+// and the last five are built when first asked for, as building them reads the settings, the
+// shortcuts or the desktop. The services that own a thread or an outside connection are among
+// them, so their threads are stopped here rather than left to the destructors of static objects.
 //
 // The history (History::shared()) comes last and only when the application asks for it: it reads
 // the usage log when it is made, which must follow the launch's move of a legacy support folder
@@ -24,9 +25,9 @@
 //
 // Threading: built, stopped and destroyed on the main thread by the entry.
 
+#include "accessibility/WebAXSession.h"
 #include "account/AccessTokenStore.h"
 #include "account/Account.h"
-#include "accessibility/WebAXSession.h"
 #include "contribution/UploadQueue.h"
 #include "core/BuiltOnUse.h"
 #include "core/ScopedOverride.h"
@@ -39,6 +40,7 @@
 #include "paste/PasteDomains.h"
 #include "paste/WebImageMemory.h"
 #include "platform/Defaults.h"
+#include "platform/DesktopConnection.h"
 #include "platform/whisper/ComputePool.h"
 #include "recording/AudioDucker.h"
 #include "services/CrashReporter.h"
@@ -68,6 +70,7 @@ public:
     enum class Service {
         settings,
         pool,
+        desktopConnection,
         computePool,
         transport,
         vocabulary,
@@ -128,6 +131,10 @@ private:
     // 3. clock and executors: the system clock needs no owner; the pool does.
     std::unique_ptr<WorkerExecutor> m_pool;
     std::optional<ScopedOverride<WorkerExecutor>> m_poolInPlace;
+    //    The connection to the desktop's display server the workspace reads through, built on
+    //    first use; the workspace's watch ends before it goes.
+    std::unique_ptr<platform::DesktopConnectionSlot> m_desktopConnection;
+    std::optional<ScopedOverride<platform::DesktopConnectionSlot>> m_desktopConnectionInPlace;
     //    The on-device engine's compute threads, which decodes on the pool use.
     std::unique_ptr<whisper::ComputePool> m_computePool;
     std::optional<ScopedOverride<whisper::ComputePool>> m_computePoolInPlace;

@@ -10,6 +10,10 @@ QStringList Workspace::alsoKnownAs(const QString&) const
     return {};
 }
 
+void Workspace::stopWatching() {}
+
+void Workspace::close() {}
+
 Workspace& workspace()
 {
     return selectFacility<Workspace, sim::StandardSimWorkspace, DesktopWorkspace>();

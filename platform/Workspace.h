@@ -72,6 +72,14 @@ public:
     // so that no later observer waits for the watch to come in place. Without it the first
     // observer starts the watch and the last one to go ends it.
     virtual void startWatching() = 0;
+    // Ends the watch, whoever started it, once its thread has ended (its reads' deadlines bound the
+    // wait); a later observer or startWatching() starts another. The owner of the desktop's
+    // connection ends it before the connection goes, so that no thread reads through a closed
+    // one. A workspace that reads no desktop has nothing to end.
+    virtual void stopWatching();
+    // Stops the watch for the rest of the workspace's life, as the application's services go:
+    // from then on no observer starts one, and no application runs or is in front.
+    virtual void close();
 
     // Where the application with this id is installed (its bundle, or its desktop file); none
     // when no such application is installed.

@@ -76,11 +76,15 @@ DesktopWorkspace::~DesktopWorkspace() = default;
 
 std::vector<RunningApplication> DesktopWorkspace::runningApplications() const
 {
+    if (m_closed)
+        return {};
     return x11RunningApplications();
 }
 
 std::optional<RunningApplication> DesktopWorkspace::frontApplication() const
 {
+    if (m_closed)
+        return std::nullopt;
     return x11ActiveApplication();
 }
 
@@ -127,9 +131,29 @@ bool DesktopWorkspace::watching() const
     return m_watcher != nullptr;
 }
 
+void DesktopWorkspace::stopWatching()
+{
+    std::unique_ptr<X11ClientWatcher> ending;
+    {
+        std::lock_guard held(m_watchLock);
+        m_watchForLife = false;
+        ending = std::move(m_watcher);
+    }
+    // The watcher's destruction, as this returns, wakes and joins its thread outside the lock.
+}
+
+void DesktopWorkspace::close()
+{
+    {
+        std::lock_guard held(m_watchLock);
+        m_closed = true;
+    }
+    stopWatching();
+}
+
 void DesktopWorkspace::startWatchLocked()
 {
-    if (m_watcher)
+    if (m_watcher || m_closed)
         return;
     m_watcher = X11ClientWatcher::start(
         [observers = m_observers](Event event, const RunningApplication& application) {

@@ -5,12 +5,14 @@
 // made active. From startWatching() on, or else while anyone observes, the window manager's
 // client list is watched (X11ClientWatcher): a process whose first window it manages is Launched,
 // one whose last window went is Terminated, and the owner of the window it makes active is
-// Activated, each delivered on the main executor.
+// Activated, each delivered on the main executor. The reads go through the X server connection in
+// place (platform/DesktopConnection.h), until close().
 
 #include "platform/Workspace.h"
 
 #include <QStringList>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -40,6 +42,9 @@ public:
     void removeObserver(int token) override;
     // Waits at most X11ClientWatcher::kStartDeadline for the watch, like the first observer.
     void startWatching() override;
+    // Each joins the watch's thread, whose reads wait at most kX11ReadDeadline each.
+    void stopWatching() override;
+    void close() override;
     // The watch is in place.
     bool watching() const;
 
@@ -70,6 +75,7 @@ private:
     mutable std::mutex m_watchLock;         // guards m_watcher and m_watchForLife
     std::unique_ptr<X11ClientWatcher> m_watcher;
     bool m_watchForLife = false;
+    std::atomic<bool> m_closed = false; // set with m_watchLock held, read by the reads without it
     mutable std::once_flag m_windowClassesRead; // guards m_idsByWindowClass, written once
     mutable std::multimap<QString, QString> m_idsByWindowClass;
 };

@@ -1,8 +1,7 @@
 #include "platform/linux/X11Clients.h"
 
-#include "core/SharedResult.h"
 #include "platform/linux/X11ClientPid.h"
-#include "platform/linux/X11ServerSocket.h"
+#include "platform/linux/X11Connection.h"
 
 #include <QByteArray>
 #include <QList>
@@ -15,7 +14,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include <poll.h>
 #include <unistd.h>
@@ -43,52 +41,19 @@ private:
     Clock::time_point m_end;
 };
 
-// The process's own connection to the X server. xcb waits for the server's greeting without a
-// deadline, so the connection is made on a thread of its own and a listing waits for it only
-// until its deadline; the first listing after it joins that thread. Made on first use and never
-// closed, as the process may ask until it ends.
-struct SharedConnection
-{
-    SharedResult<xcb_connection_t*> opened;
-    int screen = 0; // the screen DISPLAY names, set before opened is settled
-    X11ServerSocket server;
-    std::mutex lock; // guards the use of the connection and atoms, and connecting
-    std::thread connecting;
-    std::map<QByteArray, xcb_atom_t> atoms;
-
-    void connect()
-    {
-        xcb_connection_t* connection = server.connect(screen);
-        if (connection)
-            hasClientPids(connection); // asked here, so that no listing waits for it
-        opened.succeed(connection);
-    }
-};
-
-SharedConnection& sharedConnection()
-{
-    static SharedConnection* const shared = [] {
-        auto* connection = new SharedConnection;
-        connection->connecting = std::thread([connection] { connection->connect(); });
-        return connection;
-    }();
-    return *shared;
-}
-
 struct FreeReply
 {
     void operator()(void* reply) const { std::free(reply); }
 };
 using PropertyReply = std::unique_ptr<xcb_get_property_reply_t, FreeReply>;
 
-// Reads from the shared connection, each waiting at most until one deadline. Hold the
-// connection's lock while using it.
+// Reads from the open connection, each waiting at most until one deadline.
 class Reader
 {
 public:
-    Reader(SharedConnection& shared, xcb_connection_t* connection, const Deadline& deadline)
-        : m_shared(shared)
-        , m_connection(connection)
+    Reader(X11Connection::Open& open, const Deadline& deadline)
+        : m_atoms(open.atoms)
+        , m_connection(open.connection)
         , m_deadline(deadline)
     {
     }
@@ -97,7 +62,7 @@ public:
     // carries the property) or the server did not answer.
     xcb_atom_t atom(const QByteArray& name)
     {
-        if (const auto known = m_shared.atoms.find(name); known != m_shared.atoms.end())
+        if (const auto known = m_atoms.find(name); known != m_atoms.end())
             return known->second;
         const xcb_intern_atom_cookie_t cookie =
             xcb_intern_atom(m_connection, 1, uint16_t(name.size()), name.constData());
@@ -105,7 +70,7 @@ public:
             static_cast<xcb_intern_atom_reply_t*>(await(cookie.sequence)));
         if (!reply || reply->atom == XCB_ATOM_NONE)
             return XCB_ATOM_NONE;
-        m_shared.atoms.emplace(name, reply->atom);
+        m_atoms.emplace(name, reply->atom);
         return reply->atom;
     }
 
@@ -169,7 +134,7 @@ private:
         }
     }
 
-    SharedConnection& m_shared;
+    std::map<QByteArray, xcb_atom_t>& m_atoms;
     xcb_connection_t* m_connection;
     const Deadline& m_deadline;
     bool m_gaveUp = false;
@@ -324,30 +289,18 @@ bool hasName(const ClientFacts& facts, const QString& applicationId)
     return false;
 }
 
-// Runs read with the shared connection under its lock; none when there is no connection by the
-// deadline or a reply did not come in time.
+// Runs read on the connection in place; none when there is no connection by the deadline or a
+// reply did not come in time.
 template<typename Result, typename Read> std::optional<Result> withReader(Read read)
 {
     const Deadline deadline(kX11ReadDeadline);
-    SharedConnection& shared = sharedConnection();
-    // The thread is the connection's own, which virtual time does not run: the real clock bounds
-    // the wait.
-    const std::optional<xcb_connection_t*> opened = shared.opened.waitFor(deadline.remaining());
-    if (!opened)
-        return std::nullopt;
-    std::lock_guard lock(shared.lock);
-    if (shared.connecting.joinable())
-        shared.connecting.join(); // it settled `opened`: all that is left is its return
-    xcb_connection_t* connection = *opened;
-    if (!connection || xcb_connection_has_error(connection))
-        return std::nullopt;
-    Reader reader(shared, connection, deadline);
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int skipped = 0; skipped < shared.screen && screens.rem > 1; ++skipped)
-        xcb_screen_next(&screens);
-    Result result = read(reader, screens.data->root);
-    if (reader.gaveUp())
-        return std::nullopt;
+    std::optional<Result> result;
+    X11Connection::inPlace().use(deadline.remaining(), [&](X11Connection::Open& open) {
+        Reader reader(open, deadline);
+        Result answer = read(reader, open.root);
+        if (!reader.gaveUp())
+            result = std::move(answer);
+    });
     return result;
 }
 

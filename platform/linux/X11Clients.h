@@ -5,7 +5,8 @@
 // client (X-Resource), with the class of WM_CLASS as its id and name. Windows of clients on other
 // hosts (WM_CLIENT_MACHINE) are left out: their process ids name no process here. Every read waits
 // at most kX11ReadDeadline; a server that does not answer in time, no display and no window manager
-// all give no application. Any thread.
+// all give no application. The reads go through the X server connection in place
+// (platform/DesktopConnection.h); with none in place they end the process. Any thread.
 
 #include "platform/Workspace.h"
 

@@ -10,11 +10,12 @@
 #include "paste/WebImageMemory.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
+#include "platform/linux/X11Clients.h"
 #include "platform/sim/SimAudioOutputs.h"
 #include "speech/LocalModel.h"
 #include "speech/ModelManifest.h"
-#include "tests/support/MockModelHub.h"
 #include "tests/support/EventLoopWaits.h"
+#include "tests/support/MockModelHub.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "ui/MicrophonePicker.h"
 #include "vocabulary/Vocabulary.h"
@@ -44,18 +45,19 @@ using Phase = AppServices::Phase;
 namespace {
 
 const std::vector<Service> kBuildOrder = {
-    Service::settings,     Service::pool,
-    Service::computePool,  Service::transport,
-    Service::vocabulary,   Service::localisation,
-    Service::telemetry,    Service::crashReporter,
-    Service::testBuild,    Service::whisperHost,
-    Service::localModel,   Service::audioDucker,
-    Service::accessTokens, Service::contributeQueue,
-    Service::pasteReads,   Service::pasteDomains,
-    Service::webImages,    Service::thumbnails,
-    Service::account,      Service::healthMonitor,
-    Service::microphones,  Service::webAccessibility,
-    Service::pasteController, Service::history,
+    Service::settings,          Service::pool,
+    Service::desktopConnection, Service::computePool,
+    Service::transport,         Service::vocabulary,
+    Service::localisation,      Service::telemetry,
+    Service::crashReporter,     Service::testBuild,
+    Service::whisperHost,       Service::localModel,
+    Service::audioDucker,       Service::accessTokens,
+    Service::contributeQueue,   Service::pasteReads,
+    Service::pasteDomains,      Service::webImages,
+    Service::thumbnails,        Service::account,
+    Service::healthMonitor,     Service::microphones,
+    Service::webAccessibility,  Service::pasteController,
+    Service::history,
 };
 
 // Whether the service is the one the rest of the program reaches now; none for the settings and
@@ -68,6 +70,8 @@ std::optional<bool> inPlace(Service service)
         return std::nullopt;
     case Service::pool:
         return ScopedOverride<WorkerExecutor>::active() != nullptr;
+    case Service::desktopConnection:
+        return ScopedOverride<platform::DesktopConnectionSlot>::active() != nullptr;
     case Service::computePool:
         return ScopedOverride<whisper::ComputePool>::active() != nullptr;
     case Service::transport:
@@ -200,8 +204,7 @@ TEST_F(AppServicesTest, TheProgramReachesTheServicesOwnInstances)
               &ScopedOverride<BuiltOnUse<input::HealthMonitor>>::active()->get());
     EXPECT_EQ(&ui::sharedMicDevices(),
               &ScopedOverride<BuiltOnUse<input::MicDevices>>::active()->get());
-    EXPECT_EQ(&WebAXSession::shared(),
-              &ScopedOverride<BuiltOnUse<WebAXSession>>::active()->get());
+    EXPECT_EQ(&WebAXSession::shared(), &ScopedOverride<BuiltOnUse<WebAXSession>>::active()->get());
     EXPECT_EQ(&PasteDomains::store(), ScopedOverride<PasteDomains::Store>::active());
     EXPECT_EQ(PasteController::shared().get(),
               &ScopedOverride<BuiltOnUse<PasteController>>::active()->get());
@@ -344,6 +347,7 @@ TEST_F(AppServicesTest, NoServiceWithAThreadIsMadeWithoutAnOwnerInPlace)
         {"paste-domain lists' cache", [] { (void)PasteDomains::loadCache(); }},
         {"web image memory", [] { (void)WebImageMemory::load(); }},
         {"worker pool", [] { pool().post([] {}); }},
+        {"X server connection", [] { (void)platform::x11ActiveApplication(); }},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.service);

@@ -23,6 +23,7 @@
 #include "pill/PillDocking.h"
 #include "pill/PillModel.h"
 #include "pill/PillView.h"
+#include "platform/DesktopConnection.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
 #include "services/L.h"
@@ -568,6 +569,9 @@ protected:
     platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
     LocalisationHooks m_language;
     account::Account::Scoped m_account;
+    // The connection the workspace reads the desktop through, as the application's services put one
+    // in place.
+    platform::ScopedDesktopConnection m_desktop;
     ScopedBuiltOnUse<input::HealthMonitor> m_healthMonitor;
     ScopedBuiltOnUse<input::MicDevices> m_microphones;
     // The model's download the transcription tab follows.

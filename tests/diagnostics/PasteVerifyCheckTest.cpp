@@ -2,6 +2,7 @@
 #include "diagnostics/PasteVerifyCheck.h"
 
 #include "core/Files.h"
+#include "platform/DesktopConnection.h"
 
 #include <QDir>
 #include <QProcess>
@@ -15,6 +16,7 @@ namespace {
 
 TEST(PasteVerifyCheck, EveryCaseHoldsAndTheTemporaryFolderIsGone)
 {
+    const quillon::platform::ScopedDesktopConnection desktop;
     QTemporaryDir root;
     quillon::FileHooks files;
     files.tempRoot = root.path();

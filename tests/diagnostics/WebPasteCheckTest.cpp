@@ -5,6 +5,7 @@
 #include "core/ScopedInstance.h"
 #include "paste/PasteDomains.h"
 #include "paste/WebImageMemory.h"
+#include "platform/DesktopConnection.h"
 
 #include <QDir>
 #include <QProcess>
@@ -19,6 +20,7 @@ namespace {
 
 TEST(WebPasteCheck, EveryCaseHoldsAndTheStoresArePutBack)
 {
+    const platform::ScopedDesktopConnection desktop;
     QTemporaryDir root;
     FileHooks files;
     files.tempRoot = root.path();

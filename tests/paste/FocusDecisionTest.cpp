@@ -6,6 +6,7 @@
 #include "accessibility/WebAXSession.h"
 #include "core/VirtualTime.h"
 #include "paste/BlindPaste.h"
+#include "platform/DesktopConnection.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Process.h"
 #include "platform/sim/SimAccessibility.h"
@@ -346,6 +347,7 @@ TEST(FocusDecisionRules, SecureInputBelongsToTheFrontOrToSomeoneElse)
 
 TEST(FocusDecisionRules, ThisProgramsOwnQtProcessIsSeenAsQt)
 {
+    const platform::ScopedDesktopConnection desktop;
     const auto kind =
         FocusDecision::applicationKind({.bundleId = "", .pid = platform::process::currentPid()});
     ASSERT_TRUE(kind);

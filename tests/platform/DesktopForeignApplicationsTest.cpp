@@ -2,6 +2,7 @@
 // files in every data folder, and an id that is not a plain file name finds nothing.
 #include "platform/linux/DesktopForeignApplications.h"
 
+#include "platform/DesktopConnection.h"
 #include "tests/support/ScopedEnvironment.h"
 
 #include <QDir>
@@ -39,6 +40,8 @@ protected:
     QTemporaryDir m_system;
     ScopedEnvironment m_dataHome{"XDG_DATA_HOME", m_home.path().toUtf8()};
     ScopedEnvironment m_dataDirs{"XDG_DATA_DIRS", m_system.path().toUtf8()};
+    // Opening first looks for a window of the application to bring to the front.
+    ScopedDesktopConnection m_desktop;
     DesktopForeignApplications m_applications;
 };
 

@@ -2,6 +2,7 @@
 #include "services/SessionFiles.h"
 
 #include "core/VirtualTime.h"
+#include "platform/DesktopConnection.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/sim/SimDisplays.h"
 #include "platform/sim/SimInputEvents.h"
@@ -68,6 +69,9 @@ protected:
     platform::ScopedDisplays m_scopedDisplays{m_displays};
     platform::sim::SimWindowList m_windows;
     platform::ScopedWindowList m_scopedWindows{m_windows};
+    // The connection the workspace reads the desktop through, as the application's services put one
+    // in place.
+    platform::ScopedDesktopConnection m_desktop;
 
     const QRectF m_main{0, 0, 1000, 800};
     const OtherScreen m_lg{7, QRectF(1000, 0, 500, 400), QStringLiteral("LG"), QSize(1000, 800)};

@@ -9,6 +9,7 @@
 #include "core/ScopedOverride.h"
 #include "input/HealthMonitor.h"
 #include "input/MicDevices.h"
+#include "platform/DesktopConnection.h"
 #include "services/L.h"
 #include "services/Telemetry.h"
 #include "speech/LocalModel.h"
@@ -82,6 +83,9 @@ protected:
     // The telemetry queue the usage switch empties, of the test's own.
     TelemetryHooks m_telemetry;
     account::Account::Scoped m_account;
+    // The connection the workspace reads the desktop through, as the application's services put one
+    // in place.
+    platform::ScopedDesktopConnection m_desktop;
     ScopedBuiltOnUse<input::HealthMonitor> m_healthMonitor;
     ScopedBuiltOnUse<input::MicDevices> m_microphones;
     // The model's download the transcription tab follows.

@@ -9,6 +9,7 @@
 #include "accessibility/FocusElement.h"
 #include "accessibility/FocusProbe.h"
 #include "accessibility/InsertionContext.h"
+#include "platform/DesktopConnection.h"
 #include "platform/Process.h"
 #include "platform/Workspace.h"
 #include "tests/support/fixtures/FixtureWindow.h"
@@ -34,6 +35,9 @@ using testing::kDeadlineMs;
 class AtspiDesktop : public ::testing::Test
 {
 protected:
+    // The connection the workspace reads the desktop through, as the application's services put one
+    // in place.
+    platform::ScopedDesktopConnection m_desktop;
     platform::AtspiAccessibility m_atspi;
     platform::ScopedAccessibility m_scoped{m_atspi};
 

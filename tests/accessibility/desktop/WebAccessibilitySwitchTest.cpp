@@ -4,6 +4,7 @@
 // program's quit turns off a switch the user had on.
 #include "accessibility/WebAXSession.h"
 #include "accessibility/WebAccessibility.h"
+#include "platform/DesktopConnection.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Process.h"
 #include "platform/linux/AtspiAccessibility.h"
@@ -74,6 +75,9 @@ void drain(WebAXSession& session)
 class WebAccessibilitySwitchDesktop : public ::testing::Test
 {
 protected:
+    // The connection the workspace reads the desktop through, as the application's services put one
+    // in place.
+    platform::ScopedDesktopConnection m_desktop;
     platform::AtspiAccessibility m_atspi;
     platform::ScopedAccessibility m_scoped{m_atspi};
     platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};

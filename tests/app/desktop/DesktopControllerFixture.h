@@ -4,6 +4,7 @@
 // holds the keyboard while the program shows its own windows.
 
 #include "../ControllerFixture.h"
+#include "platform/DesktopConnection.h"
 #include "tests/support/EventLoopWaits.h"
 
 #include <QElapsedTimer>
@@ -45,6 +46,9 @@ protected:
         return waitUntil([&] { return field.isActiveWindow(); });
     }
 
+    // The connection the workspace reads the desktop through, as the application's services put one
+    // in place.
+    platform::ScopedDesktopConnection m_desktop;
     Display* m_display = nullptr;
 };
 

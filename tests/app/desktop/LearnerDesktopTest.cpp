@@ -11,6 +11,7 @@
 #include "core/Json.h"
 #include "learning/CorrectionRecord.h"
 #include "pill/PillWindow.h"
+#include "platform/DesktopConnection.h"
 #include "platform/Paths.h"
 #include "platform/Workspace.h"
 #include "platform/linux/AtspiAccessibility.h"
@@ -56,6 +57,9 @@ std::optional<QString> focusedValueOf(const FixtureWindow& fixture)
 class LearnerDesktop : public ::testing::Test
 {
 protected:
+    // The connection the workspace reads the desktop through, as the application's services put one
+    // in place.
+    platform::ScopedDesktopConnection m_desktop;
     quillon::testing::InstalledVocabulary m_vocabulary;
     QTemporaryDir& m_root = m_vocabulary.folder;
     platform::paths::ScopedSandbox m_sandbox{m_root.path()};

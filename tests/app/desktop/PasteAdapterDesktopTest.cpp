@@ -12,6 +12,7 @@
 #include "core/ScopedOverride.h"
 #include "paste/PasteCheck.h"
 #include "paste/PasteController.h"
+#include "platform/DesktopConnection.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
 #include "platform/Workspace.h"
@@ -36,6 +37,9 @@ using quillon::testing::waitUntil;
 class PasteAdapterDesktop : public ::testing::Test
 {
 protected:
+    // The connection the workspace reads the desktop through, as the application's services put one
+    // in place.
+    platform::ScopedDesktopConnection m_desktop;
     QTemporaryDir m_root;
     platform::paths::ScopedSandbox m_sandbox{m_root.path()};
     platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};

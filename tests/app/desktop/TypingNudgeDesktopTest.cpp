@@ -5,6 +5,7 @@
 
 #include "app/TypingNudgeDesktop.h"
 
+#include "platform/DesktopConnection.h"
 #include "platform/InputEvents.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
@@ -65,6 +66,7 @@ void typeInto(const FixtureWindow& fixture, const QString& text)
 
 TEST(TypingNudgeDesktop, APasswordFieldBringsNothingAPlainFieldBringsTheNudge)
 {
+    const platform::ScopedDesktopConnection desktop;
     QTemporaryDir root;
     platform::paths::ScopedSandbox sandbox{root.path()};
     auto settings = std::make_shared<platform::MemoryDefaults>();

@@ -8,6 +8,7 @@
 #include "accessibility/AX.h"
 #include "diagnostics/LearnTrackCheck.h"
 #include "pill/PillWindow.h"
+#include "platform/DesktopConnection.h"
 #include "platform/Workspace.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "tests/support/DesktopAccessibilitySwitch.h"
@@ -112,6 +113,9 @@ class LearnTrackDesktop : public ::testing::TestWithParam<FieldApplication>
 protected:
     LearnTrackDesktop() { quillon::testing::setDesktopAccessibility(true); }
 
+    // The connection the workspace reads the desktop through, as the application's services put one
+    // in place.
+    platform::ScopedDesktopConnection m_desktop;
     platform::AtspiAccessibility m_atspi;
     platform::ScopedAccessibility m_scopedAccessibility{m_atspi};
 };

@@ -1,12 +1,13 @@
 // Ordinary X11 clients in front of the real (headless) desktop, judged by the real workspace:
-// xterm is a terminal by its WM_CLASS and desktop entry that pastes the primary selection, a window that does not say its process
-// (xmessage, an Xt client) is another application's, and a transient result tells clipboard
-// managers to keep it out of their history.
+// xterm is a terminal by its WM_CLASS and desktop entry that pastes the primary selection, a window
+// that does not say its process (xmessage, an Xt client) is another application's, and a transient
+// result tells clipboard managers to keep it out of their history.
 #include "paste/FocusDecision.h"
 #include "paste/PasteController.h"
 
 #include "accessibility/WebAXSession.h"
 #include "core/BuiltOnUse.h"
+#include "platform/DesktopConnection.h"
 #include "platform/KeyCodes.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/linux/DesktopWorkspace.h"
@@ -59,6 +60,8 @@ class LinuxClientsPasteDesktop : public ::testing::Test
 {
 protected:
     platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
+    // The connection the workspace reads through, as the application's services put one in place.
+    platform::ScopedDesktopConnection m_desktop;
     platform::DesktopWorkspace m_workspace;
     platform::ScopedWorkspace m_scopedWorkspace{m_workspace};
     // The web accessibility session the paste's focus check asks, as the application's services

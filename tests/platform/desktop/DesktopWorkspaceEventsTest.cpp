@@ -4,6 +4,7 @@
 // launch nothing, and a removed observer hears nothing more. A watch started ahead is in place
 // before the first observer comes and stays after the last goes; otherwise the observers start
 // and end it.
+#include "platform/DesktopConnection.h"
 #include "platform/linux/DesktopWorkspace.h"
 #include "tests/support/fixtures/FixtureWindow.h"
 
@@ -34,6 +35,8 @@ struct Heard
 class DesktopWorkspaceEvents : public ::testing::Test
 {
 protected:
+    // The connection the workspace reads through, as the application's services put one in place.
+    ScopedDesktopConnection m_desktop;
     DesktopWorkspace m_workspace;
     std::vector<Heard> m_heard;
     int m_token =
@@ -142,6 +145,7 @@ TEST_F(DesktopWorkspaceEvents, ARemovedObserverHearsNothingMore)
 
 TEST(DesktopWorkspaceWatch, AWatchStartedAheadOutlivesItsObserversAnotherEndsWithTheLast)
 {
+    const ScopedDesktopConnection desktop;
     const struct
     {
         const char* name;

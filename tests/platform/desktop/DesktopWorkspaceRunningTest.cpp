@@ -1,6 +1,7 @@
 // The running applications of the real (headless) desktop: the processes with managed windows,
 // one entry each, described as the front application is; a closed one is gone; terminating
 // reaches only listed applications; no display or a silent server gives an empty list in time.
+#include "platform/DesktopConnection.h"
 #include "platform/linux/DesktopWorkspace.h"
 #include "platform/linux/X11Clients.h"
 #include "platform/linux/X11WindowList.h"
@@ -24,6 +25,13 @@ namespace {
 using quillon::testing::FixtureWindow;
 using quillon::testing::kDeadlineMs;
 using Running = std::vector<RunningApplication>;
+
+// The connection the workspace reads through, as the application's services put one in place.
+class DesktopWorkspaceRunning : public ::testing::Test
+{
+protected:
+    ScopedDesktopConnection m_desktop;
+};
 
 // The window manager lists a window some time after it is mapped or closed.
 Running runningOnceTrue(const std::function<bool(const Running&)>& settled)
@@ -63,7 +71,7 @@ QStringList windowListOwnersOf(qint64 pid)
     return owners;
 }
 
-TEST(DesktopWorkspaceRunning, FixtureProcessesAreListedOnceEachInTheOrderTheyCame)
+TEST_F(DesktopWorkspaceRunning, FixtureProcessesAreListedOnceEachInTheOrderTheyCame)
 {
     FixtureWindow older("line");
     ASSERT_TRUE(older.labelCentre);
@@ -89,7 +97,7 @@ TEST(DesktopWorkspaceRunning, FixtureProcessesAreListedOnceEachInTheOrderTheyCam
     EXPECT_EQ(DesktopWorkspace().runningApplications(), running) << "the same desktop, one order";
 }
 
-TEST(DesktopWorkspaceRunning, AWindowThatDoesNotSayItsProcessIsListedByTheServersAnswer)
+TEST_F(DesktopWorkspaceRunning, AWindowThatDoesNotSayItsProcessIsListedByTheServersAnswer)
 {
     // xmessage, an Xt client, sets no _NET_WM_PID; the X server knows its process.
     QProcess xmessage;
@@ -103,7 +111,7 @@ TEST(DesktopWorkspaceRunning, AWindowThatDoesNotSayItsProcessIsListedByTheServer
     xmessage.waitForFinished(kDeadlineMs);
 }
 
-TEST(DesktopWorkspaceRunning, AnXtermIsKnownByBothPartsOfItsClassAndItsDesktopEntry)
+TEST_F(DesktopWorkspaceRunning, AnXtermIsKnownByBothPartsOfItsClassAndItsDesktopEntry)
 {
     QProcess xterm;
     xterm.start(QStringLiteral("xterm"), {QStringLiteral("-e"), QStringLiteral("cat")});
@@ -120,7 +128,7 @@ TEST(DesktopWorkspaceRunning, AnXtermIsKnownByBothPartsOfItsClassAndItsDesktopEn
     xterm.waitForFinished(kDeadlineMs);
 }
 
-TEST(DesktopWorkspaceRunning, AClosedApplicationIsGoneAndTheOtherStays)
+TEST_F(DesktopWorkspaceRunning, AClosedApplicationIsGoneAndTheOtherStays)
 {
     FixtureWindow staying("line");
     auto leaving = std::make_unique<FixtureWindow>("text");
@@ -135,7 +143,7 @@ TEST(DesktopWorkspaceRunning, AClosedApplicationIsGoneAndTheOtherStays)
     EXPECT_TRUE(lists(running, staying.pid()));
 }
 
-TEST(DesktopWorkspaceRunning, ThisProcessIsOneApplicationHoweverManyWindowsItHas)
+TEST_F(DesktopWorkspaceRunning, ThisProcessIsOneApplicationHoweverManyWindowsItHas)
 {
     QWidget first, second;
     first.show();
@@ -152,7 +160,7 @@ TEST(DesktopWorkspaceRunning, ThisProcessIsOneApplicationHoweverManyWindowsItHas
               1);
 }
 
-TEST(DesktopWorkspaceRunning, TheFrontApplicationIsItsListedEntry)
+TEST_F(DesktopWorkspaceRunning, TheFrontApplicationIsItsListedEntry)
 {
     FixtureWindow back("line");
     FixtureWindow front("text");
@@ -171,7 +179,7 @@ TEST(DesktopWorkspaceRunning, TheFrontApplicationIsItsListedEntry)
     EXPECT_EQ(running[indexOf(running, front.pid())], *active);
 }
 
-TEST(DesktopWorkspaceRunning, OnlyAListedApplicationOtherThanThisOneIsAskedToEnd)
+TEST_F(DesktopWorkspaceRunning, OnlyAListedApplicationOtherThanThisOneIsAskedToEnd)
 {
     DesktopWorkspace workspace;
     // A process without a window is no application of the desktop.
@@ -223,7 +231,7 @@ QString listingWith(const std::optional<QString>& display, qint64* tookMs)
     return QString::fromUtf8(helper.readAllStandardOutput()).trimmed();
 }
 
-TEST(DesktopWorkspaceRunning, NoDisplayOrASilentServerListsNothingInTime)
+TEST_F(DesktopWorkspaceRunning, NoDisplayOrASilentServerListsNothingInTime)
 {
     // A server that takes the connection and never answers.
     QTcpServer silent;

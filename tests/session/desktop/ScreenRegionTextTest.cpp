@@ -2,6 +2,7 @@
 // and Chinese text is captured from the X server and recognised with tesseract.
 #include "session/ScreenRegionText.h"
 #include "core/Clock.h"
+#include "platform/DesktopConnection.h"
 #include "tests/support/fixtures/FixtureWindow.h"
 
 #include <QTest>
@@ -16,6 +17,7 @@ constexpr double kRecognitionSeconds = 90;
 
 TEST(ScreenRegionTextDesktop, AFixtureWindowsTextIsRecognised)
 {
+    const platform::ScopedDesktopConnection desktop;
     testing::FixtureWindow fixture("line", {"--ocr"});
     ASSERT_TRUE(fixture.labelCentre);
     // The window may still be drawing: recognise again until both lines are read or time is up.

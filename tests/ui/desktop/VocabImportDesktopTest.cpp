@@ -9,6 +9,7 @@
 // the application only when no window shows it.
 #include "ui/VocabImportDialog.h"
 
+#include "platform/DesktopConnection.h"
 #include "services/L.h"
 #include "tests/support/EventLoopWaits.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -148,6 +149,9 @@ protected:
         return dialog.model().readNote();
     }
 
+    // The connection the workspace reads the desktop through, as the application's services put one
+    // in place.
+    platform::ScopedDesktopConnection m_desktop;
     LocalisationHooks m_localisation;
     FixtureHome m_home;
     ScopedEnvironment m_dataHome{"XDG_DATA_HOME", (m_home.path() + "/.local/share").toLocal8Bit()};

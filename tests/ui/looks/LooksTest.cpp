@@ -13,6 +13,7 @@
 #include "history/UsageLog.h"
 #include "input/HealthMonitor.h"
 #include "input/MicDevices.h"
+#include "platform/DesktopConnection.h"
 #include "speech/LocalModel.h"
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/ui/ReducedMotion.h"
@@ -115,6 +116,9 @@ protected:
     std::optional<test::InterfaceLanguage> m_language;
     quillon::testing::ReducedMotion m_reducedMotion;
     account::Account::Scoped m_account;
+    // The connection the workspace reads the desktop through, as the application's services put one
+    // in place.
+    platform::ScopedDesktopConnection m_desktop;
     ScopedBuiltOnUse<input::HealthMonitor> m_healthMonitor;
     ScopedBuiltOnUse<input::MicDevices> m_microphones;
     // The model's download the transcription tab follows.
