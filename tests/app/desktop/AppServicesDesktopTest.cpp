@@ -54,25 +54,24 @@ std::vector<std::string> threadsSince(const std::set<QString>& before)
 }
 
 // How many connections this process has open to the X server, as the server's X-Resource
-// extension tells its clients' processes; the connection that asks is left out. None when the
-// server cannot be asked.
+// extension tells its clients' processes, without the one that asks. None when the server
+// cannot be asked.
 std::optional<int> connectionsOfThisProcess()
 {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     std::optional<int> count;
     if (!xcb_connection_has_error(connection)) {
-        const uint32_t asking = xcb_get_setup(connection)->resource_id_base;
         const xcb_res_client_id_spec_t everyClient{.client = XCB_NONE,
                                                    .mask = XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
         xcb_res_query_client_ids_reply_t* reply = xcb_res_query_client_ids_reply(
             connection, xcb_res_query_client_ids(connection, 1, &everyClient), nullptr);
         if (reply) {
-            count = 0;
+            count = -1; // the asking connection is one of this process's
             for (auto id = xcb_res_query_client_ids_ids_iterator(reply); id.rem;
                  xcb_res_client_id_value_next(&id)) {
                 const uint32_t* pid = xcb_res_client_id_value_value(id.data);
                 if (xcb_res_client_id_value_value_length(id.data) == 1 &&
-                    *pid == uint32_t(::getpid()) && id.data->spec.client != asking)
+                    *pid == uint32_t(::getpid()))
                     ++*count;
             }
         }
