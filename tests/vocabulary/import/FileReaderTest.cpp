@@ -140,8 +140,10 @@ TEST(ImportFile, APropertyListWithAZeroCharacterIsNoPropertyListAndNeverAborts)
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const quillon::Result<QVariant> parsed = parsePropertyList(file.readAll());
-        ASSERT_FALSE(parsed);
-        EXPECT_EQ(parsed.error().message, "not a property list");
+        EXPECT_FALSE(parsed);
+        if (!parsed) {
+            EXPECT_EQ(parsed.error().message, "not a property list");
+        }
     }
     // A character reference to zero in an XML list, in each of its spellings.
     FixtureHome home;
