@@ -15,8 +15,10 @@ namespace {
 // The text of the row's preview: the one PaletteText that begins with the speech.
 QString previewText(const HistoryRow& row, const QString& speech)
 {
-    for (const PaletteText* text : row.findChildren<PaletteText*>()) {
-        if (!speech.isEmpty() && text->text().startsWith(speech.left(8)))
+    // PaletteText has no meta-object of its own, so findChildren would take any widget for one.
+    for (const QWidget* child : row.findChildren<QWidget*>()) {
+        const auto* text = dynamic_cast<const PaletteText*>(child);
+        if (text && text->text().startsWith(speech.left(8)))
             return text->text();
     }
     return {};
