@@ -343,6 +343,8 @@ struct PillNotice
     bool dropOnRecording = false;
     bool urgent = false;
     bool wrap = false;
+    // What a wrapped text too long for the pill gives way to (see pill::PillNotice).
+    QString shorterText;
     // A question to the user: its action's answer stays a little longer.
     bool ask = false;
     std::function<void()> onShow;

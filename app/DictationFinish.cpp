@@ -378,6 +378,8 @@ void DictationController::failedEnding(const QString& folder, RecordingDiag& dia
     // What failed and what the user can do about it; the bare notice only without a reason.
     notice.text = reason.isEmpty() ? L("out.failedKept") : L("out.transcribeFailedRetry", {reason});
     notice.wrap = true;
+    // The reason says what happened and what to do; "View" leads to the kept recording.
+    notice.shorterText = reason;
     // This dictation's outcome comes before any notice still up or waiting from earlier ones.
     notice.urgent = true;
     notice.actionTitle = L("out.view");

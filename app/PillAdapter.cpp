@@ -118,6 +118,7 @@ void PillAdapter::showNotice(PillNotice notice)
     shown.onShow = notice.onShow;
     shown.dropOnRecording = notice.dropOnRecording;
     shown.wrap = notice.wrap;
+    shown.shorterText = notice.shorterText;
     m_pill->showNotice(std::move(shown), notice.urgent);
 }
 

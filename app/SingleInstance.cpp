@@ -20,7 +20,6 @@ namespace quillon::app {
 
 namespace {
 
-constexpr qint64 kLongestLine = 4096;
 const QByteArray kVersion = QByteArrayLiteral("version");
 const QByteArray kShowMain = QByteArrayLiteral("showMain");
 const QByteArray kQuit = QByteArrayLiteral("quit");
@@ -114,7 +113,10 @@ SingleInstance::Answer SingleInstance::ask(const InstanceMessage& message, QDead
         if (deadline.hasExpired() || !socket.waitForReadyRead(remainingMs(deadline)))
             return {};
     }
-    return {QString::fromUtf8(socket.readLine(kLongestLine).trimmed())};
+    const QByteArray line = socket.readLine(kLongestInstanceLine + 1);
+    if (!line.endsWith('\n'))
+        return {};
+    return {QString::fromUtf8(line.trimmed())};
 }
 
 std::optional<QString> SingleInstance::send(const InstanceMessage& message)
@@ -215,12 +217,18 @@ void SingleInstance::Listener::accept()
 void SingleInstance::Listener::answer(QLocalSocket* socket)
 {
     if (!socket->canReadLine()) {
-        if (socket->bytesAvailable() > kLongestLine)
+        if (socket->bytesAvailable() > kLongestInstanceLine)
             socket->abort();
         return;
     }
-    const std::optional<InstanceMessage> message =
-        InstanceMessage::decode(socket->readLine(kLongestLine));
+    // A line longer than the limit comes out in pieces: its first piece is a request cut short
+    // (an address without the rest of its code), never acted on.
+    const QByteArray line = socket->readLine(kLongestInstanceLine + 1);
+    if (!line.endsWith('\n')) {
+        socket->abort();
+        return;
+    }
+    const std::optional<InstanceMessage> message = InstanceMessage::decode(line);
     socket->write(version.toUtf8() + '\n');
     socket->flush();
     socket->disconnectFromServer();

@@ -26,6 +26,8 @@
 namespace quillon::app {
 
 inline constexpr int kSingleInstanceReplyMs = 2000;
+// The longest request or answer line, its line feed included; a longer one is refused whole.
+inline constexpr qint64 kLongestInstanceLine = 4096;
 inline constexpr std::size_t kMostInstanceClients = 16;
 inline constexpr double kInstanceRelistenSeconds = 1;
 // How long a later start keeps trying to reach a copy that is there, and its pause between tries

@@ -1,9 +1,11 @@
 // The main window over a long history: from show() to the window's first paint and to the first
 // paint that lists the history, with 5,000 sessions in the data folder; then one search keystroke
 // with 10,000, from the key to the painted list. Goals: first paint 300 ms, keystroke 30 ms.
-// Prints one JSON line; exits 1 when a goal is missed.
+// With a long run, the newest session's speech is one unbroken run of that many letters (such a
+// session once held the launch for minutes in the list's layout). Prints one JSON line; exits 1
+// when a goal is missed.
 //
-//     build/default/bench/main-window-bench [sessions-at-show] [sessions-at-search]
+//     build/default/bench/main-window-bench [sessions-at-show] [sessions-at-search] [long-run]
 
 #include "account/Account.h"
 #include "bench/PaintCounter.h"
@@ -54,7 +56,7 @@ const QStringList kPhrases = {
 
 // Sessions as a dictation leaves them, enough for the history to list them: twenty a day. Written
 // plainly (no atomic replace with its sync), as only the reading is measured.
-bool seedSessions(int from, int to)
+bool seedSessions(int from, int to, int longRun = 0)
 {
     constexpr int kPerDay = 20;
     const QDir data(platform::paths::dataFolder());
@@ -67,7 +69,10 @@ bool seedSessions(int from, int to)
         if (!QDir().mkpath(folder) || !session.open(QIODevice::WriteOnly) ||
             !meta.open(QIODevice::WriteOnly))
             return false;
-        session.write((kPhrases[i % kPhrases.size()] + QStringLiteral(" (%1).\n").arg(i)).toUtf8());
+        const QString speech = i == 0 && longRun > 0
+                                   ? QString(longRun, u'a')
+                                   : kPhrases[i % kPhrases.size()] + QStringLiteral(" (%1).").arg(i);
+        session.write((speech + u'\n').toUtf8());
         meta.write(QStringLiteral(R"({"startedAt": "%1", "videoWidth": 1920, "videoHeight": 1080})")
                        .arg(start.toString(Qt::ISODate))
                        .toUtf8());
@@ -93,6 +98,7 @@ int main(int argc, char** argv)
     ScopedGeneralPool pool;
     const int atShow = argc > 1 ? std::max(1, std::atoi(argv[1])) : kSessionsAtShow;
     const int atSearch = argc > 2 ? std::max(atShow, std::atoi(argv[2])) : kSessionsAtSearch;
+    const int longRun = argc > 3 ? std::max(0, std::atoi(argv[3])) : 0;
     QTemporaryDir root;
     platform::paths::ScopedSandbox sandbox(root.path());
     platform::ScopedSettings settings(std::make_shared<platform::MemoryDefaults>());
@@ -101,7 +107,7 @@ int main(int argc, char** argv)
     ScopedBuiltOnUse<input::MicDevices> microphones;
     ui::Prefs prefs;
     ScopedOverride<ui::Prefs> usePrefs{prefs};
-    if (!seedSessions(0, atShow))
+    if (!seedSessions(0, atShow, longRun))
         return 2;
 
     ui::MainWindow owner;
@@ -143,10 +149,11 @@ int main(int argc, char** argv)
         return 2;
     const double keystrokeMs = milliseconds(clock);
 
-    std::printf("{\"sessions_at_show\": %d, \"first_paint_ms\": %.1f, \"history_listed_ms\": %.1f, "
-                "\"sessions_at_search\": %d, \"search_keystroke_ms\": %.1f, "
-                "\"goal_first_paint_ms\": %.0f, \"goal_keystroke_ms\": %.0f}\n",
-                atShow, firstPaintMs, listedMs, atSearch, keystrokeMs, kFirstPaintGoalMs,
+    std::printf("{\"sessions_at_show\": %d, \"long_run\": %d, \"first_paint_ms\": %.1f, "
+                "\"history_listed_ms\": %.1f, \"sessions_at_search\": %d, "
+                "\"search_keystroke_ms\": %.1f, \"goal_first_paint_ms\": %.0f, "
+                "\"goal_keystroke_ms\": %.0f}\n",
+                atShow, longRun, firstPaintMs, listedMs, atSearch, keystrokeMs, kFirstPaintGoalMs,
                 kKeystrokeGoalMs);
     return firstPaintMs <= kFirstPaintGoalMs && keystrokeMs <= kKeystrokeGoalMs ? 0 : 1;
 }

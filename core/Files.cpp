@@ -63,22 +63,59 @@ bool makePrivateFolder(const QByteArray& path)
     return isPrivateFolder(path);
 }
 
-QString computeTempRoot()
+// The folder of its own in the user's cache: nobody else can make it first, since only the user
+// writes there. Its parents are made as the user's own folders are.
+bool makePrivateCacheFolder(const QByteArray& path)
 {
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash <= 0 || !QDir().mkpath(QString::fromLocal8Bit(path.left(slash))))
+        return false;
+    return makePrivateFolder(path);
+}
+
+QByteArray uidText()
+{
+    return QByteArray::number(::getuid());
+}
+
+} // namespace
+
+QString findPrivateTempRoot(const TempRootPlaces& places)
+{
+    const QByteArray runtime = QFile::encodeName(places.runtime);
     if (!runtime.isEmpty() && isPrivateFolder(runtime)) {
         const QByteArray candidate = runtime + "/quillon";
         if (makePrivateFolder(candidate))
             return QString::fromLocal8Bit(candidate);
     }
-    const QByteArray tmp = QDir::tempPath().toLocal8Bit();
-    const QByteArray shared = tmp + "/quillon-" + QByteArray::number(::getuid());
+    const QByteArray tmp = QFile::encodeName(places.temporary);
+    const QByteArray shared = tmp + "/quillon-" + uidText();
     if (makePrivateFolder(shared))
         return QString::fromLocal8Bit(shared);
+    // The shared name is taken by a folder that is not ours alone (another user made it first,
+    // or it is open to others): every start of this user must still meet in one place, or two
+    // copies would run side by side.
+    if (!places.cache.isEmpty()) {
+        const QByteArray own = QFile::encodeName(places.cache) + "/quillon/runtime-" + uidText();
+        if (makePrivateCacheFolder(own))
+            return QString::fromLocal8Bit(own);
+    }
     QByteArray pattern = tmp + "/quillon-XXXXXX";
     if (::mkdtemp(pattern.data()))
         return QString::fromLocal8Bit(pattern);
-    return QDir::tempPath();
+    return places.temporary;
+}
+
+namespace {
+
+TempRootPlaces environmentPlaces()
+{
+    TempRootPlaces places;
+    places.runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    places.temporary = QDir::tempPath();
+    const QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    places.cache = QDir::isAbsolutePath(cache) ? cache : QDir::homePath() + u"/.cache";
+    return places;
 }
 
 QString limitText(const QString& path, qint64 limitBytes)
@@ -247,7 +284,7 @@ QString privateTempRoot()
         return hooks->tempRoot;
     static std::once_flag once;
     static QString root;
-    std::call_once(once, [] { root = computeTempRoot(); });
+    std::call_once(once, [] { root = findPrivateTempRoot(environmentPlaces()); });
     return root;
 }
 

@@ -82,9 +82,22 @@ QString freeSetAsidePath(const QString& path);
 Status removeTree(const QString& path);
 
 // The per-user private temporary root (mode 0700): "$XDG_RUNTIME_DIR/quillon" when usable,
-// else "<tmp>/quillon-<uid>", each only when it is a real folder of ours with mode 0700; a fresh
-// mkdtemp folder as the last resort. Created on first use.
+// else "<tmp>/quillon-<uid>", else (that name taken by a folder not ours alone)
+// "<cache>/quillon/runtime-<uid>" in the user's cache folder; each only when it is a real folder
+// of ours with mode 0700. Every start of one user finds the same folder, so the one-copy socket
+// in it holds; a fresh mkdtemp folder only as the last resort. Created on first use.
 QString privateTempRoot();
+
+// Where the private root is looked for: the runtime folder, the shared temporary folder and the
+// user's cache folder ($XDG_CACHE_HOME or ~/.cache for privateTempRoot()).
+struct TempRootPlaces
+{
+    QString runtime;
+    QString temporary;
+    QString cache;
+};
+// The private root among those places, made where it is missing.
+QString findPrivateTempRoot(const TempRootPlaces& places);
 
 // Test hooks, restored when the struct goes out of scope.
 struct FileHooks

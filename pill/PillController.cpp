@@ -2,7 +2,10 @@
 
 #include "core/Clock.h"
 #include "core/Executor.h"
+#include "pill/PillView.h"
 #include "platform/Defaults.h"
+
+#include <QGuiApplication>
 
 #include <algorithm>
 #include <cmath>
@@ -239,9 +242,12 @@ void PillController::present(PillNotice notice)
     const double seconds = notice.seconds;
     m_noticeHardEnd = now() + seconds + (notice.hold ? kNoticeHoverExtra : 0);
     const std::function<void()> onShow = notice.onShow;
-    const QString text = notice.text;
+    m_model.phase = PillPhase::notice(notice.text);
+    // Measured in the pill's fonts, so only where a pill can be drawn (not in a headless run).
+    const bool drawn = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+    if (drawn && notice.wrap && !notice.shorterText.isEmpty() && !showsNoticeWhole(m_model))
+        m_model.phase = PillPhase::notice(notice.shorterText);
     m_shown = std::move(notice);
-    m_model.phase = PillPhase::notice(text);
     m_model.changed();
     endNoticeAfter(seconds);
     if (onShow)

@@ -36,6 +36,9 @@ struct PillNotice
     std::function<void()> onShow;
     bool dropOnRecording = false;
     bool wrap = false;
+    // Shown instead of a wrapped text that would not show whole in the pill: a shorter sentence
+    // that keeps what happened and what to do. Empty: the text is shown as it is.
+    QString shorterText;
 };
 
 // How long a hold notice may stay beyond its time while the pointer rests on it.

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace quillon::pill {
@@ -144,6 +145,16 @@ std::vector<ui::keytext::Line> composedLines(const QString& text, const QFont& f
 QString plainLines(const QString& text, const QFont& f, double width, int lines)
 {
     return ui::keptToLines(text, f, width, lines, QTextOption::WordWrap);
+}
+
+// A notice's text at the bottom begins after the capsule's edge, the icon and a gap.
+constexpr double kNoticeTextInset = 12 + 14 + 8;
+
+// The width of a bottom notice's text: from its inset to the button, or to the capsule's end.
+double noticeTextWidth(const QRectF& shape, const QRectF& action)
+{
+    const double right = action.isEmpty() ? shape.right() - 12 : action.left() - 8;
+    return right - (shape.left() + kNoticeTextInset);
 }
 
 // The wrapped notice text's box: at most `width` wide, with the lines it is shown in.
@@ -563,10 +574,9 @@ void paintBottom(QPainter& painter, const PillModel& model, const PillLayout& la
     }
     case Kind::notice: {
         drawNoticeIcon(painter, row.point({shape.left() + 12 + 7, cy}), model.noticeIcon);
-        const double right =
-            layout.action.isEmpty() ? shape.right() - 12 : row.rect(layout.action).left() - 8;
-        const QRectF area(shape.left() + 12 + 14 + 8, shape.top() + (wrapped ? 8 : 0),
-                          right - (shape.left() + 34), shape.height() - (wrapped ? 16 : 0));
+        const QRectF area(shape.left() + kNoticeTextInset, shape.top() + (wrapped ? 8 : 0),
+                          noticeTextWidth(shape, row.rect(layout.action)),
+                          shape.height() - (wrapped ? 16 : 0));
         drawText(painter, row.rect(area), model.phase.text, text13, Qt::white,
                  wrapped ? kBottomNoticeLines : 1);
         if (!layout.action.isEmpty())
@@ -736,6 +746,23 @@ double measuredNoticeWidth(const PillModel& model)
     if (!model.noticeAction.isEmpty())
         action = widthOf(model.noticeAction, text13);
     return noticeWidth(widthOf(model.phase.text, text13), action, model.noticeWrap);
+}
+
+bool showsNoticeWhole(const PillModel& model)
+{
+    PillModel bottom = model;
+    bottom.dock = PillDock::bottom;
+    const PillLayout layout = layoutPill(bottom, QRectF(QPointF(0, 0), panelSize(bottom.dock)),
+                                         Qt::LeftToRight);
+    const QFont text13 = font(13);
+    const QString& text = model.phase.text;
+    const double width = noticeTextWidth(layout.shape, layout.action);
+    if (namesKeys(text, shownKeys())) {
+        const std::vector<ui::keytext::Line> all =
+            composedLines(text, text13, width, std::numeric_limits<int>::max());
+        return all.size() <= std::size_t(kBottomNoticeLines);
+    }
+    return plainLines(text, text13, width, kBottomNoticeLines) == text;
 }
 
 double measuredNoticeHeight(const PillModel& model)

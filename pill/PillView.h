@@ -58,6 +58,9 @@ PhaseEntrance phaseEntrance(double age);
 double badgePulseScale(double age);
 // The width of a notice's shape for its text and action in the pill's fonts.
 double measuredNoticeWidth(const PillModel& model);
+// Whether a wrapped notice's text shows whole at the bottom of the screen, within its two lines
+// beside its icon and button: nothing of it cut off or ended with an ellipsis.
+bool showsNoticeWhole(const PillModel& model);
 // The height of a notice's drawn shape (its capsule at the bottom, its bubble at a side) with
 // every line of its text; 0 outside a notice.
 double measuredNoticeHeight(const PillModel& model);

@@ -1,6 +1,7 @@
 #include "services/SessionText.h"
 
 #include "core/Text.h"
+#include "services/ForgedLines.h"
 #include "services/ProductSite.h"
 
 #include <unicode/uchar.h>
@@ -117,7 +118,8 @@ SessionSpeech sessionSpeech(QStringView sessionText)
         if (!kept.isEmpty())
             paragraphs.append(kept.join(u'\n'));
     }
-    speech.text = paragraphs.join(QStringLiteral("\n\n"));
+    // As the user said it: the file's guards against forged lines are the file's own.
+    speech.text = ForgedLines::unescaped(paragraphs.join(QStringLiteral("\n\n")));
     return speech;
 }
 

@@ -37,9 +37,9 @@ struct SessionSpeech
     bool operator==(const SessionSpeech&) const = default;
 };
 
-// The spoken text of a session file: its paragraphs without action lines ("> " or "- ") and
-// without the paragraph that carries the agent-guide reference, plus the number of action lines
-// dropped.
+// The spoken text of a session file as the user said it: its paragraphs without action lines
+// ("> " or "- "), without the paragraph that carries the agent-guide reference and without the
+// file's escapes against forged lines, plus the number of action lines dropped.
 SessionSpeech sessionSpeech(QStringView sessionText);
 
 } // namespace quillon

@@ -47,11 +47,15 @@ std::optional<Unreachable> unreachable(const CloudError& failure)
     return std::nullopt;
 }
 
-// The text for a failed replay while the on-device model cannot step in: a failure of the network
-// says so and what would let the user dictate without it, with the model's download where one
-// runs.
+// The text for a failed replay while the on-device model cannot step in: an unreadable answer
+// says so; a failure of the network says so and what would let the user dictate without it,
+// with the model's download where one runs.
 QString replayFailureText(const CloudError& failure)
 {
+    // The service was reached, and what it said could not be read.
+    if (const auto* transfer = std::get_if<UrlError>(&failure);
+        transfer && transfer->code() == UrlError::badServerResponse)
+        return L(QStringLiteral("out.serviceUnreadable"));
     const std::optional<Unreachable> cause = unreachable(failure);
     if (!cause)
         return cloudErrorText(failure);

@@ -39,6 +39,15 @@ int urlErrorCode(QAbstractSocket::SocketError error)
     }
 }
 
+// The closes Qt makes of frames it cannot read: a reserved opcode or a broken frame, a kind of
+// data it does not take, a text that is not UTF-8.
+bool isUnreadableFrameClose(QWebSocketProtocol::CloseCode code)
+{
+    return code == QWebSocketProtocol::CloseCodeProtocolError ||
+           code == QWebSocketProtocol::CloseCodeDatatypeNotSupported ||
+           code == QWebSocketProtocol::CloseCodeWrongDatatype;
+}
+
 } // namespace
 
 CloudSocket::CloudSocket(QNetworkRequest request, Events events)
@@ -57,6 +66,10 @@ CloudSocket::CloudSocket(QNetworkRequest request, Events events)
                          if (!m_ended && m_events.text)
                              m_events.text(message);
                      });
+    QObject::connect(socket, &QWebSocket::binaryMessageReceived, socket, [this] {
+        if (!m_ended && m_events.unreadable)
+            m_events.unreadable();
+    });
     QObject::connect(
         socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), socket,
         [this, socket](QAbstractSocket::SocketError error) {
@@ -69,6 +82,11 @@ CloudSocket::CloudSocket(QNetworkRequest request, Events events)
             end(UrlError(UrlError::dataLengthExceedsMaximum,
                          QStringLiteral("the provider sent more than %1 bytes at once")
                              .arg(kMaxIncomingBytes)));
+        else if (isUnreadableFrameClose(socket->closeCode()))
+            end(UrlError(UrlError::badServerResponse,
+                         QStringLiteral("the provider's frames could not be read (%1) %2")
+                             .arg(int(socket->closeCode()))
+                             .arg(withoutQueryStrings(socket->closeReason()))));
     });
     QObject::connect(socket, &QWebSocket::disconnected, socket, [this, socket] {
         end(UrlError(UrlError::networkConnectionLost,

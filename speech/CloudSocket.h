@@ -2,7 +2,9 @@
 // The WebSocket of one cloud session, over Qt WebSockets. It lives on the thread that opened it,
 // whose Qt event loop serves its I/O (the session's queue), and reports there. Certificates are
 // always checked; a failure's text never holds the address's query (where a credential may be).
-// A frame or message from the peer larger than the providers ever send ends the socket unread.
+// A frame or message from the peer larger than the providers ever send ends the socket unread;
+// frames that break the protocol (a reserved opcode, a text that is no UTF-8) end it as an
+// answer that could not be read.
 
 #include "services/UrlError.h"
 
@@ -25,6 +27,9 @@ public:
     {
         std::function<void()> opened;
         std::function<void(const QString& text)> text;
+        // A message no provider sends (a binary one): dropped unread, but told, so that a
+        // session that then fails can say the service answered with something unreadable.
+        std::function<void()> unreadable;
         // The socket broke, could not open, or the peer closed it. Reported once; nothing
         // follows it.
         std::function<void(const UrlError& error)> ended;

@@ -133,6 +133,12 @@ void CloudTranscriber::openSocket(const SpeechCredential& credential)
                                                  session.handleText(generation, text);
                                              });
                                          },
+                                     .unreadable =
+                                         [post, generation] {
+                                             post([generation](CloudTranscriber& session) {
+                                                 session.noteUnreadable(generation);
+                                             });
+                                         },
                                      .ended =
                                          [post](const UrlError& error) {
                                              post([error](CloudTranscriber& session) {
@@ -203,13 +209,41 @@ void CloudTranscriber::handleText(int generation, const QString& text)
     if (generation != m_generation)
         return;
     const std::optional<JsonObject> reply = replyObject(text);
-    if (!reply)
+    if (!reply) {
+        noteUnreadable(generation);
         return;
+    }
     if (m_provider == CloudProvider::soniox)
         handleSoniox(*reply);
     else
         handleElevenLabs(*reply);
     publish();
+}
+
+void CloudTranscriber::noteUnreadable(int generation)
+{
+    if (generation == m_generation)
+        ++m_unreadableReplies;
+}
+
+CloudError CloudTranscriber::named(CloudError error) const
+{
+    if (m_unreadableReplies == 0)
+        return error;
+    // A service that answered with what could not be read, then broke off or never finished,
+    // did not fail to be reached: it said something unreadable.
+    const auto* transfer = std::get_if<UrlError>(&error);
+    const auto* cloud = std::get_if<CloudFailure>(&error);
+    const bool brokeOff =
+        transfer && (classifyTransfer(transfer->code()) == TransferFailure::serviceUnreachable ||
+                     classifyTransfer(transfer->code()) == TransferFailure::timedOut);
+    const bool neverFinished = cloud && cloud->kind() == CloudFailure::Kind::timeout;
+    if (!brokeOff && !neverFinished)
+        return error;
+    return UrlError(UrlError::badServerResponse,
+                    QStringLiteral("%1 replies of the provider could not be read, then: %2")
+                        .arg(m_unreadableReplies)
+                        .arg(cloudErrorText(error)));
 }
 
 void CloudTranscriber::handleElevenLabs(const JsonObject& reply)
@@ -395,7 +429,7 @@ void CloudTranscriber::finishTimedOut()
     if (!m_finishWait || m_finishWait->isSettled())
         return;
     if (!m_failure)
-        m_failure = CloudFailure::timeout();
+        m_failure = named(CloudFailure::timeout());
     resumeFinish();
 }
 
@@ -409,7 +443,7 @@ void CloudTranscriber::fail(CloudError error)
 {
     if (m_failure || m_gotFinal)
         return;
-    m_failure = std::move(error);
+    m_failure = named(std::move(error));
     debugLine(QStringLiteral("[cloud] failed: ") + describeCloudError(m_failure));
     publish();
     resumeFinish();

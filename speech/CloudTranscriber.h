@@ -107,6 +107,11 @@ private:
     void sendSonioxConfig(int generation, const std::optional<ScreenContext::Read>& read,
                           double openedAt);
     void handleText(int generation, const QString& text);
+    // A reply that could not be read (no JSON object, or a binary message): dropped, counted.
+    void noteUnreadable(int generation);
+    // The failure as the user is told it: a break-off or time-out after unreadable replies is
+    // the service's unreadable answer (UrlError::badServerResponse).
+    CloudError named(CloudError error) const;
     void handleElevenLabs(const JsonObject& reply);
     void handleSoniox(const JsonObject& reply);
     void ingest(const QByteArray& samples, double time);
@@ -134,6 +139,7 @@ private:
     std::optional<int> m_maxSeconds;
     std::unique_ptr<CloudSocket> m_socket;
     int m_generation = 0; // the current socket's number; events of older ones are ignored
+    int m_unreadableReplies = 0; // replies of the current socket dropped unread
     int m_screenTermsSent = 0;
     std::optional<int> m_configWaitMs;
     bool m_connected = false;

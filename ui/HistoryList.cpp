@@ -34,6 +34,7 @@
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QUrl>
 #include <QUuid>
@@ -55,6 +56,25 @@ std::optional<QString> readSessionFile(const HistoryItem& item)
 {
     const Result<QByteArray> bytes = SessionFiles::readSessionPart(sessionFilePath(item));
     return bytes ? std::optional(QString::fromUtf8(*bytes)) : std::nullopt;
+}
+
+// A row shows two lines of the speech, so it is handed no more than those can hold: laid out
+// whole, a long dictation (or one unbroken run of letters, which the layout breaks anywhere at a
+// cost that grows with the square of its length) would hold the main thread as long as that
+// takes, at every layout of the list.
+constexpr qsizetype kPreviewCharacters = 600;
+
+// The speech's paragraphs on one line, cut after the preview's characters at a grapheme's end.
+QString previewOf(const QString& speech)
+{
+    QString start = speech.left(kPreviewCharacters);
+    if (start.size() < speech.size()) {
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, speech);
+        graphemes.setPosition(start.size());
+        if (!graphemes.isAtBoundary())
+            start.truncate(std::max<qsizetype>(graphemes.toPreviousBoundary(), 0));
+    }
+    return joinParagraphs(start.split(u'\n'));
 }
 
 QString placeLabel(const HistoryItem& item)
@@ -247,7 +267,7 @@ HistoryRow::HistoryRow(const HistoryItem& item, bool last, std::function<void()>
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(item.speech.isEmpty() ? L(QStringLiteral("main.home.noSpeech"))
-                                            : joinParagraphs(item.speech.split(u'\n')));
+                                            : previewOf(item.speech));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(kPaddingX, kPaddingY, kPaddingX + previewTrailing(item.shots.size()),
                             kPaddingY + (last ? 0 : 1));
@@ -273,7 +293,7 @@ HistoryRow::HistoryRow(const HistoryItem& item, bool last, std::function<void()>
     row->addWidget(left, 0, Qt::AlignTop);
 
     const bool spoken = !item.speech.isEmpty();
-    auto* preview = new PaletteText(spoken ? joinParagraphs(item.speech.split(u'\n'))
+    auto* preview = new PaletteText(spoken ? previewOf(item.speech)
                                            : L(QStringLiteral("main.home.noSpeech")),
                                     {.size = kPreviewSize,
                                      .lineSpacing = 3,

@@ -46,7 +46,7 @@ ResultDraft::Unit actionUnit(const QString& line)
     ResultDraft::Unit unit{.id = QUuid::createUuid(),
                            .kind = ResultDraft::Kind::action,
                            .text = line,
-                           .caption = line};
+                           .caption = ForgedLines::unescaped(line)};
     const std::vector<Clipboard::Group> groups = Clipboard::lines(line);
     if (!groups.empty() && !groups.front().empty()) {
         unit.image = groups.front().front().image;

@@ -137,6 +137,45 @@ TEST_F(RunningCopy, AClientThatSendsNothingIsDroppedAndTheCopyStillAnswers)
               std::optional<QString>("120"));
 }
 
+// A request line is acted on only when it ended within the limit: the first piece of a longer
+// line is an address cut short.
+TEST_F(RunningCopy, ALineLongerThanTheLimitIsRefusedNotCut)
+{
+    const QByteArray start = "open quillon://auth?code=";
+    struct Case
+    {
+        const char* label;
+        qint64 length; // the line feed included
+        bool actedOn;
+    };
+    const Case cases[] = {{"at the limit", kLongestInstanceLine, true},
+                          {"one byte more", kLongestInstanceLine + 1, false},
+                          {"far beyond", 3 * kLongestInstanceLine, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QStringList opened;
+        SingleInstance running;
+        ASSERT_TRUE(running.listen("120", {.openUrl = [&](const QString& url) { opened << url; }}));
+        const QByteArray line =
+            start + QByteArray(qsizetype(c.length) - start.size() - 1, 'a') + '\n';
+        QLocalSocket client;
+        client.connectToServer(instanceSocketPath());
+        ASSERT_TRUE(client.waitForConnected(1000));
+        client.write(line);
+        client.flush();
+        serveUntil([&] {
+            return !opened.isEmpty() || client.state() == QLocalSocket::UnconnectedState;
+        });
+        if (c.actedOn) {
+            ASSERT_EQ(opened.size(), 1);
+            EXPECT_EQ(opened.front().toUtf8() + '\n', line.mid(5));
+        } else {
+            EXPECT_TRUE(opened.isEmpty()) << opened.value(0).size() << " bytes acted on";
+            EXPECT_EQ(client.state(), QLocalSocket::UnconnectedState);
+        }
+    }
+}
+
 TEST_F(RunningCopy, AFailedAcceptClosesTheSocketAndTheCopyListensAgain)
 {
 #if defined(__SANITIZE_ADDRESS__)

@@ -957,8 +957,8 @@ TEST_F(UserDay, OneProgramFromMorningToEvening)
                           << quillonErrors().toStdString();
         EXPECT_GT(QFileInfo(QDir(lost->sessionFolder).filePath(SessionFiles::kVideo)).size(), 0)
             << "the dictation during the outage kept no recording";
-        // The pill keeps a notice to two lines, which hold the failure and its reason; that the
-        // recording is kept follows beyond them.
+        // The pill keeps a notice to two lines: the reason alone, whole, when the whole failure
+        // line would not fit them.
         const QString reason = QStringLiteral("cannot be reached");
         const QString pill = (lost->pillReadings + readPillUntil(reason, kPillWordsLimitMs))
                                  .join(QStringLiteral(" | "));

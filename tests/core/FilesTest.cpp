@@ -122,6 +122,58 @@ TEST(PrivateTempRoot, IsAPrivateFolderOfOurs)
     EXPECT_EQ(privateTempRoot(), root);
 }
 
+// Without a runtime folder, the shared name "<tmp>/quillon-<uid>" may be taken first by a folder
+// that is not ours alone: another user's (made before we started), or one open to everyone.
+// Every start must then still find one and the same private folder, never the taken one.
+TEST(PrivateTempRoot, ASharedNameTakenByAFolderNotOursAloneLeavesEveryStartInOnePlace)
+{
+    struct Case
+    {
+        const char* label;
+        uid_t owner;
+        unsigned mode;
+    };
+    // Only a superuser can give a folder to another user; anyone can leave one open.
+    const uid_t other = ::getuid() == 0 ? 65534 : ::getuid();
+    const Case cases[] = {{"another user's, open to all", other, 0777},
+                          {"another user's, closed", other, 0700},
+                          {"ours, open to all", ::getuid(), 0777}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QTemporaryDir tmp, cache;
+        const QByteArray taken =
+            QFile::encodeName(tmp.path()) + "/quillon-" + QByteArray::number(::getuid());
+        ASSERT_EQ(::mkdir(taken.constData(), 0700), 0);
+        ASSERT_EQ(::chmod(taken.constData(), c.mode), 0);
+        ASSERT_EQ(::chown(taken.constData(), c.owner, gid_t(-1)), 0);
+        const TempRootPlaces places{.runtime = {}, .temporary = tmp.path(), .cache = cache.path()};
+        const QString first = findPrivateTempRoot(places);
+        EXPECT_EQ(findPrivateTempRoot(places), first) << "a second start went elsewhere";
+        EXPECT_NE(QFile::encodeName(first), taken);
+        EXPECT_TRUE(first.startsWith(cache.path())) << first.toStdString();
+        struct stat info
+        {
+        };
+        ASSERT_EQ(::lstat(QFile::encodeName(first).constData(), &info), 0);
+        EXPECT_TRUE(S_ISDIR(info.st_mode));
+        EXPECT_EQ(info.st_uid, ::getuid());
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+    }
+}
+
+TEST(PrivateTempRoot, TakesTheRuntimeFolderThenTheSharedName)
+{
+    QTemporaryDir runtime, tmp, cache;
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime.path()).constData(), 0700), 0);
+    const QString shared = tmp.path() + QStringLiteral("/quillon-") + QString::number(::getuid());
+    EXPECT_EQ(findPrivateTempRoot({runtime.path(), tmp.path(), cache.path()}),
+              runtime.path() + QStringLiteral("/quillon"));
+    EXPECT_EQ(findPrivateTempRoot({{}, tmp.path(), cache.path()}), shared);
+    // A runtime folder open to others is passed over.
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime.path()).constData(), 0755), 0);
+    EXPECT_EQ(findPrivateTempRoot({runtime.path(), tmp.path(), cache.path()}), shared);
+}
+
 TEST(ReadRegularFile, ReadsOnlyRegularFilesWithinTheLimit)
 {
     QTemporaryDir dir;

@@ -2,6 +2,7 @@
 
 #include "SessionFolderFixture.h"
 #include "core/Files.h"
+#include "services/ForgedLines.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -172,6 +173,25 @@ TEST_F(HistoryItemLoad, SpeechLeavesOutActionLinesAndTheGuide)
     EXPECT_EQ(item->speech, "Hello\n\nWorld");
     EXPECT_EQ(item->actions, 2);
     EXPECT_EQ(item->words, 2);
+}
+
+// The session file escapes speech that would read back as one of its own lines; the history
+// shows (and counts, and searches) the speech as it was said.
+TEST_F(HistoryItemLoad, SpeechIsShownWithoutTheFilesEscapes)
+{
+    const QStringList spoken = {"Lunch moved to (12:30) on Friday",
+                                "> not a quote, and the plan is in notes.jpg) today"};
+    for (const QString& said : spoken) {
+        SCOPED_TRACE(said.toStdString());
+        const QString written = ForgedLines::escaped(said, ForgedLines::LineBreaks::keep);
+        ASSERT_NE(written, said) << "the case holds nothing the file escapes";
+        const auto dir = folder().session(written + "\n\n> Point (00:01, Safari)\n");
+        const auto item = HistoryItem::load(dir.path());
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->speech, said);
+        EXPECT_EQ(item->raw, said);
+        EXPECT_EQ(item->actions, 1);
+    }
 }
 
 TEST_F(HistoryItemLoad, NumberedScreenshotsInNumberOrder)

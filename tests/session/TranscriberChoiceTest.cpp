@@ -314,7 +314,8 @@ TEST(TranscriberChoice, SourcesFallBacksAndTheirDiagnostics)
 }
 
 // A replay that failed in transport while the on-device model cannot step in: the notice tells a
-// missing network from a service that did not answer; any other URL error is told as it is.
+// missing network from a service that did not answer and from one that answered with something
+// unreadable; any other URL error is told as it is.
 TEST(TranscriberChoice, AReplayFailedInTransportSaysWhetherTheNetworkOrTheServiceIsMissing)
 {
     const QString noNetwork = L(QStringLiteral("out.noNetworkNoModel"));
@@ -330,7 +331,7 @@ TEST(TranscriberChoice, AReplayFailedInTransportSaysWhetherTheNetworkOrTheServic
         {UrlError::badURL, std::nullopt},
         {UrlError::unsupportedURL, std::nullopt},
         {UrlError::httpTooManyRedirects, std::nullopt},
-        {UrlError::badServerResponse, std::nullopt},
+        {UrlError::badServerResponse, L(QStringLiteral("out.serviceUnreadable"))},
         {UrlError::appTransportSecurityRequiresSecureConnection, std::nullopt},
         {UrlError::secureConnectionFailed, std::nullopt},
         {UrlError::serverCertificateUntrusted, std::nullopt},

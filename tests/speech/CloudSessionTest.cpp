@@ -342,6 +342,55 @@ TEST_F(CloudSession, AReplyFarLargerThanAnyProviderSendsEndsTheSessionUnread)
         << describeCloudError(failure).toStdString();
 }
 
+// A service that answers with garbage was reached: whether it then breaks off, never finishes or
+// sends a frame that breaks the protocol, the failure says it answered with something that
+// could not be read, never that it could not be reached.
+TEST_F(CloudSession, AServiceThatAnswersWithGarbageFailsAsAnUnreadableAnswer)
+{
+    using Action = MockSpeechProvider::Action;
+    using Event = MockSpeechProvider::Event;
+    const QByteArray deep = QByteArray(5000, '[') + QByteArray(5000, ']');
+    // A final frame with the reserved opcode 3 and no payload.
+    const QByteArray reservedOpcode("\x83\x00", 2);
+    struct Case
+    {
+        const char* name;
+        Action garbage;
+        bool thenDrop; // the service breaks off after its garbage; else it never finishes
+    };
+    const Case cases[] = {
+        {"bad JSON, then silence", {.text = R"({"tokens": [{"text": "Hel)"}, false},
+        {"bad JSON, then a break-off", {.text = "not json at all"}, true},
+        {"binary frames, then silence", {.binary = QByteArray("\x00\xFF\x10garbage", 10)}, false},
+        {"5000-deep nesting, then a break-off", {.text = deep}, true},
+        {"a reserved opcode", {.rawBytes = reservedOpcode}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        credentialFor(Flavour::soniox);
+        // Once the client streams (a raw frame before the handshake's answer would spoil that
+        // instead).
+        auto sent = std::make_shared<bool>(false);
+        m_soniox.setScript([c, sent](const Event& event) {
+            std::vector<Action> actions;
+            if (event.kind != Event::Kind::binary || std::exchange(*sent, true))
+                return actions;
+            actions.push_back(c.garbage);
+            // Later, so the garbage is read before the connection is cut.
+            if (c.thenDrop)
+                actions.push_back({.delaySeconds = 0.3, .drop = true});
+            return actions;
+        });
+        const auto session = CloudTranscriber::create();
+        EXPECT_FALSE(stream(session, speech()));
+        const std::optional<CloudError> failure = session->failure();
+        ASSERT_TRUE(failure && std::holds_alternative<UrlError>(*failure))
+            << describeCloudError(failure).toStdString();
+        EXPECT_EQ(std::get<UrlError>(*failure).code(), UrlError::badServerResponse)
+            << describeCloudError(failure).toStdString();
+    }
+}
+
 TEST_F(CloudSession, OnlyEncryptedOrLoopbackSocketsWithCheckedCertificates)
 {
     credentialFor(Flavour::soniox);

@@ -3,6 +3,7 @@
 #include "tests/support/SelfSignedCertificate.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -113,6 +114,8 @@ struct MockSpeechProvider::Server
     QWebSocketServer sockets;
     QTcpServer relay;
     std::vector<std::unique_ptr<FrameSniffer>> sniffers;
+    // The relayed client connection opened last, for raw bytes.
+    QPointer<QTcpSocket> lastClient;
     qint64 audioBytes = 0;
 
     Server(MockSpeechProvider& owner, Scheme scheme)
@@ -151,6 +154,7 @@ struct MockSpeechProvider::Server
     // One client connection relayed to the WebSocket server, its frames recorded on the way.
     void pass(QTcpSocket* client)
     {
+        lastClient = client;
         auto* upstream = new QTcpSocket(client);
         // A provider without network delay: nothing waits for acknowledgements.
         client->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -218,11 +222,15 @@ struct MockSpeechProvider::Server
         if (!script)
             return;
         for (const Action& action : script(event)) {
-            QTimer::singleShot(int(action.delaySeconds * 1000), socket, [socket, action] {
+            QTimer::singleShot(int(action.delaySeconds * 1000), socket, [this, socket, action] {
                 if (action.drop)
                     socket->abort();
                 else if (!action.text.isEmpty())
                     socket->sendTextMessage(QString::fromUtf8(action.text));
+                else if (!action.binary.isEmpty())
+                    socket->sendBinaryMessage(action.binary);
+                else if (!action.rawBytes.isEmpty() && lastClient)
+                    lastClient->write(action.rawBytes);
             });
         }
     }

@@ -55,6 +55,10 @@ public:
     struct Action
     {
         QByteArray text; // sent unless empty
+        QByteArray binary; // sent as a binary message unless empty
+        // Written to the client as they are, past the WebSocket server: a frame no server
+        // library would make (a reserved opcode).
+        QByteArray rawBytes;
         double delaySeconds = 0;
         bool drop = false; // cut the connection off instead (no close frame)
     };

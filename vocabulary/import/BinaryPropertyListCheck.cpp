@@ -50,46 +50,83 @@ public:
 
     uint64_t top() const { return m_top; }
 
-    // The references an object holds (none for a scalar); none when the object is malformed.
-    std::optional<std::vector<uint64_t>> children(uint64_t index) const
+    // Where an object begins: its marker's position; none when its offset lies outside.
+    std::optional<qsizetype> position(uint64_t index) const
     {
         const auto offset =
             bigEndian(m_data, m_table + qsizetype(index) * m_offsetWidth, m_offsetWidth);
         if (!offset || *offset < uint64_t(kHeaderSize) || *offset >= uint64_t(m_table))
             return std::nullopt;
-        qsizetype position = qsizetype(*offset);
-        const uint8_t marker = uint8_t(m_data[position++]);
-        const uint8_t kind = marker >> 4;
+        return qsizetype(*offset);
+    }
+
+    // The length in the marker at `at` (or in the integer after it), moving `at` past both.
+    std::optional<uint64_t> length(qsizetype& at) const
+    {
+        uint64_t length = uint8_t(m_data[at++]) & 0x0F;
+        if (length != 0x0F)
+            return length;
+        if (at >= m_data.size())
+            return std::nullopt;
+        const uint8_t lengthMarker = uint8_t(m_data[at++]);
+        if ((lengthMarker >> 4) != 0x1)
+            return std::nullopt;
+        const int width = 1 << (lengthMarker & 0x0F);
+        const auto value = bigEndian(m_data, at, width);
+        if (!value)
+            return std::nullopt;
+        at += width;
+        return *value;
+    }
+
+    // The references an object holds (none for a scalar); none when the object is malformed.
+    std::optional<std::vector<uint64_t>> children(uint64_t index) const
+    {
+        std::optional<qsizetype> at = position(index);
+        if (!at)
+            return std::nullopt;
+        const uint8_t kind = uint8_t(m_data[*at]) >> 4;
         // Arrays (0xA), sets (0xC) and dictionaries (0xD) hold references.
         if (kind != 0xA && kind != 0xC && kind != 0xD)
             return std::vector<uint64_t>{};
-        uint64_t length = marker & 0x0F;
-        if (length == 0x0F) {
-            if (position >= m_data.size())
-                return std::nullopt;
-            const uint8_t lengthMarker = uint8_t(m_data[position++]);
-            if ((lengthMarker >> 4) != 0x1)
-                return std::nullopt;
-            const int width = 1 << (lengthMarker & 0x0F);
-            const auto value = bigEndian(m_data, position, width);
-            if (!value)
-                return std::nullopt;
-            length = *value;
-            position += width;
-        }
-        const uint64_t references = kind == 0xD ? length * 2 : length;
-        if (length > uint64_t(m_table) || references > uint64_t(m_table - position) / m_refWidth)
+        const std::optional<uint64_t> count = length(*at);
+        if (!count)
+            return std::nullopt;
+        const uint64_t references = kind == 0xD ? *count * 2 : *count;
+        if (*count > uint64_t(m_table) || references > uint64_t(m_table - *at) / m_refWidth)
             return std::nullopt;
         std::vector<uint64_t> result;
         result.reserve(size_t(references));
         for (uint64_t i = 0; i < references; ++i) {
-            const auto reference =
-                bigEndian(m_data, position + qsizetype(i) * m_refWidth, m_refWidth);
+            const auto reference = bigEndian(m_data, *at + qsizetype(i) * m_refWidth, m_refWidth);
             if (!reference || *reference >= m_count)
                 return std::nullopt;
             result.push_back(*reference);
         }
         return result;
+    }
+
+    // Whether the object is a string (ASCII 0x5, UTF-16 0x6, UTF-8 0x7) with a zero character:
+    // the parser keeps its length, but its readers take the text up to the first zero and
+    // assert that both agree. A string cut short counts as one, for the parser refuses it.
+    bool isStringWithZero(uint64_t index) const
+    {
+        std::optional<qsizetype> at = position(index);
+        if (!at)
+            return false;
+        const uint8_t kind = uint8_t(m_data[*at]) >> 4;
+        if (kind != 0x5 && kind != 0x6 && kind != 0x7)
+            return false;
+        const std::optional<uint64_t> units = length(*at);
+        const int unitBytes = kind == 0x6 ? 2 : 1;
+        if (!units || *at > m_table || *units > uint64_t(m_table - *at) / unitBytes)
+            return true;
+        const QByteArrayView text = m_data.sliced(*at, qsizetype(*units) * unitBytes);
+        for (qsizetype i = 0; i < text.size(); i += unitBytes) {
+            if (text[i] == '\0' && (unitBytes == 1 || text[i + 1] == '\0'))
+                return true;
+        }
+        return false;
     }
 
 private:
@@ -121,6 +158,11 @@ Error propertyListTooDeep(int maxDepth)
                  QStringLiteral("a property list nested deeper than %1 levels").arg(maxDepth)};
 }
 
+Error propertyListWithZeroCharacter()
+{
+    return Error{ErrorKind::Malformed, QStringLiteral("not a property list")};
+}
+
 Error propertyListTooLarge(qint64 maxNodes)
 {
     return Error{ErrorKind::TooLarge,
@@ -147,6 +189,8 @@ Status checkBinaryPropertyList(QByteArrayView data, int maxDepth, qint64 maxNode
         if (!children)
             return malformed(
                 QStringLiteral("object %1 is cut short or refers outside the table").arg(index));
+        if (table.isStringWithZero(index))
+            return propertyListWithZeroCharacter();
         if (!children->empty()) {
             if (onPath.size() <= index)
                 onPath.resize(size_t(index) + 1, false);

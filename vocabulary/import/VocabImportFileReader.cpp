@@ -103,15 +103,44 @@ bool looksLikeText(const QString& text)
     return controls * 100 <= text.size() * kControlsPerHundred;
 }
 
+// Whether the bytes hold a well-formed UTF-8 sequence of two to four bytes. Text in Latin 1
+// hardly ever does (it would be a letter such as "Ã" followed by a symbol from 0x80-0xBF), so
+// bytes that hold one but fail as UTF-8 are UTF-8 that is broken, and Latin 1 would garble every
+// letter beyond ASCII in them.
+bool holdsUtf8Sequence(const QByteArray& bytes)
+{
+    const auto continuation = [](unsigned char c) { return (c & 0xC0) == 0x80; };
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        const int following = lead >= 0xC2 && lead <= 0xDF   ? 1
+                              : lead >= 0xE0 && lead <= 0xEF ? 2
+                              : lead >= 0xF0 && lead <= 0xF4 ? 3
+                                                             : 0;
+        if (following == 0 || i + following >= bytes.size())
+            continue;
+        bool whole = true;
+        for (int k = 1; k <= following; ++k)
+            whole = whole && continuation(static_cast<unsigned char>(bytes[i + k]));
+        if (whole)
+            return true;
+    }
+    return false;
+}
+
+Error notText()
+{
+    return Error{ErrorKind::Unreadable, QStringLiteral("not text")};
+}
+
 } // namespace
 
-QString decodeText(const QByteArray& bytes)
+DecodedText decodeText(const QByteArray& bytes)
 {
     if (auto text = decodeUtf16(bytes))
-        return *text;
+        return {*text, TextEncoding::utf16};
     if (auto text = decodeStrict(bytes, QStringConverter::Utf8))
-        return *text;
-    return QString::fromLatin1(bytes);
+        return {*text, TextEncoding::utf8};
+    return {QString::fromLatin1(bytes), TextEncoding::latin1};
 }
 
 Result<Scan> readFile(const QString& path)
@@ -126,10 +155,14 @@ Result<Scan> readFile(const QString& path)
             return parsed.error();
         return walked(*parsed);
     }
-    const QString decoded = decodeText(*data);
-    if (!looksLikeText(decoded))
-        return Error{ErrorKind::Unreadable, QStringLiteral("not text")};
-    const QString text = trimmedForParsing(decoded);
+    const DecodedText decoded = decodeText(*data);
+    const bool latin1 = decoded.encoding == TextEncoding::latin1;
+    if (!looksLikeText(decoded.text) || (latin1 && holdsUtf8Sequence(*data)))
+        return notText();
+    // JSON is UTF-8 or UTF-16 text: other bytes in a JSON file are no text of its kind.
+    if (kind == QLatin1String("json") && latin1)
+        return notText();
+    const QString text = trimmedForParsing(decoded.text);
     if (kind == QLatin1String("json") || text.startsWith(u'{') || text.startsWith(u'[')) {
         if (const auto parsed = parseJSON(text.toUtf8()))
             return walked(*parsed);

@@ -32,13 +32,37 @@ struct XmlBounds
 {
     int nesting = 0;   // arrays and dictionaries inside each other
     qint64 values = 0; // every element but the plist itself and the dictionaries' keys
+    // A zero byte, or a character reference to zero ("&#0;", "&#x000;"): the library's readers
+    // of keys and strings assert on a text with a zero inside.
+    bool zeroCharacter = false;
 };
+
+// Whether the text after "&#" names the character zero: digits (hexadecimal after "x") that are
+// all "0". Any end of the digits counts, whatever the parser makes of a reference left open.
+bool isZeroReference(QByteArrayView rest)
+{
+    const bool hex = rest.startsWith('x') || rest.startsWith('X');
+    qsizetype at = hex ? 1 : 0;
+    bool digits = false;
+    for (; at < rest.size(); ++at) {
+        const auto c = static_cast<unsigned char>(rest[at]);
+        if (!(hex ? std::isxdigit(c) : std::isdigit(c)))
+            break;
+        if (c != '0')
+            return false;
+        digits = true;
+    }
+    return digits;
+}
 
 XmlBounds xmlBounds(QByteArrayView data)
 {
     XmlBounds bounds;
+    bounds.zeroCharacter = data.contains('\0');
     int depth = 0;
     for (qsizetype i = 0; i + 1 < data.size(); ++i) {
+        if (data[i] == '&' && data[i + 1] == '#' && isZeroReference(data.sliced(i + 2)))
+            bounds.zeroCharacter = true;
         if (data[i] != '<')
             continue;
         const QByteArrayView rest = data.sliced(i + 1);
@@ -94,9 +118,10 @@ QVariant fromPlist(plist_t node, int depth, qint64& budget)
         return QVariant(value);
     }
     case PLIST_STRING: {
-        char* value = nullptr;
-        plist_get_string_val(node, &value);
-        return QVariant(text::nfc(takeCString(value)));
+        // Read with its length: the library's copying reader asserts on a zero inside.
+        uint64_t length = 0;
+        const char* value = plist_get_string_ptr(node, &length);
+        return QVariant(text::nfc(QString::fromUtf8(value, value ? qsizetype(length) : 0)));
     }
     case PLIST_DATA: {
         char* value = nullptr;
@@ -203,6 +228,8 @@ Result<QVariant> parsePropertyList(QByteArrayView data)
             return propertyListTooDeep(kMaxNesting);
         if (bounds.values > kMaxPropertyListNodes)
             return propertyListTooLarge(kMaxPropertyListNodes);
+        if (bounds.zeroCharacter)
+            return propertyListWithZeroCharacter();
     }
     plist_t root = nullptr;
     if (binary)

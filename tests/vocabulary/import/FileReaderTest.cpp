@@ -116,6 +116,82 @@ TEST(ImportFile, Failures)
     }
 }
 
+// Property lists with a zero character in a string or a key, binary (ASCII and UTF-16) and XML
+// (a zero byte, also inside CDATA): the property-list library aborts the process on reading
+// such a text, so the file is refused before it is parsed.
+TEST(ImportFile, APropertyListWithAZeroCharacterIsNoPropertyListAndNeverAborts)
+{
+    // Without the ".plist" extension an XML list is read as text first, and a zero character
+    // makes it no text.
+    const std::pair<const char*, const char*> files[] = {
+        {"nul-in-word.plist", "not a property list"},
+        {"nul-in-utf16-word.bplist", "not a property list"},
+        {"nul-in-utf16-key.bplist", "not a property list"},
+        {"nul-byte-in-cdata.plist", "not a property list"},
+        {"nul-byte-in-word.xml", "not text"},
+        {"nul-byte-in-key.xml", "not text"},
+    };
+    for (const auto& [name, failure] : files) {
+        SCOPED_TRACE(name);
+        const QString path = QStringLiteral(QUILLON_FIXTURES "/vocabulary/") + name;
+        ASSERT_TRUE(QFile::exists(path));
+        EXPECT_EQ(failureOf(readFile(path)), Failure::unreadable(failure));
+        // Parsed as a property list whatever its name says.
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const quillon::Result<QVariant> parsed = parsePropertyList(file.readAll());
+        EXPECT_FALSE(parsed);
+        if (!parsed) {
+            EXPECT_EQ(parsed.error().message, "not a property list");
+        }
+    }
+    // A character reference to zero in an XML list, in each of its spellings.
+    FixtureHome home;
+    for (const char* reference : {"&#0;", "&#000;", "&#x0;", "&#X00;", "&#0"}) {
+        SCOPED_TRACE(reference);
+        const QByteArray xml = QByteArray("<?xml version=\"1.0\"?><plist><dict><key>wo") +
+                               reference + "rds</key><array><string>Kafka</string></array>" +
+                               "</dict></plist>";
+        EXPECT_EQ(failureOf(readFile(home.write("list.plist", xml))),
+                  Failure::unreadable("not a property list"));
+    }
+    // References to other characters are text like any other.
+    const QByteArray fine = "<?xml version=\"1.0\"?><plist><dict><key>words</key><array>"
+                            "<string>Caf&#233; &#x10;0</string></array></dict></plist>";
+    const quillon::Result<Scan> read = readFile(home.write("fine.plist", fine));
+    ASSERT_TRUE(read) << read.error().message.toStdString();
+    EXPECT_EQ(read->entries.size(), qsizetype(1));
+}
+
+// UTF-8 with a broken sequence among whole ones is no text: Latin 1 would turn every letter
+// beyond ASCII into two and offer the garbled terms. Nor is a JSON file in neither UTF-8 nor
+// UTF-16. Text in Latin 1 without a UTF-8 sequence stays readable as Latin 1.
+TEST(ImportFile, BrokenUtf8IsNotText)
+{
+    const QString fixture = QStringLiteral(QUILLON_FIXTURES "/vocabulary/broken-utf8.json");
+    ASSERT_TRUE(QFile::exists(fixture));
+    EXPECT_EQ(failureOf(readFile(fixture)), Failure::unreadable("not text"));
+    FixtureHome home;
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case refused[] = {
+        {"words.txt", "Z\xC3\xBCrich\nCaf\xC3\nKafka"},
+        {"table.csv", "from,to\nZ\xC3\xBCrich,Zurich\n\xE2\x82\n"},
+        {"array.txt", "[\"Z\xC3\xBCrich\", \"\xF0\x9F\x98\"]"},
+        {"latin1.json", "{\"words\": [\"caf\xE9\"]}"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(failureOf(readFile(home.write(c.name, c.bytes))), Failure::unreadable("not text"));
+    }
+    const quillon::Result<Scan> latin1 = readFile(home.write("latin1.txt", "caf\xE9\nZ\xFCrich"));
+    ASSERT_TRUE(latin1);
+    EXPECT_EQ(*latin1, scanOf({{QStringLiteral("café")}, {QStringLiteral("Zürich")}}));
+}
+
 TEST(ImportFile, SizeLimit)
 {
     FixtureHome home;
