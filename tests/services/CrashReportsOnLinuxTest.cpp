@@ -43,6 +43,10 @@ protected:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("HOME", m_home.path());
         environment.remove("QUILLON_PLATFORM");
+        // Under AddressSanitizer the crash stays the child's own, as in the shipped program.
+        const QString sanitizer = environment.value("ASAN_OPTIONS");
+        environment.insert("ASAN_OPTIONS",
+                           (sanitizer.isEmpty() ? QString() : sanitizer + ':') + "handle_segv=0");
         child.setProcessEnvironment(environment);
         child.start(m_child, arguments);
         if (!child.waitForFinished(kChildLimitMs)) {
