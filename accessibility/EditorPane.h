@@ -6,7 +6,7 @@ namespace quillon::AX {
 
 enum class EditorPane { chatBox = 0, terminal = 1, editor = 2, unreadable = 3 };
 
-// The system-wide focus, up to 25 ancestors: a chat box, the terminal pane, other classed
+// The system-wide focus and up to 24 ancestors: a chat box, the terminal pane, other classed
 // content; unreadable without trust or without any class.
 EditorPane focusedEditorPane();
 

@@ -84,7 +84,12 @@ public:
     }
 
     double t0() const override { return m_t0; }
-    std::optional<double> firstAudioAt() const override { return m_t0 + 0.05; }
+    std::optional<double> firstAudioAt() const override
+    {
+        if (!m_script.firstAudioSeconds)
+            return std::nullopt;
+        return m_t0 + *m_script.firstAudioSeconds;
+    }
     QSize videoSize() const override { return {1920, 1080}; }
     std::optional<QString> displayName() const override { return QStringLiteral("Stand-in"); }
 

@@ -51,6 +51,8 @@ public:
     bool failStop = false;
     bool writeVideo = true;
     int pendingStills = 0;
+    // When the first microphone buffer arrives after the recording's origin; none when none does.
+    std::optional<double> firstAudioSeconds = 0.05;
 
 private:
     SharedTrace m_trace;

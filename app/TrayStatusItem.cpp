@@ -4,9 +4,12 @@
 #include "core/Files.h"
 #include "diagnostics/PillPreview.h"
 #include "platform/Defaults.h"
+#include "pointing/PointerColor.h"
 #include "services/L.h"
+#include "ui/PageLayout.h"
 
 #include <QAudioDevice>
+#include <QGuiApplication>
 #include <QMediaDevices>
 #include <QPainter>
 #include <QPixmap>
@@ -17,60 +20,109 @@ namespace quillon::app {
 
 namespace {
 
-constexpr int kIconSize = 32;
+// The drawn symbols, for the states the mark does not show and in place of a missing mark.
+constexpr int kSymbolSize = 32;
+constexpr double kSymbolStroke = 3;
+// The system's red, for the stop symbol of a recording without its mark.
+const QColor kSystemRed(255, 59, 48);
 
-QPixmap canvas()
+// "menubar-mark", loaded once; a missing one stays missing.
+const std::optional<QImage>& markTemplate()
 {
-    QPixmap pixmap(kIconSize, kIconSize);
+    static const std::optional<QImage> mark = ui::menuBarImage(QStringLiteral("mark"));
+    return mark;
+}
+
+QPixmap symbolCanvas()
+{
+    QPixmap pixmap(kSymbolSize, kSymbolSize);
     pixmap.fill(Qt::transparent);
     return pixmap;
 }
 
-QColor pointerColour()
+const QRectF kRing(4, 4, kSymbolSize - 8, kSymbolSize - 8);
+
+enum class Symbol { recordCircle, checkmarkCircle, hourglass, stopCircleFill };
+
+QPixmap symbol(Symbol kind, const QColor& ink)
 {
-    const std::optional<QString> stored =
-        platform::settings()->string(QStringLiteral("pointerColor"));
-    static const QHash<QString, QColor> colours{
-        {"red", QColor(255, 59, 48)},    {"orange", QColor(255, 149, 0)},
-        {"yellow", QColor(255, 204, 0)}, {"green", QColor(52, 199, 89)},
-        {"blue", QColor(0, 122, 255)},   {"purple", QColor(175, 82, 222)},
-        {"pink", QColor(255, 45, 85)}};
-    return colours.value(stored.value_or(QString()), colours.value("red"));
+    QPixmap pixmap = symbolCanvas();
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(ink, kSymbolStroke));
+    switch (kind) {
+    case Symbol::recordCircle:
+        painter.drawEllipse(kRing);
+        painter.setBrush(ink);
+        painter.drawEllipse(QRectF(12, 12, 8, 8));
+        break;
+    case Symbol::checkmarkCircle:
+        painter.drawEllipse(kRing);
+        painter.drawPolyline(QPolygonF({QPointF(10, 16), QPointF(14, 21), QPointF(22, 11)}));
+        break;
+    case Symbol::hourglass:
+        painter.drawPolyline(QPolygonF(
+            {QPointF(8, 4), QPointF(24, 4), QPointF(8, 28), QPointF(24, 28), QPointF(8, 4)}));
+        break;
+    case Symbol::stopCircleFill:
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kSystemRed);
+        painter.drawEllipse(kRing.adjusted(-1, -1, 1, 1));
+        painter.setBrush(Qt::white);
+        painter.drawRect(QRectF(12, 12, 8, 8));
+        break;
+    }
+    painter.end();
+    return pixmap;
+}
+
+// The mark's line in the panel's ink and its dot in the pointer colour, both stretched over the
+// line image's frame.
+std::optional<QPixmap> tintedMark(const QColor& ink)
+{
+    const ui::MarkImages& images = ui::markImages();
+    if (!images.line || !images.dot)
+        return std::nullopt;
+    const std::array<QImage, 2> layers =
+        ui::markLayers(*images.line, *images.dot, ink, PointerColor::current().color());
+    QImage mark(images.line->size(), QImage::Format_ARGB32_Premultiplied);
+    mark.fill(Qt::transparent);
+    QPainter painter(&mark);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const QImage& layer : layers)
+        painter.drawImage(QRectF(mark.rect()), layer);
+    painter.end();
+    return QPixmap::fromImage(mark);
+}
+
+QPixmap statusPixmap(StatusImage image, const QColor& ink)
+{
+    switch (image) {
+    case StatusImage::mark:
+        // A template: only its shape counts, drawn in the panel's ink.
+        if (const std::optional<QImage>& mark = markTemplate())
+            return QPixmap::fromImage(ui::tinted(*mark, ink));
+        return symbol(Symbol::recordCircle, ink);
+    case StatusImage::finished:
+        return symbol(Symbol::checkmarkCircle, ink);
+    case StatusImage::busy:
+        return symbol(Symbol::hourglass, ink);
+    case StatusImage::recordingMark:
+        return tintedMark(ink).value_or(symbol(Symbol::stopCircleFill, ink));
+    }
+    return symbol(Symbol::recordCircle, ink);
 }
 
 } // namespace
 
-QIcon statusIcon(StatusImage image)
+QColor panelInk()
 {
-    QPixmap pixmap = canvas();
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor line(40, 40, 40);
-    painter.setPen(QPen(line, 3));
-    const QRectF ring(4, 4, kIconSize - 8, kIconSize - 8);
-    switch (image) {
-    case StatusImage::mark:
-        painter.drawEllipse(ring);
-        painter.setBrush(line);
-        painter.drawEllipse(QRectF(12, 12, 8, 8));
-        break;
-    case StatusImage::recordingMark:
-        painter.drawEllipse(ring);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(pointerColour());
-        painter.drawEllipse(QRectF(10, 10, 12, 12));
-        break;
-    case StatusImage::finished:
-        painter.drawEllipse(ring);
-        painter.drawPolyline(QPolygonF({QPointF(10, 16), QPointF(14, 21), QPointF(22, 11)}));
-        break;
-    case StatusImage::busy:
-        painter.drawPolyline(QPolygonF(
-            {QPointF(8, 4), QPointF(24, 4), QPointF(8, 28), QPointF(24, 28), QPointF(8, 4)}));
-        break;
-    }
-    painter.end();
-    return QIcon(pixmap);
+    return QGuiApplication::palette().color(QPalette::Active, QPalette::WindowText);
+}
+
+QIcon statusIcon(StatusImage image, const QColor& ink)
+{
+    return QIcon(statusPixmap(image, ink));
 }
 
 std::vector<MicrophoneDevice> currentMicrophones()
@@ -136,7 +188,7 @@ void TrayStatusItem::rebuildMenu()
 void TrayStatusItem::refresh()
 {
     const StatusLook look = statusLook(m_controller);
-    m_icon.setIcon(statusIcon(look.image));
+    m_icon.setIcon(statusIcon(look.image, panelInk()));
     m_icon.setToolTip(look.tooltip);
 }
 

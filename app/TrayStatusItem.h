@@ -14,9 +14,14 @@
 
 namespace quillon::app {
 
-// The icon for a status image, drawn here: the application's mark, the finished check, the
-// hourglass of a busy controller, the mark with its dot in the pointer colour while recording.
-QIcon statusIcon(StatusImage image);
+// The icon for a status image: the program's mark while idle or starting, the finished check, the
+// hourglass of a busy controller, and while recording the mark's line with its dot in the pointer
+// colour. What the panel would recolour elsewhere (the mark, the symbols, the recording mark's
+// line) is drawn in the ink given, looked up when the icon is made; a missing mark image gives a
+// drawn symbol in its place.
+QIcon statusIcon(StatusImage image, const QColor& ink);
+// The panel's text colour as the desktop's theme gives it to the program.
+QColor panelInk();
 
 // Fills a Qt menu from the entries; the actions run on the controller.
 void fillMenu(QMenu& menu, const std::vector<MenuEntry>& entries, DictationController& controller);

@@ -9,6 +9,7 @@
 #include "core/Clock.h"
 #include "core/StandardOutput.h"
 #include "diagnostics/ProbeSupport.h"
+#include "platform/Displays.h"
 #include "platform/InputEvents.h"
 
 #include <QHash>
@@ -133,8 +134,11 @@ int runAxScan(const Arguments& arguments)
 int runAxProbe(const Arguments& arguments)
 {
     std::vector<QPointF> points = pointsOf(arguments);
-    if (points.empty())
-        points.push_back(platform::inputEvents().pointerLocation());
+    // A one-shot command hears no pointer events: the pointer is asked where it is now.
+    if (points.empty()) {
+        const std::optional<QPointF> pointer = platform::displays().pointerLocation();
+        points.push_back(pointer ? *pointer : platform::inputEvents().pointerLocation());
+    }
     printLine(trustLine());
     QHash<qint64, QString> switchedOn;
     for (const QPointF point : points) {

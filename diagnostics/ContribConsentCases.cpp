@@ -92,7 +92,7 @@ std::vector<ContribCase> consentCases()
            }),
         // A default "on" never makes a basis of its own: the seen notice is recorded, and the
         // row still asks for the user's yes before anything is sent.
-        at(QStringLiteral("看了这一句：记成这一版，开始传"),
+        at(QStringLiteral("看了这一句：记成这一版，还不传（等你同意）"),
            [](ContribCheckRun&) {
                if (!consentChoice() && serverDefaultOn())
                    recordNoticeSeen(QStringLiteral("row"), now());

@@ -1,6 +1,7 @@
 #include "diagnostics/InputSurvey.h"
 
 #include "accessibility/WebAXSession.h"
+#include "accessibility/WebAccessibility.h"
 #include "core/StandardOutput.h"
 #include "diagnostics/ProbeSupport.h"
 #include "paste/FocusDecision.h"
@@ -60,9 +61,27 @@ std::vector<platform::RunningApplication> surveyedApplications(const QStringList
     return apps;
 }
 
-bool sameFlags(const AX::WebAccessibilityFlags& a, const AX::WebAccessibilityFlags& b)
+enum class SwitchBack { asBefore, cannotGoBack, notBack };
+
+// One switch against its state before: as before, on where the desktop cannot turn it off
+// again, or not back.
+SwitchBack switchBack(qint64 pid, const QString& name, const std::optional<bool>& before,
+                      const std::optional<bool>& now)
 {
-    return a.webAccessibility == b.webAccessibility && a.fallback == b.fallback;
+    if (before == now)
+        return SwitchBack::asBefore;
+    if (now == true && !AX::api().canSwitchOff(AX::api().application(pid), name))
+        return SwitchBack::cannotGoBack;
+    return SwitchBack::notBack;
+}
+
+SwitchBack switchesBack(qint64 pid, const AX::WebAccessibilityFlags& before,
+                        const AX::WebAccessibilityFlags& now)
+{
+    const SwitchBack primary =
+        switchBack(pid, AX::webAccessibilitySwitch(), before.webAccessibility, now.webAccessibility);
+    const SwitchBack fallback = switchBack(pid, AX::fallbackSwitch(), before.fallback, now.fallback);
+    return std::max(primary, fallback);
 }
 
 } // namespace
@@ -139,13 +158,20 @@ int runInputSurvey(const Arguments& arguments)
     session.restoreAll(kRestoreLimit);
     pauseSeconds(kAfterRestoreSeconds);
     QStringList changed;
+    QStringList staysOn;
     for (const platform::RunningApplication& app : apps) {
         const AX::WebAccessibilityFlags now = AX::webAccessibilityFlags(app.pid);
-        if (!sameFlags(flagsBefore.value(app.pid), now))
-            changed << orDash(app.localizedName) + "：原来 " +
-                           switchPairText(flagsBefore.value(app.pid)) + "，现在 " +
-                           switchPairText(now);
+        const SwitchBack back = switchesBack(app.pid, flagsBefore.value(app.pid), now);
+        if (back == SwitchBack::asBefore)
+            continue;
+        const QString line = orDash(app.localizedName) + "：原来 " +
+                             switchPairText(flagsBefore.value(app.pid)) + "，现在 " +
+                             switchPairText(now);
+        (back == SwitchBack::notBack ? changed : staysOn) << line;
     }
+    // Said, not counted: nothing went wrong where the desktop cannot turn a switch off.
+    if (!staysOn.isEmpty())
+        printLine("桌面关不回去的开关（不算没回到原样）：\n" + staysOn.join('\n'));
     if (changed.isEmpty()) {
         printLine(QStringLiteral("开关全部回到原样"));
         return 0;

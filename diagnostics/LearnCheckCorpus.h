@@ -25,9 +25,9 @@ struct EditPairRow
         QStringList learned;
         QStringList remembered;
         const char* reason = "";
-        // ICU's segmenter runs under the simulated language tools too, so a row it changes
-        // differs there as well.
-        enum class Cause { languageTools, segmenter };
+        // ICU's segmenter and its Han-Latin transliteration run under the simulated language
+        // tools too, and so do the rules' own sound keys: a row they change differs there as well.
+        enum class Cause { languageTools, segmenter, transliteration, soundKey };
         Cause cause = Cause::languageTools;
     };
     std::optional<OnLinux> onLinux;

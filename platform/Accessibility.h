@@ -157,6 +157,15 @@ public:
     virtual AXResult<bool> isSettable(const AXElement& element, const QString& name) = 0;
     virtual AXError setAttribute(const AXElement& element, const QString& name,
                                  const AXValue& value) = 0;
+    // Whether an application's switch that is on can be turned off again. On Linux a browser's
+    // pages, once walked, stay in its tree: their web-accessibility switch stays on for as long
+    // as the desktop's accessibility is.
+    virtual bool canSwitchOff(const AXElement& application, const QString& name)
+    {
+        (void)application;
+        (void)name;
+        return true;
+    }
     virtual AXResult<qint64> attributeValueCount(const AXElement& element, const QString& name) = 0;
     // The owning process; answered without asking that process.
     virtual AXResult<qint64> pid(const AXElement& element) = 0;

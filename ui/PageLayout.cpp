@@ -125,6 +125,8 @@ protected:
     }
 };
 
+} // namespace
+
 QImage tinted(const QImage& shape, const QColor& colour)
 {
     QImage layer = shape.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -133,8 +135,6 @@ QImage tinted(const QImage& shape, const QColor& colour)
     painter.fillRect(layer.rect(), colour);
     return layer;
 }
-
-} // namespace
 
 const MarkImages& markImages()
 {

@@ -152,6 +152,8 @@ struct MarkImages
 };
 // Loaded once, the line image first; the dot is looked up only when the line exists.
 const MarkImages& markImages();
+// A template image: its shape filled with the colour, its transparency kept.
+QImage tinted(const QImage& shape, const QColor& colour);
 // Both images drawn as templates: only their shape counts, the colour is the line colour and the
 // brand colour unless another is given.
 std::array<QImage, 2> markLayers(const QImage& line, const QImage& dot, const QColor& lineColour,

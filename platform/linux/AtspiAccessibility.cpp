@@ -1138,6 +1138,14 @@ AXResult<bool> AtspiAccessibility::isSettable(const AXElement& element, const QS
             (editable && interfaces.contains(kEditableText)) || interfaces.contains(kValue)};
 }
 
+bool AtspiAccessibility::canSwitchOff(const AXElement& application, const QString& name)
+{
+    // The web-accessibility switch stands for the desktop's, which is the user's, and for a
+    // walk of the browser's pages, which no call can undo.
+    const auto* ref = application.objectAs<AtspiRef>();
+    return !(ref && ref->path == kRootPath && name == kWebAccessibilitySwitch);
+}
+
 AXError AtspiAccessibility::setAttribute(const AXElement& element, const QString& name,
                                          const AXValue& value)
 {

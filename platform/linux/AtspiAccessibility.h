@@ -73,6 +73,7 @@ public:
     AXResult<bool> isSettable(const AXElement& element, const QString& name) override;
     AXError setAttribute(const AXElement& element, const QString& name,
                          const AXValue& value) override;
+    bool canSwitchOff(const AXElement& application, const QString& name) override;
     AXResult<qint64> attributeValueCount(const AXElement& element, const QString& name) override;
     AXResult<qint64> pid(const AXElement& element) override;
     AXResult<AXElement> elementAtPosition(const AXElement& element, QPointF point) override;

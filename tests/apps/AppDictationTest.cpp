@@ -406,6 +406,35 @@ TEST_F(AppDictation, ChromiumOpenedAfterTheDesktopAccessibilityCameOn)
     dictateEveryText(field);
 }
 
+// The input survey of a browser whose pages it woke: with the desktop's accessibility on, a
+// walk wakes Chromium's page tree, which no call puts back to sleep, so its switch stays on. That
+// is said, and the survey still finds every switch back as far as the desktop lets it go.
+TEST_F(AppDictation, TheInputSurveyOfABrowserCountsAWokenPageTreeAsBack)
+{
+    setDesktopAccessibility(true);
+    const Field field = webField(m_application, QStringLiteral("textarea"));
+    ASSERT_FALSE(HasFatalFailure());
+    QProcess survey;
+    QProcessEnvironment environment = userEnvironment();
+    environment.insert(QStringLiteral("HOME"), homePath());
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "QUILLON_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    survey.setProcessEnvironment(environment);
+    survey.start(QStringLiteral(QUILLON_EXECUTABLE), {QStringLiteral("--input-survey")});
+    constexpr int kSurveyLimitMs = 60'000;
+    ASSERT_TRUE(survey.waitForFinished(kSurveyLimitMs));
+    const QString printed = QString::fromUtf8(survey.readAllStandardOutput());
+    EXPECT_EQ(survey.exitCode(), 0) << printed.toStdString();
+    const QStringList lines = printed.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.last(), QStringLiteral("开关全部回到原样")) << printed.toStdString();
+    // The browser's row: its switch off before the walk and on after it.
+    const QStringList rows = lines.filter(QStringLiteral("| 0/- | 1/- |"));
+    EXPECT_EQ(rows.size(), 1) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("桌面关不回去的开关（不算没回到原样）：\n")))
+        << printed.toStdString();
+}
+
 // A browser opened just after a dictation into another application, while that text is still
 // on the clipboard: the program follows the new front application and switches the browser's
 // accessibility on as it comes up, seconds before its first dictation, which still goes where the

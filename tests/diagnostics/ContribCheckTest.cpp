@@ -1,4 +1,5 @@
 #include "diagnostics/ContribCheck.h"
+#include "diagnostics/ContribCheckSupport.h"
 
 #include "contribution/UploadQueue.h"
 #include "core/Deadline.h"
@@ -11,6 +12,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace quillon;
 using namespace quillon::diagnostics;
@@ -62,6 +65,18 @@ TEST(ContribCheck, TheChainHoldsCaseByCase)
     EXPECT_EQ(tally.total, int(contribCheckCases().size()));
     EXPECT_EQ(contribSummaryLine(tally),
               QStringLiteral("全部通过（%1 项）").arg(contribCheckCases().size()));
+}
+
+// The case of the seen sentence asks that no basis exists, so nothing is sent: its label says so.
+TEST(ContribCheck, TheSeenSentenceCaseSaysNothingIsSentYet)
+{
+    const std::vector<ContribCase> cases = contribcheck::consentCases();
+    const auto seen = std::find_if(cases.begin(), cases.end(), [](const ContribCase& check) {
+        return check.label.startsWith(QStringLiteral("看了这一句："));
+    });
+    ASSERT_NE(seen, cases.end());
+    EXPECT_FALSE(seen->label.contains(QStringLiteral("开始传"))) << qPrintable(seen->label);
+    EXPECT_TRUE(seen->label.contains(QStringLiteral("不传"))) << qPrintable(seen->label);
 }
 
 TEST(ContribCheck, OneWrongExpectationIsReportedByItsLabelAndCountedOnce)

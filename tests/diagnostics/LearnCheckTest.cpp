@@ -19,10 +19,10 @@ class EditPairCorpusTest : public ::testing::TestWithParam<std::size_t>
 TEST_P(EditPairCorpusTest, LearnsAndRemembersAsExpected)
 {
     const EditPairRow& row = editPairCorpus().at(GetParam());
-    const bool segmented =
-        row.onLinux && row.onLinux->cause == EditPairRow::OnLinux::Cause::segmenter;
-    const RowOutcome outcome = checkEditPairRow(row, segmented ? CorpusExpectation::onThisDesktop
-                                                               : CorpusExpectation::asWritten);
+    const bool byIcu =
+        row.onLinux && row.onLinux->cause != EditPairRow::OnLinux::Cause::languageTools;
+    const RowOutcome outcome = checkEditPairRow(row, byIcu ? CorpusExpectation::onThisDesktop
+                                                           : CorpusExpectation::asWritten);
     EXPECT_TRUE(outcome.passed) << outcome.line.toStdString();
 }
 

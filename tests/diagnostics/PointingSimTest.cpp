@@ -102,6 +102,32 @@ TEST(PointingSim, FlingGridStaysDarkWithFlingHandling)
     EXPECT_TRUE(out.lines.front().startsWith("  ✓ 冲过头修正的 24 种组合")) << out.text();
 }
 
+// The whole grid, as "--pointing-fling-grid" runs it: with fling recognition on nothing lights;
+// the lines it prints are the runs that lit with recognition off, the rules before it existed.
+TEST(PointingSim, TheFullFlingGridStaysDarkWithRecognitionOn)
+{
+    Collected out;
+    EXPECT_EQ(runPointingFlingGrid(true, true, out.sink()), 0) << out.text();
+    ASSERT_FALSE(out.lines.empty());
+    const QString summary = out.lines.back();
+    EXPECT_TRUE(summary.startsWith(
+        "  ✓ 冲过头修正的 432 种组合，灵敏度 0.5 / 1 各亮了几种：认甩过来 0/0，不认（改动前） "))
+        << summary.toStdString();
+    const QStringList lit = out.lines.mid(0, out.lines.size() - 1);
+    int litAtHalf = 0;
+    int litAtOne = 0;
+    for (const QString& line : lit) {
+        EXPECT_TRUE(line.endsWith("：不认甩过来时亮了")) << line.toStdString();
+        litAtHalf += line.contains(" 灵敏度 0.50：") ? 1 : 0;
+        litAtOne += line.contains(" 灵敏度 1.00：") ? 1 : 0;
+    }
+    EXPECT_EQ(litAtHalf + litAtOne, lit.size());
+    // The summary counts the same lightings as the lines say.
+    EXPECT_TRUE(summary.endsWith(QStringLiteral("不认（改动前） %1/%2").arg(litAtHalf).arg(litAtOne)))
+        << summary.toStdString();
+    EXPECT_TRUE(PointingTracker::approachGating);
+}
+
 TEST(PointingSim, ShapesDirectlyAndThroughTheTracker)
 {
     for (const ShapeCase& c : shapeCases()) {

@@ -1,9 +1,14 @@
-// "--ax-probe" and "--ax-scan" run by the program on the real headless desktop against the
-// fixture window in another process: the window list finds the window, AT-SPI the label.
+// "--ax-probe", "--ax-scan" and the focus probes run by the program on the real headless desktop
+// against the fixture window in another process: the window list finds the window, AT-SPI the
+// label and the focus.
 #include "accessibility/Windows.h"
+#include "platform/DesktopConnection.h"
+#include "platform/Workspace.h"
 #include "tests/support/fixtures/FixtureWindow.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -39,6 +44,24 @@ protected:
                 QString::fromUtf8(quillon.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)};
     }
 
+    // The fixture's identifier as the workspace names it.
+    static QString bundleIdOf(const FixtureWindow& fixture)
+    {
+        platform::ScopedDesktopConnection desktop;
+        for (const platform::RunningApplication& app :
+             platform::workspace().runningApplications()) {
+            if (app.pid == fixture.pid())
+                return app.bundleId;
+        }
+        return {};
+    }
+
+    static bool movePointer(QPointF point)
+    {
+        return QProcess::execute("xdotool", {"mousemove", QString::number(qRound(point.x())),
+                                             QString::number(qRound(point.y()))}) == 0;
+    }
+
     std::optional<Windows::Info> windowOf(const FixtureWindow& fixture)
     {
         for (const Windows::Info& window : Windows::list()) {
@@ -65,6 +88,82 @@ TEST_F(AXProbeDesktop, TheProbeLabelsTheFixturesLabel)
                 lines[2].endsWith(QString::fromUtf8("「Fixture label」")))
         << lines[2].toStdString();
     EXPECT_EQ(lines[4], "  selected: nil");
+}
+
+// Without a point the probe looks where the pointer is, though a one-shot run hears no pointer
+// event.
+TEST_F(AXProbeDesktop, WithoutAPointTheProbeLooksWhereThePointerIs)
+{
+    FixtureWindow fixture("line");
+    ASSERT_TRUE(fixture.labelCentre);
+    const QPoint point = fixture.labelCentre->toPoint();
+    ASSERT_TRUE(movePointer(point));
+    const auto [status, lines] = runQuillon({"--ax-probe"});
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(lines.size(), 5) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[1].startsWith(QString("at (%1.0, %2.0) app: ").arg(point.x()).arg(point.y())))
+        << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].endsWith(QString::fromUtf8("「Fixture label」"))) << lines[2].toStdString();
+}
+
+TEST_F(AXProbeDesktop, TheFocusProbeDumpsTheFocusOfTheNamedApplication)
+{
+    FixtureWindow fixture("line");
+    ASSERT_TRUE(fixture.labelCentre);
+    const QString bundleId = bundleIdOf(fixture);
+    ASSERT_FALSE(bundleId.isEmpty());
+    const auto [status, lines] = runQuillon({"--focus-probe", bundleId});
+    EXPECT_EQ(status, 0);
+    ASSERT_GE(lines.size(), 3) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines[0], "trusted: true");
+    EXPECT_TRUE(lines[1].startsWith("pid " + QString::number(fixture.pid()) + ' '))
+        << lines[1].toStdString();
+    // The dump names the focused line edit by its role.
+    EXPECT_FALSE(lines.mid(2).filter("AXTextField").isEmpty()) << lines.join('\n').toStdString();
+
+    // An identifier that no application has prints the trust line only.
+    const auto [none, noLines] = runQuillon({"--focus-probe", bundleId + ".none"});
+    EXPECT_EQ(none, 0);
+    EXPECT_EQ(noLines, QStringList{"trusted: true"});
+}
+
+TEST_F(AXProbeDesktop, TheFocusCheckWritesTheFrontFocusToItsFile)
+{
+    const QString file = QStringLiteral("/tmp/quillon-focus.txt");
+    QFile::remove(file);
+    FixtureWindow fixture("line");
+    ASSERT_TRUE(fixture.labelCentre);
+    const auto [status, lines] = runQuillon({"--focus-check", "0"});
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QStringList check = QString::fromUtf8(written.readAll()).split('\n');
+    written.remove();
+    ASSERT_FALSE(check.isEmpty());
+    EXPECT_EQ(check.last(), "focus: input (text AXTextField)") << check.join('\n').toStdString();
+}
+
+TEST_F(AXProbeDesktop, TheSecureInputWatchReportsTheFrontFocusUntilItsDeadline)
+{
+    FixtureWindow fixture("line");
+    ASSERT_TRUE(fixture.labelCentre);
+    const QString bundleId = bundleIdOf(fixture);
+    auto [status, lines] = runQuillon({"--secure-input-watch", "1.2"});
+    EXPECT_EQ(status, 0);
+    // One line at the start and one every half second while time is left.
+    ASSERT_GE(lines.size(), 2) << lines.join('\n').toStdString();
+    ASSERT_LE(lines.size(), 3) << lines.join('\n').toStdString();
+    for (const QString& line : lines)
+        EXPECT_TRUE(QRegularExpression("^\\d+\\.\\d " + QRegularExpression::escape(bundleId) +
+                                       " secure_input: none focus: input text$")
+                        .match(line)
+                        .hasMatch())
+            << line.toStdString();
+
+    std::tie(status, lines) = runQuillon({"--secure-input-watch", "0"});
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(lines.isEmpty());
 }
 
 TEST_F(AXProbeDesktop, TheScanFindsTheWindowByItsOwnerAndListsItsElements)

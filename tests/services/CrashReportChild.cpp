@@ -1,0 +1,60 @@
+// A program that uses the Linux crash and hang reports as the application does, for the test
+// that crashes and hangs it for real:
+//   crash          subscribes, then makes a bad memory access
+//   hang SECONDS   subscribes, then blocks its main thread that long inside its event loop
+//   deliver        subscribes and prints each delivered report as the event the crash reporter
+//                  makes of it: the type, a tab and the payload, one line each
+#include "platform/linux/LinuxCrashReports.h"
+#include "services/CrashReporter.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+using namespace quillon;
+
+namespace {
+
+void crash()
+{
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication application(argc, argv);
+    const QStringList arguments = application.arguments();
+    const QString mode = arguments.value(1);
+    platform::LinuxCrashReports reports;
+    std::mutex printing;
+    reports.subscribe([&printing](const std::vector<platform::DiagnosticPayload>& payloads) {
+        for (const platform::DiagnosticPayload& payload : payloads) {
+            if (const std::optional<CrashReporter::Event> event = CrashReporter::eventFor(payload)) {
+                std::lock_guard guard(printing);
+                std::printf("%s\t%s\n", qPrintable(event->type), event->payload.toUtf8().constData());
+                std::fflush(stdout);
+            }
+        }
+    });
+    if (mode == u"crash") {
+        crash();
+        return 0;
+    }
+    if (mode == u"hang") {
+        const auto seconds = std::chrono::seconds(arguments.value(2).toInt());
+        QTimer::singleShot(0, &application, [&application, seconds] {
+            std::this_thread::sleep_for(seconds);
+            application.quit();
+        });
+        return application.exec();
+    }
+    // "deliver": the reports are delivered before the source is destroyed.
+    return mode == u"deliver" ? 0 : 2;
+}
