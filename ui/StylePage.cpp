@@ -6,6 +6,7 @@
 #include "text/DirectPolish.h"
 #include "text/PolishChecks.h"
 #include "ui/AppIcon.h"
+#include "ui/Buttons.h"
 #include "ui/ChoiceControls.h"
 #include "ui/FittedFont.h"
 #include "ui/Fonts.h"
@@ -140,28 +141,6 @@ protected:
 };
 
 // A button that is its text alone: semibold, in the ink colour.
-class PlainTextButton : public QAbstractButton
-{
-public:
-    explicit PlainTextButton(const QString& text)
-    {
-        setText(text);
-        setAccessibleName(text);
-        setFont(systemFont(kNoteHintSize, QFont::DemiBold));
-        setCursor(Qt::PointingHandCursor);
-    }
-    QSize sizeHint() const override { return QFontMetrics(font()).size(0, text()); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setFont(font());
-        painter.setPen(palette::kInk.in(*this));
-        painter.drawText(rect(), Qt::AlignLeading | Qt::AlignVCenter, text());
-    }
-};
-
 // Whether the clean-up is off, or blocked with no key to polish directly.
 bool polishOff()
 {
@@ -352,7 +331,8 @@ void StylePage::build(QVBoxLayout& content)
                                           .colour = palette::kInkSecondary,
                                           .lines = TextStyle::Lines::wrapped}));
         auto* open =
-            new PlainTextButton(L(QStringLiteral("menu.polish")) + QStringLiteral(" \u203A"));
+            new PlainTextButton(L(QStringLiteral("menu.polish")) + QStringLiteral(" \u203A"),
+                                kNoteHintSize, QFont::DemiBold, palette::kInk);
         connect(open, &QAbstractButton::clicked, this,
                 [this] { m_nav.setPage(MainPage::transcription); });
         m_cleanup = open;
