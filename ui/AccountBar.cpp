@@ -304,7 +304,8 @@ AccountMenu::AccountMenu(MainNav& nav, account::Account& account, std::function<
         new PaletteText(accountTitle(name, email), {.size = 14, .weight = QFont::DemiBold}));
     if (name && !name->isEmpty() && email && !email->isEmpty())
         lines->addWidget(new PaletteText(*email, {.size = 12, .colour = palette::kInkSecondary}));
-    header->addLayout(lines, 1);
+    header->addLayout(lines);
+    header->addStretch(1);
     layout->addLayout(header);
     layout->addWidget(hairline(this));
     layout->addWidget(insetRow(new MenuRow(RowIcon::account,

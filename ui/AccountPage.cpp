@@ -18,6 +18,7 @@
 
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 namespace quillon::ui {
@@ -127,8 +128,9 @@ void AccountPage::rebuild()
                 named(new PaletteText(*email, {.size = 12.5, .colour = palette::kInkSecondary})));
         lines->addWidget(named(new PaletteText(accountMethod(user ? user->provider : std::nullopt),
                                                {.size = 12, .colour = palette::kInkTertiary})));
-        row->addLayout(lines, 1);
-        row->addSpacing(kBeforeSignOut);
+        row->addLayout(lines);
+        row->addSpacerItem(
+            new QSpacerItem(kBeforeSignOut, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
         auto* signOut = new SoftButton(L(QStringLiteral("account.signOut")));
         signOut->setEnabled(!m_account.deletingAccount());
         // Signing out draws this page anew, the button with it: posted, never inside its signal.

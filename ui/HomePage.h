@@ -30,7 +30,6 @@ public:
     explicit HomePage(MainNav& nav, QWidget* parent = nullptr);
     ~HomePage() override;
     HistoryColumn* historyColumn() const { return m_history; }
-    HealthCard* healthCard() const { return m_health; }
     bool wide() const { return m_wide; }
     // The page column now; it scrolls unless the flat layout is on.
     QWidget* column() const { return m_column; }

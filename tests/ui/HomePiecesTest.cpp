@@ -453,12 +453,14 @@ TEST_F(HomePageScene, TheHealthCardFollowsTheMonitorWhileThePageShows)
     HomePage* page = nullptr;
     auto window = showPage({1200, 800}, page);
     const auto microphoneRow = [&page] {
-        if (!page->healthCard() || !page->healthCard()->isVisible())
-            return false;
-        for (QWidget* child : page->healthCard()->findChildren<QWidget*>())
-            if (auto* text = dynamic_cast<PaletteText*>(child);
-                text && text->text() == L("main.health.mic") && text->isVisible())
-                return true;
+        for (QWidget* card : page->findChildren<QWidget*>(QStringLiteral("home.health"))) {
+            if (!card->isVisible())
+                continue;
+            for (QWidget* child : card->findChildren<QWidget*>())
+                if (auto* text = dynamic_cast<PaletteText*>(child);
+                    text && text->text() == L("main.health.mic") && text->isVisible())
+                    return true;
+        }
         return false;
     };
     monitor.refresh(false);

@@ -247,7 +247,7 @@ TEST_F(PointerTab, KeysMoveTheSensitivityAndEachPositionIsStoredAtOnce)
     shown->resize(760, 900);
     shown->show();
     QCoreApplication::processEvents();
-    SensitivitySlider* slider = shown->sensitivitySlider();
+    QSlider* slider = shown->sensitivitySlider();
     ASSERT_TRUE(slider);
     int announced = 0;
     QObject::connect(&m_prefs, &Prefs::changed, [&announced] { ++announced; });
