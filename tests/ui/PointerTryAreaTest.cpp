@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace quillon;
 using namespace quillon::ui;
 
@@ -188,10 +190,14 @@ TEST_F(TryAreaLook, TheBadgeDotCarriesAWhiteCheck)
         }
     ASSERT_FALSE(dot.isEmpty()) << "no badge";
     EXPECT_NEAR(dot.width(), 16, 2);
+    // White inside the dot itself, not in the card's corners of its box.
+    const QPointF centre = QRectF(dot).center();
+    const double inside = dot.width() / 2.0 - 2;
     int white = 0;
     for (int y = dot.top(); y <= dot.bottom(); ++y)
         for (int x = dot.left(); x <= dot.right(); ++x)
-            white += qGray(image.pixel(x, y)) > 235 ? 1 : 0;
+            if (std::hypot(x + 0.5 - centre.x(), y + 0.5 - centre.y()) < inside)
+                white += qGray(image.pixel(x, y)) > 235 ? 1 : 0;
     EXPECT_GT(white, 6) << "no check mark on the dot";
 }
 
