@@ -1,6 +1,7 @@
 #include "ui/StylePage.h"
 
 #include "account/Account.h"
+#include "platform/Workspace.h"
 #include "services/CloudGate.h"
 #include "services/L.h"
 #include "text/DirectPolish.h"
@@ -21,6 +22,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
@@ -221,7 +223,15 @@ QWidget* StylePage::usedInLine()
         row->addLayout(icons);
         text = L(QStringLiteral("tone.usedIn"), {joinList(names)});
     } else {
-        // This desktop keeps no default-browser icon to show: the names alone.
+        // The default browser's icon joins the line once the desktop has named it.
+        auto* browser = new QHBoxLayout;
+        browser->setContentsMargins(0, 0, 0, 0);
+        row->addLayout(browser);
+        platform::workspace().findDefaultBrowser(
+            [line = QPointer<QWidget>(line), browser](std::optional<QString> bundleId) {
+                if (line && bundleId)
+                    browser->addWidget(new AppIcon(*bundleId, kIconSize));
+            });
         text = L(QStringLiteral("tone.usedIn.web"),
                  {joinList(ToneCategory::workChatApps(m_category))});
     }
