@@ -54,10 +54,11 @@ void paintNavButton(QWidget& button, QPainter& painter, const NavButtonLook& loo
              appearanceOf(button));
     const double textLeft = look.padding + look.iconFrame + look.spacing;
     const QRectF textRect(textLeft, 0, button.width() - textLeft - look.padding, button.height());
-    // A long title shrinks only as far as it must, to the look's share at most, then is cut.
+    // A long title shrinks only as far as it must, to the look's share of its size at most (in
+    // whole pixels, halves away from zero), then is cut.
     const QFont font =
-        fittedFont(systemFont(look.titleSize, selected ? QFont::DemiBold : QFont::Normal), title,
-                   textRect.width(), look.shrinkTo);
+        fittedFontDownTo(systemFont(look.titleSize, selected ? QFont::DemiBold : QFont::Normal),
+                         title, textRect.width(), qRound(look.titleSize * look.shrinkTo));
     painter.setFont(font);
     painter.setPen(ink);
     painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeading,

@@ -166,7 +166,7 @@ TEST_F(SidebarScene, APageTitleShrinksOnlyAsFarAsItMustBeforeItIsCut)
     const double room14 = QFontMetricsF(resized(full, 14)).horizontalAdvance(title);
     // The title's room: the button less its insets, the icon's frame and the gap after it.
     const int chrome = 2 * SideButton::kPadding + int(SideButton::kIconFrame) + SideButton::kSpacing;
-    const int least = int(std::ceil(full.pixelSize() * SideButton::kTitleShrink));
+    const int least = int(std::lround(SideButton::kTitleSize * SideButton::kTitleShrink));
     struct Case
     {
         const char* label;
