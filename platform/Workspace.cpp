@@ -1,5 +1,7 @@
 #include "platform/Workspace.h"
 
+#include "core/Executor.h"
+
 #include "platform/linux/DesktopWorkspace.h"
 #include "platform/sim/SimWorkspace.h"
 
@@ -8,6 +10,11 @@ namespace quillon::platform {
 QStringList Workspace::alsoKnownAs(const QString&) const
 {
     return {};
+}
+
+void Workspace::findDefaultBrowser(BrowserAnswer done) const
+{
+    mainExecutor().post([done = std::move(done)] { done(std::nullopt); });
 }
 
 void Workspace::stopWatching() {}

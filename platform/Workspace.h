@@ -100,6 +100,11 @@ public:
     // platform/ApplicationIds.h: on Linux both parts of its windows' WM_CLASS and the
     // desktop-file ids its windows name or that name them. None by default.
     virtual QStringList alsoKnownAs(const QString& bundleId) const;
+    // The desktop's default web browser by its id, told to `done` later on the main executor:
+    // none when the desktop names no installed one or does not answer within its deadline. Never
+    // waits for the desktop; call it on the main thread. None by default.
+    using BrowserAnswer = std::function<void(std::optional<QString> bundleId)>;
+    virtual void findDefaultBrowser(BrowserAnswer done) const;
 };
 
 // The process-wide workspace of the selected desktop.

@@ -9,9 +9,12 @@
 #include "ui/AccountPage.h"
 #include "ui/Buttons.h"
 #include "ui/Fonts.h"
+#include "ui/Icons.h"
+#include "ui/PageLayout.h"
 #include "ui/PaletteText.h"
 
 #include <QBuffer>
+#include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -37,14 +40,111 @@ QString firstCharacter(const QString& text)
     return end > 0 ? text.left(end) : QString();
 }
 
-QWidget* menuRow(const QString& title, std::function<void()> action, bool enabled, QWidget* parent)
+// A row's icon: a named icon of the set, or the sign-out mark (a door left by an arrow).
+enum class RowIcon { account, signOut };
+
+void drawRowIcon(QPainter& painter, RowIcon icon, const QRectF& frame, const QColor& colour,
+                 Appearance appearance)
 {
-    auto* row = new SoftButton(title, SoftButton::Role::normal, parent);
-    row->setEnabled(enabled);
-    // Posted: an action may draw the bar anew, and the menu holding this row with it, which must
-    // not happen inside the row's own signal.
-    QObject::connect(row, &QAbstractButton::clicked, row, std::move(action), Qt::QueuedConnection);
-    return row;
+    if (icon == RowIcon::account) {
+        drawIcon(painter, Icon::account, frame, colour, {}, appearance);
+        return;
+    }
+    QPainterPath door;
+    door.moveTo(11.5, 4.2);
+    door.lineTo(4.6, 4.2);
+    door.lineTo(4.6, 15.8);
+    door.lineTo(11.5, 15.8);
+    door.moveTo(8.6, 10);
+    door.lineTo(16.4, 10);
+    door.moveTo(13.4, 7);
+    door.lineTo(16.4, 10);
+    door.lineTo(13.4, 13);
+    painter.save();
+    painter.setPen(QPen(colour, iconLineWidth(frame.width()), Qt::SolidLine, Qt::RoundCap,
+                        Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(gridShape(door, frame));
+    painter.restore();
+}
+
+// One row of the menu: its icon and title on a rounded fill under the pointer.
+class MenuRow : public QAbstractButton
+{
+public:
+    static constexpr int kHeight = 32;
+    static constexpr double kPadding = 10;
+    static constexpr double kIconSize = 13;
+    static constexpr double kIconFrame = 18;
+    static constexpr double kSpacing = 10;
+    static constexpr double kTitleSize = 13.5;
+    static constexpr double kRadius = 7;
+
+    MenuRow(RowIcon icon, const QString& title, std::function<void()> action, QWidget* parent)
+        : QAbstractButton(parent)
+        , m_icon(icon)
+    {
+        setText(title);
+        setAccessibleName(title);
+        setFixedHeight(kHeight);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setAttribute(Qt::WA_Hover);
+        // Posted: an action may draw the bar anew, and the menu holding this row with it, which
+        // must not happen inside the row's own signal.
+        connect(this, &QAbstractButton::clicked, this, std::move(action), Qt::QueuedConnection);
+    }
+    QSize sizeHint() const override { return {AccountMenu::kWidth, kHeight}; }
+
+protected:
+    void enterEvent(QEnterEvent* event) override
+    {
+        m_hovered = true;
+        update();
+        QAbstractButton::enterEvent(event);
+    }
+    void leaveEvent(QEvent* event) override
+    {
+        m_hovered = false;
+        update();
+        QAbstractButton::leaveEvent(event);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (m_hovered && isEnabled()) {
+            QPainterPath fill;
+            fill.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+            painter.fillPath(fill, palette::kFill.in(*this));
+        }
+        const bool mirrored = layoutDirection() == Qt::RightToLeft;
+        const double iconLeft = mirrored ? width() - kPadding - kIconFrame : kPadding;
+        drawRowIcon(painter, m_icon,
+                    QRectF(iconLeft + (kIconFrame - kIconSize) / 2, (height() - kIconSize) / 2,
+                           kIconSize, kIconSize),
+                    palette::kInkSecondary.in(*this), appearanceOf(*this));
+        const double textStart = kPadding + kIconFrame + kSpacing;
+        const QRectF text(mirrored ? kPadding : textStart, 0, width() - textStart - kPadding,
+                          height());
+        painter.setFont(systemFont(kTitleSize));
+        painter.setPen(palette::kInk.in(*this));
+        painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeading, this->text());
+    }
+
+private:
+    RowIcon m_icon;
+    bool m_hovered = false;
+};
+
+// A row inset 6 on every side, as the menu holds its rows.
+QWidget* insetRow(QWidget* row)
+{
+    auto* holder = new QWidget;
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(0);
+    layout->addWidget(row);
+    return holder;
 }
 
 // The avatar button: the avatar on a round hover fill, the menu below it on a click.
@@ -189,10 +289,10 @@ AccountMenu::AccountMenu(MainNav& nav, account::Account& account, std::function<
 {
     setFixedWidth(kWidth);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 16, 6, 6);
-    layout->setSpacing(6);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     auto* header = new QHBoxLayout;
-    header->setContentsMargins(10, 0, 10, 8);
+    header->setContentsMargins(16, 16, 16, 14);
     header->setSpacing(12);
     const std::optional<account::AccountUser>& user = account.user();
     header->addWidget(new Avatar(user, 40));
@@ -204,28 +304,33 @@ AccountMenu::AccountMenu(MainNav& nav, account::Account& account, std::function<
         new PaletteText(accountTitle(name, email), {.size = 14, .weight = QFont::DemiBold}));
     if (name && !name->isEmpty() && email && !email->isEmpty())
         lines->addWidget(new PaletteText(*email, {.size = 12, .colour = palette::kInkSecondary}));
-    header->addLayout(lines, 1);
+    header->addLayout(lines);
+    header->addStretch(1);
     layout->addLayout(header);
-    layout->addWidget(menuRow(
-        L(QStringLiteral("menu.accountSettings")),
-        [&nav, close] {
-            close();
-            nav.setPage(MainPage::account);
-        },
-        true, this));
-    auto* signOut = menuRow(
-        L(QStringLiteral("account.signOut")),
+    layout->addWidget(hairline(this));
+    layout->addWidget(insetRow(new MenuRow(RowIcon::account,
+                                           L(QStringLiteral("menu.accountSettings")),
+                                           [&nav, close] {
+                                               close();
+                                               nav.setPage(MainPage::account);
+                                           },
+                                           this)));
+    layout->addWidget(hairline(this));
+    auto* signOut = new MenuRow(
+        RowIcon::signOut, L(QStringLiteral("account.signOut")),
         [&account, close] {
             close();
             account.signOut();
         },
-        !account.deletingAccount(), this);
+        this);
+    signOut->setEnabled(!account.deletingAccount());
+    QWidget* signOutRow = insetRow(signOut);
     if (account.deletingAccount()) {
-        auto* dim = new QGraphicsOpacityEffect(signOut);
+        auto* dim = new QGraphicsOpacityEffect(signOutRow);
         dim->setOpacity(kDisabledOpacity);
-        signOut->setGraphicsEffect(dim);
+        signOutRow->setGraphicsEffect(dim);
     }
-    layout->addWidget(signOut);
+    layout->addWidget(signOutRow);
 }
 
 TopBar::TopBar(MainNav& nav, account::Account& account, QWidget* parent)
@@ -263,9 +368,11 @@ void TopBar::rebuild()
         layout()->addWidget(new AvatarButton(m_nav, m_account, this));
     } else {
         auto* signIn = new SoftButton(L(QStringLiteral("account.signIn")));
-        // Onboarding is not built: its sign-in prompt is the account tab.
-        connect(signIn, &QAbstractButton::clicked, this,
-                [this] { m_nav.setPage(MainPage::account); });
+        // The onboarding's sign-in step, which the account's neighbours open.
+        connect(signIn, &QAbstractButton::clicked, this, [this] {
+            if (m_account.neighbours.promptSignIn)
+                m_account.neighbours.promptSignIn();
+        });
         layout()->addWidget(signIn);
     }
     adjustSize();
@@ -283,13 +390,50 @@ void TopBar::paintEvent(QPaintEvent*)
     painter.fillPath(capsule, fill);
 }
 
+namespace {
+
+constexpr double kPreviewCardRadius = 12;
+constexpr double kPreviewShadowOpacity = 0.12;
+constexpr double kPreviewShadowRadius = 14;
+constexpr double kPreviewShadowDrop = 4;
+
+// The menu on a card: rounded, in a hairline outline, with a soft shadow under it.
+class PreviewCard : public QWidget
+{
+public:
+    explicit PreviewCard(QWidget* content)
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(content);
+        auto* shadow = new QGraphicsDropShadowEffect(this);
+        shadow->setColor(QColor::fromRgbF(0, 0, 0, kPreviewShadowOpacity));
+        // The effect's radius is the blur's extent, twice the shadow's radius.
+        shadow->setBlurRadius(2 * kPreviewShadowRadius);
+        shadow->setOffset(0, kPreviewShadowDrop);
+        setGraphicsEffect(shadow);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF inside = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.setPen(QPen(palette::kLine.in(*this), 1));
+        painter.setBrush(palette::kCard.in(*this));
+        painter.drawRoundedRect(inside, kPreviewCardRadius, kPreviewCardRadius);
+    }
+};
+
+} // namespace
+
 AccountMenuPreview::AccountMenuPreview(MainNav& nav, account::Account& account, QWidget* parent)
     : QWidget(parent)
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(40, 40, 40, 40);
-    m_card = new AccountMenu(
-        nav, account, [] {}, this);
+    m_card = new PreviewCard(new AccountMenu(nav, account, [] {}));
     layout->addWidget(m_card, 0, Qt::AlignTop | Qt::AlignLeft);
     layout->addStretch();
 }
@@ -298,7 +442,6 @@ void AccountMenuPreview::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), palette::kCanvas.in(*this));
-    painter.fillRect(m_card->geometry(), palette::kCard.in(*this));
 }
 
 } // namespace quillon::ui

@@ -46,7 +46,8 @@ private:
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
-// The menu's content: who is signed in, the account settings, sign out.
+// The menu's content: who is signed in, then between dividers the account settings, then sign
+// out; each row with its icon.
 class AccountMenu : public QWidget
 {
 public:
@@ -82,7 +83,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // Drawn on the preview's own card colour, looked up when painting.
+    // The menu on its card: rounded, outlined, over a shadow.
     QWidget* m_card;
 };
 

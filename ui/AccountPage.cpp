@@ -6,6 +6,7 @@
 #include "platform/Defaults.h"
 #include "services/FeatureSwitches.h"
 #include "services/L.h"
+#include "ui/AccountBar.h"
 #include "ui/AccountDataSection.h"
 #include "ui/BusyIndicator.h"
 #include "ui/Buttons.h"
@@ -17,6 +18,7 @@
 
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 namespace quillon::ui {
@@ -24,6 +26,11 @@ namespace quillon::ui {
 namespace {
 
 constexpr QSize kSignInButton{230, 36};
+constexpr double kAvatarSize = 44;
+constexpr int kBeforeSignOut = 8;
+constexpr double kPrivacyLinkSize = 13;
+constexpr int kPrivacyLinkInset = 4;
+constexpr int kPrivacyLinkBelow = 22;
 constexpr QSize kBusyIndicator{60, 6};
 // The brand colour, the same in both appearances.
 constexpr DynamicColor kBrandText{0xFF4B2B, 0xFF4B2B};
@@ -111,6 +118,7 @@ void AccountPage::rebuild()
         const std::optional<account::AccountUser>& user = m_account.user();
         const std::optional<QString> name = user ? user->name : std::nullopt;
         const std::optional<QString> email = user ? user->email : std::nullopt;
+        row->addWidget(new Avatar(user, kAvatarSize));
         auto* lines = new QVBoxLayout;
         lines->setSpacing(3);
         lines->addWidget(named(
@@ -120,7 +128,9 @@ void AccountPage::rebuild()
                 named(new PaletteText(*email, {.size = 12.5, .colour = palette::kInkSecondary})));
         lines->addWidget(named(new PaletteText(accountMethod(user ? user->provider : std::nullopt),
                                                {.size = 12, .colour = palette::kInkTertiary})));
-        row->addLayout(lines, 1);
+        row->addLayout(lines);
+        row->addSpacerItem(
+            new QSpacerItem(kBeforeSignOut, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
         auto* signOut = new SoftButton(L(QStringLiteral("account.signOut")));
         signOut->setEnabled(!m_account.deletingAccount());
         // Signing out draws this page anew, the button with it: posted, never inside its signal.
@@ -140,10 +150,16 @@ void AccountPage::rebuild()
             m_content->addWidget(contribute);
         }
         auto* privacy =
-            new SoftButton(L(QStringLiteral("main.page.privacy")) + QStringLiteral(" →"));
+            new PlainTextButton(L(QStringLiteral("main.page.privacy")) + QStringLiteral(" →"),
+                                kPrivacyLinkSize, QFont::Medium, kBrandText);
         connect(privacy, &QAbstractButton::clicked, this,
                 [this] { m_nav.setPage(MainPage::privacy); });
-        m_content->addWidget(privacy, 0, Qt::AlignLeft);
+        auto* link = new QWidget;
+        auto* linkRow = new QHBoxLayout(link);
+        linkRow->setContentsMargins(kPrivacyLinkInset, 0, kPrivacyLinkInset, kPrivacyLinkBelow);
+        linkRow->addWidget(privacy);
+        linkRow->addStretch(1);
+        m_content->addWidget(link);
         QPointer<AccountPage> page = this;
         m_content->addWidget(new AccountDataSection(m_account, m_deleting, [page] {
             if (page)

@@ -507,4 +507,28 @@ void IconButton::paintEvent(QPaintEvent*)
     drawIcon(painter, m_icon, icon, colour, {}, appearanceOf(*this));
 }
 
+PlainTextButton::PlainTextButton(const QString& text, double size, QFont::Weight weight,
+                                 DynamicColor colour, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_colour(colour)
+{
+    setText(text);
+    setAccessibleName(text);
+    setFont(systemFont(size, weight));
+    setCursor(Qt::PointingHandCursor);
+}
+
+QSize PlainTextButton::sizeHint() const
+{
+    return QFontMetrics(font()).size(0, text());
+}
+
+void PlainTextButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(textColour());
+    painter.drawText(rect(), Qt::AlignLeading | Qt::AlignVCenter, text());
+}
+
 } // namespace quillon::ui

@@ -226,4 +226,20 @@ private:
     Box m_box;
 };
 
+// A button without chrome: its text alone, in its own size, weight and colour (a link).
+class PlainTextButton : public QAbstractButton
+{
+public:
+    PlainTextButton(const QString& text, double size, QFont::Weight weight, DynamicColor colour,
+                    QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QColor textColour() const { return m_colour.in(*this); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    DynamicColor m_colour;
+};
+
 } // namespace quillon::ui

@@ -1,5 +1,6 @@
 #include "ui/CardShape.h"
 
+#include "ui/FittedFont.h"
 #include "ui/Fonts.h"
 
 #include <QPainter>
@@ -53,13 +54,15 @@ void paintNavButton(QWidget& button, QPainter& painter, const NavButtonLook& loo
              appearanceOf(button));
     const double textLeft = look.padding + look.iconFrame + look.spacing;
     const QRectF textRect(textLeft, 0, button.width() - textLeft - look.padding, button.height());
-    QFont font = systemFont(look.titleSize, selected ? QFont::DemiBold : QFont::Normal);
-    if (QFontMetricsF(font).horizontalAdvance(title) > textRect.width())
-        font.setPixelSize(qMax(1, qRound(look.titleSize * look.shrinkTo)));
+    // A long title shrinks only as far as it must, to the look's share of its size at most (in
+    // whole pixels, halves away from zero), then is cut.
+    const QFont font =
+        fittedFontDownTo(systemFont(look.titleSize, selected ? QFont::DemiBold : QFont::Normal),
+                         title, textRect.width(), qRound(look.titleSize * look.shrinkTo));
     painter.setFont(font);
     painter.setPen(ink);
     painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeading,
-                     QFontMetricsF(font).elidedText(title, Qt::ElideRight, textRect.width()));
+                     fittedText(font, title, textRect.width()));
 }
 
 } // namespace quillon::ui

@@ -16,6 +16,7 @@
 #include "ui/SettingsHelpers.h"
 #include "ui/StandardFields.h"
 #include "ui/VocabImportDialog.h"
+#include "ui/WindowReader.h"
 #include "vocabulary/Vocabulary.h"
 #include "vocabulary/VocabularyStore.h"
 
@@ -417,6 +418,8 @@ void DictionaryPage::buildList(QVBoxLayout& content, const QStringList& terms)
             [this](const QString& text) { m_newTerm = text; });
     connect(m_add, &InkTextField::submitted, this, [this] { addTerms(); });
     auto* addButton = new InkButton(L(QStringLiteral("main.dict.add")), InkButton::Size::small);
+    // A button inside the field's chrome: the arrow, not the chrome's I-beam.
+    setHoverPointer(*addButton, HoverPointer::arrow);
     connect(addButton, &QAbstractButton::clicked, this, [this] { addTerms(); });
     m_add->setTrailing(addButton);
     content.addWidget(m_add);

@@ -1,7 +1,11 @@
 #include "ui/HealthIssues.h"
 
+#include "input/FnKey.h"
 #include "input/Shortcuts.h"
 #include "services/L.h"
+#include "ui/RecordingNotices.h"
+
+#include <algorithm>
 
 namespace quillon::ui {
 
@@ -72,6 +76,34 @@ QString conflictMessage(const std::vector<ShortcutConflict>& conflicts)
         return L(QStringLiteral("main.health.keyConflict"), {conflicts.front().label});
     return L(QStringLiteral("main.health.keysConflict"),
              {static_cast<long long>(conflicts.size())});
+}
+
+std::optional<platform::RunningApplication> fnTakenBy(const input::HealthReport& report,
+                                                      input::Shortcuts& shortcuts,
+                                                      platform::Workspace& workspace)
+{
+    if (!input::FnKey::hotkeyEnabled() || !shortcuts.talk().usesFunction() ||
+        report.talkConflict || !report.fnTaker)
+        return std::nullopt;
+    return runningApplicationNamed(*report.fnTaker, workspace);
+}
+
+std::optional<platform::RunningApplication>
+talkConflictTaker(const input::HealthReport& report,
+                  const std::vector<ShortcutConflict>& conflicts, input::Shortcuts& shortcuts,
+                  platform::Workspace& workspace)
+{
+    const bool talkCollides =
+        std::any_of(conflicts.begin(), conflicts.end(), [](const ShortcutConflict& conflict) {
+            return conflict.id.startsWith(QStringLiteral("talk:"));
+        });
+    if (!shortcuts.talk().usesFunction() || !talkCollides || !report.talkConflictApp)
+        return std::nullopt;
+    std::optional<platform::RunningApplication> taker =
+        runningShortcutTaker(*report.talkConflictApp, shortcuts.talk(), workspace);
+    if (!taker || taker->localizedName.isEmpty())
+        return std::nullopt;
+    return taker;
 }
 
 } // namespace quillon::ui

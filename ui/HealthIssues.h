@@ -4,6 +4,7 @@
 // hidden only while exactly that set stands: its key names every conflict.
 
 #include "input/HealthMonitor.h"
+#include "platform/Workspace.h"
 
 #include <QString>
 
@@ -53,5 +54,17 @@ QString conflictKey(const std::vector<ShortcutConflict>& conflicts);
 // The conflict row's message: singular with the label, plural with the count.
 QString conflictMessage(const std::vector<ShortcutConflict>& conflicts);
 inline const QString kDismissedKeyNoticeKey = QStringLiteral("dismissedKeyNotice");
+
+// The running application that holds fn ahead of this program, while the talk key is on and is
+// fn, no other shortcut collides with it, and the report names that application.
+std::optional<platform::RunningApplication> fnTakenBy(const input::HealthReport& report,
+                                                      input::Shortcuts& shortcuts,
+                                                      platform::Workspace& workspace);
+// The known application that uses the talk shortcut (fn), running and named, that the conflict
+// row offers to quit.
+std::optional<platform::RunningApplication>
+talkConflictTaker(const input::HealthReport& report,
+                  const std::vector<ShortcutConflict>& conflicts, input::Shortcuts& shortcuts,
+                  platform::Workspace& workspace);
 
 } // namespace quillon::ui

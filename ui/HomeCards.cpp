@@ -7,6 +7,7 @@
 #include "input/Shortcuts.h"
 #include "platform/Accessibility.h"
 #include "platform/Defaults.h"
+#include "platform/Workspace.h"
 #include "services/L.h"
 #include "ui/BrandDot.h"
 #include "ui/Buttons.h"
@@ -21,8 +22,10 @@
 #include "ui/PaletteText.h"
 
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -224,21 +227,32 @@ HealthCard::HealthCard(const input::HealthReport& report, const HealthFixes& fix
             buttons.push_back(textButton(issue.button, issue.action));
         layout->addWidget(healthRow(issue.text, buttons, this));
     }
-    const std::vector<ShortcutConflict> conflicts = shortcutConflicts(report, input::shortcuts());
+    input::Shortcuts& shortcuts = input::shortcuts();
+    platform::Workspace& workspace = platform::workspace();
+    // A polite request; whether it quits is the application's affair.
+    auto quitButton = [&workspace](const platform::RunningApplication& app, const QString& name) {
+        return textButton(L(QStringLiteral("fn.quitApp"), {name}),
+                          [&workspace, pid = app.pid] { workspace.requestTerminate(pid); });
+    };
+    if (const auto taker = fnTakenBy(report, shortcuts, workspace))
+        layout->addWidget(healthRow(L(QStringLiteral("fn.taken"), {*report.fnTaker}),
+                                    {quitButton(*taker, *report.fnTaker)}, this));
+    const std::vector<ShortcutConflict> conflicts = shortcutConflicts(report, shortcuts);
     const QString key = conflictKey(conflicts);
     auto settings = platform::settings();
     if (!conflicts.empty() && settings->string(kDismissedKeyNoticeKey).value_or(QString()) != key) {
+        std::vector<QWidget*> buttons;
+        if (const auto taker = talkConflictTaker(report, conflicts, shortcuts, workspace))
+            buttons.push_back(quitButton(*taker, taker->localizedName));
+        buttons.push_back(textButton(L(QStringLiteral("main.health.view")) + QStringLiteral(" ›"),
+                                     std::move(openShortcuts)));
         QWidget* dismiss = closeButton(
             [key] { platform::settings()->setString(kDismissedKeyNoticeKey, key); }, this);
         // The row goes with the click; the next build of the page keeps it away.
         QObject::connect(static_cast<QAbstractButton*>(dismiss), &QAbstractButton::clicked, this,
                          [this] { hide(); });
-        layout->addWidget(
-            healthRow(conflictMessage(conflicts),
-                      {textButton(L(QStringLiteral("main.health.view")) + QStringLiteral(" ›"),
-                                  std::move(openShortcuts)),
-                       dismiss},
-                      this));
+        buttons.push_back(dismiss);
+        layout->addWidget(healthRow(conflictMessage(conflicts), buttons, this));
     }
     m_empty = layout->count() == 0;
     if (m_empty)
@@ -261,48 +275,79 @@ namespace {
 class WeekBars : public QWidget
 {
 public:
+    static constexpr double kHeight = 74;
+    static constexpr double kGap = 8;
+    static constexpr double kLabelHeight = 10;
+    static constexpr double kLabelGap = 5;
+
     explicit WeekBars(std::vector<history::DayWords> days, QWidget* parent)
         : QWidget(parent)
         , m_days(std::move(days))
     {
-        setFixedHeight(74);
+        setObjectName(QStringLiteral("home.weekBars"));
+        setFixedHeight(int(kHeight));
     }
 
 protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != QEvent::ToolTip)
+            return QWidget::event(event);
+        // Each bar tells its day's words.
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const std::vector<double> heights = StatsCard::barHeights(m_days);
+        for (std::size_t i = 0; i < m_days.size(); ++i) {
+            const QRectF bar = barRect(i, heights[i]);
+            if (bar.contains(help->pos())) {
+                QToolTip::showText(help->globalPos(),
+                                   L(QStringLiteral("main.stat.dayWords"),
+                                     {history::formatCount(m_days[i].words)}),
+                                   this, bar.toAlignedRect());
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const std::vector<double> heights = StatsCard::barHeights(m_days);
-        const int count = int(m_days.size());
-        if (count == 0)
-            return;
-        constexpr double kGap = 8;
-        const double column = (width() - kGap * (count - 1)) / count;
         const Calendar calendar = Calendar::current();
         const WallTime now = currentClock().wallTime();
-        for (int i = 0; i < count; ++i) {
-            const bool today = calendar.isSameDay(m_days[std::size_t(i)].date, now);
-            QColor colour = today                              ? palette::brand()
-                            : m_days[std::size_t(i)].words < 1 ? palette::kLine.in(*this)
-                                                               : palette::kInk.in(*this);
-            if (!today && m_days[std::size_t(i)].words >= 1)
+        for (std::size_t i = 0; i < m_days.size(); ++i) {
+            const bool today = calendar.isSameDay(m_days[i].date, now);
+            QColor colour = today                 ? palette::brand()
+                            : m_days[i].words < 1 ? palette::kLine.in(*this)
+                                                  : palette::kInk.in(*this);
+            if (!today && m_days[i].words >= 1)
                 colour.setAlphaF(0.8f);
-            const double x = i * (column + kGap);
-            const double h = heights[std::size_t(i)];
-            QPainterPath bar;
-            bar.addRoundedRect(QRectF(x, 74 - 15 - h, column, h), 3, 3);
-            painter.fillPath(bar, colour);
+            const QRectF bar = barRect(i, heights[i]);
+            QPainterPath shape;
+            shape.addRoundedRect(bar, 3, 3);
+            painter.fillPath(shape, colour);
             painter.setFont(systemFont(10));
             painter.setPen(today ? palette::kInk.in(*this) : palette::kInkTertiary.in(*this));
-            painter.drawText(QRectF(x, 74 - 10, column, 10), Qt::AlignCenter,
-                             history::formatDate(m_days[std::size_t(i)].date,
-                                                 QStringLiteral("weekday"),
+            painter.drawText(QRectF(bar.x(), kHeight - kLabelHeight, bar.width(), kLabelHeight),
+                             Qt::AlignCenter,
+                             history::formatDate(m_days[i].date, QStringLiteral("weekday"),
                                                  QStringLiteral("EEEEE")));
         }
     }
 
 private:
+    // The day's bar, standing on its label: the columns share the width, 8 apart.
+    QRectF barRect(std::size_t index, double barHeight) const
+    {
+        const double count = double(m_days.size());
+        const double column = (width() - kGap * (count - 1)) / count;
+        return {double(index) * (column + kGap), kHeight - kLabelHeight - kLabelGap - barHeight,
+                column, barHeight};
+    }
+
     std::vector<history::DayWords> m_days;
 };
 

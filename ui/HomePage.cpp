@@ -29,6 +29,11 @@ constexpr int kPagePadding = 56;
 constexpr int kPageTop = 30 + 22;
 constexpr int kPageBottom = 44;
 constexpr int kColumnsSpacing = 28;
+constexpr int kSideSpacing = 16;
+// The narrow page: under the statistics row, under the checklist, above the history.
+constexpr int kStatsRowBelow = 16;
+constexpr int kStartListBelow = 12;
+constexpr int kHistoryAbove = 12;
 
 bool talkedOnce(const std::vector<history::UsageEntry>& usage)
 {
@@ -136,6 +141,10 @@ HomePage::HomePage(MainNav& nav, QWidget* parent)
             page->rebuild();
     });
     connect(&Prefs::shared(), &Prefs::changed, this, [this] { rebuild(); });
+    m_healthChanges = input::healthMonitor().observeReport([page] {
+        if (page)
+            page->refreshHealth();
+    });
     rebuild();
 }
 
@@ -180,9 +189,8 @@ void HomePage::rebuild()
     layout->setSpacing(0);
     layout->addWidget(new Greeting(column));
     layout->addWidget(new HomeWelcome(store.usage(), HomeWelcome::Mode::live, column));
-    layout->addWidget(new HealthCard(
-        homeHealthReport(), permissionHooks().fixes, [this] { m_nav.setPage(MainPage::recording); },
-        column));
+    m_health = makeHealthCard(column);
+    layout->addWidget(m_health);
     if (!PointHero::closed())
         layout->addWidget(new PointHero([this] { m_nav.setPage(MainPage::pointer); }, column));
     // A new user's page lists nothing and never waits for the history.
@@ -198,7 +206,7 @@ void HomePage::rebuild()
         columns->setSpacing(kColumnsSpacing);
         columns->addWidget(m_history, 1, Qt::AlignTop);
         auto* side = new QVBoxLayout;
-        side->setSpacing(16);
+        side->setSpacing(kSideSpacing);
         auto* sideBox = new QWidget(column);
         sideBox->setFixedWidth(kSideWidth);
         sideBox->setLayout(side);
@@ -209,9 +217,9 @@ void HomePage::rebuild()
         layout->addLayout(columns);
     } else {
         layout->addWidget(new StatsRow(totals, streak, openInsights, column));
-        layout->addSpacing(16);
+        layout->addSpacing(kStatsRowBelow);
         layout->addWidget(new StartList(steps, column));
-        layout->addSpacing(12);
+        layout->addSpacing(kStartListBelow + kHistoryAbove);
         layout->addWidget(m_history);
     }
     layout->addStretch();
@@ -235,6 +243,28 @@ void HomePage::rebuild()
     QTimer::singleShot(0, m_scroll, [scroll = m_scroll, scrolled] {
         scroll->verticalScrollBar()->setValue(scrolled);
     });
+}
+
+HealthCard* HomePage::makeHealthCard(QWidget* column)
+{
+    return new HealthCard(homeHealthReport(), permissionHooks().fixes,
+                          [this] { m_nav.setPage(MainPage::recording); }, column);
+}
+
+void HomePage::refreshHealth()
+{
+    if (!m_health || !m_column)
+        return;
+    auto* layout = static_cast<QVBoxLayout*>(m_column->layout());
+    const int index = layout->indexOf(m_health);
+    if (index < 0)
+        return;
+    HealthCard* fresh = makeHealthCard(m_column);
+    layout->insertWidget(index, fresh);
+    // The old card may be running a click of its own: it goes once that is done.
+    m_health->hide();
+    m_health->deleteLater();
+    m_health = fresh;
 }
 
 void HomePage::openDetail(const HistoryItem& item, bool play)

@@ -1,8 +1,8 @@
 #pragma once
 // The home page: the greeting, the welcome banner, the health card, then the history column with
 // the checklist and the statistics beside it (wide) or above it (narrow). It rebuilds when the
-// history or a watched setting changes, reloads the history each time it comes on screen, and
-// opens a recording's detail from its row.
+// history or a watched setting changes, draws its health card anew with each health report,
+// reloads the history each time it comes on screen, and opens a recording's detail from its row.
 
 #include "history/HistoryItem.h"
 #include "input/HealthMonitor.h"
@@ -17,6 +17,7 @@ class QVBoxLayout;
 
 namespace quillon::ui {
 
+class HealthCard;
 class HistoryColumn;
 
 class HomePage : public QWidget
@@ -40,6 +41,9 @@ protected:
 
 private:
     void rebuild();
+    HealthCard* makeHealthCard(QWidget* column);
+    // The health card follows the monitor's report; the rest of the page stays.
+    void refreshHealth();
     void openDetail(const HistoryItem& item, bool play);
 
     MainNav& m_nav;
@@ -49,6 +53,8 @@ private:
     QWidget* m_flat = nullptr;
     QWidget* m_column = nullptr;
     HistoryColumn* m_history = nullptr;
+    HealthCard* m_health = nullptr;
+    NotificationObservation m_healthChanges;
     bool m_wide = true;
     int m_historyObserver = 0;
     // The search survives a rebuild while the page shows.

@@ -13,11 +13,11 @@
 #include "ui/PointerTryArea.h"
 #include "ui/Prefs.h"
 #include "ui/SettingsControls.h"
+#include "ui/SensitivitySlider.h"
 #include "ui/SettingsHelpers.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QSlider>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -26,7 +26,6 @@ namespace quillon::ui {
 
 namespace {
 
-const QString kSensitivity = QStringLiteral("pointerSensitivity2");
 const QString kPointerEffect = QStringLiteral("pointerEffect");
 constexpr int kBlockPadding = 20;
 constexpr int kTryAreaHeight = 190;
@@ -125,8 +124,26 @@ QAbstractButton* PointerPage::swatch(PointerColor color) const
     return index < m_swatches.size() ? m_swatches[index] : nullptr;
 }
 
+QVariantList PointerPage::shownSettings()
+{
+    // The sensitivity is left out: the slider shows and stores it itself, and a rebuild would
+    // take the slider from under the user's keys or pointer.
+    Prefs::Snapshot shown = Prefs::snapshot(*platform::settings());
+    shown.removeAt(Prefs::watchedKeys().indexOf(QStringLiteral("pointerSensitivity2")));
+    // Neither is watched; the pickers announce their writes.
+    shown.append(PointerMode::current().rawValue());
+    shown.append(PointerHoldKey::current(talkShortcutOf(m_shortcuts)).rawValue());
+    return shown;
+}
+
+bool PointerPage::rebuildsOnChange()
+{
+    return shownSettings() != m_builtWith;
+}
+
 void PointerPage::build(QVBoxLayout& content)
 {
+    m_builtWith = shownSettings();
     m_key = nullptr;
     m_notices.clear();
     m_slider = nullptr;
@@ -230,21 +247,10 @@ void PointerPage::buildPointingGroup(QVBoxLayout& content)
         slider->setSpacing(kBlockSpacing);
         slider->addWidget(new PaletteText(L(QStringLiteral("sensitivity.low")),
                                           {.size = kEndSize, .colour = palette::kInkSecondary}));
-        m_slider = new QSlider(Qt::Horizontal);
-        m_slider->setRange(0, kSliderSteps);
-        m_slider->setValue(qRound(sensitivity * kSliderSteps));
-        m_slider->setAccessibleName(L(QStringLiteral("sensitivity.title")));
-        // Stored when the user lets go, so dragging does not redraw the page under the pointer.
-        connect(m_slider, &QSlider::sliderReleased, this, [this] {
-            const double value = std::clamp(double(m_slider->value()) / kSliderSteps, 0.0, 1.0);
-            PrefBinding<double>{
-                prefs(),
-                {},
-                [](const double& stored) { platform::settings()->setDouble(kSensitivity, stored); }}
-                .write(value);
-        });
+        m_slider = new SensitivitySlider(prefs());
         connect(m_slider, &QSlider::valueChanged, this, [this](int position) {
-            m_hint->setText(quillon::sensitivityHint(double(position) / kSliderSteps));
+            m_hint->setText(quillon::sensitivityHint(double(position) /
+                                                     SensitivitySlider::kSteps));
         });
         slider->addWidget(m_slider, 1);
         slider->addWidget(new PaletteText(L(QStringLiteral("sensitivity.high")),

@@ -11,8 +11,9 @@
 
 #include <vector>
 
+#include <QVariantList>
+
 class QAbstractButton;
-class QSlider;
 
 namespace quillon::input {
 class HealthMonitor;
@@ -25,6 +26,7 @@ class InkToggle;
 class MenuPicker;
 class PaletteText;
 class PointerTryArea;
+class SensitivitySlider;
 class SettingNotice;
 
 class PointerPage : public SettingsPage
@@ -32,7 +34,6 @@ class PointerPage : public SettingsPage
 public:
     static constexpr int kModePickerWidth = 170;
     static constexpr int kKeyPickerWidth = 110;
-    static constexpr int kSliderSteps = 1000;
 
     PointerPage(Prefs& prefs, input::HealthMonitor& monitor, input::Shortcuts& shortcuts,
                 PermissionHooks hooks, QWidget* parent = nullptr);
@@ -43,7 +44,7 @@ public:
     // The notices shown now, in order.
     const std::vector<SettingNotice*>& notices() const { return m_notices; }
     // The sensitivity slider and its hint, none unless the mode is auto.
-    QSlider* sensitivitySlider() const { return m_slider; }
+    SensitivitySlider* sensitivitySlider() const { return m_slider; }
     PaletteText* sensitivityHint() const { return m_hint; }
     // The laser switch and the colour swatches, none when the mode is off.
     InkToggle* laserToggle() const { return m_laser; }
@@ -53,10 +54,13 @@ public:
 
 protected:
     void build(QVBoxLayout& content) override;
+    bool rebuildsOnChange() override;
 
 private:
     void buildModeGroup(QVBoxLayout& content);
     void buildPointingGroup(QVBoxLayout& content);
+    // What the page was built from: the settings it shows, but the sensitivity.
+    QVariantList shownSettings();
 
     input::HealthMonitor& m_monitor;
     input::Shortcuts& m_shortcuts;
@@ -65,7 +69,8 @@ private:
     MenuPicker* m_mode = nullptr;
     MenuPicker* m_key = nullptr;
     std::vector<SettingNotice*> m_notices;
-    QSlider* m_slider = nullptr;
+    SensitivitySlider* m_slider = nullptr;
+    QVariantList m_builtWith;
     PaletteText* m_hint = nullptr;
     InkToggle* m_laser = nullptr;
     PointerTryArea* m_tryArea = nullptr;

@@ -6,10 +6,14 @@
 #include "pointing/PointerColor.h"
 #include "pointing/PointerHoldKey.h"
 #include "pointing/PointerMode.h"
+#include "services/L.h"
 #include "ui/Fonts.h"
+#include "ui/Icons.h"
+#include "ui/Motion.h"
 #include "ui/Palette.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -25,10 +29,34 @@ constexpr int kDotOffset = 9;
 constexpr double kRingStart = 9;
 constexpr double kRingGrowth = 13;
 constexpr double kRingWidth = 3;
-constexpr int kBadgeInset = 12;
+constexpr double kIdleIconSize = 24;
+constexpr double kIdleSpacing = 6;
+constexpr double kIdleTextSize = 13;
+constexpr int kIdlePadding = 24;
+constexpr int kOverlayInset = 12; // the badge, the pressed hint and the counter from the edges
 constexpr int kBadgeTextWidth = 220;
-constexpr int kBadgeChrome = 70; // the dot, the padding and the insets
-constexpr int kClickSlop = 4;    // points between the presses of a double click
+constexpr double kBadgeTextSize = 12.5;
+constexpr double kBadgeHeight = 28;
+constexpr double kBadgePadding = 10;
+constexpr double kBadgeDot = 16;
+constexpr double kBadgeSpacing = 6;
+constexpr double kBadgeCheckSize = 9;
+constexpr double kBadgeCheckWeight = 1.6;
+constexpr double kPressedTextSize = 12;
+constexpr double kPressedPaddingX = 12;
+constexpr double kPressedPaddingY = 6;
+constexpr double kCounterTextSize = 11.5;
+constexpr std::chrono::milliseconds kOverlayFade{150};
+constexpr int kClickSlop = 4; // points between the presses of a double click
+
+// The badge's and the pressed hint's ground: a card-coloured capsule in a hairline.
+void paintCapsule(QPainter& painter, const QRectF& capsule, const QWidget& area)
+{
+    painter.setPen(QPen(palette::kLine.in(area), 1));
+    painter.setBrush(palette::kCard.in(area));
+    const double radius = capsule.height() / 2;
+    painter.drawRoundedRect(capsule.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+}
 
 } // namespace
 
@@ -36,6 +64,8 @@ PointerTryArea::PointerTryArea(const QString& hint, int height, Mode mode, QWidg
     : QWidget(parent)
     , m_mode(mode)
     , m_hint(hint)
+    , m_badgeFade(new Fade(*this, kOverlayFade))
+    , m_pressedFade(new Fade(*this, kOverlayFade))
 {
     setFixedHeight(height);
     setAccessibleName(hint);
@@ -235,11 +265,8 @@ void PointerTryArea::paintEvent(QPaintEvent*)
             for (int y = kDotOffset; y < height(); y += kDotSpacing)
                 painter.drawEllipse(QPointF(x, y), kDotDiameter / 2, kDotDiameter / 2);
     }
-    if (!m_hovering && m_mode == Mode::settings) {
-        painter.setPen(palette::kInkSecondary.in(*this));
-        painter.drawText(rect().adjusted(24, 0, -24, 0), Qt::AlignCenter | Qt::TextWordWrap,
-                         m_hint);
-    }
+    if (!m_hovering && m_mode == Mode::settings)
+        paintIdleHint(painter);
     const double now = frameNow();
     const QColor laser = PointerColor::current().color();
     for (const PointerTryModel::Click& click : m_model.clicks()) {
@@ -256,24 +283,10 @@ void PointerTryArea::paintEvent(QPaintEvent*)
         PointerTrail::draw(painter, m_model.trailPoints(now), 1);
         painter.setOpacity(1);
     }
-    const PointerTryModel::Badge badge = m_model.badge(now, m_note);
-    if (badge.visible && !badge.text.isEmpty()) {
-        QFont font = resized(painter.font(), 12.5);
-        font.setWeight(QFont::DemiBold);
-        painter.setFont(font);
-        const QString text = painter.fontMetrics().elidedText(
-            badge.text, Qt::ElideMiddle, std::min(kBadgeTextWidth, width() - kBadgeChrome));
-        const int textWidth = painter.fontMetrics().horizontalAdvance(text);
-        const QRectF capsule(width() - kBadgeInset - textWidth - 42, kBadgeInset, textWidth + 42,
-                             28);
-        painter.setPen(QPen(palette::kLine.in(*this), 1));
-        painter.setBrush(palette::kCard.in(*this));
-        painter.drawRoundedRect(capsule, 14, 14);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(laser);
-        painter.drawEllipse(QPointF(capsule.left() + 18, capsule.center().y()), 8, 8);
-        painter.setPen(palette::kInk.in(*this));
-        painter.drawText(capsule.adjusted(32, 0, -10, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
+    paintBadge(painter, laser);
+    if (m_mode == Mode::settings) {
+        paintPressedHint(painter);
+        paintCounter(painter, now);
     }
     painter.setClipping(false);
     QPen border(m_hovering ? palette::kInkTertiary.in(*this) : palette::kLine.in(*this), 1);
@@ -283,6 +296,107 @@ void PointerTryArea::paintEvent(QPaintEvent*)
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius,
                             kCornerRadius);
+}
+
+// The pointer icon over the hint, the two centred together.
+void PointerTryArea::paintIdleHint(QPainter& painter)
+{
+    const QFont font = systemFont(kIdleTextSize);
+    const QRectF room = QRectF(rect()).adjusted(kIdlePadding, 0, -kIdlePadding, 0);
+    const QRectF text = QFontMetricsF(font).boundingRect(
+        room, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, m_hint);
+    const double stack = kIdleIconSize + kIdleSpacing + text.height();
+    const double top = (height() - stack) / 2;
+    drawIcon(painter, Icon::pointer,
+             QRectF((width() - kIdleIconSize) / 2, top, kIdleIconSize, kIdleIconSize),
+             palette::kInkTertiary.in(*this), {}, appearanceOf(*this));
+    painter.setFont(font);
+    painter.setPen(palette::kInkSecondary.in(*this));
+    painter.drawText(QRectF(room.left(), top + kIdleIconSize + kIdleSpacing, room.width(),
+                            text.height()),
+                     Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, m_hint);
+}
+
+// Top trailing: a white check on a dot of the laser colour, then what was recognised.
+void PointerTryArea::paintBadge(QPainter& painter, const QColor& laser)
+{
+    const PointerTryModel::Badge badge = m_model.badge(frameNow(), m_note);
+    const bool shows = badge.visible && !badge.text.isEmpty();
+    if (shows)
+        m_badgeText = badge.text;
+    m_badgeFade->set(shows);
+    if (m_badgeFade->value() <= 0 || m_badgeText.isEmpty())
+        return;
+    painter.save();
+    painter.setOpacity(m_badgeFade->value());
+    QFont font = systemFont(kBadgeTextSize, QFont::DemiBold);
+    painter.setFont(font);
+    const double chrome = 2 * kBadgePadding + kBadgeDot + kBadgeSpacing;
+    const QString text = painter.fontMetrics().elidedText(
+        m_badgeText, Qt::ElideMiddle,
+        std::min(kBadgeTextWidth, int(width() - 2 * kOverlayInset - chrome)));
+    const double textWidth = painter.fontMetrics().horizontalAdvance(text);
+    const QRectF capsule(width() - kOverlayInset - textWidth - chrome, kOverlayInset,
+                         textWidth + chrome, kBadgeHeight);
+    paintCapsule(painter, capsule, *this);
+    const QRectF dot(capsule.left() + kBadgePadding, capsule.center().y() - kBadgeDot / 2,
+                     kBadgeDot, kBadgeDot);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(laser);
+    painter.drawEllipse(dot);
+    const QRectF check(dot.center().x() - kBadgeCheckSize / 2,
+                       dot.center().y() - kBadgeCheckSize / 2, kBadgeCheckSize, kBadgeCheckSize);
+    drawIcon(painter, Icon::check, check, Qt::white, {.weight = kBadgeCheckWeight},
+             appearanceOf(*this));
+    painter.setPen(palette::kInk.in(*this));
+    painter.drawText(QRectF(dot.right() + kBadgeSpacing, capsule.top(), textWidth,
+                            capsule.height()),
+                     Qt::AlignVCenter | Qt::AlignLeft, text);
+    painter.restore();
+}
+
+// Bottom centre, for 2.5 s after a press: pointing needs no button held.
+void PointerTryArea::paintPressedHint(QPainter& painter)
+{
+    m_pressedFade->set(m_model.pressedHintShows(frameNow()));
+    if (m_pressedFade->value() <= 0)
+        return;
+    painter.save();
+    painter.setOpacity(m_pressedFade->value());
+    const QFont font = systemFont(kPressedTextSize, QFont::Medium);
+    painter.setFont(font);
+    const QString text = L(QStringLiteral("main.ptr.tryPressed"));
+    const double room = width() - 2 * kOverlayInset - 2 * kPressedPaddingX;
+    const QRectF box = QFontMetricsF(font).boundingRect(
+        QRectF(0, 0, room, height()), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text);
+    const QSizeF capsuleSize(box.width() + 2 * kPressedPaddingX,
+                             box.height() + 2 * kPressedPaddingY);
+    const QRectF capsule(QPointF((width() - capsuleSize.width()) / 2,
+                                 height() - kOverlayInset - capsuleSize.height()),
+                         capsuleSize);
+    paintCapsule(painter, capsule, *this);
+    painter.setPen(palette::kInk.in(*this));
+    painter.drawText(capsule.adjusted(kPressedPaddingX, kPressedPaddingY, -kPressedPaddingX,
+                                      -kPressedPaddingY),
+                     Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text);
+    painter.restore();
+}
+
+// Bottom leading: the pointings recognised so far, while the pressed hint is away.
+void PointerTryArea::paintCounter(QPainter& painter, double now)
+{
+    if (!m_model.counterShows(now))
+        return;
+    const QFont font = systemFont(kCounterTextSize);
+    painter.setFont(font);
+    painter.setPen(palette::kInkSecondary.in(*this));
+    const QFontMetricsF metrics(font);
+    const QString text = L(QStringLiteral("main.ptr.tryCount"), {m_model.count()});
+    painter.drawText(QPointF(layoutDirection() == Qt::RightToLeft
+                                 ? width() - kOverlayInset - metrics.horizontalAdvance(text)
+                                 : kOverlayInset,
+                             height() - kOverlayInset - metrics.descent()),
+                     text);
 }
 
 } // namespace quillon::ui

@@ -16,11 +16,15 @@
 #include <memory>
 #include <optional>
 
+class QPainter;
+
 namespace quillon {
 class FrameTicker;
 }
 
 namespace quillon::ui {
+
+class Fade;
 
 class PointerTryArea : public QWidget
 {
@@ -56,6 +60,10 @@ private:
     // Hold mode: the detector of the pointer key and the monitor of the desktop's keys.
     void installHold();
     void removeHold();
+    void paintIdleHint(QPainter& painter);
+    void paintBadge(QPainter& painter, const QColor& laser);
+    void paintPressedHint(QPainter& painter);
+    void paintCounter(QPainter& painter, double now);
 
     Mode m_mode;
     QString m_hint;
@@ -66,6 +74,10 @@ private:
     std::unique_ptr<FrameTicker> m_ticker;
     std::optional<int> m_keyMonitor; // hold mode
     bool m_hovering = false;
+    // The badge and the pressed hint fade in and out; the badge keeps its last text meanwhile.
+    Fade* m_badgeFade;
+    Fade* m_pressedFade;
+    QString m_badgeText;
     QPoint m_lastGlobal;
     std::optional<QPoint> m_lastDragGlobal;
     Qt::MouseButtons m_buttons;

@@ -23,7 +23,10 @@ SettingsPage::SettingsPage(const QString& title, const std::optional<QString>& s
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_scroll);
-    connect(&m_prefs, &Prefs::changed, this, [this] { refresh(); });
+    connect(&m_prefs, &Prefs::changed, this, [this] {
+        if (rebuildsOnChange())
+            refresh();
+    });
 }
 
 void SettingsPage::refresh()

@@ -30,6 +30,9 @@ public:
 
 protected:
     virtual void build(QVBoxLayout& content) = 0;
+    // Asked at each announced change of the settings: whether the content must be built anew
+    // (a page whose controls follow a setting themselves may keep them).
+    virtual bool rebuildsOnChange() { return true; }
     QWidget* contentWidget() const { return m_content; }
 
 private:

@@ -1,14 +1,17 @@
 #include "ui/SignInButtons.h"
 
+#include "platform/Paths.h"
 #include "services/L.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
 
 #include <algorithm>
+#include <optional>
 
 namespace quillon::ui {
 
@@ -21,11 +24,41 @@ constexpr DynamicColor kInk{0x1F1F1F, 0xE3E3E3};
 constexpr int kInset = 12;
 constexpr int kContentSpacing = 10;
 
-// No third-party mark ships with the program: the Google button keeps an empty icon frame.
+// The Google mark, from the bundle's "google-g" image; decoded once, drawn at three times the
+// icon frame so it stays sharp on a high-density screen. A failed load is kept too: the frame
+// then stays empty, keeping its room.
+constexpr int kMarkResolution = 3;
+
+const std::optional<QImage>& googleMark()
+{
+    static const std::optional<QImage> mark = []() -> std::optional<QImage> {
+        const QString base = platform::paths::resources() + QStringLiteral("/images/google-g");
+        for (const QString& extension : {QStringLiteral(".svg"), QStringLiteral(".png")}) {
+            QImageReader reader(base + extension);
+            const int side = int(ProviderButton::kIconFrame) * kMarkResolution;
+            reader.setScaledSize(QSize(side, side));
+            if (const QImage image = reader.read(); !image.isNull())
+                return image;
+        }
+        return std::nullopt;
+    }();
+    return mark;
+}
+
 void drawMark(QPainter& painter, ProviderButton::Mark mark, const QRectF& frame, const QColor& ink)
 {
-    if (mark != ProviderButton::Mark::envelope)
+    if (mark == ProviderButton::Mark::google) {
+        if (const std::optional<QImage>& image = googleMark()) {
+            const QSizeF fitted = QSizeF(image->size()).scaled(frame.size(), Qt::KeepAspectRatio);
+            painter.save();
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(QRectF(frame.center() - QPointF(fitted.width(), fitted.height()) / 2,
+                                     fitted),
+                              *image);
+            painter.restore();
+        }
         return;
+    }
     // An envelope: the letter's outline and its flap.
     const QRectF letter = frame.adjusted(1.5, 4, -1.5, -4);
     QPainterPath flap;

@@ -1,11 +1,13 @@
 #include "ui/StylePage.h"
 
 #include "account/Account.h"
+#include "platform/Workspace.h"
 #include "services/CloudGate.h"
 #include "services/L.h"
 #include "text/DirectPolish.h"
 #include "text/PolishChecks.h"
 #include "ui/AppIcon.h"
+#include "ui/Buttons.h"
 #include "ui/ChoiceControls.h"
 #include "ui/FittedFont.h"
 #include "ui/Fonts.h"
@@ -20,6 +22,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
@@ -140,28 +143,6 @@ protected:
 };
 
 // A button that is its text alone: semibold, in the ink colour.
-class PlainTextButton : public QAbstractButton
-{
-public:
-    explicit PlainTextButton(const QString& text)
-    {
-        setText(text);
-        setAccessibleName(text);
-        setFont(systemFont(kNoteHintSize, QFont::DemiBold));
-        setCursor(Qt::PointingHandCursor);
-    }
-    QSize sizeHint() const override { return QFontMetrics(font()).size(0, text()); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setFont(font());
-        painter.setPen(palette::kInk.in(*this));
-        painter.drawText(rect(), Qt::AlignLeading | Qt::AlignVCenter, text());
-    }
-};
-
 // Whether the clean-up is off, or blocked with no key to polish directly.
 bool polishOff()
 {
@@ -242,7 +223,15 @@ QWidget* StylePage::usedInLine()
         row->addLayout(icons);
         text = L(QStringLiteral("tone.usedIn"), {joinList(names)});
     } else {
-        // This desktop keeps no default-browser icon to show: the names alone.
+        // The default browser's icon joins the line once the desktop has named it.
+        auto* browser = new QHBoxLayout;
+        browser->setContentsMargins(0, 0, 0, 0);
+        row->addLayout(browser);
+        platform::workspace().findDefaultBrowser(
+            [line = QPointer<QWidget>(line), browser](std::optional<QString> bundleId) {
+                if (line && bundleId)
+                    browser->addWidget(new AppIcon(*bundleId, kIconSize));
+            });
         text = L(QStringLiteral("tone.usedIn.web"),
                  {joinList(ToneCategory::workChatApps(m_category))});
     }
@@ -352,7 +341,8 @@ void StylePage::build(QVBoxLayout& content)
                                           .colour = palette::kInkSecondary,
                                           .lines = TextStyle::Lines::wrapped}));
         auto* open =
-            new PlainTextButton(L(QStringLiteral("menu.polish")) + QStringLiteral(" \u203A"));
+            new PlainTextButton(L(QStringLiteral("menu.polish")) + QStringLiteral(" \u203A"),
+                                kNoteHintSize, QFont::DemiBold, palette::kInk);
         connect(open, &QAbstractButton::clicked, this,
                 [this] { m_nav.setPage(MainPage::transcription); });
         m_cleanup = open;

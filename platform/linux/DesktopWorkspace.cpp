@@ -2,6 +2,7 @@
 
 #include "core/Executor.h"
 #include "platform/Process.h"
+#include "platform/linux/DefaultWebBrowser.h"
 #include "platform/linux/DesktopEntry.h"
 #include "platform/linux/X11ClientWatcher.h"
 #include "platform/linux/X11Clients.h"
@@ -35,6 +36,25 @@ QStringList relativeCandidates(const QString& id)
     if (dash > 0 && dash + 1 < id.size())
         candidates.append(id.left(dash) + u'/' + id.mid(dash + 1) + kDesktopSuffix);
     return candidates;
+}
+
+// The first entry for the id in folder order; a deleted ("Hidden") one means none.
+std::optional<QString> entryLocation(const QStringList& folders, const QString& bundleId)
+{
+    if (!isDesktopFileId(bundleId))
+        return std::nullopt;
+    for (const QString& folder : folders) {
+        for (const QString& relative : relativeCandidates(bundleId)) {
+            const QString path = folder + u'/' + relative;
+            if (!QFileInfo(path).isFile())
+                continue;
+            const auto entry = DesktopEntry::read(path);
+            if (entry && entry->isHidden())
+                return std::nullopt;
+            return path;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -182,20 +202,15 @@ void DesktopWorkspace::removeObserver(int token)
 
 std::optional<QString> DesktopWorkspace::applicationLocation(const QString& bundleId) const
 {
-    if (!isDesktopFileId(bundleId))
-        return std::nullopt;
-    for (const QString& folder : m_folders) {
-        for (const QString& relative : relativeCandidates(bundleId)) {
-            const QString path = folder + u'/' + relative;
-            if (!QFileInfo(path).isFile())
-                continue;
-            const auto entry = DesktopEntry::read(path);
-            if (entry && entry->isHidden())
-                return std::nullopt;
-            return path;
-        }
-    }
-    return std::nullopt;
+    return entryLocation(m_folders, bundleId);
+}
+
+void DesktopWorkspace::findDefaultBrowser(BrowserAnswer done) const
+{
+    // The answer may come after this workspace has gone: it keeps the folders to look in.
+    askDefaultWebBrowser([folders = m_folders, done = std::move(done)](std::optional<QString> id) {
+        done(id && entryLocation(folders, *id) ? id : std::nullopt);
+    });
 }
 
 std::optional<QString> DesktopWorkspace::applicationCategory(const QString& location) const

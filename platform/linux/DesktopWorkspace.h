@@ -61,6 +61,8 @@ public:
     // of the entries that name one of its names as their StartupWMClass or are named after one
     // ("debian-xterm" for the class "XTerm", "mousepad" for the instance "mousepad").
     QStringList alsoKnownAs(const QString& bundleId) const override;
+    // xdg-settings's answer (platform/linux/DefaultWebBrowser.h), when its entry is installed.
+    void findDefaultBrowser(BrowserAnswer done) const override;
 
     struct Observers;
 

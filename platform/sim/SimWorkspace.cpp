@@ -150,6 +150,24 @@ void SimWorkspace::setIcon(const QString& location, const QString& icon)
     m_icons[location] = icon;
 }
 
+void SimWorkspace::setDefaultBrowser(std::optional<QString> bundleId)
+{
+    std::lock_guard lock(m_lock);
+    m_defaultBrowser = std::move(bundleId);
+}
+
+void SimWorkspace::findDefaultBrowser(BrowserAnswer done) const
+{
+    std::optional<QString> browser;
+    {
+        std::lock_guard lock(m_lock);
+        browser = m_defaultBrowser;
+    }
+    if (browser && !applicationLocation(*browser))
+        browser.reset();
+    mainExecutor().post([done = std::move(done), browser] { done(browser); });
+}
+
 void SimWorkspace::setCategory(const QString& location, const QString& category)
 {
     std::lock_guard lock(m_lock);

@@ -26,6 +26,7 @@ public:
     void installSystemApplications();
     void setCategory(const QString& location, const QString& category);
     void setIcon(const QString& location, const QString& icon);
+    void setDefaultBrowser(std::optional<QString> bundleId);
 
     std::vector<RunningApplication> runningApplications() const override;
     std::optional<RunningApplication> frontApplication() const override;
@@ -39,6 +40,7 @@ public:
     SystemApplications systemApplications() const override;
     std::optional<QString> applicationCategory(const QString& location) const override;
     std::optional<QString> applicationIcon(const QString& location) const override;
+    void findDefaultBrowser(BrowserAnswer done) const override;
 
 private:
     void announce(Event event, const RunningApplication& application);
@@ -54,6 +56,7 @@ private:
     std::map<QString, QString> m_categories;
     std::map<QString, QString> m_icons;
     bool m_providesSystemApplications = false;
+    std::optional<QString> m_defaultBrowser;
 };
 
 // The simulated desktop of a run under QUILLON_PLATFORM=sim: its messaging, mail and terminal

@@ -8,6 +8,7 @@
 #include "core/ScopedInstance.h"
 #include "services/CurlTransport.h"
 #include "services/L.h"
+#include "ui/Palette.h"
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/support/MockBackend.h"
 #include "tests/support/RunTask.h"
@@ -192,14 +193,92 @@ TEST_F(AccountBarStates, SignInWhileSignedOutTheAvatarWhileSignedInNothingWithou
         if (c.signedIn) {
             EXPECT_EQ(buttons[0]->toolTip(), QString("ada@example.org"));
         } else {
+            int prompted = 0;
+            m_account.neighbours.promptSignIn = [&prompted] { ++prompted; };
+            m_nav.setPage(MainPage::home);
             buttons[0]->click();
-            EXPECT_EQ(m_nav.page(), MainPage::account) << "sign-in shows the account tab";
+            EXPECT_EQ(prompted, 1) << "sign-in opens the onboarding's sign-in step";
+            EXPECT_EQ(m_nav.page(), MainPage::home) << "and leaves the window's page";
         }
         // Signing out elsewhere swaps the avatar for the sign-in button.
         m_account.setSignedIn(!c.signedIn);
         const auto after = bar->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly);
         ASSERT_EQ(after.size(), 1);
         EXPECT_EQ(spokenName(after[0]), c.signedIn ? L("account.signIn") : L("main.page.account"));
+    }
+}
+
+} // namespace
+
+namespace {
+
+bool near(QColor pixel, QRgb expected, int tolerance)
+{
+    const QColor want = QColor::fromRgb(expected);
+    return std::abs(pixel.red() - want.red()) <= tolerance &&
+           std::abs(pixel.green() - want.green()) <= tolerance &&
+           std::abs(pixel.blue() - want.blue()) <= tolerance;
+}
+
+// The menu's still picture: the menu on a rounded card in a hairline over a shadow, its header and
+// rows parted by dividers, each row with its icon.
+TEST_F(AccountBarStates, ThePreviewCardIsRoundedOutlinedAndShadowedAndItsRowsHaveIconsAndDividers)
+{
+    account::AccountUser ada;
+    ada.id = "u1";
+    ada.name = QString("Ada");
+    ada.email = QString("ada@example.org");
+    m_account.setUser(ada);
+    m_account.setSignedIn(true);
+    AccountMenuPreview preview(m_nav, m_account);
+    preview.resize(420, 320);
+    preview.show();
+    QCoreApplication::processEvents();
+    const AccountMenu* menu = nullptr;
+    for (QWidget* child : preview.findChildren<QWidget*>())
+        if (auto* found = dynamic_cast<AccountMenu*>(child))
+            menu = found;
+    ASSERT_TRUE(menu);
+    const QRect card(menu->mapTo(&preview, QPoint(0, 0)), menu->size());
+    const QImage image = preview.grab().toImage();
+    const QRgb canvas = palette::kCanvas.light();
+    const QRgb line = palette::kLine.light();
+    const QRgb white = palette::kCard.light();
+
+    EXPECT_FALSE(near(image.pixelColor(card.topLeft() + QPoint(1, 1)), white, 2))
+        << "a square corner";
+    EXPECT_TRUE(near(image.pixelColor(card.left(), card.center().y()), line, 12))
+        << "no outline";
+    const QColor below = image.pixelColor(card.center().x(), card.bottom() + 4);
+    EXPECT_LT(qGray(below.rgb()), qGray(canvas) - 3) << "no shadow under the card";
+
+    // Dividers: rows of the card's hairline colour across its inside.
+    int dividers = 0;
+    bool inDivider = false;
+    for (int y = card.top() + 2; y < card.bottom() - 2; ++y) {
+        bool across = true;
+        for (int x = card.left() + 8; x < card.right() - 8 && across; x += 4)
+            across = near(image.pixelColor(x, y), line, 6);
+        dividers += across && !inDivider ? 1 : 0;
+        inDivider = across;
+    }
+    EXPECT_EQ(dividers, 2);
+
+    for (const QString& title : {L("menu.accountSettings"), L("account.signOut")}) {
+        SCOPED_TRACE(title.toStdString());
+        QAbstractButton* row = nullptr;
+        for (QAbstractButton* button : menu->findChildren<QAbstractButton*>())
+            if (button->text() == title)
+                row = button;
+        ASSERT_TRUE(row);
+        const QRect at(row->mapTo(&preview, QPoint(0, 0)), row->size());
+        // The icon's 18-point frame 10 points in from the row's leading edge.
+        int inked = 0;
+        for (int y = at.top(); y <= at.bottom(); ++y)
+            for (int x = at.left() + 10; x < at.left() + 28; ++x)
+                inked += qGray(image.pixel(x, y)) < 170 ? 1 : 0;
+        EXPECT_GT(inked, 8) << "no icon";
+        EXPECT_EQ(row->height(), 32);
     }
 }
 

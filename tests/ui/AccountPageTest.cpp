@@ -15,6 +15,7 @@
 #include "services/L.h"
 #include "tests/account/AccountTestSupport.h"
 #include "tests/services/ServicesTestSupport.h"
+#include "ui/AccountBar.h"
 #include "ui/AccountDataSection.h"
 #include "ui/ContributeSettingRow.h"
 #include "ui/PaletteText.h"
@@ -28,6 +29,8 @@
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
+
+#include <array>
 
 using namespace quillon;
 using namespace quillon::ui;
@@ -145,6 +148,85 @@ TEST_F(AccountTab, TheContributionRowShowsWhileItsNoticeIsDueAndStaysUntilSignOu
     m_account.setSignedIn(false);
     m_account.setSignedIn(true);
     EXPECT_EQ(rows(page), 0) << "gone once signed out";
+}
+
+// Signed in, the card leads with the user's 44-point avatar, and the privacy page is a plain link
+// in the brand colour: its text on the page's own ground, no button around it.
+TEST_F(AccountTab, TheCardLeadsWithTheAvatarAndThePrivacyLinkIsPlainBrandText)
+{
+    account::AccountUser ada;
+    ada.id = "u1";
+    ada.name = QString("Ada");
+    ada.email = QString("ada@example.org");
+    m_account.setUser(ada);
+    m_account.setSignedIn(true);
+    AccountPage page(m_nav, m_account);
+    page.resize(800, 700);
+    page.show();
+    QApplication::processEvents();
+
+    std::vector<Avatar*> avatars;
+    for (QWidget* child : page.findChildren<QWidget*>())
+        if (auto* avatar = dynamic_cast<Avatar*>(child))
+            avatars.push_back(avatar);
+    ASSERT_EQ(avatars.size(), 1u);
+    EXPECT_EQ(avatars.front()->size(), QSize(44, 44));
+    PaletteText* name = nullptr;
+    for (QWidget* child : page.findChildren<QWidget*>())
+        if (auto* text = dynamic_cast<PaletteText*>(child); text && text->text() == "Ada")
+            name = text;
+    ASSERT_TRUE(name);
+    EXPECT_LT(avatars.front()->mapTo(&page, QPoint(43, 0)).x(), name->mapTo(&page, QPoint()).x())
+        << "the avatar comes first";
+
+    QAbstractButton* privacy = nullptr;
+    for (QAbstractButton* button : page.findChildren<QAbstractButton*>())
+        if (button->text() == L("main.page.privacy") + " →")
+            privacy = button;
+    ASSERT_TRUE(privacy);
+    const QImage image = page.grab().toImage();
+    const QRect link(privacy->mapTo(&page, QPoint(0, 0)), privacy->size());
+    const QColor outside = image.pixelColor(link.left() - 3, link.center().y());
+    const QColor inside = image.pixelColor(link.left() + 1, link.top() + 1);
+    EXPECT_EQ(inside, outside) << "the link has a ground of its own";
+    int brand = 0;
+    for (int y = link.top(); y <= link.bottom(); ++y)
+        for (int x = link.left(); x <= link.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            brand += pixel.red() > 200 && pixel.green() < 150 && pixel.blue() < 130 ? 1 : 0;
+        }
+    EXPECT_GT(brand, 10) << "the link is not in the brand colour";
+    privacy->click();
+    EXPECT_EQ(m_nav.page(), MainPage::privacy);
+}
+
+// The Google button draws the Google mark in its four colours; the e-mail button has none of them.
+TEST(SignInButtonLook, TheGoogleButtonDrawsItsMark)
+{
+    SignInButtons buttons({230, 36}, SignInButtons::Arrangement::sideBySide, [] {}, [] {});
+    const auto colours = [](QWidget* button) {
+        const QImage image = button->grab().toImage();
+        std::array<int, 4> found{};
+        const QRgb marks[] = {0x4285F4, 0xEA4335, 0xFBBC05, 0x34A853};
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                for (std::size_t i = 0; i < 4; ++i) {
+                    const QColor mark = QColor::fromRgb(marks[i]);
+                    if (std::abs(pixel.red() - mark.red()) + std::abs(pixel.green() - mark.green()) +
+                            std::abs(pixel.blue() - mark.blue()) <
+                        40)
+                        ++found[i];
+                }
+            }
+        return found;
+    };
+    const std::array<int, 4> google = colours(buttons.googleButton());
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GT(google[i], 3) << "a colour of the mark is missing";
+    }
+    EXPECT_EQ(colours(buttons.emailButton()), (std::array<int, 4>{}));
 }
 
 TEST(AccountCard, NameAddressAndMethodLines)

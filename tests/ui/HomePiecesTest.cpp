@@ -8,24 +8,32 @@
 #include "input/HealthMonitor.h"
 #include "input/MicDevices.h"
 #include "platform/Defaults.h"
+#include "platform/sim/SimInputEvents.h"
+#include "platform/sim/SimWorkspace.h"
 #include "services/L.h"
 #include "tests/services/ServicesTestSupport.h"
+#include "tests/support/EventLoopWaits.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "ui/AccentKey.h"
 #include "ui/BrandDot.h"
 #include "ui/GreetingTitle.h"
+#include "ui/HealthIssues.h"
 #include "ui/HistoryList.h"
 #include "ui/HomeCards.h"
 #include "ui/HomePage.h"
 #include "ui/HomeRules.h"
 #include "ui/HomeSwitches.h"
+#include "ui/PaletteText.h"
 #include "ui/Prefs.h"
 #include "ui/StatsRow.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QLayout>
 #include <QScrollArea>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -232,6 +240,89 @@ history::UsageEntry dictated(const char* key, std::int64_t words)
     return entry;
 }
 
+// Each bar of the week's chart tells its day's words when the pointer rests on it.
+TEST_F(HomePieces, EachDayBarTellsItsDaysWords)
+{
+    history::UsageTotals made = totals(1500, 3);
+    const WallTime now = currentClock().wallTime();
+    for (int i = 6; i >= 0; --i)
+        made.days.push_back({now - std::chrono::hours(24 * i), i == 2 ? 1200 : 0});
+    StatsCard card(made, 0, [] {});
+    card.resize(272, 420);
+    card.show();
+    QApplication::processEvents();
+    auto* bars = card.findChild<QWidget*>(QStringLiteral("home.weekBars"));
+    ASSERT_TRUE(bars);
+    const double column = (bars->width() - 8.0 * 6) / 7;
+    const auto tipAt = [bars](QPointF at) {
+        const QPoint point = at.toPoint();
+        QHelpEvent help(QEvent::ToolTip, point, bars->mapToGlobal(point));
+        QApplication::sendEvent(bars, &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    // The fifth day's bar fills the chart; the others are stubs standing on their labels.
+    EXPECT_EQ(tipAt({4 * (column + 8) + column / 2, 30}), L("main.stat.dayWords", {"1,200"}));
+    EXPECT_EQ(tipAt({column / 2, 74 - 15 - 1}), L("main.stat.dayWords", {"0"}));
+    QToolTip::hideText();
+}
+
+// Shown with a fault of the health report: one row per missing permission, the Fn-taken row
+// with a button that asks the taker to quit, and on the conflict row the quit button for a known
+// application that uses the talk key.
+TEST_F(HomePieces, TheHealthCardOffersToQuitWhatTakesTheTalkKey)
+{
+    const input::Shortcut talkBefore = input::shortcuts().talk();
+    input::shortcuts().setCurrent(input::ShortcutKind::talk, input::Shortcut::fnKey());
+    platform::sim::SimWorkspace workspace;
+    platform::ScopedWorkspace useWorkspace(workspace);
+    workspace.launch({.bundleId = "org.example.keys", .pid = 71, .localizedName = "Keymaster"});
+    workspace.launch(
+        {.bundleId = "com.electron.wispr-flow", .pid = 72, .localizedName = "Wispr Flow"});
+    const auto rowButtons = [](const HealthCard& card, const QString& message) {
+        QStringList titles;
+        for (QWidget* child : card.findChildren<QWidget*>()) {
+            auto* text = dynamic_cast<PaletteText*>(child);
+            if (!text || text->text() != message)
+                continue;
+            for (QAbstractButton* button :
+                 text->parentWidget()->findChildren<QAbstractButton*>())
+                titles.append(button->accessibleName().isEmpty() ? button->text()
+                                                                  : button->accessibleName());
+            return std::optional(titles);
+        }
+        return std::optional<QStringList>();
+    };
+
+    input::HealthReport fnTaken;
+    fnTaken.fnTaker = QStringLiteral("Keymaster");
+    {
+        HealthCard card(fnTaken, {}, [] {});
+        const auto buttons = rowButtons(card, L("fn.taken", {"Keymaster"}));
+        ASSERT_TRUE(buttons) << "no Fn-taken row";
+        EXPECT_EQ(*buttons, QStringList{L("fn.quitApp", {"Keymaster"})});
+        for (QAbstractButton* button : card.findChildren<QAbstractButton*>())
+            if (button->text() == L("fn.quitApp", {"Keymaster"}))
+                button->click();
+        EXPECT_EQ(workspace.terminateRequests(), (std::vector<qint64>{71}));
+    }
+
+    input::HealthReport conflict;
+    conflict.talkConflict = L("shortcut.conflictApp", {"Wispr Flow", "Wispr Flow"});
+    conflict.talkConflictApp = QStringLiteral("Wispr Flow");
+    conflict.fnTaker = QStringLiteral("Keymaster");
+    {
+        HealthCard card(conflict, {}, [] {});
+        EXPECT_FALSE(rowButtons(card, L("fn.taken", {"Keymaster"})))
+            << "a conflict of the talk key says it instead";
+        const auto buttons = rowButtons(card, conflictMessage(shortcutConflicts(
+                                                  conflict, input::shortcuts())));
+        ASSERT_TRUE(buttons) << "no conflict row";
+        ASSERT_FALSE(buttons->isEmpty());
+        EXPECT_EQ(buttons->front(), L("fn.quitApp", {"Wispr Flow"}));
+    }
+    input::shortcuts().setCurrent(input::ShortcutKind::talk, talkBefore);
+}
+
 // A home page over a user's stored history: forty recordings and two dictations.
 class HomePageScene : public HomePieces
 {
@@ -330,6 +421,60 @@ TEST_F(HomePageScene, TheFlatLayoutCutsALongPageAtTheWindowsBottomInsteadOfScrol
         EXPECT_EQ(held->mapTo(page, QPoint(0, 0)), QPoint(0, 0)) << "from the page's top";
         EXPECT_GT(held->height(), page->height()) << "the column keeps its full height";
     }
+}
+
+TEST_F(HomePageScene, TheNarrowPageLeavesTwelveAndTwelveBetweenTheChecklistAndTheHistory)
+{
+    HomePage* page = nullptr;
+    auto window = showPage({900, 700}, page);
+    ASSERT_FALSE(page->wide());
+    const std::vector<StartList*> lists = found<StartList>(*page);
+    ASSERT_EQ(lists.size(), 1u);
+    ASSERT_TRUE(lists.front()->isVisible());
+    const int listBottom = lists.front()->mapTo(page, QPoint(0, lists.front()->height())).y();
+    const int historyTop = page->historyColumn()->mapTo(page, QPoint(0, 0)).y();
+    EXPECT_EQ(historyTop - listBottom, 12 + 12);
+}
+
+// While the page shows, the health card follows the monitor: a microphone gone silent brings its
+// row, and the row goes once the microphone is back.
+TEST_F(HomePageScene, TheHealthCardFollowsTheMonitorWhileThePageShows)
+{
+    // The monitor reads a simulated desktop: its keys and its applications.
+    NotificationCenter center;
+    platform::sim::SimInputEvents desktop;
+    input::Shortcuts shortcuts{center, desktop};
+    platform::sim::SimWorkspace workspace;
+    ScopedBuiltOnUse<input::HealthMonitor> monitorInPlace(
+        [&] { return std::make_shared<input::HealthMonitor>(shortcuts, workspace); });
+    bool microphone = true;
+    input::HealthMonitor& monitor = input::healthMonitor();
+    monitor.sources.microphoneReady = [&microphone] { return microphone; };
+    HomePage* page = nullptr;
+    auto window = showPage({1200, 800}, page);
+    const auto microphoneRow = [&page] {
+        for (QWidget* card : page->findChildren<QWidget*>(QStringLiteral("home.health"))) {
+            if (!card->isVisible())
+                continue;
+            for (QWidget* child : card->findChildren<QWidget*>())
+                if (auto* text = dynamic_cast<PaletteText*>(child);
+                    text && text->text() == L("main.health.mic") && text->isVisible())
+                    return true;
+        }
+        return false;
+    };
+    monitor.refresh(false);
+    ASSERT_TRUE(quillon::testing::waitUntil([&] { return monitor.checksStarted() > 0; }));
+    QApplication::processEvents();
+    EXPECT_FALSE(microphoneRow());
+
+    microphone = false;
+    monitor.refresh(false);
+    EXPECT_TRUE(quillon::testing::waitUntil(microphoneRow)) << "no microphone row while the page shows";
+
+    microphone = true;
+    monitor.refresh(false);
+    EXPECT_TRUE(quillon::testing::waitUntil([&] { return !microphoneRow(); })) << "the mended row stays";
 }
 
 } // namespace

@@ -7,19 +7,25 @@
 #include "core/VirtualTime.h"
 #include "input/HealthMonitor.h"
 #include "platform/KeyCodes.h"
+#include "platform/Paths.h"
+#include "platform/linux/JsonFileDefaults.h"
 #include "platform/sim/SimWorkspace.h"
 #include "services/L.h"
 #include "tests/ui/ShortcutDesk.h"
 #include "ui/Buttons.h"
 #include "ui/PageLayout.h"
+#include "ui/Palette.h"
 #include "ui/PaletteText.h"
 #include "ui/PointerTryArea.h"
 #include "ui/Prefs.h"
+#include "ui/SensitivitySlider.h"
 #include "ui/SettingsControls.h"
 
 #include <QCoreApplication>
 #include <QLayout>
 #include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -195,9 +201,9 @@ TEST_F(PointerTab, TheSensitivityShowsAtItsEndsAndIsStoredWhereTheSliderStops)
         double stored;
         int position;
         const char* hint;
-    } cases[] = {{1.7, PointerPage::kSliderSteps, "sensitivity.l4"},
+    } cases[] = {{1.7, SensitivitySlider::kSteps, "sensitivity.l4"},
                  {-0.4, 0, "sensitivity.l0"},
-                 {0.5, PointerPage::kSliderSteps / 2, "sensitivity.l2"}};
+                 {0.5, SensitivitySlider::kSteps / 2, "sensitivity.l2"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
         store().setDouble("pointerSensitivity2", c.stored);
@@ -207,7 +213,6 @@ TEST_F(PointerTab, TheSensitivityShowsAtItsEndsAndIsStoredWhereTheSliderStops)
     }
     const auto shown = page();
     shown->sensitivitySlider()->setValue(250);
-    emit shown->sensitivitySlider()->sliderReleased();
     EXPECT_DOUBLE_EQ(store().doubleValue("pointerSensitivity2"), 0.25);
 }
 
@@ -224,6 +229,64 @@ TEST_F(PointerTab, TheRedSwatchIsChosenByDefaultAndAClickStoresAnother)
 
     shown->laserToggle()->click();
     EXPECT_EQ(store().boolValue("pointerEffect"), false);
+}
+
+// The keys move the slider as the mouse does, and every position is stored at once; the page
+// keeps the slider under the user's keys meanwhile. The filled part of its track is the ink.
+TEST_F(PointerTab, KeysMoveTheSensitivityAndEachPositionIsStoredAtOnce)
+{
+    // A store that tells its observers of each write, as the user's settings file does.
+    QTemporaryDir root;
+    platform::paths::ScopedSandbox sandbox{root.path()};
+    const auto json =
+        std::make_shared<platform::JsonFileDefaults>(platform::JsonFileDefaults::standardDomain());
+    platform::ScopedSettings useJson{json};
+    json->setDouble("pointerSensitivity2", 0.5);
+    m_prefs.start();
+    const auto shown = page();
+    shown->resize(760, 900);
+    shown->show();
+    QCoreApplication::processEvents();
+    QSlider* slider = shown->sensitivitySlider();
+    ASSERT_TRUE(slider);
+    int announced = 0;
+    QObject::connect(&m_prefs, &Prefs::changed, [&announced] { ++announced; });
+
+    QTest::keyClick(slider, Qt::Key_End);
+    EXPECT_DOUBLE_EQ(json->doubleValue("pointerSensitivity2"), 1.0);
+    EXPECT_EQ(shown->sensitivityHint()->text(), L("sensitivity.l4"));
+    m_time.runPending();
+    settle();
+    ASSERT_EQ(announced, 1) << "the settings observer announces the write";
+    ASSERT_EQ(shown->sensitivitySlider(), slider) << "the page took the slider from the keys";
+    QTest::keyClick(slider, Qt::Key_Left);
+    EXPECT_DOUBLE_EQ(json->doubleValue("pointerSensitivity2"), 0.95);
+    QTest::keyClick(slider, Qt::Key_Home);
+    EXPECT_DOUBLE_EQ(json->doubleValue("pointerSensitivity2"), 0.0);
+    EXPECT_EQ(shown->sensitivityHint()->text(), L("sensitivity.l0"));
+
+    // A value stored elsewhere (the onboarding's slider) moves this one.
+    json->setDouble("pointerSensitivity2", 0.7);
+    m_time.runPending();
+    settle();
+    ASSERT_EQ(shown->sensitivitySlider(), slider);
+    EXPECT_EQ(slider->value(), 700);
+    EXPECT_EQ(shown->sensitivityHint()->text(), L("sensitivity.l3"));
+    EXPECT_DOUBLE_EQ(json->doubleValue("pointerSensitivity2"), 0.7);
+
+    // Another setting of the page still draws it anew.
+    json->setBool("pointerEffect", false);
+    m_time.runPending();
+    settle();
+    EXPECT_NE(shown->sensitivitySlider(), slider);
+
+    const QImage image = shown->sensitivitySlider()->grab().toImage();
+    const QColor filled = image.pixelColor(image.width() / 3, image.height() / 2);
+    const QColor ink = QColor::fromRgb(palette::kInk.light());
+    EXPECT_LT(std::abs(filled.red() - ink.red()) + std::abs(filled.green() - ink.green()) +
+                  std::abs(filled.blue() - ink.blue()),
+              30)
+        << "the track is " << filled.name().toStdString();
 }
 
 } // namespace

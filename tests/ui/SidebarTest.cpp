@@ -9,11 +9,13 @@
 #include "tests/services/ServicesTestSupport.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/WorkspaceOnTime.h"
+#include "tests/ui/looks/PaintRecorder.h"
 #include "ui/FeedbackWindow.h"
 #include "ui/Fonts.h"
 #include "ui/TestBuildKeysTag.h"
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 
 #include <cmath>
@@ -152,6 +154,48 @@ TEST_F(SidebarScene, ALongLineShrinksToFourFifthsBeforeItIsCut)
         const int size = tag.lineFont().pixelSize();
         EXPECT_GE(size, c.smallest);
         EXPECT_LE(size, c.largest);
+    }
+}
+
+// A page title a little too long for its button shrinks only as far as it must and is drawn whole;
+// one too long even at three quarters of its size is cut at that size.
+TEST_F(SidebarScene, APageTitleShrinksOnlyAsFarAsItMustBeforeItIsCut)
+{
+    const QString title = QStringLiteral("Wörterbuch und Vokabeln");
+    const QFont full = systemFont(SideButton::kTitleSize);
+    const double room14 = QFontMetricsF(resized(full, 14)).horizontalAdvance(title);
+    // The title's room: the button less its insets, the icon's frame and the gap after it.
+    const int chrome = 2 * SideButton::kPadding + int(SideButton::kIconFrame) + SideButton::kSpacing;
+    const int least = int(std::lround(SideButton::kTitleSize * SideButton::kTitleShrink));
+    struct Case
+    {
+        const char* label;
+        int width;
+        bool whole;
+    };
+    const std::vector<Case> cases = {
+        {"a little too long", chrome + int(std::ceil(room14)) + 1, true},
+        {"far too long", chrome + 90, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        SideButton button(Icon::dictionary, title);
+        button.resize(c.width, SideButton::kHeight);
+        test::PaintRecorder recorder(button.size());
+        button.render(&recorder);
+        ASSERT_EQ(recorder.texts().size(), 1u);
+        const test::PaintedText& drawn = recorder.texts().front();
+        const double room = c.width - chrome;
+        const int size = int(std::lround(drawn.pixelSize));
+        if (c.whole) {
+            EXPECT_EQ(drawn.text, title) << "cut";
+            EXPECT_LE(QFontMetricsF(resized(full, size)).horizontalAdvance(title), room);
+            EXPECT_GT(QFontMetricsF(resized(full, size + 1)).horizontalAdvance(title), room)
+                << "smaller than it must be: " << size;
+        } else {
+            EXPECT_EQ(size, least);
+            EXPECT_NE(drawn.text, title);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 // the login switch writes and removes the autostart entry, and the bulk editor gives nothing to
 // the clipboard.
 
+#include "account/Account.h"
 #include "input/HealthMonitor.h"
 #include "input/HotKey.h"
 #include "input/MicDevices.h"
@@ -19,15 +20,20 @@
 #include "services/Notifications.h"
 #include "tests/support/EventLoopWaits.h"
 #include "ui/Buttons.h"
+#include "ui/AppIcon.h"
 #include "ui/DictionaryPage.h"
 #include "ui/GeneralPage.h"
+#include "ui/MainPage.h"
 #include "ui/MicrophonePicker.h"
 #include "ui/NoCopyTextEditor.h"
 #include "ui/NoCopyTextView.h"
+#include "ui/PaletteText.h"
 #include "ui/Prefs.h"
 #include "ui/RecordingPage.h"
 #include "ui/SettingsControls.h"
+#include "ui/SettingsHelpers.h"
 #include "ui/ShortcutField.h"
+#include "ui/StylePage.h"
 #include "vocabulary/Vocabulary.h"
 #include "vocabulary/VocabularyStore.h"
 
@@ -35,6 +41,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -296,6 +303,62 @@ TEST_F(SettingsPagesDesktop, CopyingInTheBulkEditorLeavesTheClipboardAsItWas)
     EXPECT_EQ(clipboard->text(), QStringLiteral("what was there"));
     // Nothing was cut either.
     EXPECT_EQ(page->editor()->text(), QStringLiteral("Secret Project\nCodename"));
+}
+
+// A kind of application none of whose programs is installed names the web applications, after
+// the icon of the browser the desktop calls its default (xdg-settings, as a user's desktop
+// answers it: the default of its mimeapps.list, the icon its desktop entry declares).
+TEST_F(SettingsPagesDesktop, TheWebLineShowsTheDefaultBrowsersIcon)
+{
+    const QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    ASSERT_FALSE(data.isEmpty() || config.isEmpty());
+    const QColor mark = QColor::fromRgb(0x12C4A0);
+    QImage picture(48, 48, QImage::Format_RGB32);
+    picture.fill(mark);
+    const QString iconPath = data + QStringLiteral("/fixture-browser.png");
+    ASSERT_TRUE(picture.save(iconPath));
+    ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/applications")));
+    QFile entry(data + QStringLiteral("/applications/fixture-browser.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=Fixture Browser\n"
+                               "Exec=true %u\nIcon=%1\n"
+                               "MimeType=x-scheme-handler/http;x-scheme-handler/https;\n")
+                    .arg(iconPath)
+                    .toUtf8());
+    entry.close();
+    QFile defaults(config + QStringLiteral("/mimeapps.list"));
+    ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
+    defaults.write("[Default Applications]\nx-scheme-handler/http=fixture-browser.desktop\n"
+                   "x-scheme-handler/https=fixture-browser.desktop\n");
+    defaults.close();
+
+    account::Account::Scoped scopedAccount;
+    MainNav nav;
+    auto* page = new StylePage(nav, m_prefs);
+    show(page);
+    page->selectCategory(ToneCategory::work);
+    settle();
+    ASSERT_TRUE(page->usedIn());
+    EXPECT_EQ(page->usedIn()->text(),
+              L("tone.usedIn.web", {joinList(ToneCategory::workChatApps(ToneCategory::work))}));
+    QWidget* line = page->usedIn()->parentWidget();
+    const auto icon = [line]() -> AppIcon* {
+        for (QWidget* child : line->findChildren<QWidget*>())
+            if (auto* found = dynamic_cast<AppIcon*>(child))
+                return found;
+        return nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return icon() != nullptr; })) << "no browser icon";
+    ASSERT_TRUE(waitUntil([&] { return icon()->isVisible(); }));
+    const QImage shown = icon()->grab().toImage();
+    const QColor middle = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+    EXPECT_LT(std::abs(middle.red() - mark.red()) + std::abs(middle.green() - mark.green()) +
+                  std::abs(middle.blue() - mark.blue()),
+              30)
+        << "the icon is " << middle.name().toStdString();
+    EXPECT_LT(icon()->mapTo(line, QPoint()).x(), page->usedIn()->mapTo(line, QPoint()).x())
+        << "the icon comes before the text";
 }
 
 } // namespace
