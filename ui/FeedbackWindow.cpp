@@ -4,10 +4,10 @@
 #include "ui/FeedbackView.h"
 #include "ui/Palette.h"
 #include "ui/Prefs.h"
+#include "ui/ScreenFit.h"
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QVBoxLayout>
 
 namespace quillon::ui {
 
@@ -19,7 +19,7 @@ FeedbackWindow& FeedbackWindow::shared()
 
 FeedbackView* FeedbackWindow::view() const
 {
-    return m_window ? m_window->findChild<FeedbackView*>() : nullptr;
+    return m_window && m_view ? static_cast<FeedbackView*>(m_view.data()) : nullptr;
 }
 
 void FeedbackWindow::close()
@@ -46,10 +46,10 @@ void FeedbackWindow::show()
             if (weak)
                 weak->close();
         });
-        auto* layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(view);
+        holdScrollingWhenCut(*window, *view);
+        m_view = view;
         window->setFixedSize(FeedbackView::kWidth, FeedbackView::kHeight);
+        (new ScreenFit(*window))->fit();
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             window->move(screen->availableGeometry().center() - window->rect().center());
         m_window = window;

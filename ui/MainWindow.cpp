@@ -8,6 +8,7 @@
 #include "ui/MainView.h"
 #include "ui/Palette.h"
 #include "ui/Prefs.h"
+#include "ui/ScreenFit.h"
 #include "ui/StandardFields.h"
 #include "ui/TextFields.h"
 
@@ -157,6 +158,7 @@ void MainWindow::create()
     frame->setObjectName(QStringLiteral("QuillonMain"));
     frame->setMinimumSize(kMinimumWidth, kMinimumHeight);
     frame->resize(kWidth, kHeight);
+    auto* fit = new ScreenFit(*frame);
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new MainView(m_nav, Prefs::shared()));
@@ -176,8 +178,11 @@ void MainWindow::create()
     // A frame kept by an earlier run wins over the placement.
     const std::optional<QString> saved = platform::settings()->string(kGeometryKey);
     if (!saved || !frame->restoreGeometry(QByteArray::fromBase64(saved->toLatin1()))) {
-        if (QScreen* screen = screenUnderMouse())
+        if (QScreen* screen = screenUnderMouse()) {
+            frame->move(screen->availableGeometry().topLeft());
+            fit->fit();
             frame->move(placement(screen->availableGeometry(), frame->size()));
+        }
     }
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, frame, [this] { saveGeometry(); });
     m_window = frame;
