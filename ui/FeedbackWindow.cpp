@@ -1,5 +1,6 @@
 #include "ui/FeedbackWindow.h"
 
+#include "platform/Appearance.h"
 #include "services/L.h"
 #include "ui/FeedbackView.h"
 #include "ui/Palette.h"
@@ -41,6 +42,10 @@ void FeedbackWindow::show()
         };
         followSettings();
         QObject::connect(&Prefs::shared(), &Prefs::changed, window, followSettings);
+        platform::Appearance& desktop = platform::appearance();
+        const int observer = desktop.addObserver(followSettings);
+        QObject::connect(window, &QObject::destroyed, qApp,
+                         [&desktop, observer] { desktop.removeObserver(observer); });
         QPointer<QWidget> weak = window;
         auto* view = new FeedbackView(FeedbackModel::make(), [weak] {
             if (weak)

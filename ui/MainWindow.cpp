@@ -3,6 +3,7 @@
 #include "core/Executor.h"
 #include "core/ScopedOverride.h"
 #include "history/History.h"
+#include "platform/Appearance.h"
 #include "platform/Defaults.h"
 #include "ui/EditKeys.h"
 #include "ui/MainView.h"
@@ -116,10 +117,15 @@ MainWindow& MainWindow::shared()
     return *window;
 }
 
-MainWindow::MainWindow() = default;
+MainWindow::MainWindow()
+    : m_desktopAppearance(platform::appearance())
+    , m_desktopObserver(m_desktopAppearance.addObserver([this] { applyAppearance(); }))
+{
+}
 
 MainWindow::~MainWindow()
 {
+    m_desktopAppearance.removeObserver(m_desktopObserver);
     delete m_window.data();
 }
 
