@@ -21,6 +21,7 @@ function(quillon_add_library folder)
 endfunction()
 
 # quillon_add_test(<name> LABEL <layer> [GUI] [DESKTOP [WITHOUT_SECRET_SERVICE]] [APPS]
+#                  [DESKTOP_VARIANTS <words>...]
 #                  [TIMEOUT <seconds, 120 unless given>] SOURCES ... [LINKS ...])
 # One GoogleTest executable, registered with CTest test by test. The label names the layer
 # ("core", "services", ...) so a preset can pick layers, as the asan run does. GUI tests get a
@@ -29,10 +30,13 @@ endfunction()
 # one per test, and the label "desktop" instead of their layer's; WITHOUT_SECRET_SERVICE gives
 # them a desktop with no keyring installed. APPS tests drive real applications on such a desktop
 # as a user's desktop runs them, each test twice, without and with a compositing manager
-# (".plain" and ".composited"), and have the label "apps".
+# (".plain" and ".composited"), and have the label "apps". DESKTOP_VARIANTS runs a DESKTOP suite's
+# tests once more on each desktop variant named (the harness's QUILLON_DESKTOP words, such as
+# "scale=1.5" or "scale=2,screen=1280x720"), each test named with the words as its suffix
+# (".scale1.5", ".scale2.screen1280x720").
 function(quillon_add_test name)
     cmake_parse_arguments(ARG "GUI;DESKTOP;WITHOUT_SECRET_SERVICE;APPS" "LABEL;TIMEOUT"
-                          "SOURCES;LINKS" ${ARGN})
+                          "SOURCES;LINKS;DESKTOP_VARIANTS" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
@@ -75,4 +79,12 @@ function(quillon_add_test name)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                          PROPERTIES LABELS "${label}" TIMEOUT ${ARG_TIMEOUT}
                                     ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    foreach(desktop IN LISTS ARG_DESKTOP_VARIANTS)
+        string(REPLACE "=" "" suffix "${desktop}")
+        string(REPLACE "," "." suffix "${suffix}")
+        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+                             TEST_SUFFIX .${suffix}
+                             PROPERTIES LABELS "${label}" TIMEOUT ${ARG_TIMEOUT}
+                                        ENVIRONMENT "QUILLON_DESKTOP=${desktop}")
+    endforeach()
 endfunction()

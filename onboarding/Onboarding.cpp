@@ -10,6 +10,7 @@
 #include "services/FeatureSwitches.h"
 #include "services/L.h"
 #include "services/SessionFileReads.h"
+#include "ui/ScreenFit.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -209,7 +210,9 @@ void Onboarding::show()
         .accessibilityFacts = [this] { return accessibilityFacts(); },
     };
     m_view = new OnboardingView(*m_model, m_account, std::move(actions), window);
+    ui::holdScrollingWhenCut(*window, *m_view);
     window->setFixedSize(OnboardingView::kSize);
+    (new ui::ScreenFit(*window))->fit();
     centreOnScreen(*window);
     m_window = window;
     startPolling();

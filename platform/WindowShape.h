@@ -26,4 +26,9 @@ QRegion paintedShape(const QImage& painted);
 // Nothing on a display without input shapes (offscreen).
 void setInputRegion(QWindow& window, const QRegion& region);
 
+// A region of a window's own coordinates in the pixels of the window server, `ratio` pixels to
+// the point (the window's device pixel ratio): each rectangle takes every pixel it touches, so
+// no sliver of it is lost to rounding.
+QRegion inDevicePixels(const QRegion& region, double ratio);
+
 } // namespace quillon::platform

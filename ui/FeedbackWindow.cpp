@@ -1,13 +1,14 @@
 #include "ui/FeedbackWindow.h"
 
+#include "platform/Appearance.h"
 #include "services/L.h"
 #include "ui/FeedbackView.h"
 #include "ui/Palette.h"
 #include "ui/Prefs.h"
+#include "ui/ScreenFit.h"
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QVBoxLayout>
 
 namespace quillon::ui {
 
@@ -19,7 +20,7 @@ FeedbackWindow& FeedbackWindow::shared()
 
 FeedbackView* FeedbackWindow::view() const
 {
-    return m_window ? m_window->findChild<FeedbackView*>() : nullptr;
+    return m_window && m_view ? static_cast<FeedbackView*>(m_view.data()) : nullptr;
 }
 
 void FeedbackWindow::close()
@@ -41,15 +42,19 @@ void FeedbackWindow::show()
         };
         followSettings();
         QObject::connect(&Prefs::shared(), &Prefs::changed, window, followSettings);
+        platform::Appearance& desktop = platform::appearance();
+        const int observer = desktop.addObserver(followSettings);
+        QObject::connect(window, &QObject::destroyed, qApp,
+                         [&desktop, observer] { desktop.removeObserver(observer); });
         QPointer<QWidget> weak = window;
         auto* view = new FeedbackView(FeedbackModel::make(), [weak] {
             if (weak)
                 weak->close();
         });
-        auto* layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(view);
+        holdScrollingWhenCut(*window, *view);
+        m_view = view;
         window->setFixedSize(FeedbackView::kWidth, FeedbackView::kHeight);
+        (new ScreenFit(*window))->fit();
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             window->move(screen->availableGeometry().center() - window->rect().center());
         m_window = window;

@@ -23,6 +23,8 @@ public:
 
 private:
     QPointer<QWidget> m_window;
+    // The window's form, found by this rather than by type: it has no meta-object of its own.
+    QPointer<QWidget> m_view;
 };
 
 } // namespace quillon::ui

@@ -17,6 +17,7 @@
 #include "ui/PaletteText.h"
 #include "ui/RecordingPlayer.h"
 #include "ui/Retranscribe.h"
+#include "ui/ScreenFit.h"
 #include "ui/SeeThroughScroll.h"
 #include "ui/SessionImage.h"
 #include "ui/ThumbCache.h"
@@ -208,6 +209,7 @@ HistoryDetail::HistoryDetail(const HistoryItem& item, Video video, QWidget* pare
     setObjectName(QStringLiteral("history.detail"));
     setWindowTitle(dayTitle(item.date));
     resize(kWidth, kHeight);
+    new ScreenFit(*this);
     followOwnerAppearance(*this);
 
     auto* layout = new QVBoxLayout(this);

@@ -221,7 +221,6 @@ MainView::MainView(MainNav& nav, Prefs& prefs, QWidget* parent)
     , m_nav(nav)
     , m_language(currentUILanguage())
 {
-    setMinimumSize(980, 640);
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(0);

@@ -3,11 +3,13 @@
 #include "core/Executor.h"
 #include "core/ScopedOverride.h"
 #include "history/History.h"
+#include "platform/Appearance.h"
 #include "platform/Defaults.h"
 #include "ui/EditKeys.h"
 #include "ui/MainView.h"
 #include "ui/Palette.h"
 #include "ui/Prefs.h"
+#include "ui/ScreenFit.h"
 #include "ui/StandardFields.h"
 #include "ui/TextFields.h"
 
@@ -115,10 +117,15 @@ MainWindow& MainWindow::shared()
     return *window;
 }
 
-MainWindow::MainWindow() = default;
+MainWindow::MainWindow()
+    : m_desktopAppearance(platform::appearance())
+    , m_desktopObserver(m_desktopAppearance.addObserver([this] { applyAppearance(); }))
+{
+}
 
 MainWindow::~MainWindow()
 {
+    m_desktopAppearance.removeObserver(m_desktopObserver);
     delete m_window.data();
 }
 
@@ -157,6 +164,7 @@ void MainWindow::create()
     frame->setObjectName(QStringLiteral("QuillonMain"));
     frame->setMinimumSize(kMinimumWidth, kMinimumHeight);
     frame->resize(kWidth, kHeight);
+    auto* fit = new ScreenFit(*frame);
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new MainView(m_nav, Prefs::shared()));
@@ -176,8 +184,11 @@ void MainWindow::create()
     // A frame kept by an earlier run wins over the placement.
     const std::optional<QString> saved = platform::settings()->string(kGeometryKey);
     if (!saved || !frame->restoreGeometry(QByteArray::fromBase64(saved->toLatin1()))) {
-        if (QScreen* screen = screenUnderMouse())
+        if (QScreen* screen = screenUnderMouse()) {
+            frame->move(screen->availableGeometry().topLeft());
+            fit->fit();
             frame->move(placement(screen->availableGeometry(), frame->size()));
+        }
     }
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, frame, [this] { saveGeometry(); });
     m_window = frame;

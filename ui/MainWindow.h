@@ -2,8 +2,9 @@
 // The application's one regular window: the sidebar and the pages. It is made by the first show
 // and kept: closing it only hides it (the tray stays), or, with `dockIconAlways`, minimises it so
 // its task-bar entry stays. Its frame is kept in the settings file under "QuillonMain"; the first
-// show of a run without one places it on the screen under the pointer. The menu bar's key
-// equivalents are the window's own shortcuts, with Ctrl for Command.
+// show of a run without one places it on the screen under the pointer, fitted to that screen.
+// With the appearance "System" it takes the colour scheme the desktop prefers, and changes with
+// it. The menu bar's key equivalents are the window's own shortcuts, with Ctrl for Command.
 
 #include "ui/MainPage.h"
 
@@ -16,6 +17,10 @@
 #include <optional>
 
 class QScreen;
+
+namespace quillon::platform {
+class Appearance;
+}
 
 namespace quillon::ui {
 
@@ -77,6 +82,9 @@ private:
     MainNav m_nav;
     Hooks m_hooks;
     QPointer<QWidget> m_window;
+    // The desktop whose preferred colour scheme the window follows while it shows "System".
+    platform::Appearance& m_desktopAppearance;
+    const int m_desktopObserver;
 };
 
 } // namespace quillon::ui

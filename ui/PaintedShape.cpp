@@ -36,8 +36,10 @@ void PaintedShape::reshape()
         shown->setMask(shape);
 }
 
-// Every repaint of a top-level widget starts with an update request to its window on screen,
-// which exists once the widget is first shown; the shape follows once the painting is done.
+// Every repaint of a top-level widget starts with an update request: Qt 6.4 posts it to the
+// widget itself for an update() of it or of any widget inside it, later versions to its window
+// on screen, which exists once the widget is first shown. The shape follows once the painting
+// is done. Drawing the window off screen asks for no repaint, so reshaping never feeds itself.
 bool PaintedShape::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
@@ -47,7 +49,8 @@ bool PaintedShape::eventFilter(QObject* watched, QEvent* event)
         m_watchedWindow = shown;
     }
     const bool repainted =
-        (watched == &m_window && (type == QEvent::Show || type == QEvent::Resize)) ||
+        (watched == &m_window &&
+         (type == QEvent::Show || type == QEvent::Resize || type == QEvent::UpdateRequest)) ||
         (watched == shown && type == QEvent::UpdateRequest);
     if (repainted)
         queueReshape();

@@ -1,7 +1,8 @@
 #pragma once
 // Keeps a translucent top-level widget shaped to what it paints while nothing composites
-// (platform/WindowShape.h): after each repaint the window is drawn once more off screen and its
-// shape follows the pixels it drew. Main thread only; lives as long as the window.
+// (platform/WindowShape.h): after each repaint, whatever in the window asked for it, the window
+// is drawn once more off screen and its shape follows the pixels it drew. Main thread only;
+// lives as long as the window.
 
 #include <QObject>
 #include <QPointer>

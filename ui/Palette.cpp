@@ -1,5 +1,7 @@
 #include "ui/Palette.h"
 
+#include "platform/Appearance.h"
+
 #include <QGuiApplication>
 #include <QPalette>
 #include <QStyleHints>
@@ -17,12 +19,24 @@ Appearance appearanceOfWindowColour(const QColor& window)
     return window.lightness() < kDarkLightness ? Appearance::dark : Appearance::light;
 }
 
+// The scheme the desktop says it prefers, where it says one.
+std::optional<Appearance> preferredAppearance()
+{
+    const std::optional<platform::ColourScheme> scheme =
+        platform::appearance().preferredColourScheme();
+    if (!scheme)
+        return std::nullopt;
+    return *scheme == platform::ColourScheme::dark ? Appearance::dark : Appearance::light;
+}
+
 } // namespace
 
 std::optional<Appearance> desktopAppearance()
 {
     if (!qGuiApp)
         return std::nullopt;
+    if (const std::optional<Appearance> preferred = preferredAppearance())
+        return preferred;
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
     switch (QGuiApplication::styleHints()->colorScheme()) {
     case Qt::ColorScheme::Dark:
@@ -43,6 +57,8 @@ Appearance appearanceOf(const QWidget& widget)
 
 void applyAppearance(QWidget& window, std::optional<Appearance> appearance)
 {
+    if (!appearance)
+        appearance = preferredAppearance();
     QPalette colours = QGuiApplication::palette();
     if (appearance) {
         for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base})

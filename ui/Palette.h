@@ -16,13 +16,15 @@ namespace quillon::ui {
 
 enum class Appearance { light, dark };
 
-// The desktop's colour scheme: the platform theme's where it reports one, else read from the
-// lightness of the application's window colour. None when neither tells.
+// The desktop's colour scheme: the one the desktop says it prefers (platform/Appearance.h), else
+// the platform theme's where it reports one, else read from the lightness of the application's
+// window colour. None when none tells.
 std::optional<Appearance> desktopAppearance();
 // The appearance a widget is drawn in: its own window colour decides.
 Appearance appearanceOf(const QWidget& widget);
 // Gives a window the appearance: its window and text colours from the palette's sidebar and ink;
-// none gives it back the desktop's colours.
+// none gives it the scheme the desktop prefers, or back the desktop's colours where it prefers
+// none.
 void applyAppearance(QWidget& window, std::optional<Appearance> appearance);
 // A window opened over another (a sheet, a dialog) takes that window's appearance, now and each
 // time it changes, rather than the desktop's.

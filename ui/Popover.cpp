@@ -1,5 +1,7 @@
 #include "ui/Popover.h"
 
+#include "ui/PaintedShape.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -13,16 +15,29 @@ namespace quillon::ui {
 Popover::Popover(QWidget* content, ArrowEdge edge, Look look)
     : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
     , m_content(content)
+    , m_askedEdge(edge)
     , m_edge(edge)
     , m_look(look)
     , m_arrowX(content->width() / 2)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     auto* layout = new QVBoxLayout(this);
-    const int above = edge == ArrowEdge::top ? kArrowHeight : 0;
-    layout->setContentsMargins(0, above, 0, kArrowHeight - above);
     layout->addWidget(content);
+    setEdge(edge);
     setFixedSize(content->width(), content->height() + kArrowHeight);
+    new PaintedShape(*this);
+}
+
+void Popover::setEdge(ArrowEdge edge)
+{
+    m_edge = edge;
+    const int above = edge == ArrowEdge::top ? kArrowHeight : 0;
+    layout()->setContentsMargins(0, above, 0, kArrowHeight - above);
+}
+
+int Popover::topBeside(const QRect& target, int gap, ArrowEdge edge) const
+{
+    return edge == ArrowEdge::top ? target.bottom() + 1 + gap : target.top() - gap - height();
 }
 
 void Popover::showAt(const QWidget& anchor, int gap)
@@ -34,13 +49,21 @@ void Popover::showAt(const QWidget& anchor, int gap)
     setPalette(colours);
     const QRect target(anchor.mapToGlobal(QPoint(0, 0)), anchor.size());
     const int tipX = target.center().x();
-    const int top = m_edge == ArrowEdge::top ? target.bottom() + 1 + gap
-                                             : target.top() - gap - height();
+    ArrowEdge edge = m_askedEdge;
+    int top = topBeside(target, gap, edge);
     int left = tipX - width() / 2;
     if (const QScreen* screen = anchor.screen()) {
         const QRect room = screen->availableGeometry();
+        auto fits = [&](int y) { return y >= room.top() && y + height() <= room.bottom() + 1; };
+        const ArrowEdge other = edge == ArrowEdge::top ? ArrowEdge::bottom : ArrowEdge::top;
+        if (!fits(top) && fits(topBeside(target, gap, other))) {
+            edge = other;
+            top = topBeside(target, gap, other);
+        }
+        top = std::clamp(top, room.top(), std::max(room.top(), room.bottom() + 1 - height()));
         left = std::clamp(left, room.left(), std::max(room.left(), room.right() + 1 - width()));
     }
+    setEdge(edge);
     // The arrow points at the anchor's middle wherever the panel had to go.
     m_arrowX = std::clamp(tipX - left, kArrowMargin, width() - kArrowMargin);
     move(left, top);

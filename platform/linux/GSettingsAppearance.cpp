@@ -1,40 +1,36 @@
 #include "platform/linux/GSettingsAppearance.h"
 
 #include "core/Executor.h"
-
-#include <QProcess>
+#include "platform/linux/GSettingsRead.h"
 
 namespace quillon::platform {
 
-namespace {
-
-constexpr int kReadLimitMs = 1000;
-
-bool readReduceMotion()
-{
-    QProcess gsettings;
-    gsettings.start(QStringLiteral("gsettings"),
-                    {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.interface"),
-                     QStringLiteral("enable-animations")});
-    if (!gsettings.waitForFinished(kReadLimitMs)) {
-        gsettings.kill();
-        gsettings.waitForFinished(kReadLimitMs);
-        return false;
-    }
-    return gsettings.exitCode() == 0 &&
-           QString::fromUtf8(gsettings.readAllStandardOutput()).trimmed() == u"false";
-}
-
-} // namespace
-
 GSettingsAppearance::GSettingsAppearance()
 {
-    pool().post([reduced = m_reduced] { reduced->store(readReduceMotion()); });
+    pool().post([reduced = m_reduced] {
+        reduced->store(readGSetting(QStringLiteral("org.gnome.desktop.interface"),
+                                    QStringLiteral("enable-animations")) == QStringLiteral("false"));
+    });
 }
 
 bool GSettingsAppearance::reduceMotion() const
 {
     return m_reduced->load();
+}
+
+std::optional<ColourScheme> GSettingsAppearance::preferredColourScheme() const
+{
+    return m_colourScheme.preferred();
+}
+
+int GSettingsAppearance::addObserver(Observer observer)
+{
+    return m_colourScheme.addObserver(std::move(observer));
+}
+
+void GSettingsAppearance::removeObserver(int token)
+{
+    m_colourScheme.removeObserver(token);
 }
 
 } // namespace quillon::platform

@@ -1,5 +1,5 @@
 // The input shape of a window (the SHAPE extension's input kind, set through XFixes): X delivers
-// a click to the window only inside it.
+// a click to the window only inside it. X counts in its own pixels, Qt's window in points.
 #include "platform/WindowShape.h"
 
 #include <QGuiApplication>
@@ -20,7 +20,7 @@ void setInputRegion(QWindow& window, const QRegion& region)
     if (!display)
         return;
     std::vector<XRectangle> rectangles;
-    for (const QRect& rect : region)
+    for (const QRect& rect : inDevicePixels(region, window.devicePixelRatio()))
         rectangles.push_back(
             {short(rect.x()), short(rect.y()), ushort(rect.width()), ushort(rect.height())});
     const XserverRegion shape =

@@ -1,9 +1,11 @@
 // The shared headless desktop offers what the real-desktop tests rely on: a tray host, a window
-// manager that tracks the active window, a microphone that hears the test sink, a Secret Service.
+// manager that tracks the active window, a microphone that hears the test sink, a Secret Service;
+// and a desktop of the screen size and scale a test asks for.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QWidget>
@@ -60,6 +62,21 @@ TEST(DesktopSession, SecretServiceStoresAndReadsBack)
     ASSERT_EQ(stored.exitCode, 0);
     const auto read = run("secret-tool", {"lookup", "harness", "probe"});
     EXPECT_EQ(read.standardOutput, "s3cret");
+}
+
+TEST(DesktopSession, AVariantChoosesTheScreensSizeAndTheScale)
+{
+    // A desktop of its own, inside this one.
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QUILLON_DESKTOP", "screen=1280x720,scale=1.5");
+    process.setProcessEnvironment(environment);
+    process.start(QUILLON_DESKTOP_SESSION,
+                  {"sh", "-c", "xwininfo -root | grep -E 'Width|Height'; echo scale $QT_SCALE_FACTOR"});
+    ASSERT_TRUE(process.waitForFinished(3 * kProcessDeadlineMs));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    const QString shown = QString::fromUtf8(process.readAllStandardOutput()).simplified();
+    EXPECT_EQ(shown, "Width: 1280 Height: 720 scale 1.5");
 }
 
 } // namespace

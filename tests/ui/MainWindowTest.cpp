@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -275,7 +276,11 @@ TEST_F(MainWindowShow, KeepsItsPageUnlessGivenOneAndComesBackAsTheSameWindowAfte
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), QString("Quillon"));
-    EXPECT_GE(window->minimumWidth(), MainWindow::kMinimumWidth);
+    // Its minimum, cut to a screen too small for it (the offscreen screen is 800 by 600).
+    const QSize room = window->screen()->availableGeometry().size() -
+                       (window->frameGeometry().size() - window->size());
+    EXPECT_EQ(window->minimumSize(),
+              QSize(MainWindow::kMinimumWidth, MainWindow::kMinimumHeight).boundedTo(room));
     owner.show();
     EXPECT_EQ(owner.nav().page(), MainPage::dictionary);
 
@@ -313,20 +318,7 @@ TEST_F(MainWindowShow, WithTheDockIconKeptClosingMinimisesInstead)
     EXPECT_FALSE(owner.window()->isMinimized());
 }
 
-TEST_F(MainWindowShow, AFrameKeptByAnEarlierRunWinsOverThePlacement)
-{
-    const QRect moved(123, 145, 1001, 702);
-    {
-        MainWindow first;
-        first.show();
-        first.window()->setGeometry(moved);
-        QApplication::processEvents();
-        first.window()->close();
-    }
-    ASSERT_TRUE(settings().string(MainWindow::kGeometryKey));
-    MainWindow second;
-    second.show();
-    EXPECT_EQ(second.window()->size(), moved.size());
-}
+// A frame kept by an earlier run wins over the placement: on the headless desktop, whose screen
+// has room for it (desktop/MainWindowFrameDesktopTest.cpp).
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/Displays.h"
 #include "platform/MemoryDefaults.h"
 #include "tests/support/EventLoopWaits.h"
+#include "tests/support/ScreenPixels.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -33,14 +34,16 @@ protected:
 };
 
 // Moves the pointer and clicks at once, while this process's event loop stands still: the pill
-// cannot look at the pointer between the two.
+// cannot look at the pointer between the two. `at` in Qt's coordinates, clicked at the server's
+// pixel that holds it.
 void moveAndClick(QPoint at)
 {
-    EXPECT_EQ(
-        QProcess::execute(QStringLiteral("xdotool"),
-                          {QStringLiteral("mousemove"), QString::number(at.x()),
-                           QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")}),
-        0);
+    const QPoint pixel = testing::pixelOf(at);
+    EXPECT_EQ(QProcess::execute(QStringLiteral("xdotool"),
+                                {QStringLiteral("mousemove"), QString::number(pixel.x()),
+                                 QString::number(pixel.y()), QStringLiteral("click"),
+                                 QStringLiteral("1")}),
+              0);
 }
 
 void parkPointer()

@@ -8,6 +8,7 @@
 #include "platform/Displays.h"
 #include "platform/MemoryDefaults.h"
 #include "tests/support/EventLoopWaits.h"
+#include "tests/support/ScreenPixels.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -93,9 +94,10 @@ TEST_P(PillShapeDesktop, OutsideTheRoundedPillTheWindowBehindShows)
     ASSERT_FALSE(capsule.isEmpty());
     // Points of the panel outside the capsule: a corner of the panel, and one just inside the
     // capsule's bounding box at its rounded corner.
-    const QPoint panelCorner = panel.geometry().topLeft() + QPoint(1, 1);
-    const QPoint roundedCorner = capsule.topLeft() + QPoint(1, 1);
-    const QPoint middle = capsule.center();
+    // In the screen's pixels, at the desktop's scale.
+    const QPoint panelCorner = testing::pixelOf(panel.geometry().topLeft() + QPoint(1, 1));
+    const QPoint roundedCorner = testing::pixelOf(capsule.topLeft() + QPoint(1, 1));
+    const QPoint middle = testing::pixelOf(capsule.center());
 
     QImage shown;
     const bool settled = testing::waitUntil([&] {

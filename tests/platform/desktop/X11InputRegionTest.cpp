@@ -1,5 +1,7 @@
 // A window's input region on the real X server: a click from another client inside the region
-// reaches the window, one outside it reaches the window below, as the pill's clicks do.
+// reaches the window, one outside it reaches the window below, as the pill's clicks do. The
+// region is given in points and the clicks land on the server's pixels, so at a scale other
+// than 1 (the suite's scaled variants) a region left unscaled takes the wrong pixels.
 #include "platform/WindowShape.h"
 #include "tests/support/EventLoopWaits.h"
 
@@ -9,6 +11,8 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 // Last: Xlib's macros clash with names in the headers above.
 #include <X11/Xlib.h>
@@ -62,7 +66,15 @@ protected:
         XSync(x11->display(), False);
     }
 
-    // A click of the first button at a point of the screen, from another client.
+    // The server's pixel at `x` by `y` pixels from the windows' top left corner.
+    QPoint pixelOfTheWindows(int x, int y) const
+    {
+        const QPoint corner = (QPointF(kFrame.topLeft()) * ratio()).toPoint();
+        return corner + QPoint(x, y);
+    }
+    double ratio() const { return m_above.windowHandle()->devicePixelRatio(); }
+
+    // A click of the first button at a pixel of the screen, from another client.
     void click(const QPoint& at)
     {
         XTestFakeMotionEvent(m_hand, -1, at.x(), at.y(), CurrentTime);
@@ -79,26 +91,37 @@ protected:
 
 TEST_F(X11InputRegion, AClickInsideTheRegionReachesTheWindowAndOneOutsideGoesThrough)
 {
+    const double r = ratio();
+    auto pixel = [r](double points) { return int(std::floor(points * r)); };
+    // The last pixel a rectangle ending at `points` touches.
+    auto lastPixel = [r](double points) { return int(std::ceil(points * r)) - 1; };
     const QRegion leftHalf(0, 0, kFrame.width() / 2, kFrame.height());
+    // Edges that fall between pixels at a scale of 1.5.
+    const QRegion between(1, 0, 33, kFrame.height());
+    const int middle = pixel(kFrame.height() / 2);
     struct Case
     {
         const char* label;
         QRegion region;
-        QPoint at; // in the windows' coordinates
+        QPoint at; // the server's pixels from the windows' corner
         bool reachesTheWindow;
     };
     const Case cases[] = {
-        {"inside the region", leftHalf, {50, 50}, true},
-        {"outside it, on the same window", leftHalf, {150, 50}, false},
-        {"anywhere, when the region is empty", QRegion(), {50, 50}, false},
-        {"anywhere, when the region is the whole window", QRegion(0, 0, 200, 100), {150, 50},
-         true},
+        {"inside the region", leftHalf, {pixel(25), middle}, true},
+        {"inside it, at its far edge", leftHalf, {lastPixel(100), middle}, true},
+        {"just beyond its far edge", leftHalf, {lastPixel(100) + 1, middle}, false},
+        {"outside it, on the same window", leftHalf, {pixel(150), middle}, false},
+        {"the first pixel an edge between pixels touches", between, {pixel(1), middle}, true},
+        {"the last pixel an edge between pixels touches", between, {lastPixel(34), middle}, true},
+        {"anywhere, when the region is empty", QRegion(), {pixel(50), middle}, false},
+        {"anywhere, when the region is the whole window", QRegion(0, 0, 200, 100),
+         {lastPixel(200), middle}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         setRegion(c.region);
         const int above = m_above.presses, below = m_below.presses;
-        click(kFrame.topLeft() + c.at);
+        click(pixelOfTheWindows(c.at.x(), c.at.y()));
         ASSERT_TRUE(waitUntil([&] { return m_above.presses + m_below.presses > above + below; }))
             << "the click reached neither window";
         EXPECT_EQ(m_above.presses - above, c.reachesTheWindow ? 1 : 0);

@@ -1,0 +1,126 @@
+// Clicks on the idle pill on the headless desktop, at the desktop's scale (the suite runs at 1,
+// 1.5 and 2), with and without a compositing manager: the drawn handle takes a click, and once
+// the pointer rests on it the start button it grows takes one and starts a recording; the window
+// below gets neither.
+
+#include "pill/PillController.h"
+#include "pill/PillView.h"
+#include "pill/PillWindow.h"
+#include "platform/MemoryDefaults.h"
+#include "tests/support/EventLoopWaits.h"
+#include "tests/support/ScreenPixels.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QScreen>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace quillon::pill {
+namespace {
+
+enum class Compositing { none, xcompmgr };
+
+class WindowBelow : public QWidget
+{
+public:
+    int clicks = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { ++clicks; }
+};
+
+// Counts the presses that reach a widget.
+class PressCounter : public QObject
+{
+public:
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        presses += event->type() == QEvent::MouseButtonPress;
+        return false;
+    }
+};
+
+// Moves the pointer to the server's pixel and clicks there at once.
+void moveAndClick(const QPoint& pixel)
+{
+    EXPECT_EQ(QProcess::execute(QStringLiteral("xdotool"),
+                                {QStringLiteral("mousemove"), QString::number(pixel.x()),
+                                 QString::number(pixel.y()), QStringLiteral("click"),
+                                 QStringLiteral("1")}),
+              0);
+}
+
+class PillButtonClickDesktop : public ::testing::TestWithParam<Compositing>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Compositing::xcompmgr) {
+            ASSERT_TRUE(m_compositor.start()) << "xcompmgr took no compositor selection";
+        }
+        m_below.setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+        m_below.setGeometry(QGuiApplication::primaryScreen()->geometry());
+        m_below.show();
+        ASSERT_TRUE(testing::waitUntil([this] { return m_below.isVisible(); }));
+        EXPECT_EQ(QProcess::execute(QStringLiteral("xdotool"),
+                                    {QStringLiteral("mousemove"), QStringLiteral("5"),
+                                     QStringLiteral("5")}),
+                  0);
+        testing::runEventLoopFor(300);
+    }
+
+    platform::ScopedSettings m_settings{std::make_shared<platform::MemoryDefaults>()};
+    testing::CompositingManager m_compositor;
+    WindowBelow m_below;
+};
+
+TEST_P(PillButtonClickDesktop, TheHandleAndThenItsStartButtonTakeTheirClicks)
+{
+    auto pill = PillController::make();
+    int recordings = 0;
+    pill->setUp([&recordings] { ++recordings; }, [] {}, [] {});
+    PillWindow window(pill);
+    PillView* view = window.window().findChild<PillView*>();
+    ASSERT_NE(view, nullptr);
+    PressCounter counter;
+    view->installEventFilter(&counter);
+    ASSERT_TRUE(testing::waitUntil([&] { return window.window().windowHandle()->isExposed(); }));
+    testing::runEventLoopFor(300);
+    ASSERT_FALSE(pill->model().hovering);
+    auto onScreen = [view](const QRectF& rect) {
+        return rect.translated(QPointF(view->mapToGlobal(QPoint())));
+    };
+
+    const QRectF handle = onScreen(view->currentLayout().shape);
+    moveAndClick(testing::pixelOf(handle.center()));
+    EXPECT_TRUE(testing::waitUntil([&] { return counter.presses == 1; }))
+        << "the handle took no click";
+
+    // The pointer rests on the pill: it grows its start button.
+    ASSERT_TRUE(testing::waitUntil([&] { return pill->model().hovering; }));
+    testing::runEventLoopFor(600);
+    const QRectF start = onScreen(view->currentLayout().start);
+    ASSERT_FALSE(start.isEmpty());
+    moveAndClick(testing::pixelOf(start.center()));
+    EXPECT_TRUE(testing::waitUntil([&] { return recordings == 1; }))
+        << "the start button took no click";
+    testing::runEventLoopFor(200);
+    EXPECT_EQ(m_below.clicks, 0) << "a click went through the pill";
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositing, PillButtonClickDesktop,
+                         ::testing::Values(Compositing::none, Compositing::xcompmgr),
+                         [](const auto& info) {
+                             return info.param == Compositing::none ? "WithoutCompositor"
+                                                                    : "WithXcompmgr";
+                         });
+
+} // namespace
+} // namespace quillon::pill

@@ -1,0 +1,147 @@
+// The snap overlay over another window on the headless desktop, with and without a compositing
+// manager, as the screen shows it: when the highlight moves to another dock, the new target's
+// solid border and the "drop here" label show there, and where the label stood before the window
+// behind shows again, with no black capsule left over.
+
+#include "pill/SnapOverlay.h"
+#include "platform/Displays.h"
+#include "tests/support/EventLoopWaits.h"
+#include "tests/support/ScreenPixels.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+#include <QScreen>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace quillon::pill {
+namespace {
+
+using testing::nearColour;
+using testing::pixelsInside;
+
+enum class Compositing { none, xcompmgr };
+
+const QColor kBehind(40, 160, 90);
+// Half the box around a label's centre that lies inside its capsule, in points.
+constexpr double kLabelHalfWidth = 24;
+constexpr double kLabelHalfHeight = 6;
+
+bool dark(const QColor& colour)
+{
+    return std::max({colour.red(), colour.green(), colour.blue()}) < 70;
+}
+
+bool bright(const QColor& colour)
+{
+    return std::min({colour.red(), colour.green(), colour.blue()}) > 200;
+}
+
+class SnapOverlayDesktop : public ::testing::TestWithParam<Compositing>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Compositing::xcompmgr) {
+            ASSERT_TRUE(m_compositor.start()) << "xcompmgr took no compositor selection";
+        }
+        ASSERT_EQ(platform::displays().composited(), GetParam() == Compositing::xcompmgr);
+        m_behind.setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+        m_behind.setAutoFillBackground(true);
+        QPalette palette = m_behind.palette();
+        palette.setColor(QPalette::Window, kBehind);
+        m_behind.setPalette(palette);
+        m_behind.setGeometry(QGuiApplication::primaryScreen()->geometry());
+        m_behind.show();
+        ASSERT_TRUE(testing::waitUntil([this] { return m_behind.isVisible(); }));
+        testing::runEventLoopFor(300);
+    }
+
+    // The box inside the label's capsule at the dock, in the screen's pixels.
+    QRect labelBox(PillDock dock) const
+    {
+        const QPointF centre = layoutSnap(m_area.size(), dock).labelCentre + m_area.topLeft();
+        return pixelsInside(QRectF(centre.x() - kLabelHalfWidth, centre.y() - kLabelHalfHeight,
+                                   2 * kLabelHalfWidth, 2 * kLabelHalfHeight));
+    }
+
+    testing::CompositingManager m_compositor;
+    QWidget m_behind;
+    const QRectF m_area{QGuiApplication::primaryScreen()->availableGeometry()};
+};
+
+// Every pixel of the box is the window behind.
+bool showsTheWindowBehind(const QImage& shown, const QRect& box)
+{
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            if (!nearColour(shown.pixelColor(x, y), kBehind))
+                return false;
+    return true;
+}
+
+// The box holds the capsule's dark fill and the white letters on it.
+bool showsTheLabel(const QImage& shown, const QRect& box)
+{
+    int darkPixels = 0, brightPixels = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor colour = shown.pixelColor(x, y);
+            darkPixels += dark(colour);
+            brightPixels += bright(colour);
+        }
+    return darkPixels > box.width() * box.height() / 4 && brightPixels > 0;
+}
+
+// The straight middle of the target's outer side carries an unbroken bright border: solid, not
+// dashed.
+bool showsASolidBorder(const QImage& shown, const QRectF& target)
+{
+    const QRect side = pixelsInside(QRectF(target.left(), target.center().y() - 10, 2, 20));
+    for (int y = side.top(); y <= side.bottom(); ++y) {
+        bool lit = false;
+        for (int x = side.left() - 1; x <= side.right(); ++x)
+            lit = lit || bright(shown.pixelColor(x, y));
+        if (!lit)
+            return false;
+    }
+    return true;
+}
+
+TEST_P(SnapOverlayDesktop, TheHighlightAndItsLabelFollowTheDockOnTheScreen)
+{
+    SnapOverlay overlay;
+    overlay.show(m_area, PillDock::bottom);
+    QImage shown;
+    ASSERT_TRUE(testing::waitUntil([&] {
+        shown = testing::shownScreen();
+        return !shown.isNull() && showsTheLabel(shown, labelBox(PillDock::bottom));
+    })) << "the first label never showed";
+
+    overlay.show(m_area, PillDock::left);
+    const QRectF leftTarget = layoutSnap(m_area.size(), PillDock::left).left.translated(
+        m_area.topLeft());
+    const bool followed = testing::waitUntil([&] {
+        shown = testing::shownScreen();
+        return !overlay.change() && showsTheLabel(shown, labelBox(PillDock::left)) &&
+               showsTheWindowBehind(shown, labelBox(PillDock::bottom)) &&
+               showsASolidBorder(shown, leftTarget);
+    });
+    EXPECT_TRUE(followed) << "label at the left: " << showsTheLabel(shown, labelBox(PillDock::left))
+                          << ", window behind where it was: "
+                          << showsTheWindowBehind(shown, labelBox(PillDock::bottom))
+                          << ", solid border on the left target: "
+                          << showsASolidBorder(shown, leftTarget);
+    overlay.hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositing, SnapOverlayDesktop,
+                         ::testing::Values(Compositing::none, Compositing::xcompmgr),
+                         [](const auto& info) {
+                             return info.param == Compositing::none ? "WithoutCompositor"
+                                                                    : "WithXcompmgr";
+                         });
+
+} // namespace
+} // namespace quillon::pill
