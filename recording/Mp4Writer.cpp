@@ -1,5 +1,6 @@
 #include "recording/Mp4Writer.h"
 
+#include "recording/Mp4Layout.h"
 #include "recording/RecordingError.h"
 
 extern "C" {
@@ -123,7 +124,10 @@ struct Mp4Writer::Streams
         muxPacket = av_packet_alloc();
         if (const int opened = avio_open(&container->pb, file, AVIO_FLAG_WRITE); opened < 0)
             return writerFailure(describe(opened));
-        if (const int header = avformat_write_header(container, nullptr); header < 0)
+        AVDictionary* options = mp4layout::muxerOptions();
+        const int header = avformat_write_header(container, &options);
+        av_dict_free(&options);
+        if (header < 0)
             return writerFailure(describe(header));
         return {};
     }

@@ -1,0 +1,32 @@
+#pragma once
+// A recording cut off by the program's end (killed, crashed, the machine gone) made whole again:
+// its fragments up to the cut, copied as they are into a complete file of the recording layout,
+// which then takes the cut file's place. The picture and the sound stay as they were captured.
+
+#include "core/Result.h"
+
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+namespace quillon {
+
+// What a recording file holds, as its streams say.
+struct RecordingFacts
+{
+    bool hasAudio = false;
+    QSize videoSize;
+    double seconds = 0;
+};
+
+// None when the file cannot be read as a recording (missing, no media file, nothing captured
+// before the cut). Blocks; run it on a queue.
+std::optional<RecordingFacts> readRecordingFacts(const QString& path);
+
+// Leaves a complete file as it is; copies a cut one into a complete file beside it, which then
+// replaces it. On failure the cut file stays untouched and no copy is left; the error names the
+// file and what failed. Blocks; run it on a queue.
+Status repairRecording(const QString& path);
+
+} // namespace quillon
