@@ -93,7 +93,17 @@ bool AppDelegate::applicationDidFinishLaunching()
         });
     m_controller->refreshStatusItem();
     m_controller->refreshPill();
-    pool().post([records = ports.records] { records->launchCleanUps(); });
+    // Before the retention sweep, which would otherwise age out what is recovered; the folders
+    // this run makes come later than this moment.
+    pool().post([records = ports.records, weak, launchedAt = currentClock().wallTime()] {
+        const int recovered = records->recoverInterruptedSessions(launchedAt);
+        records->launchCleanUps();
+        if (recovered > 0)
+            mainExecutor().post([weak] {
+                if (auto controller = weak.lock())
+                    controller->showNote(L("out.recoveredNotice"));
+            });
+    });
     ports.speech->prewarmOnce();
 
     const bool launchedAtLogin =
