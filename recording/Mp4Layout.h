@@ -1,7 +1,7 @@
 #pragma once
-// The layout of every recording file, one for the recorder and for the repair of a cut file: a
-// fragmented MP4 whose fragments go to disk as they close, so that what was captured up to a
-// crash stays readable, ended by a fragment index ("mfra") once the file is complete.
+// The layout the recorder writes: a fragmented MP4 whose fragments go to disk as they close, so
+// that what was captured up to a crash stays readable, ended by a fragment index ("mfra") once the
+// file is complete.
 
 #include <QString>
 

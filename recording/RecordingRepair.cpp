@@ -67,9 +67,9 @@ Status copyFragments(const FfmpegInput& input, const QString& destination)
     if (const int opened = avio_open(&output.context->pb, path.constData(), AVIO_FLAG_WRITE);
         opened < 0)
         return Error{ErrorKind::Unwritable, describe(opened)};
-    AVDictionary* options = mp4layout::muxerOptions();
-    const int header = avformat_write_header(output.context, &options);
-    av_dict_free(&options);
+    // Unfragmented: the copy needs no protection from a cut of its own (a cut copy never takes
+    // the cut file's place), and every reader takes its length from its index.
+    const int header = avformat_write_header(output.context, nullptr);
     if (header < 0)
         return Error{ErrorKind::Unwritable, describe(header)};
     FfmpegPacket packet;

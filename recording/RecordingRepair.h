@@ -1,6 +1,6 @@
 #pragma once
 // A recording cut off by the program's end (killed, crashed, the machine gone) made whole again:
-// its fragments up to the cut, copied as they are into a complete file of the recording layout,
+// what its fragments hold up to the cut, copied as it is into a complete, unfragmented MP4 file,
 // which then takes the cut file's place. The picture and the sound stay as they were captured.
 
 #include "core/Result.h"

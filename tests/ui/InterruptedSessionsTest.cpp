@@ -7,6 +7,7 @@
 #include "core/ScopedOverride.h"
 #include "core/VirtualTime.h"
 #include "history/HistoryItem.h"
+#include "platform/MediaDuration.h"
 #include "platform/MemoryDefaults.h"
 #include "platform/Paths.h"
 #include "recording/AudioLoading.h"
@@ -146,6 +147,8 @@ TEST_F(InterruptedSessionsTest, ARecordingKilledMidwayIsMadeWholeAndListedForTra
     const Sound sound = soundOf(video);
     EXPECT_GE(sound.seconds, 1.9) << "the sound up to the last half second is kept";
     EXPECT_NEAR(sound.rms, kToneAmplitude / std::sqrt(2.0), 0.05);
+    EXPECT_NEAR(platform::mediaDuration().seconds(video).value_or(0), sound.seconds, 0.1)
+        << "the file's index gives its length";
     const Result<SessionMeta> meta = SessionMeta::read(folder);
     ASSERT_TRUE(meta);
     EXPECT_EQ(meta->videoWidth, kVideoSize.width());
