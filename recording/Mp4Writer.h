@@ -9,7 +9,9 @@
 //
 // Timing rules: nothing before t0 is written; video frames only in strictly increasing time
 // order (others are dropped, not queued); at finish the last frame is repeated at the stop time,
-// so the video reaches it. Audio runs on from its first buffer by sample count.
+// so the video reaches it, as a key frame that begins the last fragment (so that a player which
+// measures a fragmented file by its last fragment's start has its whole length). Audio runs on
+// from its first buffer by sample count.
 //
 // appendVideo and appendAudio may run on two threads at once (each encoder has one user); the
 // muxer is shared under a lock. Nothing is appended once finish() or cancel() began.
