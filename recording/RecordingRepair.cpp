@@ -99,22 +99,16 @@ Status copyFragments(const FfmpegInput& input, const QString& destination)
 
 } // namespace
 
-std::optional<RecordingFacts> readRecordingFacts(const QString& path)
+std::optional<QSize> recordedVideoSize(const QString& path)
 {
     const FfmpegInput input(path, kProbeLimit);
     if (!input)
         return std::nullopt;
-    RecordingFacts facts;
-    for (unsigned index = 0; index < input->nb_streams; ++index) {
-        const AVCodecParameters* stream = input->streams[index]->codecpar;
-        if (stream->codec_type == AVMEDIA_TYPE_AUDIO)
-            facts.hasAudio = true;
-        else if (stream->codec_type == AVMEDIA_TYPE_VIDEO && facts.videoSize.isEmpty())
-            facts.videoSize = QSize(stream->width, stream->height);
-    }
-    if (input->duration != AV_NOPTS_VALUE && input->duration > 0)
-        facts.seconds = double(input->duration) / AV_TIME_BASE;
-    return facts;
+    const int video = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (video < 0)
+        return std::nullopt;
+    const AVCodecParameters* stream = input->streams[video]->codecpar;
+    return QSize(stream->width, stream->height);
 }
 
 Status repairRecording(const QString& path)

@@ -12,17 +12,9 @@
 
 namespace quillon {
 
-// What a recording file holds, as its streams say.
-struct RecordingFacts
-{
-    bool hasAudio = false;
-    QSize videoSize;
-    double seconds = 0;
-};
-
-// None when the file cannot be read as a recording (missing, no media file, nothing captured
-// before the cut). Blocks; run it on a queue.
-std::optional<RecordingFacts> readRecordingFacts(const QString& path);
+// The size of the recording's picture; none when the file cannot be read as a recording (missing,
+// no media file, nothing captured before the cut) or holds no picture. Blocks; run it on a queue.
+std::optional<QSize> recordedVideoSize(const QString& path);
 
 // Leaves a complete file as it is; copies a cut one into a complete file beside it, which then
 // replaces it. On failure the cut file stays untouched and no copy is left; the error names the

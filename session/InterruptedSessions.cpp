@@ -2,6 +2,7 @@
 
 #include "core/Files.h"
 #include "core/Json.h"
+#include "platform/RecordedMedia.h"
 #include "pointing/InputEvent.h"
 #include "recording/RecordingRepair.h"
 #include "services/L.h"
@@ -31,13 +32,12 @@ bool isUnfinished(const QString& folder)
 }
 
 // The stop's record of the session; one made from the recording when the stop never came.
-Result<SessionMeta> sessionMeta(const QString& folder, const RecordingFacts& recording)
+Result<SessionMeta> sessionMeta(const QString& folder, QSize videoSize)
 {
     if (Result<SessionMeta> stored = SessionMeta::read(folder))
         return stored;
     const SessionMeta made{folderCreationDate(folder).value_or(currentClock().wallTime()),
-                           recording.videoSize.width(), recording.videoSize.height(),
-                           std::nullopt};
+                           videoSize.width(), videoSize.height(), std::nullopt};
     const Status written = writeAtomically(QDir(folder).filePath(SessionFiles::kMeta),
                                            writeJson(made.toJson(), kSideFileJson));
     if (!written)
@@ -99,12 +99,12 @@ bool recoverFolder(const QString& folder)
     // A recording that stays cut is still read up to its cut.
     if (const Status repaired = repairRecording(video); !repaired)
         report(folder, repaired.error().message);
-    const std::optional<RecordingFacts> recording = readRecordingFacts(video);
-    if (!recording || !recording->hasAudio) {
+    const std::optional<QSize> videoSize = recordedVideoSize(video);
+    if (!videoSize || !platform::recordedMedia().hasAudioTrack(video)) {
         report(folder, QStringLiteral("the recording holds no sound"));
         return false;
     }
-    const Result<SessionMeta> meta = sessionMeta(folder, *recording);
+    const Result<SessionMeta> meta = sessionMeta(folder, *videoSize);
     if (!meta)
         return failed(folder, meta.error());
     const Result<std::vector<InputEvent>> events = recordedEvents(folder);

@@ -83,9 +83,12 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    // Records `seconds` of a changing picture and a 440 Hz tone into the folder's "rec.mp4", as
-    // the recorder writes it. A killed recording is the file as it was on disk at that moment.
-    void record(const QString& folder, double seconds, Ending ending)
+    // Records `seconds` of a changing picture and a 440 Hz tone (or nothing from the microphone) into the
+    // folder's "rec.mp4", as the recorder writes it. A killed recording is the file as it was on
+    // disk at that moment.
+    enum class Microphone { tone, gaveNothing };
+    void record(const QString& folder, double seconds, Ending ending,
+                Microphone microphone = Microphone::tone)
     {
         const QString video = folder + u'/' + SessionFiles::kVideo;
         const QString writing = ending == Ending::killed ? scratch.filePath("writing.mp4") : video;
@@ -97,8 +100,10 @@ protected:
         QImage frame(kVideoSize, QImage::Format_RGB32);
         int frames = 0;
         for (double t = 0; t < seconds; t += kBufferSeconds) {
-            writer.appendAudio(quillon::testing::bufferOf(
-                quillon::testing::tone(kBufferSeconds, 440, kToneAmplitude, kMicrophoneRate), format, t));
+            if (microphone == Microphone::tone)
+                writer.appendAudio(quillon::testing::bufferOf(
+                    quillon::testing::tone(kBufferSeconds, 440, kToneAmplitude, kMicrophoneRate),
+                    format, t));
             if (t * 15 >= frames) {
                 frame.fill(QColor::fromHsv(frames * 12 % 360, 200, 200));
                 writer.appendVideo(frame, t);
@@ -246,6 +251,9 @@ TEST_F(InterruptedSessionsTest, FoldersThatAreNoUnfinishedSessionAreLeftAsTheyAr
          },
          later()},
         {"a start that never reached the recording", [](const QString&) {}, later()},
+        {"a recording whose microphone gave nothing",
+         [this](const QString& folder) { record(folder, 2, Ending::killed, Microphone::gaveNothing); },
+         later()},
         {"a recording killed before its first half second",
          [this](const QString& folder) { record(folder, 0.2, Ending::killed); }, later()},
         {"a folder of the running program",
