@@ -34,7 +34,8 @@ bool isUnfinished(const QString& folder)
 // The stop's record of the session; one made from the recording when the stop never came.
 Result<SessionMeta> sessionMeta(const QString& folder, QSize videoSize)
 {
-    if (Result<SessionMeta> stored = SessionMeta::read(folder))
+    Result<SessionMeta> stored = SessionMeta::read(folder);
+    if (stored || stored.error().kind != ErrorKind::NotFound)
         return stored;
     const SessionMeta made{folderCreationDate(folder).value_or(currentClock().wallTime()),
                            videoSize.width(), videoSize.height(), std::nullopt};
