@@ -93,8 +93,8 @@ bool AppDelegate::applicationDidFinishLaunching()
         });
     m_controller->refreshStatusItem();
     m_controller->refreshPill();
-    // Before the retention sweep, which would otherwise age out what is recovered; the folders
-    // this run makes come later than this moment.
+    // The sessions an earlier run left unfinished are recovered before the retention sweep looks
+    // at the folders; those this run makes are newer than this moment and left alone.
     pool().post([records = ports.records, weak, launchedAt = currentClock().wallTime()] {
         const int recovered = records->recoverInterruptedSessions(launchedAt);
         records->launchCleanUps();
