@@ -93,7 +93,17 @@ bool AppDelegate::applicationDidFinishLaunching()
         });
     m_controller->refreshStatusItem();
     m_controller->refreshPill();
-    pool().post([records = ports.records] { records->launchCleanUps(); });
+    // The sessions an earlier run left unfinished are recovered before the retention sweep looks
+    // at the folders; those this run makes are newer than this moment and left alone.
+    pool().post([records = ports.records, weak, launchedAt = currentClock().wallTime()] {
+        const int recovered = records->recoverInterruptedSessions(launchedAt);
+        records->launchCleanUps();
+        if (recovered > 0)
+            mainExecutor().post([weak] {
+                if (auto controller = weak.lock())
+                    controller->showNote(L("out.recoveredNotice"));
+            });
+    });
     ports.speech->prewarmOnce();
 
     const bool launchedAtLogin =

@@ -432,6 +432,11 @@ public:
     virtual void startTelemetry() = 0;
     virtual void migrateLegacy() = 0;
     virtual void launchCleanUps() = 0;
+    // Launch: the sessions an earlier run left unfinished (it ended while recording or
+    // processing) recovered into the history, which is then reloaded; the folders made from
+    // `launchedAt` on are this run's own and left alone. Blocking, off the main thread; gives how
+    // many were recovered.
+    virtual int recoverInterruptedSessions(WallTime launchedAt) = 0;
 };
 
 // ---- later work: each does nothing visible until its subsystem lands ----

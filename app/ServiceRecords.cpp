@@ -1,11 +1,13 @@
 #include "app/ServiceRecords.h"
 
+#include "core/Executor.h"
 #include "history/History.h"
 #include "history/HistoryItem.h"
 #include "services/LegacyMigration.h"
 #include "services/SessionRetention.h"
 #include "services/SessionStore.h"
 #include "services/Telemetry.h"
+#include "session/InterruptedSessions.h"
 #include "speech/TranscriptOutput.h"
 
 namespace quillon::app {
@@ -64,6 +66,14 @@ void ServiceRecords::launchCleanUps()
     installGuide();
     quillon::sweepSessions();
     TranscriptOutput::sweepShareCopies();
+}
+
+int ServiceRecords::recoverInterruptedSessions(WallTime launchedAt)
+{
+    const QStringList recovered = InterruptedSessions::recover(launchedAt);
+    if (!recovered.isEmpty())
+        mainExecutor().post([] { history::History::shared().reload(); });
+    return int(recovered.size());
 }
 
 } // namespace quillon::app

@@ -23,6 +23,7 @@ public:
     void startTelemetry() override;
     void migrateLegacy() override;
     void launchCleanUps() override;
+    int recoverInterruptedSessions(WallTime launchedAt) override;
 
 private:
     std::function<void()> m_migrated;

@@ -297,6 +297,7 @@ public:
     void startTelemetry() override;
     void migrateLegacy() override;
     void launchCleanUps() override {}
+    int recoverInterruptedSessions(WallTime) override { return 0; }
 
     std::vector<std::pair<QString, JsonObject>> events;
 

@@ -1,5 +1,6 @@
 #include "recording/Mp4Writer.h"
 
+#include "recording/Mp4Layout.h"
 #include "recording/RecordingError.h"
 
 extern "C" {
@@ -123,7 +124,10 @@ struct Mp4Writer::Streams
         muxPacket = av_packet_alloc();
         if (const int opened = avio_open(&container->pb, file, AVIO_FLAG_WRITE); opened < 0)
             return writerFailure(describe(opened));
-        if (const int header = avformat_write_header(container, nullptr); header < 0)
+        AVDictionary* options = mp4layout::muxerOptions();
+        const int header = avformat_write_header(container, &options);
+        av_dict_free(&options);
+        if (header < 0)
             return writerFailure(describe(header));
         return {};
     }
@@ -148,6 +152,8 @@ struct Mp4Writer::Streams
         // Real-time capture: a fast preset and no frames held back for look-ahead.
         av_opt_set(video->priv_data, "preset", "veryfast", 0);
         av_opt_set(video->priv_data, "tune", "zerolatency", 0);
+        // A picture asked to be a key frame is one a player can start from.
+        av_opt_set(video->priv_data, "forced-idr", "1", 0);
         if (const int opened = avcodec_open2(video, codec, nullptr); opened < 0)
             return writerFailure(describe(opened));
         videoStream = avformat_new_stream(container, nullptr);
@@ -202,7 +208,9 @@ struct Mp4Writer::Streams
     }
 
     // With videoLock held.
-    bool encodeImage(const QImage& image, std::int64_t pts)
+    enum class Picture { asTheEncoderChooses, key };
+    bool encodeImage(const QImage& image, std::int64_t pts,
+                     Picture picture = Picture::asTheEncoderChooses)
     {
         const QImage source = image.format() == QImage::Format_RGB32
                                       || image.format() == QImage::Format_ARGB32
@@ -218,6 +226,8 @@ struct Mp4Writer::Streams
         sws_scale(scaler, planes, strides, 0, source.height(), videoFrame->data,
                   videoFrame->linesize);
         videoFrame->pts = pts;
+        videoFrame->pict_type =
+            picture == Picture::key ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
         encode(video, videoStream, videoFrame);
         lastVideoPts = pts;
         ++framesWritten;
@@ -349,8 +359,11 @@ RecordingStatus Mp4Writer::finish(double endTime)
     if (s.closed.exchange(true))
         return {};
     const std::int64_t endPts = s.videoPts(endTime);
+    // The repeated frame is a key frame, so the last fragment begins with it: a player that
+    // takes a fragmented file's length from where its last fragment begins (GStreamer's) then
+    // has it whole.
     if (!s.lastFrame.isNull() && s.lastVideoPts && endPts > *s.lastVideoPts)
-        s.encodeImage(s.lastFrame, endPts);
+        s.encodeImage(s.lastFrame, endPts, Streams::Picture::key);
     s.encode(s.video, s.videoStream, nullptr);
     if (s.audioPts)
         s.encodeQueuedAudio(true);

@@ -2,9 +2,16 @@
 // Writes the session's MPEG-4 file: H.264 video (4 Mb/s, key frame at most every 30 frames) and
 // AAC audio (48 kHz mono, 96 kb/s), timed from the recording's origin t0 on the host clock.
 //
+// The file is a fragmented MP4 written out as it is captured: its header goes out with the first
+// half second, then one fragment (moof + mdat) at most every half second, so a program killed
+// mid-recording leaves a file that plays and transcribes up to its last fragment. finish() adds the
+// fragment index ("mfra") at the end, by which a complete file is told from a cut one.
+//
 // Timing rules: nothing before t0 is written; video frames only in strictly increasing time
 // order (others are dropped, not queued); at finish the last frame is repeated at the stop time,
-// so the video reaches it. Audio runs on from its first buffer by sample count.
+// so the video reaches it, as a key frame that begins the last fragment (so that a player which
+// measures a fragmented file by its last fragment's start has its whole length). Audio runs on
+// from its first buffer by sample count.
 //
 // appendVideo and appendAudio may run on two threads at once (each encoder has one user); the
 // muxer is shared under a lock. Nothing is appended once finish() or cancel() began.

@@ -47,8 +47,12 @@ bool remux(const FfmpegInput& input, int audio, const QString& destination)
     FfmpegPacket packet;
     if (!packet.packet)
         return false;
+    // A track without a sample (a fragmented recording names its sound before the first) gives
+    // no copy.
+    bool copied = false;
     while (av_read_frame(input.get(), packet.packet) >= 0) {
         if (packet.packet->stream_index == audio) {
+            copied = true;
             av_packet_rescale_ts(packet.packet, input->streams[audio]->time_base,
                                  stream->time_base);
             packet.packet->stream_index = 0;
@@ -60,7 +64,7 @@ bool remux(const FfmpegInput& input, int audio, const QString& destination)
         }
         av_packet_unref(packet.packet);
     }
-    return av_write_trailer(output.context) == 0;
+    return av_write_trailer(output.context) == 0 && copied;
 }
 
 } // namespace

@@ -48,12 +48,31 @@ std::optional<QImage> toImage(const AVFrame& frame)
     return image;
 }
 
+// Whether the stream holds a sample. A fragmented file names its streams before their first
+// samples, so a recording whose microphone gave nothing still names its sound.
+bool holdsSamples(AVFormatContext* format, int stream)
+{
+    std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
+    if (!packet)
+        return false;
+    while (av_read_frame(format, packet.get()) >= 0) {
+        const bool found = packet->stream_index == stream;
+        av_packet_unref(packet.get());
+        if (found)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool FfmpegRecordedMedia::hasAudioTrack(const QString& path) const
 {
     const FfmpegInput format(path, kReadLimit);
-    return format && av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
+    if (!format)
+        return false;
+    const int audio = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    return audio >= 0 && holdsSamples(format.get(), audio);
 }
 
 AudioTracks FfmpegRecordedMedia::audioTracks(const QString& path) const

@@ -227,6 +227,19 @@ void RealDictation::startQuillon()
     for (const auto& [name, value] : *exports)
         environment.insert(name, value);
     m_quillon.setProcessEnvironment(environment);
+    launchQuillon();
+}
+
+void RealDictation::startQuillonAgain()
+{
+    ASSERT_TRUE(waitUntil([&] { return m_quillon.state() == QProcess::NotRunning; }, kToolLimitMs))
+        << "the program still runs";
+    quillonErrors();
+    launchQuillon();
+}
+
+void RealDictation::launchQuillon()
+{
     m_quillon.start(QStringLiteral(QUILLON_EXECUTABLE), {});
     ASSERT_TRUE(m_quillon.waitForStarted(kToolLimitMs));
     const bool up = waitUntil(

@@ -76,6 +76,9 @@ protected:
 
     // Starts the mock services and the program, and waits until its pill is up.
     void startQuillon();
+    // Once the program has ended (as a user's program ends: quit, killed, crashed), starts it as
+    // the user would, with the same environment, and waits until its pill is up.
+    void startQuillonAgain();
     // Holds the talk key while the speech plays (or taps it before and after, for a hands-free
     // recording) and waits for the dictation's record; the pill's outcome is read while it shows.
     // `beforeRelease`, if given, runs after the speech, just before the key is let go.
@@ -120,8 +123,10 @@ protected:
 
     HandOnKeyboard m_keyboard;
 
-private:
     QStringList sessionFolders() const;
+
+private:
+    void launchQuillon();
     QString readPill();
 
     QTemporaryDir m_home;

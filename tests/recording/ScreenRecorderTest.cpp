@@ -11,6 +11,7 @@
 #include "AudioSignals.h"
 #include "Mp4Probe.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -109,6 +110,33 @@ TEST_F(ScreenRecorderTest, WritesAValidVideoWithTheTimingRules)
     for (std::size_t i = 8000; i < audio.size(); ++i)
         sum += double(audio[i]) * audio[i];
     EXPECT_NEAR(std::sqrt(sum / double(audio.size() - 8000)), 0.5 / std::sqrt(2.0), 0.05);
+}
+
+// A program killed 2.5 s into a recording leaves the file as it is on disk at that moment: a copy
+// taken then must play, picture and sound, up to its last half second.
+TEST_F(ScreenRecorderTest, TheFileAsItIsMidRecordingPlaysUpToItsLastHalfSecond)
+{
+    ScreenRecorder recorder;
+    ASSERT_FALSE(run(recorder.start(m_video)));
+    m_time.advance(2.5);
+    const QString killed = m_dir.filePath(QStringLiteral("killed.mp4"));
+    ASSERT_TRUE(QFile::copy(m_video, killed));
+    EXPECT_FALSE(run(recorder.stop()));
+
+    const auto probe = testing::probeMp4(killed);
+    ASSERT_TRUE(probe) << "the file as it was is no MPEG-4 file";
+    ASSERT_FALSE(probe->videoTimes.empty());
+    EXPECT_GE(probe->videoTimes.back(), 1.9);
+    EXPECT_EQ(probe->decodedVideoFrames, int(probe->videoTimes.size()));
+    ASSERT_FALSE(probe->audioTimes.empty());
+    EXPECT_GE(probe->audioTimes.back(), 1.9);
+    const std::vector<float> audio = loadAudioSamples(killed).value();
+    ASSERT_GE(audio.size(), std::size_t(1.9 * 16000));
+    double sum = 0;
+    for (std::size_t i = 8000; i < audio.size(); ++i)
+        sum += double(audio[i]) * audio[i];
+    EXPECT_NEAR(std::sqrt(sum / double(audio.size() - 8000)), 0.5 / std::sqrt(2.0), 0.05)
+        << "the tone is in the sound that was kept";
 }
 
 TEST_F(ScreenRecorderTest, RecordsTheDisplayUnderThePoint)

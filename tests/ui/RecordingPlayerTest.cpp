@@ -23,8 +23,10 @@ using Autoplay = RecordingPlayback::Autoplay;
 
 namespace {
 
-// A two-second recording of the given size, written as the recorder writes its own.
-QString recording(const QString& folder, QSize size)
+enum class Sound { none, silence };
+
+// A recording of the given size and length, written as the recorder writes its own.
+QString recording(const QString& folder, QSize size, double seconds = 2, Sound sound = Sound::none)
 {
     const QString path = folder + "/rec.mp4";
     auto opened = Mp4Writer::open(path, {.videoSize = size}, 0);
@@ -33,11 +35,16 @@ QString recording(const QString& folder, QSize size)
         return path;
     Mp4Writer& writer = **opened;
     QImage frame(size, QImage::Format_RGB32);
-    for (int i = 0; i < 30; ++i) {
-        frame.fill(QColor::fromHsv(i * 12, 200, 200));
+    for (int i = 0; i < seconds * 15; ++i) {
+        frame.fill(QColor::fromHsv(i * 12 % 360, 200, 200));
         writer.appendVideo(frame, i / 15.0);
     }
-    EXPECT_TRUE(writer.finish(2));
+    if (sound == Sound::silence) {
+        constexpr int kRate = 48000;
+        const platform::AudioFormat format{kRate, 1, platform::SampleType::Int16};
+        writer.appendAudio({format, QByteArray(int(seconds * kRate) * 2, '\0'), 0});
+    }
+    EXPECT_TRUE(writer.finish(seconds));
     return path;
 }
 
@@ -100,6 +107,18 @@ TEST_F(RecordingPlayerTest, TheBoxTakesTheVideosProportionsAndIsNeverTallerThan3
     EXPECT_EQ(player.boxSize(320), QSize(320, 180));
     EXPECT_NE(player.playback().player().playbackState(), QMediaPlayer::PlayingState)
         << "without autoplay the player waits for the user";
+}
+
+// The recorder writes its file in half-second fragments: the player still learns its whole
+// length, not where its last fragment begins.
+TEST_F(RecordingPlayerTest, TheRecordersFileShowsItsWholeLength)
+{
+    RecordingPlayback playback(recording(m_dir.path(), {320, 180}, 2.8, Sound::silence),
+                               Autoplay::off);
+    const QMediaPlayer& player = playback.player();
+    ASSERT_TRUE(waitUntil([&] { return player.duration() > 0; }));
+    EXPECT_NEAR(double(player.duration()), 2800, 100);
+    EXPECT_FALSE(playback.failed());
 }
 
 TEST_F(RecordingPlayerTest, PauseAllPausesThePlayingPlayersOnly)

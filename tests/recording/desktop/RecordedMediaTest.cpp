@@ -7,6 +7,7 @@
 #include "platform/MemoryDefaults.h"
 #include "platform/linux/FfmpegInput.h"
 #include "platform/linux/FfmpegRecordedMedia.h"
+#include "recording/Mp4Writer.h"
 #include "recording/ScreenRecorder.h"
 #include "tests/support/EventLoopWaits.h"
 #include "tests/support/RunTask.h"
@@ -120,9 +121,23 @@ TEST(RecordedMediaDesktop, FilesWithoutTheStreamGiveNothing)
     file.write("not a recording at all\n");
     file.close();
 
+    // The recorder's file names its sound before the first sample: a microphone that gave nothing
+    // leaves a track without samples.
+    const QString soundless = dir.filePath(QStringLiteral("rec.mp4"));
+    {
+        auto writer = Mp4Writer::open(soundless, {.videoSize = QSize(64, 48)}, 0);
+        ASSERT_TRUE(writer);
+        QImage frame(64, 48, QImage::Format_RGB32);
+        frame.fill(Qt::gray);
+        (*writer)->appendVideo(frame, 0);
+        ASSERT_TRUE((*writer)->finish(1));
+    }
+
     const platform::FfmpegRecordedMedia media;
     EXPECT_TRUE(media.hasAudioTrack(speech));
     EXPECT_FALSE(media.frameAt(speech, 0.2, 0.07)) << "sound without a picture";
+    EXPECT_FALSE(media.hasAudioTrack(soundless)) << "a picture without sound";
+    EXPECT_TRUE(media.frameAt(soundless, 0.5, 0.07));
     EXPECT_FALSE(media.hasAudioTrack(text));
     EXPECT_FALSE(media.frameAt(text, 0, 0.07));
     EXPECT_FALSE(media.hasAudioTrack(dir.filePath(QStringLiteral("missing.mp4"))));

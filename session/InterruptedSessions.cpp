@@ -1,0 +1,137 @@
+#include "session/InterruptedSessions.h"
+
+#include "core/Files.h"
+#include "core/Json.h"
+#include "platform/RecordedMedia.h"
+#include "pointing/InputEvent.h"
+#include "recording/RecordingRepair.h"
+#include "services/L.h"
+#include "services/SessionFiles.h"
+#include "services/SessionRetention.h"
+#include "services/SessionStore.h"
+#include "session/PostProcessor.h"
+#include "session/SessionMeta.h"
+#include "session/SessionWriter.h"
+#include "speech/DebugLine.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace quillon::InterruptedSessions {
+
+namespace {
+
+// As the stop writes them: compact, "/" escaped.
+const JsonWriteOptions kSideFileJson{.sortedKeys = false, .pretty = false, .escapeSlashes = true};
+
+bool isUnfinished(const QString& folder)
+{
+    const QDir dir(folder);
+    return isRealFolder(folder) && !dir.exists(SessionFiles::kSession) &&
+           !dir.exists(SessionFiles::kCancelled) && QFileInfo::exists(sessionVideo(folder));
+}
+
+// The stop's record of the session; one made from the recording when the stop never came.
+Result<SessionMeta> sessionMeta(const QString& folder, QSize videoSize)
+{
+    Result<SessionMeta> stored = SessionMeta::read(folder);
+    if (stored || stored.error().kind != ErrorKind::NotFound)
+        return stored;
+    const SessionMeta made{folderCreationDate(folder).value_or(currentClock().wallTime()),
+                           videoSize.width(), videoSize.height(), std::nullopt};
+    const Status written = writeAtomically(QDir(folder).filePath(SessionFiles::kMeta),
+                                           writeJson(made.toJson(), kSideFileJson));
+    if (!written)
+        return written.error();
+    return made;
+}
+
+// The events the stop recorded; none, written as such, when it never came.
+Result<std::vector<InputEvent>> recordedEvents(const QString& folder)
+{
+    Result<std::vector<InputEvent>> stored = InputEvent::readSessionEvents(folder);
+    if (stored || stored.error().kind != ErrorKind::NotFound)
+        return stored;
+    const Status written =
+        writeAtomically(QDir(folder).filePath(SessionFiles::kRawEvents), QByteArrayLiteral("[]"));
+    if (!written)
+        return written.error();
+    return std::vector<InputEvent>();
+}
+
+Status writeSessionFiles(const QString& folder, const SessionMeta& meta,
+                         const std::vector<InputEvent>& recorded)
+{
+    const QDir dir(folder);
+    const std::vector<InputEvent> events = PostProcessor::markStaleSelections(recorded);
+    // One line per recorded event, none listed, as a retranscription expects to find them.
+    if (!dir.exists(SessionFiles::kEvents)) {
+        const Status written = writeAtomically(
+            dir.filePath(SessionFiles::kEvents),
+            PostProcessor::eventsFileText(events, {}, {}, double(meta.videoWidth),
+                                          double(meta.videoHeight)));
+        if (!written)
+            return written;
+    }
+    // Last: its presence marks the session finished.
+    const QString text = SessionWriter::render(folder, events, {}, {}, TranscriptOutput{},
+                                               L(QStringLiteral("out.interrupted")));
+    return writeAtomically(dir.filePath(SessionFiles::kSession), text.toUtf8());
+}
+
+void report(const QString& folder, const QString& what)
+{
+    debugLine(QStringLiteral("[recovery] ") + folder + QStringLiteral(": ") + what);
+}
+
+bool failed(const QString& folder, const Error& error)
+{
+    report(folder, error.message);
+    return false;
+}
+
+} // namespace
+
+bool recoverFolder(const QString& folder)
+{
+    if (!isUnfinished(folder))
+        return false;
+    const QString video = sessionVideo(folder);
+    // A recording that stays cut is still read up to its cut.
+    if (const Status repaired = repairRecording(video); !repaired)
+        report(folder, repaired.error().message);
+    const std::optional<QSize> videoSize = recordedVideoSize(video);
+    if (!videoSize || !platform::recordedMedia().hasAudioTrack(video)) {
+        report(folder, QStringLiteral("the recording holds no sound"));
+        return false;
+    }
+    const Result<SessionMeta> meta = sessionMeta(folder, *videoSize);
+    if (!meta)
+        return failed(folder, meta.error());
+    const Result<std::vector<InputEvent>> events = recordedEvents(folder);
+    if (!events)
+        return failed(folder, events.error());
+    if (const Status written = writeSessionFiles(folder, *meta, *events); !written)
+        return failed(folder, written.error());
+    return true;
+}
+
+QStringList recover(WallTime launchedAt)
+{
+    QStringList recovered;
+    const QDir root(sessionsRoot());
+    const QStringList names = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& name : names) {
+        const QString folder = root.filePath(name);
+        const std::optional<WallTime> made = folderCreationDate(folder);
+        if (!made || *made >= launchedAt)
+            continue;
+        if (recovered.isEmpty() && isUnfinished(folder))
+            installGuide(); // the session file's footer names it
+        if (recoverFolder(folder))
+            recovered.append(folder);
+    }
+    return recovered;
+}
+
+} // namespace quillon::InterruptedSessions

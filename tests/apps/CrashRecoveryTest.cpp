@@ -1,0 +1,179 @@
+// The program killed (SIGKILL, as the machine's faults end it) while it records and while it
+// processes, then started again by its user, on the headless desktop with the real recorder: what
+// the user said is kept, listed in the history with its sound, the user is told, and the session
+// is transcribed again as the history's detail would.
+
+#include "history/HistoryItem.h"
+#include "platform/KeyCodes.h"
+#include "recording/AudioLoading.h"
+#include "services/L.h"
+#include "services/SessionFiles.h"
+#include "tests/apps/RealDictation.h"
+#include "tests/support/EventLoopWaits.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <csignal>
+
+namespace quillon::testing {
+namespace {
+
+constexpr int kRecoveryLimitMs = 30'000;
+constexpr int kHoldBeforeSpeechMs = 500;
+// How long the talk key is held before the kill: 2.5 s into the hold.
+constexpr int kKilledIntoHoldMs = 2'500;
+constexpr int kNoticeLimitMs = 10'000;
+// A stretch of the recording this loud (RMS) holds speech; the null sink's silence is 0.
+constexpr double kSpeechLevel = 0.01;
+const QString kWords = QStringLiteral("please move the meeting to friday at noon");
+
+// The seconds of sound the recording holds, and its loudness.
+struct Sound
+{
+    double seconds = 0;
+    double rms = 0;
+};
+
+Sound soundOf(const QString& video)
+{
+    const AudioSamples samples = loadAudioSamples(video);
+    if (!samples || samples->empty())
+        return {};
+    double sum = 0;
+    for (const float x : *samples)
+        sum += double(x) * x;
+    return {double(samples->size()) / 16000, std::sqrt(sum / double(samples->size()))};
+}
+
+QString readText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+class CrashRecoveryTest : public RealDictation
+{
+protected:
+    // What the speech service hears in the next dictation; one that never answers keeps the
+    // program processing.
+    bool script(bool answers)
+    {
+        const QJsonObject script{{"provider", "soniox"},
+                                 {"language", "en"},
+                                 {"text", kWords},
+                                 {"answers", answers}};
+        return writeFile(scratchPath(QStringLiteral("script.json")),
+                         QJsonDocument(script).toJson());
+    }
+
+    // The talk key held and the speech played into the microphone while it is held; the speech
+    // is left playing.
+    void startDictating()
+    {
+        m_before = sessionFolders();
+        m_keyboard.key(keycode::kRightControl, true);
+        runEventLoopFor(kHoldBeforeSpeechMs);
+        m_player.start(QStringLiteral("paplay"),
+                       {QStringLiteral("-d"), qEnvironmentVariable("QUILLON_TEST_SINK"),
+                        scratchPath(QStringLiteral("speech.wav"))});
+        ASSERT_TRUE(m_player.waitForStarted(kAppStartLimitMs));
+    }
+
+    void killQuillon()
+    {
+        ASSERT_EQ(::kill(pid_t(quillonPid()), SIGKILL), 0);
+        m_keyboard.key(keycode::kRightControl, false);
+    }
+
+    // The folder of the dictation begun by startDictating().
+    QString newSession() const
+    {
+        for (const QString& name : sessionFolders())
+            if (!m_before.contains(name))
+                return QDir(homePath()).filePath(QStringLiteral(".quillon/") + name);
+        return {};
+    }
+
+    // After the new start: the session is listed with its sound, the user is told, and the
+    // history's retranscription makes its text from that sound.
+    void expectRecovered(const QString& folder, double leastSeconds)
+    {
+        const QString session = QDir(folder).filePath(SessionFiles::kSession);
+        ASSERT_TRUE(waitUntil([&] { return QFile::exists(session); }, kRecoveryLimitMs))
+            << "the session was not recovered: " << quillonErrors().toStdString();
+        const QStringList readings =
+            readPillUntil(QStringLiteral("transcribed"), kNoticeLimitMs);
+        EXPECT_TRUE(readings.join(u' ').contains(QStringLiteral("Quillon stopped")))
+            << "the user is not told: " << readings.join(QStringLiteral(" | ")).toStdString();
+
+        const QString video = QDir(folder).filePath(SessionFiles::kVideo);
+        const Sound sound = soundOf(video);
+        EXPECT_GE(sound.seconds, leastSeconds) << "the recording lost its sound";
+        EXPECT_GT(sound.rms, kSpeechLevel) << "the speech is not in the recording";
+        const std::optional<HistoryItem> item = HistoryItem::load(folder);
+        ASSERT_TRUE(item) << "the history does not list the session";
+        EXPECT_TRUE(item->hasVideo);
+        EXPECT_TRUE(item->speech.contains(L(QStringLiteral("out.interrupted"))))
+            << item->speech.toStdString();
+
+        ASSERT_TRUE(script(true));
+        const std::optional<int> retranscribed = startAgain({QStringLiteral("--retranscribe"), folder});
+        EXPECT_EQ(retranscribed, 0);
+        EXPECT_TRUE(readText(session).contains(kWords, Qt::CaseInsensitive))
+            << readText(session).toStdString();
+    }
+
+    QStringList m_before;
+    QProcess m_player;
+};
+
+TEST_F(CrashRecoveryTest, KilledWhileRecordingTheSpeechSoFarIsKeptAndTranscribedAgain)
+{
+    startQuillon();
+    ASSERT_TRUE(script(true));
+    startDictating();
+    runEventLoopFor(kKilledIntoHoldMs - kHoldBeforeSpeechMs);
+    const QString folder = newSession();
+    ASSERT_FALSE(folder.isEmpty()) << "no recording began";
+    killQuillon();
+    m_player.kill();
+    m_player.waitForFinished();
+
+    startQuillonAgain();
+    // Of the 2 s of speech, all but the last half second.
+    expectRecovered(folder, 1.4);
+}
+
+TEST_F(CrashRecoveryTest, KilledWhileProcessingTheWholeRecordingIsTranscribedAgain)
+{
+    startQuillon();
+    ASSERT_TRUE(script(false));
+    startDictating();
+    ASSERT_TRUE(m_player.waitForFinished(kDictationLimitMs));
+    runEventLoopFor(kHoldBeforeSpeechMs);
+    m_keyboard.key(keycode::kRightControl, false);
+    // The stop has written its files once the recording's record is there; the processing waits
+    // for the speech service, which never answers.
+    QString folder;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            folder = newSession();
+            return !folder.isEmpty() && QDir(folder).exists(SessionFiles::kMeta);
+        },
+        kDictationLimitMs));
+    runEventLoopFor(kHoldBeforeSpeechMs);
+    ASSERT_FALSE(QDir(folder).exists(SessionFiles::kSession)) << "the processing ended already";
+    killQuillon();
+
+    startQuillonAgain();
+    expectRecovered(folder, 3);
+}
+
+} // namespace
+} // namespace quillon::testing
