@@ -3,6 +3,7 @@
 #include "account/Account.h"
 #include "account/AccountSettings.h"
 #include "onboarding/AccessibilityConsentQuestion.h"
+#include "onboarding/OnboardingPalette.h"
 #include "onboarding/OnboardingView.h"
 #include "onboarding/SpokenLanguageDefaults.h"
 #include "platform/AudioOutputs.h"
@@ -10,6 +11,7 @@
 #include "services/FeatureSwitches.h"
 #include "services/L.h"
 #include "services/SessionFileReads.h"
+#include "ui/FocusRing.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -37,6 +39,7 @@ public:
     {
         setWindowTitle(L("onb.windowTitle"));
         setAttribute(Qt::WA_DeleteOnClose);
+        ui::FocusRing::watch(*this, palette::kBlue);
     }
 
 protected:

@@ -22,7 +22,9 @@
 #include "ui/Reveal.h"
 #include "ui/ResultCard.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
@@ -67,8 +69,11 @@ AccountFacts accountFacts(const account::Account& account)
 void clearLayout(QLayout& layout)
 {
     while (QLayoutItem* item = layout.takeAt(0)) {
-        if (QWidget* widget = item->widget())
+        if (QWidget* widget = item->widget()) {
+            // Hidden at once: a focus left on it would otherwise stay on a page that went.
+            widget->hide();
             widget->deleteLater();
+        }
         if (QLayout* inner = item->layout())
             clearLayout(*inner);
         delete item;
@@ -87,6 +92,8 @@ public:
         setWidgetResizable(true);
         setFixedWidth(OnboardingView::kColumnWidth);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        // Its controls take the focus, the column itself none: Tab never stops on nothing.
+        setFocusPolicy(Qt::NoFocus);
         // The page's paper shows through: a scroll area fills its viewport and its content.
         viewport()->setAutoFillBackground(false);
         setWidget(column);
@@ -303,6 +310,7 @@ void OnboardingView::rebuildPage()
     if (m_model.step() != Step::tryIt)
         m_shownTry.reset();
     delete m_tryHere;
+    const std::optional<PageFocus> focus = pageFocus();
     // The practice chat and area stay while their step does, so the field keeps focus, caret
     // and undo, and the area its pointer and note; a new interface language builds them afresh,
     // as their texts are the old language's.
@@ -328,15 +336,89 @@ void OnboardingView::rebuildPage()
     m_page->setSpacing(resultPage ? kResultSpacing : kColumnSpacing);
     if (resultPage) {
         buildResultPage();
+    } else {
+        m_page->addWidget(new ColumnScroll(buildColumn()), 0, Qt::AlignVCenter);
+        QWidget* stage = keptStage ? keptStage : buildVisual();
+        m_page->addWidget(stage, 0, Qt::AlignCenter);
+        if (showsTryHereTag(m_model)) {
+            m_tryHere = new TryHereTag;
+            m_tryHere->layOver(*stage);
+        }
+    }
+    orderTabs();
+    if (focus)
+        restoreFocus(*focus);
+}
+
+QList<QWidget*> OnboardingView::pageControls() const
+{
+    QList<QWidget*> controls;
+    for (int i = 0; i < m_page->count(); ++i) {
+        QWidget* part = m_page->itemAt(i)->widget();
+        if (!part)
+            continue;
+        // Children come in the order they were laid out: down the column, then the picture.
+        for (QWidget* widget : part->findChildren<QWidget*>()) {
+            // A new page's controls show on the next turn: only those hidden on purpose (a
+            // piece that has not come in yet) are left out.
+            const bool hidden =
+                widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide);
+            if ((widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy() && !hidden)
+                controls.append(widget);
+        }
+    }
+    return controls;
+}
+
+void OnboardingView::orderTabs()
+{
+    QList<QWidget*> order = pageControls();
+    order << m_footer->backButton() << m_footer->skipButton() << m_footer->mainButton();
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order.at(i - 1), order.at(i));
+}
+
+std::optional<OnboardingView::PageFocus> OnboardingView::pageFocus() const
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || !isAncestorOf(focused) || m_footer->isAncestorOf(focused))
+        return std::nullopt;
+    return PageFocus{.name = focused->objectName(),
+                     .index = pageControls().indexOf(focused),
+                     .step = m_model.step()};
+}
+
+void OnboardingView::restoreFocus(const PageFocus& focus)
+{
+    const QList<QWidget*> controls = pageControls();
+    QWidget* target = nullptr;
+    if (!focus.name.isEmpty()) {
+        const auto same = std::find_if(controls.begin(), controls.end(), [&](QWidget* widget) {
+            return widget->objectName() == focus.name;
+        });
+        if (same != controls.end())
+            target = *same;
+    }
+    if (!target && focus.step == m_model.step() && focus.index >= 0 &&
+        focus.index < controls.size())
+        target = controls.at(focus.index);
+    // A control that went with its page hands the focus to the page's main button.
+    if (!target)
+        target = m_footer->mainButton();
+    target->setFocus(Qt::OtherFocusReason);
+}
+
+void OnboardingView::keyPressEvent(QKeyEvent* event)
+{
+    const bool returnKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    OnboardingButton* main = m_footer->mainButton();
+    if (returnKey && modifiers == Qt::NoModifier && main->isVisible() && main->isEnabled()) {
+        main->click();
+        event->accept();
         return;
     }
-    m_page->addWidget(new ColumnScroll(buildColumn()), 0, Qt::AlignVCenter);
-    QWidget* stage = keptStage ? keptStage : buildVisual();
-    m_page->addWidget(stage, 0, Qt::AlignCenter);
-    if (showsTryHereTag(m_model)) {
-        m_tryHere = new TryHereTag;
-        m_tryHere->layOver(*stage);
-    }
+    QWidget::keyPressEvent(event);
 }
 
 bool OnboardingView::showsResultPage() const

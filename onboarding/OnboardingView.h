@@ -78,10 +78,25 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Return presses the page's main button, wherever the focus is that does not take it.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QString pageSignature() const;
     void rebuildPage();
+    // The controls of the page shown, in reading order: the column, then the picture.
+    QList<QWidget*> pageControls() const;
+    // Tab goes down the page, then along the footer.
+    void orderTabs();
+    // Where the focus was on the page before a rebuild, so the new page keeps it there.
+    struct PageFocus
+    {
+        QString name;    // the control's object name: the same control whatever its text
+        qsizetype index; // else its place among the page's controls, on the same step
+        Step step;
+    };
+    std::optional<PageFocus> pageFocus() const;
+    void restoreFocus(const PageFocus& focus);
     QWidget* buildColumn();
     QWidget* buildVisual();
     QString talkKey() const;

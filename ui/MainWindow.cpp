@@ -5,6 +5,7 @@
 #include "history/History.h"
 #include "platform/Defaults.h"
 #include "ui/EditKeys.h"
+#include "ui/FocusRing.h"
 #include "ui/MainView.h"
 #include "ui/Palette.h"
 #include "ui/Prefs.h"
@@ -66,6 +67,7 @@ public:
     explicit Frame(MainWindow& owner)
         : m_owner(owner)
     {
+        FocusRing::watch(*this, palette::kAccent);
     }
 
 protected:
