@@ -320,6 +320,34 @@ TEST_F(OnboardingScene, TheSignInStepCanBeLeftWhenTheServiceIsDown)
     EXPECT_TRUE(canContinue(model, {.signedIn = true, .signInServiceDown = false}));
 }
 
+// The card's status badge under the avatar: its dot is the accent while nobody is signed in and
+// the granted green once someone is, never a red dot beside "Signed in".
+TEST(SignInCardLooks, TheBadgesDotIsGreenOnceSignedIn)
+{
+    const auto dotPixels = [](const SignInFacts& facts, ui::DynamicColor colour) {
+        SignInCard card(facts);
+        const QImage shot = card.grab().toImage();
+        const QColor wanted = colour.in(card);
+        int count = 0;
+        // The badge is the card's lowest part, below the avatar and the status line.
+        for (int y = shot.height() * 7 / 10; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor pixel = shot.pixelColor(x, y);
+                if (std::abs(pixel.red() - wanted.red()) + std::abs(pixel.green() - wanted.green()) +
+                        std::abs(pixel.blue() - wanted.blue()) <
+                    30)
+                    ++count;
+            }
+        return count;
+    };
+    const SignInFacts signedIn{.signedIn = true, .email = QStringLiteral("ada@example.com")};
+    EXPECT_GT(dotPixels(signedIn, palette::kGranted), 10);
+    EXPECT_EQ(dotPixels(signedIn, palette::kAccent), 0);
+    const SignInFacts signedOut{};
+    EXPECT_GT(dotPixels(signedOut, palette::kAccent), 10);
+    EXPECT_EQ(dotPixels(signedOut, palette::kGranted), 0);
+}
+
 TEST(SignInStepStates, WhatTheStepShowsFollowsTheAccount)
 {
     struct Case
