@@ -243,7 +243,8 @@ void InkLabel::paintEvent(QPaintEvent* event)
         painter.setBrush(m_fill->in(*window()));
         painter.drawRoundedRect(QRectF(rect()), m_fillRadius, m_fillRadius);
     }
-    keepRole(*this, QPalette::WindowText, m_ink.in(*window()));
+    // The role the label paints its text with: Text over a field's viewport, WindowText elsewhere.
+    keepRole(*this, foregroundRole(), m_ink.in(*window()));
     if (m_linkInk)
         keepRole(*this, QPalette::Link, m_linkInk->in(*window()));
     QLabel::paintEvent(event);

@@ -22,6 +22,7 @@
 #include "tests/support/VirtualAnimationClock.h"
 #include "tests/ui/ReducedMotion.h"
 #include "ui/PointerTryArea.h"
+#include "ui/Fonts.h"
 #include "ui/KeyTextLabel.h"
 #include "ui/Reveal.h"
 #include "ui/ResultCard.h"
@@ -914,6 +915,47 @@ TEST_F(DictatePage, APracticeDictationPutsItsWordsInTheFieldOnlyWhileTheWindowIs
     onboarding().dictationFinished(true, session("other words"));
     settleAndSweep();
     EXPECT_EQ(field()->toPlainText(), "Hello world");
+}
+
+// The empty field's placeholder names the talk key on one line across the field, in the
+// secondary ink: the text view's viewport gives its children the Text role, not WindowText.
+TEST_F(DictatePage, ThePlaceholderIsOneMutedLineAcrossTheField)
+{
+    controller.reset();
+    onboarding().neighbours.talkKeyText = [] { return QStringLiteral("Right Ctrl"); };
+    onboarding().show();
+    settleAndSweep();
+    onboarding().model().applyPermissions({.mic = true, .ax = true});
+    settleAndSweep();
+    ASSERT_NE(field(), nullptr);
+    QWidget* window = onboarding().window();
+    const QWidget* viewport = field()->viewport();
+    const QRect area(viewport->mapTo(window, QPoint()), viewport->size());
+    // Without the focus, so no caret stands over the text.
+    field()->clearFocus();
+    const QImage shot = window->grab().toImage();
+    const QColor ground = shot.pixelColor(area.right() - 2, area.bottom() - 2);
+    // The rows the placeholder's text takes, and its darkest pixel in its first word.
+    int top = -1;
+    int bottom = -1;
+    int darkest = 255;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = shot.pixelColor(x, y);
+            if (std::abs(pixel.lightness() - ground.lightness()) < 40)
+                continue;
+            top = top < 0 ? y : top;
+            bottom = y;
+            if (x < area.left() + 28)
+                darkest = std::min(darkest, pixel.lightness());
+        }
+    }
+    ASSERT_GE(top, 0) << "no placeholder drawn";
+    const int line = QFontMetrics(ui::systemFont(13)).lineSpacing();
+    EXPECT_LE(bottom - top + 1, line + 4) << "the placeholder is on one line";
+    // Its first word ("Hold") in the secondary ink: nothing darker than it.
+    EXPECT_GE(darkest, palette::kInkMuted.in(*window).lightness() - 12)
+        << "drawn as dark as " << darkest;
 }
 
 TEST_F(DictatePage, WhileAPracticeRecordingListensTheBarsLeadTheListeningTextInTheEmptyField)
