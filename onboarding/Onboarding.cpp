@@ -209,6 +209,7 @@ void Onboarding::show()
                           }},
         .talkKeyText =
             [this] { return neighbours.talkKeyText ? neighbours.talkKeyText() : QString(); },
+        .fnTaker = [this] { return neighbours.fnTaker ? neighbours.fnTaker() : std::nullopt; },
         .accessibilityFacts = [this] { return accessibilityFacts(); },
     };
     m_view = new OnboardingView(*m_model, m_account, std::move(actions), window);

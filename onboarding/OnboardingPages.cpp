@@ -120,8 +120,10 @@ DictateTask addHoldTask(QVBoxLayout& column, const OnboardingModel& model, const
 } // namespace
 
 DictateTask addDictatePage(QVBoxLayout& column, const OnboardingModel& model,
-                           const QString& talkKey, const std::function<void()>& askAccessibility)
+                           const TalkKeyFacts& facts,
+                           const std::function<void()>& askAccessibility)
 {
+    const QString& talkKey = facts.talkKey;
     DictateTask shown;
     addStepText(column, L("onb.dict.title2", {talkKey}), L("onb.dict.body2"));
     if (!model.permissions().ax) {
@@ -136,6 +138,9 @@ DictateTask addDictatePage(QVBoxLayout& column, const OnboardingModel& model,
     } else {
         shown = addHoldTask(column, model, talkKey);
     }
+    // Another application that takes fn would keep the talk key from the practice.
+    if (facts.fnTaker)
+        addNote(column, L("onb.fn.conflict", {*facts.fnTaker}));
     column.addWidget(new TalkKeyRow);
     return shown;
 }

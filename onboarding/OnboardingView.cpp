@@ -228,7 +228,8 @@ QString OnboardingView::pageSignature() const
     case Step::dictate:
         // The chat follows the rest in place, so the practice field keeps focus and caret.
         parts << flag(state.ax) << flag(m_model.holdDone())
-              << QString::number(m_model.dictRate().value_or(0)) << talkKey();
+              << QString::number(m_model.dictRate().value_or(0)) << talkKey()
+              << fnTaker().value_or(QString());
         break;
     default:
         break;
@@ -292,6 +293,11 @@ bool OnboardingView::demoShown() const
 QString OnboardingView::talkKey() const
 {
     return m_actions.talkKeyText ? m_actions.talkKeyText() : QString();
+}
+
+std::optional<QString> OnboardingView::fnTaker() const
+{
+    return m_actions.fnTaker ? m_actions.fnTaker() : std::nullopt;
 }
 
 void OnboardingView::rebuildPage()
@@ -489,7 +495,8 @@ QWidget* OnboardingView::buildColumn()
         break;
     case Step::dictate:
         showDictateTask(
-            addDictatePage(*layout, m_model, talkKey(), m_actions.permissions.askAccessibility));
+            addDictatePage(*layout, m_model, {.talkKey = talkKey(), .fnTaker = fnTaker()},
+                           m_actions.permissions.askAccessibility));
         break;
     case Step::learn: {
         showTip(*addPointPage(*layout, m_model.learnTask()));

@@ -49,6 +49,8 @@ public:
         PermissionActions permissions;
         LanguageActions languages;
         std::function<QString()> talkKeyText;
+        // The application that also takes the talk key, while it is fn; none otherwise.
+        std::function<std::optional<QString>()> fnTaker;
         // What the accessibility and microphone pages show beyond the model.
         std::function<AccessibilityFacts()> accessibilityFacts;
     };
@@ -100,6 +102,7 @@ private:
     QWidget* buildColumn();
     QWidget* buildVisual();
     QString talkKey() const;
+    std::optional<QString> fnTaker() const;
     // The pointing page's demo shows once the first pointing task is done.
     bool demoShown() const;
     // The pointing tip fades in when it is another task's.

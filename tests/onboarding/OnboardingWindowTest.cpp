@@ -958,6 +958,28 @@ TEST_F(DictatePage, ThePlaceholderIsOneMutedLineAcrossTheField)
         << "drawn as dark as " << darkest;
 }
 
+// While another running application also takes fn, the talk key, the dictate page says which
+// one; it says nothing when none does (the controller names none while the talk key is not fn).
+TEST_F(DictatePage, TheNoteNamesTheApplicationThatAlsoTakesTheFnKey)
+{
+    std::optional<QString> taker;
+    controller.reset();
+    onboarding().neighbours.fnTaker = [&taker] { return taker; };
+    onboarding().show();
+    settleAndSweep();
+    const QString note = L("onb.fn.conflict", {QStringLiteral("Karabiner")});
+    EXPECT_FALSE(shownTexts(*onboarding().window()).contains(note));
+    taker = QStringLiteral("Karabiner");
+    onboarding().model().announceChange();
+    settleAndSweep();
+    EXPECT_TRUE(shownTexts(*onboarding().window()).contains(note))
+        << shownTexts(*onboarding().window()).join(" | ").toStdString();
+    taker.reset();
+    onboarding().model().announceChange();
+    settleAndSweep();
+    EXPECT_FALSE(shownTexts(*onboarding().window()).contains(note));
+}
+
 TEST_F(DictatePage, WhileAPracticeRecordingListensTheBarsLeadTheListeningTextInTheEmptyField)
 {
     const QList<ListeningBars*> bars = widgetsIn<ListeningBars>(onboarding().window());
