@@ -11,6 +11,7 @@
 #include "onboarding/OnboardingFrame.h"
 #include "onboarding/OnboardingPalette.h"
 #include "onboarding/OnboardingView.h"
+#include "pointing/PointerColor.h"
 #include "services/L.h"
 #include "services/UILanguage.h"
 #include "tests/account/AccountTestSupport.h"
@@ -20,8 +21,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QPixmap>
 #include <QScreen>
+#include <QSlider>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -250,6 +253,36 @@ TEST_F(OnboardingKeys, SpaceTogglesAChipAndTheFocusStaysOnIt)
         << "the focus is on " << nameOf(focused()).toStdString();
     EXPECT_TRUE(chip("de")->isChecked());
     expectRing(*chip("de"), "the chip");
+}
+
+TEST_F(OnboardingKeys, TheSensitivitySliderStoresWhatTheKeysSet)
+{
+    scene.defaults->setDouble("pointerSensitivity2", 0.5);
+    ASSERT_NO_FATAL_FAILURE(open(Step::learn));
+    QSlider* slider = nullptr;
+    for (QSlider* found : controller->window()->findChildren<QSlider*>())
+        if (found->isVisible() && found->accessibleName() == L("sensitivity.title"))
+            slider = found;
+    ASSERT_TRUE(slider) << "the pointing page has its sensitivity slider";
+    for (int tabs = 0; focused() != slider && tabs < 30; ++tabs)
+        ASSERT_NO_FATAL_FAILURE(type({XK_Tab}));
+    ASSERT_EQ(focused(), slider) << nameOf(focused()).toStdString();
+    expectRing(*slider, "the slider");
+    const auto caption = [this] {
+        for (QLabel* label : controller->window()->findChildren<QLabel*>())
+            if (label->isVisible() && label->accessibleName().startsWith(L("sensitivity.title")))
+                return label->accessibleName();
+        return QString();
+    };
+    ASSERT_NO_FATAL_FAILURE(type({XK_End}));
+    EXPECT_EQ(scene.defaults->doubleValue("pointerSensitivity2"), 1.0);
+    EXPECT_EQ(caption(), L("sensitivity.title") + QStringLiteral(" · ") + sensitivityHint(1.0));
+    ASSERT_NO_FATAL_FAILURE(type({XK_Home}));
+    EXPECT_EQ(scene.defaults->doubleValue("pointerSensitivity2"), 0.0);
+    ASSERT_NO_FATAL_FAILURE(type({XK_Right}));
+    EXPECT_GT(scene.defaults->doubleValue("pointerSensitivity2"), 0.0) << "an arrow moves it too";
+    EXPECT_EQ(caption(), L("sensitivity.title") + QStringLiteral(" · ") +
+                             sensitivityHint(scene.defaults->doubleValue("pointerSensitivity2")));
 }
 
 } // namespace
