@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
@@ -54,6 +55,11 @@ constexpr std::chrono::milliseconds kTipFade{250};
 constexpr std::chrono::milliseconds kPracticeResult{400};
 // The try page's result comes in at the pace of a page change.
 constexpr std::chrono::milliseconds kDeliveredFade{250};
+
+ui::Reveal::Motion pageFade()
+{
+    return {.in = OnboardingView::kPageFade, .curve = QEasingCurve::InOutQuad};
+}
 
 // The contribution opt-in shows once signed in, while contribution is on and has an account.
 bool showsImproveRow(const SignInFacts& facts)
@@ -317,6 +323,15 @@ void OnboardingView::rebuildPage()
         m_shownTry.reset();
     delete m_tryHere;
     const std::optional<PageFocus> focus = pageFocus();
+    // Every change of the step fades the pages, forward, back or resumed; not the first page.
+    const bool newStep = m_shownStep && *m_shownStep != m_model.step();
+    // A page built again while the last one still fades (the step's own first changes) comes in
+    // the same way.
+    const bool fading = newStep || (m_leavingPage && m_leavingPage->isVisible());
+    m_shownStep = m_model.step();
+    m_pageReveal = nullptr;
+    if (newStep)
+        fadeOutPage();
     // The practice chat and area stay while their step does, so the field keeps focus, caret
     // and undo, and the area its pointer and note; a new interface language builds them afresh,
     // as their texts are the old language's.
@@ -351,9 +366,43 @@ void OnboardingView::rebuildPage()
             m_tryHere->layOver(*stage);
         }
     }
+    if (fading)
+        fadeInPage();
     orderTabs();
     if (focus)
         restoreFocus(*focus);
+}
+
+void OnboardingView::fadeOutPage()
+{
+    delete m_leavingPage;
+    const QRect area = m_page->geometry();
+    if (area.isEmpty() || !isVisible())
+        return;
+    auto* leaving = new QLabel(this);
+    leaving->setPixmap(grab(area));
+    leaving->setGeometry(area);
+    leaving->setAttribute(Qt::WA_TransparentForMouseEvents);
+    leaving->setAccessibleName(QString());
+    leaving->show();
+    leaving->raise();
+    m_leavingPage = leaving;
+    auto* reveal = new ui::Reveal(*leaving, pageFade(), ui::Reveal::State::shown);
+    reveal->set(ui::Reveal::State::hidden);
+}
+
+void OnboardingView::fadeInPage()
+{
+    for (int i = 0; i < m_page->count(); ++i) {
+        if (QWidget* part = m_page->itemAt(i)->widget()) {
+            ui::Reveal* reveal = ui::Reveal::enter(*part, pageFade(), ui::Reveal::Entry::comingIn);
+            if (!m_pageReveal)
+                m_pageReveal = reveal;
+        }
+    }
+    // Under the last page's picture until that has faded.
+    if (m_leavingPage)
+        m_leavingPage->raise();
 }
 
 QList<QWidget*> OnboardingView::pageControls() const

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <optional>
 
 class QHBoxLayout;
@@ -77,6 +78,11 @@ public:
     ui::Reveal* rateReveal() const { return m_rateReveal; }
     // How the try page's line of how the result was delivered came in; none before a result.
     ui::Reveal* deliveredReveal() const { return m_deliveredReveal; }
+    // A step's page comes in while a picture of the last one fades out over it.
+    static constexpr std::chrono::milliseconds kPageFade{250};
+    // How the page of a new step came in; none where the step has not changed since the window
+    // opened.
+    ui::Reveal* pageReveal() const { return m_pageReveal; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -99,6 +105,9 @@ private:
     };
     std::optional<PageFocus> pageFocus() const;
     void restoreFocus(const PageFocus& focus);
+    // A picture of the page shown now, over the area it takes, fading out.
+    void fadeOutPage();
+    void fadeInPage();
     QWidget* buildColumn();
     QWidget* buildVisual();
     QString talkKey() const;
@@ -144,6 +153,9 @@ private:
     };
     std::optional<ShownPractice> m_shownDictate;     // what the dictate page showed last
     std::optional<TryResult> m_shownTry;             // the result the try page showed last
+    std::optional<Step> m_shownStep;                 // the step of the page shown
+    QPointer<QWidget> m_leavingPage;                 // the last page's picture, fading out
+    ui::Reveal* m_pageReveal = nullptr;              // the page's, owned by its column
     QPointer<TryHereTag> m_tryHere;                  // over the picture, while it invites a try
     std::unique_ptr<ui::HostedResultCard> m_tryCard; // on the result page
     QString m_shownSignature;

@@ -650,8 +650,56 @@ std::vector<int> inkRows(const QImage& shot, const QRect& rect)
 
 // Each page's title (its largest text) stands clear of the progress header at the window's
 // size: a column taller than the window pushes its title up against the header.
+// A change of step cross-fades the pages over a quarter of a second, ease in and out: half-way
+// the window shows a blend of the last page and the new one, then the new one alone.
+TEST_F(OnboardingScene, AStepChangeFadesTheLastPageOutAndTheNewOneIn)
+{
+    quillon::testing::VirtualAnimationClock clock;
+    scene.account().setSignedIn(true);
+    scene.defaults->setInteger("onboardingStep", rawValue(Step::welcome));
+    onboarding().show();
+    settle();
+    clock.step(std::chrono::milliseconds(0));
+    EXPECT_EQ(onboarding().view()->pageReveal(), nullptr) << "the first page shows at once";
+    QWidget* window = onboarding().window();
+    const QImage before = window->grab().toImage();
+
+    onboarding().model().goTo(Step::languages);
+    QApplication::processEvents();
+    clock.step(std::chrono::milliseconds(0));
+    ASSERT_NE(onboarding().view()->pageReveal(), nullptr);
+    clock.step(OnboardingView::kPageFade / 2);
+    EXPECT_NEAR(onboarding().view()->pageReveal()->amount(), 0.5, 0.05);
+    const QImage midway = window->grab().toImage();
+    clock.step(OnboardingView::kPageFade);
+    EXPECT_DOUBLE_EQ(onboarding().view()->pageReveal()->amount(), 1);
+    const QImage after = window->grab().toImage();
+
+    // Where the two pages differ, half-way lies between them.
+    const QWidget* footer = onboarding().view()->footer();
+    const int pageBottom = footer->mapTo(window, QPoint()).y();
+    int differing = 0;
+    int between = 0;
+    for (int y = 0; y < pageBottom; y += 2) {
+        for (int x = 0; x < before.width(); x += 2) {
+            const int from = qGray(before.pixel(x, y));
+            const int to = qGray(after.pixel(x, y));
+            if (std::abs(from - to) < 80)
+                continue;
+            ++differing;
+            const int mid = qGray(midway.pixel(x, y));
+            if (mid > std::min(from, to) + 15 && mid < std::max(from, to) - 15)
+                ++between;
+        }
+    }
+    ASSERT_GT(differing, 100);
+    EXPECT_GT(between, differing * 3 / 4) << between << " of " << differing << " in between";
+}
+
 TEST_F(OnboardingScene, EveryPagesTitleStandsClearOfTheProgressHeader)
 {
+    // Each page measured as it stands, not while it fades in.
+    const quillon::testing::ReducedMotion still;
     constexpr int kLeastClearance = 16;
     onboarding().show();
     QWidget* window = onboarding().window();
