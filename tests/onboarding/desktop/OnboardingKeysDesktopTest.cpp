@@ -16,6 +16,7 @@
 #include "services/UILanguage.h"
 #include "tests/account/AccountTestSupport.h"
 #include "tests/support/EventLoopWaits.h"
+#include "ui/Popover.h"
 #include "ui/SignInButtons.h"
 
 #include <QApplication>
@@ -283,6 +284,24 @@ TEST_F(OnboardingKeys, TheSensitivitySliderStoresWhatTheKeysSet)
     EXPECT_GT(scene.defaults->doubleValue("pointerSensitivity2"), 0.0) << "an arrow moves it too";
     EXPECT_EQ(caption(), L("sensitivity.title") + QStringLiteral(" · ") +
                              sensitivityHint(scene.defaults->doubleValue("pointerSensitivity2")));
+}
+
+// The details that the contribution sentence opens go at Escape, typed as a keyboard does, and
+// the keyboard is back in the window that opened them.
+TEST_F(OnboardingKeys, EscapeClosesTheDetailsPopup)
+{
+    ASSERT_NO_FATAL_FAILURE(open(Step::welcome));
+    QWidget* window = controller->window();
+    auto* content = new QWidget;
+    content->setFixedSize(200, 120);
+    ui::Popover popup(content, ui::Popover::ArrowEdge::top,
+                      {.fill = palette::kCard, .border = palette::kLine});
+    popup.showAt(*footer().mainButton(), 4);
+    ASSERT_TRUE(waitUntil([&] { return popup.isVisible(); }));
+    runEventLoopFor(200);
+    ASSERT_NO_FATAL_FAILURE(type({XK_Escape}));
+    EXPECT_TRUE(waitUntil([&] { return !popup.isVisible(); }, 2000)) << "Escape closes it";
+    EXPECT_TRUE(waitUntil([&] { return window->isActiveWindow(); }, 2000));
 }
 
 } // namespace
